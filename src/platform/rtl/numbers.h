@@ -1,0 +1,57 @@
+#pragma once
+// Delphi-compatible number texts: IntToStr, IntToHex, StrToInt family,
+// FloatToStr, FloatToStrF, FormatFloat, StrToFloat family, CurrToStr.
+#include "platform/rtl/formatsettings.h"
+#include <QString>
+#include <cstdint>
+
+namespace rtl {
+
+enum class FloatFormat { General, Exponent, Fixed, Number, Currency };
+
+QString IntToStr(int64_t v);
+QString UIntToStr(uint64_t v);
+// Digits is the minimum count; negative 32-bit values show as 8 hex digits
+// (IntToHex(-1, 2) = "FFFFFFFF"), the 64-bit overload as 16.
+QString IntToHex(int32_t v, int digits);
+QString IntToHex64(int64_t v, int digits);
+
+// Delphi's StrToInt rules: blanks around, sign, decimal or $/0x hex digits;
+// failures raise EConvertError "'%s' is not a valid integer value".
+int32_t StrToInt(const QString& s);
+int64_t StrToInt64(const QString& s);
+bool TryStrToInt(const QString& s, int32_t& out);
+bool TryStrToInt64(const QString& s, int64_t& out);
+int32_t StrToIntDef(const QString& s, int32_t def);
+int64_t StrToInt64Def(const QString& s, int64_t def);
+
+// 15 significant digits, general format ("0.3", "1E20", "1.5E-7").
+QString FloatToStr(double v);
+QString FloatToStr(double v, const FormatSettings& fs);
+QString FloatToStrF(double v, FloatFormat format, int precision, int digits);
+QString FloatToStrF(double v, FloatFormat format, int precision, int digits,
+                    const FormatSettings& fs);
+QString FormatFloat(const QString& picture, double v);
+QString FormatFloat(const QString& picture, double v, const FormatSettings& fs);
+// Currency is a 64-bit integer scaled by 10000.
+QString CurrToStr(int64_t scaled);
+QString CurrToStr(int64_t scaled, const FormatSettings& fs);
+
+// Delphi's StrToFloat: blanks around, sign, digits with the decimal
+// separator, exponent; failures raise EConvertError
+// "'%s' is not a valid floating point value".
+double StrToFloat(const QString& s);
+double StrToFloat(const QString& s, const FormatSettings& fs);
+bool TryStrToFloat(const QString& s, double& out);
+bool TryStrToFloat(const QString& s, double& out, const FormatSettings& fs);
+double StrToFloatDef(const QString& s, double def);
+// Text to currency (scaled by 10000), raising as StrToFloat.
+int64_t StrToCurr(const QString& s);
+bool TryStrToCurr(const QString& s, int64_t& out);
+
+// Rounding as Delphi's Round: to nearest, halves to even; raises
+// EInvalidOp for NaN/infinity and values out of the 64-bit range.
+int64_t Round(double v);
+int64_t Trunc(double v);
+
+} // namespace rtl
