@@ -1,0 +1,299 @@
+#pragma once
+// The script value: a 16-byte tagged value with Delphi's variant type codes.
+// Scalars are stored inline and copied without allocation; strings are
+// shared with a reference count (copy = increment); arrays are copied on
+// assignment, as Delphi copies variant arrays; a by-reference value points
+// at another Variant and owns nothing.
+#include <QString>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+class TObject;
+
+enum VarType : uint16_t {
+    varEmpty = 0x0000,
+    varNull = 0x0001,
+    varSmallint = 0x0002,
+    varInteger = 0x0003,
+    varSingle = 0x0004,
+    varDouble = 0x0005,
+    varCurrency = 0x0006,
+    varDate = 0x0007,
+    varOleStr = 0x0008,
+    varDispatch = 0x0009,
+    varError = 0x000A,
+    varBoolean = 0x000B,
+    varVariant = 0x000C,
+    varUnknown = 0x000D,
+    varDecimal = 0x000E,
+    varShortInt = 0x0010,
+    varByte = 0x0011,
+    varWord = 0x0012,
+    varLongWord = 0x0013,
+    varInt64 = 0x0014,
+    varUInt64 = 0x0015,
+    varString = 0x0100,
+    varUString = 0x0102,
+    varTypeMask = 0x0FFF,
+    varArray = 0x2000,
+    varByRef = 0x4000,
+};
+
+// An interface value (automation object or an engine object exposed as an
+// interface). Reference counted by the variants that hold it.
+class VInterface {
+public:
+    virtual ~VInterface() = default;
+    void addRef() { ++m_refs; }
+    void release() { if (--m_refs == 0) delete this; }
+    // True for automation (dispatch) objects.
+    virtual bool isDispatch() const { return false; }
+    // The engine object behind the interface, when it has one.
+    virtual TObject* objectReference() { return nullptr; }
+private:
+    int m_refs = 0;
+};
+
+class Variant;
+
+struct VarBound {
+    int32_t low = 0;
+    int32_t count = 0;
+};
+
+// Storage of a variant array: element type, bounds per dimension and the
+// elements (row-major, last index fastest).
+struct VarArray {
+    uint16_t elemType = varVariant;
+    std::vector<VarBound> bounds;
+    std::vector<Variant> data;
+};
+
+class Variant {
+public:
+    Variant() noexcept { m_u.i64 = 0; }
+    Variant(const Variant& o) : m_vt(o.m_vt), m_managed(o.m_managed), m_u(o.m_u)
+    {
+        if (m_managed)
+            addRefSlow();
+    }
+    Variant(Variant&& o) noexcept : m_vt(o.m_vt), m_managed(o.m_managed), m_u(o.m_u)
+    {
+        o.m_vt = varEmpty;
+        o.m_managed = 0;
+    }
+    ~Variant()
+    {
+        if (m_managed)
+            releaseSlow();
+    }
+    Variant& operator=(const Variant& o)
+    {
+        if (this != &o) {
+            Variant tmp(o);
+            swap(tmp);
+        }
+        return *this;
+    }
+    Variant& operator=(Variant&& o) noexcept
+    {
+        if (this != &o) {
+            if (m_managed)
+                releaseSlow();
+            m_vt = o.m_vt;
+            m_managed = o.m_managed;
+            m_u = o.m_u;
+            o.m_vt = varEmpty;
+            o.m_managed = 0;
+        }
+        return *this;
+    }
+    void swap(Variant& o) noexcept
+    {
+        std::swap(m_vt, o.m_vt);
+        std::swap(m_managed, o.m_managed);
+        std::swap(m_u, o.m_u);
+    }
+
+    // Construction of each kind.
+    Variant(int32_t v) noexcept : m_vt(varInteger) { m_u.i64 = 0; m_u.i32 = v; }
+    Variant(double v) noexcept : m_vt(varDouble) { m_u.d = v; }
+    Variant(bool v) noexcept : m_vt(varBoolean) { m_u.i64 = 0; m_u.b = v; }
+    Variant(const QString& s) : m_vt(varUString), m_managed(1) { m_u.str = newStr(s); }
+    Variant(QString&& s) : m_vt(varUString), m_managed(1) { m_u.str = newStr(std::move(s)); }
+    Variant(const char16_t* s) : Variant(QString::fromUtf16(s)) {}
+    explicit Variant(const char* latin1) : Variant(QString::fromLatin1(latin1)) {}
+
+    static Variant null() { Variant v; v.m_vt = varNull; return v; }
+    static Variant fromInt32(int32_t v) { return Variant(v); }
+    static Variant fromInt64(int64_t v) { Variant r; r.m_vt = varInt64; r.m_u.i64 = v; return r; }
+    static Variant fromUInt64(uint64_t v) { Variant r; r.m_vt = varUInt64; r.m_u.u64 = v; return r; }
+    static Variant fromSmallint(int16_t v) { Variant r; r.m_vt = varSmallint; r.m_u.i16 = v; return r; }
+    static Variant fromShortInt(int8_t v) { Variant r; r.m_vt = varShortInt; r.m_u.i8 = v; return r; }
+    static Variant fromByte(uint8_t v) { Variant r; r.m_vt = varByte; r.m_u.u8 = v; return r; }
+    static Variant fromWord(uint16_t v) { Variant r; r.m_vt = varWord; r.m_u.u16 = v; return r; }
+    static Variant fromLongWord(uint32_t v) { Variant r; r.m_vt = varLongWord; r.m_u.u32 = v; return r; }
+    static Variant fromSingle(float v) { Variant r; r.m_vt = varSingle; r.m_u.f = v; return r; }
+    static Variant fromDouble(double v) { return Variant(v); }
+    static Variant fromCurrency(int64_t scaled) { Variant r; r.m_vt = varCurrency; r.m_u.i64 = scaled; return r; }
+    static Variant fromDate(double v) { Variant r; r.m_vt = varDate; r.m_u.d = v; return r; }
+    static Variant fromBool(bool v) { return Variant(v); }
+    static Variant fromError(int32_t code) { Variant r; r.m_vt = varError; r.m_u.i32 = code; return r; }
+    static Variant fromString(const QString& s, uint16_t vt = varUString);
+    static Variant fromInterface(VInterface* intf, bool dispatch);
+    // A by-reference value pointing at target (not owned).
+    static Variant byRef(Variant* target) { Variant r; r.m_vt = varByRef | varVariant; r.m_u.ref = target; return r; }
+    // A new array of elemType with the given bounds (pairs of low, high).
+    static Variant createArray(const std::vector<int32_t>& lowHighPairs, uint16_t elemType = varVariant);
+    // A one-dimensional variant array with bounds 0..n-1 holding items.
+    static Variant arrayOf(std::vector<Variant> items);
+
+    // Type tests.
+    uint16_t vt() const { return m_vt; }
+    uint16_t baseType() const { return m_vt & varTypeMask; }
+    bool isEmpty() const { return m_vt == varEmpty; }
+    bool isNull() const { return m_vt == varNull; }
+    bool isByRef() const { return (m_vt & varByRef) != 0; }
+    bool isArray() const { return (m_vt & varArray) != 0 && !(m_vt & varByRef); }
+    bool isString() const { return m_vt == varUString || m_vt == varString || m_vt == varOleStr; }
+    bool isInterface() const { return m_vt == varDispatch || m_vt == varUnknown; }
+    bool isIntegral() const;   // any integer type (not Boolean)
+    bool isOrdinal() const;    // integers and Boolean
+    bool isFloat() const { return m_vt == varSingle || m_vt == varDouble; }
+    bool isNumeric() const;    // integers, floats, currency (not date, not Boolean)
+
+    // Raw payload access (caller checked the type).
+    int32_t rawInt32() const { return m_u.i32; }
+    int64_t rawInt64() const { return m_u.i64; }
+    uint64_t rawUInt64() const { return m_u.u64; }
+    double rawDouble() const { return m_u.d; }
+    float rawSingle() const { return m_u.f; }
+    bool rawBool() const { return m_u.b; }
+    const QString& rawString() const { return m_u.str->s; }
+    // The string, made unique to this variant so it can be changed in place.
+    QString& mutableString();
+    // True when this variant is the only holder of its string buffer.
+    bool stringIsUnique() const { return m_u.str->refs == 1; }
+    const void* stringIdentity() const { return m_u.str; }
+    Variant* refTarget() const { return m_u.ref; }
+    VarArray* arrayData() const { return m_u.arr; }
+    VInterface* interfaceRef() const { return m_u.intf; }
+
+    // Following by-reference values to the end of the chain.
+    const Variant& deref() const
+    {
+        const Variant* v = this;
+        while (v->m_vt & varByRef)
+            v = v->m_u.ref;
+        return *v;
+    }
+    Variant& deref()
+    {
+        Variant* v = this;
+        while (v->m_vt & varByRef)
+            v = v->m_u.ref;
+        return *v;
+    }
+
+    void clear() noexcept
+    {
+        if (m_managed)
+            releaseSlow();
+        m_vt = varEmpty;
+        m_managed = 0;
+        m_u.i64 = 0;
+    }
+    void setNull() { clear(); m_vt = varNull; }
+    void setInt32(int32_t v) { clear(); m_vt = varInteger; m_u.i32 = v; }
+    void setInt64(int64_t v) { clear(); m_vt = varInt64; m_u.i64 = v; }
+    void setDouble(double v) { clear(); m_vt = varDouble; m_u.d = v; }
+    void setBool(bool v) { clear(); m_vt = varBoolean; m_u.b = v; }
+
+    // Delphi's conversions: they raise EVariantTypeCastError (or
+    // EVariantOverflowError) for a value that cannot be converted; Null is
+    // refused, Empty is 0, "" or False.
+    double toDouble() const;
+    int32_t toInt32() const;
+    int64_t toInt64() const;
+    uint64_t toUInt64() const;
+    bool toBool() const;
+    QString toString() const;
+    int64_t toCurrency() const;   // scaled by 10000
+    double toDateTime() const;
+    float toSingle() const { return static_cast<float>(toDouble()); }
+    // Converts to the given type code (Delphi's VarAsType).
+    Variant asType(uint16_t vt) const;
+
+    // Array access (one variant array, any dimension count).
+    int dimCount() const;
+    int32_t lowBound(int dim = 1) const;   // raise for a non-array or bad dim
+    int32_t highBound(int dim = 1) const;
+    // Element at the given indexes; raises EVariantBadIndexError out of
+    // bounds and EVariantInvalidArgError for a wrong index count.
+    Variant& elementAt(const int32_t* idx, int n);
+    const Variant& elementAt(const int32_t* idx, int n) const;
+    void putElement(const int32_t* idx, int n, const Variant& v);
+    // Changes the high bound of the last dimension (VarArrayRedim).
+    void redim(int32_t newHigh);
+
+private:
+    struct VStr {
+        int32_t refs;
+        QString s;
+    };
+    static VStr* newStr(const QString& s) { return new VStr{1, s}; }
+    static VStr* newStr(QString&& s) { return new VStr{1, std::move(s)}; }
+    void addRefSlow();
+    void releaseSlow() noexcept;
+
+    uint16_t m_vt = varEmpty;
+    uint8_t m_managed = 0;   // owns a string, array or interface
+    uint8_t m_pad = 0;
+    uint32_t m_pad2 = 0;
+    union Payload {
+        int8_t i8;
+        uint8_t u8;
+        int16_t i16;
+        uint16_t u16;
+        int32_t i32;
+        uint32_t u32;
+        int64_t i64;
+        uint64_t u64;
+        float f;
+        double d;
+        bool b;
+        VStr* str;
+        VarArray* arr;
+        VInterface* intf;
+        Variant* ref;
+    } m_u;
+
+    friend class VariantAccess;
+};
+
+static_assert(sizeof(Variant) == 16, "script values are 16 bytes");
+
+// Delphi's name of a variant type code ("Integer", "UnicodeString", "Array Variant", ...).
+QString VarTypeAsText(uint16_t vt);
+
+// Delphi's variant operators. Arithmetic follows Delphi's promotion: Null
+// gives Null, Empty counts as 0 (or "" beside a string), two strings add by
+// concatenation, a string beside a number is read as a number, a 32-bit
+// integer sum that overflows gives the Int64 result.
+namespace variantops {
+Variant add(const Variant& a, const Variant& b);
+Variant sub(const Variant& a, const Variant& b);
+Variant mul(const Variant& a, const Variant& b);
+Variant divide(const Variant& a, const Variant& b);   // real quotient
+Variant neg(const Variant& a);
+// Comparisons; Null equals only Null and is below every other value.
+bool equal(const Variant& a, const Variant& b);
+bool less(const Variant& a, const Variant& b);
+bool lessEqual(const Variant& a, const Variant& b);
+bool greater(const Variant& a, const Variant& b);
+bool greaterEqual(const Variant& a, const Variant& b);
+// -1, 0, 1.
+int compare(const Variant& a, const Variant& b);
+} // namespace variantops
