@@ -2,6 +2,7 @@
 // and Delphi agree; rows marked "Delphi" are where Free Pascal differs.
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
+#include "rtl_test_print.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
