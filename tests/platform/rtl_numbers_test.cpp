@@ -266,8 +266,9 @@ TEST(RtlNumbers, StrToIntFollowsVal)
     for (const auto& c : cases) {
         int32_t v = 0;
         EXPECT_EQ(TryStrToInt(QString::fromLatin1(c.text), v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     EXPECT_EQ(StrToIntDef(QStringLiteral("x"), 42), 42);
     EXPECT_EQ(StrToInt(QStringLiteral(" -17")), -17);
@@ -289,8 +290,9 @@ TEST(RtlNumbers, StrToInt64Range)
     for (const auto& c : cases) {
         int64_t v = 0;
         EXPECT_EQ(TryStrToInt64(QString::fromLatin1(c.text), v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     EXPECT_EQ(StrToInt64Def(QStringLiteral("9223372036854775808"), -1), -1);
     EXPECT_EQ(errorOf([] { StrToInt64(QStringLiteral("")); }),
@@ -326,8 +328,9 @@ TEST(RtlNumbers, StrToFloatUsesTheDecimalSeparator)
     for (const auto& c : cases) {
         double v = -99;
         EXPECT_EQ(TryStrToFloat(QString::fromLatin1(c.text), v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     const FormatSettings de = germanLike();
     double v = 0;
@@ -359,8 +362,9 @@ TEST(RtlNumbers, StrToCurrIsExactToFourDecimals)
     for (const auto& c : cases) {
         int64_t v = -99;
         EXPECT_EQ(TryStrToCurr(QString::fromLatin1(c.text), v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.scaled) << c.text;
+        }
     }
     EXPECT_EQ(errorOf([] { StrToCurr(QStringLiteral("x")); }),
               QStringLiteral("'x' is not a valid floating point value"));
