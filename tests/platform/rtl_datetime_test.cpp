@@ -3,9 +3,11 @@
 // Delphi agree; rows marked "Delphi" are where Free Pascal differs.
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numbers.h"
 #include "rtl_test_print.h"
 #include <gtest/gtest.h>
 #include <QDate>
+#include <QLocale>
 #include <cmath>
 
 using namespace rtl;
@@ -315,4 +317,40 @@ TEST(RtlDateTime, StrToDateTimeTakesADateWithAnOptionalTime)
     }
     EXPECT_EQ(errorOf([] { StrToDateTime(QStringLiteral("2/9/2020 25:00")); }),
               QStringLiteral("'2/9/2020 25:00' is not a valid date and time"));
+}
+
+TEST(RtlDateTime, SettingsFromALocaleGiveDelphiPictures)
+{
+    const TDateTime dt = sample();
+    const FormatSettings de = settingsFromLocale(QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(de.decimalSeparator, u',');
+    EXPECT_EQ(de.thousandSeparator, u'.');
+    EXPECT_EQ(de.dateSeparator, u'.');
+    EXPECT_EQ(de.shortTimeFormat, QStringLiteral("hh:nn"));
+    EXPECT_EQ(FloatToStr(1234.5, de), QStringLiteral("1234,5"));
+    EXPECT_EQ(DateTimeToStr(dt, de), QStringLiteral("09.02.20 14:05:07"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dddddd|ddd mmm"), dt, de),
+              QStringLiteral("Sonntag, 9. Februar 2020|So Feb"));
+
+    const FormatSettings us = settingsFromLocale(QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(us.longTimeFormat, QStringLiteral("h:nn:ss AMPM"));   // time zone dropped
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dddddd tt"), dt, us),
+              QStringLiteral("Sunday, February 9, 2020 2:05:07 PM"));
+
+    // Literal letters stay literal; the am/pm marker may come first.
+    const FormatSettings es = settingsFromLocale(QLocale(QStringLiteral("es_ES")));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dddddd"), dt, es),
+              QStringLiteral("domingo, 9 de febrero de 2020"));
+    const FormatSettings ko = settingsFromLocale(QLocale(QStringLiteral("ko_KR")));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("t"), dt, ko), QStringLiteral("오후 2:05"));
+
+    // The parsers read the same settings back.
+    SettingsGuard guard;
+    formatSettings() = de;
+    EXPECT_EQ(StrToDate(QStringLiteral("09.02.2020")), EncodeDate(2020, 2, 9));
+    EXPECT_EQ(StrToDateTime(QStringLiteral("09.02.2020 14:05:07")), EncodeDate(2020, 2, 9) + EncodeTime(14, 5, 7, 0));
+    EXPECT_EQ(StrToFloat(QStringLiteral("1,5")), 1.5);
+
+    loadFromSystemLocale();
+    EXPECT_EQ(formatSettings().decimalSeparator, QLocale::system().decimalPoint().at(0));
 }

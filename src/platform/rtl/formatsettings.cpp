@@ -1,5 +1,8 @@
 #include "platform/rtl/formatsettings.h"
 
+#include <QLocale>
+#include <algorithm>
+
 namespace rtl {
 
 FormatSettings::FormatSettings()
@@ -29,5 +32,176 @@ FormatSettings& formatSettings()
 }
 
 void pinForTests() { formatSettings() = FormatSettings(); }
+
+} // namespace rtl
+
+// ---------------------------------------------------------------------------
+// Settings from a QLocale
+
+namespace rtl {
+
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The first character of a Qt format that separates its fields: outside
+// quotes, not a letter, digit, blank or invisible mark.
+QChar separatorOf(const QString& qtFormat, QChar fallback)
+{
+    bool quoted = false;
+    for (const QChar c : qtFormat) {
+        if (c == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || c.isLetterOrNumber() || c.isSpace() || c.isMark()
+            || c.category() == QChar::Other_Format)
+            continue;
+        return c;
+    }
+    return fallback;
+}
+
+// A character that must print as itself in a Delphi picture.
+void appendLiteral(QString& out, QChar c)
+{
+    if (c == u'"')
+        out += QStringLiteral("'\"'");
+    else if (c == u'\'')
+        out += QStringLiteral("\"'\"");
+    else if (isAsciiLetter(c) || c == u'/' || c == u':')
+        out += u'"' + QString(c) + u'"';
+    else
+        out += c;
+}
+
+// Converts a Qt date or time format to a Delphi picture: the separator
+// becomes "/" (dates) or ":" (times), minutes become "n", a 24-hour "H" an
+// "h", the am/pm marker "AMPM"; the time zone is dropped.
+QString pictureFromQt(const QString& f, QChar separator, bool time)
+{
+    QString out;
+    const qsizetype n = f.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = f[i];
+        if (c == u'\'') {
+            if (i + 1 < n && f[i + 1] == u'\'') {
+                appendLiteral(out, u'\'');
+                i += 2;
+                continue;
+            }
+            ++i;
+            while (i < n) {
+                if (f[i] == u'\'') {
+                    if (i + 1 < n && f[i + 1] == u'\'') {
+                        appendLiteral(out, u'\'');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                appendLiteral(out, f[i++]);
+            }
+            continue;
+        }
+        if (!isAsciiLetter(c)) {
+            if (c == separator)
+                out += time ? u':' : u'/';
+            else
+                appendLiteral(out, c);
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < n && f[i + run] == c)
+            ++run;
+        const int count = int(run);
+        switch (c.unicode()) {
+        case u'd':
+        case u'M':
+        case u'y':
+            out += QString(count, c);
+            break;
+        case u'h':
+        case u'H':
+            out += QString(std::min(count, 2), u'h');
+            break;
+        case u'm':
+            out += QString(std::min(count, 2), u'n');
+            break;
+        case u's':
+            out += QString(std::min(count, 2), u's');
+            break;
+        case u'z':
+            out += count == 1 ? QStringLiteral("z") : QStringLiteral("zzz");
+            break;
+        case u'A':
+        case u'a':
+            // "AP", "ap", "A", "a": the am/pm marker.
+            out += QStringLiteral("AMPM");
+            if (count == 1 && i + 1 < n && (f[i + 1] == u'P' || f[i + 1] == u'p'))
+                ++run;
+            break;
+        case u't':
+            break;
+        default:
+            for (int k = 0; k < count; ++k)
+                appendLiteral(out, c);
+            break;
+        }
+        i += run;
+    }
+    // Adjacent quoted letters form one quoted run; the dropped time zone
+    // may leave empty brackets.
+    out.replace(QStringLiteral("\"\""), QString());
+    out.replace(QStringLiteral("()"), QString());
+    return out.simplified();
+}
+
+} // namespace
+
+FormatSettings settingsFromLocale(const QLocale& locale)
+{
+    FormatSettings fs;
+    const QString decimal = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    if (!decimal.isEmpty())
+        fs.decimalSeparator = decimal[0];
+    fs.thousandSeparator = group.isEmpty() ? QChar() : group[0];
+
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    const QString longDate = locale.dateFormat(QLocale::LongFormat);
+    const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
+    const QString longTime = locale.timeFormat(QLocale::LongFormat);
+    fs.dateSeparator = separatorOf(shortDate, u'/');
+    fs.timeSeparator = separatorOf(shortTime, u':');
+    fs.shortDateFormat = pictureFromQt(shortDate, fs.dateSeparator, false);
+    fs.longDateFormat = pictureFromQt(longDate, fs.dateSeparator, false);
+    fs.shortTimeFormat = pictureFromQt(shortTime, fs.timeSeparator, true);
+    fs.longTimeFormat = pictureFromQt(longTime, fs.timeSeparator, true);
+    fs.timeAMString = locale.amText();
+    fs.timePMString = locale.pmText();
+
+    for (int i = 0; i < 12; ++i) {
+        fs.shortMonthNames[size_t(i)] = locale.standaloneMonthName(i + 1, QLocale::ShortFormat);
+        fs.longMonthNames[size_t(i)] = locale.standaloneMonthName(i + 1, QLocale::LongFormat);
+    }
+    // Qt counts days from Monday (1) to Sunday (7); index 0 is Sunday here.
+    for (int i = 0; i < 7; ++i) {
+        const int qtDay = i == 0 ? 7 : i;
+        fs.shortDayNames[size_t(i)] = locale.standaloneDayName(qtDay, QLocale::ShortFormat);
+        fs.longDayNames[size_t(i)] = locale.standaloneDayName(qtDay, QLocale::LongFormat);
+    }
+    return fs;
+}
+
+void loadFromSystemLocale()
+{
+    formatSettings() = settingsFromLocale(QLocale::system());
+}
 
 } // namespace rtl

@@ -5,6 +5,8 @@
 #include <QString>
 #include <array>
 
+class QLocale;
+
 namespace rtl {
 
 struct FormatSettings {
@@ -36,6 +38,10 @@ struct FormatSettings {
 FormatSettings& formatSettings();
 // Fills formatSettings() from the user's locale (QLocale::system()).
 void loadFromSystemLocale();
+// The settings of a locale: separators, date and time formats converted to
+// Delphi pictures, month and day names (standalone forms), am/pm texts;
+// the rest en-US.
+FormatSettings settingsFromLocale(const QLocale& locale);
 // Resets formatSettings() to the en-US defaults (tests call this).
 void pinForTests();
 
