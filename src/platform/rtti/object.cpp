@@ -1,4 +1,5 @@
 #include "platform/rtti/object.h"
+#include "platform/rtti/declare.h"
 #include <mutex>
 #include <unordered_set>
 
@@ -30,10 +31,24 @@ TObject::~TObject()
     r.objects.erase(this);
 }
 
+// TObject's own members: the constructor every class inherits (it makes an
+// instance of the class it is invoked on through that class's factory),
+// the destructor, Free, ClassName and InheritsFrom.
+static void declareTObject(rtti::ClassBuilder<TObject>& cls)
+{
+    cls.constructor<>("Create");
+    cls.destructor("Destroy");
+    cls.method("Free", +[](TObject* self) { delete self; });
+    cls.method("ClassName", &TObject::ClassName);
+    cls.method("InheritsFrom", &TObject::InheritsFrom).param("AClass");
+}
+
 TClass TObject::StaticClass()
 {
-    static const rtti::ClassType cls("TObject", nullptr, "System");
-    return &cls;
+    static const TClass cls = rtti::detail::newClassType(
+        "TObject", "System", nullptr, rtti::detail::factoryFor<TObject>(), &rtti::detail::buildClass<TObject>,
+        reinterpret_cast<rtti::detail::AnyFn>(&declareTObject));
+    return rtti::detail::built(cls);
 }
 
 TClass TObject::ClassType() const { return StaticClass(); }
@@ -43,21 +58,6 @@ QString TObject::ClassName() const { return ClassType()->name(); }
 bool TObject::InheritsFrom(TClass cls) const { return ClassType()->inheritsFrom(cls); }
 
 namespace rtti {
-
-ClassType::ClassType(const char* name, TClass parent, const char* unitName)
-    : m_name(QString::fromLatin1(name)), m_unitName(QString::fromLatin1(unitName)), m_parent(parent)
-{
-}
-
-ClassType::~ClassType() = default;
-
-bool ClassType::inheritsFrom(TClass other) const
-{
-    for (TClass c = this; c; c = c->m_parent)
-        if (c == other)
-            return true;
-    return false;
-}
 
 namespace live {
 TObject* find(int64_t address)

@@ -3,8 +3,13 @@
 // of live objects. Objects travel inside script values as 64-bit integers;
 // before such a value is dereferenced it is looked up here, so a stale or
 // forged value is an error, never a crash.
+//
+// The class descriptor itself (rtti::ClassType) is declared in
+// platform/rtti/types.h; this header stays small because every class
+// includes it.
 #include <QString>
 #include <cstdint>
+#include <type_traits>
 
 namespace rtti { class ClassType; }
 using TClass = const rtti::ClassType*;
@@ -29,8 +34,8 @@ public:
 };
 
 // Declares the run-time class of a TObject descendant inside its body. The
-// matching descriptor is defined once in the .cpp with VORN_CLASS_IMPL (or by
-// the reflection layer's class declaration).
+// matching descriptor is defined once in a .cpp, with VORN_CLASS_IMPL (no
+// members) or VORN_RTTI_CLASS (platform/rtti/declare.h, with members).
 #define VORN_CLASS(Name)                                                     \
 public:                                                                      \
     static TClass StaticClass();                                             \
@@ -38,24 +43,6 @@ public:                                                                      \
 private:
 
 namespace rtti {
-
-// Minimal class descriptor: name, parent, factory. The reflection layer
-// extends it with members (methods, properties, fields, attributes).
-class ClassType {
-public:
-    ClassType(const char* name, TClass parent, const char* unitName = "");
-    virtual ~ClassType();
-
-    const QString& name() const { return m_name; }
-    const QString& unitName() const { return m_unitName; }
-    TClass parent() const { return m_parent; }
-    bool inheritsFrom(TClass other) const;
-
-private:
-    QString m_name;
-    QString m_unitName;
-    TClass m_parent;
-};
 
 // Live-object registry. Thread-safe.
 namespace live {
@@ -65,12 +52,39 @@ bool contains(const TObject* obj);
 size_t count();
 }
 
+namespace detail {
+using AnyFn = void (*)();
+using ClassBuildFn = void (*)(ClassType*, AnyFn declare);
+
+// Creates (and lists in the type registry) a class descriptor whose parent,
+// members and attributes are filled in later, on first use, by build().
+ClassType* newClassType(const char* name, const char* unitName, TClass (*parent)(),
+                        TObject* (*factory)(), ClassBuildFn build, AnyFn declare);
+// Completes a descriptor made by newClassType (once, thread-safe) and
+// returns it.
+TClass built(const ClassType* cls);
+
+template<class C>
+constexpr TObject* (*factoryFor())()
+{
+    if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>)
+        return []() -> TObject* { return new C(); };
+    else
+        return nullptr;
+}
+} // namespace detail
+
 } // namespace rtti
 
 // Defines the descriptor of a class declared with VORN_CLASS, for classes
 // that need no members visible to reflection.
 #define VORN_CLASS_IMPL(Name, Parent)                                        \
     TClass Name::StaticClass() {                                             \
-        static const rtti::ClassType cls(#Name, Parent::StaticClass());      \
-        return &cls;                                                         \
+        static const TClass cls = ::rtti::detail::newClassType(              \
+            #Name, "", &Parent::StaticClass,                                 \
+            ::rtti::detail::factoryFor<Name>(), nullptr, nullptr);           \
+        return ::rtti::detail::built(cls);                                   \
     }
+
+// The full class descriptor (name(), parent(), inheritsFrom(), members).
+#include "platform/rtti/types.h"
