@@ -1,0 +1,156 @@
+// Script values: copy semantics, conversions and Delphi's variant operators.
+#include "platform/variant/variant.h"
+#include "platform/rtl/exceptions.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+QString describe(const Variant& v)
+{
+    return VarTypeAsText(v.vt()) + QLatin1Char(':') + (v.isNull() ? QStringLiteral("Null") : v.toString());
+}
+
+TEST(Variant, ScalarsAreSixteenBytesAndCopyWithoutSharing)
+{
+    static_assert(sizeof(Variant) == 16);
+    Variant a(int32_t(5));
+    Variant b = a;
+    b.setInt32(6);
+    EXPECT_EQ(a.rawInt32(), 5);
+    EXPECT_EQ(b.rawInt32(), 6);
+}
+
+TEST(Variant, StringsAreSharedUntilChanged)
+{
+    Variant a(QStringLiteral("abc"));
+    Variant b = a;
+    EXPECT_EQ(a.stringIdentity(), b.stringIdentity());
+    EXPECT_FALSE(b.stringIsUnique());
+    b.mutableString() += QLatin1Char('d');
+    EXPECT_EQ(a.rawString(), QStringLiteral("abc"));
+    EXPECT_EQ(b.rawString(), QStringLiteral("abcd"));
+    EXPECT_TRUE(a.stringIsUnique());
+}
+
+TEST(Variant, ArraysAreCopiedOnAssignment)
+{
+    Variant a = Variant::createArray({0, 2});
+    int32_t i = 1;
+    a.putElement(&i, 1, Variant(int32_t(7)));
+    Variant b = a;
+    b.putElement(&i, 1, Variant(int32_t(8)));
+    EXPECT_EQ(a.elementAt(&i, 1).rawInt32(), 7);
+    EXPECT_EQ(b.elementAt(&i, 1).rawInt32(), 8);
+    EXPECT_EQ(a.lowBound(), 0);
+    EXPECT_EQ(a.highBound(), 2);
+    int32_t bad = 3;
+    EXPECT_THROW(a.elementAt(&bad, 1), EVariantBadIndexError);
+}
+
+TEST(Variant, ByReferenceFollowsTheTarget)
+{
+    Variant target(int32_t(1));
+    Variant ref = Variant::byRef(&target);
+    EXPECT_EQ(ref.vt(), varByRef | varVariant);
+    ref.deref() = Variant(QStringLiteral("x"));
+    EXPECT_EQ(target.rawString(), QStringLiteral("x"));
+    EXPECT_EQ(ref.toString(), QStringLiteral("x"));
+}
+
+struct OpCase {
+    const char* name;
+    Variant a, b;
+    std::function<Variant(const Variant&, const Variant&)> op;
+    QString expected;   // "Type:text", or the exception class name
+};
+
+TEST(Variant, ArithmeticFollowsDelphiPromotion)
+{
+    using namespace variantops;
+    const Variant i5(int32_t(5)), i2(int32_t(2)), imax(int32_t(2147483647)), d25(2.5);
+    const Variant s10(QStringLiteral("10")), sabc(QStringLiteral("abc")), t(true), f(false);
+    const Variant empty, null = Variant::null();
+    const Variant i64max = Variant::fromInt64(INT64_MAX);
+    const OpCase cases[] = {
+        {"int+int", i5, i2, add, "Integer:7"},
+        {"int overflow widens", imax, Variant(int32_t(1)), add, "Int64:2147483648"},
+        {"int*int overflow widens", imax, i2, mul, "Int64:4294967294"},
+        {"int+double", i5, d25, add, "Double:7.5"},
+        {"int/int is real", i5, i2, divide, "Double:2.5"},
+        {"string+string concatenates", s10, s10, add, "UnicodeString:1010"},
+        {"string+int is numeric", s10, i5, add, "Double:15"},
+        {"int-string", i5, s10, sub, "Double:-5"},
+        {"null absorbs", null, i5, add, "Null:Null"},
+        {"empty is zero", empty, i5, add, "Integer:5"},
+        {"empty beside string", empty, sabc, add, "UnicodeString:abc"},
+        {"true is minus one", t, i5, add, "Integer:4"},
+        {"int64 overflow goes real", i64max, Variant::fromInt64(1), add, "Double:9.22337203685478E18"},
+        {"bad string", sabc, i5, add, "EVariantTypeCastError"},
+        {"float zero divide", d25, Variant(0.0), divide, "EZeroDivide"},
+        {"zero by zero", Variant(0.0), Variant(int32_t(0)), divide, "EInvalidOp"},
+        {"float overflow", Variant(1e308), Variant(1e308), mul, "EOverflow"},
+        {"currency", Variant::fromCurrency(15000), i2, mul, "Currency:3"},
+        {"date plus days", Variant::fromDate(1.0), i2, add, "Date:3"},
+    };
+    for (const auto& c : cases) {
+        QString got;
+        try {
+            Variant r = c.op(c.a, c.b);
+            got = describe(r);
+        } catch (const Exception& e) {
+            got = QString::fromLatin1(e.className());
+        }
+        if (c.expected.startsWith(QLatin1String("Date:")))   // date text depends on the format
+            got = got.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':') + QString::number(c.op(c.a, c.b).rawDouble());
+        EXPECT_EQ(got, c.expected) << c.name;
+    }
+}
+
+TEST(Variant, ComparisonRules)
+{
+    using namespace variantops;
+    EXPECT_TRUE(equal(Variant(QStringLiteral("10")), Variant(int32_t(10))));
+    EXPECT_TRUE(less(Variant(QStringLiteral("B")), Variant(QStringLiteral("a"))));   // ordinal, case-sensitive
+    EXPECT_TRUE(equal(Variant::null(), Variant::null()));
+    EXPECT_FALSE(equal(Variant::null(), Variant(int32_t(0))));
+    EXPECT_TRUE(less(Variant::null(), Variant(int32_t(-5))));
+    EXPECT_TRUE(equal(Variant(), Variant(int32_t(0))));
+    EXPECT_TRUE(equal(Variant(), Variant(QString())));
+    EXPECT_TRUE(equal(Variant(true), Variant(int32_t(-1))));
+    EXPECT_TRUE(less(Variant::fromInt64(-1), Variant::fromUInt64(UINT64_MAX)));
+    EXPECT_TRUE(equal(Variant(2.0), Variant(int32_t(2))));
+    EXPECT_THROW(equal(Variant(QStringLiteral("abc")), Variant(int32_t(1))), EVariantTypeCastError);
+}
+
+TEST(Variant, ConversionsAndTheirErrors)
+{
+    EXPECT_EQ(Variant(2.5).toInt32(), 2);    // halves to even
+    EXPECT_EQ(Variant(3.5).toInt32(), 4);
+    EXPECT_EQ(Variant(QStringLiteral("12")).toInt32(), 12);
+    EXPECT_EQ(Variant(QStringLiteral(" 1.5")).toInt32(), 2);
+    EXPECT_EQ(Variant(true).toInt32(), -1);
+    EXPECT_EQ(Variant().toInt32(), 0);
+    EXPECT_TRUE(Variant(QStringLiteral("TRUE")).toBool());
+    EXPECT_FALSE(Variant(QStringLiteral("0")).toBool());
+    EXPECT_EQ(Variant(true).toString(), QStringLiteral("True"));
+    EXPECT_EQ(Variant(0.3).toString(), QStringLiteral("0.3"));
+    EXPECT_EQ(Variant::fromInt64(-7).toString(), QStringLiteral("-7"));
+    try {
+        Variant::null().toInt32();
+        FAIL();
+    } catch (const EVariantTypeCastError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Could not convert variant of type (Null) into type (Integer)"));
+    }
+    try {
+        Variant(QStringLiteral("x")).toDouble();
+        FAIL();
+    } catch (const EVariantTypeCastError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Could not convert variant of type (UnicodeString) into type (Double)"));
+    }
+    EXPECT_THROW(Variant::null().toBool(), EVariantTypeCastError);
+    EXPECT_EQ(VarTypeAsText(varArray | varVariant), QStringLiteral("Array Variant"));
+}
+
+} // namespace
