@@ -169,6 +169,16 @@ public:
 VORN_RTTI_CLASS(TRtCycleA, TObject) { cls.property("Other", &TRtCycleA::Other, &TRtCycleA::Other); }
 VORN_RTTI_CLASS(TRtCycleB, TObject) { cls.property("Other", &TRtCycleB::Other, &TRtCycleB::Other); }
 
+// A type declared through the customisation hook, held as an opaque value.
+struct TRtOpaque {
+    int V = 0;
+};
+inline const rtti::TypeInfo* vornRttiTypeOf(TRtOpaque*)
+{
+    static const rtti::TypeInfo* const t = rtti::detail::newOpaqueType<TRtOpaque>("TRtOpaque", "", rtti::tkVariant);
+    return t;
+}
+
 template<class T>
 std::vector<QString> namesOf(const std::vector<const T*>& members)
 {
@@ -567,7 +577,7 @@ TEST(Rtti, FactoryAndConstructors)
 
 TEST(Rtti, TypeLookupByName)
 {
-    TRtThing::StaticClass();
+    rtti::registerTypes<TRtBase, TRtThing, TRtPoint, TRtColor>();
     EXPECT_EQ(rtti::findType("trtthing"), TRtThing::StaticClass());
     EXPECT_EQ(rtti::findType("RttiTestUnit.TRtThing"), TRtThing::StaticClass());
     EXPECT_EQ(rtti::findType("rttitestunit.trtthing"), TRtThing::StaticClass());
@@ -625,6 +635,13 @@ TEST(Rtti, ValueCasts)
     EXPECT_EQ(Value::from(Nullable<int>()).cast(rtti::integerType()).asInteger(), 0);
     EXPECT_THROW(Value("a").asInteger(), EInvalidCast);
     EXPECT_EQ(Value().asString(), "");
+
+    Value opaque = Value::from(TRtOpaque{5});
+    EXPECT_EQ(opaque.kind(), rtti::tkVariant);
+    Value copy = opaque;
+    static_cast<TRtOpaque*>(opaque.data())->V = 6;
+    EXPECT_EQ(copy.as<TRtOpaque>().V, 5);
+    EXPECT_THROW(Value(1).as<TRtOpaque>(), EInvalidCast);
 }
 
 TEST(Rtti, ConcurrentFirstUseBuildsEachDescriptorOnce)

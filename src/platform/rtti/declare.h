@@ -82,7 +82,6 @@ struct Mutator {
     static void setParamType(Param& p, const TypeInfo* t) { p.m_type = t; }
     static void retagParam(Param& p, const TypeInfo* t) { p.m_type = t; p.m_retag = true; }
     static void retagResult(Method* m, const TypeInfo* t) { m->m_returnType = t; m->m_retagResult = true; }
-    static const std::vector<Param>& paramsOf(const Method* m) { return m->m_params; }
     static void setParamDefault(Param& p, const Value& v)
     {
         p.m_hasDefault = true;
@@ -159,7 +158,6 @@ struct Mutator {
     static void setInnerType(NullableType* t, const TypeInfo* inner) { t->m_inner = inner; }
     static void setTargetClass(LazyType* t, TClass target) { t->m_target = target; }
     static void setElementType(DynArrayType* t, const TypeInfo* element) { t->m_element = element; }
-    static AnyFn buildArg(const TypeInfo* t) { return t->m_buildArg; }
 };
 
 // ---- function shapes ------------------------------------------------------

@@ -127,11 +127,6 @@ T heapFrom(const Value& v, const TypeInfo* type)
     return *static_cast<const T*>(c.data());
 }
 
-template<class T>
-struct HeapTraits {
-    static Value to(const T& x, const TypeInfo* type) { return Value::fromRaw(type, &x); }
-};
-
 } // namespace detail
 
 template<class T> struct TypeTraits;  // declared types only
@@ -355,6 +350,16 @@ struct TypeTraits<QUuid> {
     static Value to(const QUuid& x) { return Value::fromRaw(type(), &x); }
     static QUuid from(const Value& v) { return detail::heapFrom<QUuid>(v, type()); }
 };
+
+// Registers (and completes) the given types in this order: a module calls
+// it once at start-up so that all its classes are in the type list, in a
+// fixed order, before anything looks them up. Classes are named by class
+// (TFoo), other types as themselves.
+template<class... T>
+void registerTypes()
+{
+    (TypeOf<std::conditional_t<std::is_base_of_v<TObject, T>, T*, T>>(), ...);
+}
 
 // Boxing and unboxing.
 template<class T>

@@ -489,7 +489,6 @@ public:
 
 private:
     friend struct detail::Mutator;
-    friend TClass detail::built(const ClassType*);
     TClass m_parent = nullptr;
     TClass (*m_parentFn)() = nullptr;
     TObject* (*m_factory)() = nullptr;
