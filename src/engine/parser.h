@@ -1,0 +1,507 @@
+#pragma once
+// Grammar-driven, backtracking syntax parser. A grammar is a list of rules in
+// a small bracket notation (one rule per line: "<name>flags:body"); the input
+// text is matched against rule 0 and a successful match leaves a parse tree
+// whose nodes are rule occurrences. The language front ends supply the
+// grammar, comment forms, string delimiter and node handlers, and generate
+// code by scanning the tree (ScanSyntaxTree).
+//
+// Positions are 1-based UTF-16 code-unit positions in the current buffer
+// (the main input or an included buffer).
+#include "platform/rtl/exceptions.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TatSyntaxParser;
+class TNoTerminal;
+class TNoTerminalNode;
+class TNoTerminalNodes;
+class TInclude;
+class QObject;
+
+VORN_DECLARE_EXCEPTION(EParserError, Exception)
+
+namespace parser_detail {
+struct CompiledBody;
+}
+
+// Node handlers of a rule. An empty std::function means "unassigned".
+using TNodeScanProc = std::function<void(TNoTerminalNode* Node)>;
+using TAcceptNodeProc = std::function<bool(TNoTerminalNode* Node)>;
+using TAcceptCharProc = std::function<bool(TNoTerminalNode* Node, int ACurrentPos)>;
+using TNodeStringChangeProc = std::function<QString(TNoTerminalNode* Node)>;
+
+// Parser events.
+using TExtractRemarkEvent = std::function<void(TatSyntaxParser* AParser, int AStartPos, int AFinalPos)>;
+using TNodeNotifyEvent = std::function<void(TNoTerminalNode* Node)>;
+using TRefuseInputEvent = std::function<void(TInclude* AInclude, int AInputPos)>;
+using TIncludeInputEvent = std::function<void(TatSyntaxParser* AParser, const QString& AName,
+                                              QString& AInputBuffer, QObject*& AInfoObject)>;
+
+enum TSyntaxResult { srNotDefined, srCorrect, srIncomplete, srOverFlow, srIncorrect };
+
+struct TParsingResults {
+    TSyntaxResult Result = srNotDefined;
+    QChar Suggestion;
+    int InputPos = 0;
+    int SyntaxPos = 0;
+    int NoTerminalIndex = 0;
+    int MaxInputPos = 0;
+    TSyntaxResult LastResult = srNotDefined;
+};
+
+// ---------------------------------------------------------------- grammar
+
+// One grammar rule.
+class TNoTerminal {
+public:
+    TNoTerminal(const QString& AIdS, const QString& ASyntax);
+    ~TNoTerminal();
+    TNoTerminal(const TNoTerminal&) = delete;
+    TNoTerminal& operator=(const TNoTerminal&) = delete;
+
+    const QString& IdS() const { return m_idS; }
+    void SetIdS(const QString& v) { m_idS = v; }
+    // The body with rule names replaced by "<index>".
+    const QString& Syntax() const { return m_syntax; }
+    void SetSyntax(const QString& v);
+    // The body as written in the grammar.
+    const QString& SyntaxText() const { return m_syntaxText; }
+    void SetSyntaxText(const QString& v) { m_syntaxText = v; }
+
+    const TNodeScanProc& OnBeforeNodeScan() const { return m_onBeforeNodeScan; }
+    void SetOnBeforeNodeScan(TNodeScanProc v) { m_onBeforeNodeScan = std::move(v); }
+    const TNodeScanProc& OnAfterNodeScan() const { return m_onAfterNodeScan; }
+    void SetOnAfterNodeScan(TNodeScanProc v) { m_onAfterNodeScan = std::move(v); }
+    void AssignNodeScanningEvents(TNodeScanProc AOnBeforeNodeScan, TNodeScanProc AOnAfterNodeScan);
+    const TAcceptNodeProc& OnAcceptNode() const { return m_onAcceptNode; }
+    void SetOnAcceptNode(TAcceptNodeProc v) { m_onAcceptNode = std::move(v); }
+    const TAcceptCharProc& OnAcceptCharacter() const { return m_onAcceptCharacter; }
+    void SetOnAcceptCharacter(TAcceptCharProc v) { m_onAcceptCharacter = std::move(v); }
+    const TNodeStringChangeProc& OnNodeStringChange() const { return m_onNodeStringChange; }
+    void SetOnNodeStringChange(TNodeStringChangeProc v) { m_onNodeStringChange = std::move(v); }
+    bool ReverseScanning() const { return m_reverseScanning; }
+    void SetReverseScanning(bool v) { m_reverseScanning = v; }
+
+private:
+    friend class TatSyntaxParser;
+    friend class TNoTerminals;
+    // The compiled form of Syntax, built on first use.
+    const parser_detail::CompiledBody& compiled() const;
+
+    QString m_idS;
+    QString m_syntax;
+    QString m_syntaxText;
+    TNodeScanProc m_onBeforeNodeScan;
+    TNodeScanProc m_onAfterNodeScan;
+    TAcceptNodeProc m_onAcceptNode;
+    TAcceptCharProc m_onAcceptCharacter;
+    TNodeStringChangeProc m_onNodeStringChange;
+    bool m_reverseScanning = false;
+    TatSyntaxParser* m_parser = nullptr;
+    mutable std::unique_ptr<parser_detail::CompiledBody> m_compiled;
+};
+
+// The grammar: rule index = item index, rule 0 is the start rule.
+class TNoTerminals {
+public:
+    TNoTerminals() = default;
+    ~TNoTerminals();
+    TNoTerminals(const TNoTerminals&) = delete;
+    TNoTerminals& operator=(const TNoTerminals&) = delete;
+
+    TNoTerminal* Add(const QString& AIdS, const QString& ASyntax);
+    void Delete(int i);
+    void Clear();
+    // Case-insensitive (A-Z) name lookup; -1 when absent.
+    int IndexOf(const QString& IdS) const;
+    void LoadFromStrings(const QStringList& List);
+    int Count() const { return int(m_items.size()); }
+    TNoTerminal* Items(int Index) const { return m_items.at(size_t(Index)).get(); }
+    TNoTerminal* operator[](int Index) const { return Items(Index); }
+
+private:
+    friend class TatSyntaxParser;
+    void retire(std::unique_ptr<TNoTerminal> item);
+    std::vector<std::unique_ptr<TNoTerminal>> m_items;
+    TatSyntaxParser* m_parser = nullptr;
+};
+
+// ------------------------------------------------------------- parse tree
+
+// The child list of a node.
+class TNoTerminalNodes {
+public:
+    explicit TNoTerminalNodes(TNoTerminalNode* Owner = nullptr) : m_owner(Owner) {}
+    ~TNoTerminalNodes();
+    TNoTerminalNodes(const TNoTerminalNodes&) = delete;
+    TNoTerminalNodes& operator=(const TNoTerminalNodes&) = delete;
+
+    // A new node with the owner's parser and the given rule index, positions -1.
+    TNoTerminalNode* Add(int NoTermIndex);
+    // First child of that rule, -1 when none.
+    int IndexOf(int NoTerminalIndex) const;
+    // First child produced by the named rule; nullptr when the name or the child is missing.
+    TNoTerminalNode* FindByNoTerminalName(const QString& AName) const;
+    void Delete(int i);
+    void Clear();
+    int Count() const { return int(m_items.size()); }
+    TNoTerminalNode* Items(int i) const { return m_items.at(size_t(i)); }
+    TNoTerminalNode* operator[](int i) const { return Items(i); }
+    // The node that owns the list.
+    TNoTerminalNode* Node() const { return m_owner; }
+
+private:
+    friend class TNoTerminalNode;
+    friend class TatSyntaxParser;
+    void removeLast();
+    static void freeNode(TNoTerminalNode* node);
+    TNoTerminalNode* m_owner;
+    std::vector<TNoTerminalNode*> m_items;
+};
+
+// One matched occurrence of a rule.
+class TNoTerminalNode {
+public:
+    // Nodes are made by TNoTerminalNodes::Add.
+    TNoTerminalNode();
+    ~TNoTerminalNode();
+    TNoTerminalNode(const TNoTerminalNode&) = delete;
+    TNoTerminalNode& operator=(const TNoTerminalNode&) = delete;
+
+    int NoTerminalIndex() const { return m_noTerminalIndex; }
+    void SetNoTerminalIndex(int v) { m_noTerminalIndex = v; }
+    int InputInitialPos() const { return m_inputInitialPos; }
+    // Also records the parser's CurrentInclude as the node's buffer.
+    void SetInputInitialPos(int v);
+    int InputFinalPos() const { return m_inputFinalPos; }
+    // Raises when the parser is reading another buffer than the node's.
+    void SetInputFinalPos(int v);
+    TNoTerminalNodes& Nodes() { return m_nodes; }
+    const TNoTerminalNodes& Nodes() const { return m_nodes; }
+    TatSyntaxParser* atSyntaxParser() const { return m_parser; }
+    TInclude* Include() const { return m_include; }
+
+    TNoTerminalNodes* OwnerNodes() const { return m_ownerNodes; }
+    TNoTerminalNode* ParentNode() const { return m_ownerNodes ? m_ownerNodes->m_owner : nullptr; }
+    // The node's rule; nullptr without a parser or for an index outside the grammar.
+    TNoTerminal* NoTerminal() const;
+    // The node's text in its buffer.
+    QString InputToken() const;
+    // The node's text up to the first comment opener in it.
+    QString StrToken() const;
+    // Positions relative to the parent node (absolute for a node without parent).
+    int InitialPos() const;
+    void SetInitialPos(int v);
+    int FinalPos() const;
+    void SetFinalPos(int v);
+    int TokenLenght() const { return m_inputFinalPos - m_inputInitialPos + 1; }
+    void SetTokenLenght(int v) { SetInputFinalPos(m_inputInitialPos + v - 1); }
+
+    TNoTerminalNode* Items(int i) const { return m_nodes.Items(i); }
+    // Character at InputInitialPos + i of the node's buffer (#0 outside it).
+    QChar GetInputChar(int i) const;
+    // Replaces the node's text by s, drops its children and shifts the other nodes.
+    void ChangeNodeString(const QString& s);
+
+private:
+    friend class TNoTerminalNodes;
+    friend class TatSyntaxParser;
+    void reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner);
+    const QString& buffer() const;
+
+    int m_noTerminalIndex = 0;
+    int m_inputInitialPos = -1;
+    int m_inputFinalPos = -1;
+    TNoTerminalNodes m_nodes{this};
+    TatSyntaxParser* m_parser = nullptr;
+    TInclude* m_include = nullptr;
+    TNoTerminalNodes* m_ownerNodes = nullptr;
+    int m_tempIndex = -1;   // slot in the parser's rebuild list, -1 when not in it
+    bool m_pooled = false;  // allocated from the parser's node pool
+};
+
+// -------------------------------------------------------------- comments
+
+class TSyntaxComments;
+
+class TSyntaxComment {
+public:
+    const QString& OpenString() const { return m_openString; }
+    void SetOpenString(const QString& v);
+    const QString& CloseString() const { return m_closeString; }
+    void SetCloseString(const QString& v);
+    // When not empty the opener counts only at position 1 or right after one of these characters.
+    const QString& PriorDelims() const { return m_priorDelims; }
+    void SetPriorDelims(const QString& v);
+
+private:
+    friend class TSyntaxComments;
+    explicit TSyntaxComment(TSyntaxComments* owner) : m_owner(owner) {}
+    QString m_openString;
+    QString m_closeString;
+    QString m_priorDelims;
+    TSyntaxComments* m_owner;
+};
+
+class TSyntaxComments {
+public:
+    TSyntaxComments() = default;
+    TSyntaxComments(const TSyntaxComments&) = delete;
+    TSyntaxComments& operator=(const TSyntaxComments&) = delete;
+
+    TSyntaxComment* Add(const QString& AOpenString, const QString& ACloseString);
+    void Delete(int i);
+    void Clear();
+    int Count() const { return int(m_items.size()); }
+    TSyntaxComment* Items(int Index) const { return m_items.at(size_t(Index)).get(); }
+    TSyntaxComment* operator[](int Index) const { return Items(Index); }
+    // Changes with every edit of the list or of an item.
+    unsigned Version() const { return m_version; }
+
+private:
+    friend class TSyntaxComment;
+    std::vector<std::unique_ptr<TSyntaxComment>> m_items;
+    unsigned m_version = 1;
+};
+
+// -------------------------------------------------------------- includes
+
+class TInclude {
+public:
+    QString Name;
+    QObject* InfoObject = nullptr;  // supplied by the include handler, not owned
+    QString InputBuffer;
+};
+
+class TIncludes {
+public:
+    TIncludes() = default;
+    TIncludes(const TIncludes&) = delete;
+    TIncludes& operator=(const TIncludes&) = delete;
+    TInclude* Add();
+    int IndexOf(const QString& AName) const;
+    TInclude* FindByName(const QString& AName) const;
+    void Clear() { m_items.clear(); }
+    int Count() const { return int(m_items.size()); }
+    TInclude* Items(int i) const { return m_items.at(size_t(i)).get(); }
+
+private:
+    std::vector<std::unique_ptr<TInclude>> m_items;
+};
+
+// The input state saved when an include begins.
+class TSavedInput {
+public:
+    TInclude* SavedInclude = nullptr;
+    int SavedInputPosition = 0;
+    int SavedMaxInputPosition = 0;
+    QString SavedInputBuffer;
+
+private:
+    friend class TatSyntaxParser;
+    int m_savedEndPos = 0;
+};
+
+// Used as a stack; the last item is the innermost.
+class TSavedInputs {
+public:
+    TSavedInputs() = default;
+    TSavedInputs(const TSavedInputs&) = delete;
+    TSavedInputs& operator=(const TSavedInputs&) = delete;
+    TSavedInput* Add();
+    void Delete(int i);
+    void Clear() { m_items.clear(); }
+    int Count() const { return int(m_items.size()); }
+    TSavedInput* Items(int i) const { return m_items.at(size_t(i)).get(); }
+
+private:
+    std::vector<std::unique_ptr<TSavedInput>> m_items;
+};
+
+// ----------------------------------------------------------------- parser
+
+class TatSyntaxParser {
+public:
+    TatSyntaxParser();
+    ~TatSyntaxParser();
+    TatSyntaxParser(const TatSyntaxParser&) = delete;
+    TatSyntaxParser& operator=(const TatSyntaxParser&) = delete;
+
+    // Matches the whole input against rule 0 and builds the tree. Syntax
+    // errors are results (MaxInputPos is the farthest position reached);
+    // grammar errors raise EParserError when the recogniser reaches them,
+    // including a reference to a rule name that no rule has. A repetition
+    // ends at a step that consumes nothing.
+    TParsingResults CheckLanguage();
+    // Matches the input against rule 0 (rule index -1) without keeping a
+    // tree: nodes go to a scratch list that is dropped afterwards. The tree of
+    // the last CheckLanguage is left as it is.
+    TParsingResults CheckExpression();
+    // Scans the whole tree; returns true.
+    bool ScanSyntaxTree();
+    void ScanNode(TNoTerminalNode* ANode);
+    void Clear();
+
+    // The deepest node whose positions contain p.
+    TNoTerminalNode* FindNodeByPosition(int p) const;
+    // Applies every rule's OnNodeStringChange, children first; returns Input.
+    QString RebuildFromNodes();
+    bool TestInputString(int APos, const QString& s, bool ACaseSensitive) const;
+    // Starts reading an included buffer; only from a remark handler. An
+    // include not read yet is asked of OnIncludeInput, which fills an empty
+    // buffer; an included buffer ends at its own length.
+    void IncludeInput(const QString& AName);
+    QString GetCustomLexeme(int i) const;
+    void SetCustomLexeme(int i, const QString& Value);
+
+    bool Parsing() const { return m_parsing; }
+    int Effort() const { return m_effort; }
+    TNoTerminalNode* Node() const { return m_root; }
+    TNoTerminals& NoTerminals() { return m_noTerminals; }
+    const TNoTerminals& NoTerminals() const { return m_noTerminals; }
+    const QStringList& Grammar() const { return m_grammar; }
+    // Reloads every rule (their handlers must be assigned again).
+    void SetGrammar(const QStringList& lines);
+    const QString& Input() const { return m_input; }
+    // Only while a remark handler runs.
+    void SetInput(const QString& v);
+    const QStringList& Strings() const { return m_strings; }
+    // Sets Input to the lines, each followed by CR LF.
+    void SetStrings(const QStringList& lines);
+    int ScanningInputPos() const { return m_scanningInputPos; }
+    bool DisableBranching() const { return m_disableBranching; }
+    void SetDisableBranching(bool v) { m_disableBranching = v; }
+    QChar StringDelimitter() const { return m_stringDelimitter; }
+    void SetStringDelimitter(QChar v) { m_stringDelimitter = v; }
+    int CurrentInputPos() const { return m_currentInputPos; }
+    void SetCurrentInputPos(int v);
+    int CurrentMaxInputPos() const { return m_currentMaxInputPos; }
+    void SetCurrentMaxInputPos(int v);
+    bool ContinueOnRemarks() const { return m_continueOnRemarks; }
+    void SetContinueOnRemarks(bool v);
+    int TargetPos() const { return m_targetPos; }
+    void SetTargetPos(int v) { m_targetPos = v; }
+    bool AllowUnicodeIds() const { return m_allowUnicodeIds; }
+    void SetAllowUnicodeIds(bool v) { m_allowUnicodeIds = v; }
+    TSyntaxComments& Comments() { return m_comments; }
+    TSavedInputs& SavedInputs() { return m_savedInputs; }
+    TIncludes& Includes() { return m_includes; }
+    TInclude* CurrentInclude() const { return m_currentInclude; }
+    bool ProcessingRemarks() const { return m_processingRemarks; }
+
+    const TExtractRemarkEvent& OnExtractRemark() const { return m_onExtractRemark; }
+    void SetOnExtractRemark(TExtractRemarkEvent v) { m_onExtractRemark = std::move(v); }
+    const TNodeNotifyEvent& OnRefuseNode() const { return m_onRefuseNode; }
+    void SetOnRefuseNode(TNodeNotifyEvent v) { m_onRefuseNode = std::move(v); }
+    const TRefuseInputEvent& OnRefuseRemarks() const { return m_onRefuseRemarks; }
+    void SetOnRefuseRemarks(TRefuseInputEvent v) { m_onRefuseRemarks = std::move(v); }
+    const TIncludeInputEvent& OnIncludeInput() const { return m_onIncludeInput; }
+    void SetOnIncludeInput(TIncludeInputEvent v) { m_onIncludeInput = std::move(v); }
+    const TNodeNotifyEvent& OnNewNode() const { return m_onNewNode; }
+    void SetOnNewNode(TNodeNotifyEvent v) { m_onNewNode = std::move(v); }
+
+private:
+    friend class TNoTerminal;
+    friend class TNoTerminals;
+    friend class TNoTerminalNode;
+    friend class TNoTerminalNodes;
+    // node pool
+    TNoTerminalNode* allocNode();
+    void releaseNode(TNoTerminalNode* node);
+    void recyclePool();
+    void retireCompiled(std::unique_ptr<parser_detail::CompiledBody> body);
+    void retireRule(std::unique_ptr<TNoTerminal> rule);
+
+    // recogniser (parser_match.cpp)
+    TParsingResults runCheck(TNoTerminalNode* target, int ruleIndex);
+    bool matchSeq(TNoTerminalNodes* nodes, const parser_detail::CompiledBody& body, int seqIndex,
+                  int startPos, int ruleIndex, TParsingResults& R);
+    const parser_detail::CompiledBody& startBody();
+    void setBuffer(const QString& text);
+    char16_t charAt(int p) const { return unsigned(p - 1) < unsigned(m_bufLen) ? m_buf[p - 1] : char16_t(0); }
+    void refreshBuffer();
+    bool atInputEnd(int& p, TParsingResults& R);
+    bool popSavedInput(int& p, TParsingResults& R);
+    void skipComments(int& p, TParsingResults& R);
+    void skipCommentsSlow(int& p, TParsingResults& R);
+    bool inputMatchesAt(const QString& s, int p) const;
+    void rebuildCommentTable();
+    void refuse(TNoTerminalNodes* nodes, int note, int q);
+    [[noreturn]] void raiseGrammarError(int kind, int ruleIndex) const;
+
+    // tree edits
+    static void shiftOne(TNoTerminalNode* node, int oldFinal, int d);
+    void shiftNodePositions(TNoTerminalNode* changed, int oldFinal, int d);
+    void shiftTree(TNoTerminalNode* node, TNoTerminalNode* changed, int oldFinal, int d);
+    void collectNodes(TNoTerminalNode* node);
+    void rebuildNode(TNoTerminalNode* node);
+    const QString& bufferOf(const TInclude* include) const;
+    void replaceText(TInclude* include, int from, int to, const QString& s);
+
+    // state
+    bool m_parsing = false;
+    int m_effort = 0;
+    TNoTerminalNode* m_root = nullptr;
+    TNoTerminals m_noTerminals;
+    QString m_startBodyText;
+    std::unique_ptr<parser_detail::CompiledBody> m_startBody;
+    QStringList m_grammar;
+    QString m_input;       // the buffer being read
+    QString m_mainInput;   // the main input
+    QStringList m_strings;
+    int m_scanningInputPos = 0;
+    bool m_disableBranching = false;
+    QChar m_stringDelimitter = QLatin1Char('\'');
+    std::array<QString, 10> m_customLexemes;
+    int m_currentInputPos = 0;
+    int m_currentMaxInputPos = 0;
+    int m_endPos = 0;  // end of the buffer being read (the target position when set)
+    int m_targetPos = 0;
+    TSyntaxComments m_comments;
+    TExtractRemarkEvent m_onExtractRemark;
+    TNodeNotifyEvent m_onRefuseNode;
+    TRefuseInputEvent m_onRefuseRemarks;
+    bool m_continueOnRemarks = false;
+    TIncludeInputEvent m_onIncludeInput;
+    TSavedInputs m_savedInputs;
+    TInclude* m_currentInclude = nullptr;
+    bool m_processingRemarks = false;
+    TIncludes m_includes;
+    int m_lastRemarkPos = 0;
+    TNodeNotifyEvent m_onNewNode;
+    bool m_allowUnicodeIds = false;
+
+    // fast access to the buffer being read
+    const char16_t* m_buf = nullptr;
+    int m_bufLen = 0;
+    // first characters of the comment openers (both cases), rebuilt when the list changes
+    std::array<bool, 128> m_openerFirst{};
+    bool m_openerNonAscii = false;
+    unsigned m_commentTableVersion = 0;
+
+    // node pool: nodes are reused; abandoned branches go back to the free list
+    std::vector<std::unique_ptr<TNoTerminalNode[]>> m_chunks;
+    std::vector<TNoTerminalNode*> m_freeNodes;
+
+    // RebuildFromNodes: every node of the tree, sorted by descending InputFinalPos
+    std::vector<TNoTerminalNode*> m_tempNodes;
+    bool m_rebuilding = false;
+
+    // grammar parts replaced while a check runs, freed when it ends
+    std::vector<std::unique_ptr<parser_detail::CompiledBody>> m_retiredBodies;
+    std::vector<std::unique_ptr<TNoTerminal>> m_retiredRules;
+};
+
+// Converts a 0-based offset in the text of a string list (each line followed
+// by CR LF) into a 1-based row and column.
+void GetRowColFromStrings(const QStringList& Strings, int APos, int& Row, int& Col);
+
+// Splits a text into lines the way a string list takes its text: at CR LF,
+// CR or LF; a line break at the very end adds no empty line.
+QStringList StringsFromText(const QString& text);
