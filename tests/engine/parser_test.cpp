@@ -1,0 +1,746 @@
+// Syntax parser: grammar loading, every element kind, backtracking and node
+// bookkeeping, comments and remarks, includes, target position, tree scans
+// and tree edits.
+#include "engine/parser.h"
+
+#include <QObject>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Every Strings line ends with CR LF, so grammars that must reach the end of
+// the input end with a blank.
+TParsingResults parse(TatSyntaxParser& parser, const QString& line)
+{
+    parser.SetStrings(QStringList{line});
+    return parser.CheckLanguage();
+}
+
+void setGrammar(TatSyntaxParser& parser, const QStringList& rules)
+{
+    parser.SetGrammar(rules);
+}
+
+QStringList childNames(const TNoTerminalNode* node)
+{
+    QStringList names;
+    for (int i = 0; i < node->Nodes().Count(); ++i)
+        names << node->Nodes().Items(i)->NoTerminal()->IdS();
+    return names;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ grammar
+
+TEST(ParserGrammar, LoadsRulesAndTranslatesNames)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<Start>:<item> \"<item>\" [<ITEM>]<nothing>"),
+                        QStringLiteral("<item>Rx:abc"),
+                        QStringLiteral("<other>r:x")});
+    const TNoTerminals& rules = parser.NoTerminals();
+    ASSERT_EQ(rules.Count(), 3);
+    EXPECT_EQ(rules[0]->IdS(), QStringLiteral("Start"));
+    EXPECT_EQ(rules[0]->SyntaxText(), QStringLiteral("<item> \"<item>\" [<ITEM>]<nothing>"));
+    // names outside quotes become indexes, case-insensitively; unknown names -1
+    EXPECT_EQ(rules[0]->Syntax(), QStringLiteral("<1> \"<item>\" [<1>]<-1>"));
+    EXPECT_TRUE(rules[1]->ReverseScanning());
+    EXPECT_FALSE(rules[2]->ReverseScanning());  // only an upper-case R counts
+    EXPECT_EQ(rules.IndexOf(QStringLiteral("OTHER")), 2);
+    EXPECT_EQ(rules.IndexOf(QStringLiteral("missing")), -1);
+}
+
+TEST(ParserGrammar, ReassigningGrammarRecreatesRules)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<a>:x ")});
+    parser.NoTerminals()[0]->SetOnAcceptNode([](TNoTerminalNode*) { return false; });
+    setGrammar(parser, {QStringLiteral("<b>:y ")});
+    ASSERT_EQ(parser.NoTerminals().Count(), 1);
+    EXPECT_FALSE(parser.NoTerminals()[0]->OnAcceptNode());
+    EXPECT_EQ(parse(parser, QStringLiteral("y")).Result, srCorrect);
+
+    // no rule: the start body is empty and matches only the empty input
+    setGrammar(parser, {});
+    parser.SetStrings({});
+    EXPECT_EQ(parser.CheckLanguage().Result, srCorrect);
+    EXPECT_EQ(parse(parser, QStringLiteral("x")).Result, srOverFlow);
+}
+
+TEST(ParserGrammar, DeleteIgnoresIndexOutsideList)
+{
+    TNoTerminals rules;
+    rules.Add(QStringLiteral("a"), QStringLiteral("x"));
+    rules.Delete(5);
+    rules.Delete(-1);
+    EXPECT_EQ(rules.Count(), 1);
+    rules.Delete(0);
+    EXPECT_EQ(rules.Count(), 0);
+}
+
+TEST(ParserGrammar, GrammarErrorsRaiseWhenReached)
+{
+    struct Case {
+        const char* rule;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<lit>:a\"bc", "Incorrect grammar. Literal string not terminated on 'lit'"},
+        {"<grp>:a[bc", "Incorrect grammar. Subexpression not terminated on 'grp'"},
+        {"<rep>:a(b(c)", "Incorrect grammar. Subexpression not terminated on 'rep'"},
+        {"<emp>:a{}", "Incorrect grammar. Subexpression is empty on 'emp'"},
+    };
+    for (const Case& c : cases) {
+        TatSyntaxParser parser;
+        setGrammar(parser, {QString::fromUtf8(c.rule)});
+        parser.SetStrings({QStringLiteral("abc")});
+        try {
+            parser.CheckLanguage();
+            ADD_FAILURE() << c.rule;
+        } catch (const EParserError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+            EXPECT_STREQ(e.className(), "EParserError");
+        }
+        EXPECT_FALSE(parser.Parsing());
+        // a mismatch before the faulty element means it is never read
+        EXPECT_EQ(parse(parser, QStringLiteral("x")).Result, srIncorrect) << c.rule;
+    }
+
+    // the faulty alternative is read only when the first one fails
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<alt>:{a|[} ")});
+    EXPECT_EQ(parse(parser, QStringLiteral("a")).Result, srCorrect);
+    EXPECT_THROW(parse(parser, QStringLiteral("b")), EParserError);
+}
+
+// --------------------------------------------------------------- elements
+
+TEST(ParserElements, EachElementKind)
+{
+    struct Case {
+        const char* body;
+        const char* input;
+        TSyntaxResult result;
+        int inputPos;  // 0: not checked
+    };
+    const Case cases[] = {
+        // plain characters: a-z folded on both sides
+        {"abc ", "ABC", srCorrect, 6},
+        {"ABC ", "abc", srCorrect, 6},
+        {"abc ", "abd", srIncorrect, 3},
+        {"abc ", "abcd", srOverFlow, 4},
+        {"ab c", "ab", srIncomplete, 5},
+        // literal: one element, a blank inside matches exactly one blank
+        {"\"a b\" ", "a b", srCorrect, 0},
+        {"\"a b\" ", "a  b", srIncorrect, 0},
+        {"\"a b\" ", "ab", srIncorrect, 0},
+        // digit, letter, any
+        {"## ", "42", srCorrect, 0},
+        {"# ", "x", srIncorrect, 1},
+        {"@@@ ", "_zQ", srCorrect, 0},
+        {"@ ", "1", srIncorrect, 1},
+        {"%% ", "?!", srCorrect, 0},
+        // optional group, repetition, alternatives
+        {"[x]y ", "y", srCorrect, 0},
+        {"[x]y ", "xy", srCorrect, 0},
+        {"(ab) ", "ababab", srCorrect, 0},
+        {"(ab) ", "ababx", srOverFlow, 5},
+        {"(ab)", "x", srIncorrect, 1},
+        {"{ab|ac|d} ", "ac", srCorrect, 0},
+        {"{ab|ac|d} ", "d", srCorrect, 0},
+        {"{ab|ac|d} ", "e", srIncorrect, 1},
+        {"{a|{b|c}} ", "c", srCorrect, 0},
+        // white space
+        {"a b ", "a   b", srCorrect, 0},
+        {"a b ", "ab", srCorrect, 0},
+        {"a \\b ", "a\r\nb", srCorrect, 0},
+        {"a \\b ", "a \t\n b", srCorrect, 0},
+        {"a \\b ", "a b", srIncorrect, 1},   // a failed line break reports q - 1
+        {"a ^b ", "a \t b", srCorrect, 0},
+        {"a ^b ", "a\r\nb", srIncorrect, 1},
+        {"a ^b ", "a \r\nb", srIncorrect, 1},
+        {"a ^b ", "ab", srIncorrect, 1},
+        // word end: a blank is consumed, "(" and ";" are left for the next element
+        {"begin~x ", "begin x", srCorrect, 0},
+        {"begin~; ", "begin;", srCorrect, 0},
+        {"begin~\"(\" ", "begin(", srCorrect, 0},
+        {"begin~x ", "beginx", srIncorrect, 6},
+        {"begin~ ", "begin", srCorrect, 0},
+        // strings: a doubled delimiter is one character, line breaks allowed
+        {"$ ", "'it''s'", srCorrect, 0},
+        {"$x ", "'a''b'x", srCorrect, 0},
+        {"$ ", "'a\r\nb'", srCorrect, 0},
+        {"$ ", "abc", srIncorrect, 1},
+        {"$ ", "'abc", srIncomplete, 7},
+    };
+    for (const Case& c : cases) {
+        TatSyntaxParser parser;
+        setGrammar(parser, {QStringLiteral("<r>:") + QString::fromUtf8(c.body)});
+        const TParsingResults r = parse(parser, QString::fromUtf8(c.input));
+        EXPECT_EQ(r.Result, c.result) << c.body << " on " << c.input;
+        if (c.inputPos)
+            EXPECT_EQ(r.InputPos, c.inputPos) << c.body << " on " << c.input;
+    }
+}
+
+TEST(ParserElements, CustomLexemesAndCharacterTest)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:&1&1 "), QStringLiteral("<t>:(&) ")});
+    parser.SetCustomLexeme(1, QStringLiteral("xY"));
+    EXPECT_EQ(parser.GetCustomLexeme(1), QStringLiteral("xY"));
+    EXPECT_EQ(parse(parser, QStringLiteral("Yx")).Result, srCorrect);
+    // compared case-sensitively; the failure points at the lexeme digit
+    TParsingResults r = parse(parser, QStringLiteral("xy"));
+    EXPECT_EQ(r.Result, srIncorrect);
+    EXPECT_EQ(r.InputPos, 2);
+    EXPECT_EQ(r.SyntaxPos, 4);
+
+    // '&' without digit: the rule's OnAcceptCharacter decides
+    TatSyntaxParser tester;
+    setGrammar(tester, {QStringLiteral("<t>:(&)")});
+    EXPECT_EQ(parse(tester, QStringLiteral("1")).Result, srIncorrect);  // no handler
+    std::vector<int> positions;
+    tester.NoTerminals()[0]->SetOnAcceptCharacter([&](TNoTerminalNode* node, int pos) {
+        EXPECT_EQ(node, tester.Node());
+        positions.push_back(pos);
+        return tester.Input()[pos - 1].isDigit();
+    });
+    r = parse(tester, QStringLiteral("12a"));
+    EXPECT_EQ(r.Result, srOverFlow);
+    EXPECT_EQ(r.InputPos, 3);
+    EXPECT_EQ(positions, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(ParserElements, UnicodeLettersOnlyWhenAllowed)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:(@) ")});
+    EXPECT_EQ(parse(parser, QStringLiteral("caf\u00e9")).Result, srOverFlow);
+    parser.SetAllowUnicodeIds(true);
+    EXPECT_EQ(parse(parser, QStringLiteral("caf\u00e9")).Result, srCorrect);
+}
+
+TEST(ParserElements, RepetitionThatConsumesNothingStops)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:([a])")});
+    const TParsingResults r = parse(parser, QStringLiteral("aab"));
+    EXPECT_EQ(r.Result, srOverFlow);
+    EXPECT_EQ(r.InputPos, 3);
+}
+
+TEST(ParserElements, EmptyInputAndEmptyRule)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:[a]<e>"), QStringLiteral("<e>:")});
+    parser.SetStrings({});
+    TParsingResults r = parser.CheckLanguage();
+    EXPECT_EQ(r.Result, srCorrect);
+    // the empty rule still leaves its node
+    ASSERT_EQ(parser.Node()->Nodes().Count(), 1);
+    const TNoTerminalNode* e = parser.Node()->Items(0);
+    EXPECT_EQ(e->InputInitialPos(), 1);
+    EXPECT_EQ(e->InputFinalPos(), 0);
+    EXPECT_EQ(e->TokenLenght(), 0);
+    EXPECT_EQ(e->InputToken(), QString());
+
+    setGrammar(parser, {QStringLiteral("<r>:a")});
+    parser.SetStrings({});
+    r = parser.CheckLanguage();
+    EXPECT_EQ(r.Result, srIncomplete);
+    EXPECT_EQ(r.Suggestion, QLatin1Char('a'));
+}
+
+// ----------------------------------------------------------- results
+
+TEST(ParserResults, SuggestionsOfFailedAlternativesAreMerged)
+{
+    // "~~" consumes the CR LF that ends the line and keeps the suggestion
+    // flag set, so the next element meets the end of the input; a blank
+    // clears the flag.
+    struct Case {
+        const char* body;
+        TSyntaxResult result;
+        char suggestion;
+        int syntaxPos;
+    };
+    const Case cases[] = {
+        {"a~~b", srIncomplete, 'b', 4},
+        {"a b", srIncomplete, 0, 3},
+        {"a~~{b|bc}", srIncomplete, 'b', 5},   // the same expectation is kept
+        {"a~~{b|c}", srIncomplete, 0, 5},      // differing expectations
+        {"a{~~b|x}", srIncorrect, 0, 2},       // failures of different kinds
+    };
+    for (const Case& c : cases) {
+        TatSyntaxParser parser;
+        setGrammar(parser, {QStringLiteral("<r>:") + QString::fromUtf8(c.body)});
+        const TParsingResults r = parse(parser, QStringLiteral("a"));
+        EXPECT_EQ(r.Result, c.result) << c.body;
+        EXPECT_EQ(r.Suggestion, QChar(c.suggestion)) << c.body;
+        EXPECT_EQ(r.SyntaxPos, c.syntaxPos) << c.body;
+    }
+}
+
+TEST(ParserResults, FarthestPositionIsTheErrorPosition)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:{<long>|<short>} "), QStringLiteral("<long>:aaaaX"),
+                        QStringLiteral("<short>:aY")});
+    TParsingResults r = parse(parser, QStringLiteral("aaaaZ"));
+    EXPECT_EQ(r.Result, srIncorrect);
+    EXPECT_EQ(r.InputPos, 1);        // differing failure positions: the group's start
+    EXPECT_EQ(r.SyntaxPos, 1);
+    EXPECT_EQ(r.MaxInputPos, 5);     // where <long> failed
+    EXPECT_EQ(r.NoTerminalIndex, 1);
+    EXPECT_EQ(r.LastResult, srIncorrect);
+    EXPECT_TRUE(parser.Node()->Nodes().Count() == 0);
+
+    // a failure inside a referenced rule maps the syntax position to the reference
+    setGrammar(parser, {QStringLiteral("<r>:x<s>"), QStringLiteral("<s>:yz")});
+    r = parse(parser, QStringLiteral("xyq"));
+    EXPECT_EQ(r.Result, srIncorrect);
+    EXPECT_EQ(r.SyntaxPos, 2);
+    EXPECT_EQ(r.InputPos, 3);
+    EXPECT_EQ(r.MaxInputPos, 3);
+    EXPECT_EQ(r.NoTerminalIndex, 1);
+    EXPECT_GT(parser.Effort(), 1);
+}
+
+// ----------------------------------------------------------------- nodes
+
+TEST(ParserNodes, RefusedBranchesLeaveNoNodesAndAreReportedLastFirst)
+{
+    struct Case {
+        const char* body;
+        const char* input;
+        QStringList refused;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"{<a><b>x|<a><b>y} ", "aby", {"b", "a"}, {"a", "b"}},
+        {"[<a><b>x]<a> ", "abz", {"b", "a"}, {"a"}},
+        {"(<a><b>;) ", "ab;ab", {"b", "a"}, {"a", "b"}},
+        {"[<a><b>x]<a><b> ", "ab", {"b", "a"}, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        TatSyntaxParser parser;
+        setGrammar(parser, {QStringLiteral("<r>:") + QString::fromUtf8(c.body), QStringLiteral("<a>:a"),
+                            QStringLiteral("<b>:b")});
+        QStringList refused;
+        QStringList created;
+        parser.SetOnRefuseNode([&](TNoTerminalNode* node) { refused << node->NoTerminal()->IdS(); });
+        parser.SetOnNewNode([&](TNoTerminalNode* node) {
+            EXPECT_EQ(node->InputFinalPos(), -1);
+            created << node->NoTerminal()->IdS();
+        });
+        parse(parser, QString::fromUtf8(c.input));
+        EXPECT_EQ(refused, c.refused) << c.body;
+        EXPECT_EQ(childNames(parser.Node()), c.kept) << c.body;
+        EXPECT_EQ(created.size(), refused.size() + c.kept.size()) << c.body;
+    }
+}
+
+TEST(ParserNodes, AcceptNodeRefusalTriesNextAlternative)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:{<id>|<word>} "), QStringLiteral("<id>:(@)"),
+                        QStringLiteral("<word>:(@)")});
+    parser.NoTerminals()[1]->SetOnAcceptNode(
+        [](TNoTerminalNode* node) { return node->InputToken() != QStringLiteral("end"); });
+    EXPECT_EQ(parse(parser, QStringLiteral("begin")).Result, srCorrect);
+    EXPECT_EQ(childNames(parser.Node()), QStringList{QStringLiteral("id")});
+    EXPECT_EQ(parse(parser, QStringLiteral("end")).Result, srCorrect);
+    EXPECT_EQ(childNames(parser.Node()), QStringList{QStringLiteral("word")});
+}
+
+TEST(ParserNodes, TreePositionsAndTokens)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:(<w>[ ])"), QStringLiteral("<w>:(@)[<n>]"), QStringLiteral("<n>:(#)")});
+    ASSERT_EQ(parse(parser, QStringLiteral("ab cd12 ef")).Result, srCorrect);
+    TNoTerminalNode* root = parser.Node();
+    EXPECT_EQ(root->InputInitialPos(), 1);
+    EXPECT_EQ(root->InputFinalPos(), 12);
+    ASSERT_EQ(root->Nodes().Count(), 3);
+    TNoTerminalNode* w2 = root->Items(1);
+    EXPECT_EQ(w2->InputToken(), QStringLiteral("cd12"));
+    EXPECT_EQ(w2->InputInitialPos(), 4);
+    EXPECT_EQ(w2->InputFinalPos(), 7);
+    EXPECT_EQ(w2->ParentNode(), root);
+    EXPECT_EQ(w2->OwnerNodes(), &root->Nodes());
+    EXPECT_EQ(root->ParentNode(), nullptr);
+    EXPECT_EQ(w2->GetInputChar(0), QLatin1Char('c'));
+    EXPECT_EQ(w2->GetInputChar(3), QLatin1Char('2'));
+    TNoTerminalNode* n = w2->Items(0);
+    EXPECT_EQ(n->InputToken(), QStringLiteral("12"));
+    EXPECT_EQ(n->InitialPos(), 3);  // relative to the parent
+    EXPECT_EQ(n->FinalPos(), 4);
+    EXPECT_EQ(root->InitialPos(), 1);
+    n->SetInitialPos(2);
+    EXPECT_EQ(n->InputInitialPos(), 5);
+    n->SetTokenLenght(3);
+    EXPECT_EQ(n->InputFinalPos(), 7);
+
+    EXPECT_EQ(root->Nodes().IndexOf(1), 0);
+    EXPECT_EQ(root->Nodes().IndexOf(2), -1);
+    EXPECT_EQ(w2->Nodes().FindByNoTerminalName(QStringLiteral("N")), n);
+    EXPECT_EQ(root->Nodes().FindByNoTerminalName(QStringLiteral("n")), nullptr);
+    EXPECT_EQ(root->Nodes().FindByNoTerminalName(QStringLiteral("none")), nullptr);
+
+    EXPECT_EQ(parser.FindNodeByPosition(5), n);
+    EXPECT_EQ(parser.FindNodeByPosition(4), w2);
+    EXPECT_EQ(parser.FindNodeByPosition(3), root);
+    try {
+        parser.FindNodeByPosition(13);
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Tentativa de acessar uma posição inexistente no fonte"));
+    }
+}
+
+TEST(ParserNodes, NodesBuiltByHand)
+{
+    TNoTerminalNodes list;
+    TNoTerminalNode* node = list.Add(4);
+    EXPECT_EQ(node->NoTerminalIndex(), 4);
+    EXPECT_EQ(node->InputInitialPos(), -1);
+    EXPECT_EQ(node->InputFinalPos(), -1);
+    EXPECT_EQ(node->atSyntaxParser(), nullptr);
+    EXPECT_EQ(node->NoTerminal(), nullptr);
+    node->Nodes().Add(1)->Nodes().Add(2);
+    EXPECT_EQ(node->Items(0)->ParentNode(), node);
+    list.Delete(0);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+// -------------------------------------------------------------- comments
+
+TEST(ParserComments, CommentsAreSkippedAfterEveryCharacter)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:<id> := <id> "), QStringLiteral("<id>:(@)")});
+    std::vector<std::pair<int, int>> remarks;
+    parser.SetOnExtractRemark([&](TatSyntaxParser* p, int from, int to) {
+        EXPECT_EQ(p, &parser);
+        EXPECT_TRUE(p->ProcessingRemarks());
+        remarks.emplace_back(from, to);
+    });
+    // inside a word, between tokens, two in a row
+    ASSERT_EQ(parse(parser, QStringLiteral("ab{x}c :={1}{2} d")).Result, srCorrect);
+    EXPECT_EQ(parser.Node()->Items(0)->InputToken(), QStringLiteral("ab{x}c"));
+    EXPECT_EQ(parser.Node()->Items(0)->StrToken(), QStringLiteral("ab"));
+    EXPECT_FALSE(parser.ProcessingRemarks());
+    ASSERT_FALSE(remarks.empty());
+    EXPECT_EQ(remarks.front(), std::make_pair(3, 5));
+
+    // an unclosed comment swallows the rest of the input without an error
+    EXPECT_EQ(parse(parser, QStringLiteral("a := b {never closed")).Result, srCorrect);
+
+    // without a remark handler only one comment is skipped at a time
+    parser.SetOnExtractRemark(nullptr);
+    EXPECT_EQ(parse(parser, QStringLiteral("a :={1} b")).Result, srCorrect);
+    EXPECT_NE(parse(parser, QStringLiteral("a :={1}{2} b")).Result, srCorrect);
+}
+
+TEST(ParserComments, PriorDelimitersAndClosingStrings)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:(%)")});
+    parser.Comments().Clear();
+    parser.Comments().Add(QStringLiteral("rem "), QStringLiteral("\r"))->SetPriorDelims(QStringLiteral(" :\r\n"));
+    parser.Comments().Add(QStringLiteral("(*"), QStringLiteral("*)"));
+    std::vector<std::pair<int, int>> remarks;
+    parser.SetOnExtractRemark([&](TatSyntaxParser*, int from, int to) { remarks.emplace_back(from, to); });
+    // 1: at the start; "xREM" is text; after ':' it is a comment again
+    parse(parser, QStringLiteral("REM a\r\nxREM b:rem c\r\n(* (* *) d"));
+    const std::vector<std::pair<int, int>> expected = {{1, 6}, {15, 20}, {22, 29}};
+    EXPECT_EQ(remarks, expected);
+
+    // StrToken cuts at the first opener that counts, respecting prior delimiters
+    setGrammar(parser, {QStringLiteral("<r>:<t>"), QStringLiteral("<t>:(%)")});
+    parser.SetOnExtractRemark(nullptr);
+    parse(parser, QStringLiteral("aREM b rem c"));
+    EXPECT_EQ(parser.Node()->Items(0)->StrToken(), QStringLiteral("aREM b "));
+}
+
+TEST(ParserComments, RemarkHandlerMovesInputAndRefusedRemarksAreReported)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:{abc|abd} ")});
+    // "{skip}" makes the handler jump over the next three characters
+    parser.SetOnExtractRemark([&](TatSyntaxParser* p, int from, int to) {
+        if (p->Input().mid(from - 1, to - from + 1) == QStringLiteral("{skip}"))
+            p->SetCurrentInputPos(p->CurrentInputPos() + 3);
+    });
+    std::vector<int> refused;
+    parser.SetOnRefuseRemarks([&](TInclude* include, int pos) {
+        EXPECT_EQ(include, nullptr);
+        refused.push_back(pos);
+    });
+    EXPECT_EQ(parse(parser, QStringLiteral("ab{skip}xxxd")).Result, srCorrect);
+    // the first alternative read the remark and was refused from position 1
+    EXPECT_EQ(refused, std::vector<int>{1});
+
+    // ContinueOnRemarks skips everything up to the remark that clears it
+    TatSyntaxParser cond;
+    setGrammar(cond, {QStringLiteral("<r>:a b ")});
+    cond.SetOnExtractRemark([&](TatSyntaxParser* p, int from, int to) {
+        const QString text = p->Input().mid(from - 1, to - from + 1);
+        if (text == QStringLiteral("{off}"))
+            p->SetContinueOnRemarks(true);
+        else if (text == QStringLiteral("{on}"))
+            p->SetContinueOnRemarks(false);
+    });
+    EXPECT_EQ(parse(cond, QStringLiteral("a {off} x y z {on} b")).Result, srCorrect);
+    EXPECT_FALSE(cond.ContinueOnRemarks());
+}
+
+TEST(ParserComments, RemarkOnlySettersRefuseOutsideRemarks)
+{
+    TatSyntaxParser parser;
+    const std::pair<std::function<void()>, const char*> calls[] = {
+        {[&] { parser.SetCurrentInputPos(1); }, "SetCurrentInputPos should only be called when processing input remarks"},
+        {[&] { parser.SetCurrentMaxInputPos(1); },
+         "SetCurrentMaxInputPos should only be called when processing input remarks"},
+        {[&] { parser.SetContinueOnRemarks(true); },
+         "SetContinueOnRemarks should only be called when processing input remarks"},
+    };
+    for (const auto& [call, message] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << message;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(message));
+        }
+    }
+    EXPECT_THROW(parser.SetInput(QStringLiteral("x")), Exception);
+    EXPECT_THROW(parser.IncludeInput(QStringLiteral("x")), Exception);
+}
+
+TEST(ParserComments, HandlerExceptionsPassThroughAndResetState)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:a<s> "), QStringLiteral("<s>:b")});
+    parser.SetOnExtractRemark([](TatSyntaxParser*, int, int) { throw EConvertError(QStringLiteral("remark")); });
+    parser.SetStrings({QStringLiteral("a{x}b")});
+    EXPECT_THROW(parser.CheckLanguage(), EConvertError);
+    EXPECT_FALSE(parser.Parsing());
+    EXPECT_FALSE(parser.ProcessingRemarks());
+
+    parser.SetOnExtractRemark(nullptr);
+    parser.NoTerminals()[1]->SetOnAcceptNode([](TNoTerminalNode*) -> bool { throw EAbort(); });
+    EXPECT_THROW(parser.CheckLanguage(), EAbort);
+    EXPECT_FALSE(parser.Parsing());
+
+    // a check cannot start another one: Clear refuses while parsing
+    parser.NoTerminals()[1]->SetOnAcceptNode([&](TNoTerminalNode*) {
+        parser.Clear();
+        return true;
+    });
+    try {
+        parser.CheckLanguage();
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot clear parser when parsing"));
+    }
+    EXPECT_FALSE(parser.Parsing());
+}
+
+// -------------------------------------------------------------- includes
+
+TEST(ParserIncludes, RemarkHandlerIncludesBuffers)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:a<x> c<x> "), QStringLiteral("<x>:b")});
+    int requests = 0;
+    QObject info;
+    parser.SetOnIncludeInput([&](TatSyntaxParser*, const QString& name, QString& buffer, QObject*& infoObject) {
+        ++requests;
+        EXPECT_EQ(name, QStringLiteral("INC"));
+        buffer = QStringLiteral("b ");
+        infoObject = &info;
+    });
+    parser.SetOnExtractRemark([](TatSyntaxParser* p, int from, int to) {
+        if (p->Input().mid(from - 1, to - from + 1) == QStringLiteral("{$I inc}"))
+            p->IncludeInput(QStringLiteral("INC"));
+    });
+    ASSERT_EQ(parse(parser, QStringLiteral("a{$I inc}c{$I inc}")).Result, srCorrect);
+    EXPECT_EQ(requests, 1);  // the second time the include is found by name
+    ASSERT_EQ(parser.Includes().Count(), 1);
+    TInclude* include = parser.Includes().Items(0);
+    EXPECT_EQ(include->InfoObject, &info);
+    EXPECT_EQ(parser.Includes().FindByName(QStringLiteral("Inc")), include);
+    ASSERT_EQ(parser.Node()->Nodes().Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TNoTerminalNode* x = parser.Node()->Items(i);
+        EXPECT_EQ(x->Include(), include);
+        EXPECT_EQ(x->InputInitialPos(), 1);
+        EXPECT_EQ(x->InputToken(), QStringLiteral("b"));
+    }
+    EXPECT_EQ(parser.CurrentInclude(), nullptr);
+    EXPECT_EQ(parser.SavedInputs().Count(), 0);
+    EXPECT_EQ(parser.Input(), QStringLiteral("a{$I inc}c{$I inc}\r\n"));
+}
+
+// ------------------------------------------------------------ target pos
+
+TEST(ParserTarget, TextCutAtTargetIsAcceptedUpToIt)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:(<stmt>)"), QStringLiteral("<stmt>:<id> \"=\" <id>;"),
+                        QStringLiteral("<id>:(@)")});
+    parser.SetStrings({QStringLiteral("a=b;cd=ef;g=h;")});
+    parser.SetTargetPos(8);  // inside "ef"
+    int created = 0;
+    parser.SetOnNewNode([&](TNoTerminalNode*) { ++created; });
+    TParsingResults r = parser.CheckLanguage();
+    EXPECT_EQ(r.Result, srCorrect);
+    EXPECT_EQ(created, 6);  // no step is tried past the target
+    TNoTerminalNode* root = parser.Node();
+    ASSERT_EQ(root->Nodes().Count(), 2);  // the repetition stopped at the target
+    TNoTerminalNode* second = root->Items(1);
+    ASSERT_EQ(second->Nodes().Count(), 2);
+    EXPECT_EQ(second->Items(1)->InputToken(), QStringLiteral("e"));
+
+    // without a target the same cut text is incomplete and keeps no partial node
+    parser.SetTargetPos(0);
+    parser.SetOnNewNode(nullptr);
+    parser.SetStrings({QStringLiteral("a=b;cd=")});
+    r = parser.CheckLanguage();
+    EXPECT_EQ(r.Result, srOverFlow);
+    EXPECT_EQ(parser.Node()->Nodes().Count(), 1);
+    EXPECT_EQ(r.MaxInputPos, 10);  // where <id> met the end of the input
+}
+
+// ------------------------------------------------------------------ scans
+
+TEST(ParserScan, HandlersRunInTreeOrder)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:<a> <b> "), QStringLiteral("<a>:x<c>"),
+                        QStringLiteral("<b>R:y<c>-<c>"), QStringLiteral("<c>:(#)")});
+    ASSERT_EQ(parse(parser, QStringLiteral("x1 y2-3")).Result, srCorrect);
+
+    QStringList log;
+    for (int i = 0; i < parser.NoTerminals().Count(); ++i) {
+        TNoTerminal* rule = parser.NoTerminals()[i];
+        rule->AssignNodeScanningEvents(
+            [&log, &parser](TNoTerminalNode* n) {
+                log << QStringLiteral("+%1@%2").arg(n->InputToken()).arg(parser.ScanningInputPos());
+            },
+            [&log, &parser](TNoTerminalNode* n) {
+                log << QStringLiteral("-%1@%2").arg(n->InputToken()).arg(parser.ScanningInputPos());
+            });
+    }
+    EXPECT_TRUE(parser.ScanSyntaxTree());
+    EXPECT_EQ(log.join(QLatin1Char(' ')),
+              QStringLiteral("+x1 y2-3\r\n@1 +x1@1 +1@2 -1@2 -x1@2 +y2-3@4 +3@7 -3@7 +2@5 -2@5 -y2-3@7 "
+                             "-x1 y2-3\r\n@9"));
+
+    // a before-handler that sets DisableBranching keeps the scan out of the children
+    log.clear();
+    parser.NoTerminals()[1]->SetOnBeforeNodeScan([&](TNoTerminalNode*) {
+        log << QStringLiteral("a");
+        parser.SetDisableBranching(true);
+    });
+    parser.NoTerminals()[1]->SetOnAfterNodeScan(nullptr);
+    parser.NoTerminals()[0]->AssignNodeScanningEvents(nullptr, nullptr);
+    parser.NoTerminals()[2]->AssignNodeScanningEvents(nullptr, nullptr);
+    parser.ScanNode(parser.Node());
+    EXPECT_EQ(log.join(QLatin1Char(' ')), QStringLiteral("a +3@7 -3@7 +2@5 -2@5"));
+}
+
+// ------------------------------------------------------------ tree edits
+
+TEST(ParserEdits, RebuildFromNodesAppliesNodeTexts)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:(<w>[ ])"), QStringLiteral("<w>:(@)[<n>]"), QStringLiteral("<n>:(#)")});
+    ASSERT_EQ(parse(parser, QStringLiteral("ab cd12 ef")).Result, srCorrect);
+    parser.NoTerminals()[1]->SetOnNodeStringChange([](TNoTerminalNode* n) {
+        // the children were rebuilt first
+        return n->InputToken().toUpper() + QLatin1Char('!');
+    });
+    parser.NoTerminals()[2]->SetOnNodeStringChange([](TNoTerminalNode*) { return QStringLiteral("7"); });
+    EXPECT_EQ(parser.RebuildFromNodes(), QStringLiteral("AB! CD7! EF!\r\n"));
+    TNoTerminalNode* root = parser.Node();
+    EXPECT_EQ(root->InputFinalPos(), 14);
+    ASSERT_EQ(root->Nodes().Count(), 3);
+    EXPECT_EQ(root->Items(0)->InputToken(), QStringLiteral("AB!"));
+    EXPECT_EQ(root->Items(1)->InputToken(), QStringLiteral("CD7!"));
+    EXPECT_EQ(root->Items(1)->Nodes().Count(), 0);  // changed nodes drop their children
+    EXPECT_EQ(root->Items(2)->InputToken(), QStringLiteral("EF!"));
+
+    // one node changed directly shifts the nodes after it
+    root->Items(0)->ChangeNodeString(QStringLiteral("x"));
+    EXPECT_EQ(parser.Input(), QStringLiteral("x CD7! EF!\r\n"));
+    EXPECT_EQ(root->Items(1)->InputToken(), QStringLiteral("CD7!"));
+    EXPECT_EQ(root->Items(2)->InputToken(), QStringLiteral("EF!"));
+    EXPECT_EQ(root->InputFinalPos(), 12);
+}
+
+TEST(ParserEdits, TestInputStringAndClear)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:(<w>) "), QStringLiteral("<w>:@")});
+    ASSERT_EQ(parse(parser, QStringLiteral("Hello")).Result, srCorrect);
+    EXPECT_TRUE(parser.TestInputString(2, QStringLiteral("ell"), true));
+    EXPECT_FALSE(parser.TestInputString(2, QStringLiteral("ELL"), true));
+    EXPECT_TRUE(parser.TestInputString(2, QStringLiteral("ELL"), false));
+    EXPECT_FALSE(parser.TestInputString(6, QStringLiteral("\r\nx"), true));  // input ends first
+
+    parser.NoTerminals()[1]->SetOnBeforeNodeScan([](TNoTerminalNode*) {});
+    parser.ScanSyntaxTree();
+    EXPECT_GT(parser.ScanningInputPos(), 0);
+    parser.Clear();
+    EXPECT_EQ(parser.ScanningInputPos(), 0);
+    EXPECT_EQ(parser.Node()->Nodes().Count(), 0);
+}
+
+TEST(ParserChecks, CheckExpressionKeepsNoTree)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:(<w>) "), QStringLiteral("<w>:@")});
+    ASSERT_EQ(parse(parser, QStringLiteral("ab")).Result, srCorrect);
+    TNoTerminalNode* root = parser.Node();
+    parser.SetStrings({QStringLiteral("abc1")});
+    const TParsingResults r = parser.CheckExpression();
+    EXPECT_EQ(r.Result, srOverFlow);
+    EXPECT_EQ(r.MaxInputPos, 4);
+    EXPECT_FALSE(parser.Parsing());
+    EXPECT_EQ(parser.Node(), root);
+    EXPECT_EQ(parser.Node()->Nodes().Count(), 2);
+}
+
+// --------------------------------------------------------- row and column
+
+TEST(ParserRowCol, OffsetsToRowAndColumn)
+{
+    const QStringList lines = {QStringLiteral("abc"), QString(), QStringLiteral("de")};
+    // text: a b c CR LF | CR LF | d e CR LF  (11 characters)
+    const int cases[][3] = {
+        {0, 1, 1}, {2, 1, 3}, {3, 1, 3}, {4, 1, 3},  // CR and LF give the line's last column
+        {5, 2, 0}, {6, 2, 0},                       // an empty line gives column 0
+        {7, 3, 1}, {10, 3, 2},
+        {11, 4, 1}, {500, 4, 1},                    // at or beyond the end: the row after the last
+    };
+    for (const auto& c : cases) {
+        int row = 0;
+        int col = 0;
+        GetRowColFromStrings(lines, c[0], row, col);
+        EXPECT_EQ(row, c[1]) << c[0];
+        EXPECT_EQ(col, c[2]) << c[0];
+    }
+}
+
+TEST(ParserRowCol, StringsFromTextSplitsLikeAStringList)
+{
+    EXPECT_EQ(StringsFromText(QStringLiteral("a\r\nb\nc\rd\r\n")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+    EXPECT_EQ(StringsFromText(QStringLiteral("a\r\n\r\n")), (QStringList{QStringLiteral("a"), QString()}));
+    EXPECT_TRUE(StringsFromText(QString()).isEmpty());
+}
