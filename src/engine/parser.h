@@ -336,8 +336,9 @@ public:
     // Matches the whole input against rule 0 and builds the tree. Syntax
     // errors are results (MaxInputPos is the farthest position reached);
     // grammar errors raise EParserError when the recogniser reaches them,
-    // including a reference to a rule name that no rule has. A repetition
-    // ends at a step that consumes nothing.
+    // including a reference to a rule name that no rule has and a rule that
+    // is entered again at the position where it is already being matched.
+    // A repetition ends at a step that consumes nothing.
     TParsingResults CheckLanguage();
     // Matches the input against rule 0 (rule index -1) without keeping a
     // tree: nodes go to a scratch list that is dropped afterwards. The tree of
@@ -492,6 +493,13 @@ private:
     // RebuildFromNodes: every node of the tree, sorted by descending InputFinalPos
     std::vector<TNoTerminalNode*> m_tempNodes;
     bool m_rebuilding = false;
+
+    // start position of the innermost match of each rule (left-recursion guard)
+    struct ActiveRule {
+        int pos = -1;
+        const TInclude* include = nullptr;
+    };
+    std::vector<ActiveRule> m_activeRules;
 
     // grammar parts replaced while a check runs, freed when it ends
     std::vector<std::unique_ptr<parser_detail::CompiledBody>> m_retiredBodies;

@@ -33,7 +33,8 @@ enum GrammarError {
     geLiteralNotTerminated,
     geSubexpressionNotTerminated,
     geSubexpressionEmpty,
-    geUndefinedRule
+    geUndefinedRule,
+    geLeftRecursion
 };
 
 struct Element {

@@ -49,6 +49,9 @@ void TatSyntaxParser::setBuffer(const QString& text)
     case geSubexpressionEmpty:
         text = "Incorrect grammar. Subexpression is empty on '%1'";
         break;
+    case geLeftRecursion:
+        text = "Incorrect grammar. Rule calls itself without reading input on '%1'";
+        break;
     default:
         text = "Incorrect grammar. Reference to an undefined rule on '%1'";
         break;
@@ -527,6 +530,14 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* nodes, const CompiledBody& body
                 raiseGrammarError(geUndefinedRule, ruleIndex);
             TNoTerminal* rule = m_noTerminals.Items(n);
             const CompiledBody& sub = rule->compiled();
+            // Entering a rule again where it is already being matched would
+            // repeat the same match for ever (left recursion).
+            if (size_t(n) >= m_activeRules.size())
+                m_activeRules.resize(size_t(n) + 1);
+            const ActiveRule outer = m_activeRules[size_t(n)];
+            if (outer.pos == p && outer.include == m_currentInclude)
+                raiseGrammarError(geLeftRecursion, n);
+            m_activeRules[size_t(n)] = ActiveRule{p, m_currentInclude};
             const int q = p;
             const int note = nodes->Count();
             TNoTerminalNode* node = allocNode();
@@ -536,6 +547,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* nodes, const CompiledBody& body
             if (m_onNewNode)
                 m_onNewNode(node);
             matchSeq(&node->m_nodes, sub, sub.root, p, n, R);
+            m_activeRules[size_t(n)] = outer;
             node->SetInputFinalPos(R.InputPos - 1);
             if (accepted(R) && rule->m_onAcceptNode && !rule->m_onAcceptNode(node))
                 R.Result = srIncorrect;
@@ -580,6 +592,7 @@ TParsingResults TatSyntaxParser::CheckLanguage()
     m_root->m_noTerminalIndex = 0;
     m_root->SetInputInitialPos(1);
     m_lastRemarkPos = 0;
+    m_activeRules.assign(size_t(m_noTerminals.Count()), ActiveRule{});
     const CompiledBody& body = startBody();
     m_parsing = true;
     struct Done {
@@ -606,6 +619,7 @@ TParsingResults TatSyntaxParser::CheckExpression()
     R.MaxInputPos = 0;
     m_endPos = m_targetPos > 0 ? m_targetPos : int(m_input.size());
     m_lastRemarkPos = 0;
+    m_activeRules.assign(size_t(m_noTerminals.Count()), ActiveRule{});
     // Nodes go to a scratch list that is dropped afterwards; rule index -1.
     TNoTerminalNode* scratch = allocNode();
     scratch->reset(this, -1, nullptr);

@@ -114,6 +114,26 @@ TEST(ParserGrammar, GrammarErrorsRaiseWhenReached)
     setGrammar(parser, {QStringLiteral("<alt>:{a|[} ")});
     EXPECT_EQ(parse(parser, QStringLiteral("a")).Result, srCorrect);
     EXPECT_THROW(parse(parser, QStringLiteral("b")), EParserError);
+
+    // references to a missing rule and rules that call themselves without
+    // reading input are grammar errors too, not a crash
+    const std::pair<QStringList, const char*> faulty[] = {
+        {{QStringLiteral("<a>:x<missing>")}, "Incorrect grammar. Reference to an undefined rule on 'a'"},
+        {{QStringLiteral("<a>:[x]<b>"), QStringLiteral("<b>: <a>")},
+         "Incorrect grammar. Rule calls itself without reading input on 'b'"},
+    };
+    for (const auto& [rules, message] : faulty) {
+        setGrammar(parser, rules);
+        try {
+            parse(parser, QStringLiteral("xy"));
+            ADD_FAILURE() << message;
+        } catch (const EParserError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(message));
+        }
+    }
+    // a rule may call itself after reading input
+    setGrammar(parser, {QStringLiteral("<a>:x[<a>] ")});
+    EXPECT_EQ(parse(parser, QStringLiteral("xxx")).Result, srCorrect);
 }
 
 // --------------------------------------------------------------- elements
@@ -181,8 +201,9 @@ TEST(ParserElements, EachElementKind)
         setGrammar(parser, {QStringLiteral("<r>:") + QString::fromUtf8(c.body)});
         const TParsingResults r = parse(parser, QString::fromUtf8(c.input));
         EXPECT_EQ(r.Result, c.result) << c.body << " on " << c.input;
-        if (c.inputPos)
+        if (c.inputPos) {
             EXPECT_EQ(r.InputPos, c.inputPos) << c.body << " on " << c.input;
+        }
     }
 }
 
