@@ -1,0 +1,125 @@
+#pragma once
+// The instruction record of compiled scripts, the instruction set, and the
+// two procedure types the machine calls: the handler of a record
+// (TGenericProc) and a host routine (TMachineProc).
+#include <QString>
+#include <cstdint>
+#include <cstring>
+
+class TatVirtualMachine;
+struct TSimplifiedCode;
+using pSimplifiedCode = TSimplifiedCode*;
+
+enum TInstruction : uint8_t {
+    inPrepare, inPushInteger, inPushDouble, inPushString, inPushConst,
+    inPushOutput, inPushClass, inDuplicate, inDuplicate2, inDrop,
+    inSwap2, inOperNE, inOperGE, inOperLE, inOperEqual,
+    inOperGreater, inOperLess, inOperAdd, inOperConcat, inOperSub,
+    inOperOr, inOperXor, inOperMul, inOperSlash, inOperDiv,
+    inOperMod, inOperAnd, inOperShl, inOperShr, inOperExp,
+    inOperIs, inOperNeg, inOperNot, inJumpIfFalse, inJumpIfTrue,
+    inJump, inStoreVar, inStoreVarRef, inStoreIdxVar, inStoreIdxVarRef,
+    inStoreVarInteger, inStoreVarRefInteger, inStoreVarDouble, inStoreVarRefDouble, inStoreVarString,
+    inStoreVarRefString, inStoreVarConst, inStoreVarRefConst, inCopyVar, inCopyVarRef,
+    inStoreInput, inPushVar, inPushIdxVar, inPushVarByRef, inVarTest,
+    inVarTestInteger, inVarTestDouble, inVarTestString, inVarTestVar, inStoreGlobalVar,
+    inStoreGlobalIdxVar, inPushGlobalVar, inPushGlobalIdxVar, inPushGlobalVarByRef, inCall,
+    inRet, inExecFun, inCallProc, inTryFinally, inTryExcept,
+    inCallClassProc, inBreakPoint, inAbort, inArrayOf, inCastClass,
+    inWithObject, inGlobalPrepare, inTestIfFalse, inTestIfTrue, inSaveStackValue,
+    inLoadStackValue, inInitArray, inCopyGlobalVar,
+};
+
+constexpr int InstructionCount = 83;
+
+// The opcode's name without its "in" prefix ("OperDiv"), as run-time error
+// texts show it; "" for a value outside the set.
+const char* InstructionName(int opcode);
+// Opcode of a name with or without the prefix, ignoring case; -1 when none.
+int InstructionByName(const QString& name);
+
+// Constant codes of inPushConst and inStoreVarConst.
+enum TConstCode : uint8_t { ccTrue = 0, ccFalse = 1, ccNull = 2, ccUnassigned = 3, ccNil = 4 };
+
+// Member reference kinds of inCallProc and inCallClassProc.
+enum TMemberRefKind : uint8_t { mrGet = 1, mrSet = 2, mrCall = 3 };
+
+// A host routine: a function called with its data (the object it belongs
+// to) and the running machine. It counts as assigned only when both parts
+// are set. Trivial on purpose: it lives in the record's operand overlay.
+struct TMachineProc {
+    using CodeFn = void (*)(void* data, TatVirtualMachine& machine);
+    CodeFn Code;
+    void* Data;
+
+    bool Assigned() const { return Code != nullptr && Data != nullptr; }
+    void operator()(TatVirtualMachine& machine) const { Code(Data, machine); }
+    friend bool operator==(const TMachineProc& a, const TMachineProc& b)
+    {
+        return a.Code == b.Code && a.Data == b.Data;
+    }
+};
+
+namespace machineproc_detail {
+template<class M> struct MethodClass;
+template<class C> struct MethodClass<void (C::*)(TatVirtualMachine&)> { using type = C; };
+}
+
+// Binds a member function void C::f(TatVirtualMachine&) of an object as a
+// host routine: MachineMethod<&TMyLibrary::GetFoo>(this).
+template<auto Method>
+TMachineProc MachineMethod(typename machineproc_detail::MethodClass<decltype(Method)>::type* object)
+{
+    using C = typename machineproc_detail::MethodClass<decltype(Method)>::type;
+    return TMachineProc{[](void* data, TatVirtualMachine& m) { (static_cast<C*>(data)->*Method)(m); },
+                        static_cast<void*>(object)};
+}
+
+// The handler of a record: called with the machine running the list and
+// the record itself.
+using TGenericProc = void (*)(TatVirtualMachine& machine, TSimplifiedCode& code);
+
+// One instruction record. The fields the record loop and the handlers read
+// on every pass come first and fill one cache line; the names and the
+// source position come after them.
+struct alignas(64) TSimplifiedCode {
+    TInstruction OpCode = inPrepare;
+    uint8_t vByte = 0;
+    int16_t vSmallInt = 0;
+    int32_t vInteger = 0;
+    int32_t vInteger1 = 0;
+    // 0-based position of the record in its list, set when the list is
+    // bound; try blocks use it to tell when a jump leaves their range.
+    int32_t vIndex = 0;
+    pSimplifiedCode Next = nullptr;
+    TGenericProc Compute = nullptr;
+    void* vPointer = nullptr;
+    void* vPointer2 = nullptr;
+    // Operand overlay: one storage read per opcode in one of these forms.
+    union {
+        double vDouble;
+        TMachineProc vProc;
+        struct {
+            int32_t vInteger2;
+            int32_t vInteger3;
+        };
+        struct {
+            intptr_t vSave1;   // shares storage with vProc.Code
+            intptr_t vSave2;   // shares storage with vProc.Data
+        };
+        int64_t valueInt64;
+        uint64_t valueUInt64;
+    };
+    // Source position: a parser input position until the script expands it
+    // into (column << 20) + line.
+    int32_t vDebugInfo = 0;
+    int32_t Dummy = 0;
+    QString vString;
+    QString vString2;
+
+    TSimplifiedCode() { std::memset(static_cast<void*>(&vSave1), 0, 2 * sizeof(intptr_t)); }
+    TSimplifiedCode(const TSimplifiedCode& o) = default;
+    TSimplifiedCode& operator=(const TSimplifiedCode& o) = default;
+};
+
+static_assert(offsetof(TSimplifiedCode, vDebugInfo) == 64, "hot fields fill the first cache line");
