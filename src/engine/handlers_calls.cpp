@@ -60,26 +60,29 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
     } scope(m, stop);
 
     R* cur = start;
-    m.FCurrentInstruction = cur;
     while (cur) {
+        m.FCurrentInstruction = cur;
         if (cur == stop)
             return InnerEnd::Stop;
-        m.FNextInstruction = cur->Next;
-        cur->Compute(m, *cur);
-        if (m.FDebugFlags) [[unlikely]]
+        cur = cur->Compute(m, *cur);
+        if (m.FDebugFlags) [[unlikely]] {
+            m.FNextInstruction = cur;
             m.afterRecordDebug();
-        cur = m.FNextInstruction;
-        m.FCurrentInstruction = cur;
+            cur = m.FNextInstruction;
+        }
         // A jump out of the block's records leaves the block: the caller's
         // loop continues at the target, so loops around try blocks do not
         // nest native calls.
-        if (cur && cur != stop && (cur->vIndex < low || cur->vIndex >= high))
+        if (cur && cur != stop && (cur->vIndex < low || cur->vIndex >= high)) {
+            m.FCurrentInstruction = cur;
             return InnerEnd::Left;
+        }
     }
+    m.FCurrentInstruction = nullptr;
     return InnerEnd::Nil;
 }
 
-void H::hTryFinally(M& m, R& r)
+R* H::hTryFinally(M& m, R& r)
 {
     R* finallyStart = static_cast<R*>(r.vPointer);
     R* end = static_cast<R*>(r.vPointer2);
@@ -115,9 +118,10 @@ void H::hTryFinally(M& m, R& r)
         m.FNextInstruction = leftTo;
     else
         m.FNextInstruction = end;
+    return m.FNextInstruction;
 }
 
-void H::hTryExcept(M& m, R& r)
+R* H::hTryExcept(M& m, R& r)
 {
     R* exceptStart = static_cast<R*>(r.vPointer);
     R* end = static_cast<R*>(r.vPointer2);
@@ -138,32 +142,35 @@ void H::hTryExcept(M& m, R& r)
     if (!failed) {
         --m.FInTryExcept;
         m.FNextInstruction = how == InnerEnd::Nil ? nullptr : how == InnerEnd::Left ? m.FCurrentInstruction : end;
-        return;
+        return m.FNextInstruction;
     }
     m.FStackTop = oldTop;
     m.FTempStackTop = oldTempTop;
     m.FNextInstruction = m.FCurrentInstruction = exceptStart;
     const InnerEnd handled = innerRun(m, exceptStart, end, r.vInteger, r.vInteger2);
     m.FNextInstruction = handled == InnerEnd::Nil ? nullptr : handled == InnerEnd::Left ? m.FCurrentInstruction : end;
+    return m.FNextInstruction;
 }
 
 // ---------------------------------------------------------------------------
 // Script routine calls
 
-void H::hCall(M& m, R& r)
+R* H::hCall(M& m, R& r)
 {
     R* callee = target(r);
     if (!callee)
         m.RuntimeError(QStringLiteral("Invalid subroutine call. Entry point should be a \"Prepare\" instruction"));
+    m.FNextInstruction = r.Next;   // the callee's loop gives it back (nil after a halt)
     m.FCurrentInstruction = callee;
     m.FOutputBase = m.FStackTop + callee->vInteger;
     m.RunInstructions(r.vByte);
     popN(m, r.vByte);
+    return m.FNextInstruction;
 }
 
-void H::hRet(M& m, R&) { m.FNextInstruction = nullptr; }
+R* H::hRet(M&, R&) { return nullptr; }
 
-void H::hExecFun(M& m, R&) { m.RuntimeError(QStringLiteral("Use methods instead of obsolete user functions")); }
+R* H::hExecFun(M& m, R&) { m.RuntimeError(QStringLiteral("Use methods instead of obsolete user functions")); }
 
 // ---------------------------------------------------------------------------
 // Host calls
@@ -210,8 +217,9 @@ void H::callMember(M& m, R& r)
     r.vProc(m);
 }
 
-void H::hCallProc(M& m, R& r)
+R* H::hCallProc(M& m, R& r)
 {
+    m.FNextInstruction = r.Next;   // a host routine may halt
     setUpHostCall(m, r);
     if (!r.vPointer) {
         // The object came from the stack: it must be an object of the
@@ -228,16 +236,20 @@ void H::hCallProc(M& m, R& r)
         }
     }
     callMember(m, r);
+    return m.FNextInstruction;
 }
 
-void H::hCallProcLate(M& m, R& r)
+R* H::hCallProcLate(M& m, R& r)
 {
+    m.FNextInstruction = r.Next;   // a host routine may halt
     setUpHostCall(m, r);
     r.vProc(m);
+    return m.FNextInstruction;
 }
 
-void H::hCallClassProc(M& m, R& r)
+R* H::hCallClassProc(M& m, R& r)
 {
+    m.FNextInstruction = r.Next;   // a host routine may halt
     m.FOutputBase = m.FStackTop;
     popN(m, r.vInteger1);
     m.FCurrentArrayIndexBase = m.FStackTop;
@@ -247,13 +259,14 @@ void H::hCallClassProc(M& m, R& r)
     popN(m, r.vByte == 255 ? 1 : r.vByte);
     m.FCurrentInputArgBase = m.FStackTop;
     callMember(m, r);
+    return m.FNextInstruction;
 }
 
-void H::hWithObject(M& m, R& r)
+R* H::hWithObject(M& m, R& r)
 {
-    R* next = m.FNextInstruction;
+    R* next = r.Next;
     if (!next)
-        return;
+        return r.Next;
     TObject* object = objectOf(local(m, r.vInteger).deref());
     const TLateBoundCache* b = next->OpCode == inCallProc ? bindingOf(*next) : nullptr;
     if (!object)
@@ -263,12 +276,13 @@ void H::hWithObject(M& m, R& r)
         && !object->InheritsFrom(b->memberClass->ClassRef()))
         errorAt(m, *next, QStringLiteral("Object is not of expected class '%1'").arg(b->memberClass->Name()));
     next->vPointer = object;
+    return r.Next;
 }
 
 // ---------------------------------------------------------------------------
 // Classes
 
-void H::hPushClass(M& m, R& r)
+R* H::hPushClass(M& m, R& r)
 {
     if (!r.vPointer) {
         TatClass* cls = m.FScripter ? m.FScripter->Classes()->ClassByName(r.vString) : nullptr;
@@ -277,9 +291,10 @@ void H::hPushClass(M& m, R& r)
         r.vPointer = cls;
     }
     push(m) = ObjectToVariant(static_cast<TatClass*>(r.vPointer));
+    return r.Next;
 }
 
-void H::hCastClass(M& m, R& r)
+R* H::hCastClass(M& m, R& r)
 {
     if (!r.vPointer) {
         TatClass* cls = m.FScripter ? m.FScripter->Classes()->ClassByName(r.vString) : nullptr;
@@ -297,9 +312,10 @@ void H::hCastClass(M& m, R& r)
         errorAt(m, r, kInvalidObjectReference);
     if (!targetClass || !object->InheritsFrom(targetClass))
         errorAt(m, r, QStringLiteral("Object is not of expected class '%1'").arg(r.vString));
+    return r.Next;
 }
 
-void H::hOperIs(M& m, R& r)
+R* H::hOperIs(M& m, R& r)
 {
     need(m, 2);
     Variant& a = m.FProcStack[m.FStackTop - 2];
@@ -316,22 +332,26 @@ void H::hOperIs(M& m, R& r)
     }
     a.setBool(result);
     --m.FStackTop;
+    return r.Next;
 }
 
 // ---------------------------------------------------------------------------
 // Other control records
 
-void H::hAbort(M&, R&) { throw EAbort(); }
+R* H::hAbort(M&, R&) { throw EAbort(); }
 
-void H::hBreakPoint(M& m, R& r)
+R* H::hBreakPoint(M& m, R& r)
 {
+    m.FNextInstruction = r.Next;   // a host routine may halt
     if (r.vProc.Assigned())
         r.vProc(m);
+    return m.FNextInstruction;
 }
 
-void H::hInvalid(M& m, R& r)
+R* H::hInvalid(M& m, R& r)
 {
     m.RuntimeError(QStringLiteral("Invalid instruction code %1").arg(int(r.OpCode)));
+    return r.Next;
 }
 
 // ---------------------------------------------------------------------------

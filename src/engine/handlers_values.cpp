@@ -67,9 +67,9 @@ inline bool floatPair(const Variant& a, const Variant& b, double& x, double& y)
 inline void setNarrowest(Variant& v, int64_t r)
 {
     if (r == int64_t(int32_t(r)))
-        v.setInt32(int32_t(r));
+        fastvalue::setInt32(v, int32_t(r));
     else
-        v.setInt64(r);
+        fastvalue::setInt64(v, r);
 }
 
 // -1, 0, 1 as the platform's comparison orders numbers (NaN compares equal).
@@ -107,7 +107,7 @@ inline void compareOp(M& m)
         c = sign(dx, dy);
     else
         c = variantops::compare(a.deref(), b.deref());
-    a.setBool(fromCompare<C>(c));
+    fastvalue::setBool(a, fromCompare<C>(c));
     H::drop1(m);
 }
 
@@ -127,7 +127,7 @@ inline bool intArith(Variant& a, int64_t x, int64_t y, bool both32)
                                             : __builtin_mul_overflow(x, y, &r);
     if (overflow)
         return false;   // the general routine gives the Double result
-    a.setInt64(r);
+    fastvalue::setInt64(a, r);
     return true;
 }
 
@@ -148,7 +148,7 @@ inline void arithOp(M& m)
     } else if (floatPair(a, b, dx, dy)) {
         const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
         if (std::isfinite(r)) {   // otherwise the general routine raises or keeps the infinity
-            a.setDouble(r);
+            fastvalue::setDouble(a, r);
             H::drop1(m);
             return;
         }
@@ -203,26 +203,19 @@ Variant* storeTarget(M& m, const R* next)
 void H::constantOf(uint8_t code, Variant& out)
 {
     switch (code) {
-    case ccTrue: out.setBool(true); break;
-    case ccFalse: out.setBool(false); break;
+    case ccTrue: fastvalue::setBool(out, true); break;
+    case ccFalse: fastvalue::setBool(out, false); break;
     case ccNull: out.setNull(); break;
     case ccNil: out = Variant::fromByte(0); break;
     default: out.clear(); break;   // Unassigned
     }
 }
 
-void H::integerConstant(const R& r, Variant& out)
-{
-    if (r.vByte)
-        out = Variant::fromUInt64(r.valueUInt64);
-    else
-        out.setInt64(r.valueInt64);
-}
 
 // ---------------------------------------------------------------------------
 // Routine frame
 
-void H::hPrepare(M& m, R& r)
+R* H::hPrepare(M& m, R& r)
 {
     const int n = r.vInteger;
     if (n < 0 || m.FStackTop + n > M::StackSize)
@@ -231,68 +224,75 @@ void H::hPrepare(M& m, R& r)
         m.FProcStack[m.FStackTop + i].setNull();
     m.FStackTop += n;
     m.FPrepareInstruction = &r;
+    return r.Next;
 }
 
-void H::hGlobalPrepare(M& m, R& r)
+R* H::hGlobalPrepare(M& m, R& r)
 {
     const int n = r.vInteger;
     if (n < 0 || m.FStackTop + n > M::StackSize)
         m.stackOverflow();
     m.FStackTop += n;
+    return r.Next;
 }
 
-void H::hStoreInput(M& m, R& r)
+R* H::hStoreInput(M& m, R& r)
 {
     const Variant& input = slot(m, m.FInputBase + m.FInputOffset).deref();
     Variant& dst = local(m, r.vInteger);
     if (&dst != &input)
         dst = input;
     ++m.FInputOffset;
+    return r.Next;
 }
 
 // ---------------------------------------------------------------------------
 // Pushes and stack manipulation
 
-void H::hPushInteger(M& m, R& r) { integerConstant(r, push(m)); }
+R* H::hPushInteger(M& m, R& r) { integerConstant(r, push(m)); return r.Next; }
 
-void H::hPushDouble(M& m, R& r) { push(m).setDouble(r.vDouble); }
+R* H::hPushDouble(M& m, R& r) { fastvalue::setDouble(push(m), r.vDouble); return r.Next; }
 
-void H::hPushString(M& m, R& r) { push(m) = *static_cast<const Variant*>(r.vPointer2); }
+R* H::hPushString(M& m, R& r) { push(m) = *static_cast<const Variant*>(r.vPointer2); return r.Next; }
 
-void H::hPushConst(M& m, R& r) { constantOf(r.vByte, push(m)); }
+R* H::hPushConst(M& m, R& r) { constantOf(r.vByte, push(m)); return r.Next; }
 
-void H::hPushOutput(M& m, R& r)
+R* H::hPushOutput(M& m, R& r)
 {
     const Variant& src = slot(m, m.FOutputBase + r.vInteger);
     Variant& dst = push(m);
     if (&dst != &src)
-        dst = src;
+        fastvalue::copy(dst, src);
+    return r.Next;
 }
 
-void H::hDuplicate(M& m, R&)
+R* H::hDuplicate(M& m, R& r)
 {
     need(m, 1);
     const Variant& t = top(m);
     push(m) = t;
+    return r.Next;
 }
 
-void H::hDuplicate2(M& m, R&)
+R* H::hDuplicate2(M& m, R& r)
 {
     need(m, 2);
     const int second = m.FStackTop - 2, first = m.FStackTop - 1;
     push(m) = m.FProcStack[second];
     push(m) = m.FProcStack[first];
+    return r.Next;
 }
 
-void H::hDrop(M& m, R& r) { popN(m, r.vInteger); }
+R* H::hDrop(M& m, R& r) { popN(m, r.vInteger); return r.Next; }
 
-void H::hSwap2(M& m, R&)
+R* H::hSwap2(M& m, R& r)
 {
     need(m, 2);
     H::top(m).swap(H::second(m));
+    return r.Next;
 }
 
-void H::hArrayOf(M& m, R& r)
+R* H::hArrayOf(M& m, R& r)
 {
     const int n = r.vInteger;
     if (n < 0)
@@ -304,16 +304,18 @@ void H::hArrayOf(M& m, R& r)
         items.push_back(m.FProcStack[i].deref());   // arrays hold values, never references
     m.FStackTop -= n;
     push(m) = Variant::arrayOf(std::move(items));
+    return r.Next;
 }
 
-void H::hInitArray(M& m, R&)
+R* H::hInitArray(M& m, R& r)
 {
     need(m, 1);
     Variant array = VariantArrayOfSize(top(m).deref().toDouble());
     push(m) = std::move(array);
+    return r.Next;
 }
 
-void H::hSaveStackValue(M& m, R& r)
+R* H::hSaveStackValue(M& m, R& r)
 {
     for (int i = 0; i < r.vInteger; ++i) {
         need(m, 1);
@@ -322,28 +324,30 @@ void H::hSaveStackValue(M& m, R& r)
         m.FTempStack[m.FTempStackTop++] = std::move(top(m));
         H::drop1(m);
     }
+    return r.Next;
 }
 
-void H::hLoadStackValue(M& m, R& r)
+R* H::hLoadStackValue(M& m, R& r)
 {
     for (int i = 0; i < r.vInteger; ++i) {
         if (m.FTempStackTop <= 0)
             throw EatRuntimeError(QStringLiteral("Temporary stack underflow"));
         push(m) = std::move(m.FTempStack[--m.FTempStackTop]);
     }
+    return r.Next;
 }
 
 // ---------------------------------------------------------------------------
 // Operators
 
-void H::hOperEqual(M& m, R&) { compareOp<Cmp::EQ>(m); }
-void H::hOperNE(M& m, R&) { compareOp<Cmp::NE>(m); }
-void H::hOperGreater(M& m, R&) { compareOp<Cmp::GT>(m); }
-void H::hOperLess(M& m, R&) { compareOp<Cmp::LT>(m); }
-void H::hOperGE(M& m, R&) { compareOp<Cmp::GE>(m); }
-void H::hOperLE(M& m, R&) { compareOp<Cmp::LE>(m); }
+R* H::hOperEqual(M& m, R& r) { compareOp<Cmp::EQ>(m); return r.Next; }
+R* H::hOperNE(M& m, R& r) { compareOp<Cmp::NE>(m); return r.Next; }
+R* H::hOperGreater(M& m, R& r) { compareOp<Cmp::GT>(m); return r.Next; }
+R* H::hOperLess(M& m, R& r) { compareOp<Cmp::LT>(m); return r.Next; }
+R* H::hOperGE(M& m, R& r) { compareOp<Cmp::GE>(m); return r.Next; }
+R* H::hOperLE(M& m, R& r) { compareOp<Cmp::LE>(m); return r.Next; }
 
-void H::hOperAdd(M& m, R&)
+R* H::hOperAdd(M& m, R& r)
 {
     need(m, 2);
     Variant& a = H::second(m);
@@ -351,25 +355,26 @@ void H::hOperAdd(M& m, R&)
     // s := s + x with s holding its string alone: append in place. The
     // result (value and string type) is the plain path's.
     if (a.isString() && b.isString() && (a.vt() == b.vt() || a.vt() == varUString)) {
-        Variant* var = storeTarget(m, m.FNextInstruction);
+        Variant* var = storeTarget(m, r.Next);
         if (var && var != &a && var->vt() == a.vt() && var->stringIdentity() == a.stringIdentity()) {
             a.clear();
             if (var->stringIsUnique()) {
                 var->mutableString().append(b.rawString());
                 a = *var;
                 H::drop1(m);
-                return;
+                return r.Next;
             }
             a = *var;
         }
     }
     arithOp<Arith::Add>(m);
+    return r.Next;
 }
 
-void H::hOperSub(M& m, R&) { arithOp<Arith::Sub>(m); }
-void H::hOperMul(M& m, R&) { arithOp<Arith::Mul>(m); }
+R* H::hOperSub(M& m, R& r) { arithOp<Arith::Sub>(m); return r.Next; }
+R* H::hOperMul(M& m, R& r) { arithOp<Arith::Mul>(m); return r.Next; }
 
-void H::hOperSlash(M& m, R&)
+R* H::hOperSlash(M& m, R& r)
 {
     need(m, 2);
     Variant& a = H::second(m);
@@ -386,57 +391,64 @@ void H::hOperSlash(M& m, R&)
         numeric = true;
     }
     if (numeric && dy != 0) {
-        const double r = dx / dy;
-        if (std::isfinite(r)) {
-            a.setDouble(r);
+        const double q = dx / dy;
+        if (std::isfinite(q)) {
+            fastvalue::setDouble(a, q);
             H::drop1(m);
-            return;
+            return r.Next;
         }
     }
     Variant result = variantops::divide(a.deref(), b.deref());
     a = std::move(result);
     H::drop1(m);
+    return r.Next;
 }
 
-void H::hOperConcat(M& m, R&)
+R* H::hOperConcat(M& m, R& r)
 {
     need(m, 2);
     Variant& a = H::second(m);
     Variant result = VariantConcat(a, H::top(m));
     a = std::move(result);
     H::drop1(m);
+    return r.Next;
 }
 
-void H::hOperOr(M& m, R&)
+R* H::hOperOr(M& m, R& r)
 {
-    integerOp(m, [](Variant& a, int64_t x, int64_t y) { a.setInt32(int32_t(uint32_t(x) | uint32_t(y))); });
+    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) | uint32_t(y))); });
+    return r.Next;
 }
 
-void H::hOperXor(M& m, R&)
+R* H::hOperXor(M& m, R& r)
 {
-    integerOp(m, [](Variant& a, int64_t x, int64_t y) { a.setInt32(int32_t(uint32_t(x) ^ uint32_t(y))); });
+    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) ^ uint32_t(y))); });
+    return r.Next;
 }
 
-void H::hOperAnd(M& m, R&)
+R* H::hOperAnd(M& m, R& r)
 {
-    integerOp(m, [](Variant& a, int64_t x, int64_t y) { a.setInt32(int32_t(uint32_t(x) & uint32_t(y))); });
+    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) & uint32_t(y))); });
+    return r.Next;
 }
 
-void H::hOperShl(M& m, R&)
+R* H::hOperShl(M& m, R& r)
 {
     integerOp(m, [](Variant& a, int64_t x, int64_t y) {
         setNarrowest(a, int64_t(uint64_t(x) << unsigned(y & 63)));
     });
+    return r.Next;
 }
 
-void H::hOperShr(M& m, R&)
+R* H::hOperShr(M& m, R& r)
 {
     integerOp(m, [](Variant& a, int64_t x, int64_t y) {
         setNarrowest(a, int64_t(uint64_t(x) >> unsigned(y & 63)));
     });
+    return r.Next;
 }
 
-void H::hOperDiv(M& m, R&)
+R* H::hOperDiv(M& m, R& r)
 {
     integerOp(m, [](Variant& a, int64_t x, int64_t y) {
         if (y == 0)
@@ -445,9 +457,10 @@ void H::hOperDiv(M& m, R&)
             rtl::raiseIntOverflow();
         setNarrowest(a, x / y);
     });
+    return r.Next;
 }
 
-void H::hOperMod(M& m, R&)
+R* H::hOperMod(M& m, R& r)
 {
     integerOp(m, [](Variant& a, int64_t x, int64_t y) {
         if (y == 0)
@@ -456,50 +469,54 @@ void H::hOperMod(M& m, R&)
             rtl::raiseIntOverflow();
         setNarrowest(a, x % y);
     });
+    return r.Next;
 }
 
-void H::hOperExp(M& m, R&)
+R* H::hOperExp(M& m, R& r)
 {
     need(m, 2);
     Variant& a = H::second(m);
     Variant result = VariantPower(a, H::top(m));
     a = std::move(result);
     H::drop1(m);
+    return r.Next;
 }
 
-void H::hOperNeg(M& m, R&)
+R* H::hOperNeg(M& m, R& r)
 {
     need(m, 1);
     Variant& a = top(m);
     switch (a.vt()) {
     case varInteger:
         setNarrowest(a, -int64_t(a.rawInt32()));
-        return;
+        return r.Next;
     case varInt64:
         if (a.rawInt64() != INT64_MIN) {
-            a.setInt64(-a.rawInt64());
-            return;
+            fastvalue::setInt64(a, -a.rawInt64());
+            return r.Next;
         }
         break;
     case varDouble:
-        a.setDouble(-a.rawDouble());
-        return;
+        fastvalue::setDouble(a, -a.rawDouble());
+        return r.Next;
     default:
         break;
     }
     Variant result = variantops::neg(a.deref());
     a = std::move(result);
+    return r.Next;
 }
 
-void H::hOperNot(M& m, R&)
+R* H::hOperNot(M& m, R& r)
 {
     need(m, 1);
     Variant& a = top(m);
     if (a.vt() == varBoolean) {
-        a.setBool(!a.rawBool());   // True is -1, so not True is False
-        return;
+        fastvalue::setBool(a, !a.rawBool());   // True is -1, so not True is False
+        return r.Next;
     }
-    a.setBool(numberOf(a.deref()) == 0);
+    fastvalue::setBool(a, numberOf(a.deref()) == 0);
+    return r.Next;
 }
 
 // ---------------------------------------------------------------------------
@@ -526,102 +543,114 @@ inline bool equalValues(const Variant& a, const Variant& b)
 }
 } // namespace
 
-void H::hJump(M& m, R& r) { m.FNextInstruction = target(r); }
+R* H::hJump(M&, R& r) { return target(r); }
 
-void H::hJumpIfFalse(M& m, R& r)
+R* H::hJumpIfFalse(M& m, R& r)
 {
     need(m, 1);
     const bool t = truth(top(m));
     H::drop1(m);
     if (!t)
-        m.FNextInstruction = target(r);
+        return target(r);
+    return r.Next;
 }
 
-void H::hJumpIfTrue(M& m, R& r)
+R* H::hJumpIfTrue(M& m, R& r)
 {
     need(m, 1);
     const bool t = truth(top(m));
     H::drop1(m);
     if (t)
-        m.FNextInstruction = target(r);
+        return target(r);
+    return r.Next;
 }
 
-void H::hTestIfFalse(M& m, R& r)
+R* H::hTestIfFalse(M& m, R& r)
 {
     need(m, 1);
     if (!truth(top(m)))
-        m.FNextInstruction = target(r);
+        return target(r);
+    return r.Next;
 }
 
-void H::hTestIfTrue(M& m, R& r)
+R* H::hTestIfTrue(M& m, R& r)
 {
     need(m, 1);
     if (truth(top(m)))
-        m.FNextInstruction = target(r);
+        return target(r);
+    return r.Next;
 }
 
-void H::hVarTest(M& m, R& r)
+R* H::hVarTest(M& m, R& r)
 {
     need(m, 1);
     const bool c = equalValues(local(m, r.vInteger2).deref(), top(m).deref());
     H::drop1(m);
     if (c == (r.vByte != 0))
-        m.FNextInstruction = target(r);
+        return target(r);
+    return r.Next;
 }
 
-void H::hVarTestInteger(M& m, R& r)
+R* H::hVarTestInteger(M& m, R& r)
 {
     const Variant constant(int32_t(r.vInteger3));
     if (equalValues(local(m, r.vInteger2).deref(), constant) == (r.vByte != 0))
-        m.FNextInstruction = target(r);
+        return target(r);
+    return r.Next;
 }
 
-void H::hVarTestDouble(M& m, R& r)
+R* H::hVarTestDouble(M& m, R& r)
 {
     const Variant constant(r.vDouble);
     if (equalValues(local(m, r.vInteger1).deref(), constant) == (r.vByte != 0))
-        m.FNextInstruction = target(r);
+        return target(r);
+    return r.Next;
 }
 
-void H::hVarTestString(M& m, R& r)
+R* H::hVarTestString(M& m, R& r)
 {
     const Variant& constant = *static_cast<const Variant*>(r.vPointer2);
     if (equalValues(local(m, r.vInteger2).deref(), constant) == (r.vByte != 0))
-        m.FNextInstruction = target(r);
+        return target(r);
+    return r.Next;
 }
 
-void H::hVarTestVar(M& m, R& r)
+R* H::hVarTestVar(M& m, R& r)
 {
     if (equalValues(local(m, r.vInteger2).deref(), local(m, r.vInteger3).deref()) == (r.vByte != 0))
-        m.FNextInstruction = target(r);
+        return target(r);
+    return r.Next;
 }
 
 // ---------------------------------------------------------------------------
 // Local and global variables
 
-void H::hPushVar(M& m, R& r)
+R* H::hPushVar(M& m, R& r)
 {
     const Variant& src = local(m, r.vInteger).deref();
     Variant& dst = push(m);
     if (&dst != &src)
-        dst = src;
+        fastvalue::copy(dst, src);
+    return r.Next;
 }
 
-void H::hPushVarByRef(M& m, R& r)
+R* H::hPushVarByRef(M& m, R& r)
 {
     Variant& target = local(m, r.vInteger).deref();
     push(m) = Variant::byRef(&target);
+    return r.Next;
 }
 
-void H::hStoreVar(M& m, R& r)
+R* H::hStoreVar(M& m, R& r)
 {
     need(m, 1);
     Variant& dst = local(m, r.vInteger);
-    dst = std::move(top(m));   // the value is moved: the popped slot is not read again
+    fastvalue::move(dst, top(m));   // the popped slot is not read again
     H::drop1(m);
+    return r.Next;
 }
 
-void H::hStoreVarRef(M& m, R& r)
+R* H::hStoreVarRef(M& m, R& r)
 {
     need(m, 1);
     Variant& dst = local(m, r.vInteger).deref();
@@ -631,61 +660,68 @@ void H::hStoreVarRef(M& m, R& r)
     else
         dst = std::move(src);
     H::drop1(m);
+    return r.Next;
 }
 
-void H::hStoreVarInteger(M& m, R& r) { integerConstant(r, local(m, r.vInteger)); }
-void H::hStoreVarRefInteger(M& m, R& r) { integerConstant(r, local(m, r.vInteger).deref()); }
-void H::hStoreVarDouble(M& m, R& r) { local(m, r.vInteger).setDouble(r.vDouble); }
-void H::hStoreVarRefDouble(M& m, R& r) { local(m, r.vInteger).deref().setDouble(r.vDouble); }
-void H::hStoreVarString(M& m, R& r) { local(m, r.vInteger) = *static_cast<const Variant*>(r.vPointer2); }
-void H::hStoreVarRefString(M& m, R& r) { local(m, r.vInteger).deref() = *static_cast<const Variant*>(r.vPointer2); }
-void H::hStoreVarConst(M& m, R& r) { constantOf(r.vByte, local(m, r.vInteger)); }
-void H::hStoreVarRefConst(M& m, R& r) { constantOf(r.vByte, local(m, r.vInteger).deref()); }
+R* H::hStoreVarInteger(M& m, R& r) { integerConstant(r, local(m, r.vInteger)); return r.Next; }
+R* H::hStoreVarRefInteger(M& m, R& r) { integerConstant(r, local(m, r.vInteger).deref()); return r.Next; }
+R* H::hStoreVarDouble(M& m, R& r) { fastvalue::setDouble(local(m, r.vInteger), r.vDouble); return r.Next; }
+R* H::hStoreVarRefDouble(M& m, R& r) { local(m, r.vInteger).deref().setDouble(r.vDouble); return r.Next; }
+R* H::hStoreVarString(M& m, R& r) { local(m, r.vInteger) = *static_cast<const Variant*>(r.vPointer2); return r.Next; }
+R* H::hStoreVarRefString(M& m, R& r) { local(m, r.vInteger).deref() = *static_cast<const Variant*>(r.vPointer2); return r.Next; }
+R* H::hStoreVarConst(M& m, R& r) { constantOf(r.vByte, local(m, r.vInteger)); return r.Next; }
+R* H::hStoreVarRefConst(M& m, R& r) { constantOf(r.vByte, local(m, r.vInteger).deref()); return r.Next; }
 
-void H::hCopyVar(M& m, R& r)
+R* H::hCopyVar(M& m, R& r)
 {
     const Variant& src = local(m, r.vInteger).deref();
     Variant& dst = local(m, r.vInteger2);
     if (&dst != &src)
-        dst = src;
+        fastvalue::copy(dst, src);
+    return r.Next;
 }
 
-void H::hCopyVarRef(M& m, R& r)
+R* H::hCopyVarRef(M& m, R& r)
 {
     const Variant& src = local(m, r.vInteger).deref();
     Variant& dst = local(m, r.vInteger2).deref();
     if (&dst != &src)
-        dst = src;
+        fastvalue::copy(dst, src);
+    return r.Next;
 }
 
-void H::hPushGlobalVar(M& m, R& r)
+R* H::hPushGlobalVar(M& m, R& r)
 {
     const Variant& src = slot(m, r.vInteger).deref();
     Variant& dst = push(m);
     if (&dst != &src)
-        dst = src;
+        fastvalue::copy(dst, src);
+    return r.Next;
 }
 
-void H::hPushGlobalVarByRef(M& m, R& r)
+R* H::hPushGlobalVarByRef(M& m, R& r)
 {
     Variant& target = slot(m, r.vInteger).deref();
     push(m) = Variant::byRef(&target);
+    return r.Next;
 }
 
-void H::hStoreGlobalVar(M& m, R& r)
+R* H::hStoreGlobalVar(M& m, R& r)
 {
     need(m, 1);
     Variant& dst = slot(m, r.vInteger);
-    dst = std::move(top(m));
+    fastvalue::move(dst, top(m));
     H::drop1(m);
+    return r.Next;
 }
 
-void H::hCopyGlobalVar(M& m, R& r)
+R* H::hCopyGlobalVar(M& m, R& r)
 {
     const Variant& src = slot(m, r.vInteger).deref();
     Variant& dst = slot(m, r.vInteger2);
     if (&dst != &src)
-        dst = src;
+        fastvalue::copy(dst, src);
+    return r.Next;
 }
 
 // ---------------------------------------------------------------------------
@@ -853,36 +889,44 @@ void H::indexedStore(M& m, const R& r, Variant& target, int k, int n, int indexB
     restore();
 }
 
-void H::hPushIdxVar(M& m, R& r)
+R* H::hPushIdxVar(M& m, R& r)
 {
+    m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n);
     const int indexBase = m.FStackTop;
     Variant result;
     indexedLoad(m, r, local(m, r.vInteger).deref(), 1, n, indexBase, result);
     push(m) = std::move(result);
+    return m.FNextInstruction;
 }
 
-void H::hPushGlobalIdxVar(M& m, R& r)
+R* H::hPushGlobalIdxVar(M& m, R& r)
 {
+    m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n);
     const int indexBase = m.FStackTop;
     Variant result;
     indexedLoad(m, r, slot(m, r.vInteger).deref(), 1, n, indexBase, result);
     push(m) = std::move(result);
+    return m.FNextInstruction;
 }
 
-void H::hStoreIdxVar(M& m, R& r)
+R* H::hStoreIdxVar(M& m, R& r)
 {
+    m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n + 1);
     indexedStore(m, r, local(m, r.vInteger).deref(), 1, n, m.FStackTop + 1);
+    return m.FNextInstruction;
 }
 
-void H::hStoreGlobalIdxVar(M& m, R& r)
+R* H::hStoreGlobalIdxVar(M& m, R& r)
 {
+    m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n + 1);
     indexedStore(m, r, slot(m, r.vInteger).deref(), 1, n, m.FStackTop + 1);
+    return m.FNextInstruction;
 }

@@ -76,8 +76,10 @@ TMachineProc MachineMethod(typename machineproc_detail::MethodClass<decltype(Met
 }
 
 // The handler of a record: called with the machine running the list and
-// the record itself.
-using TGenericProc = void (*)(TatVirtualMachine& machine, TSimplifiedCode& code);
+// the record itself; returns the record to run next (nil ends the routine).
+// Handlers that run other code (calls, host routines, try blocks) keep the
+// machine's NextInstruction up to date and return it, so a halt is seen.
+using TGenericProc = TSimplifiedCode* (*)(TatVirtualMachine& machine, TSimplifiedCode& code);
 
 // One instruction record. The fields the record loop and the handlers read
 // on every pass come first and fill one cache line; the names and the

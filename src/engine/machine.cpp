@@ -144,13 +144,15 @@ void TatVirtualMachine::runLoop()
 {
     pSimplifiedCode cur = FCurrentInstruction;
     while (cur) {
-        FNextInstruction = cur->Next;
-        cur->Compute(*this, *cur);
-        if (FDebugFlags) [[unlikely]]
-            afterRecordDebug();
-        cur = FNextInstruction;
         FCurrentInstruction = cur;
+        cur = cur->Compute(*this, *cur);
+        if (FDebugFlags) [[unlikely]] {
+            FNextInstruction = cur;
+            afterRecordDebug();
+            cur = FNextInstruction;
+        }
     }
+    FCurrentInstruction = nullptr;
 }
 
 void TatVirtualMachine::afterRecordDebug()
@@ -273,9 +275,7 @@ void TatVirtualMachine::runGlobalInitialization()
     pSimplifiedCode cur = FScript->FirstInstruction();
     while (cur && cur->OpCode != inPrepare) {
         FCurrentInstruction = cur;
-        FNextInstruction = cur->Next;
-        cur->Compute(*this, *cur);
-        cur = FNextInstruction;
+        cur = cur->Compute(*this, *cur);
     }
     FCurrentInstruction = nullptr;
     FNextInstruction = nullptr;

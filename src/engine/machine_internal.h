@@ -6,6 +6,9 @@
 #include "engine/registry.h"
 #include "engine/script.h"
 
+#include <cstring>
+#include <new>
+
 class TatMethod;
 class TatProperty;
 
@@ -22,6 +25,67 @@ struct TLateBoundCache {
     TatProperty* property = nullptr;
     TatMethod* method = nullptr;
 };
+
+// Value writes of the hot handlers. A variant that owns nothing (scalars
+// and references) is overwritten without the release/add-reference steps;
+// anything else goes through the variant's own assignment.
+namespace fastvalue {
+inline bool plain(uint16_t vt)
+{
+    if (vt & varByRef)
+        return true;
+    if (vt & varArray)
+        return false;
+    return vt != varOleStr && vt != varString && vt != varUString && vt != varDispatch && vt != varUnknown;
+}
+inline void copy(Variant& dst, const Variant& src)
+{
+    if (plain(src.vt()) && plain(dst.vt()))
+        std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
+    else if (&dst != &src)
+        dst = src;
+}
+// dst takes src's value; src is left empty (its ownership moved).
+inline void move(Variant& dst, Variant& src)
+{
+    if (&dst == &src)
+        return;
+    if (plain(dst.vt())) {
+        std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
+        new (&src) Variant();
+    } else {
+        dst = std::move(src);
+    }
+}
+inline void setInt32(Variant& v, int32_t x)
+{
+    if (plain(v.vt()))
+        new (&v) Variant(x);
+    else
+        v.setInt32(x);
+}
+inline void setInt64(Variant& v, int64_t x)
+{
+    if (plain(v.vt()))
+        new (&v) Variant(Variant::fromInt64(x));
+    else
+        v.setInt64(x);
+}
+inline void setDouble(Variant& v, double x)
+{
+    if (plain(v.vt()))
+        new (&v) Variant(x);
+    else
+        v.setDouble(x);
+}
+inline void setBool(Variant& v, bool x)
+{
+    if (plain(v.vt()))
+        new (&v) Variant(x);
+    else
+        v.setBool(x);
+}
+} // namespace fastvalue
 
 struct TatMachineHandlers {
     using M = TatVirtualMachine;
@@ -61,7 +125,13 @@ struct TatMachineHandlers {
 
     // --- Values ---------------------------------------------------------------------
     static void constantOf(uint8_t code, Variant& out);
-    static void integerConstant(const R& r, Variant& out);
+    static void integerConstant(const R& r, Variant& out)
+    {
+        if (r.vByte)
+            out = Variant::fromUInt64(r.valueUInt64);
+        else
+            fastvalue::setInt64(out, r.valueInt64);
+    }
     static QString positionSuffix(M& m, const R& r);
     [[noreturn]] static void errorAt(M& m, const R& r, const QString& text);
     static TObject* objectOf(const Variant& v);
@@ -76,90 +146,90 @@ struct TatMachineHandlers {
     static InnerEnd innerRun(M& m, R* start, R* stop, int low, int high);
 
     // --- Handlers --------------------------------------------------------------------
-    static void hPrepare(M&, R&);
-    static void hPushInteger(M&, R&);
-    static void hPushDouble(M&, R&);
-    static void hPushString(M&, R&);
-    static void hPushConst(M&, R&);
-    static void hPushOutput(M&, R&);
-    static void hPushClass(M&, R&);
-    static void hDuplicate(M&, R&);
-    static void hDuplicate2(M&, R&);
-    static void hDrop(M&, R&);
-    static void hSwap2(M&, R&);
-    static void hOperNE(M&, R&);
-    static void hOperGE(M&, R&);
-    static void hOperLE(M&, R&);
-    static void hOperEqual(M&, R&);
-    static void hOperGreater(M&, R&);
-    static void hOperLess(M&, R&);
-    static void hOperAdd(M&, R&);
-    static void hOperConcat(M&, R&);
-    static void hOperSub(M&, R&);
-    static void hOperOr(M&, R&);
-    static void hOperXor(M&, R&);
-    static void hOperMul(M&, R&);
-    static void hOperSlash(M&, R&);
-    static void hOperDiv(M&, R&);
-    static void hOperMod(M&, R&);
-    static void hOperAnd(M&, R&);
-    static void hOperShl(M&, R&);
-    static void hOperShr(M&, R&);
-    static void hOperExp(M&, R&);
-    static void hOperIs(M&, R&);
-    static void hOperNeg(M&, R&);
-    static void hOperNot(M&, R&);
-    static void hJumpIfFalse(M&, R&);
-    static void hJumpIfTrue(M&, R&);
-    static void hJump(M&, R&);
-    static void hStoreVar(M&, R&);
-    static void hStoreVarRef(M&, R&);
-    static void hStoreIdxVar(M&, R&);
-    static void hStoreVarInteger(M&, R&);
-    static void hStoreVarRefInteger(M&, R&);
-    static void hStoreVarDouble(M&, R&);
-    static void hStoreVarRefDouble(M&, R&);
-    static void hStoreVarString(M&, R&);
-    static void hStoreVarRefString(M&, R&);
-    static void hStoreVarConst(M&, R&);
-    static void hStoreVarRefConst(M&, R&);
-    static void hCopyVar(M&, R&);
-    static void hCopyVarRef(M&, R&);
-    static void hStoreInput(M&, R&);
-    static void hPushVar(M&, R&);
-    static void hPushIdxVar(M&, R&);
-    static void hPushVarByRef(M&, R&);
-    static void hVarTest(M&, R&);
-    static void hVarTestInteger(M&, R&);
-    static void hVarTestDouble(M&, R&);
-    static void hVarTestString(M&, R&);
-    static void hVarTestVar(M&, R&);
-    static void hStoreGlobalVar(M&, R&);
-    static void hStoreGlobalIdxVar(M&, R&);
-    static void hPushGlobalVar(M&, R&);
-    static void hPushGlobalIdxVar(M&, R&);
-    static void hPushGlobalVarByRef(M&, R&);
-    static void hCall(M&, R&);
-    static void hRet(M&, R&);
-    static void hExecFun(M&, R&);
-    static void hCallProc(M&, R&);       // member bound at compile time
-    static void hCallProcLate(M&, R&);   // member looked up by name at run time
-    static void hTryFinally(M&, R&);
-    static void hTryExcept(M&, R&);
-    static void hCallClassProc(M&, R&);
-    static void hBreakPoint(M&, R&);
-    static void hAbort(M&, R&);
-    static void hArrayOf(M&, R&);
-    static void hCastClass(M&, R&);
-    static void hWithObject(M&, R&);
-    static void hGlobalPrepare(M&, R&);
-    static void hTestIfFalse(M&, R&);
-    static void hTestIfTrue(M&, R&);
-    static void hSaveStackValue(M&, R&);
-    static void hLoadStackValue(M&, R&);
-    static void hInitArray(M&, R&);
-    static void hCopyGlobalVar(M&, R&);
-    static void hInvalid(M&, R&);
+    static R* hPrepare(M&, R&);
+    static R* hPushInteger(M&, R&);
+    static R* hPushDouble(M&, R&);
+    static R* hPushString(M&, R&);
+    static R* hPushConst(M&, R&);
+    static R* hPushOutput(M&, R&);
+    static R* hPushClass(M&, R&);
+    static R* hDuplicate(M&, R&);
+    static R* hDuplicate2(M&, R&);
+    static R* hDrop(M&, R&);
+    static R* hSwap2(M&, R&);
+    static R* hOperNE(M&, R&);
+    static R* hOperGE(M&, R&);
+    static R* hOperLE(M&, R&);
+    static R* hOperEqual(M&, R&);
+    static R* hOperGreater(M&, R&);
+    static R* hOperLess(M&, R&);
+    static R* hOperAdd(M&, R&);
+    static R* hOperConcat(M&, R&);
+    static R* hOperSub(M&, R&);
+    static R* hOperOr(M&, R&);
+    static R* hOperXor(M&, R&);
+    static R* hOperMul(M&, R&);
+    static R* hOperSlash(M&, R&);
+    static R* hOperDiv(M&, R&);
+    static R* hOperMod(M&, R&);
+    static R* hOperAnd(M&, R&);
+    static R* hOperShl(M&, R&);
+    static R* hOperShr(M&, R&);
+    static R* hOperExp(M&, R&);
+    static R* hOperIs(M&, R&);
+    static R* hOperNeg(M&, R&);
+    static R* hOperNot(M&, R&);
+    static R* hJumpIfFalse(M&, R&);
+    static R* hJumpIfTrue(M&, R&);
+    static R* hJump(M&, R&);
+    static R* hStoreVar(M&, R&);
+    static R* hStoreVarRef(M&, R&);
+    static R* hStoreIdxVar(M&, R&);
+    static R* hStoreVarInteger(M&, R&);
+    static R* hStoreVarRefInteger(M&, R&);
+    static R* hStoreVarDouble(M&, R&);
+    static R* hStoreVarRefDouble(M&, R&);
+    static R* hStoreVarString(M&, R&);
+    static R* hStoreVarRefString(M&, R&);
+    static R* hStoreVarConst(M&, R&);
+    static R* hStoreVarRefConst(M&, R&);
+    static R* hCopyVar(M&, R&);
+    static R* hCopyVarRef(M&, R&);
+    static R* hStoreInput(M&, R&);
+    static R* hPushVar(M&, R&);
+    static R* hPushIdxVar(M&, R&);
+    static R* hPushVarByRef(M&, R&);
+    static R* hVarTest(M&, R&);
+    static R* hVarTestInteger(M&, R&);
+    static R* hVarTestDouble(M&, R&);
+    static R* hVarTestString(M&, R&);
+    static R* hVarTestVar(M&, R&);
+    static R* hStoreGlobalVar(M&, R&);
+    static R* hStoreGlobalIdxVar(M&, R&);
+    static R* hPushGlobalVar(M&, R&);
+    static R* hPushGlobalIdxVar(M&, R&);
+    static R* hPushGlobalVarByRef(M&, R&);
+    static R* hCall(M&, R&);
+    static R* hRet(M&, R&);
+    static R* hExecFun(M&, R&);
+    static R* hCallProc(M&, R&);       // member bound at compile time
+    static R* hCallProcLate(M&, R&);   // member looked up by name at run time
+    static R* hTryFinally(M&, R&);
+    static R* hTryExcept(M&, R&);
+    static R* hCallClassProc(M&, R&);
+    static R* hBreakPoint(M&, R&);
+    static R* hAbort(M&, R&);
+    static R* hArrayOf(M&, R&);
+    static R* hCastClass(M&, R&);
+    static R* hWithObject(M&, R&);
+    static R* hGlobalPrepare(M&, R&);
+    static R* hTestIfFalse(M&, R&);
+    static R* hTestIfTrue(M&, R&);
+    static R* hSaveStackValue(M&, R&);
+    static R* hLoadStackValue(M&, R&);
+    static R* hInitArray(M&, R&);
+    static R* hCopyGlobalVar(M&, R&);
+    static R* hInvalid(M&, R&);
 
     // Shared part of the two inCallProc handlers; returns false when the
     // record's procedure must not run (error raised inside).

@@ -321,6 +321,12 @@ int64_t VariantRoundedNumber(const Variant& v)
     const Variant& d = v.deref();
     if (d.vt() == varInteger)
         return d.rawInt32();
+    // Integers are taken exactly: a detour through a Double would change
+    // 64-bit values beyond 2^53. Everything else is its Double, rounded.
+    if (d.vt() == varUInt64)
+        return int64_t(d.rawUInt64());
+    if (d.isIntegral())
+        return d.toInt64();
     return roundedDouble(d.toDouble());
 }
 

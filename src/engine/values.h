@@ -111,8 +111,8 @@ bool VariantGreaterEqual(const Variant& a, const Variant& b);
 bool VariantLess(const Variant& a, const Variant& b);
 bool VariantLessEqual(const Variant& a, const Variant& b);
 
-// The number of a value for the integer operators: its Double, rounded
-// halves-to-even into 64 bits.
+// The number of a value for the integer operators: an integer as it is,
+// anything else its Double rounded halves-to-even into 64 bits.
 int64_t VariantRoundedNumber(const Variant& v);
 
 // --- Texts -------------------------------------------------------------------
