@@ -90,6 +90,7 @@ R* H::hTryFinally(M& m, R& r)
     InnerEnd how = InnerEnd::Stop;
     R* leftTo = nullptr;
     std::exception_ptr error;
+    R* failing = nullptr;
     try {
         how = innerRun(m, r.Next, finallyStart, r.vIndex + 1, r.vInteger);
         if (how == InnerEnd::Left)
@@ -98,8 +99,10 @@ R* H::hTryFinally(M& m, R& r)
     } catch (const Exception& e) {
         m.recordLastError(e);
         error = std::current_exception();
+        failing = m.FCurrentInstruction;
     } catch (...) {
         error = std::current_exception();
+        failing = m.FCurrentInstruction;
     }
     if (error) {
         m.FStackTop = oldTop;
@@ -108,8 +111,12 @@ R* H::hTryFinally(M& m, R& r)
     // The finally part runs once, whichever way the protected part ended.
     m.FNextInstruction = m.FCurrentInstruction = finallyStart;
     const InnerEnd fin = innerRun(m, finallyStart, end, r.vInteger, r.vInteger2);
-    if (error)
+    if (error) {
+        // The error goes on from the record that raised it, not from the
+        // last record of the finally part.
+        m.FCurrentInstruction = failing;
         std::rethrow_exception(error);
+    }
     if (fin == InnerEnd::Left)
         m.FNextInstruction = m.FCurrentInstruction;
     else if (fin == InnerEnd::Nil || how == InnerEnd::Nil)
@@ -160,6 +167,8 @@ R* H::hCall(M& m, R& r)
     R* callee = target(r);
     if (!callee)
         m.RuntimeError(QStringLiteral("Invalid subroutine call. Entry point should be a \"Prepare\" instruction"));
+    if (m.FNestingDepth >= m.FMaxNestingDepth)
+        m.tooDeep();   // reported at the call record
     m.FNextInstruction = r.Next;   // the callee's loop gives it back (nil after a halt)
     m.FCurrentInstruction = callee;
     m.FOutputBase = m.FStackTop + callee->vInteger;

@@ -425,7 +425,10 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
     if (label.isEmpty())
         entry = FMainBegin;
 
+    // A nested run's native frames weigh about three script calls: it counts so.
+    const int extraDepth = nested ? 2 : 0;
     auto finish = [&]() {
+        FNestingDepth -= extraDepth;
         if (nested) {
             FStackTop = savedTop;
             FCurrentObject = savedObject;
@@ -437,6 +440,7 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
             FHalted = false;
         }
     };
+    FNestingDepth += extraDepth;
     Variant result;
     try {
         if (FStackTop < 0 || FStackTop + int(args.size()) > StackSize)
