@@ -82,6 +82,9 @@ public:
     void SetPausedFlag(bool value) { setFlag(dfPaused, value); }
     bool CallExecHookEvent() const { return (FDebugFlags & dfExecHook) != 0; }
     void SetCallExecHookEvent(bool value) { setFlag(dfExecHook, value); }
+    // Set while any record of the script is patched (breakpoints): every
+    // record then runs on its own, none as part of a fused expression.
+    void SetRecordsPatched(bool value) { setFlag(dfRecordsPatched, value); }
     pSimplifiedCode CurrentInstruction() const { return FCurrentInstruction; }
     pSimplifiedCode NextInstruction() const { return FNextInstruction; }
     void SetNextInstruction(pSimplifiedCode v) { FNextInstruction = v; }
@@ -220,7 +223,7 @@ protected:
     friend struct TatMachineHandlers;
     friend class TatScript;
 
-    enum : uint32_t { dfAutoPause = 1, dfPaused = 2, dfExecHook = 4 };
+    enum : uint32_t { dfAutoPause = 1, dfPaused = 2, dfExecHook = 4, dfRecordsPatched = 8 };
     void setFlag(uint32_t flag, bool on) { FDebugFlags = on ? (FDebugFlags | flag) : (FDebugFlags & ~flag); }
     void afterRecordDebug();
     void runLoop();

@@ -12,10 +12,41 @@
 class TatMethod;
 class TatProperty;
 
+// A fused expression: a few records (operand pushes, an operator, a store
+// or a jump) that binding found in a row with no jump into their middle.
+// The head record runs them in one handler (its vPointer holds the
+// expression, its vPointer2 the record after them) when the operands are
+// Integer, Int64 or Double and no debug flag is set (a patched record sets
+// one, see SetRecordsPatched); otherwise the head runs alone with its own
+// handler and the other records follow as usual.
+struct TFusedExpr {
+    enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump };
+    // An operand is a constant, or the stack slot at offset + (stack base
+    // when local) + (stack top when on the stack).
+    struct Operand {
+        const Variant* constant = nullptr;
+        int32_t offset = 0;
+        int32_t baseMask = 0;   // -1: local slot
+        int32_t topMask = 0;    // -1: on the stack
+        Variant value;          // the constant's storage
+    };
+    Operand left;
+    Operand right;
+    int32_t onStack = 0;        // operands taken from the stack
+    TInstruction op = inOperAdd;
+    Tail tail = tPush;
+    int32_t tailOffset = 0;     // store: slot offset + (stack base when local)
+    int32_t tailBaseMask = 0;
+    TSimplifiedCode* jumpTarget = nullptr;
+    TSimplifiedCode* after = nullptr;
+    TGenericProc headHandler = nullptr;
+};
+
 // Binding data of an inCallProc record (in its vPointer2): the member kind,
 // the class a bound member belongs to, and for a late-bound record the
 // cached lookup, valid while the registry generation is unchanged and the
-// object's class is the cached one.
+// object's class is the cached one. A fused expression head keeps its
+// expression here too (in its vPointer).
 struct TLateBoundCache {
     uint8_t kind = 0;
     TatClass* memberClass = nullptr;
@@ -24,6 +55,7 @@ struct TLateBoundCache {
     TatClass* entry = nullptr;
     TatProperty* property = nullptr;
     TatMethod* method = nullptr;
+    TFusedExpr fused;
 };
 
 // Value writes of the hot handlers. A variant that owns nothing (scalars
@@ -118,6 +150,8 @@ struct TatMachineHandlers {
         return m.FProcStack[index];
     }
     static Variant& local(M& m, int n) { return slot(m, m.FStackBase + n); }
+    static Variant& slotUnchecked(M& m, int index) { return m.FProcStack[index]; }
+    static int stackBase(const M& m) { return m.FStackBase; }
     static Variant& top(M& m) { return m.FProcStack[m.FStackTop - 1]; }
     static Variant& second(M& m) { return m.FProcStack[m.FStackTop - 2]; }
     static void drop1(M& m) { --m.FStackTop; }
@@ -230,6 +264,11 @@ struct TatMachineHandlers {
     static R* hInitArray(M&, R&);
     static R* hCopyGlobalVar(M&, R&);
     static R* hInvalid(M&, R&);
+    template<TInstruction Op, int Tail>
+    static R* hFused(M&, R&);
+
+    // Binding: fuses expression records of the bound list (table in list order).
+    static void fuseExpressions(M& m, const std::vector<R*>& table);
 
     // Shared part of the two inCallProc handlers; returns false when the
     // record's procedure must not run (error raised inside).

@@ -207,6 +207,84 @@ TEST(MachinePrograms, FoldedRecordsGiveTheResultOfThePairTheyReplace)
     EXPECT_EQ(p.machine()->StackSlot(0).toInt64(), 7);
 }
 
+// Binding fuses push/operator/store/jump sequences; with a debug flag set
+// every record runs on its own. Both ways give the same results.
+TEST(MachinePrograms, FusedExpressionsGiveThePlainRecordsResults)
+{
+    const char* const operands[] = {"pushint 7", "pushint -3", "pushint 9223372036854775807", "pushdouble 2.5",
+                                    "pushdouble 0", "pushstring 'ab'", "pushconst null", "pushint 2147483647\n pushint 0\n operor"};
+    const char* const operators[] = {"operadd", "opersub", "opermul", "operslash", "operless", "operge", "operequal", "operne"};
+    for (const char* left : operands)
+        for (const char* right : operands)
+            for (const char* op : operators) {
+                const QString text = QStringLiteral(R"(
+                  .globals g
+                  jump main
+                  .routine F function locals=a,b,r
+                    %1
+                    storevar 0
+                    %2
+                    storevar 1
+                    pushvar 0
+                    pushvar 1
+                    %3
+                    storevar 2
+                    pushvar 0
+                    pushint 1
+                    %3
+                    storeglobalvar 0
+                    pushvar 2
+                    pushvar 0
+                    pushvar 1
+                    %3
+                    jumpiffalse no
+                    pushint 1
+                    operadd
+                  no:
+                    pushvar 0
+                    pushvar 1
+                    operne
+                    pushint 2
+                    %3
+                    storevar 1
+                    pushvar 0
+                    duplicate
+                    %3
+                    storevar 0
+                    pushglobalvar 0
+                    pushvar 1
+                    pushvar 0
+                    arrayof 4
+                    ret
+                  main:
+                  .routine ___MAIN___
+                    ret
+                )").arg(QString::fromLatin1(left), QString::fromLatin1(right), QString::fromLatin1(op));
+                auto outcome = [&](bool hooked) {
+                    AsmProgram p(text);
+                    p.machine()->SetCallExecHookEvent(hooked);
+                    QString result;
+                    const QString error = errorText([&] {
+                        const Variant v = p.run(QStringLiteral("F"));
+                        for (int32_t i = 0; i < 4; ++i)
+                            result += VariantToDisplayText(v.elementAt(&i, 1)) + u' ';
+                    });
+                    return result + u'|' + error;
+                };
+                EXPECT_EQ(outcome(false), outcome(true)) << left << ' ' << right << ' ' << op;
+            }
+}
+
+TEST(MachinePrograms, ErrorsInsideFusedExpressionsNameTheirOwnRecord)
+{
+    AsmProgram p(function(QStringLiteral("pushint 1 @2:1\n pushint 0 @2:5\n operslash @2:9\n storevar 0 @2:12"),
+                          QString()));
+    const QString message = errorText([&] { p.run(QStringLiteral("F")); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("RUNTIME ERROR\r\nFloating point division by zero when evaluating instruction OperSlash")))
+        << qPrintable(message);
+    EXPECT_TRUE(message.endsWith(QStringLiteral("Position: 2, 9")));
+}
+
 TEST(MachinePrograms, ResultsByCount)
 {
     AsmProgram p(QStringLiteral(R"(
