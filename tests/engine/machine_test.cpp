@@ -285,6 +285,77 @@ TEST(MachinePrograms, ErrorsInsideFusedExpressionsNameTheirOwnRecord)
     EXPECT_TRUE(message.endsWith(QStringLiteral("Position: 2, 9")));
 }
 
+// s := s + x appends in place when s holds its string alone; the result is
+// the plain path's, and a copy of the string held elsewhere is untouched.
+TEST(MachinePrograms, AppendingToAStringVariable)
+{
+    AsmProgram p(QStringLiteral(R"(
+      .globals s,t
+      jump main
+      .routine Append
+        pushglobalvar 0
+        pushstring 'x'
+        operadd
+        storeglobalvar 0
+        ret
+      .routine Shared function locals=a,b
+        storevarstring 0 'a'
+        pushvar 0
+        storevar 1
+        pushvar 0
+        pushstring 'b'
+        operadd
+        storevar 0
+        pushvar 1
+        pushstring '|'
+        operconcat
+        pushvar 0
+        operconcat
+        ret
+      .routine Loop function locals=s,i
+        storevarstring 0 ''
+        storevarinteger 1 0
+      again:
+        pushvar 1
+        pushint 1000
+        operless
+        jumpiffalse done
+        pushvar 0
+        pushstring 'ab'
+        operadd
+        storevar 0
+        pushvar 1
+        pushint 1
+        operadd
+        storevar 1
+        jump again
+      done:
+        pushvar 0
+        ret
+      main:
+      .routine ___MAIN___
+        pushstring 'start'
+        storeglobalvar 0
+        ret
+    )"));
+    EXPECT_EQ(p.run(QStringLiteral("Shared")).toString(), QStringLiteral("a|ab"));
+    const QString looped = p.run(QStringLiteral("Loop")).toString();
+    EXPECT_EQ(looped.size(), 2000);
+    EXPECT_EQ(looped, QStringLiteral("ab").repeated(1000));
+    p.run();
+    p.run(QStringLiteral("Append"));
+    const void* before = p.machine()->StackSlot(0).stringIdentity();
+    p.run(QStringLiteral("Append"));
+    EXPECT_EQ(p.machine()->StackSlot(0).toString(), QStringLiteral("startxx"));
+    EXPECT_EQ(p.machine()->StackSlot(0).stringIdentity(), before);   // appended in place
+    EXPECT_EQ(p.machine()->StackSlot(0).vt(), varUString);
+    // Another holder of the string: the plain path, the holder keeps its text.
+    const Variant held = p.machine()->StackSlot(0);
+    p.run(QStringLiteral("Append"));
+    EXPECT_EQ(held.toString(), QStringLiteral("startxx"));
+    EXPECT_EQ(p.machine()->StackSlot(0).toString(), QStringLiteral("startxxx"));
+}
+
 TEST(MachinePrograms, ResultsByCount)
 {
     AsmProgram p(QStringLiteral(R"(
