@@ -128,6 +128,10 @@ public:
     // Copies the definition (not the class name, not the library context)
     // and rebinds accessors bound to the source or its scripter.
     void Assign(const TatProperty& source);
+    // The class entry of the property's value for member access on it:
+    // loaded on first use and cached; the generic class for Variant values
+    // and unknown classes; nil for other types (objects.cpp).
+    void UpdateObjectInfo(TatClass*& currentClass);
 
 private:
     friend class TatProperties;
@@ -209,6 +213,8 @@ public:
     bool IsByRefArg(int n) const;
 
     void Assign(const TatMethod& source);
+    // As TatProperty::UpdateObjectInfo, for the method's result.
+    void UpdateObjectInfo(TatClass*& currentClass);
 
 private:
     friend class TatMethods;
@@ -404,6 +410,11 @@ public:
     // Links the entry to the ancestor entry of the name and copies the
     // ancestor's members (once; internal-object classes copy nothing).
     void LinkAncestor(const QString& ancestorName);
+    // Records the member whose value made this class load (objects.cpp).
+    void SetImplicitElement(const TatProperty* property);
+    void SetImplicitElement(const TatMethod* method);
+    // One of the scripter's default instances has this entry as its class.
+    bool IsDefaultInstance() const;
 
     // Constants, variables, objects and enumerations (AddConstant,
     // AddVariable, AddObject, AddDelphiObjectProp, AddEnumeration) come with
@@ -469,8 +480,10 @@ public:
     // class when the entry is missing or has no class reference, and then
     // returns true.
     bool TestCheckLoaded(TClass cls, TatClass*& currentClass, const QString& className);
-    // DefineClass (from extended run-time type information) and
-    // ImplicitClassCount come with the reflection and class-loading layers.
+    // Entries with an implicit class reference (objects.cpp).
+    int ImplicitClassCount() const;
+    // DefineClass (from extended run-time type information) comes with the
+    // reflection layer.
 
 private:
     friend class TatClass;

@@ -8,6 +8,7 @@
 #include "engine/registry.h"
 #include "engine/scripter.h"
 #include "engine/scriptinfo.h"
+#include "engine/usedunits.h"
 
 #include <algorithm>
 
@@ -50,7 +51,9 @@ TatScript::TatScript(TatScripts* collection)
     : FCollection(collection), FScripter(collection ? collection->Scripter() : nullptr), FVirtualMachines(this)
 {
     FScriptInfo = std::make_unique<TatScriptInfo>(this);
+    FParser = std::make_unique<TatSyntaxParser>();
     FVirtualMachines.Add();
+    FUsedUnits = std::make_unique<TatUsedUnits>();
     FDefInstances = std::make_unique<TatObjects>(FScripter ? FScripter->Classes() : nullptr);
     FInternalObject = std::make_unique<TatInternalObject>();
     FIntInstance = FDefInstances->Add(FInternalObject.get(), QString(),
@@ -86,6 +89,7 @@ void TatScript::SetSourceCode(const QStringList& lines)
         if (FVirtualMachines.Items(i)->Running())
             RaiseScripterFatal(QStringLiteral("Cannot change script source code while script is running."));
     FSourceCode = lines;
+    FParser->SetStrings(lines);
     Clear();
 }
 
@@ -110,6 +114,7 @@ void TatScript::Clear()
     FSolvedAddressing = false;
     FExpandedDebugInfo = false;
     FFileName.clear();
+    clearCodeGeneration();
     FClearing = false;
 }
 
@@ -126,18 +131,6 @@ void TatScript::SetCompiled(bool value)
 void TatScript::Compile() { CompileScript(false); }
 
 void TatScript::SilentCompile() { CompileScript(true); }
-
-void TatScript::CompileScript(bool)
-{
-    if (!VirtualMachine())
-        RaiseNoMachineClass();
-    for (int i = 0; i < FVirtualMachines.Count(); ++i)
-        if (FVirtualMachines.Items(i)->Running())
-            RaiseScripterFatal(QStringLiteral("Cannot compile script while script is running."));
-    // The language front ends (script classes per language) provide the
-    // compile driver.
-    RaiseInternalError(QStringLiteral("No language is attached to the script; it cannot be compiled"));
-}
 
 // ---------------------------------------------------------------------------
 // The instruction list
@@ -310,7 +303,10 @@ TatScripts::~TatScripts()
 
 TatScript* TatScripts::Add()
 {
-    FItems.push_back(std::make_unique<TatScript>(this));
+    TatScriptClass scriptClass = FScripter ? FScripter->ScriptClass() : nullptr;
+    if (!scriptClass)
+        scriptClass = FItemClass;
+    FItems.push_back(std::unique_ptr<TatScript>(scriptClass ? scriptClass(this) : new TatScript(this)));
     return FItems.back().get();
 }
 

@@ -3,7 +3,10 @@
 // machines that run it, its declarations (script information) and its own
 // default instances. The compile driver, code generation, compiled-code
 // streams, used units and script-defined classes extend this class.
+#include "engine/codegen.h"
 #include "engine/instructions.h"
+#include "engine/names.h"
+#include "engine/registry.h"
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"
 
@@ -11,6 +14,7 @@
 #include <QStringList>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TatCustomScripter;
@@ -21,7 +25,17 @@ class TatScriptInfo;
 class TatObjects;
 class TatObject;
 class TatInternalObject;
+class TatRoutineInfo;
+class TatVariableInfo;
+class TatProperty;
+class TatMethod;
+class TatSyntaxParser;
+class TatScripterLibrary;
+class TatUsedUnits;
 struct TLateBoundCache;
+
+// A script class: creates a script of a language in a collection.
+using TatScriptClass = TatScript* (*)(TatScripts* collection);
 
 // The machines of a script; the first is the one in use.
 class TatVirtualMachines {
@@ -99,8 +113,9 @@ public:
     virtual void Clear();
     virtual void Compile();
     void SilentCompile();
-    // The compile driver; language front ends provide it. Until one is
-    // attached it raises EatInternalError.
+    // The compile driver: parses the source with the language's grammar and
+    // scans the tree, whose handlers emit the code. A silent compile reports
+    // no error and keeps what the scan produced.
     virtual void CompileScript(bool silent);
     // Replaces each record's input position by (column << 20) + line, once;
     // with requiresCompilation compiles and binds first when needed.
@@ -124,10 +139,106 @@ public:
     TLateBoundCache* NewLateBoundCache();
     void ClearBindingData();
 
+    // --- Compiling -------------------------------------------------------------
+    // The text of a script that assigns the expression to the variable
+    // (watches); each language supplies it.
+    virtual QString WatchExpressionScript(const QString& varName, const QString& expression) const
+    {
+        return QString();
+    }
+    // The parser over the language's grammar; its lines follow SourceCode.
+    TatSyntaxParser* Parser() const { return FParser.get(); }
+    TatUsedUnits* UsedUnits() const { return FUsedUnits.get(); }
+    bool Compiling() const { return FCompiling; }
+    // A silent compile reports no compile errors.
+    bool SilentCompilation() const { return FSilentCompilation; }
+    // First number of the front ends' construct counters (labels).
+    int CounterInit() const { return FCounterInit; }
+    void SetCounterInit(int v) { FCounterInit = v; }
+    // The routine whose variables are being declared and resolved.
+    TatRoutineInfo* CurrentRoutine() const { return FCurrentRoutine; }
+    void SetCurrentRoutine(TatRoutineInfo* v) { FCurrentRoutine = v; }
+    TatRoutineInfo* DebugMainRoutine() const { return FDebugMainRoutine; }
+    void SetDebugMainRoutine(TatRoutineInfo* v) { FDebugMainRoutine = v; }
+    // Unless the compile is silent: the row and column of the 0-based
+    // offset pos, then ReportCompileErrorAtRowCol (does not return).
+    void ReportCompileError(const QString& msg, int pos);
+    // Unless the compile is silent: the scripter's DoCompileError (raises).
+    void ReportCompileErrorAtRowCol(const QString& msg, int row, int col);
+    // The scripter's OnUnknownElement, when assigned.
+    void DoUnknownElement(TElementContext& context);
+    // Loads a library through the scripter (silently in a silent compile).
+    TatScripterLibrary* LoadLibrary(const QString& libraryName, bool isDefault);
+    // Adds a default instance to the script's own list; returns its class.
+    TatClass* UsesObject(TObject* object, const QString& name, const QString& className);
+    // Drops the script's own default instance of that class name, if any.
+    void UnuseObject(const QString& className);
+    // A property on the internal object's class (what the script publishes
+    // to itself).
+    TatProperty* DefineScriptProperty(const QString& name, TatTypeKind dataType, TMachineProc getter,
+                                      TMachineProc setter, TClass propertyClass = nullptr,
+                                      bool isClassProp = false, int indexCount = 0);
+    // The {$CLASS ...} and {$FORM ...} directives: recorded here; script
+    // classes and forms build on them.
+    virtual void DeclareScriptClass(const QString& className);
+    virtual void DeclareScriptForm(const QString& className, const QString& fileName);
+    const QString& DeclaredClassName() const { return FDeclaredClassName; }
+    const QString& DeclaredFormFileName() const { return FDeclaredFormFileName; }
+
+    // --- Code generation ---------------------------------------------------------
+    // Labels (names compared without regard to A-Z case).
+    TLabelSpec* NewCodeLabel(const QString& name);
+    TLabelSpec* FindCodeLabel(const QString& name) const;
+    // Writes address + 1 into the last record's vInteger when the label is
+    // defined (and returns it); otherwise records a reference and returns 0.
+    int ReferenceCodeLabel(const QString& name);
+    // Address := the instruction counter; patches the references so far.
+    void DefineCodeLabel(const QString& name);
+    void PatchLabelReferences(TLabelSpec* label);
+    void ClearCodeLabels();
+    // "Unknown method ou subroutine: '%s'" for a label referenced but never
+    // defined, at its first reference.
+    void CheckUnresolvedLabels();
+
+    // Compile-time stacks. Pops and peeks of an empty stack are run-time
+    // errors "Empty stack when trying to pop element <stack>".
+    void PushCompileStack(TStackType stack, const Variant& value);
+    void PushCompileStackMarker(TStackType stack);
+    Variant PopCompileStack(TStackType stack);
+    QString PopCompileStackAsString(TStackType stack);
+    double PopCompileStackAsFloat(TStackType stack);
+    int PopCompileStackAsInteger(TStackType stack);
+    bool PopCompileStackAsBoolean(TStackType stack);
+    Variant PeekCompileStack(TStackType stack);
+    int PeekCompileStackAsInteger(TStackType stack);
+    bool PeekCompileStackIsMarker(TStackType stack);
+    bool CompileStackIsEmpty(TStackType stack) const;
+    TStackElement* GetCompileStackTop(TStackType stack);
+    void ClearCompileStacks();
+
+    // Member references of host calls (kind 1 get, 2 set, 3 call); a nil
+    // member writes the late-bound kind alone.
+    static void EncodeGetterRef(const TatProperty* member, TSimplifiedCode* code);
+    static void EncodeSetterRef(const TatProperty* member, TSimplifiedCode* code);
+    static void EncodeMethodRef(const TatMethod* member, TSimplifiedCode* code);
+
+    // Variables. sourcePos -1: the parser's scanning position.
+    TatVariableInfo* DeclareScriptVariable(const QString& name, int argIndex, TatArgumentModifier modifier,
+                                           bool global, int sourcePos = -1);
+    // Current routine's variable, then global; otherwise declared implicitly
+    // (OptionExplicit off or silent) or "Undeclared variable '%s'".
+    TatVariableInfo* ResolveVariable(const QString& name);
+    // Stores the value the code just emitted produced, folding a push of a
+    // constant or of a local into the store.
+    void EmitStoreVariable(TatVariableInfo* variable, bool allowConst);
+    void EmitVarTest(int varIndex, const QString& varName, const QString& labelName, uint8_t flag);
+
 private:
     friend class TatVirtualMachine;
     void freeInstructions();
     pSimplifiedCode allocateRecord();
+    void clearCodeGeneration();
+    [[noreturn]] void emptyCompileStack(TStackType stack);
 
     TatScripts* FCollection;
     TatCustomScripter* FScripter;
@@ -156,6 +267,20 @@ private:
 
     std::deque<Variant> FConstants;
     std::vector<std::unique_ptr<TLateBoundCache>> FLateBoundCaches;
+
+    // Compile state.
+    std::unique_ptr<TatSyntaxParser> FParser;
+    std::unique_ptr<TatUsedUnits> FUsedUnits;
+    bool FCompiling = false;
+    bool FSilentCompilation = false;
+    int FCounterInit = 0;
+    TatRoutineInfo* FCurrentRoutine = nullptr;
+    TatRoutineInfo* FDebugMainRoutine = nullptr;
+    QString FDeclaredClassName;
+    QString FDeclaredFormFileName;
+    std::deque<TStackElement> FCompileStacks[CompileStackCount];
+    std::vector<std::unique_ptr<TLabelSpec>> FLabels;
+    std::unordered_map<QString, TLabelSpec*, names::Hash, names::Equal> FLabelIndex;
 };
 
 class TatScripts {
@@ -163,8 +288,12 @@ public:
     explicit TatScripts(TatCustomScripter* scripter) : FScripter(scripter) {}
     ~TatScripts();
     TatCustomScripter* Scripter() const { return FScripter; }
-    // A new script of the scripter's script class.
+    // A new script of the scripter's script class (the class of its
+    // language), or of the item class when the scripter names none.
     TatScript* Add();
+    // Item class (nullptr: TatScript).
+    TatScriptClass ItemClass() const { return FItemClass; }
+    void SetItemClass(TatScriptClass v) { FItemClass = v; }
     int Count() const { return int(FItems.size()); }
     TatScript* Items(int i) const { return FItems.at(size_t(i)).get(); }
     int IndexOf(const TatScript* script) const;
@@ -173,5 +302,6 @@ public:
 
 private:
     TatCustomScripter* FScripter;
+    TatScriptClass FItemClass = nullptr;
     std::vector<std::unique_ptr<TatScript>> FItems;
 };
