@@ -276,6 +276,9 @@ R* H::hWithObject(M& m, R& r)
     R* next = r.Next;
     if (!next)
         return r.Next;
+    // A breakpoint on the call keeps the call itself in its copy (its Next).
+    if (next->OpCode == inBreakPoint && next->Next)
+        next = next->Next;
     TObject* object = objectOf(local(m, r.vInteger).deref());
     const TLateBoundCache* b = next->OpCode == inCallProc ? bindingOf(*next) : nullptr;
     if (!object)
