@@ -6,6 +6,7 @@
 #include "engine/names.h"
 #include "engine/objects.h"
 #include "engine/registry.h"
+#include "engine/rtti_dispatch.h"
 #include "engine/script.h"
 #include "engine/scripter.h"
 #include "engine/scriptinfo.h"
@@ -294,7 +295,10 @@ static bool settleObject(TatVirtualMachine& m, TObject*& current, TatClass*& cur
 static LateTarget lookUp(TatVirtualMachine& m, TObject* object, const R& r, LateKind kind)
 {
     TLateBoundCache* cache = r.Compute == &H::hCallProcLate ? static_cast<TLateBoundCache*>(r.vPointer2) : nullptr;
-    const QString scriptClassName = m.GetScriptClassName(object);
+    // A record wrapper's entry is its record type's.
+    QString scriptClassName = RecordWrapperTypeName(object);
+    if (scriptClassName.isEmpty())
+        scriptClassName = m.GetScriptClassName(object);
     const TClass objectClass = object->ClassType();
     if (cache && scriptClassName.isEmpty() && cache->entry && cache->objectClass == objectClass
         && cache->generation == RegistryGeneration())
@@ -303,7 +307,6 @@ static LateTarget lookUp(TatVirtualMachine& m, TObject* object, const R& r, Late
     TatCustomScripter* scripter = m.Scripter();
     if (!scripter)
         H::errorAt(m, r, QStringLiteral("Unknown property or method: '%1'").arg(r.vString));
-    // Record wrappers name their record type here once they exist.
     scripter->Classes()->TestCheckLoaded(objectClass, entry, scriptClassName);
     LateTarget t;
     if (entry) {

@@ -19,6 +19,7 @@ class TatCustomScripter;
 class TatClass;
 class TatProperty;
 class TatMethod;
+namespace rtti { class Value; }
 
 // What a host supplies for the scripts' user-interface services (message,
 // input query, message box) and for the pause wait of a debugged script.
@@ -185,13 +186,20 @@ public:
     // "Method expects argument %d as variable reference" otherwise.
     void SetInputArg(int index, const Variant& value);
     void SetInputArgIfByRef(int index, const Variant& value);
-    // ReturnOutputArgValue / SetInputArgValue (typed values) come with the
-    // reflection layer.
+    // Typed values (rtti_dispatch.cpp): the result as a script value
+    // (ScrValueToVariant: a record becomes a new record wrapper), and a
+    // by-reference argument written with an object as its reference, an
+    // Integer as an Integer, another ordinal as a 64-bit integer.
+    void ReturnOutputArgValue(const rtti::Value& value);
+    void SetInputArgValue(int index, const rtti::Value& value);
 
     // The object of the host call (nil for class calls and automation
     // objects). For a member bound at compile time the machine has checked
     // that it is nil or of the member's class.
     TObject* CurrentObject() const { return FCurrentObject; }
+    // The value the call's object came from (an interface value when the
+    // object is reached through an interface, such as a record wrapper).
+    const Variant& CurrentOleObject() const { return FCurrentOleObject; }
     TatClass* CurrentClass() const;
     QString CurrentMethodName() const;
     QString CurrentPropertyName() const;

@@ -719,12 +719,6 @@ TatClass* TatClasses::AddClass(TClass cls, const QString& className)
     return entry;
 }
 
-void TatClasses::AddPublishedProperties(TatClass*, TClass)
-{
-    // The reflection layer lists the class's published properties here,
-    // sorted by name, through the scripter's type filter (AddByRTTI).
-}
-
 TatClass* TatClasses::AddRecordClass(const rtti::TypeInfo* typeInfo, const QString& name)
 {
     RegistrationScope scope(this);
@@ -740,8 +734,8 @@ TatClass* TatClasses::AddRecordClass(const rtti::TypeInfo* typeInfo, const QStri
 
 TatClass* TatClasses::LoadClass(TClass cls, const QString& className)
 {
-    // With the scripter's AutoLoadClassUsingRTTI the reflection layer will
-    // define the class from its run-time type information here.
+    if (TatClass* entry = LoadByRTTI(cls, className))
+        return entry;
     return AddClass(cls, className);
 }
 

@@ -22,6 +22,7 @@ class TatClass;
 class TatClasses;
 class TatProperties;
 class TatMethods;
+class TDefineClassOptions;
 namespace rtti { class TypeInfo; class Property; }
 
 enum TatArgumentModifier : uint8_t { moNone, moConst, moVar };
@@ -282,7 +283,10 @@ public:
     // The last class property of the name.
     TatProperty* ClassPropertyByName(QStringView name) const;
     void Assign(const TatProperties& source);
-    // AddByRTTI (published properties) comes with the reflection layer.
+    // Appends a property from a published property of a host class: its
+    // name and kind, accessors that read and write it on the current
+    // object (rtti_published.cpp).
+    TatProperty* AddByRTTI(const rtti::Property* propInfo);
 };
 
 class TatMethods : public TatMemberList<TatMethod> {
@@ -482,8 +486,10 @@ public:
     bool TestCheckLoaded(TClass cls, TatClass*& currentClass, const QString& className);
     // Entries with an implicit class reference (objects.cpp).
     int ImplicitClassCount() const;
-    // DefineClass (from extended run-time type information) comes with the
-    // reflection layer.
+    // Registration from run-time type information: the class's members of
+    // the visibilities asked for, served by the generic invoker and
+    // accessors; the ancestors first (rtti_classes.cpp).
+    TatClass* DefineClass(TClass cls, const TDefineClassOptions& options, const QString& className = QString());
 
 private:
     friend class TatClass;
@@ -495,6 +501,10 @@ private:
     // Hook of the reflection layer: lists the published properties of cls on
     // the entry (through the scripter's type filter). Nothing until then.
     void AddPublishedProperties(TatClass* entry, TClass cls);
+    // Loading of what a class reference alone does not define: a record
+    // entry (bound to the record wrapper class), and any class when the
+    // scripter's AutoLoadClassUsingRTTI is set; nullptr otherwise.
+    TatClass* LoadByRTTI(TClass cls, const QString& className);
 
     TatCustomScripter* FScripter;
     int FRegLevel = 0;

@@ -6,6 +6,7 @@
 // debugger's commands extend this class.
 #include "engine/instructions.h"
 #include "engine/registry.h"
+#include "engine/rtti_options.h"
 #include "engine/values.h"
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"
@@ -66,6 +67,25 @@ public:
     TatClass* ClassByName(const QString& name) const { return FClasses->ClassByName(name); }
     TatClass* AddDelphiClass(TClass cls) { return FClasses->AddClass(cls, QString()); }
     TatClass* DefineClass(TClass cls, const QString& className = QString()) { return FClasses->AddClass(cls, className); }
+    // Registration from run-time type information (rtti_classes.cpp): the
+    // class under className (its own name when empty) with its methods,
+    // properties, indexed properties and fields of the visibilities in the
+    // filter, its ancestors first; with recursive also the classes and
+    // enumerations its members reach. Records: DefineRecord gives the
+    // record's entry with "Create" and "Free"; DefineRecordByRTTI adds its
+    // fields and methods.
+    TatClass* DefineClassByRTTI(TClass cls, const QString& className = QString(),
+                                TMemberVisibilitySet visibilityFilter = DefaultVisibilityFilter,
+                                bool recursive = false, TRedefineOption redefine = roNone);
+    TatClass* DefineClassByRTTI(TClass cls, TRedefineOption redefine, bool recursive = false,
+                                const QString& className = QString(),
+                                TMemberVisibilitySet visibilityFilter = DefaultVisibilityFilter);
+    TatClass* DefineRecord(const rtti::TypeInfo* typeInfo, const QString& recordName = QString());
+    TatClass* DefineRecordByRTTI(const rtti::TypeInfo* typeInfo);
+    // The class of a host type's values: a record's is the record wrapper
+    // class (with the record type's name, which finds the record's entry).
+    static TClass RttiTypeToClass(const rtti::TypeInfo* type);
+    static QString RttiTypeToClassName(const rtti::TypeInfo* type);
     // Adds a named host object whose members scripts reach unqualified.
     TatClass* UsesObject(TObject* object, const QString& name = QString(), const QString& className = QString());
     // Global routines and properties: members of the internal instance's class.

@@ -1,12 +1,14 @@
 #include "platform/rtti/object.h"
 #include "platform/rtti/declare.h"
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 struct Registry {
     std::mutex mutex;
-    std::unordered_set<const TObject*> objects;
+    // Each live object with its serial number (never reused).
+    std::unordered_map<const TObject*, uint64_t> objects;
+    uint64_t nextSerial = 1;
 };
 Registry& registry()
 {
@@ -19,7 +21,7 @@ TObject::TObject()
 {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    r.objects.insert(this);
+    r.objects.emplace(this, r.nextSerial++);
 }
 
 TObject::TObject(const TObject&) : TObject() {}
@@ -72,6 +74,13 @@ bool contains(const TObject* obj)
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     return r.objects.count(obj) != 0;
+}
+uint64_t serial(const TObject* obj)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.objects.find(obj);
+    return it == r.objects.end() ? 0 : it->second;
 }
 size_t count()
 {

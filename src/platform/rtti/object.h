@@ -49,6 +49,10 @@ namespace live {
 // The live object at this address, or nullptr when none lives there.
 TObject* find(int64_t address);
 bool contains(const TObject* obj);
+// Serial number of the live object at this address (numbers are never
+// reused, so a number kept with an address tells whether the object there
+// is still the same one); 0 when none lives there.
+uint64_t serial(const TObject* obj);
 size_t count();
 }
 
