@@ -92,6 +92,11 @@ const char* const kProgram = R"(
     callproc call *.Move 3 syntax
     pushoutput 0
     ret
+  .routine LateReadMove args=o function
+    pushvar -1
+    callproc get *.Move 0
+    pushoutput 0
+    ret
   .routine LateXCalled args=o function
     pushvar -1
     callproc get *.X 0 syntax
@@ -248,6 +253,9 @@ TEST_F(LateBinding, ErrorTextsOfLateBoundAccess)
     EXPECT_TRUE(failure("LateGet", Variant(int32_t(12345)))
                     .startsWith(QStringLiteral("RUNTIME ERROR\r\nObject or Record required to access property: 'X'.\r\n")));
     EXPECT_TRUE(failure("LateSize", ref(&shape)).contains(QStringLiteral("Unknown property or method: 'Size'")));
+    // A method reached by a read sees only the arguments the read brought.
+    EXPECT_TRUE(failure("LateReadMove", ref(&shape))
+                    .contains(QStringLiteral("Not enough actual parameters for method 'Move'. Expected 1 to 2 parameters")));
     EXPECT_TRUE(failure("SetName", ref(&shape)).contains(QStringLiteral("Property 'Name' cannot be written")));
     EXPECT_TRUE(failure("SetMove", ref(&shape)).contains(QStringLiteral("Assign to method 'Move' is not allowed")));
 }

@@ -55,6 +55,11 @@ struct MachineHost {
         maxDepth = std::max(maxDepth, m.NestingDepth());
     }
     void HaltNow(TatVirtualMachine& m) { m.Halt(); }
+    void HaltAndFail(TatVirtualMachine& m)
+    {
+        m.Halt();
+        throw EatRuntimeError(QStringLiteral("after halt"));
+    }
     // CallBack(x): runs the script's Twice(x) from inside the host call, returns it + 100.
     void CallBack(TatVirtualMachine& m)
     {
@@ -73,6 +78,8 @@ struct Machine : ::testing::Test {
         p.scripter.DefineMethod(QStringLiteral("Fail"), 0, tkNone, nullptr, MachineMethod<&MachineHost::Fail>(&host));
         p.scripter.DefineMethod(QStringLiteral("Probe"), 0, tkNone, nullptr, MachineMethod<&MachineHost::Probe>(&host));
         p.scripter.DefineMethod(QStringLiteral("HaltNow"), 0, tkNone, nullptr, MachineMethod<&MachineHost::HaltNow>(&host));
+        p.scripter.DefineMethod(QStringLiteral("HaltAndFail"), 0, tkNone, nullptr,
+                                MachineMethod<&MachineHost::HaltAndFail>(&host));
         p.scripter.DefineMethod(QStringLiteral("CallBack"), 1, tkInteger, nullptr,
                                 MachineMethod<&MachineHost::CallBack>(&host));
     }
@@ -686,6 +693,9 @@ TEST_F(Machine, HaltEndsEveryLevelAndTheNextRunStartsNormally)
         storeglobalvar 0
         pushint 1
         ret
+      .routine G
+        callglobal call HaltAndFail 0
+        ret
       main:
       .routine ___MAIN___
         ret
@@ -695,8 +705,12 @@ TEST_F(Machine, HaltEndsEveryLevelAndTheNextRunStartsNormally)
     EXPECT_FALSE(p.machine()->Halted());
     EXPECT_FALSE(p.machine()->Running());
     // A halt whose run ends by an error leaves no halted flag behind either.
-    p.machine()->Halt();
-    EXPECT_EQ(p.run(QStringLiteral("F")).isNull(), true);
+    EXPECT_EQ(errorText([&] { p.run(QStringLiteral("G")); }),
+              QStringLiteral("RUNTIME ERROR\r\nUndefined instruction\r\nPosition: 0, 0"));   // a halt drops the record
+    EXPECT_EQ(p.machine()->LastExceptionMessage(), QStringLiteral("after halt"));
+    EXPECT_FALSE(p.machine()->Halted());
+    EXPECT_TRUE(p.run(QStringLiteral("F")).isNull());
+    EXPECT_EQ(p.machine()->StackSlot(0).toInt32(), 5);
 }
 
 TEST_F(Machine, HostRoutineCallsBackIntoTheRunningScript)
