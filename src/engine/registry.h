@@ -420,9 +420,23 @@ public:
     // One of the scripter's default instances has this entry as its class.
     bool IsDefaultInstance() const;
 
-    // Constants, variables, objects and enumerations (AddConstant,
-    // AddVariable, AddObject, AddDelphiObjectProp, AddEnumeration) come with
-    // the published-type layer.
+    // Constants, host variables, host objects and enumeration values as
+    // properties of the class (class_values.cpp). A host variable is read
+    // and written in place; it must outlive the scripts' use of it.
+    void AddConstant(const QString& name, const Variant& value);
+    // One Integer constant per value name; Boolean types add nothing.
+    void AddEnumeration(const rtti::TypeInfo* typeInfo);
+    void AddVariable(const QString& name, Variant& var);
+    void AddVariable(const QString& name, double& var);
+    void AddVariable(const QString& name, float& var);
+    void AddVariable(const QString& name, QString& var);
+    void AddVariable(const QString& name, int32_t& var);
+    void AddVariable(const QString& name, bool& var);
+    // A read-only object property (AddDelphiObjectProp).
+    void AddObject(const QString& name, TObject* object) { AddDelphiObjectProp(name, object); }
+    void AddDelphiObjectProp(const QString& name, TObject* object);
+    // Properties from published type information (AddByRTTI) come with the
+    // published-type layer.
 
 private:
     friend class TatClasses;

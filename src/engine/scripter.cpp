@@ -2,10 +2,19 @@
 #include "engine/errors.h"
 #include "engine/machine.h"
 #include "engine/objects.h"
+#include "engine/pascal_script.h"
 #include "engine/script.h"
 #include "engine/scriptinfo.h"
+#include "engine/names.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 
 VORN_CLASS_IMPL(TatCustomScripter, TObject)
+VORN_CLASS_IMPL(TatBaseScripter, TatCustomScripter)
+VORN_CLASS_IMPL(TatScripter, TatBaseScripter)
 
 namespace {
 TatVirtualMachine* createPlainMachine(TatScript* script) { return new TatVirtualMachine(script); }
@@ -15,26 +24,51 @@ TMachineFactory g_defaultMachineClass = &createPlainMachine;
 TMachineFactory DefaultMachineClass() { return g_defaultMachineClass; }
 void SetDefaultMachineClass(TMachineFactory factory) { g_defaultMachineClass = factory; }
 
-TatCustomScripter::TatCustomScripter()
-    : FMachineClass(g_defaultMachineClass), FMaxNestingDepth(TatVirtualMachine::DefaultMaxNestingDepth)
+TatCustomScripter::TatCustomScripter() : TatCustomScripter(nullptr) {}
+
+TatCustomScripter::TatCustomScripter(TatScriptClass firstScriptClass)
+    : FFirstScriptClass(firstScriptClass), FMachineClass(g_defaultMachineClass),
+      FMaxNestingDepth(TatVirtualMachine::DefaultMaxNestingDepth)
 {
+    // Library files are looked for in the program's folder only; a host
+    // that wants the current folder searched adds "$(CURDIR)" itself.
+    FLibOptions.SearchPathLines().append(QStringLiteral("$(APPDIR)"));
     FClasses = std::make_unique<TatClasses>(this);
     FScripts = std::make_unique<TatScripts>(this);
     FCurrentScript = FScripts->Add();
+    FFirstScriptClass = nullptr;
     FDefaultInstances = std::make_unique<TatObjects>(FClasses.get());
     FInternalObject = std::make_unique<TatInternalObject>();
     FInternalInstance = FDefaultInstances->Add(FInternalObject.get(), QString(), QString());
+    createDefaultLibraries();
+    AddConstant(QStringLiteral("True"), Variant(true));
+    AddConstant(QStringLiteral("False"), Variant(false));
 }
 
 TatCustomScripter::~TatCustomScripter()
 {
+    FLoadedScripts.clear();
     FScripts.reset();
     FCurrentScript = nullptr;
+    FLibInstances.clear();
     FDefaultInstances.reset();
     FInternalInstance = nullptr;
     FInternalObject.reset();
     FClasses.reset();
 }
+
+TatCustomScripter::LibraryInstances::~LibraryInstances() { clear(); }
+
+void TatCustomScripter::LibraryInstances::clear()
+{
+    while (!items.empty()) {
+        TatScripterLibrary* library = items.back();
+        items.pop_back();
+        delete library;
+    }
+}
+
+QString TatCustomScripter::ProductVersion() { return QStringLiteral("1.0"); }
 
 TatVirtualMachine* TatCustomScripter::currentMachine() const
 {
@@ -97,6 +131,271 @@ bool TatCustomScripter::PropertyExists(const QString& name) const
     return FInternalInstance->atClass()->PropertyByName(name) != nullptr;
 }
 
+void TatCustomScripter::AddConstant(const QString& name, const Variant& value)
+{
+    FInternalInstance->atClass()->AddConstant(name, value);
+}
+
+void TatCustomScripter::AddVariable(const QString& n, Variant& v) { FInternalInstance->atClass()->AddVariable(n, v); }
+void TatCustomScripter::AddVariable(const QString& n, double& v) { FInternalInstance->atClass()->AddVariable(n, v); }
+void TatCustomScripter::AddVariable(const QString& n, float& v) { FInternalInstance->atClass()->AddVariable(n, v); }
+void TatCustomScripter::AddVariable(const QString& n, QString& v) { FInternalInstance->atClass()->AddVariable(n, v); }
+void TatCustomScripter::AddVariable(const QString& n, int32_t& v) { FInternalInstance->atClass()->AddVariable(n, v); }
+void TatCustomScripter::AddVariable(const QString& n, bool& v) { FInternalInstance->atClass()->AddVariable(n, v); }
+
+void TatCustomScripter::AddObject(const QString& name, TObject* object)
+{
+    FInternalInstance->atClass()->AddObject(name, object);
+}
+
+void TatCustomScripter::AddEnumeration(const rtti::TypeInfo* typeInfo)
+{
+    FInternalInstance->atClass()->AddEnumeration(typeInfo);
+}
+
+void TatCustomScripter::AddFunction(const QString&, void*) { RaiseDefinitionError(QStringLiteral("Use SetProc instead")); }
+
+// ---------------------------------------------------------------------------
+// Libraries
+
+namespace {
+// The accessor method named after a library: returns the library object.
+void returnLibrary(void* data, TatVirtualMachine& machine)
+{
+    machine.ReturnOutputArg(ObjectToVariant(static_cast<TatScripterLibrary*>(data)));
+}
+
+// The part of a name after its last folder delimiter (either kind), so a
+// library name never leaves its search folder; "." and ".." give "".
+QString bareFileName(const QString& name)
+{
+    const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    QString bare = name.mid(cut + 1);
+    if (bare == u"." || bare == u"..")
+        bare.clear();
+    return bare;
+}
+
+// The name with its extension (from its last dot) replaced by ext.
+QString changeFileExt(const QString& name, const QString& ext)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return (dot >= 0 ? name.left(dot) : name) + ext;
+}
+
+// The extension of a path's file name, with its dot; empty when none.
+QString extractFileExt(const QString& path)
+{
+    const QString file = bareFileName(path);
+    const qsizetype dot = file.lastIndexOf(u'.');
+    return dot >= 0 ? file.mid(dot) : QString();
+}
+
+bool isBareName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\');
+}
+
+// Along the search path (lines with their macros expanded, joined by ";"):
+// the first folder holding name1 or name2, name1 first within a folder.
+QString findFileInSearchPath(const QStringList& searchPath, const QString& name1, const QString& name2)
+{
+    QStringList entries;
+    for (const QString& line : searchPath)
+        if (!line.trimmed().isEmpty())
+            entries.append(ExpandPathMacro(line));
+    const QStringList folders = entries.join(u';').split(u';', Qt::SkipEmptyParts);
+    for (QString folder : folders) {
+        if (!folder.endsWith(u'/'))
+            folder += u'/';
+        for (const QString* name : {&name1, &name2}) {
+            if (!isBareName(*name))
+                continue;
+            const QFileInfo file(folder + *name);
+            if (file.isFile())
+                return QDir::cleanPath(file.absoluteFilePath());
+        }
+    }
+    return QString();
+}
+
+// The lines of a UTF-8 text file (a byte-order mark is skipped); a file
+// that cannot be read raises the file error.
+QStringList readSourceLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EOSError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+} // namespace
+
+void TatCustomScripter::createDefaultLibraries()
+{
+    const TatLibraryList& list = LibraryList();
+    for (int i = 0; i < list.Count(); ++i)
+        if (!list.Items(i)->ExplicitLoad())
+            AddLibrary(list.Items(i)->LibraryClass(), true);
+}
+
+TatScripterLibrary* TatCustomScripter::FindLibraryByClass(TatScripterLibraryClass libraryClass) const
+{
+    if (!libraryClass)
+        return nullptr;
+    for (TatScripterLibrary* library : FLibInstances.items)
+        if (library->ClassType() == libraryClass->ClassRef)
+            return library;
+    return nullptr;
+}
+
+TatScripterLibrary* TatCustomScripter::AddLibrary(TatScripterLibraryClass libraryClass, bool isDefault)
+{
+    if (TatScripterLibrary* existing = FindLibraryByClass(libraryClass))
+        return existing;
+    TatScripterLibrary* library = libraryClass->Create(this);
+    AddLibraryInstance(library, libraryClass->LibraryName(), isDefault, true, QString());
+    return library;
+}
+
+void TatCustomScripter::AddLibraryInstance(TatScripterLibrary* library, const QString& name, bool isDefault,
+                                           bool addMethod, const QString& libName)
+{
+    FLibInstances.items.push_back(library);
+    if (addMethod) {
+        TatMethod* accessor =
+            DefineMethod(name, 0, tkClass, library->ClassType(), TMachineProc{&returnLibrary, library});
+        accessor->SetResultClassName(libName);
+    }
+    // An error in Init leaves the instance listed and the name set, until
+    // the next registration sets it again.
+    FLibraryNameUnderRegistration = name;
+    library->Init();
+    FLibraryNameUnderRegistration.clear();
+    library->SetDefaultInstanceName(libName);
+    if (isDefault)
+        UsesObject(library, libName, libName);
+}
+
+std::unique_ptr<TatScripterLibrary> TatCustomScripter::RemoveLibraryInstance(TatScripterLibrary* library,
+                                                                           const QString& name)
+{
+    library->Finalize();
+    std::unique_ptr<TatScripterLibrary> owned;
+    auto& items = FLibInstances.items;
+    if (auto it = std::find(items.begin(), items.end(), library); it != items.end()) {
+        items.erase(it);
+        owned.reset(library);
+    }
+    TatMethods* methods = FInternalInstance->atClass()->Methods();
+    if (const int index = methods->IndexOf(name); index >= 0)
+        methods->Delete(index);
+    if (!library->DefaultInstanceName().isEmpty())
+        if (const int index = FDefaultInstances->IndexOf(library->DefaultInstanceName()); index >= 0)
+            FDefaultInstances->Delete(index);
+    // A default instance published under another name (the library's own,
+    // when it was added with an empty one) must not outlive the library
+    // either.
+    for (int i = FDefaultInstances->Count() - 1; i >= 0; --i)
+        if (FDefaultInstances->Items(i)->Instance() == library)
+            FDefaultInstances->Delete(i);
+    // Code compiled against a script unit may refer to it: clear the others.
+    if (const auto servingScript = ScriptUnitHooks().ServingScript)
+        if (TatScript* own = servingScript(library))
+            for (int i = 0; i < FScripts->Count(); ++i)
+                if (FScripts->Items(i) != own)
+                    FScripts->Items(i)->Clear();
+    return owned;
+}
+
+TatScripterLibrary* TatCustomScripter::LoadLibrary(const QString& libraryName, bool isDefault, bool silent)
+{
+    TatScripterLibrary* result = nullptr;
+    bool found = false;
+    const TScriptUnitHooks& hooks = ScriptUnitHooks();
+
+    // 1. Registered library classes (explicit-load ones too).
+    if (TatLibraryListItem* item = LibraryList().FindByLibraryName(libraryName)) {
+        result = AddLibrary(item->LibraryClass(), isDefault);
+        found = true;
+    }
+
+    // 2. Script units of this scripter.
+    if (!found && !libraryName.isEmpty() && hooks.SelfRegisterAsLibrary) {
+        for (int i = 0; i < FScripts->Count(); ++i) {
+            TatScript* script = FScripts->Items(i);
+            const QString unitName =
+                script->UnitName().isEmpty() ? script->ScriptInfo()->UnitName() : script->UnitName();
+            if (!names::sameText(unitName, libraryName))
+                continue;
+            if (hooks.IsCompiling && hooks.IsCompiling(script))
+                RaiseInternalError(QStringLiteral("Circular reference for unit %1.").arg(libraryName));
+            result = hooks.FindOwnLibrary ? hooks.FindOwnLibrary(script, this) : nullptr;
+            if (!result)
+                result = hooks.SelfRegisterAsLibrary(script, libraryName);
+            found = true;
+            break;
+        }
+    }
+
+    // 3. Library files along the search path.
+    if (!found && FLibOptions.UseScriptFiles() && hooks.SelfRegisterAsLibrary) {
+        const QString path = FindLibraryFile(libraryName);
+        const bool compiledFile = extractFileExt(path) == FLibOptions.CompiledFileExt();
+        // Compiled library files are read only once a reader is installed.
+        if (!path.isEmpty() && (!compiledFile || hooks.LoadCodeFromFile)) {
+            found = true;
+            for (int i = 0; i < FScripts->Count() && !result; ++i) {
+                TatScript* script = FScripts->Items(i);
+                if (script->FileName().toLower() == path.toLower() && hooks.FindOwnLibrary)
+                    result = hooks.FindOwnLibrary(script, this);
+            }
+            if (!result) {
+                TatScript* script = FScripts->Add();
+                if (compiledFile)
+                    hooks.LoadCodeFromFile(script, path);
+                else
+                    script->SetSourceCode(readSourceLines(path));
+                result = hooks.SelfRegisterAsLibrary(script, libraryName);
+                script->SetFileName(path);
+                FLoadedScripts.push_back(script);
+            }
+        }
+    }
+
+    // 4. The host.
+    if (!found && OnLoadLibrary)
+        OnLoadLibrary(this, libraryName, isDefault, result, found);
+
+    if (!found && !silent)
+        RaiseInternalError(QStringLiteral("Library '%1' not found").arg(libraryName));
+    return result;
+}
+
+QString TatCustomScripter::FindLibraryFile(const QString& name) const
+{
+    const QString bare = bareFileName(name);
+    if (bare.isEmpty())
+        return QString();
+    return findFileInSearchPath(FLibOptions.SearchPath(), changeFileExt(bare, FLibOptions.CompiledFileExt()),
+                                changeFileExt(bare, FLibOptions.SourceFileExt()));
+}
+
+QString TatCustomScripter::FindFormFile(const QString& name) const
+{
+    const QString bare = bareFileName(name);
+    if (bare.isEmpty())
+        return QString();
+    return findFileInSearchPath(FLibOptions.SearchPath(), bare, changeFileExt(bare, FLibOptions.FormFileExt()));
+}
+
 // ---------------------------------------------------------------------------
 // Current script and machine
 
@@ -124,6 +423,38 @@ bool TatCustomScripter::Compiled() const
     return FCurrentScript->Compiled();
 }
 
+void TatCustomScripter::SetCompiled(bool value)
+{
+    if (currentMachine()->Running())
+        RaiseScripterFatal(QStringLiteral("Cannot change compiled property while script is running."));
+    FCurrentScript->SetCompiled(value);
+}
+
+bool TatCustomScripter::SilentCompiled() const
+{
+    requireScript(FCurrentScript);
+    return FCurrentScript->SilentCompiled();
+}
+
+void TatCustomScripter::SetSilentCompiled(bool value)
+{
+    if (currentMachine()->Running())
+        RaiseScripterFatal(QStringLiteral("Cannot change compiled property while script is running."));
+    FCurrentScript->SetSilentCompiled(value);
+}
+
+bool TatCustomScripter::ExpandedDebugInfo() const
+{
+    requireScript(FCurrentScript);
+    return FCurrentScript->ExpandedDebugInfo();
+}
+
+void TatCustomScripter::GetRowColFromSource(int pos, int& row, int& col) const
+{
+    requireScript(FCurrentScript);
+    FCurrentScript->GetRowColFromSource(pos, row, col);
+}
+
 pSimplifiedCode TatCustomScripter::FirstInstruction() const
 {
     requireScript(FCurrentScript);
@@ -140,6 +471,15 @@ TatClass* TatCustomScripter::CurrentClass() const { return currentMachine()->Cur
 bool TatCustomScripter::Halted() const { return currentMachine()->Halted(); }
 bool TatCustomScripter::Paused() const { return currentMachine()->Paused(); }
 pSimplifiedCode TatCustomScripter::NextInstruction() const { return currentMachine()->NextInstruction(); }
+bool TatCustomScripter::CallExecHookEvent() const { return currentMachine()->CallExecHookEvent(); }
+void TatCustomScripter::SetCallExecHookEvent(bool value) { currentMachine()->SetCallExecHookEvent(value); }
+const TMachineEvent& TatCustomScripter::OnExecHook() const { return currentMachine()->OnExecHook; }
+void TatCustomScripter::SetOnExecHook(TMachineEvent handler) { currentMachine()->OnExecHook = std::move(handler); }
+const TMachineEvent& TatCustomScripter::OnPauseChanged() const { return currentMachine()->OnPauseChanged; }
+void TatCustomScripter::SetOnPauseChanged(TMachineEvent handler)
+{
+    currentMachine()->OnPauseChanged = std::move(handler);
+}
 
 bool TatCustomScripter::Running() const
 {
@@ -175,6 +515,12 @@ void TatCustomScripter::Compile()
 {
     if (FCurrentScript)
         FCurrentScript->Compile();
+}
+
+void TatCustomScripter::SilentCompile()
+{
+    if (FCurrentScript)
+        FCurrentScript->SilentCompile();
 }
 
 Variant TatCustomScripter::Execute(const Variant& input) { return currentMachine()->Execute(input); }
@@ -260,6 +606,31 @@ Variant TatCustomScripter::ExecuteSubroutine(const QString& label, std::span<con
 }
 
 // ---------------------------------------------------------------------------
+// Arguments of the running host routine
+
+Variant TatCustomScripter::GetArrayIndex(int dim) { return currentMachine()->GetArrayIndex(dim); }
+int TatCustomScripter::InputArgCount() { return currentMachine()->InputArgCount(); }
+Variant TatCustomScripter::GetInputArg(int index) { return currentMachine()->GetInputArg(index); }
+QString TatCustomScripter::GetInputArgAsString(int index) { return currentMachine()->GetInputArgAsString(index); }
+TClass TatCustomScripter::GetInputArgAsClass(int index) { return currentMachine()->GetInputArgAsClass(index); }
+QString TatCustomScripter::GetInputArgAsWideString(int index)
+{
+    return currentMachine()->GetInputArgAsWideString(index);
+}
+int64_t TatCustomScripter::GetInputArgAsInt64(int index) { return currentMachine()->GetInputArgAsInt64(index); }
+uint64_t TatCustomScripter::GetInputArgAsUInt64(int index) { return currentMachine()->GetInputArgAsUInt64(index); }
+int32_t TatCustomScripter::GetInputArgAsInteger(int index) { return currentMachine()->GetInputArgAsInteger(index); }
+bool TatCustomScripter::GetInputArgAsBoolean(int index) { return currentMachine()->GetInputArgAsBoolean(index); }
+double TatCustomScripter::GetInputArgAsFloat(int index) { return currentMachine()->GetInputArgAsFloat(index); }
+double TatCustomScripter::GetInputArgAsDateTime(int index) { return currentMachine()->GetInputArgAsDateTime(index); }
+void TatCustomScripter::ReturnOutputArg(const Variant& value) { currentMachine()->ReturnOutputArg(value); }
+void TatCustomScripter::SetInputArgIfByRef(int index, const Variant& value)
+{
+    currentMachine()->SetInputArgIfByRef(index, value);
+}
+void TatCustomScripter::SetInputArg(int index, const Variant& value) { currentMachine()->SetInputArg(index, value); }
+
+// ---------------------------------------------------------------------------
 // Events
 
 void TatCustomScripter::DoRunningChanged(TatVirtualMachine* machine)
@@ -275,6 +646,12 @@ void TatCustomScripter::DoBeforeExecute(TatVirtualMachine* machine, const QStrin
 {
     if (OnBeforeExecute)
         OnBeforeExecute(machine, label);
+}
+
+void TatCustomScripter::DoUnknownElement(TElementContext& context)
+{
+    if (OnUnknownElement)
+        OnUnknownElement(this, context);
 }
 
 void TatCustomScripter::CompileErrorEvent(QString& msg, int row, int col, bool& showException)
@@ -307,4 +684,43 @@ void TatCustomScripter::BreakpointStopEvent()
 {
     if (OnBreakpointStop)
         OnBreakpointStop(this);
+}
+
+// ---------------------------------------------------------------------------
+// Scripters with a language
+
+namespace {
+TatScriptClass g_languageClasses[2] = {nullptr, nullptr};
+}
+
+void SetScriptClassOf(TScriptLanguage language, TatScriptClass scriptClass)
+{
+    g_languageClasses[language == slBasic ? 1 : 0] = scriptClass;
+}
+
+TatScriptClass TatBaseScripter::ScriptClassOf(TScriptLanguage language)
+{
+    if (TatScriptClass installed = g_languageClasses[language == slBasic ? 1 : 0])
+        return installed;
+    return language == slBasic ? nullptr : PascalScriptClass();
+}
+
+TatBaseScripter::TatBaseScripter() : TatCustomScripter(ScriptClassOf(slPascal))
+{
+    SetShortBooleanEval(true);
+    SetOptionExplicit(true);
+}
+
+TatScript* TatBaseScripter::AddScript(TScriptLanguage language)
+{
+    const TScriptLanguage saved = FDefaultLanguage;
+    FDefaultLanguage = language;
+    try {
+        TatScript* script = Scripts()->Add();
+        FDefaultLanguage = saved;
+        return script;
+    } catch (...) {
+        FDefaultLanguage = saved;
+        throw;
+    }
 }

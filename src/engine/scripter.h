@@ -1,10 +1,21 @@
 #pragma once
 // The scripter: the engine's front door. It owns the scripts (each with its
-// machine), the host class registry and the default instances, reports
-// compile and run-time errors to the host, and runs routines by name.
-// Libraries, compiled-code streams, watches, the event bridge and the
-// debugger's commands extend this class.
+// machine), the host class registry, the default instances and the library
+// instances; it compiles and runs the current script, runs routines by
+// name, registers host vocabulary (routines, properties, constants,
+// variables, objects), loads libraries by name along its search path, and
+// reports compile and run-time errors to the host through its events.
+//
+//   TatScripter scripter;                       // Pascal scripts
+//   scripter.DefineMethod("Log", 1, tkNone, nullptr, MachineMethod<&Host::Log>(&host));
+//   scripter.SetSourceCode({"Log('hi');"});
+//   scripter.Compile();
+//   scripter.Execute();
+//
+// Compiled-code streams, watches, the event bridge and the debugger's
+// commands extend this class.
 #include "engine/instructions.h"
+#include "engine/library.h"
 #include "engine/registry.h"
 #include "engine/rtti_options.h"
 #include "engine/values.h"
@@ -17,6 +28,7 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <vector>
 
 class TatScript;
 class TatScripts;
@@ -25,6 +37,13 @@ class TatObjects;
 class TatObject;
 class TatScriptInfo;
 class IMachineUserInterface;
+struct TElementContext;
+namespace rtti { class TypeInfo; }
+
+// Creates a script of a language in a script list.
+using TatScriptClass = TatScript* (*)(TatScripts* collection);
+
+enum TScriptLanguage : uint8_t { slPascal, slBasic };
 
 // Compile and run-time error events: the handler may rewrite msg and, by
 // setting showException to false, turn the error into a silent abort.
@@ -32,6 +51,14 @@ using TScriptErrorEvent = std::function<void(TatCustomScripter* sender, QString&
                                              bool& showException)>;
 using TBeforeExecuteEvent = std::function<void(TatVirtualMachine* machine, const QString& label)>;
 using TNotifyEvent = std::function<void(TObject* sender)>;
+using TMachineEvent = std::function<void(TatVirtualMachine* machine)>;
+// A name the compiler cannot resolve; the handler may register it and set
+// the context's RepeatChecking.
+using TUnknownElementEvent = std::function<void(TatCustomScripter* sender, TElementContext& context)>;
+// A library that no registered class, script unit or library file provides:
+// the handler may supply one and set handled.
+using TLoadLibraryEvent = std::function<void(TatCustomScripter* sender, const QString& libraryName,
+                                             bool isDefault, TatScripterLibrary*& library, bool& handled)>;
 
 // Creates a machine for a script; the process-wide default makes a plain
 // TatVirtualMachine, a user-interface layer may install its own class.
@@ -42,10 +69,15 @@ void SetDefaultMachineClass(TMachineFactory factory);
 class TatCustomScripter : public TObject {
     VORN_CLASS(TatCustomScripter)
 public:
+    // Scripts of the script list's item class (plain TatScript: code is
+    // built directly, nothing compiles it).
     TatCustomScripter();
     ~TatCustomScripter() override;
     TatCustomScripter(const TatCustomScripter&) = delete;
     TatCustomScripter& operator=(const TatCustomScripter&) = delete;
+
+    // The engine's version text.
+    static QString ProductVersion();
 
     // --- Scripts and machines ----------------------------------------------
     TatScripts* Scripts() const { return FScripts.get(); }
@@ -65,6 +97,9 @@ public:
     TatObjects* DefaultInstances() const { return FDefaultInstances.get(); }
     TatObject* InternalInstance() const { return FInternalInstance; }
     TatClass* ClassByName(const QString& name) const { return FClasses->ClassByName(name); }
+    // The class entry of the library "General" ("TatSystemLibrary"); nullptr
+    // while that library is not loaded.
+    TatClass* SystemLibrary() const { return ClassByName(QStringLiteral("TatSystemLibrary")); }
     TatClass* AddDelphiClass(TClass cls) { return FClasses->AddClass(cls, QString()); }
     TatClass* DefineClass(TClass cls, const QString& className = QString()) { return FClasses->AddClass(cls, className); }
     // Registration from run-time type information (rtti_classes.cpp): the
@@ -96,16 +131,77 @@ public:
                             TClass propertyClass = nullptr, bool isClassProp = false, int indexCount = 0);
     void RemoveProperty(const QString& name);
     bool PropertyExists(const QString& name) const;
+    // Global constants, host variables (read and written in place: they must
+    // outlive the scripts' use), host objects (read-only) and enumeration
+    // values (one Integer constant each).
+    void AddConstant(const QString& name, const Variant& value);
+    void AddVariable(const QString& name, Variant& var);
+    void AddVariable(const QString& name, double& var);
+    void AddVariable(const QString& name, float& var);
+    void AddVariable(const QString& name, QString& var);
+    void AddVariable(const QString& name, int32_t& var);
+    void AddVariable(const QString& name, bool& var);
+    void AddObject(const QString& name, TObject* object);
+    void AddEnumeration(const rtti::TypeInfo* typeInfo);
+    // Refused: raises EatDefinitionError "Use SetProc instead".
+    [[noreturn]] void AddFunction(const QString& name, void* address);
     // Name of the library whose registration is running (library context of
     // new registry entries); empty otherwise.
     const QString& LibraryNameUnderRegistration() const { return FLibraryNameUnderRegistration; }
     void SetLibraryNameUnderRegistration(const QString& v) { FLibraryNameUnderRegistration = v; }
 
+    // --- Libraries ------------------------------------------------------------------
+    // The instance of exactly that class, or a new one (AddLibraryInstance
+    // under its library name, with an accessor method of that name).
+    TatScripterLibrary* AddLibrary(TatScripterLibraryClass libraryClass, bool isDefault);
+    template<class L>
+    L* AddLibrary(bool isDefault)
+    {
+        return static_cast<L*>(AddLibrary(LibraryClassOf<L>(), isDefault));
+    }
+    // Takes ownership of the library: appends it to the instances, defines
+    // the accessor method name (addMethod) whose result class name is
+    // libName, runs Init with name as the library context, and with
+    // isDefault makes it a default instance under libName.
+    void AddLibraryInstance(TatScripterLibrary* library, const QString& name, bool isDefault, bool addMethod,
+                            const QString& libName);
+    // Finalizes the library and removes it with its accessor method and its
+    // default instance; ownership passes back to the caller.
+    std::unique_ptr<TatScripterLibrary> RemoveLibraryInstance(TatScripterLibrary* library, const QString& name);
+    TatScripterLibrary* FindLibraryByClass(TatScripterLibraryClass libraryClass) const;
+    // Library instances in the order they were added.
+    int LibraryCount() const { return int(FLibInstances.items.size()); }
+    TatScripterLibrary* Libraries(int i) const { return FLibInstances.items.at(size_t(i)); }
+    // By name: a registered library class, a script unit, a library file on
+    // the search path (only with LibOptions().UseScriptFiles()), then
+    // OnLoadLibrary. Not found: nullptr when silent, else EatInternalError
+    // "Library '%s' not found".
+    TatScripterLibrary* LoadLibrary(const QString& libraryName, bool isDefault, bool silent);
+    void LoadLibrary2(const QString& libraryName, bool isDefault) { LoadLibrary(libraryName, isDefault, false); }
+    // The full path of a library file for a unit name (its compiled, then
+    // its source extension); empty when none. The name is reduced to a bare
+    // file name, so it never reaches outside the search folders.
+    QString FindLibraryFile(const QString& name) const;
+    // The full path of a script form file (the name, then the name with the
+    // form extension); empty when none.
+    QString FindFormFile(const QString& name) const;
+    // Scripts loaded from library files.
+    const std::vector<TatScript*>& LoadedScripts() const { return FLoadedScripts; }
+    TScripterLibraryOptions& LibOptions() { return FLibOptions; }
+    const TScripterLibraryOptions& LibOptions() const { return FLibOptions; }
+    void SetLibOptions(const TScripterLibraryOptions& v) { FLibOptions.Assign(v); }
+
     // --- Settings ----------------------------------------------------------------
     bool PreventStackInitialization() const { return FPreventStackInitialization; }
     void SetPreventStackInitialization(bool v) { FPreventStackInitialization = v; }
+    // Variables must be declared.
     bool OptionExplicit() const { return FOptionExplicit; }
     void SetOptionExplicit(bool v) { FOptionExplicit = v; }
+    bool ShortBooleanEval() const { return FShortBooleanEval; }
+    void SetShortBooleanEval(bool v) { FShortBooleanEval = v; }
+    // Scripts may declare and call routines of dynamic libraries.
+    bool AllowDLLCalls() const { return FAllowDLLCalls; }
+    void SetAllowDLLCalls(bool v) { FAllowDLLCalls = v; }
     bool DeferObjectResolution() const { return FDeferObjectResolution; }
     void SetDeferObjectResolution(bool v) { FDeferObjectResolution = v; }
     bool AutoLoadClassUsingRTTI() const { return FAutoLoadClassUsingRTTI; }
@@ -119,6 +215,10 @@ public:
     void SetSourceCode(const QStringList& lines);
     TatScriptInfo* ScriptInfo() const;
     bool Compiled() const;
+    // True compiles, false clears; refused while the current machine runs.
+    void SetCompiled(bool value);
+    bool SilentCompiled() const;
+    void SetSilentCompiled(bool value);
     pSimplifiedCode FirstInstruction() const;
     const QString& LastExceptionMessage() const;
     int LastExceptionLine() const;
@@ -134,18 +234,30 @@ public:
     bool Paused() const;
     // Sets every machine's paused flag; while running fires OnSingleDebugHook.
     void SetPaused(bool value);
+    bool CallExecHookEvent() const;
+    void SetCallExecHookEvent(bool value);
     pSimplifiedCode NextInstruction() const;
+    // The current machine's events.
+    const TMachineEvent& OnExecHook() const;
+    void SetOnExecHook(TMachineEvent handler);
+    const TMachineEvent& OnPauseChanged() const;
+    void SetOnPauseChanged(TMachineEvent handler);
 
     // --- Compiling and running --------------------------------------------------------
     virtual void Clear();
     virtual void Compile();
+    // Compiles without reporting errors.
+    void SilentCompile();
     virtual Variant Execute(const Variant& input);
     virtual Variant Execute();
     Variant ExecuteAsVariant() { return Execute(); }
     // Halts the current machine, then every other script's machine.
     void Halt();
     void SolveAbsoluteAddressing();
+    bool ExpandedDebugInfo() const;
     void ExpandDebugInfo(bool requiresCompilation);
+    // Row and column (1-based) of a 0-based offset into the current source.
+    void GetRowColFromSource(int pos, int& row, int& col) const;
     // label "[address]Routine" picks the script of that decimal address
     // (one of this scripter's scripts); otherwise the current script runs.
     // A script without a machine is an error.
@@ -162,14 +274,34 @@ public:
     // the script has no machine) and the routine name.
     void GetInfoFromRoutineName(const QString& label, TatVirtualMachine*& machine, QString& routine) const;
 
+    // --- Arguments of the running host routine (the current machine's) -------------------
+    Variant GetArrayIndex(int dim);
+    int InputArgCount();
+    Variant GetInputArg(int index);
+    QString GetInputArgAsString(int index);
+    TClass GetInputArgAsClass(int index);
+    QString GetInputArgAsWideString(int index);
+    int64_t GetInputArgAsInt64(int index);
+    uint64_t GetInputArgAsUInt64(int index);
+    int32_t GetInputArgAsInteger(int index);
+    bool GetInputArgAsBoolean(int index);
+    double GetInputArgAsFloat(int index);
+    double GetInputArgAsDateTime(int index);
+    void ReturnOutputArg(const Variant& value);
+    void SetInputArgIfByRef(int index, const Variant& value);
+    void SetInputArg(int index, const Variant& value);
+
     // --- Events ---------------------------------------------------------------------------
     TScriptErrorEvent OnCompileError;
     TScriptErrorEvent OnRuntimeError;
     TBeforeExecuteEvent OnBeforeExecute;
+    // Sender: the machine whose start or stop changed the aggregate Running.
     TNotifyEvent OnRunningChanged;
     TNotifyEvent OnDebugHook;
     TNotifyEvent OnSingleDebugHook;
     TNotifyEvent OnBreakpointStop;
+    TUnknownElementEvent OnUnknownElement;
+    TLoadLibraryEvent OnLoadLibrary;
 
     // --- Reporting (called by the scripts and machines) --------------------------------
     // Fires OnCompileError, then raises EatCompileError (or a silent abort).
@@ -179,30 +311,94 @@ public:
     // Fires OnRunningChanged when the aggregate Running changed.
     void DoRunningChanged(TatVirtualMachine* machine);
     void DoBeforeExecute(TatVirtualMachine* machine, const QString& label);
+    void DoUnknownElement(TElementContext& context);
 
     virtual void CompileErrorEvent(QString& msg, int row, int col, bool& showException);
+    // A script calls these before it compiles and before it loads compiled
+    // code; nothing here.
+    virtual void BeforeCompile(bool silent) {}
+    virtual void BeforeLoadCode() {}
     virtual void RunningChangedEvent(TatVirtualMachine* machine);
     // Fires OnDebugHook; true when a handler is assigned.
     virtual bool DebugHookEvent();
     virtual void SingleDebugHookEvent();
+    // A script's source lines changed (not for debug scripts); nothing here.
+    virtual void ScriptSourceChanged(TatScript* script) {}
+    // The class of the scripts that Scripts()->Add creates (nullptr: the
+    // list's item class). Here: none, except while a derived scripter's
+    // constructor creates the first script.
+    virtual TatScriptClass ScriptClassForLanguage() const { return FFirstScriptClass; }
+    // What Scripts()->Add asks: ScriptClassForLanguage.
+    TatScriptClass ScriptClass() const { return ScriptClassForLanguage(); }
     virtual void BreakpointStopEvent();
+
+protected:
+    // For derived scripters: the first script is of firstScriptClass.
+    explicit TatCustomScripter(TatScriptClass firstScriptClass);
 
 private:
     TatVirtualMachine* currentMachine() const;
+    void createDefaultLibraries();
 
+    TatScriptClass FFirstScriptClass = nullptr;
     bool FDeferObjectResolution = false;
     TMachineFactory FMachineClass;
     IMachineUserInterface* FUserInterface = nullptr;
+    // Declared so that members go in this order when the scripter is
+    // destroyed (also after a failed construction): scripts, library
+    // instances, internal object, default instances, registry.
     std::unique_ptr<TatClasses> FClasses;
-    std::unique_ptr<TatScripts> FScripts;
-    TatScript* FCurrentScript = nullptr;
     std::unique_ptr<TatObjects> FDefaultInstances;
     std::unique_ptr<TatInternalObject> FInternalObject;
+    struct LibraryInstances {
+        std::vector<TatScripterLibrary*> items;  // owned; freed last first
+        ~LibraryInstances();
+        void clear();
+    };
+    LibraryInstances FLibInstances;
+    std::unique_ptr<TatScripts> FScripts;
+    TatScript* FCurrentScript = nullptr;
     TatObject* FInternalInstance = nullptr;
-    bool FOptionExplicit = true;
+    std::vector<TatScript*> FLoadedScripts;
+    TScripterLibraryOptions FLibOptions;
+    bool FOptionExplicit = false;
+    bool FShortBooleanEval = false;
+    bool FAllowDLLCalls = false;
     bool FLastRunning = false;
     QString FLibraryNameUnderRegistration;
     bool FPreventStackInitialization = false;
     bool FAutoLoadClassUsingRTTI = false;
     int FMaxNestingDepth;
 };
+
+// Adds the language setting: the scripts it creates are of the class of
+// DefaultLanguage (Pascal unless changed); variables must be declared and
+// Boolean expressions are evaluated short-circuit.
+class TatBaseScripter : public TatCustomScripter {
+    VORN_CLASS(TatBaseScripter)
+public:
+    TatBaseScripter();
+    TScriptLanguage DefaultLanguage() const { return FDefaultLanguage; }
+    // Affects the scripts added afterwards.
+    void SetDefaultLanguage(TScriptLanguage v) { FDefaultLanguage = v; }
+    // The script class of a language (nullptr: no front end for it yet).
+    static TatScriptClass ScriptClassOf(TScriptLanguage language);
+    // A new script of the language's class; the current script stays.
+    TatScript* AddScript(TScriptLanguage language);
+    TatScriptClass ScriptClassForLanguage() const override { return ScriptClassOf(FDefaultLanguage); }
+
+private:
+    TScriptLanguage FDefaultLanguage = slPascal;
+};
+
+// The scripter a host creates.
+class TatScripter : public TatBaseScripter {
+    VORN_CLASS(TatScripter)
+public:
+    TatScripter() = default;
+};
+
+// Installs the script class of a language's front end: the Basic syntax,
+// which lives outside the engine, calls this once at start. Pascal scripts
+// (the engine's own front end) need no installation.
+void SetScriptClassOf(TScriptLanguage language, TatScriptClass scriptClass);
