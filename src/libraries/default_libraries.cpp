@@ -1,0 +1,19 @@
+#include "libraries/default_libraries.h"
+#include "engine/library.h"
+
+namespace {
+void registerAll()
+{
+    // The order is fixed; each library adds its line here when it exists:
+    //   RegisterLibraryClass<TatSystemLibrary>(false);    // "General"
+    //   RegisterLibraryClass<TatDLL>(true);               // "_DLL_", on request only
+    //   RegisterLibraryClass<TatMathLibrary>(false);      // "Math"
+    //   RegisterLibraryClass<TatStrUtilsLibrary>(false);  // "StrUtils"
+}
+} // namespace
+
+void RegisterDefaultLibraries()
+{
+    static const bool registered = (registerAll(), true);
+    (void)registered;
+}
