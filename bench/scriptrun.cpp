@@ -1,0 +1,102 @@
+// Compiles and runs a Pascal script file with the script engine.
+//   scriptrun FILE
+// The script's WriteLn(x) prints the display text of x and a line break on
+// standard output (it takes the place of the general library's text-file
+// WriteLn). A compile or run-time error prints the error's text with its
+// position on standard error, and the exit status is 1.
+#include "engine/errors.h"
+#include "engine/machine.h"
+#include "engine/registry.h"
+#include "engine/scripter.h"
+#include "engine/values.h"
+#include "libraries/default_libraries.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Standard output through one large buffer: a script that prints a line per
+// iteration must not be timed by its output.
+class Output {
+public:
+    Output() { std::setvbuf(stdout, FBuffer, _IOFBF, sizeof FBuffer); }
+    void WriteLn(TatVirtualMachine& machine)
+    {
+        const QByteArray text = VariantToString(machine.GetInputArg(0)).toUtf8();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        std::fputc('\n', stdout);
+    }
+
+private:
+    char FBuffer[1 << 16];
+};
+
+// The lines of a UTF-8 file, without a byte-order mark; CR LF, LF and CR
+// all end a line.
+bool readLines(const char* path, QStringList& lines, QString& error)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return true;
+}
+
+int fail(const QString& text)
+{
+    std::fflush(stdout);
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::fprintf(stderr, "%s\n", shown.toUtf8().constData());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
+        std::fprintf(stderr, "usage: scriptrun FILE\n");
+        return 2;
+    }
+    QStringList lines;
+    QString error;
+    if (!readLines(argv[1], lines, error))
+        return fail(error);
+
+    RegisterDefaultLibraries();
+    Output output;
+    TatScripter scripter;
+    // Our WriteLn replaces the text-file routine of the general library,
+    // which would otherwise answer first.
+    if (TatClass* general = scripter.SystemLibrary())
+        if (const int index = general->Methods()->IndexOf(u"WriteLn"); index >= 0)
+            general->Methods()->Delete(index);
+    scripter.DefineMethod(QStringLiteral("WriteLn"), 1, tkNone, nullptr, MachineMethod<&Output::WriteLn>(&output),
+                          false, 0, QStringLiteral("S: Variant"));
+    try {
+        scripter.SetSourceCode(lines);
+        scripter.Compile();
+        scripter.Execute();
+    } catch (const Exception& e) {
+        return fail(e.message());
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    std::fflush(stdout);
+    return 0;
+}
