@@ -171,11 +171,10 @@ QString ApplicationFolder();
 // Scripts that serve as library units (named in a uses clause, or read from
 // a library file) are registered by the used-unit layer. That layer is not
 // built yet; it installs these hooks when it is. Until then LoadLibrary
-// finds no script unit and loads no library file (its steps for them are
-// skipped), and RemoveLibraryInstance treats every library as a host library.
+// registers no script unit and loads no library file (a unit that names
+// itself while it compiles is refused all the same), and
+// RemoveLibraryInstance treats every library as a host library.
 struct TScriptUnitHooks {
-    // The script is being compiled right now (a unit that uses itself).
-    bool (*IsCompiling)(const TatScript* script) = nullptr;
     // The library through which the script is registered with the
     // scripter; nullptr when none.
     TatScripterLibrary* (*FindOwnLibrary)(TatScript* script, TatCustomScripter* scripter) = nullptr;

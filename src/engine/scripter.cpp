@@ -327,20 +327,23 @@ TatScripterLibrary* TatCustomScripter::LoadLibrary(const QString& libraryName, b
         found = true;
     }
 
-    // 2. Script units of this scripter.
-    if (!found && !libraryName.isEmpty() && hooks.SelfRegisterAsLibrary) {
+    // 2. Script units of this scripter (registered as libraries once the
+    // used-unit layer is installed).
+    if (!found && !libraryName.isEmpty()) {
         for (int i = 0; i < FScripts->Count(); ++i) {
             TatScript* script = FScripts->Items(i);
             const QString unitName =
                 script->UnitName().isEmpty() ? script->ScriptInfo()->UnitName() : script->UnitName();
             if (!names::sameText(unitName, libraryName))
                 continue;
-            if (hooks.IsCompiling && hooks.IsCompiling(script))
+            if (script->Compiling())
                 RaiseInternalError(QStringLiteral("Circular reference for unit %1.").arg(libraryName));
-            result = hooks.FindOwnLibrary ? hooks.FindOwnLibrary(script, this) : nullptr;
-            if (!result)
-                result = hooks.SelfRegisterAsLibrary(script, libraryName);
-            found = true;
+            if (hooks.SelfRegisterAsLibrary) {
+                result = hooks.FindOwnLibrary ? hooks.FindOwnLibrary(script, this) : nullptr;
+                if (!result)
+                    result = hooks.SelfRegisterAsLibrary(script, libraryName);
+                found = true;
+            }
             break;
         }
     }

@@ -382,16 +382,13 @@ TEST_F(LibraryFiles, NamesNeverReachOutsideTheSearchFolders)
 // these fakes record what the scripter asks of it.
 struct FakeUnits {
     static inline QStringList calls;
-    static inline TatScript* compiling = nullptr;
     static inline std::vector<std::pair<TatScript*, TatScripterLibrary*>> registered;
 
     static TScriptUnitHooks hooks()
     {
         calls.clear();
-        compiling = nullptr;
         registered.clear();
         TScriptUnitHooks h;
-        h.IsCompiling = [](const TatScript* s) { return s == compiling; };
         h.FindOwnLibrary = [](TatScript* s, TatCustomScripter*) -> TatScripterLibrary* {
             for (auto& [script, library] : registered)
                 if (script == s)
@@ -435,7 +432,7 @@ TEST_F(LibraryFiles, LibraryFilesLoadOnlyWhenScriptFilesAreOn)
     EXPECT_EQ(FakeUnits::calls.size(), 1);
 }
 
-TEST_F(LibraryFiles, ScriptUnitsOfTheScripterAndCircularUse)
+TEST_F(LibraryFiles, ScriptUnitsOfTheScripter)
 {
     SetScriptUnitHooks(FakeUnits::hooks());
     TatScript* unit = scripter.Scripts()->Add();
@@ -444,11 +441,26 @@ TEST_F(LibraryFiles, ScriptUnitsOfTheScripterAndCircularUse)
     TatScripterLibrary* library = scripter.LoadLibrary(QStringLiteral("u"), true, false);
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(scripter.LoadLibrary(QStringLiteral("U"), true, false), library);
-    EXPECT_EQ(FakeUnits::calls.size(), 1);
+    EXPECT_EQ(FakeUnits::calls, QStringList{QStringLiteral("register u: unit U;")});
+}
 
-    FakeUnits::compiling = unit;
-    EXPECT_EQ(errorText([&] { scripter.LoadLibrary(QStringLiteral("U"), true, true); }),
-              QStringLiteral("INTERNAL ERROR\r\nCircular reference for unit U."));
+TEST(LibraryUnits, AUnitThatUsesItselfWhileItCompilesIsRefused)
+{
+    TatScripter scripter;
+    scripter.CurrentScript()->SetUnitName(QStringLiteral("Self"));
+    scripter.SetSourceCode({QStringLiteral("uses Helper, Self;"), QStringLiteral("begin"), QStringLiteral("end.")});
+    scripter.OnLoadLibrary = [](TatCustomScripter* s, const QString& name, bool, TatScripterLibrary*& library,
+                                bool& handled) {
+        if (name == u"Helper") {
+            library = s->AddLibrary<TLibNameProbe>(true);
+            handled = true;
+        }
+    };
+    const QString message = errorText([&] { scripter.Compile(); });
+    EXPECT_TRUE(message.contains(QStringLiteral("Circular reference for unit Self."))) << message.toStdString();
+    // Without a script of that name the name is simply not found.
+    scripter.CurrentScript()->SetUnitName(QString());
+    EXPECT_TRUE(errorText([&] { scripter.Compile(); }).contains(QStringLiteral("Library 'Self' not found")));
 }
 
 } // namespace
