@@ -2,6 +2,8 @@
 // run (fewer dispatches in loops). The sequences:
 //   push A, push B, operator [, store | jump-if | jump]
 //   push B, operator [, store | jump-if | jump]     (A already on the stack)
+// (a jump to a store record counts as that store followed by the record
+// after it)
 //   operator, store | jump-if                         (both on the stack)
 // where a push is of a local, a global, an Integer constant or a Double
 // constant, and the operator is +, -, *, / or a comparison. The fused run
@@ -279,6 +281,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         }
         f.op = table[k]->OpCode;
         size_t last = k;
+        R* continueAt = nullptr;
         if (k + 1 < n && !leader[k + 1]) {
             const R* t = table[k + 1];
             if (t->OpCode == inStoreVar || t->OpCode == inStoreGlobalVar) {
@@ -291,8 +294,19 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
                 f.jumpTarget = static_cast<R*>(t->vPointer);
                 last = k + 1;
             } else if (t->OpCode == inJump && k > i) {
-                f.tail = F::tPushJump;
-                f.jumpTarget = static_cast<R*>(t->vPointer);
+                R* target = static_cast<R*>(t->vPointer);
+                if (target && (target->OpCode == inStoreVar || target->OpCode == inStoreGlobalVar)) {
+                    // A jump to a store (the step of a for loop jumping back
+                    // to where the counter is stored): store here and go on
+                    // after the store record.
+                    f.tail = F::tStore;
+                    f.tailOffset = target->vInteger;
+                    f.tailBaseMask = target->OpCode == inStoreVar ? -1 : 0;
+                    continueAt = target->Next;
+                } else {
+                    f.tail = F::tPushJump;
+                    f.jumpTarget = target;
+                }
                 last = k + 1;
             }
         }
@@ -300,7 +314,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             ++i;
             continue;
         }
-        f.after = table[last]->Next;
+        f.after = continueAt ? continueAt : table[last]->Next;
         f.headHandler = head->Compute;
         TLateBoundCache* data = script->NewLateBoundCache();
         data->fused = f;

@@ -282,6 +282,57 @@ TEST(MachinePrograms, FusedExpressionsGiveThePlainRecordsResults)
             }
 }
 
+// The for-loop shape: the step jumps back to the store of the counter.
+TEST(MachinePrograms, FusedLoopStepsGiveThePlainRecordsResults)
+{
+    const char* const starts[] = {"pushint 1", "pushdouble 0.5", "pushstring '1'", "pushint 9223372036854775800",
+                                  "pushint 2147483647\n pushint 0\n operor"};
+    const char* const steps[] = {"pushint 1", "pushdouble 1.5", "pushint 3"};
+    for (const char* start : starts)
+        for (const char* step : steps) {
+            const QString text = QStringLiteral(R"(
+              .globals
+              jump main
+              .routine F function locals=i,stop,sum
+                storevarinteger 1 10
+                storevarinteger 2 0
+                %1
+              loop:
+                storevar 0
+                pushvar 0
+                pushvar 1
+                operle
+                jumpiffalse done
+                pushvar 2
+                pushvar 0
+                operadd
+                storevar 2
+                %2
+                pushvar 0
+                operadd
+                jump loop
+              done:
+                pushvar 2
+                pushvar 0
+                arrayof 2
+                ret
+              main:
+              .routine ___MAIN___
+                ret
+            )").arg(QString::fromLatin1(start), QString::fromLatin1(step));
+            auto outcome = [&](bool hooked) {
+                AsmProgram p(text);
+                p.machine()->SetCallExecHookEvent(hooked);
+                const Variant v = p.run(QStringLiteral("F"));
+                QString result;
+                for (int32_t i = 0; i < 2; ++i)
+                    result += VariantToDisplayText(v.elementAt(&i, 1)) + u' ';
+                return result;
+            };
+            EXPECT_EQ(outcome(false), outcome(true)) << start << ' ' << step;
+        }
+}
+
 TEST(MachinePrograms, ErrorsInsideFusedExpressionsNameTheirOwnRecord)
 {
     AsmProgram p(function(QStringLiteral("pushint 1 @2:1\n pushint 0 @2:5\n operslash @2:9\n storevar 0 @2:12"),
