@@ -1,0 +1,131 @@
+#pragma once
+// A scripter for Pascal scripts with a host routine WriteLn(x) that writes
+// the display text of x and a line break into a buffer, and a compact
+// listing of compiled code for comparisons.
+#include "engine_fixture.h"
+#include "engine/errors.h"
+#include "engine/machine.h"
+#include "engine/parser.h"
+#include "engine/script.h"
+#include "engine/scripter.h"
+#include "engine/scriptinfo.h"
+#include "engine/values.h"
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+struct PascalHost {
+    TatScripter scripter;
+    QString output;
+
+    PascalHost()
+    {
+        scripter.DefineMethod(QStringLiteral("WriteLn"), 1, tkNone, nullptr,
+                              MachineMethod<&PascalHost::writeLn>(this));
+    }
+    void writeLn(TatVirtualMachine& m) { output += VariantToString(m.GetInputArg(0)) + u'\n'; }
+
+    TatScript* script() const { return scripter.CurrentScript(); }
+    void setSource(const QString& text) { scripter.SetSourceCode(StringsFromText(text)); }
+    void compile(const QString& text)
+    {
+        setSource(text);
+        scripter.Compile();
+    }
+    // Compiles and runs the main block; returns what WriteLn wrote.
+    QString run(const QString& text)
+    {
+        output.clear();
+        compile(text);
+        scripter.Execute();
+        return output;
+    }
+    // The message of the compile error the text gives ("" when none).
+    QString compileError(const QString& text)
+    {
+        try {
+            compile(text);
+        } catch (const Exception& e) {
+            return e.message();
+        }
+        return QString();
+    }
+};
+
+// One record: the opcode's name and the operands it uses, those that are
+// zero or empty left out: b= vByte, i= vInteger, i1= vInteger1, i2= and
+// i3= vInteger2/3, v= the integer constant, d= the double constant,
+// ref= the member reference (hex), s= vString, c= vString2.
+inline QString listRecord(const TSimplifiedCode& r)
+{
+    QString t = QString::fromLatin1(InstructionName(r.OpCode));
+    auto add = [&](const char* key, const QString& value) { t += u' ' + QLatin1String(key) + u'=' + value; };
+    if (r.vByte)
+        add("b", QString::number(r.vByte));
+    if (r.vSmallInt)
+        add("sm", QString::number(r.vSmallInt));
+    if (r.vInteger)
+        add("i", QString::number(r.vInteger));
+    if (r.vInteger1)
+        add("i1", QString::number(r.vInteger1));
+    switch (r.OpCode) {
+    case inPushInteger: case inStoreVarInteger: case inStoreVarRefInteger:
+        add("v", r.vByte ? QString::number(r.valueUInt64) : QString::number(r.valueInt64));
+        break;
+    case inPushDouble: case inStoreVarDouble: case inStoreVarRefDouble:
+        add("d", QString::number(r.vDouble));
+        break;
+    case inCallProc: case inCallClassProc:
+        add("ref", QString::number(uint32_t(r.vSave2), 16));
+        break;
+    case inStoreVarString: case inStoreVarRefString: case inStoreVarConst: case inStoreVarRefConst:
+    case inCopyVar: case inCopyVarRef: case inVarTest: case inTryFinally: case inTryExcept:
+    case inPushVarByRef: case inPushGlobalVarByRef:
+        if (r.vInteger2)
+            add("i2", QString::number(r.vInteger2));
+        if (r.vInteger3)
+            add("i3", QString::number(r.vInteger3));
+        break;
+    default:
+        break;
+    }
+    if (!r.vString.isEmpty())
+        add("s", r.vString);
+    if (!r.vString2.isEmpty())
+        add("c", r.vString2);
+    return t;
+}
+
+inline QStringList listing(const TatScript* script)
+{
+    QStringList out;
+    for (const TSimplifiedCode* r = script->FirstInstruction(); r; r = r->Next)
+        out << listRecord(*r);
+    return out;
+}
+
+// The records from the first one whose text starts with `from` up to, not
+// including, the first one after it that starts with `to` (to the end when
+// `to` is empty).
+inline QStringList listingPart(const QStringList& all, const QString& from, const QString& to = QString())
+{
+    QStringList out;
+    bool in = false;
+    for (const QString& line : all) {
+        if (!in && line.startsWith(from))
+            in = true;
+        else if (in && !to.isEmpty() && line.startsWith(to))
+            break;
+        if (in)
+            out << line;
+    }
+    return out;
+}
