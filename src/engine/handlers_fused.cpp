@@ -249,6 +249,18 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             break;
         }
     }
+    // Try blocks (record, first record after its handler part): a jump may
+    // take a store with it only within the same blocks.
+    std::vector<std::pair<int, int>> tries;
+    for (R* r : table)
+        if (r->OpCode == inTryFinally || r->OpCode == inTryExcept)
+            tries.emplace_back(r->vIndex, r->vInteger2);
+    auto sameTryBlocks = [&](int a, int b) {
+        for (const auto& [t, end] : tries)
+            if ((t < a && a < end) != (t < b && b < end))
+                return false;
+        return true;
+    };
     auto isOperator = [&](size_t k) { return isArith(table[k]->OpCode) || isCompareOp(table[k]->OpCode); };
     TatScript* script = m.Script();
     size_t i = 0;
@@ -295,7 +307,8 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
                 last = k + 1;
             } else if (t->OpCode == inJump && k > i) {
                 R* target = static_cast<R*>(t->vPointer);
-                if (target && (target->OpCode == inStoreVar || target->OpCode == inStoreGlobalVar)) {
+                if (target && (target->OpCode == inStoreVar || target->OpCode == inStoreGlobalVar)
+                    && sameTryBlocks(target->vIndex, t->vIndex)) {
                     // A jump to a store (the step of a for loop jumping back
                     // to where the counter is stored): store here and go on
                     // after the store record.

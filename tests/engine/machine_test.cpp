@@ -333,6 +333,50 @@ TEST(MachinePrograms, FusedLoopStepsGiveThePlainRecordsResults)
         }
 }
 
+// A step that leaves a try block by its jump back to the counter's store:
+// the finally part runs before the store, fused or not.
+TEST(MachinePrograms, FusedStepLeavingATryBlockStoresAfterTheFinallyPart)
+{
+    const QString text = QStringLiteral(R"(
+      .globals
+      jump main
+      .routine F function locals=i,log
+        storevarinteger 1 0
+        pushint 0
+      loop:
+        storevar 0
+        tryfinally fin endtry
+        pushvar 0
+        pushint 3
+        operless
+        jumpiffalse done
+        pushint 1
+        pushvar 0
+        operadd
+        jump loop
+      fin:
+        pushvar 1
+        pushint 10
+        opermul
+        pushvar 0
+        operadd
+        storevar 1
+      endtry:
+        jump loop
+      done:
+        pushvar 1
+        ret
+      main:
+      .routine ___MAIN___
+        ret
+    )");
+    for (bool hooked : {false, true}) {
+        AsmProgram p(text);
+        p.machine()->SetCallExecHookEvent(hooked);
+        EXPECT_EQ(p.run(QStringLiteral("F")).toInt64(), 123) << hooked;
+    }
+}
+
 TEST(MachinePrograms, ErrorsInsideFusedExpressionsNameTheirOwnRecord)
 {
     AsmProgram p(function(QStringLiteral("pushint 1 @2:1\n pushint 0 @2:5\n operslash @2:9\n storevar 0 @2:12"),
