@@ -29,6 +29,8 @@ void TatScript::CompileScript(bool silent)
             RaiseScripterFatal(QStringLiteral("Cannot compile script while script is running."));
     if (FParser->NoTerminals().Count() == 0)
         RaiseInternalError(QStringLiteral("No language is attached to the script; it cannot be compiled"));
+    if (FScripter)
+        FScripter->BeforeCompile(silent);
     Clear();
 
     const TParsingResults result = FParser->CheckLanguage();

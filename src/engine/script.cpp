@@ -91,6 +91,8 @@ void TatScript::SetSourceCode(const QStringList& lines)
     FSourceCode = lines;
     FParser->SetStrings(lines);
     Clear();
+    if (!FIsDebugScript && FScripter)
+        FScripter->ScriptSourceChanged(this);
 }
 
 void TatScript::Clear()
