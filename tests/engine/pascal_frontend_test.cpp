@@ -38,6 +38,7 @@ struct PointHost : PascalHost {
     void getItem(TatVirtualMachine& m) { m.ReturnOutputArg(Variant(int32_t(self(m)->x * m.GetArrayIndexAsInteger(0)))); }
     void child(TatVirtualMachine& m) { m.ReturnOutputArg(ObjectToVariant(self(m)->child)); }
     void count(TatVirtualMachine& m) { m.ReturnOutputArg(Variant(int32_t(3))); }
+    void me(TatVirtualMachine& m) { m.ReturnOutputArg(ObjectToVariant(self(m))); }
     void nothing(TatVirtualMachine&) {}
     void sum(TatVirtualMachine& m)
     {
@@ -61,6 +62,10 @@ struct PointHost : PascalHost {
         pointClass->DefineMethod(QStringLiteral("Child"), 0, tkClass, TFrontPoint::StaticClass(),
                                  MachineMethod<&PointHost::child>(this));
         pointClass->DefineMethod(QStringLiteral("Count"), 0, tkInteger, nullptr, MachineMethod<&PointHost::count>(this));
+        pointClass->DefineProp(QStringLiteral("Me"), tkClass, MachineMethod<&PointHost::me>(this), TMachineProc{},
+                               TFrontPoint::StaticClass());
+        pointClass->DefineMethod(QStringLiteral("Make"), 0, tkClass, TFrontPoint::StaticClass(),
+                                 MachineMethod<&PointHost::getPt>(this), true);
         scripter.DefineProp(QStringLiteral("Pt"), tkClass, MachineMethod<&PointHost::getPt>(this), TMachineProc{},
                             TFrontPoint::StaticClass());
         scripter.DefineProp(QStringLiteral("Obj"), tkVariant, MachineMethod<&PointHost::getPt>(this), TMachineProc{});
@@ -296,6 +301,30 @@ TEST(PascalFrontEnd, HostObjectsPropertiesAndMethods)
     EXPECT_EQ(all.filter(QStringLiteral("CastClass")).size(), 1);
     const QStringList defaultRead = listingPart(all, QStringLiteral("SaveStackValue"), QStringLiteral("CallProc"));
     EXPECT_EQ(defaultRead, (QStringList{"SaveStackValue i=1", "PushGlobalVar s=p", "LoadStackValue i=1"}));
+
+    // A with object's member whose value has a default property: the index
+    // is set aside before the with record, which must stay next to its call.
+    h.point.x = 7;
+    EXPECT_EQ(h.run(QStringLiteral("begin with Pt do WriteLn(Me[2]); end.")), QStringLiteral("14\n"));
+    QStringList withPart = listingPart(listing(h.script()), QStringLiteral("SaveStackValue"), QStringLiteral("CallProc b=1"));
+    ASSERT_EQ(withPart.size(), 7) << withPart.join(u'|').toStdString();
+    EXPECT_EQ(withPart[1], QStringLiteral("WithObject i=1 s=#With1"));
+    EXPECT_TRUE(withPart[2].startsWith(QStringLiteral("CallProc i=-1"))) << withPart[2].toStdString();
+    EXPECT_TRUE(withPart[2].contains(QStringLiteral("s=Me")));
+    EXPECT_EQ(withPart.mid(3, 2), (QStringList{"PushOutput", "LoadStackValue i=1"}));
+    EXPECT_TRUE(withPart[5].contains(QStringLiteral("i1=1")) && withPart[5].contains(QStringLiteral("s=Items")));
+    EXPECT_EQ(withPart[6], QStringLiteral("PushOutput"));
+
+    // Class references: a class method through the class, the class as a value.
+    EXPECT_EQ(h.run(QStringLiteral("var c: Variant;\r\nbegin WriteLn(TFrontPoint.Make.X); c := TFrontPoint; end.")),
+              QStringLiteral("7\n"));
+    const QStringList classPart = listing(h.script());
+    EXPECT_EQ(classPart.filter(QStringLiteral("CallClassProc")).size(), 1);
+    EXPECT_EQ(classPart.filter(QStringLiteral("PushClass i=") + QString::number(h.pointClass->Index())).size(), 1);
+    // An unknown class in a cast: index -1, later members late-bound.
+    h.compile(QStringLiteral("begin WriteLn(Obj as TUnknown.X); end."));
+    const QStringList late = listingPart(listing(h.script()), QStringLiteral("CastClass"), QStringLiteral("PushOutput"));
+    EXPECT_EQ(late, (QStringList{"CastClass i=-1 s=TUnknown", "CallProc i=-1 ref=1 s=X"}));
 }
 
 TEST(PascalFrontEnd, ResolutionErrors)
