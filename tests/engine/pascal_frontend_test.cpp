@@ -173,6 +173,13 @@ TEST(PascalFrontEnd, Directives)
     EXPECT_TRUE(h.script()->DeclaredClassName().isEmpty());
 }
 
+TEST(PascalFrontEnd, WatchExpressionScriptAssignsTheExpression)
+{
+    PascalHost h;
+    const QString text = h.script()->WatchExpressionScript(QStringLiteral("W"), QStringLiteral("A + 1"));
+    EXPECT_EQ(text, QStringLiteral("procedure ____Dummy; begin end;\r\nvar W;\r\nbegin\r\n  W := A + 1;\r\nend;"));
+}
+
 TEST(PascalFrontEnd, RoutineDeclarations)
 {
     PascalHost h;
@@ -314,6 +321,11 @@ TEST(PascalFrontEnd, HostObjectsPropertiesAndMethods)
     EXPECT_EQ(withPart.mid(3, 2), (QStringList{"PushOutput", "LoadStackValue i=1"}));
     EXPECT_TRUE(withPart[5].contains(QStringLiteral("i1=1")) && withPart[5].contains(QStringLiteral("s=Items")));
     EXPECT_EQ(withPart[6], QStringLiteral("PushOutput"));
+
+    // The last with object is searched first; each has its own variable.
+    EXPECT_EQ(h.run(QStringLiteral("begin with Pt, Pt.Child do WriteLn(X); with Pt.Child, Pt do WriteLn(X); end.")),
+              QStringLiteral("42\n7\n"));
+    EXPECT_NE(h.script()->ScriptInfo()->MainRoutine()->VariableByName(QStringLiteral("#With4")), nullptr);
 
     // Class references: a class method through the class, the class as a value.
     EXPECT_EQ(h.run(QStringLiteral("var c: Variant;\r\nbegin WriteLn(TFrontPoint.Make.X); c := TFrontPoint; end.")),
