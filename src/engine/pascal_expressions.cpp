@@ -374,7 +374,9 @@ bool TduViveroScript::tryResolve(Element& e)
             if (pass == 0 && !noArgs)
                 continue;
             for (TStackElement* s = GetCompileStackTop(stTempVariables); s; s = s->Previous) {
-                auto* v = reinterpret_cast<TatVariableInfo*>(intptr_t(s->Element.toInt64()));
+                auto* v = s->Element.vt() == varInt64
+                              ? reinterpret_cast<TatVariableInfo*>(intptr_t(s->Element.rawInt64()))
+                              : nullptr;
                 TatClass* cls = v ? v->DeclaredClass() : nullptr;
                 if (!cls)
                     continue;
@@ -641,9 +643,6 @@ void TduViveroScript::elementRoutine(Element& e, TatRoutineInfo* r)
     call->vString = e.name;
     if (e.hasSubNode || e.op == doRead)
         gen(inPushOutput)->vInteger = 0;
-    // A member of the result: the declared result class, else known only at
-    // run time.
-    FCurrentClass = r->ResultClass() ? r->ResultClass() : GenericClass();
     FIsClassReference = false;
 }
 

@@ -177,7 +177,10 @@ void TduViveroScript::pushPointer(TStackType stack, const void* p)
 
 void* TduViveroScript::popPointer(TStackType stack)
 {
-    return reinterpret_cast<void*>(intptr_t(PopCompileStack(stack).toInt64()));
+    // Pointers are the only 64-bit integers on the stacks; anything else
+    // (an unbalanced stack in a silent compile of a broken text) gives nil.
+    const Variant v = PopCompileStack(stack);
+    return v.vt() == varInt64 ? reinterpret_cast<void*>(intptr_t(v.rawInt64())) : nullptr;
 }
 
 int TduViveroScript::routineIndex(const TatRoutineInfo* routine) const

@@ -311,12 +311,12 @@ void TduViveroScript::tryBefore(TNoTerminalNode* node)
 
 void TduViveroScript::tryStatementsAfter(TNoTerminalNode*)
 {
-    auto* code = static_cast<pSimplifiedCode>(popPointer(stContext));
-    code->vInteger = InstructionCounter() + 1;
+    if (auto* code = static_cast<pSimplifiedCode>(popPointer(stContext)))
+        code->vInteger = InstructionCounter() + 1;
 }
 
 void TduViveroScript::tryUpshotAfter(TNoTerminalNode*)
 {
-    auto* code = static_cast<pSimplifiedCode>(popPointer(stContext));
-    code->vInteger2 = InstructionCounter() + 1;
+    if (auto* code = static_cast<pSimplifiedCode>(popPointer(stContext)))
+        code->vInteger2 = InstructionCounter() + 1;
 }
