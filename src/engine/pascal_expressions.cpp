@@ -12,6 +12,8 @@
 #include "engine/scripter.h"
 #include "engine/scriptinfo.h"
 
+#include <utility>
+
 using namespace pascal_rules;
 
 namespace {
@@ -511,13 +513,16 @@ bool TduViveroScript::beginDefaultProperty(Element& e, TatClass* cls)
     if (!property || e.idxCount == 0 || property->IndexCount() > e.idxCount)
         return false;
     const int count = property->IndexCount();
-    pSimplifiedCode last = LastInstruction();
-    if (last && last->OpCode == inWithObject && InstructionCount() >= 2) {
-        pSimplifiedCode with = DetachLastInstruction();
-        gen(inSaveStackValue)->vInteger = count;
-        AttachInstruction(with);
-    } else {
-        gen(inSaveStackValue)->vInteger = count;
+    pSimplifiedCode with = LastInstruction();
+    pSimplifiedCode save = gen(inSaveStackValue);
+    save->vInteger = count;
+    if (with && with->OpCode == inWithObject) {
+        // The with record must stay right before its member call: the save
+        // goes in front of it (records swapped in place, so no walk of the
+        // list is needed to detach the last one).
+        std::swap(*with, *save);
+        with->Next = save;
+        save->Next = nullptr;
     }
     e.idxCount -= count;
     e.marked = true;
