@@ -95,6 +95,10 @@ void TatScript::UnuseObject(const QString& className)
     }
 }
 
+void TatScript::AddObject(const QString& name, TObject* object) { FIntInstance->atClass()->AddObject(name, object); }
+
+void TatScript::RemoveObject(const QString& name) { FIntInstance->atClass()->RemoveProperty(name); }
+
 TatProperty* TatScript::DefineScriptProperty(const QString& name, TatTypeKind dataType, TMachineProc getter,
                                              TMachineProc setter, TClass propertyClass, bool isClassProp,
                                              int indexCount)

@@ -173,6 +173,10 @@ public:
     TatClass* UsesObject(TObject* object, const QString& name, const QString& className);
     // Drops the script's own default instance of that class name, if any.
     void UnuseObject(const QString& className);
+    // Publishes an object under a name to the script itself (a property of
+    // the internal object's class); RemoveObject takes it away.
+    void AddObject(const QString& name, TObject* object);
+    void RemoveObject(const QString& name);
     // A property on the internal object's class (what the script publishes
     // to itself).
     TatProperty* DefineScriptProperty(const QString& name, TatTypeKind dataType, TMachineProc getter,

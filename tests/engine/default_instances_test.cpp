@@ -144,6 +144,14 @@ TEST(DefaultInstances, ImplicitClassReferencesLoadClassesAgain)
     refs.CheckLoaded(ref);
     EXPECT_NE(h.scripter.ClassByName(QStringLiteral("TDefValue")), nullptr);
 
+    // Objects the script publishes to itself.
+    TDefValue published;
+    script->AddObject(QStringLiteral("Mine"), &published);
+    EXPECT_EQ(h.run(QStringLiteral("var v: Variant;\r\nbegin v := Mine; WriteLn(v = Mine); end.")),
+              QStringLiteral("True\n"));
+    script->RemoveObject(QStringLiteral("Mine"));
+    EXPECT_TRUE(h.compileError(QStringLiteral("begin WriteLn(Mine); end.")).startsWith(QStringLiteral("Unknown identifier")));
+
     TatClassRef* broken = refs.Add(-1, 0, 0, true, QStringLiteral("X"), QStringLiteral("Gone"),
                                    QStringLiteral("TNoSuchClass"));
     const QString msg = errorText([&] { refs.CheckLoaded(broken); });
