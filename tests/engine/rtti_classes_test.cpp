@@ -6,6 +6,7 @@
 #include "engine/objects.h"
 #include "engine/rtti_dispatch.h"
 #include "rtti_host_classes.h"
+#include "platform/rtti/typeof.h"
 
 using namespace rttihost;
 
@@ -21,6 +22,9 @@ QStringList namesOf(const List* list)
 }
 
 struct RttiClasses : ::testing::Test {
+    // Types are described on first use; lookups by name need them known,
+    // whatever order the tests run in.
+    RttiClasses() { rtti::registerTypes<TRcPoint, TRcBox, TRcLeaf>(); }
     TatCustomScripter s;
 };
 
