@@ -1,11 +1,12 @@
 #include "libraries/default_libraries.h"
 #include "engine/library.h"
+#include "libraries/general_library.h"
 
 namespace {
 void registerAll()
 {
     // The order is fixed; each library adds its line here when it exists:
-    //   RegisterLibraryClass<TatSystemLibrary>(false);    // "General"
+    RegisterLibraryClass<TatSystemLibrary>(false);       // "General"
     //   RegisterLibraryClass<TatDLL>(true);               // "_DLL_", on request only
     //   RegisterLibraryClass<TatMathLibrary>(false);      // "Math"
     //   RegisterLibraryClass<TatStrUtilsLibrary>(false);  // "StrUtils"

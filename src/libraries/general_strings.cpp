@@ -1,0 +1,251 @@
+// String routines and number texts of the library "General".
+#include "libraries/general_routines.h"
+
+#include "engine/errors.h"
+#include "engine/machine.h"
+#include "engine/values.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/numbers.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <vector>
+
+namespace general {
+
+namespace {
+
+void returnText(M& m, QString text) { m.ReturnOutputArg(Variant(std::move(text))); }
+
+QChar asciiUpper(QChar c) { return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c; }
+QChar asciiLower(QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; }
+
+// The difference of the first pair of character codes that differ, else
+// of the lengths.
+int compareCodes(const QString& a, const QString& b, bool foldAscii)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ca = foldAscii ? asciiUpper(a[i]) : a[i];
+        const QChar cb = foldAscii ? asciiUpper(b[i]) : b[i];
+        if (ca != cb)
+            return int(ca.unicode()) - int(cb.unicode());
+    }
+    return int(a.size() - b.size());
+}
+
+// Comparison by the user's locale: -1, 0 or 1.
+int compareByLocale(const QString& a, const QString& b, Qt::CaseSensitivity cs)
+{
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(cs);
+    const int r = collator.compare(a, b);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+bool isBlankOrControl(QChar c) { return c.unicode() <= 32; }
+
+} // namespace
+
+void UpperCase(void*, M& m)
+{
+    QString s = m.GetInputArgAsString(0);
+    for (QChar& c : s)
+        c = asciiUpper(c);
+    returnText(m, std::move(s));
+}
+
+void LowerCase(void*, M& m)
+{
+    QString s = m.GetInputArgAsString(0);
+    for (QChar& c : s)
+        c = asciiLower(c);
+    returnText(m, std::move(s));
+}
+
+void CompareStr(void*, M& m)
+{
+    m.ReturnOutputArg(Variant(compareCodes(m.GetInputArgAsString(0), m.GetInputArgAsString(1), false)));
+}
+
+void CompareText(void*, M& m)
+{
+    m.ReturnOutputArg(Variant(compareCodes(m.GetInputArgAsString(0), m.GetInputArgAsString(1), true)));
+}
+
+void AnsiUpperCase(void*, M& m) { returnText(m, m.GetInputArgAsString(0).toUpper()); }
+void AnsiLowerCase(void*, M& m) { returnText(m, m.GetInputArgAsString(0).toLower()); }
+
+void AnsiCompareStr(void*, M& m)
+{
+    m.ReturnOutputArg(
+        Variant(compareByLocale(m.GetInputArgAsString(0), m.GetInputArgAsString(1), Qt::CaseSensitive)));
+}
+
+void AnsiCompareText(void*, M& m)
+{
+    m.ReturnOutputArg(
+        Variant(compareByLocale(m.GetInputArgAsString(0), m.GetInputArgAsString(1), Qt::CaseInsensitive)));
+}
+
+void Trim(void*, M& m)
+{
+    const QString s = m.GetInputArgAsString(0);
+    qsizetype first = 0, last = s.size();
+    while (first < last && isBlankOrControl(s[first]))
+        ++first;
+    while (last > first && isBlankOrControl(s[last - 1]))
+        --last;
+    returnText(m, s.mid(first, last - first));
+}
+
+void TrimLeft(void*, M& m)
+{
+    const QString s = m.GetInputArgAsString(0);
+    qsizetype first = 0;
+    while (first < s.size() && isBlankOrControl(s[first]))
+        ++first;
+    returnText(m, s.mid(first));
+}
+
+void TrimRight(void*, M& m)
+{
+    const QString s = m.GetInputArgAsString(0);
+    qsizetype last = s.size();
+    while (last > 0 && isBlankOrControl(s[last - 1]))
+        --last;
+    returnText(m, s.left(last));
+}
+
+void IsValidIdent(void*, M& m)
+{
+    const QString s = m.GetInputArgAsString(0);
+    bool valid = !s.isEmpty() && (s[0].isLetter() || s[0] == u'_');
+    for (qsizetype i = 1; valid && i < s.size(); ++i)
+        valid = s[i].isLetter() || s[i].isDigit() || s[i] == u'_';
+    m.ReturnOutputArg(Variant(valid));
+}
+
+void IntToStr(void*, M& m) { returnText(m, rtl::IntToStr(m.GetInputArgAsInt64(0))); }
+
+void IntToHex(void*, M& m)
+{
+    const int32_t value = m.GetInputArgAsInteger(0);
+    returnText(m, rtl::IntToHex(value, m.GetInputArgAsInteger(1)));
+}
+
+void StrToInt(void*, M& m) { m.ReturnOutputArg(Variant(rtl::StrToInt(m.GetInputArgAsString(0)))); }
+
+void StrToIntDef(void*, M& m)
+{
+    const QString s = m.GetInputArgAsString(0);
+    m.ReturnOutputArg(Variant(rtl::StrToIntDef(s, m.GetInputArgAsInteger(1))));
+}
+
+void FloatToStr(void*, M& m) { returnText(m, rtl::FloatToStr(m.GetInputArgAsFloat(0))); }
+
+void Format(void*, M& m)
+{
+    const Variant args = m.GetInputArg(1);
+    if (!args.isArray() || args.dimCount() != 1)
+        RaiseRuntimeError(QStringLiteral("Format function expects second argument as a variant vector"));
+    std::vector<rtl::FormatArg> entries;
+    const int32_t low = args.lowBound(1), high = args.highBound(1);
+    entries.reserve(size_t(std::max(0, high - low + 1)));
+    for (int32_t i = low; i <= high; ++i) {
+        const Variant& e = args.elementAt(&i, 1);
+        switch (e.vt()) {
+        case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+            entries.push_back(rtl::FormatArg::fromInt(e.toInt32()));
+            break;
+        case varInt64:
+            entries.push_back(rtl::FormatArg::fromInt64(e.rawInt64()));
+            break;
+        case varSingle: case varDouble: case varDate:
+            entries.push_back(rtl::FormatArg::fromDouble(e.toDouble()));
+            break;
+        case varCurrency:
+            entries.push_back(rtl::FormatArg::fromCurrency(e.toCurrency()));
+            break;
+        case varBoolean:
+            entries.push_back(rtl::FormatArg::fromBool(e.rawBool()));
+            break;
+        case varOleStr: case varString: case varUString:
+            entries.push_back(rtl::FormatArg::fromString(e.rawString()));
+            break;
+        default:
+            RaiseRuntimeError(QStringLiteral("Illegal argument to Format function"));
+        }
+    }
+    returnText(m, rtl::Format(m.GetInputArgAsString(0), entries));
+}
+
+void FormatFloat(void*, M& m)
+{
+    const QString picture = m.GetInputArgAsString(0);
+    returnText(m, rtl::FormatFloat(picture, m.GetInputArgAsFloat(1)));
+}
+
+void StrToFloat(void*, M& m) { m.ReturnOutputArg(Variant(rtl::StrToFloat(m.GetInputArgAsString(0)))); }
+
+void Copy(void*, M& m)
+{
+    const QString s = m.GetInputArgAsString(0);
+    int64_t index = m.GetInputArgAsInteger(1);
+    const int64_t count = m.InputArgCount() >= 3 ? m.GetInputArgAsInteger(2) : INT32_MAX;
+    if (index < 1)
+        index = 1;
+    if (index > s.size() || count < 0) {
+        returnText(m, QString());
+        return;
+    }
+    returnText(m, s.mid(index - 1, std::min<int64_t>(count, s.size() - index + 1)));
+}
+
+void Delete(void*, M& m)
+{
+    QString s = m.GetInputArgAsString(0);
+    const int64_t index = m.GetInputArgAsInteger(1);
+    const int64_t count = m.GetInputArgAsInteger(2);
+    if (index >= 1 && index <= s.size() && count > 0)
+        s.remove(index - 1, std::min<int64_t>(count, s.size() - index + 1));
+    m.SetInputArg(0, Variant(std::move(s)));
+}
+
+void Insert(void*, M& m)
+{
+    const QString sub = m.GetInputArgAsString(0);
+    QString dest = m.GetInputArgAsString(1);
+    const int64_t index = m.GetInputArgAsInteger(2);
+    if (!sub.isEmpty())
+        dest.insert(std::clamp<int64_t>(index - 1, 0, dest.size()), sub);
+    m.SetInputArg(1, Variant(std::move(dest)));
+}
+
+void Pos(void*, M& m)
+{
+    const QString sub = m.GetInputArgAsString(0);
+    const QString s = m.GetInputArgAsString(1);
+    m.ReturnOutputArg(Variant(sub.isEmpty() ? 0 : int32_t(s.indexOf(sub) + 1)));
+}
+
+void Length(void*, M& m) { m.ReturnOutputArg(Variant(int32_t(VariantLength(m.GetInputArg(0))))); }
+
+void VarToStr(void*, M& m) { returnText(m, m.GetInputArgAsString(0)); }
+
+void Chr(void*, M& m) { returnText(m, QString(QChar(uint16_t(m.GetInputArgAsInteger(0))))); }
+
+void Ord(void*, M& m)
+{
+    const Variant v = m.GetInputArg(0);
+    int64_t result = 0;
+    if (VariantIsOrdinal(v))
+        result = int32_t(VariantAsInt64(v));
+    else if (VariantIsString(v))
+        result = v.rawString().isEmpty() ? 0 : v.rawString()[0].unicode();
+    m.ReturnOutputArg(Variant::fromInt64(result));
+}
+
+} // namespace general
