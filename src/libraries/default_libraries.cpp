@@ -1,6 +1,7 @@
 #include "libraries/default_libraries.h"
 #include "engine/library.h"
 #include "libraries/general_library.h"
+#include "libraries/math_library.h"
 
 namespace {
 void registerAll()
@@ -8,7 +9,7 @@ void registerAll()
     // The order is fixed; each library adds its line here when it exists:
     RegisterLibraryClass<TatSystemLibrary>(false);       // "General"
     //   RegisterLibraryClass<TatDLL>(true);               // "_DLL_", on request only
-    //   RegisterLibraryClass<TatMathLibrary>(false);      // "Math"
+    RegisterLibraryClass<TatMathLibrary>(false);         // "Math"
     //   RegisterLibraryClass<TatStrUtilsLibrary>(false);  // "StrUtils"
 }
 } // namespace
