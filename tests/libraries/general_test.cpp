@@ -1,0 +1,244 @@
+// The library "General" as scripts see it. Where Delphi and Free Pascal
+// agree, the expected texts come from running the same calls in a small
+// fpc program ({$mode delphi}, en-US separators and the m/d/yyyy date
+// format); elsewhere Delphi's rules hold.
+#include "general_fixture.h"
+
+#include "engine/script.h"
+#include "libraries/delphi_random.h"
+#include "libraries/general_library.h"
+#include "libraries/textfile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Case {
+    const char* expression;
+    const char* shown;
+};
+
+void expectAll(GeneralScript& s, std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases)
+        EXPECT_EQ(s.shown(QString::fromUtf8(c.expression)), QString::fromUtf8(c.shown)) << c.expression;
+}
+
+} // namespace
+
+TEST(GeneralRoutines, ResultsAsFreePascalGivesThem)
+{
+    GeneralScript s;
+    expectAll(s, {
+        {"UpperCase('abcäz')", "UnicodeString:ABCäZ"},
+        {"LowerCase('ABCÄZ')", "UnicodeString:abcÄz"},
+        {"CompareStr('abc', 'abd')", "Integer:-1"},
+        {"CompareStr('abc', 'ab')", "Integer:1"},
+        {"CompareStr('a', 'B')", "Integer:31"},
+        {"CompareText('abc', 'ABC')", "Integer:0"},
+        {"CompareText('a', 'B')", "Integer:-1"},
+        {"Trim('  a b ' + Chr(9) + Chr(13))", "UnicodeString:a b"},
+        {"TrimLeft('  a ')", "UnicodeString:a "},
+        {"TrimRight('  a ')", "UnicodeString:  a"},
+        {"IsValidIdent('_a1')", "Boolean:True"},
+        {"IsValidIdent('1a')", "Boolean:False"},
+        {"IsValidIdent('a.b')", "Boolean:False"},
+        {"IsValidIdent('')", "Boolean:False"},
+        {"IntToHex(255, 4)", "UnicodeString:00FF"},
+        {"IntToHex(-1, 2)", "UnicodeString:FFFFFFFF"},
+        {"StrToInt(' $1F')", "Integer:31"},
+        {"StrToIntDef('12x', -1)", "Integer:-1"},
+        {"FloatToStr(0.1)", "UnicodeString:0.1"},
+        {"FloatToStr(1e20)", "UnicodeString:1E20"},
+        {"FloatToStr(1/3)", "UnicodeString:0.333333333333333"},
+        {"Format('%.2f', [0.125])", "UnicodeString:0.13"},
+        {"Format('%d-%s', [5, 'x'])", "UnicodeString:5-x"},
+        {"Format('%5d|%-5d|%x', [42, 42, 255])", "UnicodeString:   42|42   |FF"},
+        {"Format('%n', [1234567.891])", "UnicodeString:1,234,567.89"},
+        {"Format('%g', [0.1])", "UnicodeString:0.1"},
+        {"FormatFloat('0', -2.5)", "UnicodeString:-3"},
+        {"FormatFloat('0', 2.5)", "UnicodeString:3"},
+        {"FormatFloat('#,##0.00', 1234.5)", "UnicodeString:1,234.50"},
+        {"FormatFloat('0.###E+00', 12345)", "UnicodeString:1.235E+04"},
+        {"DateToStr(IncMonth(EncodeDate(2024, 1, 31), 1))", "UnicodeString:2/29/2024"},
+        {"DateToStr(IncMonth(EncodeDate(2023, 3, 31), -1))", "UnicodeString:2/28/2023"},
+        {"DateToStr(IncMonth(EncodeDate(2024, 2, 29), 12))", "UnicodeString:2/28/2025"},
+        {"FormatDateTime('yyyy-mm-dd hh:nn:ss.zzz', EncodeDate(2024, 5, 6) + EncodeTime(7, 8, 9, 10))",
+         "UnicodeString:2024-05-06 07:08:09.010"},
+        {"DayOfWeek(EncodeDate(2024, 5, 5))", "Word:1"},
+        {"IsLeapYear(1900)", "Boolean:False"},
+        {"IsLeapYear(2000)", "Boolean:True"},
+        {"Round(2.5)", "2"},
+        {"Round(3.5)", "4"},
+        {"Round(-2.5)", "-2"},
+        {"Trunc(-2.7)", "-2"},
+        {"Frac(-2.75)", "Double:-0.75"},
+        {"Int(-2.75)", "Double:-2"},
+        {"Pos('b', 'abcb')", "Integer:2"},
+        {"Pos('', 'abc')", "Integer:0"},
+    });
+}
+
+TEST(GeneralRoutines, DelphiRules)
+{
+    GeneralScript s;
+    expectAll(s, {
+        // Free Pascal shortens the count by an index below 1; Delphi does not.
+        {"Copy('abcdef', 0, 2)", "UnicodeString:ab"},
+        {"Copy('abcdef', 3)", "UnicodeString:cdef"},
+        // Free Pascal's default precision of %e is 17 digits, Delphi's 15.
+        {"Format('%e', [1234.5])", "UnicodeString:1.23450000000000E+003"},
+        {"Copy('abc', 5, 1)", "UnicodeString:"},
+        {"Copy('abc', 2, -1)", "UnicodeString:"},
+        {"Copy('abc', 2, 100)", "UnicodeString:bc"},
+        {"Length('abc')", "Integer:3"},
+        {"Length(123)", "Integer:3"},
+        {"Length(VarArrayCreate([0, 4], 12))", "Integer:5"},
+        {"Chr(65)", "UnicodeString:A"},
+        {"Chr(65 + 65536)", "UnicodeString:A"},
+        {"Ord('A')", "65"},
+        {"Ord('')", "0"},
+        {"Ord(4294967297)", "1"},
+        {"Ord(2.5)", "0"},
+        {"Odd(3)", "Boolean:True"},
+        {"Odd(-2)", "Boolean:False"},
+        {"SetOf([0, 2])", "Integer:5"},
+        {"SetOf([33])", "Integer:2"},
+        {"SetOf('abc')", "Integer:0"},
+        {"IntToStr(1234567890123)", "UnicodeString:1234567890123"},
+        {"AnsiUpperCase('abcäz')", "UnicodeString:ABCÄZ"},
+        {"AnsiLowerCase('ABCÄZ')", "UnicodeString:abcäz"},
+        {"AnsiCompareText('abc', 'ABC')", "Integer:0"},
+        {"AnsiCompareText('a', 'B')", "Integer:-1"},
+        {"AnsiCompareStr('b', 'a')", "Integer:1"},
+        {"IsValidIdent('äb_1')", "Boolean:True"},
+        {"Trim(Chr(1) + ' ' + Chr(31))", "UnicodeString:"},
+        {"StrToFloat('1.5e2')", "Double:150"},
+        {"EncodeDate(2024, 5, 6)", "Date:5/6/2024"},
+        {"StrToDate('5/6/2024')", "Date:5/6/2024"},
+        {"FormatDateTime('hh:nn', IncMonth(EncodeDate(2024, 1, 31) + EncodeTime(13, 45, 0, 0), 1))",
+         "UnicodeString:13:45"},
+        {"VarToStr(Null)", "UnicodeString:"},
+        {"VarIsNull(Null)", "Boolean:True"},
+        {"VarIsNull(0)", "Boolean:False"},
+        {"High(VarArrayCreate([2, 5], 12))", "Integer:5"},
+        {"Low(VarArrayCreate([2, 5], 12))", "Integer:2"},
+        {"VarArrayHighBound(VarArrayCreate([0, 1, 3, 7], 12), 2)", "Integer:7"},
+        {"VarArrayLowBound(VarArrayCreate([0, 1, 3, 7], 12), 2)", "Integer:3"},
+        {"Sqr(3)", "Double:9"},
+        {"Sqrt(16)", "Double:4"},
+        {"Abs(-2)", "Double:2"},
+        {"Exp(0)", "Double:1"},
+        {"Ln(1)", "Double:0"},
+        {"ArcTan(1) * 4", "Double:3.14159265358979"},
+        {"Assigned(nil)", "Boolean:False"},
+        {"General.Copy('abc', 2, 1)", "UnicodeString:b"},
+    });
+}
+
+TEST(GeneralRoutines, FailuresWithTheirClassesAndTexts)
+{
+    GeneralScript s;
+    expectAll(s, {
+        {"StrToInt('x')", "EConvertError: 'x' is not a valid integer value"},
+        {"StrToFloat('1,5')", "EConvertError: '1,5' is not a valid floating point value"},
+        {"StrToDate('x')", "EConvertError: 'x' is not a valid date"},
+        {"EncodeDate(2023, 2, 29)", "EConvertError: Invalid argument to date encode"},
+        {"EncodeTime(24, 0, 0, 0)", "EConvertError: Invalid argument to time encode"},
+        {"Format('%s', [Null])", "EatRuntimeError: Illegal argument to Format function"},
+        {"Format('%d', ['x'])", "EConvertError: Format '%d' invalid or incompatible with argument"},
+        {"Format('%d %d', [1])", "EConvertError: No argument for format '%d %d'"},
+        {"VarArrayCreate(5, 12)", "EatRuntimeError: Invalid array dimension"},
+        {"High(5)", "EVariantInvalidArgError: Variant is not an array"},
+        {"VarArrayHighBound(VarArrayCreate([0, 1], 12), 2)", "EVariantInvalidArgError: Invalid argument"},
+        {"Sqrt(-1)", "EInvalidOp: Invalid floating point operation"},
+        {"Ln(-1)", "EInvalidOp: Invalid floating point operation"},
+        {"Ln(0)", "EZeroDivide: Floating point division by zero"},
+        {"Exp(1000)", "EOverflow: Floating point overflow"},
+        {"CreateOleObject('Word.Application')", "EOleSysError: Invalid class string"},
+        {"GetActiveOleObject('Word.Application')", "EOleSysError: Invalid class string"},
+    });
+}
+
+TEST(GeneralRoutines, FormatWithoutAVectorIsARunTimeErrorAtTheCall)
+{
+    GeneralScript s;
+    const auto f = s.failure("var t: string;\nbegin\n  t := Format('%d', 5);\nend.");
+    EXPECT_EQ(f.className, "EatRuntimeError");
+    EXPECT_EQ(f.message, "Format function expects second argument as a variant vector");
+    EXPECT_EQ(f.row, 3);
+    EXPECT_GT(f.col, 0);
+}
+
+TEST(GeneralRoutines, FormatTakesASingleElementAtItsOwnValue)
+{
+    GeneralScript s;
+    EXPECT_EQ(s.run("var a: Variant;\nbegin\n  a := VarArrayCreate([0, 0], 4);\n  a[0] := 0.1;\n"
+                    "  WriteLn(Format('%.9f', a));\nend."),
+              "0.100000001\n");
+}
+
+TEST(GeneralRoutines, VarArgumentsAreWrittenBack)
+{
+    GeneralScript s;
+    EXPECT_EQ(s.run("var t, u: string; x, y: Integer; a, b, c, d: Variant;\nbegin\n"
+                    "  t := 'abcdef'; Delete(t, 2, 3); WriteLn(t);\n"
+                    "  t := 'abcdef'; Delete(t, 0, 3); WriteLn(t);\n"
+                    "  t := 'abcdef'; Delete(t, 5, 10); WriteLn(t);\n"
+                    "  u := 'abc'; Insert('xy', u, 2); WriteLn(u);\n"
+                    "  u := 'abc'; Insert('xy', u, 10); WriteLn(u);\n"
+                    "  u := 'abc'; Insert('xy', u, -3); WriteLn(u);\n"
+                    "  x := 2147483647; Inc(x); WriteLn(x);\n"
+                    "  y := -2147483648; Dec(y); WriteLn(y);\n"
+                    "  DecodeDate(EncodeDate(2024, 2, 29), a, b, c); WriteLn(VarToStr(a) + '-' + VarToStr(b) + '-' + VarToStr(c));\n"
+                    "  DecodeTime(EncodeTime(13, 4, 5, 6), a, b, c, d);\n"
+                    "  WriteLn(VarToStr(a) + ':' + VarToStr(b) + ':' + VarToStr(c) + '.' + VarToStr(d));\n"
+                    "end."),
+              "aef\nabcdef\nabcd\naxybc\nabcxy\nxyabc\n-2147483648\n2147483647\n2024-2-29\n13:4:5.6\n");
+}
+
+TEST(GeneralRoutines, LastExceptionPropertiesAfterACaughtError)
+{
+    GeneralScript s;
+    EXPECT_EQ(s.run("begin\n  try\n    StrToInt('12a');\n  except\n"
+                    "    WriteLn(LastExceptionClassName);\n    WriteLn(LastExceptionMessage);\n"
+                    "    WriteLn(LastExceptionLine);\n    WriteLn(LastExceptionHelpContext);\n  end;\n"
+                    "  try\n    Raise('boom');\n  except\n    WriteLn(LastExceptionClassName + ': ' + LastExceptionMessage);\n"
+                    "  end;\nend."),
+              "EConvertError\n'12a' is not a valid integer value\n3\n0\nEatRuntimeError: boom\n");
+}
+
+TEST(GeneralRoutines, RandomIsDelphisGenerator)
+{
+    GeneralScript s;
+    delphi_random::SetRandSeed(0);
+    // Seeds 1 and $08088406: 1 / 2^32, then the high half of 1000 * $08088406.
+    EXPECT_EQ(s.eval("Random").rawDouble(), 1.0 / 4294967296.0);
+    EXPECT_EQ(VariantToDisplayText(s.eval("Random(1000)")), "Integer:31");
+    for (int i = 0; i < 200; ++i) {
+        const double f = s.eval("Random").rawDouble();
+        EXPECT_TRUE(f >= 0 && f < 1) << f;
+        const int32_t n = s.eval("Random(10)").rawInt32();
+        EXPECT_TRUE(n >= 0 && n <= 9) << n;
+    }
+    const auto refused = s.failure("begin\n  Random(1, 2);\nend.");
+    EXPECT_EQ(refused.className, "EatCompileError");
+    EXPECT_TRUE(refused.message.startsWith("Too many parameters for method 'Random'")) << refused.message.toStdString();
+}
+
+TEST(GeneralRoutines, MachineAndScripterAreTheRunningOnes)
+{
+    GeneralScript s;
+    const Variant machine = s.eval("Machine");
+    EXPECT_EQ(VariantToObject(machine), s.scripter.CurrentScript()->VirtualMachine());
+    EXPECT_EQ(VariantToObject(s.eval("Scripter")), &s.scripter);
+}
+
+TEST(GeneralRoutines, InterpretNeedsTheDebuggersExecution)
+{
+    GeneralScript s;
+    const auto f = s.failure("begin\n  Interpret('x := 1');\nend.");
+    EXPECT_EQ(f.className, "EatInternalError");
+    EXPECT_EQ(f.message, "INTERNAL ERROR\r\nScript is not running for debug");
+}
