@@ -2,6 +2,7 @@
 #include "engine/library.h"
 #include "libraries/general_library.h"
 #include "libraries/math_library.h"
+#include "libraries/strutils_library.h"
 
 namespace {
 void registerAll()
@@ -10,7 +11,7 @@ void registerAll()
     RegisterLibraryClass<TatSystemLibrary>(false);       // "General"
     //   RegisterLibraryClass<TatDLL>(true);               // "_DLL_", on request only
     RegisterLibraryClass<TatMathLibrary>(false);         // "Math"
-    //   RegisterLibraryClass<TatStrUtilsLibrary>(false);  // "StrUtils"
+    RegisterLibraryClass<TatStrUtilsLibrary>(false);     // "StrUtils"
 }
 } // namespace
 

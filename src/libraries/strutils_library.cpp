@@ -1,0 +1,260 @@
+#include "libraries/strutils_library.h"
+#include "libraries/strutils_routines.h"
+
+#include "engine/machine.h"
+#include "engine/registry.h"
+#include "engine/scripter.h"
+#include "engine/values.h"
+
+#include <iterator>
+
+VORN_CLASS_IMPL(TatStrUtilsLibrary, TatScripterLibrary)
+
+namespace {
+
+// Texts take the variant-to-text conversion (Null gives ""), integers the
+// engine's lenient conversion, Booleans the platform's.
+QString textArg(TatVirtualMachine& m, int i) { return m.GetInputArgAsString(i); }
+int32_t intArg(TatVirtualMachine& m, int i) { return m.GetInputArgAsInteger(i); }
+bool boolArg(TatVirtualMachine& m, int i) { return m.GetInputArg(i).toBool(); }
+
+void returnText(TatVirtualMachine& m, const QString& v) { m.ReturnOutputArg(Variant(v)); }
+// The byte routines' results are 8-bit text values.
+void returnAnsiText(TatVirtualMachine& m, const QString& v) { m.ReturnOutputArg(Variant::fromString(v, varString)); }
+void returnInt(TatVirtualMachine& m, int32_t v) { m.ReturnOutputArg(Variant(v)); }
+void returnBool(TatVirtualMachine& m, bool v) { m.ReturnOutputArg(Variant(v)); }
+
+// A routine with a default argument takes all its arguments or all but the
+// last; any other count returns an empty value (false here).
+bool argCountFits(TatVirtualMachine& m, int argCount)
+{
+    const int count = m.InputArgCount();
+    if (count == argCount || count == argCount - 1)
+        return true;
+    m.ReturnOutputArg(Variant());
+    return false;
+}
+
+template<bool (*F)(const QString&, const QString&)>
+void textTest(void*, TatVirtualMachine& m)
+{
+    const QString a = textArg(m, 0);
+    returnBool(m, F(a, textArg(m, 1)));
+}
+
+template<QString (*F)(const QString&, const QString&, const QString&)>
+void textReplace(void*, TatVirtualMachine& m)
+{
+    const QString text = textArg(m, 0);
+    const QString from = textArg(m, 1);
+    returnText(m, F(text, from, textArg(m, 2)));
+}
+
+template<QString (*F)(const QString&, int32_t), bool Ansi = false>
+void textCount(void*, TatVirtualMachine& m)
+{
+    const QString text = textArg(m, 0);
+    const QString r = F(text, intArg(m, 1));
+    Ansi ? returnAnsiText(m, r) : returnText(m, r);
+}
+
+template<QString (*F)(const QString&, int32_t, int32_t), bool Ansi = false>
+void textStartCount(void*, TatVirtualMachine& m)
+{
+    const QString text = textArg(m, 0);
+    const int32_t start = intArg(m, 1);
+    const QString r = F(text, start, intArg(m, 2));
+    Ansi ? returnAnsiText(m, r) : returnText(m, r);
+}
+
+void reverseString(void*, TatVirtualMachine& m) { returnText(m, strutils::ReverseString(textArg(m, 0))); }
+
+void stuffString(void*, TatVirtualMachine& m)
+{
+    const QString text = textArg(m, 0);
+    const uint32_t start = uint32_t(intArg(m, 1));
+    const uint32_t length = uint32_t(intArg(m, 2));
+    returnText(m, strutils::StuffString(text, start, length, textArg(m, 3)));
+}
+
+void ifThen(void*, TatVirtualMachine& m)
+{
+    if (!argCountFits(m, 3))
+        return;
+    const bool value = boolArg(m, 0);
+    const QString whenTrue = textArg(m, 1);
+    const QString whenFalse = m.InputArgCount() == 3 ? textArg(m, 2) : QString();
+    returnText(m, value ? whenTrue : whenFalse);
+}
+
+// The late-bound call Add(addStr) on the value of strArray: only an
+// automation object takes late-bound calls.
+void addToStringArray(void*, TatVirtualMachine& m)
+{
+    const Variant target = m.GetInputArg(0);
+    std::vector<Variant> args{Variant(textArg(m, 1))};
+    IDispatchCaller* caller = DispatchCaller();
+    if (target.vt() != varDispatch || !target.interfaceRef() || !caller)
+        throw EVariantInvalidOpError(QStringLiteral("Invalid variant operation"));
+    m.ReturnOutputArg(caller->Invoke(target.interfaceRef(), QStringLiteral("Add"),
+                                     IDispatchCaller::DispatchMethodOrGet, args));
+}
+
+// The buffer, search text and options come from arguments 0, 4 and 5; the
+// options only when six arguments are given.
+void searchBuf(void*, TatVirtualMachine& m)
+{
+    if (!argCountFits(m, 6))
+        return;
+    const QString buf = textArg(m, 0);
+    const int32_t bufLen = intArg(m, 1);
+    const int32_t selStart = intArg(m, 2);
+    const int32_t selLength = intArg(m, 3);
+    const QString searchString = textArg(m, 4);
+    const uint8_t options = m.InputArgCount() == 6 ? uint8_t(uint32_t(intArg(m, 5))) : uint8_t(strutils::soDown);
+    returnText(m, strutils::SearchBuf(buf, bufLen, selStart, selLength, searchString, options));
+}
+
+void posEx(void*, TatVirtualMachine& m)
+{
+    if (!argCountFits(m, 3))
+        return;
+    const QString subStr = textArg(m, 0);
+    const QString s = textArg(m, 1);
+    returnInt(m, strutils::PosEx(subStr, s, m.InputArgCount() == 3 ? intArg(m, 2) : 1));
+}
+
+// The Soundex length: the last argument when all are given, else 4.
+int32_t soundexLength(TatVirtualMachine& m, int argCount)
+{
+    return m.InputArgCount() == argCount ? intArg(m, argCount - 1) : 4;
+}
+
+void soundex(void*, TatVirtualMachine& m)
+{
+    if (!argCountFits(m, 2))
+        return;
+    const QString text = textArg(m, 0);
+    returnText(m, strutils::Soundex(text, soundexLength(m, 2)));
+}
+
+void soundexInt(void*, TatVirtualMachine& m)
+{
+    if (!argCountFits(m, 2))
+        return;
+    const QString text = textArg(m, 0);
+    returnInt(m, strutils::SoundexInt(text, soundexLength(m, 2)));
+}
+
+void decodeSoundexInt(void*, TatVirtualMachine& m) { returnText(m, strutils::DecodeSoundexInt(intArg(m, 0))); }
+void soundexWord(void*, TatVirtualMachine& m) { returnInt(m, strutils::SoundexWord(textArg(m, 0))); }
+
+void decodeSoundexWord(void*, TatVirtualMachine& m)
+{
+    returnText(m, strutils::DecodeSoundexWord(uint16_t(uint32_t(intArg(m, 0)))));
+}
+
+void soundexSimilar(void*, TatVirtualMachine& m)
+{
+    if (!argCountFits(m, 3))
+        return;
+    const QString text = textArg(m, 0);
+    const QString other = textArg(m, 1);
+    returnBool(m, strutils::SoundexSimilar(text, other, soundexLength(m, 3)));
+}
+
+void soundexCompare(void*, TatVirtualMachine& m)
+{
+    if (!argCountFits(m, 3))
+        return;
+    const QString text = textArg(m, 0);
+    const QString other = textArg(m, 1);
+    returnInt(m, strutils::SoundexCompare(text, other, soundexLength(m, 3)));
+}
+
+struct Routine {
+    const char* name;
+    int argCount;
+    TatTypeKind resultKind;
+    int defArgCount;
+    const char* hint;
+    TMachineProc::CodeFn code;
+};
+
+using namespace strutils;
+
+// In registration order.
+const Routine routines[] = {
+    {"ResemblesText", 2, tkVariant, 0, "AText: string; AOther: string", textTest<ResemblesText>},
+    {"ContainsText", 2, tkVariant, 0, "AText: string; ASubText: string", textTest<ContainsText>},
+    {"StartsText", 2, tkVariant, 0, "ASubText: string; AText: string", textTest<StartsText>},
+    {"EndsText", 2, tkVariant, 0, "ASubText: string; AText: string", textTest<EndsText>},
+    {"ReplaceText", 3, tkVariant, 0, "AText: string; AFromText: string; AToText: string", textReplace<ReplaceText>},
+    {"ContainsStr", 2, tkVariant, 0, "AText: string; ASubText: string", textTest<ContainsStr>},
+    {"StartsStr", 2, tkVariant, 0, "ASubText: string; AText: string", textTest<StartsStr>},
+    {"EndsStr", 2, tkVariant, 0, "ASubText: string; AText: string", textTest<EndsStr>},
+    {"ReplaceStr", 3, tkVariant, 0, "AText: string; AFromText: string; AToText: string", textReplace<ReplaceStr>},
+    {"DupeString", 2, tkVariant, 0, "AText: string; ACount: Integer", textCount<DupeString>},
+    {"ReverseString", 1, tkVariant, 0, "AText: string", reverseString},
+    {"StuffString", 4, tkVariant, 0, "AText: string; AStart: Cardinal; ALength: Cardinal; ASubText: string",
+     stuffString},
+    {"IfThen", 3, tkVariant, 1, "AValue: Boolean; ATrue: string; AFalse: string = ''", ifThen},
+    {"LeftStr", 2, tkVariant, 0, "AText: AnsiString; ACount: Integer", textCount<LeftStr>},
+    {"RightStr", 2, tkVariant, 0, "AText: AnsiString; ACount: Integer", textCount<RightStr>},
+    {"MidStr", 3, tkVariant, 0, "AText: AnsiString; AStart: Integer; ACount: Integer", textStartCount<MidStr>},
+    {"LeftBStr", 2, tkVariant, 0, "AText: AnsiString; AByteCount: Integer", textCount<LeftBStr, true>},
+    {"RightBStr", 2, tkVariant, 0, "AText: AnsiString; AByteCount: Integer", textCount<RightBStr, true>},
+    {"MidBStr", 3, tkVariant, 0, "AText: AnsiString; AByteStart: Integer; AByteCount: Integer",
+     textStartCount<MidBStr, true>},
+    {"AddToStringArray", 2, tkClass, 0, "strArray: TStringArray; addStr: String", addToStringArray},
+    {"SearchBuf", 6, tkVariant, 1,
+     "Buf: PAnsiChar; BufLen: Integer; SelStart: Integer; SelLength: Integer; SearchString: AnsiString; "
+     "Options: TStringSearchOptions = [soDown]",
+     searchBuf},
+    {"PosEx", 3, tkInteger, 1, "SubStr: string; S: string; Offset: Integer = 1", posEx},
+    {"Soundex", 2, tkVariant, 1, "AText: string; ALength: TSoundexLength = 4", soundex},
+    {"SoundexInt", 2, tkInteger, 1, "AText: string; ALength: TSoundexIntLength = 4", soundexInt},
+    {"DecodeSoundexInt", 1, tkVariant, 0, "AValue: Integer", decodeSoundexInt},
+    {"SoundexWord", 1, tkInteger, 0, "AText: string", soundexWord},
+    {"DecodeSoundexWord", 1, tkVariant, 0, "AValue: Word", decodeSoundexWord},
+    {"SoundexSimilar", 3, tkVariant, 1, "AText: string; AOther: string; ALength: TSoundexLength = 4",
+     soundexSimilar},
+    {"SoundexCompare", 3, tkInteger, 1, "AText: string; AOther: string; ALength: TSoundexLength = 4",
+     soundexCompare},
+    {"SoundexProc", 2, tkVariant, 0, "AText: string; AOther: string", textTest<SoundexProc>},
+};
+static_assert(std::size(routines) == 30);
+
+} // namespace
+
+void TatStrUtilsLibrary::Init()
+{
+    TatClass* cls = Scripter()->DefineClass(ClassType());
+    for (const Routine& r : routines) {
+        TatMethod* method = cls->DefineMethod(QString::fromLatin1(r.name), r.argCount, r.resultKind, nullptr,
+                                              TMachineProc{r.code, this}, false, r.defArgCount,
+                                              QString::fromLatin1(r.hint));
+        // No host class stands for the platform's string list; the result
+        // class is known by its name.
+        if (QLatin1StringView(r.name) == QLatin1StringView("AddToStringArray"))
+            method->SetResultClassName(QStringLiteral("TStringList"));
+    }
+
+    // The first 32 members of the word-delimiter set (byte values 0 to 31,
+    // bit n for value n) as a signed 32-bit integer.
+    cls->DefineProp(QStringLiteral("WordDelimiters"), tkInteger,
+                    TMachineProc{[](void*, TatVirtualMachine& m) {
+                                     uint32_t bits = 0;
+                                     for (uint32_t b = 0; b < 32; ++b) {
+                                         if (strutils::IsWordDelimiter(uint8_t(b)))
+                                             bits |= 1u << b;
+                                     }
+                                     m.ReturnOutputArg(Variant(int32_t(bits)));
+                                 },
+                                 this},
+                    TMachineProc{});
+
+    cls->AddConstant(QStringLiteral("soDown"), Variant::fromByte(0));
+    cls->AddConstant(QStringLiteral("soMatchCase"), Variant::fromByte(1));
+    cls->AddConstant(QStringLiteral("soWholeWord"), Variant::fromByte(2));
+}
