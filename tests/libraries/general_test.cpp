@@ -4,6 +4,7 @@
 // format); elsewhere Delphi's rules hold.
 #include "general_fixture.h"
 
+#include "engine/rtti_dispatch.h"
 #include "engine/script.h"
 #include "libraries/delphi_random.h"
 #include "libraries/general_library.h"
@@ -241,4 +242,155 @@ TEST(GeneralRoutines, InterpretNeedsTheDebuggersExecution)
     const auto f = s.failure("begin\n  Interpret('x := 1');\nend.");
     EXPECT_EQ(f.className, "EatInternalError");
     EXPECT_EQ(f.message, "INTERNAL ERROR\r\nScript is not running for debug");
+}
+
+namespace {
+
+class TGeneralTestThing : public TObject {
+    VORN_CLASS(TGeneralTestThing)
+public:
+    int value = 7;
+};
+
+} // namespace
+
+VORN_CLASS_IMPL(TGeneralTestThing, TObject)
+
+TEST(GeneralObjects, CreateMakesAnObjectTheScriptOwnsAndFreeFreesIt)
+{
+    GeneralScript s;
+    s.scripter.DefineClass(TGeneralTestThing::StaticClass());
+    const Variant v = s.eval("TGeneralTestThing.Create");
+    TObject* thing = VariantToObject(v);
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->ClassType(), TGeneralTestThing::StaticClass());
+    EXPECT_EQ(static_cast<TGeneralTestThing*>(thing)->value, 7);
+    EXPECT_TRUE(ScriptObjects::Owns(thing));
+
+    const size_t live = rtti::live::count();
+    EXPECT_EQ(s.run("var o: TGeneralTestThing;\nbegin\n  o := TGeneralTestThing.Create;\n"
+                    "  WriteLn(Assigned(o));\n  o.Free;\nend."),
+              "True\n");
+    EXPECT_EQ(rtti::live::count(), live);
+    EXPECT_EQ(VariantToObject(s.eval("TObject.Create"))->ClassType(), TObject::StaticClass());
+    delete thing;
+}
+
+TEST(GeneralObjects, FreeRefusesObjectsTheScriptDidNotCreate)
+{
+    GeneralScript s;
+    s.scripter.DefineClass(TGeneralTestThing::StaticClass());
+    TGeneralTestThing host;
+    s.scripter.AddObject(QStringLiteral("Host"), &host);
+    const auto f = s.failure("begin\n  Host.Free;\nend.");
+    EXPECT_EQ(f.message, "Cannot free an object of class 'TGeneralTestThing' that the script did not create");
+    EXPECT_TRUE(rtti::live::contains(&host));
+}
+
+namespace {
+
+struct FakeDialogs : IMachineUserInterface {
+    QStringList shown;
+    bool confirm = true;
+    void ShowMessage(const QString& text) override { shown << text; }
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value) override
+    {
+        shown << caption + u'|' + prompt + u'|' + value;
+        value = QStringLiteral("typed");
+        return confirm;
+    }
+    int MessageBox(const QString&, int, const QString&) override { return 0; }
+    void ProcessEventsWhilePaused() override {}
+};
+
+} // namespace
+
+TEST(GeneralDialogs, ShowMessageAndInputQueryUseTheMachinesServices)
+{
+    GeneralScript s;
+    FakeDialogs dialogs;
+    s.scripter.SetUserInterface(&dialogs);
+    const QString script = "var v: string;\nbegin\n  ShowMessage('hello');\n  v := 'start';\n"
+                           "  WriteLn(InputQuery('Title', 'Name?', v));\n  WriteLn(v);\nend.";
+    EXPECT_EQ(s.run(script), "True\ntyped\n");
+    dialogs.confirm = false;
+    EXPECT_EQ(s.run(script), "False\nstart\n");
+    EXPECT_EQ(dialogs.shown, QStringList({"hello", "Title|Name?|start", "hello", "Title|Name?|start"}));
+}
+
+TEST(GeneralFolders, ChdirChangesTheCurrentFolderOrFailsWithAnIOError)
+{
+    GeneralScript s;
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    EXPECT_EQ(s.run("begin\n  Chdir('" + dir.path() + "');\nend."), "");
+    EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).canonicalPath());
+    QDir::setCurrent(before);
+    expectAll(s, {});
+    const auto missing = s.failure("begin\n  Chdir('" + dir.path() + "/none');\nend.");
+    EXPECT_EQ(missing.className, "EInOutError");
+    EXPECT_EQ(missing.message, "File not found");
+    EXPECT_EQ(s.failure("begin\n  Chdir('" + dir.path() + "/none/deeper');\nend.").message, "Invalid filename");
+    EXPECT_EQ(QDir::currentPath(), before);
+}
+
+TEST(GeneralRegistration, RoutinesPropertiesAndTObjectMembers)
+{
+    GeneralScript s(false);
+    TatClass* general = s.scripter.SystemLibrary();
+    ASSERT_NE(general, nullptr);
+    const TatMethods* methods = general->Methods();
+    ASSERT_EQ(methods->Count(), 90);
+    EXPECT_EQ(methods->Items(0)->Name(), "UpperCase");
+    EXPECT_EQ(methods->Items(41)->Name(), "Copy");
+    EXPECT_EQ(methods->Items(89)->Name(), "FileSize");
+
+    const TatMethod* copy = general->MethodByName(u"Copy");
+    EXPECT_EQ(copy->ArgCount(), 3);
+    EXPECT_EQ(copy->DefArgCount(), 1);
+    EXPECT_EQ(copy->ResultDataType(), tkString);
+    EXPECT_EQ(copy->ArgDefs()->Items(2)->Name(), "Count");
+    const TatMethod* random = general->MethodByName(u"Random");
+    EXPECT_EQ(random->ArgCount(), 1);
+    EXPECT_EQ(random->DefArgCount(), 1);
+    const TatMethod* compare = general->MethodByName(u"CompareStr");
+    EXPECT_EQ(compare->ArgDefs()->Items(1)->Name(), "S2");
+    EXPECT_EQ(compare->ArgDefs()->Items(1)->DataTypeName(), "string");
+    EXPECT_EQ(general->MethodByName(u"DecodeTime")->ByRefArgMask(), 0b11110);
+    EXPECT_EQ(general->MethodByName(u"InputQuery")->ByRefArgMask(), 0b100);
+    EXPECT_EQ(general->MethodByName(u"Insert")->ByRefArgMask(), 0b10);
+    const TatMethod* assign = general->MethodByName(u"AssignFile");
+    EXPECT_TRUE(assign->IsByRefArg(0));
+    EXPECT_EQ(assign->ResultClass(), TFileClass::StaticClass());
+    EXPECT_EQ(general->MethodByName(u"Round")->ResultDataType(), tkInt64);
+    EXPECT_EQ(general->MethodByName(u"SetOf")->ResultDataType(), tkSet);
+
+    const TatProperties* properties = general->Properties();
+    ASSERT_EQ(properties->Count(), 5);
+    for (int i = 0; i < properties->Count(); ++i)
+        EXPECT_FALSE(properties->Items(i)->Writeable()) << properties->Items(i)->Name().toStdString();
+    EXPECT_EQ(general->PropertyByName(u"LastExceptionCol")->DataType(), tkInteger);
+
+    TatClass* object = s.scripter.ClassByName(QStringLiteral("TObject"));
+    EXPECT_TRUE(object->MethodByName(u"Create")->IsClassMethod());
+    EXPECT_EQ(object->MethodByName(u"Create")->ResultDataType(), tkClass);
+    EXPECT_FALSE(object->MethodByName(u"Free")->IsClassMethod());
+}
+
+TEST(GeneralRegistration, ScriptsLoseWhatTheIdeRemovesAndKeepTheRest)
+{
+    GeneralScript s(false);
+    TatClass* general = s.scripter.SystemLibrary();
+    for (const char16_t* name : {u"AssignFile", u"Reset", u"Rewrite", u"Append", u"CloseFile", u"Write", u"WriteLn",
+                                 u"ReadLn", u"EOF", u"FilePos", u"FileSize", u"CreateOleObject",
+                                 u"GetActiveOleObject", u"Machine", u"Scripter", u"ChDir"})
+        general->Methods()->Delete(general->Methods()->IndexOf(QStringView(name)));
+    EXPECT_EQ(general->Methods()->Count(), 74);
+    for (const char* call : {"AssignFile(v, 'x')", "CreateOleObject('x')", "v := Machine", "ChDir('x')"})
+        EXPECT_EQ(s.failure(QStringLiteral("var v: Variant;\nbegin\n  %1;\nend.").arg(call)).className,
+                  "EatCompileError")
+            << call;
+    EXPECT_EQ(s.failure("var v: Variant;\nbegin\n  v := UpperCase('a');\n  v := TObject.Create;\n  v.Free;\nend.")
+                  .className,
+              "");
 }
