@@ -10,6 +10,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -63,6 +64,15 @@ void VarArrayCreate(void*, M& m)
     std::vector<int32_t> list;
     for (int32_t i = bounds.lowBound(1), high = bounds.highBound(1); i <= high; ++i)
         list.push_back(VariantToInteger(bounds.elementAt(&i, 1)));
+    // The platform sizes the array by the product of the dimensions' counts:
+    // a product beyond the 32-bit range is refused here, before it could wrap.
+    int64_t total = 1;
+    for (size_t i = 0; i + 1 < list.size(); i += 2) {
+        const int64_t count = int64_t(list[i + 1]) - list[i] + 1;
+        if (count > 0 && total > INT32_MAX / count)
+            throw EVariantArrayCreateError(QStringLiteral("Error creating variant or safe array"));
+        total *= std::max<int64_t>(count, 0);
+    }
     const int32_t varType = m.GetInputArgAsInteger(1);
     m.ReturnOutputArgAsVariant(Variant::createArray(list, uint16_t(varType)));
 }

@@ -153,6 +153,10 @@ TEST(GeneralRoutines, FailuresWithTheirClassesAndTexts)
         {"VarArrayCreate(5, 12)", "EatRuntimeError: Invalid array dimension"},
         {"High(5)", "EVariantInvalidArgError: Variant is not an array"},
         {"VarArrayHighBound(VarArrayCreate([0, 1], 12), 2)", "EVariantInvalidArgError: Invalid argument"},
+        {"VarArrayCreate([0], 12)", "EVariantArrayCreateError: Error creating variant or safe array"},
+        // 65536^4 elements would wrap the platform's element count to 0.
+        {"VarArrayCreate([0, 65535, 0, 65535, 0, 65535, 0, 65535], 12)",
+         "EVariantArrayCreateError: Error creating variant or safe array"},
         {"Sqrt(-1)", "EInvalidOp: Invalid floating point operation"},
         {"Ln(-1)", "EInvalidOp: Invalid floating point operation"},
         {"Ln(0)", "EZeroDivide: Floating point division by zero"},
