@@ -47,6 +47,8 @@ TEST(Variant, ArraysAreCopiedOnAssignment)
     EXPECT_EQ(a.highBound(), 2);
     int32_t bad = 3;
     EXPECT_THROW(a.elementAt(&bad, 1), EVariantBadIndexError);
+    // Bounds whose element count would wrap are refused, not truncated.
+    EXPECT_THROW(Variant::createArray({0, 65536, 0, 65536}), EVariantArrayCreateError);
 }
 
 TEST(Variant, ByReferenceFollowsTheTarget)

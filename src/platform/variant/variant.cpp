@@ -77,6 +77,11 @@ Variant Variant::createArray(const std::vector<int32_t>& lowHigh, uint16_t elemT
             throw EVariantArrayCreateError(QStringLiteral("Error creating variant or safe array"));
         }
         a->bounds.push_back({lowHigh[i], int32_t(count)});
+        // A total beyond the 32-bit range would wrap or exhaust memory.
+        if (count > 0 && total > size_t(INT32_MAX) / size_t(count)) {
+            delete a;
+            throw EVariantArrayCreateError(QStringLiteral("Error creating variant or safe array"));
+        }
         total *= size_t(count);
     }
     Variant init;
