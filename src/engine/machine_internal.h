@@ -14,32 +14,36 @@ class TatProperty;
 
 // A fused expression: a few records (operand pushes, an operator, a store
 // or a jump) that binding found in a row with no jump into their middle.
-// The head record runs them in one handler (its vPointer holds the
-// expression, its vPointer2 the record after them) when the operands are
-// Integer, Int64 or Double and no debug flag is set (a patched record sets
-// one, see SetRecordsPatched); otherwise the head runs alone with its own
-// handler and the other records follow as usual.
+// The head record runs them in one handler when the operands are Integer,
+// Int64 or Double and no debug flag is set (a patched record sets one, see
+// SetRecordsPatched); otherwise the head runs alone with its own handler
+// and the other records follow as usual. The head's vPointer holds the
+// expression; its vPointer2 the record where the run goes on (after a
+// conditional jump: when it does not jump), read from the record itself so
+// that finding the next record costs one load. Its lowest bit set means
+// that record heads a fused run to run at once from this one.
 struct TFusedExpr {
     enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump };
-    // An operand is a constant, or the stack slot at offset + (stack base
-    // when local) + (stack top when on the stack).
+    enum Source : uint8_t { sLocal, sGlobal, sConst, sStack };
+    // A local or global slot, a constant, or a value on the stack (offset
+    // from the stack top: -2, -1).
     struct Operand {
-        const Variant* constant = nullptr;
+        Source source = sStack;
         int32_t offset = 0;
-        int32_t baseMask = 0;   // -1: local slot
-        int32_t topMask = 0;    // -1: on the stack
-        Variant value;          // the constant's storage
     };
+    // Read on every run.
     Operand left;
     Operand right;
     int32_t onStack = 0;        // operands taken from the stack
+    int32_t tailSlot = 0;       // store: the local or global slot
+    TSimplifiedCode* jumpTarget = nullptr;
+    bool jumpWhen = false;      // conditional jump: the truth that jumps
+    TGenericProc headHandler = nullptr;
+    Variant leftConst;
+    Variant rightConst;
     TInstruction op = inOperAdd;
     Tail tail = tPush;
-    int32_t tailOffset = 0;     // store: slot offset + (stack base when local)
-    int32_t tailBaseMask = 0;
-    TSimplifiedCode* jumpTarget = nullptr;
-    TSimplifiedCode* after = nullptr;
-    TGenericProc headHandler = nullptr;
+    bool tailLocal = false;
 };
 
 // Binding data of an inCallProc record (in its vPointer2): the member kind,
@@ -156,6 +160,8 @@ struct TatMachineHandlers {
     static Variant& second(M& m) { return m.FProcStack[m.FStackTop - 2]; }
     static void drop1(M& m) { --m.FStackTop; }
     static R* target(const R& r) { return static_cast<R*>(r.vPointer); }
+    static R*& currentInstruction(M& m) { return m.FCurrentInstruction; }
+    static void setStackTop(M& m, int top) { m.FStackTop = top; }
 
     // --- Values ---------------------------------------------------------------------
     static void constantOf(uint8_t code, Variant& out);
@@ -264,8 +270,12 @@ struct TatMachineHandlers {
     static R* hInitArray(M&, R&);
     static R* hCopyGlobalVar(M&, R&);
     static R* hInvalid(M&, R&);
-    template<TInstruction Op, int Tail>
+    // Fused expressions: the general run (any numeric operands, any shape)
+    // and the runs specialised by operand source and tail kind.
+    template<TInstruction Op>
     static R* hFused(M&, R&);
+    template<TInstruction Op, int Left, int Right, int TailKind>
+    static R* hFusedOp(M&, R&);
 
     // Binding: fuses expression records of the bound list (table in list order).
     static void fuseExpressions(M& m, const std::vector<R*>& table);
