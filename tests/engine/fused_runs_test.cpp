@@ -1,0 +1,495 @@
+// Fused runs specialised by operand source and tail, and runs chained into
+// the run they fall into: each program gives the same results, errors and
+// positions as with every record run on its own (exec hook set, or records
+// patched as the debugger patches them).
+#include "engine_fixture.h"
+#include "pascal_fixture.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+enum class Mode { Fused, Hooked, Patched };
+
+// Gives every record line of an assembled program its own source position
+// (row = line number), so an error names the record that raised it.
+QString withPositions(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString t = lines[i].trimmed();
+        if (!t.isEmpty() && !t.startsWith(u'.') && !t.endsWith(u':') && !t.startsWith(u';'))
+            lines[i] += QStringLiteral(" @%1:3").arg(i + 1);
+    }
+    return lines.join(u'\n');
+}
+
+// Runs routine F and returns the display texts of the array it leaves, then
+// the error text ("" when none).
+QString runF(const QString& text, Mode mode, int count)
+{
+    AsmProgram p(withPositions(text));
+    p.machine()->SetCallExecHookEvent(mode == Mode::Hooked);
+    p.machine()->SetRecordsPatched(mode == Mode::Patched);
+    QString result;
+    const QString error = errorText([&] {
+        const Variant v = p.run(QStringLiteral("F"));
+        for (int32_t i = 0; i < count; ++i)
+            result += VariantToDisplayText(v.elementAt(&i, 1)) + u' ';
+    });
+    return result + u'|' + error;
+}
+
+void expectSameEverywhere(const QString& text, int count, const std::string& what)
+{
+    const QString fused = runF(text, Mode::Fused, count);
+    EXPECT_EQ(fused, runF(text, Mode::Hooked, count)) << what;
+    EXPECT_EQ(fused, runF(text, Mode::Patched, count)) << what;
+}
+
+// Values of every type the specialised runs take straight, or hand on.
+const char* const kValues[] = {
+    "pushint 7",
+    "pushint -3",
+    "pushint 5\n pushint 0\n operor",            // Integer
+    "pushint 2147483647\n pushint 0\n operor",   // Integer, the largest
+    "pushint 9223372036854775807",              // Int64, the largest
+    "pushint 0\n pushint 9223372036854775807\n opersub\n pushint 1\n opersub",   // Int64, the smallest
+    "pushdouble 2.5",
+    "pushdouble 0",
+    "pushstring '12'",
+    "pushconst null",
+    "pushconst true",
+    "pushint 7u",
+};
+
+const char* const kOperators[] = {"operadd", "opersub", "opermul", "operslash", "operequal",
+                                  "operne",  "operless", "opergreater", "operle", "operge"};
+
+} // namespace
+
+// Each operand source pair and tail kind: local, global and constant
+// operands, values on the stack, stores into locals and globals, pushes
+// chained into the next run, and both conditional jumps.
+TEST(FusedRuns, EachSourceAndTailGivesThePlainRecordsResults)
+{
+    for (const char* left : kValues)
+        for (const char* right : kValues)
+            for (const char* op : kOperators) {
+                const QString text = QStringLiteral(R"(
+.globals g0,g1,g2,g3,g4
+jump main
+.routine F function locals=a,b,c,d,e,k
+%1
+storevar 0
+%2
+storevar 1
+pushvar 0
+storeglobalvar 0
+pushvar 1
+storeglobalvar 1
+; global, global into a global
+pushglobalvar 0
+pushglobalvar 1
+%3
+storeglobalvar 2
+; local, global into a local
+pushvar 0
+pushglobalvar 1
+%3
+storevar 2
+; constant, local into a local, chained into two pushes and a store
+pushint 3
+pushvar 1
+%3
+storevar 3
+pushglobalvar 0
+pushdouble 1.5
+%3
+pushvar 1
+pushint 2
+%3
+%3
+storevar 4
+; a value on the stack with a global, then with a constant into a global
+pushconst true
+pushglobalvar 1
+%3
+pushint 2
+%3
+storeglobalvar 3
+; conditional jumps: local and local, global and constant, constant and
+; global, two values on the stack
+storevarinteger 5 0
+pushvar 0
+pushvar 1
+%3
+jumpiffalse n1
+pushvar 5
+pushint 1
+operadd
+storevar 5
+n1:
+pushglobalvar 0
+pushint 4
+%3
+jumpiftrue n2
+pushvar 5
+pushint 10
+operadd
+storevar 5
+n2:
+pushdouble 0.5
+pushglobalvar 1
+%3
+jumpiffalse n3
+pushvar 5
+pushint 100
+operadd
+storevar 5
+n3:
+pushvar 0
+pushvar 1
+swap2
+swap2
+%3
+jumpiftrue n4
+pushvar 5
+pushint 1000
+operadd
+storevar 5
+n4:
+pushglobalvar 2
+pushvar 2
+pushvar 3
+pushvar 4
+pushglobalvar 3
+pushvar 5
+arrayof 6
+ret
+main:
+.routine ___MAIN___
+ret
+)")
+                                         .arg(QString::fromLatin1(left), QString::fromLatin1(right),
+                                              QString::fromLatin1(op));
+                expectSameEverywhere(text, 6, std::string(left) + " | " + right + " | " + op);
+            }
+}
+
+// The for-loop shape with local and global counters: the body's store is
+// chained to the step, the step (a jump back to the counter's store) to
+// the loop test. Starts and steps of each type, sums that leave the
+// Integer range and the Int64 range.
+TEST(FusedRuns, ChainedLoopsGiveThePlainRecordsResults)
+{
+    const char* const starts[] = {"pushint 1", "pushint 5\n pushint 0\n operor", "pushdouble 0.5",
+                                  "pushstring '1'", "pushint 2147483640\n pushint 0\n operor",
+                                  "pushint 9223372036854775800"};
+    const char* const steps[] = {"pushint 1", "pushdouble 1.5", "pushint 1000000000"};
+    const char* const sums[] = {"pushint 0", "pushint 2147483600\n pushint 0\n operor",
+                                "pushint 9223372036854775000", "pushdouble 0.25", "pushstring ''"};
+    for (const char* start : starts)
+        for (const char* step : steps)
+            for (const char* sum : sums) {
+                const QString text = QStringLiteral(R"(
+.globals gi,gs,gn
+jump main
+.routine F function locals=i,stop,s,n
+%1
+pushint 4
+operadd
+storevar 1
+%3
+storevar 2
+storevarinteger 3 0
+%1
+loop:
+storevar 0
+pushvar 0
+pushvar 1
+operle
+jumpiffalse done
+pushvar 3
+pushint 20
+operless
+jumpiffalse done
+pushvar 2
+pushvar 0
+operadd
+storevar 2
+pushvar 3
+pushint 1
+operadd
+storevar 3
+%2
+pushvar 0
+operadd
+jump loop
+done:
+%3
+storeglobalvar 1
+pushint 0
+storeglobalvar 2
+%1
+gloop:
+storeglobalvar 0
+pushglobalvar 0
+pushvar 1
+operle
+jumpiffalse gdone
+pushglobalvar 2
+pushint 20
+operless
+jumpiffalse gdone
+pushglobalvar 1
+pushglobalvar 0
+operadd
+storeglobalvar 1
+pushglobalvar 2
+pushint 1
+operadd
+storeglobalvar 2
+%2
+pushglobalvar 0
+operadd
+jump gloop
+gdone:
+pushvar 2
+pushvar 0
+pushglobalvar 1
+pushglobalvar 0
+arrayof 4
+ret
+main:
+.routine ___MAIN___
+ret
+)")
+                                         .arg(QString::fromLatin1(start), QString::fromLatin1(step),
+                                              QString::fromLatin1(sum));
+                expectSameEverywhere(text, 4, std::string(start) + " | " + step + " | " + sum);
+            }
+}
+
+// An error inside a chained run names its own record and position: a push
+// chained into a division by zero, a loop step chained from the body, and
+// a loop test chained from the step. Line numbers are the rows.
+TEST(FusedRuns, ErrorsInsideChainedRunsNameTheirOwnRecord)
+{
+    const char* const loop = R"(
+storevarinteger 1 5
+storevarinteger 2 0
+storevarinteger 3 1
+pushint 1
+loop:
+storevar 0
+pushvar 0
+pushvar 1
+operle
+jumpiffalse done
+pushvar 0
+pushint 3
+operequal
+jumpiffalse skip
+storevarstring %1 'x'
+skip:
+pushvar 2
+pushvar 0
+operadd
+storevar 2
+pushvar 3
+pushvar 0
+operadd
+jump loop
+done:
+pushvar 2)";
+    const QString stepFails = QString::fromLatin1(loop).arg(3);
+    const QString testFails = QString::fromLatin1(loop).arg(1);
+    const struct {
+        QString body;
+        QString start;   // the error text starts with this
+        int row;         // of the failing record
+    } cases[] = {
+        {QStringLiteral("pushint 1\npushint 2\noperadd\npushint 1\npushint 0\noperslash\noperadd\nstorevar 0\npushvar 0"),
+         QStringLiteral("Floating point division by zero when evaluating instruction OperSlash"),
+         9},
+        {stepFails, QStringLiteral("Could not convert variant of type (UnicodeString) into type (Double) when evaluating instruction OperAdd"),
+         27},
+        {testFails, QStringLiteral("Could not convert variant of type (UnicodeString) into type (Double) when evaluating instruction OperLE"),
+         13},
+    };
+    for (const auto& c : cases) {
+        const QString text = withPositions(
+            QStringLiteral(".globals\njump main\n.routine F function locals=a,b,c,d\n%1\nret\nmain:\n.routine ___MAIN___\nret\n")
+                .arg(c.body));
+        for (Mode mode : {Mode::Fused, Mode::Hooked}) {
+            AsmProgram p(text);
+            p.machine()->SetCallExecHookEvent(mode == Mode::Hooked);
+            const QString message = errorText([&] { p.run(QStringLiteral("F")); });
+            EXPECT_TRUE(message.startsWith(QStringLiteral("RUNTIME ERROR\r\n") + c.start)) << qPrintable(message);
+            EXPECT_TRUE(message.contains(QStringLiteral("Source position: %1,3").arg(c.row))) << qPrintable(message);
+            EXPECT_TRUE(message.endsWith(QStringLiteral("Position: %1, 3").arg(c.row))) << qPrintable(message);
+        }
+    }
+}
+
+// A record patched the way the debugger patches a breakpoint, at the head of
+// a chained run or inside one: with the patched flag set, it is reached on
+// every pass and the results stay the plain ones.
+TEST(FusedRuns, APatchedRecordInsideAChainedRunIsReachedOnEveryPass)
+{
+    const QString text = QStringLiteral(R"(
+.globals
+jump main
+.routine F function locals=i,stop,s
+storevarinteger 1 10
+storevarinteger 2 0
+pushint 1
+loop:
+storevar 0
+pushvar 0
+pushvar 1
+operle
+jumpiffalse done
+pushvar 2
+pushvar 0
+operadd
+storevar 2
+step:
+pushint 1
+pushvar 0
+operadd
+jump loop
+done:
+pushvar 2
+pushvar 0
+arrayof 2
+ret
+main:
+.routine ___MAIN___
+ret
+)");
+    static int hits = 0;
+    // The breakpoint's handler: counts, then goes on with the saved copy of
+    // the record it replaced (kept in its Next, as the debugger keeps it).
+    const TGenericProc breakpoint = [](TatVirtualMachine&, TSimplifiedCode& r) -> TSimplifiedCode* {
+        ++hits;
+        return r.Next;
+    };
+    // The records patched: the step's head (pushint 1) and the second record
+    // of the loop test (pushvar 1).
+    for (const char* patched : {"pushint 1", "pushvar 1"}) {
+        AsmProgram p(text);
+        p.machine()->InitializeGlobals();   // binds the list
+        TSimplifiedCode* record = nullptr;
+        const bool stepHead = QLatin1String(patched) == QLatin1String("pushint 1");
+        for (TSimplifiedCode* r = p.script->FirstInstruction(); r; r = r->Next) {
+            if (stepHead && r->OpCode == inPushInteger && r->Next && r->Next->OpCode == inPushVar)
+                record = r;
+            if (!stepHead && r->OpCode == inPushVar && r->vInteger == 1 && r->Next && r->Next->OpCode == inOperLE)
+                record = r;
+        }
+        ASSERT_TRUE(record);
+        auto* saved = new TSimplifiedCode(*record);
+        record->OpCode = inBreakPoint;
+        record->Compute = breakpoint;
+        record->Next = saved;
+        p.machine()->SetRecordsPatched(true);
+        hits = 0;
+        const Variant v = p.run(QStringLiteral("F"));
+        *record = *saved;
+        delete saved;
+        int32_t i = 0;
+        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 55) << patched;
+        i = 1;
+        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 11) << patched;
+        // the step runs 10 times, the test 11 times
+        EXPECT_EQ(hits, stepHead ? 10 : 11) << patched;
+    }
+}
+
+// A run that ends a try block's protected part, or its handler part, goes
+// on at the block's boundary and is never chained across it; the finally
+// part runs where the plain records run it.
+TEST(FusedRuns, RunsAtTryBlockBoundariesAreNotChainedAcrossThem)
+{
+    const QString text = QStringLiteral(R"(
+.globals
+jump main
+.routine F function locals=i,log,x
+storevarinteger 1 0
+storevarinteger 2 1
+pushint 0
+loop:
+storevar 0
+pushvar 0
+pushint 4
+operless
+jumpiffalse done
+tryfinally fin endtry
+pushvar 2
+pushint 2
+opermul
+storevar 2
+fin:
+pushvar 1
+pushint 10
+opermul
+pushvar 2
+operadd
+storevar 1
+endtry:
+pushvar 2
+pushint 1
+operadd
+storevar 2
+pushint 1
+pushvar 0
+operadd
+jump loop
+done:
+pushvar 1
+pushvar 2
+arrayof 2
+ret
+main:
+.routine ___MAIN___
+ret
+)");
+    expectSameEverywhere(text, 2, "try");
+    EXPECT_EQ(runF(text, Mode::Fused, 2), QStringLiteral("2770 31 |"));
+}
+
+// Pascal loops and conditions as the front end compiles them, fused and
+// with every record on its own.
+TEST(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
+{
+    const char* const programs[] = {
+        "var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 1000 do s := s + i;\n WriteLn(s); WriteLn(i);\nend.",
+        "var s: Integer;\nfunction Sum(n: Integer): Integer;\nvar i, t: Integer;\nbegin\n t := 0;\n"
+        " for i := n downto 1 do t := t + i * i;\n Result := t;\nend;\nbegin\n WriteLn(Sum(100));\nend.",
+        "var x: Double; i: Integer;\nbegin\n x := 1.0;\n for i := 1 to 5000 do x := x * 0.999 + 0.5 / i;\n"
+        " WriteLn(x);\nend.",
+        "var s, i: Integer;\nbegin\n s := 2147483000;\n for i := 1 to 100 do s := s + i * 1000;\n WriteLn(s);\nend.",
+        "var x: Double;\nbegin\n x := 0;\n for x := 0 to 3 step 0.25 do WriteLn(x);\n WriteLn(x);\nend.",
+        "var i, n: Integer; s: string;\nbegin\n i := 0; n := 0; s := '';\n while i < 200 do\n begin\n"
+        "  i := i + 1;\n  if i mod 7 = 0 then continue;\n  if i > 150 then break;\n  n := n + i;\n"
+        "  s := s + 'a';\n end;\n WriteLn(n); WriteLn(i); WriteLn(s);\nend.",
+        "var i, t: Integer;\nbegin\n t := 0;\n for i := 1 to 10 do\n  try\n   t := t + i;\n   if i = 5 then continue;\n"
+        "   t := t * 2;\n  finally\n   t := t - 1;\n  end;\n WriteLn(t);\nend.",
+        "var i: Integer; x: Double;\nbegin\n x := 1;\n for i := 3 downto -1 do x := x + 1 / i;\n WriteLn(x);\nend.",
+        "var i: Integer; s: string;\nbegin\n s := '5';\n for i := 1 to 3 do s := s + i;\n WriteLn(s);\nend.",
+    };
+    for (const char* program : programs) {
+        auto outcome = [&](bool hooked) {
+            PascalHost h;
+            h.compile(QString::fromLatin1(program));
+            h.script()->VirtualMachine()->SetCallExecHookEvent(hooked);
+            const QString error = errorText([&] { h.scripter.Execute(); });
+            return h.output + u'|' + error;
+        };
+        const QString fused = outcome(false);
+        EXPECT_EQ(fused, outcome(true)) << program;
+        EXPECT_FALSE(fused.endsWith(u'|') && fused.size() == 1) << program;
+    }
+}
