@@ -378,26 +378,27 @@ R* H::hFusedOp(M& m, R& r)
         m.FStackTop = rest;
         return branch(r, f, truth);
     } else {
-        Variant* dst;
-        if constexpr (TailKind == kPush) {
-            if constexpr (onStack == 0) {
-                if (rest >= M::StackSize) [[unlikely]]
-                    return f.headHandler(m, r);
+        // The variable or stack slot the result goes to; nullptr outside the stack.
+        auto destination = [&]() -> Variant* {
+            if constexpr (TailKind == kPush) {
+                if constexpr (onStack == 0) {
+                    if (rest >= M::StackSize)
+                        return nullptr;
+                }
+                return stack + rest;
+            } else if constexpr (TailKind == kStoreLocal) {
+                const int index = m.FStackBase + f.tailSlot;
+                return unsigned(index) < unsigned(M::StackSize) ? stack + index : nullptr;
+            } else {
+                return stack + f.tailSlot;   // checked by binding
             }
-            dst = stack + rest;
-        } else if constexpr (TailKind == kStoreLocal) {
-            const int index = m.FStackBase + f.tailSlot;
-            if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
-                return hFused<Op>(m, r);
-            dst = stack + index;
-        } else {
-            dst = stack + f.tailSlot;   // checked by binding
-        }
+        };
         constexpr int newTop = TailKind == kPush ? 1 : 0;
         if constexpr (Op != inOperSlash) {
             if (ta == varInt64 && tb == varInt64) [[likely]] {
                 int64_t v;
-                if (arithOverflows<Op>(a->rawInt64(), b->rawInt64(), v)) [[unlikely]]
+                Variant* dst = destination();
+                if (arithOverflows<Op>(a->rawInt64(), b->rawInt64(), v) || !dst) [[unlikely]]
                     return hFused<Op>(m, r);
                 m.FStackTop = rest + newTop;
                 const uint16_t td = dst->vt();
@@ -406,8 +407,12 @@ R* H::hFusedOp(M& m, R& r)
                 new (dst) Variant(Variant::fromInt64(v));
                 return goOn(m, r);
             }
-            if (ta != varDouble || tb != varDouble)
+            if (ta != varDouble || tb != varDouble) {
+                Variant* dst = destination();
+                if (!dst) [[unlikely]]
+                    return hFused<Op>(m, r);
                 return fusedArithMixed<Op>(m, r, *a, *b, *dst, rest + newTop);
+            }
         } else {
             if (!isNumber(ta) || !isNumber(tb)) [[unlikely]]
                 return hFused<Op>(m, r);
@@ -421,7 +426,8 @@ R* H::hFusedOp(M& m, R& r)
         } else {
             v = arith<Op>(x, y);
         }
-        if (!std::isfinite(v)) [[unlikely]]
+        Variant* dst = destination();
+        if (!std::isfinite(v) || !dst) [[unlikely]]
             return hFused<Op>(m, r);
         m.FStackTop = rest + newTop;
         const uint16_t td = dst->vt();
