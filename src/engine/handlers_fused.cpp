@@ -237,15 +237,16 @@ R* H::hFused(M& m, R& r)
     const int base = m.FStackBase;
     Num a, b, result;
     bool truth = false;
-    if (top < f.onStack || !fetch(m.FProcStack, f.left, f.leftConst, base, top, a)
+    // The plain records push the operands not yet on the stack (two values
+    // in all): where that overflows, they run and raise it.
+    if (top < f.onStack || top - f.onStack + 2 > M::StackSize
+        || !fetch(m.FProcStack, f.left, f.leftConst, base, top, a)
         || !fetch(m.FProcStack, f.right, f.rightConst, base, top, b) || !compute<Op>(a, b, result, truth))
         return f.headHandler(m, r);
     const int rest = top - f.onStack;   // the stack without the operands
     switch (f.tail) {
     case F::tPush:
     case F::tPushJump:
-        if (rest >= M::StackSize)
-            return f.headHandler(m, r);
         store<Op>(m.FProcStack[rest], result, truth);
         m.FStackTop = rest + 1;
         return goOn(m, r);
@@ -344,6 +345,10 @@ R* H::hFusedOp(M& m, R& r)
         if (top < onStack) [[unlikely]]
             return f.headHandler(m, r);
     }
+    if constexpr (onStack < 2) {   // the pushes of the plain records fit
+        if (top - onStack + 2 > M::StackSize) [[unlikely]]
+            return f.headHandler(m, r);
+    }
     Variant* const stack = m.FProcStack;
     auto operand = [&](const F::Operand& o, const Variant& constant, auto source) -> const Variant* {
         constexpr int S = decltype(source)::value;
@@ -381,10 +386,6 @@ R* H::hFusedOp(M& m, R& r)
         // The variable or stack slot the result goes to; nullptr outside the stack.
         auto destination = [&]() -> Variant* {
             if constexpr (TailKind == kPush) {
-                if constexpr (onStack == 0) {
-                    if (rest >= M::StackSize)
-                        return nullptr;
-                }
                 return stack + rest;
             } else if constexpr (TailKind == kStoreLocal) {
                 const int index = m.FStackBase + f.tailSlot;

@@ -493,3 +493,29 @@ TEST(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
         EXPECT_FALSE(fused.endsWith(u'|') && fused.size() == 1) << program;
     }
 }
+
+// At the top of the value stack the plain records' pushes overflow: the
+// fused runs raise the same error there, and run one slot lower.
+TEST(FusedRuns, AtTheStackLimitRunsRaiseThePlainOverflow)
+{
+    const char* const runs[] = {
+        "pushvar 0\n pushint 2\n operadd\n storevar 0",                         // two pushes, a store
+        "pushvar 0\n pushint 2\n operless\n jumpiffalse out\n out:",           // two pushes, a jump
+        "pushconst true\n pushint 2\n opermul\n storevar 0",                   // one push onto the stack
+    };
+    for (const char* run : runs)
+        for (int locals : {TatVirtualMachine::StackSize - 3, TatVirtualMachine::StackSize - 2,
+                           TatVirtualMachine::StackSize - 1}) {
+            QStringList names;
+            for (int i = 0; i < locals; ++i)
+                names << QStringLiteral("v%1").arg(i);
+            const QString text = QStringLiteral(".globals\njump main\n.routine F function locals=%1\n"
+                                                "storevarinteger 0 5\n%2\npushint 1\narrayof 1\nret\nmain:\n"
+                                                ".routine ___MAIN___\nret\n")
+                                     .arg(names.join(u','), QString::fromLatin1(run));
+            const QString fused = runF(text, Mode::Fused, 1);
+            EXPECT_EQ(fused, runF(text, Mode::Hooked, 1)) << run << ' ' << locals;
+            EXPECT_EQ(fused.contains(QLatin1String("Script stack overflow")), locals == TatVirtualMachine::StackSize - 1)
+                << run << ' ' << locals << ' ' << qPrintable(fused);
+        }
+}
