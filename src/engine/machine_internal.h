@@ -68,11 +68,15 @@ struct TLateBoundCache {
 namespace fastvalue {
 inline bool plain(uint16_t vt)
 {
+    // The base types below 64 that own something: OLE strings, interfaces.
+    constexpr uint64_t owningLow = (1ull << varOleStr) | (1ull << varDispatch) | (1ull << varUnknown);
+    if (vt < 64) [[likely]]
+        return ((owningLow >> vt) & 1) == 0;
     if (vt & varByRef)
         return true;
     if (vt & varArray)
         return false;
-    return vt != varOleStr && vt != varString && vt != varUString && vt != varDispatch && vt != varUnknown;
+    return vt != varString && vt != varUString;
 }
 inline void copy(Variant& dst, const Variant& src)
 {
