@@ -200,6 +200,12 @@ Variant* storeTarget(M& m, const R* next)
 // ---------------------------------------------------------------------------
 // Shared helpers
 
+void fastvalue::copySlow(Variant& dst, const Variant& src) { dst = src; }
+
+void fastvalue::moveSlow(Variant& dst, Variant& src) { dst = std::move(src); }
+
+void fastvalue::setSlow(Variant& v, const Variant& value) { v = value; }
+
 void H::constantOf(uint8_t code, Variant& out)
 {
     switch (code) {

@@ -78,12 +78,17 @@ inline bool plain(uint16_t vt)
         return false;
     return vt != varString && vt != varUString;
 }
+// The general assignments, out of line so the handlers' plain paths need
+// no stack frame.
+[[gnu::noinline]] void copySlow(Variant& dst, const Variant& src);
+[[gnu::noinline]] void moveSlow(Variant& dst, Variant& src);
+[[gnu::noinline]] void setSlow(Variant& v, const Variant& value);
 inline void copy(Variant& dst, const Variant& src)
 {
     if (plain(src.vt()) && plain(dst.vt()))
         std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
     else if (&dst != &src)
-        dst = src;
+        copySlow(dst, src);
 }
 // dst takes src's value; src is left empty (its ownership moved).
 inline void move(Variant& dst, Variant& src)
@@ -94,7 +99,7 @@ inline void move(Variant& dst, Variant& src)
         std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
         new (&src) Variant();
     } else {
-        dst = std::move(src);
+        moveSlow(dst, src);
     }
 }
 inline void setInt32(Variant& v, int32_t x)
@@ -102,28 +107,28 @@ inline void setInt32(Variant& v, int32_t x)
     if (plain(v.vt()))
         new (&v) Variant(x);
     else
-        v.setInt32(x);
+        setSlow(v, Variant(x));
 }
 inline void setInt64(Variant& v, int64_t x)
 {
     if (plain(v.vt()))
         new (&v) Variant(Variant::fromInt64(x));
     else
-        v.setInt64(x);
+        setSlow(v, Variant::fromInt64(x));
 }
 inline void setDouble(Variant& v, double x)
 {
     if (plain(v.vt()))
         new (&v) Variant(x);
     else
-        v.setDouble(x);
+        setSlow(v, Variant(x));
 }
 inline void setBool(Variant& v, bool x)
 {
     if (plain(v.vt()))
         new (&v) Variant(x);
     else
-        v.setBool(x);
+        setSlow(v, Variant(x));
 }
 } // namespace fastvalue
 
