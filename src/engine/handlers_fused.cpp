@@ -35,7 +35,7 @@ namespace {
 enum TailKind : int { kPush, kStoreLocal, kStoreGlobal, kBranch };
 
 // Longest chain of fused runs run from one record-loop pass.
-constexpr int MaxChain = 4;
+constexpr int MaxChain = 8;
 
 inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.vPointer)->fused; }
 
