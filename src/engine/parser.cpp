@@ -1,5 +1,6 @@
 // Parser object, parse tree, comments, includes, tree scanning and tree edits.
 #include "engine/parser.h"
+#include "engine/names.h"
 #include "engine/parser_compiled.h"
 
 #include <algorithm>
@@ -10,38 +11,11 @@ namespace {
 
 const int kNodeChunk = 512;
 
-inline char16_t upAZ(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-
-QString lowerAZ(const QString& s)
-{
-    QString r = s;
-    for (QChar& c : r)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + 32);
-    return r;
-}
-
-// Copy(s, index, count) with 1-based index: out-of-range parts are cut off.
-QString copyText(const QString& s, int index, int count)
-{
-    if (index < 1)
-        index = 1;
-    if (count <= 0 || index > s.size())
-        return QString();
-    return s.mid(index - 1, count);
-}
-
 const QString& emptyString()
 {
     static const QString empty;
     return empty;
 }
-
-// Resets a flag when the scope ends, also by an exception.
-struct FlagReset {
-    bool& flag;
-    ~FlagReset() { flag = false; }
-};
 
 } // namespace
 
@@ -179,7 +153,7 @@ QString TNoTerminalNode::StrToken() const
                 continue;
             bool match = true;
             for (int i = 0; i < open.size() && match; ++i)
-                match = upAZ(token[k - 1 + i].unicode()) == upAZ(open[i].unicode());
+                match = names::foldAscii(token[k - 1 + i].unicode()) == names::foldAscii(open[i].unicode());
             if (!match)
                 continue;
             if (comment->PriorDelims().isEmpty() || k == 1 || comment->PriorDelims().contains(token[k - 2]))
@@ -288,9 +262,8 @@ TInclude* TIncludes::Add()
 
 int TIncludes::IndexOf(const QString& AName) const
 {
-    const QString key = lowerAZ(AName);
     for (size_t i = 0; i < m_items.size(); ++i)
-        if (lowerAZ(m_items[i]->Name) == key)
+        if (names::sameText(m_items[i]->Name, AName))
             return int(i);
     return -1;
 }

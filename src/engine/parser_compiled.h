@@ -1,6 +1,7 @@
 #pragma once
-// Compiled form of a rule body: the body text is read once into a tree of
-// element sequences, so matching never re-reads or re-splits rule text.
+// Internals shared by the parser's files. The compiled form of a rule body:
+// the body text is read once into a tree of element sequences, so matching
+// never re-reads or re-splits rule text.
 // Every element keeps its place in the body text (1-based, relative to the
 // sequence it belongs to) so failure positions (SyntaxPos) can be reported as
 // if the text were being read.
@@ -65,5 +66,15 @@ struct CompiledBody {
 
 // Reads a body (rule names already replaced by indexes) into its compiled form.
 CompiledBody compileBody(const QString& body);
+
+// Copy(s, index, count) with 1-based index: out-of-range parts are cut off.
+inline QString copyText(const QString& s, int index, int count)
+{
+    if (index < 1)
+        index = 1;
+    if (count <= 0 || index > s.size())
+        return QString();
+    return s.mid(index - 1, count);
+}
 
 } // namespace parser_detail

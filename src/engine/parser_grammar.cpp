@@ -1,12 +1,11 @@
 // Grammar rules: loading a grammar text, translating rule names to indexes
 // and compiling rule bodies into element trees.
+#include "engine/names.h"
 #include "engine/parser.h"
 #include "engine/parser_compiled.h"
 
 namespace parser_detail {
 namespace {
-
-inline char16_t upAZ(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
 
 class BodyCompiler {
 public:
@@ -42,7 +41,7 @@ private:
     {
         Element e{ElemKind::Char};
         e.ch = c;
-        e.up = upAZ(c);
+        e.up = names::foldAscii(c);
         e.pos = e.failPos = e.incPos = rel;
         e.next = rel + 1;
         return e;
@@ -251,30 +250,6 @@ CompiledBody compileBody(const QString& body)
 
 using namespace parser_detail;
 
-namespace {
-
-// ASCII lower-casing, the comparison of rule names.
-QString lowerAZ(const QString& s)
-{
-    QString r = s;
-    for (QChar& c : r)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + 32);
-    return r;
-}
-
-// Copy(s, index, count) with 1-based index: out-of-range parts are cut off.
-QString copyText(const QString& s, int index, int count)
-{
-    if (index < 1)
-        index = 1;
-    if (count <= 0 || index > s.size())
-        return QString();
-    return s.mid(index - 1, count);
-}
-
-} // namespace
-
 // ------------------------------------------------------------ TNoTerminal
 
 TNoTerminal::TNoTerminal(const QString& AIdS, const QString& ASyntax)
@@ -344,9 +319,8 @@ void TNoTerminals::Clear()
 
 int TNoTerminals::IndexOf(const QString& IdS) const
 {
-    const QString key = lowerAZ(IdS);
     for (int i = 0; i < Count(); ++i)
-        if (lowerAZ(m_items[size_t(i)]->m_idS) == key)
+        if (names::sameText(m_items[size_t(i)]->m_idS, IdS))
             return i;
     return -1;
 }
@@ -367,17 +341,6 @@ void TNoTerminals::LoadFromStrings(const QStringList& List)
     }
 
     // Replace every <name> outside quotes by <index>.
-    std::vector<QString> lowerNames;
-    lowerNames.reserve(m_items.size());
-    for (const auto& item : m_items)
-        lowerNames.push_back(lowerAZ(item->m_idS));
-    auto indexOf = [&](const QString& name) {
-        const QString key = lowerAZ(name);
-        for (size_t i = 0; i < lowerNames.size(); ++i)
-            if (lowerNames[i] == key)
-                return int(i);
-        return -1;
-    };
     for (const auto& item : m_items) {
         const QString body = item->m_syntax;
         item->m_syntaxText = body;
@@ -397,7 +360,7 @@ void TNoTerminals::LoadFromStrings(const QStringList& List)
                 name.clear();
             } else if (c == QLatin1Char('>')) {
                 inName = false;
-                out += QLatin1Char('<') + QString::number(indexOf(name)) + QLatin1Char('>');
+                out += QLatin1Char('<') + QString::number(IndexOf(name)) + QLatin1Char('>');
                 name.clear();
             } else if (inName) {
                 name += c;

@@ -1,15 +1,13 @@
 // The recogniser: matches compiled rule bodies against the input, skipping
 // comments after every consumed character, building parse nodes for rule
 // references and removing the nodes of abandoned branches at once.
+#include "engine/names.h"
 #include "engine/parser.h"
 #include "engine/parser_compiled.h"
 
 using namespace parser_detail;
 
 namespace {
-
-inline char16_t upAZ(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-inline char16_t lowAZ(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 const char16_t CR = 13;
 const char16_t LF = 10;
@@ -95,7 +93,7 @@ bool TatSyntaxParser::inputMatchesAt(const QString& s, int p) const
         return false;
     const char16_t* t = reinterpret_cast<const char16_t*>(s.constData());
     for (int i = 0; i < len; ++i)
-        if (upAZ(charAt(p + i)) != upAZ(t[i]))
+        if (names::foldAscii(charAt(p + i)) != names::foldAscii(t[i]))
             return false;
     return true;
 }
@@ -111,8 +109,8 @@ void TatSyntaxParser::rebuildCommentTable()
         const char16_t c = open[0].unicode();
         if (c < 128) {
             m_openerFirst[c] = true;
-            m_openerFirst[upAZ(c)] = true;
-            m_openerFirst[lowAZ(c)] = true;
+            m_openerFirst[names::foldAscii(c)] = true;
+            m_openerFirst[QChar::toLower(c)] = true;
         } else {
             m_openerNonAscii = true;
         }
@@ -256,7 +254,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* nodes, const CompiledBody& body
             const char16_t c = charAt(p);
             ++p;
             skipComments(p, R);
-            if (upAZ(c) == e.up) {
+            if (names::foldAscii(c) == e.up) {
                 flag = true;
             } else {
                 status = srIncorrect;
@@ -283,7 +281,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* nodes, const CompiledBody& body
             if (e.kind == ElemKind::Digit) {
                 ok = c >= u'0' && c <= u'9';
             } else if (e.kind == ElemKind::Letter) {
-                const char16_t u = upAZ(c);
+                const char16_t u = names::foldAscii(c);
                 ok = u == u'_' || (u >= u'A' && u <= u'Z') || (m_allowUnicodeIds && QChar(c).isLetter());
             } else if (e.kind == ElemKind::WordEnd) {
                 if (c <= 32) {
