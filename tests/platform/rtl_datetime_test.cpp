@@ -14,17 +14,6 @@ using namespace rtl;
 
 namespace {
 
-template <typename F>
-QString errorOf(F f)
-{
-    try {
-        f();
-    } catch (const EConvertError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 // 2020-02-09 (a Sunday) 14:05:07.045
 TDateTime sample()
 {

@@ -27,12 +27,7 @@ QString fmt(const char* f, std::initializer_list<FormatArg> args)
 
 QString errorOf(const char* f, std::initializer_list<FormatArg> args)
 {
-    try {
-        fmt(f, args);
-    } catch (const EConvertError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
+    return ::errorOf([&] { fmt(f, args); });
 }
 
 struct Case {

@@ -24,17 +24,6 @@ FormatSettings germanLike()
     return fs;
 }
 
-template <typename F>
-QString errorOf(F f)
-{
-    try {
-        f();
-    } catch (const EConvertError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 } // namespace
 
 TEST(RtlNumbers, FloatToStrIsGeneralWith15Digits)

@@ -1,9 +1,23 @@
 #pragma once
-// Readable QString values in the run-time layer's test failures.
+// Test helpers of the run-time layer: readable QString values in failures
+// and the message of an expected EConvertError.
+#include "platform/rtl/exceptions.h"
 #include <QString>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
+}
+
+// The message of the EConvertError that f raises, or "<no error>".
+template <typename F>
+QString errorOf(F f)
+{
+    try {
+        f();
+    } catch (const EConvertError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
 }
