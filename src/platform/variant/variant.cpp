@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // Life cycle of managed payloads
@@ -63,25 +64,26 @@ Variant Variant::fromInterface(VInterface* intf, bool dispatch)
     return r;
 }
 
+namespace {
+[[noreturn]] void arrayCreateError()
+{
+    throw EVariantArrayCreateError(QStringLiteral("Error creating variant or safe array"));
+}
+} // namespace
+
 Variant Variant::createArray(const std::vector<int32_t>& lowHigh, uint16_t elemType)
 {
     if (lowHigh.empty() || lowHigh.size() % 2 != 0)
-        throw EVariantArrayCreateError(QStringLiteral("Error creating variant or safe array"));
-    auto* a = new VarArray;
+        arrayCreateError();
+    auto a = std::make_unique<VarArray>();
     a->elemType = elemType;
     size_t total = 1;
     for (size_t i = 0; i < lowHigh.size(); i += 2) {
         int64_t count = int64_t(lowHigh[i + 1]) - lowHigh[i] + 1;
-        if (count < 0) {
-            delete a;
-            throw EVariantArrayCreateError(QStringLiteral("Error creating variant or safe array"));
-        }
-        a->bounds.push_back({lowHigh[i], int32_t(count)});
         // A total beyond the 32-bit range would wrap or exhaust memory.
-        if (count > 0 && total > size_t(INT32_MAX) / size_t(count)) {
-            delete a;
-            throw EVariantArrayCreateError(QStringLiteral("Error creating variant or safe array"));
-        }
+        if (count < 0 || (count > 0 && total > size_t(INT32_MAX) / size_t(count)))
+            arrayCreateError();
+        a->bounds.push_back({lowHigh[i], int32_t(count)});
         total *= size_t(count);
     }
     Variant init;
@@ -94,7 +96,7 @@ Variant Variant::createArray(const std::vector<int32_t>& lowHigh, uint16_t elemT
     Variant r;
     r.m_vt = varArray | elemType;
     r.m_managed = 1;
-    r.m_u.arr = a;
+    r.m_u.arr = a.release();
     return r;
 }
 
@@ -500,7 +502,7 @@ void Variant::redim(int32_t newHigh)
     VarBound& last = a.bounds.back();
     int64_t newCount = int64_t(newHigh) - last.low + 1;
     if (newCount < 0)
-        throw EVariantArrayCreateError(QStringLiteral("Error creating variant or safe array"));
+        arrayCreateError();
     size_t outer = 1;
     for (size_t i = 0; i + 1 < a.bounds.size(); ++i)
         outer *= size_t(a.bounds[i].count);
