@@ -182,6 +182,20 @@ int64_t roundToInt64(double d, uint16_t from, uint16_t to)
     return static_cast<int64_t>(std::nearbyint(d));   // default rounding: halves to even
 }
 
+// A value scaled by 10000 (a currency) divided back, to the nearest
+// integer, halves to even.
+template<class T>
+T unscaleCurrency(T scaled)
+{
+    T q = scaled / 10000;
+    const T r = scaled % 10000;
+    if (r > 5000 || (r == 5000 && (q & 1)))
+        ++q;
+    else if (r < -5000 || (r == -5000 && (q & 1)))
+        --q;
+    return q;
+}
+
 int64_t intValue(const Variant& v)
 {
     switch (v.vt()) {
@@ -245,13 +259,7 @@ int64_t Variant::toInt64() const
     switch (v.m_vt) {
     case varEmpty: return 0;
     case varSingle: case varDouble: case varDate: return roundToInt64(v.toDouble(), v.m_vt, varInt64);
-    case varCurrency: {
-        // Currency rounds to the nearest integer, halves to even.
-        int64_t q = v.m_u.i64 / 10000, r = v.m_u.i64 % 10000;
-        if (r > 5000 || (r == 5000 && (q & 1))) ++q;
-        else if (r < -5000 || (r == -5000 && (q & 1))) --q;
-        return q;
-    }
+    case varCurrency: return unscaleCurrency(v.m_u.i64);
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
     case varLongWord: case varInt64: case varUInt64: case varBoolean:
         return intValue(v);
@@ -589,10 +597,7 @@ Cat resultCategory(Cat a, Cat b)
 
 int64_t currencyMul(int64_t a, int64_t b)
 {
-    __int128 p = __int128(a) * b;
-    __int128 q = p / 10000, r = p % 10000;
-    if (r > 5000 || (r == 5000 && (q & 1))) ++q;
-    else if (r < -5000 || (r == -5000 && (q & 1))) --q;
+    const __int128 q = unscaleCurrency(__int128(a) * b);
     if (q > INT64_MAX || q < INT64_MIN)
         rtl::raiseOverflow();
     return int64_t(q);
