@@ -30,12 +30,7 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
 
     TatSyntaxParser parser;
-    parser.SetGrammar(StringsFromText(PascalGrammarText()));
-    parser.NoTerminals().Items(52)->SetOnAcceptNode(PascalAcceptIdentifier);
-    parser.Comments().Clear();
-    parser.Comments().Add(QStringLiteral("{"), QStringLiteral("}"));
-    parser.Comments().Add(QStringLiteral("(*"), QStringLiteral("*)"));
-    parser.Comments().Add(QStringLiteral("//"), QStringLiteral("\r"));
+    SetUpPascalParser(parser);
     parser.SetOnExtractRemark([](TatSyntaxParser*, int, int) {});
 
     const QStringList script = bench::generateScript(lineCount);

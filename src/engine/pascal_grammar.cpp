@@ -3,6 +3,7 @@
 #include "engine/pascal_grammar.h"
 
 #include "engine/parser.h"
+#include "engine/pascal_rules.h"
 
 namespace {
 
@@ -138,4 +139,15 @@ bool PascalAcceptIdentifier(TNoTerminalNode* Node)
     const TNoTerminalNode* parent = Node->ParentNode();
     const TNoTerminalNode* grandParent = parent ? parent->ParentNode() : nullptr;
     return parent && grandParent && parent->NoTerminalIndex() == grandParent->NoTerminalIndex();
+}
+
+void SetUpPascalParser(TatSyntaxParser& parser)
+{
+    parser.SetGrammar(StringsFromText(PascalGrammarText()));
+    parser.NoTerminals().Items(pascal_rules::Id)->SetOnAcceptNode(PascalAcceptIdentifier);
+    parser.SetStringDelimitter(QLatin1Char('\''));
+    parser.Comments().Clear();
+    parser.Comments().Add(QStringLiteral("{"), QStringLiteral("}"));
+    parser.Comments().Add(QStringLiteral("(*"), QStringLiteral("*)"));
+    parser.Comments().Add(QStringLiteral("//"), QStringLiteral("\r"));
 }

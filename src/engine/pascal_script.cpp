@@ -21,14 +21,8 @@ TatScriptClass PascalScriptClass() { return &createPascalScript; }
 TduViveroScript::TduViveroScript(TatScripts* collection) : TatScript(collection)
 {
     TatSyntaxParser* parser = Parser();
-    parser->SetGrammar(StringsFromText(PascalGrammarText()));
+    SetUpPascalParser(*parser);
     attachHandlers();
-    parser->NoTerminals().Items(pascal_rules::Id)->SetOnAcceptNode(PascalAcceptIdentifier);
-    parser->SetStringDelimitter(QLatin1Char('\''));
-    parser->Comments().Clear();
-    parser->Comments().Add(QStringLiteral("{"), QStringLiteral("}"));
-    parser->Comments().Add(QStringLiteral("(*"), QStringLiteral("*)"));
-    parser->Comments().Add(QStringLiteral("//"), QStringLiteral("\r"));
     parser->SetOnExtractRemark([this](TatSyntaxParser*, int startPos, int finalPos) { extractRemark(startPos, finalPos); });
     resetCounters();
 }

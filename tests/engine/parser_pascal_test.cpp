@@ -2,6 +2,7 @@
 // programs, syntax error positions and the reserved-word filter.
 #include "engine/parser.h"
 #include "engine/pascal_grammar.h"
+#include "engine/pascal_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,7 @@ class PascalParser : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        parser.SetGrammar(StringsFromText(PascalGrammarText()));
-        parser.NoTerminals()[52]->SetOnAcceptNode(PascalAcceptIdentifier);
-        parser.SetStringDelimitter(QLatin1Char('\''));
-        parser.Comments().Clear();
-        parser.Comments().Add(QStringLiteral("{"), QStringLiteral("}"));
-        parser.Comments().Add(QStringLiteral("(*"), QStringLiteral("*)"));
-        parser.Comments().Add(QStringLiteral("//"), QStringLiteral("\r"));
+        SetUpPascalParser(parser);
         parser.SetOnExtractRemark([this](TatSyntaxParser* p, int from, int to) {
             remarks << p->Input().mid(from - 1, to - from + 1);
         });
@@ -61,15 +56,6 @@ protected:
     TatSyntaxParser parser;
     QStringList remarks;
 };
-
-const int kMain = 2;
-const int kStatement = 23;
-const int kBlock = 24;
-const int kAssign = 35;
-const int kArgList = 33;
-const int kIndexing = 34;
-const int kId = 52;
-const int kString = 57;
 
 } // namespace
 
@@ -172,20 +158,21 @@ TEST_F(PascalParser, ProgramsParse)
 TEST_F(PascalParser, TreeHoldsNodesOfEmptyRules)
 {
     ASSERT_EQ(check(QStringLiteral("begin\n  Obj.Items[1] := F(2, 'a''b');\nend.")).Result, srCorrect);
-    const TNoTerminalNode* main = find(parser.Node(), kMain);
+    const TNoTerminalNode* main = find(parser.Node(), pascal_rules::Main);
     ASSERT_NE(main, nullptr);
-    const TNoTerminalNode* block = find(main, kBlock);
+    const TNoTerminalNode* block = find(main, pascal_rules::Block);
     ASSERT_NE(block, nullptr);
-    const TNoTerminalNode* statement = find(block, kStatement);
+    const TNoTerminalNode* statement = find(block, pascal_rules::Statement);
     ASSERT_NE(statement, nullptr);
-    const TNoTerminalNode* assign = find(statement, kAssign);
+    const TNoTerminalNode* assign = find(statement, pascal_rules::Assign);
     ASSERT_NE(assign, nullptr);
     EXPECT_EQ(assign->InputToken(), QStringLiteral("Obj.Items[1] := F(2, 'a''b')"));
-    EXPECT_EQ(tokensOf(kId), (QStringList{QStringLiteral("Obj"), QStringLiteral("Items"), QStringLiteral("F")}));
-    EXPECT_EQ(tokensOf(kString), QStringList{QStringLiteral("'a''b'")});
+    EXPECT_EQ(tokensOf(pascal_rules::Id),
+              (QStringList{QStringLiteral("Obj"), QStringLiteral("Items"), QStringLiteral("F")}));
+    EXPECT_EQ(tokensOf(pascal_rules::String), QStringList{QStringLiteral("'a''b'")});
     // an argument list and an indexing node after every identifier, empty or not
-    EXPECT_EQ(tokensOf(kArgList), (QStringList{QString(), QString(), QStringLiteral("(2, 'a''b')")}));
-    EXPECT_EQ(tokensOf(kIndexing), (QStringList{QString(), QStringLiteral("[1]"), QString()}));
+    EXPECT_EQ(tokensOf(pascal_rules::ArgList), (QStringList{QString(), QString(), QStringLiteral("(2, 'a''b')")}));
+    EXPECT_EQ(tokensOf(pascal_rules::Indexing), (QStringList{QString(), QStringLiteral("[1]"), QString()}));
 }
 
 TEST_F(PascalParser, CommentsReachTheRemarkHandler)
@@ -259,5 +246,6 @@ TEST_F(PascalParser, TargetPositionKeepsTheTreeUpToTheCursor)
     parser.SetTargetPos(int(parser.Input().indexOf(QStringLiteral("Te"))) + 2);
     const TParsingResults r = parser.CheckLanguage();
     EXPECT_EQ(r.Result, srCorrect);
-    EXPECT_EQ(tokensOf(kId), (QStringList{QStringLiteral("Form1"), QStringLiteral("Edit1"), QStringLiteral("Te")}));
+    EXPECT_EQ(tokensOf(pascal_rules::Id),
+              (QStringList{QStringLiteral("Form1"), QStringLiteral("Edit1"), QStringLiteral("Te")}));
 }
