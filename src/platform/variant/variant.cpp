@@ -554,6 +554,15 @@ Cat category(uint16_t vt)
     invalidOp();
 }
 
+// Raises for an operand that no operator takes.
+void checkOperands(const Variant& a, Cat ca, const Variant& b, Cat cb)
+{
+    if (ca == Cat::Err)
+        operandError(a);
+    if (cb == Cat::Err)
+        operandError(b);
+}
+
 enum class Op { Add, Sub, Mul };
 
 double checkedFloat(double r, double a, double b)
@@ -610,10 +619,7 @@ Variant arith(Op op, const Variant& x, const Variant& y)
     Cat ca = category(a.vt()), cb = category(b.vt());
     if (ca == Cat::Null || cb == Cat::Null)
         return Variant::null();
-    if (ca == Cat::Err)
-        operandError(a);
-    if (cb == Cat::Err)
-        operandError(b);
+    checkOperands(a, ca, b, cb);
     if (ca == Cat::Empty && cb == Cat::Empty)
         return Variant();
     // Empty takes the role of the other operand's zero.
@@ -704,10 +710,7 @@ Variant divide(const Variant& x, const Variant& y)
     Cat ca = category(a.vt()), cb = category(b.vt());
     if (ca == Cat::Null || cb == Cat::Null)
         return Variant::null();
-    if (ca == Cat::Err)
-        operandError(a);
-    if (cb == Cat::Err)
-        operandError(b);
+    checkOperands(a, ca, b, cb);
     double da = a.toDouble(), db = b.toDouble();
     if (db == 0) {
         if (da == 0 || std::isnan(da))
@@ -755,10 +758,7 @@ int compare(const Variant& x, const Variant& y)
             return 0;
         return ca == Cat::Null ? -1 : 1;
     }
-    if (ca == Cat::Err)
-        operandError(a);
-    if (cb == Cat::Err)
-        operandError(b);
+    checkOperands(a, ca, b, cb);
     if (ca == Cat::Empty && cb == Cat::Empty)
         return 0;
     auto sign = [](auto l, auto r) { return l < r ? -1 : (r < l ? 1 : 0); };
