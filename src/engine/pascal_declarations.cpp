@@ -14,25 +14,6 @@ using namespace pascal_rules;
 namespace {
 const QString kMainName = QStringLiteral("___MAIN___");
 
-// The identifier at the start of a node's text (letters, digits, "_").
-QString leadingWord(const TNoTerminalNode* node)
-{
-    const QString token = node->InputToken();
-    qsizetype n = 0;
-    while (n < token.size() && (token[n].isLetterOrNumber() || token[n] == QLatin1Char('_')))
-        ++n;
-    return token.left(n);
-}
-
-int childCount(const TNoTerminalNode* node, int rule)
-{
-    int n = 0;
-    for (int i = 0; i < node->Nodes().Count(); ++i)
-        if (node->Items(i)->NoTerminalIndex() == rule)
-            ++n;
-    return n;
-}
-
 void setType(TatVariableInfo* v, const QString& typeText)
 {
     v->SetTypeDecl(typeText);

@@ -49,23 +49,6 @@ constexpr int kOperatorNumberMask = (1 << kOperatorNumberBits) - 1;
 
 QString operLabel(int number) { return QStringLiteral("@Oper") + QString::number(number); }
 
-QString leadingWord(const TNoTerminalNode* node)
-{
-    const QString token = node->InputToken();
-    qsizetype n = 0;
-    while (n < token.size() && (token[n].isLetterOrNumber() || token[n] == QLatin1Char('_')))
-        ++n;
-    return n == token.size() ? token : token.left(n);
-}
-
-bool hasChild(const TNoTerminalNode* node, int rule)
-{
-    for (int i = 0; i < node->Nodes().Count(); ++i)
-        if (node->Items(i)->NoTerminalIndex() == rule)
-            return true;
-    return false;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -126,7 +109,7 @@ void TduViveroScript::idAfter(TNoTerminalNode* node) { PushCompileStack(stIdenti
 void TduViveroScript::realAfter(TNoTerminalNode* node)
 {
     const QString text = node->InputToken().trimmed();
-    if (hasChild(node, Frac) || hasChild(node, Exp)) {
+    if (childCount(node, Frac) > 0 || childCount(node, Exp) > 0) {
         bool ok = false;
         const double value = text.toDouble(&ok);
         if (!ok && !SilentCompilation())
@@ -195,11 +178,7 @@ void TduViveroScript::stringAfter(TNoTerminalNode* node)
 
 void TduViveroScript::vectorAfter(TNoTerminalNode* node)
 {
-    int count = 0;
-    for (int i = 0; i < node->Nodes().Count(); ++i)
-        if (node->Items(i)->NoTerminalIndex() == Expression)
-            ++count;
-    gen(inArrayOf)->vInteger = count;
+    gen(inArrayOf)->vInteger = childCount(node, Expression);
 }
 
 void TduViveroScript::pushOutputAfter(TNoTerminalNode* node)

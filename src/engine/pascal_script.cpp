@@ -211,6 +211,24 @@ void TduViveroScript::releasePushVarList(PushVarList* list)
     FFreePushVarLists.push_back(list);
 }
 
+QString TduViveroScript::leadingWord(const TNoTerminalNode* node)
+{
+    const QString token = node->InputToken();
+    qsizetype n = 0;
+    while (n < token.size() && (token[n].isLetterOrNumber() || token[n] == QLatin1Char('_')))
+        ++n;
+    return token.left(n);
+}
+
+int TduViveroScript::childCount(const TNoTerminalNode* node, int rule)
+{
+    int n = 0;
+    for (int i = 0; i < node->Nodes().Count(); ++i)
+        if (node->Items(i)->NoTerminalIndex() == rule)
+            ++n;
+    return n;
+}
+
 // ---------------------------------------------------------------------------
 // Comment directives {$FORM Class, File} and {$CLASS Class}
 

@@ -50,6 +50,10 @@ private:
     QString endSubLabel() const;
     PushVarList* newPushVarList();
     void releasePushVarList(PushVarList* list);
+    // The identifier at the start of a node's text (letters, digits, "_").
+    static QString leadingWord(const TNoTerminalNode* node);
+    // The number of the node's children made by the rule.
+    static int childCount(const TNoTerminalNode* node, int rule);
 
     // --- declarations and routines (pascal_declarations.cpp) -----------------
     void globalDeclBefore(TNoTerminalNode* node);
