@@ -1,4 +1,5 @@
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/asciicase.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 
@@ -246,9 +247,7 @@ void DateTimeWriter::append(QStringView f)
     qsizetype i = 0;
     while (i < n) {
         const QChar starter = f[i++];
-        char16_t token = starter.unicode();
-        if (token >= u'a' && token <= u'z')
-            token = char16_t(token - 32);
+        char16_t token = UpCase(starter.unicode());
         if (token >= u'A' && token <= u'Z') {
             // "m" right after an hour means minutes.
             if (token == u'M' && lastToken == u'H')
@@ -437,7 +436,7 @@ enum class DateOrder { MDY, DMY, YMD };
 DateOrder dateOrder(const QString& format)
 {
     for (QChar c : format) {
-        switch (c.toUpper().unicode()) {
+        switch (UpCase(c.unicode())) {
         case u'E':
         case u'Y': return DateOrder::YMD;
         case u'M': return DateOrder::MDY;

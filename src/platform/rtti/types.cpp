@@ -1,5 +1,6 @@
 #include "platform/rtti/declare.h"
 #include "platform/rtti/types.h"
+#include "platform/rtl/asciicase.h"
 #include <QtGlobal>
 #include <mutex>
 
@@ -44,8 +45,6 @@ std::recursive_mutex& buildMutex()
 std::vector<TypeInfo*> g_session;
 int g_depth = 0;
 
-char16_t foldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
-
 } // namespace
 
 void ensureTypeBuilt(const TypeInfo* ct)
@@ -71,17 +70,7 @@ void ensureTypeBuilt(const TypeInfo* ct)
     }
 }
 
-bool sameName(const QString& a, const QString& b)
-{
-    if (a.size() != b.size())
-        return false;
-    const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (foldAscii(pa[i]) != foldAscii(pb[i]))
-            return false;
-    return true;
-}
+bool sameName(const QString& a, const QString& b) { return rtl::SameText(a, b); }
 
 // ---- System types ---------------------------------------------------------
 

@@ -504,7 +504,7 @@ private:
 std::vector<const TypeInfo*> types();
 const TypeInfo* findType(const QString& name);
 const ClassType* findClass(const QString& name);
-// ASCII case-insensitive name comparison (A-Z only).
+// ASCII case-insensitive name comparison (A-Z only): rtl::SameText.
 bool sameName(const QString& a, const QString& b);
 
 // Types of the System unit.

@@ -1,0 +1,24 @@
+#pragma once
+// Delphi's case rules for names and keywords: UpCase and SameText fold the
+// letters a-z only; every other character compares exactly, whatever the
+// locale.
+#include <QStringView>
+
+namespace rtl {
+
+constexpr char16_t UpCase(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+inline bool SameText(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0, n = a.size(); i < n; ++i)
+        if (UpCase(a[i].unicode()) != UpCase(b[i].unicode()))
+            return false;
+    return true;
+}
+
+} // namespace rtl
