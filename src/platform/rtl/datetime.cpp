@@ -498,6 +498,17 @@ public:
         return false;
     }
 
+    // An am/pm marker (the settings' texts or "AM", "PM"): the hours it
+    // adds, 0 or 12; -1 when there is none.
+    int marker()
+    {
+        if (symbol(m_fs.timeAMString) || symbol(QStringLiteral("AM")))
+            return 0;
+        if (symbol(m_fs.timePMString) || symbol(QStringLiteral("PM")))
+            return 12;
+        return -1;
+    }
+
     bool date(TDateTime& out);
     bool time(TDateTime& out);
 
@@ -553,11 +564,7 @@ bool Scanner::date(TDateTime& out)
 
 bool Scanner::time(TDateTime& out)
 {
-    int baseHour = -1;
-    if (symbol(m_fs.timeAMString) || symbol(QStringLiteral("AM")))
-        baseHour = 0;
-    else if (symbol(m_fs.timePMString) || symbol(QStringLiteral("PM")))
-        baseHour = 12;
+    int baseHour = marker();
     if (baseHour >= 0)
         blanks();
     int hour = 0, min = 0, sec = 0, msec = 0, len = 0;
@@ -573,12 +580,8 @@ bool Scanner::time(TDateTime& out)
                 return false;
         }
     }
-    if (baseHour < 0) {
-        if (symbol(m_fs.timeAMString) || symbol(QStringLiteral("AM")))
-            baseHour = 0;
-        else if (symbol(m_fs.timePMString) || symbol(QStringLiteral("PM")))
-            baseHour = 12;
-    }
+    if (baseHour < 0)
+        baseHour = marker();
     if (baseHour >= 0) {
         if (hour == 0 || hour > 12)
             return false;
