@@ -2,7 +2,7 @@
 // agree, the expected texts come from running the same calls in a small
 // fpc program ({$mode delphi}, en-US separators and the m/d/yyyy date
 // format); elsewhere Delphi's rules hold.
-#include "general_fixture.h"
+#include "script_runner.h"
 
 #include "engine/rtti_dispatch.h"
 #include "engine/script.h"
@@ -20,7 +20,7 @@ struct Case {
     const char* shown;
 };
 
-void expectAll(GeneralScript& s, std::initializer_list<Case> cases)
+void expectAll(ScriptRunner& s, std::initializer_list<Case> cases)
 {
     for (const Case& c : cases)
         EXPECT_EQ(s.shown(QString::fromUtf8(c.expression)), QString::fromUtf8(c.shown)) << c.expression;
@@ -30,7 +30,7 @@ void expectAll(GeneralScript& s, std::initializer_list<Case> cases)
 
 TEST(GeneralRoutines, ResultsAsFreePascalGivesThem)
 {
-    GeneralScript s;
+    ScriptRunner s;
     expectAll(s, {
         {"UpperCase('abcäz')", "UnicodeString:ABCäZ"},
         {"LowerCase('ABCÄZ')", "UnicodeString:abcÄz"},
@@ -83,7 +83,7 @@ TEST(GeneralRoutines, ResultsAsFreePascalGivesThem)
 
 TEST(GeneralRoutines, DelphiRules)
 {
-    GeneralScript s;
+    ScriptRunner s;
     expectAll(s, {
         // Free Pascal shortens the count by an index below 1; Delphi does not.
         {"Copy('abcdef', 0, 2)", "UnicodeString:ab"},
@@ -140,7 +140,7 @@ TEST(GeneralRoutines, DelphiRules)
 
 TEST(GeneralRoutines, FailuresWithTheirClassesAndTexts)
 {
-    GeneralScript s;
+    ScriptRunner s;
     expectAll(s, {
         {"StrToInt('x')", "EConvertError: 'x' is not a valid integer value"},
         {"StrToFloat('1,5')", "EConvertError: '1,5' is not a valid floating point value"},
@@ -168,7 +168,7 @@ TEST(GeneralRoutines, FailuresWithTheirClassesAndTexts)
 
 TEST(GeneralRoutines, FormatWithoutAVectorIsARunTimeErrorAtTheCall)
 {
-    GeneralScript s;
+    ScriptRunner s;
     const auto f = s.failure("var t: string;\nbegin\n  t := Format('%d', 5);\nend.");
     EXPECT_EQ(f.className, "EatRuntimeError");
     EXPECT_EQ(f.message, "Format function expects second argument as a variant vector");
@@ -178,7 +178,7 @@ TEST(GeneralRoutines, FormatWithoutAVectorIsARunTimeErrorAtTheCall)
 
 TEST(GeneralRoutines, FormatTakesASingleElementAtItsOwnValue)
 {
-    GeneralScript s;
+    ScriptRunner s;
     EXPECT_EQ(s.run("var a: Variant;\nbegin\n  a := VarArrayCreate([0, 0], 4);\n  a[0] := 0.1;\n"
                     "  WriteLn(Format('%.9f', a));\nend."),
               "0.100000001\n");
@@ -186,7 +186,7 @@ TEST(GeneralRoutines, FormatTakesASingleElementAtItsOwnValue)
 
 TEST(GeneralRoutines, VarArgumentsAreWrittenBack)
 {
-    GeneralScript s;
+    ScriptRunner s;
     EXPECT_EQ(s.run("var t, u: string; x, y: Integer; a, b, c, d: Variant;\nbegin\n"
                     "  t := 'abcdef'; Delete(t, 2, 3); WriteLn(t);\n"
                     "  t := 'abcdef'; Delete(t, 0, 3); WriteLn(t);\n"
@@ -205,7 +205,7 @@ TEST(GeneralRoutines, VarArgumentsAreWrittenBack)
 
 TEST(GeneralRoutines, LastExceptionPropertiesAfterACaughtError)
 {
-    GeneralScript s;
+    ScriptRunner s;
     EXPECT_EQ(s.run("begin\n  try\n    StrToInt('12a');\n  except\n"
                     "    WriteLn(LastExceptionClassName);\n    WriteLn(LastExceptionMessage);\n"
                     "    WriteLn(LastExceptionLine);\n    WriteLn(LastExceptionHelpContext);\n  end;\n"
@@ -216,7 +216,7 @@ TEST(GeneralRoutines, LastExceptionPropertiesAfterACaughtError)
 
 TEST(GeneralRoutines, RandomIsDelphisGenerator)
 {
-    GeneralScript s;
+    ScriptRunner s;
     delphi_random::SetRandSeed(0);
     // Seeds 1 and $08088406: 1 / 2^32, then the high half of 1000 * $08088406.
     EXPECT_EQ(s.eval("Random").rawDouble(), 1.0 / 4294967296.0);
@@ -234,7 +234,7 @@ TEST(GeneralRoutines, RandomIsDelphisGenerator)
 
 TEST(GeneralRoutines, MachineAndScripterAreTheRunningOnes)
 {
-    GeneralScript s;
+    ScriptRunner s;
     const Variant machine = s.eval("Machine");
     EXPECT_EQ(VariantToObject(machine), s.scripter.CurrentScript()->VirtualMachine());
     EXPECT_EQ(VariantToObject(s.eval("Scripter")), &s.scripter);
@@ -242,7 +242,7 @@ TEST(GeneralRoutines, MachineAndScripterAreTheRunningOnes)
 
 TEST(GeneralRoutines, InterpretNeedsTheDebuggersExecution)
 {
-    GeneralScript s;
+    ScriptRunner s;
     const auto f = s.failure("begin\n  Interpret('x := 1');\nend.");
     EXPECT_EQ(f.className, "EatInternalError");
     EXPECT_EQ(f.message, "INTERNAL ERROR\r\nScript is not running for debug");
@@ -262,7 +262,7 @@ VORN_CLASS_IMPL(TGeneralTestThing, TObject)
 
 TEST(GeneralObjects, CreateMakesAnObjectTheScriptOwnsAndFreeFreesIt)
 {
-    GeneralScript s;
+    ScriptRunner s;
     s.scripter.DefineClass(TGeneralTestThing::StaticClass());
     const Variant v = s.eval("TGeneralTestThing.Create");
     TObject* thing = VariantToObject(v);
@@ -282,7 +282,7 @@ TEST(GeneralObjects, CreateMakesAnObjectTheScriptOwnsAndFreeFreesIt)
 
 TEST(GeneralObjects, FreeRefusesObjectsTheScriptDidNotCreate)
 {
-    GeneralScript s;
+    ScriptRunner s;
     s.scripter.DefineClass(TGeneralTestThing::StaticClass());
     TGeneralTestThing host;
     s.scripter.AddObject(QStringLiteral("Host"), &host);
@@ -311,7 +311,7 @@ struct FakeDialogs : IMachineUserInterface {
 
 TEST(GeneralDialogs, ShowMessageAndInputQueryUseTheMachinesServices)
 {
-    GeneralScript s;
+    ScriptRunner s;
     FakeDialogs dialogs;
     s.scripter.SetUserInterface(&dialogs);
     const QString script = "var v: string;\nbegin\n  ShowMessage('hello');\n  v := 'start';\n"
@@ -324,7 +324,7 @@ TEST(GeneralDialogs, ShowMessageAndInputQueryUseTheMachinesServices)
 
 TEST(GeneralFolders, ChdirChangesTheCurrentFolderOrFailsWithAnIOError)
 {
-    GeneralScript s;
+    ScriptRunner s;
     QTemporaryDir dir;
     const QString before = QDir::currentPath();
     EXPECT_EQ(s.run("begin\n  Chdir('" + dir.path() + "');\nend."), "");
@@ -340,7 +340,7 @@ TEST(GeneralFolders, ChdirChangesTheCurrentFolderOrFailsWithAnIOError)
 
 TEST(GeneralRegistration, RoutinesPropertiesAndTObjectMembers)
 {
-    GeneralScript s(false);
+    ScriptRunner s(false);
     TatClass* general = s.scripter.SystemLibrary();
     ASSERT_NE(general, nullptr);
     const TatMethods* methods = general->Methods();
@@ -383,7 +383,7 @@ TEST(GeneralRegistration, RoutinesPropertiesAndTObjectMembers)
 
 TEST(GeneralRegistration, ScriptsLoseWhatTheIdeRemovesAndKeepTheRest)
 {
-    GeneralScript s(false);
+    ScriptRunner s(false);
     TatClass* general = s.scripter.SystemLibrary();
     for (const char16_t* name : {u"AssignFile", u"Reset", u"Rewrite", u"Append", u"CloseFile", u"Write", u"WriteLn",
                                  u"ReadLn", u"EOF", u"FilePos", u"FileSize", u"CreateOleObject",

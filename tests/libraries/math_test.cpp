@@ -576,7 +576,7 @@ TEST(MathLibrary, DefaultArgumentsAndBothIfThens)
 TEST(MathLibrary, ByReferenceOutputs)
 {
     ScriptRunner r;
-    QList<Variant> v = r.run(QStringLiteral("var S, C, M, E, Q, R;\n"
+    QList<Variant> v = r.emitted(QStringLiteral("var S, C, M, E, Q, R;\n"
                                             "begin\n"
                                             "  S := 0; C := '2'; M := 0;\n"
                                             "  SinCos(0, S, C); Emit(S); Emit(C);\n"
@@ -603,7 +603,7 @@ TEST(MathLibrary, ByReferenceOutputs)
     EXPECT_EQ(f.className, QStringLiteral("EVariantTypeCastError"));
 
     // A failing DivMod leaves its outputs alone.
-    v = r.run(QStringLiteral("var Q, R;\n"
+    v = r.emitted(QStringLiteral("var Q, R;\n"
                              "begin\n"
                              "  Q := 'q'; R := 'r';\n"
                              "  try DivMod(17, 0, Q, R); except Emit(LastExceptionClassName); Emit(LastExceptionMessage); end;\n"
@@ -683,7 +683,7 @@ TEST(MathLibrary, ValueTypeTestsLookAtTheValueAsItIs)
         {"VarIsArray('a')", false},
     };
     for (const auto& c : cases) {
-        const QList<Variant> v = r.run(QStringLiteral("var V; begin V := Unassigned; Emit(%1); end;").arg(QLatin1String(c.call)));
+        const QList<Variant> v = r.emitted(QStringLiteral("var V; begin V := Unassigned; Emit(%1); end;").arg(QLatin1String(c.call)));
         ASSERT_EQ(v.size(), 1) << c.call;
         EXPECT_EQ(v[0].vt(), varBoolean) << c.call;
         EXPECT_EQ(v[0].rawBool(), c.expected) << c.call;
@@ -694,7 +694,7 @@ TEST(MathLibrary, RandomRoutinesInScripts)
 {
     ScriptRunner r;
     EXPECT_EQ(r.text(QStringLiteral("RandomRange(5, 5)")), QStringLiteral("5"));
-    const QList<Variant> v = r.run(QStringLiteral("var I; begin for I := 1 to 200 do Emit(RandomRange(10, 1)); end;"));
+    const QList<Variant> v = r.emitted(QStringLiteral("var I; begin for I := 1 to 200 do Emit(RandomRange(10, 1)); end;"));
     ASSERT_EQ(v.size(), 200);
     for (const Variant& x : v) {
         ASSERT_EQ(x.vt(), varInteger);

@@ -342,7 +342,7 @@ TEST(StrUtilsLibrary, ConversionsResultsAndDefaults)
 TEST(StrUtilsLibrary, SearchBufReadsNoSixthArgumentOfAFiveArgumentCall)
 {
     ScriptRunner r;
-    const QList<Variant> v = r.run(QStringLiteral("Emit(SearchBuf('one two', 7, 0, 0, 'TWO', 3));\n"
+    const QList<Variant> v = r.emitted(QStringLiteral("Emit(SearchBuf('one two', 7, 0, 0, 'TWO', 3));\n"
                                                   "Emit(SearchBuf('one two', 7, 0, 0, 'TWO'));\n"
                                                   "Emit(SearchBuf('one two', 7, 0, 0, 'TWO', 0));"));
     ASSERT_EQ(v.size(), 3);
@@ -388,7 +388,7 @@ TEST(StrUtilsLibrary, AddToStringArrayCallsAddLateBound)
     IDispatchCaller* previous = DispatchCaller();
     SetDispatchCaller(&caller);
     r.scripter.AddConstant(QStringLiteral("List"), Variant::fromInterface(new RecordingDispatch, true));
-    const QList<Variant> v = r.run(QStringLiteral("Emit(AddToStringArray(List, 'a')); Emit(AddToStringArray(List, 2));"));
+    const QList<Variant> v = r.emitted(QStringLiteral("Emit(AddToStringArray(List, 'a')); Emit(AddToStringArray(List, 2));"));
     SetDispatchCaller(previous);
     ASSERT_EQ(v.size(), 2);
     EXPECT_EQ(VariantToString(v[1]), QStringLiteral("1"));   // the call's own result

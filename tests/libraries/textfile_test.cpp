@@ -1,6 +1,6 @@
 // Text files: the script routines of the library "General" and the
 // buffered file record behind them, with Delphi's I/O error numbers.
-#include "general_fixture.h"
+#include "script_runner.h"
 
 #include "libraries/textfile.h"
 
@@ -25,7 +25,7 @@ void writeAll(const QString& path, const QByteArray& bytes)
 
 // A scripter with the library's own WriteLn, and a folder for files.
 struct FileScript {
-    GeneralScript s{false};
+    ScriptRunner s{false};
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -40,7 +40,7 @@ struct FileScript {
     {
         return s.eval(withPath(expression, name), withPath(declarations, name));
     }
-    GeneralScript::Failure failure(const QString& body, const QString& name)
+    ScriptRunner::Failure failure(const QString& body, const QString& name)
     {
         return s.failure(withPath(QStringLiteral("var F: Variant; S: string;\nbegin\n") + body +
                                       QStringLiteral("\nend."),
