@@ -58,12 +58,7 @@ TClass TList<T>::StaticClass()
         &T::StaticClass,
         [](const TObject* l) { return static_cast<const TList*>(l)->Count(); },
         [](const TObject* l, int i) -> TObject* { return static_cast<const TList*>(l)->Items(i); },
-        [](TObject* l, TObject* item) {
-            T* typed = dynamic_cast<T*>(item);
-            if (item && !typed)
-                throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-            static_cast<TList*>(l)->Add(typed);
-        },
+        [](TObject* l, TObject* item) { static_cast<TList*>(l)->Add(rtti::detail::checkedCast<T>(item)); },
         [](TObject* l) { static_cast<TList*>(l)->Clear(); },
     };
     static const TClass cls = rtti::detail::newListClass(

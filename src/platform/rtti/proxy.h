@@ -15,11 +15,7 @@ public:
     T* get()
     {
         if (!m_loaded) {
-            TObject* obj = m_loader ? m_loader->load() : nullptr;
-            T* typed = dynamic_cast<T*>(obj);
-            if (obj && !typed)
-                throw EInvalidCast(QStringLiteral("Invalid class typecast"));
-            m_value = typed;
+            m_value = rtti::detail::checkedCast<T>(m_loader ? m_loader->load() : nullptr);
             m_loaded = true;
         }
         return m_value;

@@ -112,8 +112,6 @@ concept HasAdlType = requires { vornRttiTypeOf(static_cast<T*>(nullptr)); };
 template<class T>
 concept HasRecordType = requires { { T::StaticType() } -> std::convertible_to<const RecordType*>; };
 
-[[noreturn]] void raiseInvalidCast();
-
 // Unboxes a value held out of line (converting it first when its type is
 // another one).
 template<class T>
@@ -211,14 +209,7 @@ template<class T>
 struct TypeTraits<T*> {
     static const TypeInfo* type() { return T::StaticClass(); }
     static Value to(T* p) { return Value::fromObject(p, T::StaticClass()); }
-    static T* from(const Value& v)
-    {
-        TObject* obj = v.asObject();
-        T* typed = dynamic_cast<T*>(obj);
-        if (obj && !typed)
-            detail::raiseInvalidCast();
-        return typed;
-    }
+    static T* from(const Value& v) { return detail::checkedCast<T>(v.asObject()); }
 };
 
 template<>
@@ -275,7 +266,7 @@ struct TypeTraits<Proxy<T>> {
             [](const void* p) { return static_cast<const P*>(p)->isLoaded(); },
             [](void* p) -> TObject* { return static_cast<P*>(p)->get(); },
             [](const void* p) -> TObject* { return static_cast<const P*>(p)->peek(); },
-            [](void* p, TObject* obj) { static_cast<P*>(p)->set(TypeTraits<T*>::from(Value(obj))); },
+            [](void* p, TObject* obj) { static_cast<P*>(p)->set(detail::checkedCast<T>(obj)); },
             [](void* p, std::shared_ptr<ProxyLoader> l) { static_cast<P*>(p)->setLoader(std::move(l)); },
         };
         static LazyType* const t = detail::newLazyType(detail::opsOf<P>(), &lops, &T::StaticClass);
@@ -317,7 +308,6 @@ struct TypeTraits<std::vector<E>> : detail::ArrayTraits<std::vector<E>, E> {};
 
 template<>
 struct TypeTraits<QByteArray> {
-    using Base = detail::ArrayTraits<QByteArray, uint8_t>;
     static const DynArrayType::Ops* arrayOps()
     {
         static const DynArrayType::Ops aops{

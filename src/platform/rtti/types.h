@@ -532,6 +532,19 @@ const ClassRefType* classRefType();  // TClass
 void ensureTypeBuilt(const TypeInfo* type);
 
 namespace detail {
+// EInvalidCast "Invalid class typecast".
+[[noreturn]] void raiseInvalidCast();
+// The object as a T: nil stays nil, an object of another class raises
+// EInvalidCast.
+template<class T>
+T* checkedCast(TObject* obj)
+{
+    T* typed = dynamic_cast<T*>(obj);
+    if (obj && !typed)
+        raiseInvalidCast();
+    return typed;
+}
+
 EnumType* newEnumType(const char* name, const char* const* names, size_t count);
 // names: the enumerators as written, separated by commas.
 EnumType* newEnumTypeFromText(const char* name, const char* names);
