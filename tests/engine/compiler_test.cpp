@@ -5,11 +5,6 @@
 
 namespace {
 
-QString at(const QString& msg, int row, int col)
-{
-    return msg + QStringLiteral(".\r\nSource position: ") + QString::number(row) + u',' + QString::number(col);
-}
-
 TEST(Compiler, CompileErrorsEndWithTheirSourcePosition)
 {
     const struct {
@@ -17,24 +12,28 @@ TEST(Compiler, CompileErrorsEndWithTheirSourcePosition)
         QString message;
     } cases[] = {
         // The character at the farthest position the parser reached.
-        {"begin\n  x := ;\nend.", at(QStringLiteral("Syntax error"), 2, 8)},
-        {"var a: Integer;\nbegin\n  a := 1 +;\nend.", at(QStringLiteral("Syntax error"), 3, 11)},
-        {"begin\n  for i := 1 to 2 do WriteLn(i);\nend.", at(QStringLiteral("Undeclared variable 'i'"), 2, 18)},
-        {"begin\n  x := 1;\nend.", at(QStringLiteral("Unknown identifier or variable is not declared: 'x'"), 2, 5)},
+        {"begin\n  x := ;\nend.", atSource(QStringLiteral("Syntax error"), 2, 8)},
+        {"var a: Integer;\nbegin\n  a := 1 +;\nend.", atSource(QStringLiteral("Syntax error"), 3, 11)},
+        {"begin\n  for i := 1 to 2 do WriteLn(i);\nend.",
+         atSource(QStringLiteral("Undeclared variable 'i'"), 2, 18)},
+        {"begin\n  x := 1;\nend.",
+         atSource(QStringLiteral("Unknown identifier or variable is not declared: 'x'"), 2, 5)},
         {"var a: Integer;\n    a: string;\nbegin end.",
-         at(QStringLiteral("Redeclaration of global identifier 'a'"), 2, 14)},
+         atSource(QStringLiteral("Redeclaration of global identifier 'a'"), 2, 14)},
         {"procedure P;\nvar a, a: Integer;\nbegin end;\nbegin end.",
-         at(QStringLiteral("Redeclaration of identifier 'a'"), 2, 9)},
-        {"const C = 1;\nbegin\n  C := 2;\nend.", at(QStringLiteral("Cannot assign a value to constant 'C'"), 3, 5)},
-        {"procedure P; forward;\nbegin\n  P;\nend.", at(QStringLiteral("Unknown method ou subroutine: 'P'"), 3, 4)},
-        {"begin\n  Foo(1);\nend.", at(QStringLiteral("Unknown method or routine: 'Foo'"), 2, 9)},
-        {"begin\n  break;\nend.", at(QStringLiteral("BREAK allowed only inside FOR, WHILE or REPEAT"), 2, 8)},
+         atSource(QStringLiteral("Redeclaration of identifier 'a'"), 2, 9)},
+        {"const C = 1;\nbegin\n  C := 2;\nend.",
+         atSource(QStringLiteral("Cannot assign a value to constant 'C'"), 3, 5)},
+        {"procedure P; forward;\nbegin\n  P;\nend.",
+         atSource(QStringLiteral("Unknown method ou subroutine: 'P'"), 3, 4)},
+        {"begin\n  Foo(1);\nend.", atSource(QStringLiteral("Unknown method or routine: 'Foo'"), 2, 9)},
+        {"begin\n  break;\nend.", atSource(QStringLiteral("BREAK allowed only inside FOR, WHILE or REPEAT"), 2, 8)},
         {"procedure P(a: Integer);\nbegin end;\nbegin\n  P;\nend.",
-         at(QStringLiteral("Not enough actual parameters for subroutine 'P'. Expected 1 parameters"), 4, 4)},
+         atSource(QStringLiteral("Not enough actual parameters for subroutine 'P'. Expected 1 parameters"), 4, 4)},
         {"procedure P; begin end;\nprocedure P; begin end;\nbegin end.",
-         at(QStringLiteral("Illegal reimplementation of routine 'P'.\r\nUse forward clause for prototyping"), 2, 12)},
+         atSource(QStringLiteral("Illegal reimplementation of routine 'P'.\r\nUse forward clause for prototyping"), 2, 12)},
         {"procedure P(a: Integer); forward;\nprocedure P(b: Integer); begin end;\nbegin end.",
-         at(QStringLiteral("Implementation of routine 'P' differs from previous declaration"), 2, 14)},
+         atSource(QStringLiteral("Implementation of routine 'P' differs from previous declaration"), 2, 14)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -214,7 +213,7 @@ TEST(Compiler, OptionExplicitOffDeclaresAssignedNames)
               nullptr);
     // Reading a name nobody declared stays an error.
     EXPECT_EQ(h.compileError(QStringLiteral("begin\n  x := y;\nend.")),
-              at(QStringLiteral("Unknown identifier or variable is not declared: 'y'"), 2, 9));
+              atSource(QStringLiteral("Unknown identifier or variable is not declared: 'y'"), 2, 9));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // A scripter for Pascal scripts with a host routine WriteLn(x) that writes
-// the display text of x and a line break into a buffer, and a compact
-// listing of compiled code for comparisons.
+// the display text of x and a line break into a buffer, the text of a
+// compile error at its position, and a compact listing of compiled code for
+// comparisons.
 #include "engine_fixture.h"
 #include "engine/errors.h"
 #include "engine/machine.h"
@@ -59,6 +60,12 @@ struct PascalHost {
         return QString();
     }
 };
+
+// A compile error's message as the scripter reports it at a row and column.
+inline QString atSource(const QString& msg, int row, int col)
+{
+    return msg + QStringLiteral(".\r\nSource position: ") + QString::number(row) + u',' + QString::number(col);
+}
 
 // One record: the opcode's name and the operands it uses, those that are
 // zero or empty left out: b= vByte, i= vInteger, i1= vInteger1, i2= and

@@ -77,11 +77,6 @@ struct PointHost : PascalHost {
     }
 };
 
-QString at(const QString& msg, int row, int col)
-{
-    return msg + QStringLiteral(".\r\nSource position: ") + QString::number(row) + u',' + QString::number(col);
-}
-
 TEST(PascalFrontEnd, StringLiterals)
 {
     const struct {
@@ -272,7 +267,7 @@ TEST(PascalFrontEnd, UsesAndImportsLoadLibraries)
     EXPECT_FALSE(units->Items(2)->IsDefault());
     EXPECT_EQ(units->Items(0)->DeclSourcePos(), 6);
     EXPECT_EQ(h.compileError(QStringLiteral("uses Missing;\r\nbegin end.")),
-              at(QStringLiteral("INTERNAL ERROR\r\nLibrary 'Missing' not found"), 1, 13));
+              atSource(QStringLiteral("INTERNAL ERROR\r\nLibrary 'Missing' not found"), 1, 13));
 }
 
 TEST(PascalFrontEnd, NamesResolveInOrder)
