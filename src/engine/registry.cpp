@@ -118,47 +118,46 @@ void TatMemberList<T>::Clear()
 template class TatMemberList<TatProperty>;
 template class TatMemberList<TatMethod>;
 
+namespace {
+// Empties the list and appends a copy of each member of source.
+template<class List>
+void assignMembers(List& list, const List& source)
+{
+    if (&source == &list)
+        return;
+    list.Clear();
+    for (int i = 0; i < source.Count(); ++i)
+        list.Add()->Assign(*source.Items(i));
+}
+
+// The last member of the name that isClassMember accepts.
+template<class List, class IsClassMember>
+auto lastClassMember(const List& list, QStringView name, IsClassMember isClassMember) -> decltype(list.Items(0))
+{
+    for (int i = list.Count() - 1; i >= 0; --i)
+        if (isClassMember(*list.Items(i)) && names::sameText(list.Items(i)->Name(), name))
+            return list.Items(i);
+    return nullptr;
+}
+} // namespace
+
 TatProperty* TatProperties::Add() { return appendItem(std::make_unique<TatProperty>(this)); }
 
 TatProperty* TatProperties::ClassPropertyByName(QStringView name) const
 {
-    for (int i = Count() - 1; i >= 0; --i) {
-        TatProperty* p = FItems[size_t(i)].get();
-        if (p->IsClassProp() && names::sameText(p->Name(), name))
-            return p;
-    }
-    return nullptr;
+    return lastClassMember(*this, name, [](const TatProperty& p) { return p.IsClassProp(); });
 }
 
-void TatProperties::Assign(const TatProperties& source)
-{
-    if (&source == this)
-        return;
-    Clear();
-    for (int i = 0; i < source.Count(); ++i)
-        Add()->Assign(*source.Items(i));
-}
+void TatProperties::Assign(const TatProperties& source) { assignMembers(*this, source); }
 
 TatMethod* TatMethods::Add() { return appendItem(std::make_unique<TatMethod>(this)); }
 
 TatMethod* TatMethods::ClassMethodByName(QStringView name) const
 {
-    for (int i = Count() - 1; i >= 0; --i) {
-        TatMethod* m = FItems[size_t(i)].get();
-        if (m->IsClassMethod() && names::sameText(m->Name(), name))
-            return m;
-    }
-    return nullptr;
+    return lastClassMember(*this, name, [](const TatMethod& m) { return m.IsClassMethod(); });
 }
 
-void TatMethods::Assign(const TatMethods& source)
-{
-    if (&source == this)
-        return;
-    Clear();
-    for (int i = 0; i < source.Count(); ++i)
-        Add()->Assign(*source.Items(i));
-}
+void TatMethods::Assign(const TatMethods& source) { assignMembers(*this, source); }
 
 // ---------------------------------------------------------------------------
 // Properties
