@@ -156,24 +156,31 @@ std::vector<const TypeInfo*> types()
     return snapshot;
 }
 
+namespace {
+// The short or the unit-qualified name of t.
+bool isNamed(const TypeInfo* t, const QString& name)
+{
+    if (sameName(t->name(), name))
+        return true;
+    const QString& unit = t->unitName();
+    return !unit.isEmpty() && name.size() == unit.size() + 1 + t->name().size()
+        && sameName(t->qualifiedName(), name);
+}
+} // namespace
+
 const TypeInfo* findType(const QString& name)
 {
-    for (const TypeInfo* t : types()) {
-        if (sameName(t->name(), name))
+    for (const TypeInfo* t : types())
+        if (isNamed(t, name))
             return t;
-        if (!t->unitName().isEmpty() && name.size() == t->unitName().size() + 1 + t->name().size()
-            && sameName(t->qualifiedName(), name))
-            return t;
-    }
     return nullptr;
 }
 
 const ClassType* findClass(const QString& name)
 {
     for (const TypeInfo* t : types())
-        if (const ClassType* c = t->asClass())
-            if (sameName(c->name(), name) || (!c->unitName().isEmpty() && sameName(c->qualifiedName(), name)))
-                return c;
+        if (const ClassType* c = t->asClass(); c && isNamed(c, name))
+            return c;
     return nullptr;
 }
 
