@@ -457,24 +457,22 @@ void Field::setValue(TObject* instance, const Value& v) const { m_access->set(in
 
 void* Field::address(TObject* instance) const { return m_access->address(instanceOf(instance)); }
 
-Value Field::getRecordValue(const void* data) const
+void* Field::recordOf(const void* data) const
 {
     if (!declaringType()->asRecord())
         detail::raiseInvalidCast();
     if (!data)
         raiseNilInstance(this);
-    Value v = m_access->get(const_cast<void*>(data), {});
+    return const_cast<void*>(data);
+}
+
+Value Field::getRecordValue(const void* data) const
+{
+    Value v = m_access->get(recordOf(data), {});
     return m_retag ? v.retagged(m_type) : v;
 }
 
-void Field::setRecordValue(void* data, const Value& v) const
-{
-    if (!declaringType()->asRecord())
-        detail::raiseInvalidCast();
-    if (!data)
-        raiseNilInstance(this);
-    m_access->set(data, {}, v);
-}
+void Field::setRecordValue(void* data, const Value& v) const { m_access->set(recordOf(data), {}, v); }
 
 void* Field::recordAddress(void* data) const
 {

@@ -362,6 +362,7 @@ public:
 private:
     friend struct detail::Mutator;
     void* instanceOf(TObject* instance) const;
+    void* recordOf(const void* data) const;
     const TypeInfo* m_type = nullptr;
     bool m_retag = false;
     std::unique_ptr<detail::Accessor> m_access;
