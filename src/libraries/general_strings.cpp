@@ -4,6 +4,7 @@
 #include "engine/errors.h"
 #include "engine/machine.h"
 #include "engine/values.h"
+#include "platform/rtl/asciicase.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 void returnText(M& m, QString text) { m.ReturnOutputArg(Variant(std::move(text))); }
 
-QChar asciiUpper(QChar c) { return c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c; }
 QChar asciiLower(QChar c) { return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c; }
 
 // The difference of the first pair of character codes that differ, else
@@ -28,10 +28,10 @@ int compareCodes(const QString& a, const QString& b, bool foldAscii)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar ca = foldAscii ? asciiUpper(a[i]) : a[i];
-        const QChar cb = foldAscii ? asciiUpper(b[i]) : b[i];
+        const char16_t ca = foldAscii ? rtl::UpCase(a[i].unicode()) : a[i].unicode();
+        const char16_t cb = foldAscii ? rtl::UpCase(b[i].unicode()) : b[i].unicode();
         if (ca != cb)
-            return int(ca.unicode()) - int(cb.unicode());
+            return int(ca) - int(cb);
     }
     return int(a.size() - b.size());
 }
@@ -53,7 +53,7 @@ void UpperCase(void*, M& m)
 {
     QString s = m.GetInputArgAsString(0);
     for (QChar& c : s)
-        c = asciiUpper(c);
+        c = QChar(rtl::UpCase(c.unicode()));
     returnText(m, std::move(s));
 }
 

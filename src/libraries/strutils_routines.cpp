@@ -1,4 +1,5 @@
 #include "libraries/strutils_routines.h"
+#include "platform/rtl/asciicase.h"
 
 #include <algorithm>
 #include <array>
@@ -321,10 +322,7 @@ QString Soundex(const QString& text, int32_t length)
 {
     if (text.isEmpty())
         return QString();
-    QChar first = text.at(0);
-    if (first.unicode() >= u'a' && first.unicode() <= u'z')
-        first = QChar(char16_t(first.unicode() - 32));
-    QString code(first);
+    QString code(QChar(rtl::UpCase(text.at(0).unicode())));
     int previous = letterCode(text.at(0));
     for (qsizetype i = 1; i < text.size(); ++i) {
         const int c = letterCode(text.at(i));
