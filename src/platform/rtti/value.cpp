@@ -5,26 +5,6 @@ namespace rtti {
 
 namespace {
 
-enum class St : uint8_t { Empty, Ordinal, Float, String, Object, ClassRef, Heap, None };
-
-St storageOf(const TypeInfo* t)
-{
-    switch (t->kind()) {
-    case tkInteger: case tkChar: case tkWChar: case tkEnumeration: case tkSet: case tkInt64:
-        return St::Ordinal;
-    case tkFloat:
-        return St::Float;
-    case tkString: case tkLString: case tkWString: case tkUString:
-        return St::String;
-    case tkClass:
-        return St::Object;
-    case tkClassRef:
-        return St::ClassRef;
-    default:
-        return t->ops() ? St::Heap : St::None;
-    }
-}
-
 bool isUnsigned64(const TypeInfo* t)
 {
     auto* o = t->asOrdinal();
@@ -52,6 +32,24 @@ int64_t normalise(const TypeInfo* t, int64_t v)
 }
 
 } // namespace
+
+Value::Storage Value::storageOf(const TypeInfo* t)
+{
+    switch (t->kind()) {
+    case tkInteger: case tkChar: case tkWChar: case tkEnumeration: case tkSet: case tkInt64:
+        return Storage::Ordinal;
+    case tkFloat:
+        return Storage::Float;
+    case tkString: case tkLString: case tkWString: case tkUString:
+        return Storage::String;
+    case tkClass:
+        return Storage::Object;
+    case tkClassRef:
+        return Storage::ClassRef;
+    default:
+        return t->ops() ? Storage::Heap : Storage::None;
+    }
+}
 
 Value::Value(bool b) : Value(fromOrdinal(booleanType(), b ? 1 : 0)) {}
 Value::Value(double d) : Value(fromFloat(doubleType(), d)) {}
@@ -164,17 +162,21 @@ Value Value::fromClass(const TypeInfo* classRefType, TClass cls)
     return v;
 }
 
+Value Value::fromHeap(const TypeInfo* type, void* data)
+{
+    Value v;
+    v.m_type = type;
+    v.m_storage = Storage::Heap;
+    v.m_u.heap = data;
+    return v;
+}
+
 Value Value::fromRaw(const TypeInfo* type, const void* data)
 {
     switch (storageOf(type)) {
-    case St::Heap: {
-        Value v;
-        v.m_type = type;
-        v.m_storage = Storage::Heap;
-        v.m_u.heap = type->ops()->clone(data);
-        return v;
-    }
-    case St::Ordinal:
+    case Storage::Heap:
+        return fromHeap(type, type->ops()->clone(data));
+    case Storage::Ordinal:
         switch (type->asOrdinal() ? type->asOrdinal()->ordType() : OrdType::SQWord) {
         case OrdType::SByte: return fromOrdinal(type, *static_cast<const int8_t*>(data));
         case OrdType::UByte: return fromOrdinal(type, *static_cast<const uint8_t*>(data));
@@ -184,11 +186,11 @@ Value Value::fromRaw(const TypeInfo* type, const void* data)
         case OrdType::ULong: return fromOrdinal(type, *static_cast<const uint32_t*>(data));
         default: return fromOrdinal(type, *static_cast<const int64_t*>(data));
         }
-    case St::Float:
+    case Storage::Float:
         if (type->asFloat()->floatKind() == FloatKind::Single)
             return fromFloat(type, *static_cast<const float*>(data));
         return fromFloat(type, *static_cast<const double*>(data));
-    case St::String:
+    case Storage::String:
         return fromString(type, *static_cast<const QString*>(data));
     default:
         detail::raiseInvalidCast();
@@ -198,18 +200,12 @@ Value Value::fromRaw(const TypeInfo* type, const void* data)
 Value Value::defaultOf(const TypeInfo* type)
 {
     switch (storageOf(type)) {
-    case St::Ordinal: return fromOrdinal(type, 0);
-    case St::Float: return fromFloat(type, 0);
-    case St::String: return fromString(type, QString());
-    case St::Object: return fromObject(nullptr, type->asClass());
-    case St::ClassRef: return fromClass(type, nullptr);
-    case St::Heap: {
-        Value v;
-        v.m_type = type;
-        v.m_storage = Storage::Heap;
-        v.m_u.heap = type->ops()->create();
-        return v;
-    }
+    case Storage::Ordinal: return fromOrdinal(type, 0);
+    case Storage::Float: return fromFloat(type, 0);
+    case Storage::String: return fromString(type, QString());
+    case Storage::Object: return fromObject(nullptr, type->asClass());
+    case Storage::ClassRef: return fromClass(type, nullptr);
+    case Storage::Heap: return fromHeap(type, type->ops()->create());
     default:
         return Value();
     }
@@ -308,12 +304,12 @@ bool Value::tryCast(const TypeInfo* target, Value& out) const
         return true;
     }
     switch (storageOf(target)) {
-    case St::Ordinal:
+    case Storage::Ordinal:
         if (m_storage != Storage::Ordinal)
             return false;
         out = fromOrdinal(target, m_u.i);
         return true;
-    case St::Float:
+    case Storage::Float:
         if (m_storage == Storage::Float || m_storage == Storage::Ordinal) {
             if (m_storage == Storage::Ordinal && kind() != tkInteger && kind() != tkInt64)
                 return false;
@@ -321,18 +317,18 @@ bool Value::tryCast(const TypeInfo* target, Value& out) const
             return true;
         }
         return false;
-    case St::String:
+    case Storage::String:
         if (m_storage == Storage::String || (m_storage == Storage::Ordinal && (kind() == tkWChar || kind() == tkChar))) {
             out = fromString(target, asString());
             return true;
         }
         return false;
-    case St::Object:
+    case Storage::Object:
         if (m_storage != Storage::Object || (m_u.obj && !m_u.obj->InheritsFrom(target->asClass())))
             return false;
         out = fromObject(m_u.obj, target->asClass());
         return true;
-    case St::ClassRef:
+    case Storage::ClassRef:
         if (m_storage != Storage::ClassRef || (m_u.cls && !m_u.cls->inheritsFrom(target->asClassRef()->instanceType())))
             return false;
         out = fromClass(target, m_u.cls);
@@ -346,13 +342,11 @@ Value Value::retagged(const TypeInfo* type) const
 {
     if (isEmpty())
         return *this;
-    Value v(*this);
-    const St s = storageOf(type);
-    const bool same = (s == St::Ordinal && m_storage == Storage::Ordinal) || (s == St::Float && m_storage == Storage::Float)
-        || (s == St::String && m_storage == Storage::String) || (s == St::Object && m_storage == Storage::Object)
-        || (s == St::ClassRef && m_storage == Storage::ClassRef) || type == m_type;
-    if (!same)
+    // Values held out of line keep their own type: their layout is the type's.
+    const Storage s = storageOf(type);
+    if (type != m_type && (s != m_storage || s == Storage::Heap))
         detail::raiseInvalidCast();
+    Value v(*this);
     v.m_type = type;
     return v;
 }

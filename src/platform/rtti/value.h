@@ -101,8 +101,12 @@ public:
     Value retagged(const TypeInfo* type) const;
 
 private:
-    enum class Storage : uint8_t { Empty, Ordinal, Float, String, Object, ClassRef, Heap };
+    // None: a type a Value cannot hold.
+    enum class Storage : uint8_t { Empty, Ordinal, Float, String, Object, ClassRef, Heap, None };
+    static Storage storageOf(const TypeInfo* type);
     static Value fromInt(int64_t v, size_t size, bool isSigned);
+    // Takes ownership of data, a value of type held out of line.
+    static Value fromHeap(const TypeInfo* type, void* data);
     void release();
 
     const TypeInfo* m_type = nullptr;
