@@ -738,6 +738,19 @@ bool scanFloatText(const QString& s, const FormatSettings& fs, std::string& out)
     return i == n;
 }
 
+// The exponent of a scanned number, from the text after its "e": sign and
+// digits, its size capped at 10^8.
+long long exponentValue(const char* p, const char* last)
+{
+    bool negative = false;
+    if (p < last && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    long long exp = 0;
+    for (; p < last; ++p)
+        exp = std::min<long long>(exp * 10 + (*p - '0'), 100000000);
+    return negative ? -exp : exp;
+}
+
 // Exact text-to-double conversion; values beyond the double range fail,
 // values below its smallest denormal become zero.
 bool textToDouble(const std::string& text, double& out)
@@ -774,16 +787,8 @@ bool textToDouble(const std::string& text, double& out)
             ++e10;
         }
     }
-    if (p < last) {
-        long long exp = 0;
-        bool expNegative = false;
-        ++p;
-        if (*p == '-' || *p == '+')
-            expNegative = *p++ == '-';
-        for (; p < last; ++p)
-            exp = std::min<long long>(exp * 10 + (*p - '0'), 100000000);
-        e10 += expNegative ? -exp : exp;
-    }
+    if (p < last)
+        e10 += exponentValue(p + 1, last);
     if (e10 > 0)
         return false;
     out = negative ? -0.0 : 0.0;
@@ -846,16 +851,8 @@ bool TryStrToCurr(const QString& s, int64_t& out)
         if (afterPoint)
             --pointShift;
     }
-    if (i < text.size()) {
-        long long exp = 0;
-        bool expNegative = false;
-        ++i;
-        if (text[i] == '-' || text[i] == '+')
-            expNegative = text[i++] == '-';
-        for (; i < text.size(); ++i)
-            exp = std::min<long long>(exp * 10 + (text[i] - '0'), 100000000);
-        pointShift += expNegative ? -exp : exp;
-    }
+    if (i < text.size())
+        pointShift += exponentValue(text.data() + i + 1, text.data() + text.size());
     pointShift += 4;
     // Integer part: digits[0 .. size + pointShift).
     const long long intLen = static_cast<long long>(digits.size()) + pointShift;
