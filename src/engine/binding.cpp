@@ -32,6 +32,17 @@ int searchAround(int hint, int count, Match match)
     return -1;
 }
 
+// The entry of the list named name (any case) nearest the hint; nullptr
+// when none or without a list.
+template<class List>
+auto entryAround(const List* list, int hint, const QString& name) -> decltype(list->Items(0))
+{
+    if (!list)
+        return nullptr;
+    const int i = searchAround(hint, list->Count(), [&](int k) { return names::sameText(list->Items(k)->Name(), name); });
+    return i >= 0 ? list->Items(i) : nullptr;
+}
+
 struct MemberRef {
     uint8_t kind = 0;
     int member = 0;
@@ -70,39 +81,30 @@ struct Bound {
 
 TatClass* TatVirtualMachine::FindClassForBinding(int hint, const QString& name)
 {
-    TatClasses* classes = FScripter ? FScripter->Classes() : nullptr;
-    const int i = classes ? searchAround(hint, classes->Count(),
-                                         [&](int k) { return names::sameText(classes->Items(k)->Name(), name); })
-                          : -1;
-    if (i < 0)
+    TatClass* cls = entryAround(FScripter ? FScripter->Classes() : nullptr, hint, name);
+    if (!cls)
         RuntimeError(QStringLiteral("Error in loaded compiled code: Class \"%1\" not registered").arg(name));
-    return classes->Items(i);
+    return cls;
 }
 
 TatProperty* TatVirtualMachine::FindPropertyForBinding(TatClass* cls, int hint, const QString& name,
                                                       const QString& className)
 {
-    TatProperties* list = cls ? cls->Properties() : nullptr;
-    const int i = list ? searchAround(hint, list->Count(),
-                                      [&](int k) { return names::sameText(list->Items(k)->Name(), name); })
-                       : -1;
-    if (i < 0)
+    TatProperty* p = entryAround(cls ? cls->Properties() : nullptr, hint, name);
+    if (!p)
         RuntimeError(QStringLiteral("Error in loaded compiled code: Property \"%1.%2\" not registered")
                          .arg(cls ? cls->Name() : className, name));
-    return list->Items(i);
+    return p;
 }
 
 TatMethod* TatVirtualMachine::FindMethodForBinding(TatClass* cls, int hint, const QString& name,
                                                   const QString& className)
 {
-    TatMethods* list = cls ? cls->Methods() : nullptr;
-    const int i = list ? searchAround(hint, list->Count(),
-                                      [&](int k) { return names::sameText(list->Items(k)->Name(), name); })
-                       : -1;
-    if (i < 0)
+    TatMethod* m = entryAround(cls ? cls->Methods() : nullptr, hint, name);
+    if (!m)
         RuntimeError(QStringLiteral("Error in loaded compiled code: Method \"%1.%2\" not registered")
                          .arg(cls ? cls->Name() : className, name));
-    return list->Items(i);
+    return m;
 }
 
 void TatVirtualMachine::SolveAbsoluteAddressing()
