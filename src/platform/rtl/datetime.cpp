@@ -217,13 +217,7 @@ public:
     QString result() const { return m_out; }
 
 private:
-    void number(int value, int digits)
-    {
-        const QString s = QString::number(value);
-        if (s.size() < digits)
-            m_out += QString(digits - s.size(), u'0');
-        m_out += s;
-    }
+    void number(int value, int digits) { m_out += QString::number(value).rightJustified(digits, u'0'); }
     static bool startsWithCI(QStringView s, qsizetype at, QStringView what)
     {
         return s.mid(at).startsWith(what, Qt::CaseInsensitive);

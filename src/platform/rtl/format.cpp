@@ -99,9 +99,8 @@ QString Formatter::integerText(const FormatArg& a, char16_t type, int prec)
     default:
         invalidFormat(m_fmt);
     }
-    QString digits = type == u'x' ? QString::number(mag, 16).toUpper() : QString::number(mag);
-    if (prec > digits.size())
-        digits.prepend(QString(prec - digits.size(), u'0'));
+    const QString digits = (type == u'x' ? QString::number(mag, 16).toUpper() : QString::number(mag))
+                               .rightJustified(prec, u'0');
     return negative ? u'-' + digits : digits;
 }
 

@@ -127,10 +127,7 @@ void appendExponent(QString& out, int exp, int minDigits, bool plus)
     } else if (plus) {
         out += u'+';
     }
-    const QString num = QString::number(exp);
-    for (int i = int(num.size()); i < minDigits; ++i)
-        out += u'0';
-    out += num;
+    out += QString::number(exp).rightJustified(minDigits, u'0');
 }
 
 // "-ddd,ddd.dd" style integer part with optional grouping.
@@ -305,10 +302,7 @@ QString UIntToStr(uint64_t v) { return QString::number(v); }
 
 static QString hexText(uint64_t v, int digits)
 {
-    QString s = QString::number(v, 16).toUpper();
-    if (s.size() < digits)
-        s.prepend(QString(digits - s.size(), u'0'));
-    return s;
+    return QString::number(v, 16).toUpper().rightJustified(digits, u'0');
 }
 
 QString IntToHex(int32_t v, int digits) { return hexText(static_cast<uint32_t>(v), digits); }
