@@ -98,12 +98,6 @@ double powerBySquaring(double base, uint32_t e)
     return result;
 }
 
-// Nearest integer, halves to the even neighbour, whatever the rounding mode.
-double roundHalfEven(double x)
-{
-    return x - std::remainder(x, 1.0);
-}
-
 [[noreturn]] void refuse(const char* routine)
 {
     throw EInvalidArgument(QString::fromLatin1(routine));
@@ -407,7 +401,7 @@ double RoundTo(double value, int32_t digit)
         throw EArgumentException(QStringLiteral("Invalid argument"));
     double scaled = multiply(value, powers[20 - digits]);
     if (std::fabs(scaled) < 4503599627370496.0)
-        scaled = roundHalfEven(scaled);
+        scaled = double(rtl::Round(scaled));   // halves to even
     return multiply(scaled, powers[20 + digits]);
 }
 
