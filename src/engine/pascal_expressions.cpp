@@ -575,6 +575,21 @@ void TduViveroScript::elementVariable(Element& e, TatVariableInfo* v)
         endDefaultProperty(e);
 }
 
+// The call record of a bound host member: through its class for a class
+// reference, else through the instance (-1: the object on the stack).
+pSimplifiedCode TduViveroScript::memberCall(const TatClass* memberClass, int instance)
+{
+    pSimplifiedCode call;
+    if (FIsClassReference) {
+        call = gen(inCallClassProc);
+        call->vInteger = memberClass ? memberClass->Index() : -1;
+    } else {
+        call = gen(inCallProc);
+        call->vInteger = instance;
+    }
+    return call;
+}
+
 void TduViveroScript::fixByRefPushes(Element& e, const TatRoutineInfo* routine, const TatMethod* method)
 {
     if (!routine && !method) {
@@ -664,28 +679,19 @@ void TduViveroScript::elementMethod(Element& e, TatMethod* m, int instance, bool
                              .arg(m->ArgCount()));
         }
         fixByRefPushes(e, nullptr, m);
-        if (FIsClassReference) {
-            call = gen(inCallClassProc);
-            call->vInteger = m->atClass() ? m->atClass()->Index() : -1;
-        } else {
-            call = gen(inCallProc);
-            call->vInteger = instance;
-        }
-        call->vByte = uint8_t(e.argCount);
-        call->vSmallInt = 1;
-        EncodeMethodRef(m, call);
-        call->vString = e.name;
-        m->UpdateObjectInfo(FCurrentClass);
+        call = memberCall(m->atClass(), instance);
     } else {
         if (e.write())
             compileError(QStringLiteral("Assign to method '%1' is not allowed").arg(e.name));
         call = gen(inCallProc);
         call->vInteger = instance;
-        call->vByte = uint8_t(e.argCount);
-        call->vSmallInt = 1;
-        EncodeMethodRef(nullptr, call);
-        call->vString = e.name;
     }
+    call->vByte = uint8_t(e.argCount);
+    call->vSmallInt = 1;
+    EncodeMethodRef(late ? nullptr : m, call);
+    call->vString = e.name;
+    if (!late)
+        m->UpdateObjectInfo(FCurrentClass);
     if (e.idxCount > 0 && !e.marked)
         compileError(QStringLiteral("Method indexation as an array is not supported"));
     if (e.read())
@@ -722,13 +728,7 @@ void TduViveroScript::elementProperty(Element& e, TatProperty* p, int instance, 
                 compileError(QStringLiteral("Invalid array indexing for property '%1'. Expected %2 dimensions")
                                  .arg(e.name)
                                  .arg(p->IndexCount()));
-            if (FIsClassReference) {
-                call = gen(inCallClassProc);
-                call->vInteger = p->atClass() ? p->atClass()->Index() : -1;
-            } else {
-                call = gen(inCallProc);
-                call->vInteger = instance;
-            }
+            call = memberCall(p->atClass(), instance);
             EncodeGetterRef(p, call);
             call->vString = e.name;
             call->vInteger1 = e.idxCount;
@@ -747,15 +747,8 @@ void TduViveroScript::elementProperty(Element& e, TatProperty* p, int instance, 
                 compileError(QStringLiteral("Invalid array indexing for property '%1'. Expected %2 dimensions")
                                  .arg(e.name)
                                  .arg(p->IndexCount()));
-            if (FIsClassReference) {
-                call = gen(inCallClassProc);
-                call->vByte = 1;
-                call->vInteger = p->atClass() ? p->atClass()->Index() : -1;
-            } else {
-                call = gen(inCallProc);
-                call->vByte = 255;
-                call->vInteger = instance;
-            }
+            call = memberCall(p->atClass(), instance);
+            call->vByte = FIsClassReference ? 1 : 255;
             EncodeSetterRef(p, call);
         }
         call->vString = e.name;

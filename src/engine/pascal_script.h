@@ -129,6 +129,7 @@ private:
     void elementClassReference(Element& e, TatClass* cls, int classIndex);
     bool beginDefaultProperty(Element& e, TatClass* cls);
     void endDefaultProperty(Element& e);
+    pSimplifiedCode memberCall(const TatClass* memberClass, int instance);
     void fixByRefPushes(Element& e, const TatRoutineInfo* routine, const TatMethod* method);
     void unresolvedElement(Element& e);
     TatClass* variableClass(const TatVariableInfo* v) const;
