@@ -471,6 +471,14 @@ struct FieldAccessor final : Accessor {
     void* address(void* instance) const override { return &(castInstance<S>(instance)->*member); }
 };
 
+// A new attribute of class A, made from args, on target.
+template<class A, class... Args>
+void attach(Annotated* target, Args&&... args)
+{
+    static_assert(std::is_base_of_v<TCustomAttribute, A>, "attributes derive from TCustomAttribute");
+    Mutator::addAttribute(target, new A(std::forward<Args>(args)...));
+}
+
 template<class... A>
 void addParamList([[maybe_unused]] Method* m, TypeList<A...>)
 {
@@ -512,8 +520,7 @@ public:
     template<class A, class... Args>
     MethodBuilder& attr(Args&&... args)
     {
-        static_assert(std::is_base_of_v<TCustomAttribute, A>, "attributes derive from TCustomAttribute");
-        detail::Mutator::addAttribute(m_method, new A(std::forward<Args>(args)...));
+        detail::attach<A>(m_method, std::forward<Args>(args)...);
         return *this;
     }
     Method* method() const { return m_method; }
@@ -536,8 +543,7 @@ public:
     template<class A, class... Args>
     PropertyBuilder& attr(Args&&... args)
     {
-        static_assert(std::is_base_of_v<TCustomAttribute, A>, "attributes derive from TCustomAttribute");
-        detail::Mutator::addAttribute(m_property, new A(std::forward<Args>(args)...));
+        detail::attach<A>(m_property, std::forward<Args>(args)...);
         return *this;
     }
     Property* property() const { return m_property; }
@@ -554,8 +560,7 @@ public:
     template<class A, class... Args>
     FieldBuilder& attr(Args&&... args)
     {
-        static_assert(std::is_base_of_v<TCustomAttribute, A>, "attributes derive from TCustomAttribute");
-        detail::Mutator::addAttribute(m_field, new A(std::forward<Args>(args)...));
+        detail::attach<A>(m_field, std::forward<Args>(args)...);
         return *this;
     }
     Field* field() const { return m_field; }
@@ -619,8 +624,7 @@ public:
     template<class A, class... Args>
     StructBuilder& attr(Args&&... args)
     {
-        static_assert(std::is_base_of_v<TCustomAttribute, A>, "attributes derive from TCustomAttribute");
-        detail::Mutator::addAttribute(m_type, new A(std::forward<Args>(args)...));
+        detail::attach<A>(m_type, std::forward<Args>(args)...);
         return *this;
     }
 
