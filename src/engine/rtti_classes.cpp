@@ -13,12 +13,6 @@
 
 namespace {
 
-const rtti::RecordType* plainRecord(const rtti::TypeInfo* type)
-{
-    const rtti::RecordType* r = type ? type->asRecord() : nullptr;
-    return r && !r->asNullable() && !r->asLazy() ? r : nullptr;
-}
-
 TMemberVisibility visibilityOf(const rtti::Member* m) { return TMemberVisibility(m->visibility()); }
 
 // The data of the generic procedures: the scripter, or the registry when
@@ -75,7 +69,7 @@ TatClass* defineRecord(TatClasses* classes, const rtti::TypeInfo* typeInfo, cons
 
 TatClass* defineRecordByRTTI(TatClasses* classes, const rtti::TypeInfo* typeInfo)
 {
-    const rtti::RecordType* type = plainRecord(typeInfo);
+    const rtti::RecordType* type = PlainRecordType(typeInfo);
     if (!type)
         RaiseInternalError(QStringLiteral("Invalid type information on call to DefineRecordByRTTI"));
     TatClass* entry = defineRecord(classes, type, QString());
@@ -140,9 +134,10 @@ struct TatRttiClassWalk {
     // Record types that properties use get their own entries.
     void defineRecordsOf(const rtti::TypeInfo* type)
     {
-        if (plainRecord(type))
+        if (PlainRecordType(type))
             defineRecordByRTTI(classes, type);
-        else if (const rtti::DynArrayType* a = type ? type->asDynArray() : nullptr; a && plainRecord(a->elementType()))
+        else if (const rtti::DynArrayType* a = type ? type->asDynArray() : nullptr;
+                 a && PlainRecordType(a->elementType()))
             defineRecordByRTTI(classes, a->elementType());
     }
 
@@ -300,7 +295,7 @@ TatClass* TatClasses::LoadByRTTI(TClass cls, const QString& className)
         // has not, and bound to the wrapper class as it is.
         TatClass* entry = ClassByName(className);
         if (!entry || !entry->RecordRef())
-            if (const rtti::TypeInfo* type = plainRecord(rtti::findType(className)))
+            if (const rtti::TypeInfo* type = PlainRecordType(rtti::findType(className)))
                 entry = defineRecordByRTTI(this, type);
         if (!entry || !entry->RecordRef())
             return nullptr;
@@ -354,7 +349,7 @@ TClass TatCustomScripter::RttiTypeToClass(const rtti::TypeInfo* type)
         return RttiTypeToClass(n->innerType());
     if (const rtti::LazyType* lazy = type->asLazy())
         return lazy->targetClass();
-    if (plainRecord(type))
+    if (PlainRecordType(type))
         return TGenericRecordWrapper::StaticClass();
     if (TClass c = type->asClass())
         return c;
@@ -365,5 +360,5 @@ QString TatCustomScripter::RttiTypeToClassName(const rtti::TypeInfo* type)
 {
     if (const rtti::NullableType* n = type ? type->asNullable() : nullptr)
         return RttiTypeToClassName(n->innerType());
-    return plainRecord(type) ? type->name() : QString();
+    return PlainRecordType(type) ? type->name() : QString();
 }

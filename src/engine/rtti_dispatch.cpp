@@ -26,14 +26,6 @@ namespace {
 
 const rtti::TypeInfo* variantType() { return vornRttiTypeOf(static_cast<Variant*>(nullptr)); }
 
-// A plain record: not a nullable or a lazy link (those have script forms
-// of their own).
-const rtti::RecordType* plainRecord(const rtti::TypeInfo* type)
-{
-    const rtti::RecordType* r = type ? type->asRecord() : nullptr;
-    return r && !r->asNullable() && !r->asLazy() ? r : nullptr;
-}
-
 bool isBooleanType(const rtti::TypeInfo* type)
 {
     const rtti::EnumType* e = type->asEnum();
@@ -103,6 +95,12 @@ TGenericRecordWrapper* recordWrapperOf(const Variant& v)
 
 // ---------------------------------------------------------------------------
 // Types and conversions
+
+const rtti::RecordType* PlainRecordType(const rtti::TypeInfo* type)
+{
+    const rtti::RecordType* r = type ? type->asRecord() : nullptr;
+    return r && !r->asNullable() && !r->asLazy() ? r : nullptr;
+}
 
 TatTypeKind ScrTypeKind(const rtti::TypeInfo* type)
 {
@@ -209,7 +207,7 @@ Variant ScrValueToVariant(const rtti::Value& value)
     }
     if (const rtti::LazyType* lazy = type->asLazy())
         return ObjectToVariant(lazy->object(const_cast<void*>(value.data())));
-    if (plainRecord(type))
+    if (PlainRecordType(type))
         return (new TGenericRecordWrapper(value))->ToVariant();
     switch (type->kind()) {
     case rtti::tkInteger: case rtti::tkChar: case rtti::tkEnumeration: case rtti::tkWChar: case rtti::tkInt64:
@@ -303,7 +301,7 @@ Variant TatRecordWrapper::ToVariant()
 }
 
 TGenericRecordWrapper::TGenericRecordWrapper(const rtti::Value& value)
-    : FRecordType(plainRecord(value.type())), FRecordValue(value)
+    : FRecordType(PlainRecordType(value.type())), FRecordValue(value)
 {
     if (!FRecordType)
         RaiseInternalError(QStringLiteral("A record wrapper needs a record value"));
@@ -607,7 +605,7 @@ void TatRttiDispatch::SetRttiFieldValue(void*, M& m)
 void TatRttiDispatch::CreateRecordInstance(void*, M& m)
 {
     TatClass* entry = m.CurrentClass();
-    const rtti::RecordType* type = plainRecord(entry ? entry->RecordRef() : nullptr);
+    const rtti::RecordType* type = PlainRecordType(entry ? entry->RecordRef() : nullptr);
     if (!type)
         return;
     m.ReturnOutputArg((new TGenericRecordWrapper(rtti::Value::defaultOf(type)))->ToVariant());

@@ -28,6 +28,9 @@ const rtti::TypeInfo* vornRttiTypeOf(Variant*);
 // procedures and managed records have no script form (tkNone). A nullable
 // is its inner type, a lazy link an object.
 TatTypeKind ScrTypeKind(const rtti::TypeInfo* type);
+// The record type of a plain record: not a nullable or a lazy link (those
+// have script forms of their own); nullptr for any other type.
+const rtti::RecordType* PlainRecordType(const rtti::TypeInfo* type);
 // A script value as a typed value of type (nullptr: as the value comes).
 // Raises the platform's conversion error (EInvalidCast) for a value that
 // does not convert, EatRuntimeError for a value naming no live object or
