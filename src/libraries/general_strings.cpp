@@ -1,5 +1,6 @@
 // String routines and number texts of the library "General".
 #include "libraries/general_routines.h"
+#include "libraries/strutils_routines.h"
 
 #include "engine/errors.h"
 #include "engine/machine.h"
@@ -193,15 +194,9 @@ void StrToFloat(void*, M& m) { m.ReturnOutputArg(Variant(rtl::StrToFloat(m.GetIn
 void Copy(void*, M& m)
 {
     const QString s = m.GetInputArgAsString(0);
-    int64_t index = m.GetInputArgAsInteger(1);
-    const int64_t count = m.InputArgCount() >= 3 ? m.GetInputArgAsInteger(2) : INT32_MAX;
-    if (index < 1)
-        index = 1;
-    if (index > s.size() || count < 0) {
-        returnText(m, QString());
-        return;
-    }
-    returnText(m, s.mid(index - 1, std::min<int64_t>(count, s.size() - index + 1)));
+    const int32_t index = m.GetInputArgAsInteger(1);
+    const int32_t count = m.InputArgCount() >= 3 ? m.GetInputArgAsInteger(2) : INT32_MAX;
+    returnText(m, strutils::Copy(s, index, count));
 }
 
 void Delete(void*, M& m)
