@@ -262,15 +262,21 @@ void TatScript::GetRowColFromSource(int pos, int& row, int& col) const
     GetRowColFromStrings(FSourceCode, pos, row, col);
 }
 
-QString TatScript::SourcePositionText(int pos) const
+// A record position, expanded or still an offset, as row and column.
+void TatScript::positionRowCol(int pos, int& row, int& col) const
 {
-    int row, col;
     if (FExpandedDebugInfo) {
         row = int(uint32_t(pos) & 0xFFFFF);
         col = int(uint32_t(pos) >> 20);
     } else {
         GetRowColFromSource(pos, row, col);
     }
+}
+
+QString TatScript::SourcePositionText(int pos) const
+{
+    int row, col;
+    positionRowCol(pos, row, col);
     return QStringLiteral(".\r\nSource position: ") + QString::number(row) + u',' + QString::number(col);
 }
 
@@ -278,14 +284,8 @@ void TatScript::GetInstructionRowCol(const TSimplifiedCode* code, int& row, int&
 {
     row = 0;
     col = 0;
-    if (!code)
-        return;
-    if (FExpandedDebugInfo) {
-        row = int(uint32_t(code->vDebugInfo) & 0xFFFFF);
-        col = int(uint32_t(code->vDebugInfo) >> 20);
-    } else {
-        GetRowColFromStrings(FSourceCode, code->vDebugInfo, row, col);
-    }
+    if (code)
+        positionRowCol(code->vDebugInfo, row, col);
 }
 
 void TatScript::RuntimeError(const QString& msg)

@@ -242,6 +242,7 @@ private:
     void freeInstructions();
     pSimplifiedCode allocateRecord();
     void clearCodeGeneration();
+    void positionRowCol(int pos, int& row, int& col) const;
     [[noreturn]] void emptyCompileStack(TStackType stack);
 
     TatScripts* FCollection;
