@@ -621,12 +621,6 @@ void TatClass::LinkAncestor(const QString& ancestorName)
 // ---------------------------------------------------------------------------
 // The registry
 
-struct TatClasses::RegistrationScope {
-    explicit RegistrationScope(TatClasses* c) : classes(c) { ++classes->FRegLevel; }
-    ~RegistrationScope() { --classes->FRegLevel; }
-    TatClasses* classes;
-};
-
 TatClasses::TatClasses(TatCustomScripter* scripter) : FScripter(scripter) {}
 
 TatClasses::~TatClasses()

@@ -507,7 +507,13 @@ public:
 
 private:
     friend class TatClass;
-    struct RegistrationScope;
+    // Raises the registration level for one registration call (library
+    // context of the entries it names).
+    struct RegistrationScope {
+        explicit RegistrationScope(TatClasses* c) : classes(c) { ++classes->FRegLevel; }
+        ~RegistrationScope() { --classes->FRegLevel; }
+        TatClasses* classes;
+    };
     TatClass* fetchOrAppend(const QString& name);
     void applyLibContext(TatClass* entry) const;
     void nameChanged();

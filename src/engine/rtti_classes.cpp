@@ -239,12 +239,7 @@ TatClass* TatClasses::DefineClass(TClass cls, const TDefineClassOptions& options
 {
     if (!cls)
         return nullptr;
-    // The registration level, raised for the call (library context).
-    struct Level {
-        int& level;
-        explicit Level(int& l) : level(++l) {}
-        ~Level() { --level; }
-    } scope(FRegLevel);
+    RegistrationScope scope(this);
     const QString ownName = cls->name();
     const QString name = className.isEmpty() ? ownName : className;
     TatClass* entry = fetchOrAppend(name);
