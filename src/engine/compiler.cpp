@@ -24,9 +24,7 @@ void TatScript::CompileScript(bool silent)
     } flags{this};
     FSilentCompilation = silent;
     FCompiling = true;
-    for (int i = 0; i < FVirtualMachines.Count(); ++i)
-        if (FVirtualMachines.Items(i)->Running())
-            RaiseScripterFatal(QStringLiteral("Cannot compile script while script is running."));
+    refuseWhileRunning(QStringLiteral("Cannot compile script while script is running."));
     if (FParser->NoTerminals().Count() == 0)
         RaiseInternalError(QStringLiteral("No language is attached to the script; it cannot be compiled"));
     if (FScripter)

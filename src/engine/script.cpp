@@ -85,9 +85,7 @@ TatVirtualMachine* TatScript::VirtualMachine() const
 
 void TatScript::SetSourceCode(const QStringList& lines)
 {
-    for (int i = 0; i < FVirtualMachines.Count(); ++i)
-        if (FVirtualMachines.Items(i)->Running())
-            RaiseScripterFatal(QStringLiteral("Cannot change script source code while script is running."));
+    refuseWhileRunning(QStringLiteral("Cannot change script source code while script is running."));
     FSourceCode = lines;
     FParser->SetStrings(lines);
     Clear();
@@ -102,9 +100,7 @@ void TatScript::Clear()
         RaiseNoMachineClass();
     if (FClearing)
         return;
-    for (int i = 0; i < FVirtualMachines.Count(); ++i)
-        if (FVirtualMachines.Items(i)->Running())
-            RaiseScripterFatal(QStringLiteral("Cannot clear script while script is running."));
+    refuseWhileRunning(QStringLiteral("Cannot clear script while script is running."));
     FClearing = true;
     if (!FIsDebugScript)
         FScriptInfo->Clear();
@@ -118,6 +114,13 @@ void TatScript::Clear()
     FFileName.clear();
     clearCodeGeneration();
     FClearing = false;
+}
+
+void TatScript::refuseWhileRunning(const QString& msg) const
+{
+    for (int i = 0; i < FVirtualMachines.Count(); ++i)
+        if (FVirtualMachines.Items(i)->Running())
+            RaiseScripterFatal(msg);
 }
 
 void TatScript::SetCompiled(bool value)

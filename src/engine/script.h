@@ -243,6 +243,8 @@ private:
     pSimplifiedCode allocateRecord();
     void clearCodeGeneration();
     void positionRowCol(int pos, int& row, int& col) const;
+    // EatScripterFatal with msg while one of the script's machines runs.
+    void refuseWhileRunning(const QString& msg) const;
     [[noreturn]] void emptyCompileStack(TStackType stack);
 
     TatScripts* FCollection;
