@@ -1,5 +1,6 @@
 #include "libraries/math_library.h"
 #include "libraries/math_routines.h"
+#include "libraries/routine_table.h"
 
 #include "engine/machine.h"
 #include "engine/registry.h"
@@ -33,8 +34,6 @@ float singleArg(TatVirtualMachine& m, int i)
 void returnFloat(TatVirtualMachine& m, double v) { m.ReturnOutputArg(Variant(v)); }
 void returnInt(TatVirtualMachine& m, int32_t v) { m.ReturnOutputArg(Variant(v)); }
 void returnBool(TatVirtualMachine& m, bool v) { m.ReturnOutputArg(Variant(v)); }
-
-using Code = TMachineProc::CodeFn;
 
 // Wrappers of a float function of one or two float arguments.
 template<double (*F)(double)>
@@ -326,19 +325,10 @@ void varIsNumeric(void*, TatVirtualMachine& m)
 void varIsStr(void*, TatVirtualMachine& m) { returnBool(m, m.GetInputArg(0).isString()); }
 void varIsArray(void*, TatVirtualMachine& m) { returnBool(m, (m.GetInputArg(0).vt() & varArray) != 0); }
 
-struct Routine {
-    const char* name;
-    int argCount;
-    TatTypeKind resultKind;
-    int defArgCount;
-    const char* hint;
-    Code code;
-};
-
 using namespace mathlib;
 
 // In registration order.
-const Routine routines[] = {
+const LibraryRoutine routines[] = {
     {"ArcCos", 1, tkVariant, 0, "X: Extended", float1<ArcCos>},
     {"ArcSin", 1, tkVariant, 0, "X: Extended", float1<ArcSin>},
     {"ArcTan2", 2, tkVariant, 0, "Y: Extended; X: Extended", float2<ArcTan2>},
@@ -451,16 +441,10 @@ double fromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
 void TatMathLibrary::Init()
 {
     TatClass* cls = Scripter()->DefineClass(ClassType());
-    for (const Routine& r : routines) {
-        TatMethod* method = cls->DefineMethod(QString::fromLatin1(r.name), r.argCount, r.resultKind, nullptr,
-                                              TMachineProc{r.code, this}, false, r.defArgCount,
-                                              QString::fromLatin1(r.hint));
-        const QLatin1StringView name(r.name);
-        if (name == QLatin1StringView("SinCos") || name == QLatin1StringView("Frexp"))
-            method->SetVarArgs({1, 2});
-        else if (name == QLatin1StringView("DivMod"))
-            method->SetVarArgs({2, 3});
-    }
+    DefineLibraryRoutines(cls, routines, this);
+    cls->MethodByName(u"SinCos")->SetVarArgs({1, 2});
+    cls->MethodByName(u"Frexp")->SetVarArgs({1, 2});
+    cls->MethodByName(u"DivMod")->SetVarArgs({2, 3});
 
     cls->AddConstant(QStringLiteral("ptEndOfPeriod"), Variant::fromByte(0));
     cls->AddConstant(QStringLiteral("ptStartOfPeriod"), Variant::fromByte(1));

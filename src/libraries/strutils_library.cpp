@@ -1,4 +1,5 @@
 #include "libraries/strutils_library.h"
+#include "libraries/routine_table.h"
 #include "libraries/strutils_routines.h"
 
 #include "engine/machine.h"
@@ -172,19 +173,10 @@ void soundexCompare(void*, TatVirtualMachine& m)
     returnInt(m, strutils::SoundexCompare(text, other, soundexLength(m, 3)));
 }
 
-struct Routine {
-    const char* name;
-    int argCount;
-    TatTypeKind resultKind;
-    int defArgCount;
-    const char* hint;
-    TMachineProc::CodeFn code;
-};
-
 using namespace strutils;
 
 // In registration order.
-const Routine routines[] = {
+const LibraryRoutine routines[] = {
     {"ResemblesText", 2, tkVariant, 0, "AText: string; AOther: string", textTest<ResemblesText>},
     {"ContainsText", 2, tkVariant, 0, "AText: string; ASubText: string", textTest<ContainsText>},
     {"StartsText", 2, tkVariant, 0, "ASubText: string; AText: string", textTest<StartsText>},
@@ -230,15 +222,10 @@ static_assert(std::size(routines) == 30);
 void TatStrUtilsLibrary::Init()
 {
     TatClass* cls = Scripter()->DefineClass(ClassType());
-    for (const Routine& r : routines) {
-        TatMethod* method = cls->DefineMethod(QString::fromLatin1(r.name), r.argCount, r.resultKind, nullptr,
-                                              TMachineProc{r.code, this}, false, r.defArgCount,
-                                              QString::fromLatin1(r.hint));
-        // No host class stands for the platform's string list; the result
-        // class is known by its name.
-        if (QLatin1StringView(r.name) == QLatin1StringView("AddToStringArray"))
-            method->SetResultClassName(QStringLiteral("TStringList"));
-    }
+    DefineLibraryRoutines(cls, routines, this);
+    // No host class stands for the platform's string list; the result class
+    // is known by its name.
+    cls->MethodByName(u"AddToStringArray")->SetResultClassName(QStringLiteral("TStringList"));
 
     // The first 32 members of the word-delimiter set (byte values 0 to 31,
     // bit n for value n) as a signed 32-bit integer.

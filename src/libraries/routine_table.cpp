@@ -1,0 +1,11 @@
+#include "libraries/routine_table.h"
+
+#include "engine/library.h"
+#include "engine/registry.h"
+
+void DefineLibraryRoutines(TatClass* cls, std::span<const LibraryRoutine> routines, TatScripterLibrary* library)
+{
+    for (const LibraryRoutine& r : routines)
+        cls->DefineMethod(QString::fromLatin1(r.name), r.argCount, r.resultKind, nullptr,
+                          TMachineProc{r.code, library}, false, r.defArgCount, QString::fromLatin1(r.hint));
+}
