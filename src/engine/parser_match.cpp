@@ -224,6 +224,18 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* nodes, const CompiledBody& body
     int failRule = ruleIndex;
     skipComments(p, R);
 
+    // the input ends where element e needs a character
+    auto endOfInput = [&](const Element& e) {
+        eoi = true;
+        status = srIncomplete;
+        s = e.incPos;
+    };
+    // the character at q does not fit element e: it is given back
+    auto mismatch = [&](const Element& e, int q) {
+        status = srIncorrect;
+        s = e.failPos;
+        p = q;
+    };
     // adopt the failure of a sub-match that started at element e
     auto adopt = [&](const Element& e) {
         if (flag)
@@ -243,9 +255,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* nodes, const CompiledBody& body
         switch (e.kind) {
         case ElemKind::Char: {
             if (atInputEnd(p, R)) {
-                eoi = true;
-                status = srIncomplete;
-                s = e.incPos;
+                endOfInput(e);
                 if (flag)
                     suggestion = e.ch;
                 break;
@@ -254,13 +264,10 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* nodes, const CompiledBody& body
             const char16_t c = charAt(p);
             ++p;
             skipComments(p, R);
-            if (names::foldAscii(c) == e.up) {
+            if (names::foldAscii(c) == e.up)
                 flag = true;
-            } else {
-                status = srIncorrect;
-                s = e.failPos;
-                p = q;
-            }
+            else
+                mismatch(e, q);
             break;
         }
         case ElemKind::Digit:
@@ -268,9 +275,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* nodes, const CompiledBody& body
         case ElemKind::WordEnd:
         case ElemKind::Any: {
             if (atInputEnd(p, R)) {
-                eoi = true;
-                status = srIncomplete;
-                s = e.incPos;
+                endOfInput(e);
                 break;
             }
             const int q = p;
@@ -296,21 +301,16 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* nodes, const CompiledBody& body
                 flag = false;
                 break;
             }
-            if (ok) {
+            if (ok)
                 flag = true;
-            } else {
-                status = srIncorrect;
-                s = e.failPos;
-                p = q;
-            }
+            else
+                mismatch(e, q);
             break;
         }
         case ElemKind::Lexeme:
         case ElemKind::CharTest: {
             if (atInputEnd(p, R)) {
-                eoi = true;
-                status = srIncomplete;
-                s = e.incPos;
+                endOfInput(e);
                 break;
             }
             const int q = p;
@@ -323,29 +323,21 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* nodes, const CompiledBody& body
                 const TAcceptCharProc& test = m_noTerminals.Items(ruleIndex)->m_onAcceptCharacter;
                 ok = test && test(nodes->Node(), q);
             }
-            if (ok) {
+            if (ok)
                 flag = true;
-            } else {
-                status = srIncorrect;
-                s = e.failPos;
-                p = q;
-            }
+            else
+                mismatch(e, q);
             break;
         }
         case ElemKind::String: {
             if (atInputEnd(p, R)) {
-                eoi = true;
-                status = srIncomplete;
+                endOfInput(e);
                 suggestion = 0;
-                s = e.incPos;
                 break;
             }
-            const int q = p;
             const char16_t delim = m_stringDelimitter.unicode();
             if (charAt(p) != delim) {
-                status = srIncorrect;
-                s = e.failPos;
-                p = q;
+                mismatch(e, p);
                 break;
             }
             ++p;
