@@ -3,7 +3,6 @@
 // TObject's Create and Free.
 #include "libraries/general_library.h"
 #include "libraries/general_routines.h"
-#include "libraries/ole_errors.h"
 #include "libraries/textfile.h"
 
 #include "engine/errors.h"
@@ -30,6 +29,9 @@ void bellOnStandardError()
 
 std::atomic<TSystemBeep> systemBeep{&bellOnStandardError};
 
+// CO_E_CLASSSTRING: the class name names no registered automation class.
+constexpr int32_t CO_E_CLASSSTRING = int32_t(0x800401F3u);
+
 } // namespace
 
 void SetSystemBeep(TSystemBeep beep) { systemBeep = beep ? beep : &bellOnStandardError; }
@@ -54,6 +56,9 @@ void InputQuery(void*, M& m)
 
 void Raise(void*, M& m) { RaiseRuntimeError(m.GetInputArgAsString(0)); }
 
+// There is no automation server on this platform: creating or getting an
+// automation object by class name fails as it does on Windows for a class
+// name that is not registered.
 void CreateOleObject(void*, M& m)
 {
     m.GetInputArgAsString(0);

@@ -4,6 +4,7 @@
 // help context. EAbort is the silent abort.
 #include <QString>
 #include <QByteArray>
+#include <cstdint>
 #include <exception>
 
 class Exception : public std::exception {
@@ -92,6 +93,24 @@ public:
     [[noreturn]] void raise() const override { throw *this; }
 private:
     int m_errorCode;
+};
+
+// Automation errors; EOleSysError carries the system result code (HRESULT)
+// of the failed call.
+VORN_DECLARE_EXCEPTION(EOleError, Exception)
+class EOleSysError : public EOleError {
+public:
+    EOleSysError(const QString& message, int32_t errorCode)
+        : EOleError(message), m_errorCode(errorCode) {}
+    int32_t errorCode() const { return m_errorCode; }
+    const char* className() const override { return "EOleSysError"; }
+    bool inheritsFrom(const char* n) const override {
+        return qstrcmp(n, "EOleSysError") == 0 || EOleError::inheritsFrom(n);
+    }
+    Exception* clone() const override { return new EOleSysError(*this); }
+    [[noreturn]] void raise() const override { throw *this; }
+private:
+    int32_t m_errorCode;
 };
 
 // Standard texts of the run-time library errors.
