@@ -106,13 +106,11 @@ void isNan(void*, TatVirtualMachine& m) { returnBool(m, mathlib::IsNan(floatArg(
 void isInfinite(void*, TatVirtualMachine& m) { returnBool(m, mathlib::IsInfinite(floatArg(m, 0))); }
 void sign(void*, TatVirtualMachine& m) { returnInt(m, mathlib::Sign(intArg(m, 0))); }
 
-// The routines with a default argument return an empty value when called
-// with any other argument count than the two they accept.
 void compareValue(void*, TatVirtualMachine& m)
 {
+    if (!ArgCountFits(m, 3))
+        return;
     const int count = m.InputArgCount();
-    if (count != 2 && count != 3)
-        return m.ReturnOutputArg(Variant());
     const double a = floatArg(m, 0);
     const double b = floatArg(m, 1);
     const double epsilon = count == 3 ? floatArg(m, 2) : 0;
@@ -121,9 +119,9 @@ void compareValue(void*, TatVirtualMachine& m)
 
 void sameValue(void*, TatVirtualMachine& m)
 {
+    if (!ArgCountFits(m, 3))
+        return;
     const int count = m.InputArgCount();
-    if (count != 2 && count != 3)
-        return m.ReturnOutputArg(Variant());
     const double a = floatArg(m, 0);
     const double b = floatArg(m, 1);
     const double epsilon = count == 3 ? floatArg(m, 2) : 0;
@@ -132,9 +130,9 @@ void sameValue(void*, TatVirtualMachine& m)
 
 void isZero(void*, TatVirtualMachine& m)
 {
+    if (!ArgCountFits(m, 2))
+        return;
     const int count = m.InputArgCount();
-    if (count != 1 && count != 2)
-        return m.ReturnOutputArg(Variant());
     const double a = floatArg(m, 0);
     const double epsilon = count == 2 ? floatArg(m, 1) : 0;
     returnBool(m, mathlib::IsZero(a, epsilon));
@@ -142,9 +140,9 @@ void isZero(void*, TatVirtualMachine& m)
 
 void ifThen(void*, TatVirtualMachine& m)
 {
+    if (!ArgCountFits(m, 3))
+        return;
     const int count = m.InputArgCount();
-    if (count != 2 && count != 3)
-        return m.ReturnOutputArg(Variant());
     const bool value = m.GetInputArg(0).toBool();
     const int32_t whenTrue = intArg(m, 1);
     const int32_t whenFalse = count == 3 ? intArg(m, 2) : 0;
@@ -196,9 +194,9 @@ void roundTo(void*, TatVirtualMachine& m)
 
 void simpleRoundTo(void*, TatVirtualMachine& m)
 {
+    if (!ArgCountFits(m, 2))
+        return;
     const int count = m.InputArgCount();
-    if (count != 1 && count != 2)
-        return m.ReturnOutputArg(Variant());
     const double value = floatArg(m, 0);
     returnFloat(m, mathlib::SimpleRoundTo(value, count == 2 ? intArg(m, 1) : -2));
 }

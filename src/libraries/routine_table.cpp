@@ -1,6 +1,7 @@
 #include "libraries/routine_table.h"
 
 #include "engine/library.h"
+#include "engine/machine.h"
 #include "engine/registry.h"
 
 void DefineLibraryRoutines(TatClass* cls, std::span<const LibraryRoutine> routines, TatScripterLibrary* library)
@@ -8,4 +9,13 @@ void DefineLibraryRoutines(TatClass* cls, std::span<const LibraryRoutine> routin
     for (const LibraryRoutine& r : routines)
         cls->DefineMethod(QString::fromLatin1(r.name), r.argCount, r.resultKind, nullptr,
                           TMachineProc{r.code, library}, false, r.defArgCount, QString::fromLatin1(r.hint));
+}
+
+bool ArgCountFits(TatVirtualMachine& m, int argCount)
+{
+    const int count = m.InputArgCount();
+    if (count == argCount || count == argCount - 1)
+        return true;
+    m.ReturnOutputArg(Variant());
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The registration table of a library's script routines: one entry per
-// routine, in registration order. Internal to the default libraries.
+// The registration table of a library's script routines (one entry per
+// routine, in registration order) and the argument-count rule of routines
+// with a default argument. Internal to the default libraries.
 #include "engine/instructions.h"
 #include "engine/values.h"
 
@@ -8,6 +9,7 @@
 
 class TatClass;
 class TatScripterLibrary;
+class TatVirtualMachine;
 
 struct LibraryRoutine {
     const char* name;
@@ -21,3 +23,8 @@ struct LibraryRoutine {
 // Defines the routines on the library's class entry in table order, each
 // host routine called with the library as its data.
 void DefineLibraryRoutines(TatClass* cls, std::span<const LibraryRoutine> routines, TatScripterLibrary* library);
+
+// A routine with a default argument takes all its argCount arguments or all
+// but the last. For any other count it returns an empty value, and this
+// gives false.
+bool ArgCountFits(TatVirtualMachine& m, int argCount);

@@ -25,17 +25,6 @@ void returnAnsiText(TatVirtualMachine& m, const QString& v) { m.ReturnOutputArg(
 void returnInt(TatVirtualMachine& m, int32_t v) { m.ReturnOutputArg(Variant(v)); }
 void returnBool(TatVirtualMachine& m, bool v) { m.ReturnOutputArg(Variant(v)); }
 
-// A routine with a default argument takes all its arguments or all but the
-// last; any other count returns an empty value (false here).
-bool argCountFits(TatVirtualMachine& m, int argCount)
-{
-    const int count = m.InputArgCount();
-    if (count == argCount || count == argCount - 1)
-        return true;
-    m.ReturnOutputArg(Variant());
-    return false;
-}
-
 template<bool (*F)(const QString&, const QString&)>
 void textTest(void*, TatVirtualMachine& m)
 {
@@ -80,7 +69,7 @@ void stuffString(void*, TatVirtualMachine& m)
 
 void ifThen(void*, TatVirtualMachine& m)
 {
-    if (!argCountFits(m, 3))
+    if (!ArgCountFits(m, 3))
         return;
     const bool value = boolArg(m, 0);
     const QString whenTrue = textArg(m, 1);
@@ -105,7 +94,7 @@ void addToStringArray(void*, TatVirtualMachine& m)
 // options only when six arguments are given.
 void searchBuf(void*, TatVirtualMachine& m)
 {
-    if (!argCountFits(m, 6))
+    if (!ArgCountFits(m, 6))
         return;
     const QString buf = textArg(m, 0);
     const int32_t bufLen = intArg(m, 1);
@@ -118,7 +107,7 @@ void searchBuf(void*, TatVirtualMachine& m)
 
 void posEx(void*, TatVirtualMachine& m)
 {
-    if (!argCountFits(m, 3))
+    if (!ArgCountFits(m, 3))
         return;
     const QString subStr = textArg(m, 0);
     const QString s = textArg(m, 1);
@@ -133,7 +122,7 @@ int32_t soundexLength(TatVirtualMachine& m, int argCount)
 
 void soundex(void*, TatVirtualMachine& m)
 {
-    if (!argCountFits(m, 2))
+    if (!ArgCountFits(m, 2))
         return;
     const QString text = textArg(m, 0);
     returnText(m, strutils::Soundex(text, soundexLength(m, 2)));
@@ -141,7 +130,7 @@ void soundex(void*, TatVirtualMachine& m)
 
 void soundexInt(void*, TatVirtualMachine& m)
 {
-    if (!argCountFits(m, 2))
+    if (!ArgCountFits(m, 2))
         return;
     const QString text = textArg(m, 0);
     returnInt(m, strutils::SoundexInt(text, soundexLength(m, 2)));
@@ -157,7 +146,7 @@ void decodeSoundexWord(void*, TatVirtualMachine& m)
 
 void soundexSimilar(void*, TatVirtualMachine& m)
 {
-    if (!argCountFits(m, 3))
+    if (!ArgCountFits(m, 3))
         return;
     const QString text = textArg(m, 0);
     const QString other = textArg(m, 1);
@@ -166,7 +155,7 @@ void soundexSimilar(void*, TatVirtualMachine& m)
 
 void soundexCompare(void*, TatVirtualMachine& m)
 {
-    if (!argCountFits(m, 3))
+    if (!ArgCountFits(m, 3))
         return;
     const QString text = textArg(m, 0);
     const QString other = textArg(m, 1);
