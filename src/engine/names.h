@@ -1,6 +1,9 @@
 #pragma once
 // Name comparison of the engine: letters A to Z without regard to case,
-// every other character exactly (no locale), and a hash that agrees with it.
+// every other character exactly (no locale), as the run-time layer's UpCase
+// and SameText do, and a hash that agrees with it.
+#include "platform/rtl/asciicase.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstddef>
@@ -8,19 +11,9 @@
 
 namespace names {
 
-inline char16_t foldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+inline char16_t foldAscii(char16_t c) { return rtl::UpCase(c); }
 
-inline bool sameText(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return false;
-    const QChar* pa = a.data();
-    const QChar* pb = b.data();
-    for (qsizetype i = 0, n = a.size(); i < n; ++i)
-        if (foldAscii(pa[i].unicode()) != foldAscii(pb[i].unicode()))
-            return false;
-    return true;
-}
+inline bool sameText(QStringView a, QStringView b) { return rtl::SameText(a, b); }
 
 inline bool startsWithText(QStringView s, QStringView prefix)
 {
