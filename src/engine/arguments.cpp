@@ -75,7 +75,7 @@ TObject* TatVirtualMachine::GetInputArgAsObject(int index)
 void TatVirtualMachine::checkObjectClass(TObject* obj, TClass cls)
 {
     if (obj && cls && !obj->InheritsFrom(cls))
-        RuntimeError(QStringLiteral("Object is not of expected class '%1'").arg(cls->name()));
+        RuntimeError(ExpectedClassText(cls->name()));
 }
 
 TClass TatVirtualMachine::GetInputArgAsClass(int index)

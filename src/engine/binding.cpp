@@ -39,7 +39,8 @@ auto entryAround(const List* list, int hint, const QString& name) -> decltype(li
 {
     if (!list)
         return nullptr;
-    const int i = searchAround(hint, list->Count(), [&](int k) { return names::sameText(list->Items(k)->Name(), name); });
+    const int i = searchAround(hint, list->Count(),
+                               [&](int k) { return names::sameText(list->Items(k)->Name(), name); });
     return i >= 0 ? list->Items(i) : nullptr;
 }
 
@@ -262,12 +263,6 @@ struct LateTarget {
     TatMethod* method = nullptr;
 };
 
-QString objectRequired(LateKind kind, const QString& name)
-{
-    return kind == LateKind::Call ? QStringLiteral("Object or Record required to access method: '%1'").arg(name)
-                                  : QStringLiteral("Object or Record required to access property: '%1'").arg(name);
-}
-
 } // namespace
 
 // Settles the object of a late-bound access: true for the object path
@@ -289,7 +284,7 @@ static bool settleObject(TatVirtualMachine& m, TObject*& current, TatClass*& cur
             return true;
         }
     }
-    H::errorAt(m, r, objectRequired(kind, r.vString));
+    H::errorAt(m, r, ObjectRequiredText(kind == LateKind::Call, r.vString));
 }
 
 // Finds the class entry of the object (registering its class on first use)

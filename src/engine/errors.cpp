@@ -10,6 +10,17 @@ EatScripterRuntime::EatScripterRuntime(TatScript* script, int row, int col, cons
 {
 }
 
+QString ObjectRequiredText(bool method, const QString& name)
+{
+    return method ? QStringLiteral("Object or Record required to access method: '%1'").arg(name)
+                  : QStringLiteral("Object or Record required to access property: '%1'").arg(name);
+}
+
+QString ExpectedClassText(const QString& className)
+{
+    return QStringLiteral("Object is not of expected class '%1'").arg(className);
+}
+
 void RaiseScripterFatal(const QString& msg) { throw EatScripterFatal(msg); }
 void RaiseScriptInfoError(const QString& msg) { throw EatScriptInfoError(QStringLiteral("ScriptInfo ERROR\r\n") + msg); }
 void RaiseRuntimeError(const QString& msg) { throw EatRuntimeError(msg); }

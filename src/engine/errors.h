@@ -47,6 +47,12 @@ private:
     QString m_originalMessage;
 };
 
+// "Object or Record required to access method: '<name>'" ("property" for
+// a property access).
+QString ObjectRequiredText(bool method, const QString& name);
+// "Object is not of expected class '<className>'".
+QString ExpectedClassText(const QString& className);
+
 [[noreturn]] void RaiseScripterFatal(const QString& msg);
 [[noreturn]] void RaiseScriptInfoError(const QString& msg);
 [[noreturn]] void RaiseRuntimeError(const QString& msg);

@@ -18,8 +18,6 @@ using R = TSimplifiedCode;
 namespace {
 const QString kInvalidObjectReference = QStringLiteral("Invalid object reference");
 
-QString kindText(uint8_t kind) { return kind == mrCall ? QStringLiteral("method") : QStringLiteral("property"); }
-
 TLateBoundCache* bindingOf(const R& r) { return static_cast<TLateBoundCache*>(r.vPointer2); }
 } // namespace
 
@@ -238,10 +236,9 @@ R* H::hCallProc(M& m, R& r)
         TClass expected = memberClass ? memberClass->ClassRef() : nullptr;
         if (m.FCurrentObject) {
             if (expected && !m.FCurrentObject->InheritsFrom(expected))
-                errorAt(m, r, QStringLiteral("Object is not of expected class '%1'").arg(memberClass->Name()));
+                errorAt(m, r, ExpectedClassText(memberClass->Name()));
         } else if (expected && !m.FCurrentOleObject.deref().isInterface()) {
-            errorAt(m, r, QStringLiteral("Object or Record required to access %1: '%2'")
-                              .arg(kindText(b->kind), r.vString));
+            errorAt(m, r, ObjectRequiredText(b->kind == mrCall, r.vString));
         }
     }
     callMember(m, r);
@@ -282,11 +279,10 @@ R* H::hWithObject(M& m, R& r)
     TObject* object = objectOf(local(m, r.vInteger).deref());
     const TLateBoundCache* b = next->OpCode == inCallProc ? bindingOf(*next) : nullptr;
     if (!object)
-        errorAt(m, *next, QStringLiteral("Object or Record required to access %1: '%2'")
-                              .arg(kindText(b ? b->kind : uint8_t(mrCall)), next->vString));
+        errorAt(m, *next, ObjectRequiredText(!b || b->kind == mrCall, next->vString));
     if (b && next->Compute == &H::hCallProc && b->memberClass && b->memberClass->ClassRef()
         && !object->InheritsFrom(b->memberClass->ClassRef()))
-        errorAt(m, *next, QStringLiteral("Object is not of expected class '%1'").arg(b->memberClass->Name()));
+        errorAt(m, *next, ExpectedClassText(b->memberClass->Name()));
     next->vPointer = object;
     return r.Next;
 }
@@ -323,7 +319,7 @@ R* H::hCastClass(M& m, R& r)
     if (!object)
         errorAt(m, r, kInvalidObjectReference);
     if (!targetClass || !object->InheritsFrom(targetClass))
-        errorAt(m, r, QStringLiteral("Object is not of expected class '%1'").arg(r.vString));
+        errorAt(m, r, ExpectedClassText(r.vString));
     return r.Next;
 }
 

@@ -129,7 +129,7 @@ rtti::Value ScrPrepareValue(const rtti::TypeInfo* type, const Variant& value)
         TClass cls = type->asClass();
         TObject* obj = objectArgument(v);
         if (obj && cls && !obj->InheritsFrom(cls))
-            RaiseRuntimeError(QStringLiteral("Object is not of expected class '%1'").arg(cls->name()));
+            RaiseRuntimeError(ExpectedClassText(cls->name()));
         return Value::fromObject(obj, cls);
     }
     case rtti::tkEnumeration:
@@ -145,8 +145,7 @@ rtti::Value ScrPrepareValue(const rtti::TypeInfo* type, const Variant& value)
         if (const rtti::LazyType* lazy = type->asLazy()) {
             TObject* obj = objectArgument(v);
             if (obj && !obj->InheritsFrom(lazy->targetClass()))
-                RaiseRuntimeError(
-                    QStringLiteral("Object is not of expected class '%1'").arg(lazy->targetClass()->name()));
+                RaiseRuntimeError(ExpectedClassText(lazy->targetClass()->name()));
             Value out = Value::defaultOf(type);
             lazy->setObject(out.data(), obj);
             return out;
@@ -405,8 +404,7 @@ QString memberName(M& m)
 
 [[noreturn]] void objectRequired(M& m, bool method, const QString& name)
 {
-    m.RuntimeError(method ? QStringLiteral("Object or Record required to access method: '%1'").arg(name)
-                          : QStringLiteral("Object or Record required to access property: '%1'").arg(name));
+    m.RuntimeError(ObjectRequiredText(method, name));
 }
 
 // The method of the name that takes argc arguments: the first candidate

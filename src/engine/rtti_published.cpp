@@ -1,6 +1,7 @@
 // Published properties of host classes registered by class reference: the
 // class's published properties (its ancestors' included) become registry
 // properties whose accessors read and write them on the current object.
+#include "engine/errors.h"
 #include "engine/machine.h"
 #include "engine/names.h"
 #include "engine/registry.h"
@@ -35,7 +36,7 @@ TObject* publishedObject(M& m, const TatProperty& p)
 {
     TObject* obj = m.CurrentObject();
     if (!obj)
-        m.RuntimeError(QStringLiteral("Object or Record required to access property: '%1'").arg(p.Name()));
+        m.RuntimeError(ObjectRequiredText(false, p.Name()));
     return obj;
 }
 
