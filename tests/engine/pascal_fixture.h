@@ -52,12 +52,7 @@ struct PascalHost {
     // The message of the compile error the text gives ("" when none).
     QString compileError(const QString& text)
     {
-        try {
-            compile(text);
-        } catch (const Exception& e) {
-            return e.message();
-        }
-        return QString();
+        return errorText([&] { compile(text); });
     }
 };
 
