@@ -15,14 +15,6 @@ constexpr double HalfPi = 1.5707963267948966;
 // The checked steps. Each raises what an unmasked invalid-operation,
 // zero-divide or overflow exception would raise for that step.
 
-// A finite computation whose result left the double range.
-double overflowChecked(double r)
-{
-    if (std::isinf(r))
-        rtl::raiseOverflow();
-    return r;
-}
-
 // A result that is NaN although no operand was: an invalid operation.
 double invalidChecked(double r, double operand)
 {
