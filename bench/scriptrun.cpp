@@ -11,7 +11,6 @@
 #include "engine/values.h"
 #include "libraries/default_libraries.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -36,26 +35,6 @@ private:
     char FBuffer[1 << 16];
 };
 
-// The lines of a UTF-8 file, without a byte-order mark; CR LF, LF and CR
-// all end a line.
-bool readLines(const char* path, QStringList& lines, QString& error)
-{
-    QFile file(QString::fromLocal8Bit(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString());
-        return false;
-    }
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return true;
-}
-
 int fail(const QString& text)
 {
     std::fflush(stdout);
@@ -74,9 +53,11 @@ int main(int argc, char** argv)
         return 2;
     }
     QStringList lines;
-    QString error;
-    if (!readLines(argv[1], lines, error))
-        return fail(error);
+    try {
+        lines = ReadSourceLines(QString::fromLocal8Bit(argv[1]));
+    } catch (const Exception& e) {
+        return fail(e.message());
+    }
 
     RegisterDefaultLibraries();
     Output output;

@@ -1,8 +1,11 @@
 #include "engine/library.h"
 #include "engine/names.h"
+#include "engine/parser.h"
+#include "platform/rtl/exceptions.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 VORN_CLASS_IMPL(TatScripterLibrary, TObject)
@@ -79,6 +82,17 @@ QString ExpandPathMacro(const QString& s)
         return folder + s.mid(9);
     }
     return s;
+}
+
+QStringList ReadSourceLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EOSError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return StringsFromText(text);
 }
 
 // ---------------------------------------------------------------------------

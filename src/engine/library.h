@@ -164,6 +164,9 @@ private:
 QString ExpandPathMacro(const QString& s);
 // The program's folder, without a trailing delimiter.
 QString ApplicationFolder();
+// The lines of a UTF-8 script file (a byte-order mark is skipped; CR LF, LF
+// and CR end a line); EOSError "Cannot open file ..." when it cannot be read.
+QStringList ReadSourceLines(const QString& path);
 
 // ---------------------------------------------------------------------------
 // Scripts as library units

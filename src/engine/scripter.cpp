@@ -8,7 +8,6 @@
 #include "engine/names.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -218,24 +217,6 @@ QString findFileInSearchPath(const QStringList& searchPath, const QString& name1
     }
     return QString();
 }
-
-// The lines of a UTF-8 text file (a byte-order mark is skipped); a file
-// that cannot be read raises the file error.
-QStringList readSourceLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EOSError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 } // namespace
 
 void TatCustomScripter::createDefaultLibraries()
@@ -365,7 +346,7 @@ TatScripterLibrary* TatCustomScripter::LoadLibrary(const QString& libraryName, b
                 if (compiledFile)
                     hooks.LoadCodeFromFile(script, path);
                 else
-                    script->SetSourceCode(readSourceLines(path));
+                    script->SetSourceCode(ReadSourceLines(path));
                 result = hooks.SelfRegisterAsLibrary(script, libraryName);
                 script->SetFileName(path);
                 FLoadedScripts.push_back(script);
