@@ -793,35 +793,9 @@ void H::indexedLoad(M& m, const R& r, const Variant& v, int k, int n, int indexB
     const int outputBase = indexBase + n;
     if (outputBase >= M::StackSize)
         m.stackOverflow();
-    TObject* savedObject = m.FCurrentObject;
-    TatClass* savedClass = m.FCurrentClass;
-    const int savedArgBase = m.FCurrentInputArgBase, savedIndexBase = m.FCurrentArrayIndexBase;
-    const int savedOutput = m.FOutputBase, savedTop = m.FStackTop;
-    auto restore = [&]() {
-        m.FCurrentObject = savedObject;
-        m.FCurrentClass = savedClass;
-        m.FCurrentInputArgBase = savedArgBase;
-        m.FCurrentArrayIndexBase = savedIndexBase;
-        m.FOutputBase = savedOutput;
-        m.FStackTop = savedTop;
-        m.FTempCurrentPropertyName.clear();
-    };
-    m.FCurrentArrayIndexBase = indexBase + k - 1;
-    m.FCurrentInputArgBase = m.FCurrentArrayIndexBase;
-    m.FOutputBase = outputBase;
-    m.FStackTop = outputBase;
     m.FProcStack[outputBase].setNull();
-    m.FCurrentObject = object;
-    m.FCurrentClass = nullptr;
-    m.FTempCurrentPropertyName = p->Name();
-    try {
-        p->Getter()(m);
-    } catch (...) {
-        restore();
-        throw;
-    }
+    runDefaultAccessor(m, *p, p->Getter(), object, indexBase + k - 1, indexBase + k - 1, outputBase);
     result = m.FProcStack[outputBase].deref();
-    restore();
 }
 
 void H::indexedStore(M& m, const R& r, Variant& target, int k, int n, int indexBase)
@@ -866,6 +840,12 @@ void H::indexedStore(M& m, const R& r, Variant& target, int k, int n, int indexB
         m.stackOverflow();
     for (int j = 0; j < count && k > 1; ++j)
         m.FProcStack[valueSlot + 1 + j] = m.FProcStack[indexBase + k - 1 + j];
+    runDefaultAccessor(m, *p, p->Setter(), object, valueSlot, valueSlot + 1, outputBase);
+}
+
+void H::runDefaultAccessor(M& m, const TatProperty& p, const TMachineProc& accessor, TObject* object, int argBase,
+                           int indexBase, int outputBase)
+{
     TObject* savedObject = m.FCurrentObject;
     TatClass* savedClass = m.FCurrentClass;
     const int savedArgBase = m.FCurrentInputArgBase, savedIndexBase = m.FCurrentArrayIndexBase;
@@ -879,15 +859,15 @@ void H::indexedStore(M& m, const R& r, Variant& target, int k, int n, int indexB
         m.FStackTop = savedTop;
         m.FTempCurrentPropertyName.clear();
     };
-    m.FCurrentInputArgBase = valueSlot;
-    m.FCurrentArrayIndexBase = valueSlot + 1;
+    m.FCurrentInputArgBase = argBase;
+    m.FCurrentArrayIndexBase = indexBase;
     m.FOutputBase = outputBase;
     m.FStackTop = outputBase;
     m.FCurrentObject = object;
     m.FCurrentClass = nullptr;
-    m.FTempCurrentPropertyName = p->Name();
+    m.FTempCurrentPropertyName = p.Name();
     try {
-        p->Setter()(m);
+        accessor(m);
     } catch (...) {
         restore();
         throw;

@@ -189,6 +189,11 @@ struct TatMachineHandlers {
     // --- Indexed access -------------------------------------------------------------
     static void indexedLoad(M& m, const R& r, const Variant& v, int k, int n, int indexBase, Variant& result);
     static void indexedStore(M& m, const R& r, Variant& target, int k, int n, int indexBase);
+    // Runs the accessor of the object's default property with its arguments
+    // from argBase, its indexes from indexBase and its result slot (the
+    // stack top meanwhile) at outputBase, then restores the call context.
+    static void runDefaultAccessor(M& m, const TatProperty& p, const TMachineProc& accessor, TObject* object,
+                                   int argBase, int indexBase, int outputBase);
 
     // --- Try blocks ------------------------------------------------------------------
     enum class InnerEnd { Stop, Nil, Left };
