@@ -199,15 +199,6 @@ inline void store(Variant& v, const Num& n, bool truth)
 
 // --- Specialised runs: operands and results --------------------------------------
 
-// Variant types whose value owns nothing: overwritten in place.
-constexpr uint64_t ScalarTypes = (1ull << varEmpty) | (1ull << varNull) | (1ull << varSmallint) | (1ull << varInteger)
-                                 | (1ull << varSingle) | (1ull << varDouble) | (1ull << varCurrency)
-                                 | (1ull << varDate) | (1ull << varBoolean) | (1ull << varShortInt)
-                                 | (1ull << varByte) | (1ull << varWord) | (1ull << varLongWord)
-                                 | (1ull << varInt64) | (1ull << varUInt64);
-
-[[gnu::always_inline]] inline bool scalar(uint16_t vt) { return vt < 64 && ((ScalarTypes >> vt) & 1); }
-
 [[gnu::always_inline]] inline bool isInt(uint16_t vt) { return vt == varInteger || vt == varInt64; }
 
 [[gnu::always_inline]] inline bool isNumber(uint16_t vt) { return vt == varInteger || vt == varInt64 || vt == varDouble; }
@@ -403,7 +394,7 @@ R* H::hFusedOp(M& m, R& r)
                     return hFused<Op>(m, r);
                 m.FStackTop = rest + newTop;
                 const uint16_t td = dst->vt();
-                if (td != varInt64 && !scalar(td)) [[unlikely]]
+                if (td != varInt64 && !fastvalue::plain(td)) [[unlikely]]
                     return putIntAndGoOn(m, r, *dst, v, false);
                 new (dst) Variant(Variant::fromInt64(v));
                 return goOn(m, r);
@@ -432,7 +423,7 @@ R* H::hFusedOp(M& m, R& r)
             return hFused<Op>(m, r);
         m.FStackTop = rest + newTop;
         const uint16_t td = dst->vt();
-        if (td != varDouble && !scalar(td)) [[unlikely]]
+        if (td != varDouble && !fastvalue::plain(td)) [[unlikely]]
             return putDoubleAndGoOn(m, r, *dst, v);
         new (dst) Variant(v);
         return goOn(m, r);
