@@ -30,6 +30,15 @@ struct AsmProgram {
     }
 };
 
+// A program whose function F (with the arguments and locals named, "a,b")
+// runs body, which starts on line 4; the main block does nothing.
+inline QString functionProgram(const QString& body, const QString& args = QString(), const QString& locals = QString())
+{
+    return QStringLiteral(".globals\n jump main\n.routine F function args=%1 locals=%2\n%3\n ret\nmain:\n"
+                          ".routine ___MAIN___\n ret\n")
+        .arg(args, locals, body);
+}
+
 // The message of the exception a callable raises ("" when none), and its class.
 template<class F>
 QString errorText(F&& f, QString* className = nullptr)

@@ -319,9 +319,7 @@ pushvar 2)";
          13},
     };
     for (const auto& c : cases) {
-        const QString text = withPositions(
-            QStringLiteral(".globals\njump main\n.routine F function locals=a,b,c,d\n%1\nret\nmain:\n.routine ___MAIN___\nret\n")
-                .arg(c.body));
+        const QString text = withPositions(functionProgram(c.body, QString(), QStringLiteral("a,b,c,d")));
         for (Mode mode : {Mode::Fused, Mode::Hooked}) {
             AsmProgram p(text);
             p.machine()->SetCallExecHookEvent(mode == Mode::Hooked);
@@ -509,10 +507,9 @@ TEST(FusedRuns, AtTheStackLimitRunsRaiseThePlainOverflow)
             QStringList names;
             for (int i = 0; i < locals; ++i)
                 names << QStringLiteral("v%1").arg(i);
-            const QString text = QStringLiteral(".globals\njump main\n.routine F function locals=%1\n"
-                                                "storevarinteger 0 5\n%2\npushint 1\narrayof 1\nret\nmain:\n"
-                                                ".routine ___MAIN___\nret\n")
-                                     .arg(names.join(u','), QString::fromLatin1(run));
+            const QString text = functionProgram(
+                QStringLiteral("storevarinteger 0 5\n%1\npushint 1\narrayof 1").arg(QString::fromLatin1(run)), QString(),
+                names.join(u','));
             const QString fused = runF(text, Mode::Fused, 1);
             EXPECT_EQ(fused, runF(text, Mode::Hooked, 1)) << run << ' ' << locals;
             EXPECT_EQ(fused.contains(QLatin1String("Script stack overflow")), locals == TatVirtualMachine::StackSize - 1)

@@ -5,14 +5,6 @@
 
 namespace {
 
-// Wraps instructions into a script whose function F leaves one value.
-QString function(const QString& body, const QString& args = QString())
-{
-    return QStringLiteral(".globals\n jump main\n.routine F function args=%1\n%2\n ret\nmain:\n.routine ___MAIN___\n ret\n")
-        .arg(args, body);
-}
-
-
 const char* const kFib = R"(
   .globals
   jump main
@@ -111,7 +103,7 @@ TEST(MachinePrograms, OperatorsFollowTheValueRules)
         {"pushint -7\n pushint 2\n operdiv", "Integer:-3"},
         {"pushint -7\n pushint 2\n opermod", "Integer:-1"},
         {"pushdouble 2.5\n pushint 1\n operdiv", "Integer:2"},
-        // Shifts work in 64 bits (the text rule).
+        // Shifts work in 64 bits.
         {"pushint 1\n pushint 40\n opershl", "1099511627776"},
         {"pushint -1\n pushint 60\n opershr", "Integer:15"},
         {"pushint 2\n pushint 10\n operexp", "Double:1024"},
@@ -153,10 +145,8 @@ TEST(MachinePrograms, OperatorsFollowTheValueRules)
         {"pushint 4\n duplicate\n opermul", "16"},
     };
     for (const Case& c : cases) {
-        // Locals for the array cases.
-        const QString body = QString::fromLatin1(c.body);
-        AsmProgram p(QStringLiteral(".globals\n jump main\n.routine F function locals=a\n%1\n ret\nmain:\n.routine ___MAIN___\n ret\n")
-                         .arg(body));
+        // A local for the array cases.
+        AsmProgram p(functionProgram(QString::fromLatin1(c.body), QString(), QStringLiteral("a")));
         EXPECT_EQ(VariantToDisplayText(p.run(QStringLiteral("F"))), QString::fromLatin1(c.expected)) << c.body;
     }
 }
@@ -165,8 +155,7 @@ TEST(MachinePrograms, IndexingErrors)
 {
     auto failure = [](const char* body) {
         return errorText([&] {
-            AsmProgram p(QStringLiteral(".globals\n jump main\n.routine F function locals=a\n%1\n ret\nmain:\n.routine ___MAIN___\n ret\n")
-                             .arg(QString::fromLatin1(body)));
+            AsmProgram p(functionProgram(QString::fromLatin1(body), QString(), QStringLiteral("a")));
             p.run(QStringLiteral("F"));
         });
     };
@@ -190,8 +179,8 @@ TEST(MachinePrograms, FoldedRecordsGiveTheResultOfThePairTheyReplace)
     };
     for (const Case& c : cases) {
         auto run = [](const char* body) {
-            AsmProgram p(QStringLiteral(".globals\n jump main\n.routine F function locals=a,b\n%1\n pushvar 0\n ret\nmain:\n.routine ___MAIN___\n ret\n")
-                             .arg(QString::fromLatin1(body)));
+            AsmProgram p(functionProgram(QString::fromLatin1(body) + QStringLiteral("\n pushvar 0"), QString(),
+                                         QStringLiteral("a,b")));
             return VariantToDisplayText(p.run(QStringLiteral("F")));
         };
         EXPECT_EQ(run(c.folded), run(c.plain)) << c.folded;
@@ -379,8 +368,7 @@ TEST(MachinePrograms, FusedStepLeavingATryBlockStoresAfterTheFinallyPart)
 
 TEST(MachinePrograms, ErrorsInsideFusedExpressionsNameTheirOwnRecord)
 {
-    AsmProgram p(function(QStringLiteral("pushint 1 @2:1\n pushint 0 @2:5\n operslash @2:9\n storevar 0 @2:12"),
-                          QString()));
+    AsmProgram p(functionProgram(QStringLiteral("pushint 1 @2:1\n pushint 0 @2:5\n operslash @2:9\n storevar 0 @2:12")));
     const QString message = errorText([&] { p.run(QStringLiteral("F")); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("RUNTIME ERROR\r\nFloating point division by zero when evaluating instruction OperSlash")))
         << qPrintable(message);
@@ -486,7 +474,7 @@ TEST(MachinePrograms, ResultsByCount)
 
 TEST_F(Machine, DivisionByZeroWithoutHandlerReportsInstructionStackAndPosition)
 {
-    p.build(function(QStringLiteral("pushint 7 @2:3\n pushint 0 @2:8\n operdiv @3:5"), QStringLiteral("a,b")));
+    p.build(functionProgram(QStringLiteral("pushint 7 @2:3\n pushint 0 @2:8\n operdiv @3:5"), QStringLiteral("a,b")));
     QString cls;
     const QString message = errorText(
         [&] { p.machine()->ExecuteSubroutine(QStringLiteral("F"), Variant::arrayOf({Variant(int32_t(4)), Variant(QStringLiteral("s"))})); },
@@ -517,7 +505,7 @@ TEST_F(Machine, DivisionByZeroWithoutHandlerReportsInstructionStackAndPosition)
 
 TEST_F(Machine, StackTextShowsTheTopFourValues)
 {
-    p.build(function(QStringLiteral("pushint 1\n pushint 0\n operdiv"), QStringLiteral("a,b,c,d,e")));
+    p.build(functionProgram(QStringLiteral("pushint 1\n pushint 0\n operdiv"), QStringLiteral("a,b,c,d,e")));
     const QString message = errorText([&] {
         p.machine()->ExecuteSubroutine(QStringLiteral("F"), Variant::arrayOf({Variant(1), Variant(2), Variant(3),
                                                                                Variant(4), Variant(5)}));
@@ -903,7 +891,7 @@ TEST_F(Machine, EventsAroundARun)
 
 TEST_F(Machine, ExecHookFiresAfterEachRecord)
 {
-    p.build(function(QStringLiteral("pushint 1\n pushint 2\n operadd")));
+    p.build(functionProgram(QStringLiteral("pushint 1\n pushint 2\n operadd")));
     int hooks = 0;
     p.machine()->OnExecHook = [&](TatVirtualMachine*) { ++hooks; };
     p.machine()->SetCallExecHookEvent(true);

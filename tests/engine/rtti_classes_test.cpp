@@ -151,8 +151,7 @@ TEST_F(RttiClasses, RecursionFollowsClassesAndEnumerations)
     // The enumeration's values are global constants.
     AsmProgram p;
     p.scripter.DefineClassByRTTI(TRcBox::StaticClass(), roNone, true);
-    p.build(QStringLiteral(".globals\n jump main\n.routine F function\n callglobal get rsDark 0\n pushoutput 0\n ret\n"
-                           "main:\n.routine ___MAIN___\n ret\n"));
+    p.build(functionProgram(QStringLiteral(" callglobal get rsDark 0\n pushoutput 0")));
     EXPECT_EQ(p.run(QStringLiteral("F")).toInt32(), 2);
 }
 

@@ -28,8 +28,7 @@ struct RttiScripts : ::testing::Test {
                 const Variant& c = Variant::null())
     {
         p.script->Clear();
-        p.build(QStringLiteral(".globals\n jump main\n.routine F args=a,b,c locals=x,y function\n") + body
-                + QStringLiteral("\n ret\nmain:\n.routine ___MAIN___\n ret\n"));
+        p.build(functionProgram(body, QStringLiteral("a,b,c"), QStringLiteral("x,y")));
         return p.machine()->ExecuteSubroutine(QStringLiteral("F"), Variant::arrayOf({a, b, c}));
     }
     QString failure(const QString& body, const Variant& a = Variant::null(), const Variant& b = Variant::null())
