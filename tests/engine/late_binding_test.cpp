@@ -347,9 +347,7 @@ TEST_F(LateBinding, BindingByNameReportsMissingMembers)
     TatClass* c = q.scripter.DefineClass(TTestShape::StaticClass());
     c->DefineMethod(QStringLiteral("First"), 0, tkNone, nullptr, MachineMethod<&ShapeHost::Nothing>(&host));
     c->DefineMethod(QStringLiteral("Second"), 0, tkNone, nullptr, MachineMethod<&ShapeHost::Nothing>(&host));
-    TatAssembler a(*q.script);
-    a.Assemble(QStringLiteral(".globals\n jump main\nmain:\n.routine ___MAIN___\n pushint 0\n callproc call TTestShape.Second 0\n ret\n"));
-    a.Finish();
+    q.build(QStringLiteral(".globals\n jump main\nmain:\n.routine ___MAIN___\n pushint 0\n callproc call TTestShape.Second 0\n ret\n"));
     TSimplifiedCode* call = q.script->FirstInstruction();
     while (call->OpCode != inCallProc)
         call = call->Next;
@@ -359,9 +357,7 @@ TEST_F(LateBinding, BindingByNameReportsMissingMembers)
     AsmProgram r;
     TatClass* c2 = r.scripter.DefineClass(TTestShape::StaticClass());
     c2->DefineMethod(QStringLiteral("Only"), 0, tkNone, nullptr, MachineMethod<&ShapeHost::Nothing>(&host));
-    TatAssembler b(*r.script);
-    b.Assemble(QStringLiteral(".globals\n jump main\nmain:\n.routine ___MAIN___\n pushint 0\n castclass TTestShape\n ret\n"));
-    b.Finish();
+    r.build(QStringLiteral(".globals\n jump main\nmain:\n.routine ___MAIN___\n pushint 0\n castclass TTestShape\n ret\n"));
     TSimplifiedCode* cast = r.script->FirstInstruction();
     while (cast->OpCode != inCastClass)
         cast = cast->Next;

@@ -1,9 +1,7 @@
-#include "engine/errors.h"
+#include "engine_fixture.h"
 #include "engine/instructions.h"
 #include "engine/values.h"
 #include "platform/rtti/object.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -83,8 +81,7 @@ TEST(Values, OperatorRoutines)
 {
     EXPECT_EQ(VariantConcat(Variant::null(), Variant(QStringLiteral("x"))).toString(), QStringLiteral("x"));
     EXPECT_EQ(VariantShr(Variant(-1), Variant(60)).toInt64(), 15);
-    // The text rule: a 64-bit shift (see the report: the edge list of the
-    // handlers says 0 for this case).
+    // Shifts work in 64 bits: 1 shl 40 is not 0.
     EXPECT_EQ(VariantShl(Variant(1), Variant(40)).toInt64(), int64_t(1) << 40);
     EXPECT_EQ(VariantIntOr(Variant(true), Variant(false)).toInt32(), -1);
     EXPECT_FALSE(VariantIsZero(Variant(true)));
@@ -145,16 +142,8 @@ TEST(Values, HostOpenArrays)
     EXPECT_EQ(VarRecToVariant(TVarRec(&v)).toInt32(), 3);
     EXPECT_EQ(VarRecToVariant(TVarRec::currency(25000)).vt(), varCurrency);
     QString cls;
-    auto message = [&] {
-        try {
-            VarRecToVariant(TVarRec::ofKind(TVarRec::vtPointer));
-        } catch (const Exception& e) {
-            cls = QString::fromLatin1(e.className());
-            return e.message();
-        }
-        return QString();
-    }();
-    EXPECT_EQ(message, QStringLiteral("Unsupported parameter type in array of const: 5"));
+    EXPECT_EQ(errorText([] { VarRecToVariant(TVarRec::ofKind(TVarRec::vtPointer)); }, &cls),
+              QStringLiteral("Unsupported parameter type in array of const: 5"));
     EXPECT_EQ(cls, QStringLiteral("EatScripterFatal"));
 }
 
