@@ -2,41 +2,16 @@
 // scripts compiled by a TatScripter: methods, properties, the default
 // indexed property, enumeration constants, records through wrappers,
 // freeing rules and error texts.
-#include "engine/errors.h"
-#include "engine/machine.h"
 #include "engine/objects.h"
-#include "engine/scripter.h"
-#include "engine/values.h"
+#include "pascal_fixture.h"
 #include "rtti_host_classes.h"
-
-#include <gtest/gtest.h>
 
 using namespace rttihost;
 
 namespace {
 
-// A Pascal scripter with WriteLn(x) writing into a buffer.
-struct PascalRunner {
-    TatScripter scripter;
-    QString output;
-
-    PascalRunner()
-    {
-        scripter.DefineMethod(QStringLiteral("WriteLn"), 1, tkNone, nullptr, MachineMethod<&PascalRunner::writeLn>(this));
-    }
-    void writeLn(TatVirtualMachine& m) { output += VariantToString(m.GetInputArg(0)) + u'\n'; }
-    QString run(const QString& text)
-    {
-        output.clear();
-        scripter.SetSourceCode(text.split(u'\n'));
-        scripter.Compile();
-        scripter.Execute();
-        return output;
-    }
-};
-
 struct RttiPascal : ::testing::Test {
-    PascalRunner h;
+    PascalHost h;
     TRcBox box{QStringLiteral("host"), 3};
     TRcFixedBox fixed;
 

@@ -1,10 +1,10 @@
 // The scripter component: its state after construction, the vocabulary a
 // host registers, its guards while a script runs, its events, and Pascal
 // scripts compiled and run through it.
-#include "engine_fixture.h"
 #include "engine/codegen.h"
 #include "engine/library.h"
 #include "engine/objects.h"
+#include "pascal_fixture.h"
 #include "platform/rtti/typeof.h"
 
 VORN_ENUM(TScripterTestLevel, Low, Mid, High)
@@ -274,21 +274,7 @@ TEST(ScripterEvents, UnknownElementsGoToTheHandler)
 // Pascal scripts through the scripter
 
 // A scripter with a WriteLn(x) that collects the display texts.
-struct Pascal : ::testing::Test {
-    TatScripter scripter;
-    QStringList out;
-
-    Pascal()
-    {
-        scripter.DefineMethod(QStringLiteral("WriteLn"), 1, tkNone, nullptr, MachineMethod<&Pascal::writeLn>(this));
-    }
-    void writeLn(TatVirtualMachine& m) { out << VariantToString(m.GetInputArg(0)); }
-    void compile(const QString& source)
-    {
-        scripter.SetSourceCode(source.split(u'\n'));
-        scripter.Compile();
-    }
-};
+struct Pascal : ::testing::Test, PascalHost {};
 
 TEST_F(Pascal, CompileAndRunRoundTrip)
 {
@@ -308,7 +294,7 @@ begin
 end.)"));
     EXPECT_TRUE(scripter.Compiled());
     scripter.Execute();
-    EXPECT_EQ(out, (QStringList{"1", "2", "24", "120", "720"}));
+    EXPECT_EQ(output, QStringLiteral("1\n2\n24\n120\n720\n"));
     // A routine by name, with its argument.
     EXPECT_EQ(scripter.ExecuteSubroutine(QStringLiteral("Fact"), Variant(int32_t(10))).toInt64(), 3628800);
     // The same source compiles to the same records.
