@@ -12,16 +12,13 @@
 #include "engine/scriptinfo.h"
 #include "engine/values.h"
 
+#include "common/qstring_print.h"
+
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <ostream>
 
-// Readable texts in test failures.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 struct PascalHost {
     TatScripter scripter;

@@ -9,13 +9,14 @@
 #include "engine/scripter.h"
 #include "engine/values.h"
 
+#include "common/qstring_print.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 struct ScriptRunner {
     TatScripter scripter;

@@ -1,14 +1,11 @@
 #pragma once
 // Test helpers of the run-time layer: readable QString values in failures
 // and the message of an expected EConvertError.
+#include "common/qstring_print.h"
 #include "platform/rtl/exceptions.h"
 #include <QString>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // The message of the EConvertError that f raises, or "<no error>".
 template <typename F>
