@@ -3,8 +3,8 @@
 // compile takes. The routines the script calls are registered as host
 // routines that do nothing; its uses clause is answered by the host.
 //   compile_bench [lines] [runs]
-#include "engine/machine.h"
-#include "engine/script.h"
+#include "engine/vm/machine.h"
+#include "engine/compiler/script.h"
 #include "engine/scripter.h"
 #include "generated_script.h"
 

@@ -1,8 +1,8 @@
 // Parses a generated Pascal script of about 10,000 lines with the Pascal
 // grammar and prints the time the parse takes.
 //   parser_bench [lines] [runs]
-#include "engine/parser.h"
-#include "engine/pascal_grammar.h"
+#include "engine/compiler/parser.h"
+#include "engine/pascal/pascal_grammar.h"
 #include "generated_script.h"
 
 #include <QElapsedTimer>

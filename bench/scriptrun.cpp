@@ -5,8 +5,8 @@
 // WriteLn). A compile or run-time error prints the error's text with its
 // position on standard error, and the exit status is 1.
 #include "engine/errors.h"
-#include "engine/machine.h"
-#include "engine/registry.h"
+#include "engine/vm/machine.h"
+#include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "libraries/default_libraries.h"

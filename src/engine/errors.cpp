@@ -1,8 +1,8 @@
 #include "engine/errors.h"
-#include "engine/machine.h"
-#include "engine/script.h"
+#include "engine/vm/machine.h"
+#include "engine/compiler/script.h"
 #include "engine/scripter.h"
-#include "engine/scriptinfo.h"
+#include "engine/host/scriptinfo.h"
 
 EatScripterRuntime::EatScripterRuntime(TatScript* script, int row, int col, const QString& msg)
     : Exception(QStringLiteral("RUNTIME ERROR\r\n%1\r\nPosition: %2, %3").arg(msg).arg(row).arg(col)),

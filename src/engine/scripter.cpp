@@ -1,10 +1,10 @@
 #include "engine/scripter.h"
 #include "engine/errors.h"
-#include "engine/machine.h"
-#include "engine/objects.h"
-#include "engine/pascal_script.h"
-#include "engine/script.h"
-#include "engine/scriptinfo.h"
+#include "engine/vm/machine.h"
+#include "engine/host/objects.h"
+#include "engine/pascal/pascal_script.h"
+#include "engine/compiler/script.h"
+#include "engine/host/scriptinfo.h"
 #include "engine/names.h"
 
 #include <QDir>

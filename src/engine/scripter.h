@@ -14,10 +14,10 @@
 //
 // Compiled-code streams, watches, the event bridge and the debugger's
 // commands extend this class.
-#include "engine/instructions.h"
-#include "engine/library.h"
-#include "engine/registry.h"
-#include "engine/rtti_options.h"
+#include "engine/vm/instructions.h"
+#include "engine/host/library.h"
+#include "engine/host/registry.h"
+#include "engine/host/rtti_options.h"
 #include "engine/values.h"
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"

@@ -3,7 +3,7 @@
 // for host-routine arguments, the operator routines behind the machine's
 // instructions, object references and by-reference values inside variants,
 // display texts, the host's open arrays, and source-position decoding.
-#include "engine/instructions.h"
+#include "engine/vm/instructions.h"
 #include "platform/variant/variant.h"
 #include <QString>
 #include <QUuid>

@@ -1,5 +1,5 @@
 #include "libraries/default_libraries.h"
-#include "engine/library.h"
+#include "engine/host/library.h"
 #include "libraries/general_library.h"
 #include "libraries/math_library.h"
 #include "libraries/strutils_library.h"

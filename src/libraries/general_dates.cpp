@@ -2,7 +2,7 @@
 // are date values (the variant date type).
 #include "libraries/general_routines.h"
 
-#include "engine/machine.h"
+#include "engine/vm/machine.h"
 #include "platform/rtl/datetime.h"
 
 namespace general {

@@ -5,8 +5,8 @@
 #include "libraries/general_routines.h"
 #include "libraries/textfile.h"
 
-#include "engine/machine.h"
-#include "engine/rtti_dispatch.h"
+#include "engine/vm/machine.h"
+#include "engine/host/rtti_dispatch.h"
 #include "engine/values.h"
 
 #include <memory>

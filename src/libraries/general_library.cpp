@@ -7,7 +7,7 @@
 #include "libraries/routine_table.h"
 #include "libraries/textfile.h"
 
-#include "engine/registry.h"
+#include "engine/host/registry.h"
 #include "engine/scripter.h"
 
 #include <vector>

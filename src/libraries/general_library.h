@@ -5,7 +5,7 @@
 // properties that describe the last exception, and TObject's Create and
 // Free. A default library: every scripter creates it, so its routines need
 // no uses clause.
-#include "engine/library.h"
+#include "engine/host/library.h"
 
 class TatSystemLibrary : public TatScripterLibrary {
     VORN_CLASS(TatSystemLibrary)

@@ -2,7 +2,7 @@
 // The routines of the library "General", one host routine per script
 // routine (data: the library instance), registered in general_library.cpp.
 // Internal to the library.
-#include "engine/instructions.h"
+#include "engine/vm/instructions.h"
 
 class TatVirtualMachine;
 

@@ -3,7 +3,7 @@
 #include "libraries/strutils_routines.h"
 
 #include "engine/errors.h"
-#include "engine/machine.h"
+#include "engine/vm/machine.h"
 #include "engine/values.h"
 #include "platform/rtl/asciicase.h"
 #include "platform/rtl/format.h"

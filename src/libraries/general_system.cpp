@@ -6,9 +6,9 @@
 #include "libraries/textfile.h"
 
 #include "engine/errors.h"
-#include "engine/machine.h"
-#include "engine/registry.h"
-#include "engine/rtti_dispatch.h"
+#include "engine/vm/machine.h"
+#include "engine/host/registry.h"
+#include "engine/host/rtti_dispatch.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
 

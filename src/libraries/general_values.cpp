@@ -5,7 +5,7 @@
 #include "libraries/delphi_random.h"
 
 #include "engine/errors.h"
-#include "engine/machine.h"
+#include "engine/vm/machine.h"
 #include "engine/values.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"

@@ -2,8 +2,8 @@
 #include "libraries/math_routines.h"
 #include "libraries/routine_table.h"
 
-#include "engine/machine.h"
-#include "engine/registry.h"
+#include "engine/vm/machine.h"
+#include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "platform/rtl/exceptions.h"

@@ -1,8 +1,8 @@
 #include "libraries/routine_table.h"
 
-#include "engine/library.h"
-#include "engine/machine.h"
-#include "engine/registry.h"
+#include "engine/host/library.h"
+#include "engine/vm/machine.h"
+#include "engine/host/registry.h"
 
 void DefineLibraryRoutines(TatClass* cls, std::span<const LibraryRoutine> routines, TatScripterLibrary* library)
 {

@@ -2,7 +2,7 @@
 // The registration table of a library's script routines (one entry per
 // routine, in registration order) and the argument-count rule of routines
 // with a default argument. Internal to the default libraries.
-#include "engine/instructions.h"
+#include "engine/vm/instructions.h"
 #include "engine/values.h"
 
 #include <span>

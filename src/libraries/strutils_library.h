@@ -3,7 +3,7 @@
 // WordDelimiters and the search-option constants on the library's own class
 // entry. Registered after "Math", so its IfThen is the one an unqualified
 // call reaches.
-#include "engine/library.h"
+#include "engine/host/library.h"
 
 class TatStrUtilsLibrary : public TatScripterLibrary {
     VORN_CLASS(TatStrUtilsLibrary)

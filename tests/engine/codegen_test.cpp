@@ -2,8 +2,8 @@
 // and forward references, compile-time stacks, member references, stores,
 // variable declaration and record insertion.
 #include "pascal_fixture.h"
-#include "engine/objects.h"
-#include "engine/registry.h"
+#include "engine/host/objects.h"
+#include "engine/host/registry.h"
 
 namespace {
 

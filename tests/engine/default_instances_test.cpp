@@ -1,8 +1,8 @@
 // Default instances, the class of a member's value with on-demand class
 // loading, implicit class references and the generic class.
 #include "pascal_fixture.h"
-#include "engine/objects.h"
-#include "engine/registry.h"
+#include "engine/host/objects.h"
+#include "engine/host/registry.h"
 
 namespace {
 

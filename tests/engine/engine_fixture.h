@@ -1,11 +1,11 @@
 #pragma once
 // A scripter whose current script is built with the assembler.
-#include "engine/assembler.h"
+#include "engine/vm/assembler.h"
 #include "engine/errors.h"
-#include "engine/machine.h"
-#include "engine/script.h"
+#include "engine/vm/machine.h"
+#include "engine/compiler/script.h"
 #include "engine/scripter.h"
-#include "engine/scriptinfo.h"
+#include "engine/host/scriptinfo.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Host classes and host routines the engine tests register by hand.
-#include "engine/library.h"
-#include "engine/machine.h"
+#include "engine/host/library.h"
+#include "engine/vm/machine.h"
 #include "platform/rtti/object.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 // The library list, library instances of a scripter, loading by name and
 // the search for library files.
 #include "engine_fixture.h"
-#include "engine/library.h"
-#include "engine/objects.h"
+#include "engine/host/library.h"
+#include "engine/host/objects.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The Pascal grammar on the syntax parser: the stored grammar text, whole
 // programs, syntax error positions and the reserved-word filter.
-#include "engine/parser.h"
-#include "engine/pascal_grammar.h"
-#include "engine/pascal_rules.h"
+#include "engine/compiler/parser.h"
+#include "engine/pascal/pascal_grammar.h"
+#include "engine/pascal/pascal_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Syntax parser: grammar loading, every element kind, backtracking and node
 // bookkeeping, comments and remarks, includes, target position, tree scans
 // and tree edits.
-#include "engine/parser.h"
+#include "engine/compiler/parser.h"
 
 #include <QObject>
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 // comparisons.
 #include "engine_fixture.h"
 #include "engine/errors.h"
-#include "engine/machine.h"
-#include "engine/parser.h"
-#include "engine/script.h"
+#include "engine/vm/machine.h"
+#include "engine/compiler/parser.h"
+#include "engine/compiler/script.h"
 #include "engine/scripter.h"
-#include "engine/scriptinfo.h"
+#include "engine/host/scriptinfo.h"
 #include "engine/values.h"
 
 #include "common/qstring_print.h"

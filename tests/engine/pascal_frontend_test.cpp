@@ -3,10 +3,10 @@
 // routines, with-object members, host properties and methods, classes,
 // casts and default properties, with the errors each refuses.
 #include "pascal_fixture.h"
-#include "engine/objects.h"
-#include "engine/pascal_script.h"
-#include "engine/registry.h"
-#include "engine/usedunits.h"
+#include "engine/host/objects.h"
+#include "engine/pascal/pascal_script.h"
+#include "engine/host/registry.h"
+#include "engine/compiler/usedunits.h"
 
 #include <QRegularExpression>
 

@@ -3,8 +3,8 @@
 // evaluation, loops, case statements, try blocks and host calls with var
 // arguments.
 #include "pascal_fixture.h"
-#include "engine/objects.h"
-#include "engine/registry.h"
+#include "engine/host/objects.h"
+#include "engine/host/registry.h"
 
 namespace {
 

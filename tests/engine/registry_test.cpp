@@ -1,5 +1,5 @@
 #include "engine/errors.h"
-#include "engine/registry.h"
+#include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "host_classes.h"
 

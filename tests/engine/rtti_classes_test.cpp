@@ -3,8 +3,8 @@
 // redefinition, aliases, recursion), on-demand loading, and the published
 // properties of classes registered by class reference.
 #include "engine_fixture.h"
-#include "engine/objects.h"
-#include "engine/rtti_dispatch.h"
+#include "engine/host/objects.h"
+#include "engine/host/rtti_dispatch.h"
 #include "rtti_host_classes.h"
 #include "platform/rtti/typeof.h"
 

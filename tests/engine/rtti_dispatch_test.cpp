@@ -3,8 +3,8 @@
 // default arguments, conversions), property, indexed-property and field
 // accessors, record wrappers, freeing rules and error texts.
 #include "engine_fixture.h"
-#include "engine/objects.h"
-#include "engine/rtti_dispatch.h"
+#include "engine/host/objects.h"
+#include "engine/host/rtti_dispatch.h"
 #include "rtti_host_classes.h"
 
 using namespace rttihost;

@@ -3,7 +3,7 @@
 // defined from run-time type information: inheritance, properties of every
 // kind, var and out parameters, default arguments, overloads, a record, an
 // enumeration and a set.
-#include "engine/rtti_dispatch.h"
+#include "engine/host/rtti_dispatch.h"
 #include "platform/rtti/declare.h"
 
 namespace rttihost {

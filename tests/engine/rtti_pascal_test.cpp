@@ -2,7 +2,7 @@
 // scripts compiled by a TatScripter: methods, properties, the default
 // indexed property, enumeration constants, records through wrappers,
 // freeing rules and error texts.
-#include "engine/objects.h"
+#include "engine/host/objects.h"
 #include "pascal_fixture.h"
 #include "rtti_host_classes.h"
 

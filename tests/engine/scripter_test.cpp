@@ -1,9 +1,9 @@
 // The scripter component: its state after construction, the vocabulary a
 // host registers, its guards while a script runs, its events, and Pascal
 // scripts compiled and run through it.
-#include "engine/codegen.h"
-#include "engine/library.h"
-#include "engine/objects.h"
+#include "engine/compiler/codegen.h"
+#include "engine/host/library.h"
+#include "engine/host/objects.h"
 #include "pascal_fixture.h"
 #include "platform/rtti/typeof.h"
 

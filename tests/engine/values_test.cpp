@@ -1,5 +1,5 @@
 #include "engine_fixture.h"
-#include "engine/instructions.h"
+#include "engine/vm/instructions.h"
 #include "engine/values.h"
 #include "platform/rtti/object.h"
 

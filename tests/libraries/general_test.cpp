@@ -4,8 +4,8 @@
 // format); elsewhere Delphi's rules hold.
 #include "script_runner.h"
 
-#include "engine/rtti_dispatch.h"
-#include "engine/script.h"
+#include "engine/host/rtti_dispatch.h"
+#include "engine/compiler/script.h"
 #include "libraries/delphi_random.h"
 #include "libraries/general_library.h"
 #include "libraries/textfile.h"

@@ -6,7 +6,7 @@
 // classes).
 #include "script_runner.h"
 
-#include "engine/registry.h"
+#include "engine/host/registry.h"
 #include "libraries/delphi_random.h"
 #include "libraries/math_routines.h"
 

@@ -4,8 +4,8 @@
 // routine Emit(x) (as they are, type code included), evaluate an
 // expression and get its value, or get the error a script raises.
 #include "engine/errors.h"
-#include "engine/machine.h"
-#include "engine/registry.h"
+#include "engine/vm/machine.h"
+#include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
 

@@ -5,7 +5,7 @@
 // SearchBuf, the late-bound AddToStringArray, names it does not register).
 #include "script_runner.h"
 
-#include "engine/registry.h"
+#include "engine/host/registry.h"
 #include "libraries/strutils_routines.h"
 
 #include <vector>

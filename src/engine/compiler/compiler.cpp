@@ -1,0 +1,118 @@
+// The compile driver of a script and what it reports: syntax check, scan of
+// the parse tree by the language's handlers, label check, compile errors
+// at rows and columns; the script's library and default-instance requests.
+#include "engine/errors.h"
+#include "engine/vm/machine.h"
+#include "engine/host/objects.h"
+#include "engine/compiler/parser.h"
+#include "engine/host/registry.h"
+#include "engine/compiler/script.h"
+#include "engine/scripter.h"
+#include "engine/host/scriptinfo.h"
+
+void TatScript::CompileScript(bool silent)
+{
+    if (!VirtualMachine())
+        RaiseNoMachineClass();
+    struct Flags {
+        TatScript* s;
+        ~Flags()
+        {
+            s->FSilentCompilation = false;
+            s->FCompiling = false;
+        }
+    } flags{this};
+    FSilentCompilation = silent;
+    FCompiling = true;
+    refuseWhileRunning(QStringLiteral("Cannot compile script while script is running."));
+    if (FParser->NoTerminals().Count() == 0)
+        RaiseInternalError(QStringLiteral("No language is attached to the script; it cannot be compiled"));
+    if (FScripter)
+        FScripter->BeforeCompile(silent);
+    Clear();
+
+    const TParsingResults result = FParser->CheckLanguage();
+    if (result.Result != srCorrect) {
+        int row = 0, col = 0;
+        GetRowColFromSource(result.MaxInputPos - 1, row, col);
+        ReportCompileErrorAtRowCol(QStringLiteral("Syntax error"), row, col);
+    }
+    FParser->ScanSyntaxTree();
+    CheckUnresolvedLabels();
+
+    FCompiled = !silent;
+    FSilentCompiled = true;
+    FScriptInfo->SetCodeSize(InstructionCount());
+    FScriptInfo->SetUnitName(FUnitName);
+    // A full compile leaves the code with rows and columns, as writing the
+    // compiled-code stream does.
+    if (!silent)
+        ExpandDebugInfo(false);
+}
+
+void TatScript::ReportCompileError(const QString& msg, int pos)
+{
+    if (FSilentCompilation)
+        return;
+    int row = 0, col = 0;
+    GetRowColFromSource(pos, row, col);
+    ReportCompileErrorAtRowCol(msg, row, col);
+}
+
+void TatScript::ReportCompileErrorAtRowCol(const QString& msg, int row, int col)
+{
+    if (FSilentCompilation || !FScripter)
+        return;
+    FScripter->DoCompileError(msg, row, col, this);
+}
+
+void TatScript::DoUnknownElement(TElementContext& context)
+{
+    if (FScripter)
+        FScripter->DoUnknownElement(context);
+}
+
+TatScripterLibrary* TatScript::LoadLibrary(const QString& libraryName, bool isDefault)
+{
+    return FScripter ? FScripter->LoadLibrary(libraryName, isDefault, FSilentCompilation) : nullptr;
+}
+
+TatClass* TatScript::UsesObject(TObject* object, const QString& name, const QString& className)
+{
+    return FDefInstances->Add(object, name, className)->atClass();
+}
+
+void TatScript::UnuseObject(const QString& className)
+{
+    for (int i = FDefInstances->Count() - 1; i >= 0; --i) {
+        TatObject* o = FDefInstances->Items(i);
+        if (o != FIntInstance && o->atClass() && names::sameText(o->atClass()->Name(), className)) {
+            FDefInstances->Delete(i);
+            return;
+        }
+    }
+}
+
+void TatScript::AddObject(const QString& name, TObject* object) { FIntInstance->atClass()->AddObject(name, object); }
+
+void TatScript::RemoveObject(const QString& name) { FIntInstance->atClass()->RemoveProperty(name); }
+
+TatProperty* TatScript::DefineScriptProperty(const QString& name, TatTypeKind dataType, TMachineProc getter,
+                                             TMachineProc setter, TClass propertyClass, bool isClassProp,
+                                             int indexCount)
+{
+    return FIntInstance->atClass()->DefineProp(name, dataType, getter, setter, propertyClass, isClassProp,
+                                               indexCount);
+}
+
+void TatScript::DeclareScriptClass(const QString& className)
+{
+    FDeclaredClassName = className;
+    FDeclaredFormFileName.clear();
+}
+
+void TatScript::DeclareScriptForm(const QString& className, const QString& fileName)
+{
+    FDeclaredClassName = className;
+    FDeclaredFormFileName = fileName;
+}

@@ -1,0 +1,700 @@
+// Parser object, parse tree, comments, includes, tree scanning and tree edits.
+#include "engine/compiler/parser.h"
+#include "engine/names.h"
+#include "engine/compiler/parser_compiled.h"
+
+#include <algorithm>
+
+using namespace parser_detail;
+
+namespace {
+
+const int kNodeChunk = 512;
+
+const QString& emptyString()
+{
+    static const QString empty;
+    return empty;
+}
+
+} // namespace
+
+// ------------------------------------------------------- TNoTerminalNodes
+
+TNoTerminalNodes::~TNoTerminalNodes()
+{
+    Clear();
+}
+
+TNoTerminalNode* TNoTerminalNodes::Add(int NoTermIndex)
+{
+    // Children of a pooled node's own list come from the parser's pool; every
+    // pooled node in use is then part of the parser's tree.
+    TatSyntaxParser* parser = m_owner ? m_owner->m_parser : nullptr;
+    const bool pooled = parser && m_owner->m_pooled && this == &m_owner->m_nodes;
+    TNoTerminalNode* node = pooled ? parser->allocNode() : new TNoTerminalNode;
+    node->reset(parser, NoTermIndex, this);
+    m_items.push_back(node);
+    return node;
+}
+
+int TNoTerminalNodes::IndexOf(int NoTerminalIndex) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->m_noTerminalIndex == NoTerminalIndex)
+            return int(i);
+    return -1;
+}
+
+TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(const QString& AName) const
+{
+    TatSyntaxParser* parser = m_owner ? m_owner->m_parser : nullptr;
+    if (!parser)
+        return nullptr;
+    const int index = parser->NoTerminals().IndexOf(AName);
+    if (index < 0)
+        return nullptr;
+    const int i = IndexOf(index);
+    return i < 0 ? nullptr : m_items[size_t(i)];
+}
+
+void TNoTerminalNodes::freeNode(TNoTerminalNode* node)
+{
+    if (TatSyntaxParser* parser = node->atSyntaxParser(); parser && node->m_pooled)
+        parser->releaseNode(node);
+    else
+        delete node;
+}
+
+void TNoTerminalNodes::Delete(int i)
+{
+    if (i < 0 || i >= Count())
+        return;
+    TNoTerminalNode* node = m_items[size_t(i)];
+    m_items.erase(m_items.begin() + i);
+    node->m_ownerNodes = nullptr;
+    freeNode(node);
+}
+
+void TNoTerminalNodes::removeLast()
+{
+    TNoTerminalNode* node = m_items.back();
+    m_items.pop_back();
+    node->m_ownerNodes = nullptr;
+    freeNode(node);
+}
+
+void TNoTerminalNodes::Clear()
+{
+    while (!m_items.empty())
+        removeLast();
+}
+
+// -------------------------------------------------------- TNoTerminalNode
+
+TNoTerminalNode::TNoTerminalNode() = default;
+
+TNoTerminalNode::~TNoTerminalNode() = default;
+
+void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner)
+{
+    m_noTerminalIndex = index;
+    m_inputInitialPos = -1;
+    m_inputFinalPos = -1;
+    m_parser = parser;
+    m_include = nullptr;
+    m_ownerNodes = owner;
+    m_tempIndex = -1;
+}
+
+void TNoTerminalNode::SetInputInitialPos(int v)
+{
+    m_inputInitialPos = v;
+    m_include = m_parser ? m_parser->m_currentInclude : nullptr;
+}
+
+void TNoTerminalNode::SetInputFinalPos(int v)
+{
+    if (m_parser && m_parser->m_currentInclude != m_include)
+        throw Exception(QStringLiteral(
+            "Invalid included input buffer. Each nodes must begin and end on the same input buffer"));
+    m_inputFinalPos = v;
+}
+
+TNoTerminal* TNoTerminalNode::NoTerminal() const
+{
+    if (!m_parser || m_noTerminalIndex < 0 || m_noTerminalIndex >= m_parser->m_noTerminals.Count())
+        return nullptr;
+    return m_parser->m_noTerminals.Items(m_noTerminalIndex);
+}
+
+const QString& TNoTerminalNode::buffer() const
+{
+    return m_parser ? m_parser->bufferOf(m_include) : emptyString();
+}
+
+QString TNoTerminalNode::InputToken() const
+{
+    return copyText(buffer(), m_inputInitialPos, m_inputFinalPos - m_inputInitialPos + 1);
+}
+
+QString TNoTerminalNode::StrToken() const
+{
+    const QString token = InputToken();
+    if (!m_parser)
+        return token;
+    const TSyntaxComments& comments = m_parser->m_comments;
+    const int len = int(token.size());
+    for (int k = 1; k <= len; ++k) {
+        for (int c = 0; c < comments.Count(); ++c) {
+            const TSyntaxComment* comment = comments.Items(c);
+            const QString& open = comment->OpenString();
+            if (open.isEmpty() || k + open.size() - 1 > len)
+                continue;
+            bool match = true;
+            for (int i = 0; i < open.size() && match; ++i)
+                match = names::foldAscii(token[k - 1 + i].unicode()) == names::foldAscii(open[i].unicode());
+            if (!match)
+                continue;
+            if (comment->PriorDelims().isEmpty() || k == 1 || comment->PriorDelims().contains(token[k - 2]))
+                return token.left(k - 1);
+        }
+    }
+    return token;
+}
+
+int TNoTerminalNode::InitialPos() const
+{
+    const TNoTerminalNode* parent = ParentNode();
+    return parent ? m_inputInitialPos - parent->m_inputInitialPos + 1 : m_inputInitialPos;
+}
+
+void TNoTerminalNode::SetInitialPos(int v)
+{
+    const TNoTerminalNode* parent = ParentNode();
+    SetInputInitialPos(parent ? v + parent->m_inputInitialPos - 1 : v);
+}
+
+int TNoTerminalNode::FinalPos() const
+{
+    const TNoTerminalNode* parent = ParentNode();
+    return parent ? m_inputFinalPos - parent->m_inputInitialPos + 1 : m_inputFinalPos;
+}
+
+void TNoTerminalNode::SetFinalPos(int v)
+{
+    const TNoTerminalNode* parent = ParentNode();
+    SetInputFinalPos(parent ? v + parent->m_inputInitialPos - 1 : v);
+}
+
+QChar TNoTerminalNode::GetInputChar(int i) const
+{
+    const QString& text = buffer();
+    const int pos = m_inputInitialPos + i;
+    return pos >= 1 && pos <= text.size() ? text[pos - 1] : QChar();
+}
+
+void TNoTerminalNode::ChangeNodeString(const QString& s)
+{
+    m_nodes.Clear();
+    if (!m_parser)
+        return;
+    const int oldFinal = m_inputFinalPos;
+    const int d = int(s.size()) - TokenLenght();
+    m_parser->replaceText(m_include, m_inputInitialPos, m_inputFinalPos, s);
+    if (d != 0) {
+        m_parser->shiftNodePositions(this, oldFinal, d);
+        m_inputFinalPos += d;
+    }
+}
+
+// --------------------------------------------------------------- comments
+
+void TSyntaxComment::SetOpenString(const QString& v)
+{
+    m_openString = v;
+    ++m_owner->m_version;
+}
+
+void TSyntaxComment::SetCloseString(const QString& v)
+{
+    m_closeString = v;
+    ++m_owner->m_version;
+}
+
+void TSyntaxComment::SetPriorDelims(const QString& v)
+{
+    m_priorDelims = v;
+    ++m_owner->m_version;
+}
+
+TSyntaxComment* TSyntaxComments::Add(const QString& AOpenString, const QString& ACloseString)
+{
+    m_items.push_back(std::unique_ptr<TSyntaxComment>(new TSyntaxComment(this)));
+    TSyntaxComment* item = m_items.back().get();
+    item->m_openString = AOpenString;
+    item->m_closeString = ACloseString;
+    ++m_version;
+    return item;
+}
+
+void TSyntaxComments::Delete(int i)
+{
+    if (i < 0 || i >= Count())
+        return;
+    m_items.erase(m_items.begin() + i);
+    ++m_version;
+}
+
+void TSyntaxComments::Clear()
+{
+    m_items.clear();
+    ++m_version;
+}
+
+// --------------------------------------------------------------- includes
+
+TInclude* TIncludes::Add()
+{
+    m_items.push_back(std::make_unique<TInclude>());
+    return m_items.back().get();
+}
+
+int TIncludes::IndexOf(const QString& AName) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (names::sameText(m_items[i]->Name, AName))
+            return int(i);
+    return -1;
+}
+
+TInclude* TIncludes::FindByName(const QString& AName) const
+{
+    const int i = IndexOf(AName);
+    return i < 0 ? nullptr : m_items[size_t(i)].get();
+}
+
+TSavedInput* TSavedInputs::Add()
+{
+    m_items.push_back(std::make_unique<TSavedInput>());
+    return m_items.back().get();
+}
+
+void TSavedInputs::Delete(int i)
+{
+    if (i >= 0 && i < Count())
+        m_items.erase(m_items.begin() + i);
+}
+
+// ----------------------------------------------------------------- parser
+
+TatSyntaxParser::TatSyntaxParser()
+{
+    m_noTerminals.m_parser = this;
+    m_comments.Add(QStringLiteral("{"), QStringLiteral("}"));
+    m_root = allocNode();
+    m_root->reset(this, 0, nullptr);
+    refreshBuffer();
+}
+
+TatSyntaxParser::~TatSyntaxParser()
+{
+    // Every pooled node dies with its chunk: drop the child links first.
+    for (const auto& chunk : m_chunks)
+        for (int i = 0; i < kNodeChunk; ++i)
+            chunk[i].m_nodes.m_items.clear();
+    m_root = nullptr;
+    m_noTerminals.m_parser = nullptr;
+}
+
+TNoTerminalNode* TatSyntaxParser::allocNode()
+{
+    if (m_freeNodes.empty()) {
+        m_chunks.push_back(std::make_unique<TNoTerminalNode[]>(kNodeChunk));
+        TNoTerminalNode* chunk = m_chunks.back().get();
+        m_freeNodes.reserve(m_freeNodes.size() + kNodeChunk);
+        for (int i = kNodeChunk - 1; i >= 0; --i) {
+            chunk[i].m_pooled = true;
+            m_freeNodes.push_back(&chunk[i]);
+        }
+    }
+    TNoTerminalNode* node = m_freeNodes.back();
+    m_freeNodes.pop_back();
+    node->m_nodes.m_items.clear();  // links left by recyclePool
+    return node;
+}
+
+// Returns every pooled node to the free list at once: the whole tree is
+// dropped without walking it.
+void TatSyntaxParser::recyclePool()
+{
+    m_freeNodes.clear();
+    for (auto chunk = m_chunks.rbegin(); chunk != m_chunks.rend(); ++chunk)
+        for (int i = kNodeChunk - 1; i >= 0; --i)
+            m_freeNodes.push_back(&(*chunk)[i]);
+}
+
+void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
+{
+    std::vector<TNoTerminalNode*>& children = node->m_nodes.m_items;
+    for (TNoTerminalNode* child : children) {
+        if (child->m_pooled) {
+            releaseNode(child);
+        } else {
+            child->m_ownerNodes = nullptr;
+            delete child;
+        }
+    }
+    children.clear();
+    if (node->m_tempIndex >= 0) {
+        m_tempNodes[size_t(node->m_tempIndex)] = nullptr;
+        node->m_tempIndex = -1;
+    }
+    m_freeNodes.push_back(node);
+}
+
+void TatSyntaxParser::retireCompiled(std::unique_ptr<CompiledBody> body)
+{
+    if (m_parsing)
+        m_retiredBodies.push_back(std::move(body));
+}
+
+void TatSyntaxParser::retireRule(std::unique_ptr<TNoTerminal> rule)
+{
+    m_retiredRules.push_back(std::move(rule));
+}
+
+void TatSyntaxParser::SetGrammar(const QStringList& lines)
+{
+    m_grammar = lines;
+    m_noTerminals.LoadFromStrings(lines);
+    m_startBodyText = m_noTerminals.Count() > 0 ? m_noTerminals.Items(0)->Syntax() : QString();
+    if (m_startBody)
+        retireCompiled(std::move(m_startBody));
+    m_startBody.reset();
+}
+
+const CompiledBody& TatSyntaxParser::startBody()
+{
+    // The start body normally is rule 0's body: share its compiled form.
+    if (m_noTerminals.Count() > 0 && m_noTerminals.Items(0)->Syntax() == m_startBodyText)
+        return m_noTerminals.Items(0)->compiled();
+    if (!m_startBody)
+        m_startBody = std::make_unique<CompiledBody>(compileBody(m_startBodyText));
+    return *m_startBody;
+}
+
+void TatSyntaxParser::SetStrings(const QStringList& lines)
+{
+    m_strings = lines;
+    QString text;
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 2;
+    text.reserve(size);
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    m_mainInput = text;
+    setBuffer(text);
+}
+
+void TatSyntaxParser::SetInput(const QString& v)
+{
+    if (!m_processingRemarks)
+        throw Exception(QStringLiteral("SetInput should only be called when processing input remarks"));
+    if (m_currentInclude)
+        m_currentInclude->InputBuffer = v;
+    else
+        m_mainInput = v;
+    setBuffer(v);
+}
+
+void TatSyntaxParser::SetCurrentInputPos(int v)
+{
+    if (!m_processingRemarks)
+        throw Exception(QStringLiteral("SetCurrentInputPos should only be called when processing input remarks"));
+    m_currentInputPos = v;
+}
+
+void TatSyntaxParser::SetCurrentMaxInputPos(int v)
+{
+    if (!m_processingRemarks)
+        throw Exception(QStringLiteral("SetCurrentMaxInputPos should only be called when processing input remarks"));
+    m_currentMaxInputPos = v;
+}
+
+void TatSyntaxParser::SetContinueOnRemarks(bool v)
+{
+    if (!m_processingRemarks)
+        throw Exception(QStringLiteral("SetContinueOnRemarks should only be called when processing input remarks"));
+    m_continueOnRemarks = v;
+}
+
+QString TatSyntaxParser::GetCustomLexeme(int i) const
+{
+    return i >= 0 && i < int(m_customLexemes.size()) ? m_customLexemes[size_t(i)] : QString();
+}
+
+void TatSyntaxParser::SetCustomLexeme(int i, const QString& Value)
+{
+    if (i >= 0 && i < int(m_customLexemes.size()))
+        m_customLexemes[size_t(i)] = Value;
+}
+
+void TatSyntaxParser::Clear()
+{
+    if (m_parsing)
+        throw Exception(QStringLiteral("Cannot clear parser when parsing"));
+    // A check that ended by an exception inside an included buffer leaves that
+    // buffer as the input: go back to the main input.
+    if (m_savedInputs.Count() > 0)
+        setBuffer(m_mainInput);
+    if (m_rebuilding)
+        releaseNode(m_root);
+    else
+        recyclePool();
+    m_root = allocNode();
+    m_root->reset(this, 0, nullptr);
+    m_scanningInputPos = 0;
+    m_savedInputs.Clear();
+    m_includes.Clear();
+    m_currentInclude = nullptr;
+    m_continueOnRemarks = false;
+}
+
+void TatSyntaxParser::IncludeInput(const QString& AName)
+{
+    if (!m_processingRemarks)
+        throw Exception(QStringLiteral("IncludeInput should only be called when processing input remarks"));
+    TSavedInput* saved = m_savedInputs.Add();
+    saved->SavedInclude = m_currentInclude;
+    saved->SavedInputPosition = m_currentInputPos;
+    saved->SavedMaxInputPosition = m_currentMaxInputPos;
+    saved->SavedInputBuffer = m_input;
+    saved->m_savedEndPos = m_endPos;
+    m_currentInputPos = 1;
+    m_currentMaxInputPos = 0;
+    TInclude* include = m_includes.FindByName(AName);
+    if (!include) {
+        QString buffer;
+        QObject* info = nullptr;
+        if (m_onIncludeInput)
+            m_onIncludeInput(this, AName, buffer, info);
+        include = m_includes.Add();
+        include->Name = AName;
+        include->InfoObject = info;
+        include->InputBuffer = buffer;
+    }
+    m_currentInclude = include;
+    setBuffer(include->InputBuffer);
+    // The end of an included buffer is its own length.
+    m_endPos = m_bufLen;
+}
+
+// ------------------------------------------------------------ tree scans
+
+bool TatSyntaxParser::ScanSyntaxTree()
+{
+    ScanNode(m_root);
+    return true;
+}
+
+void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
+{
+    m_disableBranching = false;
+    TNoTerminal* rule = ANode->NoTerminal();
+    if (rule && rule->m_onBeforeNodeScan) {
+        m_scanningInputPos = ANode->m_inputInitialPos;
+        rule->m_onBeforeNodeScan(ANode);
+    }
+    if (!m_disableBranching) {
+        TNoTerminalNodes& children = ANode->m_nodes;
+        if (rule && rule->m_reverseScanning) {
+            for (int i = children.Count() - 1; i >= 0; --i)
+                if (i < children.Count())
+                    ScanNode(children.Items(i));
+        } else {
+            for (int i = 0; i < children.Count(); ++i)
+                ScanNode(children.Items(i));
+        }
+    }
+    if (rule && rule->m_onAfterNodeScan) {
+        m_scanningInputPos = ANode->m_inputFinalPos;
+        rule->m_onAfterNodeScan(ANode);
+    }
+}
+
+TNoTerminalNode* TatSyntaxParser::FindNodeByPosition(int p) const
+{
+    TNoTerminalNode* node = m_root;
+    if (!node || p < node->m_inputInitialPos || p > node->m_inputFinalPos)
+        throw Exception(QStringLiteral("Tentativa de acessar uma posição inexistente no fonte"));
+    for (;;) {
+        TNoTerminalNode* next = nullptr;
+        for (TNoTerminalNode* child : node->m_nodes.m_items) {
+            if (p >= child->m_inputInitialPos && p <= child->m_inputFinalPos) {
+                next = child;
+                break;
+            }
+        }
+        if (!next)
+            return node;
+        node = next;
+    }
+}
+
+bool TatSyntaxParser::TestInputString(int APos, const QString& s, bool ACaseSensitive) const
+{
+    for (int i = 0; i < s.size(); ++i) {
+        const int pos = APos + i;
+        if (pos < 1 || pos > m_mainInput.size())
+            return false;
+        const QChar a = m_mainInput[pos - 1];
+        const QChar b = s[i];
+        if (ACaseSensitive ? a != b : a.toLower() != b.toLower())
+            return false;
+    }
+    return true;
+}
+
+// -------------------------------------------------------------- tree edits
+
+const QString& TatSyntaxParser::bufferOf(const TInclude* include) const
+{
+    return include ? include->InputBuffer : m_mainInput;
+}
+
+void TatSyntaxParser::replaceText(TInclude* include, int from, int to, const QString& s)
+{
+    const QString& old = bufferOf(include);
+    const QString text = copyText(old, 1, from - 1) + s + copyText(old, to + 1, int(old.size()));
+    if (include) {
+        include->InputBuffer = text;
+        if (m_currentInclude == include)
+            setBuffer(text);
+    } else {
+        m_mainInput = text;
+        if (!m_currentInclude)
+            setBuffer(text);
+    }
+}
+
+void TatSyntaxParser::shiftOne(TNoTerminalNode* node, int oldFinal, int d)
+{
+    if (node->m_inputInitialPos >= oldFinal) {
+        node->m_inputInitialPos += d;
+        node->m_inputFinalPos += d;
+    } else if (node->m_inputFinalPos >= oldFinal) {
+        node->m_inputFinalPos += d;
+    }
+}
+
+void TatSyntaxParser::shiftTree(TNoTerminalNode* node, TNoTerminalNode* changed, int oldFinal, int d)
+{
+    if (node != changed)
+        shiftOne(node, oldFinal, d);
+    for (TNoTerminalNode* child : node->m_nodes.m_items)
+        shiftTree(child, changed, oldFinal, d);
+}
+
+void TatSyntaxParser::shiftNodePositions(TNoTerminalNode* changed, int oldFinal, int d)
+{
+    if (m_rebuilding) {
+        for (TNoTerminalNode* node : m_tempNodes)
+            if (node && node != changed)
+                shiftOne(node, oldFinal, d);
+    } else if (m_root) {
+        shiftTree(m_root, changed, oldFinal, d);
+    }
+}
+
+void TatSyntaxParser::collectNodes(TNoTerminalNode* node)
+{
+    m_tempNodes.push_back(node);
+    for (TNoTerminalNode* child : node->m_nodes.m_items)
+        collectNodes(child);
+}
+
+void TatSyntaxParser::rebuildNode(TNoTerminalNode* node)
+{
+    for (int i = 0; i < node->m_nodes.Count(); ++i)
+        rebuildNode(node->m_nodes.Items(i));
+    TNoTerminal* rule = node->NoTerminal();
+    if (rule && rule->m_onNodeStringChange)
+        node->ChangeNodeString(rule->m_onNodeStringChange(node));
+}
+
+QString TatSyntaxParser::RebuildFromNodes()
+{
+    m_tempNodes.clear();
+    collectNodes(m_root);
+    std::stable_sort(m_tempNodes.begin(), m_tempNodes.end(),
+                     [](const TNoTerminalNode* a, const TNoTerminalNode* b) {
+                         return a->m_inputFinalPos > b->m_inputFinalPos;
+                     });
+    for (size_t i = 0; i < m_tempNodes.size(); ++i)
+        m_tempNodes[i]->m_tempIndex = int(i);
+    m_rebuilding = true;
+    struct Done {
+        TatSyntaxParser* parser;
+        ~Done()
+        {
+            for (TNoTerminalNode* node : parser->m_tempNodes)
+                if (node)
+                    node->m_tempIndex = -1;
+            parser->m_tempNodes.clear();
+            parser->m_rebuilding = false;
+        }
+    } done{this};
+    rebuildNode(m_root);
+    return m_input;
+}
+
+// ------------------------------------------------------------- utilities
+
+void GetRowColFromStrings(const QStringList& Strings, int APos, int& Row, int& Col)
+{
+    qsizetype total = 0;
+    for (const QString& line : Strings)
+        total += line.size() + 2;
+    if (APos >= total) {
+        Row = int(Strings.size()) + 1;
+        Col = 1;
+        return;
+    }
+    qsizetype start = 0;
+    for (int i = 0; i < Strings.size(); ++i) {
+        const qsizetype len = Strings[i].size();
+        if (APos <= start + len + 1) {
+            Row = i + 1;
+            Col = int(std::min<qsizetype>(APos - start + 1, len));
+            return;
+        }
+        start += len + 2;
+    }
+    Row = int(Strings.size()) + 1;
+    Col = 1;
+}
+
+QStringList StringsFromText(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}

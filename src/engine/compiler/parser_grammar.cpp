@@ -1,0 +1,373 @@
+// Grammar rules: loading a grammar text, translating rule names to indexes
+// and compiling rule bodies into element trees.
+#include "engine/names.h"
+#include "engine/compiler/parser.h"
+#include "engine/compiler/parser_compiled.h"
+
+namespace parser_detail {
+namespace {
+
+class BodyCompiler {
+public:
+    explicit BodyCompiler(const QString& text) : m_text(reinterpret_cast<const char16_t*>(text.constData())) {}
+
+    // Compiles text[from, to) into a new sequence and returns its index.
+    int sequence(int from, int to, bool literal)
+    {
+        std::vector<Element> local;
+        if (literal) {
+            for (int i = from; i < to; ++i)
+                local.push_back(charElement(m_text[i], i - from + 1));
+        } else {
+            readElements(from, to, local);
+        }
+        Sequence seq;
+        seq.length = to - from;
+        seq.first = int(m_body.elems.size());
+        seq.count = int(local.size());
+        m_body.elems.insert(m_body.elems.end(), local.begin(), local.end());
+        m_body.seqs.push_back(seq);
+        return int(m_body.seqs.size()) - 1;
+    }
+
+    CompiledBody take(int root)
+    {
+        m_body.root = root;
+        return std::move(m_body);
+    }
+
+private:
+    static Element charElement(char16_t c, int rel)
+    {
+        Element e{ElemKind::Char};
+        e.ch = c;
+        e.up = names::foldAscii(c);
+        e.pos = e.failPos = e.incPos = rel;
+        e.next = rel + 1;
+        return e;
+    }
+
+    static Element simple(ElemKind kind, int rel, int width)
+    {
+        Element e{kind};
+        e.pos = rel;
+        e.next = rel + width;
+        e.failPos = e.incPos = rel + width - 1;
+        return e;
+    }
+
+    static Element error(GrammarError kind, int rel)
+    {
+        Element e{ElemKind::Error};
+        e.pos = e.failPos = e.incPos = rel;
+        e.next = rel;
+        e.arg = kind;
+        return e;
+    }
+
+    // Position of the bracket closing the one at 'open', counting nested
+    // pairs of the same kind and skipping quoted text; -1 when missing.
+    int closingBracket(int open, int to, char16_t openCh, char16_t closeCh) const
+    {
+        int depth = 1;
+        bool quoted = false;
+        for (int k = open + 1; k < to; ++k) {
+            const char16_t c = m_text[k];
+            if (c == u'"') {
+                quoted = !quoted;
+            } else if (!quoted) {
+                if (c == openCh) {
+                    ++depth;
+                } else if (c == closeCh) {
+                    if (--depth == 0)
+                        return k;
+                }
+            }
+        }
+        return -1;
+    }
+
+    void readElements(int from, int to, std::vector<Element>& out)
+    {
+        int i = from;
+        while (i < to) {
+            const char16_t c = m_text[i];
+            const int rel = i - from + 1;
+            switch (c) {
+            case u'"': {
+                int j = i + 1;
+                while (j < to && m_text[j] != u'"')
+                    ++j;
+                if (j >= to) {
+                    out.push_back(error(geLiteralNotTerminated, rel));
+                    return;
+                }
+                Element e{ElemKind::Literal};
+                e.pos = e.failPos = e.incPos = rel;
+                e.next = j + 1 - from + 1;
+                e.arg = sequence(i + 1, j, true);
+                out.push_back(e);
+                i = j + 1;
+                break;
+            }
+            case u'<': {
+                int j = i + 1;
+                while (j < to && m_text[j] != u'>')
+                    ++j;
+                if (j >= to) {
+                    out.push_back(error(geSubexpressionNotTerminated, rel));
+                    return;
+                }
+                bool ok = false;
+                const int index = QStringView(m_text + i + 1, j - i - 1).toInt(&ok);
+                Element e{ElemKind::RuleRef};
+                e.pos = e.failPos = e.incPos = rel;
+                e.next = j + 1 - from + 1;
+                e.arg = ok ? index : -1;
+                out.push_back(e);
+                i = j + 1;
+                break;
+            }
+            case u'[':
+            case u'(':
+            case u'{': {
+                const char16_t closeCh = c == u'[' ? u']' : c == u'(' ? u')' : u'}';
+                const int j = closingBracket(i, to, c, closeCh);
+                if (j < 0) {
+                    out.push_back(error(geSubexpressionNotTerminated, rel));
+                    return;
+                }
+                if (j == i + 1) {
+                    out.push_back(error(geSubexpressionEmpty, rel));
+                    return;
+                }
+                Element e{c == u'[' ? ElemKind::Optional : c == u'(' ? ElemKind::Repeat : ElemKind::Alternatives};
+                e.pos = e.failPos = e.incPos = rel;
+                e.next = j + 1 - from + 1;
+                if (c == u'{') {
+                    // split at '|' outside quotes and nested braces
+                    std::vector<int> alts;
+                    int depth = 0;
+                    bool quoted = false;
+                    int start = i + 1;
+                    for (int k = i + 1; k < j; ++k) {
+                        const char16_t a = m_text[k];
+                        if (a == u'"') {
+                            quoted = !quoted;
+                        } else if (!quoted) {
+                            if (a == u'{') {
+                                ++depth;
+                            } else if (a == u'}') {
+                                --depth;
+                            } else if (a == u'|' && depth == 0) {
+                                alts.push_back(sequence(start, k, false));
+                                start = k + 1;
+                            }
+                        }
+                    }
+                    alts.push_back(sequence(start, j, false));
+                    e.arg = int(m_body.altSeqs.size());
+                    e.count = int(alts.size());
+                    m_body.altSeqs.insert(m_body.altSeqs.end(), alts.begin(), alts.end());
+                } else {
+                    e.arg = sequence(i + 1, j, false);
+                }
+                out.push_back(e);
+                i = j + 1;
+                break;
+            }
+            case u' ': {
+                const char16_t n = i + 1 < to ? m_text[i + 1] : 0;
+                if (n == u'\\') {
+                    out.push_back(simple(ElemKind::BlankNewLine, rel, 2));
+                    i += 2;
+                } else if (n == u'^') {
+                    out.push_back(simple(ElemKind::BlankSameLine, rel, 2));
+                    i += 2;
+                } else {
+                    out.push_back(simple(ElemKind::Blank, rel, 1));
+                    ++i;
+                }
+                break;
+            }
+            case u'~':
+                out.push_back(simple(ElemKind::WordEnd, rel, 1));
+                ++i;
+                break;
+            case u'#':
+                out.push_back(simple(ElemKind::Digit, rel, 1));
+                ++i;
+                break;
+            case u'@':
+                out.push_back(simple(ElemKind::Letter, rel, 1));
+                ++i;
+                break;
+            case u'$':
+                out.push_back(simple(ElemKind::String, rel, 1));
+                ++i;
+                break;
+            case u'%':
+                out.push_back(simple(ElemKind::Any, rel, 1));
+                ++i;
+                break;
+            case u'&': {
+                const char16_t n = i + 1 < to ? m_text[i + 1] : 0;
+                if (n >= u'0' && n <= u'9') {
+                    // the digit belongs to the element only once a character was read
+                    Element e = simple(ElemKind::Lexeme, rel, 2);
+                    e.incPos = rel;
+                    e.ch = n;
+                    out.push_back(e);
+                    i += 2;
+                } else {
+                    out.push_back(simple(ElemKind::CharTest, rel, 1));
+                    ++i;
+                }
+                break;
+            }
+            default:
+                out.push_back(charElement(c, rel));
+                ++i;
+                break;
+            }
+        }
+    }
+
+    const char16_t* m_text;
+    CompiledBody m_body;
+};
+
+} // namespace
+
+CompiledBody compileBody(const QString& body)
+{
+    BodyCompiler compiler(body);
+    const int root = compiler.sequence(0, int(body.size()), false);
+    return compiler.take(root);
+}
+
+} // namespace parser_detail
+
+using namespace parser_detail;
+
+// ------------------------------------------------------------ TNoTerminal
+
+TNoTerminal::TNoTerminal(const QString& AIdS, const QString& ASyntax)
+    : m_idS(AIdS), m_syntax(ASyntax)
+{
+}
+
+TNoTerminal::~TNoTerminal() = default;
+
+void TNoTerminal::SetSyntax(const QString& v)
+{
+    m_syntax = v;
+    if (m_compiled) {
+        if (m_parser)
+            m_parser->retireCompiled(std::move(m_compiled));
+        m_compiled.reset();
+    }
+}
+
+void TNoTerminal::AssignNodeScanningEvents(TNodeScanProc AOnBeforeNodeScan, TNodeScanProc AOnAfterNodeScan)
+{
+    m_onBeforeNodeScan = std::move(AOnBeforeNodeScan);
+    m_onAfterNodeScan = std::move(AOnAfterNodeScan);
+}
+
+const CompiledBody& TNoTerminal::compiled() const
+{
+    if (!m_compiled)
+        m_compiled = std::make_unique<CompiledBody>(compileBody(m_syntax));
+    return *m_compiled;
+}
+
+// ----------------------------------------------------------- TNoTerminals
+
+TNoTerminals::~TNoTerminals() = default;
+
+TNoTerminal* TNoTerminals::Add(const QString& AIdS, const QString& ASyntax)
+{
+    m_items.push_back(std::make_unique<TNoTerminal>(AIdS, ASyntax));
+    m_items.back()->m_parser = m_parser;
+    return m_items.back().get();
+}
+
+void TNoTerminals::retire(std::unique_ptr<TNoTerminal> item)
+{
+    // A rule removed while a check runs may still be in use by the recogniser.
+    if (m_parser && m_parser->Parsing())
+        m_parser->retireRule(std::move(item));
+}
+
+void TNoTerminals::Delete(int i)
+{
+    if (i < 0 || i >= Count())
+        return;
+    std::unique_ptr<TNoTerminal> item = std::move(m_items[size_t(i)]);
+    m_items.erase(m_items.begin() + i);
+    retire(std::move(item));
+}
+
+void TNoTerminals::Clear()
+{
+    std::vector<std::unique_ptr<TNoTerminal>> old;
+    old.swap(m_items);
+    for (auto& item : old)
+        retire(std::move(item));
+}
+
+int TNoTerminals::IndexOf(const QString& IdS) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (names::sameText(m_items[size_t(i)]->m_idS, IdS))
+            return i;
+    return -1;
+}
+
+void TNoTerminals::LoadFromStrings(const QStringList& List)
+{
+    Clear();
+    for (const QString& line : List) {
+        const int lt = int(line.indexOf(QLatin1Char('<'))) + 1;
+        const int gt = int(line.indexOf(QLatin1Char('>'))) + 1;
+        const int colon = int(line.indexOf(QLatin1Char(':'))) + 1;
+        const QString name = copyText(line, lt + 1, gt - lt - 1);
+        const QString flags = copyText(line, gt + 1, colon - gt - 1);
+        const QString body = copyText(line, colon + 1, int(line.size()));
+        TNoTerminal* rule = Add(name, body);
+        if (flags.contains(QLatin1Char('R')))
+            rule->m_reverseScanning = true;
+    }
+
+    // Replace every <name> outside quotes by <index>.
+    for (const auto& item : m_items) {
+        const QString body = item->m_syntax;
+        item->m_syntaxText = body;
+        QString out;
+        out.reserve(body.size() + 16);
+        QString name;
+        bool quoted = false;
+        bool inName = false;
+        for (const QChar c : body) {
+            if (c == QLatin1Char('"')) {
+                out += c;
+                quoted = !quoted;
+            } else if (quoted) {
+                out += c;
+            } else if (c == QLatin1Char('<')) {
+                inName = true;
+                name.clear();
+            } else if (c == QLatin1Char('>')) {
+                inName = false;
+                out += QLatin1Char('<') + QString::number(IndexOf(name)) + QLatin1Char('>');
+                name.clear();
+            } else if (inName) {
+                name += c;
+            } else {
+                out += c;
+            }
+        }
+        item->SetSyntax(out);
+    }
+}

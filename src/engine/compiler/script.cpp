@@ -1,0 +1,332 @@
+#include "engine/compiler/script.h"
+#include "engine/errors.h"
+#include "engine/vm/machine.h"
+#include "engine/vm/machine_internal.h"
+#include "engine/names.h"
+#include "engine/host/objects.h"
+#include "engine/compiler/parser.h"
+#include "engine/host/registry.h"
+#include "engine/scripter.h"
+#include "engine/host/scriptinfo.h"
+#include "engine/compiler/usedunits.h"
+
+#include <algorithm>
+
+VORN_CLASS_IMPL(TatScript, TObject)
+
+namespace {
+constexpr int kRecordsPerBlock = 256;
+}
+
+// ---------------------------------------------------------------------------
+// Machines
+
+TatVirtualMachines::TatVirtualMachines(TatScript* script) : FScript(script) {}
+
+TatVirtualMachines::~TatVirtualMachines() = default;
+
+TatVirtualMachine* TatVirtualMachines::Add()
+{
+    TatCustomScripter* scripter = FScript->Scripter();
+    TMachineFactory factory = scripter ? scripter->MachineClass() : DefaultMachineClass();
+    if (!factory)
+        return nullptr;
+    FItems.emplace_back(factory(FScript));
+    TatVirtualMachine* machine = FItems.back().get();
+    if (scripter)
+        machine->SetMaxNestingDepth(scripter->MaxNestingDepth());
+    return machine;
+}
+
+void TatVirtualMachines::DeleteAllButFirst()
+{
+    if (FItems.size() > 1)
+        FItems.erase(FItems.begin() + 1, FItems.end());
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+TatScript::TatScript(TatScripts* collection)
+    : FCollection(collection), FScripter(collection ? collection->Scripter() : nullptr), FVirtualMachines(this)
+{
+    FScriptInfo = std::make_unique<TatScriptInfo>(this);
+    FParser = std::make_unique<TatSyntaxParser>();
+    FVirtualMachines.Add();
+    FUsedUnits = std::make_unique<TatUsedUnits>();
+    FDefInstances = std::make_unique<TatObjects>(FScripter ? FScripter->Classes() : nullptr);
+    FInternalObject = std::make_unique<TatInternalObject>();
+    FIntInstance = FDefInstances->Add(FInternalObject.get(), QString(),
+                                      QStringLiteral("TatInternalObject")
+                                          + QString::number(quintptr(FInternalObject.get())));
+}
+
+TatScript::~TatScript()
+{
+    if (VirtualMachine()) {
+        try {
+            Clear();
+        } catch (...) {
+            // A script destroyed while it runs keeps no code either way.
+            freeInstructions();
+        }
+    } else {
+        freeInstructions();
+    }
+    FIntInstance = nullptr;
+    FDefInstances.reset();
+    FInternalObject.reset();
+}
+
+TatVirtualMachine* TatScript::VirtualMachine() const
+{
+    return FVirtualMachines.Count() > 0 ? FVirtualMachines.Items(0) : nullptr;
+}
+
+void TatScript::SetSourceCode(const QStringList& lines)
+{
+    refuseWhileRunning(QStringLiteral("Cannot change script source code while script is running."));
+    FSourceCode = lines;
+    FParser->SetStrings(lines);
+    Clear();
+    if (!FIsDebugScript && FScripter)
+        FScripter->ScriptSourceChanged(this);
+}
+
+void TatScript::Clear()
+{
+    TatVirtualMachine* machine = VirtualMachine();
+    if (!machine)
+        RaiseNoMachineClass();
+    if (FClearing)
+        return;
+    refuseWhileRunning(QStringLiteral("Cannot clear script while script is running."));
+    FClearing = true;
+    if (!FIsDebugScript)
+        FScriptInfo->Clear();
+    FVirtualMachines.DeleteAllButFirst();
+    machine->Clear();
+    freeInstructions();
+    FCompiled = false;
+    FSilentCompiled = false;
+    FSolvedAddressing = false;
+    FExpandedDebugInfo = false;
+    FFileName.clear();
+    clearCodeGeneration();
+    FClearing = false;
+}
+
+void TatScript::refuseWhileRunning(const QString& msg) const
+{
+    for (int i = 0; i < FVirtualMachines.Count(); ++i)
+        if (FVirtualMachines.Items(i)->Running())
+            RaiseScripterFatal(msg);
+}
+
+void TatScript::SetCompiled(bool value)
+{
+    if (value == FCompiled)
+        return;
+    if (value)
+        Compile();
+    else
+        Clear();
+}
+
+void TatScript::Compile() { CompileScript(false); }
+
+void TatScript::SilentCompile() { CompileScript(true); }
+
+// ---------------------------------------------------------------------------
+// The instruction list
+
+pSimplifiedCode TatScript::allocateRecord()
+{
+    if (FRecordBlocks.empty() || FRecordsInLastBlock == kRecordsPerBlock) {
+        FRecordBlocks.emplace_back(new TSimplifiedCode[kRecordsPerBlock]);
+        FRecordsInLastBlock = 0;
+    }
+    return &FRecordBlocks.back()[FRecordsInLastBlock++];
+}
+
+pSimplifiedCode TatScript::EmitInstruction(TInstruction opcode)
+{
+    pSimplifiedCode code = allocateRecord();
+    code->OpCode = opcode;
+    AttachInstruction(code);
+    return code;
+}
+
+void TatScript::AttachInstruction(pSimplifiedCode code)
+{
+    ++FInstructionCounter;
+    code->Next = nullptr;
+    if (FLastInstruction)
+        FLastInstruction->Next = code;
+    else
+        FFirstInstruction = code;
+    FLastInstruction = code;
+}
+
+pSimplifiedCode TatScript::DetachLastInstruction()
+{
+    pSimplifiedCode last = FLastInstruction;
+    if (!last || last == FFirstInstruction)
+        return nullptr;
+    pSimplifiedCode before = FFirstInstruction;
+    while (before->Next != last)
+        before = before->Next;
+    FLastInstruction = before;
+    --FInstructionCounter;
+    return last;
+}
+
+void TatScript::freeInstructions()
+{
+    FFirstInstruction = nullptr;
+    FLastInstruction = nullptr;
+    FInstructionCounter = -1;
+    FRecordBlocks.clear();
+    FRecordsInLastBlock = 0;
+    ClearBindingData();
+}
+
+void TatScript::SetCodeBuilt(bool positionsExpanded)
+{
+    FCompiled = true;
+    FSilentCompiled = true;
+    FSolvedAddressing = false;
+    FExpandedDebugInfo = positionsExpanded;
+    FScriptInfo->SetCodeSize(InstructionCount());
+    FScriptInfo->SetUnitName(FUnitName);
+}
+
+const Variant* TatScript::PoolConstant(const Variant& value)
+{
+    FConstants.push_back(value);
+    return &FConstants.back();
+}
+
+TLateBoundCache* TatScript::NewLateBoundCache()
+{
+    FLateBoundCaches.push_back(std::make_unique<TLateBoundCache>());
+    return FLateBoundCaches.back().get();
+}
+
+void TatScript::ClearBindingData()
+{
+    FConstants.clear();
+    FLateBoundCaches.clear();
+}
+
+void TatScript::SolveAbsoluteAddressing()
+{
+    TatVirtualMachine* machine = VirtualMachine();
+    if (!machine)
+        RaiseNoMachineClass();
+    machine->SolveAbsoluteAddressing();
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+void TatScript::ExpandDebugInfo(bool requiresCompilation)
+{
+    if (FExpandedDebugInfo)
+        return;
+    TatVirtualMachine* machine = VirtualMachine();
+    if (!machine)
+        RaiseNoMachineClass();
+    if (requiresCompilation && !FCompiled)
+        Compile();
+    if (requiresCompilation && !FSolvedAddressing)
+        machine->SolveAbsoluteAddressing();
+    // 1-based positions of the LF characters of the parser input (each line
+    // followed by CR LF).
+    std::vector<int> lineFeeds;
+    lineFeeds.reserve(size_t(FSourceCode.size()));
+    int position = 0;
+    for (const QString& line : FSourceCode) {
+        position += int(line.size()) + 2;
+        lineFeeds.push_back(position);
+    }
+    for (pSimplifiedCode p = FFirstInstruction; p; p = p->Next) {
+        const int pos = p->vDebugInfo;
+        const auto before = std::lower_bound(lineFeeds.begin(), lineFeeds.end(), pos);
+        const int line = 1 + int(before - lineFeeds.begin());
+        const int column = before == lineFeeds.begin() ? pos : pos - *(before - 1);
+        p->vDebugInfo = int32_t((uint32_t(column) << 20) + uint32_t(line));
+    }
+    FExpandedDebugInfo = true;
+}
+
+void TatScript::GetRowColFromSource(int pos, int& row, int& col) const
+{
+    GetRowColFromStrings(FSourceCode, pos, row, col);
+}
+
+// A record position, expanded or still an offset, as row and column.
+void TatScript::positionRowCol(int pos, int& row, int& col) const
+{
+    if (FExpandedDebugInfo) {
+        row = int(uint32_t(pos) & 0xFFFFF);
+        col = int(uint32_t(pos) >> 20);
+    } else {
+        GetRowColFromSource(pos, row, col);
+    }
+}
+
+QString TatScript::SourcePositionText(int pos) const
+{
+    int row, col;
+    positionRowCol(pos, row, col);
+    return QStringLiteral(".\r\nSource position: ") + QString::number(row) + u',' + QString::number(col);
+}
+
+void TatScript::GetInstructionRowCol(const TSimplifiedCode* code, int& row, int& col) const
+{
+    row = 0;
+    col = 0;
+    if (code)
+        positionRowCol(code->vDebugInfo, row, col);
+}
+
+void TatScript::RuntimeError(const QString& msg)
+{
+    if (FScripter)
+        FScripter->DoRuntimeError(msg, this);
+}
+
+// ---------------------------------------------------------------------------
+// Script list
+
+TatScripts::~TatScripts()
+{
+    while (!FItems.empty())
+        FItems.pop_back();
+}
+
+TatScript* TatScripts::Add()
+{
+    TatScriptClass scriptClass = FScripter ? FScripter->ScriptClass() : nullptr;
+    if (!scriptClass)
+        scriptClass = FItemClass;
+    FItems.push_back(std::unique_ptr<TatScript>(scriptClass ? scriptClass(this) : new TatScript(this)));
+    return FItems.back().get();
+}
+
+int TatScripts::IndexOf(const TatScript* script) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == script)
+            return int(i);
+    return -1;
+}
+
+TatScript* TatScripts::FindByUnitName(const QString& unitName) const
+{
+    for (const auto& s : FItems)
+        if (names::sameText(s->UnitName(), unitName))
+            return s.get();
+    return nullptr;
+}

@@ -1,0 +1,314 @@
+#pragma once
+// One script of a scripter: its source, its compiled instruction list, the
+// machines that run it, its declarations (script information) and its own
+// default instances. The compile driver, code generation, compiled-code
+// streams, used units and script-defined classes extend this class.
+#include "engine/compiler/codegen.h"
+#include "engine/vm/instructions.h"
+#include "engine/names.h"
+#include "engine/host/registry.h"
+#include "platform/rtti/object.h"
+#include "platform/variant/variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TatCustomScripter;
+class TatScripts;
+class TatScript;
+class TatVirtualMachine;
+class TatScriptInfo;
+class TatObjects;
+class TatObject;
+class TatInternalObject;
+class TatRoutineInfo;
+class TatVariableInfo;
+class TatProperty;
+class TatMethod;
+class TatSyntaxParser;
+class TatScripterLibrary;
+class TatUsedUnits;
+struct TLateBoundCache;
+
+// A script class: creates a script of a language in a collection.
+using TatScriptClass = TatScript* (*)(TatScripts* collection);
+
+// The machines of a script; the first is the one in use.
+class TatVirtualMachines {
+public:
+    explicit TatVirtualMachines(TatScript* script);
+    ~TatVirtualMachines();
+    TatScript* Script() const { return FScript; }
+    // A machine of the scripter's machine class; nullptr when the scripter
+    // has none.
+    TatVirtualMachine* Add();
+    int Count() const { return int(FItems.size()); }
+    TatVirtualMachine* Items(int i) const { return FItems.at(size_t(i)).get(); }
+    void DeleteAllButFirst();
+
+private:
+    TatScript* FScript;
+    std::vector<std::unique_ptr<TatVirtualMachine>> FItems;
+};
+
+class TatScript : public TObject {
+    VORN_CLASS(TatScript)
+public:
+    explicit TatScript(TatScripts* collection);
+    ~TatScript() override;
+    TatScript(const TatScript&) = delete;
+    TatScript& operator=(const TatScript&) = delete;
+
+    TatScripts* Collection() const { return FCollection; }
+    TatCustomScripter* Scripter() const { return FScripter; }
+    TatVirtualMachines* VirtualMachines() { return &FVirtualMachines; }
+    // The machine in use: the first of the collection (nullptr without one).
+    TatVirtualMachine* VirtualMachine() const;
+    TatScriptInfo* ScriptInfo() const { return FScriptInfo.get(); }
+    TatObjects* DefInstances() const { return FDefInstances.get(); }
+    TatObject* IntInstance() const { return FIntInstance; }
+
+    // Source lines. Changing them while the script runs raises
+    // EatScripterFatal and keeps the text being run; otherwise the script
+    // is cleared.
+    const QStringList& SourceCode() const { return FSourceCode; }
+    void SetSourceCode(const QStringList& lines);
+    const QString& UnitName() const { return FUnitName; }
+    void SetUnitName(const QString& v) { FUnitName = v; }
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& v) { FFileName = v; }
+    // A watch or in-process snippet compiled against a paused script.
+    bool IsDebugScript() const { return FIsDebugScript; }
+    void SetIsDebugScript(bool v) { FIsDebugScript = v; }
+
+    // --- The instruction list ------------------------------------------------
+    pSimplifiedCode FirstInstruction() const { return FFirstInstruction; }
+    pSimplifiedCode LastInstruction() const { return FLastInstruction; }
+    // 0-based index of the last record appended; -1 when empty.
+    int InstructionCounter() const { return FInstructionCounter; }
+    int InstructionCount() const { return FInstructionCounter + 1; }
+    // Appends a zero-filled record with the opcode (no source position).
+    pSimplifiedCode EmitInstruction(TInstruction opcode);
+    // Unlinks the last record (at least two must exist) and returns it.
+    pSimplifiedCode DetachLastInstruction();
+    // Appends a record made earlier.
+    void AttachInstruction(pSimplifiedCode code);
+    // Marks code built directly (without the compiler) as compiled; with
+    // positionsExpanded its records already hold (column << 20) + line.
+    void SetCodeBuilt(bool positionsExpanded);
+
+    // --- States -------------------------------------------------------------
+    bool Compiled() const { return FCompiled; }
+    // True compiles, false clears; an unchanged value does nothing.
+    void SetCompiled(bool value);
+    bool SilentCompiled() const { return FSilentCompiled; }
+    void SetSilentCompiled(bool v) { FSilentCompiled = v; }
+    bool SolvedAddressing() const { return FSolvedAddressing; }
+    bool ExpandedDebugInfo() const { return FExpandedDebugInfo; }
+
+    virtual void Clear();
+    virtual void Compile();
+    void SilentCompile();
+    // The compile driver: parses the source with the language's grammar and
+    // scans the tree, whose handlers emit the code. A silent compile reports
+    // no error and keeps what the scan produced.
+    virtual void CompileScript(bool silent);
+    // Replaces each record's input position by (column << 20) + line, once;
+    // with requiresCompilation compiles and binds first when needed.
+    void ExpandDebugInfo(bool requiresCompilation);
+    // Binds the list through the machine.
+    void SolveAbsoluteAddressing();
+
+    // --- Positions and errors ------------------------------------------------
+    // Row and column (1-based) of a 0-based offset into the source text.
+    void GetRowColFromSource(int pos, int& row, int& col) const;
+    // ".\r\nSource position: row,col" of a record position.
+    QString SourcePositionText(int pos) const;
+    void GetInstructionRowCol(const TSimplifiedCode* code, int& row, int& col) const;
+    // Hands the message to the scripter's DoRuntimeError (which raises);
+    // without a scripter nothing happens.
+    void RuntimeError(const QString& msg);
+
+    // --- Binding storage (owned with the code) --------------------------------
+    // A constant shared by the records of this list.
+    const Variant* PoolConstant(const Variant& value);
+    TLateBoundCache* NewLateBoundCache();
+    void ClearBindingData();
+
+    // --- Compiling -------------------------------------------------------------
+    // The text of a script that assigns the expression to the variable
+    // (watches); each language supplies it.
+    virtual QString WatchExpressionScript(const QString& varName, const QString& expression) const
+    {
+        return QString();
+    }
+    // The parser over the language's grammar; its lines follow SourceCode.
+    TatSyntaxParser* Parser() const { return FParser.get(); }
+    TatUsedUnits* UsedUnits() const { return FUsedUnits.get(); }
+    bool Compiling() const { return FCompiling; }
+    // A silent compile reports no compile errors.
+    bool SilentCompilation() const { return FSilentCompilation; }
+    // First number of the front ends' construct counters (labels).
+    int CounterInit() const { return FCounterInit; }
+    void SetCounterInit(int v) { FCounterInit = v; }
+    // The routine whose variables are being declared and resolved.
+    TatRoutineInfo* CurrentRoutine() const { return FCurrentRoutine; }
+    void SetCurrentRoutine(TatRoutineInfo* v) { FCurrentRoutine = v; }
+    TatRoutineInfo* DebugMainRoutine() const { return FDebugMainRoutine; }
+    void SetDebugMainRoutine(TatRoutineInfo* v) { FDebugMainRoutine = v; }
+    // Unless the compile is silent: the row and column of the 0-based
+    // offset pos, then ReportCompileErrorAtRowCol (does not return).
+    void ReportCompileError(const QString& msg, int pos);
+    // Unless the compile is silent: the scripter's DoCompileError (raises).
+    void ReportCompileErrorAtRowCol(const QString& msg, int row, int col);
+    // The scripter's OnUnknownElement, when assigned.
+    void DoUnknownElement(TElementContext& context);
+    // Loads a library through the scripter (silently in a silent compile).
+    TatScripterLibrary* LoadLibrary(const QString& libraryName, bool isDefault);
+    // Adds a default instance to the script's own list; returns its class.
+    TatClass* UsesObject(TObject* object, const QString& name, const QString& className);
+    // Drops the script's own default instance of that class name, if any.
+    void UnuseObject(const QString& className);
+    // Publishes an object under a name to the script itself (a property of
+    // the internal object's class); RemoveObject takes it away.
+    void AddObject(const QString& name, TObject* object);
+    void RemoveObject(const QString& name);
+    // A property on the internal object's class (what the script publishes
+    // to itself).
+    TatProperty* DefineScriptProperty(const QString& name, TatTypeKind dataType, TMachineProc getter,
+                                      TMachineProc setter, TClass propertyClass = nullptr,
+                                      bool isClassProp = false, int indexCount = 0);
+    // The {$CLASS ...} and {$FORM ...} directives: recorded here; script
+    // classes and forms build on them.
+    virtual void DeclareScriptClass(const QString& className);
+    virtual void DeclareScriptForm(const QString& className, const QString& fileName);
+    const QString& DeclaredClassName() const { return FDeclaredClassName; }
+    const QString& DeclaredFormFileName() const { return FDeclaredFormFileName; }
+
+    // --- Code generation ---------------------------------------------------------
+    // Labels (names compared without regard to A-Z case).
+    TLabelSpec* NewCodeLabel(const QString& name);
+    TLabelSpec* FindCodeLabel(const QString& name) const;
+    // Writes address + 1 into the last record's vInteger when the label is
+    // defined (and returns it); otherwise records a reference and returns 0.
+    int ReferenceCodeLabel(const QString& name);
+    // Address := the instruction counter; patches the references so far.
+    void DefineCodeLabel(const QString& name);
+    void PatchLabelReferences(TLabelSpec* label);
+    void ClearCodeLabels();
+    // "Unknown method ou subroutine: '%s'" for a label referenced but never
+    // defined, at its first reference.
+    void CheckUnresolvedLabels();
+
+    // Compile-time stacks. Pops and peeks of an empty stack are run-time
+    // errors "Empty stack when trying to pop element <stack>".
+    void PushCompileStack(TStackType stack, const Variant& value);
+    void PushCompileStackMarker(TStackType stack);
+    Variant PopCompileStack(TStackType stack);
+    QString PopCompileStackAsString(TStackType stack);
+    double PopCompileStackAsFloat(TStackType stack);
+    int PopCompileStackAsInteger(TStackType stack);
+    bool PopCompileStackAsBoolean(TStackType stack);
+    Variant PeekCompileStack(TStackType stack);
+    int PeekCompileStackAsInteger(TStackType stack);
+    bool PeekCompileStackIsMarker(TStackType stack);
+    bool CompileStackIsEmpty(TStackType stack) const;
+    TStackElement* GetCompileStackTop(TStackType stack);
+    void ClearCompileStacks();
+
+    // Member references of host calls (kind 1 get, 2 set, 3 call); a nil
+    // member writes the late-bound kind alone.
+    static void EncodeGetterRef(const TatProperty* member, TSimplifiedCode* code);
+    static void EncodeSetterRef(const TatProperty* member, TSimplifiedCode* code);
+    static void EncodeMethodRef(const TatMethod* member, TSimplifiedCode* code);
+
+    // Variables. sourcePos -1: the parser's scanning position.
+    TatVariableInfo* DeclareScriptVariable(const QString& name, int argIndex, TatArgumentModifier modifier,
+                                           bool global, int sourcePos = -1);
+    // Current routine's variable, then global; otherwise declared implicitly
+    // (OptionExplicit off or silent) or "Undeclared variable '%s'".
+    TatVariableInfo* ResolveVariable(const QString& name);
+    // Stores the value the code just emitted produced, folding a push of a
+    // constant or of a local into the store.
+    void EmitStoreVariable(TatVariableInfo* variable, bool allowConst);
+    void EmitVarTest(int varIndex, const QString& varName, const QString& labelName, uint8_t flag);
+
+private:
+    friend class TatVirtualMachine;
+    void freeInstructions();
+    pSimplifiedCode allocateRecord();
+    void clearCodeGeneration();
+    void positionRowCol(int pos, int& row, int& col) const;
+    // EatScripterFatal with msg while one of the script's machines runs.
+    void refuseWhileRunning(const QString& msg) const;
+    [[noreturn]] void emptyCompileStack(TStackType stack);
+
+    TatScripts* FCollection;
+    TatCustomScripter* FScripter;
+    TatVirtualMachines FVirtualMachines;
+    QStringList FSourceCode;
+    QString FUnitName;
+    QString FFileName;
+    bool FIsDebugScript = false;
+
+    pSimplifiedCode FFirstInstruction = nullptr;
+    pSimplifiedCode FLastInstruction = nullptr;
+    int FInstructionCounter = -1;
+    std::vector<std::unique_ptr<TSimplifiedCode[]>> FRecordBlocks;
+    int FRecordsInLastBlock = 0;
+
+    bool FCompiled = false;
+    bool FSilentCompiled = false;
+    bool FSolvedAddressing = false;
+    bool FExpandedDebugInfo = false;
+    bool FClearing = false;
+
+    std::unique_ptr<TatScriptInfo> FScriptInfo;
+    std::unique_ptr<TatObjects> FDefInstances;
+    std::unique_ptr<TatInternalObject> FInternalObject;
+    TatObject* FIntInstance = nullptr;
+
+    std::deque<Variant> FConstants;
+    std::vector<std::unique_ptr<TLateBoundCache>> FLateBoundCaches;
+
+    // Compile state.
+    std::unique_ptr<TatSyntaxParser> FParser;
+    std::unique_ptr<TatUsedUnits> FUsedUnits;
+    bool FCompiling = false;
+    bool FSilentCompilation = false;
+    int FCounterInit = 0;
+    TatRoutineInfo* FCurrentRoutine = nullptr;
+    TatRoutineInfo* FDebugMainRoutine = nullptr;
+    QString FDeclaredClassName;
+    QString FDeclaredFormFileName;
+    std::deque<TStackElement> FCompileStacks[CompileStackCount];
+    std::vector<std::unique_ptr<TLabelSpec>> FLabels;
+    std::unordered_map<QString, TLabelSpec*, names::Hash, names::Equal> FLabelIndex;
+};
+
+class TatScripts {
+public:
+    explicit TatScripts(TatCustomScripter* scripter) : FScripter(scripter) {}
+    ~TatScripts();
+    TatCustomScripter* Scripter() const { return FScripter; }
+    // A new script of the scripter's script class (the class of its
+    // language), or of the item class when the scripter names none.
+    TatScript* Add();
+    // Item class (nullptr: TatScript).
+    TatScriptClass ItemClass() const { return FItemClass; }
+    void SetItemClass(TatScriptClass v) { FItemClass = v; }
+    int Count() const { return int(FItems.size()); }
+    TatScript* Items(int i) const { return FItems.at(size_t(i)).get(); }
+    int IndexOf(const TatScript* script) const;
+    // The first script with the unit name (any case); nullptr when none.
+    TatScript* FindByUnitName(const QString& unitName) const;
+
+private:
+    TatCustomScripter* FScripter;
+    TatScriptClass FItemClass = nullptr;
+    std::vector<std::unique_ptr<TatScript>> FItems;
+};

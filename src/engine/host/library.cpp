@@ -1,0 +1,110 @@
+#include "engine/host/library.h"
+#include "engine/names.h"
+#include "engine/compiler/parser.h"
+#include "platform/rtl/exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+VORN_CLASS_IMPL(TatScripterLibrary, TObject)
+
+QString TatScripterLibrary::LibraryNameOfClass(TClass cls)
+{
+    QString name = cls->name();
+    if (name.startsWith(u'T') || name.startsWith(u't'))
+        name.remove(0, 1);
+    return name;
+}
+
+QString TatScripterLibrary::LibraryName() const { return LibraryNameOfClass(ClassType()); }
+
+// ---------------------------------------------------------------------------
+// Library list
+
+TatLibraryListItem* TatLibraryList::Add()
+{
+    FItems.push_back(std::make_unique<TatLibraryListItem>());
+    return FItems.back().get();
+}
+
+TatLibraryListItem* TatLibraryList::FindByLibraryName(const QString& libName) const
+{
+    for (const auto& item : FItems)
+        if (item->LibraryClass() && names::sameText(item->LibraryClass()->LibraryName(), libName))
+            return item.get();
+    return nullptr;
+}
+
+void TatLibraryList::Remove(TatScripterLibraryClass libraryClass)
+{
+    for (auto it = FItems.begin(); it != FItems.end(); ++it)
+        if ((*it)->LibraryClass() && libraryClass && (*it)->LibraryClass()->ClassRef == libraryClass->ClassRef) {
+            FItems.erase(it);
+            return;
+        }
+}
+
+TatLibraryList& LibraryList()
+{
+    static TatLibraryList list;
+    return list;
+}
+
+void RegisterLibraryClass(TatScripterLibraryClass libraryClass, bool explicitLoad)
+{
+    TatLibraryListItem* item = LibraryList().Add();
+    item->SetLibraryClass(libraryClass);
+    item->SetExplicitLoad(explicitLoad);
+}
+
+// ---------------------------------------------------------------------------
+// Search-path macros
+
+QString ApplicationFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    // No application object (tools and tests): the running executable's folder.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+QString ExpandPathMacro(const QString& s)
+{
+    const QStringView head = QStringView(s).left(9);
+    if (names::sameText(head, u"$(CURDIR)"))
+        return QStringLiteral(".") + s.mid(9);
+    if (names::sameText(head, u"$(APPDIR)")) {
+        QString folder = ApplicationFolder();
+        while (folder.size() > 1 && folder.endsWith(u'/'))
+            folder.chop(1);
+        return folder + s.mid(9);
+    }
+    return s;
+}
+
+QStringList ReadSourceLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EOSError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return StringsFromText(text);
+}
+
+// ---------------------------------------------------------------------------
+// Script-unit hooks
+
+namespace {
+TScriptUnitHooks& hooks()
+{
+    static TScriptUnitHooks h;
+    return h;
+}
+} // namespace
+
+const TScriptUnitHooks& ScriptUnitHooks() { return hooks(); }
+void SetScriptUnitHooks(const TScriptUnitHooks& h) { hooks() = h; }

@@ -1,0 +1,435 @@
+// Binding of a script's instruction list (handlers, jump targets, classes,
+// host members) and the late-bound member access that looks members up by
+// name on the actual object at run time.
+#include "engine/errors.h"
+#include "engine/vm/machine_internal.h"
+#include "engine/names.h"
+#include "engine/host/objects.h"
+#include "engine/host/registry.h"
+#include "engine/host/rtti_dispatch.h"
+#include "engine/compiler/script.h"
+#include "engine/scripter.h"
+#include "engine/host/scriptinfo.h"
+
+using H = TatMachineHandlers;
+using R = TSimplifiedCode;
+
+namespace {
+
+// Alternating search around a hint: hint, hint - 1, hint + 1, hint - 2, ...
+template<class Match>
+int searchAround(int hint, int count, Match match)
+{
+    if (hint >= 0 && hint < count && match(hint))
+        return hint;
+    for (int d = 1; hint - d >= 0 || hint + d < count; ++d) {
+        const int low = hint - d, high = hint + d;
+        if (low >= 0 && low < count && match(low))
+            return low;
+        if (high >= 0 && high < count && match(high))
+            return high;
+    }
+    return -1;
+}
+
+// The entry of the list named name (any case) nearest the hint; nullptr
+// when none or without a list.
+template<class List>
+auto entryAround(const List* list, int hint, const QString& name) -> decltype(list->Items(0))
+{
+    if (!list)
+        return nullptr;
+    const int i = searchAround(hint, list->Count(),
+                               [&](int k) { return names::sameText(list->Items(k)->Name(), name); });
+    return i >= 0 ? list->Items(i) : nullptr;
+}
+
+struct MemberRef {
+    uint8_t kind = 0;
+    int member = 0;
+    int classIndex = 0;
+    bool late = false;
+};
+
+MemberRef decodeMemberRef(const R& r)
+{
+    const uint32_t ref = uint32_t(uint64_t(r.vSave2));
+    MemberRef m;
+    m.kind = uint8_t(ref & 3);
+    m.member = int((ref >> 2) & 0x7FFF);
+    m.classIndex = int(ref >> 17);
+    m.late = ref >= 1 && ref <= 3;
+    return m;
+}
+
+// What binding writes into one record; computed for all records first, so
+// a failed binding leaves the list as it was.
+struct Bound {
+    R* record;
+    TGenericProc compute;
+    void* pointer = nullptr;
+    void* pointer2 = nullptr;
+    bool setsProc = false;
+    TMachineProc proc{};
+    uint8_t kind = 0;
+    TatClass* memberClass = nullptr;
+    bool late = false;
+    bool poolString = false;
+    QString constant;
+};
+
+} // namespace
+
+TatClass* TatVirtualMachine::FindClassForBinding(int hint, const QString& name)
+{
+    TatClass* cls = entryAround(FScripter ? FScripter->Classes() : nullptr, hint, name);
+    if (!cls)
+        RuntimeError(QStringLiteral("Error in loaded compiled code: Class \"%1\" not registered").arg(name));
+    return cls;
+}
+
+TatProperty* TatVirtualMachine::FindPropertyForBinding(TatClass* cls, int hint, const QString& name,
+                                                      const QString& className)
+{
+    TatProperty* p = entryAround(cls ? cls->Properties() : nullptr, hint, name);
+    if (!p)
+        RuntimeError(QStringLiteral("Error in loaded compiled code: Property \"%1.%2\" not registered")
+                         .arg(cls ? cls->Name() : className, name));
+    return p;
+}
+
+TatMethod* TatVirtualMachine::FindMethodForBinding(TatClass* cls, int hint, const QString& name,
+                                                  const QString& className)
+{
+    TatMethod* m = entryAround(cls ? cls->Methods() : nullptr, hint, name);
+    if (!m)
+        RuntimeError(QStringLiteral("Error in loaded compiled code: Method \"%1.%2\" not registered")
+                         .arg(cls ? cls->Name() : className, name));
+    return m;
+}
+
+void TatVirtualMachine::SolveAbsoluteAddressing()
+{
+    if (!FScript || FScript->SolvedAddressing())
+        return;
+    if (!FScript->Compiled())
+        FScript->Compile();
+    std::vector<R*> table;
+    table.reserve(size_t(FScript->InstructionCount()));
+    for (R* p = FScript->FirstInstruction(); p; p = p->Next)
+        table.push_back(p);
+    const int n = int(table.size());
+    auto at = [&](int i) -> R* { return i >= 0 && i < n ? table[size_t(i)] : nullptr; };
+    TatClasses* classes = FScripter ? FScripter->Classes() : nullptr;
+
+    auto classByIndexOrName = [&](int index, const QString& name, bool byIndex) -> TatClass* {
+        if (byIndex && classes && index >= 0 && index < classes->Count())
+            return classes->Items(index);
+        return FindClassForBinding(index, name);
+    };
+    auto bindMember = [&](const R& r, Bound& b, MemberRef ref, bool byIndex) {
+        if (names::startsWithText(r.vString2, u"TATINTERNALOBJECT") && r.vString2.size() > 17 && FScript->IntInstance()
+            && FScript->IntInstance()->atClass()) {
+            ref.classIndex = FScript->IntInstance()->atClass()->Index();
+            byIndex = true;
+        }
+        TatClass* cls = classByIndexOrName(ref.classIndex, r.vString2, byIndex);
+        b.memberClass = cls;
+        b.setsProc = true;
+        if (ref.kind == mrGet || ref.kind == mrSet) {
+            TatProperty* p = byIndex && ref.member < cls->Properties()->Count()
+                                 ? cls->Properties()->Items(ref.member)
+                                 : FindPropertyForBinding(cls, ref.member, r.vString, r.vString2);
+            b.proc = ref.kind == mrGet ? p->Getter() : p->Setter();
+        } else if (ref.kind == mrCall) {
+            TatMethod* m = byIndex && ref.member < cls->Methods()->Count()
+                               ? cls->Methods()->Items(ref.member)
+                               : FindMethodForBinding(cls, ref.member, r.vString, r.vString2);
+            b.proc = m->Proc();
+        } else {
+            b.proc = TMachineProc{nullptr, nullptr};
+        }
+    };
+
+    std::vector<Bound> bound;
+    bound.reserve(table.size());
+    for (R* r : table) {
+        Bound b;
+        b.record = r;
+        b.compute = r->OpCode < InstructionCount ? FComputeProcs[r->OpCode] : &H::hInvalid;
+        switch (r->OpCode) {
+        case inJumpIfFalse: case inJumpIfTrue: case inJump: case inCall: case inTestIfFalse: case inTestIfTrue:
+        case inVarTest: case inVarTestInteger: case inVarTestDouble: case inVarTestVar:
+            b.pointer = at(r->vInteger);
+            break;
+        case inVarTestString:
+            b.pointer = at(r->vInteger);
+            b.poolString = true;
+            b.constant = r->vString.left(r->vInteger3);
+            break;
+        case inTryFinally: case inTryExcept:
+            b.pointer = at(r->vInteger);
+            b.pointer2 = at(r->vInteger2);
+            break;
+        case inPushClass: case inCastClass:
+            if (r->vInteger != -1)
+                b.pointer = classByIndexOrName(r->vInteger, r->vString, FFastSolving);
+            break;
+        case inPushString:
+            b.poolString = true;
+            b.constant = r->vString;
+            break;
+        case inStoreVarString: case inStoreVarRefString:
+            b.poolString = true;
+            b.constant = r->vString.left(r->vInteger3);
+            break;
+        case inCallProc: {
+            const int instance = r->vInteger;
+            if (instance >= 0) {
+                TatObjects* objects = FScripter ? FScripter->DefaultInstances() : nullptr;
+                if (!objects || instance >= objects->Count())
+                    RuntimeError(QStringLiteral("Error in loaded compiled code: Default instance %1 not registered")
+                                     .arg(instance));
+                b.pointer = objects->Items(instance)->Instance();
+            } else if (instance <= -2) {
+                TatObjects* objects = FScript->DefInstances();
+                const int own = -instance - 2;
+                if (!objects || own >= objects->Count())
+                    RuntimeError(QStringLiteral("Error in loaded compiled code: Default instance %1 not registered")
+                                     .arg(instance));
+                b.pointer = objects->Items(own)->Instance();
+            }
+            const MemberRef ref = decodeMemberRef(*r);
+            b.kind = ref.kind;
+            if (ref.late) {
+                b.late = true;
+                b.setsProc = true;
+                b.compute = &H::hCallProcLate;
+                b.proc = ref.kind == mrGet   ? MachineMethod<&TatVirtualMachine::LateBoundGet>(this)
+                         : ref.kind == mrSet ? MachineMethod<&TatVirtualMachine::LateBoundSet>(this)
+                                             : MachineMethod<&TatVirtualMachine::LateBoundCall>(this);
+            } else {
+                bindMember(*r, b, ref, FFastSolving);
+            }
+            break;
+        }
+        case inCallClassProc: {
+            if (r->vInteger != -1)
+                b.pointer = classByIndexOrName(r->vInteger, r->vString2, FFastSolving);
+            const MemberRef ref = decodeMemberRef(*r);
+            b.kind = ref.kind;
+            bindMember(*r, b, ref, FFastSolving);
+            break;
+        }
+        default:
+            break;
+        }
+        bound.push_back(std::move(b));
+    }
+
+    FScript->ClearBindingData();
+    for (size_t i = 0; i < bound.size(); ++i) {
+        Bound& b = bound[i];
+        R* r = b.record;
+        r->vIndex = int32_t(i);
+        r->Compute = b.compute;
+        r->vPointer = b.pointer;
+        r->vPointer2 = b.pointer2;
+        if (b.poolString)
+            r->vPointer2 = const_cast<Variant*>(FScript->PoolConstant(Variant(b.constant)));
+        if (r->OpCode == inCallProc || r->OpCode == inCallClassProc) {
+            TLateBoundCache* cache = FScript->NewLateBoundCache();
+            cache->kind = b.kind;
+            cache->memberClass = b.memberClass;
+            r->vPointer2 = cache;
+        }
+        if (b.setsProc)
+            r->vProc = b.proc;
+    }
+    H::fuseExpressions(*this, table);
+    FScript->FSolvedAddressing = true;
+    FFastSolving = true;
+}
+
+// ---------------------------------------------------------------------------
+// Late-bound access
+
+namespace {
+
+enum class LateKind { Get, Set, Call };
+
+struct LateTarget {
+    TatProperty* property = nullptr;
+    TatMethod* method = nullptr;
+};
+
+} // namespace
+
+// Settles the object of a late-bound access: true for the object path
+// (CurrentObject set), false when the automation dispatcher is to be used.
+static bool settleObject(TatVirtualMachine& m, TObject*& current, TatClass*& currentClass, const Variant& ole,
+                         LateKind kind, const R& r)
+{
+    if (current)
+        return true;
+    const Variant& value = ole.deref();
+    if (value.isInterface() && value.interfaceRef()) {
+        VInterface* intf = value.interfaceRef();
+        if (value.vt() == varDispatch || intf->isDispatch())
+            return false;
+        TObject* object = intf->objectReference();
+        if (object && rtti::live::contains(object)) {
+            current = object;
+            currentClass = nullptr;
+            return true;
+        }
+    }
+    H::errorAt(m, r, ObjectRequiredText(kind == LateKind::Call, r.vString));
+}
+
+// Finds the class entry of the object (registering its class on first use)
+// and the member named by the record, through the record's cache.
+static LateTarget lookUp(TatVirtualMachine& m, TObject* object, const R& r, LateKind kind)
+{
+    TLateBoundCache* cache = r.Compute == &H::hCallProcLate ? static_cast<TLateBoundCache*>(r.vPointer2) : nullptr;
+    // A record wrapper's entry is its record type's.
+    QString scriptClassName = RecordWrapperTypeName(object);
+    if (scriptClassName.isEmpty())
+        scriptClassName = m.GetScriptClassName(object);
+    const TClass objectClass = object->ClassType();
+    if (cache && scriptClassName.isEmpty() && cache->entry && cache->objectClass == objectClass
+        && cache->generation == RegistryGeneration())
+        return LateTarget{cache->property, cache->method};
+    TatClass* entry = nullptr;
+    TatCustomScripter* scripter = m.Scripter();
+    if (!scripter)
+        H::errorAt(m, r, QStringLiteral("Unknown property or method: '%1'").arg(r.vString));
+    scripter->Classes()->TestCheckLoaded(objectClass, entry, scriptClassName);
+    LateTarget t;
+    if (entry) {
+        if (kind != LateKind::Call)
+            t.property = entry->PropertyByName(r.vString);
+        if (!t.property)
+            t.method = entry->MethodByName(r.vString);
+    }
+    if (cache && scriptClassName.isEmpty() && entry) {
+        cache->entry = entry;
+        cache->objectClass = objectClass;
+        cache->property = t.property;
+        cache->method = t.method;
+        cache->generation = RegistryGeneration();
+    }
+    return t;
+}
+
+static void checkArgumentCount(TatVirtualMachine& m, const R& r, const TatMethod* method)
+{
+    const int a = r.vByte == 255 ? 1 : r.vByte;
+    const int c = method->ArgCount();
+    const int d = method->DefArgCount();
+    if (a < c - d) {
+        if (d > 0)
+            H::errorAt(m, r, QStringLiteral("Not enough actual parameters for method '%1'. Expected %2 to %3 parameters")
+                                 .arg(r.vString)
+                                 .arg(c - d)
+                                 .arg(c));
+        H::errorAt(m, r, QStringLiteral("Not enough actual parameters for method '%1'. Expected %2 parameters")
+                             .arg(r.vString)
+                             .arg(c));
+    }
+    if (a > c)
+        H::errorAt(m, r, QStringLiteral("Too many parameters for method '%1'. Expected %2 parameters")
+                             .arg(r.vString)
+                             .arg(c));
+}
+
+static Variant dispatch(TatVirtualMachine& m, const R& r, int flags, std::vector<Variant>& args, const Variant& ole)
+{
+    IDispatchCaller* caller = DispatchCaller();
+    if (!caller)
+        H::errorAt(m, r, QStringLiteral("Cannot access '%1' of an automation object: no automation dispatcher is installed")
+                             .arg(r.vString));
+    return caller->Invoke(ole.deref().interfaceRef(), r.vString, flags, args);
+}
+
+void TatVirtualMachine::LateBoundGet(TatVirtualMachine& m)
+{
+    const R* r = m.FCurrentInstruction;
+    if (!r)
+        m.RuntimeError(QStringLiteral("Undefined instruction"));
+    if (!settleObject(m, m.FCurrentObject, m.FCurrentClass, m.FCurrentOleObject, LateKind::Get, *r)) {
+        // Automation: the arguments the call brought, then its indexes.
+        std::vector<Variant> args;
+        const int argc = r->vByte == 255 ? 0 : r->vByte;
+        for (int i = 0; i < argc; ++i)
+            args.push_back(m.GetInputArg(i));
+        for (int i = 0; i < r->vInteger1; ++i)
+            args.push_back(m.GetArrayIndex(i));
+        m.ReturnOutputArg(dispatch(m, *r, IDispatchCaller::DispatchMethodOrGet, args, m.FCurrentOleObject));
+        return;
+    }
+    const LateTarget t = lookUp(m, m.FCurrentObject, *r, LateKind::Get);
+    if (t.property) {
+        if (r->vSmallInt == 1)
+            H::errorAt(m, *r, QStringLiteral("Property '%1' cannot be called as a method").arg(r->vString));
+        if (!t.property->Getter().Assigned())
+            H::errorAt(m, *r, QStringLiteral("Property '%1' cannot be readed").arg(r->vString));
+        t.property->Getter()(m);
+        return;
+    }
+    if (t.method) {
+        if (!t.method->Proc().Assigned())
+            H::errorAt(m, *r, QStringLiteral("Method '%1' was not defined").arg(r->vString));
+        // The method sees only the arguments the read brought.
+        checkArgumentCount(m, *r, t.method);
+        t.method->Proc()(m);
+        return;
+    }
+    H::errorAt(m, *r, QStringLiteral("Unknown property or method: '%1'").arg(r->vString));
+}
+
+void TatVirtualMachine::LateBoundSet(TatVirtualMachine& m)
+{
+    const R* r = m.FCurrentInstruction;
+    if (!r)
+        m.RuntimeError(QStringLiteral("Undefined instruction"));
+    if (!settleObject(m, m.FCurrentObject, m.FCurrentClass, m.FCurrentOleObject, LateKind::Set, *r)) {
+        std::vector<Variant> args;
+        for (int i = 0; i < r->vInteger1; ++i)
+            args.push_back(m.GetArrayIndex(i));
+        args.push_back(m.GetInputArg(0));
+        dispatch(m, *r, IDispatchCaller::DispatchPropertyPut, args, m.FCurrentOleObject);
+        return;
+    }
+    const LateTarget t = lookUp(m, m.FCurrentObject, *r, LateKind::Set);
+    if (t.property) {
+        if (!t.property->Setter().Assigned())
+            H::errorAt(m, *r, QStringLiteral("Property '%1' cannot be written").arg(r->vString));
+        t.property->Setter()(m);
+        return;
+    }
+    if (t.method)
+        H::errorAt(m, *r, QStringLiteral("Assign to method '%1' is not allowed").arg(r->vString));
+    H::errorAt(m, *r, QStringLiteral("Unknown property: '%1'").arg(r->vString));
+}
+
+void TatVirtualMachine::LateBoundCall(TatVirtualMachine& m)
+{
+    const R* r = m.FCurrentInstruction;
+    if (!r)
+        m.RuntimeError(QStringLiteral("Undefined instruction"));
+    if (!settleObject(m, m.FCurrentObject, m.FCurrentClass, m.FCurrentOleObject, LateKind::Call, *r)) {
+        std::vector<Variant> args;
+        for (int i = 0; i < r->vByte; ++i)
+            args.push_back(m.GetInputArg(i));
+        m.ReturnOutputArg(dispatch(m, *r, IDispatchCaller::DispatchMethodOrGet, args, m.FCurrentOleObject));
+        return;
+    }
+    const LateTarget t = lookUp(m, m.FCurrentObject, *r, LateKind::Call);
+    if (!t.method)
+        H::errorAt(m, *r, QStringLiteral("Unknown method: '%1'").arg(r->vString));
+    if (!t.method->Proc().Assigned())
+        H::errorAt(m, *r, QStringLiteral("Method '%1' was not defined").arg(r->vString));
+    checkArgumentCount(m, *r, t.method);
+    t.method->Proc()(m);
+}

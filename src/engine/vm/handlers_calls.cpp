@@ -1,0 +1,390 @@
+// Handlers of the records that transfer control: script routine calls,
+// host member calls, try blocks, class values, casts and class tests, the
+// with-object, abort and breakpoint records.
+#include "engine/errors.h"
+#include "engine/vm/machine_internal.h"
+#include "engine/host/registry.h"
+#include "engine/compiler/script.h"
+#include "engine/scripter.h"
+#include "engine/values.h"
+#include "platform/rtti/object.h"
+
+#include <exception>
+
+using H = TatMachineHandlers;
+using M = TatVirtualMachine;
+using R = TSimplifiedCode;
+
+namespace {
+const QString kInvalidObjectReference = QStringLiteral("Invalid object reference");
+
+TLateBoundCache* bindingOf(const R& r) { return static_cast<TLateBoundCache*>(r.vPointer2); }
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+
+QString H::positionSuffix(M& m, const R& r)
+{
+    return m.FScript ? m.FScript->SourcePositionText(r.vDebugInfo) : QString();
+}
+
+void H::errorAt(M& m, const R& r, const QString& text) { m.RuntimeError(text + positionSuffix(m, r)); }
+
+TObject* H::objectOf(const Variant& v) { return VariantToObject(v); }
+
+TatClass* H::classEntryOf(M&, const Variant& v) { return dynamic_cast<TatClass*>(VariantToObject(v)); }
+
+// ---------------------------------------------------------------------------
+// Inner runs of try blocks
+
+H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
+{
+    if (m.FNestingDepth >= m.FMaxNestingDepth)
+        m.tooDeep();
+    struct Scope {
+        M& m;
+        R* savedStop;
+        Scope(M& machine, R* stop) : m(machine), savedStop(machine.FStopInstruction)
+        {
+            ++m.FNestingDepth;
+            m.FStopInstruction = stop;
+        }
+        ~Scope()
+        {
+            --m.FNestingDepth;
+            m.FStopInstruction = savedStop;
+        }
+    } scope(m, stop);
+
+    R* cur = start;
+    while (cur) {
+        m.FCurrentInstruction = cur;
+        if (cur == stop)
+            return InnerEnd::Stop;
+        cur = cur->Compute(m, *cur);
+        if (m.FDebugFlags) [[unlikely]] {
+            m.FNextInstruction = cur;
+            m.afterRecordDebug();
+            cur = m.FNextInstruction;
+        }
+        // A jump out of the block's records leaves the block: the caller's
+        // loop continues at the target, so loops around try blocks do not
+        // nest native calls.
+        if (cur && cur != stop && (cur->vIndex < low || cur->vIndex >= high)) {
+            m.FCurrentInstruction = cur;
+            return InnerEnd::Left;
+        }
+    }
+    m.FCurrentInstruction = nullptr;
+    return InnerEnd::Nil;
+}
+
+R* H::hTryFinally(M& m, R& r)
+{
+    R* finallyStart = static_cast<R*>(r.vPointer);
+    R* end = static_cast<R*>(r.vPointer2);
+    const int oldTop = m.FStackTop, oldTempTop = m.FTempStackTop;
+    InnerEnd how = InnerEnd::Stop;
+    R* leftTo = nullptr;
+    std::exception_ptr error;
+    R* failing = nullptr;
+    try {
+        how = innerRun(m, r.Next, finallyStart, r.vIndex + 1, r.vInteger);
+        if (how == InnerEnd::Left)
+            leftTo = m.FCurrentInstruction;
+        m.clearLastError();
+    } catch (const Exception& e) {
+        m.recordLastError(e);
+        error = std::current_exception();
+        failing = m.FCurrentInstruction;
+    } catch (...) {
+        error = std::current_exception();
+        failing = m.FCurrentInstruction;
+    }
+    if (error) {
+        m.FStackTop = oldTop;
+        m.FTempStackTop = oldTempTop;
+    }
+    // The finally part runs once, whichever way the protected part ended.
+    m.FNextInstruction = m.FCurrentInstruction = finallyStart;
+    const InnerEnd fin = innerRun(m, finallyStart, end, r.vInteger, r.vInteger2);
+    if (error) {
+        // The error goes on from the record that raised it, not from the
+        // last record of the finally part.
+        m.FCurrentInstruction = failing;
+        std::rethrow_exception(error);
+    }
+    if (fin == InnerEnd::Left)
+        m.FNextInstruction = m.FCurrentInstruction;
+    else if (fin == InnerEnd::Nil || how == InnerEnd::Nil)
+        m.FNextInstruction = nullptr;
+    else if (how == InnerEnd::Left)
+        m.FNextInstruction = leftTo;
+    else
+        m.FNextInstruction = end;
+    return m.FNextInstruction;
+}
+
+R* H::hTryExcept(M& m, R& r)
+{
+    R* exceptStart = static_cast<R*>(r.vPointer);
+    R* end = static_cast<R*>(r.vPointer2);
+    const int oldTop = m.FStackTop, oldTempTop = m.FTempStackTop;
+    ++m.FInTryExcept;
+    InnerEnd how = InnerEnd::Stop;
+    bool failed = false;
+    try {
+        how = innerRun(m, r.Next, exceptStart, r.vIndex + 1, r.vInteger);
+    } catch (const Exception& e) {
+        --m.FInTryExcept;
+        m.recordLastError(e);
+        failed = true;
+    } catch (...) {
+        --m.FInTryExcept;
+        throw;
+    }
+    if (!failed) {
+        --m.FInTryExcept;
+        m.FNextInstruction = how == InnerEnd::Nil ? nullptr : how == InnerEnd::Left ? m.FCurrentInstruction : end;
+        return m.FNextInstruction;
+    }
+    m.FStackTop = oldTop;
+    m.FTempStackTop = oldTempTop;
+    m.FNextInstruction = m.FCurrentInstruction = exceptStart;
+    const InnerEnd handled = innerRun(m, exceptStart, end, r.vInteger, r.vInteger2);
+    m.FNextInstruction = handled == InnerEnd::Nil ? nullptr : handled == InnerEnd::Left ? m.FCurrentInstruction : end;
+    return m.FNextInstruction;
+}
+
+// ---------------------------------------------------------------------------
+// Script routine calls
+
+R* H::hCall(M& m, R& r)
+{
+    R* callee = target(r);
+    if (!callee)
+        m.RuntimeError(QStringLiteral("Invalid subroutine call. Entry point should be a \"Prepare\" instruction"));
+    if (m.FNestingDepth >= m.FMaxNestingDepth)
+        m.tooDeep();   // reported at the call record
+    m.FNextInstruction = r.Next;   // the callee's loop gives it back (nil after a halt)
+    m.FCurrentInstruction = callee;
+    m.FOutputBase = m.FStackTop + callee->vInteger;
+    m.RunInstructions(r.vByte);
+    popN(m, r.vByte);
+    return m.FNextInstruction;
+}
+
+R* H::hRet(M&, R&) { return nullptr; }
+
+R* H::hExecFun(M& m, R&) { m.RuntimeError(QStringLiteral("Use methods instead of obsolete user functions")); }
+
+// ---------------------------------------------------------------------------
+// Host calls
+
+void H::setUpHostCall(M& m, R& r)
+{
+    m.FOutputBase = m.FStackTop;
+    popN(m, r.vInteger1);
+    m.FCurrentArrayIndexBase = m.FStackTop;
+    auto takeObject = [&]() {
+        if (r.vPointer) {
+            m.FCurrentObject = static_cast<TObject*>(r.vPointer);
+            return;
+        }
+        popN(m, 1);
+        const Variant& v = m.FProcStack[m.FStackTop];
+        m.FCurrentOleObject = v;
+        // Only a live object is taken; anything else leaves no object.
+        m.FCurrentObject = objectOf(v.deref());
+    };
+    if (r.vByte == 255) {
+        takeObject();
+        popN(m, 1);
+        m.FCurrentInputArgBase = m.FStackTop;
+    } else {
+        popN(m, r.vByte);
+        m.FCurrentInputArgBase = m.FStackTop;
+        takeObject();
+    }
+    m.FCurrentClass = nullptr;
+}
+
+void H::callMember(M& m, R& r)
+{
+    if (!r.vProc.Assigned()) [[unlikely]] {
+        const TLateBoundCache* b = bindingOf(r);
+        const uint8_t kind = b ? b->kind : uint8_t(mrCall);
+        if (kind == mrGet)
+            errorAt(m, r, QStringLiteral("Property '%1' cannot be readed").arg(r.vString));
+        if (kind == mrSet)
+            errorAt(m, r, QStringLiteral("Property '%1' cannot be written").arg(r.vString));
+        errorAt(m, r, QStringLiteral("Method '%1' was not defined").arg(r.vString));
+    }
+    r.vProc(m);
+}
+
+R* H::hCallProc(M& m, R& r)
+{
+    m.FNextInstruction = r.Next;   // a host routine may halt
+    setUpHostCall(m, r);
+    if (!r.vPointer) {
+        // The object came from the stack: it must be an object of the
+        // member's class (an automation or interface value goes on as is).
+        const TLateBoundCache* b = bindingOf(r);
+        TatClass* memberClass = b ? b->memberClass : nullptr;
+        TClass expected = memberClass ? memberClass->ClassRef() : nullptr;
+        if (m.FCurrentObject) {
+            if (expected && !m.FCurrentObject->InheritsFrom(expected))
+                errorAt(m, r, ExpectedClassText(memberClass->Name()));
+        } else if (expected && !m.FCurrentOleObject.deref().isInterface()) {
+            errorAt(m, r, ObjectRequiredText(b->kind == mrCall, r.vString));
+        }
+    }
+    callMember(m, r);
+    return m.FNextInstruction;
+}
+
+R* H::hCallProcLate(M& m, R& r)
+{
+    m.FNextInstruction = r.Next;   // a host routine may halt
+    setUpHostCall(m, r);
+    r.vProc(m);
+    return m.FNextInstruction;
+}
+
+R* H::hCallClassProc(M& m, R& r)
+{
+    m.FNextInstruction = r.Next;   // a host routine may halt
+    m.FOutputBase = m.FStackTop;
+    popN(m, r.vInteger1);
+    m.FCurrentArrayIndexBase = m.FStackTop;
+    m.FCurrentObject = nullptr;
+    m.FCurrentOleObject.setNull();
+    m.FCurrentClass = static_cast<TatClass*>(r.vPointer);
+    popN(m, r.vByte == 255 ? 1 : r.vByte);
+    m.FCurrentInputArgBase = m.FStackTop;
+    callMember(m, r);
+    return m.FNextInstruction;
+}
+
+R* H::hWithObject(M& m, R& r)
+{
+    R* next = r.Next;
+    if (!next)
+        return r.Next;
+    // A breakpoint on the call keeps the call itself in its copy (its Next).
+    if (next->OpCode == inBreakPoint && next->Next)
+        next = next->Next;
+    TObject* object = objectOf(local(m, r.vInteger).deref());
+    const TLateBoundCache* b = next->OpCode == inCallProc ? bindingOf(*next) : nullptr;
+    if (!object)
+        errorAt(m, *next, ObjectRequiredText(!b || b->kind == mrCall, next->vString));
+    if (b && next->Compute == &H::hCallProc && b->memberClass && b->memberClass->ClassRef()
+        && !object->InheritsFrom(b->memberClass->ClassRef()))
+        errorAt(m, *next, ExpectedClassText(b->memberClass->Name()));
+    next->vPointer = object;
+    return r.Next;
+}
+
+// ---------------------------------------------------------------------------
+// Classes
+
+R* H::hPushClass(M& m, R& r)
+{
+    if (!r.vPointer) {
+        TatClass* cls = m.FScripter ? m.FScripter->Classes()->ClassByName(r.vString) : nullptr;
+        if (!cls)
+            errorAt(m, r, QStringLiteral("Invalid class reference '%1'").arg(r.vString));
+        r.vPointer = cls;
+    }
+    push(m) = ObjectToVariant(static_cast<TatClass*>(r.vPointer));
+    return r.Next;
+}
+
+R* H::hCastClass(M& m, R& r)
+{
+    if (!r.vPointer) {
+        TatClass* cls = m.FScripter ? m.FScripter->Classes()->ClassByName(r.vString) : nullptr;
+        if (!cls)
+            errorAt(m, r, QStringLiteral("Invalid type cast. Class '%1' is not valid").arg(r.vString));
+        r.vPointer = cls;
+    }
+    TClass targetClass = static_cast<TatClass*>(r.vPointer)->ClassRef();
+    need(m, 1);
+    const int64_t address = VariantToInt64(top(m).deref());
+    if (address == 0)
+        errorAt(m, r, QStringLiteral("Invalid object to type cast (nil)"));
+    TObject* object = rtti::live::find(address);
+    if (!object)
+        errorAt(m, r, kInvalidObjectReference);
+    if (!targetClass || !object->InheritsFrom(targetClass))
+        errorAt(m, r, ExpectedClassText(r.vString));
+    return r.Next;
+}
+
+R* H::hOperIs(M& m, R& r)
+{
+    need(m, 2);
+    Variant& a = m.FProcStack[m.FStackTop - 2];
+    bool result = false;
+    const int64_t address = VariantToInt64(a.deref());
+    if (address != 0) {
+        TObject* object = rtti::live::find(address);
+        if (!object)
+            errorAt(m, r, kInvalidObjectReference);
+        TatClass* entry = classEntryOf(m, top(m).deref());
+        if (!entry)
+            errorAt(m, r, QStringLiteral("Invalid class reference"));
+        result = entry->ClassRef() && object->InheritsFrom(entry->ClassRef());
+    }
+    a.setBool(result);
+    --m.FStackTop;
+    return r.Next;
+}
+
+// ---------------------------------------------------------------------------
+// Other control records
+
+R* H::hAbort(M&, R&) { throw EAbort(); }
+
+R* H::hBreakPoint(M& m, R& r)
+{
+    m.FNextInstruction = r.Next;   // a host routine may halt
+    if (r.vProc.Assigned())
+        r.vProc(m);
+    return m.FNextInstruction;
+}
+
+R* H::hInvalid(M& m, R& r)
+{
+    m.RuntimeError(QStringLiteral("Invalid instruction code %1").arg(int(r.OpCode)));
+    return r.Next;
+}
+
+// ---------------------------------------------------------------------------
+// Handler table, indexed by opcode
+
+const TGenericProc* H::table()
+{
+    static const TGenericProc procs[InstructionCount] = {
+        &hPrepare, &hPushInteger, &hPushDouble, &hPushString, &hPushConst,
+        &hPushOutput, &hPushClass, &hDuplicate, &hDuplicate2, &hDrop,
+        &hSwap2, &hOperNE, &hOperGE, &hOperLE, &hOperEqual,
+        &hOperGreater, &hOperLess, &hOperAdd, &hOperConcat, &hOperSub,
+        &hOperOr, &hOperXor, &hOperMul, &hOperSlash, &hOperDiv,
+        &hOperMod, &hOperAnd, &hOperShl, &hOperShr, &hOperExp,
+        &hOperIs, &hOperNeg, &hOperNot, &hJumpIfFalse, &hJumpIfTrue,
+        &hJump, &hStoreVar, &hStoreVarRef, &hStoreIdxVar, &hStoreIdxVar,
+        &hStoreVarInteger, &hStoreVarRefInteger, &hStoreVarDouble, &hStoreVarRefDouble, &hStoreVarString,
+        &hStoreVarRefString, &hStoreVarConst, &hStoreVarRefConst, &hCopyVar, &hCopyVarRef,
+        &hStoreInput, &hPushVar, &hPushIdxVar, &hPushVarByRef, &hVarTest,
+        &hVarTestInteger, &hVarTestDouble, &hVarTestString, &hVarTestVar, &hStoreGlobalVar,
+        &hStoreGlobalIdxVar, &hPushGlobalVar, &hPushGlobalIdxVar, &hPushGlobalVarByRef, &hCall,
+        &hRet, &hExecFun, &hCallProc, &hTryFinally, &hTryExcept,
+        &hCallClassProc, &hBreakPoint, &hAbort, &hArrayOf, &hCastClass,
+        &hWithObject, &hGlobalPrepare, &hTestIfFalse, &hTestIfTrue, &hSaveStackValue,
+        &hLoadStackValue, &hInitArray, &hCopyGlobalVar,
+    };
+    return procs;
+}

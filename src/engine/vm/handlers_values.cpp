@@ -1,0 +1,918 @@
+// Handlers of the records that move values: routine frames, constants,
+// stack manipulation, operators, jumps and case tests, variables and
+// indexed access. Numeric work takes inline paths for Integer, Int64 and
+// Double operands and falls back to the general variant routines, which
+// define the results; the inline paths give the same values.
+#include "engine/errors.h"
+#include "engine/vm/machine_internal.h"
+#include "engine/host/registry.h"
+#include "engine/scripter.h"
+#include "engine/values.h"
+#include "platform/rtl/exceptions.h"
+
+#include <cmath>
+
+using H = TatMachineHandlers;
+using M = TatVirtualMachine;
+using R = TSimplifiedCode;
+
+namespace {
+
+// Both operands are Integer or Int64 (not references): their values, and
+// whether both are Integer.
+inline bool intPair(const Variant& a, const Variant& b, int64_t& x, int64_t& y, bool& both32)
+{
+    const uint16_t ta = a.vt(), tb = b.vt();
+    if (ta == varInteger)
+        x = a.rawInt32();
+    else if (ta == varInt64)
+        x = a.rawInt64();
+    else
+        return false;
+    if (tb == varInteger)
+        y = b.rawInt32();
+    else if (tb == varInt64)
+        y = b.rawInt64();
+    else
+        return false;
+    both32 = ta == varInteger && tb == varInteger;
+    return true;
+}
+
+// Both operands are Double, Integer or Int64 with at least one Double.
+inline bool floatPair(const Variant& a, const Variant& b, double& x, double& y)
+{
+    const uint16_t ta = a.vt(), tb = b.vt();
+    if (ta != varDouble && tb != varDouble)
+        return false;
+    if (ta == varDouble)
+        x = a.rawDouble();
+    else if (ta == varInteger)
+        x = a.rawInt32();
+    else if (ta == varInt64)
+        x = double(a.rawInt64());
+    else
+        return false;
+    if (tb == varDouble)
+        y = b.rawDouble();
+    else if (tb == varInteger)
+        y = b.rawInt32();
+    else if (tb == varInt64)
+        y = double(b.rawInt64());
+    else
+        return false;
+    return true;
+}
+
+inline void setNarrowest(Variant& v, int64_t r)
+{
+    if (r == int64_t(int32_t(r)))
+        fastvalue::setInt32(v, int32_t(r));
+    else
+        fastvalue::setInt64(v, r);
+}
+
+// -1, 0, 1 as the platform's comparison orders numbers (NaN compares equal).
+template<class T>
+inline int sign(T l, T r) { return l < r ? -1 : (r < l ? 1 : 0); }
+
+enum class Cmp { EQ, NE, GT, LT, GE, LE };
+
+template<Cmp C>
+inline bool fromCompare(int c)
+{
+    switch (C) {
+    case Cmp::EQ: return c == 0;
+    case Cmp::NE: return c != 0;
+    case Cmp::GT: return c > 0;
+    case Cmp::LT: return c < 0;
+    case Cmp::GE: return c >= 0;
+    default: return c <= 0;
+    }
+}
+
+template<Cmp C>
+inline void compareOp(M& m)
+{
+    H::need(m, 2);
+    Variant& a = H::second(m);
+    const Variant& b = H::top(m);
+    int64_t x, y;
+    bool both32;
+    double dx, dy;
+    int c;
+    if (intPair(a, b, x, y, both32))
+        c = sign(x, y);
+    else if (floatPair(a, b, dx, dy))
+        c = sign(dx, dy);
+    else
+        c = variantops::compare(a.deref(), b.deref());
+    fastvalue::setBool(a, fromCompare<C>(c));
+    H::drop1(m);
+}
+
+enum class Arith { Add, Sub, Mul };
+
+template<Arith A>
+inline bool intArith(Variant& a, int64_t x, int64_t y, bool both32)
+{
+    int64_t r;
+    if (both32) {
+        r = A == Arith::Add ? x + y : A == Arith::Sub ? x - y : x * y;
+        setNarrowest(a, r);
+        return true;
+    }
+    const bool overflow = A == Arith::Add   ? __builtin_add_overflow(x, y, &r)
+                          : A == Arith::Sub ? __builtin_sub_overflow(x, y, &r)
+                                            : __builtin_mul_overflow(x, y, &r);
+    if (overflow)
+        return false;   // the general routine gives the Double result
+    fastvalue::setInt64(a, r);
+    return true;
+}
+
+template<Arith A>
+inline void arithOp(M& m)
+{
+    H::need(m, 2);
+    Variant& a = H::second(m);
+    const Variant& b = H::top(m);
+    int64_t x, y;
+    bool both32;
+    double dx, dy;
+    if (intPair(a, b, x, y, both32)) {
+        if (intArith<A>(a, x, y, both32)) {
+            H::drop1(m);
+            return;
+        }
+    } else if (floatPair(a, b, dx, dy)) {
+        const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
+        if (std::isfinite(r)) {   // otherwise the general routine raises or keeps the infinity
+            fastvalue::setDouble(a, r);
+            H::drop1(m);
+            return;
+        }
+    }
+    Variant result = A == Arith::Add   ? variantops::add(a.deref(), b.deref())
+                     : A == Arith::Sub ? variantops::sub(a.deref(), b.deref())
+                                       : variantops::mul(a.deref(), b.deref());
+    a = std::move(result);
+    H::drop1(m);
+}
+
+// The exact integer of an Integer or Int64 operand; for other values the
+// rounded number of the general rule.
+inline int64_t numberOf(const Variant& v)
+{
+    if (v.vt() == varInteger)
+        return v.rawInt32();
+    if (v.vt() == varInt64)
+        return v.rawInt64();
+    return VariantRoundedNumber(v);
+}
+
+template<class Op>
+inline void integerOp(M& m, Op op)
+{
+    H::need(m, 2);
+    Variant& a = H::second(m);
+    const Variant& b = H::top(m);
+    op(a, numberOf(a.deref()), numberOf(b.deref()));
+    H::drop1(m);
+}
+
+// The variable the next record stores into, when it is a store of the top
+// value into a variable.
+Variant* storeTarget(M& m, const R* next)
+{
+    if (!next)
+        return nullptr;
+    switch (next->OpCode) {
+    case inStoreVar: return &H::local(m, next->vInteger);
+    case inStoreVarRef: return &H::local(m, next->vInteger).deref();
+    case inStoreGlobalVar: return &H::slot(m, next->vInteger);
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Shared helpers
+
+void fastvalue::copySlow(Variant& dst, const Variant& src) { dst = src; }
+
+void fastvalue::moveSlow(Variant& dst, Variant& src) { dst = std::move(src); }
+
+void fastvalue::setSlow(Variant& v, const Variant& value) { v = value; }
+
+void H::constantOf(uint8_t code, Variant& out)
+{
+    switch (code) {
+    case ccTrue: fastvalue::setBool(out, true); break;
+    case ccFalse: fastvalue::setBool(out, false); break;
+    case ccNull: out.setNull(); break;
+    case ccNil: out = Variant::fromByte(0); break;
+    default: out.clear(); break;   // Unassigned
+    }
+}
+
+
+// ---------------------------------------------------------------------------
+// Routine frame
+
+R* H::hPrepare(M& m, R& r)
+{
+    const int n = r.vInteger;
+    if (n < 0 || m.FStackTop + n > M::StackSize)
+        m.stackOverflow();
+    for (int i = 0; i < n; ++i)
+        m.FProcStack[m.FStackTop + i].setNull();
+    m.FStackTop += n;
+    m.FPrepareInstruction = &r;
+    return r.Next;
+}
+
+R* H::hGlobalPrepare(M& m, R& r)
+{
+    const int n = r.vInteger;
+    if (n < 0 || m.FStackTop + n > M::StackSize)
+        m.stackOverflow();
+    m.FStackTop += n;
+    return r.Next;
+}
+
+R* H::hStoreInput(M& m, R& r)
+{
+    const Variant& input = slot(m, m.FInputBase + m.FInputOffset).deref();
+    Variant& dst = local(m, r.vInteger);
+    if (&dst != &input)
+        dst = input;
+    ++m.FInputOffset;
+    return r.Next;
+}
+
+// ---------------------------------------------------------------------------
+// Pushes and stack manipulation
+
+R* H::hPushInteger(M& m, R& r) { integerConstant(r, push(m)); return r.Next; }
+
+R* H::hPushDouble(M& m, R& r) { fastvalue::setDouble(push(m), r.vDouble); return r.Next; }
+
+R* H::hPushString(M& m, R& r) { push(m) = *static_cast<const Variant*>(r.vPointer2); return r.Next; }
+
+R* H::hPushConst(M& m, R& r) { constantOf(r.vByte, push(m)); return r.Next; }
+
+R* H::hPushOutput(M& m, R& r)
+{
+    const Variant& src = slot(m, m.FOutputBase + r.vInteger);
+    Variant& dst = push(m);
+    if (&dst != &src)
+        fastvalue::copy(dst, src);
+    return r.Next;
+}
+
+R* H::hDuplicate(M& m, R& r)
+{
+    need(m, 1);
+    const Variant& t = top(m);
+    push(m) = t;
+    return r.Next;
+}
+
+R* H::hDuplicate2(M& m, R& r)
+{
+    need(m, 2);
+    const int second = m.FStackTop - 2, first = m.FStackTop - 1;
+    push(m) = m.FProcStack[second];
+    push(m) = m.FProcStack[first];
+    return r.Next;
+}
+
+R* H::hDrop(M& m, R& r) { popN(m, r.vInteger); return r.Next; }
+
+R* H::hSwap2(M& m, R& r)
+{
+    need(m, 2);
+    H::top(m).swap(H::second(m));
+    return r.Next;
+}
+
+R* H::hArrayOf(M& m, R& r)
+{
+    const int n = r.vInteger;
+    if (n < 0)
+        m.stackUnderflow();
+    need(m, n);
+    std::vector<Variant> items;
+    items.reserve(size_t(n));
+    for (int i = m.FStackTop - n; i < m.FStackTop; ++i)
+        items.push_back(m.FProcStack[i].deref());   // arrays hold values, never references
+    m.FStackTop -= n;
+    push(m) = Variant::arrayOf(std::move(items));
+    return r.Next;
+}
+
+R* H::hInitArray(M& m, R& r)
+{
+    need(m, 1);
+    Variant array = VariantArrayOfSize(top(m).deref().toDouble());
+    push(m) = std::move(array);
+    return r.Next;
+}
+
+R* H::hSaveStackValue(M& m, R& r)
+{
+    for (int i = 0; i < r.vInteger; ++i) {
+        need(m, 1);
+        if (m.FTempStackTop >= M::TempStackSize)
+            throw EStackOverflow(QStringLiteral("Temporary stack overflow"));
+        m.FTempStack[m.FTempStackTop++] = std::move(top(m));
+        H::drop1(m);
+    }
+    return r.Next;
+}
+
+R* H::hLoadStackValue(M& m, R& r)
+{
+    for (int i = 0; i < r.vInteger; ++i) {
+        if (m.FTempStackTop <= 0)
+            throw EatRuntimeError(QStringLiteral("Temporary stack underflow"));
+        push(m) = std::move(m.FTempStack[--m.FTempStackTop]);
+    }
+    return r.Next;
+}
+
+// ---------------------------------------------------------------------------
+// Operators
+
+R* H::hOperEqual(M& m, R& r) { compareOp<Cmp::EQ>(m); return r.Next; }
+R* H::hOperNE(M& m, R& r) { compareOp<Cmp::NE>(m); return r.Next; }
+R* H::hOperGreater(M& m, R& r) { compareOp<Cmp::GT>(m); return r.Next; }
+R* H::hOperLess(M& m, R& r) { compareOp<Cmp::LT>(m); return r.Next; }
+R* H::hOperGE(M& m, R& r) { compareOp<Cmp::GE>(m); return r.Next; }
+R* H::hOperLE(M& m, R& r) { compareOp<Cmp::LE>(m); return r.Next; }
+
+R* H::hOperAdd(M& m, R& r)
+{
+    need(m, 2);
+    Variant& a = H::second(m);
+    const Variant& b = H::top(m);
+    // s := s + x with s holding its string alone: append in place. The
+    // result (value and string type) is the plain path's.
+    if (a.isString() && b.isString() && (a.vt() == b.vt() || a.vt() == varUString)) {
+        Variant* var = storeTarget(m, r.Next);
+        if (var && var != &a && var->vt() == a.vt() && var->stringIdentity() == a.stringIdentity()) {
+            a.clear();
+            if (var->stringIsUnique()) {
+                var->mutableString().append(b.rawString());
+                a = *var;
+                H::drop1(m);
+                return r.Next;
+            }
+            a = *var;
+        }
+    }
+    arithOp<Arith::Add>(m);
+    return r.Next;
+}
+
+R* H::hOperSub(M& m, R& r) { arithOp<Arith::Sub>(m); return r.Next; }
+R* H::hOperMul(M& m, R& r) { arithOp<Arith::Mul>(m); return r.Next; }
+
+R* H::hOperSlash(M& m, R& r)
+{
+    need(m, 2);
+    Variant& a = H::second(m);
+    const Variant& b = H::top(m);
+    int64_t x, y;
+    bool both32;
+    double dx = 0, dy = 0;
+    bool numeric = false;
+    if (intPair(a, b, x, y, both32)) {
+        dx = double(x);
+        dy = double(y);
+        numeric = true;
+    } else if (floatPair(a, b, dx, dy)) {
+        numeric = true;
+    }
+    if (numeric && dy != 0) {
+        const double q = dx / dy;
+        if (std::isfinite(q)) {
+            fastvalue::setDouble(a, q);
+            H::drop1(m);
+            return r.Next;
+        }
+    }
+    Variant result = variantops::divide(a.deref(), b.deref());
+    a = std::move(result);
+    H::drop1(m);
+    return r.Next;
+}
+
+R* H::hOperConcat(M& m, R& r)
+{
+    need(m, 2);
+    Variant& a = H::second(m);
+    Variant result = VariantConcat(a, H::top(m));
+    a = std::move(result);
+    H::drop1(m);
+    return r.Next;
+}
+
+R* H::hOperOr(M& m, R& r)
+{
+    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) | uint32_t(y))); });
+    return r.Next;
+}
+
+R* H::hOperXor(M& m, R& r)
+{
+    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) ^ uint32_t(y))); });
+    return r.Next;
+}
+
+R* H::hOperAnd(M& m, R& r)
+{
+    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) & uint32_t(y))); });
+    return r.Next;
+}
+
+R* H::hOperShl(M& m, R& r)
+{
+    integerOp(m, [](Variant& a, int64_t x, int64_t y) {
+        setNarrowest(a, int64_t(uint64_t(x) << unsigned(y & 63)));
+    });
+    return r.Next;
+}
+
+R* H::hOperShr(M& m, R& r)
+{
+    integerOp(m, [](Variant& a, int64_t x, int64_t y) {
+        setNarrowest(a, int64_t(uint64_t(x) >> unsigned(y & 63)));
+    });
+    return r.Next;
+}
+
+R* H::hOperDiv(M& m, R& r)
+{
+    integerOp(m, [](Variant& a, int64_t x, int64_t y) {
+        if (y == 0)
+            rtl::raiseDivByZero();
+        if (y == -1 && x == INT64_MIN)
+            rtl::raiseIntOverflow();
+        setNarrowest(a, x / y);
+    });
+    return r.Next;
+}
+
+R* H::hOperMod(M& m, R& r)
+{
+    integerOp(m, [](Variant& a, int64_t x, int64_t y) {
+        if (y == 0)
+            rtl::raiseDivByZero();
+        if (y == -1 && x == INT64_MIN)
+            rtl::raiseIntOverflow();
+        setNarrowest(a, x % y);
+    });
+    return r.Next;
+}
+
+R* H::hOperExp(M& m, R& r)
+{
+    need(m, 2);
+    Variant& a = H::second(m);
+    Variant result = VariantPower(a, H::top(m));
+    a = std::move(result);
+    H::drop1(m);
+    return r.Next;
+}
+
+R* H::hOperNeg(M& m, R& r)
+{
+    need(m, 1);
+    Variant& a = top(m);
+    switch (a.vt()) {
+    case varInteger:
+        setNarrowest(a, -int64_t(a.rawInt32()));
+        return r.Next;
+    case varInt64:
+        if (a.rawInt64() != INT64_MIN) {
+            fastvalue::setInt64(a, -a.rawInt64());
+            return r.Next;
+        }
+        break;
+    case varDouble:
+        fastvalue::setDouble(a, -a.rawDouble());
+        return r.Next;
+    default:
+        break;
+    }
+    Variant result = variantops::neg(a.deref());
+    a = std::move(result);
+    return r.Next;
+}
+
+R* H::hOperNot(M& m, R& r)
+{
+    need(m, 1);
+    Variant& a = top(m);
+    if (a.vt() == varBoolean) {
+        fastvalue::setBool(a, !a.rawBool());   // True is -1, so not True is False
+        return r.Next;
+    }
+    fastvalue::setBool(a, numberOf(a.deref()) == 0);
+    return r.Next;
+}
+
+// ---------------------------------------------------------------------------
+// Jumps and tests
+
+namespace {
+inline bool truth(const Variant& v)
+{
+    if (v.vt() == varBoolean)
+        return v.rawBool();
+    return VariantIsTrue(v);
+}
+
+inline bool equalValues(const Variant& a, const Variant& b)
+{
+    int64_t x, y;
+    bool both32;
+    double dx, dy;
+    if (intPair(a, b, x, y, both32))
+        return x == y;
+    if (floatPair(a, b, dx, dy))
+        return sign(dx, dy) == 0;
+    return variantops::equal(a, b);
+}
+} // namespace
+
+R* H::hJump(M&, R& r) { return target(r); }
+
+R* H::hJumpIfFalse(M& m, R& r)
+{
+    need(m, 1);
+    const bool t = truth(top(m));
+    H::drop1(m);
+    if (!t)
+        return target(r);
+    return r.Next;
+}
+
+R* H::hJumpIfTrue(M& m, R& r)
+{
+    need(m, 1);
+    const bool t = truth(top(m));
+    H::drop1(m);
+    if (t)
+        return target(r);
+    return r.Next;
+}
+
+R* H::hTestIfFalse(M& m, R& r)
+{
+    need(m, 1);
+    if (!truth(top(m)))
+        return target(r);
+    return r.Next;
+}
+
+R* H::hTestIfTrue(M& m, R& r)
+{
+    need(m, 1);
+    if (truth(top(m)))
+        return target(r);
+    return r.Next;
+}
+
+R* H::hVarTest(M& m, R& r)
+{
+    need(m, 1);
+    const bool c = equalValues(local(m, r.vInteger2).deref(), top(m).deref());
+    H::drop1(m);
+    if (c == (r.vByte != 0))
+        return target(r);
+    return r.Next;
+}
+
+R* H::hVarTestInteger(M& m, R& r)
+{
+    const Variant constant(int32_t(r.vInteger3));
+    if (equalValues(local(m, r.vInteger2).deref(), constant) == (r.vByte != 0))
+        return target(r);
+    return r.Next;
+}
+
+R* H::hVarTestDouble(M& m, R& r)
+{
+    const Variant constant(r.vDouble);
+    if (equalValues(local(m, r.vInteger1).deref(), constant) == (r.vByte != 0))
+        return target(r);
+    return r.Next;
+}
+
+R* H::hVarTestString(M& m, R& r)
+{
+    const Variant& constant = *static_cast<const Variant*>(r.vPointer2);
+    if (equalValues(local(m, r.vInteger2).deref(), constant) == (r.vByte != 0))
+        return target(r);
+    return r.Next;
+}
+
+R* H::hVarTestVar(M& m, R& r)
+{
+    if (equalValues(local(m, r.vInteger2).deref(), local(m, r.vInteger3).deref()) == (r.vByte != 0))
+        return target(r);
+    return r.Next;
+}
+
+// ---------------------------------------------------------------------------
+// Local and global variables
+
+R* H::hPushVar(M& m, R& r)
+{
+    const Variant& src = local(m, r.vInteger).deref();
+    Variant& dst = push(m);
+    if (&dst != &src)
+        fastvalue::copy(dst, src);
+    return r.Next;
+}
+
+R* H::hPushVarByRef(M& m, R& r)
+{
+    Variant& target = local(m, r.vInteger).deref();
+    push(m) = Variant::byRef(&target);
+    return r.Next;
+}
+
+R* H::hStoreVar(M& m, R& r)
+{
+    need(m, 1);
+    Variant& dst = local(m, r.vInteger);
+    fastvalue::move(dst, top(m));   // the popped slot is not read again
+    H::drop1(m);
+    return r.Next;
+}
+
+R* H::hStoreVarRef(M& m, R& r)
+{
+    need(m, 1);
+    Variant& dst = local(m, r.vInteger).deref();
+    Variant& src = top(m);
+    if (src.isByRef())
+        dst = src.deref();
+    else
+        dst = std::move(src);
+    H::drop1(m);
+    return r.Next;
+}
+
+R* H::hStoreVarInteger(M& m, R& r) { integerConstant(r, local(m, r.vInteger)); return r.Next; }
+R* H::hStoreVarRefInteger(M& m, R& r) { integerConstant(r, local(m, r.vInteger).deref()); return r.Next; }
+R* H::hStoreVarDouble(M& m, R& r) { fastvalue::setDouble(local(m, r.vInteger), r.vDouble); return r.Next; }
+R* H::hStoreVarRefDouble(M& m, R& r) { local(m, r.vInteger).deref().setDouble(r.vDouble); return r.Next; }
+R* H::hStoreVarString(M& m, R& r) { local(m, r.vInteger) = *static_cast<const Variant*>(r.vPointer2); return r.Next; }
+R* H::hStoreVarRefString(M& m, R& r) { local(m, r.vInteger).deref() = *static_cast<const Variant*>(r.vPointer2); return r.Next; }
+R* H::hStoreVarConst(M& m, R& r) { constantOf(r.vByte, local(m, r.vInteger)); return r.Next; }
+R* H::hStoreVarRefConst(M& m, R& r) { constantOf(r.vByte, local(m, r.vInteger).deref()); return r.Next; }
+
+R* H::hCopyVar(M& m, R& r)
+{
+    const Variant& src = local(m, r.vInteger).deref();
+    Variant& dst = local(m, r.vInteger2);
+    if (&dst != &src)
+        fastvalue::copy(dst, src);
+    return r.Next;
+}
+
+R* H::hCopyVarRef(M& m, R& r)
+{
+    const Variant& src = local(m, r.vInteger).deref();
+    Variant& dst = local(m, r.vInteger2).deref();
+    if (&dst != &src)
+        fastvalue::copy(dst, src);
+    return r.Next;
+}
+
+R* H::hPushGlobalVar(M& m, R& r)
+{
+    const Variant& src = slot(m, r.vInteger).deref();
+    Variant& dst = push(m);
+    if (&dst != &src)
+        fastvalue::copy(dst, src);
+    return r.Next;
+}
+
+R* H::hPushGlobalVarByRef(M& m, R& r)
+{
+    Variant& target = slot(m, r.vInteger).deref();
+    push(m) = Variant::byRef(&target);
+    return r.Next;
+}
+
+R* H::hStoreGlobalVar(M& m, R& r)
+{
+    need(m, 1);
+    Variant& dst = slot(m, r.vInteger);
+    fastvalue::move(dst, top(m));
+    H::drop1(m);
+    return r.Next;
+}
+
+R* H::hCopyGlobalVar(M& m, R& r)
+{
+    const Variant& src = slot(m, r.vInteger).deref();
+    Variant& dst = slot(m, r.vInteger2);
+    if (&dst != &src)
+        fastvalue::copy(dst, src);
+    return r.Next;
+}
+
+// ---------------------------------------------------------------------------
+// Indexed variables
+
+namespace {
+constexpr int kMaxDims = 64;
+
+QString stringError() { return QStringLiteral("String variable has only one dimension"); }
+QString notArrayError() { return QStringLiteral("Variable is not an array"); }
+
+int32_t indexAt(M& m, int indexBase, int k) { return H::slot(m, indexBase + k - 1).deref().toInt32(); }
+
+// The registered default property of the object a value carries, with the
+// accessor the access needs; nullptr otherwise.
+TatProperty* defaultPropertyOf(M& m, const Variant& v, TObject*& object, bool forWriting)
+{
+    if (v.vt() != varInteger && v.vt() != varInt64)
+        return nullptr;
+    object = H::objectOf(v);
+    if (!object || !m.Scripter())
+        return nullptr;
+    TatClass* cls = m.Scripter()->Classes()->ClassByName(object->ClassName());
+    TatProperty* p = cls ? cls->DefaultProperty() : nullptr;
+    if (!p)
+        return nullptr;
+    return (forWriting ? p->Setter().Assigned() : p->Getter().Assigned()) ? p : nullptr;
+}
+
+} // namespace
+
+void H::indexedLoad(M& m, const R& r, const Variant& v, int k, int n, int indexBase, Variant& result)
+{
+    if (v.isArray()) {
+        const int d = v.dimCount();
+        if (d > kMaxDims)
+            m.RuntimeError(notArrayError());
+        int32_t idx[kMaxDims];
+        const int available = std::min(d, n - k + 1);
+        for (int j = 0; j < available; ++j)
+            idx[j] = indexAt(m, indexBase, k + j);
+        const Variant& element = v.elementAt(idx, available);   // raises for too few indexes
+        if (k + d - 1 == n)
+            result = element;
+        else
+            indexedLoad(m, r, element, k + d, n, indexBase, result);
+        return;
+    }
+    if (v.isString()) {
+        if (k != n)
+            m.RuntimeError(stringError());
+        const int32_t i = indexAt(m, indexBase, k);
+        const QString& s = v.rawString();
+        result = (i >= 1 && i <= s.size()) ? Variant(QString(s.at(i - 1))) : Variant(QString());
+        return;
+    }
+    TObject* object = nullptr;
+    TatProperty* p = defaultPropertyOf(m, v, object, false);
+    if (!p)
+        m.RuntimeError(notArrayError());
+    // The getter's frame: its indexes are those from k on, its result slot
+    // lies above all indexes, so nothing live is overwritten.
+    const int outputBase = indexBase + n;
+    if (outputBase >= M::StackSize)
+        m.stackOverflow();
+    m.FProcStack[outputBase].setNull();
+    runDefaultAccessor(m, *p, p->Getter(), object, indexBase + k - 1, indexBase + k - 1, outputBase);
+    result = m.FProcStack[outputBase].deref();
+}
+
+void H::indexedStore(M& m, const R& r, Variant& target, int k, int n, int indexBase)
+{
+    const Variant& value = slot(m, indexBase - 1).deref();
+    if (target.isArray()) {
+        const int d = target.dimCount();
+        if (d > kMaxDims)
+            m.RuntimeError(notArrayError());
+        int32_t idx[kMaxDims];
+        const int available = std::min(d, n - k + 1);
+        for (int j = 0; j < available; ++j)
+            idx[j] = indexAt(m, indexBase, k + j);
+        if (k + d - 1 == n) {
+            target.putElement(idx, available, value);
+        } else {
+            Variant& element = target.elementAt(idx, available);
+            indexedStore(m, r, element, k + d, n, indexBase);
+        }
+        return;
+    }
+    if (target.isString()) {
+        if (k != n)
+            m.RuntimeError(stringError());
+        const int32_t i = indexAt(m, indexBase, k);
+        QString s = target.rawString();
+        if (i >= 1 && i <= s.size())
+            s.remove(i - 1, 1);
+        const qsizetype at = std::clamp<qsizetype>(i, 1, s.size() + 1) - 1;
+        s.insert(at, VariantToString(value));
+        target = Variant(std::move(s));
+        return;
+    }
+    TObject* object = nullptr;
+    TatProperty* p = defaultPropertyOf(m, target, object, true);
+    if (!p)
+        m.RuntimeError(notArrayError());
+    const int valueSlot = indexBase - 1;
+    const int count = std::min(p->IndexCount() > 0 ? p->IndexCount() : n - k + 1, n - k + 1);
+    const int outputBase = indexBase + n;
+    if (outputBase >= M::StackSize)
+        m.stackOverflow();
+    for (int j = 0; j < count && k > 1; ++j)
+        m.FProcStack[valueSlot + 1 + j] = m.FProcStack[indexBase + k - 1 + j];
+    runDefaultAccessor(m, *p, p->Setter(), object, valueSlot, valueSlot + 1, outputBase);
+}
+
+void H::runDefaultAccessor(M& m, const TatProperty& p, const TMachineProc& accessor, TObject* object, int argBase,
+                           int indexBase, int outputBase)
+{
+    TObject* savedObject = m.FCurrentObject;
+    TatClass* savedClass = m.FCurrentClass;
+    const int savedArgBase = m.FCurrentInputArgBase, savedIndexBase = m.FCurrentArrayIndexBase;
+    const int savedOutput = m.FOutputBase, savedTop = m.FStackTop;
+    auto restore = [&]() {
+        m.FCurrentObject = savedObject;
+        m.FCurrentClass = savedClass;
+        m.FCurrentInputArgBase = savedArgBase;
+        m.FCurrentArrayIndexBase = savedIndexBase;
+        m.FOutputBase = savedOutput;
+        m.FStackTop = savedTop;
+        m.FTempCurrentPropertyName.clear();
+    };
+    m.FCurrentInputArgBase = argBase;
+    m.FCurrentArrayIndexBase = indexBase;
+    m.FOutputBase = outputBase;
+    m.FStackTop = outputBase;
+    m.FCurrentObject = object;
+    m.FCurrentClass = nullptr;
+    m.FTempCurrentPropertyName = p.Name();
+    try {
+        accessor(m);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+R* H::hPushIdxVar(M& m, R& r)
+{
+    m.FNextInstruction = r.Next;   // a default-property accessor may halt
+    const int n = r.vByte;
+    popN(m, n);
+    const int indexBase = m.FStackTop;
+    Variant result;
+    indexedLoad(m, r, local(m, r.vInteger).deref(), 1, n, indexBase, result);
+    push(m) = std::move(result);
+    return m.FNextInstruction;
+}
+
+R* H::hPushGlobalIdxVar(M& m, R& r)
+{
+    m.FNextInstruction = r.Next;   // a default-property accessor may halt
+    const int n = r.vByte;
+    popN(m, n);
+    const int indexBase = m.FStackTop;
+    Variant result;
+    indexedLoad(m, r, slot(m, r.vInteger).deref(), 1, n, indexBase, result);
+    push(m) = std::move(result);
+    return m.FNextInstruction;
+}
+
+R* H::hStoreIdxVar(M& m, R& r)
+{
+    m.FNextInstruction = r.Next;   // a default-property accessor may halt
+    const int n = r.vByte;
+    popN(m, n + 1);
+    indexedStore(m, r, local(m, r.vInteger).deref(), 1, n, m.FStackTop + 1);
+    return m.FNextInstruction;
+}
+
+R* H::hStoreGlobalIdxVar(M& m, R& r)
+{
+    m.FNextInstruction = r.Next;   // a default-property accessor may halt
+    const int n = r.vByte;
+    popN(m, n + 1);
+    indexedStore(m, r, slot(m, r.vInteger).deref(), 1, n, m.FStackTop + 1);
+    return m.FNextInstruction;
+}

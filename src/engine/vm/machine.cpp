@@ -1,0 +1,562 @@
+#include "engine/vm/machine.h"
+#include "engine/errors.h"
+#include "engine/vm/machine_internal.h"
+#include "engine/names.h"
+#include "engine/host/registry.h"
+#include "engine/compiler/script.h"
+#include "engine/scripter.h"
+#include "engine/host/scriptinfo.h"
+
+#include <new>
+
+VORN_CLASS_IMPL(TatVirtualMachine, TObject)
+
+namespace {
+IDispatchCaller* g_dispatchCaller = nullptr;
+}
+
+IDispatchCaller* DispatchCaller() { return g_dispatchCaller; }
+void SetDispatchCaller(IDispatchCaller* caller) { g_dispatchCaller = caller; }
+
+TatVirtualMachine::TatVirtualMachine(TatScript* script)
+    : FScript(script), FScripter(script ? script->Scripter() : nullptr), FComputeProcs(TatMachineHandlers::table())
+{
+}
+
+TatVirtualMachine::~TatVirtualMachine() = default;
+
+void TatVirtualMachine::Clear()
+{
+    FDebugStackLevel = 0;
+    FNestingDepth = 0;
+    FRunning = false;
+    FHalted = false;
+    FMainBegin = nullptr;
+    FInitialized = false;
+    FInTryExcept = 0;
+    FStackTop = 0;
+    FTempStackTop = 0;
+    FCurrentInstruction = nullptr;
+    FNextInstruction = nullptr;
+    FPrepareInstruction = nullptr;
+    FStopInstruction = nullptr;
+    FCurrentObject = nullptr;
+    FCurrentClass = nullptr;
+    FCurrentOleObject.clear();
+    for (Variant& v : FProcStack)
+        v.setNull();
+    for (Variant& v : FTempStack)
+        v.clear();
+}
+
+Variant& TatVirtualMachine::StackSlot(int index)
+{
+    if (unsigned(index) >= unsigned(StackSize))
+        stackOverflow();
+    return FProcStack[index];
+}
+
+void TatVirtualMachine::stackOverflow() { throw EStackOverflow(QStringLiteral("Script stack overflow")); }
+
+void TatVirtualMachine::stackUnderflow() { throw EatRuntimeError(QStringLiteral("Script stack underflow")); }
+
+void TatVirtualMachine::tooDeep()
+{
+    throw EStackOverflow(QStringLiteral("Too many nested calls (more than %1 levels)").arg(FMaxNestingDepth));
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+void TatVirtualMachine::SetRunning(bool value)
+{
+    if (value == FRunning)
+        return;
+    if (value)
+        Execute();
+    else
+        Halt();
+}
+
+void TatVirtualMachine::SetPaused(bool value)
+{
+    if (value == Paused())
+        return;
+    setFlag(dfPaused, value);
+    if (FScripter)
+        FScripter->SetPaused(value);
+    if (OnPauseChanged)
+        OnPauseChanged(this);
+}
+
+void TatVirtualMachine::Halt()
+{
+    FCurrentInstruction = nullptr;
+    FNextInstruction = nullptr;
+    FHalted = FRunning;
+    SetPaused(false);
+}
+
+void TatVirtualMachine::RuntimeError(const QString& msg)
+{
+    if (FScript)
+        FScript->RuntimeError(msg);
+    throw EatRuntimeError(msg);
+}
+
+void TatVirtualMachine::CheckNotHalted()
+{
+    if (FHalted)
+        RuntimeError(QStringLiteral(
+            "Script execution is being halted. A new execution can only start after the current execution finishes."));
+}
+
+void TatVirtualMachine::clearLastError()
+{
+    FLastExceptionMessage.clear();
+    FLastExceptionHelpContext = 0;
+    FLastExceptionClassName.clear();
+    FLastExceptionLine = 0;
+    FLastExceptionCol = 0;
+}
+
+void TatVirtualMachine::recordLastError(const Exception& e)
+{
+    FLastExceptionMessage = e.message();
+    FLastExceptionHelpContext = e.helpContext();
+    FLastExceptionClassName = QString::fromLatin1(e.className());
+    if (FCurrentInstruction && FLastExceptionLine == 0 && FLastExceptionCol == 0 && FScript)
+        FScript->GetInstructionRowCol(FCurrentInstruction, FLastExceptionLine, FLastExceptionCol);
+}
+
+void TatVirtualMachine::RunningChanged()
+{
+    if (OnRunningChanged)
+        OnRunningChanged(this);
+    if (FScripter && !(FScript && FScript->IsDebugScript()))
+        FScripter->DoRunningChanged(this);
+}
+
+// ---------------------------------------------------------------------------
+// Record loop
+
+void TatVirtualMachine::runLoop()
+{
+    pSimplifiedCode cur = FCurrentInstruction;
+    while (cur) {
+        FCurrentInstruction = cur;
+        cur = cur->Compute(*this, *cur);
+        if (FDebugFlags) [[unlikely]] {
+            FNextInstruction = cur;
+            afterRecordDebug();
+            cur = FNextInstruction;
+        }
+    }
+    FCurrentInstruction = nullptr;
+}
+
+void TatVirtualMachine::afterRecordDebug()
+{
+    if (FDebugFlags & dfAutoPause) {
+        const int line = DebugExecutionLine();
+        if (line != FAutoPauseCurLine && FDebugStackLevel <= FMaxPauseStackLevel) {
+            setFlag(dfPaused, true);
+            setFlag(dfAutoPause, false);
+        }
+    }
+    if (FDebugFlags & dfPaused)
+        DoPause();
+    if ((FDebugFlags & dfExecHook) && OnExecHook)
+        OnExecHook(this);
+}
+
+int TatVirtualMachine::RunInstructions(int argc)
+{
+    if (FNestingDepth >= FMaxNestingDepth)
+        tooDeep();
+    const int oldTop = FStackTop;
+    const int savedBase = FStackBase;
+    const int savedInputBase = FInputBase;
+    const int savedOutputBase = FOutputBase;
+    const int savedInputOffset = FInputOffset;
+    const int savedArgBase = FCurrentInputArgBase;
+    const int savedIndexBase = FCurrentArrayIndexBase;
+    const pSimplifiedCode savedPrepare = FPrepareInstruction;
+    const pSimplifiedCode savedNext = FNextInstruction;
+
+    FInputBase = oldTop - argc;
+    FInputOffset = 0;
+    ++FDebugStackLevel;
+    ++FNestingDepth;
+    FStackBase = oldTop;
+
+    auto restore = [&]() {
+        if (!FHalted)
+            FNextInstruction = savedNext;
+        const int added = FStackTop - oldTop;
+        --FDebugStackLevel;
+        --FNestingDepth;
+        FStackBase = savedBase;
+        FInputBase = savedInputBase;
+        FOutputBase = savedOutputBase;
+        FInputOffset = savedInputOffset;
+        FCurrentInputArgBase = savedArgBase;
+        FCurrentArrayIndexBase = savedIndexBase;
+        FPrepareInstruction = savedPrepare;
+        FStackTop = oldTop;
+        return added;
+    };
+    try {
+        runLoop();
+    } catch (const Exception& e) {
+        restore();
+        RouteScriptException(e);
+    } catch (const std::bad_alloc&) {
+        restore();
+        RouteScriptException(EOutOfMemory(QStringLiteral("Out of memory")));
+    } catch (...) {
+        restore();
+        throw;
+    }
+    return restore();
+}
+
+void TatVirtualMachine::RouteScriptException(const Exception& e)
+{
+    if (FInTryExcept > 0)
+        e.raise();
+    recordLastError(e);
+    if (dynamic_cast<const EatScripterRuntime*>(&e) || dynamic_cast<const EAbort*>(&e))
+        e.raise();
+
+    const TSimplifiedCode* r = FCurrentInstruction;
+    QString text;
+    if (!r) {
+        text = QStringLiteral("Undefined instruction");
+    } else {
+        auto hex = [](int32_t v) { return QString::number(uint32_t(v), 16).toUpper(); };
+        QStringList stack;
+        for (int i = FStackTop - 1; i >= 0 && i >= FStackTop - 4; --i)
+            stack.append(VariantToDisplayText(FProcStack[i]));
+        if (FStackTop > 4)
+            stack.append(QStringLiteral("..."));
+        text = QStringLiteral("%1 when evaluating instruction %2 ($%3,$%4,$%5,$%6,'%7').\r\nStack content is: [%8]")
+                   .arg(e.message(), QLatin1String(InstructionName(r->OpCode)), hex(r->vInteger), hex(r->vByte),
+                        hex(r->vInteger2), hex(r->vInteger3), r->vString, stack.join(u','));
+        text += FScript ? FScript->SourcePositionText(r->vDebugInfo) : QString();
+    }
+    if (FScript)
+        FScript->RuntimeError(text);
+    e.raise();
+    __builtin_unreachable();
+}
+
+// ---------------------------------------------------------------------------
+// Running routines
+
+void TatVirtualMachine::ensureReady()
+{
+    if (!FScript)
+        RaiseNoMachineClass();
+    if (!FScript->Compiled())
+        FScript->Compile();
+    if (!FScript->SolvedAddressing())
+        SolveAbsoluteAddressing();
+    FScript->ExpandDebugInfo(false);
+}
+
+void TatVirtualMachine::runGlobalInitialization()
+{
+    FInGlobalInit = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{FInGlobalInit};
+    pSimplifiedCode cur = FScript->FirstInstruction();
+    while (cur && cur->OpCode != inPrepare) {
+        FCurrentInstruction = cur;
+        cur = cur->Compute(*this, *cur);
+    }
+    FCurrentInstruction = nullptr;
+    FNextInstruction = nullptr;
+    FMainBegin = cur;
+    FInitialStackTop = FStackTop;
+    FInitialized = true;
+}
+
+void TatVirtualMachine::resetUpperSlots()
+{
+    if (FScripter && FScripter->PreventStackInitialization())
+        return;
+    int globals = FScript ? FScript->ScriptInfo()->Globals()->Count() : 0;
+    if (globals < 0)
+        globals = 0;
+    for (int i = globals; i < StackSize; ++i)
+        FProcStack[i].setNull();
+}
+
+void TatVirtualMachine::InitializeGlobals()
+{
+    if (FInitialized)
+        return;
+    if (FScripter)
+        FScripter->DoBeforeExecute(this, QString());
+    ensureReady();
+    if (FPrepareInstruction || FInGlobalInit || FInitialized)
+        return;
+    FStackTop = 0;
+    runGlobalInitialization();
+}
+
+pSimplifiedCode TatVirtualMachine::EntryPoint(const QString& label)
+{
+    for (pSimplifiedCode p = FScript ? FScript->FirstInstruction() : nullptr; p; p = p->Next)
+        if (p->OpCode == inPrepare && names::sameText(p->vString, label))
+            return p;
+    RuntimeError(QStringLiteral("Subroutine '%1' does not exist in script").arg(label));
+}
+
+pSimplifiedCode TatVirtualMachine::InstructionByLine(int row) const
+{
+    for (pSimplifiedCode p = FScript ? FScript->FirstInstruction() : nullptr; p; p = p->Next)
+        if (int(uint32_t(p->vDebugInfo) & 0xFFFFF) == row)
+            return p;
+    return nullptr;
+}
+
+int TatVirtualMachine::DebugExecutionLine() const
+{
+    return FNextInstruction ? int(uint32_t(FNextInstruction->vDebugInfo) & 0xFFFFF) : -1;
+}
+
+Variant TatVirtualMachine::RunFromEntry(pSimplifiedCode entry, int argc)
+{
+    CheckNotHalted();
+    Variant result = Variant::null();
+    const pSimplifiedCode previousNext = FNextInstruction;
+    const pSimplifiedCode previousCurrent = FCurrentInstruction;
+    if (!entry || !FScript || !FScript->FirstInstruction())
+        return result;
+    FCurrentInstruction = entry;
+    FNextInstruction = nullptr;
+    if (entry->OpCode != inPrepare)
+        RuntimeError(QStringLiteral("Invalid subroutine call. Entry point should be a \"Prepare\" instruction"));
+    clearLastError();
+    const bool anyRunning = FScripter ? FScripter->Running() : FRunning;
+    FRunning = true;
+    TatScript* previousScript = FScripter ? FScripter->CurrentScript() : nullptr;
+    if (FScripter)
+        FScripter->SetCurrentScript(FScript);
+    if (!FPrepareInstruction)
+        RunningChanged();
+
+    auto finish = [&]() {
+        if (FStackTop >= argc)
+            FStackTop -= argc;
+        if (!FPrepareInstruction) {
+            FNextInstruction = nullptr;
+            FCurrentOleObject.clear();
+            FRunning = false;
+            RunningChanged();
+        } else {
+            FNextInstruction = FHalted ? nullptr : previousNext;
+            FCurrentInstruction = FHalted ? nullptr : previousCurrent;
+        }
+        if (FScripter)
+            FScripter->SetCurrentScript(previousScript);
+        if (!anyRunning)
+            SetPaused(false);
+    };
+    try {
+        const int n = RunInstructions(argc) - entry->vInteger;
+        const int first = FStackTop + entry->vInteger;
+        if (n == 1) {
+            result = StackSlot(first).deref();
+        } else if (n > 1) {
+            std::vector<Variant> values;
+            values.reserve(size_t(n));
+            for (int i = 0; i < n; ++i)
+                values.push_back(StackSlot(first + i).deref());
+            result = Variant::arrayOf(std::move(values));
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (!FPrepareInstruction)
+        FHalted = false;
+    return result;
+}
+
+Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant>& args)
+{
+    if (FScripter)
+        FScripter->DoBeforeExecute(this, label);
+    const bool nested = FPrepareInstruction != nullptr || FInGlobalInit;
+    if (!nested && !FRunning)
+        FHalted = false;
+    CheckNotHalted();
+    ensureReady();
+    pSimplifiedCode entry = nullptr;
+    if (!label.isEmpty()) {
+        if (!FScript->ScriptInfo()->RoutineByName(label))
+            RuntimeError(QStringLiteral("Subroutine '%1' does not exist in script").arg(label));
+        entry = EntryPoint(label);
+    }
+    const int savedTop = FStackTop;
+    // A nested run (a host routine calling back) works above the host call's
+    // values and gives the host routine its call context back afterwards.
+    TObject* const savedObject = FCurrentObject;
+    TatClass* const savedClass = FCurrentClass;
+    const Variant savedOleObject = nested ? FCurrentOleObject : Variant();
+    const QString savedPropertyName = FTempCurrentPropertyName;
+    if (nested) {
+        FStackTop = FOutputBase;
+    } else {
+        resetUpperSlots();
+        if (FInitialized) {
+            FStackTop = FInitialStackTop;
+        } else {
+            FStackTop = 0;
+            runGlobalInitialization();
+        }
+    }
+    if (label.isEmpty())
+        entry = FMainBegin;
+
+    // A nested run's native frames weigh about three script calls: it counts so.
+    const int extraDepth = nested ? 2 : 0;
+    auto finish = [&]() {
+        FNestingDepth -= extraDepth;
+        if (nested) {
+            FStackTop = savedTop;
+            FCurrentObject = savedObject;
+            FCurrentClass = savedClass;
+            FCurrentOleObject = savedOleObject;
+            FTempCurrentPropertyName = savedPropertyName;
+        } else {
+            resetUpperSlots();
+            FHalted = false;
+        }
+    };
+    FNestingDepth += extraDepth;
+    Variant result;
+    try {
+        if (FStackTop < 0 || FStackTop + int(args.size()) > StackSize)
+            stackOverflow();
+        for (Variant& a : args)
+            FProcStack[FStackTop++] = std::move(a);
+        result = RunFromEntry(entry, int(args.size()));
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return result;
+}
+
+Variant TatVirtualMachine::Execute(const Variant& input) { return ExecuteSubroutine(QString(), input); }
+
+Variant TatVirtualMachine::Execute() { return Execute(Variant::null()); }
+
+Variant TatVirtualMachine::ExecuteSubroutine(const QString& label) { return ExecuteSubroutine(label, Variant::null()); }
+
+Variant TatVirtualMachine::ExecuteSubroutine(const QString& label, const Variant& input)
+{
+    std::vector<Variant> args;
+    const Variant& in = input.deref();
+    if (in.isArray()) {
+        for (const Variant& element : in.arrayData()->data)
+            args.push_back(element.deref());
+    } else if (!in.isNull()) {
+        args.push_back(in);
+    }
+    return executeCore(label, args);
+}
+
+Variant TatVirtualMachine::ExecuteSubroutine(const QString& label, std::span<const TVarRec> args)
+{
+    // Converted first: an unsupported kind fails before anything runs.
+    std::vector<Variant> values;
+    values.reserve(args.size());
+    for (const TVarRec& rec : args)
+        values.push_back(VarRecToVariant(rec));
+    const TatRoutineInfo* routine =
+        label.isEmpty() || !FScript ? nullptr : FScript->ScriptInfo()->RoutineByName(label);
+    std::vector<Variant> pushed;
+    pushed.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (routine && i < 32 && routine->IsByRefArg(int(i)))
+            pushed.push_back(Variant::byRef(&values[i]));
+        else
+            pushed.push_back(values[i]);
+    }
+    // References into the local values must not outlive this call.
+    auto forgetReferences = [&]() {
+        const Variant* low = values.data();
+        const Variant* high = values.data() + values.size();
+        auto fix = [&](Variant& v) {
+            if (v.isByRef() && v.refTarget() >= low && v.refTarget() < high)
+                v = Variant(*v.refTarget());
+        };
+        for (Variant& v : FProcStack)
+            fix(v);
+        for (Variant& v : FTempStack)
+            fix(v);
+        fix(FCurrentOleObject);
+    };
+    Variant result;
+    try {
+        result = executeCore(label, pushed);
+    } catch (...) {
+        forgetReferences();
+        throw;
+    }
+    forgetReferences();
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i].VType == TVarRec::vtVariant && args[i].VVariant)
+            *args[i].VVariant = values[i];
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// User-interface services
+
+void TatVirtualMachine::DoShowMessage(const QString& text)
+{
+    if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
+        ui->ShowMessage(text);
+}
+
+bool TatVirtualMachine::DoInputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
+        return ui->InputQuery(caption, prompt, value);
+    return false;
+}
+
+int TatVirtualMachine::DoMessageBox(const QString& text, int flags, const QString& caption)
+{
+    if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
+        return ui->MessageBox(text, flags, caption);
+    return 0;
+}
+
+void TatVirtualMachine::DoPause()
+{
+    if (FScripter)
+        FScripter->SingleDebugHookEvent();
+    IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr;
+    do {
+        const bool hooked = FScripter && FScripter->DebugHookEvent();
+        if (!hooked) {
+            if (!ui) {
+                // Nothing can end this pause: go on running.
+                setFlag(dfPaused, false);
+                break;
+            }
+            ui->ProcessEventsWhilePaused();
+        }
+    } while (Paused() && FNextInstruction && FNextInstruction != FStopInstruction);
+}

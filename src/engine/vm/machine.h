@@ -1,0 +1,293 @@
+#pragma once
+// The virtual machine: runs one script's instruction list on a stack of
+// variants, calls host routines through the argument interface, and routes
+// errors into the script's try blocks or into run-time errors.
+#include "engine/vm/instructions.h"
+#include "engine/values.h"
+#include "platform/rtti/object.h"
+#include "platform/variant/variant.h"
+
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+class Exception;
+class TatScript;
+class TatCustomScripter;
+class TatClass;
+class TatProperty;
+class TatMethod;
+namespace rtti { class Value; }
+
+// What a host supplies for the scripts' user-interface services (message,
+// input query, message box) and for the pause wait of a debugged script.
+// The scripter passes it to its machines (TatCustomScripter::SetUserInterface).
+class IMachineUserInterface {
+public:
+    virtual ~IMachineUserInterface() = default;
+    virtual void ShowMessage(const QString& text) = 0;
+    // True when confirmed; value holds the edited text.
+    virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
+    // Returns the button code.
+    virtual int MessageBox(const QString& text, int flags, const QString& caption) = 0;
+    // Handles pending events, waiting for one when none is queued (one pass
+    // of a paused machine's wait).
+    virtual void ProcessEventsWhilePaused() = 0;
+};
+
+// Late-bound calls on automation (dispatch) objects; the automation library
+// installs one process-wide. invokeFlags: 3 method or property get, 4 put.
+class IDispatchCaller {
+public:
+    enum : int { DispatchMethodOrGet = 3, DispatchPropertyPut = 4 };
+    virtual ~IDispatchCaller() = default;
+    virtual Variant Invoke(VInterface* dispatch, const QString& name, int invokeFlags,
+                           std::vector<Variant>& args) = 0;
+};
+IDispatchCaller* DispatchCaller();
+void SetDispatchCaller(IDispatchCaller* caller);
+
+class TatVirtualMachine : public TObject {
+    VORN_CLASS(TatVirtualMachine)
+public:
+    static constexpr int StackSize = 3000;
+    static constexpr int TempStackSize = 50;
+    // Nested record loops (script calls, try blocks, nested executions)
+    // allowed before a run-time error; each is one native recursion level.
+    static constexpr int DefaultMaxNestingDepth = 4000;
+
+    explicit TatVirtualMachine(TatScript* script);
+    ~TatVirtualMachine() override;
+    TatVirtualMachine(const TatVirtualMachine&) = delete;
+    TatVirtualMachine& operator=(const TatVirtualMachine&) = delete;
+
+    TatScript* Script() const { return FScript; }
+    TatCustomScripter* Scripter() const { return FScripter; }
+
+    // --- State ---------------------------------------------------------------
+    const QString& LastExceptionMessage() const { return FLastExceptionMessage; }
+    int LastExceptionLine() const { return FLastExceptionLine; }
+    int LastExceptionCol() const { return FLastExceptionCol; }
+    int LastExceptionHelpContext() const { return FLastExceptionHelpContext; }
+    const QString& LastExceptionClassName() const { return FLastExceptionClassName; }
+    bool Halted() const { return FHalted; }
+    bool Running() const { return FRunning; }
+    // True starts Execute (result dropped), false halts.
+    void SetRunning(bool value);
+    bool Paused() const { return (FDebugFlags & dfPaused) != 0; }
+    // On a change: sets the flag, sets the scripter's Paused, fires OnPauseChanged.
+    void SetPaused(bool value);
+    // The flag alone, without events (the scripter's Paused sets it on every machine).
+    void SetPausedFlag(bool value) { setFlag(dfPaused, value); }
+    bool CallExecHookEvent() const { return (FDebugFlags & dfExecHook) != 0; }
+    void SetCallExecHookEvent(bool value) { setFlag(dfExecHook, value); }
+    // Set while any record of the script is patched (breakpoints): every
+    // record then runs on its own, none as part of a fused expression.
+    void SetRecordsPatched(bool value) { setFlag(dfRecordsPatched, value); }
+    pSimplifiedCode CurrentInstruction() const { return FCurrentInstruction; }
+    pSimplifiedCode NextInstruction() const { return FNextInstruction; }
+    void SetNextInstruction(pSimplifiedCode v) { FNextInstruction = v; }
+    pSimplifiedCode PrepareInstruction() const { return FPrepareInstruction; }
+    bool Initialized() const { return FInitialized; }
+    int StackTop() const { return FStackTop; }
+    int StackBase() const { return FStackBase; }
+    int InTryExcept() const { return FInTryExcept; }
+    int DebugStackLevel() const { return FDebugStackLevel; }
+    // Native recursion levels in use (record loops and try-block runs).
+    int NestingDepth() const { return FNestingDepth; }
+    int MaxNestingDepth() const { return FMaxNestingDepth; }
+    void SetMaxNestingDepth(int v) { FMaxNestingDepth = v; }
+    // A value-stack slot; a run-time error outside the stack.
+    Variant& StackSlot(int index);
+
+    // Events (sender: the machine).
+    std::function<void(TatVirtualMachine*)> OnExecHook;
+    std::function<void(TatVirtualMachine*)> OnPauseChanged;
+    std::function<void(TatVirtualMachine*)> OnRunningChanged;
+
+    // --- Execution -------------------------------------------------------------
+    Variant Execute(const Variant& input);
+    Variant Execute();
+    // Runs the routine named label (the main block when empty). input Null:
+    // no arguments; a variant array: one argument per element; otherwise
+    // the single argument. Arguments are passed by value.
+    Variant ExecuteSubroutine(const QString& label, const Variant& input);
+    Variant ExecuteSubroutine(const QString& label);
+    // Host open-array form: var parameters of the routine get references,
+    // and each vtVariant argument receives its final value after the run.
+    Variant ExecuteSubroutine(const QString& label, std::span<const TVarRec> args);
+    Variant ExecuteSubroutine(const QString& label, std::initializer_list<TVarRec> args)
+    {
+        return ExecuteSubroutine(label, std::span<const TVarRec>(args.begin(), args.size()));
+    }
+    void Halt();
+    // Runs the script's global part once (as ExecuteSubroutine does before
+    // the main block) without running a routine.
+    void InitializeGlobals();
+    // Reports a run-time error at the current record through the script
+    // (EatScripterRuntime); raises EatRuntimeError when the script has no
+    // scripter to report to.
+    [[noreturn]] void RuntimeError(const QString& msg);
+    // Drops breakpoints and state, all stack slots Null.
+    void Clear();
+
+    // Binds the script's list (handlers, targets, classes, members).
+    virtual void SolveAbsoluteAddressing();
+    TatClass* FindClassForBinding(int hint, const QString& name);
+    TatProperty* FindPropertyForBinding(TatClass* cls, int hint, const QString& name, const QString& className);
+    TatMethod* FindMethodForBinding(TatClass* cls, int hint, const QString& name, const QString& className);
+    // Late-bound member access (bound into vProc of late inCallProc records).
+    void LateBoundGet(TatVirtualMachine& machine);
+    void LateBoundSet(TatVirtualMachine& machine);
+    void LateBoundCall(TatVirtualMachine& machine);
+
+    // The first inPrepare record named label (any case); run-time error when none.
+    pSimplifiedCode EntryPoint(const QString& label);
+    // The first record on the line; nullptr when none.
+    pSimplifiedCode InstructionByLine(int row) const;
+    // Line of the next record; -1 when none.
+    int DebugExecutionLine() const;
+
+    // --- Argument interface of host routines -----------------------------------
+    int InputArgCount() const;
+    Variant GetInputArg(int index);
+    Variant GetInputArgAsVariant(int index) { return GetInputArg(index); }
+    QString GetInputArgAsString(int index);
+    QString GetInputArgAsWideString(int index);
+    int32_t GetInputArgAsInteger(int index);
+    int64_t GetInputArgAsInt64(int index);
+    uint64_t GetInputArgAsUInt64(int index);
+    bool GetInputArgAsBoolean(int index);
+    double GetInputArgAsFloat(int index);
+    double GetInputArgAsDateTime(int index);
+    QChar GetInputArgAsChar(int index);
+    QChar GetInputArgAsWideChar(int index);
+    // The live object the argument carries; nullptr for nil. A value naming
+    // no live object is a run-time error.
+    TObject* GetInputArgAsObject(int index);
+    // The same, also checked to be of class T (or nil).
+    template<class T>
+    T* GetInputArgAsObjectOf(int index)
+    {
+        TObject* obj = GetInputArgAsObject(index);
+        checkObjectClass(obj, T::StaticClass());
+        return static_cast<T*>(obj);
+    }
+    // The class reference of a class entry value (as pushed by inPushClass).
+    TClass GetInputArgAsClass(int index);
+    Variant GetArrayIndex(int dim);
+    int32_t GetArrayIndexAsInteger(int dim);
+    QString GetArrayIndexAsString(int dim);
+    void ReturnOutputArg(const Variant& value);
+    void ReturnOutputArgAsVariant(const Variant& value) { ReturnOutputArg(value); }
+    // Writes through a by-reference argument; run-time error
+    // "Method expects argument %d as variable reference" otherwise.
+    void SetInputArg(int index, const Variant& value);
+    void SetInputArgIfByRef(int index, const Variant& value);
+    // Typed values (rtti_dispatch.cpp): the result as a script value
+    // (ScrValueToVariant: a record becomes a new record wrapper), and a
+    // by-reference argument written with an object as its reference, an
+    // Integer as an Integer, another ordinal as a 64-bit integer.
+    void ReturnOutputArgValue(const rtti::Value& value);
+    void SetInputArgValue(int index, const rtti::Value& value);
+
+    // The object of the host call (nil for class calls and automation
+    // objects). For a member bound at compile time the machine has checked
+    // that it is nil or of the member's class.
+    TObject* CurrentObject() const { return FCurrentObject; }
+    // The value the call's object came from (an interface value when the
+    // object is reached through an interface, such as a record wrapper).
+    const Variant& CurrentOleObject() const { return FCurrentOleObject; }
+    TatClass* CurrentClass() const;
+    QString CurrentMethodName() const;
+    QString CurrentPropertyName() const;
+    // Script class name of a script-based object; empty for host objects
+    // (script-defined classes and forms hook in here).
+    virtual QString GetScriptClassName(TObject* object);
+
+    // --- User-interface services ----------------------------------------------
+    // Forward to the scripter's user interface when one is installed; without
+    // one: no message, no input (false), button 0, and a pause that cannot
+    // be serviced ends at once.
+    virtual void DoShowMessage(const QString& text);
+    virtual bool DoInputQuery(const QString& caption, const QString& prompt, QString& value);
+    virtual int DoMessageBox(const QString& text, int flags, const QString& caption);
+    virtual void DoPause();
+    virtual void RunningChanged();
+
+    // --- Record loop ---------------------------------------------------------------
+    // Runs from CurrentInstruction in a new frame with argc arguments below;
+    // returns the number of values the routine added to the stack.
+    int RunInstructions(int argc);
+    // Runs a routine from its inPrepare record with argc pushed arguments.
+    Variant RunFromEntry(pSimplifiedCode entry, int argc);
+    // Turns an error that left a record loop into the run-time error, or
+    // passes it on; never returns.
+    [[noreturn]] void RouteScriptException(const Exception& e);
+
+protected:
+    friend struct TatMachineHandlers;
+    friend class TatScript;
+
+    enum : uint32_t { dfAutoPause = 1, dfPaused = 2, dfExecHook = 4, dfRecordsPatched = 8 };
+    void setFlag(uint32_t flag, bool on) { FDebugFlags = on ? (FDebugFlags | flag) : (FDebugFlags & ~flag); }
+    void afterRecordDebug();
+    void runLoop();
+    void runGlobalInitialization();
+    void ensureReady();
+    void CheckNotHalted();
+    void clearLastError();
+    void recordLastError(const Exception& e);
+    void resetUpperSlots();
+    Variant executeCore(const QString& label, std::vector<Variant>& args);
+    void checkObjectClass(TObject* obj, TClass cls);
+    [[noreturn]] void stackOverflow();
+    [[noreturn]] void stackUnderflow();
+    [[noreturn]] void tooDeep();
+
+    // Hot state first.
+    int FStackTop = 0;
+    int FStackBase = 0;
+    pSimplifiedCode FNextInstruction = nullptr;
+    pSimplifiedCode FCurrentInstruction = nullptr;
+    uint32_t FDebugFlags = 0;
+    int FInputBase = 0;
+    int FOutputBase = 0;
+    int FInputOffset = 0;
+    int FCurrentInputArgBase = 0;
+    int FCurrentArrayIndexBase = 0;
+    int FTempStackTop = 0;
+    int FNestingDepth = 0;
+    int FMaxNestingDepth = DefaultMaxNestingDepth;
+    int FDebugStackLevel = 0;
+    pSimplifiedCode FPrepareInstruction = nullptr;
+    TObject* FCurrentObject = nullptr;
+    TatClass* FCurrentClass = nullptr;
+    Variant FCurrentOleObject;
+
+    TatScript* FScript;
+    TatCustomScripter* FScripter;
+    QString FLastExceptionMessage;
+    int FLastExceptionLine = 0;
+    int FLastExceptionCol = 0;
+    int FLastExceptionHelpContext = 0;
+    QString FLastExceptionClassName;
+    bool FHalted = false;
+    bool FRunning = false;
+    bool FInitialized = false;
+    bool FFastSolving = true;
+    bool FInGlobalInit = false;
+    int FInTryExcept = 0;
+    int FAutoPauseCurLine = 0;
+    int FMaxPauseStackLevel = 0;
+    pSimplifiedCode FMainBegin = nullptr;
+    pSimplifiedCode FStopInstruction = nullptr;
+    int FInitialStackTop = 0;
+    QString FTempCurrentPropertyName;
+    const TGenericProc* FComputeProcs;
+
+    Variant FProcStack[StackSize];
+    Variant FTempStack[TempStackSize];
+};

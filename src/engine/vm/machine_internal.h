@@ -1,0 +1,301 @@
+#pragma once
+// Internals shared by the machine's source files: the handler table and the
+// bounds-checked stack helpers the handlers use. Not for use outside the
+// engine's machine files.
+#include "engine/vm/machine.h"
+#include "engine/host/registry.h"
+#include "engine/compiler/script.h"
+
+#include <cstring>
+#include <new>
+
+class TatMethod;
+class TatProperty;
+
+// A fused expression: a few records (operand pushes, an operator, a store
+// or a jump) that binding found in a row with no jump into their middle.
+// The head record runs them in one handler when the operands are Integer,
+// Int64 or Double and no debug flag is set (a patched record sets one, see
+// SetRecordsPatched); otherwise the head runs alone with its own handler
+// and the other records follow as usual. The head's vPointer holds the
+// expression; its vPointer2 the record where the run goes on (after a
+// conditional jump: when it does not jump), read from the record itself so
+// that finding the next record costs one load. Its lowest bit set means
+// that record heads a fused run to run at once from this one.
+struct TFusedExpr {
+    enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump };
+    enum Source : uint8_t { sLocal, sGlobal, sConst, sStack };
+    // A local or global slot, a constant, or a value on the stack (offset
+    // from the stack top: -2, -1).
+    struct Operand {
+        Source source = sStack;
+        int32_t offset = 0;
+    };
+    // Read on every run.
+    Operand left;
+    Operand right;
+    int32_t onStack = 0;        // operands taken from the stack
+    int32_t tailSlot = 0;       // store: the local or global slot
+    TSimplifiedCode* jumpTarget = nullptr;
+    bool jumpWhen = false;      // conditional jump: the truth that jumps
+    TGenericProc headHandler = nullptr;
+    Variant leftConst;
+    Variant rightConst;
+    TInstruction op = inOperAdd;
+    Tail tail = tPush;
+    bool tailLocal = false;
+};
+
+// Binding data of an inCallProc record (in its vPointer2): the member kind,
+// the class a bound member belongs to, and for a late-bound record the
+// cached lookup, valid while the registry generation is unchanged and the
+// object's class is the cached one. A fused expression head keeps its
+// expression here too (in its vPointer).
+struct TLateBoundCache {
+    uint8_t kind = 0;
+    TatClass* memberClass = nullptr;
+    uint64_t generation = 0;
+    TClass objectClass = nullptr;
+    TatClass* entry = nullptr;
+    TatProperty* property = nullptr;
+    TatMethod* method = nullptr;
+    TFusedExpr fused;
+};
+
+// Value writes of the hot handlers. A variant that owns nothing (scalars
+// and references) is overwritten without the release/add-reference steps;
+// anything else goes through the variant's own assignment.
+namespace fastvalue {
+inline bool plain(uint16_t vt)
+{
+    // The base types below 64 that own something: OLE strings, interfaces.
+    constexpr uint64_t owningLow = (1ull << varOleStr) | (1ull << varDispatch) | (1ull << varUnknown);
+    if (vt < 64) [[likely]]
+        return ((owningLow >> vt) & 1) == 0;
+    if (vt & varByRef)
+        return true;
+    if (vt & varArray)
+        return false;
+    return vt != varString && vt != varUString;
+}
+// The general assignments, out of line so the handlers' plain paths need
+// no stack frame.
+[[gnu::noinline]] void copySlow(Variant& dst, const Variant& src);
+[[gnu::noinline]] void moveSlow(Variant& dst, Variant& src);
+[[gnu::noinline]] void setSlow(Variant& v, const Variant& value);
+inline void copy(Variant& dst, const Variant& src)
+{
+    if (plain(src.vt()) && plain(dst.vt()))
+        std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
+    else if (&dst != &src)
+        copySlow(dst, src);
+}
+// dst takes src's value; src is left empty (its ownership moved).
+inline void move(Variant& dst, Variant& src)
+{
+    if (&dst == &src)
+        return;
+    if (plain(dst.vt())) {
+        std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
+        new (&src) Variant();
+    } else {
+        moveSlow(dst, src);
+    }
+}
+inline void setInt32(Variant& v, int32_t x)
+{
+    if (plain(v.vt()))
+        new (&v) Variant(x);
+    else
+        setSlow(v, Variant(x));
+}
+inline void setInt64(Variant& v, int64_t x)
+{
+    if (plain(v.vt()))
+        new (&v) Variant(Variant::fromInt64(x));
+    else
+        setSlow(v, Variant::fromInt64(x));
+}
+inline void setDouble(Variant& v, double x)
+{
+    if (plain(v.vt()))
+        new (&v) Variant(x);
+    else
+        setSlow(v, Variant(x));
+}
+inline void setBool(Variant& v, bool x)
+{
+    if (plain(v.vt()))
+        new (&v) Variant(x);
+    else
+        setSlow(v, Variant(x));
+}
+} // namespace fastvalue
+
+struct TatMachineHandlers {
+    using M = TatVirtualMachine;
+    using R = TSimplifiedCode;
+
+    static const TGenericProc* table();
+
+    // --- Stack helpers (bounds-checked) -----------------------------------------
+    static Variant& push(M& m)
+    {
+        if (m.FStackTop >= M::StackSize) [[unlikely]]
+            m.stackOverflow();
+        return m.FProcStack[m.FStackTop++];
+    }
+    static void popN(M& m, int n)
+    {
+        if (n < 0 || m.FStackTop < n) [[unlikely]]
+            m.stackUnderflow();
+        m.FStackTop -= n;
+    }
+    static void need(M& m, int n)
+    {
+        if (m.FStackTop < n) [[unlikely]]
+            m.stackUnderflow();
+    }
+    static Variant& slot(M& m, int index)
+    {
+        if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
+            m.stackOverflow();
+        return m.FProcStack[index];
+    }
+    static Variant& local(M& m, int n) { return slot(m, m.FStackBase + n); }
+    static Variant& slotUnchecked(M& m, int index) { return m.FProcStack[index]; }
+    static int stackBase(const M& m) { return m.FStackBase; }
+    static Variant& top(M& m) { return m.FProcStack[m.FStackTop - 1]; }
+    static Variant& second(M& m) { return m.FProcStack[m.FStackTop - 2]; }
+    static void drop1(M& m) { --m.FStackTop; }
+    static R* target(const R& r) { return static_cast<R*>(r.vPointer); }
+    static R*& currentInstruction(M& m) { return m.FCurrentInstruction; }
+    static void setStackTop(M& m, int top) { m.FStackTop = top; }
+
+    // --- Values ---------------------------------------------------------------------
+    static void constantOf(uint8_t code, Variant& out);
+    static void integerConstant(const R& r, Variant& out)
+    {
+        if (r.vByte)
+            out = Variant::fromUInt64(r.valueUInt64);
+        else
+            fastvalue::setInt64(out, r.valueInt64);
+    }
+    static QString positionSuffix(M& m, const R& r);
+    [[noreturn]] static void errorAt(M& m, const R& r, const QString& text);
+    static TObject* objectOf(const Variant& v);
+    static TatClass* classEntryOf(M& m, const Variant& v);
+
+    // --- Indexed access -------------------------------------------------------------
+    static void indexedLoad(M& m, const R& r, const Variant& v, int k, int n, int indexBase, Variant& result);
+    static void indexedStore(M& m, const R& r, Variant& target, int k, int n, int indexBase);
+    // Runs the accessor of the object's default property with its arguments
+    // from argBase, its indexes from indexBase and its result slot (the
+    // stack top meanwhile) at outputBase, then restores the call context.
+    static void runDefaultAccessor(M& m, const TatProperty& p, const TMachineProc& accessor, TObject* object,
+                                   int argBase, int indexBase, int outputBase);
+
+    // --- Try blocks ------------------------------------------------------------------
+    enum class InnerEnd { Stop, Nil, Left };
+    static InnerEnd innerRun(M& m, R* start, R* stop, int low, int high);
+
+    // --- Handlers --------------------------------------------------------------------
+    static R* hPrepare(M&, R&);
+    static R* hPushInteger(M&, R&);
+    static R* hPushDouble(M&, R&);
+    static R* hPushString(M&, R&);
+    static R* hPushConst(M&, R&);
+    static R* hPushOutput(M&, R&);
+    static R* hPushClass(M&, R&);
+    static R* hDuplicate(M&, R&);
+    static R* hDuplicate2(M&, R&);
+    static R* hDrop(M&, R&);
+    static R* hSwap2(M&, R&);
+    static R* hOperNE(M&, R&);
+    static R* hOperGE(M&, R&);
+    static R* hOperLE(M&, R&);
+    static R* hOperEqual(M&, R&);
+    static R* hOperGreater(M&, R&);
+    static R* hOperLess(M&, R&);
+    static R* hOperAdd(M&, R&);
+    static R* hOperConcat(M&, R&);
+    static R* hOperSub(M&, R&);
+    static R* hOperOr(M&, R&);
+    static R* hOperXor(M&, R&);
+    static R* hOperMul(M&, R&);
+    static R* hOperSlash(M&, R&);
+    static R* hOperDiv(M&, R&);
+    static R* hOperMod(M&, R&);
+    static R* hOperAnd(M&, R&);
+    static R* hOperShl(M&, R&);
+    static R* hOperShr(M&, R&);
+    static R* hOperExp(M&, R&);
+    static R* hOperIs(M&, R&);
+    static R* hOperNeg(M&, R&);
+    static R* hOperNot(M&, R&);
+    static R* hJumpIfFalse(M&, R&);
+    static R* hJumpIfTrue(M&, R&);
+    static R* hJump(M&, R&);
+    static R* hStoreVar(M&, R&);
+    static R* hStoreVarRef(M&, R&);
+    static R* hStoreIdxVar(M&, R&);
+    static R* hStoreVarInteger(M&, R&);
+    static R* hStoreVarRefInteger(M&, R&);
+    static R* hStoreVarDouble(M&, R&);
+    static R* hStoreVarRefDouble(M&, R&);
+    static R* hStoreVarString(M&, R&);
+    static R* hStoreVarRefString(M&, R&);
+    static R* hStoreVarConst(M&, R&);
+    static R* hStoreVarRefConst(M&, R&);
+    static R* hCopyVar(M&, R&);
+    static R* hCopyVarRef(M&, R&);
+    static R* hStoreInput(M&, R&);
+    static R* hPushVar(M&, R&);
+    static R* hPushIdxVar(M&, R&);
+    static R* hPushVarByRef(M&, R&);
+    static R* hVarTest(M&, R&);
+    static R* hVarTestInteger(M&, R&);
+    static R* hVarTestDouble(M&, R&);
+    static R* hVarTestString(M&, R&);
+    static R* hVarTestVar(M&, R&);
+    static R* hStoreGlobalVar(M&, R&);
+    static R* hStoreGlobalIdxVar(M&, R&);
+    static R* hPushGlobalVar(M&, R&);
+    static R* hPushGlobalIdxVar(M&, R&);
+    static R* hPushGlobalVarByRef(M&, R&);
+    static R* hCall(M&, R&);
+    static R* hRet(M&, R&);
+    static R* hExecFun(M&, R&);
+    static R* hCallProc(M&, R&);       // member bound at compile time
+    static R* hCallProcLate(M&, R&);   // member looked up by name at run time
+    static R* hTryFinally(M&, R&);
+    static R* hTryExcept(M&, R&);
+    static R* hCallClassProc(M&, R&);
+    static R* hBreakPoint(M&, R&);
+    static R* hAbort(M&, R&);
+    static R* hArrayOf(M&, R&);
+    static R* hCastClass(M&, R&);
+    static R* hWithObject(M&, R&);
+    static R* hGlobalPrepare(M&, R&);
+    static R* hTestIfFalse(M&, R&);
+    static R* hTestIfTrue(M&, R&);
+    static R* hSaveStackValue(M&, R&);
+    static R* hLoadStackValue(M&, R&);
+    static R* hInitArray(M&, R&);
+    static R* hCopyGlobalVar(M&, R&);
+    static R* hInvalid(M&, R&);
+    // Fused expressions: the general run (any numeric operands, any shape)
+    // and the runs specialised by operand source and tail kind.
+    template<TInstruction Op>
+    static R* hFused(M&, R&);
+    template<TInstruction Op, int Left, int Right, int TailKind>
+    static R* hFusedOp(M&, R&);
+
+    // Binding: fuses expression records of the bound list (table in list order).
+    static void fuseExpressions(M& m, const std::vector<R*>& table);
+
+    // Shared part of the two inCallProc handlers; returns false when the
+    // record's procedure must not run (error raised inside).
+    static void setUpHostCall(M& m, R& r);
+    static void callMember(M& m, R& r);
+};
