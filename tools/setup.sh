@@ -7,7 +7,7 @@ pkgs=(
   g++ cmake ninja-build ccache pkg-config python3 xvfb lua5.4
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
   libsqlite3-dev libzip-dev libffi-dev libpcre2-dev
-  nlohmann-json3-dev libspdlog-dev googletest libgtest-dev libgmock-dev
+  nlohmann-json3-dev libspdlog-dev qtkeychain-qt6-dev googletest libgtest-dev libgmock-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do
