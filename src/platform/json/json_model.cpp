@@ -1,0 +1,584 @@
+#include "platform/json/json_model.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtti/typeof.h"
+#include <nlohmann/json.hpp>
+#include <cmath>
+#include <memory>
+
+VORN_CLASS_IMPL(JSONNameAttribute, TCustomAttribute)
+
+namespace json {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+constexpr int MaxDepth = 512;
+
+const rtl::FormatSettings& pointSettings()
+{
+    static const rtl::FormatSettings fs;  // en-US defaults: a point
+    return fs;
+}
+
+QString memberName(const rtti::Field* f)
+{
+    if (auto* a = f->attribute<JSONNameAttribute>())
+        return a->Name;
+    QString n = f->name();
+    if (n.startsWith(u'F'))
+        n.remove(0, 1);
+    if (!n.isEmpty())
+        n[0] = n[0].toLower();
+    return n;
+}
+
+[[noreturn]] void conversionError(const QString& member, const QString& what)
+{
+    throw EConversionError(QStringLiteral("Conversion error on member '%1': %2").arg(member, what));
+}
+
+QString isoDateTime(double dt)
+{
+    return rtl::FormatDateTime(QStringLiteral("yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\""), dt, pointSettings());
+}
+
+// "yyyy-mm-ddThh:nn:ss[.zzz][Z]" or a date alone; false when malformed.
+bool parseIsoDateTime(const QString& s, double& out)
+{
+    int y, mo, d, h = 0, mi = 0, sec = 0, ms = 0;
+    auto num = [&](int pos, int len, int& v) {
+        if (pos + len > s.size())
+            return false;
+        v = 0;
+        for (int i = pos; i < pos + len; ++i) {
+            if (!s[i].isDigit())
+                return false;
+            v = v * 10 + s[i].digitValue();
+        }
+        return true;
+    };
+    if (!num(0, 4, y) || s.size() < 10 || s[4] != u'-' || !num(5, 2, mo) || s[7] != u'-' || !num(8, 2, d))
+        return false;
+    int p = 10;
+    if (p < s.size() && (s[p] == u'T' || s[p] == u' ')) {
+        if (!num(p + 1, 2, h) || s.size() < p + 9 || s[p + 3] != u':' || !num(p + 4, 2, mi)
+            || s[p + 6] != u':' || !num(p + 7, 2, sec))
+            return false;
+        p += 9;
+        if (p < s.size() && s[p] == u'.') {
+            int start = ++p;
+            int frac = 0, digits = 0;
+            while (p < s.size() && s[p].isDigit()) {
+                if (digits < 3) {
+                    frac = frac * 10 + s[p].digitValue();
+                    ++digits;
+                }
+                ++p;
+            }
+            if (p == start)
+                return false;
+            while (digits++ < 3)
+                frac *= 10;
+            ms = frac;
+        }
+    }
+    if (p < s.size() && s[p] == u'Z')
+        ++p;
+    if (p != s.size())
+        return false;
+    double date, time;
+    if (!rtl::TryEncodeDate(y, mo, d, date) || !rtl::TryEncodeTime(h, mi, sec, ms, time))
+        return false;
+    out = date < 0 ? date - time : date + time;
+    return true;
+}
+
+// ---- writer ----------------------------------------------------------------
+
+class Writer {
+public:
+    QString out;
+
+    void object(const TObject* obj, int depth)
+    {
+        if (!obj) {
+            out += QLatin1String("null");
+            return;
+        }
+        if (depth > MaxDepth)
+            throw EConversionError(QStringLiteral("Object nesting deeper than %1 levels").arg(MaxDepth));
+        TClass cls = obj->ClassType();
+        if (const rtti::ListInfo* li = cls->listInfo()) {
+            out += QLatin1String("{\"ownsObjects\":true,\"listHelper\":[");
+            int n = li->count(obj);
+            for (int i = 0; i < n; ++i) {
+                if (i)
+                    out += u',';
+                object(li->item(obj, i), depth + 1);
+            }
+            out += QLatin1String("]}");
+            return;
+        }
+        out += u'{';
+        bool first = true;
+        for (const rtti::Field* f : cls->fields()) {
+            if (!first)
+                out += u',';
+            first = false;
+            QString name = memberName(f);
+            appendString(out, name);
+            out += u':';
+            value(f->getValue(const_cast<TObject*>(obj)), name, depth + 1);
+        }
+        out += u'}';
+    }
+
+    void value(const rtti::Value& v, const QString& member, int depth)
+    {
+        const rtti::TypeInfo* t = v.type();
+        if (!t) {
+            out += QLatin1String("null");
+            return;
+        }
+        switch (t->kind()) {
+        case rtti::tkInteger:
+        case rtti::tkInt64: {
+            const rtti::OrdinalType* o = t->asOrdinal();
+            out += o && o->ordType() == rtti::OrdType::UQWord ? rtl::UIntToStr(v.asUInt64())
+                                                              : rtl::IntToStr(v.asOrdinal());
+            return;
+        }
+        case rtti::tkEnumeration: {
+            const rtti::EnumType* e = t->asEnum();
+            if (!e || e->isBoolean())
+                out += v.asBoolean() ? QLatin1String("true") : QLatin1String("false");
+            else
+                appendString(out, e->nameOf(v.asOrdinal()));
+            return;
+        }
+        case rtti::tkChar:
+        case rtti::tkWChar:
+        case rtti::tkString:
+        case rtti::tkLString:
+        case rtti::tkWString:
+        case rtti::tkUString:
+            appendString(out, v.asString());
+            return;
+        case rtti::tkFloat: {
+            double d = v.asExtended();
+            if (!std::isfinite(d))
+                conversionError(member, QStringLiteral("a number that is not finite cannot be written"));
+            const rtti::FloatType* f = t->asFloat();
+            if (f && f->isDateTime())
+                appendString(out, isoDateTime(d));
+            else
+                out += rtl::FloatToStr(d, pointSettings());
+            return;
+        }
+        case rtti::tkClass:
+            object(v.asObject(), depth);
+            return;
+        case rtti::tkDynArray: {
+            const rtti::DynArrayType* a = t->asDynArray();
+            const void* data = v.data();
+            size_t n = data ? a->length(data) : 0;
+            out += u'[';
+            for (size_t i = 0; i < n; ++i) {
+                if (i)
+                    out += u',';
+                value(a->element(data, i), member, depth + 1);
+            }
+            out += u']';
+            return;
+        }
+        case rtti::tkRecord:
+            record(v, member, depth);
+            return;
+        default:
+            conversionError(member, QStringLiteral("type %1 cannot be written").arg(t->name()));
+        }
+    }
+
+    void record(const rtti::Value& v, const QString& member, int depth)
+    {
+        const rtti::TypeInfo* t = v.type();
+        if (depth > MaxDepth)
+            throw EConversionError(QStringLiteral("Object nesting deeper than %1 levels").arg(MaxDepth));
+        if (const rtti::NullableType* n = t->asNullable()) {
+            if (n->hasValue(v.data()))
+                value(n->value(v.data()), member, depth);
+            else
+                out += QLatin1String("null");
+            return;
+        }
+        if (const rtti::LazyType* l = t->asLazy()) {
+            object(l->peek(v.data()), depth);
+            return;
+        }
+        if (t == rtti::TypeOf<QUuid>()) {
+            appendString(out, v.as<QUuid>().toString(QUuid::WithBraces).toUpper());
+            return;
+        }
+        const rtti::StructType* s = t->asStruct();
+        out += u'[';
+        bool first = true;
+        for (const rtti::Field* f : s->fields()) {
+            if (!first)
+                out += u',';
+            first = false;
+            value(f->getRecordValue(v.data()), member, depth + 1);
+        }
+        out += u']';
+    }
+};
+
+// ---- reader ----------------------------------------------------------------
+
+QString jsonKind(const Json& j)
+{
+    switch (j.type()) {
+    case Json::value_t::null: return QStringLiteral("null");
+    case Json::value_t::object: return QStringLiteral("an object");
+    case Json::value_t::array: return QStringLiteral("an array");
+    case Json::value_t::string: return QStringLiteral("a string");
+    case Json::value_t::boolean: return QStringLiteral("a Boolean");
+    default: return QStringLiteral("a number");
+    }
+}
+
+[[noreturn]] void wrongType(const QString& member, const Json& j, const rtti::TypeInfo* t)
+{
+    conversionError(member, QStringLiteral("%1 cannot be read into type %2").arg(jsonKind(j), t->name()));
+}
+
+QString text(const Json& j) { return QString::fromStdString(j.get<std::string>()); }
+
+void fillObject(TObject* obj, const Json& j, int depth, const QString& path);
+
+// A new object of cls from j (an object; a list from {"listHelper":[...]}).
+std::unique_ptr<TObject> newObject(TClass cls, const Json& j, const QString& member, int depth)
+{
+    if (!j.is_object())
+        conversionError(member, QStringLiteral("%1 cannot be read into class %2").arg(jsonKind(j), cls->name()));
+    if (!cls->hasFactory())
+        conversionError(member, QStringLiteral("class %1 cannot be created").arg(cls->name()));
+    std::unique_ptr<TObject> obj(cls->create());
+    fillObject(obj.get(), j, depth, member);
+    return obj;
+}
+
+rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const QString& member, int depth,
+                      const rtti::Value* current);
+
+void fillList(TObject* list, const rtti::ListInfo* li, const Json& j, const QString& member, int depth)
+{
+    auto it = j.find("listHelper");
+    if (it == j.end())
+        return;
+    if (!it->is_array())
+        wrongType(member, *it, list->ClassType());
+    TClass item = li->itemClass();
+    for (const Json& e : *it) {
+        if (e.is_null()) {
+            li->add(list, nullptr);
+            continue;
+        }
+        std::unique_ptr<TObject> o = newObject(item, e, member, depth + 1);
+        li->add(list, o.get());
+        o.release();
+    }
+}
+
+// path: the member that holds obj ("" at the top), so errors name
+// nested members as "items.name".
+void fillObject(TObject* obj, const Json& j, int depth, const QString& path)
+{
+    if (depth > MaxDepth)
+        throw EConversionError(QStringLiteral("Object nesting deeper than %1 levels").arg(MaxDepth));
+    TClass cls = obj->ClassType();
+    if (const rtti::ListInfo* li = cls->listInfo()) {
+        fillList(obj, li, j, path.isEmpty() ? cls->name() : path, depth);
+        return;
+    }
+    std::vector<const rtti::Field*> fields = cls->fields();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        QString key = QString::fromStdString(it.key());
+        QString member = path.isEmpty() ? key : path + u'.' + key;
+        const rtti::Field* target = nullptr;
+        for (const rtti::Field* f : fields)
+            if (auto* a = f->attribute<JSONNameAttribute>(); a && a->Name == key) {
+                target = f;
+                break;
+            }
+        if (!target)
+            for (const rtti::Field* f : fields)
+                if (!f->hasAttribute<JSONNameAttribute>() && rtti::sameName(f->name(), u'F' + key)) {
+                    target = f;
+                    break;
+                }
+        if (!target)
+            for (const rtti::Field* f : fields)
+                if (!f->hasAttribute<JSONNameAttribute>() && rtti::sameName(f->name(), key)) {
+                    target = f;
+                    break;
+                }
+        if (!target)
+            continue;
+        const rtti::TypeInfo* t = target->type();
+        if (t->kind() == rtti::tkClass) {
+            // An object field: fill the object it holds, else create one.
+            // null leaves the field as it is (its object belongs to obj).
+            const Json& v = it.value();
+            if (v.is_null())
+                continue;
+            TObject* existing = target->getValue(obj).asObject();
+            if (existing) {
+                if (!v.is_object())
+                    wrongType(member, v, t);
+                fillObject(existing, v, depth + 1, member);
+                continue;
+            }
+            TClass fc = t->asClass();
+            std::unique_ptr<TObject> o = newObject(fc, v, member, depth + 1);
+            target->setValue(obj, rtti::Value::fromObject(o.get(), fc));
+            o.release();
+            continue;
+        }
+        rtti::Value cur = target->getValue(obj);
+        target->setValue(obj, readValue(t, it.value(), member, depth + 1, &cur));
+    }
+}
+
+rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const QString& member, int depth,
+                      const rtti::Value* current)
+{
+    if (depth > MaxDepth)
+        throw EConversionError(QStringLiteral("Object nesting deeper than %1 levels").arg(MaxDepth));
+    switch (t->kind()) {
+    case rtti::tkInteger:
+    case rtti::tkInt64: {
+        if (j.is_number_unsigned())
+            return rtti::Value(j.get<uint64_t>()).cast(t);
+        if (j.is_number_integer())
+            return rtti::Value(j.get<int64_t>()).cast(t);
+        if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (std::trunc(d) == d && std::fabs(d) < 9.2e18)
+                return rtti::Value(static_cast<int64_t>(d)).cast(t);
+        }
+        wrongType(member, j, t);
+    }
+    case rtti::tkEnumeration: {
+        const rtti::EnumType* e = t->asEnum();
+        if (!e || e->isBoolean()) {
+            if (!j.is_boolean())
+                wrongType(member, j, t);
+            return rtti::Value(j.get<bool>()).cast(t);
+        }
+        if (!j.is_string())
+            wrongType(member, j, t);
+        int64_t ord = e->ordinalOf(text(j));
+        if (ord < 0)
+            conversionError(member, QStringLiteral("'%1' is not a value of %2").arg(text(j), e->name()));
+        return rtti::Value::fromOrdinal(t, ord);
+    }
+    case rtti::tkChar:
+    case rtti::tkWChar: {
+        if (!j.is_string())
+            wrongType(member, j, t);
+        QString s = text(j);
+        return rtti::Value::fromOrdinal(t, s.isEmpty() ? 0 : s[0].unicode());
+    }
+    case rtti::tkString:
+    case rtti::tkLString:
+    case rtti::tkWString:
+    case rtti::tkUString:
+        if (j.is_null())
+            return rtti::Value::defaultOf(t);
+        if (!j.is_string())
+            wrongType(member, j, t);
+        return rtti::Value::fromString(t, text(j));
+    case rtti::tkFloat: {
+        const rtti::FloatType* f = t->asFloat();
+        if (f && f->isDateTime() && j.is_string()) {
+            double dt;
+            if (!parseIsoDateTime(text(j), dt))
+                conversionError(member, QStringLiteral("'%1' is not a valid date and time").arg(text(j)));
+            return rtti::Value::fromFloat(t, dt);
+        }
+        if (!j.is_number())
+            wrongType(member, j, t);
+        return rtti::Value::fromFloat(t, j.get<double>());
+    }
+    case rtti::tkDynArray: {
+        if (j.is_null())
+            return rtti::Value::defaultOf(t);
+        if (!j.is_array())
+            wrongType(member, j, t);
+        const rtti::DynArrayType* a = t->asDynArray();
+        const rtti::TypeInfo* et = a->elementType();
+        rtti::Value result = rtti::Value::defaultOf(t);
+        a->setLength(result.data(), j.size());
+        // Objects made for the elements are freed again if a later element
+        // fails; once stored they belong to the owner of the array.
+        std::vector<std::unique_ptr<TObject>> made;
+        size_t i = 0;
+        for (const Json& e : j) {
+            if (et->kind() == rtti::tkClass) {
+                if (!e.is_null()) {
+                    made.push_back(newObject(et->asClass(), e, member, depth + 1));
+                    a->setElement(result.data(), i, rtti::Value::fromObject(made.back().get(), et->asClass()));
+                }
+            } else {
+                a->setElement(result.data(), i, readValue(et, e, member, depth + 1, nullptr));
+            }
+            ++i;
+        }
+        for (auto& m : made)
+            m.release();
+        return result;
+    }
+    case rtti::tkRecord: {
+        if (const rtti::NullableType* n = t->asNullable()) {
+            rtti::Value result = rtti::Value::defaultOf(t);
+            if (!j.is_null())
+                n->setValue(result.data(), readValue(n->innerType(), j, member, depth + 1, nullptr));
+            return result;
+        }
+        if (const rtti::LazyType* l = t->asLazy()) {
+            rtti::Value result = rtti::Value::defaultOf(t);
+            if (!j.is_null()) {
+                std::unique_ptr<TObject> o = newObject(l->targetClass(), j, member, depth + 1);
+                l->setObject(result.data(), o.release());
+            }
+            return result;
+        }
+        if (t == rtti::TypeOf<QUuid>()) {
+            if (!j.is_string())
+                wrongType(member, j, t);
+            QUuid id(text(j));
+            if (id.isNull() && text(j).count(u'0') != 32)
+                conversionError(member, QStringLiteral("'%1' is not a valid GUID").arg(text(j)));
+            return rtti::Value::from(id);
+        }
+        if (!j.is_array())
+            wrongType(member, j, t);
+        const rtti::StructType* s = t->asStruct();
+        rtti::Value result = current && current->type() == t ? *current : rtti::Value::defaultOf(t);
+        std::vector<const rtti::Field*> fields = s->fields();
+        for (size_t i = 0; i < fields.size() && i < j.size(); ++i)
+            fields[i]->setRecordValue(result.data(),
+                                      readValue(fields[i]->type(), j[i], member, depth + 1, nullptr));
+        return result;
+    }
+    default:
+        conversionError(member, QStringLiteral("type %1 cannot be read").arg(t->name()));
+    }
+}
+
+// Deepest nesting of arrays and objects, counted before parsing so that a
+// hostile text never reaches the parser's own limits.
+int nestingDepth(const QByteArray& utf8)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        char c = utf8[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return deepest;
+}
+
+Json parseObject(const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    if (nestingDepth(utf8) > MaxDepth)
+        throw EConversionError(QStringLiteral("JSON nesting deeper than %1 levels").arg(MaxDepth));
+    Json j = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        throw EConversionError(QStringLiteral("The input value is not a valid Object"));
+    return j;
+}
+
+} // namespace
+
+void appendString(QString& out, const QString& s)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += u'"';
+    for (QChar ch : s) {
+        char16_t c = ch.unicode();
+        switch (c) {
+        case u'\b': out += QLatin1String("\\b"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\f': out += QLatin1String("\\f"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'/': out += QLatin1String("\\/"); break;
+        default:
+            if (c < 32 || c > 127) {
+                out += QLatin1String("\\u");
+                out += QLatin1Char(hex[(c >> 12) & 15]);
+                out += QLatin1Char(hex[(c >> 8) & 15]);
+                out += QLatin1Char(hex[(c >> 4) & 15]);
+                out += QLatin1Char(hex[c & 15]);
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += u'"';
+}
+
+QString quoted(const QString& s)
+{
+    QString r;
+    appendString(r, s);
+    return r;
+}
+
+QString ObjectToJson(const TObject* obj)
+{
+    Writer w;
+    w.object(obj, 0);
+    return w.out;
+}
+
+bool IsNoObjectText(const QString& text)
+{
+    QString t = text.trimmed();
+    return t.isEmpty() || t == QLatin1String("null");
+}
+
+void JsonToObject(TObject* obj, const QString& text)
+{
+    Json j = parseObject(text);
+    fillObject(obj, j, 0, QString());
+}
+
+TObject* JsonToNewObject(TClass cls, const QString& text)
+{
+    if (IsNoObjectText(text))
+        return nullptr;
+    Json j = parseObject(text);
+    std::unique_ptr<TObject> obj(cls->create());
+    fillObject(obj.get(), j, 0, QString());
+    return obj.release();
+}
+
+} // namespace json

@@ -1,0 +1,231 @@
+#include "platform/json/json_model.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtti/declare.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include "rtl_test_print.h"
+
+namespace {
+
+VORN_ENUM(TJmKind, jkNone, jkPump, jkBoiler)
+
+struct TJmRect {
+    VORN_RECORD(TJmRect)
+    int Left = 0, Top = 0;
+    QList<int> Corner;
+};
+
+class TJmEntry : public TObject {
+    VORN_CLASS(TJmEntry)
+public:
+    QString name;
+    QString value;
+};
+
+class TJmModel : public TObject {
+    VORN_CLASS(TJmModel)
+public:
+    ~TJmModel() override
+    {
+        delete FChild;
+        for (TJmEntry* e : items)
+            delete e;
+        if (FList)
+            for (TJmEntry* e : *FList)
+                delete e;
+        delete FList;
+    }
+    QString FTitle;
+    bool isDone = false;
+    int FCount = 0;
+    double ratio = 0;
+    double when = 0;
+    TJmKind kind = jkNone;
+    uint32_t FColor = 0;
+    QString special;  // declared name "_Special"
+    TJmRect rect;
+    TJmEntry* FChild = nullptr;
+    std::vector<TJmEntry*> items;
+    TList<TJmEntry>* FList = nullptr;
+};
+
+} // namespace
+
+VORN_RTTI_RECORD(TJmRect)
+{
+    rec.field("Left", &TJmRect::Left);
+    rec.field("Top", &TJmRect::Top);
+    rec.field("Corner", &TJmRect::Corner);
+}
+
+VORN_RTTI_CLASS(TJmEntry, TObject)
+{
+    cls.field("name", &TJmEntry::name);
+    cls.field("value", &TJmEntry::value);
+}
+
+VORN_RTTI_CLASS(TJmModel, TObject)
+{
+    cls.field("FTitle", &TJmModel::FTitle);
+    cls.field("isDone", &TJmModel::isDone);
+    cls.field("FCount", &TJmModel::FCount);
+    cls.field("ratio", &TJmModel::ratio);
+    cls.field("when", &TJmModel::when).type(rtti::dateTimeType());
+    cls.field("kind", &TJmModel::kind);
+    cls.field("FColor", &TJmModel::FColor);
+    cls.field("special", &TJmModel::special).attr<JSONNameAttribute>(QStringLiteral("_Special"));
+    cls.field("rect", &TJmModel::rect);
+    cls.field("FChild", &TJmModel::FChild);
+    cls.field("items", &TJmModel::items);
+    cls.field("FList", &TJmModel::FList);
+}
+
+namespace {
+
+std::unique_ptr<TJmModel> sample()
+{
+    auto m = std::make_unique<TJmModel>();
+    m->FTitle = QStringLiteral("a/b \"q\" \u00FC\t\x01");
+    m->isDone = true;
+    m->FCount = -7;
+    m->ratio = 0.1 + 0.2;
+    m->when = rtl::EncodeDate(2024, 2, 29) + rtl::EncodeTime(13, 5, 9, 42);
+    m->kind = jkBoiler;
+    m->FColor = 4278229248u;
+    m->special = QStringLiteral("x");
+    m->rect.Left = 1;
+    m->rect.Top = 2;
+    m->rect.Corner = {3, 4};
+    m->FChild = new TJmEntry;
+    m->FChild->name = QStringLiteral("c");
+    auto* e = new TJmEntry;
+    e->name = QStringLiteral("Rate");
+    e->value = QStringLiteral("5");
+    m->items.push_back(e);
+    m->FList = new TList<TJmEntry>;
+    auto* l = new TJmEntry;
+    l->value = QStringLiteral("1E20");
+    m->FList->Add(l);
+    return m;
+}
+
+const char* const SampleText =
+    R"({"title":"a\/b \"q\" \u00FC\t\u0001","isDone":true,"count":-7,"ratio":0.3,)"
+    R"("when":"2024-02-29T13:05:09.042Z","kind":"jkBoiler","color":4278229248,"_Special":"x",)"
+    R"("rect":[1,2,[3,4]],"child":{"name":"c","value":""},"items":[{"name":"Rate","value":"5"}],)"
+    R"("list":{"ownsObjects":true,"listHelper":[{"name":"","value":"1E20"}]}})";
+
+} // namespace
+
+TEST(JsonModel, WritesFieldsInOrderAsCompactAscii)
+{
+    EXPECT_EQ(json::ObjectToJson(sample().get()), QString::fromLatin1(SampleText));
+    EXPECT_EQ(json::ObjectToJson(nullptr), QStringLiteral("null"));
+}
+
+TEST(JsonModel, ReadThenWriteGivesTheSameBytes)
+{
+    std::unique_ptr<TJmModel> m(json::JsonToNew<TJmModel>(QString::fromLatin1(SampleText)));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->FTitle, QStringLiteral("a/b \"q\" \u00FC\t\x01"));
+    EXPECT_EQ(m->kind, jkBoiler);
+    EXPECT_EQ(m->FColor, 4278229248u);
+    ASSERT_EQ(m->items.size(), 1u);
+    EXPECT_EQ(m->items[0]->value, QStringLiteral("5"));
+    ASSERT_TRUE(m->FList);
+    EXPECT_EQ(m->FList->Count(), 1);
+    EXPECT_EQ(json::ObjectToJson(m.get()), QString::fromLatin1(SampleText));
+}
+
+TEST(JsonModel, MatchesMembersByDeclaredNameThenByFieldName)
+{
+    struct Case {
+        const char* text;
+        const char* title;
+        const char* special;
+    } cases[] = {
+        {R"({"title":"t"})", "t", ""},
+        {R"({"TITLE":"t"})", "t", ""},     // "F" + member, case ignored
+        {R"({"ftitle":"t"})", "t", ""},    // the field's own name
+        {R"({"_Special":"s"})", "", "s"},  // declared name, exact case
+        {R"({"_special":"s"})", "", ""},   // declared name differs in case: ignored
+        {R"({"special":"s"})", "", ""},    // a field with a declared name is not matched by its own
+        {R"({"unknown":1,"title":"t"})", "t", ""},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TJmModel> m(json::JsonToNew<TJmModel>(QString::fromLatin1(c.text)));
+        ASSERT_TRUE(m) << c.text;
+        EXPECT_EQ(m->FTitle, QString::fromLatin1(c.title)) << c.text;
+        EXPECT_EQ(m->special, QString::fromLatin1(c.special)) << c.text;
+    }
+}
+
+TEST(JsonModel, NoObjectTextsAndErrors)
+{
+    for (const char* t : {"", "  \r\n", "null", " null "})
+        EXPECT_EQ(json::JsonToNew<TJmModel>(QString::fromLatin1(t)), nullptr) << t;
+
+    struct Case {
+        const char* text;
+        const char* message;  // a part of the message
+    } cases[] = {
+        {"[1]", "The input value is not a valid Object"},
+        {"{\"title\":", "The input value is not a valid Object"},
+        {"42", "The input value is not a valid Object"},
+        {R"({"count":"x"})", "'count'"},
+        {R"({"count":1.5})", "'count'"},
+        {R"({"isDone":1})", "'isDone'"},
+        {R"({"kind":"jkTurbine"})", "'jkTurbine' is not a value of TJmKind"},
+        {R"({"when":"2024-13-01T00:00:00.000Z"})", "'when'"},
+        {R"({"child":[1]})", "'child'"},
+        {R"({"items":[{"name":3}]})", "'items.name'"},
+        {R"({"list":{"listHelper":5}})", "'list'"},
+    };
+    for (const Case& c : cases) {
+        try {
+            delete json::JsonToNew<TJmModel>(QString::fromLatin1(c.text));
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const EConversionError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.message))) << c.text << " -> "
+                                                                              << e.message().toStdString();
+        }
+    }
+}
+
+TEST(JsonModel, HostileNestingIsAnErrorNotACrash)
+{
+    QString deep = QStringLiteral("{\"items\":") + QString(100000, u'[') + QString(100000, u']') + u'}';
+    EXPECT_THROW(delete json::JsonToNew<TJmModel>(deep), EConversionError);
+    QString deepObjects;
+    for (int i = 0; i < 600; ++i)
+        deepObjects += QStringLiteral("{\"child\":");
+    EXPECT_THROW(delete json::JsonToNew<TJmModel>(deepObjects + QStringLiteral("{}") + QString(600, u'}')),
+                 EConversionError);
+}
+
+TEST(JsonModel, NonFiniteNumberFailsTheWriteNamingTheMember)
+{
+    TJmModel m;
+    m.ratio = std::nan("");
+    try {
+        json::ObjectToJson(&m);
+        FAIL();
+    } catch (const EConversionError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("'ratio'")));
+    }
+}
+
+TEST(JsonModel, StringEscapes)
+{
+    struct Case {
+        QString in;
+        const char* out;
+    } cases[] = {
+        {QStringLiteral("\b\t\n\f\r"), R"("\b\t\n\f\r")"},
+        {QStringLiteral("\"\\/"), R"("\"\\\/")"},
+        {QString(QChar(0x1F)) + QChar(0x7F) + QChar(0x80) + QChar(0xFFFF), R"("\u001F)" "\x7F" R"(\u0080\uFFFF")"},
+        {QStringLiteral("\U0001F600"), R"("\uD83D\uDE00")"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(json::quoted(c.in), QString::fromLatin1(c.out));
+}
