@@ -1,0 +1,119 @@
+#include "domain/case_helpers.h"
+#include "platform/rtl/exceptions.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+VORN_CLASS_IMPL(TEncodeDecodeBase, TObject)
+VORN_CLASS_IMPL(TPhotosEncodeDecode, TEncodeDecodeBase)
+
+namespace casehelpers {
+
+namespace {
+
+QString folder(const QString& parent, const char* name)
+{
+    QString path = CombinePath(parent, QString::fromLatin1(name));
+    ForceFolder(path);
+    return path;
+}
+
+bool hasInvalidPathCharacters(const QString& name)
+{
+    for (QChar c : name)
+        if (c.unicode() < 32 || c == u'/' || c == u'\\' || c == u'"' || c == u'<' || c == u'>' || c == u'|')
+            return true;
+    return name.contains(QLatin1String(".."));
+}
+
+} // namespace
+
+QString DocumentsFolder()
+{
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty())
+        docs = QDir::homePath();
+    return QDir::toNativeSeparators(docs);
+}
+
+QString CombinePath(const QString& first, const QString& second)
+{
+    if (second.isEmpty())
+        return first;
+    if (QDir::isAbsolutePath(second) || first.isEmpty())
+        return second;
+    if (first.endsWith(QDir::separator()) || first.endsWith(u'/'))
+        return first + second;
+    return first + QDir::separator() + second;
+}
+
+void ForceFolder(const QString& path)
+{
+    QFileInfo info(path);
+    if (info.isDir())
+        return;
+    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+        throw EInOutError(QStringLiteral("Unable to create directory '%1'").arg(path), 5);
+}
+
+QString GetWorkingFolder() { return folder(DocumentsFolder(), "VOVIRUR"); }
+QString GetProjectsFolder() { return folder(GetWorkingFolder(), "PROJECTS"); }
+QString GetCsvFolder() { return folder(GetWorkingFolder(), "CSV"); }
+QString GetPhotosFolder() { return folder(GetWorkingFolder(), "PHOTOS"); }
+QString GetLogosFolder() { return folder(GetWorkingFolder(), "LOGOS"); }
+
+QString GetConfigurationFilePath()
+{
+    return CombinePath(GetWorkingFolder(), QStringLiteral("configuration.json"));
+}
+
+QString GetSearchIndexFilePath()
+{
+    return CombinePath(GetCsvFolder(), QStringLiteral("searchIndex.csv"));
+}
+
+QString GetCsvFilePath(const QString& name)
+{
+    if (hasInvalidPathCharacters(name))
+        throw EArgumentException(QStringLiteral("Invalid characters in path"));
+    return CombinePath(GetCsvFolder(), name + QStringLiteral(".csv"));
+}
+
+void HandleFileDownloaded(TIBF_File*) {}
+void PrepareFileForUpload(TIBF_File*) {}
+void HandleCurrentFileUploaded(TIBF_File*) {}
+void HandleAllFilesUploaded() {}
+bool IsFileMarkedAsDone(TIBF_File*) { return false; }
+bool IsFileChanged(TIBF_File*) { return true; }
+
+} // namespace casehelpers
+
+void TEncodeDecodeBase::FromString(const QString&) {}
+
+QString TEncodeDecodeBase::ToString() const
+{
+    return QString();
+}
+
+QString TPhotosEncodeDecode::PhotoFileName(const QString& uri)
+{
+    QUrl url(uri);
+    QString path = url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1 ? url.path() : uri;
+    path.replace(u'\\', u'/');
+    QString name = path.section(u'/', -1);
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    for (QChar c : name)
+        if (c.unicode() < 32)
+            return QString();
+    return name;
+}
+
+void TPhotosEncodeDecode::SetToPortalURI(QString&) {}
+
+bool TPhotosEncodeDecode::IsMobile(const QString& uri)
+{
+    QUrl url(uri);
+    return url.scheme().isEmpty() || url.scheme() == QLatin1String("file") || url.scheme().size() == 1;
+}
