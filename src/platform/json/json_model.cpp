@@ -4,7 +4,9 @@
 #include "platform/rtti/typeof.h"
 #include <nlohmann/json.hpp>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
 
 VORN_CLASS_IMPL(JSONNameAttribute, TCustomAttribute)
 
@@ -94,6 +96,25 @@ bool parseIsoDateTime(const QString& s, double& out)
     return true;
 }
 
+std::mutex& formsLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<const rtti::TypeInfo*, CustomForm>& forms()
+{
+    static std::map<const rtti::TypeInfo*, CustomForm> f;
+    return f;
+}
+
+const CustomForm* customForm(const rtti::TypeInfo* t)
+{
+    std::lock_guard<std::mutex> g(formsLock());
+    auto it = forms().find(t);
+    return it == forms().end() ? nullptr : &it->second;
+}
+
 // ---- writer ----------------------------------------------------------------
 
 class Writer {
@@ -139,6 +160,10 @@ public:
         const rtti::TypeInfo* t = v.type();
         if (!t) {
             out += QLatin1String("null");
+            return;
+        }
+        if (const CustomForm* form = customForm(t)) {
+            form->write(out, v);
             return;
         }
         switch (t->kind()) {
@@ -355,6 +380,10 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const QString& mem
 {
     if (depth > MaxDepth)
         throw EConversionError(QStringLiteral("Object nesting deeper than %1 levels").arg(MaxDepth));
+    if (const CustomForm* form = customForm(t)) {
+        std::string text = j.dump();
+        return form->read(t, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    }
     switch (t->kind()) {
     case rtti::tkInteger:
     case rtti::tkInt64: {
@@ -557,6 +586,12 @@ QString ObjectToJson(const TObject* obj)
     Writer w;
     w.object(obj, 0);
     return w.out;
+}
+
+void RegisterCustomForm(const rtti::TypeInfo* type, CustomForm form)
+{
+    std::lock_guard<std::mutex> g(formsLock());
+    forms()[type] = form;
 }
 
 bool IsNoObjectText(const QString& text)

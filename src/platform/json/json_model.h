@@ -56,6 +56,15 @@ T* JsonToNew(const QString& text)
     return static_cast<T*>(JsonToNewObject(T::StaticClass(), text));
 }
 
+// A type with a JSON form of its own (a rectangle written with its corner
+// points, say): write appends the value's text, read makes a value from
+// the member's JSON text and raises on a malformed one.
+struct CustomForm {
+    void (*write)(QString& out, const rtti::Value& v);
+    rtti::Value (*read)(const rtti::TypeInfo* type, const QByteArray& json);
+};
+void RegisterCustomForm(const rtti::TypeInfo* type, CustomForm form);
+
 // True for an empty text, white space only, or the literal null.
 bool IsNoObjectText(const QString& text);
 

@@ -1,0 +1,55 @@
+#include "project/text_files.h"
+#include "libraries/strutils_routines.h"
+#include "platform/rtl/exceptions.h"
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace textfiles {
+
+QString ReadAllText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()), 2);
+    QByteArray bytes = f.readAll();
+    auto starts = [&](std::initializer_list<uint8_t> mark) {
+        if (bytes.size() < qsizetype(mark.size()))
+            return false;
+        qsizetype i = 0;
+        for (uint8_t b : mark)
+            if (uint8_t(bytes[i++]) != b)
+                return false;
+        return true;
+    };
+    if (starts({0xEF, 0xBB, 0xBF}))
+        return QString::fromUtf8(bytes.mid(3));
+    if (starts({0xFF, 0xFE})) {
+        QStringDecoder d(QStringConverter::Utf16LE);
+        return d(bytes.mid(2));
+    }
+    if (starts({0xFE, 0xFF})) {
+        QStringDecoder d(QStringConverter::Utf16BE);
+        return d(bytes.mid(2));
+    }
+    return strutils::FromAnsi(bytes);
+}
+
+void WriteAllText(const QString& path, const QString& text)
+{
+    // Unbuffered, so that a short write (a full disk, a size limit) is seen
+    // here before anything is committed: a buffered write can be cut short
+    // at the flush and the shortened file still committed.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()), 5);
+    QByteArray bytes = text.toUtf8();
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, f.errorString()), 101);
+    }
+    if (!f.commit())
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, f.errorString()), 101);
+}
+
+} // namespace textfiles
