@@ -1,0 +1,216 @@
+#include "domain/models/global_properties.h"
+#include "platform/json/json_model.h"
+#include "platform/rtl/exceptions.h"
+#include "project/project.h"
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const char* const EmptyProject =
+    R"({"defaultFileData":{"ownsObjects":true,"listHelper":[]},"basicFileData":{"ownsObjects":true,"listHelper":[]},)"
+    R"("completeFileData":{"ownsObjects":true,"listHelper":[]},"areaData":{"ownsObjects":true,"listHelper":[]},)"
+    R"("areaItemData":{"ownsObjects":true,"listHelper":[]},"existingAreaItemData":{"ownsObjects":true,"listHelper":[]},)"
+    R"("areasData":{"ownsObjects":true,"listHelper":[]},"areaItemsData":{"ownsObjects":true,"listHelper":[]},)"
+    R"("existingAreaItemsData":{"ownsObjects":true,"listHelper":[]},"programTables":{"ownsObjects":true,"listHelper":[]},)"
+    R"("valueLists":{"ownsObjects":true,"listHelper":[]},"clientCompanyName":"","buildingType":"",)"
+    R"("selectedProgramName":"","comment":"","importBasicFileData":false,"importCompleteFileData":false,)"
+    R"("isJSONResult":false,"evaluateOnAddToArea":false,"evaluateOnItemInfoButton":false,)"
+    R"("evaluateOnItemInfoClose":false,"evaluateOnItemInfoOpen":false,"evaluateOnProposalCalculation":false,)"
+    R"("evaluateOnItemInfoPropertyChange":false,"evaluateOnIsCompleteQuery":false,"evaluateOnBeforeItemDeleting":false,)"
+    R"("showExistingItem":false,"currentScript":"","evaluateOnFTSiteAssessmentData":false,"evaluateOnFTProposalData":false,)"
+    R"("evaluateOnFTInstallationData":false,"evaluateOnFTVerificationData":false,)"
+    R"("evaluateOnFTSiteAssessmentDataNoTransformations":false,"evaluateOnFTInstallationDataNoTransformations":false,)"
+    R"("evaluateOnFTVerificationDataNoTransformations":false,"evaluateOnFTCallbackNoTransformations":false,)"
+    R"("globalProperties":"{\"items\":[]}"})";
+
+TResultPtr result(TResultDatatype type, double d, bool b, const QString& s)
+{
+    auto r = std::make_shared<TResult>();
+    r->dataType = type;
+    r->valueDouble = d;
+    r->valueBoolean = b;
+    r->valueString = s;
+    return r;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+const QUuid AreaId(QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"));
+
+void fill(TProject& p)
+{
+    p.clientCompanyName = QStringLiteral("ACME");
+    p.showExistingItem = true;
+    p.currentScript = QStringLiteral("begin\r\n  VORN.LogString('\u00FC\u00B0');\r\nend.");
+    p.defaultFileData.add(QStringLiteral("File.ZIP"), result(rdtString, 0, false, QStringLiteral("12345")));
+    p.defaultFileData.add(QStringLiteral("File.Sum"), result(rdtDouble, 0.1 + 0.2, false, QString()));
+    auto flag = result(rdtBoolean, 0, true, QString());
+    p.areaItemData.add(QStringLiteral("Ductless"), flag);
+    TResultMap inner;
+    inner.add(QStringLiteral("Area.Name"), result(rdtString, 0, false, QStringLiteral("Basement")));
+    p.areasData.add(AreaId, std::move(inner));
+    TLookupTable dual;
+    dual.add(QStringLiteral("boiler##ccf"), QStringLiteral("42"));
+    p.programLookupTables.add(QStringLiteral("duct sealing electricity"), std::move(dual));
+    auto list = std::make_unique<TProjectProgramValueList>();
+    list->name = QStringLiteral("Fuel");
+    list->values = {QStringLiteral("Gas"), QStringLiteral("Oil")};
+    p.valueLists.push_back(std::move(list));
+    auto* g = new GlobalProperty;
+    g->name = QStringLiteral("Color");
+    g->value = QStringLiteral("red");
+    p.FGlobalScriptProperties->items.push_back(g);
+}
+
+} // namespace
+
+TEST(ProjectFile, EmptyProjectGolden)
+{
+    TProject p;
+    EXPECT_EQ(p.ToProjectFileText(), QString::fromLatin1(EmptyProject));
+}
+
+TEST(ProjectFile, ValuesGoldenAndByteStableRoundTrip)
+{
+    TProject p;
+    fill(p);
+    QString text = p.ToProjectFileText();
+    for (const char* part : {
+             R"("defaultFileData":{"ownsObjects":true,"listHelper":[{"key":"File.ZIP","value":{"dataType":"rdtString","valueDouble":0,"valueBoolean":false,"valueString":"12345","valueError":""}},)",
+             R"({"key":"File.Sum","value":{"dataType":"rdtDouble","valueDouble":0.3,)",
+             R"("areaItemData":{"ownsObjects":true,"listHelper":[{"key":"Ductless","value":{"dataType":"rdtBoolean","valueDouble":0,"valueBoolean":true,"valueString":"","valueError":""}}]})",
+             R"("areasData":{"ownsObjects":true,"listHelper":[{"key":"{6F9619FF-8B86-D011-B42D-00C04FC964FF}","value":{"ownsObjects":true,"listHelper":[{"key":"Area.Name",)",
+             R"("programTables":{"ownsObjects":true,"listHelper":[{"key":"duct sealing electricity","value":{"ownsObjects":true,"listHelper":[{"key":"boiler##ccf","value":"42"}]}}]})",
+             R"("valueLists":{"ownsObjects":true,"listHelper":[{"name":"Fuel","values":["Gas","Oil"]}]})",
+             R"("currentScript":"begin\r\n  VORN.LogString('\u00FC\u00B0');\r\nend.")",
+             R"("globalProperties":"{\"items\":[{\"name\":\"Color\",\"value\":\"red\"}]}"})"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(part))) << part;
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("a.vornproj"));
+    p.isChanged = true;
+    p.SaveToDiskFile(path);
+    EXPECT_FALSE(p.isChanged);
+    EXPECT_EQ(readBytes(path), text.toUtf8());
+
+    TProject q;
+    q.isChanged = true;
+    q.LoadFromDiskFile(path);
+    EXPECT_EQ(q.fileName, path);
+    EXPECT_FALSE(q.isChanged);
+    EXPECT_EQ(q.currentScript, p.currentScript);
+    EXPECT_TRUE(q.showExistingItem);
+    ASSERT_TRUE(q.defaultFileData.find(QStringLiteral("File.Sum")));
+    EXPECT_EQ((*q.defaultFileData.find(QStringLiteral("File.Sum")))->valueDouble, 0.3);
+    EXPECT_EQ(q.FGlobalScriptProperties->items.size(), 1u);
+    QString path2 = dir.filePath(QStringLiteral("b.vornproj"));
+    q.SaveToDiskFile(path2);
+    EXPECT_EQ(readBytes(path2), readBytes(path));
+}
+
+TEST(ProjectFile, BadLoadsLeaveTheProjectAsItWas)
+{
+    QTemporaryDir dir;
+    QString good = dir.filePath(QStringLiteral("good.vornproj"));
+    TProject p;
+    fill(p);
+    p.SaveToDiskFile(good);
+    const QByteArray goodBytes = readBytes(good);
+    const QString goodText = QString::fromUtf8(goodBytes);
+    p.LoadFromDiskFile(good);
+    p.isChanged = true;
+
+    auto replaced = [&](const char* from, const char* to) {
+        QString t = goodText;
+        t.replace(QString::fromLatin1(from), QString::fromLatin1(to));
+        return t.toUtf8();
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"truncated", goodBytes.left(goodBytes.size() / 2)},
+        {"array", "[1,2]"},
+        {"wrong member type", replaced(R"("comment":"")", R"("comment":5)")},
+        {"repeated key", replaced(R"({"key":"File.Sum")", R"({"key":"File.ZIP")")},
+        {"unbraced GUID", replaced("{6F9619FF-8B86-D011-B42D-00C04FC964FF}", "6F9619FF-8B86-D011-B42D-00C04FC964FF")},
+        {"equal GUID keys",
+         replaced(R"("areaItemsData":{"ownsObjects":true,"listHelper":[]})",
+                  R"("areaItemsData":{"ownsObjects":true,"listHelper":[{"key":"{00000000-0000-0000-0000-000000000001}","value":null},{"key":"{00000000-0000-0000-0000-000000000001}","value":null}]})")},
+    };
+    for (const Case& c : cases) {
+        QString bad = dir.filePath(QStringLiteral("bad.vornproj"));
+        writeBytes(bad, c.bytes);
+        EXPECT_ANY_THROW(p.LoadFromDiskFile(bad)) << c.name;
+        EXPECT_EQ(p.fileName, good) << c.name;
+        EXPECT_TRUE(p.isChanged) << c.name;
+        EXPECT_EQ(p.defaultFileData.size(), 2) << c.name;
+        EXPECT_EQ(p.FGlobalScriptProperties->items.size(), 1u) << c.name;
+        p.SaveToDiskFile(good);
+        EXPECT_EQ(readBytes(good), goodBytes) << c.name;
+        p.isChanged = true;
+    }
+}
+
+TEST(ProjectFile, EmptyFileAndEncodings)
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("e.vornproj"));
+    writeBytes(path, "");
+    TProject p;
+    fill(p);
+    p.LoadFromDiskFile(path);
+    EXPECT_EQ(p.fileName, path);
+    EXPECT_TRUE(p.defaultFileData.isEmpty());
+    EXPECT_TRUE(p.FGlobalScriptProperties->items.empty());
+
+    // Raw UTF-8 without a mark is read in the ANSI code page.
+    writeBytes(path, "{\"comment\":\"\xC3\xBC\"}");
+    p.LoadFromDiskFile(path);
+    EXPECT_EQ(p.comment, QStringLiteral("\u00C3\u00BC"));
+    writeBytes(path, "\xEF\xBB\xBF{\"comment\":\"\xC3\xBC\"}");
+    p.LoadFromDiskFile(path);
+    EXPECT_EQ(p.comment, QStringLiteral("\u00FC"));
+}
+
+TEST(ProjectModel, DuplicateKeysShowTheMessageAndKeepTheFirstValue)
+{
+    QStringList shown;
+    projectui::SetMessageHandler([&](const QString& t) { shown << t; });
+    TProject p;
+    p.identifierForDuplicatesNotAllowedException = QStringLiteral("Area");
+    TResultMap map;
+    p.AddKeyValue(map, QStringLiteral("Area.Name"), result(rdtString, 0, false, QStringLiteral("a")), rdtString);
+    p.AddKeyValue(map, QStringLiteral("Area.Name"), result(rdtString, 0, false, QStringLiteral("b")), rdtString);
+    projectui::SetMessageHandler(nullptr);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Duplicates not allowed for property Area.Name in Area")});
+    EXPECT_EQ((*map.find(QStringLiteral("Area.Name")))->valueString, QStringLiteral("a"));
+}
+
+TEST(ProjectModel, SharedValuesShowThroughEveryMap)
+{
+    TProject p;
+    auto v = result(rdtDouble, 1, false, QString());
+    TResultMap item;
+    item.add(QStringLiteral("Width"), v);
+    p.areaItemsData.add(AreaId, item);
+    p.areaItemData.add(QStringLiteral("Width"), v);
+    (*p.areaItemData.find(QStringLiteral("Width")))->valueDouble = 7;
+    EXPECT_EQ((*p.areaItemsData.find(AreaId)->find(QStringLiteral("Width")))->valueDouble, 7);
+    p.areaItemData.clear();
+    EXPECT_EQ(v->valueDouble, 7);
+}
