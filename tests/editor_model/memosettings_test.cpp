@@ -118,3 +118,28 @@ TEST(MemoSettingsFile, LoadRules)
     EXPECT_FALSE(LoadMemoSettingsFromFile(untouched, dir.filePath(QStringLiteral("none.ini"))));
     EXPECT_EQ(untouched.TabSize, 7);
 }
+
+TEST(MemoSettingsFile, OtherSectionsKeepTheirBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memo.ini"));
+    struct Case { QByteArray before; QByteArray prefix; } cases[] = {
+        {"[Other]\r\nName=M\xFCller\r\n", "[Other]\r\nName=M\xFCller\r\n\r\n[Memo Settings]\r\n"},
+        {"\xEF\xBB\xBF[Memo Settings]\r\nTabSize=2\r\n[Other]\r\nName=M\xC3\xBCller\r\n",
+         "\xEF\xBB\xBF[Memo Settings]\r\nTabSize=4\r\n"},
+    };
+    for (const Case& c : cases) {
+        writeAll(path, c.before);
+        TMemoSettings loaded;
+        ASSERT_TRUE(LoadMemoSettingsFromFile(loaded, path));
+        ASSERT_TRUE(SaveMemoSettingsToFile(TMemoSettings(), path));
+        const QByteArray after = readAll(path);
+        EXPECT_TRUE(after.startsWith(c.prefix)) << after.left(80).toStdString();
+        const QByteArray other = c.before.mid(c.before.indexOf("[Other]"));
+        EXPECT_TRUE(after.endsWith(other) || after.contains(other + "\r\n[Memo Settings]")) << c.before.toStdString();
+    }
+    writeAll(path, "\xEF\xBB\xBF[Memo Settings]\r\nTabSize=2\r\n");
+    TMemoSettings s;
+    ASSERT_TRUE(LoadMemoSettingsFromFile(s, path));
+    EXPECT_EQ(s.TabSize, 2);
+}

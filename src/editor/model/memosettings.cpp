@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <vector>
@@ -23,7 +24,16 @@ public:
         QFile f(fileName);
         if (!f.open(QIODevice::ReadOnly))
             return false;
-        const QString text = QString::fromUtf8(f.readAll());
+        QByteArray bytes = f.readAll();
+        FBom = bytes.startsWith("\xEF\xBB\xBF");
+        if (FBom)
+            bytes.remove(0, 3);
+        // A file in an 8-bit code page is kept byte for byte.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString text = utf8.decode(bytes);
+        FLatin1 = utf8.hasError();
+        if (FLatin1)
+            text = QString::fromLatin1(bytes);
         FLines = text.split(QLatin1Char('\n'));
         for (QString& l : FLines)
             if (l.endsWith(u'\r'))
@@ -38,7 +48,9 @@ public:
         QString text;
         for (const QString& l : FLines)
             text += l + QLatin1String("\r\n");
-        const QByteArray bytes = text.toUtf8();
+        QByteArray bytes = FLatin1 ? text.toLatin1() : text.toUtf8();
+        if (FBom)
+            bytes.prepend("\xEF\xBB\xBF");
         QSaveFile f(fileName);
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
     }
@@ -118,6 +130,8 @@ private:
     }
 
     QStringList FLines;
+    bool FBom = false;
+    bool FLatin1 = false;
 };
 
 QString styleText(TFontStyles s)
