@@ -1,8 +1,8 @@
 #include "project/text_files.h"
 #include "libraries/strutils_routines.h"
+#include "platform/files/atomic_write.h"
 #include "platform/rtl/exceptions.h"
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace textfiles {
@@ -37,19 +37,9 @@ QString ReadAllText(const QString& path)
 
 void WriteAllText(const QString& path, const QString& text)
 {
-    // Unbuffered, so that a short write (a full disk, a size limit) is seen
-    // here before anything is committed: a buffered write can be cut short
-    // at the flush and the shortened file still committed.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()), 5);
-    QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, f.errorString()), 101);
-    }
-    if (!f.commit())
-        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, f.errorString()), 101);
+    QString error;
+    if (!files::WriteAtomically(path, text.toUtf8(), &error))
+        throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, error), 101);
 }
 
 } // namespace textfiles

@@ -1,9 +1,9 @@
 #include "editor/model/memosettings.h"
+#include "platform/files/atomic_write.h"
 
 #include "platform/rtl/numbers.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -51,8 +51,7 @@ public:
         QByteArray bytes = FLatin1 ? text.toLatin1() : text.toUtf8();
         if (FBom)
             bytes.prepend("\xEF\xBB\xBF");
-        QSaveFile f(fileName);
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+        return files::WriteAtomically(fileName, bytes);
     }
 
     bool Read(const QString& key, QString& value) const

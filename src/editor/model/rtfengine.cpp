@@ -1,11 +1,11 @@
 #include "editor/model/rtfengine.h"
+#include "platform/files/atomic_write.h"
 
 #include "editor/model/htmltortf.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 #include <cmath>
 
 namespace editor {
@@ -631,12 +631,9 @@ void TRTFEngine::GetBuffer(QString& buffer, QString& fontTable, QString& colorTa
 
 void TRTFEngine::SaveToFile(const QString& fileName) const
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot Create ") + fileName, 0);
     const QByteArray bytes = (GetText() + QLatin1String("\r\n")).toLatin1();
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        throw EInOutError(QStringLiteral("I/O error writing ") + fileName, 0);
+    if (!files::WriteAtomically(fileName, bytes))
+        throw EInOutError(QStringLiteral("Cannot Create ") + fileName, 0);
 }
 
 void TRTFEngine::SaveToStream(QIODevice* stream) const

@@ -1,9 +1,9 @@
 #include "editor/model/textexport.h"
+#include "platform/files/atomic_write.h"
 
 #include "editor/model/rtfengine.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 
 namespace editor {
 
@@ -126,8 +126,7 @@ bool SaveToHTML(TSegmentSource& source, const TExportStyle& style, const QString
                 bool fixedFonts)
 {
     const QByteArray bytes = documentBytes(BuildHTML(source, style, fixedFonts, -1, -1, false));
-    QSaveFile f(fileName);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    return files::WriteAtomically(fileName, bytes);
 }
 
 bool SaveToHTMLStream(TSegmentSource& source, const TExportStyle& style, QIODevice* stream,
