@@ -14,6 +14,7 @@
 #include <memory>
 
 class GlobalProperties;
+class TDataAccessor;
 
 VORN_ENUM(TResultDatatype, rdtDouble, rdtBoolean, rdtString, rdtError)
 
@@ -129,6 +130,9 @@ public:
     // the type's empty value.
     void AddPropertyValue(TResultMap& dict, const rtti::Property* property, const QString& name,
                           TObject* instance, const QString& prefix);
+
+    // Makes this project the accessor's owner.
+    void SetAccessorOwner(TDataAccessor* accessor);
 
     // Writes the project file (atomically); clears isChanged.
     void SaveToDiskFile(const QString& filename);
