@@ -3,6 +3,7 @@
 #include "platform/rtl/exceptions.h"
 #include "project/data_accessor.h"
 #include "project/project.h"
+#include <QStringBuilder>
 
 namespace {
 
@@ -37,7 +38,9 @@ Variant TDataAccessor::TableLookup(const QString& table, const QString& key)
         return Variant::null();
     }
     if (const QString* v = t->find(models::localeLower(key))) {
-        LogText(QStringLiteral("Data.TableLookup('%1', '%2') => %3").arg(table, key, *v));
+        if (Logging())
+            LogText(QStringLiteral("Data.TableLookup('") % table % QStringLiteral("', '") % key
+                    % QStringLiteral("') => ") % *v);
         return Variant(*v);
     }
     LogText(QStringLiteral("Scripter error => TableLookup(table, key): Lookup key \"%1\" not found in table \"%2\".")
@@ -58,7 +61,9 @@ Variant TDataAccessor::TableLookupDual(const QString& table, const QString& prim
     }
     const QString composite = primaryKey + QStringLiteral("##") + secondaryKey;
     if (const QString* v = t->find(models::localeLower(composite))) {
-        LogText(QStringLiteral("VORN.TableLookupDual('%1', '%2', '%3') => %4").arg(table, primaryKey, secondaryKey, *v));
+        if (Logging())
+            LogText(QStringLiteral("VORN.TableLookupDual('") % table % QStringLiteral("', '") % primaryKey
+                    % QStringLiteral("', '") % secondaryKey % QStringLiteral("') => ") % *v);
         return Variant(*v);
     }
     LogText(QStringLiteral("Scripter error => TableLookupDual(table, primaryKey, secondaryKey): Lookup key \"%1\" not found in table \"%2\".")

@@ -5,6 +5,7 @@
 #include "project/accessor_objects.h"
 #include "project/pdf_annotations.h"
 #include "project/project.h"
+#include <QStringBuilder>
 
 TDataAccessor::TDataAccessor(TProject* project) : owner(project) {}
 
@@ -26,9 +27,15 @@ QString TDataAccessor::LineText(const Variant& value)
     }
 }
 
+bool TDataAccessor::Logging() const
+{
+    return owner && owner->FOnLog;
+}
+
 void TDataAccessor::LogText(const QString& text)
 {
-    LogString(Variant(text));
+    if (Logging())
+        owner->FOnLog(owner, text);
 }
 
 void TDataAccessor::LogString(const Variant& value)
@@ -75,7 +82,7 @@ void TDataAccessor::LogString(const Variant& value)
     line(text);
 }
 
-std::shared_ptr<TResult> TDataAccessor::readOrder(const QString& name) const
+TResult* TDataAccessor::readOrder(const QString& name) const
 {
     const TProject& p = *owner;
     const TResultMap* maps[6] = {
@@ -89,11 +96,11 @@ std::shared_ptr<TResult> TDataAccessor::readOrder(const QString& name) const
     for (const TResultMap* m : maps)
         if (m)
             if (const TResultPtr* v = m->find(name))
-                return *v;
+                return v->get();
     return nullptr;
 }
 
-std::shared_ptr<TResult> TDataAccessor::writeOrder(const QString& name) const
+TResult* TDataAccessor::writeOrder(const QString& name) const
 {
     const TProject& p = *owner;
     const TResultMap* maps[5] = {
@@ -106,7 +113,7 @@ std::shared_ptr<TResult> TDataAccessor::writeOrder(const QString& name) const
     for (const TResultMap* m : maps)
         if (m)
             if (const TResultPtr* v = m->find(name))
-                return *v;
+                return v->get();
     return nullptr;
 }
 
@@ -129,19 +136,25 @@ void TDataAccessor::logRegisteredProperties()
 
 Variant TDataAccessor::ResultToVariant(const QString& name, const TResult& value)
 {
+    const bool log = Logging();
     switch (value.dataType) {
     case rdtDouble:
-        LogText(QStringLiteral("VORN.GetProperty('%1') => double: %2").arg(name, rtl::FloatToStr(value.valueDouble)));
+        if (log)
+            LogText(QStringLiteral("VORN.GetProperty('") % name % QStringLiteral("') => double: ")
+                    % rtl::FloatToStr(value.valueDouble));
         return Variant(value.valueDouble);
     case rdtBoolean:
-        LogText(QStringLiteral("VORN.GetProperty('%1') => boolean: %2")
-                    .arg(name, value.valueBoolean ? QStringLiteral("-1") : QStringLiteral("0")));
+        if (log)
+            LogText(QStringLiteral("VORN.GetProperty('") % name % QStringLiteral("') => boolean: ")
+                    % (value.valueBoolean ? QStringLiteral("-1") : QStringLiteral("0")));
         return Variant(value.valueBoolean);
     case rdtString:
-        LogText(QStringLiteral("VORN.GetProperty('%1') => string: %2").arg(name, value.valueString));
+        if (log)
+            LogText(QStringLiteral("VORN.GetProperty('") % name % QStringLiteral("') => string: ") % value.valueString);
         return Variant(value.valueString);
     case rdtError:
-        LogText(QStringLiteral("VORN.GetProperty('%1') => error: %2").arg(name, value.valueError));
+        if (log)
+            LogText(QStringLiteral("VORN.GetProperty('") % name % QStringLiteral("') => error: ") % value.valueError);
         return Variant(value.valueError);
     }
     return Variant();
@@ -149,7 +162,7 @@ Variant TDataAccessor::ResultToVariant(const QString& name, const TResult& value
 
 Variant TDataAccessor::GetProperty(const QString& name)
 {
-    if (TResultPtr v = readOrder(name))
+    if (TResult* v = readOrder(name))
         return ResultToVariant(name, *v);
     LogText(QStringLiteral("Scripter error => Data.GetProperty(), property not found \"%1\"").arg(name));
     logRegisteredProperties();
@@ -158,7 +171,7 @@ Variant TDataAccessor::GetProperty(const QString& name)
 
 void TDataAccessor::SetProperty(const QString& name, const Variant& value)
 {
-    TResultPtr v = writeOrder(name);
+    TResult* v = writeOrder(name);
     if (!v) {
         LogText(QStringLiteral("Scripter error => Data.SetProperty(), property not found \"%1\"").arg(name));
         logRegisteredProperties();
@@ -178,7 +191,9 @@ void TDataAccessor::SetProperty(const QString& name, const Variant& value)
         return;
     }
     owner->isChanged = true;
-    LogText(QStringLiteral("VORN.SetProperty('%1', '%2') => success.").arg(name, LineText(value)));
+    if (Logging())
+        LogText(QStringLiteral("VORN.SetProperty('") % name % QStringLiteral("', '") % LineText(value)
+                % QStringLiteral("') => success."));
     if (owner->FOnDataChanged)
         owner->FOnDataChanged(owner, name, value);
 }

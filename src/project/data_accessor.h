@@ -99,8 +99,10 @@ public:
     bool HasPDFAnnotationObject(const QString& documentName, const QString& annotationName);
     void LogTDataAccessorBulkResult(TDataAccessorBulkResult* value);
 
-    // Log helpers: a text as one line.
+    // Log helpers: a text as one line. Logging() tells whether lines go
+    // anywhere, so callers can skip building them.
     void LogText(const QString& text);
+    bool Logging() const;
     // The script value as it appears inside a log line; never raises (values
     // without a text form give the empty text).
     static QString LineText(const Variant& value);
@@ -109,8 +111,8 @@ public:
 
 private:
     friend class TProject;
-    std::shared_ptr<TResult> readOrder(const QString& name) const;
-    std::shared_ptr<TResult> writeOrder(const QString& name) const;
+    TResult* readOrder(const QString& name) const;
+    TResult* writeOrder(const QString& name) const;
     void logRegisteredProperties();
     struct BulkRow;
     bool holds(const BulkRow& row, const Variant& p) const;

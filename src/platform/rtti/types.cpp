@@ -1,6 +1,7 @@
 #include "platform/rtti/declare.h"
 #include "platform/rtti/types.h"
 #include "platform/rtl/asciicase.h"
+#include <QHash>
 #include <QtGlobal>
 #include <mutex>
 
@@ -483,7 +484,6 @@ void* Field::recordAddress(void* data) const
 
 // ---- records and classes --------------------------------------------------
 
-StructType::~StructType() = default;
 
 std::vector<const Method*> StructType::methods() const
 {
@@ -501,14 +501,46 @@ std::vector<const Field*> StructType::fields() const
     return r;
 }
 
-std::vector<const Method*> StructType::findMethods(const QString& name) const
+struct StructType::MethodIndex {
+    QHash<QString, std::vector<const Method*>> byName;
+};
+
+namespace {
+QString foldedName(const QString& name)
 {
-    std::vector<const Method*> r;
+    QString r = name;
+    for (QChar& c : r)
+        c = QChar(rtl::UpCase(c.unicode()));
+    return r;
+}
+} // namespace
+
+StructType::~StructType()
+{
+    delete m_methodIndex.load();
+}
+
+const StructType::MethodIndex& StructType::methodIndex() const
+{
+    if (MethodIndex* index = m_methodIndex.load(std::memory_order_acquire))
+        return *index;
+    auto* built = new MethodIndex;
     for (const StructType* t = this; t; t = t->baseType())
         for (const Method* m : t->m_methods)
-            if (sameName(m->name(), name))
-                r.push_back(m);
-    return r;
+            built->byName[foldedName(m->name())].push_back(m);
+    MethodIndex* expected = nullptr;
+    if (!m_methodIndex.compare_exchange_strong(expected, built, std::memory_order_acq_rel)) {
+        delete built;  // another thread built it first
+        return *expected;
+    }
+    return *built;
+}
+
+std::vector<const Method*> StructType::findMethods(const QString& name) const
+{
+    const MethodIndex& index = methodIndex();
+    auto it = index.byName.constFind(foldedName(name));
+    return it == index.byName.constEnd() ? std::vector<const Method*>() : *it;
 }
 
 const Method* StructType::findMethod(const QString& name) const

@@ -389,6 +389,11 @@ protected:
     friend struct detail::Mutator;
     std::vector<const Method*> m_methods;
     std::vector<const Field*> m_fields;
+private:
+    // Methods by folded name, own first; built on the first lookup.
+    struct MethodIndex;
+    const MethodIndex& methodIndex() const;
+    mutable std::atomic<MethodIndex*> m_methodIndex{nullptr};
 };
 
 class RecordType : public StructType {
