@@ -4,6 +4,7 @@
 #include "host_classes.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -86,6 +87,23 @@ TEST_F(Registry, RegistrationReachesDescendantsWithoutTheMember)
     EXPECT_NE(square->MethodByName(u"Perimeter"), nullptr);
     shape->DefineProp(QStringLiteral("Color"), tkInteger, nothing, nothing);
     EXPECT_NE(square->PropertyByName(u"Color"), nullptr);
+    // Constants, variables and objects give every level down the tree their accessors.
+    int32_t kk = 3;
+    TTestShape held;
+    const std::function<void()> registrations[] = {
+        [&] { shape->AddConstant(QStringLiteral("KK"), Variant(int32_t(7))); },
+        [&] { shape->AddVariable(QStringLiteral("KK"), kk); },
+        [&] { shape->AddObject(QStringLiteral("KK"), &held); },
+    };
+    for (const auto& registration : registrations) {
+        registration();
+        for (TatClass* level : {rect, square}) {
+            const TatProperty* p = level->PropertyByName(u"KK");
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(p->Getter().Assigned()) << level->Name().toStdString();
+            EXPECT_EQ(p->Value().toInt64(), shape->PropertyByName(u"KK")->Value().toInt64());
+        }
+    }
 
     // Nothing propagates from internal-object or library classes, nor into them.
     TatClass* internal = classes.AddClass(TatInternalObject::StaticClass());
