@@ -238,6 +238,8 @@ TEST_F(LateBinding, BoundMembersReadWriteAndCall)
 TEST_F(LateBinding, LateBoundMembersFoundByNameOnTheObject)
 {
     EXPECT_EQ(run("LateGet", ref(&square)).toInt32(), 20);
+    // The same call site with an object whose class lacks the member.
+    EXPECT_TRUE(failure("LateGet", ref(&other)).contains(QStringLiteral("Unknown property or method: 'X'")));
     run("LateSet", ref(&shape), Variant(int32_t(8)));
     EXPECT_EQ(shape.X, 8);
     EXPECT_EQ(run("LateMove1", ref(&shape)).toInt32(), 13);

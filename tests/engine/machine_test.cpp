@@ -781,6 +781,8 @@ TEST_F(Machine, HaltEndsEveryLevelAndTheNextRunStartsNormally)
         pushint 5
         storeglobalvar 0
       end:
+        pushint 77
+        storeglobalvar 0
         ret
       .routine F function
         call Deep 0

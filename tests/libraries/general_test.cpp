@@ -42,6 +42,12 @@ TEST(GeneralRoutines, ResultsAsFreePascalGivesThem)
         {"Trim('  a b ' + Chr(9) + Chr(13))", "UnicodeString:a b"},
         {"TrimLeft('  a ')", "UnicodeString:a "},
         {"TrimRight('  a ')", "UnicodeString:  a"},
+        {"Trim('   ')", "UnicodeString:"},
+        {"Trim(' ')", "UnicodeString:"},
+        {"TrimLeft('   ')", "UnicodeString:"},
+        {"TrimLeft(' ')", "UnicodeString:"},
+        {"TrimRight('   ')", "UnicodeString:"},
+        {"TrimRight(' ')", "UnicodeString:"},
         {"IsValidIdent('_a1')", "Boolean:True"},
         {"IsValidIdent('1a')", "Boolean:False"},
         {"IsValidIdent('a.b')", "Boolean:False"},
@@ -212,6 +218,13 @@ TEST(GeneralRoutines, LastExceptionPropertiesAfterACaughtError)
                     "  try\n    Raise('boom');\n  except\n    WriteLn(LastExceptionClassName + ': ' + LastExceptionMessage);\n"
                     "  end;\nend."),
               "EConvertError\n'12a' is not a valid integer value\n3\n0\nEatRuntimeError: boom\n");
+    // The smallest Int64 divided by -1 is an error the script catches.
+    EXPECT_EQ(s.run("var x;\nbegin\n  x := -9223372036854775807 - 1;\n"
+                    "  try\n    WriteLn(x div -1);\n  except\n"
+                    "    WriteLn(LastExceptionClassName + ': ' + LastExceptionMessage);\n  end;\n"
+                    "  try\n    WriteLn(x mod -1);\n  except\n"
+                    "    WriteLn(LastExceptionClassName + ': ' + LastExceptionMessage);\n  end;\nend."),
+              "EIntOverflow: Integer overflow\nEIntOverflow: Integer overflow\n");
 }
 
 TEST(GeneralRoutines, RandomIsDelphisGenerator)
