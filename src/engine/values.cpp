@@ -271,6 +271,14 @@ Variant VariantArrayOfSize(double n)
 
 TObject* VariantToObject(const Variant& v)
 {
+    if (v.deref().isInterface()) {
+        const Variant& i = v.deref();
+        VInterface* intf = i.interfaceRef();
+        if (i.vt() == varDispatch || !intf || intf->isDispatch())
+            return nullptr;
+        TObject* obj = intf->objectReference();
+        return obj && rtti::live::contains(obj) ? obj : nullptr;
+    }
     int64_t address = 0;
     try {
         address = VariantToInt64(v);

@@ -70,9 +70,11 @@ Variant PointerToVariant(const void* p);
 // Bounds 0 to n rounded: n + 1 empty elements.
 Variant VariantArrayOfSize(double n);
 
-// The live object whose address the value carries (read as VariantToInt64);
-// nullptr for 0, for a value that is no number, and for an address where no
-// object lives. Never dereferences an unchecked address.
+// The live object whose address the value carries (read as VariantToInt64),
+// or the live engine object behind a counted reference (a record wrapper);
+// nullptr for 0, for a value that is no number, for an automation object
+// and for an address where no object lives. Never dereferences an
+// unchecked address.
 TObject* VariantToObject(const Variant& v);
 // The raw address a value carries, for engine-built values only (records,
 // host variables); never use it on script-supplied values.
