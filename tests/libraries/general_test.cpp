@@ -293,6 +293,39 @@ TEST(GeneralObjects, CreateMakesAnObjectTheScriptOwnsAndFreeFreesIt)
     delete thing;
 }
 
+namespace {
+
+// Class methods of a host class registered by hand: a constructor that
+// makes a new object, and one that hands out an object the host keeps.
+struct ThingMaker {
+    TGeneralTestThing kept;
+    void Create(TatVirtualMachine& m) { m.ReturnOutputArg(ObjectToVariant(new TGeneralTestThing)); }
+    void Kept(TatVirtualMachine& m) { m.ReturnOutputArg(ObjectToVariant(&kept)); }
+};
+
+} // namespace
+
+TEST(GeneralObjects, ObjectsAHostClassMethodCreatesAreTheScriptsToFree)
+{
+    ScriptRunner s;
+    ThingMaker maker;
+    TatClass* cls = s.scripter.DefineClass(TGeneralTestThing::StaticClass());
+    cls->DefineMethod(QStringLiteral("Create"), 0, tkClass, TGeneralTestThing::StaticClass(),
+                      MachineMethod<&ThingMaker::Create>(&maker), true);
+    cls->DefineMethod(QStringLiteral("Kept"), 0, tkClass, TGeneralTestThing::StaticClass(),
+                      MachineMethod<&ThingMaker::Kept>(&maker), true);
+    const size_t live = rtti::live::count();
+    EXPECT_EQ(s.run("var L: TGeneralTestThing;\n  i: Integer;\nbegin\n"
+                    "  L := TGeneralTestThing.Create;\n  try\n    WriteLn(Assigned(L));\n  finally\n    L.Free;\n  end;\n"
+                    "  for i := 1 to 100000 do\n  begin\n    L := TGeneralTestThing.Create;\n    L.Free;\n  end;\nend."),
+              "True\n");
+    EXPECT_EQ(rtti::live::count(), live);
+    // What a class method hands out but did not create stays the host's.
+    const auto f = s.failure("begin\n  TGeneralTestThing.Kept.Free;\nend.");
+    EXPECT_EQ(f.message, "Cannot free an object of class 'TGeneralTestThing' that the script did not create");
+    EXPECT_TRUE(rtti::live::contains(&maker.kept));
+}
+
 TEST(GeneralObjects, FreeRefusesObjectsTheScriptDidNotCreate)
 {
     ScriptRunner s;

@@ -281,6 +281,8 @@ R* H::hCallProcLate(M& m, R& r)
     return m.FNextInstruction;
 }
 
+// A class-method call (a constructor of any kind) that hands back an object
+// created during the call gives it to the script, which may free it.
 R* H::hCallClassProc(M& m, R& r)
 {
     m.FNextInstruction = r.Next;   // a host routine may halt
@@ -292,7 +294,15 @@ R* H::hCallClassProc(M& m, R& r)
     m.FCurrentClass = static_cast<TatClass*>(r.vPointer);
     popN(m, r.vByte == 255 ? 1 : r.vByte);
     m.FCurrentInputArgBase = m.FStackTop;
+    const int outputBase = m.FOutputBase;
+    const uint64_t createdFrom = rtti::live::nextSerial();
     callMember(m, r);
+    const Variant& result = m.FProcStack[outputBase];
+    if (result.isIntegral() && !result.isByRef()) {
+        TObject* object = VariantToObject(result);
+        if (object && rtti::live::serial(object) >= createdFrom)
+            ScriptObjects::Adopt(object);
+    }
     return m.FNextInstruction;
 }
 
