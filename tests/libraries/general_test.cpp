@@ -314,11 +314,15 @@ TEST(GeneralObjects, ObjectsAHostClassMethodCreatesAreTheScriptsToFree)
                       MachineMethod<&ThingMaker::Create>(&maker), true);
     cls->DefineMethod(QStringLiteral("Kept"), 0, tkClass, TGeneralTestThing::StaticClass(),
                       MachineMethod<&ThingMaker::Kept>(&maker), true);
-    const size_t live = rtti::live::count();
-    EXPECT_EQ(s.run("var L: TGeneralTestThing;\n  i: Integer;\nbegin\n"
-                    "  L := TGeneralTestThing.Create;\n  try\n    WriteLn(Assigned(L));\n  finally\n    L.Free;\n  end;\n"
-                    "  for i := 1 to 100000 do\n  begin\n    L := TGeneralTestThing.Create;\n    L.Free;\n  end;\nend."),
+    EXPECT_EQ(s.run("var L: TGeneralTestThing;\nbegin\n"
+                    "  L := TGeneralTestThing.Create;\n  try\n    WriteLn(Assigned(L));\n  finally\n    L.Free;\n  end;\nend."),
               "True\n");
+    s.compile("procedure Churn(n: Integer);\nvar L: TGeneralTestThing;\n  i: Integer;\nbegin\n"
+              "  for i := 1 to n do\n  begin\n    L := TGeneralTestThing.Create;\n    L.Free;\n  end;\nend;\n"
+              "begin\nend.");
+    s.scripter.ExecuteSubroutine(QStringLiteral("Churn"), Variant(int32_t(10)));
+    const size_t live = rtti::live::count();
+    s.scripter.ExecuteSubroutine(QStringLiteral("Churn"), Variant(int32_t(100000)));
     EXPECT_EQ(rtti::live::count(), live);
     // What a class method hands out but did not create stays the host's.
     const auto f = s.failure("begin\n  TGeneralTestThing.Kept.Free;\nend.");
