@@ -67,6 +67,11 @@ void TatCustomScripter::LibraryInstances::clear()
     }
 }
 
+QString TatCustomScripter::BuildEventHandlerName(const QString& componentName, const QString& propName)
+{
+    return componentName + (names::startsWithText(propName, u"on") ? propName.mid(2) : propName);
+}
+
 QString TatCustomScripter::ProductVersion() { return QStringLiteral("1.0"); }
 
 TatVirtualMachine* TatCustomScripter::currentMachine() const

@@ -78,6 +78,10 @@ public:
 
     // The engine's version text.
     static QString ProductVersion();
+    // The name of an event handler routine: the component's name followed
+    // by the property name without a leading "on" (any letter case), so
+    // Button1 and OnClick give Button1Click.
+    static QString BuildEventHandlerName(const QString& componentName, const QString& propName);
 
     // --- Scripts and machines ----------------------------------------------
     TatScripts* Scripts() const { return FScripts.get(); }
@@ -94,6 +98,8 @@ public:
 
     // --- Registry and default instances -----------------------------------------
     TatClasses* Classes() const { return FClasses.get(); }
+    // Takes over the content of another registry (TatClasses::Assign).
+    void SetClasses(const TatClasses& source) { FClasses->Assign(source); }
     TatObjects* DefaultInstances() const { return FDefaultInstances.get(); }
     TatObject* InternalInstance() const { return FInternalInstance; }
     TatClass* ClassByName(const QString& name) const { return FClasses->ClassByName(name); }

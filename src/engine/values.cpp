@@ -271,6 +271,14 @@ Variant VariantArrayOfSize(double n)
 
 TObject* VariantToObject(const Variant& v)
 {
+    if (v.deref().isInterface()) {
+        const Variant& i = v.deref();
+        VInterface* intf = i.interfaceRef();
+        if (i.vt() == varDispatch || !intf || intf->isDispatch())
+            return nullptr;
+        TObject* obj = intf->objectReference();
+        return obj && rtti::live::contains(obj) ? obj : nullptr;
+    }
     int64_t address = 0;
     try {
         address = VariantToInt64(v);
@@ -356,14 +364,14 @@ Variant VariantShl(const Variant& a, const Variant& b)
 {
     const uint64_t x = uint64_t(VariantRoundedNumber(a));
     const unsigned s = unsigned(VariantRoundedNumber(b) & 63);
-    return narrowest(int64_t(x << s));
+    return Variant(int32_t(uint32_t(x << s)));
 }
 
 Variant VariantShr(const Variant& a, const Variant& b)
 {
     const uint64_t x = uint64_t(VariantRoundedNumber(a));
     const unsigned s = unsigned(VariantRoundedNumber(b) & 63);
-    return narrowest(int64_t(x >> s));
+    return Variant(int32_t(uint32_t(x >> s)));
 }
 
 static void checkDivision(int64_t x, int64_t y)
@@ -374,8 +382,46 @@ static void checkDivision(int64_t x, int64_t y)
         rtl::raiseIntOverflow();
 }
 
+namespace {
+// A number as sign and magnitude, so unsigned 64-bit values beyond the
+// signed range divide with their own value.
+struct Magnitude {
+    bool negative;
+    uint64_t value;
+};
+
+Magnitude magnitudeOf(const Variant& v)
+{
+    const Variant& d = v.deref();
+    if (d.vt() == varUInt64)
+        return Magnitude{false, d.rawUInt64()};
+    const int64_t n = VariantRoundedNumber(d);
+    return n < 0 ? Magnitude{true, 0 - uint64_t(n)} : Magnitude{false, uint64_t(n)};
+}
+
+Variant fromMagnitude(Magnitude m)
+{
+    if (!m.negative)
+        return m.value <= uint64_t(INT64_MAX) ? narrowest(int64_t(m.value)) : Variant::fromUInt64(m.value);
+    if (m.value > uint64_t(INT64_MAX) + 1)
+        rtl::raiseIntOverflow();
+    return narrowest(int64_t(0 - m.value));
+}
+
+bool hasLargeUInt64(const Variant& a, const Variant& b)
+{
+    return VariantIsLargeUInt64(a.deref()) || VariantIsLargeUInt64(b.deref());
+}
+} // namespace
+
 Variant VariantIntDiv(const Variant& a, const Variant& b)
 {
+    if (hasLargeUInt64(a, b)) {
+        const Magnitude x = magnitudeOf(a), y = magnitudeOf(b);
+        if (y.value == 0)
+            rtl::raiseDivByZero();
+        return fromMagnitude(Magnitude{x.negative != y.negative, x.value / y.value});
+    }
     const int64_t x = VariantRoundedNumber(a), y = VariantRoundedNumber(b);
     checkDivision(x, y);
     return narrowest(x / y);
@@ -383,6 +429,12 @@ Variant VariantIntDiv(const Variant& a, const Variant& b)
 
 Variant VariantIntMod(const Variant& a, const Variant& b)
 {
+    if (hasLargeUInt64(a, b)) {
+        const Magnitude x = magnitudeOf(a), y = magnitudeOf(b);
+        if (y.value == 0)
+            rtl::raiseDivByZero();
+        return fromMagnitude(Magnitude{x.negative, x.value % y.value});
+    }
     const int64_t x = VariantRoundedNumber(a), y = VariantRoundedNumber(b);
     checkDivision(x, y);
     return narrowest(x % y);

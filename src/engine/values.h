@@ -70,9 +70,11 @@ Variant PointerToVariant(const void* p);
 // Bounds 0 to n rounded: n + 1 empty elements.
 Variant VariantArrayOfSize(double n);
 
-// The live object whose address the value carries (read as VariantToInt64);
-// nullptr for 0, for a value that is no number, and for an address where no
-// object lives. Never dereferences an unchecked address.
+// The live object whose address the value carries (read as VariantToInt64),
+// or the live engine object behind a counted reference (a record wrapper);
+// nullptr for 0, for a value that is no number, for an automation object
+// and for an address where no object lives. Never dereferences an
+// unchecked address.
 TObject* VariantToObject(const Variant& v);
 // The raw address a value carries, for engine-built values only (records,
 // host variables); never use it on script-supplied values.
@@ -98,11 +100,18 @@ Variant VariantConcat(const Variant& a, const Variant& b);
 Variant VariantIntOr(const Variant& a, const Variant& b);
 Variant VariantIntXor(const Variant& a, const Variant& b);
 Variant VariantIntAnd(const Variant& a, const Variant& b);
-// 64-bit results: an Integer when the value fits 32 bits, else an Int64.
+// Shifts in 64 bits by the low 6 bits of b; the Integer result keeps the
+// low 32 bits (shr lets zeros enter from the 64-bit top).
 Variant VariantShl(const Variant& a, const Variant& b);
 Variant VariantShr(const Variant& a, const Variant& b);
+// Truncated quotient and remainder: an Integer when the value fits 32 bits,
+// else an Int64 (a UInt64 for an unsigned result beyond it). An unsigned
+// 64-bit operand counts with its own value, never its signed bit pattern.
 Variant VariantIntDiv(const Variant& a, const Variant& b);
 Variant VariantIntMod(const Variant& a, const Variant& b);
+// An unsigned 64-bit value (not a reference) beyond the signed range: its
+// div and mod need VariantIntDiv and VariantIntMod.
+inline bool VariantIsLargeUInt64(const Variant& v) { return v.vt() == varUInt64 && v.rawUInt64() > uint64_t(INT64_MAX); }
 Variant VariantPower(const Variant& a, const Variant& b);
 bool VariantIsZero(const Variant& a);
 bool VariantEqual(const Variant& a, const Variant& b);

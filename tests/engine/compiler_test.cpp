@@ -183,6 +183,24 @@ TEST(Compiler, RuntimeErrorReachesTheErrorEventWithItsPosition)
     EXPECT_TRUE(msg.contains(QStringLiteral("Source position: 4,"))) << msg.toStdString();
 }
 
+// not of Null follows one rule whether the operand is written as a constant
+// or held in a variable: the conversion error of the operator.
+TEST(Compiler, NotOfNullFailsTheSameForAConstantAndAVariable)
+{
+    const char* const programs[] = {
+        "begin\n  WriteLn(not (Null));\nend.",
+        "var v;\nbegin\n  v := Null;\n  WriteLn(not v);\nend.",
+        "var v;\nbegin\n  v := not (Null);\nend.",
+    };
+    for (const char* program : programs) {
+        PascalHost h;
+        const QString msg = errorText([&] { h.run(QString::fromLatin1(program)); });
+        EXPECT_TRUE(msg.contains(QStringLiteral("Could not convert variant of type (Null) into type (Double) when "
+                                                "evaluating instruction OperNot")))
+            << program << ' ' << msg.toStdString();
+    }
+}
+
 TEST(Compiler, SourceCannotChangeWhileTheScriptRuns)
 {
     PascalHost h;

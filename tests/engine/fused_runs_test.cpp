@@ -478,17 +478,35 @@ TEST(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
         "var i: Integer; x: Double;\nbegin\n x := 1;\n for i := 3 downto -1 do x := x + 1 / i;\n WriteLn(x);\nend.",
         "var i: Integer; s: string;\nbegin\n s := '5';\n for i := 1 to 3 do s := s + i;\n WriteLn(s);\nend.",
     };
+    auto outcomeOf = [](const char* program, bool hooked) {
+        PascalHost h;
+        h.compile(QString::fromLatin1(program));
+        h.script()->VirtualMachine()->SetCallExecHookEvent(hooked);
+        const QString error = errorText([&] { h.scripter.Execute(); });
+        return h.output + u'|' + error;
+    };
     for (const char* program : programs) {
-        auto outcome = [&](bool hooked) {
-            PascalHost h;
-            h.compile(QString::fromLatin1(program));
-            h.script()->VirtualMachine()->SetCallExecHookEvent(hooked);
-            const QString error = errorText([&] { h.scripter.Execute(); });
-            return h.output + u'|' + error;
-        };
+        auto outcome = [&](bool hooked) { return outcomeOf(program, hooked); };
         const QString fused = outcome(false);
         EXPECT_EQ(fused, outcome(true)) << program;
         EXPECT_FALSE(fused.endsWith(u'|') && fused.size() == 1) << program;
+    }
+    // Steps of other sizes and signs, and a sum read through var parameters
+    // (Integer operands past 32 bits give the Int64 sum), with their output.
+    const struct {
+        const char* program;
+        const char* output;
+    } known[] = {
+        {"var i: Integer;\nbegin\n for i := 5 to 1 step -1 do WriteLn(i);\nend.", "5\n4\n3\n2\n1\n|"},
+        {"var i: Integer;\nbegin\n for i := 1 to 10 step 3 do WriteLn(i);\nend.", "1\n4\n7\n10\n|"},
+        {"var x: Double;\nbegin\n for x := 0 to 1 step 0.4 do WriteLn(x);\nend.", "0\n0.4\n0.8\n|"},
+        {"procedure AddTo(var a: Integer; var b: Integer);\nbegin\n a := a + b;\nend;\nvar x, y: Integer;\n"
+         "begin\n x := 2147483647 xor 0;\n y := 1 xor 0;\n AddTo(x, y);\n WriteLn(x);\nend.",
+         "2147483648\n|"},
+    };
+    for (const auto& k : known) {
+        EXPECT_EQ(outcomeOf(k.program, false), QString::fromLatin1(k.output)) << k.program;
+        EXPECT_EQ(outcomeOf(k.program, true), QString::fromLatin1(k.output)) << k.program;
     }
 }
 

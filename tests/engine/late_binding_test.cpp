@@ -29,11 +29,13 @@ struct RecordingDispatcher : IDispatchCaller {
     QString name;
     int flags = 0;
     int argc = 0;
+    Variant first;
     Variant Invoke(VInterface*, const QString& n, int f, std::vector<Variant>& args) override
     {
         name = n;
         flags = f;
         argc = int(args.size());
+        first = args.empty() ? Variant() : args[0];
         return Variant(int32_t(77));
     }
 };
@@ -90,6 +92,13 @@ const char* const kProgram = R"(
     pushint 2
     pushint 3
     callproc call *.Move 3 syntax
+    pushoutput 0
+    ret
+  .routine LateItem args=o function
+    pushvar -1
+    pushint 4
+    pushint 2
+    callproc get *.Items 1 idx=1
     pushoutput 0
     ret
   .routine LateReadMove args=o function
@@ -229,6 +238,8 @@ TEST_F(LateBinding, BoundMembersReadWriteAndCall)
 TEST_F(LateBinding, LateBoundMembersFoundByNameOnTheObject)
 {
     EXPECT_EQ(run("LateGet", ref(&square)).toInt32(), 20);
+    // The same call site with an object whose class lacks the member.
+    EXPECT_TRUE(failure("LateGet", ref(&other)).contains(QStringLiteral("Unknown property or method: 'X'")));
     run("LateSet", ref(&shape), Variant(int32_t(8)));
     EXPECT_EQ(shape.X, 8);
     EXPECT_EQ(run("LateMove1", ref(&shape)).toInt32(), 13);
@@ -331,6 +342,11 @@ TEST_F(LateBinding, AutomationAndInterfaceValues)
     EXPECT_EQ(dispatcher.name, QStringLiteral("Move"));
     EXPECT_EQ(dispatcher.flags, IDispatchCaller::DispatchMethodOrGet);
     EXPECT_EQ(dispatcher.argc, 1);
+    // A read passes the indexes alone.
+    EXPECT_EQ(run("LateItem", dispatch).toInt32(), 77);
+    EXPECT_EQ(dispatcher.name, QStringLiteral("Items"));
+    EXPECT_EQ(dispatcher.argc, 1);
+    EXPECT_EQ(dispatcher.first.toInt32(), 2);
     run("LateSet", dispatch, Variant(int32_t(1)));
     EXPECT_EQ(dispatcher.flags, IDispatchCaller::DispatchPropertyPut);
     SetDispatchCaller(nullptr);

@@ -103,9 +103,21 @@ TEST(MachinePrograms, OperatorsFollowTheValueRules)
         {"pushint -7\n pushint 2\n operdiv", "Integer:-3"},
         {"pushint -7\n pushint 2\n opermod", "Integer:-1"},
         {"pushdouble 2.5\n pushint 1\n operdiv", "Integer:2"},
-        // Shifts work in 64 bits.
-        {"pushint 1\n pushint 40\n opershl", "1099511627776"},
+        // A quotient beyond 32 bits widens to Int64; UInt64 operands count
+        // with their own value, not their signed bit pattern.
+        {"pushint 9223372036854775807\n pushint 2\n operdiv", "4611686018427387903"},
+        {"pushint 18446744073709551615u\n pushint 10\n opermod", "Integer:5"},
+        {"pushint 18446744073709551615u\n pushint 2\n operdiv", "9223372036854775807"},
+        {"pushint 18446744073709551615u\n pushint 1\n operdiv", "18446744073709551615"},
+        {"pushint -7\n pushint 18446744073709551615u\n operdiv", "Integer:0"},
+        {"pushint 18446744073709551615u\n pushint 255\n operand", "Integer:255"},
+        {"pushint 18446744073709551614u\n pushint 1\n operor", "Integer:-1"},
+        {"pushint 18446744073709551615u\n pushint 1\n operxor", "Integer:-2"},
+        // Shifts work in 64 bits; the Integer result keeps the low 32 bits.
+        {"pushint 1\n pushint 40\n opershl", "Integer:0"},
+        {"pushint 3\n pushint 31\n opershl", "Integer:-2147483648"},
         {"pushint -1\n pushint 60\n opershr", "Integer:15"},
+        {"pushint -1\n pushint 16\n opershr", "Integer:-1"},
         {"pushint 2\n pushint 10\n operexp", "Double:1024"},
         // Integer constants are Int64; Integer operands overflow into Int64.
         {"pushint 2\n pushint 3\n operadd", "5"},
@@ -769,6 +781,8 @@ TEST_F(Machine, HaltEndsEveryLevelAndTheNextRunStartsNormally)
         pushint 5
         storeglobalvar 0
       end:
+        pushint 77
+        storeglobalvar 0
         ret
       .routine F function
         call Deep 0

@@ -4,6 +4,9 @@
 #include "host_classes.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -86,6 +89,23 @@ TEST_F(Registry, RegistrationReachesDescendantsWithoutTheMember)
     EXPECT_NE(square->MethodByName(u"Perimeter"), nullptr);
     shape->DefineProp(QStringLiteral("Color"), tkInteger, nothing, nothing);
     EXPECT_NE(square->PropertyByName(u"Color"), nullptr);
+    // Constants, variables and objects give every level down the tree their accessors.
+    int32_t kk = 3;
+    TTestShape held;
+    const std::function<void()> registrations[] = {
+        [&] { shape->AddConstant(QStringLiteral("KK"), Variant(int32_t(7))); },
+        [&] { shape->AddVariable(QStringLiteral("KK"), kk); },
+        [&] { shape->AddObject(QStringLiteral("KK"), &held); },
+    };
+    for (const auto& registration : registrations) {
+        registration();
+        for (TatClass* level : {rect, square}) {
+            const TatProperty* p = level->PropertyByName(u"KK");
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(p->Getter().Assigned()) << level->Name().toStdString();
+            EXPECT_EQ(p->Value().toInt64(), shape->PropertyByName(u"KK")->Value().toInt64());
+        }
+    }
 
     // Nothing propagates from internal-object or library classes, nor into them.
     TatClass* internal = classes.AddClass(TatInternalObject::StaticClass());
@@ -96,6 +116,43 @@ TEST_F(Registry, RegistrationReachesDescendantsWithoutTheMember)
     TatClass* libraryAlias = classes.AddClass(TTestLibrary::StaticClass(), QStringLiteral("TLibAlias"));
     library->DefineMethod(QStringLiteral("Routine"), 0, tkNone, nullptr, nothing);
     EXPECT_EQ(libraryAlias->MethodByName(u"Routine"), nullptr);
+}
+
+TEST_F(Registry, AssigningAnotherRegistryTakesOverItsContentInPlace)
+{
+    auto other = std::make_unique<TatCustomScripter>();
+    TatClass* otherShape = other->Classes()->AddClass(TTestShape::StaticClass());
+    other->Classes()->AddClass(TTestSquare::StaticClass());
+    otherShape->AddConstant(QStringLiteral("KK"), Variant(int32_t(7)));   // served by the shape's property
+    otherShape->SetDefaultProperty(
+        otherShape->DefineProp(QStringLiteral("Cells"), tkInteger, nothing, nothing, nullptr, false, 1));
+    // Ours: a class the other lacks, and an older definition of the shape.
+    TatClass* mine = classes.AddClass(TTestOther::StaticClass());
+    TatClass* shape = classes.AddClass(TTestShape::StaticClass());
+    TatProperty* x = shape->DefineProp(QStringLiteral("X"), tkInteger, nothing, none);
+    const int mineIndex = mine->Index();
+
+    scripter.SetClasses(*other->Classes());
+    other.reset();
+
+    EXPECT_EQ(classes.ClassByName(u"TTestOther"), mine);
+    EXPECT_EQ(mine->Index(), mineIndex);
+    EXPECT_EQ(classes.ClassByName(u"TTestShape"), shape);
+    EXPECT_EQ(shape->PropertyByName(u"X"), x);   // kept, at its index
+    TatClass* square = classes.ClassByName(u"TTestSquare");
+    ASSERT_NE(square, nullptr);
+    ASSERT_NE(square->Ancestor(), nullptr);
+    EXPECT_EQ(square->Ancestor()->Ancestor(), shape);
+    EXPECT_NE(std::find(shape->Descendants().begin(), shape->Descendants().end(), square->Ancestor()),
+              shape->Descendants().end());
+    // Accessors serve this registry's members.
+    const TatProperty* kk = square->PropertyByName(u"KK");
+    ASSERT_NE(kk, nullptr);
+    EXPECT_EQ(kk->Getter().Data, shape->PropertyByName(u"KK"));
+    EXPECT_EQ(kk->Value().toInt32(), 7);
+    EXPECT_EQ(shape->PropertyByName(u"KK")->Getter().Data, shape->PropertyByName(u"KK"));
+    EXPECT_EQ(shape->DefaultProperty(), shape->PropertyByName(u"Cells"));
+    EXPECT_EQ(square->DefaultProperty(), square->PropertyByName(u"Cells"));
 }
 
 TEST_F(Registry, DefaultPropertyIsHandedDown)

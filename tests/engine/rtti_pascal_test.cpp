@@ -25,6 +25,11 @@ struct RttiPascal : ::testing::Test {
         h.scripter.AddObject(QStringLiteral("Fixed"), &fixed);
     }
     QString run(const char* text) { return h.run(QString::fromUtf8(text)); }
+    void objectClassName(TatVirtualMachine& m)
+    {
+        TObject* object = m.GetInputArgAsObject(0);
+        m.ReturnOutputArg(Variant(object ? object->ClassName() : QStringLiteral("nil")));
+    }
     // The message of the run-time error the script stops with.
     QString runtimeError(const char* text)
     {
@@ -101,6 +106,34 @@ TEST_F(RttiPascal, RecordsReadAndWrittenThroughWrappers)
               QStringLiteral("11\n31\n11\ncorner\n4\n"));
     EXPECT_EQ(box.Origin.X, 0);
     EXPECT_EQ(box.Origin.Y, 7);
+}
+
+// A record value is an object to with, is, as and host routines that take
+// objects.
+TEST_F(RttiPascal, RecordWrappersAreObjectsToWithIsAsAndObjectArguments)
+{
+    h.scripter.DefineMethod(QStringLiteral("ObjectClassName"), 1, tkString, nullptr,
+                            MachineMethod<&RttiPascal::objectClassName>(this));
+    EXPECT_EQ(run("var p: TRcPoint;\n  q;\n"
+                  "begin\n"
+                  "  p := TRcPoint.Create;\n"
+                  "  with p do\n"
+                  "  begin\n"
+                  "    X := 5;\n"
+                  "    Y := 6;\n"
+                  "  end;\n"
+                  "  WriteLn(p.X + p.Y);\n"
+                  "  if p is TRcPoint then WriteLn('point');\n"
+                  "  if not (p is TRcBox) then WriteLn('no box');\n"
+                  "  if not (Box is TRcPoint) then WriteLn('box no point');\n"
+                  "  q := p as TRcPoint;\n"
+                  "  WriteLn(q.X);\n"
+                  "  WriteLn(ObjectClassName(p));\n"
+                  "  p.Free;\n"
+                  "end.\n"),
+              QStringLiteral("11\npoint\nno box\nbox no point\n5\nTGenericRecordWrapper\n"));
+    EXPECT_TRUE(runtimeError("var p, q;\nbegin\n  p := TRcPoint.Create;\n  q := p as TRcBox;\nend.\n")
+                    .startsWith(QStringLiteral("Object is not of expected class 'TRcBox'")));
 }
 
 TEST_F(RttiPascal, ReadingARecordProperty100000TimesLeavesMemoryFlat)

@@ -70,6 +70,28 @@ TEST(ScripterState, AddScriptTakesTheLanguageAndKeepsTheCurrentScript)
     EXPECT_EQ(scripter.CurrentScript()->ClassName(), QStringLiteral("TduViveroScript"));
 }
 
+TEST(ScripterState, EventHandlerNames)
+{
+    const struct {
+        const char* component;
+        const char* property;
+        const char* name;
+    } cases[] = {
+        {"Button1", "OnClick", "Button1Click"},
+        {"Edit1", "onChange", "Edit1Change"},
+        {"Form", "ONCLICK", "FormCLICK"},
+        {"Button1", "Caption", "Button1Caption"},
+        {"Panel", "On", "Panel"},
+        {"Panel", "O", "PanelO"},
+        {"", "OnShow", "Show"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TatCustomScripter::BuildEventHandlerName(QString::fromLatin1(c.component),
+                                                           QString::fromLatin1(c.property)),
+                  QString::fromLatin1(c.name))
+            << c.component << ' ' << c.property;
+}
+
 TEST(ScripterRegistration, ConstantsVariablesObjectsAndEnumerations)
 {
     TatCustomScripter scripter;

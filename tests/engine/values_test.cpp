@@ -81,8 +81,9 @@ TEST(Values, OperatorRoutines)
 {
     EXPECT_EQ(VariantConcat(Variant::null(), Variant(QStringLiteral("x"))).toString(), QStringLiteral("x"));
     EXPECT_EQ(VariantShr(Variant(-1), Variant(60)).toInt64(), 15);
-    // Shifts work in 64 bits: 1 shl 40 is not 0.
-    EXPECT_EQ(VariantShl(Variant(1), Variant(40)).toInt64(), int64_t(1) << 40);
+    // Shifts work in 64 bits and keep the low 32 bits: 1 shl 40 is 0.
+    EXPECT_EQ(VariantShl(Variant(1), Variant(40)).toInt64(), 0);
+    EXPECT_EQ(VariantShl(Variant(1), Variant(40)).vt(), varInteger);
     EXPECT_EQ(VariantIntOr(Variant(true), Variant(false)).toInt32(), -1);
     EXPECT_FALSE(VariantIsZero(Variant(true)));
     EXPECT_EQ(VariantIntAnd(Variant(5), Variant(3)).toInt32(), 1);
@@ -95,6 +96,9 @@ TEST(Values, OperatorRoutines)
     EXPECT_THROW(VariantPower(Variant(-8.0), Variant(0.5)), EInvalidOp);
     // Int64 operands are used exactly (no detour through a Double).
     EXPECT_EQ(VariantIntDiv(Variant::fromInt64(9007199254740993LL), Variant(1)).toInt64(), 9007199254740993LL);
+    EXPECT_EQ(VariantIntMod(Variant::fromUInt64(~0ull), Variant(10)).toInt64(), 5);
+    EXPECT_EQ(VariantIntDiv(Variant::fromUInt64(~0ull), Variant(2)).toInt64(), INT64_MAX);
+    EXPECT_THROW(VariantIntDiv(Variant::fromUInt64(~0ull), Variant(-1)), EIntOverflow);
 }
 
 TEST(Values, DisplayText)

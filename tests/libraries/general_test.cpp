@@ -42,6 +42,12 @@ TEST(GeneralRoutines, ResultsAsFreePascalGivesThem)
         {"Trim('  a b ' + Chr(9) + Chr(13))", "UnicodeString:a b"},
         {"TrimLeft('  a ')", "UnicodeString:a "},
         {"TrimRight('  a ')", "UnicodeString:  a"},
+        {"Trim('   ')", "UnicodeString:"},
+        {"Trim(' ')", "UnicodeString:"},
+        {"TrimLeft('   ')", "UnicodeString:"},
+        {"TrimLeft(' ')", "UnicodeString:"},
+        {"TrimRight('   ')", "UnicodeString:"},
+        {"TrimRight(' ')", "UnicodeString:"},
         {"IsValidIdent('_a1')", "Boolean:True"},
         {"IsValidIdent('1a')", "Boolean:False"},
         {"IsValidIdent('a.b')", "Boolean:False"},
@@ -212,6 +218,13 @@ TEST(GeneralRoutines, LastExceptionPropertiesAfterACaughtError)
                     "  try\n    Raise('boom');\n  except\n    WriteLn(LastExceptionClassName + ': ' + LastExceptionMessage);\n"
                     "  end;\nend."),
               "EConvertError\n'12a' is not a valid integer value\n3\n0\nEatRuntimeError: boom\n");
+    // The smallest Int64 divided by -1 is an error the script catches.
+    EXPECT_EQ(s.run("var x;\nbegin\n  x := -9223372036854775807 - 1;\n"
+                    "  try\n    WriteLn(x div -1);\n  except\n"
+                    "    WriteLn(LastExceptionClassName + ': ' + LastExceptionMessage);\n  end;\n"
+                    "  try\n    WriteLn(x mod -1);\n  except\n"
+                    "    WriteLn(LastExceptionClassName + ': ' + LastExceptionMessage);\n  end;\nend."),
+              "EIntOverflow: Integer overflow\nEIntOverflow: Integer overflow\n");
 }
 
 TEST(GeneralRoutines, RandomIsDelphisGenerator)
@@ -278,6 +291,43 @@ TEST(GeneralObjects, CreateMakesAnObjectTheScriptOwnsAndFreeFreesIt)
     EXPECT_EQ(rtti::live::count(), live);
     EXPECT_EQ(VariantToObject(s.eval("TObject.Create"))->ClassType(), TObject::StaticClass());
     delete thing;
+}
+
+namespace {
+
+// Class methods of a host class registered by hand: a constructor that
+// makes a new object, and one that hands out an object the host keeps.
+struct ThingMaker {
+    TGeneralTestThing kept;
+    void Create(TatVirtualMachine& m) { m.ReturnOutputArg(ObjectToVariant(new TGeneralTestThing)); }
+    void Kept(TatVirtualMachine& m) { m.ReturnOutputArg(ObjectToVariant(&kept)); }
+};
+
+} // namespace
+
+TEST(GeneralObjects, ObjectsAHostClassMethodCreatesAreTheScriptsToFree)
+{
+    ScriptRunner s;
+    ThingMaker maker;
+    TatClass* cls = s.scripter.DefineClass(TGeneralTestThing::StaticClass());
+    cls->DefineMethod(QStringLiteral("Create"), 0, tkClass, TGeneralTestThing::StaticClass(),
+                      MachineMethod<&ThingMaker::Create>(&maker), true);
+    cls->DefineMethod(QStringLiteral("Kept"), 0, tkClass, TGeneralTestThing::StaticClass(),
+                      MachineMethod<&ThingMaker::Kept>(&maker), true);
+    EXPECT_EQ(s.run("var L: TGeneralTestThing;\nbegin\n"
+                    "  L := TGeneralTestThing.Create;\n  try\n    WriteLn(Assigned(L));\n  finally\n    L.Free;\n  end;\nend."),
+              "True\n");
+    s.compile("procedure Churn(n: Integer);\nvar L: TGeneralTestThing;\n  i: Integer;\nbegin\n"
+              "  for i := 1 to n do\n  begin\n    L := TGeneralTestThing.Create;\n    L.Free;\n  end;\nend;\n"
+              "begin\nend.");
+    s.scripter.ExecuteSubroutine(QStringLiteral("Churn"), Variant(int32_t(10)));
+    const size_t live = rtti::live::count();
+    s.scripter.ExecuteSubroutine(QStringLiteral("Churn"), Variant(int32_t(100000)));
+    EXPECT_EQ(rtti::live::count(), live);
+    // What a class method hands out but did not create stays the host's.
+    const auto f = s.failure("begin\n  TGeneralTestThing.Kept.Free;\nend.");
+    EXPECT_EQ(f.message, "Cannot free an object of class 'TGeneralTestThing' that the script did not create");
+    EXPECT_TRUE(rtti::live::contains(&maker.kept));
 }
 
 TEST(GeneralObjects, FreeRefusesObjectsTheScriptDidNotCreate)

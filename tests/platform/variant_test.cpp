@@ -77,6 +77,9 @@ TEST(Variant, ArithmeticFollowsDelphiPromotion)
     const Variant i64max = Variant::fromInt64(INT64_MAX);
     const OpCase cases[] = {
         {"int+int", i5, i2, add, "Integer:7"},
+        {"int max plus zero stays Integer", imax, Variant(int32_t(0)), add, "Integer:2147483647"},
+        {"byte plus int up to max stays Integer", Variant::fromByte(1), Variant(int32_t(2147483646)), add,
+         "Integer:2147483647"},
         {"int overflow widens", imax, Variant(int32_t(1)), add, "Int64:2147483648"},
         {"int*int overflow widens", imax, i2, mul, "Int64:4294967294"},
         {"int+double", i5, d25, add, "Double:7.5"},
@@ -94,7 +97,14 @@ TEST(Variant, ArithmeticFollowsDelphiPromotion)
         {"zero by zero", Variant(0.0), Variant(int32_t(0)), divide, "EInvalidOp"},
         {"float overflow", Variant(1e308), Variant(1e308), mul, "EOverflow"},
         {"currency", Variant::fromCurrency(15000), i2, mul, "Currency:3"},
+        // A product's fifth decimal of exactly a half rounds to the even neighbour.
+        {"currency product half down to even", Variant::fromCurrency(1), Variant::fromCurrency(5000), mul,
+         "Currency:0"},
+        {"currency product half up to even", Variant::fromCurrency(3), Variant::fromCurrency(5000), mul,
+         "Currency:0.0002"},
         {"date plus days", Variant::fromDate(1.0), i2, add, "Date:3"},
+        {"date minus days", Variant::fromDate(5.0), i2, sub, "Date:3"},
+        {"date minus date", Variant::fromDate(5.0), Variant::fromDate(2.0), sub, "Double:3"},
     };
     for (const auto& c : cases) {
         QString got;
@@ -130,6 +140,10 @@ TEST(Variant, ConversionsAndTheirErrors)
 {
     EXPECT_EQ(Variant(2.5).toInt32(), 2);    // halves to even
     EXPECT_EQ(Variant(3.5).toInt32(), 4);
+    EXPECT_EQ(Variant::fromCurrency(25000).toInt32(), 2);
+    EXPECT_EQ(Variant::fromCurrency(35000).toInt32(), 4);
+    EXPECT_EQ(Variant::fromCurrency(-25000).toInt32(), -2);
+    EXPECT_EQ(Variant::fromCurrency(25000).toInt64(), 2);
     EXPECT_EQ(Variant(QStringLiteral("12")).toInt32(), 12);
     EXPECT_EQ(Variant(QStringLiteral(" 1.5")).toInt32(), 2);
     EXPECT_EQ(Variant(true).toInt32(), -1);

@@ -9,6 +9,8 @@
 #include "engine/values.h"
 #include "platform/rtti/types.h"
 
+#include <vector>
+
 namespace {
 
 const TatProperty& served(void* data) { return *static_cast<const TatProperty*>(data); }
@@ -37,20 +39,29 @@ void integerSetter(void* data, TatVirtualMachine& m) { variable<int32_t>(data) =
 void booleanGetter(void* data, TatVirtualMachine& m) { m.ReturnOutputArg(Variant(variable<bool>(data))); }
 void booleanSetter(void* data, TatVirtualMachine& m) { variable<bool>(data) = m.GetInputArg(0).toBool(); }
 
-// The property's accessors and value, handed down to the same-named
-// properties of descendant entries (their accessors keep serving this one).
+// Accessors and value of a property and of the same-named properties of
+// all descendant entries, down the whole tree. The work list keeps deep
+// class trees off the native stack.
+void handDown(TatProperty* p, const TMachineProc& getter, const TMachineProc& setter, const Variant& value)
+{
+    std::vector<TatProperty*> pending{p};
+    while (!pending.empty()) {
+        TatProperty* q = pending.back();
+        pending.pop_back();
+        q->SetGetter(getter);
+        q->SetSetter(setter);
+        q->SetValue(value);
+        if (TatClass* cls = q->atClass())
+            for (TatClass* d : cls->Descendants())
+                if (TatProperty* dp = d->PropertyByName(q->Name()))
+                    pending.push_back(dp);
+    }
+}
+
+// The descendants' accessors keep serving this property.
 void setAccessors(TatProperty* p, TMachineProc::CodeFn getter, TMachineProc::CodeFn setter, const Variant& value)
 {
-    p->SetGetter(TMachineProc{getter, getter ? p : nullptr});
-    p->SetSetter(TMachineProc{setter, setter ? p : nullptr});
-    p->SetValue(value);
-    if (TatClass* cls = p->atClass())
-        for (TatClass* d : cls->Descendants())
-            if (TatProperty* dp = d->PropertyByName(p->Name())) {
-                dp->SetGetter(p->Getter());
-                dp->SetSetter(p->Setter());
-                dp->SetValue(value);
-            }
+    handDown(p, TMachineProc{getter, getter ? p : nullptr}, TMachineProc{setter, setter ? p : nullptr}, value);
 }
 
 template<class T>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_set>
 
 VORN_CLASS_IMPL(TatInternalObject, TObject)
 VORN_CLASS_IMPL(TatClass, TObject)
@@ -723,6 +724,97 @@ TatClass* TatClasses::AddRecordClass(const rtti::TypeInfo* typeInfo, const QStri
         entry->FRecordRef = typeInfo;
     }
     return entry;
+}
+
+namespace {
+
+// The member of list that takes the definition of source member s at index
+// i: the member at the same index with the same name, else the last of the
+// name, else a new one; a member takes only one definition per assign.
+template<class List, class T>
+T* counterpartOf(List& list, const T* s, int i, std::unordered_set<const void*>& claimed)
+{
+    if (i < list.Count() && names::sameText(list.Items(i)->Name(), s->Name()) && !claimed.count(list.Items(i)))
+        return list.Items(i);
+    T* byName = list.ByName(s->Name());
+    return byName && !claimed.count(byName) ? byName : list.Add();
+}
+
+} // namespace
+
+void TatClasses::Assign(const TatClasses& source)
+{
+    if (&source == this)
+        return;
+    std::unordered_map<const void*, void*> own;   // the source's entries and members -> ours
+    std::unordered_set<const void*> claimed;
+    std::vector<std::pair<TatClass*, const TatClass*>> pairs;
+    for (const auto& item : source.FItems) {
+        const TatClass* s = item.get();
+        TatClass* e = fetchOrAppend(s->FName);
+        own[s] = e;
+        pairs.emplace_back(e, s);
+        e->FClassRef = s->FClassRef;
+        e->FRecordRef = s->FRecordRef;
+        e->FAncestorName = s->FAncestorName;
+        e->FBaseScript = s->FBaseScript;
+        e->FLibContext = s->FLibContext;
+        e->FImplicitClassRef = s->FImplicitClassRef ? std::make_unique<TatClassRef>(*s->FImplicitClassRef) : nullptr;
+        for (int i = 0; i < s->FProperties.Count(); ++i) {
+            const TatProperty* sp = s->FProperties.Items(i);
+            TatProperty* p = counterpartOf(e->FProperties, sp, i, claimed);
+            claimed.insert(p);
+            own[sp] = p;
+            p->Assign(*sp);
+            p->SetPropertyClassName(sp->PropertyClassName());
+            p->SetLibContext(sp->LibContext());
+        }
+        for (int i = 0; i < s->FMethods.Count(); ++i) {
+            const TatMethod* sm = s->FMethods.Items(i);
+            TatMethod* m = counterpartOf(e->FMethods, sm, i, claimed);
+            claimed.insert(m);
+            own[sm] = m;
+            m->Assign(*sm);
+            m->SetResultClassName(sm->ResultClassName());
+            m->SetLibContext(sm->LibContext());
+        }
+    }
+    // Pointers into the source registry become pointers to our counterparts.
+    auto mapped = [&](void* p) -> void* {
+        auto it = own.find(p);
+        return it == own.end() ? p : it->second;
+    };
+    auto entryOf = [&](TatClass* c) -> TatClass* {
+        if (!c || c->FCollection != &source)
+            return c;   // ours, or the generic class
+        return static_cast<TatClass*>(mapped(c));
+    };
+    for (auto [e, s] : pairs) {
+        for (int i = 0; i < e->FProperties.Count(); ++i) {
+            TatProperty* p = e->FProperties.Items(i);
+            p->SetGetter(TMachineProc{p->Getter().Code, mapped(p->Getter().Data)});
+            p->SetSetter(TMachineProc{p->Setter().Code, mapped(p->Setter().Data)});
+            p->SetVirtualClass(entryOf(p->VirtualClass()));
+        }
+        for (int i = 0; i < e->FMethods.Count(); ++i) {
+            TatMethod* m = e->FMethods.Items(i);
+            m->SetProc(TMachineProc{m->Proc().Code, mapped(m->Proc().Data)});
+            m->SetResultVirtualClass(entryOf(m->ResultVirtualClass()));
+        }
+        e->FDefaultProperty = s->FDefaultProperty ? static_cast<TatProperty*>(mapped(s->FDefaultProperty)) : nullptr;
+        TatClass* ancestor = s->FAncestor ? static_cast<TatClass*>(mapped(s->FAncestor)) : nullptr;
+        if (e->FAncestor != ancestor) {
+            if (e->FAncestor) {
+                auto& list = e->FAncestor->FDescendants;
+                list.erase(std::remove(list.begin(), list.end(), e), list.end());
+            }
+            e->FAncestor = ancestor;
+        }
+        if (ancestor && ancestor != e
+            && std::find(ancestor->FDescendants.begin(), ancestor->FDescendants.end(), e) == ancestor->FDescendants.end())
+            ancestor->FDescendants.push_back(e);
+    }
+    bumpGeneration();
 }
 
 TatClass* TatClasses::LoadClass(TClass cls, const QString& className)

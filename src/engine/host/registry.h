@@ -504,6 +504,14 @@ public:
     // the visibilities asked for, served by the generic invoker and
     // accessors; the ancestors first (rtti_classes.cpp).
     TatClass* DefineClass(TClass cls, const TDefineClassOptions& options, const QString& className = QString());
+    // Takes over the content of another registry: each of its entries, by
+    // name, gets the other's definition (class and record references,
+    // ancestor, default property, members as copies). Entries and members
+    // are updated in place or appended, never removed, so class and member
+    // indexes and everything bound to them stay valid; accessors, cached
+    // class entries and links that named the other registry's entries and
+    // members name their counterparts here.
+    void Assign(const TatClasses& source);
 
 private:
     friend class TatClass;

@@ -63,6 +63,8 @@ QChar TatVirtualMachine::GetInputArgAsWideChar(int index)
 TObject* TatVirtualMachine::GetInputArgAsObject(int index)
 {
     const Variant& v = H::slot(*this, FCurrentInputArgBase + index).deref();
+    if (v.isInterface())
+        return VariantToObject(v);   // a record wrapper, or nil
     const int64_t address = VariantToInt64(v);
     if (address == 0)
         return nullptr;

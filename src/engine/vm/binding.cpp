@@ -358,11 +358,8 @@ void TatVirtualMachine::LateBoundGet(TatVirtualMachine& m)
     if (!r)
         m.RuntimeError(QStringLiteral("Undefined instruction"));
     if (!settleObject(m, m.FCurrentObject, m.FCurrentClass, m.FCurrentOleObject, LateKind::Get, *r)) {
-        // Automation: the arguments the call brought, then its indexes.
+        // Automation: the read passes the call's indexes alone.
         std::vector<Variant> args;
-        const int argc = r->vByte == 255 ? 0 : r->vByte;
-        for (int i = 0; i < argc; ++i)
-            args.push_back(m.GetInputArg(i));
         for (int i = 0; i < r->vInteger1; ++i)
             args.push_back(m.GetArrayIndex(i));
         m.ReturnOutputArg(dispatch(m, *r, IDispatchCaller::DispatchMethodOrGet, args, m.FCurrentOleObject));

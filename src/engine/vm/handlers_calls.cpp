@@ -4,6 +4,7 @@
 #include "engine/errors.h"
 #include "engine/vm/machine_internal.h"
 #include "engine/host/registry.h"
+#include "engine/host/rtti_dispatch.h"
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
@@ -19,6 +20,33 @@ namespace {
 const QString kInvalidObjectReference = QStringLiteral("Invalid object reference");
 
 TLateBoundCache* bindingOf(const R& r) { return static_cast<TLateBoundCache*>(r.vPointer2); }
+
+// The object a value names for a cast or a class test: nil for 0 and for a
+// counted reference without a live engine object, an error for a value
+// that is no number or an address where no object lives.
+TObject* testedObject(M& m, const R& r, const Variant& v)
+{
+    if (v.isInterface())
+        return VariantToObject(v);
+    const int64_t address = VariantToInt64(v);
+    if (address == 0)
+        return nullptr;
+    TObject* object = rtti::live::find(address);
+    if (!object)
+        H::errorAt(m, r, kInvalidObjectReference);
+    return object;
+}
+
+// An object is of a host class entry by inheritance; of a record entry when
+// it wraps a record of that entry's type.
+bool isOfEntry(const TObject* object, const TatClass* entry)
+{
+    if (entry->RecordRef()) {
+        auto* w = dynamic_cast<const TGenericRecordWrapper*>(object);
+        return w && w->RecordType() == PlainRecordType(entry->RecordRef());
+    }
+    return entry->ClassRef() && object->InheritsFrom(entry->ClassRef());
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -253,6 +281,8 @@ R* H::hCallProcLate(M& m, R& r)
     return m.FNextInstruction;
 }
 
+// A class-method call (a constructor of any kind) that hands back an object
+// created during the call gives it to the script, which may free it.
 R* H::hCallClassProc(M& m, R& r)
 {
     m.FNextInstruction = r.Next;   // a host routine may halt
@@ -264,7 +294,15 @@ R* H::hCallClassProc(M& m, R& r)
     m.FCurrentClass = static_cast<TatClass*>(r.vPointer);
     popN(m, r.vByte == 255 ? 1 : r.vByte);
     m.FCurrentInputArgBase = m.FStackTop;
+    const int outputBase = m.FOutputBase;
+    const uint64_t createdFrom = rtti::live::nextSerial();
     callMember(m, r);
+    const Variant& result = m.FProcStack[outputBase];
+    if (result.isIntegral() && !result.isByRef()) {
+        TObject* object = VariantToObject(result);
+        if (object && rtti::live::serial(object) >= createdFrom)
+            ScriptObjects::Adopt(object);
+    }
     return m.FNextInstruction;
 }
 
@@ -310,15 +348,12 @@ R* H::hCastClass(M& m, R& r)
             errorAt(m, r, QStringLiteral("Invalid type cast. Class '%1' is not valid").arg(r.vString));
         r.vPointer = cls;
     }
-    TClass targetClass = static_cast<TatClass*>(r.vPointer)->ClassRef();
+    const TatClass* target = static_cast<TatClass*>(r.vPointer);
     need(m, 1);
-    const int64_t address = VariantToInt64(top(m).deref());
-    if (address == 0)
-        errorAt(m, r, QStringLiteral("Invalid object to type cast (nil)"));
-    TObject* object = rtti::live::find(address);
+    TObject* object = testedObject(m, r, top(m).deref());
     if (!object)
-        errorAt(m, r, kInvalidObjectReference);
-    if (!targetClass || !object->InheritsFrom(targetClass))
+        errorAt(m, r, QStringLiteral("Invalid object to type cast (nil)"));
+    if (!isOfEntry(object, target))
         errorAt(m, r, ExpectedClassText(r.vString));
     return r.Next;
 }
@@ -328,15 +363,11 @@ R* H::hOperIs(M& m, R& r)
     need(m, 2);
     Variant& a = m.FProcStack[m.FStackTop - 2];
     bool result = false;
-    const int64_t address = VariantToInt64(a.deref());
-    if (address != 0) {
-        TObject* object = rtti::live::find(address);
-        if (!object)
-            errorAt(m, r, kInvalidObjectReference);
+    if (TObject* object = testedObject(m, r, a.deref())) {
         TatClass* entry = classEntryOf(m, top(m).deref());
         if (!entry)
             errorAt(m, r, QStringLiteral("Invalid class reference"));
-        result = entry->ClassRef() && object->InheritsFrom(entry->ClassRef());
+        result = isOfEntry(object, entry);
     }
     a.setBool(result);
     --m.FStackTop;

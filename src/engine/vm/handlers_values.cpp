@@ -441,7 +441,7 @@ R* H::hOperAnd(M& m, R& r)
 R* H::hOperShl(M& m, R& r)
 {
     integerOp(m, [](Variant& a, int64_t x, int64_t y) {
-        setNarrowest(a, int64_t(uint64_t(x) << unsigned(y & 63)));
+        fastvalue::setInt32(a, int32_t(uint32_t(uint64_t(x) << unsigned(y & 63))));
     });
     return r.Next;
 }
@@ -449,13 +449,32 @@ R* H::hOperShl(M& m, R& r)
 R* H::hOperShr(M& m, R& r)
 {
     integerOp(m, [](Variant& a, int64_t x, int64_t y) {
-        setNarrowest(a, int64_t(uint64_t(x) >> unsigned(y & 63)));
+        fastvalue::setInt32(a, int32_t(uint32_t(uint64_t(x) >> unsigned(y & 63))));
     });
     return r.Next;
 }
 
+// Unsigned 64-bit operands beyond the signed range take the general routine.
+static bool largeUnsignedOperands(M& m)
+{
+    H::need(m, 2);
+    return VariantIsLargeUInt64(H::second(m).deref()) || VariantIsLargeUInt64(H::top(m).deref());
+}
+
+static void generalIntegerOp(M& m, Variant (*op)(const Variant&, const Variant&))
+{
+    Variant& a = H::second(m);
+    Variant result = op(a.deref(), H::top(m).deref());
+    a = std::move(result);
+    H::drop1(m);
+}
+
 R* H::hOperDiv(M& m, R& r)
 {
+    if (largeUnsignedOperands(m)) {
+        generalIntegerOp(m, &VariantIntDiv);
+        return r.Next;
+    }
     integerOp(m, [](Variant& a, int64_t x, int64_t y) {
         if (y == 0)
             rtl::raiseDivByZero();
@@ -468,6 +487,10 @@ R* H::hOperDiv(M& m, R& r)
 
 R* H::hOperMod(M& m, R& r)
 {
+    if (largeUnsignedOperands(m)) {
+        generalIntegerOp(m, &VariantIntMod);
+        return r.Next;
+    }
     integerOp(m, [](Variant& a, int64_t x, int64_t y) {
         if (y == 0)
             rtl::raiseDivByZero();

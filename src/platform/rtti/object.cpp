@@ -82,6 +82,12 @@ uint64_t serial(const TObject* obj)
     auto it = r.objects.find(obj);
     return it == r.objects.end() ? 0 : it->second;
 }
+uint64_t nextSerial()
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.nextSerial;
+}
 size_t count()
 {
     auto& r = registry();

@@ -53,6 +53,9 @@ bool contains(const TObject* obj);
 // reused, so a number kept with an address tells whether the object there
 // is still the same one); 0 when none lives there.
 uint64_t serial(const TObject* obj);
+// The serial number the next object created will get: objects whose serial
+// is at least a number read before a call were created during the call.
+uint64_t nextSerial();
 size_t count();
 }
 
