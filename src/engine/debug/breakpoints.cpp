@@ -1,5 +1,6 @@
 #include "engine/debug/breakpoints.h"
 #include "engine/debug/script_breaks.h"
+#include "engine/compiler/script.h"
 #include "engine/scripter.h"
 #include "engine/vm/machine.h"
 #include "engine/vm/machine_internal.h"
@@ -153,6 +154,11 @@ TatScriptBreakPoint* TatScriptBreakPoints::patchable(pSimplifiedCode target, boo
     }
     if (!create)
         return nullptr;
+    // Binding rewrites every record: patch bound code only.
+    if (TatScript* s = FMachine->Script(); s && s->Compiled() && !s->SolvedAddressing())
+        FMachine->SolveAbsoluteAddressing();
+    if (TatScriptBreakPoint* bp = ByRecord(target))
+        return bp;   // planted by a line break while binding
     ReleaseRetired();
     restoreFusion();
     FItems.push_back(std::make_unique<TatScriptBreakPoint>(this));
