@@ -442,3 +442,48 @@ TEST(Debugger, DebugExecutionLineWithoutANextRecord)
     EXPECT_FALSE(h.scripter.DebugToggleBreakPoint(nullptr));
     EXPECT_EQ(h.scripter.DebugToggleBreakLine(5000), nullptr);
 }
+
+TEST(Debugger, MachineWatchCallingAScriptFunctionFollowsARecompile)
+{
+    // Without compiling again the snippet would call the freed records of
+    // the first compilation.
+    const QString source = QStringLiteral(
+        "function Twice(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\n"
+        "var i: Integer;\nbegin\n  for i := 1 to 3 do\n    WriteLn(i);\nend.");
+    DebugHost h;
+    TatDebugWatch* w = h.machine()->DebugWatches()->Add();
+    w->SetExpression(QStringLiteral("Twice(i) + 1"));
+    w->SetAlwaysCompile(false);
+    std::vector<int> seen;
+    h.atEachStop = [&] {
+        h.machine()->DebugWatches()->Evaluate(w);
+        seen.push_back(w->WatchStatus() == wsEvaluated ? int(VariantToInt64(w->LastResult())) : -1);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        h.compile(source);
+        h.scripter.DebugToggleBreakLine(8);
+        seen.clear();
+        EXPECT_EQ(h.runCompiled(), "1\n2\n3\n");
+        EXPECT_EQ(seen, (std::vector<int>{3, 5, 7}));
+    }
+}
+
+TEST(Debugger, WhatRunsInsideThePauseCannotFreeTheRunningCode)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    const pSimplifiedCode first = h.script()->FirstInstruction();
+    QStringList errors;
+    h.actions.push_back([&] {
+        errors << errorText([&] { h.compile(QStringLiteral("begin\nend.")); });
+        errors << errorText([&] { h.scripter.SetCompiled(false); });
+        h.resume();
+    });
+    h.scripter.DebugToggleBreakLine(10);
+    h.actions.push_back([&] { h.scripter.DebugToggleBreakLine(10); });
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(errors, (QStringList{"Cannot change script source code while script is running.",
+                                   "Cannot change compiled property while script is running."}));
+    EXPECT_EQ(h.script()->FirstInstruction(), first);
+}
