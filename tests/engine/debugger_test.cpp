@@ -385,7 +385,14 @@ TEST(Debugger, AnErrorRaisedInsideThePauseIsAnErrorOfThePausedRecord)
     h.scripter.OnDebugHook = nullptr;   // the headless user interface waits
     app();
     h.scripter.DebugToggleBreakLine(13);
-    QTimer::singleShot(0, [] { throw EatRuntimeError(QStringLiteral("from an action")); });
+    // The action's handler catches at its boundary and hands the error on.
+    QTimer::singleShot(0, [] {
+        try {
+            throw EatRuntimeError(QStringLiteral("from an action"));
+        } catch (...) {
+            EXPECT_TRUE(CaptureExceptionInPause(std::current_exception()));
+        }
+    });
     const QString error = errorText([&] { h.scripter.Execute(); });
     EXPECT_TRUE(error.contains("from an action")) << error.toStdString();
     EXPECT_EQ(h.machine()->DebugState()->hooking, 0);
