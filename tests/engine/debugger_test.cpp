@@ -494,3 +494,49 @@ TEST(Debugger, WhatRunsInsideThePauseCannotFreeTheRunningCode)
                                    "Cannot change compiled property while script is running."}));
     EXPECT_EQ(h.script()->FirstInstruction(), first);
 }
+
+TEST(Debugger, UserInterfaceServicesOfTheMachine)
+{
+    DebugHost h;
+    app();
+    QCoreApplication::setApplicationName(QStringLiteral("VORN test"));
+    TatVirtualMachine* m = h.machine();
+    m->DoShowMessage(QStringLiteral("hello"));
+    EXPECT_EQ(m->DoMessageBox(QStringLiteral("sure?"), -1, QString()), 1);
+    EXPECT_EQ(h.ui.LastFlags, 0);
+    EXPECT_EQ(h.ui.LastCaption, "VORN test");
+    m->DoMessageBox(QStringLiteral("again"), 4, QStringLiteral("Mine"));
+    EXPECT_EQ(h.ui.LastFlags, 4);
+    EXPECT_EQ(h.ui.LastCaption, "Mine");
+    EXPECT_EQ(h.ui.Messages, (QStringList{"hello", "sure?", "again"}));
+    QString value = QStringLiteral("old");
+    h.ui.InputValue = QStringLiteral("new");
+    EXPECT_TRUE(m->DoInputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
+    EXPECT_EQ(value, "new");
+    h.ui.InputAccepted = false;
+    EXPECT_FALSE(m->DoInputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
+}
+
+TEST(Debugger, WatchStatusesOutsideAPause)
+{
+    TatScripter scripter;
+    TatScripterWatch* sw = scripter.Watches()->Add();
+    sw->SetExpression(QStringLiteral("1"));
+    sw->SetEnabled(false);
+    sw->Evaluate();
+    EXPECT_EQ(sw->WatchStatus(), wsNotEvaluated);
+    EXPECT_TRUE(sw->LastResult().isNull());
+    TatDebugWatches* watches = scripter.CurrentScript()->VirtualMachine()->DebugWatches();
+    TatDebugWatch* mw = watches->Add();
+    mw->SetExpression(QStringLiteral("1"));
+    mw->SetEnabled(false);
+    watches->Evaluate(mw);   // disabled: left as it is
+    EXPECT_EQ(mw->WatchStatus(), wsNotEvaluated);
+    mw->SetEnabled(true);
+    watches->Evaluate(mw);
+    EXPECT_EQ(mw->WatchStatus(), wsCompileError);
+    mw->SetExpression(QStringLiteral("1"));   // the same text: nothing changes
+    EXPECT_EQ(mw->WatchStatus(), wsCompileError);
+    watches->Reset();
+    EXPECT_EQ(mw->WatchStatus(), wsNotEvaluated);
+}

@@ -11,9 +11,11 @@ bool THeadlessUserInterface::InputQuery(const QString&, const QString&, QString&
     return true;
 }
 
-int THeadlessUserInterface::MessageBox(const QString& text, int, const QString&)
+int THeadlessUserInterface::MessageBox(const QString& text, int flags, const QString& caption)
 {
     Messages.append(text);
+    LastFlags = flags;
+    LastCaption = caption;
     return MessageBoxResult;
 }
 

@@ -21,4 +21,7 @@ public:
     bool InputAccepted = true;
     QString InputValue;
     int MessageBoxResult = 1;
+    // What the last message box was given.
+    int LastFlags = 0;
+    QString LastCaption;
 };
