@@ -6,7 +6,9 @@
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
 #include "engine/host/scriptinfo.h"
+#include "engine/debug/machine_debug.h"
 
+#include <QCoreApplication>
 #include <new>
 
 VORN_CLASS_IMPL(TatVirtualMachine, TObject)
@@ -19,7 +21,8 @@ IDispatchCaller* DispatchCaller() { return g_dispatchCaller; }
 void SetDispatchCaller(IDispatchCaller* caller) { g_dispatchCaller = caller; }
 
 TatVirtualMachine::TatVirtualMachine(TatScript* script)
-    : FScript(script), FScripter(script ? script->Scripter() : nullptr), FComputeProcs(TatMachineHandlers::table())
+    : FScript(script), FScripter(script ? script->Scripter() : nullptr), FComputeProcs(TatMachineHandlers::table()),
+      FDebug(std::make_unique<TatMachineDebugState>(this))
 {
 }
 
@@ -27,6 +30,7 @@ TatVirtualMachine::~TatVirtualMachine() = default;
 
 void TatVirtualMachine::Clear()
 {
+    FDebug->Clear();
     FDebugStackLevel = 0;
     FNestingDepth = 0;
     FRunning = false;
@@ -168,6 +172,8 @@ void TatVirtualMachine::afterRecordDebug()
         DoPause();
     if ((FDebugFlags & dfExecHook) && OnExecHook)
         OnExecHook(this);
+    if (FDebugFlags & dfPollEvents)
+        pollEvents();
 }
 
 int TatVirtualMachine::RunInstructions(int argc)
@@ -538,25 +544,10 @@ bool TatVirtualMachine::DoInputQuery(const QString& caption, const QString& prom
 
 int TatVirtualMachine::DoMessageBox(const QString& text, int flags, const QString& caption)
 {
+    // An empty caption shows the application's title; flags -1 mean 0.
+    const QString title =
+        caption.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationName() : caption;
     if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
-        return ui->MessageBox(text, flags, caption);
+        return ui->MessageBox(text, flags == -1 ? 0 : flags, title);
     return 0;
-}
-
-void TatVirtualMachine::DoPause()
-{
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
-    IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr;
-    do {
-        const bool hooked = FScripter && FScripter->DebugHookEvent();
-        if (!hooked) {
-            if (!ui) {
-                // Nothing can end this pause: go on running.
-                setFlag(dfPaused, false);
-                break;
-            }
-            ui->ProcessEventsWhilePaused();
-        }
-    } while (Paused() && FNextInstruction && FNextInstruction != FStopInstruction);
 }
