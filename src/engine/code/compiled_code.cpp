@@ -211,6 +211,8 @@ void readScriptInfo(Reader& r, TatScriptInfo& info)
     info.SetScriptClassName(r.str("the script class name"));
     info.SetFormResource(r.str("the form resource"));
     info.SetBehavior(r.enumValue<TatScriptBehavior>(sbForm, "script kind"));
+    if (info.Behavior() != sbNormal && info.ScriptClassName().isEmpty())
+        Reader::fail(QStringLiteral("class or form script without a class name"));
     info.SetUnitName(r.str("the unit name"));
     info.SetMainRoutineName(mainName);
 }
@@ -381,10 +383,11 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
             w.i32(p->vDebugInfo);
             w.i32(p->vInteger);
             w.i32(p->vInteger1);
-            // A host call's code half is an address: never written.
+            // A host call's code half is an address: never written; once
+            // bound, its data half is one too.
             const bool hostCall = p->OpCode == inCallProc || p->OpCode == inCallClassProc;
             w.i64(hostCall ? 0 : uint64_t(p->valueInt64));
-            w.i64(uint64_t(p->vSave2));
+            w.i64(hostCall && FSolvedAddressing ? 0 : uint64_t(p->vSave2));
             w.chars(p->vString);
             w.chars(p->vString2);
         }

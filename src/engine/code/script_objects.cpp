@@ -155,9 +155,17 @@ TScriptBaseObject::~TScriptBaseObject()
     if (TatScript* run = FRunScript; run && !run->Destroying()) {
         FRunScript = nullptr;
         run->SetServedObject(nullptr);
-        if (run->Collection())
+        // A run script whose machine runs (the object freed from one of its
+        // own methods) stays with the scripter.
+        TatVirtualMachine* m = run->VirtualMachine();
+        if (run->Collection() && !(m && m->Running()))
             run->Collection()->Delete(run);
     }
+}
+
+TatScript* TatVirtualMachine::CreateFormInstanceScript(TObject* form)
+{
+    return ::CreateFormInstanceScript(*this, form);
 }
 
 TatScript* CreateFormInstanceScript(TatVirtualMachine& machine, TObject* form)
@@ -195,8 +203,11 @@ void TatScript::DefineScriptForm()
         if (!dynamic_cast<IScriptBasedForm*>(form))
             RaiseInternalError(QStringLiteral("IScriptBasedForm not found in ScriptFormClass"));
     }
+    auto* component = dynamic_cast<TComponent*>(form);
+    if (!component)
+        RaiseInternalError(QStringLiteral("IScriptBasedForm not found in ScriptFormClass"));
     const QString& className = FScriptInfo->ScriptClassName();
-    TatClass* cls = FScripter->DefineFormClass(static_cast<TComponent*>(dynamic_cast<TComponent*>(form)), className);
+    TatClass* cls = FScripter->DefineFormClass(component, className);
     cls->SetBaseScript(this);
     UsesObject(form, QString(), className);
     AddObject(kSelf, form);
