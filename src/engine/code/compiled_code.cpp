@@ -16,6 +16,7 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -36,13 +37,19 @@ struct Writer {
     void i64(uint64_t v) { raw(v, 8); }
     void raw(uint64_t v, int n)
     {
+        char bytes[8];
         for (int i = 0; i < n; ++i)
-            out.append(char((v >> (8 * i)) & 0xFF));
+            bytes[i] = char((v >> (8 * i)) & 0xFF);
+        out.append(bytes, n);
     }
     void chars(const QString& s)
     {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        out.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+#else
         for (QChar c : s)
             raw(c.unicode(), 2);
+#endif
     }
     // Length-prefixed string (script information block).
     void str(const QString& s)
@@ -130,8 +137,13 @@ struct Reader {
             fail(QStringLiteral("negative length of %1").arg(QLatin1String(what)));
         need(qsizetype(n) * 2, what);
         QString s(n, Qt::Uninitialized);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        if (n > 0)
+            std::memcpy(s.data(), data + pos, size_t(n) * 2);
+#else
         for (int32_t i = 0; i < n; ++i)
             s[i] = QChar(char16_t(data[pos + 2 * i] | (data[pos + 2 * i + 1] << 8)));
+#endif
         pos += qsizetype(n) * 2;
         return s;
     }
@@ -336,6 +348,7 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
         writeScriptInfo(iw, *FScriptInfo);
 
         stream.clear();
+        stream.reserve(kHeaderSize + info.size() + qsizetype(InstructionCount()) * (kRecordFixed + 16));
         Writer w{stream};
         TatClasses* classes = FScripter ? FScripter->Classes() : nullptr;
         const int implicitCount = classes ? classes->ImplicitClassCount() : 0;
