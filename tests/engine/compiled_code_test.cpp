@@ -84,6 +84,31 @@ TEST(CompiledCode, StreamLoadedIntoAFreshScripterRunsWithoutCompiling)
     EXPECT_EQ(col, col1);
 }
 
+// Host members are bound by name after a load: a scripter with other
+// members before WriteLn runs the code as well.
+struct ReorderedHost {
+    TatScripter scripter;
+    QString output;
+    ReorderedHost()
+    {
+        for (const char* name : {"First", "Second", "Third"})
+            scripter.DefineMethod(QString::fromLatin1(name), 0, tkNone, nullptr,
+                                  MachineMethod<&ReorderedHost::writeLn>(this));
+        scripter.DefineMethod(QStringLiteral("WriteLn"), 1, tkNone, nullptr, MachineMethod<&ReorderedHost::writeLn>(this));
+    }
+    void writeLn(TatVirtualMachine& m) { output += VariantToString(m.GetInputArg(0)) + u'\n'; }
+};
+
+TEST(CompiledCode, HostMembersAreBoundByNameAfterALoad)
+{
+    PascalHost first;
+    const QByteArray bytes = compiledBytes(first, kProgram);
+    ReorderedHost second;
+    loadBytes(second.scripter, bytes);
+    second.scripter.Execute();
+    EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
+}
+
 TEST(CompiledCode, SavedAfterARunAndThroughFilesGivesTheSameCode)
 {
     PascalHost first;
