@@ -221,14 +221,27 @@ TEST(CompiledCode, DamagedStreamsFailCleanly)
     const QByteArray good = compiledBytes(host, kProgram);
     PascalHost target;
     int loaded = 0;
+    // Code that loads also runs, for a bounded number of records.
+    int steps = 0;
+    target.scripter.SetCallExecHookEvent(true);
+    target.scripter.SetOnExecHook([&](TatVirtualMachine* m) {
+        if (++steps > 2000)
+            m->Halt();
+    });
     auto tryLoad = [&](const QByteArray& bytes) {
         try {
             loadBytes(target.scripter, bytes);
             target.scripter.SolveAbsoluteAddressing();
             ++loaded;
+            steps = 0;
+            target.scripter.Execute();
         } catch (const Exception&) {
         }
     };
+    // The bound holds for loaded code (a loop that never ends by itself).
+    PascalHost looping;
+    tryLoad(compiledBytes(looping, QStringLiteral("while True do WriteLn(1);")));
+    EXPECT_GT(steps, 2000);
     for (int n = 0; n < good.size(); ++n)
         tryLoad(good.left(n));
     std::mt19937 random(20261212);
