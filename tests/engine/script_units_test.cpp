@@ -91,6 +91,7 @@ TEST_F(Units, ObjectsOfAClassScriptKeepSeparateFields)
                                                             "procedure Inc; begin Count := Count + 1; end;\n"
                                                             "function Value; begin Result := Count; end;\n"
                                                             "function Me; begin Result := Self; end;\n"
+                                                            "function Twice(k); begin Result := Self.Value * k; end;\n"
                                                             "begin\n"
                                                             "  Count := 100;\n"
                                                             "end\n"));
@@ -103,8 +104,9 @@ TEST_F(Units, ObjectsOfAClassScriptKeepSeparateFields)
                                       "  WriteLn(a.Value); WriteLn(b.Value);\n"
                                       "  b.Count := 7; WriteLn(b.Value); WriteLn(a.Count);\n"
                                       "  WriteLn(a.Me = a); WriteLn(b.Me = a);\n"
+                                      "  WriteLn(a.Twice(2) + b.Twice(3));\n"
                                       "end\n")),
-              QStringLiteral("102\n101\n7\n102\nTrue\nFalse\n"));
+              QStringLiteral("102\n101\n7\n102\nTrue\nFalse\n225\n"));
 }
 
 TEST_F(Units, ObjectCreationErrorsAndLifetime)
