@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
-#include <unordered_map>
 
 VORN_CLASS_IMPL(TScriptControl, TComponent)
 VORN_CLASS_IMPL(TPanel, TScriptControl)
@@ -370,30 +369,8 @@ TScriptControl::~TScriptControl()
 // ---------------------------------------------------------------------------
 // Forms
 
-namespace {
-// What the handlers of a form share with it: whether the form still lives
-// and how many of its handlers run (the form's window is then deleted
-// later, not under a running signal).
-struct FormState {
-    bool alive = true;
-    int running = 0;
-};
-} // namespace
-
-struct TScriptFormPrivate {
-    std::shared_ptr<FormState> state = std::make_shared<FormState>();
-    std::function<void()> onCreate;
-};
-
-static std::unordered_map<const TScriptForm*, TScriptFormPrivate>& privates()
-{
-    static std::unordered_map<const TScriptForm*, TScriptFormPrivate> map;
-    return map;
-}
-
 TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(std::make_unique<QWidget>())
 {
-    privates()[this];
     FWindow->setVisible(false);
     FSaveProps << QStringLiteral("Visible=False");
 }
@@ -401,10 +378,8 @@ TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(st
 TScriptForm::~TScriptForm()
 {
     markDestroying();
-    auto node = privates().extract(this);
-    const bool handlerRunning = !node.empty() && node.mapped().state->running > 0;
-    if (!node.empty())
-        node.mapped().state->alive = false;
+    const bool handlerRunning = FHandlers->running > 0;
+    FHandlers->alive = false;
     if (TatScript* run = FRunScript; run && !run->Destroying()) {
         FRunScript = nullptr;
         run->SetServedObject(nullptr);
@@ -435,8 +410,8 @@ TScriptForm* TScriptForm::CreateForScript(TComponent* owner, TatVirtualMachine& 
         delete form;
         throw;
     }
-    if (auto it = privates().find(form); it != privates().end() && it->second.onCreate)
-        it->second.onCreate();
+    if (form->FOnCreate)
+        form->FOnCreate();
     return form;
 }
 
@@ -526,7 +501,6 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
 
     // The saved events bind to the run script's routines.
     if (FRunScript && FRunScript->Scripter()) {
-        TScriptFormPrivate& priv = privates()[this];
         for (const QString& line : FSaveEvents) {
             const qsizetype eq = line.indexOf(u'=');
             const qsizetype dot = line.indexOf(u'.');
@@ -540,7 +514,7 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
             if (!widget)
                 continue;
             const Kind kind = kindOf(target);
-            std::shared_ptr<FormState> state = priv.state;
+            std::shared_ptr<HandlerState> state = FHandlers;
             TatScript* run = FRunScript;
             QPointer<QWidget> guard(widget);
             auto fire = [state, run, routine, target]() {
@@ -559,7 +533,7 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
                 --state->running;
             };
             if (is(event, "OnCreate")) {
-                priv.onCreate = fire;
+                FOnCreate = fire;
             } else if (is(event, "OnShow")) {
                 new EventRelay(widget, QEvent::Show, fire);
             } else if (is(event, "OnDblClick")) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -81,7 +82,17 @@ public:
     // class or property the layer cannot read raises EReadError naming it.
     void LoadFormResource(const QString& text, bool loadEvents);
 
+    // What the form's event handlers share with it: whether the form still
+    // lives, and how many of its handlers run (the window is then deleted
+    // later, not under a running signal).
+    struct HandlerState {
+        bool alive = true;
+        int running = 0;
+    };
+
 private:
+    std::shared_ptr<HandlerState> FHandlers = std::make_shared<HandlerState>();
+    std::function<void()> FOnCreate;
     std::unique_ptr<QWidget> FWindow;
     TatScript* FRunScript = nullptr;   // owned through the scripter's script list
     TatScript* FDesignScript = nullptr;
