@@ -173,9 +173,12 @@ TEST(ScripterForms, ScriptFormClassMustBeAScriptForm)
     EXPECT_EQ(scripter.ScriptBaseObjectClass(), TScriptBaseObject::StaticClass());
     EXPECT_TRUE(errorText([&] { scripter.SetScriptFormClass(TComponent::StaticClass()); })
                     .contains(QStringLiteral("Class TComponent does not implement interface IScriptBasedForm")));
-    // Form scripts need a form class.
+    // Form scripts need a form class (a silent compile reports nothing).
     scripter.SetScriptFormClass(nullptr);
     TatScript* s = scripter.Scripts()->Add();
+    s->SetSourceCode({QStringLiteral("{$FORM TF, missing.sfm}"), QStringLiteral("begin end")});
+    EXPECT_EQ(errorText([&] { s->SilentCompile(); }), QString());
+    EXPECT_EQ(s->ScriptInfo()->Behavior(), sbNormal);
     s->SetDesignFormResource(QStringLiteral("object F: TF\nend"));
     s->SetSourceCode({QStringLiteral("{$FORM TF, f.sfm}"), QStringLiteral("begin end")});
     EXPECT_TRUE(errorText([&] { s->Compile(); }).contains(QStringLiteral("DefaultScriptFormClass class not specified")));

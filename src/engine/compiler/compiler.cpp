@@ -123,7 +123,16 @@ void TatScript::DeclareScriptForm(const QString& className, const QString& fileN
     FDeclaredClassName = className;
     FDeclaredFormFileName = fileName;
     FScriptInfo->SetScriptClassName(className);
-    FScriptInfo->SetFormResource(!FDesignFormResource.isEmpty() ? FDesignFormResource : LoadFormFile(fileName));
-    FScriptInfo->SetBehavior(sbForm);
-    DefineScriptForm();
+    try {
+        FScriptInfo->SetFormResource(!FDesignFormResource.isEmpty() ? FDesignFormResource : LoadFormFile(fileName));
+        FScriptInfo->SetBehavior(sbForm);
+        DefineScriptForm();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception&) {
+        // A silent compile reports nothing; the form stays undefined.
+        if (!FSilentCompilation)
+            throw;
+        FScriptInfo->SetBehavior(sbNormal);
+    }
 }
