@@ -7,8 +7,12 @@
 #include "engine/compiler/script.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/names.h"
+#include "engine/code/script_library.h"
+#include "engine/code/script_objects.h"
+#include "engine/host/component.h"
 
 #include <QDir>
+#include <QIODevice>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -33,11 +37,15 @@ TatCustomScripter::TatCustomScripter(TatScriptClass firstScriptClass)
     // Library files are looked for in the program's folder only; a host
     // that wants the current folder searched adds "$(CURDIR)" itself.
     FLibOptions.SearchPathLines().append(QStringLiteral("$(APPDIR)"));
+    FScriptFormClass = DefaultScriptFormClass();
+    FScriptBaseObjectClass = TScriptBaseObject::StaticClass();
     FClasses = std::make_unique<TatClasses>(this);
     FScripts = std::make_unique<TatScripts>(this);
+    InitScriptClass();
     FCurrentScript = FScripts->Add();
     FFirstScriptClass = nullptr;
     FDefaultInstances = std::make_unique<TatObjects>(FClasses.get());
+    RegisterScriptConstructors(this);
     FInternalObject = std::make_unique<TatInternalObject>();
     FInternalInstance = FDefaultInstances->Add(FInternalObject.get(), QString(), QString());
     createDefaultLibraries();
@@ -295,12 +303,12 @@ std::unique_ptr<TatScripterLibrary> TatCustomScripter::RemoveLibraryInstance(Tat
     for (int i = FDefaultInstances->Count() - 1; i >= 0; --i)
         if (FDefaultInstances->Items(i)->Instance() == library)
             FDefaultInstances->Delete(i);
-    // Code compiled against a script unit may refer to it: clear the others.
-    if (const auto servingScript = ScriptUnitHooks().ServingScript)
-        if (TatScript* own = servingScript(library))
-            for (int i = 0; i < FScripts->Count(); ++i)
-                if (FScripts->Items(i) != own)
-                    FScripts->Items(i)->Clear();
+    // Code compiled against a script unit may refer to it: clear the others
+    // (not while the script list itself is being destroyed).
+    if (auto* scriptLibrary = dynamic_cast<TatScriptBasedLibrary*>(library); scriptLibrary && FScripts)
+        for (int i = 0; i < FScripts->Count(); ++i)
+            if (FScripts->Items(i) != scriptLibrary->InternalScript() && !FScripts->Items(i)->Destroying())
+                FScripts->Items(i)->Clear();
     return owned;
 }
 
@@ -308,7 +316,6 @@ TatScripterLibrary* TatCustomScripter::LoadLibrary(const QString& libraryName, b
 {
     TatScripterLibrary* result = nullptr;
     bool found = false;
-    const TScriptUnitHooks& hooks = ScriptUnitHooks();
 
     // 1. Registered library classes (explicit-load ones too).
     if (TatLibraryListItem* item = LibraryList().FindByLibraryName(libraryName)) {
@@ -316,8 +323,7 @@ TatScripterLibrary* TatCustomScripter::LoadLibrary(const QString& libraryName, b
         found = true;
     }
 
-    // 2. Script units of this scripter (registered as libraries once the
-    // used-unit layer is installed).
+    // 2. Script units of this scripter (registered as libraries on first use).
     if (!found && !libraryName.isEmpty()) {
         for (int i = 0; i < FScripts->Count(); ++i) {
             TatScript* script = FScripts->Items(i);
@@ -327,35 +333,32 @@ TatScripterLibrary* TatCustomScripter::LoadLibrary(const QString& libraryName, b
                 continue;
             if (script->Compiling())
                 RaiseInternalError(QStringLiteral("Circular reference for unit %1.").arg(libraryName));
-            if (hooks.SelfRegisterAsLibrary) {
-                result = hooks.FindOwnLibrary ? hooks.FindOwnLibrary(script, this) : nullptr;
-                if (!result)
-                    result = hooks.SelfRegisterAsLibrary(script, libraryName);
-                found = true;
-            }
+            result = script->FindOwnLibrary(this);
+            if (!result)
+                result = script->SelfRegisterAsLibrary(libraryName);
+            found = true;
             break;
         }
     }
 
     // 3. Library files along the search path.
-    if (!found && FLibOptions.UseScriptFiles() && hooks.SelfRegisterAsLibrary) {
+    if (!found && FLibOptions.UseScriptFiles()) {
         const QString path = FindLibraryFile(libraryName);
         const bool compiledFile = extractFileExt(path) == FLibOptions.CompiledFileExt();
-        // Compiled library files are read only once a reader is installed.
-        if (!path.isEmpty() && (!compiledFile || hooks.LoadCodeFromFile)) {
+        if (!path.isEmpty()) {
             found = true;
             for (int i = 0; i < FScripts->Count() && !result; ++i) {
                 TatScript* script = FScripts->Items(i);
-                if (script->FileName().toLower() == path.toLower() && hooks.FindOwnLibrary)
-                    result = hooks.FindOwnLibrary(script, this);
+                if (script->FileName().toLower() == path.toLower())
+                    result = script->FindOwnLibrary(this);
             }
             if (!result) {
                 TatScript* script = FScripts->Add();
                 if (compiledFile)
-                    hooks.LoadCodeFromFile(script, path);
+                    script->LoadCodeFromFile(path);
                 else
                     script->SetSourceCode(ReadSourceLines(path));
-                result = hooks.SelfRegisterAsLibrary(script, libraryName);
+                result = script->SelfRegisterAsLibrary(libraryName);
                 script->SetFileName(path);
                 FLoadedScripts.push_back(script);
             }
@@ -499,6 +502,7 @@ void TatCustomScripter::SetPaused(bool value)
 
 void TatCustomScripter::Clear()
 {
+    FPCode.clear();
     for (int i = 0; i < FScripts->Count(); ++i)
         FScripts->Items(i)->Clear();
 }
@@ -679,6 +683,138 @@ void TatCustomScripter::BreakpointStopEvent()
 }
 
 // ---------------------------------------------------------------------------
+// Compiled code
+
+void TatCustomScripter::LoadCodeFromStream(QIODevice& stream)
+{
+    requireScript(FCurrentScript);
+    FCurrentScript->LoadCodeFromStream(stream);
+}
+
+void TatCustomScripter::SaveCodeToStream(QIODevice& stream)
+{
+    requireScript(FCurrentScript);
+    FCurrentScript->SaveCodeToStream(stream);
+}
+
+void TatCustomScripter::LoadCodeFromFile(const QString& fileName)
+{
+    requireScript(FCurrentScript);
+    FCurrentScript->LoadCodeFromFile(fileName);
+}
+
+void TatCustomScripter::SaveCodeToFile(const QString& fileName)
+{
+    requireScript(FCurrentScript);
+    FCurrentScript->SaveCodeToFile(fileName);
+}
+
+void TatCustomScripter::WritePCode(QIODevice& device)
+{
+    requireScript(FCurrentScript);
+    FCurrentScript->WriteCompiledCode(FPCode);
+    const int32_t size = int32_t(FPCode.size());
+    char bytes[4];
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((uint32_t(size) >> (8 * i)) & 0xFF);
+    if (device.write(bytes, 4) != 4 || device.write(FPCode) != FPCode.size())
+        RaiseInternalError(QStringLiteral("Unable to write stream (%1)").arg(device.errorString()));
+}
+
+void TatCustomScripter::ReadPCode(QIODevice& device)
+{
+    requireScript(FCurrentScript);
+    const QByteArray head = device.read(4);
+    if (head.size() != 4)
+        RaiseInternalError(QStringLiteral("Unable to read stream (stream ends inside the code size)"));
+    uint32_t size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= uint32_t(uchar(head[i])) << (8 * i);
+    if (int32_t(size) < 0)
+        RaiseInternalError(QStringLiteral("Unable to read stream (invalid code size)"));
+    const QByteArray code = device.read(qint64(size));
+    FCurrentScript->ReadCompiledCode(code, true);
+    FPCode = code;
+}
+
+// ---------------------------------------------------------------------------
+// Script classes and forms
+
+void TatCustomScripter::SetScriptFormClass(TClass cls)
+{
+    if (cls == FScriptFormClass)
+        return;
+    if (cls && !cls->inheritsFrom(TScriptFormBase::StaticClass()))
+        RaiseDefinitionError(QStringLiteral(
+            "Invalid value for property ScriptFormClass. Class %1 does not implement interface IScriptBasedForm")
+                                 .arg(cls->name()));
+    FScriptFormClass = cls;
+}
+
+void TatCustomScripter::SetScriptBaseObjectClass(TClass cls)
+{
+    if (cls && cls->inheritsFrom(TScriptBaseObject::StaticClass()))
+        FScriptBaseObjectClass = cls;
+}
+
+namespace {
+// A component property of a form class: the component of the property's
+// name owned by the object read from (nil when the object is no component).
+void ownedComponentGetter(void*, TatVirtualMachine& m)
+{
+    auto* owner = dynamic_cast<TComponent*>(m.CurrentObject());
+    TComponent* found = owner ? owner->FindComponent(m.CurrentPropertyName()) : nullptr;
+    m.ReturnOutputArg(found ? ObjectToVariant(found) : Variant(int32_t(0)));
+}
+} // namespace
+
+TatClass* TatCustomScripter::DefineFormClass(TComponent* form, const QString& formClassName)
+{
+    TatClass* cls = DefineClass(form->ClassType(), formClassName);
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+        TComponent* c = form->Components(i);
+        if (!c->Name().isEmpty())
+            cls->DefineProp(c->Name(), tkClass, TMachineProc{&ownedComponentGetter, this}, TMachineProc{nullptr, nullptr},
+                            c->ClassType(), false, 0);
+    }
+    return cls;
+}
+
+void TatCustomScripter::AddForm(TComponent* form, const QString& formClassName)
+{
+    if (!form || form->Name().isEmpty())
+        RaiseDefinitionError(QStringLiteral("Cannot add form without a name"));
+    AddComponent(form);
+    DefineFormClass(form, formClassName);
+}
+
+void TatCustomScripter::AddDataModule(TComponent* dataModule, const QString& dataModuleClassName)
+{
+    if (!dataModule || dataModule->Name().isEmpty())
+        RaiseDefinitionError(QStringLiteral("Cannot add data module without a name"));
+    AddComponent(dataModule);
+    DefineFormClass(dataModule, dataModuleClassName);
+}
+
+void TatCustomScripter::AddComponent(TComponent* component)
+{
+    FInternalInstance->atClass()->AddDelphiObjectProp(component->Name(), component);
+}
+
+void TatCustomScripter::AddComponents(TComponent* component)
+{
+    for (int i = 0; i < component->ComponentCount(); ++i)
+        AddComponent(component->Components(i));
+}
+
+QString TatCustomScripter::BuildEventHandlerName(TComponent* instance, const QString& propName) const
+{
+    const bool on = propName.size() >= 2 && (propName[0] == u'o' || propName[0] == u'O')
+                    && (propName[1] == u'n' || propName[1] == u'N');
+    return (instance ? instance->Name() : QString()) + (on ? propName.mid(2) : propName);
+}
+
+// ---------------------------------------------------------------------------
 // Scripters with a language
 
 namespace {
@@ -699,9 +835,12 @@ TatScriptClass TatBaseScripter::ScriptClassOf(TScriptLanguage language)
 
 TatBaseScripter::TatBaseScripter() : TatCustomScripter(ScriptClassOf(slPascal))
 {
+    InitScriptClass();
     SetShortBooleanEval(true);
     SetOptionExplicit(true);
 }
+
+void TatBaseScripter::InitScriptClass() { Scripts()->SetItemClass(nullptr); }
 
 TatScript* TatBaseScripter::AddScript(TScriptLanguage language)
 {

@@ -22,6 +22,7 @@
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -39,6 +40,8 @@ class TatScriptInfo;
 class IMachineUserInterface;
 class TatScriptBreakPoints;
 class TatScripterWatches;
+class TComponent;
+class QIODevice;
 struct TElementContext;
 namespace rtti { class TypeInfo; }
 
@@ -251,6 +254,50 @@ public:
     const TMachineEvent& OnPauseChanged() const;
     void SetOnPauseChanged(TMachineEvent handler);
 
+    // --- Compiled code ------------------------------------------------------------------
+    // The current script's compiled-code stream operations.
+    void LoadCodeFromStream(QIODevice& stream);
+    void SaveCodeToStream(QIODevice& stream);
+    void LoadCodeFromFile(const QString& fileName);
+    void SaveCodeToFile(const QString& fileName);
+    // Compiled code is kept with the scripter's stored properties ("PCode").
+    bool SaveCompiledCode() const { return FSaveCompiledCode; }
+    void SetSaveCompiledCode(bool v) { FSaveCompiledCode = v; }
+    const QByteArray& pcode() const { return FPCode; }
+    void SetPcode(const QByteArray& v) { FPCode = v; }
+    // The stored "PCode" property: written only when the current script is
+    // compiled and SaveCompiledCode is set (Int32 size, then the code);
+    // reading loads the current script's code from it.
+    bool StoresPCode() const { return SaveCompiledCode() && Compiled(); }
+    void WritePCode(QIODevice& device);
+    void ReadPCode(QIODevice& device);
+
+    // --- Script classes and forms ----------------------------------------------------
+    // Class of the forms of form scripts (nullptr: form scripts are refused).
+    TClass ScriptFormClass() const { return FScriptFormClass; }
+    // EatDefinitionError unless the class implements the script form interface.
+    void SetScriptFormClass(TClass cls);
+    TClass ScriptBaseObjectClass() const { return FScriptBaseObjectClass; }
+    void SetScriptBaseObjectClass(TClass cls);
+    // Events saved in form descriptions are bound to script routines.
+    bool LoadFormEvents() const { return FLoadFormEvents; }
+    void SetLoadFormEvents(bool v) { FLoadFormEvents = v; }
+    // The form's class under the name, with one read-only property per
+    // named component the form owns.
+    TatClass* DefineFormClass(TComponent* form, const QString& formClassName);
+    // Publishes a named form (or data module) and defines its class.
+    void AddForm(TComponent* form, const QString& formClassName);
+    void AddDataModule(TComponent* dataModule, const QString& dataModuleClassName);
+    // A global read-only property named after the component.
+    void AddComponent(TComponent* component);
+    // AddComponent for each component the component owns.
+    void AddComponents(TComponent* component);
+    // Button1 + OnClick gives Button1Click; a property name without "on"
+    // (any case) is appended whole.
+    QString BuildEventHandlerName(TComponent* instance, const QString& propName) const;
+    // Sets the class of the scripts the list creates.
+    virtual void InitScriptClass() {}
+
     // --- Compiling and running --------------------------------------------------------
     virtual void Clear();
     virtual void Compile();
@@ -402,6 +449,11 @@ private:
     bool FPreventStackInitialization = false;
     bool FAutoLoadClassUsingRTTI = false;
     int FMaxNestingDepth;
+    QByteArray FPCode;
+    bool FSaveCompiledCode = false;
+    TClass FScriptFormClass = nullptr;
+    TClass FScriptBaseObjectClass = nullptr;
+    bool FLoadFormEvents = false;
     // Last: freed first.
     std::unique_ptr<TatScripterWatches> FWatches;
 };
@@ -421,6 +473,8 @@ public:
     // A new script of the language's class; the current script stays.
     TatScript* AddScript(TScriptLanguage language);
     TatScriptClass ScriptClassForLanguage() const override { return ScriptClassOf(FDefaultLanguage); }
+    // Scripts of the list's own class are plain TatScript.
+    void InitScriptClass() override;
 
 private:
     TScriptLanguage FDefaultLanguage = slPascal;

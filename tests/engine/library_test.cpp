@@ -1,5 +1,6 @@
 // The library list, library instances of a scripter, loading by name and
 // the search for library files.
+#include "engine/code/script_library.h"
 #include "engine_fixture.h"
 #include "engine/host/library.h"
 #include "engine/host/objects.h"
@@ -85,7 +86,6 @@ namespace {
 // process-wide list for one test and takes them out again, so the other
 // tests' scripters do not see them.
 struct Libraries : ::testing::Test {
-    const TScriptUnitHooks savedHooks = ScriptUnitHooks();
     Libraries()
     {
         g_log.clear();
@@ -98,7 +98,6 @@ struct Libraries : ::testing::Test {
         LibraryList().Remove(LibraryClassOf<TLibAlpha>());
         LibraryList().Remove(LibraryClassOf<TLibBetaLoadedOnRequest>());
         LibraryList().Remove(LibraryClassOf<TLibGamma>());
-        SetScriptUnitHooks(savedHooks);
     }
 };
 
@@ -315,7 +314,6 @@ struct LibraryFiles : ::testing::Test {
     QTemporaryDir root;
     TatCustomScripter scripter;
     QString first, second;
-    const TScriptUnitHooks savedHooks = ScriptUnitHooks();
 
     LibraryFiles()
     {
@@ -329,7 +327,6 @@ struct LibraryFiles : ::testing::Test {
         o.SetSourceFileExt(QStringLiteral(".pas"));
         o.SetFormFileExt(QStringLiteral(".sfm"));
     }
-    ~LibraryFiles() override { SetScriptUnitHooks(savedHooks); }
     void touch(const QString& path, const QByteArray& text = QByteArray())
     {
         QFile f(path);
@@ -378,70 +375,45 @@ TEST_F(LibraryFiles, NamesNeverReachOutsideTheSearchFolders)
     EXPECT_EQ(scripter.FindFormFile(QStringLiteral(".")), QString());
 }
 
-// Script units and library files go through the used-unit layer's hooks;
-// these fakes record what the scripter asks of it.
-struct FakeUnits {
-    static inline QStringList calls;
-    static inline std::vector<std::pair<TatScript*, TatScripterLibrary*>> registered;
-
-    static TScriptUnitHooks hooks()
-    {
-        calls.clear();
-        registered.clear();
-        TScriptUnitHooks h;
-        h.FindOwnLibrary = [](TatScript* s, TatCustomScripter*) -> TatScripterLibrary* {
-            for (auto& [script, library] : registered)
-                if (script == s)
-                    return library;
-            return nullptr;
-        };
-        h.SelfRegisterAsLibrary = [](TatScript* s, const QString& name) -> TatScripterLibrary* {
-            calls << QStringLiteral("register %1: %2").arg(name, s->SourceCode().join(u'|'));
-            auto* library = new TLibNameProbe(s->Scripter());
-            s->Scripter()->AddLibraryInstance(library, name, true, true, QString());
-            registered.emplace_back(s, library);
-            return library;
-        };
-        return h;
-    }
-};
-
 TEST_F(LibraryFiles, LibraryFilesLoadOnlyWhenScriptFilesAreOn)
 {
-    SetScriptUnitHooks(FakeUnits::hooks());
-    touch(second + QStringLiteral("/Unit1.pas"), "\xEF\xBB\xBFunit Unit1;\r\nvar A;\rbegin\nend.\n");
+    TatScripter pascal;
+    pascal.SetLibOptions(scripter.LibOptions());
+    touch(second + QStringLiteral("/Unit1.pas"),
+          "\xEF\xBB\xBFvar A;\r\nfunction Twice(x); begin Result := x * 2; end;\rbegin\nend.\n");
     // Off (the default): no file is searched.
     EXPECT_FALSE(TatCustomScripter().LibOptions().UseScriptFiles());
-    EXPECT_EQ(scripter.LoadLibrary(QStringLiteral("Unit1"), true, true), nullptr);
-    EXPECT_TRUE(FakeUnits::calls.isEmpty());
+    EXPECT_EQ(pascal.LoadLibrary(QStringLiteral("Unit1"), true, true), nullptr);
 
-    scripter.LibOptions().SetUseScriptFiles(true);
-    const int scripts = scripter.Scripts()->Count();
-    TatScripterLibrary* library = scripter.LoadLibrary(QStringLiteral("Unit1"), true, false);
+    pascal.LibOptions().SetUseScriptFiles(true);
+    const int scripts = pascal.Scripts()->Count();
+    auto* library = dynamic_cast<TatScriptBasedLibrary*>(pascal.LoadLibrary(QStringLiteral("Unit1"), true, false));
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(FakeUnits::calls, QStringList{QStringLiteral("register Unit1: unit Unit1;|var A;|begin|end.")});
-    ASSERT_EQ(scripter.Scripts()->Count(), scripts + 1);
-    TatScript* loaded = scripter.Scripts()->Items(scripts);
+    ASSERT_EQ(pascal.Scripts()->Count(), scripts + 1);
+    TatScript* loaded = pascal.Scripts()->Items(scripts);
+    EXPECT_EQ(library->InternalScript(), loaded);
+    EXPECT_EQ(loaded->SourceCode(), (QStringList{QStringLiteral("var A;"),
+                                                 QStringLiteral("function Twice(x); begin Result := x * 2; end;"),
+                                                 QStringLiteral("begin"), QStringLiteral("end.")}));
     EXPECT_EQ(loaded->FileName(), second + QStringLiteral("/Unit1.pas"));
-    EXPECT_EQ(scripter.LoadedScripts(), std::vector<TatScript*>{loaded});
-    EXPECT_NE(scripter.CurrentScript(), loaded);
+    EXPECT_EQ(pascal.LoadedScripts(), std::vector<TatScript*>{loaded});
+    EXPECT_NE(pascal.CurrentScript(), loaded);
 
     // Loading it again finds the script by its file name.
-    EXPECT_EQ(scripter.LoadLibrary(QStringLiteral("Unit1"), true, false), library);
-    EXPECT_EQ(scripter.Scripts()->Count(), scripts + 1);
-    EXPECT_EQ(FakeUnits::calls.size(), 1);
+    EXPECT_EQ(pascal.LoadLibrary(QStringLiteral("Unit1"), true, false), library);
+    EXPECT_EQ(pascal.Scripts()->Count(), scripts + 1);
 }
 
 TEST_F(LibraryFiles, ScriptUnitsOfTheScripter)
 {
-    SetScriptUnitHooks(FakeUnits::hooks());
-    TatScript* unit = scripter.Scripts()->Add();
-    unit->SetSourceCode({QStringLiteral("unit U;")});
+    TatScripter pascal;
+    TatScript* unit = pascal.Scripts()->Add();
+    unit->SetSourceCode({QStringLiteral("function One; begin Result := 1; end;"), QStringLiteral("begin end.")});
     unit->SetUnitName(QStringLiteral("U"));
-    TatScripterLibrary* library = scripter.LoadLibrary(QStringLiteral("u"), true, false);
+    TatScripterLibrary* library = pascal.LoadLibrary(QStringLiteral("u"), true, false);
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(scripter.LoadLibrary(QStringLiteral("U"), true, false), library);
-    EXPECT_EQ(FakeUnits::calls, QStringList{QStringLiteral("register u: unit U;")});
+    EXPECT_EQ(pascal.LoadLibrary(QStringLiteral("U"), true, false), library);
+    EXPECT_EQ(unit->FindOwnLibrary(&pascal), library);
 }
 
 TEST(LibraryUnits, AUnitThatUsesItselfWhileItCompilesIsRefused)

@@ -158,7 +158,9 @@ TEST(PascalFrontEnd, Directives)
     EXPECT_TRUE(h.compileError(QStringLiteral("{$CLASS }\r\nbegin end.")).startsWith(classMsg));
     EXPECT_EQ(h.compileError(QStringLiteral("(*$FORM TForm1, f.dfm*)\r\n// {$CLASS X}\r\nbegin end.")), QString());
     EXPECT_TRUE(h.script()->DeclaredClassName().isEmpty());
-    EXPECT_EQ(h.compileError(QStringLiteral("{$formx TForm1, f}\r\nbegin end.")), QString());
+    // A form directive reads its form file from the search folders.
+    EXPECT_EQ(h.compileError(QStringLiteral("{$formx TForm1, f}\r\nbegin end.")),
+              QStringLiteral("Cannot find form file \"f\"."));
     EXPECT_EQ(h.script()->DeclaredClassName(), QStringLiteral("TForm1"));
     EXPECT_EQ(h.script()->DeclaredFormFileName(), QStringLiteral("f"));
     EXPECT_EQ(h.compileError(QStringLiteral("{$CLASS TMyThing}\r\nbegin end.")), QString());

@@ -46,8 +46,12 @@ void TatScript::CompileScript(bool silent)
     FScriptInfo->SetUnitName(FUnitName);
     // A full compile leaves the code with rows and columns, as writing the
     // compiled-code stream does.
-    if (!silent)
+    if (!silent) {
         ExpandDebugInfo(false);
+        // Objects and forms of class and form scripts load their code from
+        // this copy; so do saves of code that binding has changed since.
+        WriteCompiledCode(FCodeStream);
+    }
 }
 
 void TatScript::ReportCompileError(const QString& msg, int pos)
@@ -109,10 +113,26 @@ void TatScript::DeclareScriptClass(const QString& className)
 {
     FDeclaredClassName = className;
     FDeclaredFormFileName.clear();
+    FScriptInfo->SetScriptClassName(className);
+    FScriptInfo->SetBehavior(sbClass);
+    DefineScriptClass();
 }
 
 void TatScript::DeclareScriptForm(const QString& className, const QString& fileName)
 {
     FDeclaredClassName = className;
     FDeclaredFormFileName = fileName;
+    FScriptInfo->SetScriptClassName(className);
+    try {
+        FScriptInfo->SetFormResource(!FDesignFormResource.isEmpty() ? FDesignFormResource : LoadFormFile(fileName));
+        FScriptInfo->SetBehavior(sbForm);
+        DefineScriptForm();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception&) {
+        // A silent compile reports nothing; the form stays undefined.
+        if (!FSilentCompilation)
+            throw;
+        FScriptInfo->SetBehavior(sbNormal);
+    }
 }

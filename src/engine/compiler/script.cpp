@@ -10,6 +10,7 @@
 #include "engine/host/scriptinfo.h"
 #include "engine/compiler/usedunits.h"
 #include "engine/debug/script_breaks.h"
+#include "engine/code/script_objects.h"
 
 #include <algorithm>
 
@@ -65,6 +66,16 @@ TatScript::TatScript(TatScripts* collection)
 
 TatScript::~TatScript()
 {
+    FDestroying = true;
+    // The object or form this run script serves goes with it, unless it is
+    // the one being destroyed.
+    if (TObject* served = FServedObject) {
+        FServedObject = nullptr;
+        if (IScriptBasedObject* object = AsScriptBasedObject(served); object && !object->ScriptObjectDestroying()) {
+            object->ForgetRunScript();
+            delete served;
+        }
+    }
     if (VirtualMachine()) {
         try {
             Clear();
@@ -104,8 +115,16 @@ void TatScript::Clear()
         return;
     refuseWhileRunning(QStringLiteral("Cannot clear script while script is running."));
     FClearing = true;
-    if (!FIsDebugScript)
+    if (!FIsDebugScript) {
+        try {
+            releaseUnitsAndClasses();
+        } catch (...) {
+            FClearing = false;
+            throw;
+        }
         FScriptInfo->Clear();
+    }
+    FCodeStream.clear();
     FVirtualMachines.DeleteAllButFirst();
     machine->Clear();
     freeInstructions();
@@ -316,6 +335,18 @@ TatScript* TatScripts::Add()
         scriptClass = FItemClass;
     FItems.push_back(std::unique_ptr<TatScript>(scriptClass ? scriptClass(this) : new TatScript(this)));
     return FItems.back().get();
+}
+
+void TatScripts::Delete(TatScript* script)
+{
+    for (auto it = FItems.begin(); it != FItems.end(); ++it)
+        if (it->get() == script) {
+            std::unique_ptr<TatScript> owned = std::move(*it);
+            FItems.erase(it);
+            if (FScripter && FScripter->CurrentScript() == script)
+                FScripter->SetCurrentScript(FItems.empty() ? nullptr : FItems.front().get());
+            return;
+        }
 }
 
 int TatScripts::IndexOf(const TatScript* script) const

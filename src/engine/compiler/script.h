@@ -10,6 +10,7 @@
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -33,7 +34,9 @@ class TatSyntaxParser;
 class TatScripterLibrary;
 class TatUsedUnits;
 class TatScriptBreaks;
+class TatScriptBasedLibrary;
 struct TLateBoundCache;
+class QIODevice;
 
 // A script class: creates a script of a language in a collection.
 using TatScriptClass = TatScript* (*)(TatScripts* collection);
@@ -192,6 +195,56 @@ public:
     const QString& DeclaredClassName() const { return FDeclaredClassName; }
     const QString& DeclaredFormFileName() const { return FDeclaredFormFileName; }
 
+    // --- Compiled code (code/compiled_code.cpp) ----------------------------------
+    // The script's code as a compiled-code stream; a non-silent compile and
+    // every successful load leave a copy of it in CodeStream.
+    void WriteCompiledCode(QByteArray& stream);
+    // Replaces the script's code by the stream's, from offset on. Every
+    // record, index and jump target is checked before the code can run; a
+    // damaged stream raises EatInternalError and leaves the script not
+    // compiled. With setUpBehavior a class or form script defines its class.
+    void ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, qsizetype offset = 0);
+    const QByteArray& CodeStream() const { return FCodeStream; }
+    // Writes at the device's position; loads from its position to its end.
+    void SaveCodeToStream(QIODevice& stream);
+    void LoadCodeFromStream(QIODevice& stream);
+    // The file is replaced atomically.
+    void SaveCodeToFile(const QString& fileName);
+    void LoadCodeFromFile(const QString& fileName);
+
+    // --- Script units, classes and forms (code/) -------------------------------
+    // Registers the script with the scripter as the library name (one
+    // library per scripter: an earlier one is removed first).
+    TatScripterLibrary* SelfRegisterAsLibrary(TatCustomScripter* scripter, const QString& name);
+    TatScripterLibrary* SelfRegisterAsLibrary(const QString& name) { return SelfRegisterAsLibrary(FScripter, name); }
+    // Removes the first library of the scripter (of exactly that name when
+    // name is not empty).
+    void SelfUnregisterAsLibrary(TatCustomScripter* scripter, const QString& name);
+    void SelfUnregisterAsLibrary(const QString& name) { SelfUnregisterAsLibrary(FScripter, name); }
+    bool IsRegisteredAsLibrary(TatCustomScripter* scripter) const { return FindOwnLibrary(scripter) != nullptr; }
+    TatScripterLibrary* FindOwnLibrary(TatCustomScripter* scripter) const;
+    // The object or form a run script serves (nullptr for other scripts).
+    TObject* ServedObject() const { return FServedObject; }
+    void SetServedObject(TObject* v) { FServedObject = v; }
+    // The script whose code a run script runs.
+    TatScript* BaseScript() const { return FBaseScript; }
+    void SetBaseScript(TatScript* v) { FBaseScript = v; }
+    bool Destroying() const { return FDestroying; }
+    // The form of a form script while it is defined (its template form), or
+    // the form that a host designs it with.
+    TObject* DesignScriptForm() const { return FDesignScriptForm; }
+    void SetDesignScriptForm(TObject* v) { FDesignScriptForm = v; }
+    // A form description that replaces the {$FORM} file when not empty.
+    const QString& DesignFormResource() const { return FDesignFormResource; }
+    void SetDesignFormResource(const QString& v) { FDesignFormResource = v; }
+    // Defining and undoing the class or form of a class or form script.
+    void DefineScriptClass();
+    void DefineScriptForm();
+    void UndefineScriptClass();
+    void UndefineScriptForm();
+    // The text of a {$FORM} file found along the scripter's search path.
+    QString LoadFormFile(const QString& fileName);
+
     // --- Code generation ---------------------------------------------------------
     // Labels (names compared without regard to A-Z case).
     TLabelSpec* NewCodeLabel(const QString& name);
@@ -288,6 +341,18 @@ private:
     TatRoutineInfo* FDebugMainRoutine = nullptr;
     QString FDeclaredClassName;
     QString FDeclaredFormFileName;
+    QByteArray FCodeStream;
+    std::vector<TatScriptBasedLibrary*> FLibraries;   // owned by their scripters
+    TObject* FServedObject = nullptr;
+    TatScript* FBaseScript = nullptr;
+    TObject* FDesignScriptForm = nullptr;
+    std::unique_ptr<TObject> FTemplateForm;
+    QString FDesignFormResource;
+    bool FDestroying = false;
+    // Undoes the library registrations, the class or form and the served
+    // object's link (Clear and the destructor).
+    void releaseUnitsAndClasses();
+    friend class TatScriptBasedLibrary;
     std::deque<TStackElement> FCompileStacks[CompileStackCount];
     std::vector<std::unique_ptr<TLabelSpec>> FLabels;
     std::unordered_map<QString, TLabelSpec*, names::Hash, names::Equal> FLabelIndex;
@@ -309,6 +374,8 @@ public:
     int Count() const { return int(FItems.size()); }
     TatScript* Items(int i) const { return FItems.at(size_t(i)).get(); }
     int IndexOf(const TatScript* script) const;
+    // Frees the script (a no-op for a script of another list).
+    void Delete(TatScript* script);
     // The first script with the unit name (any case); nullptr when none.
     TatScript* FindByUnitName(const QString& unitName) const;
 

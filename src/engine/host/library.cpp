@@ -94,17 +94,3 @@ QStringList ReadSourceLines(const QString& path)
         text.remove(0, 1);
     return StringsFromText(text);
 }
-
-// ---------------------------------------------------------------------------
-// Script-unit hooks
-
-namespace {
-TScriptUnitHooks& hooks()
-{
-    static TScriptUnitHooks h;
-    return h;
-}
-} // namespace
-
-const TScriptUnitHooks& ScriptUnitHooks() { return hooks(); }
-void SetScriptUnitHooks(const TScriptUnitHooks& h) { hooks() = h; }

@@ -167,27 +167,3 @@ QString ApplicationFolder();
 // The lines of a UTF-8 script file (a byte-order mark is skipped; CR LF, LF
 // and CR end a line); EOSError "Cannot open file ..." when it cannot be read.
 QStringList ReadSourceLines(const QString& path);
-
-// ---------------------------------------------------------------------------
-// Scripts as library units
-
-// Scripts that serve as library units (named in a uses clause, or read from
-// a library file) are registered by the used-unit layer. That layer is not
-// built yet; it installs these hooks when it is. Until then LoadLibrary
-// registers no script unit and loads no library file (a unit that names
-// itself while it compiles is refused all the same), and
-// RemoveLibraryInstance treats every library as a host library.
-struct TScriptUnitHooks {
-    // The library through which the script is registered with the
-    // scripter; nullptr when none.
-    TatScripterLibrary* (*FindOwnLibrary)(TatScript* script, TatCustomScripter* scripter) = nullptr;
-    // Registers the script with its own scripter as the library unit name.
-    TatScripterLibrary* (*SelfRegisterAsLibrary)(TatScript* script, const QString& name) = nullptr;
-    // Loads compiled code from a file into the script (nullptr: compiled
-    // library files are not read).
-    void (*LoadCodeFromFile)(TatScript* script, const QString& fileName) = nullptr;
-    // The script a script-based library serves; nullptr for host libraries.
-    TatScript* (*ServingScript)(const TatScripterLibrary* library) = nullptr;
-};
-const TScriptUnitHooks& ScriptUnitHooks();
-void SetScriptUnitHooks(const TScriptUnitHooks& hooks);

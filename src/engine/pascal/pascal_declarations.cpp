@@ -3,6 +3,7 @@
 // forward and external declarations.
 #include "engine/errors.h"
 #include "engine/host/library.h"
+#include "engine/code/script_library.h"
 #include "engine/compiler/parser.h"
 #include "engine/pascal/pascal_rules.h"
 #include "engine/pascal/pascal_script.h"
@@ -231,8 +232,9 @@ void TduViveroScript::usesAfter(TNoTerminalNode* node, bool isDefault)
     for (int i = 0; i < node->Nodes().Count(); ++i) {
         TNoTerminalNode* child = node->Items(i);
         const QString name = popIdentifier();
+        TatScripterLibrary* library = nullptr;
         try {
-            LoadLibrary(name, isDefault);
+            library = LoadLibrary(name, isDefault);
         } catch (const EAbort&) {
             throw;
         } catch (const Exception& e) {
@@ -241,9 +243,7 @@ void TduViveroScript::usesAfter(TNoTerminalNode* node, bool isDefault)
         TatUsedUnit* unit = UsedUnits()->Add();
         unit->SetUnitName(name);
         unit->SetIsDefault(isDefault);
-        // Script-based libraries (units written as scripts) come with used
-        // units of scripts.
-        unit->SetIsScript(false);
+        unit->SetIsScript(library && library->InheritsFrom(TatScriptBasedLibrary::StaticClass()));
         unit->SetDeclSourcePos(child->InputInitialPos());
     }
 }

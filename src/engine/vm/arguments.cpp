@@ -6,6 +6,8 @@
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
+#include "engine/host/scriptinfo.h"
+#include "engine/code/script_objects.h"
 
 using H = TatMachineHandlers;
 
@@ -154,8 +156,11 @@ QString TatVirtualMachine::CurrentPropertyName() const
     return QString();
 }
 
-QString TatVirtualMachine::GetScriptClassName(TObject*)
+QString TatVirtualMachine::GetScriptClassName(TObject* object)
 {
-    // Script-defined classes and forms report their script class name here.
+    // Objects of script-defined classes and forms: their script's class.
+    if (IScriptBasedObject* scripted = AsScriptBasedObject(object))
+        if (TatScript* run = scripted->RunScript())
+            return run->ScriptInfo()->ScriptClassName();
     return QString();
 }

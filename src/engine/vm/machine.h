@@ -215,6 +215,8 @@ public:
     // Script class name of a script-based object; empty for host objects
     // (script-defined classes and forms hook in here).
     virtual QString GetScriptClassName(TObject* object);
+    // The run script of a script form being created (code/script_objects.cpp).
+    TatScript* CreateFormInstanceScript(TObject* form);
 
     // --- User-interface services ----------------------------------------------
     // Forward to the scripter's user interface when one is installed; without

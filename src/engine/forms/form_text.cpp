@@ -1,0 +1,247 @@
+#include "engine/forms/form_text.h"
+#include "engine/compiler/parser.h"
+
+namespace {
+
+struct Token {
+    enum Kind { End, Name, Integer, Float, String, Symbol };
+    Kind kind = End;
+    QString text;
+    int line = 1;
+};
+
+class Lexer {
+public:
+    explicit Lexer(const QString& text) : FText(text) { advance(); }
+    const Token& peek() const { return FToken; }
+    Token take()
+    {
+        Token t = FToken;
+        advance();
+        return t;
+    }
+    [[noreturn]] void fail(const QString& what) const
+    {
+        throw EParserError(QStringLiteral("Form description line %1: %2").arg(FToken.line).arg(what));
+    }
+
+private:
+    void advance()
+    {
+        skipBlanks();
+        FToken = Token{};
+        FToken.line = FLine;
+        if (FPos >= FText.size())
+            return;
+        const QChar c = FText[FPos];
+        if (c.isLetter() || c == u'_') {
+            const qsizetype start = FPos;
+            while (FPos < FText.size() && (FText[FPos].isLetterOrNumber() || FText[FPos] == u'_' || FText[FPos] == u'.'))
+                ++FPos;
+            FToken.kind = Token::Name;
+            FToken.text = FText.mid(start, FPos - start);
+        } else if (c.isDigit() || ((c == u'-' || c == u'+') && FPos + 1 < FText.size() && FText[FPos + 1].isDigit())) {
+            const qsizetype start = FPos++;
+            bool real = false;
+            while (FPos < FText.size()) {
+                const QChar d = FText[FPos];
+                if (d == u'.' || d == u'e' || d == u'E') {
+                    real = true;
+                    if ((d == u'e' || d == u'E') && FPos + 1 < FText.size()
+                        && (FText[FPos + 1] == u'-' || FText[FPos + 1] == u'+'))
+                        ++FPos;
+                } else if (!d.isDigit()) {
+                    break;
+                }
+                ++FPos;
+            }
+            FToken.kind = real ? Token::Float : Token::Integer;
+            FToken.text = FText.mid(start, FPos - start);
+        } else if (c == u'\'' || c == u'#') {
+            FToken.kind = Token::String;
+            FToken.text = readString();
+        } else {
+            FToken.kind = Token::Symbol;
+            FToken.text = c;
+            ++FPos;
+        }
+    }
+    void skipBlanks()
+    {
+        while (FPos < FText.size() && FText[FPos].isSpace()) {
+            if (FText[FPos] == u'\n')
+                ++FLine;
+            ++FPos;
+        }
+    }
+    // 'quoted' parts (a doubled quote stands for one) and #code parts.
+    QString readString()
+    {
+        QString out;
+        while (FPos < FText.size()) {
+            if (FText[FPos] == u'\'') {
+                ++FPos;
+                for (;;) {
+                    if (FPos >= FText.size() || FText[FPos] == u'\n')
+                        fail(QStringLiteral("unterminated string"));
+                    if (FText[FPos] == u'\'') {
+                        if (FPos + 1 < FText.size() && FText[FPos + 1] == u'\'') {
+                            out += u'\'';
+                            FPos += 2;
+                            continue;
+                        }
+                        ++FPos;
+                        break;
+                    }
+                    out += FText[FPos++];
+                }
+            } else if (FText[FPos] == u'#') {
+                const qsizetype start = ++FPos;
+                while (FPos < FText.size() && FText[FPos].isDigit())
+                    ++FPos;
+                bool ok = false;
+                const uint code = FText.mid(start, FPos - start).toUInt(&ok);
+                if (!ok || code > 0xFFFF)
+                    fail(QStringLiteral("invalid character code"));
+                out += QChar(char16_t(code));
+            } else {
+                break;
+            }
+        }
+        return out;
+    }
+
+    const QString& FText;
+    qsizetype FPos = 0;
+    int FLine = 1;
+    Token FToken;
+};
+
+bool isSymbol(const Token& t, char16_t c) { return t.kind == Token::Symbol && t.text.size() == 1 && t.text[0] == c; }
+
+bool isWord(const Token& t, const char* word)
+{
+    return t.kind == Token::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+TFormValue parseValue(Lexer& lex)
+{
+    TFormValue v;
+    const Token t = lex.take();
+    switch (t.kind) {
+    case Token::Integer:
+        v.kind = TFormValue::Integer;
+        v.integer = t.text.toLongLong();
+        return v;
+    case Token::Float:
+        v.kind = TFormValue::Float;
+        v.number = t.text.toDouble();
+        return v;
+    case Token::String:
+        v.kind = TFormValue::String;
+        v.text = t.text;
+        while (isSymbol(lex.peek(), u'+')) {
+            lex.take();
+            if (lex.peek().kind != Token::String)
+                lex.fail(QStringLiteral("string expected"));
+            v.text += lex.take().text;
+        }
+        return v;
+    case Token::Name:
+        v.kind = TFormValue::Identifier;
+        v.text = t.text;
+        return v;
+    case Token::Symbol:
+        if (isSymbol(t, u'[')) {
+            v.kind = TFormValue::Set;
+            while (!isSymbol(lex.peek(), u']')) {
+                if (lex.peek().kind != Token::Name)
+                    lex.fail(QStringLiteral("set element expected"));
+                v.items << lex.take().text;
+                if (isSymbol(lex.peek(), u','))
+                    lex.take();
+                else if (!isSymbol(lex.peek(), u']'))
+                    lex.fail(QStringLiteral("',' or ']' expected"));
+            }
+            lex.take();
+            return v;
+        }
+        if (isSymbol(t, u'(')) {
+            v.kind = TFormValue::List;
+            while (!isSymbol(lex.peek(), u')')) {
+                if (lex.peek().kind == Token::End)
+                    lex.fail(QStringLiteral("')' expected"));
+                const TFormValue item = parseValue(lex);
+                if (item.kind == TFormValue::Set || item.kind == TFormValue::List)
+                    lex.fail(QStringLiteral("value expected"));
+                v.items << (item.kind == TFormValue::Integer ? QString::number(item.integer)
+                            : item.kind == TFormValue::Float ? QString::number(item.number)
+                                                             : item.text);
+            }
+            lex.take();
+            return v;
+        }
+        break;
+    case Token::End:
+        break;
+    }
+    lex.fail(QStringLiteral("property value expected"));
+}
+
+std::unique_ptr<TFormObject> parseObject(Lexer& lex, int depth)
+{
+    // Nesting is bounded so a description cannot exhaust the stack.
+    if (depth > 64)
+        lex.fail(QStringLiteral("objects nested too deeply"));
+    const Token head = lex.take();
+    if (!isWord(head, "object") && !isWord(head, "inherited") && !isWord(head, "inline"))
+        lex.fail(QStringLiteral("'object' expected"));
+    auto object = std::make_unique<TFormObject>();
+    object->line = head.line;
+    if (lex.peek().kind != Token::Name)
+        lex.fail(QStringLiteral("identifier expected"));
+    QString first = lex.take().text;
+    if (isSymbol(lex.peek(), u':')) {
+        lex.take();
+        if (lex.peek().kind != Token::Name)
+            lex.fail(QStringLiteral("class name expected"));
+        object->name = first;
+        object->className = lex.take().text;
+    } else {
+        object->className = first;
+    }
+    for (;;) {
+        const Token& t = lex.peek();
+        if (t.kind == Token::End)
+            lex.fail(QStringLiteral("'end' expected"));
+        if (isWord(t, "end")) {
+            lex.take();
+            return object;
+        }
+        if (isWord(t, "object") || isWord(t, "inherited") || isWord(t, "inline")) {
+            object->children.push_back(parseObject(lex, depth + 1));
+            continue;
+        }
+        if (t.kind != Token::Name)
+            lex.fail(QStringLiteral("property name expected"));
+        TFormProperty p;
+        p.line = t.line;
+        p.name = lex.take().text;
+        if (!isSymbol(lex.peek(), u'='))
+            lex.fail(QStringLiteral("'=' expected"));
+        lex.take();
+        p.value = parseValue(lex);
+        object->properties.push_back(std::move(p));
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TFormObject> ParseFormText(const QString& text)
+{
+    Lexer lex(text);
+    auto root = parseObject(lex, 0);
+    if (lex.peek().kind != Token::End)
+        lex.fail(QStringLiteral("end of description expected"));
+    return root;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Reader of the text form format: nested "object Name: TClass ... end"
+// blocks with "Property = value" lines. Values are numbers, strings
+// ('quoted', #13 codes, joined with +), identifiers, sets [a, b] and lists
+// of values in parentheses.
+#include "platform/rtl/exceptions.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// A form description naming a class or property the form layer cannot
+// read (text that is not of the format raises EParserError).
+VORN_DECLARE_EXCEPTION(EReadError, Exception)
+
+struct TFormValue {
+    enum Kind { Integer, Float, String, Identifier, Set, List };
+    Kind kind = Identifier;
+    qint64 integer = 0;
+    double number = 0;
+    QString text;            // String and Identifier
+    QStringList items;       // Set: element names; List: the items as text
+};
+
+struct TFormProperty {
+    QString name;            // may be dotted ("Items.Strings")
+    TFormValue value;
+    int line = 0;
+};
+
+struct TFormObject {
+    QString name;
+    QString className;
+    int line = 0;
+    std::vector<TFormProperty> properties;
+    std::vector<std::unique_ptr<TFormObject>> children;
+};
+
+// Parses a whole description; EParserError "Form description line %d: ..."
+// when the text is not of the format.
+std::unique_ptr<TFormObject> ParseFormText(const QString& text);

@@ -1,0 +1,110 @@
+#pragma once
+// Script forms on Qt Widgets: the form class of form scripts, the common
+// controls a form description can hold (panel, label, edit, memo, button,
+// check box, combo box, list box) as components scripts can reach, the
+// reader that builds a form from its text description and binds its saved
+// events to script routines, and the factory the engine creates forms with.
+//
+// Call InitScriptForms once at start (before scripters are created): it
+// makes TScriptForm the process-wide script form class.
+#include "engine/code/script_objects.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TatScript;
+class TatCustomScripter;
+
+// A control of a script form: a component that owns nothing but names its
+// widget (the widget belongs to the form's window).
+class TScriptControl : public TComponent {
+    VORN_CLASS(TScriptControl)
+public:
+    TScriptControl(TComponent* owner, QWidget* widget);
+    ~TScriptControl() override;
+    QWidget* Widget() const { return FWidget; }
+
+private:
+    QPointer<QWidget> FWidget;
+};
+
+#define VORN_SCRIPT_CONTROL(Name)                                          \
+    class Name : public TScriptControl {                                   \
+        VORN_CLASS(Name)                                                   \
+    public:                                                                \
+        using TScriptControl::TScriptControl;                              \
+    };
+VORN_SCRIPT_CONTROL(TPanel)
+VORN_SCRIPT_CONTROL(TLabel)
+VORN_SCRIPT_CONTROL(TEdit)
+VORN_SCRIPT_CONTROL(TMemo)
+VORN_SCRIPT_CONTROL(TButton)
+VORN_SCRIPT_CONTROL(TCheckBox)
+VORN_SCRIPT_CONTROL(TComboBox)
+VORN_SCRIPT_CONTROL(TListBox)
+#undef VORN_SCRIPT_CONTROL
+
+class TScriptForm : public TScriptFormBase {
+    VORN_CLASS(TScriptForm)
+public:
+    // A new form (CreateNew): hidden, with the saved property Visible=False.
+    explicit TScriptForm(TComponent* owner = nullptr);
+    ~TScriptForm() override;
+
+    // A form of the machine's current class with its own run script and its
+    // description read, events bound when the scripter loads form events.
+    static TScriptForm* CreateForScript(TComponent* owner, TatVirtualMachine& machine);
+
+    QWidget* Window() const { return FWindow.get(); }
+    // The definition form of a form script (not created by a script).
+    bool TemplateForm() const { return FTemplateForm; }
+    void SetTemplateForm(bool v) { FTemplateForm = v; }
+    TatScript* DesignScript() const { return FDesignScript; }
+    void SetDesignScript(TatScript* v) { FDesignScript = v; }
+
+    QStringList& SaveProps() override { return FSaveProps; }
+    QStringList& SaveEvents() override { return FSaveEvents; }
+    TatScript* RunScript() const override { return FRunScript; }
+    void SetRunScript(TatScript* script) override { FRunScript = script; }
+    bool ScriptObjectDestroying() const override { return ComponentDestroying(); }
+    void ForgetRunScript() override { FRunScript = nullptr; }
+
+    void Show();
+    void Hide();
+
+    // Reads a text form description into the form: its properties, its
+    // controls and, with loadEvents, its events as saved events, which are
+    // bound to the run script's routines; then the saved properties. A
+    // class or property the layer cannot read raises EReadError naming it.
+    void LoadFormResource(const QString& text, bool loadEvents);
+
+    // What the form's event handlers share with it: whether the form still
+    // lives, and how many of its handlers run (the window is then deleted
+    // later, not under a running signal).
+    struct HandlerState {
+        bool alive = true;
+        int running = 0;
+    };
+
+private:
+    std::shared_ptr<HandlerState> FHandlers = std::make_shared<HandlerState>();
+    std::function<void()> FOnCreate;
+    std::unique_ptr<QWidget> FWindow;
+    TatScript* FRunScript = nullptr;   // owned through the scripter's script list
+    TatScript* FDesignScript = nullptr;
+    QStringList FSaveProps;
+    QStringList FSaveEvents;
+    bool FTemplateForm = false;
+};
+
+// Installs TScriptForm and its factory as the process-wide script form
+// class (scripters created afterwards take them).
+void InitScriptForms();
+
+// The script vocabulary of the form classes (their properties and the
+// form's Show, Hide and Close) on a scripter; done once per scripter.
+void RegisterScriptFormClasses(TatCustomScripter* scripter);

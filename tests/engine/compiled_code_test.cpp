@@ -1,0 +1,264 @@
+// Compiled-code streams: a round trip runs without compiling again, the
+// header's bytes, the reader's errors, and damaged streams (every
+// truncation, thousands of bit flips) that must fail cleanly.
+#include "pascal_fixture.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <random>
+
+namespace {
+
+const QString kProgram = QStringLiteral(
+    "var Total, Names;\n"
+    "function Square(x); begin Result := x * x; end;\n"
+    "procedure AddUp(var acc; n); var i; begin for i := 1 to n do acc := acc + Square(i); end;\n"
+    "begin\n"
+    "  Total := 0;\n"
+    "  AddUp(Total, 4);\n"
+    "  WriteLn(Total);\n"
+    "  Names := 'a' + 'b';\n"
+    "  try\n"
+    "    Total := Total div 0;\n"
+    "  except\n"
+    "    WriteLn('caught');\n"
+    "  end;\n"
+    "  if Total > 10 then WriteLn(Names + 'c') else WriteLn('no');\n"
+    "  WriteLn(1.5 * 2);\n"
+    "end\n");
+
+QByteArray compiledBytes(PascalHost& host, const QString& text)
+{
+    host.compile(text);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    host.scripter.SaveCodeToStream(buffer);
+    return buffer.data();
+}
+
+void loadBytes(TatCustomScripter& scripter, const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    scripter.LoadCodeFromStream(buffer);
+}
+
+QString loadError(TatCustomScripter& scripter, const QByteArray& bytes)
+{
+    return errorText([&] { loadBytes(scripter, bytes); });
+}
+
+uint32_t le32(const QByteArray& b, int at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= uint32_t(uchar(b[at + i])) << (8 * i);
+    return v;
+}
+
+} // namespace
+
+TEST(CompiledCode, StreamLoadedIntoAFreshScripterRunsWithoutCompiling)
+{
+    PascalHost first;
+    const QString expected = first.run(kProgram);
+    ASSERT_EQ(expected, QStringLiteral("30\ncaught\nabc\n3\n"));
+    const QByteArray bytes = compiledBytes(first, kProgram);
+
+    PascalHost second;
+    loadBytes(second.scripter, bytes);
+    EXPECT_TRUE(second.scripter.Compiled());
+    EXPECT_TRUE(second.scripter.SourceCode().isEmpty());   // nothing to compile from
+    EXPECT_EQ(listing(second.script()), listing(first.script()));
+    second.scripter.Execute();
+    EXPECT_EQ(second.output, expected);
+    // Routines are found by name, with their arguments.
+    EXPECT_EQ(second.scripter.ExecuteSubroutine(QStringLiteral("Square"), Variant(int32_t(7))).toInt32(), 49);
+    // The positions stay those of the source.
+    int row = 0, col = 0;
+    second.script()->GetInstructionRowCol(second.script()->LastInstruction(), row, col);
+    int row1 = 0, col1 = 0;
+    first.script()->GetInstructionRowCol(first.script()->LastInstruction(), row1, col1);
+    EXPECT_EQ(row, row1);
+    EXPECT_EQ(col, col1);
+}
+
+// Host members are bound by name after a load: a scripter with other
+// members before WriteLn runs the code as well.
+struct ReorderedHost {
+    TatScripter scripter;
+    QString output;
+    ReorderedHost()
+    {
+        for (const char* name : {"First", "Second", "Third"})
+            scripter.DefineMethod(QString::fromLatin1(name), 0, tkNone, nullptr,
+                                  MachineMethod<&ReorderedHost::writeLn>(this));
+        scripter.DefineMethod(QStringLiteral("WriteLn"), 1, tkNone, nullptr, MachineMethod<&ReorderedHost::writeLn>(this));
+    }
+    void writeLn(TatVirtualMachine& m) { output += VariantToString(m.GetInputArg(0)) + u'\n'; }
+};
+
+TEST(CompiledCode, HostMembersAreBoundByNameAfterALoad)
+{
+    PascalHost first;
+    const QByteArray bytes = compiledBytes(first, kProgram);
+    ReorderedHost second;
+    loadBytes(second.scripter, bytes);
+    second.scripter.Execute();
+    EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
+}
+
+TEST(CompiledCode, SavedAfterARunAndThroughFilesGivesTheSameCode)
+{
+    PascalHost first;
+    const QByteArray beforeRun = compiledBytes(first, kProgram);
+    first.scripter.Execute();   // binding rewrites member references in place
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    first.scripter.SaveCodeToStream(buffer);
+    EXPECT_EQ(buffer.data(), beforeRun);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("program.bin"));
+    first.scripter.SaveCodeToFile(path);
+    PascalHost second;
+    second.scripter.LoadCodeFromFile(path);
+    second.scripter.Execute();
+    EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
+}
+
+TEST(CompiledCode, HeaderBytes)
+{
+    PascalHost host;
+    const QByteArray bytes = compiledBytes(host, QStringLiteral("WriteLn(1);"));
+    ASSERT_GE(bytes.size(), 92);
+    const QByteArray signature = QByteArray::fromHex(
+        "6400750056006900760065007200" "6f002000450078006500630075007400610062006c0065002000460069006c0065001a00");
+    EXPECT_EQ(bytes.left(50), signature);
+    EXPECT_EQ(uchar(bytes[50]), 4);
+    EXPECT_EQ(le32(bytes, 52), 0u);   // implicit classes
+    EXPECT_EQ(le32(bytes, 56), 0u);   // used units
+    EXPECT_EQ(le32(bytes, 60), 139u); // script information block
+    EXPECT_EQ(bytes.mid(64, 28), QByteArray(28, '\0'));
+    // The first record follows the block: its fixed part, then its strings.
+    const int record = 92 + 139;
+    EXPECT_EQ(uchar(bytes[record + 8]), uchar(host.script()->FirstInstruction()->OpCode));
+}
+
+TEST(CompiledCode, ReaderErrors)
+{
+    PascalHost host;
+    const QByteArray good = compiledBytes(host, kProgram);
+    QByteArray version = good;
+    version[50] = 3;
+    QByteArray signature = good;
+    signature[2] = 'U';
+    QByteArray badOpcode = good;
+    badOpcode[92 + int(le32(good, 60)) + 8] = char(83);
+    const struct {
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {version, QStringLiteral("INTERNAL ERROR\r\n3 not is a valid executable file version, expected 4")},
+        {signature, QStringLiteral("INTERNAL ERROR\r\nInvalid executable file signature")},
+        {QByteArray(), QStringLiteral("INTERNAL ERROR\r\nInvalid executable file signature")},
+        {badOpcode, QStringLiteral("INTERNAL ERROR\r\nUnable to read stream (instruction record 0: invalid opcode 83)")},
+    };
+    for (const auto& c : cases) {
+        PascalHost target;
+        EXPECT_EQ(loadError(target.scripter, c.bytes), c.message);
+        EXPECT_FALSE(target.scripter.Compiled());
+    }
+    // A single trailing byte is not a record.
+    PascalHost target;
+    loadBytes(target.scripter, good + QByteArray(1, 'x'));
+    EXPECT_EQ(listing(target.script()), listing(host.script()));
+}
+
+TEST(CompiledCode, JumpAndSlotOperandsAreCheckedBeforeAnythingRuns)
+{
+    PascalHost host;
+    const QByteArray good = compiledBytes(host, kProgram);
+    // Patch the vInteger of the first record of an opcode.
+    auto patched = [&](TInstruction opcode, int32_t value) {
+        QByteArray bytes = good;
+        int at = 92 + int(le32(good, 60));
+        while (at + 40 <= bytes.size()) {
+            const int n1 = int(le32(bytes, at)), n2 = int(le32(bytes, at + 4));
+            if (uchar(bytes[at + 8]) == opcode) {
+                for (int i = 0; i < 4; ++i)
+                    bytes[at + 16 + i] = char((uint32_t(value) >> (8 * i)) & 0xFF);
+                return bytes;
+            }
+            at += 40 + 2 * (n1 + n2);
+        }
+        ADD_FAILURE() << "no record " << InstructionName(opcode);
+        return bytes;
+    };
+    const struct {
+        TInstruction opcode;
+        int32_t value;
+        const char* text;
+    } cases[] = {
+        {inJump, 100000, "jump target 100000 outside the code"},
+        {inCall, 0, "call target 0 is no routine entry"},
+        {inPushVar, -3000, "stack slot -3000 out of range"},
+        {inGlobalPrepare, -1, "stack slot -1 out of range"},
+        {inStoreGlobalVar, 3000, "stack slot 3000 out of range"},
+    };
+    for (const auto& c : cases) {
+        PascalHost target;
+        const QString text = loadError(target.scripter, patched(c.opcode, c.value));
+        EXPECT_TRUE(text.contains(QLatin1String(c.text))) << text.toStdString();
+        EXPECT_FALSE(target.scripter.Compiled());
+    }
+}
+
+TEST(CompiledCode, DamagedStreamsFailCleanly)
+{
+    PascalHost host;
+    const QByteArray good = compiledBytes(host, kProgram);
+    PascalHost target;
+    int loaded = 0;
+    // Code that loads also runs, for a bounded number of records.
+    int steps = 0;
+    target.scripter.SetCallExecHookEvent(true);
+    target.scripter.SetOnExecHook([&](TatVirtualMachine* m) {
+        if (++steps > 2000)
+            m->Halt();
+    });
+    auto tryLoad = [&](const QByteArray& bytes) {
+        try {
+            loadBytes(target.scripter, bytes);
+            target.scripter.SolveAbsoluteAddressing();
+            ++loaded;
+            steps = 0;
+            target.scripter.Execute();
+        } catch (const Exception&) {
+        }
+    };
+    // The bound holds for loaded code (a loop that never ends by itself).
+    PascalHost looping;
+    tryLoad(compiledBytes(looping, QStringLiteral("while True do WriteLn(1);")));
+    EXPECT_GT(steps, 2000);
+    for (int n = 0; n < good.size(); ++n)
+        tryLoad(good.left(n));
+    std::mt19937 random(20261212);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray bytes = good;
+        const int flips = 1 + int(random() % 3);
+        for (int f = 0; f < flips; ++f) {
+            const int at = int(random() % uint32_t(bytes.size()));
+            bytes[at] = char(uchar(bytes[at]) ^ uchar(1u << (random() % 8)));
+        }
+        tryLoad(bytes);
+    }
+    EXPECT_GT(loaded, 0);
+    // The scripter is still usable.
+    loadBytes(target.scripter, good);
+    target.output.clear();
+    target.scripter.Execute();
+    EXPECT_EQ(target.output, QStringLiteral("30\ncaught\nabc\n3\n"));
+}
+

@@ -1,0 +1,257 @@
+// Form scripts on widgets: a form description read into controls, its saved
+// events bound to the script's routines and driven like a user would, and
+// the reader's errors.
+#include "engine/forms/form_text.h"
+#include "engine/forms/script_form.h"
+#include "engine/compiler/parser.h"
+#include "engine/compiler/script.h"
+#include "engine/errors.h"
+#include "engine/host/scriptinfo.h"
+#include "engine/scripter.h"
+#include "engine/values.h"
+#include "engine/vm/machine.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Application : ::testing::Environment {
+    int argc = 1;
+    char name[16] = "test";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+    void SetUp() override
+    {
+        app = std::make_unique<QApplication>(argc, argv);
+        InitScriptForms();
+    }
+    void TearDown() override { app.reset(); }
+};
+const auto* const application = ::testing::AddGlobalTestEnvironment(new Application);
+
+QString errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+const char* const kClicker = R"(object ClickForm: TClickForm
+  Caption = 'Clicker'
+  ClientWidth = 240
+  ClientHeight = 120
+  OnShow = FormShow
+  object Label1: TLabel
+    Left = 8
+    Top = 8
+    Caption = 'Wait' + 'ing'
+  end
+  object Panel1: TPanel
+    Left = 8
+    Top = 40
+    Width = 200
+    Height = 60
+    object Button1: TButton
+      Left = 4
+      Top = 4
+      Width = 75
+      Height = 25
+      Caption = 'Click'
+      TabOrder = 0
+      OnClick = Button1Click
+    end
+  end
+end
+)";
+
+const char* const kClickScript = R"({$FORM TClickForm, clicker.sfm}
+procedure Button1Click(Sender);
+begin
+  Label1.Caption := 'Clicked ' + Sender.Caption;
+end;
+procedure FormShow(Sender);
+begin
+  Label1.Caption := 'Shown';
+end;
+begin
+end
+)";
+
+struct FormScripts : ::testing::Test {
+    QTemporaryDir dir;
+    TatScripter scripter;
+
+    FormScripts()
+    {
+        QFile file(dir.filePath(QStringLiteral("clicker.sfm")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kClicker);
+        file.close();
+        scripter.LibOptions().SetSearchPath({dir.path()});
+        scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
+        TatScript* unit = scripter.Scripts()->Add();
+        unit->SetUnitName(QStringLiteral("ClickUnit"));
+        unit->SetSourceCode(StringsFromText(QString::fromLatin1(kClickScript)));
+    }
+    // A form of the script's class, created and shown by a script.
+    TScriptForm* createForm()
+    {
+        scripter.SetSourceCode(StringsFromText(QStringLiteral(
+            "uses ClickUnit;\nvar f;\nbegin\n  f := TClickForm.Create(nil);\n  f.Show;\n  Result := f;\nend\n")));
+        auto* form = dynamic_cast<TScriptForm*>(VariantToObject(scripter.Execute()));
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+};
+
+} // namespace
+
+TEST_F(FormScripts, ButtonClickHandlerSetsTheLabelCaption)
+{
+    scripter.SetLoadFormEvents(true);
+    TScriptForm* form = createForm();
+    ASSERT_NE(form, nullptr);
+    QWidget* window = form->Window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Clicker"));
+    EXPECT_EQ(window->size(), QSize(240, 120));
+    auto* label = window->findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("Button1"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parentWidget()->objectName(), QStringLiteral("Panel1"));
+    EXPECT_EQ(button->geometry(), QRect(4, 4, 75, 25));
+    EXPECT_EQ(label->text(), QStringLiteral("Shown"));
+    EXPECT_EQ(form->SaveEvents(),
+              (QStringList{QStringLiteral("Self.OnShow=FormShow"), QStringLiteral("Button1.OnClick=Button1Click")}));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(label->text(), QStringLiteral("Clicked Click"));
+
+    // A second form has its own controls and run script.
+    TScriptForm* other = createForm();
+    ASSERT_NE(other, form);
+    EXPECT_NE(other->RunScript(), form->RunScript());
+    other->Window()->findChild<QPushButton*>(QStringLiteral("Button1"))->setText(QStringLiteral("Other"));
+    QTest::mouseClick(other->Window()->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    EXPECT_EQ(other->Window()->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Clicked Other"));
+    EXPECT_EQ(label->text(), QStringLiteral("Clicked Click"));
+
+    // Freeing a form frees its run script.
+    const int scripts = scripter.Scripts()->Count();
+    delete other;
+    EXPECT_EQ(scripter.Scripts()->Count(), scripts - 1);
+}
+
+TEST_F(FormScripts, EventsStayUnboundUnlessTheScripterLoadsThem)
+{
+    TScriptForm* form = createForm();
+    ASSERT_NE(form, nullptr);
+    auto* label = form->Window()->findChild<QLabel*>(QStringLiteral("Label1"));
+    EXPECT_EQ(label->text(), QStringLiteral("Waiting"));
+    QTest::mouseClick(form->Window()->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    EXPECT_EQ(label->text(), QStringLiteral("Waiting"));
+    EXPECT_TRUE(form->SaveEvents().isEmpty());
+}
+
+TEST_F(FormScripts, FormFilesAreFoundByBareNameInTheSearchFolders)
+{
+    // Search only dir/forms; files beside and below it are out of reach.
+    const QString forms = dir.filePath(QStringLiteral("forms"));
+    QDir().mkpath(forms + QStringLiteral("/sub"));
+    QFile::copy(dir.filePath(QStringLiteral("clicker.sfm")), forms + QStringLiteral("/clicker.sfm"));
+    QFile::copy(dir.filePath(QStringLiteral("clicker.sfm")), forms + QStringLiteral("/sub/inner.sfm"));
+    QFile::copy(dir.filePath(QStringLiteral("clicker.sfm")), dir.filePath(QStringLiteral("outside.sfm")));
+    scripter.LibOptions().SetSearchPath({forms});
+    TatScript* script = scripter.Scripts()->Add();
+    const QString outside = dir.filePath(QStringLiteral("outside.sfm"));
+    for (const QString& name : {QStringLiteral("sub/inner.sfm"), QStringLiteral("../outside.sfm"), outside}) {
+        script->SetSourceCode({QStringLiteral("{$FORM TOther, %1}").arg(name), QStringLiteral("begin end")});
+        EXPECT_EQ(errorOf([&] { script->Compile(); }), QStringLiteral("Cannot find form file \"%1\".").arg(name));
+    }
+    // The bare name of a file in a search folder is found (with or without
+    // the form extension).
+    script->SetSourceCode({QStringLiteral("{$FORM TOther, clicker}"), QStringLiteral("begin end")});
+    EXPECT_EQ(errorOf([&] { script->Compile(); }), QString());
+    EXPECT_NE(scripter.ClassByName(QStringLiteral("TOther"))->PropertyByName(u"Button1"), nullptr);
+}
+
+TEST(FormText, ControlsAndTheirValues)
+{
+    TScriptForm form;
+    form.LoadFormResource(QStringLiteral(R"(object F: TF
+  object Memo1: TMemo
+    Lines.Strings = (
+      'one'
+      'it''s')
+  end
+  object Combo: TComboBox
+    Items.Strings = ('a' 'b' 'c')
+    ItemIndex = 1
+  end
+  object List: TListBox
+    Items.Strings = ('x' 'y')
+  end
+  object Check: TCheckBox
+    Caption = 'Tick'#33
+    Checked = True
+    Enabled = False
+  end
+end)"),
+                          false);
+    QWidget* w = form.Window();
+    EXPECT_EQ(w->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText(), QStringLiteral("one\nit's"));
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Combo"))->currentText(), QStringLiteral("b"));
+    EXPECT_EQ(w->findChild<QListWidget*>(QStringLiteral("List"))->count(), 2);
+    auto* check = w->findChild<QCheckBox*>(QStringLiteral("Check"));
+    EXPECT_EQ(check->text(), QStringLiteral("Tick!"));
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_EQ(form.ComponentCount(), 4);
+    EXPECT_EQ(form.Name(), QStringLiteral("F"));
+}
+
+TEST(FormText, WhatCannotBeReadIsAnErrorNamingIt)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"object F: TF\n  object G: TStringGrid\n  end\nend", "Class TStringGrid not found"},
+        {"object F: TF\n  object B: TButton\n    Color = clRed\n  end\nend",
+         "Error reading B.Color: Property Color does not exist"},
+        {"object F: TF\n  object B: TButton\n    OnChange = X\n  end\nend",
+         "Error reading B.OnChange: Property OnChange does not exist"},
+        {"object F: TF\n  object L: TLabel\n    Text = 'x'\n  end\nend", "Error reading L.Text: Property Text does not exist"},
+        {"object F: TF\n  object B: TButton\n  end\n  object B: TEdit\n  end\nend", "A component named B already exists"},
+        {"object F: TF\n  Caption = 'open\nend", "Form description line 2: unterminated string"},
+        {"object F: TF\n  Left 5\nend", "Form description line 2: '=' expected"},
+        {"object F: TF\n", "Form description line 2: 'end' expected"},
+        {"form F: TF\nend", "Form description line 1: 'object' expected"},
+    };
+    for (const auto& c : cases) {
+        TScriptForm form;
+        EXPECT_EQ(errorOf([&] { form.LoadFormResource(QString::fromLatin1(c.text), true); }), QString::fromLatin1(c.error))
+            << c.text;
+    }
+    // Deep nesting is refused, not recursed into without bound.
+    QString deep;
+    for (int i = 0; i < 100; ++i)
+        deep += QStringLiteral("object P%1: TPanel\n").arg(i);
+    for (int i = 0; i < 100; ++i)
+        deep += QStringLiteral("end\n");
+    EXPECT_TRUE(errorOf([&] { ParseFormText(deep); }).contains(QStringLiteral("nested too deeply")));
+}
