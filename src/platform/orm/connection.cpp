@@ -101,6 +101,7 @@ Connection::Connection(const QString& path) : m_path(path)
     sqlite3_extended_result_codes(m_db, 1);
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    exec(QStringLiteral("PRAGMA cache_size=-16384"));
 }
 
 Connection::~Connection() { sqlite3_close_v2(m_db); }

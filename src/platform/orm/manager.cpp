@@ -2,6 +2,7 @@
 #include "platform/rtti/nullable.h"
 #include <QHash>
 #include <algorithm>
+#include <unordered_set>
 
 namespace orm {
 
@@ -12,6 +13,7 @@ struct ObjectManager::Entry {
     std::vector<QVariant> snap;                   // per column, as last written or read
     std::vector<std::vector<TObject*>> listSnap;  // per list, while it is loaded
     std::vector<bool> listKnown;
+    size_t index = 0;  // in m_entries
 };
 
 // One save, removal or flush: its transaction, the objects visited, and
@@ -19,18 +21,12 @@ struct ObjectManager::Entry {
 struct ObjectManager::Op {
     ObjectManager& m;
     Connection::Transaction tx;
-    std::vector<const TObject*> visited;
+    std::unordered_set<const TObject*> visited;
     std::vector<Entry*> inserted;
     std::vector<TObject*> newIds;
     bool done = false;
     explicit Op(ObjectManager& mgr) : m(mgr), tx(mgr.m_db) {}
-    bool visit(const TObject* o)
-    {
-        if (std::find(visited.begin(), visited.end(), o) != visited.end())
-            return false;
-        visited.push_back(o);
-        return true;
-    }
+    bool visit(const TObject* o) { return visited.insert(o).second; }
     void commit()
     {
         tx.commit();
@@ -117,10 +113,28 @@ Statement& ObjectManager::cached(const QString& sql)
 
 QString ObjectManager::selectSql(const EntityMap& m) const
 {
-    QStringList cols;
-    for (const ColumnMap& c : m.columns)
-        cols << quoted(c.name);
-    return QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), quoted(m.table));
+    QString& sql = m_selectSql[&m];
+    if (sql.isEmpty()) {
+        QStringList cols;
+        for (const ColumnMap& c : m.columns)
+            cols << quoted(c.name);
+        sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(u','), quoted(m.table));
+    }
+    return sql;
+}
+
+QString ObjectManager::insertSql(const EntityMap& m) const
+{
+    QString& sql = m_insertSql[&m];
+    if (sql.isEmpty()) {
+        QStringList cols, marks;
+        for (const ColumnMap& c : m.columns) {
+            cols << quoted(c.name);
+            marks << QStringLiteral("?");
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(m.table), cols.join(u','), marks.join(u','));
+    }
+    return sql;
 }
 
 // ---- encodings ------------------------------------------------------------
@@ -287,6 +301,7 @@ TObject* ObjectManager::materialize(const EntityMap& m, Statement& row)
     e->snap.resize(m.columns.size());
     e->listSnap.resize(m.lists.size());
     e->listKnown.resize(m.lists.size());
+    e->index = m_entries.size();
     m_entries.push_back(e);
     m_byObject[obj] = e;
     m_identity[Key{&m, id}] = e;
@@ -376,9 +391,11 @@ TObject* ObjectManager::loadList(TObject* owner, size_t list, TObject* listObj)
 
 bool ObjectManager::rowExists(const EntityMap& m, const QUuid& id)
 {
-    return !m_db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?").arg(quoted(m.table), quoted(m.columns[0].name)),
-                        {idText(id)})
-                .isNull();
+    Statement& st = cached(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?").arg(quoted(m.table), quoted(m.columns[0].name)));
+    st.bind(1, idText(id));
+    const bool found = st.step();
+    st.reset();
+    return found;
 }
 
 ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool keepId)
@@ -387,7 +404,8 @@ ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool ke
         return nullptr;
     const EntityMap& m = *mapOf(obj);
     auto* idp = static_cast<QUuid*>(m.idField->address(obj));
-    if (idp->isNull()) {
+    const bool hadId = !idp->isNull();
+    if (!hadId) {
         *idp = QUuid::createUuid();
         op.newIds.push_back(obj);
     } else if (!keepId) {
@@ -417,7 +435,7 @@ ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool ke
                     l.mappedBy->lazy->setObject(ba, obj);
             }
     }
-    const bool update = keepId && rowExists(m, *idp);
+    const bool update = hadId && rowExists(m, *idp);
     auto* e = new Entry;
     e->obj = obj;
     e->map = &m;
@@ -425,6 +443,7 @@ ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool ke
     e->snap.resize(m.columns.size());
     e->listSnap.resize(m.lists.size());
     e->listKnown.resize(m.lists.size());
+    e->index = m_entries.size();
     m_entries.push_back(e);
     m_byObject[obj] = e;
     m_identity[Key{&m, e->id}] = e;
@@ -444,16 +463,11 @@ ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool ke
                 e->snap[i] = QVariant(QStringLiteral("\x01"));  // forces the write
         writeChanges(*e);
     } else {
-        QStringList cols, marks;
-        for (const ColumnMap& c : m.columns) {
-            cols << quoted(c.name);
-            marks << QStringLiteral("?");
-        }
-        Statement& st = cached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(quoted(m.table), cols.join(u','), marks.join(u',')));
+        Statement& st = cached(insertSql(m));  // reset: every parameter is null
         for (size_t i = 0; i < m.columns.size(); ++i) {
             e->snap[i] = encode(*e, int(i));
-            st.bind(int(i + 1), e->snap[i]);
+            if (!e->snap[i].isNull())
+                st.bind(int(i + 1), e->snap[i]);
         }
         st.exec();
         st.reset();
@@ -656,9 +670,8 @@ void ObjectManager::forget(Entry* e)
 {
     m_byObject.erase(e->obj);
     m_identity.erase(Key{e->map, e->id});
-    auto it = std::find(m_entries.begin(), m_entries.end(), e);
-    if (it != m_entries.end())
-        *it = nullptr;
+    if (e->index < m_entries.size() && m_entries[e->index] == e)
+        m_entries[e->index] = nullptr;
     delete e;
 }
 

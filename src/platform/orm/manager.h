@@ -90,6 +90,7 @@ private:
     Entry* entryOf(const TObject* obj) const;
     Statement& cached(const QString& sql);
     QString selectSql(const EntityMap& m) const;
+    QString insertSql(const EntityMap& m) const;
     TObject* materialize(const EntityMap& m, Statement& row);
     void decode(Entry& e, int column, const QVariant& v);
     QVariant encode(const Entry& e, int column);
@@ -112,6 +113,7 @@ private:
     std::unordered_map<Key, Entry*, KeyHash> m_identity;
     std::vector<TObject*> m_removed;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
+    mutable std::unordered_map<const EntityMap*, QString> m_selectSql, m_insertSql;
 };
 
 } // namespace orm

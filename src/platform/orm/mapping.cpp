@@ -1,6 +1,7 @@
 #include "platform/orm/mapping.h"
 #include "platform/orm/connection.h"
 #include "platform/rtti/list.h"
+#include <atomic>
 #include <mutex>
 
 namespace orm {
@@ -287,6 +288,14 @@ const Mapping& buildMapping()
 
 const Mapping& Mapping::instance()
 {
+    // Fast path: built for the registrations made so far.
+    static std::atomic<const Mapping*> ready{nullptr};
+    static std::atomic<size_t> readyCount{0};
+    if (const Mapping* m = ready.load(std::memory_order_acquire)) {
+        std::lock_guard reg(registryMutex());
+        if (readyCount.load(std::memory_order_relaxed) == registry().size())
+            return *m;
+    }
     static std::mutex buildMutex;
     std::lock_guard lock(buildMutex);
     size_t n;
@@ -303,6 +312,8 @@ const Mapping& Mapping::instance()
         buildMapping();
         builtCount() = n;
     }
+    readyCount.store(n, std::memory_order_relaxed);
+    ready.store(current().get(), std::memory_order_release);
     return *current();
 }
 

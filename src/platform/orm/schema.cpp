@@ -44,6 +44,17 @@ QString DatabaseManager::createTableSql(const EntityMap& e)
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quoted(e.table), cols.join(QStringLiteral(", ")));
 }
 
+QStringList DatabaseManager::createIndexSql(const EntityMap& e)
+{
+    // Join and owner columns are searched by every lazy load and removal.
+    QStringList r;
+    for (const ColumnMap& c : e.columns)
+        if (c.references)
+            r << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                     .arg(quoted(QStringLiteral("IX_") + e.table + u'_' + c.name), quoted(e.table), quoted(c.name));
+    return r;
+}
+
 QStringList DatabaseManager::existingColumns(const QString& table)
 {
     QStringList names;
@@ -57,8 +68,11 @@ void DatabaseManager::buildDatabase()
 {
     const Mapping& m = Mapping::instance();
     Connection::Transaction tx(m_db);
-    for (const auto& e : m.entities())
+    for (const auto& e : m.entities()) {
         m_db.exec(createTableSql(*e));
+        for (const QString& sql : createIndexSql(*e))
+            m_db.exec(sql);
+    }
     tx.commit();
 }
 
@@ -86,11 +100,13 @@ void DatabaseManager::updateDatabase()
         const QStringList have = existingColumns(e->table);
         if (have.isEmpty()) {
             m_db.exec(createTableSql(*e));
-            continue;
+        } else {
+            for (const ColumnMap& c : e->columns)
+                if (!have.contains(c.name.toUpper()))
+                    m_db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(e->table), columnSql(c, true)));
         }
-        for (const ColumnMap& c : e->columns)
-            if (!have.contains(c.name.toUpper()))
-                m_db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(e->table), columnSql(c, true)));
+        for (const QString& sql : createIndexSql(*e))
+            m_db.exec(sql);
     }
     tx.commit();
 }

@@ -25,6 +25,7 @@ public:
 
     // CREATE TABLE text of one mapped class.
     static QString createTableSql(const EntityMap& e);
+    static QStringList createIndexSql(const EntityMap& e);
 
 private:
     QStringList existingColumns(const QString& table);
