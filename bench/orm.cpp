@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <unordered_set>
 
@@ -35,8 +36,9 @@ size_t walk(TObject* root)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int files = argc > 1 ? std::atoi(argv[1]) : 20;  // a smaller run for profiling
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.sdb"));
     QUuid anchorId;
@@ -45,7 +47,7 @@ int main()
     {
         TLocalDatabase db(path);
         auto* anchor = new TIBF_UserExtension();
-        for (int f = 0; f < 20; ++f) {
+        for (int f = 0; f < files; ++f) {
             auto* file = new TIBF_File();
             file->SetFileID(QStringLiteral("F-%1").arg(f));
             file->SetClientInfo(new TIBF_ClientInfo());
@@ -91,8 +93,8 @@ int main()
         walkMs = t.elapsed();
         walkCpuMs = (std::clock() - c0) * 1000 / CLOCKS_PER_SEC;
     }
-    std::printf("orm: 20000 area items saved and flushed: %lld ms (save %lld ms, flush %lld ms; cpu %lld ms)\n",
-                static_cast<long long>(saveMs), static_cast<long long>(saveOnlyMs),
+    std::printf("orm: %d area items saved and flushed: %lld ms (save %lld ms, flush %lld ms; cpu %lld ms)\n",
+                files * 1000, static_cast<long long>(saveMs), static_cast<long long>(saveOnlyMs),
                 static_cast<long long>(saveMs - saveOnlyMs), static_cast<long long>(saveCpuMs));
     std::printf("orm: reopened and walked the anchor's graph (%zu objects): %lld ms (cpu %lld ms)\n", objects,
                 static_cast<long long>(walkMs), static_cast<long long>(walkCpuMs));

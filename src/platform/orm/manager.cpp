@@ -6,6 +6,25 @@
 
 namespace orm {
 
+namespace {
+// Field addresses by their offset in the object, measured once per class.
+template<class M>
+void* fieldAt(const M& m, TObject* obj)
+{
+    return m.offset >= 0 ? reinterpret_cast<char*>(obj) + m.offset : m.field->address(obj);
+}
+void* idAt(const EntityMap& m, TObject* obj)
+{
+    return m.idOffset >= 0 ? reinterpret_cast<char*>(obj) + m.idOffset : m.idField->address(obj);
+}
+QString quoted(const QString& name) { return u'"' + name + u'"'; }
+const QUuid& uuidAt(const EntityMap& m, const TObject* obj)
+{
+    return *static_cast<const QUuid*>(idAt(m, const_cast<TObject*>(obj)));
+}
+QUuid parseId(const QVariant& v) { return v.isNull() ? QUuid() : QUuid::fromString(v.toString()); }
+} // namespace
+
 struct ObjectManager::Entry {
     TObject* obj = nullptr;
     const EntityMap* map = nullptr;
@@ -39,7 +58,7 @@ struct ObjectManager::Op {
         for (Entry* e : inserted)
             m.forget(e);
         for (TObject* o : newIds)
-            *static_cast<QUuid*>(m.mapOf(o)->idField->address(o)) = QUuid();
+            *static_cast<QUuid*>(idAt(*m.mapOf(o), o)) = QUuid();
     }
 };
 
@@ -64,15 +83,6 @@ struct ListLoader : ProxyLoader {
     ListLoader(ObjectManager* mgr, TObject* o, size_t l, TObject* lo) : m(mgr), owner(o), list(l), listObj(lo) {}
     TObject* load() override { return m->loadList(owner, list, listObj); }
 };
-
-namespace {
-QString quoted(const QString& name) { return u'"' + name + u'"'; }
-const QUuid& uuidAt(const EntityMap& m, const TObject* obj)
-{
-    return *static_cast<const QUuid*>(m.idField->address(const_cast<TObject*>(obj)));
-}
-QUuid parseId(const QVariant& v) { return v.isNull() ? QUuid() : QUuid::fromString(v.toString()); }
-}
 
 ObjectManager::ObjectManager(Connection& db) : m_db(db) {}
 
@@ -109,6 +119,28 @@ Statement& ObjectManager::cached(const QString& sql)
         slot = std::make_unique<Statement>(m_db, sql);
     slot->reset();
     return *slot;
+}
+
+Statement& ObjectManager::cachedFor(const EntityMap& m, Purpose purpose, int column)
+{
+    Statement*& st = m_classStatements[StmtKey{&m, int(purpose), column}];
+    if (!st) {
+        QString sql;
+        switch (purpose) {
+        case Purpose::Insert:
+            sql = insertSql(m);
+            break;
+        case Purpose::ById:
+            sql = selectSql(m) + QStringLiteral(" WHERE %1=?").arg(quoted(m.columns[0].name));
+            break;
+        case Purpose::ByColumn:
+            sql = selectSql(m) + QStringLiteral(" WHERE %1=? ORDER BY rowid").arg(quoted(m.columns[size_t(column)].name));
+            break;
+        }
+        st = &cached(sql);
+    }
+    st->reset();
+    return *st;
 }
 
 QString ObjectManager::selectSql(const EntityMap& m) const
@@ -154,7 +186,7 @@ QVariant ObjectManager::encode(const Entry& e, int column)
     const ColumnMap& c = e.map->columns[size_t(column)];
     if (!c.field)
         return e.snap[size_t(column)];
-    void* a = c.field->address(e.obj);
+    void* a = fieldAt(c, e.obj);
     switch (c.kind) {
     case Kind::Link: {
         const rtti::LazyType* lazy = c.link->lazy;
@@ -206,7 +238,7 @@ void ObjectManager::decode(Entry& e, int column, const QVariant& v)
         e.snap[size_t(column)] = v;
         return;
     }
-    void* a = c.field->address(e.obj);
+    void* a = fieldAt(c, e.obj);
     const bool null = v.isNull();
     switch (c.kind) {
     case Kind::Link: {
@@ -274,7 +306,7 @@ void ObjectManager::snapshotLists(Entry& e)
 {
     for (size_t i = 0; i < e.map->lists.size(); ++i) {
         const ListMap& l = e.map->lists[i];
-        void* a = l.field->address(e.obj);
+        void* a = fieldAt(l, e.obj);
         if (!l.lazy->isLoaded(a))
             continue;
         e.listSnap[i].clear();
@@ -309,7 +341,7 @@ TObject* ObjectManager::materialize(const EntityMap& m, Statement& row)
         decode(*e, int(i), row.value(int(i)));
     for (size_t i = 0; i < m.lists.size(); ++i) {
         const ListMap& l = m.lists[i];
-        void* a = l.field->address(obj);
+        void* a = fieldAt(l, obj);
         TObject* list = l.lazy->peek(a);
         if (!list) {
             list = l.lazy->targetClass()->create();
@@ -327,7 +359,7 @@ TObject* ObjectManager::find(TClass cls, const QUuid& id)
     auto it = m_identity.find(Key{m, id});
     if (it != m_identity.end())
         return it->second->obj;
-    Statement& st = cached(selectSql(*m) + QStringLiteral(" WHERE %1=?").arg(quoted(m->columns[0].name)));
+    Statement& st = cachedFor(*m, Purpose::ById);
     st.bind(1, idText(id));
     TObject* obj = st.step() ? materialize(*m, st) : nullptr;
     st.reset();
@@ -373,8 +405,7 @@ TObject* ObjectManager::loadList(TObject* owner, size_t list, TObject* listObj)
     if (!e)
         return listObj;
     const EntityMap& item = *l.item;
-    Statement& st = cached(selectSql(item) + QStringLiteral(" WHERE %1=? ORDER BY rowid")
-                                                 .arg(quoted(item.columns[size_t(l.itemColumn)].name)));
+    Statement& st = cachedFor(item, Purpose::ByColumn, l.itemColumn);
     st.bind(1, idText(e->id));
     std::vector<TObject*> items;
     while (st.step())
@@ -403,7 +434,7 @@ ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool ke
     if (!op.visit(obj))
         return nullptr;
     const EntityMap& m = *mapOf(obj);
-    auto* idp = static_cast<QUuid*>(m.idField->address(obj));
+    auto* idp = static_cast<QUuid*>(idAt(m, obj));
     const bool hadId = !idp->isNull();
     if (!hadId) {
         *idp = QUuid::createUuid();
@@ -417,20 +448,20 @@ ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool ke
             QStringLiteral("Object of class %1 with id %2 is already persistent").arg(obj->ClassName(), idText(*idp)));
     // Parts and targets first.
     for (const LinkMap& l : m.links) {
-        void* a = l.field->address(obj);
+        void* a = fieldAt(l, obj);
         if ((l.cascade & CascadeSaveUpdate) && l.lazy->isLoaded(a))
             if (TObject* t = l.lazy->peek(a); t && !entryOf(t))
                 cascadeSave(t, op);
     }
     // Items of a list mapped by their back link point to their owner.
     for (const ListMap& l : m.lists) {
-        void* a = l.field->address(obj);
+        void* a = fieldAt(l, obj);
         if (!l.mappedBy || !l.lazy->isLoaded(a))
             continue;
         if (TObject* list = l.lazy->peek(a))
             for (int k = 0, n = l.info->count(list); k < n; ++k) {
                 TObject* item = l.info->item(list, k);
-                void* ba = l.mappedBy->field->address(item);
+                void* ba = fieldAt(*l.mappedBy, item);
                 if (l.mappedBy->lazy->isLoaded(ba) && !l.mappedBy->lazy->peek(ba))
                     l.mappedBy->lazy->setObject(ba, obj);
             }
@@ -450,7 +481,7 @@ ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool ke
     op.inserted.push_back(e);
     if (update) {
         // Taken over from the file: its owner columns stay as stored.
-        Statement& st = cached(selectSql(m) + QStringLiteral(" WHERE %1=?").arg(quoted(m.columns[0].name)));
+        Statement& st = cachedFor(m, Purpose::ById);
         st.bind(1, idText(e->id));
         if (st.step())
             for (size_t i = 0; i < m.columns.size(); ++i)
@@ -463,7 +494,7 @@ ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool ke
                 e->snap[i] = QVariant(QStringLiteral("\x01"));  // forces the write
         writeChanges(*e);
     } else {
-        Statement& st = cached(insertSql(m));  // reset: every parameter is null
+        Statement& st = cachedFor(m, Purpose::Insert);  // reset: every parameter is null
         for (size_t i = 0; i < m.columns.size(); ++i) {
             e->snap[i] = encode(*e, int(i));
             if (!e->snap[i].isNull())
@@ -489,14 +520,14 @@ void ObjectManager::cascadeAssociations(Entry& e, Op& op)
 {
     const EntityMap& m = *e.map;
     for (const LinkMap& l : m.links) {
-        void* a = l.field->address(e.obj);
+        void* a = fieldAt(l, e.obj);
         if ((l.cascade & CascadeSaveUpdate) && l.lazy->isLoaded(a))
             if (TObject* t = l.lazy->peek(a); t && !entryOf(t))
                 cascadeSave(t, op);
     }
     for (size_t li = 0; li < m.lists.size(); ++li) {
         const ListMap& l = m.lists[li];
-        void* a = l.field->address(e.obj);
+        void* a = fieldAt(l, e.obj);
         if (!l.lazy->isLoaded(a))
             continue;
         TObject* list = l.lazy->peek(a);
@@ -507,7 +538,7 @@ void ObjectManager::cascadeAssociations(Entry& e, Op& op)
         const std::vector<TObject*>& before = e.listSnap[li];
         for (TObject* item : items) {
             if (l.mappedBy) {
-                void* ba = l.mappedBy->field->address(item);
+                void* ba = fieldAt(*l.mappedBy, item);
                 if (l.mappedBy->lazy->isLoaded(ba) && !l.mappedBy->lazy->peek(ba))
                     l.mappedBy->lazy->setObject(ba, e.obj);
             }
@@ -526,7 +557,7 @@ void ObjectManager::cascadeAssociations(Entry& e, Op& op)
                 if (!ie)
                     continue;
                 if (l.mappedBy) {
-                    void* ba = l.mappedBy->field->address(old);
+                    void* ba = fieldAt(*l.mappedBy, old);
                     if (l.mappedBy->lazy->isLoaded(ba) && l.mappedBy->lazy->peek(ba) == e.obj)
                         l.mappedBy->lazy->setObject(ba, nullptr);
                 } else if (ie->snap[size_t(l.itemColumn)] == QVariant(idText(e.id))) {
@@ -698,7 +729,7 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
     for (const ListMap& l : m.lists) {
         if (!(l.cascade & CascadeRemove))
             continue;
-        TObject* list = l.lazy->object(l.field->address(obj));
+        TObject* list = l.lazy->object(fieldAt(l, obj));
         std::vector<TObject*> items;
         if (list)
             for (int k = 0, n = l.info->count(list); k < n; ++k)
@@ -710,7 +741,7 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
     std::vector<TObject*> parts;
     for (const LinkMap& l : m.links)
         if (l.cascade & CascadeRemove)
-            if (TObject* t = l.lazy->object(l.field->address(obj)))
+            if (TObject* t = l.lazy->object(fieldAt(l, obj)))
                 parts.push_back(t);
     // Every reference to the entity is cleared: rows that point to it stay.
     const QVariant id(idText(e->id));
@@ -728,7 +759,7 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
                 if (!oe || oe->map != other.get() || oe == e)
                     continue;
                 if (c.link) {
-                    void* a = c.link->field->address(oe->obj);
+                    void* a = fieldAt(*c.link, oe->obj);
                     if ((c.link->lazy->isLoaded(a) && c.link->lazy->peek(a) == obj)
                         || (!c.link->lazy->isLoaded(a) && oe->snap[ci] == id))
                         c.link->lazy->setObject(a, nullptr);
@@ -746,7 +777,7 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
             const ListMap& l = oe->map->lists[li];
             if (l.item != &m)
                 continue;
-            void* a = l.field->address(oe->obj);
+            void* a = fieldAt(l, oe->obj);
             if (!l.lazy->isLoaded(a))
                 continue;
             if (TObject* list = l.lazy->peek(a)) {

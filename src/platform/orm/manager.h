@@ -89,6 +89,9 @@ private:
     const EntityMap* mapOf(const TObject* obj) const;
     Entry* entryOf(const TObject* obj) const;
     Statement& cached(const QString& sql);
+    // Statements of one class: its insert, select by id, select by a column.
+    enum class Purpose { Insert, ById, ByColumn };
+    Statement& cachedFor(const EntityMap& m, Purpose purpose, int column = -1);
     QString selectSql(const EntityMap& m) const;
     QString insertSql(const EntityMap& m) const;
     TObject* materialize(const EntityMap& m, Statement& row);
@@ -114,6 +117,19 @@ private:
     std::vector<TObject*> m_removed;
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
     mutable std::unordered_map<const EntityMap*, QString> m_selectSql, m_insertSql;
+    struct StmtKey {
+        const EntityMap* map;
+        int purpose;
+        int column;
+        bool operator==(const StmtKey&) const = default;
+    };
+    struct StmtKeyHash {
+        size_t operator()(const StmtKey& k) const
+        {
+            return std::hash<const void*>()(k.map) ^ (size_t(k.purpose) << 8) ^ (size_t(k.column) << 12);
+        }
+    };
+    std::unordered_map<StmtKey, Statement*, StmtKeyHash> m_classStatements;
 };
 
 } // namespace orm

@@ -31,6 +31,11 @@ std::vector<TClass>& registry()
     static std::vector<TClass> r;
     return r;
 }
+std::atomic<size_t>& registeredCount()
+{
+    static std::atomic<size_t> n{0};
+    return n;
+}
 std::unique_ptr<Mapping>& current()
 {
     static std::unique_ptr<Mapping> m;
@@ -88,6 +93,7 @@ void registerEntity(TClass cls)
         if (c == cls)
             return;
     registry().push_back(cls);
+    registeredCount().store(registry().size(), std::memory_order_release);
 }
 
 const std::vector<TClass>& registeredEntities()
@@ -282,6 +288,23 @@ const Mapping& buildMapping()
     for (auto& e : m->m_entities)
         for (ColumnMap& c : e->columns)
             c.declaredType = declaredTypeOf(c);
+    // Offsets of the mapped fields, measured on one instance per class.
+    for (auto& e : m->m_entities) {
+        if (!e->cls->hasFactory())
+            continue;
+        std::unique_ptr<TObject> proto(e->cls->create());
+        auto offset = [&](const rtti::Field* f) {
+            return static_cast<char*>(f->address(proto.get())) - reinterpret_cast<char*>(proto.get());
+        };
+        e->idOffset = offset(e->idField);
+        for (ColumnMap& c : e->columns)
+            if (c.field)
+                c.offset = offset(c.field);
+        for (LinkMap& l : e->links)
+            l.offset = offset(l.field);
+        for (ListMap& l : e->lists)
+            l.offset = offset(l.field);
+    }
     current() = std::move(m);
     return *current();
 }
@@ -291,11 +314,9 @@ const Mapping& Mapping::instance()
     // Fast path: built for the registrations made so far.
     static std::atomic<const Mapping*> ready{nullptr};
     static std::atomic<size_t> readyCount{0};
-    if (const Mapping* m = ready.load(std::memory_order_acquire)) {
-        std::lock_guard reg(registryMutex());
-        if (readyCount.load(std::memory_order_relaxed) == registry().size())
+    if (const Mapping* m = ready.load(std::memory_order_acquire))
+        if (readyCount.load(std::memory_order_acquire) == registeredCount().load(std::memory_order_acquire))
             return *m;
-    }
     static std::mutex buildMutex;
     std::lock_guard lock(buildMutex);
     size_t n;
@@ -312,8 +333,8 @@ const Mapping& Mapping::instance()
         buildMapping();
         builtCount() = n;
     }
-    readyCount.store(n, std::memory_order_relaxed);
     ready.store(current().get(), std::memory_order_release);
+    readyCount.store(n, std::memory_order_release);
     return *current();
 }
 

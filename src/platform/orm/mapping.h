@@ -41,6 +41,7 @@ struct ColumnMap {
     int width = 0;             // text: characters, -1 no limit
     QString declaredType;
     const rtti::Field* field = nullptr;   // nullptr: a list-owner column
+    ptrdiff_t offset = -1;                // of the field in the object (-1: ask the field)
     const rtti::EnumType* enumType = nullptr;
     const LinkMap* link = nullptr;        // join column of a link
     const EntityMap* references = nullptr;  // foreign key target
@@ -48,6 +49,7 @@ struct ColumnMap {
 
 struct LinkMap {
     const rtti::Field* field = nullptr;
+    ptrdiff_t offset = -1;
     const rtti::LazyType* lazy = nullptr;
     const EntityMap* target = nullptr;
     unsigned cascade = 0;
@@ -56,6 +58,7 @@ struct LinkMap {
 
 struct ListMap {
     const rtti::Field* field = nullptr;
+    ptrdiff_t offset = -1;
     const rtti::LazyType* lazy = nullptr;
     const rtti::ListInfo* info = nullptr;
     const EntityMap* item = nullptr;
@@ -70,6 +73,7 @@ struct EntityMap {
     QString table;
     int idColumn = 0;
     const rtti::Field* idField = nullptr;
+    ptrdiff_t idOffset = -1;
     std::vector<ColumnMap> columns;  // identifier first
     std::vector<LinkMap> links;
     std::vector<ListMap> lists;
