@@ -174,6 +174,9 @@ TEST_F(LocalDb, WorkerFlushesWhileTheOtherConnectionReads)
             seen = mine.ObjectManager()->count(TIBF_File::StaticClass());
             mine.ObjectManager()->findAll(TIBF_File::StaticClass());
             mine.ClearObjectManager();
+            // The worker's own manager, from this thread, under its lock.
+            main.ObjectManager()->count(TIBF_File::StaticClass());
+            main.ObjectManager()->find<TIBF_UserExtension>(anchor->ID);
         }
     });
     worker.join();
