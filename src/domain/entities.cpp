@@ -116,12 +116,13 @@ TCOSettings::TCOSettings()
     FSiteAssessmentDaysFromNow = 2;
 }
 
-static QString passwordKey(const QString& user) { return QStringLiteral("portal password/") + user; }
+// One settings row per installation: one key.
+static QString passwordKey() { return QStringLiteral("portal password"); }
 
 QString TCOSettings::Password() const
 {
     if (m_password.isNull())
-        if (std::optional<QString> v = secretStore()->read(passwordKey(FUsername)))
+        if (std::optional<QString> v = secretStore()->read(passwordKey()))
             m_password = *v;
     return m_password.valueOrDefault();
 }
@@ -129,7 +130,7 @@ QString TCOSettings::Password() const
 void TCOSettings::SetPassword(const QString& v)
 {
     m_password = v;
-    secretStore()->write(passwordKey(FUsername), v);
+    secretStore()->write(passwordKey(), v);
 }
 
 // ---- registration ----------------------------------------------------------------
