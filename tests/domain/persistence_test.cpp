@@ -255,3 +255,35 @@ TEST_F(Persistence, FailedSaveLeavesNothingManaged)
     delete twin;
     delete other;
 }
+
+TEST_F(Persistence, FailedRemovalAndFlushLeaveMemoryMatchingTheFile)
+{
+    FileGraph g;
+    om->save(g.file);
+    TIBF_Area* area = g.file->Areas()->Items(0);
+    db->exec(QStringLiteral("CREATE TRIGGER keep_items BEFORE DELETE ON IBF_AREA_ITEM BEGIN "
+                            "SELECT RAISE(ABORT, 'kept'); END"));
+    EXPECT_THROW(om->remove(area), EOrmError);
+    EXPECT_TRUE(om->isManaged(area));
+    EXPECT_EQ(g.file->Areas()->Count(), 2);
+    EXPECT_EQ(area->AreaItems()->Items(0)->Area(), area);
+    EXPECT_EQ(area->AreaItems()->Items(0)->ControlledItems()->Items(0)->Control(), area->AreaItems()->Items(0));
+    om->flush();  // writes nothing the failed removal had cleared
+    db->exec(QStringLiteral("DROP TRIGGER keep_items"));
+    {
+        auto other = reopen();
+        EXPECT_EQ(other->om.find<TIBF_File>(g.file->ID)->Areas()->Count(), 2);
+        EXPECT_EQ(other->om.count(TIBF_ControlAreaItem::StaticClass()), 1);
+        EXPECT_EQ(other->om.findFirst<TIBF_ControlAreaItem>()->Control()->ID,
+                  area->AreaItems()->Items(0)->ID);
+    }
+
+    db->exec(QStringLiteral("CREATE TRIGGER keep_file BEFORE UPDATE ON IBF_FILE BEGIN "
+                            "SELECT RAISE(ABORT, 'kept'); END"));
+    g.file->SetFileID(QStringLiteral("renamed"));
+    EXPECT_THROW(om->flush(), EOrmError);
+    db->exec(QStringLiteral("DROP TRIGGER keep_file"));
+    om->flush();  // the change failed once and is written now
+    auto other = reopen();
+    EXPECT_EQ(other->om.find<TIBF_File>(g.file->ID)->FileID(), QStringLiteral("renamed"));
+}

@@ -2,6 +2,7 @@
 #include "platform/rtti/nullable.h"
 #include <QHash>
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 namespace orm {
@@ -43,18 +44,41 @@ struct ObjectManager::Op {
     std::unordered_set<const TObject*> visited;
     std::vector<Entry*> inserted;
     std::vector<TObject*> newIds;
+    // In-memory changes made while the transaction runs, undone when it
+    // fails, so the objects and snapshots keep matching the file.
+    std::vector<std::function<void()>> undo;
+    // Entries removed: forgotten once the removal is committed.
+    std::vector<Entry*> removed;
     bool done = false;
     explicit Op(ObjectManager& mgr) : m(mgr), tx(mgr.m_db) {}
     bool visit(const TObject* o) { return visited.insert(o).second; }
+    void setSnap(Entry& e, size_t column, const QVariant& v)
+    {
+        undo.push_back([&e, column, old = e.snap[column]] { e.snap[column] = old; });
+        e.snap[column] = v;
+    }
+    void setLink(const rtti::LazyType* lazy, void* a, TObject* v)
+    {
+        if (lazy->isLoaded(a))
+            undo.push_back([lazy, a, old = lazy->peek(a)] { lazy->setObject(a, old); });
+        lazy->setObject(a, v);
+    }
     void commit()
     {
         tx.commit();
         done = true;
+        for (Entry* e : removed) {
+            TObject* obj = e->obj;
+            m.forget(e);
+            m.m_removed.push_back(obj);
+        }
     }
     ~Op()
     {
         if (done)
             return;
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+            (*it)();
         for (Entry* e : inserted)
             m.forget(e);
         for (TObject* o : newIds)
@@ -492,7 +516,7 @@ ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool ke
         for (size_t i = 0; i < m.columns.size(); ++i)
             if (m.columns[i].field)
                 e->snap[i] = QVariant(QStringLiteral("\x01"));  // forces the write
-        writeChanges(*e);
+        writeChanges(*e, op);
     } else {
         Statement& st = cachedFor(m, Purpose::Insert);  // reset: every parameter is null
         for (size_t i = 0; i < m.columns.size(); ++i) {
@@ -540,7 +564,7 @@ void ObjectManager::cascadeAssociations(Entry& e, Op& op)
             if (l.mappedBy) {
                 void* ba = fieldAt(*l.mappedBy, item);
                 if (l.mappedBy->lazy->isLoaded(ba) && !l.mappedBy->lazy->peek(ba))
-                    l.mappedBy->lazy->setObject(ba, e.obj);
+                    op.setLink(l.mappedBy->lazy, ba, e.obj);
             }
             if (!entryOf(item)) {
                 if (!(l.cascade & CascadeSaveUpdate))
@@ -559,9 +583,9 @@ void ObjectManager::cascadeAssociations(Entry& e, Op& op)
                 if (l.mappedBy) {
                     void* ba = fieldAt(*l.mappedBy, old);
                     if (l.mappedBy->lazy->isLoaded(ba) && l.mappedBy->lazy->peek(ba) == e.obj)
-                        l.mappedBy->lazy->setObject(ba, nullptr);
+                        op.setLink(l.mappedBy->lazy, ba, nullptr);
                 } else if (ie->snap[size_t(l.itemColumn)] == QVariant(idText(e.id))) {
-                    ie->snap[size_t(l.itemColumn)] = QVariant();
+                    op.setSnap(*ie, size_t(l.itemColumn), QVariant());
                     Statement& st = cached(QStringLiteral("UPDATE %1 SET %2=NULL WHERE %3=?")
                                                .arg(quoted(l.item->table), quoted(l.item->columns[size_t(l.itemColumn)].name),
                                                     quoted(l.item->columns[0].name)));
@@ -577,7 +601,7 @@ void ObjectManager::cascadeAssociations(Entry& e, Op& op)
                 Entry* ie = entryOf(item);
                 if (!ie || ie->snap[size_t(l.itemColumn)] == owner)
                     continue;
-                ie->snap[size_t(l.itemColumn)] = owner;
+                op.setSnap(*ie, size_t(l.itemColumn), owner);
                 Statement& st = cached(QStringLiteral("UPDATE %1 SET %2=? WHERE %3=?")
                                            .arg(quoted(l.item->table), quoted(l.item->columns[size_t(l.itemColumn)].name),
                                                 quoted(l.item->columns[0].name)));
@@ -587,12 +611,16 @@ void ObjectManager::cascadeAssociations(Entry& e, Op& op)
                 st.reset();
             }
         }
+        op.undo.push_back([&e, li, old = e.listSnap[li], known = bool(e.listKnown[li])] {
+            e.listSnap[li] = old;
+            e.listKnown[li] = known;
+        });
         e.listSnap[li] = std::move(items);
         e.listKnown[li] = true;
     }
 }
 
-void ObjectManager::writeChanges(Entry& e)
+void ObjectManager::writeChanges(Entry& e, Op& op)
 {
     const EntityMap& m = *e.map;
     QStringList sets;
@@ -605,7 +633,7 @@ void ObjectManager::writeChanges(Entry& e)
             continue;
         sets << quoted(m.columns[i].name) + QStringLiteral("=?");
         values.push_back(v);
-        e.snap[i] = v;
+        op.setSnap(e, i, v);
     }
     if (sets.isEmpty())
         return;
@@ -660,7 +688,7 @@ void ObjectManager::flush()
         }
     for (size_t i = 0; i < m_entries.size(); ++i)
         if (Entry* e = m_entries[i])
-            writeChanges(*e);
+            writeChanges(*e, op);
     op.commit();
 }
 
@@ -760,12 +788,18 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
                     continue;
                 if (c.link) {
                     void* a = fieldAt(*c.link, oe->obj);
-                    if ((c.link->lazy->isLoaded(a) && c.link->lazy->peek(a) == obj)
-                        || (!c.link->lazy->isLoaded(a) && oe->snap[ci] == id))
-                        c.link->lazy->setObject(a, nullptr);
+                    const rtti::LazyType* lazy = c.link->lazy;
+                    if (lazy->isLoaded(a) && lazy->peek(a) == obj) {
+                        op.setLink(lazy, a, nullptr);
+                    } else if (!lazy->isLoaded(a) && oe->snap[ci] == id) {
+                        op.undo.push_back([this, lazy, a, target = c.link->target, uuid = e->id] {
+                            lazy->setLoader(a, std::make_shared<LinkLoader>(this, target, uuid));
+                        });
+                        lazy->setObject(a, nullptr);
+                    }
                 }
                 if (oe->snap[ci] == id)
-                    oe->snap[ci] = QVariant();
+                    op.setSnap(*oe, ci, QVariant());
             }
         }
     }
@@ -786,12 +820,21 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
                     if (l.info->item(list, k) != obj)
                         keep.push_back(l.info->item(list, k));
                 if (int(keep.size()) != l.info->count(list)) {
+                    std::vector<TObject*> before;
+                    for (int k = 0, n = l.info->count(list); k < n; ++k)
+                        before.push_back(l.info->item(list, k));
+                    op.undo.push_back([info = l.info, list, before] {
+                        info->clear(list);
+                        for (TObject* o : before)
+                            info->add(list, o);
+                    });
                     l.info->clear(list);
                     for (TObject* o : keep)
                         l.info->add(list, o);
                 }
             }
             auto& snap = oe->listSnap[li];
+            op.undo.push_back([&snap, old = snap] { snap = old; });
             snap.erase(std::remove(snap.begin(), snap.end(), obj), snap.end());
         }
     }
@@ -799,8 +842,7 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
     del.bind(1, id);
     del.exec();
     del.reset();
-    forget(e);
-    m_removed.push_back(obj);
+    op.removed.push_back(e);
     for (TObject* t : parts)
         removeCascade(t, op);
 }

@@ -103,7 +103,7 @@ private:
     Entry* insertCascade(TObject* obj, Op& op, bool keepId);
     void cascadeSave(TObject* obj, Op& op);
     void cascadeAssociations(Entry& e, Op& op);
-    void writeChanges(Entry& e);
+    void writeChanges(Entry& e, Op& op);
     void removeCascade(TObject* obj, Op& op);
     void forget(Entry* e);
     bool rowExists(const EntityMap& m, const QUuid& id);
