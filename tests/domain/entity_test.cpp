@@ -195,6 +195,16 @@ TEST(Entities, DefaultsAndComputedValues)
 
     TIBF_TimeRecord r;
     EXPECT_EQ(r.Source(), VORN);
+
+    // An entity frees its list objects, not their items.
+    auto* row = new TCOSettings();
+    auto* state = new TCOFileState();
+    row->FileStates()->Add(state);
+    TObject* list = row->FileStates();
+    delete row;
+    EXPECT_FALSE(rtti::live::contains(list));
+    EXPECT_TRUE(rtti::live::contains(state));
+    delete state;
 }
 
 TEST(Entities, ClassifiedEntityHooks)

@@ -231,6 +231,20 @@ TEST_F(Persistence, RemovalCascades)
     }
 }
 
+TEST_F(Persistence, EmptyLinkReadsAsNoObject)
+{
+    auto* row = new TCOSettings();
+    row->SetUserData(new TCOUserData());
+    om->save(row);
+    auto other = reopen();
+    auto* back = other->om.findFirst<TCOSettings>();
+    EXPECT_EQ(back->SyncState(), nullptr);
+    ASSERT_NE(back->UserData(), nullptr);
+    EXPECT_EQ(back->UserData()->ID, row->UserData()->ID);
+    EXPECT_EQ(back->CameraIndex(), Nullable<int>(0));
+    EXPECT_TRUE(back->AppID().isNull());
+}
+
 TEST_F(Persistence, FailedSaveLeavesNothingManaged)
 {
     auto* prog = new TIBF_Program();

@@ -34,6 +34,7 @@ struct ObjectManager::Entry {
     std::vector<std::vector<TObject*>> listSnap;  // per list, while it is loaded
     std::vector<bool> listKnown;
     size_t index = 0;  // in m_entries
+    bool inserting = false;  // by the running operation: nothing to undo, it is forgotten
 };
 
 // One save, removal or flush: its transaction, the objects visited, and
@@ -54,7 +55,8 @@ struct ObjectManager::Op {
     bool visit(const TObject* o) { return visited.insert(o).second; }
     void setSnap(Entry& e, size_t column, const QVariant& v)
     {
-        undo.push_back([&e, column, old = e.snap[column]] { e.snap[column] = old; });
+        if (!e.inserting)
+            undo.push_back([&e, column, old = e.snap[column]] { e.snap[column] = old; });
         e.snap[column] = v;
     }
     void setLink(const rtti::LazyType* lazy, void* a, TObject* v)
@@ -67,6 +69,8 @@ struct ObjectManager::Op {
     {
         tx.commit();
         done = true;
+        for (Entry* e : inserted)
+            e->inserting = false;
         for (Entry* e : removed) {
             TObject* obj = e->obj;
             m.forget(e);
@@ -502,6 +506,7 @@ ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool ke
     m_entries.push_back(e);
     m_byObject[obj] = e;
     m_identity[Key{&m, e->id}] = e;
+    e->inserting = true;
     op.inserted.push_back(e);
     if (update) {
         // Taken over from the file: its owner columns stay as stored.
@@ -611,10 +616,11 @@ void ObjectManager::cascadeAssociations(Entry& e, Op& op)
                 st.reset();
             }
         }
-        op.undo.push_back([&e, li, old = e.listSnap[li], known = bool(e.listKnown[li])] {
-            e.listSnap[li] = old;
-            e.listKnown[li] = known;
-        });
+        if (!e.inserting)
+            op.undo.push_back([&e, li, old = e.listSnap[li], known = bool(e.listKnown[li])] {
+                e.listSnap[li] = old;
+                e.listKnown[li] = known;
+            });
         e.listSnap[li] = std::move(items);
         e.listKnown[li] = true;
     }
