@@ -124,13 +124,18 @@ void TLocalDatabase::ClearObjectManager() { renewObjectManager(); }
 
 void TLocalDatabase::removeAll(TClass cls)
 {
-    for (TObject* o : m_objectManager->findAll(cls)) {
-        try {
-            if (m_objectManager->isManaged(o))
-                m_objectManager->remove(o);
-        } catch (const std::exception&) {
-            // A single failed removal does not stop the others.
+    try {
+        for (TObject* o : m_objectManager->findAll(cls)) {
+            try {
+                if (m_objectManager->isManaged(o))
+                    m_objectManager->remove(o);
+            } catch (const std::exception&) {
+                // A single failed removal does not stop the others.
+            }
         }
+    } catch (...) {
+        m_objectManager->flush();
+        throw;
     }
     m_objectManager->flush();
 }

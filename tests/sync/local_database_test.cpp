@@ -48,6 +48,13 @@ TEST_F(LocalDb, FirstStartCreatesFolderAndBuildsAValidSchema)
     EXPECT_EQ(db.LastSchemaAction(), TLocalDatabase::SchemaAction::Built);
     EXPECT_TRUE(db.DatabaseManager()->validateDatabase());
     EXPECT_TRUE(db.Connection().foreignKeys());
+    {
+        // The pragma would be ignored inside a transaction: refused there.
+        orm::Connection::Transaction tx(db.Connection());
+        EXPECT_THROW(db.Connection().setForeignKeys(false), EOrmError);
+        tx.commit();
+    }
+    EXPECT_TRUE(db.Connection().foreignKeys());
     EXPECT_EQ(GetDatabaseCsvFolder(), QDir(home.path()).filePath(QStringLiteral("Documents/VOVIRUR/CSV")));
     TLocalDatabase again;
     EXPECT_EQ(again.LastSchemaAction(), TLocalDatabase::SchemaAction::None);
