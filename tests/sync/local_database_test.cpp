@@ -181,6 +181,11 @@ TEST_F(LocalDb, WorkerFlushesWhileTheOtherConnectionReads)
             seen = mine.ObjectManager()->count(TIBF_File::StaticClass());
             mine.ObjectManager()->findAll(TIBF_File::StaticClass());
             mine.ClearObjectManager();
+            // This connection writes too: it waits for the worker's
+            // transaction instead of failing as locked.
+            auto* prog = new TIBF_Program();
+            mine.ObjectManager()->save(prog);
+            mine.ObjectManager()->flush();
             // The worker's own manager, from this thread, under its lock.
             main.ObjectManager()->count(TIBF_File::StaticClass());
             main.ObjectManager()->find<TIBF_UserExtension>(anchor->ID);
