@@ -471,6 +471,44 @@ struct FieldAccessor final : Accessor {
     void* address(void* instance) const override { return &(castInstance<S>(instance)->*member); }
 };
 
+// Element i of an array member: one field of a numbered family.
+template<class M, size_t N, class S>
+struct ElementAccessor final : Accessor {
+    M (S::*member)[N];
+    size_t i;
+    ElementAccessor(M (S::*m)[N], size_t index) : member(m), i(index) {}
+    Value get(void* instance, std::span<const Value>) const override
+    {
+        return TypeTraits<M>::to((castInstance<S>(instance)->*member)[i]);
+    }
+    void set(void* instance, std::span<const Value>, const Value& v) const override
+    {
+        (castInstance<S>(instance)->*member)[i] = TypeTraits<M>::from(v);
+    }
+    void* address(void* instance) const override { return &(castInstance<S>(instance)->*member)[i]; }
+};
+
+// Property n of a numbered family: reader V (int), writer void (int, V),
+// with the 1-based number bound.
+template<class V, class S>
+struct FamilyPropAccessor final : Accessor {
+    using Reader = V (S::*)(int) const;
+    using Writer = void (S::*)(int, const V&);
+    Reader reader;
+    Writer writer;
+    int n;
+    FamilyPropAccessor(Reader r, Writer w, int number) : reader(r), writer(w), n(number) {}
+    Value get(void* instance, std::span<const Value>) const override
+    {
+        return TypeTraits<V>::to((castInstance<S>(instance)->*reader)(n));
+    }
+    void set(void* instance, std::span<const Value>, const Value& v) const override
+    {
+        if (writer)
+            (castInstance<S>(instance)->*writer)(n, TypeTraits<V>::from(v));
+    }
+};
+
 // A new attribute of class A, made from args, on target.
 template<class A, class... Args>
 void attach(Annotated* target, Args&&... args)
@@ -568,6 +606,23 @@ private:
     Field* m_field;
 };
 
+// The members of a numbered family (S100_1 ... S100_50), declared by one
+// line; attributes go to every member.
+class FamilyBuilder {
+public:
+    explicit FamilyBuilder(std::vector<Annotated*> members) : m_members(std::move(members)) {}
+    template<class A, class... Args>
+    FamilyBuilder& attr(const Args&... args)
+    {
+        for (Annotated* m : m_members)
+            detail::attach<A>(m, args...);
+        return *this;
+    }
+    const std::vector<Annotated*>& members() const { return m_members; }
+private:
+    std::vector<Annotated*> m_members;
+};
+
 template<class C>
 class StructBuilder {
 public:
@@ -618,6 +673,22 @@ public:
         Field* f = detail::Mutator::addField(m_type, name, TypeOf<M>(), new detail::FieldAccessor<M, S>(member));
         detail::Mutator::setVisibility(f, m_fieldVisibility);
         return FieldBuilder(f);
+    }
+
+    // Fields prefix1 ... prefixN over the elements of an array member.
+    template<class M, class S, size_t N>
+    FamilyBuilder fieldFamily(const char* prefix, M (S::*member)[N])
+    {
+        static_assert(std::is_base_of_v<S, C>, "field of another class");
+        std::vector<Annotated*> made;
+        for (size_t i = 0; i < N; ++i) {
+            const QByteArray name = QByteArray(prefix) + QByteArray::number(qulonglong(i + 1));
+            Field* f = detail::Mutator::addField(m_type, name.constData(), TypeOf<M>(),
+                                                 new detail::ElementAccessor<M, N, S>(member, i));
+            detail::Mutator::setVisibility(f, m_fieldVisibility);
+            made.push_back(f);
+        }
+        return FamilyBuilder(std::move(made));
     }
 
     // An attribute of the type itself.
@@ -683,6 +754,25 @@ public:
         static_assert(std::is_same_v<typename RS::Index, detail::TypeList<>>,
                       "a reader with parameters: use indexedProperty");
         return makeProperty<R, W>(name, reader, writer, false);
+    }
+
+    // Properties prefix1 ... prefixCount read by reader(n) and written by
+    // writer(n, value) (nullptr: read-only).
+    template<class V, class S>
+    FamilyBuilder propertyFamily(const char* prefix, int count, V (S::*reader)(int) const,
+                                 void (S::*writer)(int, const V&) = nullptr)
+    {
+        static_assert(std::is_base_of_v<S, C>, "property of another class");
+        std::vector<Annotated*> made;
+        for (int n = 1; n <= count; ++n) {
+            const QByteArray name = QByteArray(prefix) + QByteArray::number(n);
+            Property* p = detail::Mutator::addProperty(static_cast<ClassType*>(this->m_type), name.constData(),
+                                                       TypeOf<V>(), true, writer != nullptr,
+                                                       new detail::FamilyPropAccessor<V, S>(reader, writer, n));
+            detail::Mutator::setVisibility(p, Visibility::Public);
+            made.push_back(p);
+        }
+        return FamilyBuilder(std::move(made));
     }
 
     // An indexed property: reader V (I...), writer void (I..., V).

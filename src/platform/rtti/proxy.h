@@ -30,10 +30,12 @@ public:
     }
     bool isLoaded() const { return m_loaded; }
     const std::shared_ptr<ProxyLoader>& loader() const { return m_loader; }
+    // Installs a loader and marks the link unloaded. The object held so far
+    // stays (peek) until the first read replaces it with the loader's: a
+    // list object owned by its entity is kept and filled by its loader.
     void setLoader(std::shared_ptr<ProxyLoader> loader)
     {
         m_loader = std::move(loader);
-        m_value = nullptr;
         m_loaded = false;
     }
 
