@@ -1,3 +1,4 @@
+#include "engine/debug/watches.h"
 #include "engine/scripter.h"
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
@@ -42,10 +43,12 @@ TatCustomScripter::TatCustomScripter(TatScriptClass firstScriptClass)
     createDefaultLibraries();
     AddConstant(QStringLiteral("True"), Variant(true));
     AddConstant(QStringLiteral("False"), Variant(false));
+    FWatches = std::make_unique<TatScripterWatches>(this);
 }
 
 TatCustomScripter::~TatCustomScripter()
 {
+    FWatches.reset();
     FLoadedScripts.clear();
     FScripts.reset();
     FCurrentScript = nullptr;

@@ -37,6 +37,8 @@ class TatObjects;
 class TatObject;
 class TatScriptInfo;
 class IMachineUserInterface;
+class TatScriptBreakPoints;
+class TatScripterWatches;
 struct TElementContext;
 namespace rtti { class TypeInfo; }
 
@@ -291,6 +293,31 @@ public:
     void SetInputArgIfByRef(int index, const Variant& value);
     void SetInputArg(int index, const Variant& value);
 
+    // --- Debugging (engine/debug/scripter_debug.cpp) -----------------------------------
+    // The current machine's breakpoints.
+    TatScriptBreakPoints* BreakPoints() const;
+    TatScripterWatches* Watches() const { return FWatches.get(); }
+    // The current script (scripts derived from another debug as that one).
+    TatScript* CurrentDebugScript() const;
+    // Runs the text inside the current machine's running routine.
+    void InProcessExecute(const QString& scriptText);
+    pSimplifiedCode InstructionByLine(int row) const;
+    pSimplifiedCode EntryPoint(const QString& label) const;
+    void DebugTraceInto();
+    void DebugStepOver();
+    void DebugTraceIntoLine();
+    void DebugStepOverLine();
+    void DebugRunUntilReturn();
+    void DebugRunToPoint(pSimplifiedCode instruction);
+    void DebugRunToLine(int line);
+    bool DebugToggleBreakPoint(pSimplifiedCode instruction);
+    pSimplifiedCode DebugToggleBreakLine(int line);
+    int DebugExecutionLine() const;
+    // The current machine lets the user interface handle queued events about
+    // every ms of run time (0: off), so a halt reaches a script that never
+    // pauses.
+    void SetProcessEventsInterval(int ms);
+
     // --- Events ---------------------------------------------------------------------------
     TScriptErrorEvent OnCompileError;
     TScriptErrorEvent OnRuntimeError;
@@ -369,6 +396,8 @@ private:
     bool FPreventStackInitialization = false;
     bool FAutoLoadClassUsingRTTI = false;
     int FMaxNestingDepth;
+    // Last: freed first.
+    std::unique_ptr<TatScripterWatches> FWatches;
 };
 
 // Adds the language setting: the scripts it creates are of the class of

@@ -76,10 +76,8 @@ void Scripter(void*, M& m) { m.ReturnOutputArg(ObjectToVariant(m.Scripter())); }
 
 void Interpret(void*, M& m)
 {
-    // Running a text inside the running routine needs the debugger's
-    // in-process execution, which this machine does not offer.
-    m.GetInputArgAsString(0);
-    RaiseInternalError(QStringLiteral("Script is not running for debug"));
+    // Compiled in the scope of the running routine and run at once.
+    m.InProcessExecute(m.GetInputArgAsString(0));
 }
 
 void Chdir(void*, M& m)

@@ -240,12 +240,16 @@ TEST(GeneralRoutines, MachineAndScripterAreTheRunningOnes)
     EXPECT_EQ(VariantToObject(s.eval("Scripter")), &s.scripter);
 }
 
-TEST(GeneralRoutines, InterpretNeedsTheDebuggersExecution)
+TEST(GeneralRoutines, InterpretRunsInsideTheRunningRoutine)
 {
     ScriptRunner s;
-    const auto f = s.failure("begin\n  Interpret('x := 1');\nend.");
-    EXPECT_EQ(f.className, "EatInternalError");
-    EXPECT_EQ(f.message, "INTERNAL ERROR\r\nScript is not running for debug");
+    EXPECT_EQ(s.run("begin\n  Interpret('WriteLn(1)');\nend."), "1\n");
+    // The text sees the routine's variables and changes them.
+    EXPECT_EQ(s.run("procedure P;\nvar x: Integer;\nbegin\n  x := 2;\n  Interpret('x := x * 21');\n"
+                    "  WriteLn(x);\nend;\nbegin\n  P;\nend."),
+              "42\n");
+    const auto f = s.failure("begin\n  Interpret('x := ');\nend.");
+    EXPECT_EQ(f.className, "EatCompileError");
 }
 
 namespace {

@@ -97,6 +97,9 @@ void TatScript::CheckUnresolvedLabels()
         TLabelSpec* label = FLabels[i].get();
         if (label->Refs.empty())
             continue;
+        // A debug snippet calls the routines of the script it runs in.
+        if (FIsDebugScript && FDebugMainRoutine && FScriptInfo->RoutineByName(label->Name))
+            continue;
         const TAddress& first = label->Refs.front();
         ReportCompileError(QStringLiteral("Unknown method ou subroutine: '%1'").arg(label->Name),
                            first.Code ? first.Code->vDebugInfo : 0);

@@ -9,6 +9,7 @@
 #include "engine/scripter.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/compiler/usedunits.h"
+#include "engine/debug/script_breaks.h"
 
 #include <algorithm>
 
@@ -59,6 +60,7 @@ TatScript::TatScript(TatScripts* collection)
     FIntInstance = FDefInstances->Add(FInternalObject.get(), QString(),
                                       QStringLiteral("TatInternalObject")
                                           + QString::number(quintptr(FInternalObject.get())));
+    FBreaks = std::make_unique<TatScriptBreaks>(this);
 }
 
 TatScript::~TatScript()
@@ -258,6 +260,7 @@ void TatScript::ExpandDebugInfo(bool requiresCompilation)
         p->vDebugInfo = int32_t((uint32_t(column) << 20) + uint32_t(line));
     }
     FExpandedDebugInfo = true;
+    FBreaks->ReplantAll();
 }
 
 void TatScript::GetRowColFromSource(int pos, int& row, int& col) const

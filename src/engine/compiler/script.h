@@ -32,6 +32,7 @@ class TatMethod;
 class TatSyntaxParser;
 class TatScripterLibrary;
 class TatUsedUnits;
+class TatScriptBreaks;
 struct TLateBoundCache;
 
 // A script class: creates a script of a language in a collection.
@@ -84,6 +85,8 @@ public:
     // A watch or in-process snippet compiled against a paused script.
     bool IsDebugScript() const { return FIsDebugScript; }
     void SetIsDebugScript(bool v) { FIsDebugScript = v; }
+    // Source-line breaks, planted again whenever the code is ready.
+    TatScriptBreaks* Breaks() const { return FBreaks.get(); }
 
     // --- The instruction list ------------------------------------------------
     pSimplifiedCode FirstInstruction() const { return FFirstInstruction; }
@@ -288,6 +291,8 @@ private:
     std::deque<TStackElement> FCompileStacks[CompileStackCount];
     std::vector<std::unique_ptr<TLabelSpec>> FLabels;
     std::unordered_map<QString, TLabelSpec*, names::Hash, names::Equal> FLabelIndex;
+    // Last: goes first, while the records and machines are still there.
+    std::unique_ptr<TatScriptBreaks> FBreaks;
 };
 
 class TatScripts {

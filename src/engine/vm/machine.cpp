@@ -6,6 +6,7 @@
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
 #include "engine/host/scriptinfo.h"
+#include "engine/debug/machine_debug.h"
 
 #include <new>
 
@@ -19,7 +20,8 @@ IDispatchCaller* DispatchCaller() { return g_dispatchCaller; }
 void SetDispatchCaller(IDispatchCaller* caller) { g_dispatchCaller = caller; }
 
 TatVirtualMachine::TatVirtualMachine(TatScript* script)
-    : FScript(script), FScripter(script ? script->Scripter() : nullptr), FComputeProcs(TatMachineHandlers::table())
+    : FScript(script), FScripter(script ? script->Scripter() : nullptr), FComputeProcs(TatMachineHandlers::table()),
+      FDebug(std::make_unique<TatMachineDebugState>(this))
 {
 }
 
@@ -27,6 +29,7 @@ TatVirtualMachine::~TatVirtualMachine() = default;
 
 void TatVirtualMachine::Clear()
 {
+    FDebug->Clear();
     FDebugStackLevel = 0;
     FNestingDepth = 0;
     FRunning = false;
@@ -168,6 +171,8 @@ void TatVirtualMachine::afterRecordDebug()
         DoPause();
     if ((FDebugFlags & dfExecHook) && OnExecHook)
         OnExecHook(this);
+    if (FDebugFlags & dfPollEvents)
+        pollEvents();
 }
 
 int TatVirtualMachine::RunInstructions(int argc)
@@ -541,22 +546,4 @@ int TatVirtualMachine::DoMessageBox(const QString& text, int flags, const QStrin
     if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
         return ui->MessageBox(text, flags, caption);
     return 0;
-}
-
-void TatVirtualMachine::DoPause()
-{
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
-    IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr;
-    do {
-        const bool hooked = FScripter && FScripter->DebugHookEvent();
-        if (!hooked) {
-            if (!ui) {
-                // Nothing can end this pause: go on running.
-                setFlag(dfPaused, false);
-                break;
-            }
-            ui->ProcessEventsWhilePaused();
-        }
-    } while (Paused() && FNextInstruction && FNextInstruction != FStopInstruction);
 }

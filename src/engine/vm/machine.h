@@ -9,7 +9,9 @@
 
 #include <QString>
 #include <functional>
+#include <exception>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -20,6 +22,10 @@ class TatClass;
 class TatProperty;
 class TatMethod;
 namespace rtti { class Value; }
+class TatScriptBreakPoints;
+class TatDebugWatches;
+class TatWatchBase;
+struct TatMachineDebugState;
 
 // What a host supplies for the scripts' user-interface services (message,
 // input query, message box) and for the pause wait of a debugged script.
@@ -35,6 +41,9 @@ public:
     // Handles pending events, waiting for one when none is queued (one pass
     // of a paused machine's wait).
     virtual void ProcessEventsWhilePaused() = 0;
+    // Handles the events already queued without waiting (a running script
+    // that lets a host see its halt request).
+    virtual void ProcessPendingEvents() {}
 };
 
 // Late-bound calls on automation (dispatch) objects; the automation library
@@ -217,6 +226,38 @@ public:
     virtual void DoPause();
     virtual void RunningChanged();
 
+    // --- Debugging (engine/debug) ---------------------------------------------
+    TatScriptBreakPoints* BreakPoints() const;
+    TatDebugWatches* DebugWatches() const;
+    TatMachineDebugState* DebugState() const { return FDebug.get(); }
+    void DebugTraceInto();
+    void DebugStepOver();
+    void DebugTraceIntoLine();
+    void DebugStepOverLine();
+    void DebugRunUntilReturn();
+    void DebugRunToPoint(pSimplifiedCode instruction);
+    void DebugRunToLine(int line);
+    bool DebugToggleBreakPoint(pSimplifiedCode instruction);
+    pSimplifiedCode DebugToggleBreakLine(int line);
+    // Compiles and runs the text inside the running routine; internal error
+    // "Script is not running for debug" when the machine does not run.
+    void InProcessExecute(const QString& scriptText);
+    // A snippet compiled as a continuation of the paused routine, and its run
+    // with the machine's state saved and restored (the watch, when given,
+    // receives the result).
+    void CompileDebugScript(TatScript* snippet);
+    void RunDebugScript(TatScript* snippet, TatWatchBase* watch);
+    // While a pause wait runs: keeps an error raised by host code inside the
+    // wait; the wait raises it as the paused record's error. False when no
+    // wait runs.
+    bool CapturePauseException(std::exception_ptr error);
+    // With ms > 0 the machine lets its user interface handle queued events
+    // about every ms milliseconds of run time (a halt request is then seen
+    // by a script that never pauses); 0 turns it off.
+    void SetProcessEventsInterval(int ms);
+    // Counts the clears of the machine's code (each recompile).
+    uint64_t CodeGeneration() const;
+
     // --- Record loop ---------------------------------------------------------------
     // Runs from CurrentInstruction in a new frame with argc arguments below;
     // returns the number of values the routine added to the stack.
@@ -231,9 +272,10 @@ protected:
     friend struct TatMachineHandlers;
     friend class TatScript;
 
-    enum : uint32_t { dfAutoPause = 1, dfPaused = 2, dfExecHook = 4, dfRecordsPatched = 8 };
+    enum : uint32_t { dfAutoPause = 1, dfPaused = 2, dfExecHook = 4, dfRecordsPatched = 8, dfPollEvents = 16 };
     void setFlag(uint32_t flag, bool on) { FDebugFlags = on ? (FDebugFlags | flag) : (FDebugFlags & ~flag); }
     void afterRecordDebug();
+    void pollEvents();
     void runLoop();
     void runGlobalInitialization();
     void ensureReady();
@@ -287,6 +329,7 @@ protected:
     int FInitialStackTop = 0;
     QString FTempCurrentPropertyName;
     const TGenericProc* FComputeProcs;
+    std::unique_ptr<TatMachineDebugState> FDebug;
 
     Variant FProcStack[StackSize];
     Variant FTempStack[TempStackSize];

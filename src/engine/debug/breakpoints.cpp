@@ -1,0 +1,305 @@
+#include "engine/debug/breakpoints.h"
+#include "engine/debug/script_breaks.h"
+#include "engine/compiler/script.h"
+#include "engine/scripter.h"
+#include "engine/vm/machine.h"
+#include "engine/vm/machine_internal.h"
+
+#include <algorithm>
+
+namespace {
+
+int lineOf(const TSimplifiedCode* r) { return int(uint32_t(r->vDebugInfo) & 0xFFFFF); }
+
+bool fusable(TInstruction op)
+{
+    switch (op) {
+    case inPushVar: case inPushGlobalVar: case inPushInteger: case inPushDouble:
+    case inOperAdd: case inOperSub: case inOperMul: case inOperSlash:
+    case inOperNE: case inOperGE: case inOperLE: case inOperEqual: case inOperGreater: case inOperLess:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// One breakpoint
+
+TatScriptBreakPoint::TatScriptBreakPoint(TatScriptBreakPoints* owner) : FOwner(owner) {}
+
+TatScriptBreakPoint::~TatScriptBreakPoint()
+{
+    restore();
+    const std::vector<TatScriptBreak*> breaks = std::move(FNotifyBreaks);
+    for (TatScriptBreak* b : breaks)
+        b->ForgetBreakPoint(this);
+    if (FOriginalInst)
+        FOwner->retire(std::move(FOriginalInst));
+}
+
+TatVirtualMachine* TatScriptBreakPoint::Machine() const { return FOwner->Machine(); }
+
+void TatScriptBreakPoint::patch(pSimplifiedCode record)
+{
+    restore();
+    if (FOriginalInst)
+        FOwner->retire(std::move(FOriginalInst));
+    FOriginalInst = std::make_unique<TSimplifiedCode>(*record);
+    FOriginalInst->Dummy = 0;
+    FBreakInst = record;
+    record->OpCode = inBreakPoint;
+    record->Compute = TatMachineHandlers::table()[inBreakPoint];
+    record->vPointer = this;
+    record->vProc = TMachineProc{&TatScriptBreakPoint::action, this};
+    record->Next = FOriginalInst.get();
+}
+
+void TatScriptBreakPoint::restore()
+{
+    if (!FBreakInst)
+        return;
+    const int32_t dummy = FBreakInst->Dummy;
+    *FBreakInst = *FOriginalInst;
+    FBreakInst->Dummy = dummy;
+    TatVirtualMachine* m = Machine();
+    if (m && m->NextInstruction() == FOriginalInst.get())
+        m->SetNextInstruction(FBreakInst);
+    FBreakInst = nullptr;
+}
+
+void TatScriptBreakPoint::action(void* data, TatVirtualMachine& machine)
+{
+    static_cast<TatScriptBreakPoint*>(data)->hit(machine);
+}
+
+void TatScriptBreakPoint::hit(TatVirtualMachine& machine)
+{
+    TatScriptBreakPoints* list = FOwner;
+    bool normal = FExplicit;
+    std::vector<TatScriptBreak*> once;
+    for (TatScriptBreak* b : FNotifyBreaks) {
+        if (b->AutoDestroy())
+            once.push_back(b);
+        else
+            normal = true;
+    }
+    const bool temporary = FTemporary;
+    if (normal) {
+        ++FPassCount;
+        machine.SetPaused(true);
+        if (TatCustomScripter* s = machine.Scripter())
+            s->BreakpointStopEvent();
+    } else if (temporary) {
+        machine.SetPaused(true);
+    }
+    if (!temporary && once.empty())
+        return;
+    // One-time holders go; the record is restored when nothing else holds it
+    // (the run then goes on with the restored record after the pause).
+    FTemporary = false;
+    for (TatScriptBreak* b : once) {
+        FNotifyBreaks.erase(std::find(FNotifyBreaks.begin(), FNotifyBreaks.end(), b));
+        b->ForgetBreakPoint(this);
+    }
+    if (unused())
+        list->deleteItem(this);
+    for (TatScriptBreak* b : once)
+        b->StoppedOnce();
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+TatScriptBreakPoints::TatScriptBreakPoints(TatVirtualMachine* machine) : FMachine(machine) {}
+
+TatScriptBreakPoints::~TatScriptBreakPoints()
+{
+    // The records may be gone with their script already: leave them alone.
+    for (auto& bp : FItems) {
+        bp->FBreakInst = nullptr;
+        const std::vector<TatScriptBreak*> breaks = std::move(bp->FNotifyBreaks);
+        for (TatScriptBreak* b : breaks)
+            b->ForgetBreakPoint(bp.get());
+    }
+    FSplit.clear();
+    FItems.clear();
+}
+
+TatScriptBreakPoint* TatScriptBreakPoints::ByRecord(const TSimplifiedCode* record) const
+{
+    if (!record)
+        return nullptr;
+    for (const auto& bp : FItems)
+        if (bp->FBreakInst == record || bp->FOriginalInst.get() == record)
+            return bp.get();
+    return nullptr;
+}
+
+TatScriptBreakPoint* TatScriptBreakPoints::patchable(pSimplifiedCode target, bool create)
+{
+    if (!target)
+        return nullptr;
+    if (TatScriptBreakPoint* bp = ByRecord(target))
+        return bp;
+    if (target->OpCode == inPrepare) {
+        pSimplifiedCode next = target->Next;
+        if (!next || lineOf(next) != lineOf(target))
+            return nullptr;
+        target = next;
+        if (TatScriptBreakPoint* bp = ByRecord(target))
+            return bp;
+    }
+    if (!create)
+        return nullptr;
+    // Binding rewrites every record: patch bound code only.
+    if (TatScript* s = FMachine->Script(); s && s->Compiled() && !s->SolvedAddressing())
+        FMachine->SolveAbsoluteAddressing();
+    if (TatScriptBreakPoint* bp = ByRecord(target))
+        return bp;   // planted by a line break while binding
+    ReleaseRetired();
+    restoreFusion();
+    FItems.push_back(std::make_unique<TatScriptBreakPoint>(this));
+    TatScriptBreakPoint* bp = FItems.back().get();
+    bp->patch(target);
+    splitFusion();
+    return bp;
+}
+
+TatScriptBreakPoint* TatScriptBreakPoints::InsertNormalBreak(pSimplifiedCode target)
+{
+    TatScriptBreakPoint* bp = patchable(target, true);
+    if (bp)
+        bp->FExplicit = true;
+    return bp;
+}
+
+TatScriptBreakPoint* TatScriptBreakPoints::InsertTempBreak(pSimplifiedCode target)
+{
+    TatScriptBreakPoint* bp = patchable(target, true);
+    if (bp)
+        bp->FTemporary = true;
+    return bp;
+}
+
+TatScriptBreakPoint* TatScriptBreakPoints::InsertForBreak(pSimplifiedCode target, TatScriptBreak* owner)
+{
+    TatScriptBreakPoint* bp = patchable(target, true);
+    if (bp && std::find(bp->FNotifyBreaks.begin(), bp->FNotifyBreaks.end(), owner) == bp->FNotifyBreaks.end())
+        bp->FNotifyBreaks.push_back(owner);
+    return bp;
+}
+
+bool TatScriptBreakPoints::RemoveBreakPoint(pSimplifiedCode target)
+{
+    TatScriptBreakPoint* bp = patchable(target, false);
+    if (!bp || !bp->FExplicit)
+        return false;
+    bp->FExplicit = false;
+    if (bp->unused())
+        deleteItem(bp);
+    return true;
+}
+
+void TatScriptBreakPoints::DetachBreak(TatScriptBreakPoint* bp, TatScriptBreak* owner)
+{
+    auto it = std::find(bp->FNotifyBreaks.begin(), bp->FNotifyBreaks.end(), owner);
+    if (it == bp->FNotifyBreaks.end())
+        return;
+    bp->FNotifyBreaks.erase(it);
+    if (bp->unused())
+        deleteItem(bp);
+}
+
+void TatScriptBreakPoints::ForgetOwner(TatScriptBreakPoint* bp, TatScriptBreak* owner)
+{
+    auto& breaks = bp->FNotifyBreaks;
+    breaks.erase(std::remove(breaks.begin(), breaks.end(), owner), breaks.end());
+}
+
+TatScriptBreakPoint* TatScriptBreakPoints::BreakPointByLine(int line) const
+{
+    for (const auto& bp : FItems)
+        if (bp->FOriginalInst && lineOf(bp->FOriginalInst.get()) == line)
+            return bp.get();
+    return nullptr;
+}
+
+void TatScriptBreakPoints::deleteItem(TatScriptBreakPoint* bp)
+{
+    auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return p.get() == bp; });
+    if (it == FItems.end())
+        return;
+    restoreFusion();
+    std::unique_ptr<TatScriptBreakPoint> gone = std::move(*it);
+    FItems.erase(it);
+    gone.reset();
+    splitFusion();
+}
+
+void TatScriptBreakPoints::Clear()
+{
+    restoreFusion();
+    while (!FItems.empty()) {
+        std::unique_ptr<TatScriptBreakPoint> gone = std::move(FItems.back());
+        FItems.pop_back();
+    }
+    ReleaseRetired();
+}
+
+void TatScriptBreakPoints::retire(std::unique_ptr<TSimplifiedCode> copy) { FRetired.push_back(std::move(copy)); }
+
+void TatScriptBreakPoints::ReleaseRetired()
+{
+    if (!FMachine->Running())
+        FRetired.clear();
+}
+
+void TatScriptBreakPoints::restoreFusion()
+{
+    for (auto& [record, compute] : FSplit)
+        record->Compute = compute;
+    FSplit.clear();
+}
+
+void TatScriptBreakPoints::splitFusion()
+{
+    if (FItems.empty() || !FMachine->Script())
+        return;
+    // The records in list order (a patched record's copy stands in for it).
+    std::vector<pSimplifiedCode> table;
+    for (pSimplifiedCode p = FMachine->Script()->FirstInstruction(); p;) {
+        table.push_back(p);
+        TatScriptBreakPoint* bp = p->OpCode == inBreakPoint ? ByRecord(p) : nullptr;
+        p = bp ? bp->FOriginalInst->Next : p->Next;
+    }
+    const TGenericProc* plain = TatMachineHandlers::table();
+    auto patched = [&](const TSimplifiedCode* r) { return r && r->OpCode == inBreakPoint && ByRecord(r); };
+    for (size_t i = 0; i < table.size(); ++i) {
+        pSimplifiedCode head = table[i];
+        if (TatScriptBreakPoint* bp = patched(head) ? ByRecord(head) : nullptr)
+            head = bp->FOriginalInst.get();
+        if (!fusable(head->OpCode) || head->Compute == plain[head->OpCode] || !head->vPointer)
+            continue;
+        const TFusedExpr& f = static_cast<const TLateBoundCache*>(head->vPointer)->fused;
+        if (!f.headHandler)
+            continue;
+        // The records the run covers: its operand pushes, the operator and
+        // the tail record (a jump to a store covers that store as well).
+        const size_t count = size_t(2 - f.onStack) + 1 + (f.tail != TFusedExpr::tPush ? 1 : 0);
+        bool covers = false;
+        for (size_t k = 1; k < count && i + k < table.size(); ++k)
+            covers = covers || patched(table[i + k]);
+        if (!covers && f.tail == TFusedExpr::tStore && i + count - 1 < table.size()) {
+            const TSimplifiedCode* last = table[i + count - 1];
+            if (last->OpCode == inJump)
+                covers = patched(static_cast<const TSimplifiedCode*>(last->vPointer));
+        }
+        if (covers) {
+            FSplit.emplace_back(head, head->Compute);
+            head->Compute = f.headHandler;
+        }
+    }
+}

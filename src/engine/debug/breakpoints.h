@@ -1,0 +1,107 @@
+#pragma once
+// Instruction breakpoints: a record patched in place so that running it
+// calls a breakpoint action before the record's own operation (kept in a
+// copy) runs. A record is patched by one breakpoint at most; the explicit
+// breakpoint of the host, a run-to-point stop and the source-line breaks
+// that planted on the same record share it.
+#include "engine/vm/instructions.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TatVirtualMachine;
+class TatScriptBreak;
+class TatScriptBreakPoints;
+
+class TatScriptBreakPoint {
+public:
+    explicit TatScriptBreakPoint(TatScriptBreakPoints* owner);
+    // Restores the record and tells the source-line breaks that planted it.
+    ~TatScriptBreakPoint();
+    TatScriptBreakPoint(const TatScriptBreakPoint&) = delete;
+    TatScriptBreakPoint& operator=(const TatScriptBreakPoint&) = delete;
+
+    TatScriptBreakPoints* Collection() const { return FOwner; }
+    TatVirtualMachine* Machine() const;
+    // The record as it was before patching (its own handler and operands;
+    // its Next is the record's own next record).
+    const TSimplifiedCode& OriginalInst() const { return *FOriginalInst; }
+    // The patched record; nullptr when nothing is patched.
+    pSimplifiedCode BreakInst() const { return FBreakInst; }
+    int PassCount() const { return FPassCount; }
+    // The source-line breaks that planted this breakpoint.
+    const std::vector<TatScriptBreak*>& NotifyBreaks() const { return FNotifyBreaks; }
+    // Set by InsertNormalBreak, cleared by RemoveBreakPoint.
+    bool Explicit() const { return FExplicit; }
+
+private:
+    friend class TatScriptBreakPoints;
+    void patch(pSimplifiedCode record);
+    void restore();
+    // The action of the patched record.
+    static void action(void* data, TatVirtualMachine& machine);
+    void hit(TatVirtualMachine& machine);
+    bool unused() const { return !FExplicit && !FTemporary && FNotifyBreaks.empty(); }
+
+    TatScriptBreakPoints* FOwner;
+    std::unique_ptr<TSimplifiedCode> FOriginalInst;
+    pSimplifiedCode FBreakInst = nullptr;
+    int FPassCount = 0;
+    bool FExplicit = false;
+    bool FTemporary = false;
+    std::vector<TatScriptBreak*> FNotifyBreaks;
+};
+
+// The breakpoints of one machine.
+class TatScriptBreakPoints {
+public:
+    explicit TatScriptBreakPoints(TatVirtualMachine* machine);
+    ~TatScriptBreakPoints();
+    TatScriptBreakPoints(const TatScriptBreakPoints&) = delete;
+    TatScriptBreakPoints& operator=(const TatScriptBreakPoints&) = delete;
+
+    TatVirtualMachine* Machine() const { return FMachine; }
+    int Count() const { return int(FItems.size()); }
+    TatScriptBreakPoint* Items(int i) const { return FItems.at(size_t(i)).get(); }
+
+    // nil gives nil. An inPrepare record is never patched: its next record
+    // is used when it is on the same line, else nil. A record patched
+    // already keeps its breakpoint, which is returned.
+    TatScriptBreakPoint* InsertNormalBreak(pSimplifiedCode target);
+    // Stops once, then goes away (unless something else holds the record).
+    TatScriptBreakPoint* InsertTempBreak(pSimplifiedCode target);
+    // Drops the explicit breakpoint of the record; true when there was one.
+    bool RemoveBreakPoint(pSimplifiedCode target);
+    // The first breakpoint whose record is on the line; nullptr when none.
+    TatScriptBreakPoint* BreakPointByLine(int line) const;
+    // The breakpoint patching the record (nullptr when none).
+    TatScriptBreakPoint* ByRecord(const TSimplifiedCode* record) const;
+
+    // Source-line breaks: plant for a break, and forget a break.
+    TatScriptBreakPoint* InsertForBreak(pSimplifiedCode target, TatScriptBreak* owner);
+    void DetachBreak(TatScriptBreakPoint* bp, TatScriptBreak* owner);
+    // The break goes with its script: forget it, touching no record.
+    void ForgetOwner(TatScriptBreakPoint* bp, TatScriptBreak* owner);
+
+    // Removes every breakpoint; the copies they kept are freed once the
+    // machine no longer runs (a paused run may still be on one).
+    void Clear();
+    // Frees the copies of removed breakpoints when the machine does not run.
+    void ReleaseRetired();
+
+private:
+    friend class TatScriptBreakPoint;
+    TatScriptBreakPoint* patchable(pSimplifiedCode target, bool create);
+    void deleteItem(TatScriptBreakPoint* bp);
+    void retire(std::unique_ptr<TSimplifiedCode> copy);
+    // Fused expression runs that would run a patched record inside them run
+    // record by record while it is patched; every other run stays fused.
+    void restoreFusion();
+    void splitFusion();
+
+    TatVirtualMachine* FMachine;
+    std::vector<std::unique_ptr<TatScriptBreakPoint>> FItems;
+    std::vector<std::unique_ptr<TSimplifiedCode>> FRetired;
+    std::vector<std::pair<pSimplifiedCode, TGenericProc>> FSplit;
+};

@@ -1,0 +1,249 @@
+// The machine's debug commands: stepping by record and by line, running to
+// a record or a line, toggling breakpoints, the pause wait that keeps the
+// host's events flowing, and event polling for runs that never pause.
+#include "engine/debug/machine_debug.h"
+#include "engine/debug/script_breaks.h"
+#include "engine/debug/watches.h"
+#include "engine/compiler/script.h"
+#include "engine/scripter.h"
+#include "engine/vm/machine.h"
+
+#include <climits>
+#include <vector>
+
+namespace {
+// The machines whose pause wait runs, innermost last.
+std::vector<TatVirtualMachine*>& waitingMachines()
+{
+    static std::vector<TatVirtualMachine*> machines;
+    return machines;
+}
+} // namespace
+
+TatMachineDebugState::TatMachineDebugState(TatVirtualMachine* machine)
+    : breakPoints(machine), watches(std::make_unique<TatDebugWatches>(machine))
+{
+}
+
+TatMachineDebugState::~TatMachineDebugState() = default;
+
+void TatMachineDebugState::Clear()
+{
+    breakPoints.Clear();
+    ++codeGeneration;
+}
+
+TatScriptBreakPoints* TatVirtualMachine::BreakPoints() const { return &FDebug->breakPoints; }
+
+TatDebugWatches* TatVirtualMachine::DebugWatches() const { return FDebug->watches.get(); }
+
+uint64_t TatVirtualMachine::CodeGeneration() const { return FDebug->codeGeneration; }
+
+// ---------------------------------------------------------------------------
+// Stepping
+
+void TatVirtualMachine::DebugTraceInto()
+{
+    if (Paused()) {
+        pSimplifiedCode next = FNextInstruction;
+        if (next) {
+            // Runs inside the pause wait, still paused: a call pauses again
+            // at the callee's first record.
+            FCurrentInstruction = next;
+            FNextInstruction = next->Next;
+            FNextInstruction = next->Compute(*this, *next);
+        } else {
+            SetPaused(false);
+        }
+    }
+    if (FScripter)
+        FScripter->SingleDebugHookEvent();
+}
+
+void TatVirtualMachine::DebugStepOver()
+{
+    if (Paused()) {
+        pSimplifiedCode next = FNextInstruction;
+        SetPaused(false);
+        if (next) {
+            FCurrentInstruction = next;
+            FNextInstruction = next->Next;
+            FNextInstruction = next->Compute(*this, *next);
+            if (FNextInstruction)
+                SetPaused(true);
+        }
+    }
+    if (FScripter)
+        FScripter->SingleDebugHookEvent();
+}
+
+void TatVirtualMachine::DebugTraceIntoLine()
+{
+    if (Paused()) {
+        setFlag(dfAutoPause, true);
+        FAutoPauseCurLine = DebugExecutionLine();
+        FMaxPauseStackLevel = INT_MAX;
+        setFlag(dfPaused, false);
+    }
+    if (FScripter)
+        FScripter->SingleDebugHookEvent();
+}
+
+void TatVirtualMachine::DebugStepOverLine()
+{
+    if (Paused()) {
+        setFlag(dfAutoPause, true);
+        FAutoPauseCurLine = DebugExecutionLine();
+        FMaxPauseStackLevel = FDebugStackLevel;
+        setFlag(dfPaused, false);
+    }
+    if (FScripter)
+        FScripter->SingleDebugHookEvent();
+}
+
+void TatVirtualMachine::DebugRunUntilReturn()
+{
+    if (Paused()) {
+        setFlag(dfAutoPause, true);
+        FAutoPauseCurLine = DebugExecutionLine();
+        FMaxPauseStackLevel = FDebugStackLevel - 1;
+        setFlag(dfPaused, false);
+    }
+    if (FScripter)
+        FScripter->SingleDebugHookEvent();
+}
+
+void TatVirtualMachine::DebugRunToPoint(pSimplifiedCode instruction)
+{
+    BreakPoints()->InsertTempBreak(instruction);
+    SetPaused(false);
+    if (FScripter)
+        FScripter->SetRunning(true);
+    else
+        SetRunning(true);
+    if (FScripter)
+        FScripter->SingleDebugHookEvent();
+}
+
+void TatVirtualMachine::DebugRunToLine(int line)
+{
+    if (FScript) {
+        TatScriptBreak* brk = FScript->Breaks()->Add();
+        brk->SetAutoDestroy(true);
+        brk->SetLine(line);
+    }
+    SetPaused(false);
+    if (FScripter)
+        FScripter->SetRunning(true);
+    else
+        SetRunning(true);
+    if (FScripter)
+        FScripter->SingleDebugHookEvent();
+}
+
+bool TatVirtualMachine::DebugToggleBreakPoint(pSimplifiedCode instruction)
+{
+    if (!instruction)
+        return false;
+    if (BreakPoints()->RemoveBreakPoint(instruction))
+        return true;
+    BreakPoints()->InsertNormalBreak(instruction);
+    return false;
+}
+
+pSimplifiedCode TatVirtualMachine::DebugToggleBreakLine(int line)
+{
+    pSimplifiedCode record = InstructionByLine(line);
+    DebugToggleBreakPoint(record);
+    return record;
+}
+
+// ---------------------------------------------------------------------------
+// The pause wait
+
+void TatVirtualMachine::DoPause()
+{
+    // Nothing to stop at (the routine ended): the pause holds for the
+    // caller's next record.
+    if (!FNextInstruction)
+        return;
+    TatMachineDebugState& d = *FDebug;
+    ++d.hooking;
+    waitingMachines().push_back(this);
+    struct Unhook {
+        TatVirtualMachine* m;
+        TatMachineDebugState& d;
+        ~Unhook()
+        {
+            auto& w = waitingMachines();
+            for (auto it = w.end(); it != w.begin();) {
+                if (*--it == m) {
+                    w.erase(it);
+                    break;
+                }
+            }
+            --d.hooking;
+        }
+    } unhook{this, d};
+
+    if (FScripter)
+        FScripter->SingleDebugHookEvent();
+    IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr;
+    do {
+        const bool hooked = FScripter && FScripter->DebugHookEvent();
+        if (!hooked) {
+            if (!ui) {
+                // Nothing can end this pause: go on running.
+                setFlag(dfPaused, false);
+                break;
+            }
+            ui->ProcessEventsWhilePaused();
+        }
+    } while (Paused() && FNextInstruction && FNextInstruction != FStopInstruction && !d.raised);
+    if (d.raised) {
+        std::exception_ptr error = d.raised;
+        d.raised = nullptr;
+        std::rethrow_exception(error);
+    }
+}
+
+bool TatVirtualMachine::CapturePauseException(std::exception_ptr error)
+{
+    if (FDebug->hooking == 0 || !error)
+        return false;
+    if (!FDebug->raised)
+        FDebug->raised = error;
+    return true;
+}
+
+bool CaptureExceptionInPause(std::exception_ptr error)
+{
+    auto& w = waitingMachines();
+    return !w.empty() && w.back()->CapturePauseException(error);
+}
+
+// ---------------------------------------------------------------------------
+// Event polling
+
+void TatVirtualMachine::SetProcessEventsInterval(int ms)
+{
+    FDebug->pollIntervalMs = ms > 0 ? ms : 0;
+    FDebug->pollCountdown = 0;
+    FDebug->lastPoll = std::chrono::steady_clock::now();
+    setFlag(dfPollEvents, ms > 0);
+}
+
+void TatVirtualMachine::pollEvents()
+{
+    TatMachineDebugState& d = *FDebug;
+    // The clock is read every 256 records only.
+    if (--d.pollCountdown > 0)
+        return;
+    d.pollCountdown = 256;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - d.lastPoll < std::chrono::milliseconds(d.pollIntervalMs))
+        return;
+    d.lastPoll = now;
+    if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
+        ui->ProcessPendingEvents();
+}

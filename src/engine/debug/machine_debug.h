@@ -1,0 +1,36 @@
+#pragma once
+// The debugging state a machine keeps: its breakpoints and watches, the
+// nesting of its pause waits with the error captured inside one, and the
+// event polling of a run that never pauses.
+#include "engine/debug/breakpoints.h"
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <memory>
+
+class TatVirtualMachine;
+class TatDebugWatches;
+
+struct TatMachineDebugState {
+    explicit TatMachineDebugState(TatVirtualMachine* machine);
+    ~TatMachineDebugState();
+    // The machine's code is cleared (recompile): breakpoints go, the
+    // generation counts up.
+    void Clear();
+
+    TatScriptBreakPoints breakPoints;
+    std::unique_ptr<TatDebugWatches> watches;
+    int hooking = 0;
+    std::exception_ptr raised;
+    int pollIntervalMs = 0;
+    int pollCountdown = 0;
+    std::chrono::steady_clock::time_point lastPoll;
+    uint64_t codeGeneration = 0;
+};
+
+// Hands an error raised by host code inside the innermost pause wait to
+// that wait, which raises it as the paused record's error; false when no
+// wait runs (the host then reports it itself). Hosts call this at the
+// boundary of their event handlers.
+bool CaptureExceptionInPause(std::exception_ptr error);

@@ -1,0 +1,34 @@
+// The scripter's debug interface: each operation works on the machine of
+// the current script.
+#include "engine/compiler/script.h"
+#include "engine/scripter.h"
+#include "engine/vm/machine.h"
+
+TatScriptBreakPoints* TatCustomScripter::BreakPoints() const { return currentMachine()->BreakPoints(); }
+
+TatScript* TatCustomScripter::CurrentDebugScript() const { return FCurrentScript; }
+
+void TatCustomScripter::InProcessExecute(const QString& scriptText) { currentMachine()->InProcessExecute(scriptText); }
+
+pSimplifiedCode TatCustomScripter::InstructionByLine(int row) const { return currentMachine()->InstructionByLine(row); }
+
+pSimplifiedCode TatCustomScripter::EntryPoint(const QString& label) const { return currentMachine()->EntryPoint(label); }
+
+void TatCustomScripter::DebugTraceInto() { currentMachine()->DebugTraceInto(); }
+void TatCustomScripter::DebugStepOver() { currentMachine()->DebugStepOver(); }
+void TatCustomScripter::DebugTraceIntoLine() { currentMachine()->DebugTraceIntoLine(); }
+void TatCustomScripter::DebugStepOverLine() { currentMachine()->DebugStepOverLine(); }
+void TatCustomScripter::DebugRunUntilReturn() { currentMachine()->DebugRunUntilReturn(); }
+void TatCustomScripter::DebugRunToPoint(pSimplifiedCode instruction) { currentMachine()->DebugRunToPoint(instruction); }
+void TatCustomScripter::DebugRunToLine(int line) { currentMachine()->DebugRunToLine(line); }
+
+bool TatCustomScripter::DebugToggleBreakPoint(pSimplifiedCode instruction)
+{
+    return currentMachine()->DebugToggleBreakPoint(instruction);
+}
+
+pSimplifiedCode TatCustomScripter::DebugToggleBreakLine(int line) { return currentMachine()->DebugToggleBreakLine(line); }
+
+int TatCustomScripter::DebugExecutionLine() const { return currentMachine()->DebugExecutionLine(); }
+
+void TatCustomScripter::SetProcessEventsInterval(int ms) { currentMachine()->SetProcessEventsInterval(ms); }

@@ -1,0 +1,236 @@
+#include "pascal_fixture.h"
+
+#include "engine/debug/code_insight.h"
+#include "engine/debug/headless_ui.h"
+
+namespace {
+
+class TInsightThing : public TObject {
+    VORN_CLASS(TInsightThing)
+public:
+    void get(TatVirtualMachine& m) { m.ReturnOutputArg(Variant(0)); }
+};
+VORN_CLASS_IMPL(TInsightThing, TObject)
+
+struct InsightHost : PascalHost {
+    TInsightThing thing;
+
+    InsightHost()
+    {
+        TatClass* c = scripter.DefineClass(TInsightThing::StaticClass());
+        const TMachineProc proc = MachineMethod<&TInsightThing::get>(&thing);
+        c->DefineProp(QStringLiteral("Count"), tkInteger, proc, TMachineProc{});
+        c->DefineProp(QStringLiteral("Items"), tkVariant, proc, TMachineProc{}, nullptr, false, 1);
+        c->DefineProp(QStringLiteral("Child"), tkClass, proc, TMachineProc{}, TInsightThing::StaticClass());
+        c->DefineMethod(QStringLiteral("Add"), 1, tkInteger, nullptr, proc, false, 0, QStringLiteral("S: string"));
+        c->DefineMethod(QStringLiteral("Clear"), 0, tkNone, nullptr, proc);
+        scripter.AddObject(QStringLiteral("Obj"), &thing);
+    }
+};
+
+// The caret just after the first occurrence of marker ("|" is removed from
+// the text): the 1-based input position.
+int caret(QString& text)
+{
+    const int at = int(text.indexOf(u'|'));
+    text.remove(at, 1);
+    return at + 1;
+}
+
+QStringList texts(const TCodeCompletionList& list)
+{
+    QStringList out;
+    for (const auto& e : list)
+        out << e.Text;
+    return out;
+}
+
+QList<int> kinds(const TCodeCompletionList& list)
+{
+    QList<int> out;
+    for (const auto& e : list)
+        out << e.Kind;
+    return out;
+}
+
+} // namespace
+
+TEST(CodeInsight, MembersOfARegisteredObjectAfterADot)
+{
+    InsightHost h;
+    QString text = QStringLiteral("var x: Integer;\r\nbegin\r\n  Obj.|\r\nend.");
+    const int pos = caret(text);
+    TScripterCodeInsight ci(h.script(), text);
+    int def = 0;
+    const TCodeCompletionList list = ci.CreateCodeCompletionList(pos, def);
+    EXPECT_EQ(texts(list), (QStringList{"Add(S: string): Integer", "Child: TInsightThing", "Clear", "Count",
+                                        "Items[Index]"}));
+    EXPECT_EQ(kinds(list), (QList<int>{2, 0, 1, 0, 0}));
+    EXPECT_EQ(def, -1);
+
+    // A typed prefix, and a chain through a property's class.
+    QString prefixed = QStringLiteral("begin\r\n  Obj.Child.c|\r\nend.");
+    const int p2 = caret(prefixed);
+    TScripterCodeInsight ci2(h.script(), prefixed);
+    EXPECT_EQ(texts(ci2.CreateCodeCompletionList(p2, def)),
+              (QStringList{"Child: TInsightThing", "Clear", "Count"}));
+    // An unknown first name: nothing.
+    QString unknown = QStringLiteral("begin\r\n  Nobody.|\r\nend.");
+    const int p3 = caret(unknown);
+    TScripterCodeInsight ci3(h.script(), unknown);
+    EXPECT_TRUE(ci3.CreateCodeCompletionList(p3, def).empty());
+}
+
+TEST(CodeInsight, EmptyTokenListsInstancesRoutinesAndVariables)
+{
+    InsightHost h;
+    QString text = QStringLiteral(
+        "var g: Integer;\r\nfunction Twice(a: Integer): Integer;\r\nbegin\r\n  Result := a * 2;\r\nend;\r\n"
+        "procedure P;\r\nvar loc: string;\r\nbegin\r\n  |\r\nend;\r\nbegin\r\nend.");
+    const int pos = caret(text);
+    TScripterCodeInsight ci(h.script(), text);
+    int def = 0;
+    const TCodeCompletionList list = ci.CreateCodeCompletionList(pos, def);
+    const QStringList all = texts(list);
+    auto kindOf = [&](const QString& t) {
+        for (const auto& e : list)
+            if (e.Text == t)
+                return e.Kind;
+        return -1;
+    };
+    EXPECT_EQ(kindOf("Twice(a: Integer): Integer"), 18);
+    EXPECT_EQ(kindOf("P"), 17);
+    EXPECT_EQ(kindOf("g: Integer"), 16);
+    EXPECT_EQ(kindOf("loc: string"), 16);
+    EXPECT_EQ(kindOf("WriteLn(Param0)"), 17);   // a member of the internal instance's class
+    EXPECT_EQ(kindOf("Obj: TInsightThing"), 16);
+    EXPECT_FALSE(all.join(u' ').contains("___MAIN___"));
+    QStringList sorted = all;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(all, sorted);
+}
+
+TEST(CodeInsight, ParameterHints)
+{
+    InsightHost h;
+    const QString text = QStringLiteral("procedure NoArgs;\r\nbegin\r\nend;\r\nbegin\r\nend.");
+    TScripterCodeInsight ci(h.script(), text);
+    const struct {
+        const char* token;
+        const char* hint;
+    } cases[] = {
+        {"Obj.Add", "S: string"},
+        {"Obj.Clear", "<no parameters expected>"},
+        {"Obj.Items", "Index"},
+        {"NoArgs", "<no parameters expected>"},
+        {"Obj.Nothing", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ci.GetParameterHint(QString::fromLatin1(c.token), 1), QString::fromLatin1(c.hint)) << c.token;
+}
+
+TEST(CodeInsight, ParameterHintInfoScansBracketsStringsAndComments)
+{
+    InsightHost h;
+    const struct {
+        const char* text;
+        bool found;
+        const char* token;
+        int index;
+    } cases[] = {
+        {"begin Foo(a, b|", true, "Foo", 1},
+        {"begin Foo(a, Bar(c|", true, "Bar", 0},
+        {"begin Foo(a, 'x,y', (b|", true, "Foo", 0},
+        {"begin Foo(a, {x,y} b|", true, "Foo", 1},
+        {"begin Foo(a); Bar|", false, "", 0},
+        {"begin Foo(a] x|", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        QString text = QString::fromLatin1(c.text);
+        const int pos = caret(text);
+        TScripterCodeInsight ci(h.script(), text);
+        QString token;
+        int index = -1;
+        EXPECT_EQ(ci.GetParameterHintInfo(pos, token, index), c.found) << c.text;
+        if (c.found) {
+            EXPECT_EQ(token, QString::fromLatin1(c.token)) << c.text;
+            EXPECT_EQ(index, c.index) << c.text;
+        }
+    }
+}
+
+TEST(CodeInsight, TokenLeavesBracketGroupsOut)
+{
+    InsightHost h;
+    QString text = QStringLiteral("begin x := Obj.Items[1].Na|");
+    const int pos = caret(text);
+    TScripterCodeInsight ci(h.script(), text);
+    EXPECT_EQ(ci.TokenAt(pos), "Obj.Items.Na");
+    EXPECT_EQ(ci.TokenAt(0), "");
+}
+
+TEST(CodeInsight, TheChoiceMadeLastTimeIsPreselectedForTheSameChain)
+{
+    InsightHost h;
+    TCodeInsightContext context;
+    QString text = QStringLiteral("begin\r\n  Obj.|\r\nend.");
+    const int pos = caret(text);
+    int def = 0;
+    {
+        TScripterCodeInsight ci(h.script(), text);
+        ci.SetContext(&context);
+        ci.CreateCodeCompletionList(pos, def);
+        EXPECT_EQ(def, -1);
+        EXPECT_EQ(context.LastUsedToken(), "TINSIGHTTHING");
+        // The user picks Count.
+        context.LastEntries()->Add(context.LastUsedToken(), QStringLiteral("Count"));
+        context.SetLastUsedToken(QString());
+    }
+    TScripterCodeInsight again(h.script(), text);
+    again.SetContext(&context);
+    const TCodeCompletionList list = again.CreateCodeCompletionList(pos, def);
+    ASSERT_GE(def, 0);
+    EXPECT_EQ(list[size_t(def)].Text, "Count");
+    // Another chain: nothing preselected.
+    QString other = QStringLiteral("begin\r\n  |\r\nend.");
+    const int p2 = caret(other);
+    TScripterCodeInsight third(h.script(), other);
+    third.SetContext(&context);
+    third.CreateCodeCompletionList(p2, def);
+    EXPECT_EQ(def, -1);
+}
+
+TEST(CodeInsight, NeverReplacesTheCodeOfTheScript)
+{
+    InsightHost h;
+    const QString source = QStringLiteral("var i: Integer;\nbegin\n  i := 1;\n  WriteLn(i);\nend.");
+    h.compile(source);
+    const pSimplifiedCode first = h.script()->FirstInstruction();
+    const QString edited = QStringLiteral("procedure Zed;\r\nbegin\r\nend;\r\nbegin\r\n  \r\nend.");
+    int def = 0;
+    // Not running: compiled into the insight's own script.
+    {
+        TScripterCodeInsight ci(h.script(), edited);
+        const QStringList all = texts(ci.CreateCodeCompletionList(int(edited.indexOf("  \r\nend")) + 3, def));
+        EXPECT_TRUE(all.contains("Zed"));
+    }
+    EXPECT_EQ(h.script()->FirstInstruction(), first);
+    EXPECT_TRUE(h.script()->Compiled());
+    // Paused: the running compilation answers and the run goes on unharmed.
+    THeadlessUserInterface ui;
+    h.scripter.SetUserInterface(&ui);
+    QStringList whilePaused;
+    h.scripter.OnDebugHook = [&](TObject*) {
+        TScripterCodeInsight ci(h.script(), edited);
+        whilePaused = texts(ci.CreateCodeCompletionList(int(edited.indexOf("  \r\nend")) + 3, def));
+        h.scripter.SetPaused(false);
+    };
+    h.scripter.DebugToggleBreakLine(4);
+    h.output.clear();
+    h.scripter.Execute();
+    EXPECT_EQ(h.output, "1\n");
+    EXPECT_FALSE(whilePaused.contains("Zed"));
+    EXPECT_TRUE(whilePaused.contains("i: Integer"));
+    EXPECT_EQ(h.script()->FirstInstruction(), first);
+}

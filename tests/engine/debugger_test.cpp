@@ -1,0 +1,489 @@
+// The debugger driven headless: a scripted debug hook answers each stop
+// with the next command, as the IDE's hook does from its actions.
+#include "pascal_fixture.h"
+
+#include "engine/debug/breakpoints.h"
+#include "engine/debug/headless_ui.h"
+#include "engine/debug/machine_debug.h"
+#include "engine/debug/script_breaks.h"
+#include "engine/debug/watches.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+QCoreApplication* app()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "test_engine";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+    return QCoreApplication::instance();
+}
+
+//  1 procedure Inc2(var v: Integer);
+//  3   v := v + 2;
+// 10     s := s + i;
+// 11     Inc2(s);
+// 13   WriteLn(s);
+const QString kLoop = QStringLiteral(
+    "procedure Inc2(var v: Integer);\n"   // 1
+    "begin\n"                              // 2
+    "  v := v + 2;\n"                      // 3
+    "end;\n"                               // 4
+    "var i, s: Integer;\n"                 // 5
+    "begin\n"                              // 6
+    "  s := 0;\n"                          // 7
+    "  for i := 1 to 3 do\n"               // 8
+    "  begin\n"                            // 9
+    "    s := s + i;\n"                    // 10
+    "    Inc2(s);\n"                       // 11
+    "  end;\n"                             // 12
+    "  WriteLn(s);\n"                      // 13
+    "end.");
+
+int lineOf(const TSimplifiedCode* r) { return int(uint32_t(r->vDebugInfo) & 0xFFFFF); }
+
+// The records of a line in list order (a patched record counts once).
+std::vector<pSimplifiedCode> recordsOfLine(TatScript* s, int line)
+{
+    std::vector<pSimplifiedCode> out;
+    for (pSimplifiedCode p = s->FirstInstruction(); p; p = p->Next)
+        if (lineOf(p) == line && p->OpCode != inBreakPoint)
+            out.push_back(p);
+    return out;
+}
+
+// A Pascal scripter whose debug hook runs one queued action per stop and
+// records the line of each stop. With no action left the hook resumes.
+struct DebugHost : PascalHost {
+    THeadlessUserInterface ui;
+    std::deque<std::function<void()>> actions;
+    std::vector<int> stops;
+    std::function<void()> atEachStop;
+    int breakpointStops = 0;
+
+    DebugHost()
+    {
+        scripter.SetUserInterface(&ui);
+        scripter.OnBreakpointStop = [this](TObject*) { ++breakpointStops; };
+        scripter.OnDebugHook = [this](TObject*) {
+            stops.push_back(scripter.DebugExecutionLine());
+            if (atEachStop)
+                atEachStop();
+            if (actions.empty()) {
+                scripter.SetPaused(false);
+                return;
+            }
+            auto action = std::move(actions.front());
+            actions.pop_front();
+            action();
+        };
+    }
+    TatVirtualMachine* machine() { return script()->VirtualMachine(); }
+    void resume() { scripter.SetPaused(false); }
+    QString runCompiled()
+    {
+        output.clear();
+        scripter.Execute();
+        return output;
+    }
+};
+
+} // namespace
+
+TEST(Debugger, BreakpointInALoopStopsOnEveryPassAndRunsTheRecordOnce)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    ASSERT_NE(h.scripter.DebugToggleBreakLine(10), nullptr);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(h.stops, (std::vector<int>{10, 10, 10}));
+    EXPECT_EQ(h.breakpointStops, 3);
+    ASSERT_EQ(h.scripter.BreakPoints()->Count(), 1);
+    EXPECT_EQ(h.scripter.BreakPoints()->Items(0)->PassCount(), 3);
+    EXPECT_EQ(h.scripter.BreakPoints()->BreakPointByLine(10), h.scripter.BreakPoints()->Items(0));
+
+    // Toggling again removes it and restores the record.
+    const auto patched = h.scripter.InstructionByLine(10);
+    EXPECT_EQ(patched->OpCode, inBreakPoint);
+    h.scripter.DebugToggleBreakLine(10);
+    EXPECT_NE(patched->OpCode, inBreakPoint);
+    h.stops.clear();
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_TRUE(h.stops.empty());
+}
+
+TEST(Debugger, BreakpointInsideAFusedExpressionStops)
+{
+    // The second record of "s := s + i" (the push of i) runs inside the
+    // fused run of its line; patched, it must stop all the same.
+    DebugHost h;
+    h.compile(kLoop);
+    h.scripter.Execute();   // binds (and fuses) the code
+    const auto line10 = recordsOfLine(h.script(), 10);
+    ASSERT_GE(line10.size(), 3u);
+    h.scripter.DebugToggleBreakPoint(line10[1]);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(h.stops, (std::vector<int>{10, 10, 10}));
+    h.scripter.DebugToggleBreakPoint(line10[1]);
+    h.stops.clear();
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_TRUE(h.stops.empty());
+}
+
+TEST(Debugger, RemovingTheBreakpointWhilePausedOnItRunsTheRecordOnce)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    h.scripter.DebugToggleBreakLine(10);
+    h.actions.push_back([&] {
+        h.scripter.DebugToggleBreakLine(10);
+        // The record itself is next now, not the breakpoint's copy.
+        EXPECT_EQ(h.scripter.NextInstruction(), h.scripter.InstructionByLine(10));
+        h.resume();
+    });
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(h.stops, (std::vector<int>{10}));
+}
+
+TEST(Debugger, SteppingStopsWhereEachCommandSays)
+{
+    struct Case {
+        const char* name;
+        int breakLine;
+        std::function<void(DebugHost&)> command;
+        int expectedLine;
+    };
+    const std::vector<Case> cases = {
+        // Line steps from the call on line 11.
+        {"trace into line enters the callee", 11, [](DebugHost& h) { h.scripter.DebugTraceIntoLine(); }, 3},
+        // The loop's step is on the line of its "end".
+        {"step over line stays in the routine", 11, [](DebugHost& h) { h.scripter.DebugStepOverLine(); }, 12},
+        // From inside the callee: back in the caller on another line.
+        {"run until return", 3, [](DebugHost& h) { h.scripter.DebugRunUntilReturn(); }, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugHost h;
+        h.compile(kLoop);
+        h.scripter.DebugToggleBreakLine(c.breakLine);
+        h.actions.push_back([&] {
+            h.scripter.DebugToggleBreakLine(c.breakLine);   // only the step stops now
+            c.command(h);
+        });
+        EXPECT_EQ(h.runCompiled(), "12\n");
+        ASSERT_GE(h.stops.size(), 2u);
+        EXPECT_EQ(h.stops[0], c.breakLine);
+        EXPECT_EQ(h.stops[1], c.expectedLine);
+    }
+}
+
+TEST(Debugger, TraceIntoACallPausesInTheCalleeAndStepOverRunsItWhole)
+{
+    for (const bool into : {true, false}) {
+        SCOPED_TRACE(into ? "trace into" : "step over");
+        DebugHost h;
+        h.compile(kLoop);
+        h.scripter.Execute();
+        pSimplifiedCode call = nullptr;
+        for (pSimplifiedCode r : recordsOfLine(h.script(), 11))
+            if (r->OpCode == inCall)
+                call = r;
+        ASSERT_NE(call, nullptr);
+        h.scripter.DebugToggleBreakPoint(call);
+        int depthAtStop = 0;
+        h.actions.push_back([&] {
+            h.scripter.DebugToggleBreakPoint(call);
+            if (into)
+                h.scripter.DebugTraceInto();
+            else
+                h.scripter.DebugStepOver();
+        });
+        h.atEachStop = [&] {
+            if (h.stops.size() == 2)
+                depthAtStop = h.machine()->DebugStackLevel();
+        };
+        EXPECT_EQ(h.runCompiled(), "12\n");
+        ASSERT_GE(h.stops.size(), 2u);
+        EXPECT_EQ(h.stops[0], 11);
+        if (into) {
+            EXPECT_EQ(h.stops[1], 3);   // the callee's first statement
+            EXPECT_EQ(depthAtStop, 2);
+        } else {
+            EXPECT_NE(h.stops[1], 3);
+            EXPECT_EQ(depthAtStop, 1);
+        }
+    }
+}
+
+TEST(Debugger, RunToLineStopsOnceAndStartsTheScript)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    h.scripter.Execute();
+    h.output.clear();
+    // Nothing runs: running to a line starts the main block.
+    h.scripter.DebugRunToLine(10);
+    EXPECT_EQ(h.output, "12\n");
+    EXPECT_EQ(h.stops, (std::vector<int>{10}));
+    EXPECT_EQ(h.script()->Breaks()->Count(), 0);
+    EXPECT_NE(h.scripter.InstructionByLine(10)->OpCode, inBreakPoint);
+    h.stops.clear();
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_TRUE(h.stops.empty());
+}
+
+TEST(Debugger, RunToALineWithABreakpointStopsOnceAndKeepsTheBreakpoint)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    h.scripter.DebugToggleBreakLine(10);
+    h.scripter.DebugRunToLine(10);
+    // One stop per pass: the first pass does not stop twice.
+    EXPECT_EQ(h.stops, (std::vector<int>{10, 10, 10}));
+    EXPECT_EQ(h.scripter.BreakPoints()->Count(), 1);
+    EXPECT_EQ(h.scripter.InstructionByLine(10)->OpCode, inBreakPoint);
+    // The other way round: a line break and an explicit breakpoint on one
+    // record; removing the explicit one leaves the line break working.
+    h.script()->Breaks()->ToggleBreak(10);
+    h.scripter.DebugToggleBreakLine(10);
+    h.stops.clear();
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(h.stops, (std::vector<int>{10, 10, 10}));
+    h.script()->Breaks()->ToggleBreak(10);
+    EXPECT_EQ(h.scripter.BreakPoints()->Count(), 0);
+    EXPECT_NE(h.scripter.InstructionByLine(10)->OpCode, inBreakPoint);
+}
+
+TEST(Debugger, LineBreaksArePlantedAgainAfterARecompile)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    TatScriptBreaks* breaks = h.script()->Breaks();
+    breaks->ToggleBreak(13);
+    breaks->ToggleBreak(2);   // no code on that line: kept, nothing planted
+    EXPECT_EQ(breaks->Count(), 2);
+    EXPECT_TRUE(breaks->FindByLine(2)->BreakList().empty());
+    h.compile(kLoop);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(h.stops, (std::vector<int>{13}));
+    breaks->ToggleBreak(13);
+    breaks->ToggleBreak(2);
+    EXPECT_EQ(breaks->Count(), 0);
+}
+
+TEST(Debugger, HaltWhilePausedEndsTheRunAndANewRunWorks)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    h.scripter.DebugToggleBreakLine(13);
+    h.actions.push_back([&] { h.scripter.Halt(); });
+    EXPECT_EQ(h.runCompiled(), "");
+    EXPECT_FALSE(h.scripter.Running());
+    h.scripter.DebugToggleBreakLine(13);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+}
+
+TEST(Debugger, WatchesAtEachStop)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    TatScripterWatch* w = h.scripter.Watches()->Add();
+    w->SetExpression(QStringLiteral("i*2"));
+    TatScripterWatch* unknown = h.scripter.Watches()->Add();
+    unknown->SetExpression(QStringLiteral("nosuchname + 1"));
+    std::vector<int> values;
+    h.atEachStop = [&] {
+        h.scripter.Watches()->EvaluateAll();
+        EXPECT_EQ(w->WatchStatus(), wsEvaluated);
+        values.push_back(int(VariantToInt64(w->LastResult())));
+        EXPECT_EQ(unknown->WatchStatus(), wsCompileError);
+    };
+    h.scripter.DebugToggleBreakLine(10);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(values, (std::vector<int>{2, 4, 6}));
+    // Nothing runs.
+    w->Evaluate();
+    EXPECT_EQ(w->WatchStatus(), wsProcessNotAvailable);
+    EXPECT_TRUE(w->LastResult().isNull());
+}
+
+TEST(Debugger, WatchOfALocalAndAMachineWatchAcrossARecompile)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    TatDebugWatch* mw = h.machine()->DebugWatches()->Add();
+    mw->SetExpression(QStringLiteral("v"));
+    mw->SetAlwaysCompile(false);
+    std::vector<int> seen;
+    h.atEachStop = [&] {
+        h.machine()->DebugWatches()->Evaluate(mw);
+        EXPECT_EQ(mw->WatchStatus(), wsEvaluated);
+        seen.push_back(int(VariantToInt64(mw->LastResult())));
+    };
+    h.scripter.DebugToggleBreakLine(3);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(seen, (std::vector<int>{1, 5, 10}));
+    // Recompiled: the snippet is compiled again before it runs, not run
+    // against the freed code.
+    h.compile(kLoop);
+    seen.clear();
+    h.scripter.DebugToggleBreakLine(3);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(seen, (std::vector<int>{1, 5, 10}));
+    // Not running: the collection compiles (compile error), the watch alone
+    // runs (run-time error).
+    mw->SetAlwaysCompile(true);
+    h.machine()->DebugWatches()->Evaluate(mw);
+    EXPECT_EQ(mw->WatchStatus(), wsCompileError);
+    mw->Evaluate();
+    EXPECT_EQ(mw->WatchStatus(), wsRuntimeError);
+}
+
+TEST(Debugger, MachineWatchResultChanged)
+{
+    TatScripter scripter;
+    TatDebugWatch* w = scripter.CurrentScript()->VirtualMachine()->DebugWatches()->Add();
+    struct Step {
+        Variant value;
+        bool changed;
+    };
+    const std::vector<Step> steps = {
+        {Variant(1), true}, {Variant(1), false}, {Variant(QStringLiteral("1")), true}, {Variant(1), true}};
+    for (const Step& s : steps) {
+        w->SetLastResult(s.value);
+        EXPECT_EQ(w->ResultChanged(), s.changed);
+    }
+}
+
+TEST(Debugger, InProcessExecuteNeedsARunningMachine)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    EXPECT_EQ(errorText([&] { h.scripter.InProcessExecute(QStringLiteral("WriteLn(1)")); }),
+              "INTERNAL ERROR\r\nScript is not running for debug");
+    // While paused: runs in the paused routine and sees its variables.
+    h.actions.push_back([&] {
+        h.scripter.InProcessExecute(QStringLiteral("WriteLn(s * 100)"));
+        h.resume();
+    });
+    h.scripter.DebugToggleBreakLine(13);
+    EXPECT_EQ(h.runCompiled(), "1200\n12\n");
+}
+
+TEST(Debugger, AnErrorRaisedInsideThePauseIsAnErrorOfThePausedRecord)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    h.scripter.OnDebugHook = nullptr;   // the headless user interface waits
+    app();
+    h.scripter.DebugToggleBreakLine(13);
+    QTimer::singleShot(0, [] { throw EatRuntimeError(QStringLiteral("from an action")); });
+    const QString error = errorText([&] { h.scripter.Execute(); });
+    EXPECT_TRUE(error.contains("from an action")) << error.toStdString();
+    EXPECT_EQ(h.machine()->DebugState()->hooking, 0);
+    EXPECT_FALSE(h.scripter.Running());
+}
+
+namespace {
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+} // namespace
+
+TEST(Debugger, APausedScriptWaitsForEventsWithoutSpinning)
+{
+    // One second paused (resumed by a timer) costs well under a tenth of
+    // a second of processor time.
+    DebugHost h;
+    h.compile(kLoop);
+    h.scripter.OnDebugHook = nullptr;
+    app();
+    h.scripter.DebugToggleBreakLine(13);
+    double cpuWhilePaused = -1;
+    double start = 0;
+    h.scripter.OnBreakpointStop = [&](TObject*) { start = cpuSeconds(); };
+    QTimer::singleShot(1000, [&] {
+        cpuWhilePaused = cpuSeconds() - start;
+        h.scripter.SetPaused(false);
+    });
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_GE(cpuWhilePaused, 0);
+    EXPECT_LT(cpuWhilePaused, 0.1);
+}
+
+TEST(Debugger, AScriptThatNeverPausesCanBeHaltedWhenEventsArePolled)
+{
+    DebugHost h;
+    app();
+    h.compile(QStringLiteral("var n: Integer;\nbegin\n  n := 0;\n  while 1 = 1 do\n    n := n + 1;\nend."));
+    h.scripter.SolveAbsoluteAddressing();
+    h.scripter.SetProcessEventsInterval(50);
+    QTimer::singleShot(0, [&] { h.scripter.Halt(); });
+    h.scripter.Execute();
+    EXPECT_FALSE(h.scripter.Running());
+}
+
+TEST(Debugger, DebugExecutionLineWithoutANextRecord)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    EXPECT_EQ(h.scripter.DebugExecutionLine(), -1);
+    EXPECT_FALSE(h.scripter.DebugToggleBreakPoint(nullptr));
+    EXPECT_EQ(h.scripter.DebugToggleBreakLine(5000), nullptr);
+}
+
+TEST(Debugger, MachineWatchCallingAScriptFunctionFollowsARecompile)
+{
+    // Without compiling again the snippet would call the freed records of
+    // the first compilation.
+    const QString source = QStringLiteral(
+        "function Twice(n: Integer): Integer;\nbegin\n  Result := n * 2;\nend;\n"
+        "var i: Integer;\nbegin\n  for i := 1 to 3 do\n    WriteLn(i);\nend.");
+    DebugHost h;
+    TatDebugWatch* w = h.machine()->DebugWatches()->Add();
+    w->SetExpression(QStringLiteral("Twice(i) + 1"));
+    w->SetAlwaysCompile(false);
+    std::vector<int> seen;
+    h.atEachStop = [&] {
+        h.machine()->DebugWatches()->Evaluate(w);
+        seen.push_back(w->WatchStatus() == wsEvaluated ? int(VariantToInt64(w->LastResult())) : -1);
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        h.compile(source);
+        h.scripter.DebugToggleBreakLine(8);
+        seen.clear();
+        EXPECT_EQ(h.runCompiled(), "1\n2\n3\n");
+        EXPECT_EQ(seen, (std::vector<int>{3, 5, 7}));
+    }
+}
+
+TEST(Debugger, WhatRunsInsideThePauseCannotFreeTheRunningCode)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    const pSimplifiedCode first = h.script()->FirstInstruction();
+    QStringList errors;
+    h.actions.push_back([&] {
+        errors << errorText([&] { h.compile(QStringLiteral("begin\nend.")); });
+        errors << errorText([&] { h.scripter.SetCompiled(false); });
+        h.resume();
+    });
+    h.scripter.DebugToggleBreakLine(10);
+    h.actions.push_back([&] { h.scripter.DebugToggleBreakLine(10); });
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(errors, (QStringList{"Cannot change script source code while script is running.",
+                                   "Cannot change compiled property while script is running."}));
+    EXPECT_EQ(h.script()->FirstInstruction(), first);
+}
