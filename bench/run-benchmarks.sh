@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks of the script engine: the scripts of bench/scripts run by
 # scriptrun against the same programs in Lua 5.4 (median wall times and the
-# ratio project / Lua), the Basic twins against the Pascal scripts, then the compile time of the generated 10,000-line
-# script.
+# ratio project / Lua), the Basic twins against the Pascal scripts, then
+# the compile time of the generated 10,000-line script.
 #   bench/run-benchmarks.sh [BINDIR] [RUNS]     (BINDIR defaults to build/bin)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
