@@ -1,5 +1,5 @@
-#include "engine/debug/watches.h"
 #include "engine/scripter.h"
+#include "engine/debug/watches.h"
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
 #include "engine/host/objects.h"

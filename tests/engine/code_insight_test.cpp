@@ -234,3 +234,35 @@ TEST(CodeInsight, NeverReplacesTheCodeOfTheScript)
     EXPECT_TRUE(whilePaused.contains("i: Integer"));
     EXPECT_EQ(h.script()->FirstInstruction(), first);
 }
+
+namespace {
+class TInsightLibA : public TObject {
+    VORN_CLASS(TInsightLibA)
+};
+VORN_CLASS_IMPL(TInsightLibA, TObject)
+class TInsightLibB : public TObject {
+    VORN_CLASS(TInsightLibB)
+};
+VORN_CLASS_IMPL(TInsightLibB, TObject)
+} // namespace
+
+TEST(CodeInsight, TheSameNameFromTwoInstancesIsListedTwice)
+{
+    InsightHost h;
+    TInsightLibA a;
+    TInsightLibB b;
+    const TMachineProc proc = MachineMethod<&TInsightThing::get>(&h.thing);
+    h.scripter.DefineClass(TInsightLibA::StaticClass())->DefineMethod(QStringLiteral("SameName"), 0, tkNone, nullptr, proc);
+    h.scripter.DefineClass(TInsightLibB::StaticClass())->DefineMethod(QStringLiteral("SameName"), 1, tkNone, nullptr, proc);
+    h.scripter.UsesObject(&a, QStringLiteral("LibA"));
+    h.scripter.UsesObject(&b, QStringLiteral("LibB"));
+    QString text = QStringLiteral("begin\r\n  Same|\r\nend.");
+    const int pos = caret(text);
+    TScripterCodeInsight ci(h.script(), text);
+    int def = 0;
+    const TCodeCompletionList list = ci.CreateCodeCompletionList(pos, def);
+    EXPECT_EQ(texts(list), (QStringList{"SameName(Param0)", "SameName"}));
+    EXPECT_EQ(kinds(list), (QList<int>{17, 17}));
+    // Two entries: no hint.
+    EXPECT_EQ(ci.GetParameterHint(QStringLiteral("SameName"), pos), "");
+}

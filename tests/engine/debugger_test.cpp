@@ -385,7 +385,14 @@ TEST(Debugger, AnErrorRaisedInsideThePauseIsAnErrorOfThePausedRecord)
     h.scripter.OnDebugHook = nullptr;   // the headless user interface waits
     app();
     h.scripter.DebugToggleBreakLine(13);
-    QTimer::singleShot(0, [] { throw EatRuntimeError(QStringLiteral("from an action")); });
+    // The action's handler catches at its boundary and hands the error on.
+    QTimer::singleShot(0, [] {
+        try {
+            throw EatRuntimeError(QStringLiteral("from an action"));
+        } catch (...) {
+            EXPECT_TRUE(CaptureExceptionInPause(std::current_exception()));
+        }
+    });
     const QString error = errorText([&] { h.scripter.Execute(); });
     EXPECT_TRUE(error.contains("from an action")) << error.toStdString();
     EXPECT_EQ(h.machine()->DebugState()->hooking, 0);
@@ -486,4 +493,50 @@ TEST(Debugger, WhatRunsInsideThePauseCannotFreeTheRunningCode)
     EXPECT_EQ(errors, (QStringList{"Cannot change script source code while script is running.",
                                    "Cannot change compiled property while script is running."}));
     EXPECT_EQ(h.script()->FirstInstruction(), first);
+}
+
+TEST(Debugger, UserInterfaceServicesOfTheMachine)
+{
+    DebugHost h;
+    app();
+    QCoreApplication::setApplicationName(QStringLiteral("VORN test"));
+    TatVirtualMachine* m = h.machine();
+    m->DoShowMessage(QStringLiteral("hello"));
+    EXPECT_EQ(m->DoMessageBox(QStringLiteral("sure?"), -1, QString()), 1);
+    EXPECT_EQ(h.ui.LastFlags, 0);
+    EXPECT_EQ(h.ui.LastCaption, "VORN test");
+    m->DoMessageBox(QStringLiteral("again"), 4, QStringLiteral("Mine"));
+    EXPECT_EQ(h.ui.LastFlags, 4);
+    EXPECT_EQ(h.ui.LastCaption, "Mine");
+    EXPECT_EQ(h.ui.Messages, (QStringList{"hello", "sure?", "again"}));
+    QString value = QStringLiteral("old");
+    h.ui.InputValue = QStringLiteral("new");
+    EXPECT_TRUE(m->DoInputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
+    EXPECT_EQ(value, "new");
+    h.ui.InputAccepted = false;
+    EXPECT_FALSE(m->DoInputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
+}
+
+TEST(Debugger, WatchStatusesOutsideAPause)
+{
+    TatScripter scripter;
+    TatScripterWatch* sw = scripter.Watches()->Add();
+    sw->SetExpression(QStringLiteral("1"));
+    sw->SetEnabled(false);
+    sw->Evaluate();
+    EXPECT_EQ(sw->WatchStatus(), wsNotEvaluated);
+    EXPECT_TRUE(sw->LastResult().isNull());
+    TatDebugWatches* watches = scripter.CurrentScript()->VirtualMachine()->DebugWatches();
+    TatDebugWatch* mw = watches->Add();
+    mw->SetExpression(QStringLiteral("1"));
+    mw->SetEnabled(false);
+    watches->Evaluate(mw);   // disabled: left as it is
+    EXPECT_EQ(mw->WatchStatus(), wsNotEvaluated);
+    mw->SetEnabled(true);
+    watches->Evaluate(mw);
+    EXPECT_EQ(mw->WatchStatus(), wsCompileError);
+    mw->SetExpression(QStringLiteral("1"));   // the same text: nothing changes
+    EXPECT_EQ(mw->WatchStatus(), wsCompileError);
+    watches->Reset();
+    EXPECT_EQ(mw->WatchStatus(), wsNotEvaluated);
 }

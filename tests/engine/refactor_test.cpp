@@ -122,3 +122,28 @@ TEST(Refactor, RoutineSkeletonGoesBeforeTheMainBlock)
         EXPECT_EQ(h.refactor->DeclareRoutine(QStringLiteral("Foo")), at + 2);
     }
 }
+
+TEST(Refactor, SkeletonSplitsALineThatHoldsTheMainBlocksStart)
+{
+    RefactorHost h;
+    h.setSource(QStringLiteral("var x: Integer; begin\nend."));
+    EXPECT_EQ(h.refactor->DeclareRoutine(QStringLiteral("Foo")), 4);
+    EXPECT_EQ(h.source(),
+              (QStringList{"var x: Integer; ", "", "procedure Foo;", "begin", "", "end;", "", "begin", "end."}));
+}
+
+TEST(Refactor, PositionInTheUpperCaseSource)
+{
+    RefactorHost h;
+    h.setSource(QStringLiteral("begin\nend."));
+    const struct {
+        const char* text;
+        int start;
+        int expected;
+    } cases[] = {{"END", 1, 8}, {"BEGIN", 1, 1}, {"BEGIN", 2, 0}, {"END", 0, 0}, {"END.", 9, 0}, {"end", 1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(h.refactor->PosInUpcaseSource(QString::fromLatin1(c.text), c.start), c.expected) << c.text;
+    TduViveroRefactor none(nullptr);
+    EXPECT_EQ(none.DeclareRoutine(QStringLiteral("Foo")), 0);
+    none.AddUsedUnit(QStringLiteral("A"));   // nothing to edit: nothing happens
+}

@@ -1,5 +1,4 @@
 #include "engine/debug/headless_ui.h"
-#include "engine/debug/machine_debug.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -12,9 +11,11 @@ bool THeadlessUserInterface::InputQuery(const QString&, const QString&, QString&
     return true;
 }
 
-int THeadlessUserInterface::MessageBox(const QString& text, int, const QString&)
+int THeadlessUserInterface::MessageBox(const QString& text, int flags, const QString& caption)
 {
     Messages.append(text);
+    LastFlags = flags;
+    LastCaption = caption;
     return MessageBoxResult;
 }
 
@@ -22,14 +23,9 @@ void THeadlessUserInterface::ProcessEventsWhilePaused()
 {
     if (!QCoreApplication::instance())
         return;
-    // Handlers that run here must not throw through the event loop; what
-    // escapes a handler is taken by the pause wait instead.
-    try {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    } catch (...) {
-        if (!CaptureExceptionInPause(std::current_exception()))
-            throw;
-    }
+    // Handlers that run here catch their errors at their boundary and hand
+    // them to CaptureExceptionInPause: the wait raises them in the script.
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void THeadlessUserInterface::ProcessPendingEvents()

@@ -1,8 +1,8 @@
 #pragma once
 // A user interface for machines without windows: messages go to a list,
 // input queries and message boxes answer from values set beforehand, and a
-// paused machine waits in the Qt event loop (QCoreApplication) for the next
-// event, using no processor time while it waits.
+// paused machine waits in the Qt event loop (a QCoreApplication must exist)
+// for the next event, using no processor time while it waits.
 #include "engine/vm/machine.h"
 
 #include <QString>
@@ -21,4 +21,7 @@ public:
     bool InputAccepted = true;
     QString InputValue;
     int MessageBoxResult = 1;
+    // What the last message box was given.
+    int LastFlags = 0;
+    QString LastCaption;
 };

@@ -69,7 +69,8 @@ void TatVirtualMachine::DebugStepOver()
             FCurrentInstruction = next;
             FNextInstruction = next->Next;
             FNextInstruction = next->Compute(*this, *next);
-            if (FNextInstruction)
+            // At a routine's end the pause holds for the caller's next record.
+            if (!FHalted)
                 SetPaused(true);
         }
     }

@@ -8,6 +8,7 @@
 #include "engine/host/scriptinfo.h"
 #include "engine/debug/machine_debug.h"
 
+#include <QCoreApplication>
 #include <new>
 
 VORN_CLASS_IMPL(TatVirtualMachine, TObject)
@@ -543,7 +544,10 @@ bool TatVirtualMachine::DoInputQuery(const QString& caption, const QString& prom
 
 int TatVirtualMachine::DoMessageBox(const QString& text, int flags, const QString& caption)
 {
+    // An empty caption shows the application's title; flags -1 mean 0.
+    const QString title =
+        caption.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationName() : caption;
     if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
-        return ui->MessageBox(text, flags, caption);
+        return ui->MessageBox(text, flags == -1 ? 0 : flags, title);
     return 0;
 }
