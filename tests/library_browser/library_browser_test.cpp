@@ -12,6 +12,7 @@
 
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -254,6 +255,22 @@ TEST_F(Browsed, FiltersAndGrouping)
     bool allow = true;
     browser.TreeView1Editing(tree.topLevelItem(0), allow);
     EXPECT_FALSE(allow);
+}
+
+TEST_F(Browsed, AFailingFilterEndsTheRefreshWithTheTreeUsable)
+{
+    int calls = 0;
+    browser.OnAcceptMethod = [&](TfmLibraryBrowser*, TatMethod*, bool&) {
+        if (++calls == 5)
+            throw std::runtime_error("filter failed");
+    };
+    EXPECT_THROW(browser.RefreshTree(), std::runtime_error);
+    EXPECT_TRUE(tree.updatesEnabled());
+    EXPECT_GT(tree.topLevelItemCount(), 0);
+    // The next refresh starts from an empty tree.
+    browser.OnAcceptMethod = nullptr;
+    browser.RefreshTree();
+    EXPECT_EQ(rootTexts(tree), (QStringList{"Classes", "Functions", "Variables", "Constants"}));
 }
 
 } // namespace
