@@ -1,7 +1,5 @@
-// Compiles and runs a script file with the script engine.
-//   scriptrun [--language pascal|basic] FILE
-// Without --language the file's extension decides: .bas and .vbs are Basic,
-// anything else Pascal.
+// Compiles and runs a Pascal script file with the script engine.
+//   scriptrun FILE
 // The script's WriteLn(x) prints the display text of x and a line break on
 // standard output (it takes the place of the general library's text-file
 // WriteLn). A compile or run-time error prints the error's text with its
@@ -48,6 +46,10 @@ int fail(const QString& text)
 
 } // namespace
 
+// Basic scripts too:
+//   scriptrun [--language pascal|basic] FILE
+// Without --language the file's extension decides: .bas and .vbs are Basic,
+// anything else Pascal.
 int main(int argc, char** argv)
 {
     const char* language = nullptr;
