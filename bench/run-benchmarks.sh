@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Benchmarks of the script engine: the scripts of bench/scripts run by
 # scriptrun against the same programs in Lua 5.4 (median wall times and the
-# ratio project / Lua), then the compile time of the generated 10,000-line
-# script.
+# ratio project / Lua), the Basic twins against the Pascal scripts, then
+# the compile time of the generated 10,000-line script.
 #   bench/run-benchmarks.sh [BINDIR] [RUNS]     (BINDIR defaults to build/bin)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=${1:-$here/../build/bin}
 runs=${2:-5}
 "$here/scripts/compare-lua" "$bin/scriptrun" "$runs"
+echo
+# The same scripts written in Basic against their Pascal twins.
+"$here/scripts/compare-basic" "$bin/scriptrun" "$runs"
 if [ -x "$bin/compile_bench" ]; then
   echo
   "$bin/compile_bench"

@@ -46,15 +46,37 @@ int fail(const QString& text)
 
 } // namespace
 
+// Basic scripts too:
+//   scriptrun [--language pascal|basic] FILE
+// Without --language the file's extension decides: .bas and .vbs are Basic,
+// anything else Pascal.
 int main(int argc, char** argv)
 {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(stderr, "usage: scriptrun FILE\n");
+    const char* language = nullptr;
+    const char* file = nullptr;
+    bool usage = false;
+    for (int i = 1; i < argc && !usage; ++i) {
+        if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc)
+            language = argv[++i];
+        else if (std::strncmp(argv[i], "--language=", 11) == 0)
+            language = argv[i] + 11;
+        else if (!file && argv[i][0] != '-')
+            file = argv[i];
+        else
+            usage = true;
+    }
+    const QString path = file ? QString::fromLocal8Bit(file) : QString();
+    const QString suffix = path.section(QLatin1Char('.'), -1).toLower();
+    bool basic = suffix == QLatin1String("bas") || suffix == QLatin1String("vbs");
+    if (language)
+        basic = std::strcmp(language, "basic") == 0;
+    if (usage || !file || (language && !basic && std::strcmp(language, "pascal") != 0)) {
+        std::fprintf(stderr, "usage: scriptrun [--language pascal|basic] FILE\n");
         return 2;
     }
     QStringList lines;
     try {
-        lines = ReadSourceLines(QString::fromLocal8Bit(argv[1]));
+        lines = ReadSourceLines(path);
     } catch (const Exception& e) {
         return fail(e.message());
     }
@@ -69,6 +91,10 @@ int main(int argc, char** argv)
             general->Methods()->Delete(index);
     scripter.DefineMethod(QStringLiteral("WriteLn"), 1, tkNone, nullptr, MachineMethod<&Output::WriteLn>(&output),
                           false, 0, QStringLiteral("S: Variant"));
+    if (basic) {
+        scripter.SetDefaultLanguage(slBasic);
+        scripter.SetCurrentScript(scripter.AddScript(slBasic));
+    }
     try {
         scripter.SetSourceCode(lines);
         scripter.Compile();

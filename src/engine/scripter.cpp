@@ -4,6 +4,7 @@
 #include "engine/vm/machine.h"
 #include "engine/host/objects.h"
 #include "engine/pascal/pascal_script.h"
+#include "engine/basic/basic_script.h"
 #include "engine/compiler/script.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/names.h"
@@ -830,7 +831,7 @@ TatScriptClass TatBaseScripter::ScriptClassOf(TScriptLanguage language)
 {
     if (TatScriptClass installed = g_languageClasses[language == slBasic ? 1 : 0])
         return installed;
-    return language == slBasic ? nullptr : PascalScriptClass();
+    return language == slBasic ? BasicScriptClass() : PascalScriptClass();
 }
 
 TatBaseScripter::TatBaseScripter() : TatCustomScripter(ScriptClassOf(slPascal))

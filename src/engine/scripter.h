@@ -468,7 +468,7 @@ public:
     TScriptLanguage DefaultLanguage() const { return FDefaultLanguage; }
     // Affects the scripts added afterwards.
     void SetDefaultLanguage(TScriptLanguage v) { FDefaultLanguage = v; }
-    // The script class of a language (nullptr: no front end for it yet).
+    // The script class of a language (the one installed, else the engine's own).
     static TatScriptClass ScriptClassOf(TScriptLanguage language);
     // A new script of the language's class; the current script stays.
     TatScript* AddScript(TScriptLanguage language);
@@ -487,7 +487,6 @@ public:
     TatScripter() = default;
 };
 
-// Installs the script class of a language's front end: the Basic syntax,
-// which lives outside the engine, calls this once at start. Pascal scripts
-// (the engine's own front end) need no installation.
+// Installs another script class for a language, in place of the engine's
+// own front end (Pascal and Basic).
 void SetScriptClassOf(TScriptLanguage language, TatScriptClass scriptClass);

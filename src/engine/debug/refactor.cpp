@@ -1,4 +1,6 @@
 #include "engine/debug/refactor.h"
+#include "engine/basic/basic_refactor.h"
+#include "engine/basic/basic_script.h"
 #include "engine/compiler/script.h"
 #include "engine/compiler/usedunits.h"
 #include "engine/host/registry.h"
@@ -358,5 +360,7 @@ std::unique_ptr<TatScriptRefactor> NewRefactorFor(TatScript* script)
     // Pascal is the engine's own language; others give the neutral base.
     if (!script || dynamic_cast<TduViveroScript*>(script))
         return std::make_unique<TduViveroRefactor>(script);
+    if (dynamic_cast<TatBasicScript*>(script))
+        return std::make_unique<TatBasicRefactor>(script);
     return std::make_unique<TatScriptRefactor>(script);
 }

@@ -89,5 +89,5 @@ public:
 // (a node's position may start at the blanks before it).
 void DeclarationLineCol(const TatScript* script, const TSimplifiedCode* record, int& line, int& column);
 
-// The refactor of a script's language (Pascal for Pascal scripts).
+// The refactor of a script's language (Pascal or Basic).
 std::unique_ptr<TatScriptRefactor> NewRefactorFor(TatScript* script);

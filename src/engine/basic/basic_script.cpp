@@ -1,0 +1,311 @@
+// The Basic script class: grammar, handler attachment, lexical settings,
+// comment directives, string literal decoding and shared helpers of the
+// code generators.
+#include "engine/basic/basic_script.h"
+#include "engine/basic/basic_grammar.h"
+#include "engine/basic/basic_rules.h"
+#include "engine/compiler/parser.h"
+#include "engine/errors.h"
+#include "engine/host/scriptinfo.h"
+#include "engine/names.h"
+
+VORN_CLASS_IMPL(TatBasicScript, TatScript)
+
+namespace {
+TatScript* createBasicScript(TatScripts* collection) { return new TatBasicScript(collection); }
+} // namespace
+
+TatScriptClass BasicScriptClass() { return &createBasicScript; }
+
+TatBasicScript::TatBasicScript(TatScripts* collection) : TatScript(collection)
+{
+    TatSyntaxParser* parser = Parser();
+    SetUpBasicParser(*parser);
+    attachHandlers();
+    parser->SetOnExtractRemark([this](TatSyntaxParser*, int startPos, int finalPos) { extractRemark(startPos, finalPos); });
+    resetCounters();
+}
+
+TatBasicScript::~TatBasicScript() = default;
+
+void TatBasicScript::attachHandlers()
+{
+    using namespace basic_rules;
+    using Handler = void (TatBasicScript::*)(TNoTerminalNode*);
+    TNoTerminals& rules = Parser()->NoTerminals();
+    auto proc = [this](Handler h) -> TNodeScanProc {
+        if (!h)
+            return TNodeScanProc();
+        return [this, h](TNoTerminalNode* node) { (this->*h)(node); };
+    };
+    auto on = [&](int rule, Handler before, Handler after) {
+        rules.Items(rule)->AssignNodeScanningEvents(proc(before), proc(after));
+    };
+    auto resolver = [this](TDataOperation op, bool isNew) -> TNodeScanProc {
+        return [this, op, isNew](TNoTerminalNode* node) { resolveElement(node, op, isNew); };
+    };
+
+    on(Program, &TatBasicScript::programBefore, &TatBasicScript::programAfter);
+    on(Main, &TatBasicScript::mainBefore, &TatBasicScript::routineEnd);
+    rules.Items(Uses)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, true); });
+    rules.Items(Imports)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, false); });
+    on(Subroutine, &TatBasicScript::subroutineBefore, &TatBasicScript::routineEnd);
+    on(Function, &TatBasicScript::subroutineBefore, &TatBasicScript::routineEnd);
+    on(External, nullptr, &TatBasicScript::externalAfter);
+    on(InputArgs, nullptr, &TatBasicScript::inputArgsAfter);
+    // Each name list stores its own initializer right after computing it, so
+    // the value on the stack is always the one of the list being declared.
+    on(VarList, nullptr, &TatBasicScript::varListAfter);
+    on(ConstDecl, nullptr, &TatBasicScript::constDeclAfter);
+    on(Statement, nullptr, nullptr);
+    rules.Items(CallCode)->AssignNodeScanningEvents(resolver(doExec, false), nullptr);
+    rules.Items(DataValCode)->AssignNodeScanningEvents(resolver(doRead, false), nullptr);
+    rules.Items(DataRefCode)->AssignNodeScanningEvents(resolver(doWrite, false), nullptr);
+    rules.Items(NewCallCode)->AssignNodeScanningEvents(resolver(doRead, true), nullptr);
+    on(ArgList, &TatBasicScript::argListBefore, &TatBasicScript::argListAfter);
+    on(Indexing, &TatBasicScript::indexingBefore, &TatBasicScript::indexingAfter);
+    on(Assign, nullptr, nullptr);
+    on(PushOutput, nullptr, &TatBasicScript::pushOutputAfter);
+    on(For, &TatBasicScript::forBefore, &TatBasicScript::forAfter);
+    on(ForControl, nullptr, &TatBasicScript::forControlAfter);
+    on(Step, nullptr, &TatBasicScript::stepAfter);
+    on(TestLoop, &TatBasicScript::whileBefore, &TatBasicScript::whileAfter);
+    on(TestLoopExpr, &TatBasicScript::whileTestBefore, &TatBasicScript::whileTestAfter);
+    on(LoopTest, &TatBasicScript::repeatBefore, nullptr);
+    on(LoopTestExpr, &TatBasicScript::repeatTestBefore, &TatBasicScript::repeatTestAfter);
+    on(WhileEnd, &TatBasicScript::whileBefore, &TatBasicScript::whileAfter);
+    on(WhileEndExpr, &TatBasicScript::whileTestBefore, &TatBasicScript::whileTestAfter);
+    on(If, &TatBasicScript::ifBefore, &TatBasicScript::ifAfter);
+    on(Then, &TatBasicScript::thenBefore, &TatBasicScript::thenAfter);
+    on(ThenSingle, &TatBasicScript::thenBefore, &TatBasicScript::thenAfter);
+    on(ElseIf, &TatBasicScript::elseIfBefore, &TatBasicScript::ifAfter);
+    on(Else, &TatBasicScript::elseBefore, nullptr);
+    on(ElseSingle, &TatBasicScript::elseBefore, nullptr);
+    on(Expression, &TatBasicScript::expressionBefore, &TatBasicScript::expressionAfter);
+    on(Operator, nullptr, &TatBasicScript::operatorAfter);
+    on(Unary, nullptr, &TatBasicScript::unaryAfter);
+    on(Label, nullptr, &TatBasicScript::labelAfter);
+    on(Id, nullptr, &TatBasicScript::idAfter);
+    on(Real, nullptr, &TatBasicScript::realAfter);
+    on(Hex, nullptr, &TatBasicScript::hexAfter);
+    on(String, nullptr, &TatBasicScript::stringAfter);
+    on(Vector, nullptr, &TatBasicScript::vectorAfter);
+    on(Try, &TatBasicScript::tryBefore, nullptr);
+    on(TryStatements, nullptr, &TatBasicScript::tryStatementsAfter);
+    on(TryUpshot, nullptr, &TatBasicScript::tryUpshotAfter);
+    on(Case, &TatBasicScript::caseBefore, &TatBasicScript::caseAfter);
+    on(CaseExpr, nullptr, &TatBasicScript::caseExprAfter);
+    on(CaseBranch, &TatBasicScript::caseBranchBefore, &TatBasicScript::caseBranchAfter);
+    on(CaseTest, nullptr, &TatBasicScript::caseTestAfter);
+    on(CaseMatch, &TatBasicScript::caseMatchBefore, &TatBasicScript::caseMatchAfter);
+    on(ExitSub, nullptr, &TatBasicScript::exitRoutineAfter);
+    on(ExitFunction, nullptr, &TatBasicScript::exitRoutineAfter);
+    on(ExitDo, nullptr, &TatBasicScript::exitLoopAfter);
+    on(ExitFor, nullptr, &TatBasicScript::exitLoopAfter);
+    on(Return, nullptr, &TatBasicScript::returnAfter);
+    on(With, nullptr, &TatBasicScript::withAfter);
+    on(WithObj, nullptr, &TatBasicScript::withObjAfter);
+}
+
+void TatBasicScript::resetCounters()
+{
+    const int init = CounterInit();
+    FForCount = FCurrentFor = init;
+    FWhileCount = FCurrentWhile = init;
+    FRepeatCount = FCurrentRepeat = init;
+    FIfCount = FCurrentIf = init;
+    FCaseCount = FCurrentCase = init;
+    FCaseBranchLevel = init;
+    FCaseVarIndex = init;
+    FWithCount = FCurrentWith = init;
+    FOperatorCount = FCurrentOperator = init;
+    FCurrentLoop = lsNone;
+    FThereIsAnySubrot = false;
+    FCurrentClass = nullptr;
+    FIsClassReference = false;
+    FByRefArgMask = 0;
+    FLastByRefArgMask = 0;
+    FPushVarList = nullptr;
+    FLastPushVarList = nullptr;
+    FFreePushVarLists.clear();
+    for (auto& list : FPushVarListObjects) {
+        list->clear();
+        FFreePushVarLists.push_back(list.get());
+    }
+    FCurrentRoutineIndex = -1;
+}
+
+void TatBasicScript::Clear()
+{
+    TatScript::Clear();
+    resetCounters();
+}
+
+QString TatBasicScript::WatchExpressionScript(const QString& varName, const QString& expression) const
+{
+    return QStringLiteral("SUB ____Dummy____ END SUB\r\nDIM %1\r\n%2 = %3").arg(varName, varName, expression);
+}
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+pSimplifiedCode TatBasicScript::gen(TInstruction opcode)
+{
+    pSimplifiedCode code = EmitInstruction(opcode);
+    code->vDebugInfo = Parser()->ScanningInputPos();
+    return code;
+}
+
+pSimplifiedCode TatBasicScript::genJump(TInstruction opcode, const QString& label)
+{
+    pSimplifiedCode code = gen(opcode);
+    ReferenceCodeLabel(label);
+    return code;
+}
+
+int TatBasicScript::scanningPos() const { return Parser()->ScanningInputPos(); }
+
+void TatBasicScript::compileError(const QString& msg) { ReportCompileError(msg, scanningPos()); }
+
+void TatBasicScript::compileErrorAt(const QString& msg, int pos) { ReportCompileError(msg, pos); }
+
+QString TatBasicScript::popIdentifier() { return PopCompileStackAsString(stIdentifierList); }
+
+void TatBasicScript::pushPointer(TStackType stack, const void* p)
+{
+    PushCompileStack(stack, Variant::fromInt64(int64_t(reinterpret_cast<intptr_t>(p))));
+}
+
+void* TatBasicScript::popPointer(TStackType stack)
+{
+    const Variant v = PopCompileStack(stack);
+    return v.vt() == varInt64 ? reinterpret_cast<void*>(intptr_t(v.rawInt64())) : nullptr;
+}
+
+int TatBasicScript::routineIndex(const TatRoutineInfo* routine) const
+{
+    const TatRoutinesInfo* routines = ScriptInfo()->Routines();
+    for (int i = routines->Count() - 1; i >= 0; --i)
+        if (routines->Items(i) == routine)
+            return i;
+    return -1;
+}
+
+QString TatBasicScript::endSubLabel() const
+{
+    return QStringLiteral("@EndSub") + QString::number(FCurrentRoutineIndex);
+}
+
+TatBasicScript::PushVarList* TatBasicScript::newPushVarList()
+{
+    if (!FFreePushVarLists.empty()) {
+        PushVarList* list = FFreePushVarLists.back();
+        FFreePushVarLists.pop_back();
+        list->clear();
+        return list;
+    }
+    FPushVarListObjects.push_back(std::make_unique<PushVarList>());
+    return FPushVarListObjects.back().get();
+}
+
+void TatBasicScript::releasePushVarList(PushVarList* list)
+{
+    if (!list)
+        return;
+    list->clear();
+    FFreePushVarLists.push_back(list);
+}
+
+QString TatBasicScript::leadingWord(const TNoTerminalNode* node)
+{
+    const QString token = node->InputToken().trimmed();
+    qsizetype n = 0;
+    while (n < token.size() && (token[n].isLetterOrNumber() || token[n] == QLatin1Char('_')))
+        ++n;
+    return token.left(n);
+}
+
+int TatBasicScript::childCount(const TNoTerminalNode* node, int rule)
+{
+    int n = 0;
+    for (int i = 0; i < node->Nodes().Count(); ++i)
+        if (node->Items(i)->NoTerminalIndex() == rule)
+            ++n;
+    return n;
+}
+
+const TNoTerminalNode* TatBasicScript::childOf(const TNoTerminalNode* node, int rule)
+{
+    if (node)
+        for (int i = 0; i < node->Nodes().Count(); ++i)
+            if (node->Items(i)->NoTerminalIndex() == rule)
+                return node->Items(i);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Comment directives: #FORM Class, File and #CLASS Class
+
+void TatBasicScript::extractRemark(int startPos, int finalPos)
+{
+    const QString& input = Parser()->Input();
+    if (startPos < 1 || finalPos > input.size() || finalPos < startPos)
+        return;
+    const QString text = input.mid(startPos - 1, finalPos - startPos + 1);
+    int kind = 0;
+    if (names::startsWithText(text, u"#FORM"))
+        kind = 1;
+    else if (names::startsWithText(text, u"#CLASS"))
+        kind = 2;
+    if (!kind)
+        return;
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    QString argument;
+    if (blank >= 0) {
+        argument = text.mid(blank + 1);
+        argument.chop(1);
+        argument = argument.trimmed();
+    }
+    if (kind == 1) {
+        const qsizetype comma = argument.indexOf(QLatin1Char(','));
+        const QString className = (comma >= 0 ? argument.left(comma) : argument).trimmed();
+        const QString fileName = comma >= 0 ? argument.mid(comma + 1).trimmed() : QString();
+        if (className.isEmpty() || fileName.isEmpty()) {
+            compileError(
+                QStringLiteral("Invalid FORM directive syntax. Correct syntax is: \"#FORM CLASSNAME, FILENAME\""));
+            return;
+        }
+        DeclareScriptForm(className, fileName);
+    } else {
+        if (argument.isEmpty()) {
+            compileError(QStringLiteral("Invalid CLASS directive syntax. Correct syntax is \"#CLASS CLASSNAME\""));
+            return;
+        }
+        DeclareScriptClass(argument);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// String literals
+
+QString TatBasicScript::DecodeStringLiteral(QStringView text)
+{
+    QString out;
+    qsizetype i = text.indexOf(u'"');
+    if (i < 0)
+        return out;
+    out.reserve(text.size());
+    for (++i; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"') {
+            if (i + 1 < text.size() && text[i + 1] == u'"') {
+                out += c;
+                ++i;
+                continue;
+            }
+            break;
+        }
+        out += c;
+    }
+    return out;
+}

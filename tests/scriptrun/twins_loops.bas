@@ -1,0 +1,42 @@
+' Loops counting up and down, with fractional and negative steps, loops
+' that run no pass, and leaving loops early.
+DIM i, s, x, line
+line = ""
+FOR i = 10 TO 1 STEP -1
+  line = line & i & " "
+NEXT
+WriteLn(line)
+line = ""
+FOR i = 10 TO 1 STEP -3
+  line = line & i & " " : NEXT
+WriteLn(line)
+s = 0
+FOR i = 5 TO 1
+  s = s + 1
+NEXT
+WriteLn("no pass " & s)
+x = 0
+FOR i = 1 TO 2 STEP 0.5
+  x = x + 1
+NEXT
+WriteLn(x)
+i = 0
+DO WHILE i < 4
+  i = i + 1
+LOOP
+WriteLn("while " & i)
+DO
+  i = i - 1
+  IF i = 2 THEN EXIT DO
+LOOP UNTIL i < 0
+WriteLn("repeat " & i)
+s = 0
+FOR i = 1 TO 100
+  IF i > 4 THEN EXIT FOR
+  s = s + i
+NEXT
+WriteLn("break " & s)
+DO
+  i = i + 10
+LOOP UNTIL TRUE
+WriteLn("once " & i)
