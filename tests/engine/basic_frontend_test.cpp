@@ -143,7 +143,8 @@ TEST(BasicFrontEnd, NamesAndDirectives)
     EXPECT_EQ(compileError(h, {"x = Obj.Loop", "y = Obj.Next", "New = 1", "Is = 2"}), QString());
     EXPECT_EQ(compileError(h, {"' #FORM TForm1", "#CLASS TScripted"}), QString());
     EXPECT_EQ(h.script()->DeclaredClassName(), QStringLiteral("TScripted"));
-    EXPECT_EQ(compileError(h, {"#form TMyForm , my.dfm", "x = 1"}), QString());
+    // A form directive reads its form file from the search folders.
+    EXPECT_EQ(compileError(h, {"#form TMyForm , my.dfm", "x = 1"}), QStringLiteral("Cannot find form file \"my.dfm\"."));
     EXPECT_EQ(h.script()->DeclaredFormFileName(), QStringLiteral("my.dfm"));
 
     // Routines keep their visibility; a second compile of the same text

@@ -174,9 +174,10 @@ TEST_F(Browsed, Classes)
 {
     browser.RefreshTree();
     const QTreeWidgetItem* classes = root(tree, QStringLiteral("Classes"));
-    // The registry's TObject entry and internal classes are left out.
+    // The registry's TObject entry, internal classes and the script base
+    // object class are left out; the scripter's own TComponent stays.
     EXPECT_EQ(texts(classes), (QStringList{"TBrowsedCircle(TBrowsedShape)", "TBrowsedEmpty(TObject)",
-                                           "TBrowsedPlain(TObject)", "TBrowsedShape(TObject)"}));
+                                           "TBrowsedPlain(TObject)", "TBrowsedShape(TObject)", "TComponent(TObject)"}));
     const QTreeWidgetItem* shape = child(classes, QStringLiteral("TBrowsedShape(TObject)"));
     EXPECT_EQ(picture(shape), 2);
     EXPECT_EQ(texts(shape), (QStringList{"Methods", "Properties"}));
@@ -248,7 +249,7 @@ TEST_F(Browsed, FiltersAndGrouping)
     const QTreeWidgetItem* own = root(tree, QStringLiteral("Default"));
     EXPECT_EQ(texts(own), (QStringList{"Classes", "Functions", "Variables", "Constants"}));
     const QTreeWidgetItem* classes = child(own, QStringLiteral("Classes"));
-    EXPECT_EQ(texts(classes), (QStringList{"TBrowsedCircle(TBrowsedShape)", "TBrowsedShape(TObject)"}));
+    EXPECT_EQ(texts(classes), (QStringList{"TBrowsedCircle(TBrowsedShape)", "TBrowsedShape(TObject)", "TComponent(TObject)"}));
     EXPECT_FALSE(child(child(child(classes, QStringLiteral("TBrowsedShape(TObject)")), QStringLiteral("Methods")),
                        QStringLiteral("area")));
 

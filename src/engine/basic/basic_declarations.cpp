@@ -3,6 +3,7 @@
 // variable, FORWARD and LIB declarations, DIM lists and CONST.
 #include "engine/basic/basic_rules.h"
 #include "engine/basic/basic_script.h"
+#include "engine/code/script_library.h"
 #include "engine/compiler/parser.h"
 #include "engine/compiler/usedunits.h"
 #include "engine/errors.h"
@@ -231,8 +232,9 @@ void TatBasicScript::usesAfter(TNoTerminalNode* node, bool isDefault)
     for (int i = 0; i < node->Nodes().Count(); ++i) {
         TNoTerminalNode* child = node->Items(i);
         const QString name = popIdentifier();
+        TatScripterLibrary* library = nullptr;
         try {
-            LoadLibrary(name, isDefault);
+            library = LoadLibrary(name, isDefault);
         } catch (const EAbort&) {
             throw;
         } catch (const Exception& e) {
@@ -241,7 +243,7 @@ void TatBasicScript::usesAfter(TNoTerminalNode* node, bool isDefault)
         TatUsedUnit* unit = UsedUnits()->Add();
         unit->SetUnitName(name);
         unit->SetIsDefault(isDefault);
-        unit->SetIsScript(false);
+        unit->SetIsScript(library && library->InheritsFrom(TatScriptBasedLibrary::StaticClass()));
         unit->SetDeclSourcePos(child->InputInitialPos());
     }
 }

@@ -3,6 +3,7 @@
 // node per library when grouped), empty groups removed, each level sorted
 // by name without regard to case.
 #include "libraries/browser/library_browser.h"
+#include "engine/code/script_objects.h"
 
 #include "engine/debug/refactor.h"
 #include "engine/host/registry.h"
@@ -295,8 +296,10 @@ void TfmLibraryBrowser::RemoveEmptyNodes(const void* marker)
 
 bool TfmLibraryBrowser::AcceptClass(TatClass* cls)
 {
-    bool accept = cls->IsHostClass() && cls->ClassRef() != TObject::StaticClass() && !cls->IsInternalObjectClass()
-                  && !cls->IsLibraryClass();
+    TClass ref = cls->ClassRef();
+    bool accept = cls->IsHostClass() && ref != TObject::StaticClass() && !cls->IsInternalObjectClass()
+                  && !cls->IsLibraryClass() && ref != TScriptBaseObject::StaticClass()
+                  && !(FScripter && (ref == FScripter->ScriptBaseObjectClass() || ref == FScripter->ScriptFormClass()));
     if (OnAcceptClass)
         OnAcceptClass(this, cls, accept);
     return accept;
