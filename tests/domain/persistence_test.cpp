@@ -301,3 +301,21 @@ TEST_F(Persistence, FailedRemovalAndFlushLeaveMemoryMatchingTheFile)
     auto other = reopen();
     EXPECT_EQ(other->om.find<TIBF_File>(g.file->ID)->FileID(), QStringLiteral("renamed"));
 }
+
+TEST_F(Persistence, RemovedObjectLeavesEveryLoadedList)
+{
+    FileGraph g;
+    om->save(g.file);
+    TIBF_Area* a0 = g.file->Areas()->Items(0);
+    TIBF_Area* a1 = g.file->Areas()->Items(1);
+    TIBF_AreaItem* item = a0->AreaItems()->Items(1);
+    a1->AreaItems()->Add(item);
+    om->remove(item);
+    EXPECT_EQ(a0->AreaItems()->IndexOf(item), -1);
+    EXPECT_EQ(a1->AreaItems()->IndexOf(item), -1);
+    EXPECT_EQ(a0->AreaItems()->Count(), 2);
+    om->flush();  // nothing brings the removed item back
+    auto other = reopen();
+    EXPECT_EQ(other->om.count(TIBF_AreaItem::StaticClass()), 5);
+    EXPECT_EQ(other->om.find<TIBF_AreaItem>(item->ID), nullptr);
+}
