@@ -319,3 +319,18 @@ TEST_F(Persistence, RemovedObjectLeavesEveryLoadedList)
     EXPECT_EQ(other->om.count(TIBF_AreaItem::StaticClass()), 5);
     EXPECT_EQ(other->om.find<TIBF_AreaItem>(item->ID), nullptr);
 }
+
+TEST_F(Persistence, RemovingABuildingClearsItsFilesLink)
+{
+    FileGraph g;
+    om->save(g.file);
+    om->remove(g.file->Building());
+    EXPECT_EQ(g.file->Building(), nullptr);
+    EXPECT_TRUE(db->scalar(QStringLiteral("SELECT IBF_File_Building_ID FROM IBF_FILE")).isNull());
+    om->flush();
+    auto other = reopen();
+    auto* f = other->om.find<TIBF_File>(g.file->ID);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Building(), nullptr);
+    EXPECT_EQ(f->Areas()->Count(), 2);
+}
