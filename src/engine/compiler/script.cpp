@@ -102,6 +102,11 @@ void TatScript::Clear()
         return;
     refuseWhileRunning(QStringLiteral("Cannot clear script while script is running."));
     FClearing = true;
+    if (FLoadedDLL) {
+        if (const auto release = ExternalRoutineHooks().Release)
+            release(this);
+        FLoadedDLL = false;
+    }
     if (!FIsDebugScript)
         FScriptInfo->Clear();
     FVirtualMachines.DeleteAllButFirst();
