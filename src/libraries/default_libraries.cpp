@@ -1,5 +1,6 @@
 #include "libraries/default_libraries.h"
 #include "engine/host/library.h"
+#include "libraries/dispatch_library.h"
 #include "libraries/dll_library.h"
 #include "libraries/general_library.h"
 #include "libraries/math_library.h"
@@ -14,6 +15,7 @@ void registerAll()
     RegisterLibraryClass<TatMathLibrary>(false);         // "Math"
     RegisterLibraryClass<TatStrUtilsLibrary>(false);     // "StrUtils"
     InstallExternalRoutines();
+    InstallDispatchCaller();
 }
 } // namespace
 
