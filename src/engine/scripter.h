@@ -15,6 +15,7 @@
 // Compiled-code streams, watches, the event bridge and the debugger's
 // commands extend this class.
 #include "engine/vm/instructions.h"
+#include "engine/host/event_types.h"
 #include "engine/host/library.h"
 #include "engine/host/registry.h"
 #include "engine/host/rtti_options.h"
@@ -37,8 +38,9 @@ class TatObjects;
 class TatObject;
 class TatScriptInfo;
 class IMachineUserInterface;
+class TatScripterEventBroker;
 struct TElementContext;
-namespace rtti { class TypeInfo; }
+namespace rtti { class TypeInfo; class Property; }
 
 // Creates a script of a language in a script list.
 using TatScriptClass = TatScript* (*)(TatScripts* collection);
@@ -59,6 +61,13 @@ using TUnknownElementEvent = std::function<void(TatCustomScripter* sender, TElem
 // the handler may supply one and set handled.
 using TLoadLibraryEvent = std::function<void(TatCustomScripter* sender, const QString& libraryName,
                                              bool isDefault, TatScripterLibrary*& library, bool& handled)>;
+
+// Reading and writing a method-typed (event) property of a host object for
+// a script; the event bridge installs them (EventSupport).
+using TTranslateMethodGetterProc = std::function<void(TatVirtualMachine& machine, TObject* instance,
+                                                      const rtti::Property* propInfo, Variant& value)>;
+using TTranslateMethodSetterProc = std::function<void(TatVirtualMachine& machine, TObject* instance,
+                                                      const rtti::Property* propInfo, const Variant& value)>;
 
 // Creates a machine for a script; the process-wide default makes a plain
 // TatVirtualMachine, a user-interface layer may install its own class.
@@ -291,6 +300,34 @@ public:
     void SetInputArgIfByRef(int index, const Variant& value);
     void SetInputArg(int index, const Variant& value);
 
+    // --- Event bridge (engine/host/event_bridge.h) --------------------------------------
+    TatScripterEventBroker* EventBroker() const { return FEventBroker.get(); }
+    // On by default: published event properties of host classes registered
+    // afterwards become script properties, read and written through
+    // OnTranslateMethodGetter and OnTranslateMethodSetter (the bridge's).
+    bool EventSupport() const { return FEventSupport; }
+    void SetEventSupport(bool value);
+    // Placement of a routine a script assigns to an event, and what
+    // assigning 0, '' or Null does.
+    TEventSetMode EventSetMode() const { return FEventSetMode; }
+    void SetEventSetMode(TEventSetMode v) { FEventSetMode = v; }
+    TEventUnsetMode EventUnsetMode() const { return FEventUnsetMode; }
+    void SetEventUnsetMode(TEventUnsetMode v) { FEventUnsetMode = v; }
+    // The broker's events.
+    const TExecuteEventProc& OnExecuteEvent() const;
+    void SetOnExecuteEvent(TExecuteEventProc handler);
+    const TSettingEventProc& OnSettingEvent() const;
+    void SetOnSettingEvent(TSettingEventProc handler);
+    const TSetEventProc& OnSetEvent() const;
+    void SetOnSetEvent(TSetEventProc handler);
+    const TUnsetEventProc& OnUnsettingEvent() const;
+    void SetOnUnsettingEvent(TUnsetEventProc handler);
+    // Declares a routine of the name in the current script's source through
+    // the script's declaration builder; 0 when there is none.
+    int DeclareEventHandler(const QString& procName);
+    TTranslateMethodGetterProc OnTranslateMethodGetter;
+    TTranslateMethodSetterProc OnTranslateMethodSetter;
+
     // --- Events ---------------------------------------------------------------------------
     TScriptErrorEvent OnCompileError;
     TScriptErrorEvent OnRuntimeError;
@@ -369,6 +406,10 @@ private:
     bool FPreventStackInitialization = false;
     bool FAutoLoadClassUsingRTTI = false;
     int FMaxNestingDepth;
+    std::unique_ptr<TatScripterEventBroker> FEventBroker;
+    bool FEventSupport = false;
+    TEventSetMode FEventSetMode = esReplaceEvent;
+    TEventUnsetMode FEventUnsetMode = euReplaceNil;
 };
 
 // Adds the language setting: the scripts it creates are of the class of
