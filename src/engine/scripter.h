@@ -383,7 +383,9 @@ private:
     IMachineUserInterface* FUserInterface = nullptr;
     // Declared so that members go in this order when the scripter is
     // destroyed (also after a failed construction): scripts, library
-    // instances, internal object, default instances, registry.
+    // instances, internal object, default instances, registry, event broker
+    // (clearing a script unsets its event handlers through the broker).
+    std::unique_ptr<TatScripterEventBroker> FEventBroker;
     std::unique_ptr<TatClasses> FClasses;
     std::unique_ptr<TatObjects> FDefaultInstances;
     std::unique_ptr<TatInternalObject> FInternalObject;
@@ -406,7 +408,6 @@ private:
     bool FPreventStackInitialization = false;
     bool FAutoLoadClassUsingRTTI = false;
     int FMaxNestingDepth;
-    std::unique_ptr<TatScripterEventBroker> FEventBroker;
     bool FEventSupport = false;
     TEventSetMode FEventSetMode = esReplaceEvent;
     TEventUnsetMode FEventUnsetMode = euReplaceNil;

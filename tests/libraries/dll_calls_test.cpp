@@ -171,3 +171,15 @@ TEST(ExternalRoutines, KindNames)
     EXPECT_EQ(VarRecKindName(-1), QStringLiteral("-1"));
     EXPECT_EQ(VarRecKindName(18), QStringLiteral("18"));
 }
+
+TEST(ExternalRoutines, TheDllLibraryIsListedSecondAndLoadedOnRequestOnly)
+{
+    ASSERT_GE(LibraryList().Count(), 4);
+    QStringList names;
+    for (int i = 0; i < 4; ++i)
+        names << LibraryList().Items(i)->LibraryClass()->LibraryName();
+    EXPECT_EQ(names, (QStringList{"General", "_DLL_", "Math", "StrUtils"}));
+    EXPECT_TRUE(LibraryList().Items(1)->ExplicitLoad());
+    ScriptRunner s;
+    EXPECT_EQ(s.scripter.FindLibraryByClass(LibraryClassOf<TatDLL>()), nullptr);
+}

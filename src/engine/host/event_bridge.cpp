@@ -201,6 +201,8 @@ TatEventDispatcher* TatScripterEventBroker::placeDispatcher(TObject* instance, c
 {
     TatEventAdapter* adapter = FEventAdapters->AdapterByPropInfo(propInfo);
     std::unique_ptr<TatEventDispatcher> owned(adapter->DispatcherClass()());
+    if (!owned)
+        RaiseScripterFatal(QStringLiteral("Invalid class reference on DefineEventAdapter"));
     TatEventDispatcher* d = owned.get();
     d->FBroker = this;
     d->SetAdapter(adapter);
