@@ -13,6 +13,7 @@ namespace {
 struct TEbClickEvent : TEvent<TObject*> {};
 struct TEbMoveEvent : TEvent<TObject*, int32_t, int32_t> {};
 struct TEbOtherEvent : TEvent<int32_t> {};  // no adapter is defined for it
+struct TEbKeyEvent : TEvent<TObject*, QChar&, int32_t&> {};
 
 } // namespace
 
@@ -35,6 +36,14 @@ inline const rtti::MethodType* vornRttiTypeOf(TEbOtherEvent*)
     return t;
 }
 
+inline const rtti::MethodType* vornRttiTypeOf(TEbKeyEvent*)
+{
+    static const auto* t = rtti::newMethodType<TEbKeyEvent>(
+        "TKeyEvent", rtti::MethodKind::Procedure,
+        {{"Sender", "TObject", 0}, {"Key", "Char", rtti::Param::Var}, {"Count", "Integer", rtti::Param::Var}});
+    return t;
+}
+
 class TEbButton : public TObject {
     VORN_CLASS(TEbButton)
 public:
@@ -43,6 +52,7 @@ public:
     TEbMoveEvent FOnMove;
     TEbOtherEvent FOnOther;
     TEbClickEvent FOnHidden;  // not published
+    TEbKeyEvent FOnKey;
 
     void Click() { FOnClick(this); }
     void Move(int x, int y) { FOnMove(this, x, y); }
@@ -55,6 +65,7 @@ VORN_RTTI_CLASS(TEbButton, TObject)
     cls.property("OnMove", &TEbButton::FOnMove, &TEbButton::FOnMove).published();
     cls.property("OnOther", &TEbButton::FOnOther, &TEbButton::FOnOther).published();
     cls.property("OnHidden", &TEbButton::FOnHidden, &TEbButton::FOnHidden);
+    cls.property("OnKey", &TEbButton::FOnKey, &TEbButton::FOnKey).published();
 }
 
 namespace {
@@ -123,6 +134,20 @@ TEST_F(EventBridge, AScriptAssignsItsRoutineAndTheHostFiresIt)
     h.output.clear();
     button.Move(4, 2);
     EXPECT_EQ(h.output, QStringLiteral("42\n"));
+}
+
+TEST_F(EventBridge, VarArgumentsComeBackToTheHost)
+{
+    DefineEventAdapterFor<TEbKeyEvent>();
+    h.compile(QStringLiteral("procedure KeyPress(Sender: TObject; var Key: Char; var Count: Integer);\n"
+                             "begin\n  if Key = 'q' then Key := 'Q';\n  Count := Count + 1;\nend;\n"
+                             "begin\n  Button.OnKey := 'KeyPress';\nend."));
+    h.scripter.Execute();
+    QChar key = u'q';
+    int32_t count = 41;
+    button.FOnKey(&button, key, count);
+    EXPECT_EQ(key, QChar(u'Q'));
+    EXPECT_EQ(count, 42);
 }
 
 TEST_F(EventBridge, ScriptsReadOpaqueTextsForOtherHandlers)

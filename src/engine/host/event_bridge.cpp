@@ -82,6 +82,16 @@ Variant EventArgument(double value) { return Variant(value); }
 Variant EventArgument(bool value) { return Variant(value); }
 Variant EventArgument(const QString& value) { return Variant(value); }
 Variant EventArgument(QChar value) { return Variant(QString(value)); }
+void EventArgumentBack(int32_t& target, const Variant& value) { target = VariantToInteger(value); }
+void EventArgumentBack(int64_t& target, const Variant& value) { target = VariantToInt64(value); }
+void EventArgumentBack(double& target, const Variant& value) { target = VariantToFloat(value); }
+void EventArgumentBack(bool& target, const Variant& value) { target = VariantToBoolean(value); }
+void EventArgumentBack(QString& target, const Variant& value) { target = VariantToString(value); }
+void EventArgumentBack(QChar& target, const Variant& value)
+{
+    const QString text = VariantToString(value);
+    target = text.isEmpty() ? QChar() : text.at(0);
+}
 
 // ---------------------------------------------------------------------------
 // Adapters
@@ -443,7 +453,7 @@ void TatScripterEventBroker::UnsetScriptEvents(TatScript* script, bool onlyMissi
     }
 }
 
-void TatScripterEventBroker::ExecuteRoutine(TatEventDispatcher* dispatcher, std::vector<Variant> args)
+void TatScripterEventBroker::ExecuteRoutine(TatEventDispatcher* dispatcher, std::vector<Variant>& args)
 {
     TatScripterEventBroker* broker = dispatcher->EventBroker();
     bool execute = true;
@@ -458,5 +468,10 @@ void TatScripterEventBroker::ExecuteRoutine(TatEventDispatcher* dispatcher, std:
     // nothing.
     if (!scripter || (label.startsWith(u'[') && close == label.size() - 1))
         return;
-    scripter->ExecuteSubroutine(label, args.empty() ? Variant::null() : Variant::arrayOf(std::move(args)));
+    // Each argument as a variant the run writes back to (var arguments).
+    std::vector<TVarRec> recs;
+    recs.reserve(args.size());
+    for (Variant& v : args)
+        recs.emplace_back(&v);
+    scripter->ExecuteSubroutine(label, std::span<const TVarRec>(recs));
 }

@@ -23,6 +23,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class TatCustomScripter;
@@ -174,8 +175,9 @@ public:
     void UnsetScriptEvents(TatScript* script, bool onlyMissing);
 
     // The handler code's side: runs the dispatcher's routine with the
-    // event's arguments (after OnExecuteEvent, which may skip it).
-    static void ExecuteRoutine(TatEventDispatcher* dispatcher, std::vector<Variant> args);
+    // event's arguments (after OnExecuteEvent, which may skip it); what the
+    // routine assigns to its var arguments comes back in args.
+    static void ExecuteRoutine(TatEventDispatcher* dispatcher, std::vector<Variant>& args);
 
 private:
     friend class TatEventDispatcher;
@@ -207,6 +209,13 @@ Variant EventArgument(double value);
 Variant EventArgument(bool value);
 Variant EventArgument(const QString& value);
 Variant EventArgument(QChar value);
+// A var argument of an event takes back what the routine assigned.
+void EventArgumentBack(int32_t& target, const Variant& value);
+void EventArgumentBack(int64_t& target, const Variant& value);
+void EventArgumentBack(double& target, const Variant& value);
+void EventArgumentBack(bool& target, const Variant& value);
+void EventArgumentBack(QString& target, const Variant& value);
+void EventArgumentBack(QChar& target, const Variant& value);
 
 namespace event_bridge_detail {
 template<class... A>
@@ -216,10 +225,17 @@ void callMethod(const TMethod& m, A... args)
         reinterpret_cast<void (*)(void*, A...)>(m.Code)(m.Data, args...);
 }
 
-// The handler code of an event whose handlers take A...: the handler the
-// dispatcher runs before, the script routine, the handler it runs after.
-// The routine may unset (and free) the dispatcher, so what runs after it is
-// taken first.
+template<class A, class T>
+void argumentBack(T& target, const Variant& value)
+{
+    if constexpr (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>)
+        EventArgumentBack(target, value);
+}
+
+// The handler code of an event whose handlers take A... (a non-const
+// reference is a var argument): the handler the dispatcher runs before, the
+// script routine, the handler it runs after. The routine may unset (and
+// free) the dispatcher, so what runs after it is taken first.
 template<class... A>
 void DispatchEvent(void* data, A... args)
 {
@@ -228,8 +244,12 @@ void DispatchEvent(void* data, A... args)
     const TMethod after = dispatcher->AfterCall();
     const uint64_t serial = rtti::live::serial(dispatcher);
     callMethod<A...>(before, args...);
-    if (rtti::live::serial(dispatcher) == serial)
-        TatScripterEventBroker::ExecuteRoutine(dispatcher, {EventArgument(args)...});
+    if (rtti::live::serial(dispatcher) == serial) {
+        std::vector<Variant> values{EventArgument(args)...};
+        TatScripterEventBroker::ExecuteRoutine(dispatcher, values);
+        size_t i = 0;
+        (argumentBack<A>(args, values[i++]), ...);
+    }
     callMethod<A...>(after, args...);
 }
 
