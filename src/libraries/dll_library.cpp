@@ -14,6 +14,8 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <ffi.h>
+#include <mutex>
+#include <unordered_map>
 
 VORN_CLASS_IMPL(TatDLL, TatScripterLibrary)
 
@@ -385,14 +387,37 @@ void CallExternalRoutine(void* routineInfo, TatVirtualMachine& m)
 
 namespace {
 
+// Modules and entry points found once are kept: loaded modules stay loaded
+// for the life of the process, so their handles and addresses stay valid.
+std::mutex g_cacheMutex;
+std::unordered_map<QString, void*> g_modules;
+std::unordered_map<QString, void*> g_entries;  // "module\nfunction"
+
 void* moduleOf(const QString& dllName)
 {
+    std::lock_guard lock(g_cacheMutex);
+    if (auto it = g_modules.find(dllName); it != g_modules.end())
+        return it->second;
     const QByteArray name = QFile::encodeName(dllName);
-    // A module the process has loaded already is taken as it is; loaded
-    // modules stay loaded for the life of the process.
-    if (void* handle = dlopen(name.constData(), RTLD_NOW | RTLD_NOLOAD))
-        return handle;
-    return dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+    // A module the process has loaded already is taken as it is.
+    void* handle = dlopen(name.constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        handle = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (handle)
+        g_modules.emplace(dllName, handle);
+    return handle;
+}
+
+void* entryOf(void* module, const QString& dllName, const QString& functionName)
+{
+    const QString key = dllName + u'\n' + functionName;
+    std::lock_guard lock(g_cacheMutex);
+    if (auto it = g_entries.find(key); it != g_entries.end())
+        return it->second;
+    void* entry = dlsym(module, functionName.toUtf8().constData());
+    if (entry)
+        g_entries.emplace(key, entry);
+    return entry;
 }
 
 union Native {
@@ -490,7 +515,7 @@ Variant& CallExternalFunction(Variant& result, const QString& dllName, const QSt
     void* module = moduleOf(dllName);
     if (!module)
         throw Exception(QStringLiteral("Cannot load library %1").arg(dllName));
-    void* entry = dlsym(module, functionName.toUtf8().constData());
+    void* entry = entryOf(module, dllName, functionName);
     if (!entry)
         throw Exception(QStringLiteral("Function %1 not found in library %2").arg(functionName, dllName));
     if (args.size() != types.size())
