@@ -1,5 +1,6 @@
 #include "engine/scripter.h"
 #include "engine/debug/watches.h"
+#include "engine/host/event_bridge.h"
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
 #include "engine/host/objects.h"
@@ -40,6 +41,8 @@ TatCustomScripter::TatCustomScripter(TatScriptClass firstScriptClass)
     FLibOptions.SearchPathLines().append(QStringLiteral("$(APPDIR)"));
     FScriptFormClass = DefaultScriptFormClass();
     FScriptBaseObjectClass = TScriptBaseObject::StaticClass();
+    FEventBroker = std::make_unique<TatScripterEventBroker>(this);
+    SetEventSupport(true);
     FClasses = std::make_unique<TatClasses>(this);
     FScripts = std::make_unique<TatScripts>(this);
     InitScriptClass();
@@ -61,6 +64,8 @@ TatCustomScripter::~TatCustomScripter()
     FLoadedScripts.clear();
     FScripts.reset();
     FCurrentScript = nullptr;
+    // After the scripts (clearing a script unsets its own handlers).
+    FEventBroker.reset();
     FLibInstances.clear();
     FDefaultInstances.reset();
     FInternalInstance = nullptr;
@@ -560,7 +565,8 @@ void TatCustomScripter::GetInfoFromRoutineName(const QString& label, TatVirtualM
     // dereferenced before it is found among them.
     for (int i = 0; i < FScripts->Count(); ++i) {
         TatScript* script = FScripts->Items(i);
-        if (qulonglong(reinterpret_cast<uintptr_t>(script)) == address) {
+        // The script's identity (as event handlers name it) or its address.
+        if (ScriptIdentity(script) == address || qulonglong(reinterpret_cast<uintptr_t>(script)) == address) {
             machine = script->VirtualMachine();
             return;
         }
@@ -600,6 +606,46 @@ Variant TatCustomScripter::ExecuteSubroutine(const QString& label, std::span<con
     TatVirtualMachine* machine =
         machineForLabel(this, label, routine, label.startsWith(u'[') ? nullptr : currentMachine());
     return machine->ExecuteSubroutine(routine, args);
+}
+
+// ---------------------------------------------------------------------------
+// Event bridge
+
+void TatCustomScripter::SetEventSupport(bool value)
+{
+    if (value == FEventSupport)
+        return;
+    FEventSupport = value;
+    if (value) {
+        TatScripterEventBroker* broker = FEventBroker.get();
+        OnTranslateMethodGetter = [broker](TatVirtualMachine& m, TObject* instance, const rtti::Property* p,
+                                           Variant& v) { broker->TranslateMethodGetter(m, instance, p, v); };
+        OnTranslateMethodSetter = [broker](TatVirtualMachine& m, TObject* instance, const rtti::Property* p,
+                                           const Variant& v) { broker->TranslateMethodSetter(m, instance, p, v); };
+    } else {
+        OnTranslateMethodGetter = nullptr;
+        OnTranslateMethodSetter = nullptr;
+    }
+}
+
+const TExecuteEventProc& TatCustomScripter::OnExecuteEvent() const { return FEventBroker->OnExecuteEvent; }
+void TatCustomScripter::SetOnExecuteEvent(TExecuteEventProc handler) { FEventBroker->OnExecuteEvent = std::move(handler); }
+const TSettingEventProc& TatCustomScripter::OnSettingEvent() const { return FEventBroker->OnSettingEvent; }
+void TatCustomScripter::SetOnSettingEvent(TSettingEventProc handler) { FEventBroker->OnSettingEvent = std::move(handler); }
+const TSetEventProc& TatCustomScripter::OnSetEvent() const { return FEventBroker->OnSetEvent; }
+void TatCustomScripter::SetOnSetEvent(TSetEventProc handler) { FEventBroker->OnSetEvent = std::move(handler); }
+const TUnsetEventProc& TatCustomScripter::OnUnsettingEvent() const { return FEventBroker->OnUnsettingEvent; }
+void TatCustomScripter::SetOnUnsettingEvent(TUnsetEventProc handler)
+{
+    FEventBroker->OnUnsettingEvent = std::move(handler);
+}
+
+int TatCustomScripter::DeclareEventHandler(const QString& procName)
+{
+    // Scripts have no declaration builder (source refactoring) yet, so no
+    // routine is declared.
+    (void)procName;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 // Compiled-code streams, watches, the event bridge and the debugger's
 // commands extend this class.
 #include "engine/vm/instructions.h"
+#include "engine/host/event_types.h"
 #include "engine/host/library.h"
 #include "engine/host/registry.h"
 #include "engine/host/rtti_options.h"
@@ -42,8 +43,9 @@ class TatScriptBreakPoints;
 class TatScripterWatches;
 class TComponent;
 class QIODevice;
+class TatScripterEventBroker;
 struct TElementContext;
-namespace rtti { class TypeInfo; }
+namespace rtti { class TypeInfo; class Property; }
 
 // Creates a script of a language in a script list.
 using TatScriptClass = TatScript* (*)(TatScripts* collection);
@@ -64,6 +66,13 @@ using TUnknownElementEvent = std::function<void(TatCustomScripter* sender, TElem
 // the handler may supply one and set handled.
 using TLoadLibraryEvent = std::function<void(TatCustomScripter* sender, const QString& libraryName,
                                              bool isDefault, TatScripterLibrary*& library, bool& handled)>;
+
+// Reading and writing a method-typed (event) property of a host object for
+// a script; the event bridge installs them (EventSupport).
+using TTranslateMethodGetterProc = std::function<void(TatVirtualMachine& machine, TObject* instance,
+                                                      const rtti::Property* propInfo, Variant& value)>;
+using TTranslateMethodSetterProc = std::function<void(TatVirtualMachine& machine, TObject* instance,
+                                                      const rtti::Property* propInfo, const Variant& value)>;
 
 // Creates a machine for a script; the process-wide default makes a plain
 // TatVirtualMachine, a user-interface layer may install its own class.
@@ -370,6 +379,33 @@ public:
     // every ms of run time (0: off), so a halt reaches a script that never
     // pauses.
     void SetProcessEventsInterval(int ms);
+    // --- Event bridge (engine/host/event_bridge.h) --------------------------------------
+    TatScripterEventBroker* EventBroker() const { return FEventBroker.get(); }
+    // On by default: published event properties of host classes registered
+    // afterwards become script properties, read and written through
+    // OnTranslateMethodGetter and OnTranslateMethodSetter (the bridge's).
+    bool EventSupport() const { return FEventSupport; }
+    void SetEventSupport(bool value);
+    // Placement of a routine a script assigns to an event, and what
+    // assigning 0, '' or Null does.
+    TEventSetMode EventSetMode() const { return FEventSetMode; }
+    void SetEventSetMode(TEventSetMode v) { FEventSetMode = v; }
+    TEventUnsetMode EventUnsetMode() const { return FEventUnsetMode; }
+    void SetEventUnsetMode(TEventUnsetMode v) { FEventUnsetMode = v; }
+    // The broker's events.
+    const TExecuteEventProc& OnExecuteEvent() const;
+    void SetOnExecuteEvent(TExecuteEventProc handler);
+    const TSettingEventProc& OnSettingEvent() const;
+    void SetOnSettingEvent(TSettingEventProc handler);
+    const TSetEventProc& OnSetEvent() const;
+    void SetOnSetEvent(TSetEventProc handler);
+    const TUnsetEventProc& OnUnsettingEvent() const;
+    void SetOnUnsettingEvent(TUnsetEventProc handler);
+    // Declares a routine of the name in the current script's source through
+    // the script's declaration builder; 0 when there is none.
+    int DeclareEventHandler(const QString& procName);
+    TTranslateMethodGetterProc OnTranslateMethodGetter;
+    TTranslateMethodSetterProc OnTranslateMethodSetter;
 
     // --- Events ---------------------------------------------------------------------------
     TScriptErrorEvent OnCompileError;
@@ -426,7 +462,9 @@ private:
     IMachineUserInterface* FUserInterface = nullptr;
     // Declared so that members go in this order when the scripter is
     // destroyed (also after a failed construction): scripts, library
-    // instances, internal object, default instances, registry.
+    // instances, internal object, default instances, registry, event broker
+    // (clearing a script unsets its event handlers through the broker).
+    std::unique_ptr<TatScripterEventBroker> FEventBroker;
     std::unique_ptr<TatClasses> FClasses;
     std::unique_ptr<TatObjects> FDefaultInstances;
     std::unique_ptr<TatInternalObject> FInternalObject;
@@ -456,6 +494,9 @@ private:
     bool FLoadFormEvents = false;
     // Last: freed first.
     std::unique_ptr<TatScripterWatches> FWatches;
+    bool FEventSupport = false;
+    TEventSetMode FEventSetMode = esReplaceEvent;
+    TEventUnsetMode FEventUnsetMode = euReplaceNil;
 };
 
 // Adds the language setting: the scripts it creates are of the class of

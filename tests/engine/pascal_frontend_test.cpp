@@ -230,8 +230,10 @@ TEST(PascalFrontEnd, RoutineDeclarations)
 TEST(PascalFrontEnd, ExternalDeclarations)
 {
     PascalHost h;
+    // The engine alone has no library of external routines ("_DLL_" comes
+    // with the default libraries).
     EXPECT_TRUE(h.compileError(QStringLiteral("procedure P; external 'lib.dll';\r\nbegin end."))
-                    .startsWith(QStringLiteral("External routines are not supported")));
+                    .contains(QStringLiteral("Library '_DLL_' not found")));
     // What the declaration records (a silent compile goes on past the report).
     h.setSource(QStringLiteral("procedure P; external 'lib.dll';\r\n"
                                "function F(A: Integer): Integer; stdcall; external 'k.dll' name 'G';\r\nbegin end."));

@@ -270,8 +270,12 @@ void TatBasicScript::externalAfter(TNoTerminalNode* node)
         routine->SetExternalDll(DecodeStringLiteral(file->InputToken()));
     const TNoTerminalNode* alias = childOf(node, ExternalName);
     routine->SetExternalName(alias ? DecodeStringLiteral(alias->InputToken()) : routine->Name());
-    // Calls of DLL routines are made through the library of external
-    // routines, which this engine does not have yet.
-    compileError(QStringLiteral("External routines are not supported"));
+    try {
+        routine->PrepareExternalClass();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        compileError(e.message());
+    }
     routine->SetName(QStringLiteral("@") + routine->Name());
 }

@@ -7,6 +7,7 @@
 #include "engine/compiler/parser.h"
 #include "engine/host/registry.h"
 #include "engine/compiler/script.h"
+#include "engine/host/event_bridge.h"
 #include "engine/scripter.h"
 #include "engine/host/scriptinfo.h"
 
@@ -52,6 +53,10 @@ void TatScript::CompileScript(bool silent)
         // this copy; so do saves of code that binding has changed since.
         WriteCompiledCode(FCodeStream);
     }
+    // Event handlers bound to routines the new code no longer has are unset.
+    if (!silent && FScripter)
+        if (TatScripterEventBroker* broker = FScripter->EventBroker())
+            broker->UnsetScriptEvents(this, true);
 }
 
 void TatScript::ReportCompileError(const QString& msg, int pos)

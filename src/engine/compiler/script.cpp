@@ -8,6 +8,7 @@
 #include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "engine/host/scriptinfo.h"
+#include "engine/host/event_bridge.h"
 #include "engine/compiler/usedunits.h"
 #include "engine/debug/script_breaks.h"
 #include "engine/code/script_objects.h"
@@ -115,6 +116,14 @@ void TatScript::Clear()
         return;
     refuseWhileRunning(QStringLiteral("Cannot clear script while script is running."));
     FClearing = true;
+    if (!FCompiling && FScripter)
+        if (TatScripterEventBroker* broker = FScripter->EventBroker())
+            broker->UnsetScriptEvents(this, false);
+    if (FLoadedDLL) {
+        if (const auto release = ExternalRoutineHooks().Release)
+            release(this);
+        FLoadedDLL = false;
+    }
     if (!FIsDebugScript) {
         try {
             releaseUnitsAndClasses();

@@ -156,6 +156,9 @@ public:
     TatSyntaxParser* Parser() const { return FParser.get(); }
     TatUsedUnits* UsedUnits() const { return FUsedUnits.get(); }
     bool Compiling() const { return FCompiling; }
+    // A library of external routines was created for this script.
+    bool LoadedDLL() const { return FLoadedDLL; }
+    void SetLoadedDLL(bool v) { FLoadedDLL = v; }
     // A silent compile reports no compile errors.
     bool SilentCompilation() const { return FSilentCompilation; }
     // First number of the front ends' construct counters (labels).
@@ -322,6 +325,7 @@ private:
     bool FSolvedAddressing = false;
     bool FExpandedDebugInfo = false;
     bool FClearing = false;
+    bool FLoadedDLL = false;
 
     std::unique_ptr<TatScriptInfo> FScriptInfo;
     std::unique_ptr<TatObjects> FDefInstances;

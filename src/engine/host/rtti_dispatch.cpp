@@ -515,8 +515,11 @@ void TatRttiDispatch::GetRttiPropertyValue(void*, M& m)
     if (!c.property)
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
     if (ScrTypeKind(c.property->type()) == tkMethod) {
-        // Method-pointer properties need the event bridge's translation.
-        m.ReturnOutputArg(Variant::null());
+        // Method-pointer properties: the event bridge's translation.
+        Variant v = Variant::null();
+        if (TatCustomScripter* s = m.Scripter(); s && s->OnTranslateMethodGetter)
+            s->OnTranslateMethodGetter(m, c.object, c.property, v);
+        m.ReturnOutputArg(v);
         return;
     }
     m.ReturnOutputArgValue(c.property->getValue(c.object));
@@ -527,8 +530,11 @@ void TatRttiDispatch::SetRttiPropertyValue(void*, M& m)
     const PropertyCall c = propertyCall(m);
     if (!c.property)
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
-    if (ScrTypeKind(c.property->type()) == tkMethod)
+    if (ScrTypeKind(c.property->type()) == tkMethod) {
+        if (TatCustomScripter* s = m.Scripter(); s && s->OnTranslateMethodSetter)
+            s->OnTranslateMethodSetter(m, c.object, c.property, m.GetInputArg(0));
         return;
+    }
     c.property->setValue(c.object, ScrPrepareValue(c.property->type(), m.GetInputArg(0)));
 }
 

@@ -16,8 +16,8 @@ namespace {
 using M = TatVirtualMachine;
 
 // Kinds of published properties taken over (the scripts' type filter):
-// every kind with a script form except method pointers, which need the
-// event bridge.
+// every kind with a script form; method pointers (events) only with the
+// scripter's event support.
 bool kindTaken(rtti::TypeKind kind)
 {
     switch (kind) {
@@ -77,6 +77,14 @@ void readPublishedValue(void* data, M& m)
             m.ReturnOutputArg(Variant::null());
         }
         break;
+    case tkMethod: {
+        // Events: what the scripter's translate getter (the event bridge) says.
+        Variant v = Variant::null();
+        if (TatCustomScripter* s = m.Scripter(); s && s->OnTranslateMethodGetter)
+            s->OnTranslateMethodGetter(m, obj, info, v);
+        m.ReturnOutputArg(v);
+        break;
+    }
     default:
         // Method pointers (without the event bridge), arrays, records and
         // interfaces have no script form here.
@@ -119,6 +127,10 @@ void writePublishedValue(void* data, M& m)
             info->setValue(obj, rtti::Value::fromRaw(type, &v));
         }
         break;
+    case tkMethod:
+        if (TatCustomScripter* s = m.Scripter(); s && s->OnTranslateMethodSetter)
+            s->OnTranslateMethodSetter(m, obj, info, m.GetInputArg(0));
+        break;
     default:
         break;
     }
@@ -147,8 +159,12 @@ void TatClasses::AddPublishedProperties(TatClass* entry, TClass cls)
     // The class's published properties, its ancestors' included (a
     // redeclared one once), sorted by name.
     std::vector<const rtti::Property*> list;
+    // Event properties are taken with the scripter's event support.
+    const bool events = FScripter && FScripter->EventSupport();
     for (const rtti::Property* p : cls->properties()) {
-        if (!p->isPublished() || p->isIndexed() || !p->type() || !kindTaken(p->type()->kind()))
+        if (!p->isPublished() || p->isIndexed() || !p->type())
+            continue;
+        if (!kindTaken(p->type()->kind()) && !(events && p->type()->kind() == rtti::tkMethod))
             continue;
         const bool seen = std::any_of(list.begin(), list.end(),
                                       [&](const rtti::Property* q) { return names::sameText(q->name(), p->name()); });

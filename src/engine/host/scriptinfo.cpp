@@ -220,6 +220,26 @@ void TatRoutineInfo::SetResultClassName(const QString& v) { resolveResultClass(v
 
 TClass TatRoutineInfo::ResultClassRef() const { return FResultClass ? FResultClass->ClassRef() : nullptr; }
 
+namespace {
+TExternalRoutineHooks g_externalHooks;
+}
+
+const TExternalRoutineHooks& ExternalRoutineHooks() { return g_externalHooks; }
+void SetExternalRoutineHooks(const TExternalRoutineHooks& hooks) { g_externalHooks = hooks; }
+
+void TatRoutineInfo::PrepareExternalClass()
+{
+    TatScriptInfo* info = ScriptInfo();
+    TatScript* script = info ? info->Script() : nullptr;
+    TatCustomScripter* scripter = script ? script->Scripter() : nullptr;
+    if (!scripter)
+        RaiseInternalError(QStringLiteral("Default script is not available"));
+    TatScripterLibrary* library = scripter->LoadLibrary(QStringLiteral("_DLL_"), true, false);
+    if (!g_externalHooks.Bind)
+        RaiseInternalError(QStringLiteral("Library '_DLL_' not found"));
+    g_externalHooks.Bind(this, library);
+}
+
 void TatRoutineInfo::Assign(const TatRoutineInfo& source)
 {
     FVariables.Assign(source.FVariables);

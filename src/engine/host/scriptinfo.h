@@ -14,6 +14,7 @@
 
 class TatScript;
 class TatClass;
+class TatScripterLibrary;
 class TatScriptInfo;
 class TatRoutineInfo;
 class TatRoutinesInfo;
@@ -161,6 +162,11 @@ public:
     bool IsByRefArg(int n) const { return (FByRefArgMask & int(1u << (unsigned(n) & 31))) != 0; }
     bool Internal() const { return FName.startsWith(u'#'); }
     void Assign(const TatRoutineInfo& source);
+    // Makes an external routine (ExternalDll, ExternalName and
+    // CallingConvention filled) callable: loads the library "_DLL_" of the
+    // routine's scripter and binds the routine as a method of its class.
+    // Nothing of the routine's own library is loaded or resolved here.
+    void PrepareExternalClass();
 
 private:
     void resolveResultClass(const QString& name);
@@ -181,6 +187,18 @@ private:
     TatClass* FResultClass = nullptr;
     TatRoutineVisibility FVisibility = rvPublic;
 };
+
+// The library of external routines installs these at start (the engine
+// knows it only by its name "_DLL_").
+struct TExternalRoutineHooks {
+    // Binds the routine as a method of the library instance.
+    void (*Bind)(TatRoutineInfo* routine, TatScripterLibrary* library) = nullptr;
+    // Removes and frees the scripter's library instances created for the
+    // script (the script is being cleared).
+    void (*Release)(TatScript* script) = nullptr;
+};
+const TExternalRoutineHooks& ExternalRoutineHooks();
+void SetExternalRoutineHooks(const TExternalRoutineHooks& hooks);
 
 class TatRoutinesInfo {
 public:

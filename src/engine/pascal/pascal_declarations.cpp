@@ -272,8 +272,12 @@ void TduViveroScript::externalAfter(TNoTerminalNode* node)
         routine->SetExternalDll(DecodeStringLiteral(node->Items(i)->InputToken().trimmed()));
     routine->SetExternalName(i + 1 < node->Nodes().Count() ? node->Items(i + 1)->InputToken().trimmed()
                                                            : routine->Name());
-    // Calls of DLL routines are made through the library of external
-    // routines, which this engine does not have yet.
-    compileError(QStringLiteral("External routines are not supported"));
+    try {
+        routine->PrepareExternalClass();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception& e) {
+        compileError(e.message());
+    }
     routine->SetName(QStringLiteral("@") + routine->Name());
 }

@@ -1,0 +1,264 @@
+// The property list: an object's published properties as a tree of
+// entries read and written as text.
+#include "engine/host/rtti_dispatch.h"
+#include "engine/values.h"
+#include "libraries/property_list.h"
+#include "platform/rtti/declare.h"
+#include "platform/rtti/method.h"
+
+#include "common/qstring_print.h"
+
+#include <gtest/gtest.h>
+#include <climits>
+
+VORN_ENUM(TPlLetter, a, b, c)
+
+namespace {
+struct TPlClickEvent : TEvent<TObject*> {};
+} // namespace
+
+inline const rtti::MethodType* vornRttiTypeOf(TPlClickEvent*)
+{
+    static const auto* t = rtti::newMethodType<TPlClickEvent>(
+        "TPlCheckEvent", rtti::MethodKind::Function,
+        {{"Sender", "TObject", 0}, {"Count", "Integer", rtti::Param::Var}, {"Items", "string", unsigned(rtti::Param::Const) | rtti::MethodParam::ArrayOf}},
+        "Boolean");
+    return t;
+}
+
+class TPlFont : public TObject {
+    VORN_CLASS(TPlFont)
+public:
+    int Size = 10;
+    QString Name = QStringLiteral("Sans");
+};
+
+class TPlWidget : public TObject {
+    VORN_CLASS(TPlWidget)
+public:
+    QString Caption = QStringLiteral("Hello");
+    int Width = 5;
+    rtti::Set<TPlLetter> Letters;
+    TPlLetter Letter = b;
+    double Born = 0;
+    int Modal = 1;
+    Variant Tag;
+    TPlFont* Font = &OwnFont;
+    TObject* Next = nullptr;
+    TPlClickEvent OnCheck;
+    bool alpha = true;
+    TPlFont OwnFont;
+};
+
+class TPlButton : public TPlWidget {
+    VORN_CLASS(TPlButton)
+};
+
+namespace {
+const rtti::TypeInfo* modalResultType()
+{
+    static const auto* t = new rtti::OrdinalType(rtti::tkInteger, QStringLiteral("TModalResult"), QString(),
+                                                 rtti::OrdType::SLong, INT_MIN, INT_MAX);
+    return t;
+}
+} // namespace
+
+VORN_RTTI_CLASS(TPlFont, TObject)
+{
+    cls.property("Size", &TPlFont::Size, &TPlFont::Size).published();
+    cls.property("Name", &TPlFont::Name, &TPlFont::Name).published();
+}
+
+VORN_RTTI_CLASS(TPlWidget, TObject)
+{
+    cls.property("Caption", &TPlWidget::Caption, &TPlWidget::Caption).published();
+    cls.property("Width", &TPlWidget::Width, &TPlWidget::Width).published();
+    cls.property("Letters", &TPlWidget::Letters, &TPlWidget::Letters).published();
+    cls.property("Letter", &TPlWidget::Letter, &TPlWidget::Letter).published();
+    cls.property("Born", &TPlWidget::Born, &TPlWidget::Born).type(rtti::dateType()).published();
+    cls.property("ModalResult", &TPlWidget::Modal, &TPlWidget::Modal).type(modalResultType()).published();
+    cls.property("Tag", &TPlWidget::Tag, &TPlWidget::Tag).published();
+    cls.property("Font", &TPlWidget::Font, &TPlWidget::Font).published();
+    cls.property("Next", &TPlWidget::Next, &TPlWidget::Next).published();
+    cls.property("OnCheck", &TPlWidget::OnCheck, &TPlWidget::OnCheck).published();
+    cls.property("alpha", &TPlWidget::alpha, &TPlWidget::alpha).published();
+    cls.property("Hidden", &TPlWidget::Width, &TPlWidget::Width);  // public, not published
+}
+
+VORN_CLASS_IMPL(TPlButton, TPlWidget)
+
+namespace {
+
+QStringList namesOf(const TPropertyList& list)
+{
+    QStringList r;
+    for (int i = 0; i < list.Count(); ++i)
+        r << list.Properties(i)->Name();
+    return r;
+}
+
+QString failureOf(TProperty* p, const QString& text)
+{
+    try {
+        p->SetStringValue(text);
+    } catch (const EPropertyException& e) {
+        return e.message();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+struct PropertyList : ::testing::Test {
+    TPlWidget widget;
+    TPropertyList list;
+    void SetUp() override { list.SetInstance(&widget); }
+    void TearDown() override { CustomPropertiesList().Clear(); }
+    TProperty* at(const char* path) { return list.FindProperty(QString::fromLatin1(path)); }
+};
+
+} // namespace
+
+TEST_F(PropertyList, EntriesComeSortedAndNestedObjectsExpand)
+{
+    EXPECT_EQ(namesOf(list), (QStringList{"Born", "Caption", "Font", "Letter", "Letters", "ModalResult", "Next",
+                                          "OnCheck", "Tag", "Width", "alpha"}));
+    ASSERT_NE(at("Font.Size"), nullptr);
+    EXPECT_EQ(at("Font.Size")->FullName(), QStringLiteral("Font.Size"));
+    EXPECT_EQ(at("Font.Size")->Level(), 1);
+    at("Font.Size")->SetAsString(QStringLiteral("12"));
+    EXPECT_EQ(widget.OwnFont.Size, 12);
+    EXPECT_EQ(list.FindProperty(QString()), nullptr);
+    EXPECT_EQ(list.IndexOfName(QStringLiteral("caption")), -1);  // names match exactly
+
+    // An object that leads back to one expanded above is not expanded again.
+    widget.Next = &widget;
+    list.Update();
+    EXPECT_EQ(at("Next")->Properties()->Count(), 0);
+}
+
+TEST_F(PropertyList, SetsExpandIntoBooleanElements)
+{
+    TProperty* letters = at("Letters");
+    EXPECT_EQ(namesOf(*letters->Properties()), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(letters->GetStringValue(), QStringLiteral("[]"));
+    at("Letters.b")->SetStringValue(QStringLiteral("True"));
+    EXPECT_EQ(widget.Letters.mask(), 2u);
+    EXPECT_EQ(letters->GetStringValue(), QStringLiteral("[b]"));
+    letters->SetStringValue(QStringLiteral("[a,c]"));
+    EXPECT_EQ(widget.Letters.mask(), 5u);
+    EXPECT_EQ(at("Letters.c")->GetStringValue(), QStringLiteral("True"));
+    at("Letters.c")->SetStringValue(QStringLiteral("false"));
+    EXPECT_EQ(letters->GetStringValue(), QStringLiteral("[a]"));
+    EXPECT_EQ(at("Letters.a")->TypeKind(), rtti::tkEnumeration);
+    EXPECT_EQ(at("Letters.a")->MaxValue(), 1);
+}
+
+TEST_F(PropertyList, TextsByKind)
+{
+    struct Case {
+        const char* path;
+        const char* before;
+        const char* written;
+        const char* after;
+    } cases[] = {
+        {"Caption", "Hello", "World", "World"},
+        {"Width", "5", "42", "42"},
+        {"Letter", "b", "c", "c"},
+        {"alpha", "True", "False", "False"},
+        {"Born", "", "1/2/2000", "1/2/2000"},  // a date holding 0 reads empty
+        {"ModalResult", "mrOk", "mrCancel", "mrCancel"},
+        {"Letters", "[]", "[c,a]", "[a,c]"},
+    };
+    for (const Case& c : cases) {
+        TProperty* p = at(c.path);
+        ASSERT_NE(p, nullptr) << c.path;
+        EXPECT_EQ(p->GetStringValue(), QString::fromLatin1(c.before)) << c.path;
+        p->SetStringValue(QString::fromLatin1(c.written));
+        EXPECT_EQ(p->GetStringValue(), QString::fromLatin1(c.after)) << c.path;
+    }
+    at("ModalResult")->SetStringValue(QStringLiteral("99"));
+    EXPECT_EQ(at("ModalResult")->GetStringValue(), QStringLiteral("99"));
+    QStringList values;
+    at("ModalResult")->ValuesList(values);
+    EXPECT_EQ(values.size(), 15);
+    at("Letter")->ValuesList(values);
+    EXPECT_EQ(values, (QStringList{"a", "b", "c"}));
+}
+
+TEST_F(PropertyList, FailedTextsKeepTheValue)
+{
+    EXPECT_EQ(failureOf(at("Letter"), QStringLiteral("z")), QStringLiteral("Invalid property value. "));
+    EXPECT_EQ(widget.Letter, b);
+    EXPECT_TRUE(failureOf(at("Width"), QStringLiteral("1z")).startsWith(QStringLiteral("Invalid property value. '")));
+    EXPECT_EQ(widget.Width, 5);
+    EXPECT_EQ(failureOf(at("Letters"), QStringLiteral("[a,q]")), QStringLiteral("Invalid property value. "));
+}
+
+TEST_F(PropertyList, ObjectTextsGoThroughTheLiveObjectRegistry)
+{
+    TPlWidget other;
+    TProperty* next = at("Next");
+    EXPECT_EQ(next->GetStringValue(), QStringLiteral("0"));
+    next->SetStringValue(QString::number(other.address()));
+    EXPECT_EQ(widget.Next, &other);
+    EXPECT_EQ(next->DisplayValue(), QStringLiteral("(TPlWidget)"));
+
+    // No live object there: refused, the value stays.
+    const int64_t dead = other.address() + 8;
+    EXPECT_EQ(failureOf(next, QString::number(dead)),
+              QStringLiteral("Invalid property value. '%1' is not a valid object").arg(dead));
+    EXPECT_EQ(widget.Next, &other);
+    // A live object of another class than the property's.
+    TObject plain;
+    EXPECT_EQ(failureOf(at("Font"), QString::number(plain.address())),
+              QStringLiteral("Invalid property value. Invalid class typecast"));
+    next->SetStringValue(QStringLiteral("0"));
+    EXPECT_EQ(widget.Next, nullptr);
+}
+
+TEST_F(PropertyList, VariantsHaveATypeEntry)
+{
+    widget.Tag = Variant(int32_t(5));
+    list.Update();
+    TProperty* type = at("Tag.Type");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->GetStringValue(), QStringLiteral("Integer"));
+    type->SetStringValue(QStringLiteral("String"));
+    EXPECT_EQ(widget.Tag.vt(), varString);
+    EXPECT_EQ(VariantToString(widget.Tag), QStringLiteral("5"));
+    EXPECT_EQ(failureOf(type, QStringLiteral("Nonsense")), QStringLiteral("Invalid property value. "));
+    at("Tag")->SetStringValue(QStringLiteral("text"));
+    EXPECT_EQ(at("Tag")->GetStringValue(), QStringLiteral("text"));
+}
+
+TEST_F(PropertyList, MethodTypesDescribeTheirDeclaration)
+{
+    TProperty* event = at("OnCheck");
+    EXPECT_EQ(event->ParamCount(), 3);
+    EXPECT_EQ(event->Parameters(1), QStringLiteral("var Count: Integer"));
+    EXPECT_EQ(event->MethodDeclaration(),
+              QStringLiteral("function (Sender: TObject; var Count: Integer; const array of Items: string): Boolean of object;"));
+}
+
+TEST_F(PropertyList, CustomPropertiesAddOrReplaceEntries)
+{
+    QString extra = QStringLiteral("x");
+    auto get = [&](TObject*, TProperty*) { return extra; };
+    auto set = [&](TObject*, TProperty*, const QString& v) { extra = v; };
+    CustomPropertiesList().Add(std::make_unique<TCustomPropData>(TPlWidget::StaticClass(), QStringLiteral("Extra"),
+                                                                 rtti::stringType(), false, get, set));
+    CustomPropertiesList().Add(std::make_unique<TCustomPropData>(TPlWidget::StaticClass(), QStringLiteral("Caption"),
+                                                                 rtti::stringType(), true, get, set));
+    list.Update();
+    ASSERT_NE(at("Extra"), nullptr);
+    EXPECT_TRUE(at("Extra")->Custom());
+    EXPECT_TRUE(at("Caption")->Custom());
+    at("Extra")->SetStringValue(QStringLiteral("y"));
+    EXPECT_EQ(at("Caption")->GetStringValue(), QStringLiteral("y"));
+
+    // Not for descendants unless the entry says so.
+    TPlButton button;
+    TPropertyList buttons;
+    buttons.SetInstance(&button);
+    EXPECT_EQ(buttons.FindProperty(QStringLiteral("Extra")), nullptr);
+    EXPECT_TRUE(buttons.FindProperty(QStringLiteral("Caption"))->Custom());
+}
