@@ -1,0 +1,328 @@
+#pragma once
+// The editor's model without a toolkit: the line buffer, caret, selection,
+// edits with their undo steps, the key dispatcher over an abstract key, line
+// marks, line states and the queries the view and the IDE use. The view
+// passes its viewport (visible rows and columns); nothing here measures pixels.
+#include "editor/model/lexer.h"
+#include "editor/model/memostrings.h"
+#include "editor/model/undo.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Key codes of the abstract key (virtual-key numbering).
+namespace vk {
+enum : int {
+    Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27, Space = 32,
+    Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40,
+    Insert = 45, Delete = 46, F1 = 112, F12 = 123
+};
+}
+
+enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = unsigned;
+
+enum TSelectionMode { smText, smBlock };
+enum TWordWrapStyle { wwNone, wwClientWidth, wwRightMargin };
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+enum TAutoHintParameters { hpAuto, hpManual, hpNone };
+enum TMemoClipboardFormat : unsigned { cfText = 1, cfRTF = 2, cfHTML = 4 };
+
+struct TFullPos {
+    int LineNo = 0;
+    int Pos = 0;
+};
+
+struct TMarkRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TMarkRect&) const = default;
+};
+
+struct TVuvMarker {
+    int LineIndex = 0;
+    int ImageIndex = 0;
+    QString MarkerText;
+};
+
+// Editor-side clipboard: the view connects it to the system clipboard.
+struct TMemoClipboard {
+    virtual ~TMemoClipboard() = default;
+    virtual QString Text() const = 0;
+    virtual void SetText(const QString& text) = 0;
+};
+
+class TScrCustomMemo {
+public:
+    TScrCustomMemo();
+    virtual ~TScrCustomMemo();
+    TScrCustomMemo(const TScrCustomMemo&) = delete;
+    TScrCustomMemo& operator=(const TScrCustomMemo&) = delete;
+
+    // --- settings with their initial values ---
+    bool AutoIndent = true;
+    bool AutoExpand = true;
+    bool CaseSensitive = false;
+    TEditCharCase CharCase = ecNormal;
+    unsigned ClipboardFormats = cfText;
+    bool DelErase = true;
+    bool EnhancedHomeKey = false;
+    bool ReadOnly = false;
+    int RightMargin = 80;
+    bool SmartTabs = false;
+    bool TrimTrailingSpaces = false;
+    bool UndoLineByLine = false;
+    bool UrlAware = true;
+    bool UseStyler = true;
+    bool WantTab = true;
+    bool SelectSingleLine = false;
+    bool BlockShow = true;
+    bool ShowModified = false; // the gutter shows change marks: edits record them
+    bool ActiveLineAtCursor = false;
+    TAutoHintParameters AutoHintParameters = hpAuto;
+    QString URLDelimiters = QStringLiteral(" '");
+    QString FixedBlockStart, FixedBlockEnd;
+    QString FileName;
+
+    int TabSize() const { return m_tabSize; }
+    void SetTabSize(int v) { m_tabSize = v < 1 ? 1 : v; }
+    int UndoLimit() const { return m_undoLimit; }
+    void SetUndoLimit(int v);
+    bool Overwrite() const { return m_overwrite; }
+    void SetOverwrite(bool v) { m_overwrite = v; }
+    TSelectionMode SelectionMode() const { return m_selectionMode; }
+    void SetSelectionMode(TSelectionMode m);
+
+    // --- events (plain callbacks) ---
+    std::function<void()> OnChange, OnStatusChange, OnSelectionChange, OnCursorChange, OnFind,
+        OnReplace, OnSave, OnTopLeftChanged;
+    std::function<void(bool canUndo, bool canRedo)> OnUndoChange;
+    std::function<void(int line)> OnActiveLineChange, OnColumnChange, OnMarkerRemoved;
+    std::function<void(int line, const QString& text)> OnMarkerAdded;
+    std::function<void(int line, QString& indent)> OnNewLineIndent;
+    std::function<void(bool& allow)> OnOverwriteToggle;
+    std::function<void(const QString& word, QString& newWord)> OnWordComplete;
+    std::function<void(const QString& token, bool& isUrl)> OnIsURL;
+    std::function<void(const QString& url)> OnURLClick;
+    std::function<void(int x, int y)> OnTextFound;
+    std::function<void(int line, bool expanded)> OnCodeFold;
+
+    // --- lines ---
+    TScrMemoStrings& Lines() { return *m_lines; }
+    const TScrMemoStrings& Lines() const { return *m_lines; }
+    void SetLines(const QStringList& lines);
+    QString Text() const { return m_lines->Text(); }
+    void SetText(const QString& text);
+    void Clear();
+    bool IsEmpty() const;
+    int LineCount() const { return m_lines->Count(); }
+    QString Line(int i) const { return (*m_lines)[i]; }
+    bool LoadFromFile(const QString& fileName) { return m_lines->LoadFromFile(fileName); }
+
+    // --- caret and view ---
+    int CurX() const { return m_curX; }
+    int CurY() const { return m_curY; }
+    void SetCurX(int value);
+    void SetCurY(int value);
+    void SetCursor(int x, int y) { SetCurY(y); SetCurX(x); }
+    int TopLine() const { return m_topLine; }
+    void SetTopLine(int v);
+    int LeftCol() const { return m_leftCol; }
+    void SetLeftCol(int v);
+    // The viewport the view shows, in rows and columns.
+    void SetViewport(int visibleRows, int visibleColumns);
+    int VisibleLineCount() const { return m_visibleRows; }
+    int VisiblePosCount() const { return m_visibleCols; }
+    int MaxLength() const { return m_maxLength; }
+    void UpdateMaxLength();
+
+    // --- selection ---
+    int SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
+    TMarkRect BlockSelection;
+    int SelStart() const;
+    void SetSelStart(int v);
+    int SelLength() const { return int(Selection().size()); }
+    void SetSelLength(int v);
+    bool HasSelection() const;
+    QString Selection() const;
+    void SetSelection(const QString& text);
+    void InsertText(const QString& text) { SetSelection(text); }
+    void InsertTextAtXY(const QString& text, int x, int y);
+    void DeleteTextAtXY(int x, int y, int numChar);
+    void SelectAll();
+    void UnSelect();
+    void ClearSelection();
+    void CursorToSelection() { ClearSelection(); }
+    bool DeleteSelection() { return InternalDeleteSelection(true); }
+    bool InternalDeleteSelection(bool repaint);
+    void BlockIndent(int fromLine, int toLine, int indent, bool allowUndo);
+    int TextFromPos(int x, int y) const;
+    void PosFromText(int textPos, int& x, int& y) const;
+    void CopyToClipBoard();
+    void CutToClipBoard();
+    void PasteFromClipBoard();
+    void SetClipboard(TMemoClipboard* clipboard) { m_clipboard = clipboard; }
+
+    // --- edits ---
+    virtual bool CanModify() const { return true; }
+    virtual void AfterEdit() {}
+    void InsertChar(QChar ch);
+    void DeleteChar(int undoX, int undoY);
+    void BackspaceChar();
+    void DeleteWordLeft();
+    void NewLine();
+    QString AutoIndentText();
+    void TabKey(TShiftState shift);
+    QString SmartTabText(int& target);
+    void ToggleOverwrite();
+    void DeleteLine();
+    QString TrimmedLine(int y, bool withUndo);
+
+    // --- keys ---
+    void KeyDown(int& key, TShiftState shift);
+    void KeyPress(QChar& key);
+    void SpecialKey(int key, TShiftState shift);
+    void MoveCursor(int dx, int dy, TShiftState shift);
+    void WordLeft();
+    void WordRight();
+    void PageMove(int direction, TShiftState shift);
+    void HomeKey(TShiftState shift);
+    void EndKey(TShiftState shift);
+    void GotoBegin() { SetCursor(0, 0); ClearSelection(); }
+    void GotoEnd();
+
+    // --- undo ---
+    TVuvUndoList& UndoList() { return *m_activeUndo; }
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return m_activeUndo->Pos() < m_activeUndo->Count(); }
+    bool CanRedo() const { return m_activeUndo->Pos() > 0; }
+    void AddUndoStep(TUndo* step);
+    void ClearUndoRedo();
+    bool Modified() const;
+    void SetModified(bool v);
+    void DoUndoChange();
+    // Applies recorded changes forwards or backwards (undo replay).
+    void ApplyChanges(const std::vector<TTextChange>& changes, bool backwards);
+
+    // --- line marks ---
+    bool BreakPoint(int i) const;
+    void SetBreakPoint(int i, bool v);
+    bool Executable(int i) const;
+    void SetExecutable(int i, bool v);
+    TLineModifiedState LineModifiedInt(int i) const;
+    bool LineModified(int i) const { return LineModifiedInt(i) != lmUnmodified; }
+    void SetModifiedStateInt(int i, TLineModifiedState v);
+    void ClearBreakpoints();
+    void ClearExecutableLines();
+    void ClearModified();
+    bool LinesModified() const;
+    int ActiveLine() const { return m_activeLine; }
+    void SetActiveLine(int line);
+    // bookmarks: ten slots holding a line or -1
+    int BookmarkLine(int slot) const { return m_bookmarks[size_t(slot)]; }
+    void SetBookmark(int slot, int line);
+    bool GotoBookmark(int slot);
+    void ClearBookmarks();
+    bool HasBookmarks() const;
+    int BookmarkCount() const;
+    // error ranges
+    void SetError(int line, int start, int len);
+    void ClearErrors();
+    void ClearLineErrors(int line);
+    void ClearWordError(int line, int col);
+    void ClearErrorsForWord(const QString& word);
+    // markers
+    std::vector<TVuvMarker>& MarkerList() { return m_markers; }
+    bool HasMarkers() const { return !m_markers.empty(); }
+    int MarkerCount() const { return int(m_markers.size()); }
+    bool MarkerAtLine(int line) const;
+    void AddMarker(int line, int imageIndex, const QString& text = QString());
+    void RemoveMarker(int line);
+    void ClearAllMarkers() { m_markers.clear(); }
+    void GoToMarker(int index);
+    void GoToMarkerName(const QString& text);
+
+    // --- line states ---
+    void SetVocabulary(const TLexVocabulary* vocab);
+    const TLexVocabulary* Vocabulary() const { return UseStyler ? m_vocab : nullptr; }
+    TStyle GetLineStyle(int row);
+    bool GetCachedStyle(int line, TStyle& out) const;
+    void SetCachedStyle(int line, const TStyle& s);
+    void ClearCachedStyles();
+    void ClearCachedStylesRange(int first, int last);
+    // The segments of a line, from its cached or scanned start state.
+    std::vector<TLexSegment> LineSegments(int line);
+    // Number of line scans the last edit needed (for tests of the rescan).
+    int LastRescanCount() const { return m_lastRescan; }
+
+    // --- word queries ---
+    virtual bool IsWordDelimiter(QChar c) const;
+    bool IsTokenDelimiter(QChar c) const;
+    bool IsSymbolDelimiter(QChar c) const;
+    QString WordAtXY(int x, int y) const;
+    QString FullWordAtXY(int x, int y) const;
+    QString TokenAtXY(int x, int y) const;
+    QString WordAtCursor() const { return WordAtXY(m_curX, m_curY); }
+    QString FullWordAtCursor() const;
+    QString TokenAtCursor() const;
+    int WordAtCursorPos(QString& word) const;
+    QString WordBeforeCursor() const;
+    QString WordTillCursor() const;
+    void SelectWordAtCursor();
+
+    // Called by the buffer after lines [at, at+removed) became [at, at+inserted).
+    void LinesReplaced(int at, int removed, int inserted);
+    // Raw text change at (line, col): removes `removed` characters worth of the
+    // given text and inserts `inserted`; recorded for the open edit.
+    void ReplaceText(int line, int col, const QString& removed, const QString& inserted);
+    // Text between two positions (line breaks as CR).
+    QString TextRange(int y1, int x1, int y2, int x2) const;
+
+protected:
+    friend class TScrMemoStrings;
+    friend class TVuvUndoList;
+    std::unique_ptr<TScrMemoStrings> m_lines;
+    std::unique_ptr<TVuvUndoList> m_ownUndo;
+    TVuvUndoList* m_activeUndo;
+    const TLexVocabulary* m_vocab = nullptr;
+    TMemoClipboard* m_clipboard = nullptr;
+    std::vector<int> m_bookmarks;
+    std::vector<TVuvMarker> m_markers;
+    int m_tabSize = 4;
+    int m_undoLimit = 100;
+    bool m_overwrite = false;
+    TSelectionMode m_selectionMode = smText;
+    int m_curX = 0, m_curY = 0;
+    int m_prevSelX = 0, m_prevSelY = 0;
+    int m_topLine = 0, m_leftCol = 0;
+    int m_visibleRows = 20, m_visibleCols = 80;
+    int m_maxLength = 0;
+    int m_activeLine = -1;
+    int m_maxCachedLine = -1;
+    int m_lastRescan = 0;
+    int m_editDepth = 0;
+    bool m_shouldCheckCodeFolding = false;
+    bool m_letShowAutoCompletion = true;
+    std::vector<TTextChange> m_pending;
+
+    // An edit: text changes made inside it belong to the step it records.
+    struct EditScope {
+        explicit EditScope(TScrCustomMemo* m) : memo(m) { ++memo->m_editDepth; }
+        ~EditScope() { memo->EndEdit(); }
+        TScrCustomMemo* memo;
+    };
+    void EndEdit();
+    void Record(TUndo* step);
+    void EnsureLine();
+    void PadLineTo(int y, int x);
+    void SetLineText(int y, const QString& text);
+    void ExtendSelection();
+    bool ExtendWanted(TShiftState shift) const;
+    void MarkCaretLineModified() { SetModifiedStateInt(m_curY, lmModified); }
+    void Restyle(int from, int to);
+    void TextChanged();
+    void AutoBlockEnd(QChar& key);
+    void WordEndWork(QChar key);
+};
