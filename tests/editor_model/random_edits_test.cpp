@@ -32,8 +32,9 @@ void checkStates(TScrCustomMemo& m, const TLexVocabulary& v, int step)
     TStyle s;
     for (int i = 0; i < m.LineCount(); ++i) {
         TStyle cached;
-        if (m.GetCachedStyle(i, cached))
+        if (m.GetCachedStyle(i, cached)) {
             ASSERT_TRUE(cached == s) << "stale state on line " << i << " after step " << step;
+        }
         s = ScanLineState(v, s, m.Line(i));
     }
     const auto& lens = m.Lines().ListLengths();
@@ -42,7 +43,7 @@ void checkStates(TScrCustomMemo& m, const TLexVocabulary& v, int step)
         ASSERT_EQ(lens[size_t(i)], m.Line(i).size()) << "length of line " << i << " after step " << step;
 }
 
-int randomStep(TScrCustomMemo& m, Clip& clip, std::mt19937& rng)
+void randomStep(TScrCustomMemo& m, Clip& clip, std::mt19937& rng)
 {
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     auto randomPos = [&](int& x, int& y) {
@@ -50,15 +51,14 @@ int randomStep(TScrCustomMemo& m, Clip& clip, std::mt19937& rng)
         x = pick(int(m.Line(y).size()) + 3);
     };
     int x, y;
-    const int kind = pick(22);
-    switch (kind) {
+    switch (pick(22)) {
     case 0: case 1: case 2: {
         static const QString chars = QStringLiteral("ab {}'(*)/ x;");
         QChar c = chars[pick(int(chars.size()))];
         m.KeyPress(c);
         break;
     }
-    case 3: { QChar c(13); m.KeyPress(c); if (!c.isNull()) m.SpecialKey(vk::Return, 0); break; }
+    case 3: { QChar c(13); m.KeyPress(c); break; }
     case 4: { int k = vk::Back; m.KeyDown(k, 0); break; }
     case 5: { int k = vk::Delete; m.KeyDown(k, 0); break; }
     case 6: { int k = vk::Tab; m.KeyDown(k, pick(3) == 0 ? TShiftState(ssShift) : 0u); break; }
@@ -105,7 +105,6 @@ int randomStep(TScrCustomMemo& m, Clip& clip, std::mt19937& rng)
     case 20: m.GetLineStyle(pick(m.LineCount())); m.LineSegments(pick(m.LineCount())); break;
     case 21: randomPos(x, y); m.InsertTextAtXY(randomPiece(rng), x, y); break;
     }
-    return kind;
 }
 
 } // namespace
@@ -145,34 +144,3 @@ TEST(RandomEdits, StatesLengthsAndUndoStayExact)
     }
 }
 
-TEST(RandomEdits, DISABLED_FindFirstBadStep)
-{
-    const TLexVocabulary v = PascalVocabulary();
-    const unsigned seed = unsigned(qEnvironmentVariableIntValue("SEED"));
-    for (int k = 1; k <= 60; ++k) {
-        std::mt19937 rng(seed);
-        TScrCustomMemo m;
-        Clip clip;
-        m.SetClipboard(&clip);
-        m.SetVocabulary(&v);
-        QString start;
-        for (int i = 0; i < 30; ++i)
-            start += randomPiece(rng) + QLatin1String("\r\n");
-        m.SetText(start);
-        const QString startText = m.Text();
-        int kind = -1;
-        QString before;
-        for (int step = 0; step < k; ++step) {
-            before = m.Text();
-            kind = randomStep(m, clip, rng);
-        }
-        const QString endText = m.Text();
-        while (m.CanUndo())
-            m.Undo();
-        if (m.Text() != startText) {
-            std::printf("first bad step %d kind %d\nbefore:\n%s\nafter:\n%s\nundone:\n%s\n", k, kind,
-                        qPrintable(before), qPrintable(endText), qPrintable(m.Text()));
-            return;
-        }
-    }
-}

@@ -114,8 +114,11 @@ int TScrMemoStrings::Add(const QString& s)
 {
     const QStringList parts = SplitTextLines(Memo ? ExpandTabs(s, TabSize()) : s);
     if (Memo) {
-        Memo->ReplaceText(Count() - 1, int(m_lines.empty() ? 0 : m_lines.back().size()), QString(),
-                          QLatin1Char('\r') + parts.join(QLatin1Char('\r')));
+        if (m_lines.empty())
+            Memo->ReplaceText(0, 0, QString(), parts.join(QLatin1Char('\r')));
+        else
+            Memo->ReplaceText(Count() - 1, int(m_lines.back().size()), QString(),
+                              QLatin1Char('\r') + parts.join(QLatin1Char('\r')));
         return Count() - 1;
     }
     Replace(Count(), 0, parts);
