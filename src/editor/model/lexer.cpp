@@ -27,11 +27,44 @@ int TLexVocabulary::KeywordIndex(const QString& word) const
     return -1;
 }
 
+bool IsUrlWord(QStringView w)
+{
+    static const char* const prefixes[] = {"http://", "mailto:", "www.", "https://", "ftp://", "nntp://", "file://"};
+    for (const char* p : prefixes)
+        if (w.startsWith(QLatin1String(p), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+std::vector<std::pair<int, int>> SplitUrlRuns(QStringView s, const QString& delimiters, QChar literal)
+{
+    std::vector<std::pair<int, int>> runs;
+    const int n = int(s.size());
+    int start = 0;
+    int kind = 0; // 0 none, 1 text, 2 delimiters
+    for (int i = 0; i < n;) {
+        if (!literal.isNull() && s[i] == literal) {
+            i += 2;
+            continue;
+        }
+        const int k = delimiters.contains(s[i]) ? 2 : 1;
+        if (kind != 0 && k != kind) {
+            runs.push_back({start, i - start});
+            start = i;
+        }
+        kind = k;
+        ++i;
+    }
+    if (n > start)
+        runs.push_back({start, n - start});
+    return runs;
+}
+
 namespace {
 
-inline bool startsAt(const QString& s, int pos, const QString& what)
+inline bool startsAt(const QString& s, int pos, int end, const QString& what)
 {
-    return !what.isEmpty() && QStringView(s).mid(pos).startsWith(what);
+    return !what.isEmpty() && QStringView(s).mid(pos, end - pos).startsWith(what);
 }
 
 class Scanner {
@@ -41,9 +74,29 @@ public:
 
     void run()
     {
-        const int n = int(T.size());
-        int pos = 0;
         clearRunFlags();
+        if (V.UrlDelimiters.isEmpty()) {
+            runRange(0, int(T.size()));
+        } else {
+            for (const auto& [a, len] : SplitUrlRuns(T, V.UrlDelimiters, V.Literal)) {
+                const QStringView r = QStringView(T).mid(a, len);
+                if (!V.UrlDelimiters.contains(r[0]) && (V.UrlTest ? V.UrlTest(r) : IsUrlWord(r))) {
+                    S.isURL = true;
+                    put(a, len);
+                } else if (lineComment) {
+                    put(a, len);
+                } else
+                    runRange(a, a + len);
+            }
+        }
+        if (lineComment)
+            S.isComment -= 1; // a line comment ends with its line
+    }
+
+    void runRange(int from, int n)
+    {
+        N = n;
+        int pos = from;
         while (pos < n) {
             if (S.isComment > 0) {
                 pos = inComment(pos);
@@ -54,9 +107,8 @@ public:
                 continue;
             }
             // line comment: the rest of the line
-            bool lineComment = false;
             for (const QString& lc : V.LineComments)
-                if (startsAt(T, pos, lc)) {
+                if (startsAt(T, pos, n, lc)) {
                     lineComment = true;
                     break;
                 }
@@ -64,12 +116,11 @@ public:
                 S.isComment += 1;
                 S.index = -1;
                 put(pos, n - pos);
-                S.isComment -= 1;
                 return;
             }
             bool opened = false;
             for (const auto& c : V.MultiComments)
-                if (startsAt(T, pos, c.Left)) {
+                if (startsAt(T, pos, n, c.Left)) {
                     S.isComment = 1;
                     S.index = c.Index;
                     S.ctype = c.Kind;
@@ -114,6 +165,8 @@ private:
     TStyle& S;
     const QString& T;
     std::vector<TLexSegment>* Out;
+    int N = 0;
+    bool lineComment = false;
     int pendingStart = 0, pendingLen = 0;
     TStyle pendingStyle;
 
@@ -139,10 +192,10 @@ private:
 
     int inComment(int pos)
     {
-        const int n = int(T.size());
+        const int n = N;
         for (int p = pos; p < n; ++p)
             for (const auto& c : V.MultiComments)
-                if ((S.ctype == -1 || S.ctype == c.Kind) && startsAt(T, p, c.Right)) {
+                if ((S.ctype == -1 || S.ctype == c.Kind) && startsAt(T, p, n, c.Right)) {
                     const int end = p + int(c.Right.size());
                     put(pos, end - pos);
                     S.isComment = 0;
@@ -160,7 +213,7 @@ private:
 
     int inString(int pos)
     {
-        const int n = int(T.size());
+        const int n = N;
         int p = pos;
         while (p < n) {
             const QChar c = T[p];
@@ -199,13 +252,13 @@ private:
 
     int numberEnd(int pos) const
     {
-        const int n = int(T.size());
+        const int n = N;
         int b = pos;
         bool hex = false;
         if ((T[b] == QLatin1Char('+') || T[b] == QLatin1Char('-')) && b + 1 < n && T[b + 1].isDigit())
             ++b;
         for (const QString& h : V.HexIdentifiers)
-            if (!h.isEmpty() && startsAt(T, b, h)) {
+            if (!h.isEmpty() && startsAt(T, b, n, h)) {
                 hex = true;
                 b += int(h.size());
                 break;
@@ -236,7 +289,7 @@ private:
 
     int plain(int pos)
     {
-        const int n = int(T.size());
+        const int n = N;
         const QChar c = T[pos];
         const bool start = wordStart(pos);
         if (start) {

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 struct TLexCommentPair {
@@ -45,11 +46,21 @@ struct TLexVocabulary {
     // block words for the automatic block end (comma-separated lists)
     QString BlockStart, BlockEnd, LineDelimiter;
     bool AutoBlockEnd = false;
+    // URL runs: the characters that separate runs (empty: no URLs) and the
+    // test of a run; a URL run is neither a comment nor a string.
+    QString UrlDelimiters;
+    std::function<bool(QStringView)> UrlTest;
 
     bool IsSymbol(QChar c) const;
     QString AllSymbols() const;
     int KeywordIndex(const QString& word) const; // -1 when not a keyword
 };
+
+// The word starts with a URL scheme ("http://", "www." and the like).
+bool IsUrlWord(QStringView word);
+// Runs of URL delimiters alternating with runs of other characters, as
+// (start, length); a literal character keeps the next one in its run.
+std::vector<std::pair<int, int>> SplitUrlRuns(QStringView s, const QString& delimiters, QChar literal);
 
 // One coloured piece of a line: the state it was emitted with.
 struct TLexSegment {

@@ -5,6 +5,8 @@
 // passes its viewport (visible rows and columns); nothing here measures pixels.
 #include "editor/model/lexer.h"
 #include "editor/model/memostrings.h"
+#include "editor/model/segments.h"
+#include "editor/model/styler.h"
 #include "editor/model/undo.h"
 #include <QString>
 #include <QStringList>
@@ -53,7 +55,7 @@ struct TMemoClipboard {
     virtual void SetText(const QString& text) = 0;
 };
 
-class TScrCustomMemo {
+class TScrCustomMemo : public editor::TSegmentSource {
 public:
     TScrCustomMemo();
     virtual ~TScrCustomMemo();
@@ -73,7 +75,6 @@ public:
     bool SmartTabs = false;
     bool TrimTrailingSpaces = false;
     bool UndoLineByLine = false;
-    bool UrlAware = true;
     bool UseStyler = true;
     bool WantTab = true;
     bool SelectSingleLine = false;
@@ -81,7 +82,11 @@ public:
     bool ShowModified = false; // the gutter shows change marks: edits record them
     bool ActiveLineAtCursor = false;
     TAutoHintParameters AutoHintParameters = hpAuto;
-    QString URLDelimiters = QStringLiteral(" '");
+    QString URLDelimiters = QStringLiteral(" '"); // call StylerChanged after a change
+    editor::TFontSpec Font{QStringLiteral("COURIER NEW"), 10, 0, editor::clBlack};
+    editor::TColor BkColor = editor::clWhite;
+    editor::TColor Color = editor::clWindow;
+    editor::TCharStyle UrlStyle{editor::clBlue, editor::clWhite, editor::fsUnderline};
     QString FixedBlockStart, FixedBlockEnd;
     QString FileName;
 
@@ -116,7 +121,7 @@ public:
     void SetText(const QString& text);
     void Clear();
     bool IsEmpty() const;
-    int LineCount() const { return m_lines->Count(); }
+    int LineCount() const override { return m_lines->Count(); }
     QString Line(int i) const { return (*m_lines)[i]; }
     bool LoadFromFile(const QString& fileName) { return m_lines->LoadFromFile(fileName); }
 
@@ -244,6 +249,24 @@ public:
     void GoToMarker(int index);
     void GoToMarkerName(const QString& text);
 
+    // --- styler, URLs and coloured segments ---
+    void SetSyntaxStyles(editor::TScrCustomMemoStyler* styler);
+    editor::TScrCustomMemoStyler* SyntaxStyles() const { return m_styler; }
+    // Takes the vocabulary from the styler again (after the styler, CaseSensitive,
+    // UrlAware or URLDelimiters changed) and forgets the cached line states.
+    void StylerChanged();
+    bool UrlAware() const { return m_urlAware; }
+    void SetUrlAware(bool v);
+    virtual bool WordIsURL(const QString& s) const;
+    QStringList SplitURLParts(const QString& s) const;
+    bool IsURLAt(const QString& s, int pos) const;
+    // The address a click at the caret opens (empty: none); raises OnURLClick.
+    QString ClickURL(const QString& s);
+    // The coloured segments of a line, as the view and the exports draw them.
+    std::vector<editor::TTextSegment> LineTextSegments(int line);
+    editor::TTextSegment ColourSegment(const TLexSegment& seg, const QString& lineText) const;
+    void RenderLines(int from, int to, editor::TSegmentSink& sink) override;
+
     // --- line states ---
     void SetVocabulary(const TLexVocabulary* vocab);
     const TLexVocabulary* Vocabulary() const { return UseStyler ? m_vocab : nullptr; }
@@ -287,6 +310,9 @@ protected:
     std::unique_ptr<TVuvUndoList> m_ownUndo;
     TVuvUndoList* m_activeUndo;
     const TLexVocabulary* m_vocab = nullptr;
+    TLexVocabulary m_stylerVocab;
+    editor::TScrCustomMemoStyler* m_styler = nullptr;
+    bool m_urlAware = true;
     TMemoClipboard* m_clipboard = nullptr;
     std::vector<int> m_bookmarks;
     std::vector<TVuvMarker> m_markers;
