@@ -140,6 +140,7 @@ void TScrCustomMemo::ReplaceText(int line, int col, const QString& removed, cons
 
 void TScrCustomMemo::LinesReplaced(int at, int removed, int inserted)
 {
+    InvalidateRows();
     if (removed < 0) { // cleared
         std::fill(m_bookmarks.begin(), m_bookmarks.end(), -1);
         m_markers.clear();
@@ -250,6 +251,7 @@ void TScrCustomMemo::SetText(const QString& text)
     m_pending.clear();
     m_activeUndo->Clear();
     UpdateMaxLength();
+    AutoCodeFold();
     m_lines->EndUpdate();
 }
 
@@ -333,8 +335,10 @@ void TScrCustomMemo::SetCurY(int value)
         OnStatusChange();
     if (OnCursorChange)
         OnCursorChange();
-    if (m_shouldCheckCodeFolding)
+    if (m_shouldCheckCodeFolding) {
         m_shouldCheckCodeFolding = false;
+        AutoCodeFold();
+    }
 }
 
 QString TScrCustomMemo::TrimmedLine(int y, bool withUndo)

@@ -267,6 +267,34 @@ public:
     editor::TTextSegment ColourSegment(const TLexSegment& seg, const QString& lineText) const;
     void RenderLines(int from, int to, editor::TSegmentSink& sink) override;
 
+    // --- code folding ---
+    bool CodeFoldingEnabled() const { return m_foldingEnabled; }
+    void SetCodeFoldingEnabled(bool v);
+    editor::TColor CodeFoldingLineColor = editor::clGray;
+    int CodeFoldingNodeCount() const { return m_foldNodeCount; }
+    void AutoCodeFold();
+    bool AddCodeFolding(int startLine, int endLine) { return InternalAddCodeFolding(startLine, endLine, true); }
+    bool InternalAddCodeFolding(int startLine, int endLine, bool byCode);
+    void RemoveCodeFolding(int startLine);
+    void RemoveCodeFoldingAtEnd(int line);
+    void RemoveAllCodeFolding();
+    bool IsNode(int line) const;
+    bool IsLastChild(int line) const;
+    int GetLastChildOfParentNode(int line) const;
+    bool GetExpandNode(int line) const;
+    void SetExpandNode(int line, bool expanded);
+    void ToggleNode(int line) { SetExpandNode(line, !GetExpandNode(line)); }
+    void ExpandAllNodes();
+    void CollapseAllNodes();
+    int GetNodeEndLine(int line) const;
+    void ExpandParentNodes(int line);
+    bool GetRegionCaption(int line, int& defIndex, QString& caption) const;
+    bool HasRegionCaption(int line) const;
+    int VisIndexToLineIndex(int row) const;
+    int LineIndexToVisIndex(int line) const;
+    int VisibleRowCount() const;
+    int NodeWidth() const { return 16; }
+
     // --- line states ---
     void SetVocabulary(const TLexVocabulary* vocab);
     const TLexVocabulary* Vocabulary() const { return UseStyler ? m_vocab : nullptr; }
@@ -313,6 +341,15 @@ protected:
     TLexVocabulary m_stylerVocab;
     editor::TScrCustomMemoStyler* m_styler = nullptr;
     bool m_urlAware = true;
+    bool m_foldingEnabled = false;
+    int m_foldNodeCount = 0;
+    // hidden line ranges of collapsed regions, outermost only, sorted
+    struct HiddenRange { int Node, First, Last, HiddenBefore; };
+    mutable std::vector<HiddenRange> m_hidden;
+    mutable bool m_rowIndexValid = false;
+    void BuildRowIndex() const;
+    void RecomputeParents();
+    void InvalidateRows() { m_rowIndexValid = false; }
     TMemoClipboard* m_clipboard = nullptr;
     std::vector<int> m_bookmarks;
     std::vector<TVuvMarker> m_markers;

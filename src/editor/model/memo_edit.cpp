@@ -418,6 +418,7 @@ void TScrCustomMemo::DeleteChar(int undoX, int undoY)
             ReplaceText(m_curY, int(l.size()), QString(), blanks(m_curX - int(l.size())));
         ReplaceText(m_curY, m_curX, QString(CR), QString());
         u = new TDeleteCharUndo(undoX, undoY, m_curX, m_curY, QString(CR));
+        AutoCodeFold();
     }
     if (u) {
         u->FIsBackspace = isBackspace;

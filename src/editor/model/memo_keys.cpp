@@ -43,7 +43,7 @@ void TScrCustomMemo::MoveCursor(int dx, int dy, TShiftState shift)
             WordLeft();
     } else {
         if (dy != 0)
-            SetCurY(m_curY + dy);
+            SetCurY(VisIndexToLineIndex(LineIndexToVisIndex(m_curY) + dy)); // rows, with folding
         if (m_selectionMode == smBlock && (shift & ssShift)) {
             m_curX = std::max(m_curX + dx, 0);
         } else if ((shift & ssShift) && SelectSingleLine && !AutoExpand) {
@@ -112,7 +112,11 @@ void TScrCustomMemo::PageMove(int direction, TShiftState shift)
     const bool extend = ExtendWanted(shift);
     const int p = m_visibleRows;
     const int t0 = m_topLine;
-    if (p < LineCount()) {
+    if (m_foldingEnabled) {
+        SetCurY(VisIndexToLineIndex(LineIndexToVisIndex(m_curY) + p * direction));
+        if (t0 + p * direction < m_visibleRows - p)
+            SetTopLine(t0 + p * direction);
+    } else if (p < LineCount()) {
         SetCurY(m_curY + p * direction);
         SetTopLine(t0 + p * direction);
     } else {

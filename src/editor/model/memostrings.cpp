@@ -159,6 +159,11 @@ void TScrMemoStrings::Delete(int index)
     if (index < 0 || index >= Count())
         return;
     if (Memo) {
+        // a region that starts or ends on the line loses its folding first
+        if (Memo->IsNode(index))
+            Memo->RemoveCodeFolding(index);
+        else if (Memo->IsLastChild(index))
+            Memo->RemoveCodeFoldingAtEnd(index);
         if (Count() == 1)
             Memo->ReplaceText(0, 0, m_lines[0], QString());
         else if (index < Count() - 1)
