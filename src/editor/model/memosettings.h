@@ -1,0 +1,108 @@
+#pragma once
+// The editor's appearance and behaviour settings and their INI file: all
+// values live in the section "Memo Settings"; other sections and keys of
+// the file stay as they were when it is saved.
+#include "editor/model/colors.h"
+#include "editor/model/printlayout.h"
+#include "editor/model/styler.h"
+
+#include <QString>
+
+namespace editor {
+
+enum TAutoHintParameters : quint8 { hpAuto, hpManual, hpNone };
+enum TAutoHintParameterPosition : quint8 { hpBelowCode, hpAboveCode };
+enum TWordWrapStyle : quint8 { wwNone, wwClientWidth, wwRightMargin };
+
+struct TActiveLineSettingsValues {
+    TColor ActiveLineColor = clNavy;
+    TColor ActiveLineTextColor = clYellow;
+    bool ShowActiveLine = false;
+    bool ShowActiveLineIndicator = false;
+};
+
+struct TGutterValues {
+    bool Visible = true;
+    int DigitCount = 4;
+    TColor GutterColor = clBtnFace;
+    TColor GutterColorTo = clWhite;
+    int GutterMargin = 45;
+    int GutterWidth = 45;
+    bool ShowLineNumbers = true;
+    int LineNumberStart = 1;
+    TColor LineNumberTextColor = clBlack;
+    bool ShowLeadingZeros = false;
+    TFontSpec Font{QStringLiteral("Courier New"), 10, 0, clWindowText};
+    QString NumberSuffix;
+};
+
+struct TAutoCompletionValues {
+    bool Active = true;
+    TColor Color = clWindow;
+    TColor ColorEvent = clRed;
+    TColor ColorFunc = clNavy;
+    TColor ColorIdentifier = clTeal;
+    TColor ColorMethod = clNavy;
+    TColor ColorProc = clNavy;
+    TColor ColorVar = clBlue;
+    int Delay = 500;
+    bool ShowImages = false;
+    bool SizeDropDown = true;
+    int Width = 200;
+    TFontSpec Font{QStringLiteral("Tahoma"), 8, 0, clWindowText};
+};
+
+struct TMarkerListValues {
+    int DefaultMarkerImageIndex = -1;
+    bool UseDefaultMarkerImageIndex = false;
+};
+
+// The settings the INI file holds, with the editor's initial values.
+struct TMemoSettings {
+    TActiveLineSettingsValues ActiveLineSettings;
+    TGutterValues Gutter;
+    TAutoCompletionValues AutoCompletion;
+    int AutoHintParameterDelay = 2500;
+    TAutoHintParameters AutoHintParameters = hpAuto;
+    TAutoHintParameterPosition AutoHintParameterPosition = hpBelowCode;
+    bool AutoIndent = true;
+    TColor BkColor = clWhite;
+    TColor BlockColor = clAqua;
+    TColor BlockLineColor = clNone;
+    bool BlockBrackets = false;
+    TColor BreakpointColor = clRed;
+    TColor BreakpointTextColor = clWhite;
+    bool BlockShow = true;
+    bool CaseSensitive = false;
+    bool DelErase = true;
+    bool EnhancedHomeKey = false;
+    TFontSpec Font{QStringLiteral("COURIER NEW"), 10, 0, clBlack};
+    bool HiddenCaret = false;
+    bool HideSelection = false;
+    bool ReadOnly = false;
+    int RightMargin = 80;
+    TColor RightMarginColor{0xE2E2E2};
+    bool ShowRightMargin = true;
+    bool SmartTabs = false;
+    int TabSize = 4;                // never below 1
+    bool TrimTrailingSpaces = false;
+    int UndoLimit = 100;
+    bool UrlAware = true;
+    TCharStyle UrlStyle{clBlue, clWhite, fsUnderline};
+    bool UseStyler = true;
+    bool WantTab = true;
+    TWordWrapStyle WordWrap = wwNone;
+    TPrintOptions PrintOptions;
+    TMarkerListValues MarkerList;
+};
+
+// Writes every setting into the "Memo Settings" section of the file; false
+// when the file could not be written.
+bool SaveMemoSettingsToFile(const TMemoSettings& settings, const QString& fileName);
+// Reads the settings from the file; a missing key or an invalid value
+// keeps the setting (except the three enumerations, which fall back to
+// their first value when the key is missing). False, with nothing changed,
+// when the file does not exist or cannot be read.
+bool LoadMemoSettingsFromFile(TMemoSettings& settings, const QString& fileName);
+
+} // namespace editor

@@ -1,0 +1,145 @@
+#include "editor/model/memosettings.h"
+
+#include "common/qstring_print.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace editor;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(MemoSettingsFile, DefaultFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memo.ini"));
+    ASSERT_TRUE(SaveMemoSettingsToFile(TMemoSettings(), path));
+    const QByteArray expected =
+        "[Memo Settings]\r\n"
+        "ActiveLineColor=clNavy\r\nActiveLineTextColor=clYellow\r\nShowActiveLine=0\r\n"
+        "ShowActiveLineIndicator=0\r\nShowGutter=1\r\nGutterDigitCount=4\r\nGutterColor=clBtnFace\r\n"
+        "GutterColorTo=clWhite\r\nGutterMargin=45\r\nGutterWidth=45\r\nShowLineNumbers=1\r\n"
+        "LineNumberStart=1\r\nLineNumberTextColor=clBlack\r\nShowLeadingZeros=0\r\n"
+        "GutterFontName=Courier New\r\nGutterFontColor=clWindowText\r\nGutterFontSize=10\r\n"
+        "GutterNumberSuffix=\r\nGutterFontStyle=\r\nAutoCompletionActive=1\r\n"
+        "AutoCompletionColor=clWindow\r\nAutoCompletionColorEvent=clRed\r\nAutoCompletionColorFunc=clNavy\r\n"
+        "AutoCompletionColorIdentifier=clTeal\r\nAutoCompletionColorMethod=clNavy\r\n"
+        "AutoCompletionColorProc=clNavy\r\nAutoCompletionColorVar=clBlue\r\nAutoCompletionDelay=500\r\n"
+        "AutoCompletionShowImages=0\r\nAutoCompletionSizeDropDown=1\r\nAutoCompletionWidth=200\r\n"
+        "AutoCompletionFontName=Tahoma\r\nAutoCompletionFontColor=clWindowText\r\n"
+        "AutoCompletionFontSize=8\r\nAutoCompletionFontStyle=\r\nAutoHintParameterDelay=2500\r\n"
+        "AutoHintParameters=hpAuto\r\nAutoHintParameterPosition=hpBelowCode\r\nAutoIndent=1\r\n"
+        "BkColor=clWhite\r\nBlockColor=clAqua\r\nBlockLineColor=clNone\r\nBlockBrackets=0\r\n"
+        "BreakpointColor=clRed\r\nBreakpointTextColor=clWhite\r\nBlockShow=1\r\nCaseSensitive=0\r\n"
+        "DelErase=1\r\nEnhancedHomeKey=0\r\nFontName=COURIER NEW\r\nFontColor=clBlack\r\nFontSize=10\r\n"
+        "FontStyle=\r\nHiddenCaret=0\r\nHideSelection=0\r\nReadOnly=0\r\nRightMargin=80\r\n"
+        "RightMarginColor=$00E2E2E2\r\nShowRightMargin=1\r\nSmartTabs=0\r\nTabSize=4\r\n"
+        "TrimTralingSpaces=0\r\nUndoLimit=100\r\nURLAware=1\r\nURLBKColor=clWhite\r\n"
+        "URLTextColor=clBlue\r\nURLStyleStyle=fsUnderline\r\nUseStyler=1\r\nWantTab=1\r\n"
+        "WordWrap=wwNone\r\nPrintMarginLeft=0\r\nPrintMarginRight=0\r\nPrintMarginTop=0\r\n"
+        "PrintMarginBottom=0\r\nPrintJobName=\r\nPrintPageNr=0\r\nPrintPagePrefix=\r\n"
+        "PrintLineNumbers=0\r\nPrintTitle=\r\nDefaultMarkerImageIndex=-1\r\nUseDefaultMarkerImageIndex=0\r\n";
+    EXPECT_EQ(readAll(path), expected);
+}
+
+TEST(MemoSettingsFile, SaveKeepsOtherSectionsAndLoadRoundTrips)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memo.ini"));
+    writeAll(path, "[Other]\nA=1\n\n[memo settings]\nTabSize=2\nMine=keep\n[Last]\nB=2\n");
+    TMemoSettings s;
+    s.Font.Style = fsBold | fsItalic;
+    s.TabSize = 8;
+    s.BkColor = TColor(0x123456);
+    s.WordWrap = wwRightMargin;
+    s.AutoHintParameters = hpNone;
+    s.PrintOptions.Title = QStringLiteral("a\r\n[Evil]");
+    ASSERT_TRUE(SaveMemoSettingsToFile(s, path));
+    const QByteArray text = readAll(path);
+    EXPECT_TRUE(text.startsWith("[Other]\r\nA=1\r\n\r\n[memo settings]\r\nTabSize=8\r\nMine=keep\r\nActiveLineColor="));
+    EXPECT_TRUE(text.endsWith("UseDefaultMarkerImageIndex=0\r\n[Last]\r\nB=2\r\n"));
+    EXPECT_TRUE(text.contains("FontStyle=fsBoldfsItalic\r\n"));
+    EXPECT_TRUE(text.contains("PrintTitle=a  [Evil]\r\n"));
+    EXPECT_EQ(text.count("TabSize="), 1);
+
+    TMemoSettings back;
+    ASSERT_TRUE(LoadMemoSettingsFromFile(back, path));
+    EXPECT_EQ(back.Font.Style, fsBold | fsItalic);
+    EXPECT_EQ(back.TabSize, 8);
+    EXPECT_EQ(back.BkColor, TColor(0x123456));
+    EXPECT_EQ(back.WordWrap, wwRightMargin);
+    EXPECT_EQ(back.AutoHintParameters, hpNone);
+    EXPECT_EQ(back.PrintOptions.Title, QStringLiteral("a  [Evil]"));
+}
+
+TEST(MemoSettingsFile, LoadRules)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memo.ini"));
+    writeAll(path, "[Memo Settings]\r\nFontStyle=\r\nAutoHintParameterPosition=below\r\n"
+                   "TabSize=0\r\nUndoLimit=many\r\nBkColor=notacolour\r\nShowGutter=x\r\n"
+                   "GutterColor=$00FF0000\r\nAutoHintParameters=sometimes\r\nURLStyleStyle=fsItalic\r\n");
+    TMemoSettings s;
+    s.Font.Style = fsBold;
+    s.WordWrap = wwClientWidth;
+    s.AutoHintParameters = hpManual;
+    s.TabSize = 3;
+    s.BkColor = clYellow;
+    ASSERT_TRUE(LoadMemoSettingsFromFile(s, path));
+    EXPECT_EQ(s.Font.Style, fsBold);                     // empty adds nothing
+    EXPECT_EQ(s.WordWrap, wwNone);                       // missing key
+    EXPECT_EQ(s.AutoHintParameterPosition, hpAboveCode); // anything but hpBelowCode
+    EXPECT_EQ(s.AutoHintParameters, hpManual);           // unknown name keeps it
+    EXPECT_EQ(s.TabSize, 3);                             // below 1 keeps it
+    EXPECT_EQ(s.UndoLimit, 100);
+    EXPECT_EQ(s.BkColor, clYellow);
+    EXPECT_TRUE(s.Gutter.Visible);
+    EXPECT_EQ(s.Gutter.GutterColor, clBlue);
+    EXPECT_EQ(s.UrlStyle.Style, fsUnderline | fsItalic); // styles are added
+
+    TMemoSettings untouched;
+    untouched.TabSize = 7;
+    EXPECT_FALSE(LoadMemoSettingsFromFile(untouched, dir.filePath(QStringLiteral("none.ini"))));
+    EXPECT_EQ(untouched.TabSize, 7);
+}
+
+TEST(MemoSettingsFile, OtherSectionsKeepTheirBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memo.ini"));
+    struct Case { QByteArray before; QByteArray prefix; } cases[] = {
+        {"[Other]\r\nName=M\xFCller\r\n", "[Other]\r\nName=M\xFCller\r\n\r\n[Memo Settings]\r\n"},
+        {"\xEF\xBB\xBF[Memo Settings]\r\nTabSize=2\r\n[Other]\r\nName=M\xC3\xBCller\r\n",
+         "\xEF\xBB\xBF[Memo Settings]\r\nTabSize=4\r\n"},
+    };
+    for (const Case& c : cases) {
+        writeAll(path, c.before);
+        TMemoSettings loaded;
+        ASSERT_TRUE(LoadMemoSettingsFromFile(loaded, path));
+        ASSERT_TRUE(SaveMemoSettingsToFile(TMemoSettings(), path));
+        const QByteArray after = readAll(path);
+        EXPECT_TRUE(after.startsWith(c.prefix)) << after.left(80).toStdString();
+        const QByteArray other = c.before.mid(c.before.indexOf("[Other]"));
+        EXPECT_TRUE(after.endsWith(other) || after.contains(other + "\r\n[Memo Settings]")) << c.before.toStdString();
+    }
+    writeAll(path, "\xEF\xBB\xBF[Memo Settings]\r\nTabSize=2\r\n");
+    TMemoSettings s;
+    ASSERT_TRUE(LoadMemoSettingsFromFile(s, path));
+    EXPECT_EQ(s.TabSize, 2);
+}
