@@ -5,6 +5,7 @@
 // passes its viewport (visible rows and columns); nothing here measures pixels.
 #include "editor/model/lexer.h"
 #include "editor/model/memostrings.h"
+#include "editor/model/memosettings.h"
 #include "editor/model/segments.h"
 #include "editor/model/styler.h"
 #include "editor/model/undo.h"
@@ -27,9 +28,9 @@ enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = unsigned;
 
 enum TSelectionMode { smText, smBlock };
-enum TWordWrapStyle { wwNone, wwClientWidth, wwRightMargin };
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
-enum TAutoHintParameters { hpAuto, hpManual, hpNone };
+using editor::TAutoHintParameters;
+using editor::TWordWrapStyle;
 enum TMemoClipboardFormat : unsigned { cfText = 1, cfRTF = 2, cfHTML = 4 };
 
 struct TFullPos {
@@ -81,7 +82,7 @@ public:
     bool BlockShow = true;
     bool ShowModified = false; // the gutter shows change marks: edits record them
     bool ActiveLineAtCursor = false;
-    TAutoHintParameters AutoHintParameters = hpAuto;
+    TAutoHintParameters AutoHintParameters = editor::hpAuto;
     QString URLDelimiters = QStringLiteral(" '"); // call StylerChanged after a change
     editor::TFontSpec Font{QStringLiteral("COURIER NEW"), 10, 0, editor::clBlack};
     editor::TColor BkColor = editor::clWhite;
