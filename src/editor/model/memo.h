@@ -33,6 +33,19 @@ using editor::TAutoHintParameters;
 using editor::TWordWrapStyle;
 enum TMemoClipboardFormat : unsigned { cfText = 1, cfRTF = 2, cfHTML = 4 };
 
+// Find options: the dialog set and the extended set (only these flags act).
+enum TFindFlag : unsigned { frDown = 1, frMatchCase = 2, frWholeWord = 4 };
+struct TFindOptions {
+    unsigned Flags = 0;
+};
+enum TFindFlagEx : unsigned {
+    freDown = 1, freMatchCase = 2, freWholeWord = 4, freSelection = 8, freExpression = 16,
+    freReplaceAll = 32, freWrapAtEnd = 64
+};
+struct TFindOptionsEx {
+    unsigned Flags = 0;
+};
+
 struct TFullPos {
     int LineNo = 0;
     int Pos = 0;
@@ -268,6 +281,20 @@ public:
     editor::TTextSegment ColourSegment(const TLexSegment& seg, const QString& lineText) const;
     void RenderLines(int from, int to, editor::TSegmentSink& sink) override;
 
+    // --- find and replace ---
+    int FindText(const QString& s, TFindOptions o) { return SearchText(s, o, false); }
+    int FindText(const QString& s, TFindOptionsEx o) { return SearchTextEx(s, o, false); }
+    int FindTextInMemo(const QString& s, TFindOptions o) { return FindText(s, o); }
+    int FindTextInMemo(const QString& s, TFindOptionsEx o) { return FindText(s, o); }
+    int FindTextCount(const QString& s, TFindOptions o) { return SearchText(s, o, true); }
+    int FindTextCount(const QString& s, TFindOptionsEx o) { return SearchTextEx(s, o, true); }
+    int FindAndReplace(const QString& s, const QString& newStr, TFindOptions o);
+    int FindAndReplace(const QString& s, const QString& newStr, TFindOptionsEx o);
+    int FindTextPos(const QString& s, TFindOptions o);
+    // The next token of s from 1-based position start; count takes the
+    // characters passed over.
+    QString GetNextToken(const QString& s, int start, int& count) const;
+
     // --- code folding ---
     bool CodeFoldingEnabled() const { return m_foldingEnabled; }
     void SetCodeFoldingEnabled(bool v);
@@ -349,6 +376,9 @@ protected:
     mutable std::vector<HiddenRange> m_hidden;
     mutable bool m_rowIndexValid = false;
     void BuildRowIndex() const;
+    int SearchText(const QString& s, TFindOptions o, bool countMode);
+    int SearchTextEx(const QString& s, TFindOptionsEx o, bool countMode);
+    QString m_matchedText;
     void RecomputeParents();
     void InvalidateRows() { m_rowIndexValid = false; }
     TMemoClipboard* m_clipboard = nullptr;
