@@ -296,109 +296,144 @@ int TScrCustomMemo::VisibleRowCount() const
 
 namespace {
 
+// Splits lines into the words that may name regions, skipping comments.
 struct FoldWords {
     const TLexVocabulary& V;
     QString delimiters;
-    QHash<QString, bool> keywordSet; // every Identifier, RegionStart and RegionEnd, upper case
-    int openKind = -2;               // the open multi-line comment's kind, -2 none
+    QHash<QString, std::vector<int>> byWord; // upper-case word -> definitions naming it, in order
+    QString firstChars;                      // first characters of those words, both cases
+    int minLen = 1 << 20, maxLen = 0;
+    QString commentStarts;                   // first characters of the comment markers
+    QString rights;                          // characters of the comment ends
+    int openKind = -2;                       // the open multi-line comment's kind, -2 none
+
+    void addWord(const QString& w, int def)
+    {
+        auto& lst = byWord[w];
+        if (lst.empty() || lst.back() != def)
+            lst.push_back(def);
+        firstChars += w[0].toUpper();
+        firstChars += w[0].toLower();
+        minLen = std::min(minLen, int(w.size()));
+        maxLen = std::max(maxLen, int(w.size()));
+    }
+
+    void prepare()
+    {
+        for (const auto& c : V.MultiComments) {
+            commentStarts += c.Left[0];
+            rights += c.Right;
+        }
+        for (const QString& lc : V.LineComments)
+            if (!lc.isEmpty())
+                commentStarts += lc[0];
+    }
 
     bool isDelim(QChar c) const { return delimiters.contains(c); }
 
-    // Removes comments and splits what is left into words.
-    void split(QString t, QStringList& words)
+    void candidate(QStringView w, QStringList& words) const
     {
-        if (openKind != -2) {
-            int endPos = -1, endLen = 0;
-            findEnd(t, 0, openKind, endPos, endLen);
-            if (endPos < 0)
-                return;
-            t.remove(0, endPos + endLen);
-            openKind = -2;
-        }
-        // comments, one after the other along the line
-        QString rest;
-        int i = 0;
-        const int n = int(t.size());
-        while (i < n) {
-            bool handled = false;
-            for (const QString& lc : V.LineComments)
-                if (QStringView(t).mid(i).startsWith(lc)) {
-                    i = n;
-                    handled = true;
-                    break;
-                }
-            if (handled)
-                break;
-            for (const auto& c : V.MultiComments)
-                if (QStringView(t).mid(i).startsWith(c.Left.toUpper())) {
-                    int endPos = -1, endLen = 0;
-                    findEnd(t, i + int(c.Left.size()), c.Kind, endPos, endLen);
-                    if (i == 0 && rest.trimmed().isEmpty())
-                        leadingWord(t.mid(i, endPos < 0 ? n - i : endPos + endLen - i), words);
-                    if (endPos < 0) {
-                        openKind = c.Kind;
-                        i = n;
-                    } else
-                        i = endPos + endLen;
-                    rest += QLatin1Char(' ');
-                    handled = true;
-                    break;
-                }
-            if (!handled)
-                rest += t[i++];
-        }
-        splitWords(rest, words);
+        if (w.size() < minLen || w.size() > maxLen || !firstChars.contains(w[0]))
+            return;
+        const QString u = w.toString().toUpper();
+        if (byWord.contains(u))
+            words << u;
     }
 
-    void findEnd(const QString& t, int from, int kind, int& pos, int& len) const
+    int findEnd(QStringView t, int from, int kind, int& len) const
     {
         for (int p = from; p < t.size(); ++p)
             for (const auto& c : V.MultiComments)
-                if ((kind == -1 || c.Kind == kind) && QStringView(t).mid(p).startsWith(c.Right.toUpper())) {
-                    pos = p;
+                if ((kind == -1 || c.Kind == kind) && t.mid(p).startsWith(c.Right, Qt::CaseInsensitive)) {
                     len = int(c.Right.size());
-                    return;
+                    return p;
                 }
-        pos = -1;
+        return -1;
     }
 
-    // The word a comment starts with ("{$REGION"), when it names a region.
-    void leadingWord(const QString& c, QStringList& words) const
+    // The word a comment at the line start begins with ("{$REGION").
+    void leadingWord(QStringView c, QStringList& words) const
     {
         int stop = 0;
-        QString rights;
-        for (const auto& mc : V.MultiComments)
-            rights += mc.Right;
         while (stop < c.size() && c[stop] != QLatin1Char(' ') && c[stop] != QLatin1Char(';') && c[stop] != QLatin1Char(':')
                && !rights.contains(c[stop]))
             ++stop;
-        const QString w = c.left(stop + 1).trimmed();
-        if (keywordSet.contains(w))
+        const QString w = c.left(stop + 1).trimmed().toString().toUpper();
+        if (byWord.contains(w))
             words << w;
-        else if (stop < c.size() && w.size() > 1 && keywordSet.contains(w.chopped(1)))
+        else if (stop < c.size() && w.size() > 1 && byWord.contains(w.chopped(1)))
             words << w.chopped(1);
     }
 
-    void splitWords(const QString& t, QStringList& words) const
+    void splitWords(QStringView t, QStringList& words) const
     {
         const int n = int(t.size());
         int i = 0;
         while (i < n) {
             const QChar c = t[i];
-            if (c == QLatin1Char(' ')) {
-                ++i;
+            if (c == QLatin1Char(' ') || c == QLatin1Char(';') || c == QLatin1Char(':') || isDelim(c)) {
+                ++i; // a word of its own that names nothing
                 continue;
-            }
-            if (c == QLatin1Char(';') || c == QLatin1Char(':') || isDelim(c)) {
-                ++i;
-                continue; // a word of its own that names nothing
             }
             int e = i;
             while (e < n && t[e] != QLatin1Char(' ') && t[e] != QLatin1Char(';') && t[e] != QLatin1Char(':') && !isDelim(t[e]))
                 ++e;
-            words << t.mid(i, e - i);
+            candidate(t.mid(i, e - i), words);
             i = e;
         }
+    }
+
+    void split(QStringView t, QStringList& words)
+    {
+        t = t.trimmed();
+        if (openKind != -2) {
+            int len = 0;
+            const int e = findEnd(t, 0, openKind, len);
+            if (e < 0)
+                return;
+            t = t.mid(e + len);
+            openKind = -2;
+        }
+        const int n = int(t.size());
+        int seg = 0;
+        for (int i = 0; i < n;) {
+            if (!commentStarts.contains(t[i])) {
+                ++i;
+                continue;
+            }
+            bool lineComment = false;
+            for (const QString& lc : V.LineComments)
+                if (t.mid(i).startsWith(lc)) {
+                    lineComment = true;
+                    break;
+                }
+            if (lineComment) {
+                splitWords(t.mid(seg, i - seg), words);
+                return;
+            }
+            const TLexCommentPair* open = nullptr;
+            for (const auto& c : V.MultiComments)
+                if (t.mid(i).startsWith(c.Left, Qt::CaseInsensitive)) {
+                    open = &c;
+                    break;
+                }
+            if (!open) {
+                ++i;
+                continue;
+            }
+            splitWords(t.mid(seg, i - seg), words);
+            int len = 0;
+            const int e = findEnd(t, i + int(open->Left.size()), open->Kind, len);
+            // a comment that begins the line may name a region by its first word
+            if (i == 0)
+                leadingWord(t.mid(0, e < 0 ? n : e + len), words);
+            if (e < 0) {
+                openKind = open->Kind;
+                return;
+            }
+            i = seg = e + len;
+        }
+        splitWords(t.mid(seg), words);
     }
 };
 
@@ -413,19 +448,16 @@ void TScrCustomMemo::AutoCodeFold()
     const int nd = defs.Count();
     struct Def { QString id, start, end; TRegionType type; };
     std::vector<Def> d(static_cast<size_t>(nd));
-    FoldWords fw{*v, {}, {}, -2};
-    QHash<QString, std::vector<int>> byWord; // word -> definitions naming it, in order
+    FoldWords fw{*v, {}, {}, {}, 1 << 20, 0, {}, {}, -2};
     for (int i = 0; i < nd; ++i) {
         const TRegionDefinition& rd = defs.Items(i);
         d[size_t(i)] = {rd.Identifier().toUpper(), rd.RegionStart().toUpper(), rd.RegionEnd().toUpper(), rd.RegionType()};
         for (const QString& w : {d[size_t(i)].id, d[size_t(i)].start, d[size_t(i)].end})
-            if (!w.isEmpty()) {
-                fw.keywordSet.insert(w, true);
-                auto& lst = byWord[w];
-                if (lst.empty() || lst.back() != i)
-                    lst.push_back(i);
-            }
+            if (!w.isEmpty())
+                fw.addWord(w, i);
     }
+    fw.prepare();
+    const auto& byWord = fw.byWord;
     for (const auto& s : v->Symbols)
         fw.delimiters += s.Chars;
     if (!fw.delimiters.contains(QLatin1Char('{')))
@@ -452,7 +484,7 @@ void TScrCustomMemo::AutoCodeFold()
     QStringList words;
     for (int l = 0; l < LineCount(); ++l) {
         words.clear();
-        fw.split(m_lines->Get(l).trimmed().toUpper(), words);
+        fw.split(m_lines->Get(l), words);
         for (const QString& w : words) {
             auto found = byWord.constFind(w);
             if (found == byWord.constEnd())
