@@ -166,6 +166,7 @@ private:
     const QString& T;
     std::vector<TLexSegment>* Out;
     int N = 0;
+    int runEnd = -1;
     bool lineComment = false;
     int pendingStart = 0, pendingLen = 0;
     TStyle pendingStyle;
@@ -244,8 +245,8 @@ private:
 
     bool wordStart(int pos) const
     {
-        if (pos == 0)
-            return true;
+        if (pos == 0 || pos == runEnd)
+            return true; // after a number or a symbol a new word starts
         const QChar p = T[pos - 1];
         return p == QLatin1Char(' ') || V.Symbols.empty() || V.IsSymbol(p);
     }
@@ -297,7 +298,7 @@ private:
             if (e > pos) {
                 S.isnumber = true;
                 put(pos, e - pos);
-                return e;
+                return runEnd = e;
             }
         }
         const bool signBeforeDigit = (c == QLatin1Char('+') || c == QLatin1Char('-')) && pos + 1 < n && T[pos + 1].isDigit();
@@ -306,7 +307,7 @@ private:
                 S.isdelimiter = true;
                 S.index = s.Index;
                 put(pos, 1);
-                return pos + 1;
+                return runEnd = pos + 1;
             }
         if (start && !c.isSpace()) {
             int e = pos;

@@ -43,6 +43,7 @@ TScrCustomMemo::~TScrCustomMemo()
 
 void TScrCustomMemo::TextChanged()
 {
+    UpdateBlockLines();
     if (OnChange)
         OnChange();
 }
@@ -141,6 +142,7 @@ void TScrCustomMemo::ReplaceText(int line, int col, const QString& removed, cons
 void TScrCustomMemo::LinesReplaced(int at, int removed, int inserted)
 {
     InvalidateRows();
+    m_wrapValid = false;
     if (removed < 0) { // cleared
         std::fill(m_bookmarks.begin(), m_bookmarks.end(), -1);
         m_markers.clear();
@@ -308,8 +310,7 @@ void TScrCustomMemo::SetCurX(int value)
         m_leftCol = std::max(value - m_visibleCols, 0);
     if (OnStatusChange)
         OnStatusChange();
-    if (OnCursorChange)
-        OnCursorChange();
+    CursorChanged();
     if (OnColumnChange)
         OnColumnChange(m_curX);
 }
@@ -333,8 +334,7 @@ void TScrCustomMemo::SetCurY(int value)
         m_curX = std::min(m_curX, int(Line(m_curY).size()));
     if (OnStatusChange)
         OnStatusChange();
-    if (OnCursorChange)
-        OnCursorChange();
+    CursorChanged();
     if (m_shouldCheckCodeFolding) {
         m_shouldCheckCodeFolding = false;
         AutoCodeFold();
@@ -392,6 +392,7 @@ void TScrCustomMemo::SetViewport(int visibleRows, int visibleColumns)
 {
     m_visibleRows = std::max(visibleRows, 1);
     m_visibleCols = std::max(visibleColumns, 1);
+    m_wrapValid = false;
 }
 
 // ---------------------------------------------------------------- undo

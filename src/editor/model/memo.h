@@ -281,6 +281,52 @@ public:
     editor::TTextSegment ColourSegment(const TLexSegment& seg, const QString& lineText) const;
     void RenderLines(int from, int to, editor::TSegmentSink& sink) override;
 
+    // --- word wrap: a display mapping; the buffer keeps whole lines ---
+    TWordWrapStyle WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(TWordWrapStyle v);
+    int WrapWidth() const;
+    // Start columns of the display lines of a text at a wrap width.
+    static std::vector<int> WrapColumns(const QString& text, int width);
+    int DisplayLineCount() const;
+    QString DisplayLine(int displayIndex) const;
+    bool IsWrappedLine(int displayIndex) const;
+    int GetWrappedLineIndex(int displayIndex) const;
+    int GetLineIndexWrapped(int line) const;
+    int GetLineIndexWrappedEnd(int line) const;
+    QString WrappedText() const { return Text(); }
+    QString WrappedLine(int index) const;
+    void UpdateWrap() { m_wrapValid = false; }
+
+    // --- block words ---
+    bool BlockBrackets() const { return m_blockBrackets; }
+    void SetBlockBrackets(bool v);
+    editor::TColor BlockColor = editor::clAqua;
+    editor::TColor BlockLineColor = editor::clNone;
+    editor::TColor BandColor = editor::clNone;
+    std::vector<editor::TColor> BlockLineColors{editor::TColor{0xFF8080}, editor::TColor{0xFF80FF},
+                                                editor::TColor{0xA8FFD3}, editor::TColor{0xD8B0FF},
+                                                editor::TColor{0x9BBCFF}, editor::TColor{0xFFCCCC}};
+    // the matched block words: line, 0-based column, length (-1 = none)
+    int BSSelLine = -1, BSSelStart = -1, BSSelLen = -1, BSOldSelLine = 0;
+    int BESelLine = -1, BESelStart = -1, BESelLen = -1, BEOldSelLine = 0;
+    struct TBlockDef {
+        int FIndent; // 1-based position of the word
+        bool FIsBegin;
+        int FLine;
+    };
+    const std::vector<TBlockDef>& BlockLines() const { return m_blockLines; }
+    // A drawn block line: from a start word down to its end, in a colour.
+    struct TBlockBracket {
+        int StartLine, Indent, EndLine;
+        editor::TColor Color;
+    };
+    std::vector<TBlockBracket> VisibleBlockBrackets() const;
+    virtual void CursorChanged();
+    virtual void UpdateBlockLines();
+    int FindBlockWord(const QString& word, const QString& text, int& pos) const;
+    int FindBlockWordInList(QString& words, const QString& text, int& pos, int maxEntries = 1 << 20) const;
+    int CommentStartOf(const QString& upperLine) const;
+
     // --- find and replace ---
     int FindText(const QString& s, TFindOptions o) { return SearchText(s, o, false); }
     int FindText(const QString& s, TFindOptionsEx o) { return SearchTextEx(s, o, false); }
@@ -370,6 +416,12 @@ protected:
     editor::TScrCustomMemoStyler* m_styler = nullptr;
     bool m_urlAware = true;
     bool m_foldingEnabled = false;
+    TWordWrapStyle m_wordWrap = editor::wwNone;
+    mutable bool m_wrapValid = false;
+    mutable std::vector<int> m_wrapFirst; // first display line of each line, one more at the end
+    void BuildWrap() const;
+    bool m_blockBrackets = false;
+    std::vector<TBlockDef> m_blockLines;
     int m_foldNodeCount = 0;
     // hidden line ranges of collapsed regions, outermost only, sorted
     struct HiddenRange { int Node, First, Last, HiddenBefore; };

@@ -32,7 +32,10 @@ bool isCursorTokenDelimiter(QChar c)
 bool TScrCustomMemo::IsWordDelimiter(QChar c) const
 {
     static const QString base = QStringLiteral(" !\"',.;?`") + QChar(0x00B4);
-    return base.contains(c);
+    if (base.contains(c))
+        return true;
+    // the styler's word boundaries count too while it is in use
+    return m_styler && UseStyler && m_styler->AllStyles().IsWordBoundary(c);
 }
 
 bool TScrCustomMemo::IsTokenDelimiter(QChar c) const
