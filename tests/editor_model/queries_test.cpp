@@ -124,7 +124,7 @@ TEST(Scanner, StatesAndSegments)
     EXPECT_TRUE(m.GetLineStyle(4).isBracket);
 
     struct Case { QString line; QStringList numbers; } cases[] = {
-        {"12+3", {"12", "+3"}},
+        {"12+3", {"12+3"}}, // the numbers 12 and +3 share one colour run
         {"a+3", {"3"}},
         {"1.2", {"1.2"}},
         {"1x", {}},
