@@ -2,6 +2,7 @@
 #include "common/qstring_print.h"
 #include "editor/model/memo.h"
 #include "pascal_vocab.h"
+#include "platform/rtl/exceptions.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -42,12 +43,13 @@ TEST(LineBuffer, InsertMovesMarkersBookmarksAndPropsWithLines)
     TScrCustomMemo m;
     m.SetText("0\r\n1\r\n2\r\n3\r\n4");
     m.AddMarker(3, 0);
-    m.SetBookmark(0, 2);
+    m.SetBookmarks(0, 2);
     m.SetBreakPoint(2, true);
     m.Lines().Insert(2, "x\r\ny");
     EXPECT_EQ(m.LineCount(), 7);
     EXPECT_EQ(m.MarkerList()[0].LineIndex, 5);
-    EXPECT_EQ(m.BookmarkLine(0), 4);
+    EXPECT_EQ(m.Bookmarks(0), 4);
+    EXPECT_TRUE(m.Bookmark(4));
     EXPECT_TRUE(m.BreakPoint(4));
     EXPECT_FALSE(m.BreakPoint(2));
     // marks outside the text are ignored
@@ -183,9 +185,9 @@ TEST(UndoHistory, PasteOverSelectionUndoesInOneStepAndReselects)
 {
     TScrCustomMemo m;
     m.SetText("hello world");
+    m.SetCursor(5, 0);
     m.SelStartX = 0;
     m.SelEndX = 5;
-    m.SetCursor(5, 0);
     m.SetSelection("bye");
     EXPECT_EQ(m.Text(), "bye world");
     m.Undo();
@@ -297,14 +299,14 @@ TEST(KeyboardEdits, JoinsTabsAndDeleteLine)
     EXPECT_EQ(m.Text(), "    xy");
 
     m.SetText("0\r\n1\r\n2");
-    m.SetBookmark(0, 2);
-    m.SetBookmark(1, 0);
+    m.SetBookmarks(0, 2);
+    m.SetBookmarks(1, 0);
     m.SetCursor(0, 2);
     m.DeleteLine();
     EXPECT_EQ(m.Text(), "0\r\n1");
     EXPECT_EQ(m.CurY(), 1);
-    EXPECT_EQ(m.BookmarkLine(0), 1);
-    EXPECT_EQ(m.BookmarkLine(1), 0);
+    EXPECT_EQ(m.Bookmarks(0), 1);
+    EXPECT_EQ(m.Bookmarks(1), 0);
     m.Undo();
     EXPECT_EQ(m.Text(), "0\r\n1\r\n2");
 }
@@ -332,4 +334,60 @@ TEST(KeyboardEdits, MarkersMoveOnlyWithLines)
     EXPECT_EQ(m.MarkerList()[0].LineIndex, 2);
     type(m, "\r");
     EXPECT_EQ(m.MarkerList()[0].LineIndex, 3);
+}
+
+TEST(MarksAndNavigation, MarkersBookmarksErrorsAndActiveLine)
+{
+    TScrCustomMemo m;
+    m.SetText("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9");
+    int added = 0, removed = 0;
+    m.OnMarkerAdded = [&](int, const QString&) { ++added; };
+    m.OnMarkerRemoved = [&](int) { ++removed; };
+    m.AddMarker(5, 0);
+    m.AddMarker(5, 0);
+    EXPECT_EQ(m.MarkerCount(), 1);
+    EXPECT_EQ(added, 2);
+    m.RemoveMarker(7);
+    EXPECT_EQ(removed, 1);
+    m.AddMarker(2, 0, "two");
+    EXPECT_THROW(m.GoToMarker(-1), Exception);
+    EXPECT_THROW(m.GoToMarker(m.MarkerCount()), Exception);
+    EXPECT_THROW(m.GoToMarkerName("TWO"), Exception);
+    m.GoToMarkerName("two");
+    EXPECT_EQ(m.CurY(), 2);
+
+    EXPECT_THROW(m.SetBookmarks(10, 1), Exception);
+    EXPECT_THROW(m.SetBookmark(10, true), Exception);
+    m.SetBookmarks(3, 6);
+    m.SetBookmarkIndex(1, 4);
+    EXPECT_EQ(m.BookmarkCount(), 2);
+    m.GotoBookmark(3);
+    EXPECT_EQ(m.CurY(), 6);
+    EXPECT_EQ(m.TopLine(), 6);
+    m.ClearBookmarks();
+    EXPECT_FALSE(m.HasBookmarks());
+    EXPECT_EQ(m.BookmarkCount(), 0);
+
+    m.SetError(3, 0, 1);
+    m.SetError(3, 5, 2);
+    m.ClearWordError(3, 5);
+    EXPECT_EQ(m.Lines().GetLineProp(3)->FErrStart, QVector<int>{0});
+    m.ClearErrorsForWord("3");
+    EXPECT_TRUE(m.Lines().GetLineProp(3)->FErrStart.isEmpty());
+
+    auto s = m.ActiveLineSettings();
+    s.ShowActiveLine = true;
+    m.SetActiveLineSettings(s);
+    m.SetViewport(3, 80);
+    m.SetTopLine(0);
+    m.SetActiveLine(9);
+    EXPECT_EQ(m.TopLine(), 7);
+
+    TScrCustomMemo e;
+    EXPECT_TRUE(e.IsEmpty());
+    e.SetText(" ");
+    EXPECT_FALSE(e.IsEmpty());
+    e.TrimTrailingSpaces = true;
+    e.SetLines({"a  ", "b"});
+    EXPECT_EQ(e.Text(), "a\r\nb");
 }

@@ -51,7 +51,7 @@ void randomStep(TScrCustomMemo& m, Clip& clip, std::mt19937& rng)
         x = pick(int(m.Line(y).size()) + 3);
     };
     int x, y;
-    switch (pick(22)) {
+    switch (pick(24)) {
     case 0: case 1: case 2: {
         static const QString chars = QStringLiteral("ab {}'(*)/ x;");
         QChar c = chars[pick(int(chars.size()))];
@@ -104,6 +104,8 @@ void randomStep(TScrCustomMemo& m, Clip& clip, std::mt19937& rng)
     case 19: m.TrimTrailingSpaces = !m.TrimTrailingSpaces; break;
     case 20: m.GetLineStyle(pick(m.LineCount())); m.LineSegments(pick(m.LineCount())); break;
     case 21: randomPos(x, y); m.InsertTextAtXY(randomPiece(rng), x, y); break;
+    case 22: m.PlaceCaret(0, 0); m.ClearSelection(); m.FindAndReplace("end", "{e", TFindOptions{frDown}); break;
+    case 23: randomPos(x, y); m.PlaceCaret(x, y); m.ClearSelection(); m.SetCurY(pick(m.LineCount())); break;
     }
 }
 
@@ -111,16 +113,24 @@ void randomStep(TScrCustomMemo& m, Clip& clip, std::mt19937& rng)
 
 TEST(RandomEdits, StatesLengthsAndUndoStayExact)
 {
-    const TLexVocabulary v = PascalVocabulary();
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    const TLexVocabulary testVocab = PascalVocabulary();
+    editor::TScrPascalMemoStyler styler;
+    for (unsigned seed = 1; seed <= 160; ++seed) {
         std::mt19937 rng(seed);
         TScrCustomMemo m;
         Clip clip;
         m.SetClipboard(&clip);
-        m.SetVocabulary(&v);
+        // half the runs with the Pascal styler: URL runs, folding after typing
+        if (seed % 2) {
+            m.SetVocabulary(&testVocab);
+        } else {
+            m.SetSyntaxStyles(&styler);
+            m.SetCodeFoldingEnabled(true);
+        }
+        const TLexVocabulary& v = *m.Vocabulary();
         QString start;
         for (int i = 0; i < 30; ++i)
-            start += randomPiece(rng) + QLatin1String("\r\n");
+            start += randomPiece(rng) + (i % 7 ? QLatin1String("\r\n") : QLatin1String(" http://x.y/z'a'\r\n"));
         m.SetText(start);
         m.GetLineStyle(m.LineCount() - 1);
         const QString startText = m.Text();

@@ -1,4 +1,5 @@
 #include "editor/model/memo.h"
+#include "platform/rtl/exceptions.h"
 #include <algorithm>
 
 namespace {
@@ -170,8 +171,8 @@ void TScrCustomMemo::LinesReplaced(int at, int removed, int inserted)
                 ++it;
             }
         }
-        if (m_maxCachedLine >= at)
-            m_maxCachedLine = std::max(m_maxCachedLine + delta, at - 1);
+        if (m_maxCachedLine >= at) // kept lines keep their states
+            m_maxCachedLine = std::max(m_maxCachedLine + delta, at + std::min(removed, inserted) - 1);
         if (m_activeLine >= at + removed)
             m_activeLine += delta;
     }
@@ -263,7 +264,8 @@ void TScrCustomMemo::SetLines(const QStringList& lines)
     for (const QString& l : lines) {
         QString e = ExpandTabs(l, m_tabSize);
         if (TrimTrailingSpaces)
-            e.truncate(trimmedLength(e));
+            while (e.endsWith(QLatin1Char(' ')))
+                e.chop(1);
         t << e;
     }
     SetText(t.join(QLatin1String("\r\n")));
@@ -323,7 +325,7 @@ void TScrCustomMemo::SetCurY(int value)
         return;
     const int old = m_curY;
     m_curY = value;
-    if (ActiveLineAtCursor && value != m_activeLine) {
+    if (m_activeLineSettings.ActiveLineAtCursor && value != m_activeLine) {
         m_activeLine = value;
         if (OnActiveLineChange)
             OnActiveLineChange(m_curY);
@@ -510,55 +512,116 @@ bool TScrCustomMemo::LinesModified() const
 
 void TScrCustomMemo::SetActiveLine(int line)
 {
-    if (line == m_activeLine)
-        return;
     m_activeLine = line;
-    if (OnActiveLineChange)
-        OnActiveLineChange(line);
+    if (!m_activeLineSettings.ShowActiveLine)
+        return;
+    const int r = m_visibleRows;
+    if (line > m_topLine + r || line < m_topLine) {
+        const int top = line == LineCount() - 1 ? LineCount() - r : line;
+        SetTopLine(std::max(top, 0));
+    }
 }
 
-void TScrCustomMemo::SetBookmark(int slot, int line)
+void TScrCustomMemo::SetActiveLineSettings(const TVuvActiveLineSettings& v)
+{
+    const bool atCursorChanged = v.ActiveLineAtCursor != m_activeLineSettings.ActiveLineAtCursor;
+    m_activeLineSettings = v;
+    if (atCursorChanged)
+        m_activeLine = v.ActiveLineAtCursor ? m_curY : -1;
+}
+
+namespace {
+[[noreturn]] void raise(const char* text)
+{
+    throw Exception(QString::fromLatin1(text));
+}
+} // namespace
+
+bool TScrCustomMemo::Bookmark(int line) const
+{
+    const TLineProp* p = m_lines->GetLineProp(line);
+    return p && p->Bookmark;
+}
+
+void TScrCustomMemo::SetBookmark(int line, bool value)
+{
+    if (line == -1)
+        return;
+    if (line >= LineCount() || line < 0)
+        raise("Invalid line index for bookmark");
+    TLineProp* p = m_lines->GetLineProp(line);
+    p->Bookmark = value;
+    p->BookmarkIndex = -1;
+}
+
+int TScrCustomMemo::BookmarkIndex(int line) const
+{
+    const TLineProp* p = m_lines->GetLineProp(line);
+    return (p && p->Bookmark) ? p->BookmarkIndex : -1;
+}
+
+void TScrCustomMemo::SetBookmarkIndex(int line, int value)
+{
+    if (line >= LineCount() || line < 0)
+        raise("Invalid line index for bookmark");
+    TLineProp* p = m_lines->GetLineProp(line);
+    p->Bookmark = value != -1;
+    p->BookmarkIndex = value;
+}
+
+int TScrCustomMemo::Bookmarks(int slot) const
 {
     if (slot < 0 || slot > 9)
-        return;
-    const int old = m_bookmarks[size_t(slot)];
-    if (TLineProp* p = m_lines->GetLineProp(old)) {
-        p->Bookmark = false;
-        p->BookmarkIndex = 0;
-    }
-    if (line < 0 || line >= LineCount()) {
-        m_bookmarks[size_t(slot)] = -1;
-        return;
-    }
-    m_bookmarks[size_t(slot)] = line;
-    TLineProp* p = m_lines->GetLineProp(line);
-    p->Bookmark = true;
-    p->BookmarkIndex = slot;
+        raise("Invalid bookmark index");
+    return m_bookmarks[size_t(slot)];
 }
 
-bool TScrCustomMemo::GotoBookmark(int slot)
+void TScrCustomMemo::SetBookmarks(int slot, int line)
 {
-    if (slot < 0 || slot > 9 || m_bookmarks[size_t(slot)] < 0)
-        return false;
-    SetCursor(0, m_bookmarks[size_t(slot)]);
+    if (slot < 0 || slot > 9)
+        raise("Invalid bookmark index");
+    const int old = m_bookmarks[size_t(slot)];
+    if (old >= 0 && old < LineCount())
+        SetBookmark(old, false);
+    m_bookmarks[size_t(slot)] = line;
+    if (line != -1)
+        SetBookmark(line, true);
+}
+
+void TScrCustomMemo::GotoBookmark(int slot)
+{
+    const int line = Bookmarks(slot);
+    if (line < 0)
+        return;
+    ExpandParentNodes(line);
+    SetTopLine(line);
+    PlaceCaret(0, line);
     ClearSelection();
-    return true;
 }
 
 void TScrCustomMemo::ClearBookmarks()
 {
-    for (int s = 0; s < 10; ++s)
-        SetBookmark(s, -1);
+    for (int& b : m_bookmarks) {
+        if (b >= 0 && b < LineCount())
+            SetBookmark(b, false);
+        b = -1;
+    }
+    for (int i = 0; i < LineCount(); ++i)
+        if (BookmarkIndex(i) != -1)
+            SetBookmarkIndex(i, -1);
 }
 
 bool TScrCustomMemo::HasBookmarks() const
 {
-    return BookmarkCount() > 0;
+    return std::any_of(m_bookmarks.begin(), m_bookmarks.end(), [](int b) { return b != -1; });
 }
 
 int TScrCustomMemo::BookmarkCount() const
 {
-    return int(std::count_if(m_bookmarks.begin(), m_bookmarks.end(), [](int b) { return b >= 0; }));
+    int n = 0;
+    for (int i = 0; i < LineCount(); ++i)
+        n += Bookmark(i);
+    return n;
 }
 
 void TScrCustomMemo::SetError(int line, int start, int len)
@@ -601,11 +664,14 @@ void TScrCustomMemo::ClearErrorsForWord(const QString& word)
 {
     for (int l = 0; l < LineCount(); ++l) {
         TLineProp* p = m_lines->GetLineProp(l);
-        for (int i = int(p->FErrStart.size()) - 1; i >= 0; --i)
-            if (Line(l).mid(p->FErrStart[i], p->FErrLen[i]) == word) {
+        for (int i = int(p->FErrStart.size()) - 1; i >= 0; --i) {
+            const int from = std::max(p->FErrStart[i] - m_leftCol, 0);
+            const int to = std::max(p->FErrStart[i] + p->FErrLen[i] - m_leftCol, 0);
+            if (from != to && Line(l).mid(from, to - from).compare(word, Qt::CaseInsensitive) == 0) {
                 p->FErrStart.remove(i);
                 p->FErrLen.remove(i);
             }
+        }
     }
 }
 
@@ -616,9 +682,8 @@ bool TScrCustomMemo::MarkerAtLine(int line) const
 
 void TScrCustomMemo::AddMarker(int line, int imageIndex, const QString& text)
 {
-    if (MarkerAtLine(line))
-        return;
-    m_markers.push_back({line, imageIndex, text});
+    if (!MarkerAtLine(line))
+        m_markers.push_back({line, imageIndex, text});
     if (OnMarkerAdded)
         OnMarkerAdded(line, text);
 }
@@ -626,9 +691,8 @@ void TScrCustomMemo::AddMarker(int line, int imageIndex, const QString& text)
 void TScrCustomMemo::RemoveMarker(int line)
 {
     auto it = std::find_if(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineIndex == line; });
-    if (it == m_markers.end())
-        return;
-    m_markers.erase(it);
+    if (it != m_markers.end())
+        m_markers.erase(it);
     if (OnMarkerRemoved)
         OnMarkerRemoved(line);
 }
@@ -636,23 +700,35 @@ void TScrCustomMemo::RemoveMarker(int line)
 void TScrCustomMemo::GoToMarker(int index)
 {
     if (index < 0 || index >= int(m_markers.size()))
-        return;
-    SetCursor(0, m_markers[size_t(index)].LineIndex);
-    ClearSelection();
+        raise("Invalid marker index");
+    SetCurX(0);
+    SetCurY(m_markers[size_t(index)].LineIndex);
 }
 
 void TScrCustomMemo::GoToMarkerName(const QString& text)
 {
-    for (size_t i = 0; i < m_markers.size(); ++i)
-        if (m_markers[i].MarkerText == text) {
-            GoToMarker(int(i));
+    for (const TVuvMarker& mk : m_markers)
+        if (mk.MarkerText == text) {
+            if (m_foldingEnabled)
+                ExpandParentNodes(mk.LineIndex);
+            SetCurX(0);
+            SetCurY(mk.LineIndex);
             return;
         }
+    raise("Marker name not found");
+}
+
+void TScrCustomMemo::SetCursor(int x, int y)
+{
+    ClearSelection();
+    SelStartX = SelStartY = SelEndX = SelEndY = 0;
+    m_curX = 0;
+    SetCurY(y);
+    SetCurX(x);
 }
 
 void TScrCustomMemo::GotoEnd()
 {
     SetCurY(LineCount() - 1);
     SetCurX(int(Line(m_curY).size()));
-    ClearSelection();
 }

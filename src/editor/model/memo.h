@@ -94,7 +94,6 @@ public:
     bool SelectSingleLine = false;
     bool BlockShow = true;
     bool ShowModified = false; // the gutter shows change marks: edits record them
-    bool ActiveLineAtCursor = false;
     TAutoHintParameters AutoHintParameters = editor::hpAuto;
     QString URLDelimiters = QStringLiteral(" '"); // call StylerChanged after a change
     editor::TFontSpec Font{QStringLiteral("COURIER NEW"), 10, 0, editor::clBlack};
@@ -144,7 +143,10 @@ public:
     int CurY() const { return m_curY; }
     void SetCurX(int value);
     void SetCurY(int value);
-    void SetCursor(int x, int y) { SetCurY(y); SetCurX(x); }
+    // Caret to a cell; the selection goes to the text start.
+    void SetCursor(int x, int y);
+    // Caret to a cell through the caret rules, the selection untouched.
+    void PlaceCaret(int x, int y) { SetCurY(y); SetCurX(x); }
     int TopLine() const { return m_topLine; }
     void SetTopLine(int v);
     int LeftCol() const { return m_leftCol; }
@@ -208,7 +210,7 @@ public:
     void PageMove(int direction, TShiftState shift);
     void HomeKey(TShiftState shift);
     void EndKey(TShiftState shift);
-    void GotoBegin() { SetCursor(0, 0); ClearSelection(); }
+    void GotoBegin() { SetCurX(0); SetCurY(0); }
     void GotoEnd();
 
     // --- undo ---
@@ -239,10 +241,23 @@ public:
     bool LinesModified() const;
     int ActiveLine() const { return m_activeLine; }
     void SetActiveLine(int line);
-    // bookmarks: ten slots holding a line or -1
-    int BookmarkLine(int slot) const { return m_bookmarks[size_t(slot)]; }
-    void SetBookmark(int slot, int line);
-    bool GotoBookmark(int slot);
+    struct TVuvActiveLineSettings {
+        bool ShowActiveLine = false;
+        bool ShowActiveLineIndicator = false;
+        editor::TColor ActiveLineColor = editor::clNavy;
+        editor::TColor ActiveLineTextColor = editor::clYellow;
+        bool ActiveLineAtCursor = false;
+    };
+    const TVuvActiveLineSettings& ActiveLineSettings() const { return m_activeLineSettings; }
+    void SetActiveLineSettings(const TVuvActiveLineSettings& v);
+    // bookmark glyphs on lines, and ten slots holding a line or -1
+    bool Bookmark(int line) const;
+    void SetBookmark(int line, bool value);
+    int BookmarkIndex(int line) const;
+    void SetBookmarkIndex(int line, int value);
+    int Bookmarks(int slot) const;
+    void SetBookmarks(int slot, int line);
+    void GotoBookmark(int slot);
     void ClearBookmarks();
     bool HasBookmarks() const;
     int BookmarkCount() const;
@@ -254,6 +269,7 @@ public:
     void ClearErrorsForWord(const QString& word);
     // markers
     std::vector<TVuvMarker>& MarkerList() { return m_markers; }
+    bool GetMarkers(std::vector<TVuvMarker>& markers) const { markers = m_markers; return !m_markers.empty(); }
     bool HasMarkers() const { return !m_markers.empty(); }
     int MarkerCount() const { return int(m_markers.size()); }
     bool MarkerAtLine(int line) const;
@@ -446,6 +462,7 @@ protected:
     int m_visibleRows = 20, m_visibleCols = 80;
     int m_maxLength = 0;
     int m_activeLine = -1;
+    TVuvActiveLineSettings m_activeLineSettings;
     int m_maxCachedLine = -1;
     int m_lastRescan = 0;
     int m_editDepth = 0;

@@ -269,7 +269,7 @@ void TScrCustomMemo::InsertTextAtXY(const QString& text, int x, int y)
 {
     EnsureLine();
     const int sx = SelStartX, sy = SelStartY, ex = SelEndX, ey = SelEndY;
-    SetCursor(x, y);
+    PlaceCaret(x, y);
     SelStartX = SelEndX = m_curX;
     SelStartY = SelEndY = m_curY;
     const TSelectionMode mode = m_selectionMode;

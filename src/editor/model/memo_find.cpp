@@ -259,7 +259,7 @@ int TScrCustomMemo::FindAndReplace(const QString& s, const QString& newStr, TFin
         previous = r;
     } while (previous != -1);
     if (r == -1 && (o.Flags & (freReplaceAll | freWrapAtEnd)) && (o.Flags & freDown) && ey > 0) {
-        SetCursor(0, 0);
+        PlaceCaret(0, 0);
         ClearSelection();
         do {
             r = FindText(s, o);

@@ -125,7 +125,7 @@ void TScrCustomMemo::PageMove(int direction, TShiftState shift)
     ClearCachedStylesRange(std::min(t0, m_topLine), std::max(t0, m_topLine));
     if (shift & ssCtrl) {
         if (direction < 0)
-            SetCursor(0, 0);
+            PlaceCaret(0, 0);
         else {
             SetCurY(LineCount() - 1);
             SetCurX(int(Line(m_curY).size()));
@@ -140,7 +140,7 @@ void TScrCustomMemo::PageMove(int direction, TShiftState shift)
 void TScrCustomMemo::HomeKey(TShiftState shift)
 {
     if (shift & ssCtrl)
-        SetCursor(0, 0);
+        PlaceCaret(0, 0);
     const bool extend = ExtendWanted(shift);
     if (EnhancedHomeKey) {
         const QString l = Line(m_curY);

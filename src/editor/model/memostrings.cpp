@@ -137,7 +137,7 @@ void TScrMemoStrings::Insert(int index, const QString& s)
         else
             Memo->ReplaceText(index - 1, int(m_lines.back().size()), QString(),
                               QLatin1Char('\r') + parts.join(QLatin1Char('\r')));
-        Memo->SetCursor(Memo->CurX(), Memo->CurY());
+        Memo->PlaceCaret(Memo->CurX(), Memo->CurY());
         return;
     }
     Replace(index, 0, parts);

@@ -27,7 +27,7 @@ void TUndo::Undo()
         return;
     PerformUndo();
     if (FUndoCurY != -1)
-        Memo->SetCursor(FUndoCurX0, FUndoCurY0);
+        Memo->PlaceCaret(FUndoCurX0, FUndoCurY0);
 }
 
 void TUndo::Redo()
@@ -36,7 +36,7 @@ void TUndo::Redo()
         return;
     PerformRedo();
     if (FUndoCurY != -1)
-        Memo->SetCursor(FUndoCurX, FUndoCurY);
+        Memo->PlaceCaret(FUndoCurX, FUndoCurY);
 }
 
 namespace {
