@@ -44,9 +44,25 @@ TScrCustomMemo::~TScrCustomMemo()
 
 void TScrCustomMemo::TextChanged()
 {
+    if (m_updateCount > 0) {
+        m_changedInBatch = true; // one change when the outermost batch ends
+        return;
+    }
     UpdateBlockLines();
-    if (OnChange)
+    if (OnChange && !DisableChange)
         OnChange();
+}
+
+void TScrCustomMemo::EndUpdate()
+{
+    if (m_updateCount == 0 || --m_updateCount > 0)
+        return;
+    UpdateMaxLength();
+    m_wrapValid = false;
+    if (m_changedInBatch) {
+        m_changedInBatch = false;
+        TextChanged();
+    }
 }
 
 void TScrCustomMemo::SetUndoLimit(int v)

@@ -213,6 +213,18 @@ public:
     void GotoBegin() { SetCurX(0); SetCurY(0); }
     void GotoEnd();
 
+    // --- batches and change signals ---
+    void BeginUpdate() { ++m_updateCount; }
+    void EndUpdate();
+    void ResetUpdate() { if (m_updateCount > 0) --m_updateCount; }
+    int UpdateCount() const { return m_updateCount; }
+    bool DisableChange = false; // suppresses OnChange
+    bool CanCopy() const { return SelLength() > 0; }
+    bool CanCut() const { return SelLength() > 0 && !ReadOnly; }
+    bool CanPaste() const { return CanModify(); }
+    void ScrollToTop() { SetTopLine(0); }
+    void ScrollToBottom() { SetTopLine(m_visibleRows < LineCount() ? LineCount() - m_visibleRows : 0); }
+
     // --- undo ---
     TVuvUndoList& UndoList() { return *m_activeUndo; }
     void Undo();
@@ -296,6 +308,38 @@ public:
     std::vector<editor::TTextSegment> LineTextSegments(int line);
     editor::TTextSegment ColourSegment(const TLexSegment& seg, const QString& lineText) const;
     void RenderLines(int from, int to, editor::TSegmentSink& sink) override;
+
+    // --- completion and parameter hints (what the popup and hint window show) ---
+    struct TAutoCompletionSettings {
+        bool Active = true;
+        bool AutoDisplay = true;
+        QString StartToken = QStringLiteral("(.");
+        bool FromFirstChar = true;
+    };
+    TAutoCompletionSettings AutoCompletion;
+    std::function<void(const QString& token, QStringList& list)> OnGetAutoCompletionList;
+    std::function<void(const QString& token, QStringList& list, int& index)> OnGetAutoCompletionListIndex;
+    std::function<void(QString& entry)> OnInsertAutoCompletionEntry;
+    std::function<void(const QString& token, QString& hint, bool& handled)> OnGetParameterHint;
+    std::function<void(const QString& token, const QString& hint)> OnRetrievedParameterHint;
+    virtual bool IsStartToken(QChar key) const { return AutoCompletion.StartToken.contains(key); }
+    bool HasStartToken(const QString& s) const;
+    virtual bool IsCompletionChar(QChar key) const;
+    // Candidates of the styler's completion list whose name starts with the token.
+    virtual QStringList FillAutoCompletionList(const QString& token) const;
+    // The filter pass over candidates: names (after the kind word and a class
+    // prefix) holding the token; index becomes the entry to select.
+    QStringList FilterAutoCompletionList(const QString& token, QStringList candidates, int& index) const;
+    // The text an accepted entry inserts; brackets tells whether "()" was added.
+    QString AutoCompletionEntryText(const QString& entry, bool addBrackets, bool& brackets) const;
+    // Replaces the word at the caret (or the text from dotPoint) by the entry
+    // as one undo step; with brackets the caret stands between them.
+    void AcceptAutoCompletion(const QString& entry, bool addBrackets, bool autoCompleteDot = false,
+                              int dotX = 0, int dotY = 0);
+    int FindHintToken(const QString& s, int x, QString& token, int& paramIndex) const;
+    // The parameter hint at the caret cut in three parts; active names the
+    // bold one (2: the current parameter, 1: none).
+    bool UpdateParameterHint(QString& part1, QString& part2, QString& part3, int& active);
 
     // --- word wrap: a display mapping; the buffer keeps whole lines ---
     TWordWrapStyle WordWrap() const { return m_wordWrap; }
@@ -466,6 +510,8 @@ protected:
     int m_maxCachedLine = -1;
     int m_lastRescan = 0;
     int m_editDepth = 0;
+    int m_updateCount = 0;
+    bool m_changedInBatch = false;
     bool m_shouldCheckCodeFolding = false;
     bool m_letShowAutoCompletion = true;
     std::vector<TTextChange> m_pending;
