@@ -25,7 +25,8 @@ int trimmedLength(const QString& s)
 } // namespace
 
 TScrCustomMemo::TScrCustomMemo()
-    : m_lines(std::make_unique<TScrMemoStrings>()),
+    : m_ownLines(std::make_unique<TScrMemoStrings>()),
+      m_lines(m_ownLines.get()),
       m_ownUndo(std::make_unique<TVuvUndoList>(this)),
       m_activeUndo(m_ownUndo.get()),
       m_bookmarks(10, -1)
@@ -38,6 +39,8 @@ TScrCustomMemo::TScrCustomMemo()
 
 TScrCustomMemo::~TScrCustomMemo()
 {
+    SetMemoSource(nullptr);
+    SetMemoChecker(nullptr);
     m_lines->OnChange = nullptr;
     m_lines->Memo = nullptr;
 }

@@ -69,6 +69,14 @@ struct TMemoClipboard {
     virtual void SetText(const QString& text) = 0;
 };
 
+class TScrMemoSource;
+class TScrMemoChecker;
+
+// The view state an editor leaves with a memo source.
+struct TVuvMemoSavePos {
+    int CurX = 0, CurY = 0, LeftCol = 0, TopLine = 0, SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
+};
+
 class TScrCustomMemo : public editor::TSegmentSource {
 public:
     TScrCustomMemo();
@@ -212,6 +220,16 @@ public:
     void EndKey(TShiftState shift);
     void GotoBegin() { SetCurX(0); SetCurY(0); }
     void GotoEnd();
+
+    // --- memo source and checker ---
+    TScrMemoSource* MemoSource() const { return m_source; }
+    void SetMemoSource(TScrMemoSource* source);
+    TScrMemoChecker* MemoChecker() const { return m_checker; }
+    void SetMemoChecker(TScrMemoChecker* checker);
+    void SaveCaretInfo(TVuvMemoSavePos& pos) const;
+    void RestoreCaretInfo(const TVuvMemoSavePos& pos);
+    // Records a correction of a line (its text before) in the editor's own history.
+    void AddCorrectUndo(int line, const QString& undoLine);
 
     // --- batches and change signals ---
     void BeginUpdate() { ++m_updateCount; }
@@ -468,8 +486,13 @@ public:
 protected:
     friend class TScrMemoStrings;
     friend class TVuvUndoList;
-    std::unique_ptr<TScrMemoStrings> m_lines;
+    friend class TScrMemoSource;
+    std::unique_ptr<TScrMemoStrings> m_ownLines;
+    TScrMemoStrings* m_lines; // the own buffer, or the attached source's
     std::unique_ptr<TVuvUndoList> m_ownUndo;
+    TScrMemoSource* m_source = nullptr;
+    editor::TScrCustomMemoStyler* m_ownStyler = nullptr; // while a source lends its styler
+    TScrMemoChecker* m_checker = nullptr;
     TVuvUndoList* m_activeUndo;
     const TLexVocabulary* m_vocab = nullptr;
     TLexVocabulary m_stylerVocab;

@@ -1,5 +1,6 @@
 // Caret movements and the key tables over an abstract key.
 #include "editor/model/memo.h"
+#include "editor/model/memosource.h"
 #include <algorithm>
 
 namespace {
@@ -433,6 +434,30 @@ void TScrCustomMemo::AutoBlockEnd(QChar& key)
 void TScrCustomMemo::WordEndWork(QChar key)
 {
     EnsureLine();
+    if (m_checker) {
+        const TAutoCorrectType type = m_checker->AutoCorrectType;
+        const bool enter = key.unicode() == 13;
+        if (enter && type == acLineCorrect) {
+            m_checker->CorrectLine(m_curY);
+            m_curX = int(Line(m_curY).size());
+        } else if (enter && type == acLineCheck) {
+            m_checker->CheckLine(m_curY);
+        } else if (type == acWordCheck) {
+            m_checker->CheckWord(m_curY, m_curX, WordTillCursor());
+        } else if (type == acWordCorrect) {
+            const QString w = WordTillCursor();
+            QString s = w;
+            m_checker->CorrectWord(m_curY, m_curX, s);
+            if (s != w) {
+                EditScope scope(this);
+                const QString before = Line(m_curY);
+                ReplaceText(m_curY, m_curX - int(w.size()), w, s);
+                m_curX += int(s.size()) - int(w.size());
+                Record(new TCorrectUndo(-1, -1, -1, m_curY, before));
+                ClearSelection();
+            }
+        }
+    }
     if (m_curX == 0 && Line(m_curY).trimmed().isEmpty())
         m_shouldCheckCodeFolding = false;
     if (!OnWordComplete)
