@@ -47,3 +47,29 @@ TEST(Completion, FilterAcceptAndHint)
     EXPECT_EQ(token, "VORN.GETPROPERTY");
     EXPECT_EQ(pi, 1);
 }
+
+TEST(CopyPayload, FormatsAskedForHoldTheSelectedPartsOnly)
+{
+    editor::TScrPascalMemoStyler styler;
+    TScrCustomMemo m;
+    m.SetSyntaxStyles(&styler);
+    m.SetText("begin x & <y>\r\nend;");
+    m.SetCursor(0, 0);
+    m.SelStartX = 6;
+    m.SelEndY = 1;
+    m.SelEndX = 3;
+    TMemoCopyPayload p = m.CopyPayload();
+    EXPECT_EQ(p.Text, "x & <y>\r\nend");
+    EXPECT_TRUE(p.Rtf.isEmpty());
+    EXPECT_TRUE(p.Html.isEmpty());
+    m.ClipboardFormats = cfText | cfRTF | cfHTML;
+    p = m.CopyPayload();
+    EXPECT_TRUE(p.Rtf.startsWith("{\\rtf1"));
+    EXPECT_FALSE(p.Rtf.contains("begin"));
+    EXPECT_TRUE(p.Html.startsWith("Version:"));
+    EXPECT_TRUE(p.Html.contains("&amp;"));
+    EXPECT_TRUE(p.Html.contains("&lt;"));
+    EXPECT_TRUE(p.Html.contains("&gt;"));
+    EXPECT_FALSE(p.Html.contains("begin"));
+    EXPECT_FALSE(p.Html.contains("end;"));
+}

@@ -8,6 +8,7 @@
 #include "editor/model/memosettings.h"
 #include "editor/model/segments.h"
 #include "editor/model/styler.h"
+#include "editor/model/textexport.h"
 #include "editor/model/undo.h"
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,19 @@ struct TMemoClipboard {
     virtual ~TMemoClipboard() = default;
     virtual QString Text() const = 0;
     virtual void SetText(const QString& text) = 0;
+    // A copy in the formats asked for; empty rtf or html: that format is left out.
+    virtual void SetFormats(const QString& text, const QByteArray& rtf, const QByteArray& html)
+    {
+        SetText(text);
+    }
+};
+
+// What a copy puts on the clipboard: the text, the RTF document (8-bit) and
+// the "HTML Format" bytes, each only when asked for.
+struct TMemoCopyPayload {
+    QString Text;
+    QByteArray Rtf;
+    QByteArray Html;
 };
 
 class TScrMemoSource;
@@ -192,6 +206,9 @@ public:
     void CutToClipBoard();
     void PasteFromClipBoard();
     void SetClipboard(TMemoClipboard* clipboard) { m_clipboard = clipboard; }
+    TMemoCopyPayload CopyPayload();
+    const editor::TColorResolver* ColorResolver = nullptr; // system colours, from the view
+    editor::TExportStyle ExportStyle() const;
 
     // --- edits ---
     virtual bool CanModify() const { return true; }

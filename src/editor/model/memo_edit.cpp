@@ -321,8 +321,10 @@ void TScrCustomMemo::BlockIndent(int fromLine, int toLine, int indent, bool allo
 
 void TScrCustomMemo::CopyToClipBoard()
 {
-    if (m_clipboard && (ClipboardFormats & cfText))
-        m_clipboard->SetText(Selection());
+    if (!m_clipboard)
+        return;
+    const TMemoCopyPayload p = CopyPayload();
+    m_clipboard->SetFormats(p.Text, p.Rtf, p.Html);
 }
 
 void TScrCustomMemo::CutToClipBoard()

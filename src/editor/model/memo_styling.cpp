@@ -1,6 +1,8 @@
 // The styler's vocabulary for the scanner, URL runs, and the colours of the
 // segments that the view and the exports draw.
 #include "editor/model/memo.h"
+#include "editor/model/rtfengine.h"
+#include "editor/model/textmatch.h"
 
 using namespace editor;
 
@@ -247,4 +249,82 @@ void TScrCustomMemo::RenderLines(int from, int to, TSegmentSink& sink)
             sink.AddSegment(ColourSegment(seg, text));
         sink.EndLine();
     }
+}
+
+namespace {
+// Renders the selected part of lines y1..y2: columns from x1 on the first
+// line, up to x2 on the last.
+class SelectionSource : public TSegmentSource {
+public:
+    SelectionSource(TScrCustomMemo& m, int x1, int y1, int x2, int y2) : M(m), X1(x1), Y1(y1), X2(x2), Y2(y2) {}
+    int LineCount() const override { return M.LineCount(); }
+    void RenderLines(int from, int to, TSegmentSink& sink) override
+    {
+        Clip clip(sink, *this);
+        M.RenderLines(from, to, clip);
+    }
+
+private:
+    struct Clip : TSegmentSink {
+        Clip(TSegmentSink& s, const SelectionSource& o) : Out(s), Src(o), Line(o.Y1 - 1) {}
+        void BeginLine() override
+        {
+            ++Line;
+            Col = 0;
+            Out.BeginLine();
+        }
+        void AddSegment(const TTextSegment& seg) override
+        {
+            const int from = Line == Src.Y1 ? Src.X1 : 0;
+            const int to = Line == Src.Y2 ? Src.X2 : 1 << 30;
+            const int a = std::max(Col, from), b = std::min(Col + int(seg.Text.size()), to);
+            if (b > a) {
+                TTextSegment part = seg;
+                part.Text = seg.Text.mid(a - Col, b - a);
+                Out.AddSegment(part);
+            }
+            Col += int(seg.Text.size());
+        }
+        void EndLine() override { Out.EndLine(); }
+        TSegmentSink& Out;
+        const SelectionSource& Src;
+        int Line;
+        int Col = 0;
+    };
+    TScrCustomMemo& M;
+    int X1, Y1, X2, Y2;
+};
+} // namespace
+
+TExportStyle TScrCustomMemo::ExportStyle() const
+{
+    TExportStyle st;
+    st.Font = Font;
+    st.BkColor = BkColor;
+    st.Color = Color;
+    st.UrlStyle = UrlStyle;
+    st.Resolver = ColorResolver;
+    return st;
+}
+
+TMemoCopyPayload TScrCustomMemo::CopyPayload()
+{
+    TMemoCopyPayload p;
+    if (ClipboardFormats & cfText)
+        p.Text = Selection();
+    if (!(ClipboardFormats & (cfRTF | cfHTML)) || !HasSelection() || m_selectionMode == smBlock)
+        return p;
+    int x1 = SelStartX, y1 = SelStartY, x2 = SelEndX, y2 = SelEndY;
+    OrderPositions(x1, y1, x2, y2);
+    y2 = std::min(y2, LineCount() - 1);
+    SelectionSource source(*this, x1, y1, x2, y2);
+    const TExportStyle style = ExportStyle();
+    if (ClipboardFormats & cfHTML)
+        p.Html = HTMLClipboardData(BuildHTML(source, style, true, y1, y2, true)).Html;
+    if ((ClipboardFormats & cfRTF) && y2 > y1) {
+        TRTFEngine engine(ColorResolver);
+        BuildRTF(engine, source, style, y1, y2);
+        p.Rtf = engine.GetText().toLatin1();
+    }
+    return p;
 }
