@@ -391,3 +391,44 @@ TEST(MarksAndNavigation, MarkersBookmarksErrorsAndActiveLine)
     e.SetLines({"a  ", "b"});
     EXPECT_EQ(e.Text(), "a\r\nb");
 }
+
+TEST(EditorCore, InitialValuesPresetsAndAssign)
+{
+    TScrCustomMemo m;
+    EXPECT_EQ(m.LineCount(), 1);
+    EXPECT_EQ(m.CurX(), 0);
+    EXPECT_EQ(m.CurY(), 0);
+    EXPECT_FALSE(m.HasSelection());
+    EXPECT_EQ(TScrCustomMemo::Version(), "1.0.0.0");
+    EXPECT_EQ(TScrCustomMemo::GetVersionString(), "1.0.0.0 Dec, 2026");
+    EXPECT_EQ(TScrCustomMemo::GetVersionNr(), 0x01000000u);
+    EXPECT_EQ(m.UILanguage.SelectAll, "Select All");
+    EXPECT_EQ(m.UIStyle(), 8);
+    const auto before = m.Gutter.GutterColor;
+    m.SetStyle(8);
+    EXPECT_EQ(m.Gutter.GutterColor, before);
+    m.SetStyle(23);
+    EXPECT_EQ(m.Gutter.GutterColor, editor::TColor{0x363636});
+    EXPECT_EQ(m.BorderColor, editor::TColor{0x444444});
+    EXPECT_EQ(m.Gutter.LineNumberTextColor, editor::TColor{0xDADADA});
+    m.SetStyle(8);
+    EXPECT_EQ(m.Gutter.GutterColor, editor::TColor{0x363636});
+
+    TScrCustomMemo src;
+    src.SetText("a\r\nb");
+    src.SelBkColor = editor::clRed;
+    src.SelColor = editor::clBlue;
+    src.SetTabSize(8);
+    m.Assign(src);
+    EXPECT_EQ(m.Text(), "a\r\nb");
+    EXPECT_EQ(m.SelBkColor, editor::clRed);
+    EXPECT_EQ(m.SelColor, editor::clWhite);
+    EXPECT_EQ(m.TabSize(), 4);
+
+    QTemporaryDir dir;
+    m.SmartTabs = true;
+    ASSERT_TRUE(m.SaveMemoSettingsToFile(dir.filePath("memo.ini")));
+    TScrCustomMemo n;
+    ASSERT_TRUE(n.LoadMemoSettingsFromFile(dir.filePath("memo.ini")));
+    EXPECT_TRUE(n.SmartTabs);
+}

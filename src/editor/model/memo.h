@@ -134,6 +134,48 @@ public:
     TSelectionMode SelectionMode() const { return m_selectionMode; }
     void SetSelectionMode(TSelectionMode m);
 
+    // appearance the view draws with
+    editor::TGutterValues Gutter;
+    editor::TColor GutterBorderColor{0x808080};
+    editor::TColor SelColor = editor::clWhite;
+    editor::TColor SelBkColor{0x800000};
+    editor::TColor BreakpointColor = editor::clRed;
+    editor::TColor BreakpointTextColor = editor::clWhite;
+    editor::TColor RightMarginColor{0xE2E2E2};
+    editor::TColor BorderColor{0x808080};
+    bool ShowRightMargin = true;
+    bool HideSelection = false;
+    bool HiddenCaret = false;
+    bool AutoThemeAdapt = false;
+    int AutoHintParameterDelay = 2500;
+    editor::TAutoHintParameterPosition AutoHintParameterPosition = editor::hpBelowCode;
+    editor::TPrintOptions PrintOptions;
+    editor::TMarkerListValues MarkerListSettings;
+    QString HighlightText;
+    bool HighlightCaseSensitive = true;
+    bool HighlightWholeWord = false;
+    struct TUILanguage {
+        QString ScrollHint = QStringLiteral("Row"), Undo = QStringLiteral("Undo"), Redo = QStringLiteral("Redo"),
+                Copy = QStringLiteral("Copy"), Cut = QStringLiteral("Cut"), Paste = QStringLiteral("Paste"),
+                Delete = QStringLiteral("Delete"), SelectAll = QStringLiteral("Select All");
+    };
+    TUILanguage UILanguage;
+    // colour presets: ordinal 8 is the custom style, which changes nothing
+    int UIStyle() const { return m_uiStyle; }
+    void SetStyle(int ordinal);
+    // gutter colours of a visual-style scheme: 0 none, 1 blue, 2 olive, 3 silver
+    void ApplyThemeGutterColors(int scheme);
+    static unsigned GetVersionNr() { return 0x01000000u; }
+    static QString Version() { return QStringLiteral("1.0.0.0"); }
+    static QString GetVersionString() { return Version() + QStringLiteral(" Dec, 2026"); }
+    // Copies the settings (and the lines) of another editor; not SelColor,
+    // TabSize, the styler, the selection mode, the memo source or the events.
+    void Assign(const TScrCustomMemo& source);
+    editor::TMemoSettings Settings() const;
+    void ApplySettings(const editor::TMemoSettings& s);
+    bool SaveMemoSettingsToFile(const QString& fileName) const;
+    bool LoadMemoSettingsFromFile(const QString& fileName);
+
     // --- events (plain callbacks) ---
     std::function<void()> OnChange, OnStatusChange, OnSelectionChange, OnCursorChange, OnFind,
         OnReplace, OnSave, OnTopLeftChanged;
@@ -537,6 +579,7 @@ protected:
     std::vector<int> m_bookmarks;
     std::vector<TVuvMarker> m_markers;
     int m_tabSize = 4;
+    int m_uiStyle = 8;
     int m_undoLimit = 100;
     bool m_overwrite = false;
     TSelectionMode m_selectionMode = smText;
