@@ -195,3 +195,19 @@ TEST(Scanner, EditRescansUntilStatesAgree)
     ASSERT_TRUE(m.GetCachedStyle(150, st));
     EXPECT_EQ(st.isComment, 0);
 }
+
+TEST(Scanner, HighlightMatchesAreTheirOwnSegments)
+{
+    const TLexVocabulary v = PascalVocabulary();
+    TScrCustomMemo m;
+    m.SetVocabulary(&v);
+    m.SetText("foo xfoo Foo");
+    m.HighlightText = "foo";
+    m.HighlightCaseSensitive = false;
+    m.HighlightWholeWord = true;
+    QStringList marked;
+    for (const auto& seg : m.LineSegments(0))
+        if (seg.Style.isHighlight)
+            marked << QString::number(seg.Start);
+    EXPECT_EQ(marked, (QStringList{"0", "9"}));
+}

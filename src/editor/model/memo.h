@@ -399,6 +399,11 @@ public:
     std::function<void(QString& entry)> OnInsertAutoCompletionEntry;
     std::function<void(const QString& token, QString& hint, bool& handled)> OnGetParameterHint;
     std::function<void(const QString& token, const QString& hint)> OnRetrievedParameterHint;
+    // Requests to the view: open the completion popup (dot: started by a
+    // start token, with its cell), start the completion timer, show the hint.
+    std::function<void(bool dot, int dotX, int dotY)> OnShowAutoCompletion;
+    std::function<void()> OnStartCompletionTimer;
+    std::function<void()> OnShowParameterHint;
     virtual bool IsStartToken(QChar key) const { return AutoCompletion.StartToken.contains(key); }
     bool HasStartToken(const QString& s) const;
     virtual bool IsCompletionChar(QChar key) const;
@@ -614,6 +619,7 @@ protected:
     bool ExtendWanted(TShiftState shift) const;
     void MarkCaretLineModified() { SetModifiedStateInt(m_curY, lmModified); }
     void Restyle(int from, int to);
+    void MarkHighlights(const QString& text, std::vector<TLexSegment>& segs) const;
     void TextChanged();
     void AutoBlockEnd(QChar& key);
     void WordEndWork(QChar key);

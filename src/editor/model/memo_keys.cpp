@@ -229,8 +229,20 @@ void TScrCustomMemo::KeyDown(int& key, TShiftState shift)
             OnStatusChange();
         break;
     case vk::Space:
-        if (shift == ssCtrl)
-            m_letShowAutoCompletion = false;
+        if (shift == ssCtrl && AutoCompletion.Active) {
+            m_letShowAutoCompletion = false; // the space is not typed
+            const QString w = IsEmpty() ? QString() : FullWordAtCursor();
+            bool dot = false;
+            int dotX = 0;
+            if (HasStartToken(w)) {
+                dot = true;
+                dotX = m_curX - int(TokenAtXY(m_curX, m_curY).size());
+            }
+            if (OnShowAutoCompletion)
+                OnShowAutoCompletion(dot, dotX, m_curY);
+        } else if (shift == (ssCtrl | ssShift) && AutoHintParameters != editor::hpNone && OnShowParameterHint) {
+            OnShowParameterHint();
+        }
         break;
     case vk::Left:
         MoveCursor(-1, 0, shift);
@@ -511,4 +523,6 @@ void TScrCustomMemo::KeyPress(QChar& key)
     } else if (c != 3 && c != 8 && c != 9) {
         SpecialKey(c, 0);
     }
+    if (IsStartToken(key) && AutoCompletion.Active && OnStartCompletionTimer)
+        OnStartCompletionTimer();
 }

@@ -109,5 +109,47 @@ std::vector<TLexSegment> TScrCustomMemo::LineSegments(int line)
     if (!GetCachedStyle(line, s))
         s = GetLineStyle(line);
     TokenizeLine(*v, s, m_lines->Get(line), out);
+    if (!HighlightText.isEmpty())
+        MarkHighlights(m_lines->Get(line), out);
     return out;
+}
+
+void TScrCustomMemo::MarkHighlights(const QString& text, std::vector<TLexSegment>& segs) const
+{
+    // the matches of HighlightText, cut out of the segments they fall in
+    std::vector<std::pair<int, int>> matches;
+    const Qt::CaseSensitivity cs = HighlightCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const int n = int(HighlightText.size());
+    for (int p = int(text.indexOf(HighlightText, 0, cs)); p >= 0; p = int(text.indexOf(HighlightText, p + n, cs))) {
+        if (HighlightWholeWord && ((p > 0 && !IsWordDelimiter(text[p - 1]))
+                                   || (p + n < text.size() && !IsWordDelimiter(text[p + n]))))
+            continue;
+        matches.push_back({p, p + n});
+    }
+    if (matches.empty())
+        return;
+    std::vector<TLexSegment> out;
+    for (const TLexSegment& seg : segs) {
+        int a = seg.Start;
+        const int end = seg.Start + seg.Length;
+        while (a < end) {
+            // the next boundary: a match start or end inside the segment
+            int b = end;
+            bool inMatch = false;
+            for (const auto& [ms, me] : matches) {
+                if (a >= ms && a < me) {
+                    inMatch = true;
+                    b = std::min(b, me);
+                    break;
+                }
+                if (ms > a && ms < b)
+                    b = ms;
+            }
+            TLexSegment part{a, b - a, seg.Style};
+            part.Style.isHighlight = inMatch;
+            out.push_back(part);
+            a = b;
+        }
+    }
+    segs.swap(out);
 }
