@@ -149,3 +149,23 @@ TEST(ChangeSignals, BatchesRaiseOneChange)
     m.Redo();
     EXPECT_TRUE(m.LineModified(0));
 }
+
+TEST(Caret, KeysKeepTheCaretInTheViewport)
+{
+    TScrCustomMemo m;
+    QStringList lines;
+    for (int i = 0; i < 50; ++i)
+        lines << QString(100, 'x');
+    m.SetText(lines.join("\n"));
+    m.SetViewport(10, 40);
+    m.PlaceCaret(0, 9);
+    key(m, vk::Down);
+    EXPECT_EQ(m.TopLine(), 1);
+    key(m, vk::End);
+    EXPECT_EQ(m.LeftCol(), 61);
+    key(m, vk::Home);
+    EXPECT_EQ(m.LeftCol(), 0);
+    key(m, vk::Down, ssCtrl);
+    EXPECT_EQ(m.TopLine(), 2);
+    EXPECT_EQ(m.CurY(), 10);
+}

@@ -166,6 +166,7 @@ void TScrCustomMemo::LinesReplaced(int at, int removed, int inserted)
     if (removed < 0) { // cleared
         std::fill(m_bookmarks.begin(), m_bookmarks.end(), -1);
         m_markers.clear();
+        m_foldNodeCount = 0;
         m_maxCachedLine = -1;
         m_maxLength = 0;
         return;
@@ -407,6 +408,20 @@ void TScrCustomMemo::SetLeftCol(int v)
     m_leftCol = v;
     if (OnTopLeftChanged)
         OnTopLeftChanged();
+}
+
+void TScrCustomMemo::EnsureCursorVisible()
+{
+    const int row = LineIndexToVisIndex(m_curY);
+    const int top = LineIndexToVisIndex(m_topLine);
+    if (row < top)
+        SetTopLine(m_curY);
+    else if (row >= top + m_visibleRows)
+        SetTopLine(VisIndexToLineIndex(row - m_visibleRows + 1));
+    if (m_curX < m_leftCol)
+        SetLeftCol(m_curX);
+    else if (m_curX >= m_leftCol + m_visibleCols)
+        SetLeftCol(m_curX - m_visibleCols + 1);
 }
 
 void TScrCustomMemo::SetViewport(int visibleRows, int visibleColumns)

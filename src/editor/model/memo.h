@@ -220,6 +220,8 @@ public:
     int VisibleLineCount() const { return m_visibleRows; }
     int VisiblePosCount() const { return m_visibleCols; }
     int MaxLength() const { return m_maxLength; }
+    // Scrolls so that the caret's row and column lie in the viewport.
+    void EnsureCursorVisible();
     void UpdateMaxLength();
 
     // --- selection ---

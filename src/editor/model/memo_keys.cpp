@@ -291,6 +291,8 @@ void TScrCustomMemo::KeyDown(int& key, TShiftState shift)
     default:
         break;
     }
+    if (!(key == vk::Up || key == vk::Down) || !ctrl)
+        EnsureCursorVisible();
 }
 
 void TScrCustomMemo::SpecialKey(int key, TShiftState shift)
@@ -525,4 +527,5 @@ void TScrCustomMemo::KeyPress(QChar& key)
     }
     if (IsStartToken(key) && AutoCompletion.Active && OnStartCompletionTimer)
         OnStartCompletionTimer();
+    EnsureCursorVisible();
 }
