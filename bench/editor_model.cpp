@@ -38,6 +38,7 @@ void run(int lineCount)
 
     auto t0 = Clock::now();
     m.SetText(text);
+    const double setText = msSince(t0);
     m.SetCodeFoldingEnabled(true);
     styleRows(m, 0, 60);
     const double load = msSince(t0);
@@ -91,7 +92,7 @@ void run(int lineCount)
     const double find = msSince(t0);
 
     std::printf("%d lines:\n", m.LineCount());
-    std::printf("  load with first screen styled and folded  %8.1f ms\n", load);
+    std::printf("  load with first screen styled and folded  %8.1f ms (setting the text %.1f ms)\n", load, setText);
     std::printf("  typing with 60 rows restyled  median %6.3f ms, p99 %6.3f ms\n", median, p99);
     std::printf("  AutoCodeFold                              %8.1f ms\n", fold);
     std::printf("  collapsing %d regions (row index rebuilt each time) %6.1f ms\n", collapsed, collapsing);

@@ -194,8 +194,6 @@ bool TScrCustomMemo::InternalDeleteSelection(bool repaint)
         u->FUndoSelEndY = b.Bottom;
         Record(u);
         ClearSelection();
-        BlockSelection = b; // the restored block is what undo selects
-        BlockSelection = {};
         return true;
     }
     int x1 = SelStartX, y1 = SelStartY, x2 = SelEndX, y2 = SelEndY;
