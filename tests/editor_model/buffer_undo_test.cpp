@@ -432,3 +432,25 @@ TEST(EditorCore, InitialValuesPresetsAndAssign)
     ASSERT_TRUE(n.LoadMemoSettingsFromFile(dir.filePath("memo.ini")));
     EXPECT_TRUE(n.SmartTabs);
 }
+
+TEST(KeyboardEdits, WordDeletesAndTheOverwriteToggle)
+{
+    TScrCustomMemo m;
+    m.SetText("foo   ");
+    m.PlaceCaret(6, 0);
+    key(m, vk::Back, ssCtrl);
+    EXPECT_EQ(m.Text(), "foo  ");
+    m.SetText("ab cd ef");
+    m.PlaceCaret(8, 0);
+    key(m, vk::Back, ssCtrl);
+    key(m, vk::Back, ssCtrl);
+    EXPECT_EQ(m.Text(), "ab ") << "the blank and the word before it";
+    EXPECT_EQ(m.UndoList().Count(), 1) << "successive word deletes merge";
+    m.PlaceCaret(2, 0);
+    key(m, vk::Insert);
+    EXPECT_TRUE(m.Overwrite());
+    m.Undo();
+    EXPECT_FALSE(m.Overwrite());
+    EXPECT_EQ(m.CurX(), 0);
+    EXPECT_EQ(m.CurY(), 0);
+}
