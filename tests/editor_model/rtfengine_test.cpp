@@ -219,3 +219,30 @@ TEST(RtfEngine, SavesSingleBytes)
     EXPECT_EQ(f.readAll(), buf.data() + "\r\n");
     EXPECT_THROW(e.SaveToFile(dir.filePath(QStringLiteral("missing/a.rtf"))), Exception);
 }
+
+TEST(RtfEngine, BorderedTableWithCellColours)
+{
+    const QString borders = QStringLiteral("\\clbrdrl\\brdrw10\\brdrs\\brdrcf0\\clbrdrt\\brdrw10\\brdrs\\brdrcf0"
+                                           "\\clbrdrr\\brdrw10\\brdrs\\brdrcf0\\clbrdrb\\brdrw10\\brdrs\\brdrcf0");
+    TRTFEngine t;
+    t.EndRow();        // no row open: nothing
+    t.AddCellColor(clRed);
+    t.StartTable(taCenter, true);
+    t.AddColumn(500);
+    t.AddColumn(500);
+    t.StartRow();
+    t.AddText(QStringLiteral("a"));
+    t.NextCell();
+    t.AddCellColor(clRed);
+    t.AddText(QStringLiteral("b"));
+    t.EndRow();
+    QString body, fonts, colors;
+    t.GetBuffer(body, fonts, colors);
+    EXPECT_EQ(body, QStringLiteral("\\trowd\\trgaph108\\trleft-108\\trqc") + borders +
+                        QStringLiteral(" \\cellx500\\cellx1000\\pard\\intbl  a\\cell  b \\cell\\pard \\intbl "
+                                       "{\\rtlch \\af0 \\ltrch \\trowd \\ltrrow \\ts15\\trgaph108\\trleft-108\\trqc") +
+                        borders + QStringLiteral(" \\cellx500") + borders +
+                        QStringLiteral("\\clcfpat0\\clshdng10000\\clcfpatraw0\\clshdngraw10000  \\cellx1000") +
+                        borders + QStringLiteral("\\row }"));
+    EXPECT_EQ(colors, QStringLiteral("{\\colortbl \\red255\\green0\\blue0;}"));
+}
