@@ -169,3 +169,20 @@ TEST(Caret, KeysKeepTheCaretInTheViewport)
     EXPECT_EQ(m.TopLine(), 2);
     EXPECT_EQ(m.CurY(), 10);
 }
+
+TEST(ChangeSignals, OneChangePerKeystroke)
+{
+    TScrCustomMemo m;
+    m.TrimTrailingSpaces = true;
+    m.SetText("    x := 1;   ");
+    m.PlaceCaret(14, 0);
+    int changes = 0;
+    m.OnChange = [&] { ++changes; };
+    QChar enter(13);
+    m.KeyPress(enter);
+    EXPECT_EQ(m.Text(), "    x := 1;\r\n    ");
+    EXPECT_EQ(changes, 1);
+    QChar x('x');
+    m.KeyPress(x);
+    EXPECT_EQ(changes, 2);
+}

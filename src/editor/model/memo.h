@@ -303,6 +303,9 @@ public:
     bool CanPaste() const { return CanModify(); }
     void ScrollToTop() { SetTopLine(0); }
     void ScrollToBottom() { SetTopLine(m_visibleRows < LineCount() ? LineCount() - m_visibleRows : 0); }
+    // Scrolls by a scroll bar's delta, limited to 0..max; the states between
+    // the old and the new top line are forgotten.
+    void ScrollByBar(bool vertical, int delta, int max);
 
     // --- undo ---
     TVuvUndoList& UndoList() { return *m_activeUndo; }
@@ -608,9 +611,19 @@ protected:
 
     // An edit: text changes made inside it belong to the step it records.
     struct EditScope {
-        explicit EditScope(TScrCustomMemo* m) : memo(m) { ++memo->m_editDepth; }
-        ~EditScope() { memo->EndEdit(); }
+        // the lines raise one change for the whole edit
+        explicit EditScope(TScrCustomMemo* m) : memo(m), lines(m->m_lines)
+        {
+            ++memo->m_editDepth;
+            lines->BeginUpdate();
+        }
+        ~EditScope()
+        {
+            memo->EndEdit();
+            lines->EndUpdate();
+        }
         TScrCustomMemo* memo;
+        TScrMemoStrings* lines;
     };
     void EndEdit();
     void Record(TUndo* step);

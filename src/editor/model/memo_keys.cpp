@@ -529,3 +529,16 @@ void TScrCustomMemo::KeyPress(QChar& key)
         OnStartCompletionTimer();
     EnsureCursorVisible();
 }
+
+void TScrCustomMemo::ScrollByBar(bool vertical, int delta, int max)
+{
+    if (!vertical) {
+        SetLeftCol(std::clamp(m_leftCol + delta, 0, std::max(max, 0)));
+        return;
+    }
+    const int oldTop = m_topLine;
+    const int row = std::clamp(LineIndexToVisIndex(m_topLine) + delta, 0, std::max(max, 0));
+    SetTopLine(VisIndexToLineIndex(row));
+    if (m_topLine != oldTop)
+        ClearCachedStylesRange(std::min(oldTop, m_topLine), std::max(oldTop, m_topLine));
+}
