@@ -159,9 +159,11 @@ void TScrCustomMemo::ReplaceText(int line, int col, const QString& removed, cons
     Restyle(restyleFrom, line + ins);
 }
 
-void TScrCustomMemo::LinesReplaced(int at, int removed, int inserted)
+void TScrCustomMemo::LinesReplaced(int at, int removed, int inserted, int kept)
 {
-    InvalidateRows();
+    // rows change only with lines coming or going (their fold flags with them)
+    if (removed != inserted || kept < removed)
+        InvalidateRows();
     m_wrapValid = false;
     if (removed < 0) { // cleared
         std::fill(m_bookmarks.begin(), m_bookmarks.end(), -1);

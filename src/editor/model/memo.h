@@ -544,8 +544,9 @@ public:
     QString WordTillCursor() const;
     void SelectWordAtCursor();
 
-    // Called by the buffer after lines [at, at+removed) became [at, at+inserted).
-    void LinesReplaced(int at, int removed, int inserted);
+    // Called by the buffer after lines [at, at+removed) became [at, at+inserted);
+    // the first `kept` of them kept their properties.
+    void LinesReplaced(int at, int removed, int inserted, int kept);
     // Raw text change at (line, col): removes `removed` characters worth of the
     // given text and inserts `inserted`; recorded for the open edit.
     void ReplaceText(int line, int col, const QString& removed, const QString& inserted);

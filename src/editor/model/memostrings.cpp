@@ -99,7 +99,7 @@ void TScrMemoStrings::Replace(int at, int removed, const QStringList& lines, boo
         }
     }
     if (Memo)
-        Memo->LinesReplaced(at, removed, inserted);
+        Memo->LinesReplaced(at, removed, inserted, kept);
     Changed();
 }
 
@@ -182,7 +182,7 @@ void TScrMemoStrings::Clear()
     m_props.clear();
     m_lengths.clear();
     if (Memo)
-        Memo->LinesReplaced(0, -1, 0);
+        Memo->LinesReplaced(0, -1, 0, 0);
     Changed();
 }
 
