@@ -528,6 +528,7 @@ void TScrCustomMemo::KeyPress(QChar& key)
     if (IsStartToken(key) && AutoCompletion.Active && OnStartCompletionTimer)
         OnStartCompletionTimer();
     EnsureCursorVisible();
+    CursorChanged(); // the typed word may complete a block pair
 }
 
 void TScrCustomMemo::ScrollByBar(bool vertical, int delta, int max)
