@@ -436,6 +436,8 @@ public:
     static std::vector<int> WrapColumns(const QString& text, int width);
     int DisplayLineCount() const;
     QString DisplayLine(int displayIndex) const;
+    // The coloured segments of a display line, columns counted from its start.
+    std::vector<editor::TTextSegment> DisplayLineSegments(int displayIndex);
     bool IsWrappedLine(int displayIndex) const;
     int GetWrappedLineIndex(int displayIndex) const;
     int GetLineIndexWrapped(int line) const;
