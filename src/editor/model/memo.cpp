@@ -392,6 +392,19 @@ QString TScrCustomMemo::TrimmedLine(int y, bool withUndo)
     return l.left(t);
 }
 
+void TScrCustomMemo::TrimAllLines()
+{
+    EditScope scope(this);
+    for (int i = 0; i < LineCount(); ++i) {
+        const QString l = Line(i);
+        const int t = trimmedLength(l);
+        if (t < l.size())
+            ReplaceText(i, t, l.mid(t), QString());
+    }
+    if (!m_pending.empty())
+        Record(new TPasteUndo(-1, -1, -1, -1, QString(), false)); // moves no caret
+}
+
 void TScrCustomMemo::SetTopLine(int v)
 {
     v = std::clamp(v, 0, std::max(LineCount() - 1, 0));

@@ -268,6 +268,8 @@ public:
     void ToggleOverwrite();
     void DeleteLine();
     QString TrimmedLine(int y, bool withUndo);
+    // Cuts the trailing blanks of every line as one undo step (before a save).
+    void TrimAllLines();
 
     // --- keys ---
     void KeyDown(int& key, TShiftState shift);

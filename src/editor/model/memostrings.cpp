@@ -287,13 +287,8 @@ bool TScrMemoStrings::LoadFromFile(const QString& fileName)
 
 bool TScrMemoStrings::SaveToFile(const QString& fileName)
 {
-    if (Memo && Memo->TrimTrailingSpaces) {
-        for (int i = 0; i < Count(); ++i) {
-            const QString t = Memo->TrimmedLine(i, false);
-            if (t != m_lines[size_t(i)])
-                Put(i, t);
-        }
-    }
+    if (Memo && Memo->TrimTrailingSpaces)
+        Memo->TrimAllLines();
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
