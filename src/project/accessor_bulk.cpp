@@ -124,25 +124,25 @@ bool TDataAccessor::holds(const BulkRow& row, const Variant& p) const
     }
 }
 
-void TDataAccessor::BulkValidation(const Variant& data)
+bool TDataAccessor::parseBulkRows(const Variant& data, bool messages, std::vector<BulkRow>& rows)
 {
-    LogText(QStringLiteral("BulkValidation start"));
-    QString problem = arrayProblem(data, QStringLiteral("Error: BulkValidation data"));
+    const QString call = messages ? QStringLiteral("BulkVornMessage") : QStringLiteral("BulkValidation");
+    QString problem = arrayProblem(data, QStringLiteral("Error: %1 data").arg(call));
     if (!problem.isEmpty()) {
         LogText(problem);
-        LogText(QStringLiteral("BulkValidation end"));
-        return;
+        return false;
     }
-    std::vector<BulkRow> rows;
     for (int32_t i = data.lowBound(1); i <= data.highBound(1); ++i) {
         const Variant& row = data.elementAt(&i, 1);
-        QString rowProblem = arrayProblem(row, QStringLiteral("Error: BulkValidation data row"));
+        QString rowProblem = arrayProblem(row, QStringLiteral("Error: %1 data row").arg(call));
         if (!rowProblem.isEmpty()) {
             LogText(rowProblem);
             continue;
         }
-        if (rowCount(row) != 8) {
-            LogText(QStringLiteral("Error: BulkValidation data row has invalid item count"));
+        const int32_t n = rowCount(row);
+        if (messages ? (n != 5 && n != 6) : n != 8) {
+            LogText(messages ? QStringLiteral("Error: BulkVornMessage data row has wrong item count")
+                             : QStringLiteral("Error: BulkValidation data row has invalid item count"));
             continue;
         }
         BulkRow r;
@@ -150,78 +150,65 @@ void TDataAccessor::BulkValidation(const Variant& data)
         r.operation = at(row, 1).toInt32();
         r.value = at(row, 2);
         r.value2 = at(row, 3);
-        r.trueColor = at(row, 4).toInt64();
-        r.falseColor = at(row, 5).toInt64();
-        r.trueVisibility = at(row, 6).toInt32();
-        r.falseVisibility = at(row, 7).toInt32();
+        if (messages) {
+            r.text = at(row, 4).toString();
+            if (n == 6)
+                r.ignore = at(row, 5).toBool();
+        } else {
+            r.trueColor = at(row, 4).toInt64();
+            r.falseColor = at(row, 5).toInt64();
+            r.trueVisibility = at(row, 6).toInt32();
+            r.falseVisibility = at(row, 7).toInt32();
+        }
         rows.push_back(std::move(r));
     }
-    for (const BulkRow& r : rows) {
-        Variant p = r.operation == 10 ? Variant() : GetProperty(r.name);
-        if (r.operation < 0 || r.operation > 10) {
-            LogText(QStringLiteral("Error: BulkValidation data row has unknown opcode"));
-            continue;
+    return true;
+}
+
+void TDataAccessor::BulkValidation(const Variant& data)
+{
+    LogText(QStringLiteral("BulkValidation start"));
+    std::vector<BulkRow> rows;
+    if (parseBulkRows(data, false, rows))
+        for (const BulkRow& r : rows) {
+            Variant p = r.operation == 10 ? Variant() : GetProperty(r.name);
+            if (r.operation < 0 || r.operation > 10) {
+                LogText(QStringLiteral("Error: BulkValidation data row has unknown opcode"));
+                continue;
+            }
+            const bool outcome = holds(r, p);
+            const int32_t visibility = outcome ? r.trueVisibility : r.falseVisibility;
+            const int64_t color = outcome ? r.trueColor : r.falseColor;
+            if (visibility == 1)
+                SetVisibility(r.name, false);
+            else if (visibility == 2)
+                SetVisibility(r.name, true);
+            const uint32_t low = static_cast<uint32_t>(color);
+            if (low != 0xFFFFFFFFu)
+                SetBackgroundColor(r.name, static_cast<int32_t>(low));
         }
-        bool outcome = holds(r, p);
-        int32_t visibility = outcome ? r.trueVisibility : r.falseVisibility;
-        int64_t color = outcome ? r.trueColor : r.falseColor;
-        if (visibility == 1)
-            SetVisibility(r.name, false);
-        else if (visibility == 2)
-            SetVisibility(r.name, true);
-        const uint32_t low = static_cast<uint32_t>(color);
-        if (low != 0xFFFFFFFFu)
-            SetBackgroundColor(r.name, static_cast<int32_t>(low));
-    }
     LogText(QStringLiteral("BulkValidation end"));
 }
 
 void TDataAccessor::BulkVornMessage(const Variant& data, const QString& messagePropertyName)
 {
     LogText(QStringLiteral("BulkVornMessage start"));
-    QString problem = arrayProblem(data, QStringLiteral("Error: BulkVornMessage data"));
-    if (!problem.isEmpty()) {
-        LogText(problem);
-        LogText(QStringLiteral("BulkVornMessage end"));
-        return;
-    }
     std::vector<BulkRow> rows;
-    for (int32_t i = data.lowBound(1); i <= data.highBound(1); ++i) {
-        const Variant& row = data.elementAt(&i, 1);
-        QString rowProblem = arrayProblem(row, QStringLiteral("Error: BulkVornMessage data row"));
-        if (!rowProblem.isEmpty()) {
-            LogText(rowProblem);
-            continue;
+    if (parseBulkRows(data, true, rows))
+        for (const BulkRow& r : rows) {
+            if (r.ignore)
+                continue;
+            Variant p = r.operation == 10 ? Variant() : GetProperty(r.name);
+            if (r.operation < 0 || r.operation > 10) {
+                LogText(QStringLiteral("Error: BulkVornMessage data row has unknown opcode"));
+                continue;
+            }
+            if (holds(r, p)) {
+                LogText(QStringLiteral("TDataAccessor.BulkVornMessage: SetProperty \"%1\" to \"%2\"")
+                            .arg(messagePropertyName, r.text));
+                SetProperty(messagePropertyName, Variant(r.text));
+                break;
+            }
         }
-        int32_t n = rowCount(row);
-        if (n != 5 && n != 6) {
-            LogText(QStringLiteral("Error: BulkVornMessage data row has wrong item count"));
-            continue;
-        }
-        BulkRow r;
-        r.name = at(row, 0).toString();
-        r.operation = at(row, 1).toInt32();
-        r.value = at(row, 2);
-        r.value2 = at(row, 3);
-        r.text = at(row, 4).toString();
-        if (n == 6)
-            r.ignore = at(row, 5).toBool();
-        rows.push_back(std::move(r));
-    }
-    for (const BulkRow& r : rows) {
-        if (r.ignore)
-            continue;
-        Variant p = r.operation == 10 ? Variant() : GetProperty(r.name);
-        if (r.operation < 0 || r.operation > 10) {
-            LogText(QStringLiteral("Error: BulkVornMessage data row has unknown opcode"));
-            continue;
-        }
-        if (holds(r, p)) {
-            LogText(QStringLiteral("TDataAccessor.BulkVornMessage: SetProperty \"%1\" to \"%2\"")
-                        .arg(messagePropertyName, r.text));
-            SetProperty(messagePropertyName, Variant(r.text));
-            break;
-        }
-    }
     LogText(QStringLiteral("BulkVornMessage end"));
 }

@@ -116,6 +116,10 @@ private:
     void logRegisteredProperties();
     struct BulkRow;
     bool holds(const BulkRow& row, const Variant& p) const;
+    // The rows of a bulk table; false, with the table's error line logged,
+    // when the table itself is malformed. Malformed rows are logged and left
+    // out.
+    bool parseBulkRows(const Variant& data, bool messages, std::vector<BulkRow>& rows);
 
     TProject* owner = nullptr;
     std::vector<std::unique_ptr<TJSONPDFAnnotation>> annotationObjectsForDestroying;
