@@ -258,6 +258,14 @@ TEST(DomainJson, ReaderErrorsNameTheMember)
          "Duplicates not allowed"},
         {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","Count":"x"})", "'x' is not a valid integer value"},
         {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","Count":3000000000})", "Count: 3000000000 is out of range"},
+        {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","Part":{"$reference":"many"}})",
+         "Invalid $reference indicator"},
+        {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","Part":{"$reference":"single","member":"x"}})",
+         "Missing proxy class"},
+        {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","FPart":{"$proxy":"single","class":"IJS_All"}})",
+         "(ProxyInfo): ProxyMember property not found"},
+        {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","FPart":5})",
+         "FPart: (Proxy): Expected JSON Object, Array or Null"},
     };
     for (const Case& c : cases) {
         Made made;
@@ -451,4 +459,34 @@ TEST_F(DomainJsonDb, HostileDocumentsLeaveTheDatabaseAlone)
     EXPECT_EQ(row->PortalURL(), "https://portal.example");
     EXPECT_EQ(other->om.count(TIBF_Building::StaticClass()), 0);
     EXPECT_EQ(other->om.count(TIBF_Area::StaticClass()), 0);
+}
+
+TEST(DomainJson, DeferredReferencesAndLinkDescriptions)
+{
+    Made made;
+    TCorvaneJsonDeserializer reader;
+    auto makeAll = made.lookup();
+    // The lookup supplies the file-level object only.
+    reader.OnFindObject = [&](TCorvaneJsonDeserializer& r, TClass cls, const QString& id) -> TObject* {
+        return cls == TIJS_All::StaticClass() ? makeAll(r, cls, id) : nullptr;
+    };
+    auto* a = static_cast<TIJS_All*>(reader.FromJsonText(
+        R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}",)"
+        R"("Part":{"$reference":"single","class":"IJS_All","member":"Part",)"
+        R"("$id":"{00000000-0000-0000-0000-000000000009}","$typename":"IJS_Part","key":"{7}"},)"
+        R"("FParts":{"$proxy":"list","class":"IJS_All","member":"Parts","key":1}})",
+        TIJS_All::StaticClass()));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Part(), nullptr);
+    ASSERT_EQ(reader.DeferredLoadListCount(), 1);
+    const TDeferredLoadItem& item = reader.DeferredLoadListGet(0);
+    EXPECT_EQ(item.className, "TIJS_All");
+    EXPECT_EQ(item.itemType, "TIJS_Part");
+    EXPECT_EQ(item.itemKey, "{7}");
+    EXPECT_FALSE(item.isListMember);
+    EXPECT_THROW(reader.DeferredLoadListGet(1), EArgumentOutOfRangeException);
+    // A link description is checked and leaves the link as it was: there
+    // is no loader to give it, and the entity's own list must not be lost.
+    ASSERT_NE(a->Parts(), nullptr);
+    EXPECT_EQ(a->Parts()->Count(), 0);
 }
