@@ -20,6 +20,16 @@ public:
     TIJS_Part() = default;
     BO_PROP(N, QString, Label)
     BO_LINK(N, TIJS_All, Owner)
+    // A property whose setter refuses a value.
+    QString Strict() const { return m_strict; }
+    void SetStrict(const QString& v)
+    {
+        if (v == u"bad")
+            throw EConvertError(QStringLiteral("refused"));
+        m_strict = v;
+    }
+private:
+    QString m_strict;
 };
 
 class TIJS_All : public TBOBaseObject {
@@ -55,6 +65,7 @@ VORN_RTTI_CLASS(TIJS_Part, TBOBaseObject)
     ID_FIELD();
     PROP(Label);
     LINK(Owner);
+    cls.property("Strict", &Self::Strict, &Self::SetStrict);
 }
 
 VORN_RTTI_CLASS(TIJS_All, TBOBaseObject)
@@ -316,6 +327,13 @@ TEST(DomainJson, ReaderLeniencies)
     EXPECT_EQ(p1, p2);
     EXPECT_EQ(static_cast<TIJS_Part*>(p2)->Label(), "two");
     EXPECT_EQ(made.calls, calls + 1);
+    // A refused assignment is recorded and reading goes on.
+    auto* p3 = static_cast<TIJS_Part*>(reader.FromJsonText(
+        R"({"$typename":"IJS_Part","ID":"{00000000-0000-0000-0000-00000000000B}","Strict":"bad","Label":"after"})",
+        TIJS_Part::StaticClass()));
+    ASSERT_NE(p3, nullptr);
+    EXPECT_EQ(p3->Label(), "after");
+    EXPECT_EQ(reader.AssignmentErrors(), QStringList({"TIJS_Part.Strict: refused"}));
 }
 
 // ---------------------------------------------------------------------------
