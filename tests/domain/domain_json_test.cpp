@@ -393,6 +393,12 @@ TEST_F(DomainJsonDb, AuditFileGraph)
     EXPECT_TRUE(measures.contains(QLatin1String("\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral(R"("FileMeasures":"%1")").arg(escaped)));
 
+    // Written from a new manager, the links and lists load on demand.
+    {
+        auto reopened = reopen();
+        EXPECT_EQ(writer.ToJson(reopened->om.find<TIBF_File>(g.file->ID)), text);
+    }
+
     // Read into a second database, as the download does, and write again.
     DomainDb::Other target(dir.filePath(QStringLiteral("second.sdb")));
     orm::DatabaseManager(target.db).buildDatabase();
