@@ -314,13 +314,7 @@ TObject* TCorvaneJsonDeserializer::readObject(Context& cx, TClass declared, cons
             cx.ids->ids.insert(n, target);
             continue;
         }
-        const rtti::Member* m = cls->findField(name);
-        if (!m)
-            m = cls->findProperty(name);
-        if (!m)
-            m = cls->findField(u'_' + name);
-        if (!m)
-            m = cls->findProperty(u'_' + name);
+        const rtti::Member* m = findMember(cls, name);
         if (m)
             readMember(cx, target, m, it.value(), depth);
     }
@@ -358,6 +352,25 @@ TObject* TCorvaneJsonDeserializer::readDeferredReference(Context& cx, const J& v
     item.itemKey = itemKey;
     FDeferredLoadItems.push_back(item);
     return nullptr;
+}
+
+const rtti::Member* TCorvaneJsonDeserializer::findMember(TClass cls, const QString& name)
+{
+    // Field, then property, then both with "_" before the name; ignoring
+    // case. Remembered per class and name, misses included.
+    const QString key = cls->name() + u'\n' + name;
+    auto it = FMemberCache.constFind(key);
+    if (it != FMemberCache.constEnd())
+        return it.value();
+    const rtti::Member* m = cls->findField(name);
+    if (!m)
+        m = cls->findProperty(name);
+    if (!m)
+        m = cls->findField(u'_' + name);
+    if (!m)
+        m = cls->findProperty(u'_' + name);
+    FMemberCache.insert(key, m);
+    return m;
 }
 
 void TCorvaneJsonDeserializer::assign(TObject* target, const rtti::Member* member, const rtti::Value& v)
