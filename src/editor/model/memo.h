@@ -1,0 +1,641 @@
+#pragma once
+// The editor's model without a toolkit: the line buffer, caret, selection,
+// edits with their undo steps, the key dispatcher over an abstract key, line
+// marks, line states and the queries the view and the IDE use. The view
+// passes its viewport (visible rows and columns); nothing here measures pixels.
+#include "editor/model/lexer.h"
+#include "editor/model/memostrings.h"
+#include "editor/model/memosettings.h"
+#include "editor/model/segments.h"
+#include "editor/model/styler.h"
+#include "editor/model/textexport.h"
+#include "editor/model/undo.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Key codes of the abstract key (virtual-key numbering).
+namespace vk {
+enum : int {
+    Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27, Space = 32,
+    Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40,
+    Insert = 45, Delete = 46, F1 = 112, F12 = 123
+};
+}
+
+enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = unsigned;
+
+enum TSelectionMode { smText, smBlock };
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+using editor::TAutoHintParameters;
+using editor::TWordWrapStyle;
+enum TMemoClipboardFormat : unsigned { cfText = 1, cfRTF = 2, cfHTML = 4 };
+
+// Find options: the dialog set and the extended set (only these flags act).
+enum TFindFlag : unsigned { frDown = 1, frMatchCase = 2, frWholeWord = 4 };
+struct TFindOptions {
+    unsigned Flags = 0;
+};
+enum TFindFlagEx : unsigned {
+    freDown = 1, freMatchCase = 2, freWholeWord = 4, freSelection = 8, freExpression = 16,
+    freReplaceAll = 32, freWrapAtEnd = 64
+};
+struct TFindOptionsEx {
+    unsigned Flags = 0;
+};
+
+struct TFullPos {
+    int LineNo = 0;
+    int Pos = 0;
+};
+
+struct TMarkRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TMarkRect&) const = default;
+};
+
+struct TVuvMarker {
+    int LineIndex = 0;
+    int ImageIndex = 0;
+    QString MarkerText;
+};
+
+// Editor-side clipboard: the view connects it to the system clipboard.
+struct TMemoClipboard {
+    virtual ~TMemoClipboard() = default;
+    virtual QString Text() const = 0;
+    virtual void SetText(const QString& text) = 0;
+    // A copy in the formats asked for; empty rtf or html: that format is left out.
+    virtual void SetFormats(const QString& text, const QByteArray& rtf, const QByteArray& html)
+    {
+        SetText(text);
+    }
+};
+
+// What a copy puts on the clipboard: the text, the RTF document (8-bit) and
+// the "HTML Format" bytes, each only when asked for.
+struct TMemoCopyPayload {
+    QString Text;
+    QByteArray Rtf;
+    QByteArray Html;
+};
+
+class TScrMemoSource;
+class TScrMemoChecker;
+
+// The view state an editor leaves with a memo source.
+struct TVuvMemoSavePos {
+    int CurX = 0, CurY = 0, LeftCol = 0, TopLine = 0, SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
+};
+
+class TScrCustomMemo : public editor::TSegmentSource {
+public:
+    TScrCustomMemo();
+    virtual ~TScrCustomMemo();
+    TScrCustomMemo(const TScrCustomMemo&) = delete;
+    TScrCustomMemo& operator=(const TScrCustomMemo&) = delete;
+
+    // --- settings with their initial values ---
+    bool AutoIndent = true;
+    bool AutoExpand = true;
+    bool CaseSensitive = false;
+    TEditCharCase CharCase = ecNormal;
+    unsigned ClipboardFormats = cfText;
+    bool DelErase = true;
+    bool EnhancedHomeKey = false;
+    bool ReadOnly = false;
+    int RightMargin = 80;
+    bool SmartTabs = false;
+    bool TrimTrailingSpaces = false;
+    bool UndoLineByLine = false;
+    bool UseStyler = true;
+    bool WantTab = true;
+    bool SelectSingleLine = false;
+    bool BlockShow = true;
+    bool ShowModified = false; // the gutter shows change marks: edits record them
+    TAutoHintParameters AutoHintParameters = editor::hpAuto;
+    QString URLDelimiters = QStringLiteral(" '"); // call StylerChanged after a change
+    editor::TFontSpec Font{QStringLiteral("COURIER NEW"), 10, 0, editor::clBlack};
+    editor::TColor BkColor = editor::clWhite;
+    editor::TColor Color = editor::clWindow;
+    editor::TCharStyle UrlStyle{editor::clBlue, editor::clWhite, editor::fsUnderline};
+    QString FixedBlockStart, FixedBlockEnd;
+    QString FileName;
+
+    int TabSize() const { return m_tabSize; }
+    void SetTabSize(int v) { m_tabSize = v < 1 ? 1 : v; }
+    int UndoLimit() const { return m_undoLimit; }
+    void SetUndoLimit(int v);
+    bool Overwrite() const { return m_overwrite; }
+    void SetOverwrite(bool v) { m_overwrite = v; }
+    TSelectionMode SelectionMode() const { return m_selectionMode; }
+    void SetSelectionMode(TSelectionMode m);
+
+    // appearance the view draws with
+    editor::TGutterValues Gutter;
+    editor::TColor GutterBorderColor{0x808080};
+    editor::TColor SelColor = editor::clWhite;
+    editor::TColor SelBkColor{0x800000};
+    editor::TColor BreakpointColor = editor::clRed;
+    editor::TColor BreakpointTextColor = editor::clWhite;
+    editor::TColor RightMarginColor{0xE2E2E2};
+    editor::TColor BorderColor{0x808080};
+    bool ShowRightMargin = true;
+    bool HideSelection = false;
+    bool HiddenCaret = false;
+    bool AutoThemeAdapt = false;
+    int AutoHintParameterDelay = 2500;
+    editor::TAutoHintParameterPosition AutoHintParameterPosition = editor::hpBelowCode;
+    editor::TPrintOptions PrintOptions;
+    editor::TMarkerListValues MarkerListSettings;
+    QString HighlightText;
+    bool HighlightCaseSensitive = true;
+    bool HighlightWholeWord = false;
+    struct TUILanguage {
+        QString ScrollHint = QStringLiteral("Row"), Undo = QStringLiteral("Undo"), Redo = QStringLiteral("Redo"),
+                Copy = QStringLiteral("Copy"), Cut = QStringLiteral("Cut"), Paste = QStringLiteral("Paste"),
+                Delete = QStringLiteral("Delete"), SelectAll = QStringLiteral("Select All");
+    };
+    TUILanguage UILanguage;
+    // colour presets: ordinal 8 is the custom style, which changes nothing
+    int UIStyle() const { return m_uiStyle; }
+    void SetStyle(int ordinal);
+    // gutter colours of a visual-style scheme: 0 none, 1 blue, 2 olive, 3 silver
+    void ApplyThemeGutterColors(int scheme);
+    static unsigned GetVersionNr() { return 0x01000000u; }
+    static QString Version() { return QStringLiteral("1.0.0.0"); }
+    static QString GetVersionString() { return Version() + QStringLiteral(" Dec, 2026"); }
+    // Copies the settings (and the lines) of another editor; not SelColor,
+    // TabSize, the styler, the selection mode, the memo source or the events.
+    void Assign(const TScrCustomMemo& source);
+    editor::TMemoSettings Settings() const;
+    void ApplySettings(const editor::TMemoSettings& s);
+    bool SaveMemoSettingsToFile(const QString& fileName) const;
+    bool LoadMemoSettingsFromFile(const QString& fileName);
+
+    // --- events (plain callbacks) ---
+    std::function<void()> OnChange, OnStatusChange, OnSelectionChange, OnCursorChange, OnFind,
+        OnReplace, OnSave, OnTopLeftChanged;
+    std::function<void(bool canUndo, bool canRedo)> OnUndoChange;
+    std::function<void(int line)> OnActiveLineChange, OnColumnChange, OnMarkerRemoved;
+    std::function<void(int line, const QString& text)> OnMarkerAdded;
+    std::function<void(int line, QString& indent)> OnNewLineIndent;
+    std::function<void(bool& allow)> OnOverwriteToggle;
+    std::function<void(const QString& word, QString& newWord)> OnWordComplete;
+    std::function<void(const QString& token, bool& isUrl)> OnIsURL;
+    std::function<void(const QString& url)> OnURLClick;
+    std::function<void(int x, int y)> OnTextFound;
+    std::function<void(int line, bool expanded)> OnCodeFold;
+
+    // --- lines ---
+    TScrMemoStrings& Lines() { return *m_lines; }
+    const TScrMemoStrings& Lines() const { return *m_lines; }
+    void SetLines(const QStringList& lines);
+    QString Text() const { return m_lines->Text(); }
+    void SetText(const QString& text);
+    void Clear();
+    bool IsEmpty() const;
+    int LineCount() const override { return m_lines->Count(); }
+    QString Line(int i) const { return (*m_lines)[i]; }
+    bool LoadFromFile(const QString& fileName) { return m_lines->LoadFromFile(fileName); }
+
+    // --- caret and view ---
+    int CurX() const { return m_curX; }
+    int CurY() const { return m_curY; }
+    void SetCurX(int value);
+    void SetCurY(int value);
+    // Caret to a cell; the selection goes to the text start.
+    void SetCursor(int x, int y);
+    // Caret to a cell through the caret rules, the selection untouched.
+    void PlaceCaret(int x, int y) { SetCurY(y); SetCurX(x); }
+    int TopLine() const { return m_topLine; }
+    void SetTopLine(int v);
+    int LeftCol() const { return m_leftCol; }
+    void SetLeftCol(int v);
+    // The viewport the view shows, in rows and columns.
+    void SetViewport(int visibleRows, int visibleColumns);
+    int VisibleLineCount() const { return m_visibleRows; }
+    int VisiblePosCount() const { return m_visibleCols; }
+    int MaxLength() const { return m_maxLength; }
+    // Scrolls so that the caret's row and column lie in the viewport.
+    void EnsureCursorVisible();
+    void UpdateMaxLength();
+
+    // --- selection ---
+    int SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
+    TMarkRect BlockSelection;
+    int SelStart() const;
+    void SetSelStart(int v);
+    int SelLength() const { return int(Selection().size()); }
+    void SetSelLength(int v);
+    bool HasSelection() const;
+    QString Selection() const;
+    void SetSelection(const QString& text);
+    void InsertText(const QString& text) { SetSelection(text); }
+    void InsertTextAtXY(const QString& text, int x, int y);
+    void DeleteTextAtXY(int x, int y, int numChar);
+    void SelectAll();
+    void UnSelect();
+    void ClearSelection();
+    void CursorToSelection() { ClearSelection(); }
+    bool DeleteSelection() { return InternalDeleteSelection(true); }
+    bool InternalDeleteSelection(bool repaint);
+    void BlockIndent(int fromLine, int toLine, int indent, bool allowUndo);
+    int TextFromPos(int x, int y) const;
+    void PosFromText(int textPos, int& x, int& y) const;
+    void CopyToClipBoard();
+    void CutToClipBoard();
+    void PasteFromClipBoard();
+    void SetClipboard(TMemoClipboard* clipboard) { m_clipboard = clipboard; }
+    TMemoCopyPayload CopyPayload();
+    const editor::TColorResolver* ColorResolver = nullptr; // system colours, from the view
+    editor::TExportStyle ExportStyle() const;
+
+    // --- edits ---
+    virtual bool CanModify() const { return true; }
+    virtual void AfterEdit() {}
+    void InsertChar(QChar ch);
+    void DeleteChar(int undoX, int undoY);
+    void BackspaceChar();
+    void DeleteWordLeft();
+    void NewLine();
+    QString AutoIndentText();
+    void TabKey(TShiftState shift);
+    QString SmartTabText(int& target);
+    void ToggleOverwrite();
+    void DeleteLine();
+    QString TrimmedLine(int y, bool withUndo);
+
+    // --- keys ---
+    void KeyDown(int& key, TShiftState shift);
+    void KeyPress(QChar& key);
+    void SpecialKey(int key, TShiftState shift);
+    void MoveCursor(int dx, int dy, TShiftState shift);
+    void WordLeft();
+    void WordRight();
+    void PageMove(int direction, TShiftState shift);
+    void HomeKey(TShiftState shift);
+    void EndKey(TShiftState shift);
+    void GotoBegin() { SetCurX(0); SetCurY(0); }
+    void GotoEnd();
+
+    // --- memo source and checker ---
+    TScrMemoSource* MemoSource() const { return m_source; }
+    void SetMemoSource(TScrMemoSource* source);
+    TScrMemoChecker* MemoChecker() const { return m_checker; }
+    void SetMemoChecker(TScrMemoChecker* checker);
+    void SaveCaretInfo(TVuvMemoSavePos& pos) const;
+    void RestoreCaretInfo(const TVuvMemoSavePos& pos);
+    // Records a correction of a line (its text before) in the editor's own history.
+    void AddCorrectUndo(int line, const QString& undoLine);
+
+    // --- batches and change signals ---
+    void BeginUpdate() { ++m_updateCount; }
+    void EndUpdate();
+    void ResetUpdate() { if (m_updateCount > 0) --m_updateCount; }
+    int UpdateCount() const { return m_updateCount; }
+    bool DisableChange = false; // suppresses OnChange
+    bool CanCopy() const { return SelLength() > 0; }
+    bool CanCut() const { return SelLength() > 0 && !ReadOnly; }
+    bool CanPaste() const { return CanModify(); }
+    void ScrollToTop() { SetTopLine(0); }
+    void ScrollToBottom() { SetTopLine(m_visibleRows < LineCount() ? LineCount() - m_visibleRows : 0); }
+    // Scrolls by a scroll bar's delta, limited to 0..max; the states between
+    // the old and the new top line are forgotten.
+    void ScrollByBar(bool vertical, int delta, int max);
+
+    // --- undo ---
+    TVuvUndoList& UndoList() { return *m_activeUndo; }
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return m_activeUndo->Pos() < m_activeUndo->Count(); }
+    bool CanRedo() const { return m_activeUndo->Pos() > 0; }
+    void AddUndoStep(TUndo* step);
+    void ClearUndoRedo();
+    bool Modified() const;
+    void SetModified(bool v);
+    void DoUndoChange();
+    // Applies recorded changes forwards or backwards (undo replay).
+    void ApplyChanges(const std::vector<TTextChange>& changes, bool backwards);
+
+    // --- line marks ---
+    bool BreakPoint(int i) const;
+    void SetBreakPoint(int i, bool v);
+    bool Executable(int i) const;
+    void SetExecutable(int i, bool v);
+    TLineModifiedState LineModifiedInt(int i) const;
+    bool LineModified(int i) const { return LineModifiedInt(i) != lmUnmodified; }
+    void SetModifiedStateInt(int i, TLineModifiedState v);
+    void ClearBreakpoints();
+    void ClearExecutableLines();
+    void ClearModified();
+    bool LinesModified() const;
+    int ActiveLine() const { return m_activeLine; }
+    void SetActiveLine(int line);
+    struct TVuvActiveLineSettings {
+        bool ShowActiveLine = false;
+        bool ShowActiveLineIndicator = false;
+        editor::TColor ActiveLineColor = editor::clNavy;
+        editor::TColor ActiveLineTextColor = editor::clYellow;
+        bool ActiveLineAtCursor = false;
+    };
+    const TVuvActiveLineSettings& ActiveLineSettings() const { return m_activeLineSettings; }
+    void SetActiveLineSettings(const TVuvActiveLineSettings& v);
+    // bookmark glyphs on lines, and ten slots holding a line or -1
+    bool Bookmark(int line) const;
+    void SetBookmark(int line, bool value);
+    int BookmarkIndex(int line) const;
+    void SetBookmarkIndex(int line, int value);
+    int Bookmarks(int slot) const;
+    void SetBookmarks(int slot, int line);
+    void GotoBookmark(int slot);
+    void ClearBookmarks();
+    bool HasBookmarks() const;
+    int BookmarkCount() const;
+    // error ranges
+    void SetError(int line, int start, int len);
+    void ClearErrors();
+    void ClearLineErrors(int line);
+    void ClearWordError(int line, int col);
+    void ClearErrorsForWord(const QString& word);
+    // markers
+    std::vector<TVuvMarker>& MarkerList() { return m_markers; }
+    bool GetMarkers(std::vector<TVuvMarker>& markers) const { markers = m_markers; return !m_markers.empty(); }
+    bool HasMarkers() const { return !m_markers.empty(); }
+    int MarkerCount() const { return int(m_markers.size()); }
+    bool MarkerAtLine(int line) const;
+    void AddMarker(int line, int imageIndex, const QString& text = QString());
+    void RemoveMarker(int line);
+    void ClearAllMarkers() { m_markers.clear(); }
+    void GoToMarker(int index);
+    void GoToMarkerName(const QString& text);
+
+    // --- styler, URLs and coloured segments ---
+    void SetSyntaxStyles(editor::TScrCustomMemoStyler* styler);
+    editor::TScrCustomMemoStyler* SyntaxStyles() const { return m_styler; }
+    // Takes the vocabulary from the styler again (after the styler, CaseSensitive,
+    // UrlAware or URLDelimiters changed) and forgets the cached line states.
+    void StylerChanged();
+    bool UrlAware() const { return m_urlAware; }
+    void SetUrlAware(bool v);
+    virtual bool WordIsURL(const QString& s) const;
+    QStringList SplitURLParts(const QString& s) const;
+    bool IsURLAt(const QString& s, int pos) const;
+    // The address a click at the caret opens (empty: none); raises OnURLClick.
+    QString ClickURL(const QString& s);
+    // The coloured segments of a line, as the view and the exports draw them.
+    std::vector<editor::TTextSegment> LineTextSegments(int line);
+    editor::TTextSegment ColourSegment(const TLexSegment& seg, const QString& lineText) const;
+    void RenderLines(int from, int to, editor::TSegmentSink& sink) override;
+
+    // --- completion and parameter hints (what the popup and hint window show) ---
+    struct TAutoCompletionSettings {
+        bool Active = true;
+        bool AutoDisplay = true;
+        QString StartToken = QStringLiteral("(.");
+        bool FromFirstChar = true;
+    };
+    TAutoCompletionSettings AutoCompletion;
+    std::function<void(const QString& token, QStringList& list)> OnGetAutoCompletionList;
+    std::function<void(const QString& token, QStringList& list, int& index)> OnGetAutoCompletionListIndex;
+    std::function<void(QString& entry)> OnInsertAutoCompletionEntry;
+    std::function<void(const QString& token, QString& hint, bool& handled)> OnGetParameterHint;
+    std::function<void(const QString& token, const QString& hint)> OnRetrievedParameterHint;
+    // Requests to the view: open the completion popup (dot: started by a
+    // start token, with its cell), start the completion timer, show the hint.
+    std::function<void(bool dot, int dotX, int dotY)> OnShowAutoCompletion;
+    std::function<void()> OnStartCompletionTimer;
+    std::function<void()> OnShowParameterHint;
+    virtual bool IsStartToken(QChar key) const { return AutoCompletion.StartToken.contains(key); }
+    bool HasStartToken(const QString& s) const;
+    virtual bool IsCompletionChar(QChar key) const;
+    // Candidates of the styler's completion list whose name starts with the token.
+    virtual QStringList FillAutoCompletionList(const QString& token) const;
+    // The filter pass over candidates: names (after the kind word and a class
+    // prefix) holding the token; index becomes the entry to select.
+    QStringList FilterAutoCompletionList(const QString& token, QStringList candidates, int& index) const;
+    // The text an accepted entry inserts; brackets tells whether "()" was added.
+    QString AutoCompletionEntryText(const QString& entry, bool addBrackets, bool& brackets) const;
+    // Replaces the word at the caret (or the text from dotPoint) by the entry
+    // as one undo step; with brackets the caret stands between them.
+    void AcceptAutoCompletion(const QString& entry, bool addBrackets, bool autoCompleteDot = false,
+                              int dotX = 0, int dotY = 0);
+    int FindHintToken(const QString& s, int x, QString& token, int& paramIndex) const;
+    // The parameter hint at the caret cut in three parts; active names the
+    // bold one (2: the current parameter, 1: none).
+    bool UpdateParameterHint(QString& part1, QString& part2, QString& part3, int& active);
+
+    // --- word wrap: a display mapping; the buffer keeps whole lines ---
+    TWordWrapStyle WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(TWordWrapStyle v);
+    int WrapWidth() const;
+    // Start columns of the display lines of a text at a wrap width.
+    static std::vector<int> WrapColumns(const QString& text, int width);
+    int DisplayLineCount() const;
+    QString DisplayLine(int displayIndex) const;
+    bool IsWrappedLine(int displayIndex) const;
+    int GetWrappedLineIndex(int displayIndex) const;
+    int GetLineIndexWrapped(int line) const;
+    int GetLineIndexWrappedEnd(int line) const;
+    QString WrappedText() const { return Text(); }
+    QString WrappedLine(int index) const;
+    void UpdateWrap() { m_wrapValid = false; }
+
+    // --- block words ---
+    bool BlockBrackets() const { return m_blockBrackets; }
+    void SetBlockBrackets(bool v);
+    editor::TColor BlockColor = editor::clAqua;
+    editor::TColor BlockLineColor = editor::clNone;
+    editor::TColor BandColor = editor::clNone;
+    std::vector<editor::TColor> BlockLineColors{editor::TColor{0xFF8080}, editor::TColor{0xFF80FF},
+                                                editor::TColor{0xA8FFD3}, editor::TColor{0xD8B0FF},
+                                                editor::TColor{0x9BBCFF}, editor::TColor{0xFFCCCC}};
+    // the matched block words: line, 0-based column, length (-1 = none)
+    int BSSelLine = -1, BSSelStart = -1, BSSelLen = -1, BSOldSelLine = 0;
+    int BESelLine = -1, BESelStart = -1, BESelLen = -1, BEOldSelLine = 0;
+    struct TBlockDef {
+        int FIndent; // 1-based position of the word
+        bool FIsBegin;
+        int FLine;
+    };
+    const std::vector<TBlockDef>& BlockLines() const { return m_blockLines; }
+    // A drawn block line: from a start word down to its end, in a colour.
+    struct TBlockBracket {
+        int StartLine, Indent, EndLine;
+        editor::TColor Color;
+    };
+    std::vector<TBlockBracket> VisibleBlockBrackets() const;
+    virtual void CursorChanged();
+    virtual void UpdateBlockLines();
+    int FindBlockWord(const QString& word, const QString& text, int& pos) const;
+    int FindBlockWordInList(QString& words, const QString& text, int& pos, int maxEntries = 1 << 20) const;
+    int CommentStartOf(const QString& upperLine) const;
+
+    // --- find and replace ---
+    int FindText(const QString& s, TFindOptions o) { return SearchText(s, o, false); }
+    int FindText(const QString& s, TFindOptionsEx o) { return SearchTextEx(s, o, false); }
+    int FindTextInMemo(const QString& s, TFindOptions o) { return FindText(s, o); }
+    int FindTextInMemo(const QString& s, TFindOptionsEx o) { return FindText(s, o); }
+    int FindTextCount(const QString& s, TFindOptions o) { return SearchText(s, o, true); }
+    int FindTextCount(const QString& s, TFindOptionsEx o) { return SearchTextEx(s, o, true); }
+    int FindAndReplace(const QString& s, const QString& newStr, TFindOptions o);
+    int FindAndReplace(const QString& s, const QString& newStr, TFindOptionsEx o);
+    int FindTextPos(const QString& s, TFindOptions o);
+    // The next token of s from 1-based position start; count takes the
+    // characters passed over.
+    QString GetNextToken(const QString& s, int start, int& count) const;
+
+    // --- code folding ---
+    bool CodeFoldingEnabled() const { return m_foldingEnabled; }
+    void SetCodeFoldingEnabled(bool v);
+    editor::TColor CodeFoldingLineColor = editor::clGray;
+    int CodeFoldingNodeCount() const { return m_foldNodeCount; }
+    void AutoCodeFold();
+    bool AddCodeFolding(int startLine, int endLine) { return InternalAddCodeFolding(startLine, endLine, true); }
+    bool InternalAddCodeFolding(int startLine, int endLine, bool byCode);
+    void RemoveCodeFolding(int startLine);
+    void RemoveCodeFoldingAtEnd(int line);
+    void RemoveAllCodeFolding();
+    bool IsNode(int line) const;
+    bool IsLastChild(int line) const;
+    int GetLastChildOfParentNode(int line) const;
+    bool GetExpandNode(int line) const;
+    void SetExpandNode(int line, bool expanded);
+    void ToggleNode(int line) { SetExpandNode(line, !GetExpandNode(line)); }
+    void ExpandAllNodes();
+    void CollapseAllNodes();
+    int GetNodeEndLine(int line) const;
+    void ExpandParentNodes(int line);
+    bool GetRegionCaption(int line, int& defIndex, QString& caption) const;
+    bool HasRegionCaption(int line) const;
+    int VisIndexToLineIndex(int row) const;
+    int LineIndexToVisIndex(int line) const;
+    int VisibleRowCount() const;
+    int NodeWidth() const { return 16; }
+
+    // --- line states ---
+    void SetVocabulary(const TLexVocabulary* vocab);
+    const TLexVocabulary* Vocabulary() const { return UseStyler ? m_vocab : nullptr; }
+    TStyle GetLineStyle(int row);
+    bool GetCachedStyle(int line, TStyle& out) const;
+    void SetCachedStyle(int line, const TStyle& s);
+    void ClearCachedStyles();
+    void ClearCachedStylesRange(int first, int last);
+    // The segments of a line, from its cached or scanned start state.
+    std::vector<TLexSegment> LineSegments(int line);
+    // Number of line scans the last edit needed (for tests of the rescan).
+    int LastRescanCount() const { return m_lastRescan; }
+
+    // --- word queries ---
+    virtual bool IsWordDelimiter(QChar c) const;
+    bool IsTokenDelimiter(QChar c) const;
+    bool IsSymbolDelimiter(QChar c) const;
+    QString WordAtXY(int x, int y) const;
+    QString FullWordAtXY(int x, int y) const;
+    QString TokenAtXY(int x, int y) const;
+    QString WordAtCursor() const { return WordAtXY(m_curX, m_curY); }
+    QString FullWordAtCursor() const;
+    QString TokenAtCursor() const;
+    int WordAtCursorPos(QString& word) const;
+    QString WordBeforeCursor() const;
+    QString WordTillCursor() const;
+    void SelectWordAtCursor();
+
+    // Called by the buffer after lines [at, at+removed) became [at, at+inserted).
+    void LinesReplaced(int at, int removed, int inserted);
+    // Raw text change at (line, col): removes `removed` characters worth of the
+    // given text and inserts `inserted`; recorded for the open edit.
+    void ReplaceText(int line, int col, const QString& removed, const QString& inserted);
+    // Text between two positions (line breaks as CR).
+    QString TextRange(int y1, int x1, int y2, int x2) const;
+
+protected:
+    friend class TScrMemoStrings;
+    friend class TVuvUndoList;
+    friend class TScrMemoSource;
+    std::unique_ptr<TScrMemoStrings> m_ownLines;
+    TScrMemoStrings* m_lines; // the own buffer, or the attached source's
+    std::unique_ptr<TVuvUndoList> m_ownUndo;
+    TScrMemoSource* m_source = nullptr;
+    editor::TScrCustomMemoStyler* m_ownStyler = nullptr; // while a source lends its styler
+    TScrMemoChecker* m_checker = nullptr;
+    TVuvUndoList* m_activeUndo;
+    const TLexVocabulary* m_vocab = nullptr;
+    TLexVocabulary m_stylerVocab;
+    editor::TScrCustomMemoStyler* m_styler = nullptr;
+    bool m_urlAware = true;
+    bool m_foldingEnabled = false;
+    TWordWrapStyle m_wordWrap = editor::wwNone;
+    mutable bool m_wrapValid = false;
+    mutable std::vector<int> m_wrapFirst; // first display line of each line, one more at the end
+    void BuildWrap() const;
+    bool m_blockBrackets = false;
+    std::vector<TBlockDef> m_blockLines;
+    int m_foldNodeCount = 0;
+    // hidden line ranges of collapsed regions, outermost only, sorted
+    struct HiddenRange { int Node, First, Last, HiddenBefore; };
+    mutable std::vector<HiddenRange> m_hidden;
+    mutable bool m_rowIndexValid = false;
+    void BuildRowIndex() const;
+    int SearchText(const QString& s, TFindOptions o, bool countMode);
+    int SearchTextEx(const QString& s, TFindOptionsEx o, bool countMode);
+    QString m_matchedText;
+    void RecomputeParents();
+    void InvalidateRows() { m_rowIndexValid = false; }
+    TMemoClipboard* m_clipboard = nullptr;
+    std::vector<int> m_bookmarks;
+    std::vector<TVuvMarker> m_markers;
+    int m_tabSize = 4;
+    int m_uiStyle = 8;
+    int m_undoLimit = 100;
+    bool m_overwrite = false;
+    TSelectionMode m_selectionMode = smText;
+    int m_curX = 0, m_curY = 0;
+    int m_prevSelX = 0, m_prevSelY = 0;
+    int m_topLine = 0, m_leftCol = 0;
+    int m_visibleRows = 20, m_visibleCols = 80;
+    int m_maxLength = 0;
+    int m_activeLine = -1;
+    TVuvActiveLineSettings m_activeLineSettings;
+    int m_maxCachedLine = -1;
+    int m_lastRescan = 0;
+    int m_editDepth = 0;
+    int m_updateCount = 0;
+    bool m_changedInBatch = false;
+    bool m_shouldCheckCodeFolding = false;
+    bool m_letShowAutoCompletion = true;
+    std::vector<TTextChange> m_pending;
+
+    // An edit: text changes made inside it belong to the step it records.
+    struct EditScope {
+        // the lines raise one change for the whole edit
+        explicit EditScope(TScrCustomMemo* m) : memo(m), lines(m->m_lines)
+        {
+            ++memo->m_editDepth;
+            lines->BeginUpdate();
+        }
+        ~EditScope()
+        {
+            memo->EndEdit();
+            lines->EndUpdate();
+        }
+        TScrCustomMemo* memo;
+        TScrMemoStrings* lines;
+    };
+    void EndEdit();
+    void Record(TUndo* step);
+    void EnsureLine();
+    void PadLineTo(int y, int x);
+    void SetLineText(int y, const QString& text);
+    void ExtendSelection();
+    bool ExtendWanted(TShiftState shift) const;
+    void MarkCaretLineModified() { SetModifiedStateInt(m_curY, lmModified); }
+    void Restyle(int from, int to);
+    void MarkHighlights(const QString& text, std::vector<TLexSegment>& segs) const;
+    void TextChanged();
+    void AutoBlockEnd(QChar& key);
+    void WordEndWork(QChar key);
+};

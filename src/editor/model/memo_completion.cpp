@@ -1,0 +1,200 @@
+// Completion candidates, the accepted text and the parameter hint parts.
+#include "editor/model/memo.h"
+
+namespace {
+QString afterFirst(const QString& s, QChar c)
+{
+    const int p = int(s.indexOf(c));
+    return p < 0 ? s : s.mid(p + 1);
+}
+} // namespace
+
+bool TScrCustomMemo::HasStartToken(const QString& s) const
+{
+    for (QChar c : AutoCompletion.StartToken)
+        if (s.contains(c))
+            return true;
+    return false;
+}
+
+bool TScrCustomMemo::IsCompletionChar(QChar key) const
+{
+    return key.isLetterOrNumber() || key == QLatin1Char('-') || key == QLatin1Char('_') || key == QChar(0x00BD);
+}
+
+QStringList TScrCustomMemo::FillAutoCompletionList(const QString& token) const
+{
+    QStringList r;
+    if (!m_styler || !UseStyler)
+        return r;
+    for (const QString& e : m_styler->AutoCompletion())
+        if (token.isEmpty() || afterFirst(e.toUpper(), QLatin1Char(' ')).startsWith(token))
+            r << e;
+    return r;
+}
+
+QStringList TScrCustomMemo::FilterAutoCompletionList(const QString& token, QStringList candidates, int& index) const
+{
+    index = -1;
+    if (OnGetAutoCompletionList)
+        OnGetAutoCompletionList(token, candidates);
+    if (OnGetAutoCompletionListIndex)
+        OnGetAutoCompletionListIndex(token, candidates, index);
+    const bool handlerIndex = index >= 0;
+    QStringList r;
+    for (const QString& c : candidates) {
+        bool pass = token.isEmpty();
+        if (!pass) {
+            const QString name = afterFirst(afterFirst(c.toUpper(), QLatin1Char(' ')), QLatin1Char('.'));
+            const int p = int(name.indexOf(token)) + 1;
+            pass = AutoCompletion.FromFirstChar ? p == 1 : p >= 1;
+        }
+        if (pass) {
+            if (r.isEmpty() && !handlerIndex)
+                index = 0;
+            r << c;
+        }
+    }
+    if (index < 0)
+        index = 0;
+    return r;
+}
+
+QString TScrCustomMemo::AutoCompletionEntryText(const QString& entry, bool addBrackets, bool& brackets) const
+{
+    brackets = false;
+    QString e = entry;
+    if (OnInsertAutoCompletionEntry)
+        OnInsertAutoCompletionEntry(e);
+    if (e != entry)
+        return e; // a changed entry goes in as it is
+    e = afterFirst(e, QLatin1Char(' '));
+    int n = 0;
+    while (n < e.size() && !QStringLiteral(" (.:;").contains(e[n]))
+        ++n;
+    const QString name = e.left(n);
+    if (addBrackets && e.mid(n).contains(QLatin1Char('('))) {
+        brackets = true;
+        return name + QLatin1String("()");
+    }
+    return name;
+}
+
+void TScrCustomMemo::AcceptAutoCompletion(const QString& entry, bool addBrackets, bool autoCompleteDot, int dotX, int dotY)
+{
+    bool brackets = false;
+    const QString text = AutoCompletionEntryText(entry, addBrackets, brackets);
+    EnsureLine();
+    const QString line = Line(m_curY);
+    int from, to;
+    const QString dotToken = autoCompleteDot ? TokenAtXY(dotX, dotY) : QString();
+    if (autoCompleteDot && !HasStartToken(dotToken)) {
+        from = dotX;
+        to = m_curX;
+    } else {
+        static const QString delims = QStringLiteral(" (),.[]");
+        from = std::min(m_curX, int(line.size()));
+        while (from > 0 && !delims.contains(line[from - 1]))
+            --from;
+        to = std::min(m_curX, int(line.size()));
+        while (to < line.size() && !delims.contains(line[to]))
+            ++to;
+    }
+    SelStartX = from;
+    SelEndX = std::max(from, to);
+    SelStartY = SelEndY = m_curY;
+    m_curX = SelEndX;
+    SetSelection(text);
+    if (brackets)
+        m_curX -= 1;
+    ClearSelection();
+}
+
+int TScrCustomMemo::FindHintToken(const QString& s, int x, QString& token, int& paramIndex) const
+{
+    token.clear();
+    paramIndex = 0;
+    if (!m_styler)
+        return 0;
+    const editor::THintParameter& hp = m_styler->HintParameter();
+    int run = 0;
+    for (int i = std::min(x, int(s.size())) - 1; i >= 0; --i) {
+        const QChar c = s[i];
+        if (c == hp.HintCharWriteDelimiter)
+            ++paramIndex;
+        if (c == QLatin1Char(' ') || c == hp.HintClassDelimiter) {
+            if (++run >= 5)
+                return -1;
+        } else
+            run = 0;
+        if (c == hp.HintCharEnd)
+            return -1;
+        if (c == hp.HintCharStart) {
+            int b = i;
+            while (b > 0 && s[b - 1] != QLatin1Char(' ') && s[b - 1] != hp.HintCharStart && s[b - 1] != hp.HintCharEnd)
+                --b;
+            token = s.mid(b, i - b);
+            return i;
+        }
+    }
+    return 0;
+}
+
+bool TScrCustomMemo::UpdateParameterHint(QString& part1, QString& part2, QString& part3, int& active)
+{
+    part1.clear();
+    part2.clear();
+    part3.clear();
+    active = 1;
+    if (!m_styler || !UseStyler || IsEmpty() || m_curY >= LineCount() || GetLineStyle(m_curY).isComment != 0)
+        return false;
+    const editor::THintParameter& hp = m_styler->HintParameter();
+    QString line = Line(m_curY);
+    if (!CaseSensitive)
+        line = line.toUpper();
+    QString token;
+    int index = 0;
+    if (FindHintToken(line, m_curX, token, index) <= 0)
+        return false;
+    token = token.trimmed();
+    if (token.isEmpty())
+        return false;
+    QString hint;
+    bool handled = false;
+    if (OnGetParameterHint)
+        OnGetParameterHint(token, hint, handled);
+    if (!handled) {
+        QString t = token;
+        const int dot = int(t.lastIndexOf(hp.HintClassDelimiter));
+        if (dot >= 0)
+            t = t.mid(dot + 1);
+        if (!t.endsWith(hp.HintCharStart))
+            t += hp.HintCharStart;
+        hint.clear();
+        for (const QString& p : hp.Parameters)
+            if ((CaseSensitive ? p : p.toUpper()).startsWith(t)) {
+                hint = p;
+                break;
+            }
+        if (hint.isEmpty())
+            return false;
+    }
+    const int a = int(hint.indexOf(hp.HintCharStart));
+    const int b = int(hint.indexOf(hp.HintCharEnd, a + 1));
+    if (a >= 0)
+        hint = hint.mid(a + 1, (b < 0 ? hint.size() : b) - a - 1);
+    // the parameter at `index`: between delimiters index-1 and index
+    std::vector<int> delims;
+    for (int i = 0; i < hint.size(); ++i)
+        if (hint[i] == hp.HintCharWriteDelimiter || hint[i] == hp.HintCharDelimiter)
+            delims.push_back(i + 1); // 1-based
+    const int s = (index >= 1 && index - 1 < int(delims.size())) ? delims[size_t(index - 1)] : 0;
+    const int e = index < int(delims.size()) ? delims[size_t(index)] : int(hint.size());
+    part1 = hint.left(s);
+    part2 = hint.mid(s, e - s);
+    part3 = hint.mid(e);
+    if (OnRetrievedParameterHint)
+        OnRetrievedParameterHint(token, part2);
+    active = part2.isEmpty() ? 1 : 2;
+    return true;
+}

@@ -1,0 +1,188 @@
+// Caret rules, movements, offsets and the selection.
+#include "common/qstring_print.h"
+#include "editor/model/memo.h"
+#include <gtest/gtest.h>
+
+namespace {
+void key(TScrCustomMemo& m, int k, TShiftState s = 0)
+{
+    m.KeyDown(k, s);
+}
+} // namespace
+
+TEST(Caret, ColumnAndLineRules)
+{
+    TScrCustomMemo m;
+    m.SetText("l0\r\nl1\r\nl2\r\nfoo bar\r\nl4\r\nl5 text\r\nl6\r\nl7\r\nl8\r\nl9");
+    m.PlaceCaret(3, 0);
+    m.SetCurX(-1);
+    EXPECT_EQ(m.CurX(), 0);
+    EXPECT_EQ(m.CurY(), 0);
+    m.PlaceCaret(1, 5);
+    m.SetCurX(-1);
+    EXPECT_EQ(m.CurY(), 4);
+    EXPECT_EQ(m.CurX(), 2);
+    m.SetCurY(1000);
+    EXPECT_EQ(m.CurY(), 9);
+
+    m.PlaceCaret(0, 4);
+    key(m, vk::Left, ssCtrl);
+    EXPECT_EQ(m.CurY(), 3);
+    EXPECT_EQ(m.CurX(), 4);
+
+    m.AutoExpand = false;
+    m.PlaceCaret(2, 0);
+    key(m, vk::Right);
+    EXPECT_EQ(m.CurY(), 1);
+    EXPECT_EQ(m.CurX(), 0);
+    m.PlaceCaret(2, 9);
+    key(m, vk::Right);
+    EXPECT_EQ(m.CurY(), 9);
+    EXPECT_EQ(m.CurX(), 2);
+}
+
+TEST(Caret, HomeEndPagesAndSelectingKeys)
+{
+    TScrCustomMemo m;
+    m.EnhancedHomeKey = true;
+    m.SetText("    foo bar");
+    m.PlaceCaret(11, 0);
+    for (int expected : {8, 4, 0}) {
+        key(m, vk::Home);
+        EXPECT_EQ(m.CurX(), expected);
+    }
+    m.SetText("ab\r\ncd\r\nef");
+    m.PlaceCaret(1, 0);
+    m.ClearSelection();
+    key(m, vk::End, ssCtrl | ssShift);
+    EXPECT_EQ(m.Selection(), "b\r\ncd\r\nef");
+    m.SetViewport(20, 80);
+    m.PlaceCaret(0, 0);
+    key(m, vk::Next);
+    EXPECT_EQ(m.CurY(), 2);
+    m.PlaceCaret(0, 1);
+    m.ClearSelection();
+    key(m, vk::Right, ssShift);
+    key(m, vk::Right, ssShift);
+    EXPECT_EQ(m.Selection(), "cd");
+}
+
+TEST(Selection, OffsetsBlocksAndPaste)
+{
+    TScrCustomMemo m;
+    m.SetText("ab\r\ncd");
+    EXPECT_EQ(m.TextFromPos(0, 1), 4);
+    EXPECT_EQ(m.TextFromPos(9, 0), 2);
+    int x = -1, y = -1;
+    m.PosFromText(6, x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(2, 1));
+    m.PosFromText(8, x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+
+    m.PlaceCaret(1, 0);
+    m.SelStartX = 2;
+    m.SelStartY = 1;
+    m.SelEndX = 1;
+    m.SelEndY = 0;
+    EXPECT_EQ(m.Selection(), "b\r\ncd");
+    m.DeleteSelection();
+    EXPECT_EQ(m.Text(), "a");
+    m.Undo();
+    EXPECT_EQ(m.Text(), "ab\r\ncd");
+
+    m.SetText("abcdef\r\nab");
+    m.SetSelectionMode(smBlock);
+    m.BlockSelection = {1, 0, 4, 1};
+    EXPECT_EQ(m.Selection(), "bcd\r\nb  \r\n");
+    m.DeleteSelection();
+    EXPECT_EQ(m.Text(), "aef\r\na");
+    m.Undo();
+    EXPECT_EQ(m.Text(), "abcdef\r\nab") << "block deletes are undone";
+    m.PlaceCaret(1, 0);
+    m.SetSelection("X\r\nY\r\n");
+    EXPECT_EQ(m.Text(), "aXbcdef\r\naYb");
+    m.Undo();
+    EXPECT_EQ(m.Text(), "abcdef\r\nab") << "block inserts are undone";
+    m.SetSelectionMode(smText);
+
+    struct Clip : TMemoClipboard {
+        QString t;
+        QString Text() const override { return t; }
+        void SetText(const QString& s) override { t = s; }
+    } clip;
+    m.SetClipboard(&clip);
+    m.SetText("ab");
+    m.PlaceCaret(1, 0);
+    m.ClearSelection();
+    clip.t = "x\ny";
+    m.PasteFromClipBoard();
+    EXPECT_EQ(m.Text(), "ax\r\nyb");
+    EXPECT_EQ(m.CurX(), 1);
+    EXPECT_EQ(m.CurY(), 1);
+    EXPECT_TRUE(m.LineModified(0));
+    EXPECT_TRUE(m.LineModified(1));
+}
+
+TEST(ChangeSignals, BatchesRaiseOneChange)
+{
+    TScrCustomMemo m;
+    int changes = 0;
+    m.OnChange = [&] { ++changes; };
+    m.BeginUpdate();
+    m.BeginUpdate();
+    m.InsertTextAtXY("a", 0, 0);
+    m.InsertTextAtXY("b", 0, 0);
+    m.EndUpdate();
+    EXPECT_EQ(changes, 0);
+    m.EndUpdate();
+    EXPECT_EQ(changes, 1);
+    m.BeginUpdate();
+    m.EndUpdate();
+    EXPECT_EQ(changes, 1);
+    m.ShowModified = true;
+    QChar c('z');
+    m.KeyPress(c);
+    EXPECT_EQ(m.UndoList().Count(), 4) << "the change mark is a step of its own";
+    m.Undo();
+    EXPECT_FALSE(m.LineModified(0));
+    EXPECT_EQ(m.Text(), "ba");
+    m.Redo();
+    EXPECT_TRUE(m.LineModified(0));
+}
+
+TEST(Caret, KeysKeepTheCaretInTheViewport)
+{
+    TScrCustomMemo m;
+    QStringList lines;
+    for (int i = 0; i < 50; ++i)
+        lines << QString(100, 'x');
+    m.SetText(lines.join("\n"));
+    m.SetViewport(10, 40);
+    m.PlaceCaret(0, 9);
+    key(m, vk::Down);
+    EXPECT_EQ(m.TopLine(), 1);
+    key(m, vk::End);
+    EXPECT_EQ(m.LeftCol(), 61);
+    key(m, vk::Home);
+    EXPECT_EQ(m.LeftCol(), 0);
+    key(m, vk::Down, ssCtrl);
+    EXPECT_EQ(m.TopLine(), 2);
+    EXPECT_EQ(m.CurY(), 10);
+}
+
+TEST(ChangeSignals, OneChangePerKeystroke)
+{
+    TScrCustomMemo m;
+    m.TrimTrailingSpaces = true;
+    m.SetText("    x := 1;   ");
+    m.PlaceCaret(14, 0);
+    int changes = 0;
+    m.OnChange = [&] { ++changes; };
+    QChar enter(13);
+    m.KeyPress(enter);
+    EXPECT_EQ(m.Text(), "    x := 1;\r\n    ");
+    EXPECT_EQ(changes, 1);
+    QChar x('x');
+    m.KeyPress(x);
+    EXPECT_EQ(changes, 2);
+}

@@ -1,0 +1,75 @@
+// Completion filtering, accepted text and the parameter hint parts.
+#include "common/qstring_print.h"
+#include "editor/model/memo.h"
+#include <gtest/gtest.h>
+
+TEST(Completion, FilterAcceptAndHint)
+{
+    editor::TScrPascalMemoStyler styler;
+    styler.AutoCompletion() = {"function GetProperty(AName: string): Variant", "procedure SetProperty(A: string)",
+                               "var VORN.Count"};
+    styler.HintParameter().Parameters = {"GetProperty(Name: string; Value: Variant)"};
+    TScrCustomMemo m;
+    m.SetSyntaxStyles(&styler);
+    int index = -1;
+    EXPECT_EQ(m.FilterAutoCompletionList("GE", m.FillAutoCompletionList(""), index),
+              QStringList{"function GetProperty(AName: string): Variant"});
+    EXPECT_EQ(m.FilterAutoCompletionList("CO", m.FillAutoCompletionList(""), index), QStringList{"var VORN.Count"});
+    m.AutoCompletion.FromFirstChar = false;
+    EXPECT_EQ(m.FilterAutoCompletionList("PROP", m.FillAutoCompletionList(""), index).size(), 2);
+
+    m.SetText("x := Get");
+    m.SetCursor(8, 0);
+    m.AcceptAutoCompletion("function GetProperty(AName: string): Variant", true);
+    EXPECT_EQ(m.Text(), "x := GetProperty()");
+    EXPECT_EQ(m.CurX(), 17);
+    m.Undo();
+    EXPECT_EQ(m.Text(), "x := Get");
+    m.OnInsertAutoCompletionEntry = [](QString& e) { e = "Exactly"; };
+    m.SetCursor(8, 0);
+    m.AcceptAutoCompletion("function GetProperty(AName: string): Variant", true);
+    EXPECT_EQ(m.Text(), "x := Exactly");
+
+    m.SetText("GetProperty(a, b");
+    m.SetCursor(16, 0);
+    QString p1, p2, p3;
+    int active = 0;
+    ASSERT_TRUE(m.UpdateParameterHint(p1, p2, p3, active));
+    EXPECT_EQ(p1, "Name: string;");
+    EXPECT_EQ(p2, " Value: Variant");
+    EXPECT_EQ(active, 2);
+    m.SetText("Foo(a)");
+    m.SetCursor(6, 0);
+    EXPECT_FALSE(m.UpdateParameterHint(p1, p2, p3, active));
+    QString token;
+    int pi = 0;
+    EXPECT_EQ(m.FindHintToken("X := VORN.GETPROPERTY(1, 2", 26, token, pi), 21);
+    EXPECT_EQ(token, "VORN.GETPROPERTY");
+    EXPECT_EQ(pi, 1);
+}
+
+TEST(CopyPayload, FormatsAskedForHoldTheSelectedPartsOnly)
+{
+    editor::TScrPascalMemoStyler styler;
+    TScrCustomMemo m;
+    m.SetSyntaxStyles(&styler);
+    m.SetText("begin x & <y>\r\nend;");
+    m.SetCursor(0, 0);
+    m.SelStartX = 6;
+    m.SelEndY = 1;
+    m.SelEndX = 3;
+    TMemoCopyPayload p = m.CopyPayload();
+    EXPECT_EQ(p.Text, "x & <y>\r\nend");
+    EXPECT_TRUE(p.Rtf.isEmpty());
+    EXPECT_TRUE(p.Html.isEmpty());
+    m.ClipboardFormats = cfText | cfRTF | cfHTML;
+    p = m.CopyPayload();
+    EXPECT_TRUE(p.Rtf.startsWith("{\\rtf1"));
+    EXPECT_FALSE(p.Rtf.contains("begin"));
+    EXPECT_TRUE(p.Html.startsWith("Version:"));
+    EXPECT_TRUE(p.Html.contains("&amp;"));
+    EXPECT_TRUE(p.Html.contains("&lt;"));
+    EXPECT_TRUE(p.Html.contains("&gt;"));
+    EXPECT_FALSE(p.Html.contains("begin"));
+    EXPECT_FALSE(p.Html.contains("end;"));
+}
