@@ -1,5 +1,6 @@
 #pragma once
 // One application for the widget tests and an editor shown at a fixed size.
+#include "common/qstring_print.h"
 #include "editor/view/scripteditor.h"
 
 #include <QApplication>

@@ -146,25 +146,31 @@ void ScriptEditor::DropSelection(QPoint pt, bool copy)
     const int q = m.TextFromPos(dx, dy);
     if (q > start && q < start + len)
         return; // dropped inside itself
+    // inserts the text at a text position, the caret first moved there
+    auto insertAt = [&m, &s](int pos) {
+        int x = 0, y = 0;
+        m.PosFromText(pos, x, y);
+        m.SetCurY(y);
+        m.SetCurX(x);
+        m.ClearSelection();
+        m.SetSelection(s);
+    };
+    auto select = [&m](int pos, int n) {
+        m.SetSelStart(pos);
+        m.SetSelLength(n);
+    };
     int newStart;
     if (q >= start + len && !copy) {
-        m.SetSelStart(q);
-        m.SetSelLength(0);
-        m.SetSelection(s);
-        m.SetSelStart(start);
-        m.SetSelLength(len);
+        insertAt(q);
+        select(start, len);
         m.DeleteSelection();
         newStart = q - len;
     } else if (!copy) {
         m.DeleteSelection();
-        m.SetSelStart(q);
-        m.SetSelLength(0);
-        m.SetSelection(s);
+        insertAt(q);
         newStart = q;
     } else {
-        m.SetSelStart(q);
-        m.SetSelLength(0);
-        m.SetSelection(s);
+        insertAt(q);
         newStart = q;
     }
     group.Close(s);
