@@ -18,6 +18,12 @@ QColor toQColor(TColor c, const TColorResolver* resolver);
 void DrawWavyLine(QPainter& p, const QRect& r);
 // Bands from one colour to another; steps 0 counts as 1.
 void DrawGradient(QPainter& p, QColor from, QColor to, int steps, const QRect& r, bool horizontal);
+// Scale factor of a logical DPI against 96; never 0 (an unknown DPI gives 1).
+inline double DPIScale(double logicalDpi)
+{
+    return logicalDpi > 0 ? logicalDpi / 96.0 : 1.0;
+}
+
 // Both edges belong to the rectangle.
 inline bool PointInRect(QPoint pt, const QRect& r)
 {

@@ -192,9 +192,7 @@ void ScriptEditor::Assign(const ScriptEditor& source)
 double ScriptEditor::DPIFactor() const
 {
     const QScreen* s = screen();
-    const double dpi = s ? s->logicalDotsPerInch() : 96.0;
-    const double f = dpi / 96.0;
-    return f > 0 ? f : 1.0;
+    return DPIScale(s ? s->logicalDotsPerInch() : 0.0);
 }
 
 void ScriptEditor::UpdateFont()
