@@ -1,6 +1,7 @@
 #include "editor/view/scripteditor.h"
 #include "editor/view/completionpopup.h"
 #include "editor/view/painters.h"
+#include "editor/view/stylers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -187,6 +188,31 @@ void ScriptEditor::Assign(const ScriptEditor& source)
     ModifiedColorBkg = source.ModifiedColorBkg;
     LineNumberAt = source.LineNumberAt;
     UpdateFont();
+}
+
+void ScriptEditor::ApplyStyleColors(bool forceDefaults)
+{
+    TScrCustomMemo& m = *m_memo;
+    auto rgb = [](const QColor& c) { return TColor::fromRgb(c.red(), c.green(), c.blue()); };
+    if (IsVCLStyled(style() ? style()->name() : QString(), false)) {
+        const QPalette& p = palette();
+        m.BkColor = rgb(p.color(QPalette::Base));
+        m.BorderColor = m.GutterBorderColor = rgb(p.color(QPalette::Mid));
+        m.Font.Color = m.Gutter.LineNumberTextColor = rgb(p.color(QPalette::Text));
+        m.SelBkColor = rgb(p.color(QPalette::Highlight));
+        m.SelColor = rgb(p.color(QPalette::HighlightedText));
+        m.Gutter.GutterColor = rgb(p.color(QPalette::Button));
+        m.Gutter.GutterColorTo = clNone;
+    } else if (forceDefaults) {
+        m.Color = m.BkColor = clWindow;
+        m.BorderColor = m.GutterBorderColor = TColor(0x808080);
+        m.Font.Color = clBlack;
+        m.SelBkColor = clHighlight;
+        m.SelColor = clHighlightText;
+        m.Gutter.GutterColor = m.Gutter.GutterColorTo = clBtnFace;
+        m.Gutter.Font.Color = m.Gutter.LineNumberTextColor = clWindowText;
+    }
+    viewport()->update();
 }
 
 double ScriptEditor::DPIFactor() const

@@ -32,6 +32,9 @@ public:
     // Applies the model's font: a fixed pitch font of the family, else the
     // system's fixed font.
     void UpdateFont();
+    // Colours from the widget style's palette when a style is active; else,
+    // with forceDefaults, the system colours.
+    void ApplyStyleColors(bool forceDefaults);
     int CellWidth() const { return m_cellW; }
     int CellHeight() const { return m_cellH; }
     // Screen logical DPI / 96, never 0.
