@@ -4,6 +4,8 @@
 #include "editor/view/completionpopup.h"
 
 #include <QClipboard>
+#include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -353,4 +355,39 @@ TEST_F(EditorInput, LinksOpenOnCtrlClickForWebAndMailOnly)
     handled.clear();
     QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(3, 0));
     EXPECT_TRUE(handled.isEmpty());
+}
+
+TEST_F(EditorInput, InputMethodCommitsTypeTheirText)
+{
+    QInputMethodEvent ev;
+    ev.setCommitString(QString::fromUtf8("é"));
+    QApplication::sendEvent(ed.get(), &ev);
+    EXPECT_EQ(m().Line(0), QString::fromUtf8("é"));
+    m().ReadOnly = true;
+    QApplication::sendEvent(ed.get(), &ev);
+    EXPECT_EQ(m().Line(0), QString::fromUtf8("é"));
+}
+
+TEST_F(EditorInput, HandCursorOverLinksAndMouseHints)
+{
+    setText("plain http://a.org");
+    QTest::mouseMove(vp(), cell(10, 0));
+    EXPECT_EQ(vp()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(vp(), cell(2, 0));
+    EXPECT_EQ(vp()->cursor().shape(), Qt::IBeamCursor);
+
+    QPoint asked(-1, -1);
+    ed->OnMouseHint = [&](int x, int y, QString& hint, bool& show) {
+        asked = {x, y};
+        hint = "hint";
+        show = true;
+    };
+    int gutterLine = -1;
+    ed->OnGutterHint = [&](int line, QString&, bool&) { gutterLine = line; };
+    QHelpEvent tip(QEvent::ToolTip, cell(3, 0), vp()->mapToGlobal(cell(3, 0)));
+    QApplication::sendEvent(vp(), &tip);
+    EXPECT_EQ(asked, QPoint(3, 0));
+    QHelpEvent gutterTip(QEvent::ToolTip, QPoint(5, 2), vp()->mapToGlobal(QPoint(5, 2)));
+    QApplication::sendEvent(vp(), &gutterTip);
+    EXPECT_EQ(gutterLine, 0);
 }

@@ -232,3 +232,19 @@ TEST(DpiScale, LogicalDpiOverNinetySix)
     EXPECT_DOUBLE_EQ(editor::DPIScale(0), 1.0);
     EXPECT_DOUBLE_EQ(editor::DPIScale(-5), 1.0);
 }
+
+TEST_F(EditorPaint, BandsOnOddLinesAndTheHostsLineColour)
+{
+    setText("zero\r\none\r\ntwo\r\nthree");
+    m().BandColor = editor::clAqua;
+    ed->OnLineBkColor = [](int line, editor::TColor& c) {
+        if (line == 2)
+            c = editor::clYellow;
+    };
+    const QImage img = vp()->grab().toImage();
+    auto at = [&](int row) { return img.pixelColor(ed->CellToPoint(20, row) + QPoint(1, 1)); };
+    EXPECT_EQ(at(0), rgbOf(editor::clWhite));
+    EXPECT_EQ(at(1), rgbOf(editor::clAqua));
+    EXPECT_EQ(at(2), rgbOf(editor::clYellow));
+    EXPECT_EQ(at(3), rgbOf(editor::clAqua));
+}

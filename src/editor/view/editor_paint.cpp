@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <tuple>
 
 using namespace editor;
 
@@ -106,8 +107,16 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const QRect& area)
         lineFg = toQColor(m.ActiveLineSettings().ActiveLineTextColor, r);
     }
     const QRect rowRect(left, y, area.width() - left, m_cellH);
-    if (special)
+    if (special) {
         p.fillRect(rowRect, lineBk);
+    } else {
+        // bands on odd lines; the host may set a line's background
+        TColor band = (line % 2 == 1) ? m.BandColor : clNone;
+        if (OnLineBkColor)
+            OnLineBkColor(line, band);
+        if (!(band == clNone))
+            p.fillRect(rowRect, toQColor(band, r));
+    }
     const std::vector<TTextSegment> segs = m.LineTextSegments(line);
     const int maxCols = VisibleColumns() + 1;
     // backgrounds
@@ -119,6 +128,17 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const QRect& area)
             if (b > a && !(s.BkColor == m.BkColor))
                 p.fillRect(QRect(left + (a - leftCol) * m_cellW, y, (b - a) * m_cellW, m_cellH), toQColor(s.BkColor, r));
             col += n;
+        }
+    }
+    // the caret's block pair
+    if (m.BlockShow) {
+        for (auto [bl, bs, bn] : {std::tuple{m.BSSelLine, m.BSSelStart, m.BSSelLen},
+                                  std::tuple{m.BESelLine, m.BESelStart, m.BESelLen}}) {
+            if (bl != line || bs < 0 || bn <= 0)
+                continue;
+            const int a = std::max(bs, leftCol), b = std::min(bs + bn, leftCol + maxCols);
+            if (b > a)
+                p.fillRect(QRect(left + (a - leftCol) * m_cellW, y, (b - a) * m_cellW, m_cellH), toQColor(m.BlockColor, r));
         }
     }
     // right margin over the backgrounds

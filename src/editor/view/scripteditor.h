@@ -68,6 +68,8 @@ public:
     // Opens an address; the default hands it to the desktop.
     std::function<void(const QString& url)> UrlOpener;
     std::function<void(int line, QString& hint, bool& show)> OnGutterHint;
+    // The background of a line (clNone: the editor's own).
+    std::function<void(int line, editor::TColor& color)> OnLineBkColor;
     std::function<void(int x, int y, QString& hint, bool& show)> OnMouseHint;
 
     // --- drag and drop ---
