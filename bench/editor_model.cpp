@@ -6,6 +6,7 @@
 #include "generated_script.h"
 #include <QCoreApplication>
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -32,16 +33,22 @@ void run(int lineCount)
 {
     const QString text = bench::generateScript(lineCount).join(QStringLiteral("\r\n"));
     editor::TScrPascalMemoStyler styler;
-    TScrCustomMemo m;
-    m.SetViewport(60, 120);
-    m.SetSyntaxStyles(&styler);
-
+    // loading twice: the first load in a process also pays for fresh memory
+    double load[2] = {0, 0}, setText[2] = {0, 0};
+    std::unique_ptr<TScrCustomMemo> memo;
+    for (int pass = 0; pass < 2; ++pass) {
+        memo = std::make_unique<TScrCustomMemo>();
+        memo->SetViewport(60, 120);
+        memo->SetSyntaxStyles(&styler);
+        const auto t0 = Clock::now();
+        memo->SetText(text);
+        setText[pass] = msSince(t0);
+        memo->SetCodeFoldingEnabled(true);
+        styleRows(*memo, 0, 60);
+        load[pass] = msSince(t0);
+    }
+    TScrCustomMemo& m = *memo;
     auto t0 = Clock::now();
-    m.SetText(text);
-    const double setText = msSince(t0);
-    m.SetCodeFoldingEnabled(true);
-    styleRows(m, 0, 60);
-    const double load = msSince(t0);
 
     // typing in the middle of the text, 60 rows around the caret restyled each time
     const int line = m.LineCount() / 2;
@@ -92,7 +99,8 @@ void run(int lineCount)
     const double find = msSince(t0);
 
     std::printf("%d lines:\n", m.LineCount());
-    std::printf("  load with first screen styled and folded  %8.1f ms (setting the text %.1f ms)\n", load, setText);
+    std::printf("  load with first screen styled and folded  %8.1f ms first, %.1f ms again (setting the text %.1f / %.1f ms)\n",
+                load[0], load[1], setText[0], setText[1]);
     std::printf("  typing with 60 rows restyled  median %6.3f ms, p99 %6.3f ms\n", median, p99);
     std::printf("  AutoCodeFold                              %8.1f ms\n", fold);
     std::printf("  collapsing %d regions (row index rebuilt each time) %6.1f ms\n", collapsed, collapsing);

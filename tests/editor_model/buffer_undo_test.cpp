@@ -94,7 +94,14 @@ TEST(LineBuffer, SettingTextEmptiesHistoryAndFailedLoadKeepsState)
     QTemporaryDir dir;
     const QString f = dir.filePath("a.pas");
     m.SetText("l1\r\nl2");
+    m.PlaceCaret(2, 0);
+    type(m, "  ");
+    m.TrimTrailingSpaces = true;
     ASSERT_TRUE(m.Lines().SaveToFile(f));
+    EXPECT_EQ(m.Text(), "l1\r\nl2");
+    EXPECT_EQ(m.UndoList().Count(), 2) << "the save's trim is a step of its own";
+    m.Undo();
+    EXPECT_EQ(m.Text(), "l1  \r\nl2");
     m.SetText("other");
     ASSERT_TRUE(m.LoadFromFile(f));
     EXPECT_EQ(m.Lines().ToStringList(), (QStringList{"l1", "l2"}));

@@ -98,7 +98,9 @@ TEST(Selection, OffsetsBlocksAndPaste)
     EXPECT_EQ(m.Text(), "aef\r\na");
     m.Undo();
     EXPECT_EQ(m.Text(), "abcdef\r\nab") << "block deletes are undone";
+    EXPECT_EQ(m.Selection(), "bcd\r\nb  \r\n") << "and the block is selected again";
     m.PlaceCaret(1, 0);
+    m.ClearSelection();
     m.SetSelection("X\r\nY\r\n");
     EXPECT_EQ(m.Text(), "aXbcdef\r\naYb");
     m.Undo();

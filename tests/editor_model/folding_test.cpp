@@ -91,3 +91,22 @@ TEST(CodeFolding, ExpansionSurvivesRefoldAndDeleteRemovesRegion)
     EXPECT_FALSE(f.m.IsNode(0));
     EXPECT_EQ(f.regions(), (R{{2, 4}}));
 }
+
+TEST(CodeFolding, CollapsedCaptionNodesShowTheirCommentAndTakeNoEdits)
+{
+    Folded f("a\n{$REGION 'setup'}\nb\n{$ENDREGION}\nc");
+    f.styler.RegionDefinitions().Items(10).SetShowComments(true);
+    ASSERT_TRUE(f.m.IsNode(1));
+    f.m.SetExpandNode(1, false);
+    int def = -1;
+    QString caption;
+    ASSERT_TRUE(f.m.GetRegionCaption(1, def, caption));
+    EXPECT_EQ(def, 10);
+    EXPECT_EQ(caption, "['setup']");
+    f.m.PlaceCaret(0, 1);
+    QChar c('x');
+    f.m.KeyPress(c);
+    int del = vk::Delete;
+    f.m.KeyDown(del, 0);
+    EXPECT_EQ(f.m.Line(1), "{$REGION 'setup'}");
+}

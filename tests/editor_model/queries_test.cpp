@@ -107,6 +107,10 @@ TEST(WordWrap, DisplayLinesKeepWholeLinesAndMarks)
     EXPECT_EQ(m.GetLineIndexWrappedEnd(0), 1);
     EXPECT_EQ(m.GetLineIndexWrapped(1), 2);
     EXPECT_EQ(m.WrappedText(), "alpha beta gamma\r\nx");
+    QString second;
+    for (const auto& seg : m.DisplayLineSegments(1))
+        second += seg.Text;
+    EXPECT_EQ(second, "beta gamma");
     m.SetWordWrap(editor::wwNone);
     EXPECT_TRUE(m.BreakPoint(0));
     EXPECT_THROW(m.WrappedLine(5), EListError);

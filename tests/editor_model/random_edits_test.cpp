@@ -19,7 +19,8 @@ QString randomPiece(std::mt19937& rng)
 {
     static const QStringList parts = {
         "begin", "end;", "{ note", "}", "(*", "*)", "'str", "'", "// c", "x := 1;", "  ", "if a then",
-        "\r\n", "\n", "\r", "\t", "12.5", "$FF", "Writeln('a{');", "q"};
+        "\r\n", "\n", "\r", "\t", "12.5", "$FF", "Writeln('a{');", "q",
+        "\r\nprocedure P;\r\n", "\r\n{$REGION 'r'}\r\n", "\r\n{$ENDREGION}\r\n", "try\r\n"};
     QString r;
     const int n = 1 + int(rng() % 5);
     for (int i = 0; i < n; ++i)
@@ -43,6 +44,26 @@ void checkStates(TScrCustomMemo& m, const TLexVocabulary& v, int step)
         ASSERT_EQ(lens[size_t(i)], m.Line(i).size()) << "length of line " << i << " after step " << step;
 }
 
+// Rows counted the slow way: a collapsed node hides the lines up to its end.
+void checkRows(const TScrCustomMemo& m, int step)
+{
+    if (!m.CodeFoldingEnabled())
+        return;
+    std::vector<bool> hidden(size_t(m.LineCount()), false);
+    for (int i = 0; i < m.LineCount(); ++i)
+        if (m.IsNode(i) && !m.GetExpandNode(i) && !hidden[size_t(i)])
+            for (int k = i + 1, e = m.GetNodeEndLine(i); e >= 0 && k <= e; ++k)
+                hidden[size_t(k)] = true;
+    int row = 0;
+    for (int i = 0; i < m.LineCount(); ++i) {
+        if (hidden[size_t(i)])
+            continue;
+        ASSERT_EQ(m.LineIndexToVisIndex(i), row) << "line " << i << " after step " << step;
+        ASSERT_EQ(m.VisIndexToLineIndex(row), i) << "row " << row << " after step " << step;
+        ++row;
+    }
+}
+
 void randomStep(TScrCustomMemo& m, Clip& clip, std::mt19937& rng)
 {
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
@@ -51,7 +72,7 @@ void randomStep(TScrCustomMemo& m, Clip& clip, std::mt19937& rng)
         x = pick(int(m.Line(y).size()) + 3);
     };
     int x, y;
-    switch (pick(24)) {
+    switch (pick(25)) {
     case 0: case 1: case 2: {
         static const QString chars = QStringLiteral("ab {}'(*)/ x;");
         QChar c = chars[pick(int(chars.size()))];
@@ -106,6 +127,15 @@ void randomStep(TScrCustomMemo& m, Clip& clip, std::mt19937& rng)
     case 21: randomPos(x, y); m.InsertTextAtXY(randomPiece(rng), x, y); break;
     case 22: m.PlaceCaret(0, 0); m.ClearSelection(); m.FindAndReplace("end", "{e", TFindOptions{frDown}); break;
     case 23: randomPos(x, y); m.PlaceCaret(x, y); m.ClearSelection(); m.SetCurY(pick(m.LineCount())); break;
+    case 24: {
+        std::vector<int> nodes;
+        for (int i = 0; i < m.LineCount(); ++i)
+            if (m.IsNode(i))
+                nodes.push_back(i);
+        if (!nodes.empty())
+            m.ToggleNode(nodes[size_t(pick(int(nodes.size())))]);
+        break;
+    }
     }
 }
 
@@ -129,14 +159,18 @@ TEST(RandomEdits, StatesLengthsAndUndoStayExact)
         }
         const TLexVocabulary& v = *m.Vocabulary();
         QString start;
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 30; ++i) {
             start += randomPiece(rng) + (i % 7 ? QLatin1String("\r\n") : QLatin1String(" http://x.y/z'a'\r\n"));
+            if (i % 4 == 0) // whole routines, so that there are regions to fold
+                start += QLatin1String("procedure R;\r\nbegin\r\n  x := 1;\r\nend;\r\n");
+        }
         m.SetText(start);
         m.GetLineStyle(m.LineCount() - 1);
         const QString startText = m.Text();
         for (int step = 0; step < 60; ++step) {
             randomStep(m, clip, rng);
             checkStates(m, v, step);
+            checkRows(m, step);
             if (HasFatalFailure())
                 FAIL() << "seed " << seed;
         }

@@ -2,6 +2,16 @@
 
 bool TLexVocabulary::IsSymbol(QChar c) const
 {
+    if (!SymbolsPrepared) {
+        AsciiSymbols.reset();
+        for (const auto& s : Symbols)
+            for (QChar ch : s.Chars)
+                if (ch.unicode() < 128)
+                    AsciiSymbols.set(ch.unicode());
+        SymbolsPrepared = true;
+    }
+    if (c.unicode() < 128)
+        return AsciiSymbols.test(c.unicode());
     for (const auto& s : Symbols)
         if (s.Chars.contains(c))
             return true;

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <bitset>
 #include <functional>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct TLexVocabulary {
     std::function<bool(QStringView)> UrlTest;
 
     bool IsSymbol(QChar c) const;
+    // Symbol characters below 128 as a set, filled on first use.
+    mutable std::bitset<128> AsciiSymbols;
+    mutable bool SymbolsPrepared = false;
     QString AllSymbols() const;
     int KeywordIndex(const QString& word) const; // -1 when not a keyword
 };

@@ -159,9 +159,11 @@ void TScrCustomMemo::ReplaceText(int line, int col, const QString& removed, cons
     Restyle(restyleFrom, line + ins);
 }
 
-void TScrCustomMemo::LinesReplaced(int at, int removed, int inserted)
+void TScrCustomMemo::LinesReplaced(int at, int removed, int inserted, int kept)
 {
-    InvalidateRows();
+    // rows change only with lines coming or going (their fold flags with them)
+    if (removed != inserted || kept < removed)
+        InvalidateRows();
     m_wrapValid = false;
     if (removed < 0) { // cleared
         std::fill(m_bookmarks.begin(), m_bookmarks.end(), -1);
@@ -388,6 +390,19 @@ QString TScrCustomMemo::TrimmedLine(int y, bool withUndo)
         }
     }
     return l.left(t);
+}
+
+void TScrCustomMemo::TrimAllLines()
+{
+    EditScope scope(this);
+    for (int i = 0; i < LineCount(); ++i) {
+        const QString l = Line(i);
+        const int t = trimmedLength(l);
+        if (t < l.size())
+            ReplaceText(i, t, l.mid(t), QString());
+    }
+    if (!m_pending.empty())
+        Record(new TPasteUndo(-1, -1, -1, -1, QString(), false)); // moves no caret
 }
 
 void TScrCustomMemo::SetTopLine(int v)

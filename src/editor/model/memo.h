@@ -268,6 +268,8 @@ public:
     void ToggleOverwrite();
     void DeleteLine();
     QString TrimmedLine(int y, bool withUndo);
+    // Cuts the trailing blanks of every line as one undo step (before a save).
+    void TrimAllLines();
 
     // --- keys ---
     void KeyDown(int& key, TShiftState shift);
@@ -436,6 +438,8 @@ public:
     static std::vector<int> WrapColumns(const QString& text, int width);
     int DisplayLineCount() const;
     QString DisplayLine(int displayIndex) const;
+    // The coloured segments of a display line, columns counted from its start.
+    std::vector<editor::TTextSegment> DisplayLineSegments(int displayIndex);
     bool IsWrappedLine(int displayIndex) const;
     int GetWrappedLineIndex(int displayIndex) const;
     int GetLineIndexWrapped(int line) const;
@@ -544,8 +548,9 @@ public:
     QString WordTillCursor() const;
     void SelectWordAtCursor();
 
-    // Called by the buffer after lines [at, at+removed) became [at, at+inserted).
-    void LinesReplaced(int at, int removed, int inserted);
+    // Called by the buffer after lines [at, at+removed) became [at, at+inserted);
+    // the first `kept` of them kept their properties.
+    void LinesReplaced(int at, int removed, int inserted, int kept);
     // Raw text change at (line, col): removes `removed` characters worth of the
     // given text and inserts `inserted`; recorded for the open edit.
     void ReplaceText(int line, int col, const QString& removed, const QString& inserted);

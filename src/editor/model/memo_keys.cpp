@@ -191,6 +191,10 @@ void TScrCustomMemo::KeyDown(int& key, TShiftState shift)
         if (!w.isEmpty())
             ClearWordError(m_curY, p - 1);
     }
+    // a collapsed node that shows its caption takes no edits
+    const bool captionNode = IsNode(m_curY) && !GetExpandNode(m_curY) && HasRegionCaption(m_curY);
+    if (captionNode && (key == vk::Back || key == vk::Tab || key == vk::Space || key == vk::Insert || key == vk::Delete))
+        return;
     if (key == vk::Left || key == vk::Up || key == vk::Right || key == vk::Down)
         m_shouldCheckCodeFolding = false;
     const bool ctrl = shift & ssCtrl;
@@ -503,6 +507,8 @@ void TScrCustomMemo::KeyPress(QChar& key)
         return;
     if (!m_letShowAutoCompletion)
         return;
+    if (k != 13 && IsNode(m_curY) && !GetExpandNode(m_curY) && HasRegionCaption(m_curY))
+        return;
     m_shouldCheckCodeFolding = true;
     if (k == 13)
         AutoBlockEnd(key);
@@ -528,6 +534,7 @@ void TScrCustomMemo::KeyPress(QChar& key)
     if (IsStartToken(key) && AutoCompletion.Active && OnStartCompletionTimer)
         OnStartCompletionTimer();
     EnsureCursorVisible();
+    CursorChanged(); // the typed word may complete a block pair
 }
 
 void TScrCustomMemo::ScrollByBar(bool vertical, int delta, int max)

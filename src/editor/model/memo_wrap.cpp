@@ -143,3 +143,24 @@ QString TScrCustomMemo::WrappedLine(int index) const
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return Line(index);
 }
+
+std::vector<editor::TTextSegment> TScrCustomMemo::DisplayLineSegments(int displayIndex)
+{
+    const int line = GetWrappedLineIndex(displayIndex);
+    if (line < 0 || line >= LineCount())
+        return {};
+    if (m_wordWrap == editor::wwNone)
+        return LineTextSegments(line);
+    const std::vector<int> cols = WrapColumns(Line(line), WrapWidth());
+    const size_t k = size_t(displayIndex - m_wrapFirst[size_t(line)]);
+    const int start = cols[k];
+    const int end = k + 1 < cols.size() ? cols[k + 1] : int(Line(line).size());
+    std::vector<editor::TTextSegment> out;
+    const QString text = Line(line);
+    for (const TLexSegment& seg : LineSegments(line)) {
+        const int a = std::max(seg.Start, start), b = std::min(seg.Start + seg.Length, end);
+        if (b > a)
+            out.push_back(ColourSegment({a, b - a, seg.Style}, text));
+    }
+    return out;
+}

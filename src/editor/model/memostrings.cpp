@@ -99,7 +99,7 @@ void TScrMemoStrings::Replace(int at, int removed, const QStringList& lines, boo
         }
     }
     if (Memo)
-        Memo->LinesReplaced(at, removed, inserted);
+        Memo->LinesReplaced(at, removed, inserted, kept);
     Changed();
 }
 
@@ -182,7 +182,7 @@ void TScrMemoStrings::Clear()
     m_props.clear();
     m_lengths.clear();
     if (Memo)
-        Memo->LinesReplaced(0, -1, 0);
+        Memo->LinesReplaced(0, -1, 0, 0);
     Changed();
 }
 
@@ -287,13 +287,8 @@ bool TScrMemoStrings::LoadFromFile(const QString& fileName)
 
 bool TScrMemoStrings::SaveToFile(const QString& fileName)
 {
-    if (Memo && Memo->TrimTrailingSpaces) {
-        for (int i = 0; i < Count(); ++i) {
-            const QString t = Memo->TrimmedLine(i, false);
-            if (t != m_lines[size_t(i)])
-                Put(i, t);
-        }
-    }
+    if (Memo && Memo->TrimTrailingSpaces)
+        Memo->TrimAllLines();
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;

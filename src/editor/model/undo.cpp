@@ -87,6 +87,8 @@ void TDeleteBufUndo::PerformUndo()
     Memo->SelStartY = FUndoSelStartY;
     Memo->SelEndX = FUndoSelEndX;
     Memo->SelEndY = FUndoSelEndY;
+    if (Memo->SelectionMode() == smBlock)
+        Memo->BlockSelection = {FUndoSelStartX, FUndoSelStartY, FUndoSelEndX, FUndoSelEndY};
     if (Memo->OnSelectionChange)
         Memo->OnSelectionChange();
 }
