@@ -34,6 +34,7 @@ TEST_F(DragDrop, DraggingTheSelectionMovesItAsOneUndoStep)
     const QPoint target = cell(7, 0);
     ed->DragRunner = [&](QMimeData* data, Qt::DropActions) {
         EXPECT_EQ(data->text(), "abc");
+        EXPECT_FALSE(data->hasFormat("text/rtf")); // RTF only with RTF drops allowed
         dropAt(vp(), data, target);
         return Qt::MoveAction;
     };
@@ -50,6 +51,25 @@ TEST_F(DragDrop, DraggingTheSelectionMovesItAsOneUndoStep)
     EXPECT_EQ(m().Line(0), " defabc");
 }
 
+TEST_F(DragDrop, DragDataCarriesTheEscapedDocument)
+{
+    setText("a<b> & c");
+    m().SelectAll();
+    ed->AllowRTFDragDrop = true;
+    QByteArray html, rtf;
+    ed->DragRunner = [&](QMimeData* data, Qt::DropActions) {
+        html = data->data("text/html");
+        rtf = data->data("text/rtf");
+        return Qt::IgnoreAction;
+    };
+    QTest::mousePress(vp(), Qt::LeftButton, {}, cell(2, 0));
+    QTest::mouseMove(vp(), cell(2, 0) + QPoint(6, 0));
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, cell(2, 0) + QPoint(6, 0));
+    EXPECT_TRUE(html.contains("a&lt;b&gt; &amp; c")) << html.constData();
+    EXPECT_FALSE(html.contains("<b>"));
+    EXPECT_EQ(m().Line(0), "a<b> & c"); // nothing dropped, nothing moved
+}
+
 TEST_F(DragDrop, MoveBackwardsAndCopyDrops)
 {
     struct Case {
@@ -58,24 +78,26 @@ TEST_F(DragDrop, MoveBackwardsAndCopyDrops)
         bool copy;
         const char* after;
     } cases[] = {
-        {"move backwards", 4, 3, 0, false, "defabc "},
-        {"copy forwards", 0, 3, 7, true, "abc defabc"},
-        {"copy backwards", 4, 3, 0, true, "defabc def"},
-        {"inside itself", 0, 3, 2, false, "abc def"},
+        {"move backwards", 4, 3, 0, false, "defabc Z"},
+        {"copy forwards", 0, 3, 7, true, "abc defabcZ"},
+        {"copy backwards", 4, 3, 0, true, "defabc defZ"},
+        {"inside itself", 0, 3, 2, false, "abc defZ"},
     };
     for (const Case& c : cases) {
         setText("abc def");
         m().ClearUndoRedo();
-        type("!"); // an older, unrelated record
-        key(Qt::Key_Backspace);
+        m().SetCursor(7, 0);
+        type("Z"); // an older, unrelated record
         const int steps = m().UndoList().Count();
         m().SetSelStart(c.selStart);
         m().SetSelLength(c.selLen);
         ed->DropSelection(cell(c.col, 0), c.copy);
         EXPECT_EQ(m().Line(0), c.after) << c.name;
-        if (QString(c.after) == "abc def")
+        if (QString(c.after) == "abc defZ")
             continue;
         EXPECT_EQ(m().UndoList().Count(), steps + 1) << c.name;
+        m().Undo();
+        EXPECT_EQ(m().Line(0), "abc defZ") << c.name; // the typing stays
         m().Undo();
         EXPECT_EQ(m().Line(0), "abc def") << c.name;
     }
