@@ -238,6 +238,14 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     EXPECT_EQ(m().CurX(), 9);
     EXPECT_TRUE(ed->HintWindow()->isVisible());
     EXPECT_TRUE(ed->HintWindow()->text().contains("Integer"));
+    // the hint follows the caret and goes after its delay
+    ASSERT_TRUE(ed->HintTimer()->isActive());
+    EXPECT_EQ(ed->HintTimer()->interval(), m().AutoHintParameterDelay);
+    type("1");
+    EXPECT_TRUE(ed->HintWindow()->isVisible());
+    ed->HintTimer()->start(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ed->HintWindow()->isVisible());
 
     key(Qt::Key_Escape);
     m().SetSyntaxStyles(nullptr);

@@ -13,7 +13,11 @@ using namespace editor;
 void ScriptEditor::paintEvent(QPaintEvent* e)
 {
     QPainter p(viewport());
-    PaintContents(p, e->rect());
+    try {
+        PaintContents(p, e->rect());
+    } catch (const std::exception&) {
+        // a failing host callback leaves this frame unfinished, nothing more
+    }
 }
 
 void ScriptEditor::PaintContents(QPainter& p, const QRect& area)

@@ -139,23 +139,24 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_mem
     m_completionTimer = new QTimer(this);
     m_completionTimer->setSingleShot(true);
     QObject::connect(m_completionTimer, &QTimer::timeout, this, [this] {
-        const TScrCustomMemo& m = *m_memo;
-        const QString line = m.CurY() < m.LineCount() ? m.Line(m.CurY()) : QString();
-        const int x = std::min(m.CurX(), int(line.size()));
-        if (x > 0 && line[x - 1] == QLatin1Char('(')) {
-            if (m.AutoHintParameters == hpAuto)
-                ShowParameterHint();
-        } else {
-            ShowAutoCompletion(true, m.CurX(), m.CurY());
+        try {
+            completionTimeout();
+        } catch (const std::exception&) {
         }
     });
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
-    QObject::connect(m_hintTimer, &QTimer::timeout, this, [this] { ShowParameterHint(); });
+    // the hint stays up for AutoHintParameterDelay after its last update
+    QObject::connect(m_hintTimer, &QTimer::timeout, this, [this] { m_hintWin->hide(); });
 
     m_popup = new CompletionPopup(this);
     m_popup->hide();
-    QObject::connect(m_popup, &QListWidget::itemDoubleClicked, this, [this] { acceptCompletion(); });
+    QObject::connect(m_popup, &QListWidget::itemDoubleClicked, this, [this] {
+        try {
+            acceptCompletion();
+        } catch (const std::exception&) {
+        }
+    });
     m_hintWin = new ParameterHintWindow(this);
     m_hintWin->hide();
 
@@ -417,8 +418,10 @@ void ScriptEditor::focusOutEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusOutEvent(e);
     m_caretTimer->stop();
-    if (e->reason() != Qt::PopupFocusReason)
+    if (e->reason() != Qt::PopupFocusReason) {
         CancelCompletion();
+        m_hintWin->hide();
+    }
     viewport()->update();
 }
 
@@ -526,8 +529,10 @@ void ScriptEditor::keyPressEvent(QKeyEvent* e)
             return;
         }
         sendKey(vkKey, shift, ch, hasChar);
-        if (vkKey == vk::Escape)
+        if (vkKey == vk::Escape) {
             CancelCompletion();
+            m_hintWin->hide();
+        }
         afterModelChange();
         e->accept();
     } catch (const std::exception&) {
@@ -558,6 +563,19 @@ QVariant ScriptEditor::inputMethodQuery(Qt::InputMethodQuery q) const
 }
 
 // ---------------------------------------------------------------- completion
+
+void ScriptEditor::completionTimeout()
+{
+    const TScrCustomMemo& m = *m_memo;
+    const QString line = m.CurY() < m.LineCount() ? m.Line(m.CurY()) : QString();
+    const int x = std::min(m.CurX(), int(line.size()));
+    if (x > 0 && line[x - 1] == QLatin1Char('(')) {
+        if (m.AutoHintParameters == hpAuto)
+            ShowParameterHint();
+    } else {
+        ShowAutoCompletion(true, m.CurX(), m.CurY());
+    }
+}
 
 void ScriptEditor::ShowAutoCompletion(bool dot, int dotX, int dotY)
 {
@@ -656,12 +674,17 @@ void ScriptEditor::ShowParameterHint()
         m_hintWin->hide();
         return;
     }
+    const int caretRow = rowOfLine(m.CurY());
+    if (caretRow < 0 || caretRow > VisibleRows())
+        return;
     QString p1, p2, p3;
     int active = 1;
     if (!m.UpdateParameterHint(p1, p2, p3, active)) {
         m_hintWin->hide();
         return;
     }
+    if (m.AutoHintParameterDelay >= 0)
+        m_hintTimer->start(m.AutoHintParameterDelay);
     m_hintWin->SetParts(p1, p2, p3, active);
     const int row = rowOfLine(m.CurY());
     QPoint cell = CellToPoint(m.CurX() - m.LeftCol(), row + 1);

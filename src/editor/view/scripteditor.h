@@ -179,6 +179,7 @@ private:
     void paintGutter(QPainter& p, const QRect& area);
     void paintLine(QPainter& p, int row, int line, const QRect& area);
     QString urlAtPoint(QPoint pt) const;
+    void completionTimeout();
     void refilterCompletion();
     void acceptCompletion();
     bool handlePopupKey(QKeyEvent* e);
