@@ -4,6 +4,7 @@
 #include "editor/view/painters.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -247,4 +248,34 @@ TEST_F(EditorPaint, BandsOnOddLinesAndTheHostsLineColour)
     EXPECT_EQ(at(1), rgbOf(editor::clAqua));
     EXPECT_EQ(at(2), rgbOf(editor::clYellow));
     EXPECT_EQ(at(3), rgbOf(editor::clAqua));
+}
+
+TEST_F(EditorPaint, FixedPitchFontAndCellSize)
+{
+    for (const char* family : {"Courier New", "DejaVu Sans", "No Such Family"}) {
+        m().Font.Name = family;
+        ed->UpdateFont();
+        EXPECT_TRUE(QFontInfo(ed->EditorFont()).fixedPitch()) << family;
+        const QFontMetrics fm(ed->EditorFont());
+        EXPECT_EQ(ed->CellWidth(), fm.horizontalAdvance('W')) << family;
+        EXPECT_EQ(fm.horizontalAdvance('i'), fm.horizontalAdvance('W')) << family;
+        EXPECT_GE(ed->CellHeight(), fm.height() + 1) << family;
+    }
+}
+
+TEST_F(EditorPaint, AssignCopiesTheSettings)
+{
+    m().RightMargin = 60;
+    m().ReadOnly = true;
+    m().Gutter.GutterWidth = 70;
+    ed->LineNumberAt = 5;
+    setText("copied");
+    ScriptEditor other;
+    other.Assign(*ed);
+    EXPECT_EQ(other.Memo().RightMargin, 60);
+    EXPECT_TRUE(other.Memo().ReadOnly);
+    EXPECT_EQ(other.Memo().Gutter.GutterWidth, 70);
+    EXPECT_EQ(other.LineNumberAt, 5);
+    EXPECT_EQ(other.Memo().Line(0), "copied");
+    EXPECT_EQ(other.GutterRect().width(), 70);
 }

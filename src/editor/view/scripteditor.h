@@ -35,6 +35,7 @@ public:
     // Colours from the widget style's palette when a style is active; else,
     // with forceDefaults, the system colours.
     void ApplyStyleColors(bool forceDefaults);
+    const QFont& EditorFont() const { return m_font; }
     int CellWidth() const { return m_cellW; }
     int CellHeight() const { return m_cellH; }
     // Screen logical DPI / 96, never 0.
