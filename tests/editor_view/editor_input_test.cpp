@@ -399,3 +399,19 @@ TEST_F(EditorInput, HandCursorOverLinksAndMouseHints)
     QApplication::sendEvent(vp(), &gutterTip);
     EXPECT_EQ(gutterLine, 0);
 }
+
+TEST_F(EditorInput, DraggingBelowTheViewScrollsAndExtends)
+{
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << QString("row %1").arg(i);
+    setText(lines.join("\r\n"));
+    const int rows = ed->VisibleRows();
+    QTest::mousePress(vp(), Qt::LeftButton, {}, cell(0, 0));
+    QTest::mouseMove(vp(), cell(2, rows + 2));
+    EXPECT_GT(m().TopLine(), 0);
+    EXPECT_EQ(m().CurY(), rows + 2);
+    EXPECT_EQ(ed->verticalScrollBar()->value(), m().TopLine());
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, cell(2, rows + 2));
+    EXPECT_TRUE(m().Selection().startsWith("row 0"));
+}

@@ -104,6 +104,16 @@ public:
 };
 
 namespace {
+// The model with the selection step the mouse needs.
+struct ViewMemo : TScrCustomMemo {
+    using TScrCustomMemo::ExtendSelection;
+};
+
+void extendSelection(TScrCustomMemo& m)
+{
+    static_cast<ViewMemo&>(m).ExtendSelection();
+}
+
 bool allowedLink(const QString& addr)
 {
     const QString a = addr.toLower();
@@ -112,7 +122,7 @@ bool allowedLink(const QString& addr)
 }
 } // namespace
 
-ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_memo(std::make_unique<TScrCustomMemo>())
+ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_memo(std::make_unique<ViewMemo>())
 {
     m_resolver = std::make_unique<PaletteResolver>(this);
     m_clipboard = std::make_unique<EditorClipboard>();
@@ -736,13 +746,7 @@ void ScriptEditor::placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardMod
     if (!(leftPress && button == Qt::LeftButton))
         return;
     if (mods & Qt::ShiftModifier) {
-        m.SelEndX = m.CurX();
-        m.SelEndY = m.CurY();
-        if (m.SelectionMode() == smBlock)
-            m.BlockSelection = {std::min(m.SelStartX, m.CurX()), std::min(m.SelStartY, m.CurY()),
-                                std::max(m.SelStartX, m.CurX()), std::max(m.SelStartY, m.CurY())};
-        if (m.OnSelectionChange)
-            m.OnSelectionChange();
+        extendSelection(m);
     } else {
         m.ClearSelection();
     }
@@ -841,10 +845,7 @@ void ScriptEditor::mouseMoveEvent(QMouseEvent* e)
                 m.PlaceCaret(x, line);
             }
             m.EnsureCursorVisible();
-            m.SelEndX = m.CurX();
-            m.SelEndY = m.CurY();
-            if (m.OnSelectionChange)
-                m.OnSelectionChange();
+            extendSelection(m);
             afterModelChange();
         }
     } catch (const std::exception&) {
