@@ -279,3 +279,18 @@ TEST_F(EditorPaint, AssignCopiesTheSettings)
     EXPECT_EQ(other.Memo().Line(0), "copied");
     EXPECT_EQ(other.GutterRect().width(), 70);
 }
+
+TEST_F(EditorPaint, BookmarkGlyphFromTheResources)
+{
+    setText("a\r\nb\r\nc");
+    m().Gutter.GutterColorTo = editor::clNone;
+    m().Gutter.GutterColor = editor::clWhite;
+    m().Gutter.ShowLineNumbers = false;
+    m().SetBookmarks(0, 1);
+    ed->Refresh();
+    ASSERT_FALSE(QPixmap(":/editor/bookmark.xpm").isNull());
+    const QImage img = vp()->grab().toImage();
+    const int h = ed->CellHeight();
+    EXPECT_EQ(img.pixelColor(5, h + 5), QColor(0x00, 0x80, 0xFF));
+    EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));
+}

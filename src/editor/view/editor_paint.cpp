@@ -5,7 +5,9 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPolygon>
+#include <cmath>
 #include <tuple>
 
 using namespace editor;
@@ -239,16 +241,17 @@ void ScriptEditor::paintGutter(QPainter& p, const QRect& area)
         if (m.MarkerAtLine(line))
             x += 16;
         if (line < m.LineCount() && m.Bookmark(line)) {
-            // bookmark glyph: a small flag
-            p.setPen(QColor(0, 0, 128));
-            p.setBrush(QColor(0, 128, 255));
-            p.drawRect(x + 2, y + 2, 9, 11);
+            static const QPixmap glyph(QStringLiteral(":/editor/bookmark.xpm"));
+            p.drawPixmap(x, y, glyph);
             const int n = m.BookmarkIndex(line);
             if (n >= 0) {
+                QFont f(QStringLiteral("Terminal"));
+                f.setPixelSize(std::max(6, int(std::lround(DPIFactor() * 6)) + 2));
+                p.setFont(f);
                 p.setPen(Qt::white);
-                p.drawText(QRect(x + 2, y + 2, 10, 12), Qt::AlignCenter, QString::number(n));
+                p.drawText(QRect(x + 3, y + 3, 7, 9), Qt::AlignCenter, QString::number(n));
+                p.setFont(m_gutterFont);
             }
-            p.setBrush(Qt::NoBrush);
         }
         if (g.ShowLineNumbers) {
             const int n = line + g.LineNumberStart;
