@@ -1,0 +1,144 @@
+// Printing: pages laid out by the model's page arithmetic, drawn by the
+// print sink on any painter.
+#include "editor/model/printlayout.h"
+#include "editor/view/painters.h"
+#include "editor/view/scripteditor.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+using namespace editor;
+
+namespace {
+QRect toRect(const TPageRect& r)
+{
+    return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1));
+}
+
+QSize pageSize(QPrinter& printer)
+{
+    const QRect r = printer.pageLayout().paintRectPixels(printer.resolution());
+    return r.size();
+}
+
+int textHeightOn(const QFont& f, QPaintDevice* device)
+{
+    return QFontMetrics(f, device).boundingRect(QStringLiteral("W_")).height();
+}
+} // namespace
+
+void ScriptEditor::PrintSink(QPainter& p, int pageWidth, int pageHeight, int pageNr, int first, int last)
+{
+    TScrCustomMemo& m = *m_memo;
+    const TPrintOptions& o = m.PrintOptions;
+    p.save();
+    p.setFont(m_font);
+    const TPageLayout l = LayoutPage(o, pageWidth, pageHeight, textHeightOn(m_font, p.device()));
+    const QFontMetrics fm(m_font, p.device());
+    if (!o.Title.isEmpty()) {
+        p.setPen(Qt::black);
+        p.drawText(toRect(l.TitleRect), Qt::AlignHCenter | Qt::AlignVCenter, o.Title);
+    }
+    const int cw = fm.horizontalAdvance(QLatin1Char('W'));
+    int digits = 1;
+    for (int n = m.LineCount() + m.Gutter.LineNumberStart; n >= 10; n /= 10)
+        ++digits;
+    for (int line = first; line <= last && line < m.LineCount(); ++line) {
+        const QRect lr = toRect(l.LineRect(line - first));
+        int x = lr.left();
+        const int baseline = lr.top() + fm.ascent();
+        if (o.PrintLineNumbers) {
+            int padding = 0;
+            const QString num = PrintLineNumberText(line, m.LineCount(), m.Gutter.LineNumberStart, m.Gutter.DigitCount,
+                                                    m.Gutter.ShowLeadingZeros, m.Gutter.NumberSuffix, padding);
+            p.setPen(Qt::black);
+            p.drawText(x + padding * cw, baseline, num);
+            x += (digits + 2) * cw;
+        }
+        for (const TTextSegment& s : m.LineTextSegments(line)) {
+            QFont f = m_font;
+            f.setBold(s.Style & fsBold);
+            f.setItalic(s.Style & fsItalic);
+            f.setUnderline(s.Style & fsUnderline);
+            p.setFont(f);
+            const int w = int(s.Text.size()) * cw;
+            if (!(s.BkColor == m.BkColor))
+                p.fillRect(QRect(x, lr.top(), w, lr.height()), toQColor(s.BkColor, m_resolver.get()));
+            p.setPen(toQColor(s.Color, m_resolver.get()));
+            p.drawText(x, baseline, s.Text);
+            x += w;
+        }
+        p.setFont(m_font);
+    }
+    if (o.PageNr) {
+        p.setPen(Qt::black);
+        p.drawText(toRect(l.FooterRect), Qt::AlignHCenter | Qt::AlignVCenter, PageFooterText(o, pageNr));
+    }
+    p.restore();
+}
+
+int ScriptEditor::PrintPageCount(QPrinter& printer)
+{
+    const QSize s = pageSize(printer);
+    const TPageLayout l = LayoutPage(m_memo->PrintOptions, s.width(), s.height(), textHeightOn(m_font, &printer));
+    return l.NumberOfPages(std::max(1, m_memo->LineCount()));
+}
+
+bool ScriptEditor::PrintPages(QPrinter& printer, int fromPage, int toPage)
+{
+    TScrCustomMemo& m = *m_memo;
+    const QSize s = pageSize(printer);
+    const TPageLayout l = LayoutPage(m.PrintOptions, s.width(), s.height(), textHeightOn(m_font, &printer));
+    const int lines = std::max(1, m.LineCount());
+    int first = 0, last = 0;
+    // an empty or reversed range starts no job
+    if (!PrintPageRange(fromPage, toPage, l.NumberOfPages(lines), first, last))
+        return false;
+    printer.setDocName(m.PrintOptions.EffectiveJobName());
+    QPainter p;
+    if (!p.begin(&printer))
+        return false;
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            printer.newPage();
+        int a = 0, b = -1;
+        l.PageLines(page, lines, a, b);
+        PrintSink(p, s.width(), s.height(), page, a, b);
+    }
+    p.end();
+    return true;
+}
+
+bool ScriptEditor::Print(QPrinter& printer)
+{
+    return PrintPages(printer, 1, PrintPageCount(printer));
+}
+
+bool ScriptEditor::PrintSelection(QPrinter& printer)
+{
+    TScrCustomMemo& m = *m_memo;
+    if (!m.HasSelection())
+        return false;
+    int y1 = m.SelStartY, y2 = m.SelEndY;
+    if (y2 < y1)
+        std::swap(y1, y2);
+    y2 = std::min(y2, m.LineCount() - 1);
+    if (y2 < y1)
+        return false;
+    const QSize s = pageSize(printer);
+    const TPageLayout l = LayoutPage(m.PrintOptions, s.width(), s.height(), textHeightOn(m_font, &printer));
+    printer.setDocName(m.PrintOptions.EffectiveJobName());
+    QPainter p;
+    if (!p.begin(&printer))
+        return false;
+    const int count = y2 - y1 + 1;
+    for (int page = 1; page <= l.NumberOfPages(count); ++page) {
+        if (page > 1)
+            printer.newPage();
+        int a = 0, b = -1;
+        l.PageLines(page, count, a, b);
+        PrintSink(p, s.width(), s.height(), page, y1 + a, y1 + b);
+    }
+    p.end();
+    return true;
+}

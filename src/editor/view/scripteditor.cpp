@@ -1,0 +1,967 @@
+#include "editor/view/scripteditor.h"
+#include "editor/view/completionpopup.h"
+#include "editor/view/painters.h"
+#include "editor/view/stylers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHelpEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+
+using namespace editor;
+
+// System colours from the widget's palette.
+class PaletteResolver : public TColorResolver {
+public:
+    explicit PaletteResolver(const QWidget* w) : m_w(w) {}
+    TColor resolveSystemColor(int index) const override
+    {
+        const QPalette& p = m_w->palette();
+        QPalette::ColorRole role = QPalette::Window;
+        switch (index) {
+        case 5: role = QPalette::Base; break;
+        case 8: case 7: role = QPalette::Text; break;
+        case 13: case 29: role = QPalette::Highlight; break;
+        case 14: role = QPalette::HighlightedText; break;
+        case 15: case 4: case 30: role = QPalette::Button; break;
+        case 18: role = QPalette::ButtonText; break;
+        case 16: role = QPalette::Dark; break;
+        case 20: role = QPalette::Light; break;
+        case 21: role = QPalette::Shadow; break;
+        case 22: role = QPalette::Midlight; break;
+        case 23: role = QPalette::ToolTipText; break;
+        case 24: role = QPalette::ToolTipBase; break;
+        case 26: role = QPalette::Link; break;
+        case 17: {
+            const QColor c = p.color(QPalette::Disabled, QPalette::Text);
+            return TColor::fromRgb(c.red(), c.green(), c.blue());
+        }
+        default: break;
+        }
+        const QColor c = p.color(role);
+        return TColor::fromRgb(c.red(), c.green(), c.blue());
+    }
+
+private:
+    const QWidget* m_w;
+};
+
+// The model's clipboard on the system clipboard: plain text, and the model's
+// own HTML and RTF documents when it builds them.
+class EditorClipboard : public TMemoClipboard {
+public:
+    QString Text() const override { return QGuiApplication::clipboard()->text(); }
+    void SetText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+    void SetFormats(const QString& text, const QByteArray& rtf, const QByteArray& html) override
+    {
+        auto* d = new QMimeData;
+        d->setText(text);
+        if (!rtf.isEmpty())
+            d->setData(QStringLiteral("text/rtf"), rtf);
+        const QByteArray doc = htmlDocument(html);
+        if (!doc.isEmpty())
+            d->setData(QStringLiteral("text/html"), doc);
+        QGuiApplication::clipboard()->setMimeData(d);
+    }
+    // The document part of the "HTML Format" bytes (after their offset header).
+    static QByteArray htmlDocument(const QByteArray& cf)
+    {
+        if (cf.isEmpty())
+            return {};
+        auto offset = [&](const char* key) {
+            const int p = int(cf.indexOf(key));
+            if (p < 0)
+                return -1;
+            int e = p + int(qstrlen(key));
+            int n = 0;
+            bool any = false;
+            while (e < cf.size() && cf[e] >= '0' && cf[e] <= '9') {
+                n = n * 10 + (cf[e] - '0');
+                ++e;
+                any = true;
+            }
+            return any ? n : -1;
+        };
+        const int s = offset("StartHTML:"), e = offset("EndHTML:");
+        if (s < 0 || e < s || e > cf.size())
+            return cf;
+        return cf.mid(s, e - s);
+    }
+};
+
+namespace {
+// The model with the selection step the mouse needs.
+struct ViewMemo : TScrCustomMemo {
+    using TScrCustomMemo::ExtendSelection;
+};
+
+void extendSelection(TScrCustomMemo& m)
+{
+    static_cast<ViewMemo&>(m).ExtendSelection();
+}
+
+bool allowedLink(const QString& addr)
+{
+    const QString a = addr.toLower();
+    return a.startsWith(QLatin1String("http://")) || a.startsWith(QLatin1String("https://"))
+           || a.startsWith(QLatin1String("mailto:"));
+}
+} // namespace
+
+ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_memo(std::make_unique<ViewMemo>())
+{
+    m_resolver = std::make_unique<PaletteResolver>(this);
+    m_clipboard = std::make_unique<EditorClipboard>();
+    m_memo->ColorResolver = m_resolver.get();
+    m_memo->SetClipboard(m_clipboard.get());
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    UrlOpener = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+
+    m_caretTimer = new QTimer(this);
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash > 0) {
+        m_caretTimer->setInterval(flash / 2);
+        QObject::connect(m_caretTimer, &QTimer::timeout, this, [this] {
+            m_caretOn = !m_caretOn;
+            viewport()->update();
+        });
+    }
+    m_completionTimer = new QTimer(this);
+    m_completionTimer->setSingleShot(true);
+    QObject::connect(m_completionTimer, &QTimer::timeout, this, [this] {
+        try {
+            completionTimeout();
+        } catch (const std::exception&) {
+        }
+    });
+    m_hintTimer = new QTimer(this);
+    m_hintTimer->setSingleShot(true);
+    // the hint stays up for AutoHintParameterDelay after its last update
+    QObject::connect(m_hintTimer, &QTimer::timeout, this, [this] { m_hintWin->hide(); });
+
+    m_popup = new CompletionPopup(this);
+    m_popup->hide();
+    QObject::connect(m_popup, &QListWidget::itemDoubleClicked, this, [this] {
+        try {
+            acceptCompletion();
+        } catch (const std::exception&) {
+        }
+    });
+    m_hintWin = new ParameterHintWindow(this);
+    m_hintWin->hide();
+
+    TScrCustomMemo& m = *m_memo;
+    m.OnShowAutoCompletion = [this](bool dot, int x, int y) { ShowAutoCompletion(dot, x, y); };
+    m.OnStartCompletionTimer = [this] {
+        m_completionTimer->start(CompletionDelay);
+    };
+    m.OnShowParameterHint = [this] { ShowParameterHint(); };
+    m.OnTopLeftChanged = [this] {
+        if (!m_syncing)
+            syncScrollBars();
+    };
+    UpdateFont();
+}
+
+ScriptEditor::~ScriptEditor()
+{
+    m_memo->OnShowAutoCompletion = nullptr;
+    m_memo->OnStartCompletionTimer = nullptr;
+    m_memo->OnShowParameterHint = nullptr;
+    m_memo->OnTopLeftChanged = nullptr;
+    m_memo->SetClipboard(nullptr);
+}
+
+void ScriptEditor::Assign(const ScriptEditor& source)
+{
+    m_memo->Assign(source.Memo());
+    ModifiedColor = source.ModifiedColor;
+    ModifiedColorBkg = source.ModifiedColorBkg;
+    LineNumberAt = source.LineNumberAt;
+    UpdateFont();
+}
+
+void ScriptEditor::ApplyStyleColors(bool forceDefaults)
+{
+    TScrCustomMemo& m = *m_memo;
+    auto rgb = [](const QColor& c) { return TColor::fromRgb(c.red(), c.green(), c.blue()); };
+    if (IsVCLStyled(style() ? style()->name() : QString(), false)) {
+        const QPalette& p = palette();
+        m.BkColor = rgb(p.color(QPalette::Base));
+        m.BorderColor = m.GutterBorderColor = rgb(p.color(QPalette::Mid));
+        m.Font.Color = m.Gutter.LineNumberTextColor = rgb(p.color(QPalette::Text));
+        m.SelBkColor = rgb(p.color(QPalette::Highlight));
+        m.SelColor = rgb(p.color(QPalette::HighlightedText));
+        m.Gutter.GutterColor = rgb(p.color(QPalette::Button));
+        m.Gutter.GutterColorTo = clNone;
+    } else if (forceDefaults) {
+        m.Color = m.BkColor = clWindow;
+        m.BorderColor = m.GutterBorderColor = TColor(0x808080);
+        m.Font.Color = clBlack;
+        m.SelBkColor = clHighlight;
+        m.SelColor = clHighlightText;
+        m.Gutter.GutterColor = m.Gutter.GutterColorTo = clBtnFace;
+        m.Gutter.Font.Color = m.Gutter.LineNumberTextColor = clWindowText;
+    }
+    viewport()->update();
+}
+
+double ScriptEditor::DPIFactor() const
+{
+    const QScreen* s = screen();
+    return DPIScale(s ? s->logicalDotsPerInch() : 0.0);
+}
+
+void ScriptEditor::UpdateFont()
+{
+    const TFontSpec& spec = m_memo->Font;
+    QFont f(spec.Name);
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setPointSize(std::max(1, spec.Size));
+    if (!QFontInfo(f).fixedPitch()) {
+        f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        f.setPointSize(std::max(1, spec.Size));
+    }
+    m_font = f;
+    const QFontMetrics fm(m_font);
+    m_cellW = std::max(1, fm.horizontalAdvance(QLatin1Char('W')));
+    m_cellH = std::max(2, fm.boundingRect(QStringLiteral("W_")).height() + 1);
+    m_cellH = std::max(m_cellH, fm.height() + 1);
+    QFont g(m_memo->Gutter.Font.Name);
+    g.setStyleHint(QFont::TypeWriter);
+    g.setPointSize(std::max(1, m_memo->Gutter.Font.Size));
+    m_gutterFont = g;
+    layoutViewport();
+}
+
+QSize ScriptEditor::sizeHint() const
+{
+    return {gutterWidth() + 80 * m_cellW, 25 * m_cellH};
+}
+
+// ---------------------------------------------------------------- geometry
+
+int ScriptEditor::gutterWidth() const
+{
+    return m_memo->Gutter.Visible ? m_memo->Gutter.GutterWidth : 0;
+}
+
+int ScriptEditor::foldWidth() const
+{
+    return m_memo->CodeFoldingEnabled() ? m_memo->NodeWidth() : 0;
+}
+
+int ScriptEditor::textLeft() const
+{
+    return gutterWidth() + foldWidth() + 2;
+}
+
+QRect ScriptEditor::GutterRect() const
+{
+    return QRect(0, 0, gutterWidth(), viewport()->height());
+}
+
+QRect ScriptEditor::FoldColumnRect() const
+{
+    return QRect(gutterWidth(), 0, foldWidth(), viewport()->height());
+}
+
+QRect ScriptEditor::TextRect() const
+{
+    return QRect(textLeft(), 0, std::max(0, viewport()->width() - textLeft()), viewport()->height());
+}
+
+QPoint ScriptEditor::CellAtPoint(QPoint pt) const
+{
+    const int dx = pt.x() - textLeft() + m_cellW / 2;
+    const int dy = pt.y();
+    auto fdiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    return {fdiv(dx, m_cellW), fdiv(dy, m_cellH)};
+}
+
+QPoint ScriptEditor::CellToPoint(int col, int row) const
+{
+    return {textLeft() + col * m_cellW, row * m_cellH};
+}
+
+int ScriptEditor::visTop() const
+{
+    return m_memo->LineIndexToVisIndex(m_memo->TopLine());
+}
+
+int ScriptEditor::lineOfRow(int row) const
+{
+    const int v = visTop() + row;
+    if (v < 0)
+        return 0;
+    if (v >= m_memo->VisibleRowCount())
+        return m_memo->LineCount() + (v - m_memo->VisibleRowCount());
+    return m_memo->VisIndexToLineIndex(v);
+}
+
+int ScriptEditor::rowOfLine(int line) const
+{
+    return m_memo->LineIndexToVisIndex(line) - visTop();
+}
+
+int ScriptEditor::CharFromPos(QPoint pt) const
+{
+    if (pt.y() < 0)
+        return -1;
+    const int line = lineOfRow(pt.y() / m_cellH);
+    return line < m_memo->LineCount() ? line : -1;
+}
+
+int ScriptEditor::VisibleRows() const
+{
+    return std::max(1, viewport()->height() / m_cellH);
+}
+
+int ScriptEditor::VisibleColumns() const
+{
+    return std::max(1, (viewport()->width() - textLeft()) / m_cellW);
+}
+
+void ScriptEditor::layoutViewport()
+{
+    m_memo->SetViewport(VisibleRows(), VisibleColumns());
+    syncScrollBars();
+    viewport()->update();
+}
+
+void ScriptEditor::syncScrollBars()
+{
+    m_syncing = true;
+    const int rows = VisibleRows();
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, std::max(0, m_memo->VisibleRowCount() - rows));
+    v->setPageStep(rows);
+    v->setValue(visTop());
+    QScrollBar* h = horizontalScrollBar();
+    m_memo->UpdateMaxLength();
+    h->setRange(0, std::max(0, m_memo->MaxLength() + 1 - VisibleColumns()));
+    h->setPageStep(VisibleColumns());
+    h->setValue(m_memo->LeftCol());
+    m_syncing = false;
+}
+
+void ScriptEditor::Refresh()
+{
+    afterModelChange();
+}
+
+void ScriptEditor::afterModelChange()
+{
+    syncScrollBars();
+    if (m_popup->isVisible())
+        refilterCompletion();
+    if (m_hintWin->isVisible())
+        ShowParameterHint();
+    m_caretOn = true;
+    viewport()->update();
+}
+
+void ScriptEditor::resizeEvent(QResizeEvent* e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    layoutViewport();
+}
+
+void ScriptEditor::scrollContentsBy(int, int)
+{
+    if (m_syncing)
+        return;
+    TScrCustomMemo& m = *m_memo;
+    m_syncing = true;
+    const int dv = verticalScrollBar()->value() - visTop();
+    if (dv)
+        m.ScrollByBar(true, dv, verticalScrollBar()->maximum());
+    const int dh = horizontalScrollBar()->value() - m.LeftCol();
+    if (dh)
+        m.ScrollByBar(false, dh, horizontalScrollBar()->maximum());
+    m_syncing = false;
+    viewport()->update();
+}
+
+void ScriptEditor::wheelEvent(QWheelEvent* e)
+{
+    const int notches = e->angleDelta().y() / 120;
+    if (notches != 0) {
+        m_memo->ScrollByBar(true, -notches * 4, verticalScrollBar()->maximum());
+        syncScrollBars();
+        viewport()->update();
+    }
+    e->accept();
+}
+
+void ScriptEditor::focusInEvent(QFocusEvent* e)
+{
+    QAbstractScrollArea::focusInEvent(e);
+    m_caretOn = true;
+    if (m_caretTimer->interval() > 0)
+        m_caretTimer->start();
+    viewport()->update();
+}
+
+void ScriptEditor::focusOutEvent(QFocusEvent* e)
+{
+    QAbstractScrollArea::focusOutEvent(e);
+    m_caretTimer->stop();
+    if (e->reason() != Qt::PopupFocusReason) {
+        CancelCompletion();
+        m_hintWin->hide();
+    }
+    viewport()->update();
+}
+
+bool ScriptEditor::focusNextPrevChild(bool next)
+{
+    if (m_memo->WantTab)
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+// ---------------------------------------------------------------- keys
+
+namespace {
+int vkOf(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Backspace: return vk::Back;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return vk::Tab;
+    case Qt::Key_Return: case Qt::Key_Enter: return vk::Return;
+    case Qt::Key_Escape: return vk::Escape;
+    case Qt::Key_Space: return vk::Space;
+    case Qt::Key_PageUp: return vk::Prior;
+    case Qt::Key_PageDown: return vk::Next;
+    case Qt::Key_End: return vk::End;
+    case Qt::Key_Home: return vk::Home;
+    case Qt::Key_Left: return vk::Left;
+    case Qt::Key_Up: return vk::Up;
+    case Qt::Key_Right: return vk::Right;
+    case Qt::Key_Down: return vk::Down;
+    case Qt::Key_Insert: return vk::Insert;
+    case Qt::Key_Delete: return vk::Delete;
+    case Qt::Key_Shift: return vk::Shift;
+    case Qt::Key_Control: return vk::Control;
+    case Qt::Key_Alt: return vk::Menu;
+    default: break;
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        return vk::F1 + (qtKey - Qt::Key_F1);
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;
+    return 0;
+}
+} // namespace
+
+void ScriptEditor::sendKey(int vkKey, TShiftState shift, QChar ch, bool hasChar)
+{
+    TScrCustomMemo& m = *m_memo;
+    if (vkKey) {
+        int k = vkKey;
+        m.KeyDown(k, shift);
+    }
+    if (hasChar) {
+        QChar c = ch;
+        m.KeyPress(c);
+    }
+}
+
+void ScriptEditor::keyPressEvent(QKeyEvent* e)
+{
+    try {
+        if (m_popup->isVisible() && handlePopupKey(e))
+            return;
+        const Qt::KeyboardModifiers mods = e->modifiers();
+        TShiftState shift = 0;
+        if (mods & Qt::ShiftModifier)
+            shift |= ssShift;
+        if (mods & Qt::ControlModifier)
+            shift |= ssCtrl;
+        if (mods & Qt::AltModifier)
+            shift |= ssAlt;
+        const int key = e->key();
+        if (key == Qt::Key_Backtab)
+            shift |= ssShift;
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !m_memo->WantTab) {
+            e->ignore();
+            return;
+        }
+        const int vkKey = vkOf(key);
+        QChar ch;
+        bool hasChar = false;
+        if (mods & Qt::AltModifier) {
+            // no character with Alt
+        } else if (mods & Qt::ControlModifier) {
+            if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+                ch = QChar(ushort(key - Qt::Key_A + 1));
+                hasChar = true;
+            }
+        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ch = QChar(13);
+            hasChar = true;
+        } else if (key == Qt::Key_Escape) {
+            ch = QChar(27);
+            hasChar = true;
+        } else if (!e->text().isEmpty() && e->text()[0].isPrint()) {
+            const QString t = e->text();
+            sendKey(vkKey, shift, t[0], true);
+            for (int i = 1; i < t.size(); ++i)
+                sendKey(0, 0, t[i], true);
+            afterModelChange();
+            e->accept();
+            return;
+        }
+        if (!vkKey && !hasChar) {
+            QAbstractScrollArea::keyPressEvent(e);
+            return;
+        }
+        sendKey(vkKey, shift, ch, hasChar);
+        if (vkKey == vk::Escape) {
+            CancelCompletion();
+            m_hintWin->hide();
+        }
+        afterModelChange();
+        e->accept();
+    } catch (const std::exception&) {
+        afterModelChange();
+    }
+}
+
+void ScriptEditor::inputMethodEvent(QInputMethodEvent* e)
+{
+    try {
+        for (QChar c : e->commitString())
+            sendKey(0, 0, c, true);
+    } catch (const std::exception&) {
+    }
+    afterModelChange();
+    e->accept();
+}
+
+QVariant ScriptEditor::inputMethodQuery(Qt::InputMethodQuery q) const
+{
+    if (q == Qt::ImCursorRectangle) {
+        const QPoint p = CellToPoint(m_memo->CurX() - m_memo->LeftCol(), rowOfLine(m_memo->CurY()));
+        return QRect(p, QSize(2, m_cellH));
+    }
+    if (q == Qt::ImEnabled)
+        return true;
+    return QAbstractScrollArea::inputMethodQuery(q);
+}
+
+// ---------------------------------------------------------------- completion
+
+void ScriptEditor::completionTimeout()
+{
+    const TScrCustomMemo& m = *m_memo;
+    const QString line = m.CurY() < m.LineCount() ? m.Line(m.CurY()) : QString();
+    const int x = std::min(m.CurX(), int(line.size()));
+    if (x > 0 && line[x - 1] == QLatin1Char('(')) {
+        if (m.AutoHintParameters == hpAuto)
+            ShowParameterHint();
+    } else {
+        ShowAutoCompletion(true, m.CurX(), m.CurY());
+    }
+}
+
+void ScriptEditor::ShowAutoCompletion(bool dot, int dotX, int dotY)
+{
+    TScrCustomMemo& m = *m_memo;
+    if (!m.AutoCompletion.Active)
+        return;
+    m_complDot = dot;
+    m_complDotX = dotX;
+    m_complDotY = dotY;
+    m_complCandidates = m.FillAutoCompletionList(QString());
+    refilterCompletion();
+}
+
+void ScriptEditor::refilterCompletion()
+{
+    TScrCustomMemo& m = *m_memo;
+    QString token;
+    if (m_complDot && m.CurY() == m_complDotY && m.CurX() >= m_complDotX) {
+        token = m.Line(m.CurY()).mid(m_complDotX, m.CurX() - m_complDotX);
+    } else if (m_complDot) {
+        CancelCompletion();
+        return;
+    } else {
+        token = m.WordTillCursor();
+    }
+    int index = 0;
+    const QStringList list = m.FilterAutoCompletionList(token.toUpper(), m_complCandidates, index);
+    if (list.isEmpty()) {
+        m_popup->hide();
+        return;
+    }
+    m_popup->SetEntries(list, index);
+    const QPoint cell = CellToPoint(m.CurX() - m.LeftCol(), rowOfLine(m.CurY()) + 1);
+    m_popup->ShowAt(viewport()->mapToGlobal(cell), m_cellH);
+}
+
+void ScriptEditor::CancelCompletion()
+{
+    m_completionTimer->stop();
+    m_popup->hide();
+}
+
+void ScriptEditor::acceptCompletion()
+{
+    TScrCustomMemo& m = *m_memo;
+    const QString entry = m_popup->CurrentEntry();
+    m_popup->hide();
+    if (entry.isEmpty() || m.ReadOnly)
+        return;
+    m.AcceptAutoCompletion(entry, true, m_complDot, m_complDotX, m_complDotY);
+    const QString line = m.Line(m.CurY());
+    const int x = m.CurX();
+    const bool brackets = x > 0 && x < line.size() && line[x - 1] == QLatin1Char('(') && line[x] == QLatin1Char(')');
+    afterModelChange();
+    if (brackets && m.AutoHintParameters == hpAuto)
+        ShowParameterHint();
+}
+
+bool ScriptEditor::handlePopupKey(QKeyEvent* e)
+{
+    const int rows = 10;
+    int row = m_popup->currentRow();
+    switch (e->key()) {
+    case Qt::Key_Up: row = std::max(0, row - 1); break;
+    case Qt::Key_Down: row = std::min(m_popup->count() - 1, row + 1); break;
+    case Qt::Key_PageUp: row = std::max(0, row - rows); break;
+    case Qt::Key_PageDown: row = std::min(m_popup->count() - 1, row + rows); break;
+    case Qt::Key_Home: row = 0; break;
+    case Qt::Key_End: row = m_popup->count() - 1; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        acceptCompletion();
+        e->accept();
+        return true;
+    case Qt::Key_Escape:
+        CancelCompletion();
+        e->accept();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        CancelCompletion();
+        return false;
+    default:
+        return false;
+    }
+    m_popup->setCurrentRow(row);
+    e->accept();
+    return true;
+}
+
+void ScriptEditor::ShowParameterHint()
+{
+    TScrCustomMemo& m = *m_memo;
+    if (m.AutoHintParameters == hpNone) {
+        m_hintWin->hide();
+        return;
+    }
+    const int caretRow = rowOfLine(m.CurY());
+    if (caretRow < 0 || caretRow > VisibleRows())
+        return;
+    QString p1, p2, p3;
+    int active = 1;
+    if (!m.UpdateParameterHint(p1, p2, p3, active)) {
+        m_hintWin->hide();
+        return;
+    }
+    if (m.AutoHintParameterDelay >= 0)
+        m_hintTimer->start(m.AutoHintParameterDelay);
+    m_hintWin->SetParts(p1, p2, p3, active);
+    const int row = rowOfLine(m.CurY());
+    QPoint cell = CellToPoint(m.CurX() - m.LeftCol(), row + 1);
+    if (m.AutoHintParameterPosition == hpAboveCode)
+        cell = CellToPoint(m.CurX() - m.LeftCol(), row) - QPoint(0, m_hintWin->sizeHint().height());
+    m_hintWin->ShowAt(viewport()->mapToGlobal(cell));
+}
+
+// ---------------------------------------------------------------- mouse
+
+bool ScriptEditor::selectionContains(int pos) const
+{
+    const int s = m_memo->SelStart();
+    return m_memo->HasSelection() && s < pos && pos < s + m_memo->SelLength();
+}
+
+void ScriptEditor::placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardModifiers mods, Qt::MouseButton button)
+{
+    TScrCustomMemo& m = *m_memo;
+    if (!TextRect().contains(pt))
+        return;
+    QPoint c = CellAtPoint(pt);
+    if (leftPress && m.SelectionMode() == smText && !(mods & Qt::ShiftModifier)) {
+        const int p = m.TextFromPos(std::max(0, c.x()) + m.LeftCol(), lineOfRow(std::max(0, c.y())));
+        if (selectionContains(p)) {
+            m_selButtonDown = true;
+            return;
+        }
+    }
+    const int y0 = m.CurY();
+    c.rx() = std::max(0, c.x());
+    c.ry() = std::max(0, c.y());
+    const int line = std::clamp(lineOfRow(c.y()), 0, std::max(0, m.LineCount() - 1));
+    const bool ae = m.AutoExpand;
+    if (ae && m.CodeFoldingEnabled() && m.IsNode(line) && !m.GetExpandNode(line)) {
+        const int len = int(m.Line(line).size());
+        const int x = c.x() + m.LeftCol();
+        if (x > len && x < len + 5)
+            m.AutoExpand = false;
+    }
+    m.PlaceCaret(c.x() + m.LeftCol(), line);
+    m.AutoExpand = ae;
+    if (m.CurY() != y0 && m.ActiveLineSettings().ActiveLineAtCursor) {
+        m.SetActiveLine(m.CurY());
+        if (m.OnActiveLineChange)
+            m.OnActiveLineChange(m.CurY());
+    }
+    m.EnsureCursorVisible();
+    if (!(leftPress && button == Qt::LeftButton))
+        return;
+    if (mods & Qt::ShiftModifier) {
+        extendSelection(m);
+    } else {
+        m.ClearSelection();
+    }
+    m_leftButtonDown = true;
+    // a link opens on Ctrl+click only, and only for web and mail addresses
+    if ((mods & Qt::ControlModifier) && m.UrlAware() && m.CurY() < m.LineCount()) {
+        const QString addr = m.ClickURL(m.Line(m.CurY()));
+        if (!addr.isEmpty() && !m.OnURLClick && UrlOpener) {
+            QString target = addr;
+            if (target.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+                target.prepend(QLatin1String("http://"));
+            if (allowedLink(target))
+                UrlOpener(target);
+        }
+    }
+}
+
+void ScriptEditor::mousePressEvent(QMouseEvent* e)
+{
+    try {
+        TScrCustomMemo& m = *m_memo;
+        const QPoint pt = e->position().toPoint();
+        m_selButtonDown = false;
+        m_dragging = false;
+        m_pressPos = pt;
+        const int t0 = m.TopLine();
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
+        CancelCompletion();
+        const bool inGutter = gutterWidth() > 0 && pt.x() < gutterWidth();
+        const int line = CharFromPos(pt);
+        if (inGutter && e->button() == Qt::RightButton && OnGutterRightClick && line >= 0)
+            OnGutterRightClick(line);
+        if (e->button() != Qt::LeftButton) {
+            QAbstractScrollArea::mousePressEvent(e);
+            return;
+        }
+        if (inGutter && line >= 0 && OnGutterClick)
+            OnGutterClick(line);
+        placeCursorAtMouse(pt, true, e->modifiers(), e->button());
+        const bool inFold = m.CodeFoldingEnabled() && FoldColumnRect().contains(pt);
+        if (m.ActiveLineSettings().ActiveLineAtCursor && !inGutter && !inFold)
+            m.SetActiveLine(m.CurY());
+        if (inFold && line >= 0 && m.IsNode(line)) {
+            m.SetCurY(line);
+            m.ClearSelection();
+            m.ToggleNode(line);
+            if (m.ActiveLineSettings().ActiveLineAtCursor)
+                m.SetActiveLine(m.CurY());
+            m.SetTopLine(t0);
+            if (m.OnCodeFold)
+                m.OnCodeFold(line, m.GetExpandNode(line));
+        }
+    } catch (const std::exception&) {
+    }
+    afterModelChange();
+}
+
+void ScriptEditor::mouseMoveEvent(QMouseEvent* e)
+{
+    try {
+        TScrCustomMemo& m = *m_memo;
+        const QPoint pt = e->position().toPoint();
+        if (m_selButtonDown && (e->buttons() & Qt::LeftButton)) {
+            if (DragAutomatic && !m.ReadOnly
+                && (pt - m_pressPos).manhattanLength() >= 2) {
+                m_selButtonDown = false;
+                startSelectionDrag();
+            }
+            return;
+        }
+        // mouse cursor: the hand over a link
+        const bool link = m.UrlAware() && TextRect().contains(pt) && !urlAtPoint(pt).isEmpty();
+        if (link != m_handCursor) {
+            m_handCursor = link;
+            viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        }
+        if ((e->buttons() & Qt::LeftButton) && m_leftButtonDown) {
+            const QPoint c = CellAtPoint(pt);
+            const int v = std::clamp(visTop() + c.y(), 0, std::max(0, m.VisibleRowCount() - 1));
+            const int line = std::min(m.VisIndexToLineIndex(v), std::max(0, m.LineCount() - 1));
+            const bool ae = m.AutoExpand;
+            if (m.SelectionMode() == smBlock) {
+                const int x = std::max(0, c.x() + m.LeftCol());
+                m.AutoExpand = true;
+                m.PlaceCaret(x, line);
+                m.AutoExpand = ae;
+                m.BlockSelection = {std::min(x, m.SelStartX), std::min(line, m.SelStartY), std::max(x, m.SelStartX),
+                                    std::min(m.LineCount() - 1, std::max(line, m.SelStartY))};
+            } else {
+                int x = 0;
+                if (c.x() < 0)
+                    m.SetLeftCol(0);
+                else
+                    x = std::min(c.x() + m.LeftCol(), int(m.Line(line).size()));
+                m.PlaceCaret(x, line);
+            }
+            m.EnsureCursorVisible();
+            extendSelection(m);
+            afterModelChange();
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void ScriptEditor::mouseReleaseEvent(QMouseEvent* e)
+{
+    try {
+        if (e->button() == Qt::LeftButton) {
+            m_leftButtonDown = false;
+            if (m_selButtonDown && !m_dragging) {
+                m_memo->ClearSelection();
+                m_selButtonDown = false;
+                placeCursorAtMouse(e->position().toPoint(), false, e->modifiers(), e->button());
+                m_memo->ClearSelection();
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    afterModelChange();
+}
+
+void ScriptEditor::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    try {
+        if (e->button() == Qt::LeftButton && TextRect().contains(e->position().toPoint())) {
+            m_leftButtonDown = false;
+            m_selButtonDown = false;
+            placeCursorAtMouse(e->position().toPoint(), false, {}, e->button());
+            m_memo->SelectWordAtCursor();
+        }
+    } catch (const std::exception&) {
+    }
+    afterModelChange();
+}
+
+QString ScriptEditor::urlAtPoint(QPoint pt) const
+{
+    const TScrCustomMemo& m = *m_memo;
+    const QPoint c = CellAtPoint(pt - QPoint(m_cellW / 2, 0));
+    const int line = lineOfRow(c.y());
+    if (c.y() < 0 || line >= m.LineCount())
+        return {};
+    const QString s = m.Line(line);
+    const int x = c.x() + m.LeftCol();
+    if (x < 0 || x >= s.size() || !m.IsURLAt(s, x))
+        return {};
+    return s;
+}
+
+bool ScriptEditor::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(e);
+        const QPoint pt = he->pos();
+        QString hint;
+        bool show = false;
+        const int line = CharFromPos(pt);
+        if (pt.x() < gutterWidth()) {
+            if (OnGutterHint && line >= 0)
+                OnGutterHint(line, hint, show);
+        } else if (OnMouseHint && TextRect().contains(pt)) {
+            const QPoint c = CellAtPoint(pt - QPoint(m_cellW / 2, 0));
+            OnMouseHint(c.x() + m_memo->LeftCol(), lineOfRow(c.y()), hint, show);
+        }
+        if (show && !hint.isEmpty())
+            QToolTip::showText(he->globalPos(), hint, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+// ---------------------------------------------------------------- clipboard and menu
+
+bool ScriptEditor::CanPaste() const
+{
+    // a read-only editor takes nothing from the clipboard
+    return !m_memo->ReadOnly && m_memo->CanPaste() && !QGuiApplication::clipboard()->text().isEmpty();
+}
+
+QMenu* ScriptEditor::CreateContextMenu()
+{
+    TScrCustomMemo& m = *m_memo;
+    const auto& ui = m.UILanguage;
+    auto* menu = new QMenu(this);
+    auto add = [&](const QString& text, bool enabled, std::function<void()> f) {
+        QAction* a = menu->addAction(text);
+        a->setEnabled(enabled);
+        QObject::connect(a, &QAction::triggered, this, [this, f] {
+            try {
+                f();
+            } catch (const std::exception&) {
+            }
+            afterModelChange();
+        });
+    };
+    add(ui.Undo, m.CanUndo() && !m.ReadOnly, [&m] { m.Undo(); });
+    add(ui.Redo, m.CanRedo() && !m.ReadOnly, [&m] { m.Redo(); });
+    menu->addSeparator();
+    add(ui.Cut, m.CanCut(), [&m] { m.CutToClipBoard(); });
+    add(ui.Copy, m.CanCopy(), [&m] { m.CopyToClipBoard(); });
+    add(ui.Paste, CanPaste(), [&m] { m.PasteFromClipBoard(); });
+    add(ui.Delete, m.CanCut(), [&m] { m.DeleteSelection(); });
+    menu->addSeparator();
+    add(ui.SelectAll, !m.IsEmpty(), [&m] { m.SelectAll(); });
+    return menu;
+}
+
+void ScriptEditor::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (e->pos().x() < gutterWidth())
+        return;
+    QMenu* menu = CreateContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}

@@ -1,0 +1,192 @@
+#pragma once
+// The editor widget: paints the toolkit-free editor model, turns keys and the
+// mouse into model operations, and shows the gutter, fold boxes, completion
+// popup and parameter hints. The model does all text work.
+#include "editor/model/memo.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QPrinter;
+class QTimer;
+class QMimeData;
+
+namespace editor {
+class CompletionPopup;
+class ParameterHintWindow;
+}
+
+class ScriptEditor : public QAbstractScrollArea {
+public:
+    explicit ScriptEditor(QWidget* parent = nullptr);
+    ~ScriptEditor() override;
+
+    TScrCustomMemo& Memo() { return *m_memo; }
+    const TScrCustomMemo& Memo() const { return *m_memo; }
+
+    // Settings and colours of another editor (Assign of the model) and the font.
+    void Assign(const ScriptEditor& source);
+    // Applies the model's font: a fixed pitch font of the family, else the
+    // system's fixed font.
+    void UpdateFont();
+    // Colours from the widget style's palette when a style is active; else,
+    // with forceDefaults, the system colours.
+    void ApplyStyleColors(bool forceDefaults);
+    const QFont& EditorFont() const { return m_font; }
+    int CellWidth() const { return m_cellW; }
+    int CellHeight() const { return m_cellH; }
+    // Screen logical DPI / 96, never 0.
+    double DPIFactor() const;
+
+    // --- geometry (viewport pixels) ---
+    QRect GutterRect() const;
+    QRect FoldColumnRect() const;
+    QRect TextRect() const;
+    // The cell under a point relative to the text area (column, row); negative
+    // left of or above it.
+    QPoint CellAtPoint(QPoint pt) const;
+    // Top-left pixel of a view-relative cell.
+    QPoint CellToPoint(int col, int row) const;
+    // The absolute line under a point, -1 when there is none.
+    int CharFromPos(QPoint pt) const;
+    int VisibleRows() const;
+    int VisibleColumns() const;
+
+    // Model changed outside the widget: scroll bars and repaint follow.
+    void Refresh();
+
+    // --- gutter appearance the model keeps no value for ---
+    editor::TColor ModifiedColor = editor::clYellow;
+    editor::TColor ModifiedColorBkg = editor::clLime;
+    int LineNumberAt = 1;
+
+    // --- events of the widget ---
+    std::function<void(int line)> OnGutterClick, OnGutterRightClick;
+    std::function<void(const QString& text, bool copy)> OnOleTextDragged;
+    // Opens an address; the default hands it to the desktop.
+    std::function<void(const QString& url)> UrlOpener;
+    std::function<void(int line, QString& hint, bool& show)> OnGutterHint;
+    // The background of a line (clNone: the editor's own).
+    std::function<void(int line, editor::TColor& color)> OnLineBkColor;
+    std::function<void(int x, int y, QString& hint, bool& show)> OnMouseHint;
+
+    // --- drag and drop ---
+    bool DragCaret = true;
+    bool DragAutomatic = true;      // the selection can be dragged
+    bool OleDropSource = false;     // the drag leaves as a system drag (other programs)
+    bool AllowRTFDragDrop = false;
+    enum TOleDropTargetType : unsigned { odtFile = 1, odtText = 2 };
+    unsigned OleDropTarget = 0;     // what is taken from other programs
+    std::function<void(int col, int line, QString& text, bool& allow)> OnOleDropText;
+    std::function<void(int col, int line, const QString& file, bool& allow)> OnOleDropFile;
+    // Runs a drag of the selection (default: a QDrag); returns the action taken.
+    std::function<Qt::DropAction(QMimeData* data, Qt::DropActions allowed)> DragRunner;
+    // Moves (or with copy, copies) the selection to the cell under a point as
+    // one undo step.
+    void DropSelection(QPoint pt, bool copy);
+    // Inserts text at the cell under a point.
+    void DropText(QPoint pt, const QString& text);
+    // Loads the first local file of the list; false when none could be read.
+    bool DropFiles(QPoint pt, const QStringList& localFiles);
+
+    // --- clipboard ---
+    bool CanPaste() const;
+    QMenu* CreateContextMenu();
+
+    // --- completion and hints ---
+    int CompletionDelay = 500;
+    QTimer* CompletionTimer() const { return m_completionTimer; }
+    QTimer* HintTimer() const { return m_hintTimer; }
+    editor::CompletionPopup* Popup() const { return m_popup; }
+    editor::ParameterHintWindow* HintWindow() const { return m_hintWin; }
+    void ShowAutoCompletion(bool dot, int dotX, int dotY);
+    void ShowParameterHint();
+    void CancelCompletion();
+
+    // --- printing ---
+    int PrintPageCount(QPrinter& printer);
+    bool Print(QPrinter& printer);
+    bool PrintPages(QPrinter& printer, int fromPage, int toPage);
+    bool PrintSelection(QPrinter& printer);
+    // Draws one page of the lines first..last on any painter of the given size.
+    void PrintSink(QPainter& p, int pageWidth, int pageHeight, int pageNr, int first, int last);
+
+    // Paints the visible rows onto a painter (the widget's paint uses it).
+    void PaintContents(QPainter& p, const QRect& area);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool focusNextPrevChild(bool next) override;
+    bool viewportEvent(QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    friend class EditorClipboard;
+    std::unique_ptr<TScrCustomMemo> m_memo;
+    std::unique_ptr<TMemoClipboard> m_clipboard;
+    std::unique_ptr<editor::TColorResolver> m_resolver;
+    QFont m_font, m_gutterFont;
+    int m_cellW = 8, m_cellH = 16;
+    bool m_syncing = false;
+    bool m_caretOn = true;
+    QTimer* m_caretTimer = nullptr;
+    QTimer* m_completionTimer = nullptr;
+    QTimer* m_hintTimer = nullptr;
+    editor::CompletionPopup* m_popup = nullptr;
+    editor::ParameterHintWindow* m_hintWin = nullptr;
+    // completion state
+    bool m_complDot = false;
+    int m_complDotX = 0, m_complDotY = 0;
+    QStringList m_complCandidates;
+    // mouse state
+    bool m_leftButtonDown = false, m_selButtonDown = false, m_selClick = false, m_dragging = false;
+    QPoint m_pressPos;
+    QPoint m_dragPos{-1, -1}; // cell of the drawn drag caret; y -1 when none
+    bool m_handCursor = false;
+    bool m_internalDrag = false;
+
+    int gutterWidth() const;
+    int foldWidth() const;
+    int textLeft() const;
+    int visTop() const;
+    int rowOfLine(int line) const;
+    int lineOfRow(int row) const;
+    void syncScrollBars();
+    void layoutViewport();
+    void afterModelChange();
+    void placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardModifiers mods, Qt::MouseButton button);
+    bool selectionContains(int pos) const;
+    void paintGutter(QPainter& p, const QRect& area);
+    void paintLine(QPainter& p, int row, int line, const QRect& area);
+    QString urlAtPoint(QPoint pt) const;
+    void completionTimeout();
+    void refilterCompletion();
+    void acceptCompletion();
+    bool handlePopupKey(QKeyEvent* e);
+    void startSelectionDrag();
+    QMimeData* selectionMimeData();
+    void dropCell(QPoint pt, int& x, int& y) const;
+    void drawDragCaretAt(QPoint pt, bool leave);
+    void sendKey(int vkKey, TShiftState shift, QChar ch, bool hasChar);
+};

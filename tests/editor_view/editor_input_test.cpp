@@ -1,0 +1,417 @@
+// Keys, mouse, scrolling, gutter and fold clicks, completion, menus, clipboard
+// and links through real key and mouse events.
+#include "fixture.h"
+#include "editor/view/completionpopup.h"
+
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+using viewtest::EditorFixture;
+using EditorInput = EditorFixture;
+
+TEST_F(EditorInput, TypingInsertsAtTheCaret)
+{
+    type("abc");
+    EXPECT_EQ(m().Line(0), "abc");
+    EXPECT_EQ(m().CurX(), 3);
+    key(Qt::Key_Left);
+    type("X");
+    EXPECT_EQ(m().Line(0), "abXc");
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(m().Line(0), "ab");
+}
+
+TEST_F(EditorInput, EnterKeepsTheIndentAndClosesABlock)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    setText("  x := 1;");
+    key(Qt::Key_End);
+    key(Qt::Key_Return);
+    EXPECT_EQ(m().LineCount(), 2);
+    EXPECT_EQ(m().CurY(), 1);
+    EXPECT_EQ(m().CurX(), 2);
+
+    setText("  begin");
+    m().SetCursor(7, 0);
+    key(Qt::Key_Return);
+    ASSERT_EQ(m().LineCount(), 3);
+    EXPECT_EQ(m().Line(2), "  end;");
+    EXPECT_EQ(m().CurY(), 1);
+    m().SetSyntaxStyles(nullptr);
+}
+
+TEST_F(EditorInput, ShiftArrowsAndMouseSelectText)
+{
+    setText("hello world\r\nsecond line");
+    key(Qt::Key_Home);
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(m().Selection(), "hello");
+
+    QTest::mousePress(vp(), Qt::LeftButton, {}, cell(6, 0));
+    EXPECT_FALSE(m().HasSelection());
+    QTest::mouseMove(vp(), cell(11, 0));
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, cell(11, 0));
+    EXPECT_EQ(m().Selection(), "world");
+
+    // dragging past a line's end stops at its end in text mode
+    QTest::mousePress(vp(), Qt::LeftButton, {}, cell(0, 1));
+    QTest::mouseMove(vp(), cell(30, 1));
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, cell(30, 1));
+    EXPECT_EQ(m().Selection(), "second line");
+
+    // Shift+click extends from the anchor
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(2, 0));
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::ShiftModifier, cell(4, 0));
+    EXPECT_EQ(m().Selection(), "ll");
+}
+
+TEST_F(EditorInput, MouseSelectsABlockInBlockMode)
+{
+    setText("abcdef\r\nghijkl\r\nmnopqr");
+    m().SetSelectionMode(smBlock);
+    QTest::mousePress(vp(), Qt::LeftButton, {}, cell(1, 0));
+    QTest::mouseMove(vp(), cell(3, 2));
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, cell(3, 2));
+    EXPECT_EQ(m().BlockSelection, (TMarkRect{1, 0, 3, 2}));
+    const QString s = m().Selection();
+    EXPECT_TRUE(s.contains("bc") && s.contains("hi") && s.contains("no")) << s.toStdString();
+    EXPECT_FALSE(s.contains('a') || s.contains('d'));
+}
+
+TEST_F(EditorInput, ClickPlacesTheCaretAndAClickInsideTheSelectionCollapsesIt)
+{
+    setText("abcdefghij\r\nxyz");
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(4, 1));
+    EXPECT_EQ(m().CurY(), 1);
+    m().SetSelStart(0);
+    m().SetSelLength(8);
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(5, 0));
+    EXPECT_FALSE(m().HasSelection());
+    EXPECT_EQ(m().CurX(), 5);
+    EXPECT_EQ(m().CurY(), 0);
+}
+
+TEST_F(EditorInput, DoubleClickSelectsTheWord)
+{
+    setText("alpha beta gamma");
+    QTest::mouseDClick(vp(), Qt::LeftButton, {}, cell(7, 0));
+    EXPECT_EQ(m().Selection(), "beta");
+}
+
+TEST_F(EditorInput, UndoAndRedoKeys)
+{
+    type("ab");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(m().Line(0), "");
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(m().Line(0), "ab");
+}
+
+TEST_F(EditorInput, TabIndentsSelectedLinesAndStaysInTheEditor)
+{
+    setText("a\r\nb\r\nc");
+    m().SetCursor(0, 0);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_End, Qt::ShiftModifier);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(m().Line(0), "    a");
+    EXPECT_EQ(m().Line(2), "    c");
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(m().Line(1), "b");
+
+    m().WantTab = false;
+    m().SetCursor(0, 0);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(m().Line(0), "a");
+}
+
+TEST_F(EditorInput, WheelScrollsFourRowsAndPageKeysMoveByAScreen)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QString("line %1").arg(i);
+    setText(lines.join("\r\n"));
+    QWheelEvent down(QPointF(100, 100), ed->mapToGlobal(QPointF(100, 100)), {}, QPoint(0, -120), Qt::NoButton, {},
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp(), &down);
+    EXPECT_EQ(m().TopLine(), 4);
+    EXPECT_EQ(ed->verticalScrollBar()->value(), 4);
+
+    m().SetCursor(0, 0);
+    ed->Refresh();
+    const int rows = ed->VisibleRows();
+    key(Qt::Key_PageDown);
+    EXPECT_GE(m().CurY(), rows - 1);
+    EXPECT_GT(m().TopLine(), 0);
+    EXPECT_EQ(ed->verticalScrollBar()->value(), m().TopLine());
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(m().TopLine(), 0);
+
+    // the scroll bar drives the view
+    ed->verticalScrollBar()->setValue(100);
+    EXPECT_EQ(m().TopLine(), 100);
+}
+
+TEST_F(EditorInput, GutterClicksReportTheLine)
+{
+    setText("a\r\nb\r\nc\r\nd\r\ne");
+    int left = -1, right = -1;
+    ed->OnGutterClick = [&](int line) { left = line; };
+    ed->OnGutterRightClick = [&](int line) { right = line; };
+    const int y = 3 * ed->CellHeight() + 2;
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, y));
+    EXPECT_EQ(left, 3);
+    EXPECT_EQ(m().CurY(), 0); // the caret stays
+    QTest::mouseClick(vp(), Qt::RightButton, {}, QPoint(10, 1 * ed->CellHeight() + 2));
+    EXPECT_EQ(right, 1);
+    left = -1;
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, 20 * ed->CellHeight() + 2));
+    EXPECT_EQ(left, -1); // no line there
+}
+
+TEST_F(EditorInput, FoldBoxClickHidesTheRegion)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    setText("procedure A;\r\nbegin\r\n  x;\r\nend;\r\ny;");
+    m().AutoCodeFold();
+    ed->Refresh();
+    ASSERT_TRUE(m().IsNode(0));
+    int foldLine = -1;
+    bool expanded = true;
+    m().OnCodeFold = [&](int line, bool e) {
+        foldLine = line;
+        expanded = e;
+    };
+    const QRect fr = ed->FoldColumnRect();
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(fr.center().x(), ed->CellHeight() / 2));
+    EXPECT_EQ(foldLine, 0);
+    EXPECT_FALSE(expanded);
+    EXPECT_EQ(m().VisibleRowCount(), 2);
+    // the row below the fold shows the line after the region
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(1, 1));
+    EXPECT_EQ(m().CurY(), 4);
+    m().SetSyntaxStyles(nullptr);
+}
+
+TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, QStringList& list) {
+        list << "function Name(A: Integer): string" << "procedure Navigate" << "var Count";
+    };
+    m().OnGetParameterHint = [](const QString& token, QString& hint, bool& handled) {
+        if (token.endsWith("NAME")) {
+            hint = "Name(A: Integer)";
+            handled = true;
+        }
+    };
+    type("Obj.");
+    ASSERT_TRUE(ed->CompletionTimer()->isActive());
+    EXPECT_EQ(ed->CompletionTimer()->interval(), ed->CompletionDelay);
+    EXPECT_FALSE(ed->Popup()->isVisible());
+    ed->CompletionTimer()->start(0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    EXPECT_EQ(ed->Popup()->count(), 5); // with the styler's two
+
+    type("Na");
+    EXPECT_EQ(ed->Popup()->count(), 2);
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    EXPECT_EQ(ed->Popup()->CurrentEntry(), "function Name(A: Integer): string");
+    key(Qt::Key_Return);
+    EXPECT_FALSE(ed->Popup()->isVisible());
+    EXPECT_EQ(m().Line(0), "Obj.Name()");
+    EXPECT_EQ(m().CurX(), 9);
+    EXPECT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_TRUE(ed->HintWindow()->text().contains("Integer"));
+    // the hint follows the caret and goes after its delay
+    ASSERT_TRUE(ed->HintTimer()->isActive());
+    EXPECT_EQ(ed->HintTimer()->interval(), m().AutoHintParameterDelay);
+    type("1");
+    EXPECT_TRUE(ed->HintWindow()->isVisible());
+    ed->HintTimer()->start(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ed->HintWindow()->isVisible());
+
+    key(Qt::Key_Escape);
+    m().SetSyntaxStyles(nullptr);
+}
+
+TEST_F(EditorInput, CtrlSpaceOpensTheListAndEscapeCloses)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    type("Show");
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    EXPECT_EQ(ed->Popup()->CurrentEntry(), "ShowMessage");
+    EXPECT_EQ(m().Line(0), "Show"); // the space is not typed
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(ed->Popup()->isVisible());
+    EXPECT_EQ(m().Line(0), "Show");
+    m().SetSyntaxStyles(nullptr);
+}
+
+TEST_F(EditorInput, ContextMenuStatesFollowTheEditor)
+{
+    auto states = [&] {
+        std::unique_ptr<QMenu> menu(ed->CreateContextMenu());
+        QMap<QString, bool> r;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                r[a->text()] = a->isEnabled();
+        return r;
+    };
+    QGuiApplication::clipboard()->setText("clip");
+    auto s = states();
+    EXPECT_FALSE(s["Undo"]);
+    EXPECT_FALSE(s["Copy"]);
+    EXPECT_TRUE(s["Paste"]);
+    EXPECT_FALSE(s["Select All"]);
+
+    type("abc");
+    m().SelectAll();
+    s = states();
+    EXPECT_TRUE(s["Undo"]);
+    EXPECT_TRUE(s["Cut"]);
+    EXPECT_TRUE(s["Copy"]);
+    EXPECT_TRUE(s["Delete"]);
+    EXPECT_TRUE(s["Select All"]);
+
+    m().ReadOnly = true;
+    s = states();
+    EXPECT_FALSE(s["Cut"]);
+    EXPECT_TRUE(s["Copy"]);
+    EXPECT_FALSE(s["Paste"]);
+    EXPECT_FALSE(ed->CanPaste());
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m().Line(0), "abc");
+}
+
+TEST_F(EditorInput, ClipboardCarriesTextAndTheEscapedDocuments)
+{
+    m().ClipboardFormats = cfText | cfHTML | cfRTF;
+    setText("a <b> & {c}\r\nsecond");
+    m().SelectAll();
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* d = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->text(), m().Selection());
+    const QByteArray html = d->data("text/html");
+    EXPECT_TRUE(html.contains("&lt;b&gt;")) << html.constData();
+    EXPECT_FALSE(html.contains("<b>"));
+    EXPECT_FALSE(html.startsWith("Version:")); // the document, not the offset header
+    const QByteArray rtf = d->data("text/rtf");
+    EXPECT_TRUE(rtf.startsWith("{\\rtf"));
+    EXPECT_TRUE(rtf.contains("\\{c\\}"));
+
+    m().SetCursor(0, 1);
+    QGuiApplication::clipboard()->setText("XY");
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m().Line(1), "XYsecond");
+    m().SetSelStart(m().TextFromPos(0, 1));
+    m().SetSelLength(2);
+    key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(m().Line(1), "second");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "XY");
+}
+
+TEST_F(EditorInput, LinksOpenOnCtrlClickForWebAndMailOnly)
+{
+    setText("http://a.org file:///etc/passwd mailto:x@y.z https://b.org");
+    QStringList opened;
+    ed->UrlOpener = [&](const QString& u) { opened << u; };
+    struct Case {
+        int col;
+        bool ctrl;
+        const char* expect;
+    } cases[] = {
+        {3, false, nullptr},           {3, true, "http://a.org"},
+        {16, true, nullptr},           {36, true, "mailto:x@y.z"},
+        {50, true, "https://b.org"},   {50, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        QTest::mouseClick(vp(), Qt::LeftButton, c.ctrl ? Qt::ControlModifier : Qt::NoModifier, cell(c.col, 0));
+        if (c.expect)
+            EXPECT_EQ(opened, QStringList{c.expect}) << c.col;
+        else
+            EXPECT_TRUE(opened.isEmpty()) << c.col << " " << opened.join(' ').toStdString();
+        EXPECT_EQ(m().CurX(), c.col);
+    }
+    // a handler receives the address instead of the opener
+    QString handled;
+    m().OnURLClick = [&](const QString& u) { handled = u; };
+    opened.clear();
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::ControlModifier, cell(3, 0));
+    EXPECT_EQ(handled, "http://a.org");
+    EXPECT_TRUE(opened.isEmpty());
+    handled.clear();
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(3, 0));
+    EXPECT_TRUE(handled.isEmpty());
+}
+
+TEST_F(EditorInput, InputMethodCommitsTypeTheirText)
+{
+    QInputMethodEvent ev;
+    ev.setCommitString(QString::fromUtf8("é"));
+    QApplication::sendEvent(ed.get(), &ev);
+    EXPECT_EQ(m().Line(0), QString::fromUtf8("é"));
+    m().ReadOnly = true;
+    QApplication::sendEvent(ed.get(), &ev);
+    EXPECT_EQ(m().Line(0), QString::fromUtf8("é"));
+}
+
+TEST_F(EditorInput, HandCursorOverLinksAndMouseHints)
+{
+    setText("plain http://a.org");
+    QTest::mouseMove(vp(), cell(10, 0));
+    EXPECT_EQ(vp()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(vp(), cell(2, 0));
+    EXPECT_EQ(vp()->cursor().shape(), Qt::IBeamCursor);
+
+    QPoint asked(-1, -1);
+    ed->OnMouseHint = [&](int x, int y, QString& hint, bool& show) {
+        asked = {x, y};
+        hint = "hint";
+        show = true;
+    };
+    int gutterLine = -1;
+    ed->OnGutterHint = [&](int line, QString&, bool&) { gutterLine = line; };
+    QHelpEvent tip(QEvent::ToolTip, cell(3, 0), vp()->mapToGlobal(cell(3, 0)));
+    QApplication::sendEvent(vp(), &tip);
+    EXPECT_EQ(asked, QPoint(3, 0));
+    QHelpEvent gutterTip(QEvent::ToolTip, QPoint(5, 2), vp()->mapToGlobal(QPoint(5, 2)));
+    QApplication::sendEvent(vp(), &gutterTip);
+    EXPECT_EQ(gutterLine, 0);
+}
+
+TEST_F(EditorInput, DraggingBelowTheViewScrollsAndExtends)
+{
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << QString("row %1").arg(i);
+    setText(lines.join("\r\n"));
+    const int rows = ed->VisibleRows();
+    QTest::mousePress(vp(), Qt::LeftButton, {}, cell(0, 0));
+    QTest::mouseMove(vp(), cell(2, rows + 2));
+    EXPECT_GT(m().TopLine(), 0);
+    EXPECT_EQ(m().CurY(), rows + 2);
+    EXPECT_EQ(ed->verticalScrollBar()->value(), m().TopLine());
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, cell(2, rows + 2));
+    EXPECT_TRUE(m().Selection().startsWith("row 0"));
+}

@@ -1,0 +1,3 @@
+#include "fixture.h"
+
+const auto* const viewApplication = ::testing::AddGlobalTestEnvironment(new viewtest::Application);
