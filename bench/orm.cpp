@@ -1,7 +1,8 @@
 // Mapper benchmark: an anchor with 20 audit files of 25 areas of 40 items
 // (20,000 area items) saved and flushed into a new database file, then the
 // file reopened and the anchor's whole graph walked (every link and list,
-// recursively) by a new object manager.
+// recursively) by a new object manager, and the anchor removed with its
+// cascades.
 #include "domain/entities.h"
 #include "sync/local_database.h"
 #include <QElapsedTimer>
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.sdb"));
     QUuid anchorId;
-    qint64 saveMs = 0, saveOnlyMs = 0, walkMs = 0, saveCpuMs = 0, walkCpuMs = 0;
+    qint64 saveMs = 0, saveOnlyMs = 0, walkMs = 0, saveCpuMs = 0, walkCpuMs = 0, removeMs = 0;
     size_t objects = 0;
     {
         TLocalDatabase db(path);
@@ -92,11 +93,15 @@ int main(int argc, char** argv)
         objects = walk(anchor);
         walkMs = t.elapsed();
         walkCpuMs = (std::clock() - c0) * 1000 / CLOCKS_PER_SEC;
+        t.restart();
+        db.ObjectManager()->remove(anchor);
+        removeMs = t.elapsed();
     }
     std::printf("orm: %d area items saved and flushed: %lld ms (save %lld ms, flush %lld ms; cpu %lld ms)\n",
                 files * 1000, static_cast<long long>(saveMs), static_cast<long long>(saveOnlyMs),
                 static_cast<long long>(saveMs - saveOnlyMs), static_cast<long long>(saveCpuMs));
     std::printf("orm: reopened and walked the anchor's graph (%zu objects): %lld ms (cpu %lld ms)\n", objects,
                 static_cast<long long>(walkMs), static_cast<long long>(walkCpuMs));
+    std::printf("orm: removed the anchor with everything it owns: %lld ms\n", static_cast<long long>(removeMs));
     return 0;
 }

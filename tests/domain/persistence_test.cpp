@@ -301,3 +301,36 @@ TEST_F(Persistence, FailedRemovalAndFlushLeaveMemoryMatchingTheFile)
     auto other = reopen();
     EXPECT_EQ(other->om.find<TIBF_File>(g.file->ID)->FileID(), QStringLiteral("renamed"));
 }
+
+TEST_F(Persistence, RemovedObjectLeavesEveryLoadedList)
+{
+    FileGraph g;
+    om->save(g.file);
+    TIBF_Area* a0 = g.file->Areas()->Items(0);
+    TIBF_Area* a1 = g.file->Areas()->Items(1);
+    TIBF_AreaItem* item = a0->AreaItems()->Items(1);
+    a1->AreaItems()->Add(item);
+    om->remove(item);
+    EXPECT_EQ(a0->AreaItems()->IndexOf(item), -1);
+    EXPECT_EQ(a1->AreaItems()->IndexOf(item), -1);
+    EXPECT_EQ(a0->AreaItems()->Count(), 2);
+    om->flush();  // nothing brings the removed item back
+    auto other = reopen();
+    EXPECT_EQ(other->om.count(TIBF_AreaItem::StaticClass()), 5);
+    EXPECT_EQ(other->om.find<TIBF_AreaItem>(item->ID), nullptr);
+}
+
+TEST_F(Persistence, RemovingABuildingClearsItsFilesLink)
+{
+    FileGraph g;
+    om->save(g.file);
+    om->remove(g.file->Building());
+    EXPECT_EQ(g.file->Building(), nullptr);
+    EXPECT_TRUE(db->scalar(QStringLiteral("SELECT IBF_File_Building_ID FROM IBF_FILE")).isNull());
+    om->flush();
+    auto other = reopen();
+    auto* f = other->om.find<TIBF_File>(g.file->ID);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Building(), nullptr);
+    EXPECT_EQ(f->Areas()->Count(), 2);
+}

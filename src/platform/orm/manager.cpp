@@ -50,6 +50,13 @@ struct ObjectManager::Op {
     std::vector<std::function<void()>> undo;
     // Entries removed: forgotten once the removal is committed.
     std::vector<Entry*> removed;
+    // Per list mapping: which managed owners hold an object in the loaded
+    // list or its snapshot, built on first need by a removal.
+    struct Holders {
+        size_t generation = 0;  // of the manager's entries when built
+        std::unordered_map<TObject*, std::vector<Entry*>> owners;
+    };
+    std::unordered_map<const ListMap*, Holders> holders;
     bool done = false;
     explicit Op(ObjectManager& mgr) : m(mgr), tx(mgr.m_db) {}
     bool visit(const TObject* o) { return visited.insert(o).second; }
@@ -117,6 +124,11 @@ ObjectManager::ObjectManager(Connection& db) : m_db(db) {}
 ObjectManager::~ObjectManager()
 {
     clear();
+}
+
+const std::unordered_set<ObjectManager::Entry*>& ObjectManager::entriesOf(const EntityMap* m)
+{
+    return m_byMap[m];
 }
 
 QString ObjectManager::idText(const QUuid& id) { return id.toString(QUuid::WithBraces).toUpper(); }
@@ -363,6 +375,8 @@ TObject* ObjectManager::materialize(const EntityMap& m, Statement& row)
     e->listKnown.resize(m.lists.size());
     e->index = m_entries.size();
     m_entries.push_back(e);
+    m_byMap[e->map].insert(e);
+    ++m_generation;
     m_byObject[obj] = e;
     m_identity[Key{&m, id}] = e;
     for (size_t i = 0; i < m.columns.size(); ++i)
@@ -504,6 +518,8 @@ ObjectManager::Entry* ObjectManager::insertCascade(TObject* obj, Op& op, bool ke
     e->listKnown.resize(m.lists.size());
     e->index = m_entries.size();
     m_entries.push_back(e);
+    m_byMap[e->map].insert(e);
+    ++m_generation;
     m_byObject[obj] = e;
     m_identity[Key{&m, e->id}] = e;
     e->inserting = true;
@@ -737,6 +753,7 @@ void ObjectManager::forget(Entry* e)
     m_identity.erase(Key{e->map, e->id});
     if (e->index < m_entries.size() && m_entries[e->index] == e)
         m_entries[e->index] = nullptr;
+    m_byMap[e->map].erase(e);
     delete e;
 }
 
@@ -789,8 +806,8 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
             st.bind(1, id);
             st.exec();
             st.reset();
-            for (Entry* oe : m_entries) {
-                if (!oe || oe->map != other.get() || oe == e)
+            for (Entry* oe : entriesOf(other.get())) {
+                if (oe == e)
                     continue;
                 if (c.link) {
                     void* a = fieldAt(*c.link, oe->obj);
@@ -810,22 +827,38 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
         }
     }
     // Loaded lists that hold it let it go.
-    for (Entry* oe : m_entries) {
-        if (!oe || oe == e)
-            continue;
-        for (size_t li = 0; li < oe->map->lists.size(); ++li) {
-            const ListMap& l = oe->map->lists[li];
+    for (const auto& owner : Mapping::instance().entities()) {
+        for (size_t li = 0; li < owner->lists.size(); ++li) {
+            const ListMap& l = owner->lists[li];
             if (l.item != &m)
                 continue;
-            void* a = fieldAt(l, oe->obj);
-            if (!l.lazy->isLoaded(a))
+            auto [index, fresh] = op.holders.try_emplace(&l);
+            if (fresh || index->second.generation != m_generation) {
+                // Built again when entities were loaded meanwhile.
+                index->second.generation = m_generation;
+                index->second.owners.clear();
+                for (Entry* oe : entriesOf(owner.get())) {
+                    std::unordered_set<TObject*> held(oe->listSnap[li].begin(), oe->listSnap[li].end());
+                    void* a = fieldAt(l, oe->obj);
+                    if (TObject* list = l.lazy->isLoaded(a) ? l.lazy->peek(a) : nullptr)
+                        for (int k = 0, n = l.info->count(list); k < n; ++k)
+                            held.insert(l.info->item(list, k));
+                    for (TObject* item : held)
+                        index->second.owners[item].push_back(oe);
+                }
+            }
+            auto found = index->second.owners.find(obj);
+            if (found == index->second.owners.end())
                 continue;
-            if (TObject* list = l.lazy->peek(a)) {
-                std::vector<TObject*> keep;
-                for (int k = 0, n = l.info->count(list); k < n; ++k)
-                    if (l.info->item(list, k) != obj)
-                        keep.push_back(l.info->item(list, k));
-                if (int(keep.size()) != l.info->count(list)) {
+            for (Entry* oe : found->second) {
+                if (oe == e)
+                    continue;
+                void* a = fieldAt(l, oe->obj);
+                TObject* list = l.lazy->isLoaded(a) ? l.lazy->peek(a) : nullptr;
+                bool holds = false;
+                for (int k = 0, n = list ? l.info->count(list) : 0; k < n && !holds; ++k)
+                    holds = l.info->item(list, k) == obj;
+                if (holds) {
                     std::vector<TObject*> before;
                     for (int k = 0, n = l.info->count(list); k < n; ++k)
                         before.push_back(l.info->item(list, k));
@@ -835,13 +868,17 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
                             info->add(list, o);
                     });
                     l.info->clear(list);
-                    for (TObject* o : keep)
-                        l.info->add(list, o);
+                    for (TObject* o : before)
+                        if (o != obj)
+                            l.info->add(list, o);
+                }
+                auto& snap = oe->listSnap[li];
+                if (std::find(snap.begin(), snap.end(), obj) != snap.end()) {
+                    op.undo.push_back([&snap, old = snap] { snap = old; });
+                    snap.erase(std::remove(snap.begin(), snap.end(), obj), snap.end());
                 }
             }
-            auto& snap = oe->listSnap[li];
-            op.undo.push_back([&snap, old = snap] { snap = old; });
-            snap.erase(std::remove(snap.begin(), snap.end(), obj), snap.end());
+            index->second.owners.erase(found);
         }
     }
     Statement& del = cached(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoted(m.table), quoted(m.columns[0].name)));
@@ -863,6 +900,7 @@ void ObjectManager::clear()
             delete e;
         }
     m_entries.clear();
+    m_byMap.clear();
     m_byObject.clear();
     m_identity.clear();
     for (TObject* o : objs)

@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orm {
@@ -88,6 +89,7 @@ private:
 
     const EntityMap* mapOf(const TObject* obj) const;
     Entry* entryOf(const TObject* obj) const;
+    const std::unordered_set<Entry*>& entriesOf(const EntityMap* m);
     Statement& cached(const QString& sql);
     // Statements of one class: its insert, select by id, select by a column.
     enum class Purpose { Insert, ById, ByColumn };
@@ -113,8 +115,10 @@ private:
     Connection& m_db;
     std::vector<Entry*> m_entries;  // in the order they became managed; nullptr when forgotten
     std::unordered_map<const TObject*, Entry*> m_byObject;
+    std::unordered_map<const EntityMap*, std::unordered_set<Entry*>> m_byMap;
     std::unordered_map<Key, Entry*, KeyHash> m_identity;
     std::vector<TObject*> m_removed;
+    size_t m_generation = 0;  // counts entries made
     std::unordered_map<QString, std::unique_ptr<Statement>> m_statements;
     mutable std::unordered_map<const EntityMap*, QString> m_selectSql, m_insertSql;
     struct StmtKey {

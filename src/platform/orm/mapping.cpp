@@ -314,8 +314,10 @@ const Mapping& Mapping::instance()
     // Fast path: built for the registrations made so far.
     static std::atomic<const Mapping*> ready{nullptr};
     static std::atomic<size_t> readyCount{0};
+    static std::atomic<int> readyWidth{0};
     if (const Mapping* m = ready.load(std::memory_order_acquire))
-        if (readyCount.load(std::memory_order_acquire) == registeredCount().load(std::memory_order_acquire))
+        if (readyCount.load(std::memory_order_acquire) == registeredCount().load(std::memory_order_acquire)
+            && readyWidth.load(std::memory_order_acquire) == config().defaultStringWidth)
             return *m;
     static std::mutex buildMutex;
     std::lock_guard lock(buildMutex);
@@ -324,7 +326,8 @@ const Mapping& Mapping::instance()
         std::lock_guard reg(registryMutex());
         n = registry().size();
     }
-    if (!current() || builtCount() != n) {
+    static int builtWidth = 0;
+    if (!current() || builtCount() != n || builtWidth != config().defaultStringWidth) {
         // A mapping handed out stays alive: registration completes before use.
         static std::vector<std::unique_ptr<Mapping>> retired;
         if (current())
@@ -332,9 +335,11 @@ const Mapping& Mapping::instance()
         std::lock_guard reg(registryMutex());
         buildMapping();
         builtCount() = n;
+        builtWidth = config().defaultStringWidth;
     }
     ready.store(current().get(), std::memory_order_release);
     readyCount.store(n, std::memory_order_release);
+    readyWidth.store(builtWidth, std::memory_order_release);
     return *current();
 }
 

@@ -17,7 +17,8 @@ namespace orm {
 QString tableNameOf(const QString& className);
 QString columnNameOf(const QString& fieldName);
 
-// Process-wide mapping settings.
+// Process-wide mapping settings; set them before the first object manager
+// is made (a change builds the mapping again).
 struct Config {
     int defaultStringWidth = 255;
 };
