@@ -1,18 +1,29 @@
 // Import of a stored audit file into the project, and the values of the
 // item under test.
 #include "project/project.h"
+#include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
 #include "domain/models/global_properties.h"
 #include "domain/models/locale_case.h"
 #include "domain/models/program_models.h"
 #include "platform/json/json_model.h"
-#include "project/mapping_view.h"
 #include "project/program_lookup_tables.h"
 #include <array>
 
 namespace {
 
 TResultPtr newResult() { return std::make_shared<TResult>(); }
+
+// Calls add(name, column) for each mapped property of a valid view.
+template<class F>
+void forEachMapped(const TAreaItemClassMappingAccessor& view, F add)
+{
+    const int count = view.PropertyCount();
+    for (int i = 0; i < count; ++i) {
+        const TAreaItemPropertyMappingAccessor* a = view.GetPropertyAccessor(i);
+        add(a->Name(), a->RTTIProperty());
+    }
+}
 
 QString textOf(const Nullable<QString>& s) { return s.hasValue() ? s.value() : QString(); }
 
@@ -56,12 +67,13 @@ void TProject::AddMappedObjectValues(TResultMap& dict, TBOBaseObject* object, co
 {
     if (!object)
         return;
-    projectimport::MappingView view = projectimport::ViewOfObject(object);
+    const TAreaItemClassMappingAccessor view(object);
     identifierForDuplicatesNotAllowedException = object->GetClassIdentifier();
-    if (!view.valid)
+    if (!view.IsValidMapping())
         return;
-    for (const projectimport::MappedProperty& mp : view.properties)
-        AddPropertyValue(dict, mp.property, mp.name, object, prefix);
+    forEachMapped(view, [&](const QString& name, const rtti::Property* p) {
+        AddPropertyValue(dict, p, name, object, prefix);
+    });
 }
 
 void TProject::ImportDefaultFileData(TIBF_File* theFile)
@@ -147,12 +159,13 @@ void TProject::SetupItemData(TResultMap& areaItemData, TBOBaseObject* theAreaIte
 {
     if (prefix.isEmpty() || isExisting)
         areaItemData.clear();
-    projectimport::MappingView view = projectimport::ViewOfObject(theAreaItem);
+    const TAreaItemClassMappingAccessor view(theAreaItem);
     identifierForDuplicatesNotAllowedException = theAreaItem ? theAreaItem->GetClassIdentifier() : QString();
-    if (!view.valid)
+    if (!view.IsValidMapping())
         return;
-    for (const projectimport::MappedProperty& mp : view.properties)
-        AddPropertyValue(areaItemData, mp.property, mp.name, theAreaItem, prefix);
+    forEachMapped(view, [&](const QString& name, const rtti::Property* p) {
+        AddPropertyValue(areaItemData, p, name, theAreaItem, prefix);
+    });
     auto* item = dynamic_cast<TIBF_AreaItem*>(theAreaItem);
     if (item) {
         const QString key = prefix + QStringLiteral("Internal.MustBeChanged");
@@ -185,12 +198,13 @@ void TProject::NewItemDataFromClassIdentifier(TResultMap& areaItemData, const QS
                                               const QString& prefix)
 {
     areaItemData.clear();
-    projectimport::MappingView view = projectimport::ViewOfClassIdentifier(classIdentifier);
+    const TAreaItemClassMappingAccessor view(classIdentifier);
     identifierForDuplicatesNotAllowedException = classIdentifier;
-    if (!view.valid)
+    if (!view.IsValidMapping())
         return;
-    for (const projectimport::MappedProperty& mp : view.properties)
-        AddPropertyValue(areaItemData, mp.property, mp.name, nullptr, prefix);
+    forEachMapped(view, [&](const QString& name, const rtti::Property* p) {
+        AddPropertyValue(areaItemData, p, name, nullptr, prefix);
+    });
     AddItemStringValue(areaItemData, QStringLiteral("Internal.ClassIdentifier"), classIdentifier, prefix);
     AddItemStringValue(areaItemData, QStringLiteral("Internal.Name"), QStringLiteral("New ") + classIdentifier,
                        prefix);

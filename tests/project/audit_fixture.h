@@ -1,11 +1,14 @@
 #pragma once
-// A small audit file held in memory: client ACME, three utilities, two
-// areas, items of the classes Ductless, Window and Pump and one of a class
+// A small audit file stored in a fresh database file and read back through
+// a second connection, with its class mappings stored beside it and the
+// registries built from them: client ACME, three utilities, two areas,
+// items of the classes Ductless, Window and Pump and one of a class
 // without a mapping, a program with lookup tables and value lists, global
-// properties. Its class mappings serve the import while it lives.
-#include "project/mapping_view.h"
+// properties.
+#include "platform/orm/manager.h"
+#include "platform/orm/schema.h"
 #include <QString>
-#include <map>
+#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
@@ -20,24 +23,19 @@ struct AuditFixture {
     AuditFixture(const AuditFixture&) = delete;
     AuditFixture& operator=(const AuditFixture&) = delete;
 
+    // The file as the import sees it (loaded by the reading manager).
     TIBF_File* file = nullptr;
     TIBF_Program* program = nullptr;
     std::vector<TIBF_Area*> areas;
     std::vector<TIBF_AreaItem*> items;  // Ductless, Window, Pump, Gadget
-    std::map<QString, projectimport::ClassMapping> mappings;  // lower-cased identifiers
 
-    template<class T>
-    T* make()
-    {
-        auto* p = new T();
-        owned.emplace_back(p);
-        return p;
-    }
+    // Unsaved additions to the loaded file (freed with the fixture).
     TIBF_Area* addArea(const QString& name, const QString& compareId);
     TIBF_AreaItem* addItem(TIBF_Area* area, const QString& classIdentifier, const QString& name, const QString& id);
-    void map(const QString& classIdentifier, TClass target,
-             std::initializer_list<std::pair<const char*, const char*>> nameToColumn);
 
 private:
-    std::vector<std::unique_ptr<TObject>> owned;
+    QTemporaryDir dir;
+    std::unique_ptr<orm::Connection> writeDb, readDb;
+    std::unique_ptr<orm::ObjectManager> writeOm, readOm;
+    std::vector<std::unique_ptr<TObject>> extra;
 };
