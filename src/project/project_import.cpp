@@ -120,7 +120,7 @@ void TProject::ImportAreaData(TResultMap& dict, TIBF_Area* area)
 {
     dict.clear();
     identifierForDuplicatesNotAllowedException = QStringLiteral("Area");
-    for (const rtti::Property* p : TIBF_Area::StaticClass()->properties()) {
+    for (const rtti::Property* p : area->ClassType()->properties()) {
         if (isExcludedAreaProperty(p->name()) || !isDetailViewProperty(p))
             continue;
         AddPropertyValue(dict, p, p->name(), area, QStringLiteral("Area."));
