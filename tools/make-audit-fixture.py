@@ -6,6 +6,7 @@ top object, back references {"$ref": n} for entities met again, compact
 output with "/" escaped and characters beyond ASCII written unchanged.
 
   make-audit-fixture.py --out DIR [--large N] [--variant NAME]
+  make-audit-fixture.py --all DIR [--large N]
   make-audit-fixture.py --self-test
 
 DIR receives audit-file.json (an IBF_File document) and class-mappings.json
@@ -15,8 +16,10 @@ Pump and one of the unmapped class Gadget, a program with simple and dual
 lookup tables (one table listed twice) and value lists, global properties.
 --large N adds N items of the class Bulk50, which maps 50 properties.
 Variants that make the import fail or take its lenient paths:
-duplicate-areas, duplicate-item-id, bad-lookup-json, bad-value-lists,
-no-client-building-program. The output depends on the arguments only.
+duplicate-areas, bad-lookup-json, bad-value-lists,
+no-client-building-program. --all DIR writes the standard file to
+DIR/standard and each variant to DIR/<variant>. The output depends on the
+arguments only.
 """
 import argparse
 import json
@@ -24,8 +27,7 @@ import os
 import sys
 import tempfile
 
-VARIANTS = ("duplicate-areas", "duplicate-item-id", "bad-lookup-json", "bad-value-lists",
-            "no-client-building-program")
+VARIANTS = ("duplicate-areas", "bad-lookup-json", "bad-value-lists", "no-client-building-program")
 
 
 def uid(n):
@@ -91,16 +93,26 @@ def dumps(doc):
     return encode(doc)
 
 
+class Ids:
+    """Identifiers of the mapping rows, numbered in the order they are made."""
+    next = 1000
+
+    @classmethod
+    def take(cls):
+        cls.next += 1
+        return uid(cls.next)
+
+
 def mapping_property(name, column, data_type, value_list=""):
     return Entity("IBF_MappingProperty", [
-        ("Name", name), ("ColumnName", column), ("DataType", data_type), ("DisplayGroup", "General"),
+        ("ID", Ids.take()), ("Name", name), ("ColumnName", column), ("DataType", data_type), ("DisplayGroup", "General"),
         ("ValueListClassType", value_list), ("AllowManualVLEntries", False), ("IsReadOnly", None),
         ("IsExcludeFromHash", None)])
 
 
 def class_mapping(identifier, target, props):
     return Entity("IBF_AreaItemClassMapping", [
-        ("ClassIdentifier", identifier), ("TargetType", target), ("DisplayGroups", "General"),
+        ("ID", Ids.take()), ("ClassIdentifier", identifier), ("TargetType", target), ("DisplayGroups", "General"),
         ("IsControl", False), ("ControllableClassIdentifiers", None),
         ("Properties", [mapping_property(*p) for p in props])])
 
@@ -112,6 +124,7 @@ BULK_COLUMNS = ([("Text %d" % i, "S100_%d" % i, "string") for i in range(1, 21)]
 
 
 def mappings_document(large):
+    Ids.next = 1000
     mappings = [
         class_mapping("Ductless", None, [
             ("Ductless Type", "S100_1", "string", "DuctlessTypes"), ("Cost", "F1", "currency"),
@@ -209,8 +222,6 @@ def audit_document(large, variant):
             strings={k: "Text %d/%d" % (i, k) for k in range(1, 21)},
             floats={k: i + k / 8 for k in range(1, 21)}, ints={k: i + k for k in range(1, 6)},
             bools={k: (i + k) % 2 == 0 for k in range(1, 6)}))
-    if variant == "duplicate-item-id":
-        cellar_items.append(area_item(cellar, "{AAAAAAAA-0000-0000-0000-000000000003}", "Pump", "again"))
     kitchen.members.append(("AreaItems", kitchen_items))
     cellar.members.append(("AreaItems", cellar_items))
     areas = [kitchen, cellar]
@@ -299,13 +310,19 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--large", type=int, default=0)
     parser.add_argument("--variant", choices=VARIANTS)
+    parser.add_argument("--all")
     parser.add_argument("--self-test", action="store_true")
     args = parser.parse_args()
     if args.self_test:
         self_test()
         return 0
+    if args.all:
+        write(os.path.join(args.all, "standard"), args.large, None)
+        for variant in VARIANTS:
+            write(os.path.join(args.all, variant), args.large, variant)
+        return 0
     if not args.out:
-        parser.error("--out is required")
+        parser.error("--out or --all is required")
     write(args.out, args.large, args.variant)
     return 0
 

@@ -1,6 +1,6 @@
-// The audit fixture imported, its Ductless item selected as the IDE does,
-// and a script calling every method of VORN; the log is written by hand
-// from the texts the accessor must produce.
+// The downloaded audit fixture imported, its Ductless item selected as the
+// IDE does, and a script calling every method of VORN; the log is written
+// by hand from the texts the accessor must produce.
 #include "audit_fixture.h"
 #include "domain/models/global_properties.h"
 #include "engine/errors.h"
@@ -336,13 +336,13 @@ TEST(AccessorEndToEnd, ImportedItemScriptLogAndChangesKept)
     rtl::pinForTests();
     QLocale::setDefault(QLocale::c());
     projectui::SetMessageHandler([](const QString&) {});
-    AuditFixture fx;
+    DownloadedAuditFile downloaded;
     TatScripter scripter;
     TProject project;
     TDataAccessor accessor(&project);
     TDataAccessorUtilities utilities;
     RegisterDataAccessor(scripter, &accessor, &utilities);
-    project.ImportFromFile(fx.file, QString());
+    project.ImportFromFile(downloaded.file, QString());
     const QUuid ductless(QStringLiteral("{AAAAAAAA-0000-0000-0000-000000000001}"));
     selectItem(project, ductless);
     project.isChanged = false;

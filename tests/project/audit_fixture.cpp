@@ -1,5 +1,10 @@
 #include "audit_fixture.h"
 #include "domain/class_mapping_helpers.h"
+#include "domain/domain_json.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtti/typeof.h"
+#include <QFile>
+#include <QProcess>
 #include "domain/entities.h"
 #include <array>
 #include <tuple>
@@ -215,4 +220,65 @@ AuditFixture::~AuditFixture()
     readDb.reset();
     writeOm.reset();
     writeDb.reset();
+}
+
+DownloadedAuditFile::DownloadedAuditFile(const char* variant)
+{
+    const QString source = generated() + u'/' + QString::fromLatin1(variant);
+    orm::config().defaultStringWidth = 100;
+    RegisterDomainEntities();
+    const QString path = dir.filePath(QStringLiteral("VOVIRUR.sdb"));
+    {
+        orm::Connection db(path);
+        db.setForeignKeys(true);
+        orm::DatabaseManager(db).buildDatabase();
+        orm::ObjectManager om(db);
+        store(om, source + QStringLiteral("/class-mappings.json"), TIBF_AreaItemClassMappingModule::StaticClass());
+        store(om, source + QStringLiteral("/audit-file.json"), TIBF_File::StaticClass());
+        om.flush();
+    }
+    readDb = std::make_unique<orm::Connection>(path);
+    readOm = std::make_unique<orm::ObjectManager>(*readDb);
+    GlobalValueListClassMappings().Initialize(*readOm);
+    GlobalAreaItemClassMappings().Initialize(*readOm);
+    file = readOm->findFirst<TIBF_File>();
+}
+
+DownloadedAuditFile::~DownloadedAuditFile() = default;
+
+// The generator's files, written once per test run: the standard file and
+// each variant in a folder of its own.
+QString DownloadedAuditFile::generated()
+{
+    static QTemporaryDir out;
+    static const bool written = [] {
+        QProcess generator;
+        generator.start(QStringLiteral("python3"),
+                        {QStringLiteral(TEST_DATA_DIR "/../../tools/make-audit-fixture.py"), QStringLiteral("--all"),
+                         out.path()});
+        return generator.waitForFinished(-1) && generator.exitStatus() == QProcess::NormalExit &&
+               generator.exitCode() == 0;
+    }();
+    if (!written)
+        throw Exception(QStringLiteral("the audit-file fixture generator failed"));
+    return out.path();
+}
+
+void DownloadedAuditFile::store(orm::ObjectManager& om, const QString& name, TClass cls)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("no ") + name);
+    TCorvaneJsonDeserializer reader;
+    reader.OnFindObject = [&om](TCorvaneJsonDeserializer&, TClass c, const QString& id) -> TObject* {
+        const QUuid uid = QUuid::fromString(id);
+        if (TObject* found = om.find(c, uid))
+            return found;
+        TObject* o = c->create();
+        c->findField(QStringLiteral("ID"))->setValue(o, rtti::Value::from(uid));
+        om.saveWithId(o);
+        return o;
+    };
+    if (!reader.FromJsonText(QString::fromUtf8(f.readAll()), cls) || !reader.AssignmentErrors().isEmpty())
+        throw Exception(name + QStringLiteral(" not read: ") + reader.AssignmentErrors().join(u'\n'));
 }

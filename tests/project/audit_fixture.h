@@ -39,3 +39,26 @@ private:
     std::unique_ptr<orm::ObjectManager> writeOm, readOm;
     std::vector<std::unique_ptr<TObject>> extra;
 };
+
+// The audit file as the server sends it: the fixture generator's domain
+// JSON (tools/make-audit-fixture.py, the standard file or a variant) read
+// into a database file the way a download stores it, then found again
+// through a second connection with the registries built from the stored
+// mappings.
+class DownloadedAuditFile {
+public:
+    explicit DownloadedAuditFile(const char* variant = "standard");
+    ~DownloadedAuditFile();
+    DownloadedAuditFile(const DownloadedAuditFile&) = delete;
+    DownloadedAuditFile& operator=(const DownloadedAuditFile&) = delete;
+
+    TIBF_File* file = nullptr;
+
+private:
+    static QString generated();
+    void store(orm::ObjectManager& om, const QString& name, TClass cls);
+
+    QTemporaryDir dir;
+    std::unique_ptr<orm::Connection> readDb;
+    std::unique_ptr<orm::ObjectManager> readOm;
+};

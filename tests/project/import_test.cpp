@@ -180,6 +180,70 @@ QByteArray readAll(const QString& path)
 
 } // namespace
 
+TEST(ProjectImport, DownloadedAuditFileEndToEnd)
+{
+    QLocale::setDefault(QLocale::c());
+    MessageCollector messages;
+    DownloadedAuditFile downloaded;
+    ASSERT_TRUE(downloaded.file);
+    TProject project;
+    project.ImportFromFile(downloaded.file, QStringLiteral("first import"));
+    EXPECT_EQ(listing(project), goldenLines(kGolden));
+    EXPECT_EQ(messages.messages, QStringList({QStringLiteral("Duplicates not allowed for property Width in Window"),
+                                              QStringLiteral("Duplicates not allowed for property Existing.Width in Window")}));
+
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("a.vornproj"));
+    const QString second = dir.filePath(QStringLiteral("b.vornproj"));
+    project.SaveToDiskFile(first);
+    TProject fresh;
+    fresh.LoadFromDiskFile(first);
+    fresh.SaveToDiskFile(second);
+    EXPECT_EQ(readAll(first), readAll(second));
+    EXPECT_FALSE(readAll(first).isEmpty());
+}
+
+TEST(ProjectImport, DownloadedFailureVariants)
+{
+    QLocale::setDefault(QLocale::c());
+    MessageCollector messages;
+    TProject project;
+    {
+        DownloadedAuditFile good;
+        project.ImportFromFile(good.file, QStringLiteral("good"));
+    }
+    const QString before = project.ToProjectFileText();
+    struct Case {
+        const char* variant;
+        const char* error;
+    };
+    const Case failing[] = {{"duplicate-areas", "Duplicates not allowed"},
+                            {"bad-lookup-json", "The input value is not a valid Object"},
+                            {"bad-value-lists", "The input value is not a valid Object"}};
+    for (const Case& c : failing) {
+        SCOPED_TRACE(c.variant);
+        QString error;
+        try {
+            DownloadedAuditFile bad(c.variant);
+            project.ImportFromFile(bad.file, QStringLiteral("bad"));
+        } catch (const Exception& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+        EXPECT_EQ(project.ToProjectFileText(), before);
+    }
+
+    DownloadedAuditFile bare("no-client-building-program");
+    project.ImportFromFile(bare.file, QStringLiteral("bare"));
+    EXPECT_EQ(project.defaultFileData.find(QStringLiteral("File.ZIP"))->get()->valueString, QString());
+    EXPECT_EQ(project.clientCompanyName, QString());
+    EXPECT_EQ(project.selectedProgramName, QString());
+    EXPECT_TRUE(project.programLookupTables.isEmpty());
+    EXPECT_EQ(project.valueLists.size(), 2u);  // kept: the file brings no program
+    EXPECT_TRUE(project.FGlobalScriptProperties->items.empty());
+    EXPECT_EQ(project.areaItemsData.size(), 4);
+}
+
 TEST(ProjectImport, AuditFileGivesTheGoldenKeysAndSurvivesSaveAndLoad)
 {
     QLocale::setDefault(QLocale::c());
