@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include "domain/entities.h"
+#include "sync/local_database.h"
 #include <array>
 #include <tuple>
 
@@ -225,23 +226,39 @@ AuditFixture::~AuditFixture()
 DownloadedAuditFile::DownloadedAuditFile(const char* variant)
 {
     const QString source = generated() + u'/' + QString::fromLatin1(variant);
-    orm::config().defaultStringWidth = 100;
     RegisterDomainEntities();
-    const QString path = dir.filePath(QStringLiteral("VOVIRUR.sdb"));
+    // The local database lives in the documents folder of the home folder.
+    struct HomeFolder {
+        QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+        bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        explicit HomeFolder(const QString& path)
+        {
+            qputenv("HOME", path.toLocal8Bit());
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+        ~HomeFolder()
+        {
+            qputenv("HOME", home);
+            if (hadConfig)
+                qputenv("XDG_CONFIG_HOME", config);
+        }
+    };
     {
-        orm::Connection db(path);
-        db.setForeignKeys(true);
-        orm::DatabaseManager(db).buildDatabase();
-        orm::ObjectManager om(db);
-        store(om, source + QStringLiteral("/class-mappings.json"), TIBF_AreaItemClassMappingModule::StaticClass());
-        store(om, source + QStringLiteral("/audit-file.json"), TIBF_File::StaticClass());
-        om.flush();
+        HomeFolder temporary(home.path());
+        {
+            TLocalDatabase download;
+            store(*download.ObjectManager(), source + QStringLiteral("/class-mappings.json"),
+                  TIBF_AreaItemClassMappingModule::StaticClass());
+            store(*download.ObjectManager(), source + QStringLiteral("/audit-file.json"), TIBF_File::StaticClass());
+            download.ObjectManager()->flush();
+        }
+        database = std::make_unique<TLocalDatabase>();
     }
-    readDb = std::make_unique<orm::Connection>(path);
-    readOm = std::make_unique<orm::ObjectManager>(*readDb);
-    GlobalValueListClassMappings().Initialize(*readOm);
-    GlobalAreaItemClassMappings().Initialize(*readOm);
-    file = readOm->findFirst<TIBF_File>();
+    if (!database->FilePath().startsWith(home.path()))
+        throw Exception(QStringLiteral("the local database is not in the temporary home: ") + database->FilePath());
+    GlobalValueListClassMappings().Initialize(*database->ObjectManager());
+    GlobalAreaItemClassMappings().Initialize(*database->ObjectManager());
+    file = database->ObjectManager()->findFirst<TIBF_File>();
 }
 
 DownloadedAuditFile::~DownloadedAuditFile() = default;

@@ -16,6 +16,7 @@ class TIBF_File;
 class TIBF_Program;
 class TIBF_Area;
 class TIBF_AreaItem;
+class TLocalDatabase;
 
 struct AuditFixture {
     AuditFixture();
@@ -42,9 +43,9 @@ private:
 
 // The audit file as the server sends it: the fixture generator's domain
 // JSON (tools/make-audit-fixture.py, the standard file or a variant) read
-// into a database file the way a download stores it, then found again
-// through a second connection with the registries built from the stored
-// mappings.
+// into the local database of a temporary home folder the way a download
+// stores it, then found again through a second opening of that database
+// with the registries built from the stored mappings.
 class DownloadedAuditFile {
 public:
     explicit DownloadedAuditFile(const char* variant = "standard");
@@ -58,7 +59,6 @@ private:
     static QString generated();
     void store(orm::ObjectManager& om, const QString& name, TClass cls);
 
-    QTemporaryDir dir;
-    std::unique_ptr<orm::Connection> readDb;
-    std::unique_ptr<orm::ObjectManager> readOm;
+    QTemporaryDir home;
+    std::unique_ptr<TLocalDatabase> database;
 };
