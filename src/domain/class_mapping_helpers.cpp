@@ -266,11 +266,13 @@ void TAreaItemClassMappings::Initialize(orm::ObjectManager& om, const TValueList
         next->keys.append(key);
         next->byKey.insert(key, std::move(m));
     };
-    for (const char* builtIn : {"DefaultClientInfoMapping", "DefaultBuildingInfoMapping"}) {
+    const std::pair<const char*, const char*> builtIns[] = {{"DefaultClientInfoMapping", "IBF_ClientInfo"},
+                                                          {"DefaultBuildingInfoMapping", "IBF_BuildingInfo"}};
+    for (const auto& [identifier, target] : builtIns) {
         auto m = std::make_shared<TAreaItemClassMapping>();
         m->FMappingModule = QStringLiteral("Default");
-        m->FClassIdentifier = QString::fromLatin1(builtIn);
-        m->FTargetType = builtIn[7] == 'C' ? QStringLiteral("IBF_ClientInfo") : QStringLiteral("IBF_BuildingInfo");
+        m->FClassIdentifier = QString::fromLatin1(identifier);
+        m->FTargetType = QString::fromLatin1(target);
         add(std::move(m));
     }
 

@@ -114,9 +114,11 @@ private:
                           const nlohmann::ordered_json& value, int depth);
     void assign(TObject* target, const rtti::Member* member, const rtti::Value& v);
     TClass findClassOfTypeName(const Context& cx, const QString& typeName, TClass declared) const;
+    const rtti::Member* findMember(TClass cls, const QString& name);
 
     QHash<QString, TObject*> FObjectMap;
     std::vector<TObject*> FEntities;
     std::vector<TDeferredLoadItem> FDeferredLoadItems;
     QStringList FAssignmentErrors;
+    QHash<QString, const rtti::Member*> FMemberCache;
 };

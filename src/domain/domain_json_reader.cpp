@@ -149,12 +149,6 @@ struct TCorvaneJsonDeserializer::Context {
 };
 
 namespace {
-// A lazy link read from a description: no loader is set in this system,
-// so it gives no object.
-struct NoObjectLoader : ProxyLoader {
-    TObject* load() override { return nullptr; }
-};
-
 // The result class and every entity class it reaches through its links and
 // lists, the result class first.
 std::vector<TClass> reachableFrom(TClass root)
@@ -320,13 +314,7 @@ TObject* TCorvaneJsonDeserializer::readObject(Context& cx, TClass declared, cons
             cx.ids->ids.insert(n, target);
             continue;
         }
-        const rtti::Member* m = cls->findField(name);
-        if (!m)
-            m = cls->findProperty(name);
-        if (!m)
-            m = cls->findField(u'_' + name);
-        if (!m)
-            m = cls->findProperty(u'_' + name);
+        const rtti::Member* m = findMember(cls, name);
         if (m)
             readMember(cx, target, m, it.value(), depth);
     }
@@ -366,6 +354,25 @@ TObject* TCorvaneJsonDeserializer::readDeferredReference(Context& cx, const J& v
     return nullptr;
 }
 
+const rtti::Member* TCorvaneJsonDeserializer::findMember(TClass cls, const QString& name)
+{
+    // Field, then property, then both with "_" before the name; ignoring
+    // case. Remembered per class and name, misses included.
+    const QString key = cls->name() + u'\n' + name;
+    auto it = FMemberCache.constFind(key);
+    if (it != FMemberCache.constEnd())
+        return it.value();
+    const rtti::Member* m = cls->findField(name);
+    if (!m)
+        m = cls->findProperty(name);
+    if (!m)
+        m = cls->findField(u'_' + name);
+    if (!m)
+        m = cls->findProperty(u'_' + name);
+    FMemberCache.insert(key, m);
+    return m;
+}
+
 void TCorvaneJsonDeserializer::assign(TObject* target, const rtti::Member* member, const rtti::Value& v)
 {
     try {
@@ -402,16 +409,22 @@ void TCorvaneJsonDeserializer::readMember(Context& cx, TObject* target, const rt
                                   std::pair{"member", "(ProxyInfo): ProxyMember property not found"}})
                 if (!value.contains(r.first))
                     fail(QString::fromLatin1(r.second));
-            lazy->setLoader(addr, std::make_shared<NoObjectLoader>());
-        } else if (value.is_object()) {
-            lazy->setObject(addr, readObjectOrList(cx, lazy->targetClass(), nullptr, value, path, depth + 1));
-        } else if (value.is_array()) {
-            TObject* current = lazy->object(addr);
-            lazy->setObject(addr, readObjectOrList(cx, lazy->targetClass(), current, value, path, depth + 1));
-        } else if (value.is_null()) {
-            lazy->setObject(addr, nullptr);
-        } else {
+            // No loader exists for descriptions here: the link keeps what it
+            // holds (an entity's own list is not dropped).
+        } else if (!value.is_object() && !value.is_array() && !value.is_null()) {
             fail(QStringLiteral("%1: (Proxy): Expected JSON Object, Array or Null").arg(path));
+        } else if (const rtti::ListInfo* li = lazy->targetClass()->listInfo()) {
+            // A list the entity owns is filled or emptied in place, never
+            // dropped.
+            TObject* current = lazy->object(addr);
+            if (value.is_array())
+                lazy->setObject(addr, readObjectOrList(cx, lazy->targetClass(), current, value, path, depth + 1));
+            else if (current)
+                li->clear(current);
+        } else {
+            lazy->setObject(addr, value.is_null() ? nullptr
+                                                  : readObjectOrList(cx, lazy->targetClass(), nullptr, value, path,
+                                                                     depth + 1));
         }
         return;
     }

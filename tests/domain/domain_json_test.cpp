@@ -20,6 +20,16 @@ public:
     TIJS_Part() = default;
     BO_PROP(N, QString, Label)
     BO_LINK(N, TIJS_All, Owner)
+    // A property whose setter refuses a value.
+    QString Strict() const { return m_strict; }
+    void SetStrict(const QString& v)
+    {
+        if (v == u"bad")
+            throw EConvertError(QStringLiteral("refused"));
+        m_strict = v;
+    }
+private:
+    QString m_strict;
 };
 
 class TIJS_All : public TBOBaseObject {
@@ -55,6 +65,7 @@ VORN_RTTI_CLASS(TIJS_Part, TBOBaseObject)
     ID_FIELD();
     PROP(Label);
     LINK(Owner);
+    cls.property("Strict", &Self::Strict, &Self::SetStrict);
 }
 
 VORN_RTTI_CLASS(TIJS_All, TBOBaseObject)
@@ -258,6 +269,14 @@ TEST(DomainJson, ReaderErrorsNameTheMember)
          "Duplicates not allowed"},
         {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","Count":"x"})", "'x' is not a valid integer value"},
         {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","Count":3000000000})", "Count: 3000000000 is out of range"},
+        {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","Part":{"$reference":"many"}})",
+         "Invalid $reference indicator"},
+        {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","Part":{"$reference":"single","member":"x"}})",
+         "Missing proxy class"},
+        {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","FPart":{"$proxy":"single","class":"IJS_All"}})",
+         "(ProxyInfo): ProxyMember property not found"},
+        {R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","FPart":5})",
+         "FPart: (Proxy): Expected JSON Object, Array or Null"},
     };
     for (const Case& c : cases) {
         Made made;
@@ -308,6 +327,13 @@ TEST(DomainJson, ReaderLeniencies)
     EXPECT_EQ(p1, p2);
     EXPECT_EQ(static_cast<TIJS_Part*>(p2)->Label(), "two");
     EXPECT_EQ(made.calls, calls + 1);
+    // A refused assignment is recorded and reading goes on.
+    auto* p3 = static_cast<TIJS_Part*>(reader.FromJsonText(
+        R"({"$typename":"IJS_Part","ID":"{00000000-0000-0000-0000-00000000000B}","Strict":"bad","Label":"after"})",
+        TIJS_Part::StaticClass()));
+    ASSERT_NE(p3, nullptr);
+    EXPECT_EQ(p3->Label(), "after");
+    EXPECT_EQ(reader.AssignmentErrors(), QStringList({"TIJS_Part.Strict: refused"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -366,6 +392,12 @@ TEST_F(DomainJsonDb, AuditFileGraph)
     escaped.replace(u'/', QLatin1String("\\/")).replace(QLatin1String("\r\n"), QLatin1String("\\r\\n"));
     EXPECT_TRUE(measures.contains(QLatin1String("\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral(R"("FileMeasures":"%1")").arg(escaped)));
+
+    // Written from a new manager, the links and lists load on demand.
+    {
+        auto reopened = reopen();
+        EXPECT_EQ(writer.ToJson(reopened->om.find<TIBF_File>(g.file->ID)), text);
+    }
 
     // Read into a second database, as the download does, and write again.
     DomainDb::Other target(dir.filePath(QStringLiteral("second.sdb")));
@@ -451,4 +483,34 @@ TEST_F(DomainJsonDb, HostileDocumentsLeaveTheDatabaseAlone)
     EXPECT_EQ(row->PortalURL(), "https://portal.example");
     EXPECT_EQ(other->om.count(TIBF_Building::StaticClass()), 0);
     EXPECT_EQ(other->om.count(TIBF_Area::StaticClass()), 0);
+}
+
+TEST(DomainJson, DeferredReferencesAndLinkDescriptions)
+{
+    Made made;
+    TCorvaneJsonDeserializer reader;
+    auto makeAll = made.lookup();
+    // The lookup supplies the file-level object only.
+    reader.OnFindObject = [&](TCorvaneJsonDeserializer& r, TClass cls, const QString& id) -> TObject* {
+        return cls == TIJS_All::StaticClass() ? makeAll(r, cls, id) : nullptr;
+    };
+    auto* a = static_cast<TIJS_All*>(reader.FromJsonText(
+        R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}",)"
+        R"("Part":{"$reference":"single","class":"IJS_All","member":"Part",)"
+        R"("$id":"{00000000-0000-0000-0000-000000000009}","$typename":"IJS_Part","key":"{7}"},)"
+        R"("FParts":{"$proxy":"list","class":"IJS_All","member":"Parts","key":1}})",
+        TIJS_All::StaticClass()));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Part(), nullptr);
+    ASSERT_EQ(reader.DeferredLoadListCount(), 1);
+    const TDeferredLoadItem& item = reader.DeferredLoadListGet(0);
+    EXPECT_EQ(item.className, "TIJS_All");
+    EXPECT_EQ(item.itemType, "TIJS_Part");
+    EXPECT_EQ(item.itemKey, "{7}");
+    EXPECT_FALSE(item.isListMember);
+    EXPECT_THROW(reader.DeferredLoadListGet(1), EArgumentOutOfRangeException);
+    // A link description is checked and leaves the link as it was: there
+    // is no loader to give it, and the entity's own list must not be lost.
+    ASSERT_NE(a->Parts(), nullptr);
+    EXPECT_EQ(a->Parts()->Count(), 0);
 }

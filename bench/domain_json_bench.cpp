@@ -1,0 +1,63 @@
+// Domain JSON: writes an audit file of 50 areas with 40 items each (all in
+// memory), then reads the document back into new objects; prints the
+// document size and the best of five runs of each.
+#include "domain/domain_json.h"
+#include "domain/entities.h"
+#include <QElapsedTimer>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+int main()
+{
+    std::vector<std::unique_ptr<TObject>> graph;
+    auto* file = new TIBF_File();
+    graph.emplace_back(file);
+    file->ID = QUuid::createUuid();
+    file->SetFileMeasures(QString(4000, u'm'));
+    for (int a = 0; a < 50; ++a) {
+        auto* area = new TIBF_Area();
+        graph.emplace_back(area);
+        area->ID = QUuid::createUuid();
+        area->SetName(QStringLiteral("Area %1").arg(a));
+        area->SetFile(file);
+        file->Areas()->Add(area);
+        for (int i = 0; i < 40; ++i) {
+            auto* item = new TIBF_AreaItem();
+            graph.emplace_back(item);
+            item->ID = QUuid::createUuid();
+            item->SetName(QStringLiteral("Item %1").arg(i));
+            item->SetClassIdentifier(QStringLiteral("Lamp"));
+            for (int f = 1; f <= 70; f += 7)
+                item->SetF(f, f * 1.25);
+            item->SetS100_(1, QStringLiteral("Gas"));
+            item->SetArea(area);
+            area->AreaItems()->Add(item);
+        }
+    }
+    TCorvaneJsonSerializer writer;
+    QString text;
+    qint64 bestWrite = -1, bestRead = -1;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer t;
+        t.start();
+        text = writer.ToJson(file);
+        const qint64 w = t.nsecsElapsed();
+        bestWrite = bestWrite < 0 ? w : std::min(bestWrite, w);
+
+        std::vector<std::unique_ptr<TObject>> made;
+        TCorvaneJsonDeserializer reader;
+        reader.OnFindObject = [&made](TCorvaneJsonDeserializer&, TClass cls, const QString&) {
+            made.emplace_back(cls->create());
+            return made.back().get();
+        };
+        t.restart();
+        reader.FromJsonText(text, TIBF_File::StaticClass());
+        const qint64 r = t.nsecsElapsed();
+        bestRead = bestRead < 0 ? r : std::min(bestRead, r);
+    }
+    std::printf("document: %lld bytes, %d entities\n", static_cast<long long>(text.toUtf8().size()),
+                int(graph.size()));
+    std::printf("write: %.1f ms\nread:  %.1f ms\n", bestWrite / 1e6, bestRead / 1e6);
+    return 0;
+}
