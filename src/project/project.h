@@ -15,6 +15,10 @@
 
 class GlobalProperties;
 class TDataAccessor;
+class TBOBaseObject;
+class TIBF_Area;
+class TIBF_File;
+class TIBF_Program;
 
 VORN_ENUM(TResultDatatype, rdtDouble, rdtBoolean, rdtString, rdtError)
 
@@ -131,6 +135,21 @@ public:
     void AddPropertyValue(TResultMap& dict, const rtti::Property* property, const QString& name,
                           TObject* instance, const QString& prefix);
 
+    // Builds the project from one stored audit file: the file's values, its
+    // areas and items, the program's lookup tables and value lists and the
+    // global script properties. Everything is built aside first: an import
+    // that fails leaves the project as it was and raises. A file without
+    // client info, building info or program imports with empty values there.
+    void ImportFromFile(TIBF_File* theFile, const QString& comment);
+    // The lookup tables and value lists of a program (nothing for none).
+    void ImportProgram(TIBF_Program* _program);
+    // The values of one area item (plain, or the "Existing." form).
+    void SetupItemData(TResultMap& areaItemData, TBOBaseObject* theAreaItem, const QString& buildingType,
+                       const QString& zip, bool isExisting, const QString& prefix);
+    // Empty values of a new item of a class.
+    void NewItemDataFromClassIdentifier(TResultMap& areaItemData, const QString& classIdentifier,
+                                        const QString& prefix);
+
     // Makes this project the accessor's owner.
     void SetAccessorOwner(TDataAccessor* accessor);
 
@@ -143,6 +162,14 @@ public:
     void LoadFromDiskFile(const QString& filename);
     // The project file's JSON text.
     QString ToProjectFileText() const;
+
+private:
+    void ImportFileData(TIBF_File* theFile);
+    void ImportDefaultFileData(TIBF_File* theFile);
+    void ImportBasicFileData(TIBF_File* theFile);
+    void ImportAreaData(TResultMap& dict, TIBF_Area* area);
+    void AddMappedObjectValues(TResultMap& dict, TBOBaseObject* object, const QString& prefix);
+    void AddItemStringValue(TResultMap& dict, const QString& key, const QString& value, const QString& prefix);
 };
 
 // The braced upper-case form of a GUID ("{XXXXXXXX-...}").

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 VORN_CLASS_IMPL(JSONNameAttribute, TCustomAttribute)
 
@@ -293,7 +295,18 @@ std::unique_ptr<TObject> newObject(TClass cls, const Json& j, const QString& mem
     return obj;
 }
 
-rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const QString& member, int depth,
+// The name of the member being read ("path.key"), made only when an error
+// names it.
+struct MemberName {
+    const QString& path;
+    const std::string& key;
+    QString text() const
+    {
+        return path.isEmpty() ? QString::fromStdString(key) : path + u'.' + QString::fromStdString(key);
+    }
+};
+
+rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const MemberName& member, int depth,
                       const rtti::Value* current);
 
 void fillList(TObject* list, const rtti::ListInfo* li, const Json& j, const QString& member, int depth)
@@ -315,21 +328,18 @@ void fillList(TObject* list, const rtti::ListInfo* li, const Json& j, const QStr
     }
 }
 
-// path: the member that holds obj ("" at the top), so errors name
-// nested members as "items.name".
-void fillObject(TObject* obj, const Json& j, int depth, const QString& path)
-{
-    if (depth > MaxDepth)
-        throw EConversionError(QStringLiteral("Object nesting deeper than %1 levels").arg(MaxDepth));
-    TClass cls = obj->ClassType();
-    if (const rtti::ListInfo* li = cls->listInfo()) {
-        fillList(obj, li, j, path.isEmpty() ? cls->name() : path, depth);
-        return;
-    }
-    std::vector<const rtti::Field*> fields = cls->fields();
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        QString key = QString::fromStdString(it.key());
-        QString member = path.isEmpty() ? key : path + u'.' + key;
+// The field a member name reaches in one class, found once per class and
+// name during one read (the lists of one read hold many objects of a class).
+struct ClassMembers {
+    std::vector<const rtti::Field*> fields;
+    std::unordered_map<std::string, const rtti::Field*> byName;
+
+    const rtti::Field* fieldFor(const std::string& name)
+    {
+        auto found = byName.find(name);
+        if (found != byName.end())
+            return found->second;
+        const QString key = QString::fromStdString(name);
         const rtti::Field* target = nullptr;
         for (const rtti::Field* f : fields)
             if (auto* a = f->attribute<JSONNameAttribute>(); a && a->Name == key) {
@@ -348,10 +358,52 @@ void fillObject(TObject* obj, const Json& j, int depth, const QString& path)
                     target = f;
                     break;
                 }
+        byName.emplace(name, target);
+        return target;
+    }
+};
+
+// The member cache of the read running on this thread; a read starts with
+// an empty one, so classes and fields never outlive it.
+thread_local std::unordered_map<TClass, ClassMembers>* t_members = nullptr;
+
+struct MemberCacheScope {
+    std::unordered_map<TClass, ClassMembers> cache;
+    std::unordered_map<TClass, ClassMembers>* outer;
+    MemberCacheScope() : outer(t_members) { t_members = &cache; }
+    ~MemberCacheScope() { t_members = outer; }
+    MemberCacheScope(const MemberCacheScope&) = delete;
+    MemberCacheScope& operator=(const MemberCacheScope&) = delete;
+};
+
+ClassMembers& membersOf(TClass cls)
+{
+    auto [it, added] = t_members->try_emplace(cls);
+    if (added)
+        it->second.fields = cls->fields();
+    return it->second;
+}
+
+// path: the member that holds obj ("" at the top), so errors name
+// nested members as "items.name".
+void fillObject(TObject* obj, const Json& j, int depth, const QString& path)
+{
+    if (depth > MaxDepth)
+        throw EConversionError(QStringLiteral("Object nesting deeper than %1 levels").arg(MaxDepth));
+    TClass cls = obj->ClassType();
+    if (const rtti::ListInfo* li = cls->listInfo()) {
+        fillList(obj, li, j, path.isEmpty() ? cls->name() : path, depth);
+        return;
+    }
+    ClassMembers& known = membersOf(cls);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const rtti::Field* target = known.fieldFor(it.key());
         if (!target)
             continue;
+        const MemberName name{path, it.key()};
         const rtti::TypeInfo* t = target->type();
         if (t->kind() == rtti::tkClass) {
+            const QString member = name.text();
             // An object field: fill the object it holds, else create one.
             // null leaves the field as it is (its object belongs to obj).
             const Json& v = it.value();
@@ -371,11 +423,11 @@ void fillObject(TObject* obj, const Json& j, int depth, const QString& path)
             continue;
         }
         rtti::Value cur = target->getValue(obj);
-        target->setValue(obj, readValue(t, it.value(), member, depth + 1, &cur));
+        target->setValue(obj, readValue(t, it.value(), name, depth + 1, &cur));
     }
 }
 
-rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const QString& member, int depth,
+rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const MemberName& member, int depth,
                       const rtti::Value* current)
 {
     if (depth > MaxDepth)
@@ -396,26 +448,26 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const QString& mem
             if (std::trunc(d) == d && std::fabs(d) < 9.2e18)
                 return rtti::Value(static_cast<int64_t>(d)).cast(t);
         }
-        wrongType(member, j, t);
+        wrongType(member.text(), j, t);
     }
     case rtti::tkEnumeration: {
         const rtti::EnumType* e = t->asEnum();
         if (!e || e->isBoolean()) {
             if (!j.is_boolean())
-                wrongType(member, j, t);
+                wrongType(member.text(), j, t);
             return rtti::Value(j.get<bool>()).cast(t);
         }
         if (!j.is_string())
-            wrongType(member, j, t);
+            wrongType(member.text(), j, t);
         int64_t ord = e->ordinalOf(text(j));
         if (ord < 0)
-            conversionError(member, QStringLiteral("'%1' is not a value of %2").arg(text(j), e->name()));
+            conversionError(member.text(), QStringLiteral("'%1' is not a value of %2").arg(text(j), e->name()));
         return rtti::Value::fromOrdinal(t, ord);
     }
     case rtti::tkChar:
     case rtti::tkWChar: {
         if (!j.is_string())
-            wrongType(member, j, t);
+            wrongType(member.text(), j, t);
         QString s = text(j);
         return rtti::Value::fromOrdinal(t, s.isEmpty() ? 0 : s[0].unicode());
     }
@@ -426,25 +478,25 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const QString& mem
         if (j.is_null())
             return rtti::Value::defaultOf(t);
         if (!j.is_string())
-            wrongType(member, j, t);
+            wrongType(member.text(), j, t);
         return rtti::Value::fromString(t, text(j));
     case rtti::tkFloat: {
         const rtti::FloatType* f = t->asFloat();
         if (f && f->isDateTime() && j.is_string()) {
             double dt;
             if (!parseIsoDateTime(text(j), dt))
-                conversionError(member, QStringLiteral("'%1' is not a valid date and time").arg(text(j)));
+                conversionError(member.text(), QStringLiteral("'%1' is not a valid date and time").arg(text(j)));
             return rtti::Value::fromFloat(t, dt);
         }
         if (!j.is_number())
-            wrongType(member, j, t);
+            wrongType(member.text(), j, t);
         return rtti::Value::fromFloat(t, j.get<double>());
     }
     case rtti::tkDynArray: {
         if (j.is_null())
             return rtti::Value::defaultOf(t);
         if (!j.is_array())
-            wrongType(member, j, t);
+            wrongType(member.text(), j, t);
         const rtti::DynArrayType* a = t->asDynArray();
         const rtti::TypeInfo* et = a->elementType();
         rtti::Value result = rtti::Value::defaultOf(t);
@@ -456,7 +508,7 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const QString& mem
         for (const Json& e : j) {
             if (et->kind() == rtti::tkClass) {
                 if (!e.is_null()) {
-                    made.push_back(newObject(et->asClass(), e, member, depth + 1));
+                    made.push_back(newObject(et->asClass(), e, member.text(), depth + 1));
                     a->setElement(result.data(), i, rtti::Value::fromObject(made.back().get(), et->asClass()));
                 }
             } else {
@@ -478,21 +530,21 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const QString& mem
         if (const rtti::LazyType* l = t->asLazy()) {
             rtti::Value result = rtti::Value::defaultOf(t);
             if (!j.is_null()) {
-                std::unique_ptr<TObject> o = newObject(l->targetClass(), j, member, depth + 1);
+                std::unique_ptr<TObject> o = newObject(l->targetClass(), j, member.text(), depth + 1);
                 l->setObject(result.data(), o.release());
             }
             return result;
         }
         if (t == rtti::TypeOf<QUuid>()) {
             if (!j.is_string())
-                wrongType(member, j, t);
+                wrongType(member.text(), j, t);
             QUuid id(text(j));
             if (id.isNull() && text(j).count(u'0') != 32)
-                conversionError(member, QStringLiteral("'%1' is not a valid GUID").arg(text(j)));
+                conversionError(member.text(), QStringLiteral("'%1' is not a valid GUID").arg(text(j)));
             return rtti::Value::from(id);
         }
         if (!j.is_array())
-            wrongType(member, j, t);
+            wrongType(member.text(), j, t);
         const rtti::StructType* s = t->asStruct();
         rtti::Value result = current && current->type() == t ? *current : rtti::Value::defaultOf(t);
         std::vector<const rtti::Field*> fields = s->fields();
@@ -502,7 +554,7 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const QString& mem
         return result;
     }
     default:
-        conversionError(member, QStringLiteral("type %1 cannot be read").arg(t->name()));
+        conversionError(member.text(), QStringLiteral("type %1 cannot be read").arg(t->name()));
     }
 }
 
@@ -603,6 +655,7 @@ bool IsNoObjectText(const QString& text)
 void JsonToObject(TObject* obj, const QString& text)
 {
     Json j = parseObject(text);
+    MemberCacheScope members;
     fillObject(obj, j, 0, QString());
 }
 
@@ -612,6 +665,7 @@ TObject* JsonToNewObject(TClass cls, const QString& text)
         return nullptr;
     Json j = parseObject(text);
     std::unique_ptr<TObject> obj(cls->create());
+    MemberCacheScope members;
     fillObject(obj.get(), j, 0, QString());
     return obj.release();
 }

@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""Writes a test audit file and its class mappings in the domain JSON form
+the portal server sends: one entity object per entity, "$typename" without
+the leading T, "$id" numbered depth first from 1, "$selfcontained" on the
+top object, back references {"$ref": n} for entities met again, compact
+output with "/" escaped and characters beyond ASCII written unchanged.
+
+  make-audit-fixture.py --out DIR [--large N] [--variant NAME]
+  make-audit-fixture.py --all DIR [--large N]
+  make-audit-fixture.py --self-test
+
+DIR receives audit-file.json (an IBF_File document) and class-mappings.json
+(an IBF_AreaItemClassMappingModule document). The standard file: client
+ACME, three utilities, two areas, items of the classes Ductless, Window and
+Pump and one of the unmapped class Gadget, a program with simple and dual
+lookup tables (one table listed twice) and value lists, global properties.
+--large N adds N items of the class Bulk50, which maps 50 properties.
+Variants that make the import fail or take its lenient paths:
+duplicate-areas, bad-lookup-json, bad-value-lists,
+no-client-building-program. --all DIR writes the standard file to
+DIR/standard and each variant to DIR/<variant>. The output depends on the
+arguments only.
+"""
+import argparse
+import json
+import os
+import sys
+import tempfile
+
+VARIANTS = ("duplicate-areas", "bad-lookup-json", "bad-value-lists", "no-client-building-program")
+
+
+def uid(n):
+    return "{00000000-0000-0000-0000-%012d}" % n
+
+
+def family(prefix, count, values=None):
+    values = values or {}
+    return [("%s%d" % (prefix, i), values.get(i)) for i in range(1, count + 1)]
+
+
+class Entity:
+    """An entity to write: its type name and members in writing order."""
+
+    def __init__(self, typename, members):
+        self.typename = typename
+        self.members = members
+
+
+class Writer:
+    """Numbers entity objects depth first; a second occurrence becomes a
+    back reference."""
+
+    def __init__(self):
+        self.ids = {}
+
+    def value(self, v):
+        if isinstance(v, Entity):
+            key = id(v)
+            if key in self.ids:
+                return {"$ref": self.ids[key]}
+            self.ids[key] = len(self.ids) + 1
+            obj = {"$typename": v.typename, "$id": self.ids[key]}
+            if self.ids[key] == 1:
+                obj["$selfcontained"] = True
+            for name, member in v.members:
+                obj[name] = self.value(member)
+            return obj
+        if isinstance(v, list):
+            return [self.value(x) for x in v]
+        return v
+
+
+def number_text(v):
+    """General decimal text with at most 15 significant digits."""
+    if isinstance(v, bool) or not isinstance(v, float):
+        return None
+    text = format(v, ".15g")
+    return text
+
+
+def dumps(doc):
+    def encode(o):
+        if isinstance(o, dict):
+            return "{" + ",".join(json.dumps(k, ensure_ascii=False) + ":" + encode(v) for k, v in o.items()) + "}"
+        if isinstance(o, list):
+            return "[" + ",".join(encode(x) for x in o) + "]"
+        if isinstance(o, float):
+            return number_text(o)
+        if isinstance(o, str):
+            return json.dumps(o, ensure_ascii=False).replace("/", "\\/")
+        return json.dumps(o)
+    return encode(doc)
+
+
+class Ids:
+    """Identifiers of the mapping rows, numbered in the order they are made."""
+    next = 1000
+
+    @classmethod
+    def take(cls):
+        cls.next += 1
+        return uid(cls.next)
+
+
+def mapping_property(name, column, data_type, value_list=""):
+    return Entity("IBF_MappingProperty", [
+        ("ID", Ids.take()), ("Name", name), ("ColumnName", column), ("DataType", data_type), ("DisplayGroup", "General"),
+        ("ValueListClassType", value_list), ("AllowManualVLEntries", False), ("IsReadOnly", None),
+        ("IsExcludeFromHash", None)])
+
+
+def class_mapping(identifier, target, props):
+    return Entity("IBF_AreaItemClassMapping", [
+        ("ID", Ids.take()), ("ClassIdentifier", identifier), ("TargetType", target), ("DisplayGroups", "General"),
+        ("IsControl", False), ("ControllableClassIdentifiers", None),
+        ("Properties", [mapping_property(*p) for p in props])])
+
+
+BULK_COLUMNS = ([("Text %d" % i, "S100_%d" % i, "string") for i in range(1, 21)]
+                + [("Number %d" % i, "F%d" % i, "double") for i in range(1, 21)]
+                + [("Count %d" % i, "I%d" % i, "int32") for i in range(1, 6)]
+                + [("Flag %d" % i, "B%d" % i, "boolean") for i in range(1, 6)])
+
+
+def mappings_document(large):
+    Ids.next = 1000
+    mappings = [
+        class_mapping("Ductless", None, [
+            ("Ductless Type", "S100_1", "string", "DuctlessTypes"), ("Cost", "F1", "currency"),
+            ("Units", "I1", "int32"), ("Has Remote", "B1", "boolean"), ("Installed", "F2", "date"),
+            ("Rated Capacity", "F3", "double")]),
+        class_mapping("Window", "IBF_AreaItem", [
+            ("Width", "F1", "double"), ("Glazing", "S100_1", "string", "Glazing"), ("Width", "F2", "double")]),
+        class_mapping("Pump", "IBF_AreaItem", [("Flow", "F1", "double"), ("Variable Speed", "B1", "boolean")]),
+        class_mapping("Commercial Client", "IBF_ClientInfo", [
+            ("Contact", "S100_1", "string"), ("Employees", "I1", "int32")]),
+    ]
+    if large:
+        mappings.append(class_mapping("Bulk50", "IBF_AreaItem", BULK_COLUMNS))
+    module = Entity("IBF_AreaItemClassMappingModule", [
+        ("ID", uid(900)), ("MappingModule", "HVAC"), ("ClassMappings", mappings)])
+    return Writer().value(module)
+
+
+def area_item(area, item_id, cls, name, strings=None, floats=None, ints=None, bools=None,
+              sexpressions=None, must_be_changed=None):
+    members = [("ID", item_id), ("ClassIdentifier", cls), ("Name", name), ("MeasureUnit", None),
+               ("MustBeChanged", must_be_changed), ("Area", area), ("LastModifiedDate", ""),
+               ("DynamicVisibility", None), ("SUnlimited_1", None), ("S8000_1", None)]
+    members += family("S100_", 50, strings)
+    members += family("F", 70, floats)
+    members += family("I", 20, ints)
+    members += family("B", 50, bools)
+    members += family("SExpressions", 10, sexpressions)
+    return Entity("IBF_AreaItem", members)
+
+
+def audit_document(large, variant):
+    lookup_tables = {
+        "simpleTables": [
+            {"name": "Rates", "items": [{"key": "ABC", "value": "12.5"}, {"key": "abc", "value": "second"},
+                                        {"key": "Straße", "value": "7"}]},
+            {"name": "RATES", "items": [{"key": "X", "value": "1"}]}],
+        "dualTables": [
+            {"name": "Duct Sealing Electricity",
+             "items": [{"keyPrimary": "Boiler", "keySecondary": "CCF", "value": "42"}]},
+            {"name": "rates", "items": [{"keyPrimary": "A", "keySecondary": "B", "value": "0"}]}]}
+    value_lists = {"items": [{"ValueListTypeName": "DuctlessTypes", "Values": ["Mini-split", "Multi-split"]},
+                             {"ValueListTypeName": "Glazing", "Values": ["Einfach", "Dreifach"]}]}
+    lookup_text = json.dumps(lookup_tables, ensure_ascii=False, separators=(",", ":"))
+    lists_text = json.dumps(value_lists, ensure_ascii=False, separators=(",", ":"))
+    if variant == "bad-lookup-json":
+        lookup_text = "[1,2]"
+    if variant == "bad-value-lists":
+        lists_text = "\"text\""
+
+    the_file = Entity("IBF_File", [])
+    program = Entity("IBF_Program", [
+        ("ID", uid(1)), ("Title", "Förderprogramm 2026"), ("ProgramLookupTables", lookup_text),
+        ("ValueListValues", lists_text), ("MeasureLibrary", None)])
+    client = Entity("IBF_ClientInfo", [
+        ("ID", uid(2)), ("ClassIdentifier", "Commercial Client"), ("Company", "ACME"), ("Zip", "50667"),
+        ("City", "Köln"), ("MailingSameAsProperty", True)]
+        + family("S100_", 50, {1: "Zoë Núñez"}) + family("I", 30, {1: 25}))
+    building = Entity("IBF_BuildingInfo", [
+        ("ID", uid(3)), ("ClassIdentifier", None), ("BuildingType", "Bürogebäude"), ("TotalArea", 1250.5),
+        ("YearBuilt", 1978)])
+    utilities = []
+    n = 10
+    for fuel, name, usage in (("Electricity", "Stadtwerke Köln", 12000.0), ("Gas", "GasAG", None),
+                              ("Water", "Wasserwerk", 310.5)):
+        utilities.append(Entity("IBF_Utility", [
+            ("ID", uid(n)), ("Name", name), ("FuelType", fuel), ("Usage", usage), ("Cost", None),
+            ("File", the_file), ("TieredCosts", [])]))
+        n += 1
+
+    def area(name, compare_id, extra):
+        nonlocal n
+        a = Entity("IBF_Area", [("ID", uid(n)), ("Name", name), ("CompareID", compare_id), ("File", the_file)]
+                   + extra)
+        n += 1
+        return a
+
+    kitchen = area("Küche", "{11111111-1111-1111-1111-111111111111}",
+                   [("AreaType", "Kitchen"), ("Width", 10.0), ("Depth", 12.0), ("AreaCount", None)])
+    cellar = area("Keller", "{22222222-2222-2222-2222-222222222222}",
+                  [("AreaType", ""), ("Width", None), ("Depth", None), ("AreaCount", 2)])
+    kitchen_items = [
+        area_item(kitchen, "{AAAAAAAA-0000-0000-0000-000000000001}", "Ductless", "Klima Süd",
+                  strings={1: "Mini-split"}, floats={1: 12.3456, 2: 45123.0}, ints={1: 3}, bools={1: True},
+                  sexpressions={1: "a > 1", 3: "b"}, must_be_changed=True),
+        area_item(kitchen, "{AAAAAAAA-0000-0000-0000-000000000002}", "Window", "Fenster",
+                  floats={1: 36.0, 2: 48.0})]
+    cellar_items = [
+        area_item(cellar, "{AAAAAAAA-0000-0000-0000-000000000003}", "Pump", "Heizungspumpe",
+                  floats={1: 2.5}, bools={1: False}),
+        area_item(cellar, "{AAAAAAAA-0000-0000-0000-000000000004}", "Gadget", "Unbekannt")]
+    for i in range(large):
+        cellar_items.append(area_item(
+            cellar, "{BBBBBBBB-0000-0000-0000-%012d}" % (i + 1), "Bulk50", "Bulk %d" % (i + 1),
+            strings={k: "Text %d/%d" % (i, k) for k in range(1, 21)},
+            floats={k: i + k / 8 for k in range(1, 21)}, ints={k: i + k for k in range(1, 6)},
+            bools={k: (i + k) % 2 == 0 for k in range(1, 6)}))
+    kitchen.members.append(("AreaItems", kitchen_items))
+    cellar.members.append(("AreaItems", cellar_items))
+    areas = [kitchen, cellar]
+    if variant == "duplicate-areas":
+        areas += [area("A", None, []), area("B", None, [])]
+        for a in areas[2:]:
+            a.members.append(("AreaItems", []))
+
+    bare = variant == "no-client-building-program"
+    the_file.members = [
+        ("ID", uid(4)), ("FileID", "F-0001"), ("FileType", "SiteAssessmentData"), ("FileState", "InProgress"),
+        ("ClientInfo", None if bare else client), ("BuildingInfo", None if bare else building),
+        ("Program", None if bare else program), ("Utilities", utilities), ("Areas", areas),
+        ("SelectedFundingSources", "Fund A"), ("LastModifiedDate", "2026-03-01 08:30:00.000"),
+        ("GlobalScriptProperties", None if bare else
+         json.dumps({"items": [{"name": "Season", "value": "Winter"}]}, separators=(",", ":"))),
+        ("Locked", False), ("IsArchived", False)]
+    return Writer().value(the_file)
+
+
+def write(out, large, variant):
+    os.makedirs(out, exist_ok=True)
+    for name, doc in (("audit-file.json", audit_document(large, variant)),
+                      ("class-mappings.json", mappings_document(large))):
+        with open(os.path.join(out, name), "w", encoding="utf-8", newline="") as f:
+            f.write(dumps(doc))
+
+
+def check_document(text):
+    """The format's invariants: ids count up from 1 depth first, back
+    references point to earlier ids, GUIDs are braced upper case."""
+    doc = json.loads(text)
+    assert doc.get("$selfcontained") is True and doc["$id"] == 1, "top object"
+    assert "\\/" in text or "/" not in text, "slashes escaped"
+    seen = []
+
+    def walk(v):
+        if isinstance(v, dict):
+            if "$ref" in v:
+                assert v["$ref"] in seen, "back reference to a later object"
+                return
+            if "$typename" in v:
+                assert v["$id"] == len(seen) + 1, "ids depth first"
+                seen.append(v["$id"])
+                assert not v["$typename"].startswith("T"), "type name without T"
+            for k, m in v.items():
+                if k in ("ID", "CompareID") and m is not None:
+                    assert len(m) == 38 and m == m.upper() and m[0] == "{", "GUID form " + m
+                walk(m)
+        elif isinstance(v, list):
+            for m in v:
+                walk(m)
+    walk(doc)
+    return doc
+
+
+def self_test():
+    with tempfile.TemporaryDirectory() as tmp:
+        runs = [("std", 0, None), ("std2", 0, None), ("large", 3, None)] + [(v, 0, v) for v in VARIANTS]
+        texts = {}
+        for name, large, variant in runs:
+            out = os.path.join(tmp, name)
+            write(out, large, variant)
+            for f in ("audit-file.json", "class-mappings.json"):
+                with open(os.path.join(out, f), encoding="utf-8") as h:
+                    texts[(name, f)] = h.read()
+                check_document(texts[(name, f)])
+        assert texts[("std", "audit-file.json")] == texts[("std2", "audit-file.json")], "deterministic"
+        std = texts[("std", "audit-file.json")]
+        assert std.startswith('{"$typename":"IBF_File","$id":1,"$selfcontained":true,'), "document start"
+        assert '"Company":"ACME"' in std and "Zoë Núñez" in std and '"F1":12.3456' in std
+        assert '"S100_1":"Mini-split"' in std and '"F2":45123,' in std and '"Usage":12000,' in std
+        assert '"File":{"$ref":1}' in std
+        large = json.loads(texts[("large", "audit-file.json")])
+        assert len(large["Areas"][1]["AreaItems"]) == 5
+        assert texts[("large", "class-mappings.json")].count('"$typename":"IBF_MappingProperty"') == 63
+        bare = json.loads(texts[("no-client-building-program", "audit-file.json")])
+        assert bare["ClientInfo"] is None and bare["Program"] is None
+        dup = json.loads(texts[("duplicate-areas", "audit-file.json")])
+        assert [a["CompareID"] for a in dup["Areas"][2:]] == [None, None]
+    print("make-audit-fixture: self-test passed")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out")
+    parser.add_argument("--large", type=int, default=0)
+    parser.add_argument("--variant", choices=VARIANTS)
+    parser.add_argument("--all")
+    parser.add_argument("--self-test", action="store_true")
+    args = parser.parse_args()
+    if args.self_test:
+        self_test()
+        return 0
+    if args.all:
+        write(os.path.join(args.all, "standard"), args.large, None)
+        for variant in VARIANTS:
+            write(os.path.join(args.all, variant), args.large, variant)
+        return 0
+    if not args.out:
+        parser.error("--out or --all is required")
+    write(args.out, args.large, args.variant)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
