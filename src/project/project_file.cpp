@@ -348,7 +348,7 @@ void TProject::SaveToDiskFile(const QString& filename)
 
 void TProject::LoadFromDiskFile(const QString& filename)
 {
-    const QString text = textfiles::ReadAllText(filename);
+    const QByteArray text = textfiles::ReadAllTextUtf8(filename);
 
     // Everything is read into new maps first; the project changes only
     // when the whole file was read.
@@ -359,9 +359,10 @@ void TProject::LoadFromDiskFile(const QString& filename)
     auto globals = std::make_unique<GlobalProperties>();
     std::unique_ptr<TProjectDTO> dto;
 
-    if (!json::IsNoObjectText(text)) {
+    const QByteArray trimmed = text.trimmed();
+    if (!trimmed.isEmpty() && trimmed != "null") {
         dto.reset(new TProjectDTO);
-        json::JsonToObject(dto.get(), text);
+        json::JsonToObjectUtf8(dto.get(), text);
         std::unique_ptr<GlobalProperties> g(GlobalProperties::CreateFromString(dto->globalProperties));
         globals = std::move(g);
         PairList* flat[6] = {dto->defaultFileData, dto->completeFileData, dto->basicFileData,

@@ -7,12 +7,45 @@
 
 namespace textfiles {
 
-QString ReadAllText(const QString& path)
+namespace {
+
+QByteArray readBytes(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()), 2);
-    QByteArray bytes = f.readAll();
+    return f.readAll();
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QString decode(const QByteArray& bytes);
+
+} // namespace
+
+QByteArray ReadAllTextUtf8(const QString& path)
+{
+    QByteArray bytes = readBytes(path);
+    if (isAscii(bytes))
+        return bytes;
+    return decode(bytes).toUtf8();
+}
+
+QString ReadAllText(const QString& path)
+{
+    return decode(readBytes(path));
+}
+
+namespace {
+
+QString decode(const QByteArray& bytes)
+{
     auto starts = [&](std::initializer_list<uint8_t> mark) {
         if (bytes.size() < qsizetype(mark.size()))
             return false;
@@ -34,6 +67,8 @@ QString ReadAllText(const QString& path)
     }
     return strutils::FromAnsi(bytes);
 }
+
+} // namespace
 
 void WriteAllText(const QString& path, const QString& text)
 {

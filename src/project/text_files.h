@@ -9,6 +9,8 @@ namespace textfiles {
 
 // Raises EInOutError when the file cannot be read.
 QString ReadAllText(const QString& path);
+// The same text as UTF-8 bytes (an ASCII file is taken as it is).
+QByteArray ReadAllTextUtf8(const QString& path);
 // Raises EInOutError when the file cannot be written.
 void WriteAllText(const QString& path, const QString& text);
 

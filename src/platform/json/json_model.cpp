@@ -583,9 +583,8 @@ int nestingDepth(const QByteArray& utf8)
     return deepest;
 }
 
-Json parseObject(const QString& text)
+Json parseObject(const QByteArray& utf8)
 {
-    QByteArray utf8 = text.toUtf8();
     if (nestingDepth(utf8) > MaxDepth)
         throw EConversionError(QStringLiteral("JSON nesting deeper than %1 levels").arg(MaxDepth));
     Json j = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
@@ -654,7 +653,12 @@ bool IsNoObjectText(const QString& text)
 
 void JsonToObject(TObject* obj, const QString& text)
 {
-    Json j = parseObject(text);
+    JsonToObjectUtf8(obj, text.toUtf8());
+}
+
+void JsonToObjectUtf8(TObject* obj, const QByteArray& utf8)
+{
+    Json j = parseObject(utf8);
     MemberCacheScope members;
     fillObject(obj, j, 0, QString());
 }
@@ -663,7 +667,7 @@ TObject* JsonToNewObject(TClass cls, const QString& text)
 {
     if (IsNoObjectText(text))
         return nullptr;
-    Json j = parseObject(text);
+    Json j = parseObject(text.toUtf8());
     std::unique_ptr<TObject> obj(cls->create());
     MemberCacheScope members;
     fillObject(obj.get(), j, 0, QString());

@@ -45,6 +45,8 @@ QString ObjectToJson(const TObject* obj);
 // EConversionError naming the member for a member of the wrong type, an
 // unknown enumeration name, a malformed date or nesting deeper than 512.
 void JsonToObject(TObject* obj, const QString& text);
+// The same from UTF-8 bytes.
+void JsonToObjectUtf8(TObject* obj, const QByteArray& utf8);
 
 // A new object of cls filled from text, or nullptr when the text is empty,
 // blank or the literal null. Errors as JsonToObject; nothing leaks.
