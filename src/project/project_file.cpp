@@ -342,7 +342,7 @@ QString TProject::ToProjectFileText() const
 
 void TProject::SaveToDiskFile(const QString& filename)
 {
-    textfiles::WriteAllText(filename, ToProjectFileText());
+    textfiles::WriteAllUtf8(filename, json::ObjectToJsonUtf8(makeDTO(*this).get()));
     isChanged = false;
 }
 

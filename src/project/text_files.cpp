@@ -72,8 +72,13 @@ QString decode(const QByteArray& bytes)
 
 void WriteAllText(const QString& path, const QString& text)
 {
+    WriteAllUtf8(path, text.toUtf8());
+}
+
+void WriteAllUtf8(const QString& path, const QByteArray& utf8)
+{
     QString error;
-    if (!files::WriteAtomically(path, text.toUtf8(), &error))
+    if (!files::WriteAtomically(path, utf8, &error))
         throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, error), 101);
 }
 

@@ -13,5 +13,7 @@ QString ReadAllText(const QString& path);
 QByteArray ReadAllTextUtf8(const QString& path);
 // Raises EInOutError when the file cannot be written.
 void WriteAllText(const QString& path, const QString& text);
+// The same with text already in UTF-8.
+void WriteAllUtf8(const QString& path, const QByteArray& utf8);
 
 } // namespace textfiles

@@ -2,7 +2,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtti/typeof.h"
-#include <nlohmann/json.hpp>
+#include "platform/json/json_doc.h"
 #include <cmath>
 #include <map>
 #include <memory>
@@ -16,7 +16,6 @@ namespace json {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 constexpr int MaxDepth = 512;
 
 const rtl::FormatSettings& pointSettings()
@@ -119,69 +118,124 @@ const CustomForm* customForm(const rtti::TypeInfo* t)
 
 // ---- writer ----------------------------------------------------------------
 
+// Appends s as a JSON string in the ASCII form (see appendString).
+void appendAscii(QByteArray& out, const QString& s)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += '"';
+    for (QChar ch : s) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+        case u'\b': out += "\\b"; break;
+        case u'\t': out += "\\t"; break;
+        case u'\n': out += "\\n"; break;
+        case u'\f': out += "\\f"; break;
+        case u'\r': out += "\\r"; break;
+        case u'"': out += "\\\""; break;
+        case u'\\': out += "\\\\"; break;
+        case u'/': out += "\\/"; break;
+        default:
+            if (c < 32 || c > 127) {
+                const char esc[] = {'\\', 'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15]};
+                out.append(esc, 6);
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    out += '"';
+}
+
 class Writer {
 public:
-    QString out;
+    QByteArray out;
+
+    // The fields of a class with their member names in JSON form, worked
+    // out once per class and write.
+    struct ClassFields {
+        std::vector<const rtti::Field*> fields;
+        std::vector<QByteArray> names;  // quoted, with the colon
+        std::vector<QString> plain;
+    };
+    std::unordered_map<TClass, ClassFields> classes;
+
+    const ClassFields& fieldsOf(TClass cls)
+    {
+        auto [it, added] = classes.try_emplace(cls);
+        if (added) {
+            it->second.fields = cls->fields();
+            for (const rtti::Field* f : it->second.fields) {
+                QString name = memberName(f);
+                QByteArray quoted;
+                appendAscii(quoted, name);
+                quoted += ':';
+                it->second.names.push_back(quoted);
+                it->second.plain.push_back(name);
+            }
+        }
+        return it->second;
+    }
 
     void object(const TObject* obj, int depth)
     {
         if (!obj) {
-            out += QLatin1String("null");
+            out += "null";
             return;
         }
         if (depth > MaxDepth)
             throw EConversionError(QStringLiteral("Object nesting deeper than %1 levels").arg(MaxDepth));
         TClass cls = obj->ClassType();
         if (const rtti::ListInfo* li = cls->listInfo()) {
-            out += QLatin1String("{\"ownsObjects\":true,\"listHelper\":[");
+            out += "{\"ownsObjects\":true,\"listHelper\":[";
             int n = li->count(obj);
             for (int i = 0; i < n; ++i) {
                 if (i)
-                    out += u',';
+                    out += ',';
                 object(li->item(obj, i), depth + 1);
             }
-            out += QLatin1String("]}");
+            out += "]}";
             return;
         }
-        out += u'{';
-        bool first = true;
-        for (const rtti::Field* f : cls->fields()) {
-            if (!first)
-                out += u',';
-            first = false;
-            QString name = memberName(f);
-            appendString(out, name);
-            out += u':';
-            value(f->getValue(const_cast<TObject*>(obj)), name, depth + 1);
+        out += '{';
+        const ClassFields& known = fieldsOf(cls);
+        for (size_t i = 0; i < known.fields.size(); ++i) {
+            if (i)
+                out += ',';
+            out += known.names[i];
+            value(known.fields[i]->getValue(const_cast<TObject*>(obj)), known.plain[i], depth + 1);
         }
-        out += u'}';
+        out += '}';
     }
 
     void value(const rtti::Value& v, const QString& member, int depth)
     {
         const rtti::TypeInfo* t = v.type();
         if (!t) {
-            out += QLatin1String("null");
+            out += "null";
             return;
         }
         if (const CustomForm* form = customForm(t)) {
-            form->write(out, v);
+            QString text;
+            form->write(text, v);
+            out += text.toLatin1();
             return;
         }
         switch (t->kind()) {
         case rtti::tkInteger:
         case rtti::tkInt64: {
             const rtti::OrdinalType* o = t->asOrdinal();
-            out += o && o->ordType() == rtti::OrdType::UQWord ? rtl::UIntToStr(v.asUInt64())
-                                                              : rtl::IntToStr(v.asOrdinal());
+            if (o && o->ordType() == rtti::OrdType::UQWord)
+                out += QByteArray::number(static_cast<qulonglong>(v.asUInt64()));
+            else
+                out += QByteArray::number(static_cast<qlonglong>(v.asOrdinal()));
             return;
         }
         case rtti::tkEnumeration: {
             const rtti::EnumType* e = t->asEnum();
             if (!e || e->isBoolean())
-                out += v.asBoolean() ? QLatin1String("true") : QLatin1String("false");
+                out += v.asBoolean() ? "true" : "false";
             else
-                appendString(out, e->nameOf(v.asOrdinal()));
+                appendAscii(out, e->nameOf(v.asOrdinal()));
             return;
         }
         case rtti::tkChar:
@@ -190,7 +244,7 @@ public:
         case rtti::tkLString:
         case rtti::tkWString:
         case rtti::tkUString:
-            appendString(out, v.asString());
+            appendAscii(out, v.asString());
             return;
         case rtti::tkFloat: {
             double d = v.asExtended();
@@ -198,9 +252,9 @@ public:
                 conversionError(member, QStringLiteral("a number that is not finite cannot be written"));
             const rtti::FloatType* f = t->asFloat();
             if (f && f->isDateTime())
-                appendString(out, isoDateTime(d));
+                appendAscii(out, isoDateTime(d));
             else
-                out += rtl::FloatToStr(d, pointSettings());
+                out += rtl::FloatToStr(d, pointSettings()).toLatin1();
             return;
         }
         case rtti::tkClass:
@@ -210,13 +264,13 @@ public:
             const rtti::DynArrayType* a = t->asDynArray();
             const void* data = v.data();
             size_t n = data ? a->length(data) : 0;
-            out += u'[';
+            out += '[';
             for (size_t i = 0; i < n; ++i) {
                 if (i)
-                    out += u',';
+                    out += ',';
                 value(a->element(data, i), member, depth + 1);
             }
-            out += u']';
+            out += ']';
             return;
         }
         case rtti::tkRecord:
@@ -236,7 +290,7 @@ public:
             if (n->hasValue(v.data()))
                 value(n->value(v.data()), member, depth);
             else
-                out += QLatin1String("null");
+                out += "null";
             return;
         }
         if (const rtti::LazyType* l = t->asLazy()) {
@@ -244,47 +298,51 @@ public:
             return;
         }
         if (t == rtti::TypeOf<QUuid>()) {
-            appendString(out, v.as<QUuid>().toString(QUuid::WithBraces).toUpper());
+            appendAscii(out, v.as<QUuid>().toString(QUuid::WithBraces).toUpper());
             return;
         }
         const rtti::StructType* s = t->asStruct();
-        out += u'[';
+        out += '[';
         bool first = true;
         for (const rtti::Field* f : s->fields()) {
             if (!first)
-                out += u',';
+                out += ',';
             first = false;
             value(f->getRecordValue(v.data()), member, depth + 1);
         }
-        out += u']';
+        out += ']';
     }
 };
 
 // ---- reader ----------------------------------------------------------------
 
-QString jsonKind(const Json& j)
+QString jsonKind(const JVal& j)
 {
     switch (j.type()) {
-    case Json::value_t::null: return QStringLiteral("null");
-    case Json::value_t::object: return QStringLiteral("an object");
-    case Json::value_t::array: return QStringLiteral("an array");
-    case Json::value_t::string: return QStringLiteral("a string");
-    case Json::value_t::boolean: return QStringLiteral("a Boolean");
+    case JType::Null: return QStringLiteral("null");
+    case JType::Object: return QStringLiteral("an object");
+    case JType::Array: return QStringLiteral("an array");
+    case JType::String: return QStringLiteral("a string");
+    case JType::Boolean: return QStringLiteral("a Boolean");
     default: return QStringLiteral("a number");
     }
 }
 
-[[noreturn]] void wrongType(const QString& member, const Json& j, const rtti::TypeInfo* t)
+[[noreturn]] void wrongType(const QString& member, const JVal& j, const rtti::TypeInfo* t)
 {
     conversionError(member, QStringLiteral("%1 cannot be read into type %2").arg(jsonKind(j), t->name()));
 }
 
-QString text(const Json& j) { return QString::fromStdString(j.get<std::string>()); }
+QString text(const JVal& j)
+{
+    const std::string_view s = j.string();
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-void fillObject(TObject* obj, const Json& j, int depth, const QString& path);
+void fillObject(TObject* obj, const JVal& j, int depth, const QString& path);
 
 // A new object of cls from j (an object; a list from {"listHelper":[...]}).
-std::unique_ptr<TObject> newObject(TClass cls, const Json& j, const QString& member, int depth)
+std::unique_ptr<TObject> newObject(TClass cls, const JVal& j, const QString& member, int depth)
 {
     if (!j.is_object())
         conversionError(member, QStringLiteral("%1 cannot be read into class %2").arg(jsonKind(j), cls->name()));
@@ -299,25 +357,27 @@ std::unique_ptr<TObject> newObject(TClass cls, const Json& j, const QString& mem
 // names it.
 struct MemberName {
     const QString& path;
-    const std::string& key;
+    std::string_view key;
     QString text() const
     {
-        return path.isEmpty() ? QString::fromStdString(key) : path + u'.' + QString::fromStdString(key);
+        const QString k = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+        return path.isEmpty() ? k : path + u'.' + k;
     }
 };
 
-rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const MemberName& member, int depth,
+rtti::Value readValue(const rtti::TypeInfo* t, const JVal& j, const MemberName& member, int depth,
                       const rtti::Value* current);
 
-void fillList(TObject* list, const rtti::ListInfo* li, const Json& j, const QString& member, int depth)
+void fillList(TObject* list, const rtti::ListInfo* li, const JVal& j, const QString& member, int depth)
 {
-    auto it = j.find("listHelper");
-    if (it == j.end())
+    const JVal helper = j.find("listHelper");
+    if (!helper.valid())
         return;
-    if (!it->is_array())
-        wrongType(member, *it, list->ClassType());
+    if (!helper.is_array())
+        wrongType(member, helper, list->ClassType());
     TClass item = li->itemClass();
-    for (const Json& e : *it) {
+    for (uint32_t i = 0; i < helper.size(); ++i) {
+        const JVal e = helper.at(i);
         if (e.is_null()) {
             li->add(list, nullptr);
             continue;
@@ -386,7 +446,7 @@ ClassMembers& membersOf(TClass cls)
 
 // path: the member that holds obj ("" at the top), so errors name
 // nested members as "items.name".
-void fillObject(TObject* obj, const Json& j, int depth, const QString& path)
+void fillObject(TObject* obj, const JVal& j, int depth, const QString& path)
 {
     if (depth > MaxDepth)
         throw EConversionError(QStringLiteral("Object nesting deeper than %1 levels").arg(MaxDepth));
@@ -396,17 +456,18 @@ void fillObject(TObject* obj, const Json& j, int depth, const QString& path)
         return;
     }
     ClassMembers& known = membersOf(cls);
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const rtti::Field* target = known.fieldFor(it.key());
+    for (uint32_t i = 0; i < j.size(); ++i) {
+        const std::string key(j.keyAt(i));
+        const rtti::Field* target = known.fieldFor(key);
         if (!target)
             continue;
-        const MemberName name{path, it.key()};
+        const MemberName name{path, key};
         const rtti::TypeInfo* t = target->type();
         if (t->kind() == rtti::tkClass) {
             const QString member = name.text();
             // An object field: fill the object it holds, else create one.
             // null leaves the field as it is (its object belongs to obj).
-            const Json& v = it.value();
+            const JVal v = j.at(i);
             if (v.is_null())
                 continue;
             TObject* existing = target->getValue(obj).asObject();
@@ -423,11 +484,11 @@ void fillObject(TObject* obj, const Json& j, int depth, const QString& path)
             continue;
         }
         rtti::Value cur = target->getValue(obj);
-        target->setValue(obj, readValue(t, it.value(), name, depth + 1, &cur));
+        target->setValue(obj, readValue(t, j.at(i), name, depth + 1, &cur));
     }
 }
 
-rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const MemberName& member, int depth,
+rtti::Value readValue(const rtti::TypeInfo* t, const JVal& j, const MemberName& member, int depth,
                       const rtti::Value* current)
 {
     if (depth > MaxDepth)
@@ -440,11 +501,11 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const MemberName& 
     case rtti::tkInteger:
     case rtti::tkInt64: {
         if (j.is_number_unsigned())
-            return rtti::Value(j.get<uint64_t>()).cast(t);
+            return rtti::Value(j.unsignedInteger()).cast(t);
         if (j.is_number_integer())
-            return rtti::Value(j.get<int64_t>()).cast(t);
+            return rtti::Value(j.integer()).cast(t);
         if (j.is_number_float()) {
-            double d = j.get<double>();
+            double d = j.number();
             if (std::trunc(d) == d && std::fabs(d) < 9.2e18)
                 return rtti::Value(static_cast<int64_t>(d)).cast(t);
         }
@@ -455,7 +516,7 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const MemberName& 
         if (!e || e->isBoolean()) {
             if (!j.is_boolean())
                 wrongType(member.text(), j, t);
-            return rtti::Value(j.get<bool>()).cast(t);
+            return rtti::Value(j.boolean()).cast(t);
         }
         if (!j.is_string())
             wrongType(member.text(), j, t);
@@ -490,7 +551,7 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const MemberName& 
         }
         if (!j.is_number())
             wrongType(member.text(), j, t);
-        return rtti::Value::fromFloat(t, j.get<double>());
+        return rtti::Value::fromFloat(t, j.number());
     }
     case rtti::tkDynArray: {
         if (j.is_null())
@@ -504,8 +565,8 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const MemberName& 
         // Objects made for the elements are freed again if a later element
         // fails; once stored they belong to the owner of the array.
         std::vector<std::unique_ptr<TObject>> made;
-        size_t i = 0;
-        for (const Json& e : j) {
+        for (uint32_t i = 0; i < j.size(); ++i) {
+            const JVal e = j.at(i);
             if (et->kind() == rtti::tkClass) {
                 if (!e.is_null()) {
                     made.push_back(newObject(et->asClass(), e, member.text(), depth + 1));
@@ -514,7 +575,6 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const MemberName& 
             } else {
                 a->setElement(result.data(), i, readValue(et, e, member, depth + 1, nullptr));
             }
-            ++i;
         }
         for (auto& m : made)
             m.release();
@@ -550,7 +610,7 @@ rtti::Value readValue(const rtti::TypeInfo* t, const Json& j, const MemberName& 
         std::vector<const rtti::Field*> fields = s->fields();
         for (size_t i = 0; i < fields.size() && i < j.size(); ++i)
             fields[i]->setRecordValue(result.data(),
-                                      readValue(fields[i]->type(), j[i], member, depth + 1, nullptr));
+                                      readValue(fields[i]->type(), j.at(uint32_t(i)), member, depth + 1, nullptr));
         return result;
     }
     default:
@@ -583,46 +643,22 @@ int nestingDepth(const QByteArray& utf8)
     return deepest;
 }
 
-Json parseObject(const QByteArray& utf8)
+// Parses text into doc; its root must be an object.
+void parseObject(JDoc& doc, const QByteArray& utf8)
 {
     if (nestingDepth(utf8) > MaxDepth)
         throw EConversionError(QStringLiteral("JSON nesting deeper than %1 levels").arg(MaxDepth));
-    Json j = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
-    if (j.is_discarded() || !j.is_object())
+    if (!doc.parse(utf8.constData(), utf8.constData() + utf8.size()) || !doc.root().is_object())
         throw EConversionError(QStringLiteral("The input value is not a valid Object"));
-    return j;
 }
 
 } // namespace
 
 void appendString(QString& out, const QString& s)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    out += u'"';
-    for (QChar ch : s) {
-        char16_t c = ch.unicode();
-        switch (c) {
-        case u'\b': out += QLatin1String("\\b"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        case u'\f': out += QLatin1String("\\f"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'/': out += QLatin1String("\\/"); break;
-        default:
-            if (c < 32 || c > 127) {
-                out += QLatin1String("\\u");
-                out += QLatin1Char(hex[(c >> 12) & 15]);
-                out += QLatin1Char(hex[(c >> 8) & 15]);
-                out += QLatin1Char(hex[(c >> 4) & 15]);
-                out += QLatin1Char(hex[c & 15]);
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += u'"';
+    QByteArray ascii;
+    appendAscii(ascii, s);
+    out += QLatin1String(ascii);
 }
 
 QString quoted(const QString& s)
@@ -633,6 +669,11 @@ QString quoted(const QString& s)
 }
 
 QString ObjectToJson(const TObject* obj)
+{
+    return QString::fromLatin1(ObjectToJsonUtf8(obj));
+}
+
+QByteArray ObjectToJsonUtf8(const TObject* obj)
 {
     Writer w;
     w.object(obj, 0);
@@ -658,19 +699,21 @@ void JsonToObject(TObject* obj, const QString& text)
 
 void JsonToObjectUtf8(TObject* obj, const QByteArray& utf8)
 {
-    Json j = parseObject(utf8);
+    JDoc doc;
+    parseObject(doc, utf8);
     MemberCacheScope members;
-    fillObject(obj, j, 0, QString());
+    fillObject(obj, doc.root(), 0, QString());
 }
 
 TObject* JsonToNewObject(TClass cls, const QString& text)
 {
     if (IsNoObjectText(text))
         return nullptr;
-    Json j = parseObject(text.toUtf8());
+    JDoc doc;
+    parseObject(doc, text.toUtf8());
     std::unique_ptr<TObject> obj(cls->create());
     MemberCacheScope members;
-    fillObject(obj.get(), j, 0, QString());
+    fillObject(obj.get(), doc.root(), 0, QString());
     return obj.release();
 }
 

@@ -39,6 +39,8 @@ QString quoted(const QString& s);
 
 // The JSON text of obj (nil: "null").
 QString ObjectToJson(const TObject* obj);
+// The same text as bytes (ASCII, so also UTF-8).
+QByteArray ObjectToJsonUtf8(const TObject* obj);
 
 // Fills obj from a JSON object text. Raises EConversionError "The input
 // value is not a valid Object" when the text is not a JSON object, and

@@ -1,0 +1,86 @@
+#pragma once
+// A read-only JSON document built in one pass by the parser's event
+// interface into flat arrays (nodes, child lists, one block of string
+// bytes): no allocation per value, and freeing it is three frees. The JSON
+// model reader walks it through JVal handles.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace json {
+
+enum class JType : uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
+
+class JDoc;
+
+// A value of a document; an invalid handle stands for a missing member.
+class JVal {
+public:
+    JVal() = default;
+    JVal(const JDoc* doc, uint32_t index) : m_doc(doc), m_index(index) {}
+
+    bool valid() const { return m_doc != nullptr; }
+    JType type() const;
+    bool is_null() const { return type() == JType::Null; }
+    bool is_boolean() const { return type() == JType::Boolean; }
+    bool is_string() const { return type() == JType::String; }
+    bool is_array() const { return type() == JType::Array; }
+    bool is_object() const { return type() == JType::Object; }
+    bool is_number_unsigned() const { return type() == JType::Unsigned; }
+    bool is_number_integer() const { return type() == JType::Integer || type() == JType::Unsigned; }
+    bool is_number_float() const { return type() == JType::Float; }
+    bool is_number() const { return is_number_integer() || is_number_float(); }
+
+    bool boolean() const;
+    int64_t integer() const;
+    uint64_t unsignedInteger() const;
+    double number() const;  // any number as a double
+    std::string_view string() const;
+
+    // Elements of an array, members of an object (in document order).
+    uint32_t size() const;
+    JVal at(uint32_t i) const;
+    std::string_view keyAt(uint32_t i) const;
+    // The member of that name (the last one when the name repeats).
+    JVal find(std::string_view key) const;
+    // The value's JSON text, compact.
+    std::string dump() const;
+
+private:
+    const JDoc* m_doc = nullptr;
+    uint32_t m_index = 0;
+};
+
+class JDoc {
+public:
+    // Parses UTF-8 text; false for text that is not JSON.
+    bool parse(const char* begin, const char* end);
+    JVal root() const { return JVal(this, m_root); }
+
+    struct Span {
+        uint32_t off, len;
+    };
+    struct Node {
+        JType type = JType::Null;
+        bool b = false;
+        Span key{0, 0};  // the member's name inside an object
+        union {
+            int64_t i;
+            uint64_t u;
+            double d;
+            Span str;       // string value in m_strings
+            Span children;  // elements or members in m_children
+        } n{0};
+    };
+
+private:
+    friend class JVal;
+    friend struct JDocBuilder;
+    std::vector<Node> m_nodes;
+    std::vector<uint32_t> m_children;
+    std::string m_strings;
+    uint32_t m_root = 0;
+};
+
+} // namespace json
