@@ -1,5 +1,6 @@
 // Operations of the entity classes and their registration.
 #include "domain/entities.h"
+#include "domain/md5_hash_helpers.h"
 #include "domain/models/dynamic_visibility.h"
 #include "domain/secret_store.h"
 #include "platform/orm/mapping.h"
@@ -92,13 +93,15 @@ void TIBF_AreaItem::SetDynamicVisibilities(const JSONDynamicVisibilities* value)
 void TIBF_AreaItem::OnSaving()
 {
     TBOBaseObject::OnSaving();
-    // The item's content hash (AreaItemHashID) comes with the object hash;
-    // the modification time is local time taken to UTC, in whole seconds.
+    const QString hash = ComputeObjectHash(this);
+    // The modification time is local time taken to UTC, in whole seconds.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime utc = now.addSecs(-now.offsetFromUtc());
     const QDate d = utc.date();
     const QTime t = utc.time();
     SetLastModifiedDate(rtl::EncodeDate(d.year(), d.month(), d.day()) + rtl::EncodeTime(t.hour(), t.minute(), t.second(), t.msec()));
+    if (hash != FAreaItemHashID)
+        SetAreaItemHashID(hash);
 }
 
 // ---- settings row --------------------------------------------------------------

@@ -653,7 +653,8 @@ void buildNullable(TypeInfo* t, AnyFn innerFn)
 {
     const TypeInfo* inner = reinterpret_cast<TypeFn>(innerFn)();
     Mutator::setInnerType(static_cast<NullableType*>(t), inner);
-    Mutator::setNames(t, QStringLiteral("Nullable<%1>").arg(inner->qualifiedName()), QString());
+    // Declared in the mapper's types unit, like the rest of its value types.
+    Mutator::setNames(t, QStringLiteral("Nullable<%1>").arg(inner->qualifiedName()), QStringLiteral("Orm.Types"));
 }
 
 void buildLazy(TypeInfo* t, AnyFn targetFn)
