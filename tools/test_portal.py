@@ -285,7 +285,7 @@ def main():
 
     threading.Thread(target=watch_stdin, daemon=True).start()
     threading.Thread(target=watch_idle, daemon=True).start()
-    server.serve_forever()
+    server.serve_forever(poll_interval=0.05)
     return 0
 
 

@@ -29,7 +29,10 @@ TestPortal::TestPortal(const QString& fixture)
     EnsureCoreApplication();
     const QString folder = fixture.isEmpty() ? QStringLiteral(TEST_DATA_DIR "/portal_fixture") : fixture;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("python3"),
+    // The system's interpreter when there is one: version shims start slowly.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                             : QStringLiteral("python3");
+    m_process.start(python,
                     {QStringLiteral(TEST_DATA_DIR "/../../tools/test_portal.py"), folder});
     if (!m_process.waitForStarted(10000))
         throw std::runtime_error("test portal did not start");
