@@ -41,7 +41,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit, parse_qsl
 
 PREFIX = "/cde/v1/"
-DELAY_SECONDS = 3.0
+DELAY_SECONDS = 1.5
 IDLE_LIMIT = 600.0
 
 
@@ -103,6 +103,13 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):
         pass
 
+    def handle(self):
+        # A client that gave up (time-out, abort) is no error here.
+        try:
+            super().handle()
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
     def body(self):
         n = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(n) if n else b""
@@ -147,6 +154,8 @@ class Handler(BaseHTTPRequestHandler):
             data = "{not json"
         if fault == "shape" and ctype == "application/json":
             data = json.dumps("a text where an object or array belongs")
+        if fault in ("badjson", "shape") and ctype != "application/json":
+            data = b"PK\x03\x04 not an archive"
         self.send(status, data, ctype, cut=(fault == "short"))
 
     def control(self, method, path, body):

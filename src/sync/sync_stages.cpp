@@ -224,13 +224,14 @@ void TCDESyncThread::StageGetUser()
     int code = 0;
     const bool ok = tokenObj->GetUser(code, errorString);
     isSuccess = ok;
-    if (!ok)
+    if (!ok) {
+        // A failed stage writes nothing: the flags keep their values.
         NotifyStageProgress(errorString, false);
+        return;
+    }
     WriteInTransaction([&] {
         so()->ReloadSettings();
-        syncState()->SetIsUserLoaded(ok);
-        if (!ok)
-            return;
+        syncState()->SetIsUserLoaded(true);
         TCOSettings* s = settings();
         s->SetUserID(tokenObj->UserOID());
         s->SetFullName(tokenObj->FullName());
@@ -269,7 +270,6 @@ void TCDESyncThread::StageGetDefinitions()
     }
     if (!ok) {
         NotifyStageProgress(errorString, false);
-        RecordOutcome([] { syncState()->SetIsClassMappingsLoaded(false); });
     } else {
         WriteInTransaction([&] {
             removeAllOf(TIBF_ValueListMapping::StaticClass());
@@ -371,9 +371,8 @@ void TCDESyncThread::StageGetValueListItems()
             }
             writeBytes(path, content);
         }
-    const bool ok = isSuccess;
-    RecordOutcome([ok] { syncState()->SetIsValueListsDownloaded(ok); });
-    isSuccess = ok;
+    if (isSuccess)
+        RecordOutcome([] { syncState()->SetIsValueListsDownloaded(true); });
 }
 
 void TCDESyncThread::StageGetAreaItems()
@@ -417,9 +416,7 @@ void TCDESyncThread::StageGetPrograms()
         }
     }
     const bool ok = isSuccess;
-    if (!ok) {
-        RecordOutcome([] { syncState()->SetIsProgramsDownloaded(false); });
-    } else {
+    if (ok) {
         // Other rows may refer to programs: cleared with the foreign keys
         // off, as a whole-class clear does.
         WriteInTransaction(
@@ -474,10 +471,8 @@ void TCDESyncThread::StageGetFiles()
         }
     }
     const bool ok = isSuccess;
-    if (!ok) {
-        RecordOutcome([] { syncState()->SetIsFilesDownloaded(false); });
+    if (!ok)
         return;
-    }
     const TFindObject finder = [](TClass cls, const QString& idText) -> TObject* {
         const QUuid id(idText);
         if (TObject* held = om()->find(cls, id)) {
@@ -530,7 +525,6 @@ void TCDESyncThread::StageGetSpecificFile()
     if (!probe.GetAssignedFiles(true, code, errorString)) {
         isSuccess = false;
         NotifyStageProgress(errorString, false);
-        RecordOutcome([] { syncState()->SetIsFilesDownloaded(false); });
         return;
     }
     bool found = false;
@@ -546,7 +540,6 @@ void TCDESyncThread::StageGetSpecificFile()
         if (errorString.isEmpty())
             errorString = QStringLiteral("The audit file reader is not available");
         NotifyStageProgress(errorString, false);
-        RecordOutcome([] { syncState()->SetIsFilesDownloaded(false); });
         return;
     }
     WriteInTransaction([&] {
