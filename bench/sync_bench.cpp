@@ -93,8 +93,14 @@ double runOnce(const QString& url, const std::vector<TCDESyncStage>& stages, boo
         if (!ok)
             std::fprintf(stderr, "run failed: %s\n", qPrintable(e->errorString));
     };
-    engine.SetStages(stages);
     QElapsedTimer t;
+    qint64 mark = 0;
+    if (qEnvironmentVariableIsSet("SYNC_BENCH_STAGES"))
+        engine.OnStageEnd = [&](TCDESyncThread*, TCDESyncStage, TCDESyncStage cur, bool) {
+            std::fprintf(stderr, "  stage %d: %lld ms\n", int(cur), t.elapsed() - mark);
+            mark = t.elapsed();
+        };
+    engine.SetStages(stages);
     t.start();
     engine.Execute();
     engine.WaitForDone();
