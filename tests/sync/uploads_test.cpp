@@ -7,7 +7,9 @@
 #include "sync/local_database.h"
 #include "sync/sync_stages.h"
 #include "sync_support.h"
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -70,4 +72,56 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
         EXPECT_EQ(portal.count(QStringLiteral("Files/PutFailedFile")), c.failedFilePosts);
     }
     FileGraphWriter() = nullptr;
+}
+
+TEST(Uploads, ProfileUpdateAndEmailStages)
+{
+    TestPortal portal;
+    SyncHome home;
+    TCOSettings* s = GlobalApplication->Startup()->Settings();
+    ASSERT_NE(s, nullptr);
+    s->UserData()->SetexternalSystemUserID(QStringLiteral("ext-local"));
+    s->UserData()->SetisExternalSystemUserIDUpdated(true);
+    GlobalLocalDatabase->ObjectManager()->saveOrUpdate(s);
+    GlobalLocalDatabase->ObjectManager()->flush();
+    auto engine = NewEngine(portal);
+    engine->emailData = {{"sendTo", "x@example.org"}, {"subject", "s"}, {"body", "b"}, {"attachments", TJson::array()}};
+    // The profile fetch keeps the locally changed id; the update sends it.
+    const RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetUser, cdessUpdateUser, cdessSendEmail});
+    EXPECT_TRUE(run.success) << run.events.join(QLatin1Char(10)).toStdString();
+    const auto calls = nlohmann::json::parse(portal.requests().toStdString());
+    int posts = 0;
+    for (const auto& c : calls)
+        if (c["call"] == "Users/User" && c["method"] == "POST") {
+            EXPECT_EQ(nlohmann::json::parse(c["body"].get<std::string>())["ExternalSystemUserID"], "ext-local");
+            ++posts;
+        }
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(portal.count(QStringLiteral("Email"), QStringLiteral("PUT")), 1);
+    TLocalDatabase fresh(GlobalLocalDatabase->FilePath());
+    auto* stored = fresh.ObjectManager()->findFirst<TCOSettings>();
+    EXPECT_EQ(stored->UserData()->externalSystemUserID().valueOrDefault(), QStringLiteral("ext-local"));
+    EXPECT_FALSE(stored->UserData()->isExternalSystemUserIDUpdated().valueOrDefault());
+    EXPECT_TRUE(stored->UserData()->isExternalSystemUserIDUpdated().hasValue());
+}
+
+TEST(Uploads, StartUpCreatesOneSettingsRowAndOneAnchor)
+{
+    SyncHome home;
+    TStartupObject* so = GlobalApplication->Startup();
+    ASSERT_NE(so->Settings(), nullptr);
+    const QString appId = so->Settings()->AppID().valueOrDefault();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"))
+                    .match(appId)
+                    .hasMatch())
+        << appId.toStdString();
+    EXPECT_FALSE(so->Settings()->IsUserAndPasswordCorrect());
+    ASSERT_TRUE(so->CheckAnchorObject());
+    TObject* anchor = so->anchorObject;
+    ASSERT_TRUE(so->CheckAnchorObject());
+    EXPECT_EQ(so->anchorObject, anchor);
+    so->StartWorkingAction();
+    EXPECT_EQ(so->Settings()->AppID().valueOrDefault(), appId);
+    EXPECT_EQ(GlobalLocalDatabase->ObjectManager()->findAll<TCOSettings>().size(), 1u);
+    EXPECT_EQ(GlobalLocalDatabase->ObjectManager()->findAll<TIBF_UserExtension>().size(), 1u);
 }
