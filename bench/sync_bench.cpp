@@ -141,6 +141,16 @@ int main(int argc, char** argv)
                                   cdessGetFiles, cdessPostDownloadActivities, cdessGetPhotos, cdessGetLogos,
                                   cdessDisConnect},
                                  ok1);
+    if (qEnvironmentVariableIsSet("SYNC_BENCH_STAGES")) {
+        QElapsedTimer t;
+        t.start();
+        GlobalLocalDatabase->ObjectManager()->flush();
+        std::fprintf(stderr, "  flush: %lld ms\n", t.restart());
+        GlobalApplication->Startup()->CheckAnchorObject();
+        std::fprintf(stderr, "  anchor check: %lld ms\n", t.restart());
+        GlobalApplication->Startup()->ReloadSettings();
+        std::fprintf(stderr, "  settings reload: %lld ms\n", t.restart());
+    }
     const double second = runOnce(url,
                                   {cdessConnect, cdessGetUser, cdessGetDefinitions, cdessGetPrograms, cdessGetFiles,
                                    cdessGetPhotos, cdessUpdateAreaItems, cdessGetLogos, cdessDisConnect},

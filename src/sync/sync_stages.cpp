@@ -186,14 +186,22 @@ void addPhotoNamesOf(TIBF_File* f, QStringList& names)
 
 } // namespace
 
+// Writes the settings row when it or its two parts changed: an unchanged
+// row is not flushed again (a flush compares every loaded object).
+static void saveSettingsIfChanged()
+{
+    TCOSettings* s = settings();
+    if (!om()->IsObjectChanged(s) && !om()->IsObjectChanged(syncState()) && !om()->IsObjectChanged(userData()))
+        return;
+    WriteInTransaction([&] { om()->saveOrUpdate(settings()); });
+}
+
 void TCDESyncThread::RecordOutcome(const std::function<void()>& setFlag)
 {
-    WriteInTransaction([&] {
-        so()->ReloadSettings();
-        so()->CheckAnchorObject();
-        setFlag();
-        om()->saveOrUpdate(settings());
-    });
+    so()->ReloadSettings();
+    so()->CheckAnchorObject();
+    setFlag();
+    saveSettingsIfChanged();
 }
 
 void TCDESyncThread::StageConnect()
@@ -203,16 +211,14 @@ void TCDESyncThread::StageConnect()
     isSuccess = tokenObj->GetToken(username, pwd, code, errorString);
     isConnected = isSuccess;
     const bool ok = isSuccess;
-    WriteInTransaction([&] {
-        so()->ReloadSettings();
-        TCOSettings* s = settings();
-        s->SetIsUserAndPasswordCorrect(ok);
-        if (ok) {
-            s->SetUserID(tokenObj->UserOID());
-            s->SetFullName(tokenObj->FullName());
-        }
-        om()->saveOrUpdate(s);
-    });
+    so()->ReloadSettings();
+    TCOSettings* s = settings();
+    s->SetIsUserAndPasswordCorrect(ok);
+    if (ok) {
+        s->SetUserID(tokenObj->UserOID());
+        s->SetFullName(tokenObj->FullName());
+    }
+    saveSettingsIfChanged();
 }
 
 void TCDESyncThread::StageDisconnect() { isSuccess = tokenObj->DeleteToken(); }
