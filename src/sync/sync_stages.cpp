@@ -235,31 +235,29 @@ void TCDESyncThread::StageGetUser()
         NotifyStageProgress(errorString, false);
         return;
     }
-    WriteInTransaction([&] {
-        so()->ReloadSettings();
-        syncState()->SetIsUserLoaded(true);
-        TCOSettings* s = settings();
-        s->SetUserID(tokenObj->UserOID());
-        s->SetFullName(tokenObj->FullName());
-        const TJson& u = *tokenObj->User();
-        TCOUserData* d = userData();
-        d->SetFullName(JsonText(u, "fullName"));
-        d->Setaddress_(JsonText(u, "address"));
-        d->Setzip(JsonText(u, "zip"));
-        d->Setemail(JsonText(u, "email"));
-        d->Setphone1(JsonText(u, "phone1"));
-        d->Setphone2(JsonText(u, "phone2"));
-        d->Setfax(JsonText(u, "fax"));
-        d->Setorganization(JsonText(u, "organization"));
-        d->Setcity(JsonText(u, "city"));
-        d->Setstate(JsonText(u, "state"));
-        d->SetorganizationID(JsonText(u, "organizationID"));
-        d->Setrole(JsonText(u, "role"));
-        d->SetappContainer(JsonText(u, "appContainer"));
-        if (!d->isExternalSystemUserIDUpdated().valueOrDefault())
-            d->SetexternalSystemUserID(JsonText(u, "ExternalSystemUserID"));
-        om()->saveOrUpdate(s);
-    });
+    so()->ReloadSettings();
+    syncState()->SetIsUserLoaded(true);
+    TCOSettings* s = settings();
+    s->SetUserID(tokenObj->UserOID());
+    s->SetFullName(tokenObj->FullName());
+    const TJson& u = *tokenObj->User();
+    TCOUserData* d = userData();
+    d->SetFullName(JsonText(u, "fullName"));
+    d->Setaddress_(JsonText(u, "address"));
+    d->Setzip(JsonText(u, "zip"));
+    d->Setemail(JsonText(u, "email"));
+    d->Setphone1(JsonText(u, "phone1"));
+    d->Setphone2(JsonText(u, "phone2"));
+    d->Setfax(JsonText(u, "fax"));
+    d->Setorganization(JsonText(u, "organization"));
+    d->Setcity(JsonText(u, "city"));
+    d->Setstate(JsonText(u, "state"));
+    d->SetorganizationID(JsonText(u, "organizationID"));
+    d->Setrole(JsonText(u, "role"));
+    d->SetappContainer(JsonText(u, "appContainer"));
+    if (!d->isExternalSystemUserIDUpdated().valueOrDefault())
+        d->SetexternalSystemUserID(JsonText(u, "ExternalSystemUserID"));
+    saveSettingsIfChanged();
     isSuccess = ok;
 }
 
