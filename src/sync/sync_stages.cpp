@@ -531,15 +531,16 @@ void TCDESyncThread::StageGetSpecificFile()
         NotifyStageProgress(errorString, false);
         return;
     }
-    bool found = false;
+    QString found;
     for (const TJson& d : probe.fileDescriptors)
-        found = found || JsonText(d, "id").toLower() == wanted.toLower();
-    if (!found) {
+        if (found.isEmpty() && JsonText(d, "id").toLower() == wanted.toLower())
+            found = JsonText(d, "id");
+    if (found.isEmpty()) {
         RecordOutcome([] { syncState()->SetIsFilesDownloaded(true); });
         return;
     }
     errorString.clear();
-    if (!FileGraphReader() || !probe.GetFile(wanted, code, errorString)) {
+    if (!FileGraphReader() || !probe.GetFile(found, code, errorString)) {
         isSuccess = false;
         if (errorString.isEmpty())
             errorString = QStringLiteral("The audit file reader is not available");
@@ -571,7 +572,7 @@ void TCDESyncThread::StageGetSpecificFile()
         syncState()->SetIsFilesDownloaded(true);
         om()->saveOrUpdate(settings());
     });
-    fileIDs.append(wanted);
+    fileIDs.append(found);
     isSuccess = true;
 }
 

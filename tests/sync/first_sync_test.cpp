@@ -152,3 +152,41 @@ TEST(FirstSync, PasswordNeverReachesTheDatabaseFile)
         EXPECT_FALSE(bytes.contains(QByteArray("never-stored"))) << file.toStdString();
     }
 }
+
+TEST(FirstSync, ValueListFilesCatalogSwapAndSingleFile)
+{
+    TestPortal portal;
+    SyncHome home;
+    const QString csv = home.dataFolder() + QStringLiteral("/CSV");
+    QDir().mkpath(csv);
+    QFile stale(csv + QStringLiteral("/Stale.csv"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    auto engine = NewEngine(portal);
+    RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetDefinitions, cdessUpdateValueLists, cdessUpdateAreaItems});
+    EXPECT_TRUE(run.success) << run.events.join(QLatin1Char(10)).toStdString();
+    EXPECT_TRUE(run.events.contains(QStringLiteral("progress UpdateValueLists Colors (1 of 2) 1")));
+    auto content = [&](const char* name) {
+        QFile f(csv + QLatin1Char('/') + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    // The catalog swap replaced the folder, then the value lists were
+    // written into it again by a later run.
+    EXPECT_FALSE(QFile::exists(stale.fileName()));
+    run = RunEngine(*engine, {cdessConnect, cdessUpdateValueLists});
+    EXPECT_EQ(content("Colors.csv"), QByteArray("Red\r\n"));
+    EXPECT_EQ(content("Sizes.csv"), QByteArray("1.5\r\n0\r\n"));
+
+    // One audit file by id becomes the current file; two ids are refused.
+    engine->fileIDs = QStringList{QStringLiteral("{aaaaaaaa-0000-0000-0000-000000000002}")};
+    run = RunEngine(*engine, {cdessConnect, cdessGetSpecificFile});
+    EXPECT_TRUE(run.success);
+    ASSERT_NE(GlobalApplication->currentFile, nullptr);
+    EXPECT_EQ(GlobalApplication->currentFile->ClientInfo()->Company(), QStringLiteral("Globex"));
+    EXPECT_EQ(portal.count(QStringLiteral("Files/File")), 1);
+    engine->fileIDs = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    engine->maxRetryCount = 0;
+    run = RunEngine(*engine, {cdessConnect, cdessGetSpecificFile});
+    EXPECT_FALSE(run.success);
+    EXPECT_TRUE(run.events.contains(QStringLiteral("progress GetSpecificFile Missing fileid during GetSpecificFile 0")));
+}
