@@ -463,3 +463,28 @@ bool TCDEFiles::PutFailedFile(TIBF_File* fileData, int& responseCode, QString& e
 {
     return upload(QStringLiteral("Files/PutFailedFile"), fileData, false, responseCode, errorString, fileID);
 }
+
+bool TCDEPhotos::PutPhotoZip(const QString& zipFileName, int /*responseCode*/, QString& errorString)
+{
+    QFile file(zipFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\"").arg(zipFileName), 2);
+    const QByteArray boundary = "----vorn" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    QByteArray body = "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"file\"; filename=\""
+        + QFileInfo(zipFileName).fileName().toUtf8().replace('"', "") + "\"\r\n";
+    body += "Content-Type: application/zip\r\n\r\n";
+    body += file.readAll();
+    body += "\r\n--" + boundary + "--\r\n";
+    errorString.clear();
+    const TRestResult r = fSession->Execute("PUT", QStringLiteral("Photos/PhotoZip"), fSession->WithToken(), body, true,
+                                            "multipart/form-data; boundary=" + boundary);
+    if (!r.complete) {
+        errorString = restErrorText(fSession, r, true);
+        return false;
+    }
+    if (r.status == 200 || r.status == 409)
+        return true;
+    errorString = ConventionText(r);
+    return false;
+}

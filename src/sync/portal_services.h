@@ -94,6 +94,9 @@ public:
     explicit TCDEPhotos(TCDEToken* session) : fSession(session) {}
     bool GetPhoto(const QString& photoURL, int responseCode, QString& errorString, QByteArray& data);
     bool PutPhoto(const QString& photoURL, int responseCode, QString& errorString, const QByteArray& data);
+    // Sends the archive file as the form field "file" in one request; a
+    // file that cannot be read raises EInOutError.
+    bool PutPhotoZip(const QString& zipFileName, int responseCode, QString& errorString);
 private:
     TCDEToken* fSession;
 };

@@ -66,7 +66,7 @@ void TCDEToken::Abort()
 }
 
 TRestResult TCDEToken::Execute(const QByteArray& method, const QString& resource, const TQuery& query,
-                               const QByteArray& body, bool hasBody)
+                               const QByteArray& body, bool hasBody, const QByteArray& contentType)
 {
     TRestResult r;
     m_lastBody.clear();
@@ -84,7 +84,8 @@ TRestResult TCDEToken::Execute(const QByteArray& method, const QString& resource
         encoded += QUrl::toPercentEncoding(query[i].second);
     }
     QNetworkRequest request(QUrl::fromEncoded(encoded, QUrl::StrictMode));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setRawHeader("Accept", "*/*");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = m_nam->sendCustomRequest(request, method, hasBody ? body : QByteArray());
     QEventLoop loop;

@@ -63,7 +63,8 @@ public:
     // One request: resource relative to serviceURL; every query value is
     // percent-encoded. Runs in the calling thread and waits for the answer.
     TRestResult Execute(const QByteArray& method, const QString& resource, const TQuery& query,
-                        const QByteArray& body = {}, bool hasBody = false);
+                        const QByteArray& body = {}, bool hasBody = false,
+                        const QByteArray& contentType = QByteArrayLiteral("application/json"));
     // The query with the access token first.
     TQuery WithToken(const TQuery& more = {}) const;
     // The text of the last response ("" when none).

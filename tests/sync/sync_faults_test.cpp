@@ -67,8 +67,9 @@ TEST(SyncFaults, FailedStageLeavesDatabaseAndFolderAsTheyWere)
     }
     for (const StageFault& f : table) {
         SCOPED_TRACE(StageName(f.stage).toStdString() + " " + f.call);
-        if (f.removeBefore)
+        if (f.removeBefore) {
             ASSERT_TRUE(QFile::remove(QDir(home.dataFolder()).filePath(QLatin1String(f.removeBefore))));
+        }
         const QString before = snapshot(home);
         for (const char* kind : kKinds) {
             SCOPED_TRACE(kind);
@@ -88,10 +89,12 @@ TEST(SyncFaults, FailedStageLeavesDatabaseAndFolderAsTheyWere)
         engine->maxRetryCount = 1;
         const RunRecord run = RunEngine(*engine, {cdessConnect, f.stage});
         EXPECT_TRUE(run.success) << run.events.join(QLatin1Char(10)).toStdString();
-        if (!f.stageFails)
+        if (!f.stageFails) {
             EXPECT_TRUE(RunEngine(*engine, {cdessConnect, f.stage}).success);
-        if (f.removeBefore)
+        }
+        if (f.removeBefore) {
             EXPECT_TRUE(QFile::exists(QDir(home.dataFolder()).filePath(QLatin1String(f.removeBefore))));
+        }
     }
 }
 
@@ -176,10 +179,11 @@ TEST(SyncFaults, ServiceCallsReportEachFaultKind)
         TCDEValueListTypes service(&session);
         EXPECT_FALSE(service.GetValueListTypes(code, error));
         EXPECT_TRUE(service.data.empty());
-        if (c.text.endsWith(QLatin1Char('*')))
+        if (c.text.endsWith(QLatin1Char('*'))) {
             EXPECT_TRUE(error.startsWith(c.text.chopped(1))) << error.toStdString();
-        else
+        } else {
             EXPECT_EQ(error, c.text);
+        }
     }
     // An activity that got no answer fails.
     portal.setFaults(rule(QStringLiteral("FileActivities/Activity"), "delay", 1));

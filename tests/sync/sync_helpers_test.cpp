@@ -103,3 +103,27 @@ TEST(SyncHelpers, ReachabilityTriesThePortalOnly)
                                                       QStringLiteral("x"), message));
     EXPECT_EQ(message, QStringLiteral("No internet connection."));
 }
+
+TEST(SyncHelpers, PhotoTransfers)
+{
+    TestPortal portal;
+    SyncHome home;
+    TCDEToken session(portal.url());
+    session.timeoutMs = 1000;
+    int code = 0;
+    QString error;
+    ASSERT_TRUE(session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error));
+    TCDEPhotos photos(&session);
+    // The portal sends Base64 in lines of 76 with CR LF between them.
+    QByteArray data;
+    ASSERT_TRUE(photos.GetPhoto(QStringLiteral("portal://large.bin"), 0, error, data));
+    QFile large(QStringLiteral(TEST_DATA_DIR "/portal_fixture/photos/large.bin"));
+    ASSERT_TRUE(large.open(QIODevice::ReadOnly));
+    EXPECT_EQ(data, large.readAll());
+    EXPECT_FALSE(photos.GetPhoto(QStringLiteral("portal://missing.jpg"), 0, error, data));
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_TRUE(photos.PutPhoto(QStringLiteral("a.jpg"), 0, error, QByteArray("bytes")));
+    EXPECT_TRUE(photos.PutPhotoZip(large.fileName(), 0, error));
+    EXPECT_EQ(portal.count(QStringLiteral("Photos/PhotoZip"), QStringLiteral("PUT")), 1);
+    EXPECT_THROW(photos.PutPhotoZip(QStringLiteral("/nonexistent/x.zip"), 0, error), EInOutError);
+}
