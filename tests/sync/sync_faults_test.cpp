@@ -6,7 +6,9 @@
 #include "domain/entities.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
+#include "platform/json/json_model.h"
 #include "sync/portal_services.h"
+#include "sync/sync_stages.h"
 #include "sync_support.h"
 #include <QDir>
 #include <QFile>
@@ -197,4 +199,38 @@ TEST(SyncFaults, ServiceCallsReportEachFaultKind)
     EXPECT_FALSE(session.GetToken(QStringLiteral("alice"), QStringLiteral("nope"), code, error));
     EXPECT_EQ(code, 401);
     EXPECT_TRUE(session.Token().isEmpty());
+}
+
+TEST(SyncFaults, WriteFailureRollsBackAndReloads)
+{
+    TestPortal portal;
+    SyncHome home;
+    {
+        auto engine = NewEngine(portal);
+        ASSERT_TRUE(RunEngine(*engine, {cdessConnect, cdessGetUser}).success);
+    }
+    ASSERT_TRUE(GlobalApplication->Startup()->CheckAnchorObject());
+    const QString before = snapshot(home);
+    // The reader takes the first file and breaks on the second: the first
+    // one's rows were written inside the transaction and must go again.
+    const TFileGraphReader good = FileGraphReader();
+    int calls = 0;
+    FileGraphReader() = [&](const QString& text, const TFindObject& find) -> TIBF_File* {
+        if (++calls == 2)
+            throw EConversionError(QStringLiteral("broken graph"));
+        return good(text, find);
+    };
+    auto engine = NewEngine(portal);
+    const RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetFiles});
+    FileGraphReader() = good;
+    EXPECT_FALSE(run.success);
+    EXPECT_EQ(run.errorString, QStringLiteral("broken graph"));
+    EXPECT_EQ(snapshot(home), before);
+    // The settings row and anchor were read again and are usable.
+    TStartupObject* so = GlobalApplication->Startup();
+    ASSERT_NE(so->Settings(), nullptr);
+    EXPECT_TRUE(so->Settings()->IsUserAndPasswordCorrect());
+    ASSERT_NE(so->anchorObject, nullptr);
+    EXPECT_EQ(static_cast<TIBF_UserExtension*>(so->anchorObject)->TransferFiles()->Count(), 0);
+    EXPECT_TRUE(GlobalLocalDatabase->ObjectManager()->findAll<TIBF_File>().empty());
 }
