@@ -67,7 +67,9 @@ public:
     // Created on the UI thread.
     TCDESyncThread(const QString& url, const QString& username, const QString& pwd);
     // Ends a running run: aborts the request in flight, lets the worker
-    // finish without running further events, and joins it.
+    // finish without running further events, and joins it. Not from inside
+    // one of this engine's own events (the worker waits for that event):
+    // post the deletion instead.
     ~TCDESyncThread();
     TCDESyncThread(const TCDESyncThread&) = delete;
     TCDESyncThread& operator=(const TCDESyncThread&) = delete;
