@@ -1,4 +1,7 @@
 #include "sync/catalog_loader.h"
+#include "domain/domain_json.h"
+#include <memory>
+#include <vector>
 #include "domain/entities.h"
 #include "sync/local_database.h"
 #include <QDir>
@@ -102,10 +105,37 @@ TIBF_AreaItem* LoadCatalogAreaItem(const QUuid& ID, const QString& catalogName)
     }
 }
 
+namespace {
+
+// Objects a catalog item refers to belong to no object manager; they are
+// kept here for the rest of the run, as long as the item may use them.
+std::vector<std::unique_ptr<TObject>>& catalogObjects()
+{
+    static std::vector<std::unique_ptr<TObject>> objects;
+    return objects;
+}
+
+} // namespace
+
 TIBF_AreaItem* TDeSerializeStringToAreaItem::DeSerializeStringToAreaItem(const QString& JSONString)
 {
-    const QByteArray text = QByteArray::fromBase64(JSONString.toLatin1());
-    (void)text;
-    // Reading the item needs the domain JSON reader, which is not there yet.
-    throw ENotSupportedException(QStringLiteral("Reading domain JSON is not available"));
+    const QString text = QString::fromUtf8(QByteArray::fromBase64(JSONString.toLatin1()));
+    TCorvaneJsonDeserializer reader;
+    std::vector<std::unique_ptr<TObject>> made;
+    // Every object asked for is a new instance of its class.
+    reader.OnFindObject = [&made](TCorvaneJsonDeserializer&, TClass objectClass, const QString&) -> TObject* {
+        if (!objectClass || !objectClass->hasFactory())
+            return nullptr;
+        made.emplace_back(objectClass->create());
+        return made.back().get();
+    };
+    TObject* read = reader.FromJsonText(text, TIBF_AreaItem::StaticClass());
+    auto* item = dynamic_cast<TIBF_AreaItem*>(read);
+    for (auto& obj : made) {
+        if (obj.get() == item)
+            obj.release();  // the caller's
+        else
+            catalogObjects().push_back(std::move(obj));
+    }
+    return item;
 }

@@ -1,6 +1,10 @@
 // Finding a catalog item's JSON text in its catalog CSV file.
 #include "common/qstring_print.h"
+#include "domain/domain_json.h"
+#include "domain/entities.h"
 #include "sync/catalog_loader.h"
+#include "sync/sync_stages.h"
+#include <memory>
 #include "sync/local_database.h"
 #include <QDir>
 #include <QFile>
@@ -32,4 +36,49 @@ TEST(CatalogLoader, CutsWhereTheSplitEndedTheFifthField)
                                      QStringLiteral("lamps")));  // no braces: no match
     EXPECT_EQ(LoadCatalogAreaItem(QUuid::createUuid(), QStringLiteral("lamps")), nullptr);
     qputenv("HOME", oldHome);
+}
+
+TEST(CatalogLoader, ReadsTheItemFromItsDomainJson)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    QDir().mkpath(GetDatabaseCsvFolder());
+    TIBF_AreaItem source;
+    source.ID = QUuid::fromString(QStringLiteral("{22222222-AAAA-4BBB-8CCC-222222222222}"));
+    source.SetClassIdentifier(QStringLiteral("Ductless"));
+    source.SetName(QStringLiteral("Mini-split \u00FC"));
+    source.SetMaterialCost(12.5);
+    TCorvaneJsonSerializer writer;
+    const QString json = writer.ToJson(&source);
+    QFile f(QDir(GetDatabaseCsvFolder()).filePath(QStringLiteral("units.csv")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{22222222-AAAA-4BBB-8CCC-222222222222},Unit,b,c,d,\"" + json.toUtf8() + "\"\n");
+    f.close();
+
+    std::unique_ptr<TIBF_AreaItem> item(
+        LoadCatalogAreaItem(source.ID, QStringLiteral("units")));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->ClassIdentifier(), QStringLiteral("Ductless"));
+    EXPECT_EQ(item->Name(), QStringLiteral("Mini-split \u00FC"));
+    EXPECT_EQ(item->MaterialCost().valueOrDefault(), 12.5);
+    qputenv("HOME", oldHome);
+}
+
+TEST(FileGraphs, TheDomainJsonReaderAndWriterAreInstalled)
+{
+    ASSERT_TRUE(FileGraphReader());
+    ASSERT_TRUE(FileGraphWriter());
+    TIBF_File file;
+    file.ID = QUuid::fromString(QStringLiteral("{33333333-AAAA-4BBB-8CCC-333333333333}"));
+    file.SetFileID(QStringLiteral("F-1"));
+    const QString json = FileGraphWriter()(&file);
+    std::vector<std::unique_ptr<TObject>> made;
+    TIBF_File* read = FileGraphReader()(json, [&made](TClass cls, const QString&) -> TObject* {
+        made.emplace_back(cls->create());
+        return made.back().get();
+    });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ID, file.ID);
+    EXPECT_EQ(read->FileID(), QStringLiteral("F-1"));
 }

@@ -1,0 +1,165 @@
+// Synchronisation benchmark against the test portal: a generated fixture
+// of 20 audit files with 1,000 area items each and a catalog of 20 classes
+// with 1,000 rows each. Times a first synchronisation under a temporary
+// HOME, then a second one with nothing changed on the portal.
+#include "domain/entities.h"
+#include "sync/application.h"
+#include "sync/local_database.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_stages.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        std::abort();
+}
+
+QString guid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+void makeFixture(const QString& dir)
+{
+    using nlohmann::json;
+    writeFile(dir + "/users.json", R"({"bench": {"password": "pw", "token": "t+/=", "userID": "u1", "fullName": "Bench",
+        "profile": {"fullName": "Bench", "email": "b@example.org"}}})");
+    writeFile(dir + "/ValueListTypes.json", R"([{"ClassIdentifier": "Colors", "ColumnName": "StringValue", "DataType": "String"}])");
+    writeFile(dir + "/MappingGroups.json", R"([{"MappingModule": "M", "ClassMappings": [{"TargetType": "", "ClassIdentifier": "Lamp",
+        "DisplayGroups": "", "IsControl": false, "Properties": []}]}])");
+    const QString program = guid();
+    writeFile(dir + "/AssignedPrograms.json", QByteArray("[{\"id\": \"") + program.toLatin1() + "\", \"title\": \"P\"}]");
+    writeFile(dir + "/programs/" + program + ".json",
+              R"({"title": "P", "Logos": {"items": [{"utilityName": "Electric", "logoFilename": "logo.png"}]}})");
+    writeFile(dir + "/photos/logo.png", "PNG");
+    for (int c = 0; c < 20; ++c) {
+        QByteArray csv = "ID;Name;Value\r\n";
+        for (int r = 0; r < 1000; ++r)
+            csv += QByteArray::number(r) + ";Item " + QByteArray::number(r) + ";" + QByteArray::number(r * 3) + "\r\n";
+        writeFile(dir + QStringLiteral("/catalog/Class%1.csv").arg(c), csv);
+    }
+    json descriptors = json::array();
+    for (int f = 0; f < 20; ++f) {
+        const QString id = guid();
+        descriptors.push_back({{"id", id.toStdString()}, {"fileInfo", {{"fileType", "SiteAssessmentData"}}}});
+        json file = {{"ID", id.toStdString()}, {"areas", json::array()}};
+        for (int a = 0; a < 10; ++a) {
+            json area = {{"ID", guid().toStdString()}, {"items", json::array()}};
+            for (int i = 0; i < 100; ++i)
+                area["items"].push_back({{"ID", guid().toStdString()}, {"ClassIdentifier", "Lamp"}});
+            file["areas"].push_back(area);
+        }
+        writeFile(dir + "/files/" + id + ".json", QByteArray::fromStdString(file.dump()));
+    }
+    writeFile(dir + "/AssignedFiles.json", QByteArray::fromStdString(descriptors.dump()));
+}
+
+// Builds a file with its areas and items from the generated JSON.
+TIBF_File* readFile(const QString& text, const TFindObject& find)
+{
+    const auto j = nlohmann::json::parse(text.toStdString());
+    auto* f = static_cast<TIBF_File*>(find(TIBF_File::StaticClass(), QString::fromStdString(j["ID"])));
+    for (const auto& a : j["areas"]) {
+        auto* area = static_cast<TIBF_Area*>(find(TIBF_Area::StaticClass(), QString::fromStdString(a["ID"])));
+        if (f->Areas()->IndexOf(area) < 0)
+            f->Areas()->Add(area);
+        for (const auto& i : a["items"]) {
+            auto* item = static_cast<TIBF_AreaItem*>(find(TIBF_AreaItem::StaticClass(), QString::fromStdString(i["ID"])));
+            item->SetClassIdentifier(QString::fromStdString(i["ClassIdentifier"]));
+            if (area->AreaItems()->IndexOf(item) < 0)
+                area->AreaItems()->Add(item);
+        }
+    }
+    return f;
+}
+
+double runOnce(const QString& url, const std::vector<TCDESyncStage>& stages, bool& ok)
+{
+    TCDESyncThread engine(url, QStringLiteral("bench"), QStringLiteral("pw"));
+    bool done = false;
+    engine.OnDone = [&](TCDESyncThread* e) {
+        done = true;
+        ok = e->Success();
+        if (!ok)
+            std::fprintf(stderr, "run failed: %s\n", qPrintable(e->errorString));
+    };
+    QElapsedTimer t;
+    qint64 mark = 0;
+    if (qEnvironmentVariableIsSet("SYNC_BENCH_STAGES"))
+        engine.OnStageEnd = [&](TCDESyncThread*, TCDESyncStage, TCDESyncStage cur, bool) {
+            std::fprintf(stderr, "  stage %d: %lld ms\n", int(cur), t.elapsed() - mark);
+            mark = t.elapsed();
+        };
+    engine.SetStages(stages);
+    t.start();
+    engine.Execute();
+    engine.WaitForDone();
+    return t.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    QTemporaryDir fixture;
+    makeFixture(fixture.path());
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_DOCUMENTS_DIR");
+
+    QProcess portal;
+    portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    portal.start(python, {QStringLiteral(VORN_SOURCE_DIR "/tools/test_portal.py"), fixture.path()});
+    while (!portal.canReadLine() && portal.waitForReadyRead(10000)) {
+    }
+    const QByteArray line = portal.readLine().trimmed();
+    if (!line.startsWith("PORT ")) {
+        std::fprintf(stderr, "the test portal did not start\n");
+        return 1;
+    }
+    const QString url = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(line.mid(5));
+
+    GlobalApplication = new TCOApplication();
+    GlobalApplication->Startup()->StartWorkingAction();
+    FileGraphReader() = readFile;
+
+    bool ok1 = false, ok2 = false;
+    const double first = runOnce(url,
+                                 {cdessConnect, cdessGetUser, cdessGetDefinitions, cdessGetPrograms, cdessGetAreaItems,
+                                  cdessGetFiles, cdessPostDownloadActivities, cdessGetPhotos, cdessGetLogos,
+                                  cdessDisConnect},
+                                 ok1);
+    if (qEnvironmentVariableIsSet("SYNC_BENCH_STAGES")) {
+        QElapsedTimer t;
+        t.start();
+        GlobalLocalDatabase->ObjectManager()->flush();
+        std::fprintf(stderr, "  flush: %lld ms\n", t.restart());
+        GlobalApplication->Startup()->CheckAnchorObject();
+        std::fprintf(stderr, "  anchor check: %lld ms\n", t.restart());
+        GlobalApplication->Startup()->ReloadSettings();
+        std::fprintf(stderr, "  settings reload: %lld ms\n", t.restart());
+    }
+    const double second = runOnce(url,
+                                  {cdessConnect, cdessGetUser, cdessGetDefinitions, cdessGetPrograms, cdessGetFiles,
+                                   cdessGetPhotos, cdessUpdateAreaItems, cdessGetLogos, cdessDisConnect},
+                                  ok2);
+    const size_t items = GlobalLocalDatabase->ObjectManager()->findAll<TIBF_AreaItem>().size();
+    std::printf("first sync (20 files x 1,000 area items, catalog 20 x 1,000 rows): %.2f s %s\n", first, ok1 ? "ok" : "FAILED");
+    std::printf("second sync, nothing changed: %.2f s %s\n", second, ok2 ? "ok" : "FAILED");
+    std::printf("area items stored: %zu\n", items);
+    portal.closeWriteChannel();
+    portal.waitForFinished(10000);
+    return ok1 && ok2 ? 0 : 1;
+}

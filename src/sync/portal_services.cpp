@@ -1,0 +1,490 @@
+#include "sync/portal_services.h"
+#include "domain/case_helpers.h"
+#include "domain/entities.h"
+#include "domain/logging_setup.h"
+#include "sync/local_database.h"
+#include "sync/sync_stages.h"
+#include "sync/application.h"
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace {
+
+enum class Shape { Array, Object };
+
+QString restErrorText(TCDEToken* s, const TRestResult& r, bool withResponseText)
+{
+    return QStringLiteral("Exception: ") + r.message + (withResponseText ? s->LastResponseText() : QString());
+}
+
+// A GET whose 200 answer must be a JSON array of objects or one object.
+bool getJson(TCDEToken* s, const QString& resource, const TQuery& query, Shape shape, TJson& out,
+             int& responseCode, QString& errorString, bool withResponseText)
+{
+    errorString.clear();
+    const TRestResult r = s->Execute("GET", resource, s->WithToken(query));
+    responseCode = r.status;
+    if (!r.complete) {
+        errorString = restErrorText(s, r, withResponseText);
+        return false;
+    }
+    if (r.status != 200) {
+        errorString = ConventionText(r);
+        return false;
+    }
+    out = ParseJson(r.body);
+    bool ok = shape == Shape::Array ? out.is_array() : out.is_object();
+    if (ok && shape == Shape::Array)
+        for (const TJson& e : out)
+            ok = ok && e.is_object();
+    if (!ok) {
+        errorString = WrongShapeText();
+        return false;
+    }
+    return true;
+}
+
+bool getList(TCDEToken* s, const QString& resource, const TQuery& query, std::vector<TJson>& list,
+             int& responseCode, QString& errorString, bool withResponseText)
+{
+    list.clear();
+    TJson j;
+    if (!getJson(s, resource, query, Shape::Array, j, responseCode, errorString, withResponseText))
+        return false;
+    for (TJson& e : j)
+        list.push_back(std::move(e));
+    return true;
+}
+
+// An entry name that stays inside the folder it is extracted to.
+bool safeEntryName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
+        || name.contains(QLatin1Char(':')) || name.contains(QLatin1Char('\\')))
+        return false;
+    for (const QString& part : name.split(QLatin1Char('/')))
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+// Extracts every entry of the archive into folder; false (with a text) when
+// the archive cannot be read or holds an entry that could leave the folder.
+bool extractArchive(const QByteArray& bytes, const QString& folder, QString& errorString)
+{
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &zerr);
+    zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &zerr) : nullptr;
+    if (!za) {
+        if (src)
+            zip_source_free(src);
+        errorString = QStringLiteral("The catalog archive cannot be read");
+        zip_error_fini(&zerr);
+        return false;
+    }
+    struct Closer {
+        zip_t* z;
+        ~Closer() { zip_discard(z); }
+    } closer{za};
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    // Every entry is checked before anything is written.
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes);
+        const bool link = opsys == ZIP_OPSYS_UNIX && S_ISLNK((attributes >> 16) & 0xFFFF);
+        if (!safeEntryName(name) || link) {
+            errorString = QStringLiteral("The catalog archive holds an unsafe entry: ") + name;
+            logsetup::WriteLogEntry(6, errorString);
+            return false;
+        }
+    }
+    QDir dir(folder);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
+        if (name.endsWith(QLatin1Char('/'))) {
+            dir.mkpath(name);
+            continue;
+        }
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        zip_file_t* zf = zip_fopen_index(za, zip_uint64_t(i), 0);
+        QFile out(path);
+        if (!zf || !out.open(QIODevice::WriteOnly)) {
+            if (zf)
+                zip_fclose(zf);
+            errorString = QStringLiteral("The catalog entry cannot be written: ") + name;
+            return false;
+        }
+        char buf[65536];
+        zip_int64_t got = 0;
+        bool ok = true;
+        while ((got = zip_fread(zf, buf, sizeof buf)) > 0)
+            ok = ok && out.write(buf, got) == got;
+        zip_fclose(zf);
+        if (got < 0 || !ok) {
+            errorString = QStringLiteral("The catalog entry cannot be written: ") + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString ActivityDateTimeText()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+QString BareServerFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return {};
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return {};
+    return name;
+}
+
+bool TCDEValueListTypes::GetValueListTypes(int& responseCode, QString& errorString)
+{
+    return getList(fSession, QStringLiteral("ValueListTypes"), {}, data, responseCode, errorString, true);
+}
+
+bool TCDEAreaItemTypes::GetAreaItemTypes(int& responseCode, QString& errorString)
+{
+    return getList(fSession, QStringLiteral("AreaItemTypes/MappingGroups"), {}, data, responseCode, errorString, true);
+}
+
+bool TCDEValueListItems::GetAllValueListItems(const QString& classIdentifier, int& responseCode,
+                                              QString& errorString)
+{
+    return getList(fSession, QStringLiteral("ValueListItems"), {{QStringLiteral("classIdentifier"), classIdentifier}},
+                   data, responseCode, errorString, true);
+}
+
+bool TCDEAreaItems::AreaItemsForUserAsZIP(int /*responseCode*/, QString& errorString)
+{
+    errorString.clear();
+    const TRestResult r = fSession->Execute("GET", QStringLiteral("AreaItems/AreaItemsForUserAsZIP"), fSession->WithToken());
+    if (!r.complete) {
+        errorString = restErrorText(fSession, r, true);
+        return false;
+    }
+    if (r.status != 200) {
+        errorString = ConventionText(r);
+        return false;
+    }
+    const QString work = casehelpers::GetWorkingFolder();
+    const QString csv = casehelpers::GetCsvFolder();
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QString fresh = QDir(work).filePath(QStringLiteral("CSV.new-") + tag);
+    const QString old = QDir(work).filePath(QStringLiteral("CSV.old-") + tag);
+    if (!QDir().mkpath(fresh)) {
+        errorString = QStringLiteral("The catalog folder cannot be created");
+        return false;
+    }
+    if (!extractArchive(r.body, fresh, errorString)) {
+        QDir(fresh).removeRecursively();
+        return false;
+    }
+    QSaveFile zipFile(QDir(work).filePath(QStringLiteral("csv.zip")));
+    if (!zipFile.open(QIODevice::WriteOnly) || zipFile.write(r.body) != r.body.size() || !zipFile.commit()) {
+        QDir(fresh).removeRecursively();
+        errorString = QStringLiteral("The catalog archive cannot be written");
+        return false;
+    }
+    // Swap the folders by renames: the old one goes aside, the new one in.
+    if (!QDir().rename(csv, old) || !QDir().rename(fresh, csv)) {
+        if (!QFileInfo::exists(csv))
+            QDir().rename(old, csv);
+        QDir(fresh).removeRecursively();
+        errorString = QStringLiteral("The catalog folder cannot be replaced");
+        return false;
+    }
+    QDir(old).removeRecursively();
+    return true;
+}
+
+bool TCDEAreaItems::GetAreaItemListHash(const QString& classIdentifier, int /*responseCode*/, QString& errorString,
+                                        QString& listHash)
+{
+    listHash.clear();
+    int code = 0;
+    TJson j;
+    if (!getJson(fSession, QStringLiteral("AreaItems/ListHash"), {{QStringLiteral("classIdentifier"), classIdentifier}},
+                 Shape::Object, j, code, errorString, true))
+        return false;
+    listHash = JsonText(j, "hash");
+    return true;
+}
+
+bool TCDEAreaItems::GetAreaItemsCounts(int /*responseCode*/, QString& errorString)
+{
+    int code = 0;
+    return getList(fSession, QStringLiteral("AreaItems/AllAreaItemCounts"), {}, areaItemsAndCounts, code, errorString, true);
+}
+
+bool TCDEAreaItems::GetAreaItemsSearchAndPage(const QString& classIdentifier, int startIndex, int itemCount,
+                                              int& objectCount, int /*responseCode*/, QString& errorString)
+{
+    int code = 0;
+    TJson j;
+    objectCount = 0;
+    if (!getJson(fSession, QStringLiteral("AreaItems/AreaItemSearchAndPage"),
+                 {{QStringLiteral("classIdentifier"), classIdentifier},
+                  {QStringLiteral("startIndex"), QString::number(startIndex)},
+                  {QStringLiteral("itemCount"), QString::number(itemCount)}},
+                 Shape::Object, j, code, errorString, true))
+        return false;
+    auto it = j.find("items");
+    if (it != j.end() && it->is_array()) {
+        data = *it;
+        objectCount = int(data.size());
+    } else {
+        data = TJson();
+    }
+    return true;
+}
+
+bool TCDEPrograms::descriptors(const QString& resource, int& responseCode, QString& errorString, bool withResponse)
+{
+    programs.clear();
+    return getList(fSession, resource, {}, programDescriptors, responseCode, errorString, withResponse);
+}
+
+bool TCDEPrograms::GetAllPrograms(int& responseCode, QString& errorString)
+{
+    return descriptors(QStringLiteral("Programs"), responseCode, errorString, false);
+}
+
+bool TCDEPrograms::GetAssignedPrograms(int& responseCode, QString& errorString)
+{
+    return descriptors(QStringLiteral("Programs/AssignedPrograms"), responseCode, errorString, true);
+}
+
+bool TCDEPrograms::program(const QString& resource, const QString& id, int& responseCode, QString& errorString)
+{
+    TJson j;
+    if (!getJson(fSession, resource, {{QStringLiteral("id"), id}}, Shape::Object, j, responseCode, errorString, false))
+        return false;
+    programs.push_back(std::move(j));
+    return true;
+}
+
+bool TCDEPrograms::GetProgram(const QString& programID, int& responseCode, QString& errorString)
+{
+    return program(QStringLiteral("Programs/Program"), programID, responseCode, errorString);
+}
+
+bool TCDEPrograms::GetProgramCompressed(const QString& programID, int& responseCode, QString& errorString)
+{
+    return program(QStringLiteral("Programs/ProgramCompressed"), programID, responseCode, errorString);
+}
+
+bool TCDEFiles::GetAssignedFiles(bool onlyOpenFiles, int& responseCode, QString& errorString)
+{
+    files.clear();
+    return getList(fSession, QStringLiteral("Files/AssignedFiles"),
+                   {{QStringLiteral("onlyOpenFiles"), onlyOpenFiles ? QStringLiteral("true") : QStringLiteral("false")}},
+                   fileDescriptors, responseCode, errorString, false);
+}
+
+bool TCDEFiles::GetFile(const QString& fileID, int& responseCode, QString& errorString)
+{
+    TJson j;
+    if (!getJson(fSession, QStringLiteral("Files/File"),
+                 {{QStringLiteral("id"), fileID}, {QStringLiteral("enableMultiInstallerMode"), QStringLiteral("true")}},
+                 Shape::Object, j, responseCode, errorString, false))
+        return false;
+    files.append(fSession->LastResponseText());
+    return true;
+}
+
+bool TCDEPhotos::GetPhoto(const QString& photoURL, int /*responseCode*/, QString& errorString, QByteArray& data)
+{
+    data.clear();
+    int code = 0;
+    TJson j;
+    if (!getJson(fSession, QStringLiteral("Photos/Photo"), {{QStringLiteral("photoURI"), photoURL}}, Shape::Object, j,
+                 code, errorString, true))
+        return false;
+    const QByteArray b64 = JsonText(j, "data").toLatin1();
+    auto decoded = QByteArray::fromBase64Encoding(QByteArray(b64).replace("\r", "").replace("\n", ""),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        errorString = WrongShapeText();
+        return false;
+    }
+    data = *decoded;
+    return true;
+}
+
+namespace {
+// A PUT or POST of a JSON body with the token in the query.
+TRestResult sendJson(TCDEToken* s, const QByteArray& method, const QString& resource, const TJson& body)
+{
+    return s->Execute(method, resource, s->WithToken(), QByteArray::fromStdString(body.dump()), true);
+}
+
+QString mimeBase64(const QByteArray& data)
+{
+    const QByteArray b = data.toBase64();
+    QByteArray out;
+    for (qsizetype i = 0; i < b.size(); i += 76) {
+        if (i)
+            out += "\r\n";
+        out += b.mid(i, 76);
+    }
+    return QString::fromLatin1(out);
+}
+} // namespace
+
+bool TCDEPhotos::PutPhoto(const QString& photoURL, int /*responseCode*/, QString& errorString, const QByteArray& data)
+{
+    errorString.clear();
+    TJson body = TJson::object();
+    body["name"] = photoURL.toStdString();
+    body["data"] = mimeBase64(data).toStdString();
+    const TRestResult r = sendJson(fSession, "PUT", QStringLiteral("Photos/Photo"), body);
+    if (!r.complete) {
+        errorString = restErrorText(fSession, r, true);
+        return false;
+    }
+    if (r.status == 200 || r.status == 409)
+        return true;
+    errorString = ConventionText(r);
+    return false;
+}
+
+bool TCDEFileActivities::PutActivity(const QString& fileID, const QString& fileType, int activity,
+                                     int /*responseCode*/, QString& errorString)
+{
+    TJson body = TJson::object();
+    body["ID"] = "";
+    body["userID"] = fSession->UserOID().toStdString();
+    body["fileID"] = fileID.toStdString();
+    body["ActivityDateTime"] = ActivityDateTimeText().toStdString();
+    body["activity"] = activity;
+    body["fileType"] = fileType.toStdString();
+    errorString.clear();
+    const TRestResult r = sendJson(fSession, "PUT", QStringLiteral("FileActivities/Activity"), body);
+    if (!r.complete) {
+        errorString = restErrorText(fSession, r, true);
+        return false;
+    }
+    if (r.status == 200)
+        return true;
+    errorString = r.status == 404 ? QStringLiteral("File not on core!") : ConventionText(r);
+    return false;
+}
+
+bool TCDEEmails::PutEmail(const TJson& email, int /*responseCode*/, QString& errorString)
+{
+    errorString.clear();
+    const TRestResult r = sendJson(fSession, "PUT", QStringLiteral("Email"), email);
+    if (!r.complete) {
+        errorString = restErrorText(fSession, r, true);
+        return false;
+    }
+    if (r.status == 200)
+        return true;
+    errorString = ConventionText(r);
+    return false;
+}
+
+bool TCDEFiles::upload(const QString& resource, TIBF_File* fileData, bool prepare, int& responseCode,
+                       QString& errorString, QString& fileID)
+{
+    errorString.clear();
+    lastAccepted = false;
+    fileID = orm::ObjectManager::idText(GlobalLocalDatabase->ObjectManager()->idOf(fileData));
+    fileID.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+    const bool markAsDone = casehelpers::IsFileMarkedAsDone(fileData);
+    const bool changed = casehelpers::IsFileChanged(fileData);
+    if (!markAsDone && !changed)
+        return true;
+    if (!FileGraphWriter())
+        throw EInvalidOperation(QStringLiteral("The audit file writer is not available"));
+    if (prepare)
+        casehelpers::PrepareFileForUpload(fileData);
+    const QString text = FileGraphWriter()(fileData);
+    const TRestResult r = fSession->Execute(
+        "POST", resource,
+        fSession->WithToken({{QStringLiteral("id"), fileID},
+                             {QStringLiteral("markAsDone"), markAsDone ? QStringLiteral("true") : QStringLiteral("false")},
+                             {QStringLiteral("isFileChanged"), changed ? QStringLiteral("true") : QStringLiteral("false")}}),
+        text.toUtf8(), true);
+    responseCode = r.status;
+    fileID.clear();
+    if (!r.complete) {
+        errorString = prepare ? QStringLiteral("REST Exception: ") + r.message
+                              : QStringLiteral("Exception: ") + r.message + fSession->LastResponseText();
+        return false;
+    }
+    const TJson j = ParseJson(r.body);
+    if (j.is_object() && j.contains("ID"))
+        fileID = j["ID"].is_string() ? QString::fromStdString(j["ID"].get<std::string>())
+                                     : QString::fromStdString(j["ID"].dump());
+    switch (r.status) {
+    case 200:
+        lastAccepted = true;
+        return true;
+    case 400:
+        errorString = QStringLiteral("File upload failed: ") + r.statusText;
+        return false;
+    case 409:
+        errorString = QStringLiteral("File is locked");
+        return true;
+    case 500:
+        errorString = QStringLiteral("Server Error: ") + r.statusText;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TCDEFiles::PostOrPutFile(TIBF_File* fileData, int& responseCode, QString& errorString, QString& fileID)
+{
+    return upload(QStringLiteral("Files/PostOrPutFile"), fileData, true, responseCode, errorString, fileID);
+}
+
+bool TCDEFiles::PutFailedFile(TIBF_File* fileData, int& responseCode, QString& errorString, QString& fileID)
+{
+    return upload(QStringLiteral("Files/PutFailedFile"), fileData, false, responseCode, errorString, fileID);
+}
+
+bool TCDEPhotos::PutPhotoZip(const QString& zipFileName, int /*responseCode*/, QString& errorString)
+{
+    QFile file(zipFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open file \"%1\"").arg(zipFileName), 2);
+    const QByteArray boundary = "----vorn" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    QByteArray body = "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"file\"; filename=\""
+        + QFileInfo(zipFileName).fileName().toUtf8().replace('"', "") + "\"\r\n";
+    body += "Content-Type: application/zip\r\n\r\n";
+    body += file.readAll();
+    body += "\r\n--" + boundary + "--\r\n";
+    errorString.clear();
+    const TRestResult r = fSession->Execute("PUT", QStringLiteral("Photos/PhotoZip"), fSession->WithToken(), body, true,
+                                            "multipart/form-data; boundary=" + boundary);
+    if (!r.complete) {
+        errorString = restErrorText(fSession, r, true);
+        return false;
+    }
+    if (r.status == 200 || r.status == 409)
+        return true;
+    errorString = ConventionText(r);
+    return false;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The portal's resource services. Each runs on a logged-in session and
+// follows its convention: a Boolean result, the status code and an error
+// text. A 200 answer of the wrong JSON shape is a failed call with a text.
+#include "sync/portal_session.h"
+#include <QStringList>
+#include <vector>
+
+class TIBF_File;
+
+class TCDEValueListTypes {
+public:
+    explicit TCDEValueListTypes(TCDEToken* session) : fSession(session) {}
+    bool GetValueListTypes(int& responseCode, QString& errorString);
+    std::vector<TJson> data;  // TCDEModel_ValueListMapping
+private:
+    TCDEToken* fSession;
+};
+
+class TCDEAreaItemTypes {
+public:
+    explicit TCDEAreaItemTypes(TCDEToken* session) : fSession(session) {}
+    bool GetAreaItemTypes(int& responseCode, QString& errorString);
+    std::vector<TJson> data;  // TCDEModel_AreaItemClassMappingModule
+private:
+    TCDEToken* fSession;
+};
+
+class TCDEValueListItems {
+public:
+    explicit TCDEValueListItems(TCDEToken* session) : fSession(session) {}
+    bool GetAllValueListItems(const QString& classIdentifier, int& responseCode, QString& errorString);
+    std::vector<TJson> data;  // TCDEModel_ValueListItem
+private:
+    TCDEToken* fSession;
+};
+
+class TCDEAreaItems {
+public:
+    explicit TCDEAreaItems(TCDEToken* session) : fSession(session) {}
+    // Stores the catalog as "csv.zip" and its entries in the CSV folder.
+    // The archive is extracted into a new folder beside the CSV folder
+    // first; entries that are absolute, hold ".." or are links refuse the
+    // whole archive. Only a complete extraction replaces the old folder
+    // and file, so a failed call leaves both as they were.
+    bool AreaItemsForUserAsZIP(int responseCode, QString& errorString);
+    bool GetAreaItemListHash(const QString& classIdentifier, int responseCode, QString& errorString,
+                             QString& listHash);
+    bool GetAreaItemsCounts(int responseCode, QString& errorString);
+    bool GetAreaItemsSearchAndPage(const QString& classIdentifier, int startIndex, int itemCount,
+                                   int& objectCount, int responseCode, QString& errorString);
+    TJson data;                           // the items of the last page search
+    std::vector<TJson> areaItemsAndCounts;  // TCDEModel_AreaItemTypeDescriptorWithCount
+private:
+    TCDEToken* fSession;
+};
+
+class TCDEPrograms {
+public:
+    explicit TCDEPrograms(TCDEToken* session) : fSession(session) {}
+    bool GetAllPrograms(int& responseCode, QString& errorString);
+    bool GetAssignedPrograms(int& responseCode, QString& errorString);
+    bool GetProgram(const QString& programID, int& responseCode, QString& errorString);
+    bool GetProgramCompressed(const QString& programID, int& responseCode, QString& errorString);
+    std::vector<TJson> programDescriptors;  // TCDEModel_ProgramDescriptor
+    std::vector<TJson> programs;            // TCDEModel_Program
+private:
+    bool descriptors(const QString& resource, int& responseCode, QString& errorString, bool withResponse);
+    bool program(const QString& resource, const QString& id, int& responseCode, QString& errorString);
+    TCDEToken* fSession;
+};
+
+class TCDEFiles {
+public:
+    explicit TCDEFiles(TCDEToken* session) : fSession(session) {}
+    bool GetAssignedFiles(bool onlyOpenFiles, int& responseCode, QString& errorString);
+    bool GetFile(const QString& fileID, int& responseCode, QString& errorString);
+    // Uploads with the installed file graph writer. lastAccepted tells
+    // whether the server took the file (HTTP 200); true results without
+    // it are a file never sent (neither flag set) or one locked (409).
+    bool PostOrPutFile(TIBF_File* fileData, int& responseCode, QString& errorString, QString& fileID);
+    bool PutFailedFile(TIBF_File* fileData, int& responseCode, QString& errorString, QString& fileID);
+    bool lastAccepted = false;
+    std::vector<TJson> fileDescriptors;  // TCDEModel_FileDescriptor
+    QStringList files;                   // downloaded file texts in order
+private:
+    bool upload(const QString& resource, TIBF_File* fileData, bool prepare, int& responseCode,
+                QString& errorString, QString& fileID);
+    TCDEToken* fSession;
+};
+
+class TCDEPhotos {
+public:
+    explicit TCDEPhotos(TCDEToken* session) : fSession(session) {}
+    bool GetPhoto(const QString& photoURL, int responseCode, QString& errorString, QByteArray& data);
+    bool PutPhoto(const QString& photoURL, int responseCode, QString& errorString, const QByteArray& data);
+    // Sends the archive file as the form field "file" in one request; a
+    // file that cannot be read raises EInOutError.
+    bool PutPhotoZip(const QString& zipFileName, int responseCode, QString& errorString);
+private:
+    TCDEToken* fSession;
+};
+
+class TCDEFileActivities {
+public:
+    explicit TCDEFileActivities(TCDEToken* session) : fSession(session) {}
+    // A call that got no answer fails.
+    bool PutActivity(const QString& fileID, const QString& fileType, int activity, int responseCode,
+                     QString& errorString);
+private:
+    TCDEToken* fSession;
+};
+
+class TCDEEmails {
+public:
+    explicit TCDEEmails(TCDEToken* session) : fSession(session) {}
+    bool PutEmail(const TJson& email, int responseCode, QString& errorString);
+private:
+    TCDEToken* fSession;
+};
+
+// "YYYY-MM-DDTHH:MM:SS.zzzZ" of the current time in UTC.
+QString ActivityDateTimeText();
+// Reduces a name chosen by a server to a bare file name; "" when the name
+// is empty, ".", "..", or holds a path separator or a control character.
+QString BareServerFileName(const QString& name);

@@ -1,0 +1,224 @@
+#include "sync/portal_session.h"
+#include "domain/entities.h"
+#include "sync/application.h"
+#include "sync/local_database.h"
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+QString JsonText(const TJson& j, const char* member)
+{
+    if (!j.is_object())
+        return {};
+    auto it = j.find(member);
+    if (it == j.end() || !it->is_string())
+        return {};
+    return QString::fromStdString(it->get<std::string>());
+}
+
+TJson ParseJson(const QByteArray& body)
+{
+    return TJson::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+}
+
+QString WrongShapeText() { return QStringLiteral("Unexpected answer from the server"); }
+
+QString ConventionText(const TRestResult& r)
+{
+    if (r.status == 401)
+        return QStringLiteral("Username or Password is invalid!");
+    if (r.status == 500)
+        return QStringLiteral("Connection Failed: ") + r.statusText;
+    return {};
+}
+
+int& TCDEToken::DefaultTimeoutMs()
+{
+    static int ms = 300000;
+    return ms;
+}
+
+TCDEToken::TCDEToken(const QString& url)
+    : baseURL(url), serviceURL(url + QStringLiteral("/cde/v1/")), timeoutMs(DefaultTimeoutMs())
+{
+}
+
+TCDEToken::~TCDEToken() = default;
+
+void TCDEToken::ReleaseNetwork() { m_nam.reset(); }
+
+TQuery TCDEToken::WithToken(const TQuery& more) const
+{
+    TQuery q{{QStringLiteral("accessToken"), fToken}};
+    q.append(more);
+    return q;
+}
+
+void TCDEToken::Abort()
+{
+    m_aborted = true;
+    std::lock_guard<std::mutex> lock(m_loopMutex);
+    if (m_loop)
+        QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+}
+
+TRestResult TCDEToken::Execute(const QByteArray& method, const QString& resource, const TQuery& query,
+                               const QByteArray& body, bool hasBody, const QByteArray& contentType)
+{
+    TRestResult r;
+    m_lastBody.clear();
+    if (m_aborted) {
+        r.message = QStringLiteral("Operation canceled");
+        return r;
+    }
+    if (!m_nam)
+        m_nam = std::make_unique<QNetworkAccessManager>();
+    QByteArray encoded = (serviceURL + resource).toUtf8();
+    for (qsizetype i = 0; i < query.size(); ++i) {
+        encoded += (i == 0 ? '?' : '&');
+        encoded += QUrl::toPercentEncoding(query[i].first);
+        encoded += '=';
+        encoded += QUrl::toPercentEncoding(query[i].second);
+    }
+    QNetworkRequest request(QUrl::fromEncoded(encoded, QUrl::StrictMode));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setRawHeader("Accept", "*/*");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = m_nam->sendCustomRequest(request, method, hasBody ? body : QByteArray());
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    {
+        std::lock_guard<std::mutex> lock(m_loopMutex);
+        m_loop = &loop;
+    }
+    if (!reply->isFinished() && !m_aborted) {
+        timer.start(timeoutMs);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_loopMutex);
+        m_loop = nullptr;
+    }
+    if (!reply->isFinished()) {
+        reply->abort();
+        r.message = timedOut ? QStringLiteral("Request timed out") : QStringLiteral("Operation canceled");
+        reply->deleteLater();
+        return r;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError err = reply->error();
+    r.body = reply->readAll();
+    m_lastBody = r.body;
+    // Errors below 200 are the network layer's: no whole response arrived.
+    // Qt also reports HTTP 4xx/5xx as errors; those are complete answers.
+    if (!status.isValid() || (err != QNetworkReply::NoError && int(err) < 200)) {
+        r.message = reply->errorString();
+        reply->deleteLater();
+        return r;
+    }
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() != r.body.size()) {
+        r.message = QStringLiteral("Incomplete response");
+        reply->deleteLater();
+        return r;
+    }
+    r.complete = true;
+    r.status = status.toInt();
+    r.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    reply->deleteLater();
+    return r;
+}
+
+bool TCDEToken::GetToken(const QString& username, const QString& password, int& responseCode,
+                         QString& errorString)
+{
+    errorString.clear();
+    fToken.clear();
+    TJson creds = TJson::object();
+    creds["userName"] = username.toStdString();
+    creds["passWord"] = password.toStdString();
+    const TRestResult r = Execute("POST", QStringLiteral("Tokens/Token"), {}, QByteArray::fromStdString(creds.dump()), true);
+    responseCode = r.status;
+    if (!r.complete) {
+        errorString = QStringLiteral("Exception: ") + r.message;
+        return false;
+    }
+    if (r.status == 200) {
+        const TJson j = ParseJson(r.body);
+        if (!j.is_object()) {
+            errorString = WrongShapeText();
+            return false;
+        }
+        fToken = JsonText(j, "token");
+        fUserID = JsonText(j, "userID");
+        fFullName = JsonText(j, "fullName");
+        return true;
+    }
+    errorString = ConventionText(r);
+    return false;
+}
+
+bool TCDEToken::DeleteToken()
+{
+    const TRestResult r = Execute("DELETE", QStringLiteral("Tokens/Token"), WithToken());
+    return r.complete && r.status == 200;
+}
+
+bool TCDEToken::GetUser(int& responseCode, QString& errorString)
+{
+    errorString.clear();
+    const TRestResult r = Execute("GET", QStringLiteral("Users/User"), WithToken({{QStringLiteral("id"), fUserID}}));
+    responseCode = r.status;
+    if (!r.complete) {
+        errorString = QStringLiteral("Exception: ") + r.message;
+        return false;
+    }
+    if (r.status == 200) {
+        TJson j = ParseJson(r.body);
+        if (!j.is_object()) {
+            errorString = WrongShapeText();
+            return false;
+        }
+        fUser = std::move(j);
+        return true;
+    }
+    errorString = r.status == 404 ? QStringLiteral("Username data not found!") : ConventionText(r);
+    return false;
+}
+
+bool TCDEToken::UpdateUser(int& responseCode, QString& errorString)
+{
+    if (!GetUser(responseCode, errorString))
+        return false;
+    TCOSettings* settings = GlobalApplication ? GlobalApplication->Startup()->Settings() : nullptr;
+    TCOUserData* userData = settings ? settings->UserData() : nullptr;
+    (*fUser)["ExternalSystemUserID"] =
+        userData ? userData->externalSystemUserID().valueOrDefault().toStdString() : std::string();
+    const TRestResult r = Execute("POST", QStringLiteral("Users/User"), WithToken(),
+                                  QByteArray::fromStdString(fUser->dump()), true);
+    responseCode = r.status;
+    if (!r.complete) {
+        errorString = QStringLiteral("Exception: ") + r.message;
+        return false;
+    }
+    if (r.status == 200) {
+        if (userData) {
+            userData->SetisExternalSystemUserIDUpdated(false);
+            GlobalLocalDatabase->ObjectManager()->saveOrUpdate(userData);
+            GlobalLocalDatabase->ObjectManager()->flush();
+        }
+        return true;
+    }
+    errorString = ConventionText(r);
+    return false;
+}

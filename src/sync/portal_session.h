@@ -1,0 +1,94 @@
+#pragma once
+// The portal session: one network manager per session, created in the
+// thread that sends the first request (the synchronisation worker); each
+// request waits in a local event loop with a time-out. Server models are
+// kept as ordered JSON objects with the server's exact member names.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <nlohmann/json.hpp>
+
+class QNetworkAccessManager;
+class QEventLoop;
+
+using TJson = nlohmann::ordered_json;
+using TQuery = QList<QPair<QString, QString>>;
+
+// What one request brought back. complete is false when no whole response
+// arrived (refused, timed out, cut short, aborted): the REST error case.
+struct TRestResult {
+    bool complete = false;
+    int status = 0;
+    QString statusText;
+    QByteArray body;
+    QString message;  // the transport's message when not complete
+};
+
+// Reads a member as text ("" when absent or not a string).
+QString JsonText(const TJson& j, const char* member);
+// Parses a whole body; a discarded value when it is no JSON.
+TJson ParseJson(const QByteArray& body);
+// The text every wrong-shaped 200 answer gives.
+QString WrongShapeText();
+
+class TCDEToken {
+public:
+    explicit TCDEToken(const QString& url);
+    ~TCDEToken();
+    TCDEToken(const TCDEToken&) = delete;
+    TCDEToken& operator=(const TCDEToken&) = delete;
+
+    QString baseURL;
+    QString serviceURL;
+    // Request time-out in milliseconds; new sessions take the default.
+    int timeoutMs;
+    static int& DefaultTimeoutMs();
+
+    // Login, logout and the user profile.
+    bool GetToken(const QString& username, const QString& password, int& responseCode, QString& errorString);
+    bool GetUser(int& responseCode, QString& errorString);
+    bool UpdateUser(int& responseCode, QString& errorString);
+    bool DeleteToken();
+
+    const QString& Token() const { return fToken; }
+    const QString& UserOID() const { return fUserID; }
+    const QString& FullName() const { return fFullName; }
+    const TJson* User() const { return fUser ? &*fUser : nullptr; }
+
+    // One request: resource relative to serviceURL; every query value is
+    // percent-encoded. Runs in the calling thread and waits for the answer.
+    TRestResult Execute(const QByteArray& method, const QString& resource, const TQuery& query,
+                        const QByteArray& body = {}, bool hasBody = false,
+                        const QByteArray& contentType = QByteArrayLiteral("application/json"));
+    // The query with the access token first.
+    TQuery WithToken(const TQuery& more = {}) const;
+    // The text of the last response ("" when none).
+    QString LastResponseText() const { return QString::fromUtf8(m_lastBody); }
+
+    // Ends the running request and fails every later one; callable from
+    // any thread.
+    void Abort();
+    bool IsAborted() const { return m_aborted; }
+    // Frees the network manager; called by the thread that used it.
+    void ReleaseNetwork();
+
+private:
+    QString fToken;
+    QString fUserID;
+    QString fFullName;
+    std::optional<TJson> fUser;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+    QByteArray m_lastBody;
+    std::atomic<bool> m_aborted{false};
+    std::mutex m_loopMutex;
+    QEventLoop* m_loop = nullptr;
+};
+
+// The convention's text of a failed call for status codes 401 and 500;
+// empty for others.
+QString ConventionText(const TRestResult& r);

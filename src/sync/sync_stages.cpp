@@ -1,0 +1,869 @@
+// The stage handlers of the synchronisation engine. Each stage fetches
+// everything it needs first and then writes its rows and its sync-state
+// flag in one transaction, so a failed stage leaves the database as it was.
+#include "sync/sync_stages.h"
+#include "domain/domain_json.h"
+#include "domain/case_helpers.h"
+#include "domain/class_mapping_helpers.h"
+#include "domain/entities.h"
+#include "domain/logging_setup.h"
+#include "platform/json/json_model.h"
+#include "platform/orm/mapping.h"
+#include "platform/rtl/exceptions.h"
+#include "sync/application.h"
+#include "sync/area_item_notes.h"
+#include "sync/local_database.h"
+#include "sync/logo_helper.h"
+#include "sync/portal_services.h"
+#include "sync/sync_engine.h"
+#include <QDir>
+#include <QLocale>
+#include <QSaveFile>
+#include <QUuid>
+
+using logsetup::WriteLogEntry;
+
+// The domain JSON reader and writer, unless a host installs its own.
+TFileGraphReader& FileGraphReader()
+{
+    static TFileGraphReader reader = [](const QString& json, const TFindObject& findObject) -> TIBF_File* {
+        TCorvaneJsonDeserializer r;
+        r.OnFindObject = [&findObject](TCorvaneJsonDeserializer&, TClass objectClass, const QString& objectID) {
+            return findObject(objectClass, objectID);
+        };
+        TObject* read = r.FromJsonText(json, TIBF_File::StaticClass());
+        for (const QString& error : r.AssignmentErrors())
+            WriteLogEntry(5, error);
+        return dynamic_cast<TIBF_File*>(read);
+    };
+    return reader;
+}
+
+TFileGraphWriter& FileGraphWriter()
+{
+    static TFileGraphWriter writer = [](TIBF_File* file) {
+        TCorvaneJsonSerializer w;
+        return w.ToJson(file);
+    };
+    return writer;
+}
+
+namespace {
+
+TStartupObject* so() { return GlobalApplication->Startup(); }
+TCorvaneObjectManager* om() { return GlobalLocalDatabase->ObjectManager(); }
+
+TCOSettings* settings()
+{
+    TCOSettings* s = so()->Settings();
+    if (!s)
+        throw EInvalidOperation(QStringLiteral("The settings row is missing"));
+    return s;
+}
+
+TCOSyncState* syncState()
+{
+    if (!settings()->SyncState())
+        settings()->SetSyncState(new TCOSyncState());
+    return settings()->SyncState();
+}
+
+TCOUserData* userData()
+{
+    if (!settings()->UserData())
+        settings()->SetUserData(new TCOUserData());
+    return settings()->UserData();
+}
+
+void removeAllOf(TClass cls)
+{
+    for (TObject* o : om()->findAll(cls))
+        om()->remove(o);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw EInOutError(QStringLiteral("Cannot write ") + path, 5);
+}
+
+bool jbool(const TJson& j, const char* m)
+{
+    auto it = j.find(m);
+    return it != j.end() && it->is_boolean() && it->get<bool>();
+}
+
+double jnumber(const TJson& j, const char* m)
+{
+    auto it = j.find(m);
+    return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// A member written as JSON text ("null" when absent).
+QString jsonTextOf(const TJson& j, const char* m)
+{
+    auto it = j.find(m);
+    return QString::fromStdString(it == j.end() ? std::string("null") : it->dump());
+}
+
+void fillProgram(TIBF_Program* p, const TJson& s)
+{
+    p->SetTitle(JsonText(s, "title"));
+    p->SetDescription(JsonText(s, "description"));
+    p->SetModulePermissions(jsonTextOf(s, "permissions"));
+    p->SetValueListValues(jsonTextOf(s, "valueListValues"));
+    p->SetValueListOverrideManualEntries(jsonTextOf(s, "valueListOverrideManualEntries"));
+    p->SetMeasureLibrary(jsonTextOf(s, "measures"));
+    p->SetIsMultiFamily(jbool(s, "isMultiFamily"));
+    p->SetFundingSources(jsonTextOf(s, "fundingSources"));
+    p->SetReports(jsonTextOf(s, "reports"));
+    p->SetClassIdentifiers(jsonTextOf(s, "classIdentifiers"));
+    p->SetUsesRecommendations(jbool(s, "UsesRecommendations"));
+    p->SetUseFundingSourceFilteringForExistingItems(jbool(s, "useFundingSourceFilteringForExistingItems"));
+    p->SetBuildingInfoClassIDForNewFiles(JsonText(s, "BuildingInfoClassIDForNewFiles"));
+    for (int n = 1; n <= 5; ++n)
+        p->SetSExpressionsBuildingInfoForNewFiles(
+            n, JsonText(s, QStringLiteral("SExpressionsBuildingInfoForNewFiles%1").arg(n).toLatin1().constData()));
+    p->SetClientInfoClassIDForNewFiles(JsonText(s, "ClientInfoClassIDForNewFiles"));
+    for (int n = 1; n <= 5; ++n)
+        p->SetSExpressionsClientInfoForNewFiles(
+            n, JsonText(s, QStringLiteral("SExpressionsClientInfoForNewFiles%1").arg(n).toLatin1().constData()));
+    p->SetFilterColumn(JsonText(s, "FilterColumn"));
+    p->SetTaxMaterial(jnumber(s, "TaxMaterial"));
+    p->SetTaxInstallation(jnumber(s, "TaxInstallation"));
+    p->SetTaxMaterialExpression(JsonText(s, "TaxMaterialExpression"));
+    p->SetTaxInstallationExpression(JsonText(s, "TaxInstallationExpression"));
+    p->SetBuildingInfoFlags(JsonText(s, "BuildingInfoFlags"));
+    p->SetProgramLookupTables(JsonText(s, "ProgramLookupTables"));
+    p->SetIsHideOperatingScheduleFunctionality(jbool(s, "IsHideOperatingScheduleFunctionality"));
+    p->SetLogos(jsonTextOf(s, "Logos"));
+    p->SetAuditScriptItems(jsonTextOf(s, "AuditScriptItems"));
+    p->SetClientInfoScripts(jsonTextOf(s, "ClientInfoScripts"));
+    p->SetBuildingInfoScripts(jsonTextOf(s, "BuildingInfoScripts"));
+    p->SetAreaItemScripts(jsonTextOf(s, "AreaItemScripts"));
+    p->SetProjectInfoScripts(jsonTextOf(s, "ProjectInfoScripts"));
+}
+
+void setEntityId(TObject* o, const QUuid& id)
+{
+    const orm::EntityMap* m = orm::Mapping::instance().get(o->ClassType());
+    *static_cast<QUuid*>(m->idField->address(o)) = id;
+}
+
+QString fileTypeText(TIBF_File* f)
+{
+    return vornRttiTypeOf(static_cast<TEnumFileType*>(nullptr))->nameOf(int(f->FileType()));
+}
+
+// Adds the bare photo name of a reference once; references that name no
+// file are skipped and logged.
+void addPhotoName(QStringList& names, const QString& reference)
+{
+    const QString name = BareServerFileName(PhotoNameOfReference(reference));
+    if (name.isEmpty()) {
+        WriteLogEntry(6, QStringLiteral("Photo reference skipped: ") + reference);
+        return;
+    }
+    if (!names.contains(name))
+        names.append(name);
+}
+
+void addPhotoNamesOf(TIBF_File* f, QStringList& names)
+{
+    TAreaItemNoteHelper notes;
+    for (const Nullable<QString>* text : {&f->AreaItemNotes(), &f->FileNotes(), &f->AreaNotes()}) {
+        notes.FromJson(text->valueOrDefault());
+        for (TAreaItemPhotoNote* n : notes.GetPhotoNotes())
+            addPhotoName(names, n->photoPath);
+    }
+    const QString docs = f->SignableDocuments().valueOrDefault();
+    if (docs.isEmpty())
+        return;
+    const QByteArray u = docs.toUtf8();
+    const TJson j = TJson::parse(u.constData(), u.constData() + u.size(), nullptr, false);
+    if (!j.is_object())
+        throw EConversionError(QStringLiteral("Invalid signable documents"));
+    auto it = j.find("documents");
+    if (it == j.end() || !it->is_array())
+        return;
+    for (const TJson& d : *it) {
+        if (!jbool(d, "isStoredAsPhotos") && !jbool(d, "isPDF"))
+            continue;
+        auto pages = d.find("pages");
+        if (pages != d.end() && pages->is_array())
+            for (const TJson& p : *pages)
+                if (p.is_string())
+                    addPhotoName(names, QString::fromStdString(p.get<std::string>()));
+    }
+}
+
+} // namespace
+
+// Writes the settings row when it or its two parts changed: an unchanged
+// row is not flushed again (a flush compares every loaded object).
+static void saveSettingsIfChanged()
+{
+    TCOSettings* s = settings();
+    if (!om()->IsObjectChanged(s) && !om()->IsObjectChanged(syncState()) && !om()->IsObjectChanged(userData()))
+        return;
+    WriteInTransaction([&] { om()->saveOrUpdate(settings()); });
+}
+
+void TCDESyncThread::RecordOutcome(const std::function<void()>& setFlag)
+{
+    so()->ReloadSettings();
+    so()->CheckAnchorObject();
+    setFlag();
+    saveSettingsIfChanged();
+}
+
+void TCDESyncThread::StageConnect()
+{
+    errorString.clear();
+    int code = 0;
+    isSuccess = tokenObj->GetToken(username, pwd, code, errorString);
+    isConnected = isSuccess;
+    const bool ok = isSuccess;
+    so()->ReloadSettings();
+    TCOSettings* s = settings();
+    s->SetIsUserAndPasswordCorrect(ok);
+    if (ok) {
+        s->SetUserID(tokenObj->UserOID());
+        s->SetFullName(tokenObj->FullName());
+    }
+    saveSettingsIfChanged();
+}
+
+void TCDESyncThread::StageDisconnect() { isSuccess = tokenObj->DeleteToken(); }
+
+void TCDESyncThread::StageGetUser()
+{
+    StageConnect();
+    errorString.clear();
+    int code = 0;
+    const bool ok = tokenObj->GetUser(code, errorString);
+    isSuccess = ok;
+    if (!ok) {
+        // A failed stage writes nothing: the flags keep their values.
+        NotifyStageProgress(errorString, false);
+        return;
+    }
+    so()->ReloadSettings();
+    syncState()->SetIsUserLoaded(true);
+    TCOSettings* s = settings();
+    s->SetUserID(tokenObj->UserOID());
+    s->SetFullName(tokenObj->FullName());
+    const TJson& u = *tokenObj->User();
+    TCOUserData* d = userData();
+    d->SetFullName(JsonText(u, "fullName"));
+    d->Setaddress_(JsonText(u, "address"));
+    d->Setzip(JsonText(u, "zip"));
+    d->Setemail(JsonText(u, "email"));
+    d->Setphone1(JsonText(u, "phone1"));
+    d->Setphone2(JsonText(u, "phone2"));
+    d->Setfax(JsonText(u, "fax"));
+    d->Setorganization(JsonText(u, "organization"));
+    d->Setcity(JsonText(u, "city"));
+    d->Setstate(JsonText(u, "state"));
+    d->SetorganizationID(JsonText(u, "organizationID"));
+    d->Setrole(JsonText(u, "role"));
+    d->SetappContainer(JsonText(u, "appContainer"));
+    if (!d->isExternalSystemUserIDUpdated().valueOrDefault())
+        d->SetexternalSystemUserID(JsonText(u, "ExternalSystemUserID"));
+    saveSettingsIfChanged();
+    isSuccess = ok;
+}
+
+void TCDESyncThread::StageGetDefinitions()
+{
+    errorString.clear();
+    int code = 0;
+    TCDEValueListTypes valueLists(tokenObj.get());
+    TCDEAreaItemTypes itemTypes(tokenObj.get());
+    bool ok = valueLists.GetValueListTypes(code, errorString);
+    if (ok) {
+        errorString.clear();
+        ok = itemTypes.GetAreaItemTypes(code, errorString);
+    }
+    if (!ok) {
+        NotifyStageProgress(errorString, false);
+    } else {
+        WriteInTransaction([&] {
+            removeAllOf(TIBF_ValueListMapping::StaticClass());
+            for (const TJson& m : valueLists.data) {
+                auto* e = new TIBF_ValueListMapping();
+                e->SetClassIdentifier(JsonText(m, "ClassIdentifier"));
+                e->SetColumnName(JsonText(m, "ColumnName"));
+                e->SetDataType(JsonText(m, "DataType"));
+                om()->save(e);
+            }
+            removeAllOf(TIBF_AreaItemClassMappingModule::StaticClass());
+            for (const TJson& m : itemTypes.data) {
+                auto* module = new TIBF_AreaItemClassMappingModule();
+                module->SetMappingModule(JsonText(m, "MappingModule"));
+                auto mappings = m.find("ClassMappings");
+                if (mappings != m.end() && mappings->is_array())
+                    for (const TJson& c : *mappings) {
+                        auto* cm = new TIBF_AreaItemClassMapping();
+                        cm->SetTargetType(JsonText(c, "TargetType"));
+                        cm->SetClassIdentifier(JsonText(c, "ClassIdentifier"));
+                        cm->SetDisplayGroups(JsonText(c, "DisplayGroups"));
+                        cm->SetIsControl(jbool(c, "IsControl"));
+                        module->ClassMappings()->Add(cm);
+                        auto props = c.find("Properties");
+                        if (props != c.end() && props->is_array())
+                            for (const TJson& p : *props) {
+                                auto* mp = new TIBF_MappingProperty();
+                                mp->SetName(JsonText(p, "Name"));
+                                mp->SetColumnName(JsonText(p, "ColumnName"));
+                                mp->SetDataType(JsonText(p, "DataType"));
+                                mp->SetDisplayGroup(JsonText(p, "DisplayGroup"));
+                                mp->SetValueListClassType(JsonText(p, "ValueListClassType"));
+                                mp->SetAllowManualVLEntries(jbool(p, "AllowManualVLEntries"));
+                                mp->SetIsReadOnly(jbool(p, "IsReadOnly"));
+                                cm->Properties()->Add(mp);
+                            }
+                    }
+                om()->save(module);
+            }
+            so()->ReloadSettings();
+            so()->CheckAnchorObject();
+            syncState()->SetIsClassMappingsLoaded(true);
+            om()->saveOrUpdate(settings());
+        });
+    }
+    isSuccess = ok;
+    // The registries are shared with the UI: rebuilt on its thread.
+    CallOnUiThread([] {
+        GlobalValueListClassMappings().Initialize(*om());
+        GlobalAreaItemClassMappings().Initialize(*om());
+    });
+}
+
+void TCDESyncThread::StageGetValueListItems()
+{
+    isSuccess = true;
+    TCDEValueListItems service(tokenObj.get());
+    struct Target {
+        QString classIdentifier;
+        QString columnName;
+    };
+    std::vector<Target> targets;
+    for (TIBF_ValueListMapping* m : om()->findAll<TIBF_ValueListMapping>())
+        targets.push_back({m->ClassIdentifier(), m->ColumnName()});
+    std::vector<std::pair<QString, QByteArray>> files;
+    const QChar point = QLocale().decimalPoint().at(0);
+    int k = 1;
+    for (const Target& t : targets) {
+        NotifyStageProgress(QStringLiteral("%1 (%2 of %3)").arg(t.classIdentifier).arg(k).arg(targets.size()), isSuccess);
+        errorString.clear();
+        int code = 0;
+        if (!service.GetAllValueListItems(t.classIdentifier, code, errorString)) {
+            NotifyStageProgress(errorString, isSuccess);
+            isSuccess = false;
+            break;
+        }
+        QByteArray content;
+        for (const TJson& item : service.data) {
+            QString line;
+            if (t.columnName == QLatin1String("StringValue"))
+                line = JsonText(item, "StringValue");
+            else if (t.columnName == QLatin1String("FloatValue"))
+                line = QString::number(jnumber(item, "FloatValue"), 'g', 15).replace(QLatin1Char('.'), point);
+            else if (t.columnName == QLatin1String("IntegerValue"))
+                line = QString::number(qint64(jnumber(item, "IntegerValue")));
+            content += line.toUtf8() + "\r\n";
+        }
+        files.emplace_back(t.classIdentifier, content);
+        ++k;
+    }
+    if (isSuccess)
+        for (const auto& [classIdentifier, content] : files) {
+            QString path;
+            try {
+                path = casehelpers::GetCsvFilePath(classIdentifier);
+            } catch (const Exception&) {
+                WriteLogEntry(6, QStringLiteral("Value list skipped, its name is no file name: ") + classIdentifier);
+                continue;
+            }
+            writeBytes(path, content);
+        }
+    if (isSuccess)
+        RecordOutcome([] { syncState()->SetIsValueListsDownloaded(true); });
+}
+
+void TCDESyncThread::StageGetAreaItems()
+{
+    isSuccess = true;
+    TCDEAreaItems service(tokenObj.get());
+    errorString.clear();
+    if (!service.AreaItemsForUserAsZIP(0, errorString)) {
+        isSuccess = false;
+        return;
+    }
+    RecordOutcome([] { syncState()->SetIsAreaItemsDownloaded(true); });
+    isSuccess = true;
+}
+
+void TCDESyncThread::StageGetPrograms()
+{
+    isSuccess = true;
+    TCDEPrograms service(tokenObj.get());
+    int code = 0;
+    errorString.clear();
+    std::vector<QUuid> ids;
+    if (!service.GetAssignedPrograms(code, errorString)) {
+        isSuccess = false;
+        NotifyStageProgress(errorString, false);
+    } else {
+        for (const TJson& d : service.programDescriptors) {
+            const QUuid id(JsonText(d, "id"));
+            if (id.isNull()) {
+                errorString = QStringLiteral("Invalid program id: ") + JsonText(d, "id");
+                NotifyStageProgress(errorString, false);
+                break;
+            }
+            errorString.clear();
+            if (!service.GetProgram(JsonText(d, "id"), code, errorString)) {
+                NotifyStageProgress(errorString, isSuccess);
+                isSuccess = false;
+                break;
+            }
+            ids.push_back(id);
+        }
+    }
+    const bool ok = isSuccess;
+    if (ok) {
+        // Other rows may refer to programs: cleared with the foreign keys
+        // off, as a whole-class clear does.
+        WriteInTransaction(
+            [&] {
+                removeAllOf(TIBF_Program::StaticClass());
+                for (size_t i = 0; i < ids.size(); ++i) {
+                    auto* p = new TIBF_Program();
+                    fillProgram(p, service.programs[i]);
+                    setEntityId(p, ids[i]);
+                    om()->CorvaneSaveWithID(p);
+                }
+                so()->ReloadSettings();
+                so()->CheckAnchorObject();
+                syncState()->SetIsProgramsDownloaded(true);
+                om()->saveOrUpdate(settings());
+            },
+            false);
+    }
+    isSuccess = ok;
+}
+
+void TCDESyncThread::StageGetFiles()
+{
+    isSuccess = true;
+    fileIDs.clear();
+    fileTypes.clear();
+    TCDEFiles service(tokenObj.get());
+    int code = 0;
+    errorString.clear();
+    if (!FileGraphReader()) {
+        errorString = QStringLiteral("The audit file reader is not available");
+        NotifyStageProgress(errorString, false);
+    } else if (!service.GetAssignedFiles(true, code, errorString)) {
+        NotifyStageProgress(errorString, false);
+    } else {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const TJson& d : service.fileDescriptors) {
+            const TJson info = d.contains("fileInfo") ? d["fileInfo"] : TJson::object();
+            if (DaysAfterToday > 0) {
+                const QDateTime when = QDateTime::fromString(JsonText(info, "siteAssessmentDate"), Qt::ISODateWithMs).toUTC();
+                if (!when.isValid() || when.date() < QDate(1902, 9, 26) || when > now.addDays(DaysAfterToday))
+                    continue;
+            }
+            const QString id = JsonText(d, "id");
+            errorString.clear();
+            if (!service.GetFile(id, code, errorString)) {
+                NotifyStageProgress(errorString, false);
+                break;
+            }
+            fileIDs.append(id);
+            fileTypes.append(JsonText(info, "fileType"));
+        }
+    }
+    const bool ok = isSuccess;
+    if (!ok)
+        return;
+    const TFindObject finder = [](TClass cls, const QString& idText) -> TObject* {
+        const QUuid id(idText);
+        if (TObject* held = om()->find(cls, id)) {
+            WriteLogEntry(5, QStringLiteral("Object is already in DB: ") + cls->name());
+            return held;
+        }
+        TObject* o = cls->create();
+        setEntityId(o, id);
+        om()->CorvaneSaveWithID(o);
+        return o;
+    };
+    WriteInTransaction([&] {
+        so()->ReloadSettings();
+        so()->CheckAnchorObject();
+        auto* extension = om()->findFirst<TIBF_UserExtension>();
+        for (const QString& text : service.files) {
+            TIBF_File* f = FileGraphReader()(text, finder);
+            if (!f)
+                throw EConversionError(QStringLiteral("The audit file cannot be read"));
+            if (extension && extension->TransferFiles()->IndexOf(f) < 0)
+                extension->TransferFiles()->Add(f);
+            om()->saveOrUpdate(f);
+            casehelpers::HandleFileDownloaded(f);
+        }
+        if (extension)
+            om()->saveOrUpdate(extension);
+        syncState()->SetIsFilesDownloaded(true);
+        om()->saveOrUpdate(settings());
+    });
+    isSuccess = true;
+}
+
+void TCDESyncThread::StageGetSpecificFile()
+{
+    isSuccess = true;
+    if (fileIDs.size() != 1) {
+        isSuccess = false;
+        errorString = QStringLiteral("Missing fileid during GetSpecificFile");
+        NotifyStageProgress(errorString, false);
+        return;
+    }
+    const QString wanted = fileIDs.first();
+    // Only the wanted file's descriptor is kept; the download then follows
+    // the whole-list stage.
+    TCDEFiles probe(tokenObj.get());
+    int code = 0;
+    errorString.clear();
+    fileIDs.clear();
+    fileTypes.clear();
+    if (!probe.GetAssignedFiles(true, code, errorString)) {
+        isSuccess = false;
+        NotifyStageProgress(errorString, false);
+        return;
+    }
+    QString found;
+    for (const TJson& d : probe.fileDescriptors)
+        if (found.isEmpty() && JsonText(d, "id").toLower() == wanted.toLower())
+            found = JsonText(d, "id");
+    if (found.isEmpty()) {
+        RecordOutcome([] { syncState()->SetIsFilesDownloaded(true); });
+        return;
+    }
+    errorString.clear();
+    if (!FileGraphReader() || !probe.GetFile(found, code, errorString)) {
+        isSuccess = false;
+        if (errorString.isEmpty())
+            errorString = QStringLiteral("The audit file reader is not available");
+        NotifyStageProgress(errorString, false);
+        return;
+    }
+    WriteInTransaction([&] {
+        so()->ReloadSettings();
+        so()->CheckAnchorObject();
+        auto* extension = om()->findFirst<TIBF_UserExtension>();
+        TIBF_File* f = FileGraphReader()(probe.files.first(), [](TClass cls, const QString& idText) -> TObject* {
+            const QUuid id(idText);
+            if (TObject* held = om()->find(cls, id))
+                return held;
+            TObject* o = cls->create();
+            setEntityId(o, id);
+            om()->CorvaneSaveWithID(o);
+            return o;
+        });
+        if (!f)
+            throw EConversionError(QStringLiteral("The audit file cannot be read"));
+        if (extension && extension->TransferFiles()->IndexOf(f) < 0)
+            extension->TransferFiles()->Add(f);
+        om()->saveOrUpdate(f);
+        casehelpers::HandleFileDownloaded(f);
+        GlobalApplication->currentFile = f;
+        if (extension)
+            om()->saveOrUpdate(extension);
+        syncState()->SetIsFilesDownloaded(true);
+        om()->saveOrUpdate(settings());
+    });
+    fileIDs.append(found);
+    isSuccess = true;
+}
+
+void TCDESyncThread::PostActivities(int activity)
+{
+    isSuccess = true;
+    TCDEFileActivities service(tokenObj.get());
+    for (int i = 0; i < fileIDs.size(); ++i) {
+        errorString.clear();
+        isSuccess = service.PutActivity(fileIDs[i], fileTypes.value(i), activity, 0, errorString);
+        if (!isSuccess) {
+            NotifyStageProgress(errorString, false);
+            return;
+        }
+    }
+}
+
+void TCDESyncThread::StagePostDownloadActivities() { PostActivities(0); }
+void TCDESyncThread::StagePostUploadActivities() { PostActivities(1); }
+
+QStringList TCDESyncThread::CollectPhotoFileNames()
+{
+    QStringList names;
+    for (TIBF_File* f : om()->findAll<TIBF_File>())
+        if (f->FileState() != TEnumFileState::Done)
+            addPhotoNamesOf(f, names);
+    return names;
+}
+
+void TCDESyncThread::StageGetPhotos()
+{
+    isSuccess = true;
+    QStringList wanted = CollectPhotoFileNames();
+    const QDir folder(casehelpers::GetPhotosFolder());
+    for (const QString& present : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        wanted.removeOne(present);
+    TCDEPhotos service(tokenObj.get());
+    for (int i = 0; i < wanted.size(); ++i) {
+        NotifyStageProgress(QStringLiteral("(%1 of %2)").arg(i + 1).arg(wanted.size()), isSuccess);
+        QByteArray data;
+        errorString.clear();
+        if (service.GetPhoto(QStringLiteral("portal://") + wanted[i], 0, errorString, data))
+            writeBytes(folder.filePath(wanted[i]), data);
+    }
+    RecordOutcome([] { syncState()->SetIsPhotosDownloaded(true); });
+    isSuccess = true;
+}
+
+void TCDESyncThread::StageGetLogos()
+{
+    isSuccess = true;
+    TLogoHelper logos;
+    logos.Initialize();
+    const QStringList missing = logos.IntegrateProgramAndFileLogos();
+    if (!missing.isEmpty()) {
+        TCDEPhotos service(tokenObj.get());
+        const QDir folder(casehelpers::GetLogosFolder());
+        for (const QString& name : missing) {
+            try {
+                const QString bare = BareServerFileName(name);
+                if (bare.isEmpty())
+                    continue;
+                QByteArray data;
+                errorString.clear();
+                if (service.GetPhoto(QStringLiteral("portal://") + bare, 0, errorString, data))
+                    writeBytes(folder.filePath(bare), data);
+            } catch (const std::exception& e) {
+                WriteLogEntry(6, QStringLiteral("Logo skipped: ") + name);
+            }
+        }
+        logos.Initialize();
+    }
+    RecordOutcome([] { syncState()->SetIsLogosDownloaded(true); });
+    isSuccess = true;
+}
+
+namespace {
+struct UploadOutcome {
+    bool ok = false;
+    bool accepted = false;  // the server took the file: it may leave
+};
+} // namespace
+
+// One file through the upload and, after a failed retry, the failed-file
+// resource. Returns false when the stage must stop.
+static UploadOutcome uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File* f, const QString& progress)
+{
+    UploadOutcome out;
+    const QString type = fileTypeText(f);
+    const QString company = f->ClientInfo() ? f->ClientInfo()->Company() : QString();
+    QString id;
+    int code = 0;
+    auto accepted = [&] {
+        if (!e.errorString.isEmpty()) {
+            const QString message = company + QStringLiteral(": ") + e.errorString;
+            e.notificationMessages.append(message);
+            e.NotifyStageProgress(message, e.isSuccess);
+        }
+        e.fileIDs.append(id);
+        e.fileTypes.append(type);
+    };
+    e.errorString.clear();
+    e.isSuccess = service.PostOrPutFile(f, code, e.errorString, id);
+    if (e.isSuccess) {
+        accepted();
+        out.ok = true;
+        out.accepted = service.lastAccepted;
+        return out;
+    }
+    e.NotifyStageProgress(e.errorString, false);
+    e.NotifyStageProgress(QStringLiteral("Retrying to send file"), false);
+    e.StageConnect();
+    e.NotifyStageProgress(progress, e.isSuccess);
+    e.errorString.clear();
+    e.isSuccess = service.PostOrPutFile(f, code, e.errorString, id);
+    if (e.isSuccess) {
+        accepted();
+        out.ok = true;
+        out.accepted = service.lastAccepted;
+        return out;
+    }
+    e.NotifyStageProgress(QStringLiteral("Retry failed for fileID: ") + id
+                              + QStringLiteral(". Posting to FailedFile controller. Error was: ") + e.errorString,
+                          false);
+    e.errorString.clear();
+    e.isSuccess = service.PutFailedFile(f, code, e.errorString, id);
+    if (e.isSuccess) {
+        e.NotifyStageProgress(QStringLiteral("Posting to FailedFile controller was successful"), true);
+        out.ok = true;
+        out.accepted = service.lastAccepted;
+    } else {
+        e.NotifyStageProgress(QStringLiteral("Posting to FailedFile controller failed with message: ") + e.errorString,
+                              false);
+    }
+    return out;
+}
+
+// Takes accepted files off the device: out of the transfer list and the
+// database, in one transaction with the foreign keys off.
+static void removeUploaded(const std::vector<TIBF_File*>& files, bool clearFileStates)
+{
+    WriteInTransaction(
+        [&] {
+            auto* extension = static_cast<TIBF_UserExtension*>(so()->anchorObject);
+            for (auto it = files.rbegin(); it != files.rend(); ++it) {
+                if (extension)
+                    extension->TransferFiles()->Remove(*it);
+                om()->remove(*it);
+            }
+            if (clearFileStates)
+                removeAllOf(TCOFileState::StaticClass());
+            if (settings())
+                om()->saveOrUpdate(settings());
+            if (extension)
+                om()->saveOrUpdate(extension);
+        },
+        false);
+}
+
+void TCDESyncThread::StagePostCurrentFile()
+{
+    isSuccess = true;
+    fileIDs.clear();
+    fileTypes.clear();
+    TCDEFiles service(tokenObj.get());
+    TIBF_File* f = GlobalApplication->currentFile;
+    if (f) {
+        const QString progress = QStringLiteral("(%1 of %2)").arg(1).arg(1);
+        NotifyStageProgress(progress, isSuccess);
+        const UploadOutcome out = uploadOne(*this, service, f, progress);
+        if (out.ok && out.accepted) {
+            casehelpers::HandleCurrentFileUploaded(f);
+            GlobalApplication->currentFile = nullptr;
+            removeUploaded({f}, false);
+        }
+        isSuccess = out.ok;
+    }
+    const bool ok = isSuccess;
+    so()->CheckAnchorObject();
+    isSuccess = ok;
+}
+
+void TCDESyncThread::StagePostFiles()
+{
+    isSuccess = true;
+    fileIDs.clear();
+    fileTypes.clear();
+    TCDEFiles service(tokenObj.get());
+    so()->CheckAnchorObject();
+    auto* extension = static_cast<TIBF_UserExtension*>(so()->anchorObject);
+    std::vector<TIBF_File*> files;
+    if (extension)
+        for (TIBF_File* f : *extension->TransferFiles())
+            files.push_back(f);
+    std::vector<TIBF_File*> accepted;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QString progress = QStringLiteral("(%1 of %2)").arg(i + 1).arg(files.size());
+        NotifyStageProgress(progress, isSuccess);
+        const UploadOutcome out = uploadOne(*this, service, files[i], progress);
+        if (!out.ok) {
+            isSuccess = false;
+            break;
+        }
+        if (out.accepted)
+            accepted.push_back(files[i]);
+    }
+    const bool ok = isSuccess;
+    // Accepted files leave even when a later one stopped the stage; files
+    // never sent or locked stay for the next run.
+    if (ok)
+        casehelpers::HandleAllFilesUploaded();
+    if (!accepted.empty() || ok)
+        removeUploaded(accepted, ok && accepted.size() == files.size());
+    so()->CheckAnchorObject();
+    isSuccess = ok;
+}
+
+void TCDESyncThread::PostPhotosOf(const std::vector<TIBF_File*>& files)
+{
+    isSuccess = true;
+    QStringList names;
+    for (TIBF_File* f : files)
+        addPhotoNamesOf(f, names);
+    TCDEPhotos service(tokenObj.get());
+    const QDir folder(casehelpers::GetPhotosFolder());
+    for (int i = 0; i < names.size(); ++i) {
+        NotifyStageProgress(QStringLiteral("(%1 of %2)").arg(i + 1).arg(names.size()), isSuccess);
+        QFile file(folder.filePath(names[i]));
+        if (!file.exists())
+            continue;
+        if (!file.open(QIODevice::ReadOnly))
+            throw EInOutError(QStringLiteral("Cannot read ") + file.fileName(), 5);
+        errorString.clear();
+        if (!service.PutPhoto(names[i], 0, errorString, file.readAll())) {
+            isSuccess = false;
+            NotifyStageProgress(errorString, false);
+            return;
+        }
+    }
+}
+
+void TCDESyncThread::StagePostPhotos() { PostPhotosOf(om()->findAll<TIBF_File>()); }
+
+void TCDESyncThread::StagePostCurrentFilePhotos()
+{
+    if (!GlobalApplication->currentFile) {
+        isSuccess = true;
+        return;
+    }
+    PostPhotosOf({GlobalApplication->currentFile});
+}
+
+void TCDESyncThread::StageRehashFiles()
+{
+    isSuccess = true;
+    GlobalApplication->RehashFiles();
+}
+
+void TCDESyncThread::StageUpdateUser()
+{
+    isSuccess = true;
+    so()->ReloadSettings();
+    if (!userData()->isExternalSystemUserIDUpdated().valueOrDefault())
+        return;
+    int code = 0;
+    errorString.clear();
+    isSuccess = tokenObj->UpdateUser(code, errorString);
+    if (!isSuccess)
+        NotifyStageProgress(errorString, false);
+}
+
+void TCDESyncThread::StageSendEmail()
+{
+    TCDEEmails service(tokenObj.get());
+    isSuccess = false;
+    errorString.clear();
+    isSuccess = service.PutEmail(emailData, 0, errorString);
+    if (!isSuccess)
+        NotifyStageProgress(errorString, false);
+}

@@ -1,0 +1,192 @@
+// A first synchronisation against the test portal under a temporary HOME:
+// the rows, the folders, what the portal saw and the notifications.
+#include "common/qstring_print.h"
+#include "domain/class_mapping_helpers.h"
+#include "domain/entities.h"
+#include "sync/application.h"
+#include "sync/local_database.h"
+#include "sync_support.h"
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const std::vector<TCDESyncStage> kFirstRun = {cdessConnect,  cdessGetUser, cdessGetDefinitions,
+                                              cdessGetPrograms, cdessGetAreaItems, cdessGetFiles,
+                                              cdessPostDownloadActivities, cdessGetPhotos, cdessGetLogos,
+                                              cdessDisConnect};
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(FirstSync, StoresEverythingTheFixtureHolds)
+{
+    TestPortal portal;
+    SyncHome home;
+    auto engine = NewEngine(portal);
+    const RunRecord run = RunEngine(*engine, kFirstRun);
+    ASSERT_TRUE(run.done);
+    EXPECT_TRUE(run.success) << run.errorString.toStdString() << "\n" << run.events.join(QLatin1Char(10)).toStdString();
+    EXPECT_FALSE(TCDESyncThread::IsRunning());
+    EXPECT_TRUE(engine->isConnected);
+
+    // Notifications: each stage starts after the previous one and ends
+    // with its success; the photo stage reports its two downloads.
+    QStringList expected;
+    TCDESyncStage last = cdessNone;
+    for (TCDESyncStage s : kFirstRun) {
+        expected << QStringLiteral("start %1 %2 0").arg(StageName(last), StageName(s));
+        if (s == cdessGetPhotos)
+            expected << QStringLiteral("progress GetPhotos (1 of 2) 1") << QStringLiteral("progress GetPhotos (2 of 2) 1");
+        expected << QStringLiteral("end %1 %1 1").arg(StageName(s));
+        last = s;
+    }
+    EXPECT_EQ(run.events, expected);
+
+    // A fresh connection sees the stored rows.
+    TLocalDatabase fresh(GlobalLocalDatabase->FilePath());
+    auto* om = fresh.ObjectManager();
+    auto* settings = om->findFirst<TCOSettings>();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->IsUserAndPasswordCorrect());
+    EXPECT_EQ(settings->UserID().valueOrDefault(), QStringLiteral("u-alice-1"));
+    EXPECT_EQ(settings->FullName().valueOrDefault(), QStringLiteral("Alice Example"));
+    TCOSyncState* state = settings->SyncState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->IsUserLoaded().valueOrDefault());
+    EXPECT_TRUE(state->IsClassMappingsLoaded());
+    EXPECT_TRUE(state->IsProgramsDownloaded());
+    EXPECT_TRUE(state->IsAreaItemsDownloaded());
+    EXPECT_TRUE(state->IsFilesDownloaded());
+    EXPECT_TRUE(state->IsPhotosDownloaded());
+    EXPECT_TRUE(state->IsLogosDownloaded().valueOrDefault());
+    TCOUserData* user = settings->UserData();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->email(), QStringLiteral("alice@example.org"));
+    EXPECT_EQ(user->city(), QStringLiteral("Springfield"));
+    EXPECT_EQ(user->externalSystemUserID().valueOrDefault(), QStringLiteral("ext-7"));
+    EXPECT_TRUE(user->externalSystemUserPWD().isNull());
+
+    EXPECT_EQ(om->findAll<TIBF_ValueListMapping>().size(), 2u);
+    const auto modules = om->findAll<TIBF_AreaItemClassMappingModule>();
+    ASSERT_EQ(modules.size(), 2u);
+    EXPECT_TRUE(GlobalAreaItemClassMappings().GetMapping(QStringLiteral("lamp")));
+    EXPECT_EQ(GlobalValueListClassMappings().GetMappings().size(), 2);
+
+    auto* p1 = om->find<TIBF_Program>(QUuid(QStringLiteral("{11111111-2222-3333-4444-555555555551}")));
+    ASSERT_NE(p1, nullptr);
+    EXPECT_EQ(p1->Title(), QStringLiteral("Efficiency"));
+    EXPECT_TRUE(p1->FilterColumn().hasValue());
+    EXPECT_EQ(p1->FilterColumn().value(), QString());
+    EXPECT_EQ(p1->TaxMaterial().valueOrDefault(), 7.25);
+    EXPECT_TRUE(p1->UseFundingSourceFilteringForExistingItems().valueOrDefault());
+    EXPECT_TRUE(p1->Logos().valueOrDefault().contains(QStringLiteral("logoA.png")));
+    EXPECT_NE(om->find<TIBF_Program>(QUuid(QStringLiteral("{11111111-2222-3333-4444-555555555552}"))), nullptr);
+
+    auto* anchor = om->findFirst<TIBF_UserExtension>();
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->TransferFiles()->Count(), 3);
+    EXPECT_EQ(om->findAll<TIBF_File>().size(), 3u);
+
+    // The folders hold exactly what the fixture references.
+    const QString data = home.dataFolder();
+    EXPECT_EQ(filesIn(data + QStringLiteral("/CSV")),
+              (QStringList{QStringLiteral("Door.csv"), QStringLiteral("Lamp.csv"), QStringLiteral("searchIndex.csv")}));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/csv.zip")));
+    EXPECT_EQ(filesIn(data + QStringLiteral("/PHOTOS")),
+              (QStringList{QStringLiteral("photo1.jpg"), QStringLiteral("photo2.jpg")}));
+    EXPECT_EQ(filesIn(data + QStringLiteral("/LOGOS")),
+              (QStringList{QStringLiteral("associations.json"), QStringLiteral("logoA.png"), QStringLiteral("logoB.png")}));
+    QFile photo(data + QStringLiteral("/PHOTOS/photo1.jpg"));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(photo.readAll(), QByteArray("JPEG-one"));
+    EXPECT_EQ(filesIn(data).filter(QStringLiteral("CSV.")).size(), 0);
+
+    // The portal: three download activities, the token intact.
+    EXPECT_EQ(portal.count(QStringLiteral("FileActivities/Activity"), QStringLiteral("PUT")), 3);
+    const auto calls = nlohmann::json::parse(portal.requests().toStdString());
+    int withToken = 0;
+    for (const auto& c : calls)
+        if (c["query"].contains("accessToken")) {
+            EXPECT_EQ(c["query"]["accessToken"], "tok+/=abc") << c["call"];
+            ++withToken;
+        }
+    EXPECT_GT(withToken, 10);
+    for (const auto& c : calls)
+        if (c["call"] == "FileActivities/Activity") {
+            const auto body = nlohmann::json::parse(c["body"].get<std::string>());
+            EXPECT_EQ(body["activity"], 0);
+            EXPECT_EQ(body["userID"], "u-alice-1");
+        }
+}
+
+TEST(FirstSync, PasswordNeverReachesTheDatabaseFile)
+{
+    TestPortal portal;
+    SyncHome home;
+    const QString password = QStringLiteral("Wonder+land/42=");
+    TCOSettings* s = GlobalApplication->Startup()->Settings();
+    ASSERT_NE(s, nullptr);
+    s->SetUsername(QStringLiteral("alice"));
+    s->SetPassword(password);
+    s->SetPortalURL(portal.url());
+    GlobalLocalDatabase->ObjectManager()->saveOrUpdate(s);
+    GlobalLocalDatabase->ObjectManager()->flush();
+    auto engine = NewEngine(portal, QStringLiteral("alice"), s->Password());
+    const RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetUser, cdessDisConnect});
+    EXPECT_TRUE(run.success);
+    GlobalLocalDatabase->Connection().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString db = GlobalLocalDatabase->FilePath();
+    for (const QString& file : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-journal")}) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = f.readAll();
+        EXPECT_FALSE(bytes.contains(password.toUtf8())) << file.toStdString();
+        EXPECT_FALSE(bytes.contains(QByteArray("never-stored"))) << file.toStdString();
+    }
+}
+
+TEST(FirstSync, ValueListFilesCatalogSwapAndSingleFile)
+{
+    TestPortal portal;
+    SyncHome home;
+    const QString csv = home.dataFolder() + QStringLiteral("/CSV");
+    QDir().mkpath(csv);
+    QFile stale(csv + QStringLiteral("/Stale.csv"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    auto engine = NewEngine(portal);
+    RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetDefinitions, cdessUpdateValueLists, cdessUpdateAreaItems});
+    EXPECT_TRUE(run.success) << run.events.join(QLatin1Char(10)).toStdString();
+    EXPECT_TRUE(run.events.contains(QStringLiteral("progress UpdateValueLists Colors (1 of 2) 1")));
+    auto content = [&](const char* name) {
+        QFile f(csv + QLatin1Char('/') + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    // The catalog swap replaced the folder, then the value lists were
+    // written into it again by a later run.
+    EXPECT_FALSE(QFile::exists(stale.fileName()));
+    run = RunEngine(*engine, {cdessConnect, cdessUpdateValueLists});
+    EXPECT_EQ(content("Colors.csv"), QByteArray("Red\r\n"));
+    EXPECT_EQ(content("Sizes.csv"), QByteArray("1.5\r\n0\r\n"));
+
+    // One audit file by id becomes the current file; two ids are refused.
+    engine->fileIDs = QStringList{QStringLiteral("{aaaaaaaa-0000-0000-0000-000000000002}")};
+    run = RunEngine(*engine, {cdessConnect, cdessGetSpecificFile});
+    EXPECT_TRUE(run.success);
+    ASSERT_NE(GlobalApplication->currentFile, nullptr);
+    EXPECT_EQ(GlobalApplication->currentFile->ClientInfo()->Company(), QStringLiteral("Globex"));
+    EXPECT_EQ(portal.count(QStringLiteral("Files/File")), 1);
+    engine->fileIDs = QStringList{QStringLiteral("a"), QStringLiteral("b")};
+    engine->maxRetryCount = 0;
+    run = RunEngine(*engine, {cdessConnect, cdessGetSpecificFile});
+    EXPECT_FALSE(run.success);
+    EXPECT_TRUE(run.events.contains(QStringLiteral("progress GetSpecificFile Missing fileid during GetSpecificFile 0")));
+}

@@ -1,0 +1,150 @@
+// The engine's contract with stub handlers: retries, the login stage,
+// ignorable stages, exceptions from handlers and from UI events, one run
+// at a time, and closing in the middle of a run.
+#include "common/qstring_print.h"
+#include "platform/rtl/exceptions.h"
+#include "sync_support.h"
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Engine : public ::testing::Test {
+protected:
+    TestPortal portal;
+    SyncHome home;
+};
+
+int logins(TestPortal& p) { return p.count(QStringLiteral("Tokens/Token"), QStringLiteral("POST")); }
+
+} // namespace
+
+TEST_F(Engine, StageNoneIsTriedElevenTimesThenEndsTheRun)
+{
+    auto engine = NewEngine(portal);
+    const RunRecord run = RunEngine(*engine, {cdessConnect, cdessNone, cdessRegister});
+    ASSERT_TRUE(run.done);
+    EXPECT_FALSE(run.success);
+    EXPECT_EQ(logins(portal), 1 + 11);
+    EXPECT_EQ(run.events.count(QStringLiteral("progress None Security Manager: Cloud Server Connecting... 0")), 11);
+    EXPECT_EQ(run.events.count(QStringLiteral("end None None 1")), 11);  // each re-login succeeded
+    ASSERT_GE(run.events.size(), 2);
+    EXPECT_EQ(run.events[run.events.size() - 2], QStringLiteral("progress None Finally failed. Cannot ignore this error. 0"));
+    EXPECT_EQ(run.events.last(), QStringLiteral("end None None 0"));
+    EXPECT_FALSE(run.events.join(QLatin1Char(' ')).contains(QStringLiteral("Register")));
+}
+
+TEST_F(Engine, WrongPasswordTriesTheLoginOnce)
+{
+    auto engine = NewEngine(portal, QStringLiteral("alice"), QStringLiteral("wrong"));
+    const RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetUser});
+    EXPECT_FALSE(run.success);
+    EXPECT_EQ(logins(portal), 1);
+    EXPECT_EQ(run.events, (QStringList{QStringLiteral("start None Connect 0"),
+                                       QStringLiteral("progress Connect Finally failed. Cannot ignore this error. 0"),
+                                       QStringLiteral("end None Connect 0")}));
+    EXPECT_FALSE(engine->isConnected);
+    EXPECT_EQ(engine->errorString, QStringLiteral("Username or Password is invalid!"));
+}
+
+TEST_F(Engine, IgnorableStageContinuesAndOneShotFailureIsCured)
+{
+    auto engine = NewEngine(portal);
+    engine->maxRetryCount = 2;
+    int tries = 0;
+    engine->handlerOverrides[cdessPostDownloadActivities] = [](TCDESyncThread& e) { e.isSuccess = false; };
+    engine->handlerOverrides[cdessRegister] = [&tries](TCDESyncThread& e) { e.isSuccess = ++tries >= 2; };
+    const RunRecord run = RunEngine(*engine, {cdessConnect, cdessPostDownloadActivities, cdessRegister});
+    EXPECT_TRUE(run.success);
+    EXPECT_EQ(tries, 2);
+    EXPECT_TRUE(run.events.contains(QStringLiteral(
+        "progress PostDownloadActivities Operation Failed repeatedly. Issue can be ignored. Continuing... 0")));
+    EXPECT_TRUE(run.events.contains(QStringLiteral("end PostDownloadActivities PostDownloadActivities 0")));
+    EXPECT_EQ(run.events.last(), QStringLiteral("end Register Register 1"));
+    EXPECT_EQ(logins(portal), 1 + 3 + 1);
+}
+
+TEST_F(Engine, ExceptionsFromHandlersAndEventsEndTheRun)
+{
+    struct Case {
+        const char* name;
+        bool inEvent;
+    };
+    for (const Case c : {Case{"handler", false}, Case{"event", true}}) {
+        SCOPED_TRACE(c.name);
+        auto engine = NewEngine(portal);
+        engine->handlerOverrides[cdessRegister] = [&c](TCDESyncThread& e) {
+            e.isSuccess = true;
+            if (!c.inEvent)
+                throw EInvalidOperation(QStringLiteral("stage broke"));
+            e.NotifyStageProgress(QStringLiteral("half way"), true);
+        };
+        RunRecord run;
+        engine->OnStageProgress = [&](TCDESyncThread*, TCDESyncStage, const QString& text, bool) {
+            run.events << text;
+            if (text == QLatin1String("half way"))
+                throw EInvalidOperation(QStringLiteral("event broke"));
+        };
+        engine->OnStageEnd = [&](TCDESyncThread*, TCDESyncStage last, TCDESyncStage cur, bool ok) {
+            run.events << QStringLiteral("end %1 %2 %3").arg(StageName(last), StageName(cur)).arg(ok);
+        };
+        engine->OnDone = [&](TCDESyncThread* e) {
+            run.done = true;
+            run.errorString = e->errorString;
+            run.success = e->Success();
+        };
+        engine->SetStages({cdessConnect, cdessRegister, cdessDisConnect});
+        ASSERT_TRUE(engine->Execute());
+        EXPECT_FALSE(engine->Execute());  // one run at a time
+        engine->WaitForDone();
+        EXPECT_TRUE(run.done);
+        EXPECT_FALSE(run.success);
+        EXPECT_EQ(run.errorString, QString::fromLatin1(c.inEvent ? "event broke" : "stage broke"));
+        EXPECT_EQ(run.events.last(), QStringLiteral("end Connect Register 1"));
+        EXPECT_FALSE(TCDESyncThread::IsRunning());
+    }
+}
+
+TEST_F(Engine, EmptyStageListStillEndsWithDone)
+{
+    auto engine = NewEngine(portal);
+    const RunRecord run = RunEngine(*engine, {});
+    EXPECT_TRUE(run.done);
+    EXPECT_TRUE(run.events.isEmpty());
+}
+
+TEST_F(Engine, ClosingMidRunAbortsAndJoins)
+{
+    // Closed while the worker waits for an event call into this thread.
+    {
+        auto engine = NewEngine(portal);
+        bool called = false;
+        engine->OnStageStart = [&](TCDESyncThread*, TCDESyncStage, TCDESyncStage, bool) { called = true; };
+        engine->SetStages({cdessConnect, cdessRegister});
+        ASSERT_TRUE(engine->Execute());
+        engine.reset();
+        EXPECT_FALSE(called);
+        EXPECT_FALSE(TCDESyncThread::IsRunning());
+    }
+    // Closed while a request is in flight: the portal delays its answer,
+    // the request has a long time-out, and closing aborts it.
+    {
+        portal.setFaults(R"([{"call": "Programs/AssignedPrograms", "count": 1, "kind": "delay"}])");
+        auto engine = NewEngine(portal);
+        engine->Session()->timeoutMs = 60000;
+        bool done = false;
+        engine->OnDone = [&](TCDESyncThread*) { done = true; };
+        engine->OnStageStart = [&](TCDESyncThread*, TCDESyncStage, TCDESyncStage cur, bool) {
+            if (cur == cdessGetPrograms)
+                QTimer::singleShot(0, [&] { engine.reset(); });
+        };
+        engine->SetStages({cdessConnect, cdessGetPrograms});
+        ASSERT_TRUE(engine->Execute());
+        while (engine)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        EXPECT_FALSE(done);
+        EXPECT_FALSE(TCDESyncThread::IsRunning());
+    }
+}

@@ -1,0 +1,129 @@
+// The notes helper, the logo cache and the server-name rules.
+#include "common/qstring_print.h"
+#include "domain/entities.h"
+#include "platform/json/json_model.h"
+#include "sync/application.h"
+#include "sync/area_item_notes.h"
+#include "sync/local_database.h"
+#include "sync/logo_helper.h"
+#include "sync/portal_services.h"
+#include "sync_support.h"
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+TEST(SyncHelpers, ServerNamesBecomeBareFileNames)
+{
+    struct Case {
+        const char* reference;
+        const char* name;
+    };
+    for (const Case c : {Case{"mobile://photo1.jpg", "photo1.jpg"}, Case{"portal://IMG_2.JPG", "IMG_2.JPG"},
+                         Case{"mobile://a/b/c.jpg", "c.jpg"}, Case{"portal://../../etc/passwd", "passwd"},
+                         Case{"portal://..", ""}, Case{"portal://", ""}, Case{"C:\\photos\\x.jpg", "x.jpg"},
+                         Case{"portal://dir/", ""}}) {
+        EXPECT_EQ(PhotoNameOfReference(QLatin1String(c.reference)), QLatin1String(c.name)) << c.reference;
+    }
+    for (const char* refused : {"", ".", "..", "a/b", "a\\b", "/abs", "tab\tname"})
+        EXPECT_EQ(BareServerFileName(QLatin1String(refused)), QString()) << refused;
+    EXPECT_EQ(BareServerFileName(QStringLiteral("logo A.png")), QStringLiteral("logo A.png"));
+}
+
+TEST(SyncHelpers, NotesReadWriteAndEdit)
+{
+    TAreaItemNoteHelper notes;
+    for (const char* empty : {"", "null", "NULL", "  null  ", "   "}) {
+        notes.FromJson(QLatin1String(empty));
+        EXPECT_EQ(notes.ToJson(), QStringLiteral(R"({"photoNotes":[],"textNotes":[]})")) << empty;
+    }
+    EXPECT_THROW(notes.FromJson(QStringLiteral("[1]")), EConversionError);
+    EXPECT_THROW(notes.FromJson(QStringLiteral("{broken")), EConversionError);
+
+    notes.FromJson(QStringLiteral(
+        R"({"photoNotes":[{"id":"X","hash":"h1","text":"a","photoPath":"mobile://p.jpg","lastChangedDateTime":"2026-01-02T03:04:05.006Z","isReadOnly":true},
+                          {"id":"X","hash":"h2","text":"b","photoPath":"mobile://q.jpg","lastChangedDateTime":"2026-01-02T03:04:05.006Z","isReadOnly":false}],
+            "textNotes":[{"id":"T","hash":"h1","text":"t","lastChangedDateTime":"2026-01-02T03:04:05.006Z","userID":"u","userName":"n"}]})"));
+    EXPECT_EQ(notes.GetPhotoNoteByID(QStringLiteral("X"))->text, QStringLiteral("a"));
+    notes.ChangeNotesHash(QStringLiteral("h1"), QStringLiteral("h9"));
+    EXPECT_EQ(notes.GetPhotoNotesForHash(QStringLiteral("h9")).size(), 1u);
+    EXPECT_EQ(notes.GetTextNotesForHash(QStringLiteral("h9")).size(), 1u);
+    notes.DeletePhotoNote(QStringLiteral("X"));
+    ASSERT_EQ(notes.GetPhotoNotes().size(), 1u);
+    EXPECT_EQ(notes.GetPhotoNotes()[0]->text, QStringLiteral("b"));
+    const QString id = notes.AddPhotoNote(QStringLiteral("h3"), QStringLiteral("r.jpg"), QStringLiteral("new"));
+    EXPECT_EQ(notes.GetPhotoNoteByID(id)->photoPath, QStringLiteral("mobile://r.jpg"));
+    TAreaItemNoteHelper again;
+    again.FromJson(notes.ToJson());
+    EXPECT_EQ(again.ToJson(), notes.ToJson());
+    EXPECT_TRUE(TAreaItemNoteHelper::IsMobile(QStringLiteral("MOBILE://x")));
+    EXPECT_FALSE(TAreaItemNoteHelper::IsMobile(QStringLiteral("portal://x")));
+}
+
+TEST(SyncHelpers, LogoCacheMergesProgramsAndListsMissingFiles)
+{
+    SyncHome home;
+    TLogoHelper logos;
+    logos.Initialize();
+    const QString folder = home.dataFolder() + QStringLiteral("/LOGOS");
+    QFile assoc(folder + QStringLiteral("/associations.json"));
+    ASSERT_TRUE(assoc.open(QIODevice::ReadOnly));
+    EXPECT_EQ(assoc.readAll(), QByteArray(R"({"items":[]})"));
+    assoc.close();
+    EXPECT_TRUE(logos.IntegrateProgramAndFileLogos().isEmpty());
+
+    auto* om = GlobalLocalDatabase->ObjectManager();
+    const char* texts[] = {R"({"items":[{"utilityName":"Electric","logoFilename":"a.png"}]})",
+                           R"({"items":[{"utilityName":"Electric","logoFilename":"b.png"},{"utilityName":"Gas","logoFilename":"../x.png"}]})"};
+    for (const char* t : texts) {
+        auto* p = new TIBF_Program();
+        p->SetLogos(QString::fromLatin1(t));
+        om->save(p);
+    }
+    om->flush();
+    // The later program wins; a name that is no bare file name is skipped.
+    EXPECT_EQ(logos.IntegrateProgramAndFileLogos(), QStringList{QStringLiteral("b.png")});
+    QFile logo(folder + QStringLiteral("/b.png"));
+    ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
+    logo.write("B");
+    logo.close();
+    logos.Initialize();
+    EXPECT_EQ(logos.GetLogoData(QStringLiteral("Electric")), QByteArray("B"));
+    EXPECT_TRUE(logos.GetLogoData(QStringLiteral("Gas")).isEmpty());
+}
+
+TEST(SyncHelpers, ReachabilityTriesThePortalOnly)
+{
+    TestPortal portal;
+    QString message;
+    EXPECT_TRUE(TCDESyncThread::IsGenerallyConnected(portal.url(), QStringLiteral("alice"),
+                                                     QStringLiteral("Wonder+land/42="), message));
+    EXPECT_FALSE(TCDESyncThread::IsGenerallyConnected(portal.url(), QStringLiteral("alice"), QStringLiteral("x"), message));
+    EXPECT_EQ(message, QStringLiteral("Username or Password is invalid!"));
+    EXPECT_FALSE(TCDESyncThread::IsGenerallyConnected(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("alice"),
+                                                      QStringLiteral("x"), message));
+    EXPECT_EQ(message, QStringLiteral("No internet connection."));
+}
+
+TEST(SyncHelpers, PhotoTransfers)
+{
+    TestPortal portal;
+    SyncHome home;
+    TCDEToken session(portal.url());
+    session.timeoutMs = 1000;
+    int code = 0;
+    QString error;
+    ASSERT_TRUE(session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error));
+    TCDEPhotos photos(&session);
+    // The portal sends Base64 in lines of 76 with CR LF between them.
+    QByteArray data;
+    ASSERT_TRUE(photos.GetPhoto(QStringLiteral("portal://large.bin"), 0, error, data));
+    QFile large(QStringLiteral(TEST_DATA_DIR "/portal_fixture/photos/large.bin"));
+    ASSERT_TRUE(large.open(QIODevice::ReadOnly));
+    EXPECT_EQ(data, large.readAll());
+    EXPECT_FALSE(photos.GetPhoto(QStringLiteral("portal://missing.jpg"), 0, error, data));
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_TRUE(photos.PutPhoto(QStringLiteral("a.jpg"), 0, error, QByteArray("bytes")));
+    EXPECT_TRUE(photos.PutPhotoZip(large.fileName(), 0, error));
+    EXPECT_EQ(portal.count(QStringLiteral("Photos/PhotoZip"), QStringLiteral("PUT")), 1);
+    EXPECT_THROW(photos.PutPhotoZip(QStringLiteral("/nonexistent/x.zip"), 0, error), EInOutError);
+}

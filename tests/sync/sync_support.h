@@ -1,0 +1,67 @@
+#pragma once
+// Shared set-up of the synchronisation tests: a temporary HOME with the
+// application objects, the test portal as a child process, its controls,
+// a stub audit-file reader, and snapshots of the database and data folder.
+#include "sync/sync_engine.h"
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+void EnsureCoreApplication();
+
+// The test portal on the fixture folder; stops with this object.
+class TestPortal {
+public:
+    explicit TestPortal(const QString& fixture = QString());
+    ~TestPortal();
+    QString url() const { return m_url; }
+    // POST /_test/faults with a JSON array text.
+    void setFaults(const QByteArray& rulesJson);
+    void reset();
+    // The calls received, as JSON text of an array.
+    QByteArray requests();
+    // Number of received calls of this name (and method when given).
+    int count(const QString& call, const QString& method = QString());
+
+private:
+    QByteArray control(const QByteArray& method, const QString& path, const QByteArray& body = {});
+    QProcess m_process;
+    QString m_url;
+};
+
+// A temporary HOME with GlobalApplication started in it.
+class SyncHome {
+public:
+    SyncHome();
+    ~SyncHome();
+    QString dataFolder() const;
+    QString path() const { return m_dir.path(); }
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+};
+
+// Reads the fixture's audit files (a small stand-in for the domain JSON).
+void InstallStubFileReader();
+
+// Every table's rows as text, and every file of the data folder with its
+// MD5 (the database files excluded).
+QString DatabaseDump();
+QString FolderListing(const QString& folder);
+
+// Runs an engine over the stages and waits for its done event; records
+// every notification as a line.
+struct RunRecord {
+    QStringList events;
+    bool done = false;
+    bool success = false;
+    QString errorString;
+};
+RunRecord RunEngine(TCDESyncThread& engine, const std::vector<TCDESyncStage>& stages);
+std::unique_ptr<TCDESyncThread> NewEngine(const TestPortal& portal, const QString& user = QStringLiteral("alice"),
+                                          const QString& password = QStringLiteral("Wonder+land/42="));
+
+QString StageName(TCDESyncStage s);

@@ -1,0 +1,309 @@
+#!/usr/bin/env python3
+"""A small stand-in for the audit portal's REST API, for the synchronisation
+tests and the benchmark. Python standard library only.
+
+    test_portal.py FIXTURE_FOLDER
+
+Listens on 127.0.0.1 on a free port and prints "PORT <n>" on its first
+output line. It stops when its standard input closes or after ten idle
+minutes, so it never outlives the test that started it.
+
+Fixture folder:
+    users.json            {"alice": {"password", "token", "userID", "fullName", "profile": {...}}}
+    ValueListTypes.json   JSON array
+    MappingGroups.json    JSON array
+    ValueListItems.json   {"<classIdentifier>": [...]}
+    AssignedPrograms.json JSON array of {"id", "title", "description"}
+    programs/<id>.json    one program object
+    catalog/              packed into a ZIP archive per request
+    AssignedFiles.json    JSON array of file descriptors
+    files/<id>.json       one audit file (domain JSON)
+    photos/<name>         photo and logo files, served by name
+
+Test controls (outside /cde/v1/):
+    POST /_test/faults    body: a JSON array of rules {"call", "count", "kind"}
+                          (replaces the rules; count -1 = always). Kinds:
+                          "status:NNN", "delay", "short", "badjson", "shape",
+                          "zip-dotdot", "zip-absolute", "zip-link",
+                          "name:<text>" (a hostile name in the answer).
+    GET  /_test/requests  the calls received, oldest first
+    POST /_test/reset     forgets the calls and the rules
+"""
+import base64
+import io
+import json
+import os
+import socket
+import sys
+import threading
+import time
+import zipfile
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit, parse_qsl
+
+PREFIX = "/cde/v1/"
+DELAY_SECONDS = 1.5
+IDLE_LIMIT = 600.0
+
+
+class Portal:
+    def __init__(self, folder):
+        self.folder = folder
+        self.lock = threading.Lock()
+        self.requests = []
+        self.rules = []
+        self.last_activity = time.monotonic()
+        self.tokens = {}
+
+    def path(self, *parts):
+        return os.path.join(self.folder, *parts)
+
+    def load(self, *parts, default=None):
+        p = self.path(*parts)
+        if not os.path.exists(p):
+            return default
+        with open(p, "rb") as f:
+            return json.loads(f.read().decode("utf-8"))
+
+    def users(self):
+        return self.load("users.json", default={})
+
+    def take_fault(self, call):
+        with self.lock:
+            for rule in self.rules:
+                if rule.get("call") == call and rule.get("count", 1) != 0:
+                    if rule.get("count", 1) > 0:
+                        rule["count"] = rule.get("count", 1) - 1
+                    return rule.get("kind", "")
+        return None
+
+
+def catalog_zip(folder, fault):
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        if os.path.isdir(folder):
+            for name in sorted(os.listdir(folder)):
+                with open(os.path.join(folder, name), "rb") as f:
+                    z.writestr(name, f.read())
+        if fault == "zip-dotdot":
+            z.writestr("../escaped.csv", "evil\r\n")
+        elif fault == "zip-absolute":
+            z.writestr("/tmp/escaped_absolute.csv", "evil\r\n")
+        elif fault == "zip-link":
+            info = zipfile.ZipInfo("link.csv")
+            info.create_system = 3
+            info.external_attr = (0o120777 << 16)
+            z.writestr(info, "../../outside")
+    return buf.getvalue()
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    portal = None
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def setup(self):
+        super().setup()
+        # Headers and body go out in separate writes: without this, delayed
+        # acknowledgements cost every answer some 40 ms.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
+    def handle(self):
+        # A client that gave up (time-out, abort) is no error here.
+        try:
+            super().handle()
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def body(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(n) if n else b""
+
+    def send(self, status, data, content_type="application/json", cut=False):
+        if isinstance(data, (dict, list)):
+            data = json.dumps(data).encode("utf-8")
+        elif isinstance(data, str):
+            data = data.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if cut:
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        self.wfile.write(data)
+
+    def handle_any(self, method):
+        portal = self.portal
+        portal.last_activity = time.monotonic()
+        parts = urlsplit(self.path)
+        query = dict(parse_qsl(parts.query, keep_blank_values=True))
+        body = self.body()
+        if parts.path.startswith("/_test/"):
+            return self.control(method, parts.path, body)
+        if not parts.path.startswith(PREFIX):
+            return self.send(404, {"error": "unknown"})
+        call = parts.path[len(PREFIX):]
+        with portal.lock:
+            portal.requests.append({"method": method, "call": call, "query": query,
+                                    "body": body.decode("utf-8", "replace")})
+        fault = portal.take_fault(call)
+        if fault is not None and fault.startswith("status:"):
+            return self.send(int(fault[7:]), {"error": "fault"})
+        if fault == "delay":
+            time.sleep(DELAY_SECONDS)
+        status, data, ctype = self.answer(method, call, query, body, fault)
+        if fault == "badjson" and ctype == "application/json":
+            data = "{not json"
+        if fault == "shape" and ctype == "application/json":
+            data = json.dumps("a text where an object or array belongs")
+        if fault in ("badjson", "shape") and ctype != "application/json":
+            data = b"PK\x03\x04 not an archive"
+        self.send(status, data, ctype, cut=(fault == "short"))
+
+    def control(self, method, path, body):
+        portal = self.portal
+        if path == "/_test/faults" and method == "POST":
+            with portal.lock:
+                portal.rules = json.loads(body.decode("utf-8") or "[]")
+            return self.send(200, {"ok": True})
+        if path == "/_test/requests":
+            with portal.lock:
+                return self.send(200, list(portal.requests))
+        if path == "/_test/reset":
+            with portal.lock:
+                portal.requests = []
+                portal.rules = []
+            return self.send(200, {"ok": True})
+        return self.send(404, {"error": "unknown"})
+
+    def user_for_token(self, query):
+        token = query.get("accessToken")
+        if token is None:
+            return None
+        for name, user in self.portal.users().items():
+            if user.get("token") == token:
+                return user
+        return None
+
+    def answer(self, method, call, query, body, fault):
+        portal = self.portal
+        j = "application/json"
+        if call == "Tokens/Token" and method == "POST":
+            creds = json.loads(body.decode("utf-8") or "{}")
+            user = portal.users().get(creds.get("userName"))
+            if not user or user.get("password") != creds.get("passWord"):
+                return 401, {"error": "denied"}, j
+            return 200, {"token": user["token"], "userID": user["userID"],
+                         "fullName": user["fullName"]}, j
+        user = self.user_for_token(query)
+        if user is None:
+            return 401, {"error": "denied"}, j
+        if call == "Tokens/Token" and method == "DELETE":
+            return 200, {}, j
+        if call == "Users/User":
+            if method == "GET":
+                if query.get("id") != user["userID"]:
+                    return 404, {"error": "no such user"}, j
+                return 200, user.get("profile", {}), j
+            return 200, {}, j
+        simple = {"ValueListTypes": "ValueListTypes.json",
+                  "AreaItemTypes/MappingGroups": "MappingGroups.json",
+                  "Programs": "AssignedPrograms.json",
+                  "Programs/AssignedPrograms": "AssignedPrograms.json",
+                  "Files/AssignedFiles": "AssignedFiles.json",
+                  "AreaItems/AllAreaItemCounts": "AreaItemCounts.json"}
+        if call in simple and method == "GET":
+            return 200, portal.load(simple[call], default=[]), j
+        if call == "ValueListItems":
+            items = portal.load("ValueListItems.json", default={})
+            return 200, items.get(query.get("classIdentifier", ""), []), j
+        if call in ("Programs/Program", "Programs/ProgramCompressed"):
+            pid = os.path.basename(query.get("id", ""))
+            program = portal.load("programs", pid + ".json")
+            if program is None:
+                return 404, {"error": "no such program"}, j
+            if fault and fault.startswith("name:"):
+                program["Logos"] = {"items": [{"utilityName": "Hostile",
+                                              "logoFilename": fault[5:]}]}
+            return 200, program, j
+        if call == "Files/File":
+            fid = os.path.basename(query.get("id", ""))
+            p = portal.path("files", fid + ".json")
+            if not os.path.exists(p):
+                return 404, {"error": "no such file"}, j
+            with open(p, "rb") as f:
+                return 200, f.read(), j
+        if call == "AreaItems/AreaItemsForUserAsZIP":
+            return 200, catalog_zip(portal.path("catalog"), fault), "application/zip"
+        if call == "AreaItems/ListHash":
+            return 200, {"hash": "hash-" + query.get("classIdentifier", "")}, j
+        if call == "AreaItems/AreaItemSearchAndPage":
+            return 200, {"items": []}, j
+        if call == "Photos/Photo" and method == "GET":
+            uri = query.get("photoURI", "")
+            name = uri[len("portal://"):] if uri.startswith("portal://") else uri
+            p = portal.path("photos", os.path.basename(name))
+            if not name or not os.path.isfile(p):
+                return 404, {"error": "no such photo"}, j
+            with open(p, "rb") as f:
+                data = base64.encodebytes(f.read()).decode("ascii").replace("\n", "\r\n")
+            return 200, {"name": name, "data": data}, j
+        if call in ("Photos/Photo", "Photos/PhotoZip", "Email") and method == "PUT":
+            return 200, {}, j
+        if call == "FileActivities/Activity" and method == "PUT":
+            return 200, {}, j
+        if call in ("Files/PostOrPutFile", "Files/PutFailedFile") and method == "POST":
+            return 200, {"ID": query.get("id", "")}, j
+        return 404, {"error": "unknown call"}, j
+
+    def do_GET(self):
+        self.handle_any("GET")
+
+    def do_POST(self):
+        self.handle_any("POST")
+
+    def do_PUT(self):
+        self.handle_any("PUT")
+
+    def do_DELETE(self):
+        self.handle_any("DELETE")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: test_portal.py FIXTURE_FOLDER", file=sys.stderr)
+        return 2
+    portal = Portal(sys.argv[1])
+    Handler.portal = portal
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    print("PORT %d" % server.server_address[1], flush=True)
+
+    def watch_stdin():
+        try:
+            while sys.stdin.read(1):
+                pass
+        except Exception:
+            pass
+        server.shutdown()
+
+    def watch_idle():
+        while True:
+            time.sleep(5)
+            if time.monotonic() - portal.last_activity > IDLE_LIMIT:
+                server.shutdown()
+                return
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    threading.Thread(target=watch_idle, daemon=True).start()
+    server.serve_forever(poll_interval=0.05)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
