@@ -98,10 +98,17 @@ QString TEncodeDecodeBase::ToString() const
 
 QString TPhotosEncodeDecode::PhotoFileName(const QString& uri)
 {
-    QUrl url(uri);
-    QString path = url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1 ? url.path() : uri;
+    // The last segment of the reference's path, whatever its scheme
+    // ("mobile://p1.jpg", "https://host/a/p1.jpg", "C:\\dir\\p1.jpg").
+    QString path = uri;
+    for (QChar cut : {u'?', u'#'})
+        if (const qsizetype i = path.indexOf(cut); i >= 0)
+            path.truncate(i);
     path.replace(u'\\', u'/');
-    QString name = path.section(u'/', -1);
+    const qsizetype colon = path.indexOf(u':');
+    if (colon > 1 && !path.left(colon).contains(u'/'))
+        path.remove(0, colon + 1);  // a scheme
+    const QString name = path.section(u'/', -1);
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return QString();
     for (QChar c : name)

@@ -23,12 +23,7 @@ QString newId() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper
 
 QString PhotoNameOfReference(const QString& reference)
 {
-    QString rest = reference.trimmed();
-    const qsizetype scheme = rest.indexOf(QLatin1String("://"));
-    if (scheme > 1)
-        rest = rest.mid(scheme + 3);
-    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return TPhotosEncodeDecode::PhotoFileName(rest.section(QLatin1Char('/'), -1));
+    return TPhotosEncodeDecode::PhotoFileName(reference.trimmed());
 }
 
 TAreaItemNotes& TAreaItemNoteHelper::notes()

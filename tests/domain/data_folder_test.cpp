@@ -90,6 +90,8 @@ TEST_F(DataFolder, PhotoFileNamesAreBareNames)
         const char* name;
     } cases[] = {
         {"https://portal.example/photos/2024/p1.jpg", "p1.jpg"},
+        {"mobile://photo1.jpg", "photo1.jpg"},
+        {"https://portal.example/p4.jpg?size=2#top", "p4.jpg"},
         {"photos/p2.png", "p2.png"},
         {"C:\\data\\p3.jpg", "p3.jpg"},
         {"https://x/../..", ""},
