@@ -35,7 +35,9 @@ void TatScript::CompileScript(bool silent)
     if (result.Result != srCorrect) {
         int row = 0, col = 0;
         GetRowColFromSource(result.MaxInputPos - 1, row, col);
-        ReportCompileErrorAtRowCol(QStringLiteral("Syntax error"), row, col);
+        ReportCompileErrorAtRowCol(result.NestingTooDeep ? QStringLiteral("Nesting too deep")
+                                                         : QStringLiteral("Syntax error"),
+                                   row, col);
     }
     FParser->ScanSyntaxTree();
     CheckUnresolvedLabels();

@@ -1,0 +1,109 @@
+// Scripts built to break the engine: very long flat constructs, deep
+// nesting, huge allocations. Each is generated here, compiled and run; none
+// may crash, and each gives its result or its error.
+#include "pascal_fixture.h"
+
+#include <functional>
+
+namespace {
+
+QString repeated(const QString& s, int n)
+{
+    QString t;
+    t.reserve(s.size() * n);
+    for (int i = 0; i < n; ++i)
+        t += s;
+    return t;
+}
+
+struct Shape {
+    const char* name;
+    std::function<QString()> script;
+    QString expected;   // the output, or the compile error's message
+};
+
+} // namespace
+
+TEST(HostileScripts, LongFlatConstructsCompileAndRunNestingIsRefused)
+{
+    const QString deep = QStringLiteral("Nesting too deep");
+    const Shape shapes[] = {
+        {"else-if chain",
+         [] {
+             QString t = QStringLiteral("var x, y;\nbegin\nx := 19999; y := -1;\nif x = 0 then y := 0\n");
+             for (int i = 1; i < 20000; ++i)
+                 t += QStringLiteral("else if x = %1 then y := %1\n").arg(i);
+             return t + QStringLiteral(";\nWriteLn(y);\nend.\n");
+         },
+         QStringLiteral("19999\n")},
+        {"case of 100,000 branches",
+         [] {
+             QString t = QStringLiteral("var x, y;\nbegin\nx := 99998;\ncase x of\n");
+             for (int i = 0; i < 100000; ++i)
+                 t += QStringLiteral("%1: y := %1;\n").arg(i);
+             return t + QStringLiteral("end;\nWriteLn(y);\nend.\n");
+         },
+         QStringLiteral("99998\n")},
+        {"300,000 statements",
+         [] {
+             return QStringLiteral("var x: Integer;\nbegin\nx := 0;\n") + repeated(QStringLiteral("x := x + 1;\n"), 300000)
+                    + QStringLiteral("WriteLn(x);\nend.\n");
+         },
+         QStringLiteral("300000\n")},
+        {"sum of 300,000 terms",
+         [] {
+             return QStringLiteral("var x;\nbegin\nx := 0") + repeated(QStringLiteral(" + 1"), 300000)
+                    + QStringLiteral(";\nWriteLn(x);\nend.\n");
+         },
+         QStringLiteral("300000\n")},
+        {"900 nested parentheses",
+         [] {
+             return QStringLiteral("begin\nWriteLn(") + repeated(QStringLiteral("("), 900) + u'7'
+                    + repeated(QStringLiteral(")"), 900) + QStringLiteral(");\nend.\n");
+         },
+         QStringLiteral("7\n")},
+        {"900 nested blocks",
+         [] {
+             return QStringLiteral("begin\n") + repeated(QStringLiteral("begin "), 900) + QStringLiteral("WriteLn(1);")
+                    + repeated(QStringLiteral(" end"), 900) + QStringLiteral(";\nend.\n");
+         },
+         QStringLiteral("1\n")},
+        {"100,000 nested parentheses",
+         [] {
+             return QStringLiteral("begin\nWriteLn(") + repeated(QStringLiteral("("), 100000) + u'7'
+                    + repeated(QStringLiteral(")"), 100000) + QStringLiteral(");\nend.\n");
+         },
+         atSource(deep, 2, 1007)},
+        {"100,000 nested blocks",
+         [] {
+             return QStringLiteral("begin\n") + repeated(QStringLiteral("begin "), 100000)
+                    + QStringLiteral("WriteLn(1);") + repeated(QStringLiteral(" end"), 100000)
+                    + QStringLiteral(";\nend.\n");
+         },
+         atSource(deep, 2, 6001)},
+        {"100,000 nested ifs",
+         [] {
+             return QStringLiteral("begin\n") + repeated(QStringLiteral("if True then "), 100000)
+                    + QStringLiteral("WriteLn(1);\nend.\n");
+         },
+         atSource(deep, 2, 12982)},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        PascalHost host;
+        const QString script = shape.script();
+        QString out;
+        const QString error = errorText([&] { out = host.run(script); });
+        EXPECT_EQ(error.isEmpty() ? out : error, shape.expected);
+    }
+}
+
+TEST(HostileScripts, NestingLimitIsASetting)
+{
+    PascalHost host;
+    const QString script = QStringLiteral("begin\nWriteLn(((((1)))));\nend.\n");
+    host.script()->Parser()->SetMaxNesting(6);
+    EXPECT_EQ(host.compileError(script), atSource(QStringLiteral("Nesting too deep"), 2, 13));
+    host.script()->Parser()->SetMaxNesting(8);
+    EXPECT_EQ(host.run(script), QStringLiteral("1\n"));
+}
