@@ -76,8 +76,17 @@ void CompareText(void*, M& m)
     m.ReturnOutputArg(Variant(compareCodes(m.GetInputArgAsString(0), m.GetInputArgAsString(1), true)));
 }
 
-void AnsiUpperCase(void*, M& m) { returnText(m, m.GetInputArgAsString(0).toUpper()); }
-void AnsiLowerCase(void*, M& m) { returnText(m, m.GetInputArgAsString(0).toLower()); }
+// Each UTF-16 unit is mapped on its own, so the length never changes
+// ("straße" stays six units long; surrogates stay as they are).
+static QString mapUnits(QString s, bool upper)
+{
+    for (QChar& c : s)
+        c = upper ? c.toUpper() : c.toLower();
+    return s;
+}
+
+void AnsiUpperCase(void*, M& m) { returnText(m, mapUnits(m.GetInputArgAsString(0), true)); }
+void AnsiLowerCase(void*, M& m) { returnText(m, mapUnits(m.GetInputArgAsString(0), false)); }
 
 void AnsiCompareStr(void*, M& m)
 {

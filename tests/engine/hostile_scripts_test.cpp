@@ -107,3 +107,38 @@ TEST(HostileScripts, NestingLimitIsASetting)
     host.script()->Parser()->SetMaxNesting(8);
     EXPECT_EQ(host.run(script), QStringLiteral("1\n"));
 }
+
+// The short-circuit test decides only on a Boolean left operand: integer
+// operands get the bitwise result; Boolean ones skip the right side.
+TEST(HostileScripts, AndOrShortCircuitOnlyOnBooleans)
+{
+    struct Touch {
+        QString* output;
+        void call(TatVirtualMachine& m)
+        {
+            *output += QStringLiteral("touched ");
+            m.ReturnOutputArg(Variant(true));
+        }
+    };
+    PascalHost host;
+    Touch touch{&host.output};
+    host.scripter.DefineMethod(QStringLiteral("Touch"), 0, tkVariant, nullptr, MachineMethod<&Touch::call>(&touch));
+    const struct {
+        const char* statement;
+        const char* out;
+    } cases[] = {
+        {"WriteLn(12 or 3)", "15\n"},
+        {"WriteLn(0 or 12)", "12\n"},
+        {"WriteLn(12 and 10)", "8\n"},
+        {"WriteLn(0 and 12)", "0\n"},
+        {"if True or Touch then WriteLn(1)", "1\n"},
+        {"if False and Touch then WriteLn(1) else WriteLn(0)", "0\n"},
+        {"if False or Touch then WriteLn(1)", "touched 1\n"},
+        {"if True and Touch then WriteLn(1)", "touched 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(host.run(QStringLiteral("begin\n%1;\nend.\n").arg(QLatin1String(c.statement))),
+                  QString::fromUtf8(c.out));
+    }
+}

@@ -571,10 +571,13 @@ R* H::hJumpIfTrue(M& m, R& r)
     return r.Next;
 }
 
+// Short-circuit tests of "and" and "or": only a Boolean left operand
+// decides the result; integer operands always get the bitwise operation.
 R* H::hTestIfFalse(M& m, R& r)
 {
     need(m, 1);
-    if (!truth(top(m)))
+    const Variant& v = top(m).deref();
+    if (v.vt() == varBoolean && !v.rawBool())
         return target(r);
     return r.Next;
 }
@@ -582,7 +585,8 @@ R* H::hTestIfFalse(M& m, R& r)
 R* H::hTestIfTrue(M& m, R& r)
 {
     need(m, 1);
-    if (truth(top(m)))
+    const Variant& v = top(m).deref();
+    if (v.vt() == varBoolean && v.rawBool())
         return target(r);
     return r.Next;
 }
