@@ -102,9 +102,9 @@ TEST(HostileScripts, NestingLimitIsASetting)
 {
     PascalHost host;
     const QString script = QStringLiteral("begin\nWriteLn(((((1)))));\nend.\n");
-    host.script()->Parser()->SetMaxNesting(6);
+    host.scripter.SetMaxNesting(6);
     EXPECT_EQ(host.compileError(script), atSource(QStringLiteral("Nesting too deep"), 2, 13));
-    host.script()->Parser()->SetMaxNesting(8);
+    host.scripter.SetMaxNesting(8);
     EXPECT_EQ(host.run(script), QStringLiteral("1\n"));
 }
 
@@ -141,4 +141,16 @@ TEST(HostileScripts, AndOrShortCircuitOnlyOnBooleans)
         EXPECT_EQ(host.run(QStringLiteral("begin\n%1;\nend.\n").arg(QLatin1String(c.statement))),
                   QString::fromUtf8(c.out));
     }
+}
+
+// A static array beyond the size limit is "Out of memory" before it is made.
+TEST(HostileScripts, StaticArrayBeyondTheLimitIsOutOfMemory)
+{
+    PascalHost host;
+    host.scripter.SetMaxElements(1000);
+    EXPECT_EQ(host.run(QStringLiteral("var a: array[0..999] of Integer;\nbegin\na[999] := 5;\nWriteLn(a[999]);\nend.\n")),
+              QStringLiteral("5\n"));
+    const QString error = errorText(
+        [&] { host.run(QStringLiteral("var a: array[0..1000] of Integer;\nbegin\nWriteLn(1);\nend.\n")); });
+    EXPECT_TRUE(error.contains(QStringLiteral("Out of memory"))) << error.toStdString();
 }

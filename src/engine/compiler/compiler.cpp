@@ -31,6 +31,8 @@ void TatScript::CompileScript(bool silent)
         FScripter->BeforeCompile(silent);
     Clear();
 
+    if (FScripter)
+        FParser->SetMaxNesting(FScripter->MaxNesting());
     const TParsingResults result = FParser->CheckLanguage();
     if (result.Result != srCorrect) {
         int row = 0, col = 0;

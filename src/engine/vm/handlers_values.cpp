@@ -3,6 +3,7 @@
 // indexed access. Numeric work takes inline paths for Integer, Int64 and
 // Double operands and falls back to the general variant routines, which
 // define the results; the inline paths give the same values.
+#include "engine/vm/allocation.h"
 #include "engine/errors.h"
 #include "engine/vm/machine_internal.h"
 #include "engine/host/registry.h"
@@ -316,7 +317,10 @@ R* H::hArrayOf(M& m, R& r)
 R* H::hInitArray(M& m, R& r)
 {
     need(m, 1);
-    Variant array = VariantArrayOfSize(top(m).deref().toDouble());
+    const double high = top(m).deref().toDouble();
+    if (high >= 0 && high < 9.0e18)
+        CheckAllocation(m, int64_t(high) + 1);
+    Variant array = VariantArrayOfSize(high);
     push(m) = std::move(array);
     return r.Next;
 }
