@@ -154,3 +154,27 @@ TEST(HostileScripts, StaticArrayBeyondTheLimitIsOutOfMemory)
         [&] { host.run(QStringLiteral("var a: array[0..1000] of Integer;\nbegin\nWriteLn(1);\nend.\n")); });
     EXPECT_TRUE(error.contains(QStringLiteral("Out of memory"))) << error.toStdString();
 }
+
+// Arrays are shared until written: every holder keeps its own value.
+TEST(HostileScripts, SharedArraysKeepValueSemantics)
+{
+    const struct {
+        const char* statements;
+        const char* out;
+    } cases[] = {
+        {"a := [1, 2]; b := a; b[0] := 9; WriteLn(a[0]); WriteLn(b[0])", "1\n9\n"},
+        {"a := [[1, 2], 3]; b := a; b[0][1] := 7; WriteLn(a[0][1]); WriteLn(b[0][1])", "2\n7\n"},
+        {"a := [[1, 2], 3]; b := a; a[0][0] := 5; WriteLn(a[0][0]); WriteLn(b[0][0])", "5\n1\n"},
+        {"a := [1, 2]; a[0] := a; WriteLn(a[0][0]); WriteLn(a[1])", "1\n2\n"},
+        {"a := [[1], 2]; a[0][0] := a; WriteLn(a[0][0][0][0]); WriteLn(a[1])", "1\n2\n"},
+        {"a := [1]; b := [a, a]; b[0][0] := 4; WriteLn(a[0]); WriteLn(b[1][0]); WriteLn(b[0][0])", "1\n1\n4\n"},
+        {"a := 7; for i := 1 to 20000 do a := [a]; b := a; a := 0; for i := 1 to 19999 do b := b[0]; WriteLn(b[0])",
+         "7\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        PascalHost host;
+        EXPECT_EQ(host.run(QStringLiteral("var a, b, i;\nbegin\n%1;\nend.\n").arg(QLatin1String(c.statements))),
+                  QString::fromUtf8(c.out));
+    }
+}

@@ -808,7 +808,9 @@ void H::indexedLoad(M& m, const R& r, const Variant& v, int k, int n, int indexB
 
 void H::indexedStore(M& m, const R& r, Variant& target, int k, int n, int indexBase)
 {
-    const Variant& value = slot(m, indexBase - 1).deref();
+    // A copy: the value may be the array written to, which is then copied
+    // before the write rather than made to hold itself.
+    const Variant value = slot(m, indexBase - 1).deref();
     if (target.isArray()) {
         const int d = target.dimCount();
         if (d > kMaxDims)
