@@ -178,3 +178,18 @@ TEST(HostileScripts, SharedArraysKeepValueSemantics)
                   QString::fromUtf8(c.out));
     }
 }
+
+// Name lookups of the compiler are hashed: many declarations compile fast.
+TEST(HostileScripts, ManyDeclarationsCompile)
+{
+    QString globals = QStringLiteral("var v0");
+    for (int i = 1; i < 100000; ++i)
+        globals += QStringLiteral(", v%1").arg(i);
+    QString routines;
+    for (int i = 0; i < 20000; ++i)
+        routines += QStringLiteral("procedure p%1;\nbegin\nend;\n").arg(i);
+    PascalHost host;
+    EXPECT_EQ(host.compileError(globals + QStringLiteral(";\nbegin\nv99999 := 1;\nend.\n")), QString());
+    EXPECT_EQ(host.run(routines + QStringLiteral("var v;\nbegin\np19999;\nv := 2;\nWriteLn(v);\nend.\n")),
+              QStringLiteral("2\n"));
+}
