@@ -143,8 +143,9 @@ TEST(HostileScripts, AndOrShortCircuitOnlyOnBooleans)
     }
 }
 
-// A static array beyond the size limit is "Out of memory" before it is made.
-TEST(HostileScripts, StaticArrayBeyondTheLimitIsOutOfMemory)
+// A static array or a joined string beyond the size limit is "Out of memory"
+// before it is made.
+TEST(HostileScripts, StaticArraysAndJoinedStringsBeyondTheLimitAreOutOfMemory)
 {
     PascalHost host;
     host.scripter.SetMaxElements(1000);
@@ -153,6 +154,15 @@ TEST(HostileScripts, StaticArrayBeyondTheLimitIsOutOfMemory)
     const QString error = errorText(
         [&] { host.run(QStringLiteral("var a: array[0..1000] of Integer;\nbegin\nWriteLn(1);\nend.\n")); });
     EXPECT_TRUE(error.contains(QStringLiteral("Out of memory"))) << error.toStdString();
+    // strings joined beyond the limit
+    QString out;
+    const QString joined = errorText([&] {
+        out = host.run(QStringLiteral("var s, i;\nbegin\ns := 'ab';\nfor i := 1 to 20 do\nbegin\ns := s + s;\n"
+                                      "WriteLn(i);\nend;\nend.\n"));
+    });
+    EXPECT_TRUE(joined.contains(QStringLiteral("Out of memory"))) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(QStringLiteral("Source position: 6,"))) << joined.toStdString();
+    EXPECT_EQ(host.output, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n"));
 }
 
 // Arrays are shared until written: every holder keeps its own value.

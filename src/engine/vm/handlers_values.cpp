@@ -357,11 +357,21 @@ R* H::hOperLess(M& m, R& r) { compareOp<Cmp::LT>(m); return r.Next; }
 R* H::hOperGE(M& m, R& r) { compareOp<Cmp::GE>(m); return r.Next; }
 R* H::hOperLE(M& m, R& r) { compareOp<Cmp::LE>(m); return r.Next; }
 
+// Joined strings beyond the size limit are "Out of memory" before they are made.
+static void checkJoinedLength(const M& m, const Variant& a, const Variant& b)
+{
+    const Variant& x = a.deref();
+    const Variant& y = b.deref();
+    if (x.isString() && y.isString())
+        CheckAllocation(m, int64_t(x.rawString().size()) + y.rawString().size());
+}
+
 R* H::hOperAdd(M& m, R& r)
 {
     need(m, 2);
     Variant& a = H::second(m);
     const Variant& b = H::top(m);
+    checkJoinedLength(m, a, b);
     // s := s + x with s holding its string alone: append in place. The
     // result (value and string type) is the plain path's.
     if (a.isString() && b.isString() && (a.vt() == b.vt() || a.vt() == varUString)) {
@@ -418,6 +428,7 @@ R* H::hOperConcat(M& m, R& r)
 {
     need(m, 2);
     Variant& a = H::second(m);
+    checkJoinedLength(m, a, H::top(m));
     Variant result = VariantConcat(a, H::top(m));
     a = std::move(result);
     H::drop1(m);
