@@ -5,7 +5,7 @@
 #include "engine/compiler/parser.h"
 #include "engine/compiler/parser_compiled.h"
 
-#include <deque>
+#include <vector>
 
 using namespace parser_detail;
 
@@ -217,34 +217,34 @@ struct MatchFrame {
     const Element* last;
     int seqLength;
     int ruleIndex;
-    int s = 1;
-    int p = 0;
-    TSyntaxResult status = srNotDefined;
-    char16_t suggestion = 0;
-    bool flag = true;
-    bool eoi = false;
-    int failRule = 0;
-    // nesting: counted rule matches below this frame, whether the sequence
-    // ends its rule (a rule reached from there nests no deeper) and where
-    // the rule that owns the sequence started
-    int depth = 0;
-    bool tail = true;
-    int ruleStart = 0;
+    int s;
+    int p;
+    int failRule;
+    // nesting: counted rule matches below this frame, where the rule that
+    // owns the sequence started, and whether the sequence ends its rule (a
+    // rule reached from there nests no deeper)
+    int depth;
+    int ruleStart;
+    TSyntaxResult status;
+    char16_t suggestion;
+    bool flag;
+    bool eoi;
+    bool tail;
     // state of the element waiting for a sub-match
-    bool waiting = false;
-    int q = 0;
-    int note = 0;
-    int index = 0;
-    bool repeating = false;
-    const TInclude* include = nullptr;
-    bool haveBest = false;
-    TSyntaxResult bestResult = srNotDefined;
-    QChar bestSuggestion;
-    int bestInputPos = 0;
-    int bestSyntaxPos = 0;
-    TNoTerminalNode* node = nullptr;
-    int outerPos = -1;
-    const TInclude* outerInclude = nullptr;
+    bool waiting;
+    bool repeating;
+    bool haveBest;
+    char16_t bestSuggestion;
+    int q;
+    int note;
+    int index;
+    TSyntaxResult bestResult;
+    int bestInputPos;
+    int bestSyntaxPos;
+    int outerPos;
+    const TInclude* include;
+    TNoTerminalNode* node;
+    const TInclude* outerInclude;
 };
 
 // Ends the check when the input nests deeper than allowed.
@@ -262,28 +262,34 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         return r.Result == srCorrect || r.Result == srOverFlow || (r.Result == srIncomplete && targeting);
     };
 
-    std::deque<MatchFrame> stack;
+    // Frames of the sequences being matched, innermost last. A push may
+    // move the frames: a frame reference is not used after a push.
+    std::vector<MatchFrame> stack;
+    stack.reserve(256);
     // Starts matching a sequence of a body at p.
     auto push = [&](TNoTerminalNodes* nodes, const CompiledBody& body, int seqIndex, int p, int ruleIndex,
-                    int depth, bool tail, int ruleStart) {
+                    int depth, bool tail, int ruleStart) __attribute__((always_inline)) {
         ++m_effort;
+        skipComments(p, R);
         const Sequence& seq = body.seqs[size_t(seqIndex)];
-        MatchFrame f;
+        MatchFrame& f = stack.emplace_back();
         f.nodes = nodes;
         f.body = &body;
         f.el = body.elems.data() + seq.first;
         f.last = f.el + seq.count;
         f.seqLength = seq.length;
         f.ruleIndex = ruleIndex;
+        f.s = 1;
+        f.p = p;
         f.failRule = ruleIndex;
         f.depth = depth;
+        f.ruleStart = ruleStart < 0 ? p : ruleStart;
+        f.status = srNotDefined;
+        f.suggestion = 0;
+        f.flag = true;
+        f.eoi = false;
         f.tail = tail;
-        f.ruleStart = ruleStart;
-        skipComments(p, R);
-        f.p = p;
-        if (ruleStart < 0)
-            f.ruleStart = p;
-        stack.push_back(f);
+        f.waiting = false;
     };
     // Starts a sub-match of a sequence of the frame's own body.
     auto sub = [&](MatchFrame& f, int seqIndex, int p, bool tail) {
@@ -369,17 +375,17 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 if (!f.haveBest) {
                     f.haveBest = true;
                     f.bestResult = R.Result;
-                    f.bestSuggestion = R.Suggestion;
+                    f.bestSuggestion = R.Suggestion.unicode();
                     f.bestInputPos = R.InputPos;
                     f.bestSyntaxPos = R.SyntaxPos;
                 } else if (R.Result != f.bestResult || R.Result == srIncorrect) {
                     f.bestResult = srIncorrect;
-                    f.bestSuggestion = QChar();
+                    f.bestSuggestion = 0;
                     f.bestSyntaxPos = 0;
                     if (f.bestInputPos != R.InputPos)
                         f.bestInputPos = f.q;
-                } else if (f.bestSuggestion != R.Suggestion) {
-                    f.bestSuggestion = QChar();
+                } else if (f.bestSuggestion != R.Suggestion.unicode()) {
+                    f.bestSuggestion = 0;
                 }
                 if (++f.index < e.count) {
                     f.note = f.nodes->Count();
@@ -388,7 +394,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                     break;
                 }
                 if (f.flag)
-                    f.suggestion = f.bestSuggestion.unicode();
+                    f.suggestion = f.bestSuggestion;
                 f.status = f.bestResult;
                 f.s = e.pos + f.bestSyntaxPos;
                 p = f.bestInputPos;
@@ -619,7 +625,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 f.index = 0;
                 f.haveBest = false;
                 f.bestResult = srNotDefined;
-                f.bestSuggestion = QChar();
+                f.bestSuggestion = 0;
                 f.bestInputPos = 0;
                 f.bestSyntaxPos = 0;
                 f.note = f.nodes->Count();
