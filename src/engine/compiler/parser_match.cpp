@@ -5,7 +5,8 @@
 #include "engine/compiler/parser.h"
 #include "engine/compiler/parser_compiled.h"
 
-#include <vector>
+#include <algorithm>
+#include <memory>
 
 using namespace parser_detail;
 
@@ -264,15 +265,22 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
 
     // Frames of the sequences being matched, innermost last. A push may
     // move the frames: a frame reference is not used after a push.
-    std::vector<MatchFrame> stack;
-    stack.reserve(256);
+    int capacity = 256;
+    std::unique_ptr<MatchFrame[]> frames(new MatchFrame[size_t(capacity)]);
+    int top = 0;
     // Starts matching a sequence of a body at p.
     auto push = [&](TNoTerminalNodes* nodes, const CompiledBody& body, int seqIndex, int p, int ruleIndex,
                     int depth, bool tail, int ruleStart) __attribute__((always_inline)) {
         ++m_effort;
         skipComments(p, R);
         const Sequence& seq = body.seqs[size_t(seqIndex)];
-        MatchFrame& f = stack.emplace_back();
+        if (top == capacity) {
+            std::unique_ptr<MatchFrame[]> more(new MatchFrame[size_t(capacity) * 2]);
+            std::copy(frames.get(), frames.get() + capacity, more.get());
+            frames = std::move(more);
+            capacity *= 2;
+        }
+        MatchFrame& f = frames[size_t(top++)];
         f.nodes = nodes;
         f.body = &body;
         f.el = body.elems.data() + seq.first;
@@ -294,6 +302,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
     // Starts a sub-match of a sequence of the frame's own body.
     auto sub = [&](MatchFrame& f, int seqIndex, int p, bool tail) {
         f.waiting = true;
+        f.p = p;
         const int depth = f.depth, ruleStart = f.ruleStart;
         push(f.nodes, *f.body, seqIndex, p, f.ruleIndex, depth, tail, ruleStart);
     };
@@ -301,8 +310,10 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
     push(rootNodes, rootBody, rootSeq, startPos, rootRule, 0, true, -1);
 
     for (;;) {
-        MatchFrame& f = stack.back();
-        int& p = f.p;
+        MatchFrame& f = frames[size_t(top - 1)];
+        // the position is kept in a local while the frame is worked on and
+        // stored back before a sub-match is pushed
+        int p = f.p;
         // the input ends where element e needs a character
         auto endOfInput = [&f](const Element& e) {
             f.eoi = true;
@@ -310,18 +321,18 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             f.s = e.incPos;
         };
         // the character at q does not fit element e: it is given back
-        auto mismatch = [&f](const Element& e, int q) {
+        auto mismatch = [&f, &p](const Element& e, int q) {
             f.status = srIncorrect;
             f.s = e.failPos;
-            f.p = q;
+            p = q;
         };
         // adopt the failure of a sub-match that started at element e
-        auto adopt = [&f, &R](const Element& e) {
+        auto adopt = [&f, &p, &R](const Element& e) {
             if (f.flag)
                 f.suggestion = R.Suggestion.unicode();
             f.status = R.Result;
             f.s = e.pos + R.SyntaxPos;
-            f.p = R.InputPos;
+            p = R.InputPos;
         };
         bool called = false;
 
@@ -668,6 +679,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 if (m_onNewNode)
                     m_onNewNode(node);
                 f.waiting = true;
+                f.p = p;
                 push(&node->m_nodes, body, body.root, p, n, depth, true, -1);
                 called = true;
                 break;
@@ -692,8 +704,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             R.LastResult = f.status;
         }
         const bool correct = f.status == srCorrect;
-        stack.pop_back();
-        if (stack.empty())
+        if (--top == 0)
             return correct;
     }
 }
