@@ -2,7 +2,8 @@
 # Benchmarks of the script engine: the scripts of bench/scripts run by
 # scriptrun against the same programs in Lua 5.4 (median wall times and the
 # ratio project / Lua), the Basic twins against the Pascal scripts, then
-# the compile time of the generated 10,000-line script.
+# the compile time of the generated 10,000-line script and the times of long
+# flat scripts (hostile_bench).
 #   bench/run-benchmarks.sh [BINDIR] [RUNS]     (BINDIR defaults to build/bin)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,4 +16,8 @@ echo
 if [ -x "$bin/compile_bench" ]; then
   echo
   "$bin/compile_bench"
+fi
+if [ -x "$bin/hostile_bench" ]; then
+  echo
+  "$bin/hostile_bench"
 fi

@@ -1,9 +1,9 @@
 // Compiles and runs a Pascal script file with the script engine.
 //   scriptrun FILE
 // The script's WriteLn(x) prints the display text of x and a line break on
-// standard output (it takes the place of the general library's text-file
-// WriteLn). A compile or run-time error prints the error's text with its
-// position on standard error, and the exit status is 1.
+// standard output; WriteLn(F, x) with a text file first stays the general
+// library's routine. A compile or run-time error prints the error's whole
+// text with its position on standard error, and the exit status is 1.
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
 #include "engine/host/registry.h"
@@ -26,10 +26,16 @@ public:
     Output() { std::setvbuf(stdout, FBuffer, _IOFBF, sizeof FBuffer); }
     void WriteLn(TatVirtualMachine& machine)
     {
+        if (machine.InputArgCount() != 1) {
+            FFileWriteLn(machine);
+            return;
+        }
         const QByteArray text = VariantToString(machine.GetInputArg(0)).toUtf8();
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         std::fputc('\n', stdout);
     }
+    // The text-file routine that a call with two arguments goes to.
+    TMachineProc FFileWriteLn{};
 
 private:
     char FBuffer[1 << 16];
@@ -40,7 +46,10 @@ int fail(const QString& text)
     std::fflush(stdout);
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    std::fprintf(stderr, "%s\n", shown.toUtf8().constData());
+    const QByteArray bytes = shown.toUtf8();
+    // written whole: the text may hold #0
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fputc('\n', stderr);
     return 1;
 }
 
@@ -84,13 +93,20 @@ int main(int argc, char** argv)
     RegisterDefaultLibraries();
     Output output;
     TatScripter scripter;
-    // Our WriteLn replaces the text-file routine of the general library,
-    // which would otherwise answer first.
+    // One WriteLn: with one argument it prints on standard output, with a
+    // file first it is the general library's text-file routine.
+    TatMethod* writeLn = nullptr;
     if (TatClass* general = scripter.SystemLibrary())
         if (const int index = general->Methods()->IndexOf(u"WriteLn"); index >= 0)
-            general->Methods()->Delete(index);
-    scripter.DefineMethod(QStringLiteral("WriteLn"), 1, tkNone, nullptr, MachineMethod<&Output::WriteLn>(&output),
-                          false, 0, QStringLiteral("S: Variant"));
+            writeLn = general->Methods()->Items(index);
+    if (writeLn) {
+        output.FFileWriteLn = writeLn->Proc();
+        writeLn->SetProc(MachineMethod<&Output::WriteLn>(&output));
+        writeLn->SetDefArgCount(1);
+    } else {
+        scripter.DefineMethod(QStringLiteral("WriteLn"), 1, tkNone, nullptr, MachineMethod<&Output::WriteLn>(&output),
+                              false, 0, QStringLiteral("S: Variant"));
+    }
     if (basic) {
         scripter.SetDefaultLanguage(slBasic);
         scripter.SetCurrentScript(scripter.AddScript(slBasic));

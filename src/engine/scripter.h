@@ -219,6 +219,14 @@ public:
     void SetOptionExplicit(bool v) { FOptionExplicit = v; }
     bool ShortBooleanEval() const { return FShortBooleanEval; }
     void SetShortBooleanEval(bool v) { FShortBooleanEval = v; }
+    // The most elements (UTF-16 units of a string, elements of an array) one
+    // string or array that a script makes may hold; more is "Out of memory".
+    int64_t MaxElements() const { return FMaxElements; }
+    void SetMaxElements(int64_t v) { FMaxElements = v; }
+    // How deep a script's constructs may nest; deeper is the compile error
+    // "Nesting too deep".
+    int MaxNesting() const { return FMaxNesting; }
+    void SetMaxNesting(int v) { FMaxNesting = v; }
     // Scripts may declare and call routines of dynamic libraries.
     bool AllowDLLCalls() const { return FAllowDLLCalls; }
     void SetAllowDLLCalls(bool v) { FAllowDLLCalls = v; }
@@ -481,6 +489,8 @@ private:
     TScripterLibraryOptions FLibOptions;
     bool FOptionExplicit = false;
     bool FShortBooleanEval = false;
+    int64_t FMaxElements = int64_t(256) * 1024 * 1024;
+    int FMaxNesting = 1000;
     bool FAllowDLLCalls = false;
     bool FLastRunning = false;
     QString FLibraryNameUnderRegistration;

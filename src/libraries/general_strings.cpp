@@ -5,6 +5,8 @@
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
 #include "engine/values.h"
+#include "engine/vm/allocation.h"
+#include "platform/rtl/formatsettings.h"
 #include "platform/rtl/asciicase.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
@@ -76,8 +78,17 @@ void CompareText(void*, M& m)
     m.ReturnOutputArg(Variant(compareCodes(m.GetInputArgAsString(0), m.GetInputArgAsString(1), true)));
 }
 
-void AnsiUpperCase(void*, M& m) { returnText(m, m.GetInputArgAsString(0).toUpper()); }
-void AnsiLowerCase(void*, M& m) { returnText(m, m.GetInputArgAsString(0).toLower()); }
+// Each UTF-16 unit is mapped on its own, so the length never changes
+// ("straße" stays six units long; surrogates stay as they are).
+static QString mapUnits(QString s, bool upper)
+{
+    for (QChar& c : s)
+        c = upper ? c.toUpper() : c.toLower();
+    return s;
+}
+
+void AnsiUpperCase(void*, M& m) { returnText(m, mapUnits(m.GetInputArgAsString(0), true)); }
+void AnsiLowerCase(void*, M& m) { returnText(m, mapUnits(m.GetInputArgAsString(0), false)); }
 
 void AnsiCompareStr(void*, M& m)
 {
@@ -134,7 +145,9 @@ void IntToStr(void*, M& m) { returnText(m, rtl::IntToStr(m.GetInputArgAsInt64(0)
 void IntToHex(void*, M& m)
 {
     const int32_t value = m.GetInputArgAsInteger(0);
-    returnText(m, rtl::IntToHex(value, m.GetInputArgAsInteger(1)));
+    const int32_t digits = m.GetInputArgAsInteger(1);
+    CheckAllocation(m, digits);
+    returnText(m, rtl::IntToHex(value, digits));
 }
 
 void StrToInt(void*, M& m) { m.ReturnOutputArg(Variant(rtl::StrToInt(m.GetInputArgAsString(0)))); }
@@ -180,7 +193,7 @@ void Format(void*, M& m)
             RaiseRuntimeError(QStringLiteral("Illegal argument to Format function"));
         }
     }
-    returnText(m, rtl::Format(m.GetInputArgAsString(0), entries));
+    returnText(m, rtl::Format(m.GetInputArgAsString(0), entries, rtl::formatSettings(), MaxElements(m)));
 }
 
 void FormatFloat(void*, M& m)

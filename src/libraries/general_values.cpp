@@ -7,6 +7,7 @@
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
 #include "engine/values.h"
+#include "engine/vm/allocation.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 
@@ -73,6 +74,7 @@ void VarArrayCreate(void*, M& m)
             throw EVariantArrayCreateError(QStringLiteral("Error creating variant or safe array"));
         total *= std::max<int64_t>(count, 0);
     }
+    CheckAllocation(m, total);
     const int32_t varType = m.GetInputArgAsInteger(1);
     m.ReturnOutputArgAsVariant(Variant::createArray(list, uint16_t(varType)));
 }

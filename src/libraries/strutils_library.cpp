@@ -6,6 +6,7 @@
 #include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
+#include "engine/vm/allocation.h"
 
 #include <iterator>
 
@@ -46,6 +47,16 @@ void textCount(void*, TatVirtualMachine& m)
     const QString text = textArg(m, 0);
     const QString r = F(text, intArg(m, 1));
     Ansi ? returnAnsiText(m, r) : returnText(m, r);
+}
+
+// The size of the result is checked before it is made.
+void dupeString(void*, TatVirtualMachine& m)
+{
+    const QString text = textArg(m, 0);
+    const int32_t count = intArg(m, 1);
+    if (count > 0)
+        CheckAllocation(m, int64_t(text.size()) * count);
+    returnText(m, strutils::DupeString(text, count));
 }
 
 template<QString (*F)(const QString&, int32_t, int32_t), bool Ansi = false>
@@ -175,7 +186,7 @@ const LibraryRoutine routines[] = {
     {"StartsStr", 2, tkVariant, 0, "ASubText: string; AText: string", textTest<StartsStr>},
     {"EndsStr", 2, tkVariant, 0, "ASubText: string; AText: string", textTest<EndsStr>},
     {"ReplaceStr", 3, tkVariant, 0, "AText: string; AFromText: string; AToText: string", textReplace<ReplaceStr>},
-    {"DupeString", 2, tkVariant, 0, "AText: string; ACount: Integer", textCount<DupeString>},
+    {"DupeString", 2, tkVariant, 0, "AText: string; ACount: Integer", dupeString},
     {"ReverseString", 1, tkVariant, 0, "AText: string", reverseString},
     {"StuffString", 4, tkVariant, 0, "AText: string; AStart: Cardinal; ALength: Cardinal; ASubText: string",
      stuffString},

@@ -3,6 +3,36 @@
 
 namespace {
 
+// Lookups by name stay right while names are given, changed and taken back:
+// the last variable of a name, the first routine of a name.
+TEST(ScriptInfo, NameLookupsFollowRenames)
+{
+    TatCustomScripter scripter;
+    TatScriptInfo* info = scripter.CurrentScript()->ScriptInfo();
+    TatRoutineInfo* r = info->DeclareRoutine(QStringLiteral("R"), nullptr, false);
+    TatVariableInfo* x1 = r->DeclareVariable(QStringLiteral("x"), 1, -1, moNone);
+    TatVariableInfo* y = r->DeclareVariable(QStringLiteral("y"), 2, -1, moNone);
+    TatVariableInfo* x2 = r->DeclareVariable(QStringLiteral("X"), 3, -1, moNone);
+    EXPECT_EQ(r->VariableByName(QStringLiteral("x")), x2);
+    x2->SetVarName(QStringLiteral("z"));
+    EXPECT_EQ(r->VariableByName(QStringLiteral("x")), x1);
+    EXPECT_EQ(r->VariableByName(QStringLiteral("Z")), x2);
+    y->SetVarName(QStringLiteral("x"));
+    EXPECT_EQ(r->VariableByName(QStringLiteral("x")), y);
+    EXPECT_EQ(r->VariableByName(QStringLiteral("y")), nullptr);
+
+    TatRoutineInfo* p1 = info->DeclareRoutine(QStringLiteral("P"), nullptr, false);
+    TatRoutineInfo* q = info->DeclareRoutine(QStringLiteral("Q"), nullptr, false);
+    TatRoutineInfo* p2 = info->DeclareRoutine(QStringLiteral("p"), nullptr, false);
+    EXPECT_EQ(info->RoutineByName(QStringLiteral("p")), p1);
+    p1->SetName(QStringLiteral("Old"));
+    EXPECT_EQ(info->RoutineByName(QStringLiteral("P")), p2);
+    q->SetName(QStringLiteral("p"));
+    EXPECT_EQ(info->RoutineByName(QStringLiteral("P")), q);
+    EXPECT_EQ(info->RoutineByName(QStringLiteral("old")), p1);
+    EXPECT_EQ(info->RoutineByName(QStringLiteral("Q")), nullptr);
+}
+
 TEST(ScriptInfo, ArgumentsLocalsAndTheirSlots)
 {
     TatCustomScripter scripter;

@@ -116,6 +116,7 @@ TEST(GeneralRoutines, DelphiRules)
         {"IntToStr(1234567890123)", "UnicodeString:1234567890123"},
         {"AnsiUpperCase('abcäz')", "UnicodeString:ABCÄZ"},
         {"AnsiLowerCase('ABCÄZ')", "UnicodeString:abcäz"},
+        {"AnsiUpperCase('straße')", "UnicodeString:STRAßE"},
         {"AnsiCompareText('abc', 'ABC')", "Integer:0"},
         {"AnsiCompareText('a', 'B')", "Integer:-1"},
         {"AnsiCompareStr('b', 'a')", "Integer:1"},

@@ -32,11 +32,15 @@ void TatScript::CompileScript(bool silent)
         FScripter->BeforeCompile(silent);
     Clear();
 
+    if (FScripter)
+        FParser->SetMaxNesting(FScripter->MaxNesting());
     const TParsingResults result = FParser->CheckLanguage();
     if (result.Result != srCorrect) {
         int row = 0, col = 0;
         GetRowColFromSource(result.MaxInputPos - 1, row, col);
-        ReportCompileErrorAtRowCol(QStringLiteral("Syntax error"), row, col);
+        ReportCompileErrorAtRowCol(result.NestingTooDeep ? QStringLiteral("Nesting too deep")
+                                                         : QStringLiteral("Syntax error"),
+                                   row, col);
     }
     FParser->ScanSyntaxTree();
     CheckUnresolvedLabels();

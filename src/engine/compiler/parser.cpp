@@ -336,21 +336,27 @@ void TatSyntaxParser::recyclePool()
 
 void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
 {
-    std::vector<TNoTerminalNode*>& children = node->m_nodes.m_items;
-    for (TNoTerminalNode* child : children) {
-        if (child->m_pooled) {
-            releaseNode(child);
-        } else {
-            child->m_ownerNodes = nullptr;
-            delete child;
+    // A refused branch can be deep: walk it with a list, not by recursion.
+    std::vector<TNoTerminalNode*> pending{node};
+    while (!pending.empty()) {
+        TNoTerminalNode* n = pending.back();
+        pending.pop_back();
+        std::vector<TNoTerminalNode*>& children = n->m_nodes.m_items;
+        for (TNoTerminalNode* child : children) {
+            if (child->m_pooled) {
+                pending.push_back(child);
+            } else {
+                child->m_ownerNodes = nullptr;
+                delete child;
+            }
         }
+        children.clear();
+        if (n->m_tempIndex >= 0) {
+            m_tempNodes[size_t(n->m_tempIndex)] = nullptr;
+            n->m_tempIndex = -1;
+        }
+        m_freeNodes.push_back(n);
     }
-    children.clear();
-    if (node->m_tempIndex >= 0) {
-        m_tempNodes[size_t(node->m_tempIndex)] = nullptr;
-        node->m_tempIndex = -1;
-    }
-    m_freeNodes.push_back(node);
 }
 
 void TatSyntaxParser::retireCompiled(std::unique_ptr<CompiledBody> body)
@@ -503,26 +509,55 @@ bool TatSyntaxParser::ScanSyntaxTree()
 
 void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
 {
-    m_disableBranching = false;
-    TNoTerminal* rule = ANode->NoTerminal();
-    if (rule && rule->m_onBeforeNodeScan) {
-        m_scanningInputPos = ANode->m_inputInitialPos;
-        rule->m_onBeforeNodeScan(ANode);
-    }
-    if (!m_disableBranching) {
-        TNoTerminalNodes& children = ANode->m_nodes;
-        if (rule && rule->m_reverseScanning) {
-            for (int i = children.Count() - 1; i >= 0; --i)
-                if (i < children.Count())
-                    ScanNode(children.Items(i));
-        } else {
-            for (int i = 0; i < children.Count(); ++i)
-                ScanNode(children.Items(i));
+    // Depth-first with a list of open nodes: a deep tree (long else-if
+    // chains, case branches) needs no native stack.
+    struct Open {
+        TNoTerminalNode* node;
+        TNoTerminal* rule;
+        int next;  // next child to scan (counting down when reversed)
+        bool reverse;
+    };
+    std::vector<Open> open;
+    auto after = [this](TNoTerminalNode* node, TNoTerminal* rule) {
+        if (rule && rule->m_onAfterNodeScan) {
+            m_scanningInputPos = node->m_inputFinalPos;
+            rule->m_onAfterNodeScan(node);
         }
-    }
-    if (rule && rule->m_onAfterNodeScan) {
-        m_scanningInputPos = ANode->m_inputFinalPos;
-        rule->m_onAfterNodeScan(ANode);
+    };
+    auto enter = [&](TNoTerminalNode* node) {
+        m_disableBranching = false;
+        TNoTerminal* rule = node->NoTerminal();
+        if (rule && rule->m_onBeforeNodeScan) {
+            m_scanningInputPos = node->m_inputInitialPos;
+            rule->m_onBeforeNodeScan(node);
+        }
+        if (m_disableBranching) {
+            after(node, rule);
+            return;
+        }
+        const bool reverse = rule && rule->m_reverseScanning;
+        open.push_back(Open{node, rule, reverse ? node->m_nodes.Count() - 1 : 0, reverse});
+    };
+    enter(ANode);
+    while (!open.empty()) {
+        Open& top = open.back();
+        TNoTerminalNodes& children = top.node->m_nodes;
+        TNoTerminalNode* child = nullptr;
+        if (top.reverse) {
+            while (top.next >= 0 && top.next >= children.Count())
+                --top.next;
+            if (top.next >= 0)
+                child = children.Items(top.next--);
+        } else if (top.next < children.Count()) {
+            child = children.Items(top.next++);
+        }
+        if (child) {
+            enter(child);
+            continue;
+        }
+        const Open done = top;
+        open.pop_back();
+        after(done.node, done.rule);
     }
 }
 
@@ -593,10 +628,14 @@ void TatSyntaxParser::shiftOne(TNoTerminalNode* node, int oldFinal, int d)
 
 void TatSyntaxParser::shiftTree(TNoTerminalNode* node, TNoTerminalNode* changed, int oldFinal, int d)
 {
-    if (node != changed)
-        shiftOne(node, oldFinal, d);
-    for (TNoTerminalNode* child : node->m_nodes.m_items)
-        shiftTree(child, changed, oldFinal, d);
+    std::vector<TNoTerminalNode*> pending{node};
+    while (!pending.empty()) {
+        TNoTerminalNode* n = pending.back();
+        pending.pop_back();
+        if (n != changed)
+            shiftOne(n, oldFinal, d);
+        pending.insert(pending.end(), n->m_nodes.m_items.begin(), n->m_nodes.m_items.end());
+    }
 }
 
 void TatSyntaxParser::shiftNodePositions(TNoTerminalNode* changed, int oldFinal, int d)
@@ -612,18 +651,34 @@ void TatSyntaxParser::shiftNodePositions(TNoTerminalNode* changed, int oldFinal,
 
 void TatSyntaxParser::collectNodes(TNoTerminalNode* node)
 {
-    m_tempNodes.push_back(node);
-    for (TNoTerminalNode* child : node->m_nodes.m_items)
-        collectNodes(child);
+    // pre-order, children in order
+    std::vector<TNoTerminalNode*> pending{node};
+    while (!pending.empty()) {
+        TNoTerminalNode* n = pending.back();
+        pending.pop_back();
+        m_tempNodes.push_back(n);
+        const std::vector<TNoTerminalNode*>& children = n->m_nodes.m_items;
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
 }
 
 void TatSyntaxParser::rebuildNode(TNoTerminalNode* node)
 {
-    for (int i = 0; i < node->m_nodes.Count(); ++i)
-        rebuildNode(node->m_nodes.Items(i));
-    TNoTerminal* rule = node->NoTerminal();
-    if (rule && rule->m_onNodeStringChange)
-        node->ChangeNodeString(rule->m_onNodeStringChange(node));
+    // children first, then the node
+    std::vector<std::pair<TNoTerminalNode*, int>> open{{node, 0}};
+    while (!open.empty()) {
+        auto& [n, next] = open.back();
+        if (next < n->m_nodes.Count()) {
+            TNoTerminalNode* child = n->m_nodes.Items(next++);
+            open.emplace_back(child, 0);
+            continue;
+        }
+        TNoTerminalNode* done = n;
+        open.pop_back();
+        TNoTerminal* rule = done->NoTerminal();
+        if (rule && rule->m_onNodeStringChange)
+            done->ChangeNodeString(rule->m_onNodeStringChange(done));
+    }
 }
 
 QString TatSyntaxParser::RebuildFromNodes()

@@ -53,6 +53,8 @@ struct TParsingResults {
     int NoTerminalIndex = 0;
     int MaxInputPos = 0;
     TSyntaxResult LastResult = srNotDefined;
+    // The input nests deeper than MaxNesting at MaxInputPos.
+    bool NestingTooDeep = false;
 };
 
 // ---------------------------------------------------------------- grammar
@@ -390,6 +392,10 @@ public:
     void SetTargetPos(int v) { m_targetPos = v; }
     bool AllowUnicodeIds() const { return m_allowUnicodeIds; }
     void SetAllowUnicodeIds(bool v) { m_allowUnicodeIds = v; }
+    // How deep rule matches may nest: a rule reached from the end of the rule
+    // that reaches it, or at that rule's start, does not nest deeper.
+    int MaxNesting() const { return m_maxNesting; }
+    void SetMaxNesting(int v) { m_maxNesting = v; }
     TSyntaxComments& Comments() { return m_comments; }
     TSavedInputs& SavedInputs() { return m_savedInputs; }
     TIncludes& Includes() { return m_includes; }
@@ -423,6 +429,8 @@ private:
     TParsingResults runCheck(TNoTerminalNode* target, int ruleIndex);
     bool matchSeq(TNoTerminalNodes* nodes, const parser_detail::CompiledBody& body, int seqIndex,
                   int startPos, int ruleIndex, TParsingResults& R);
+    void matchInput(TNoTerminalNodes* nodes, const parser_detail::CompiledBody& body, int ruleIndex,
+                    TParsingResults& R);
     const parser_detail::CompiledBody& startBody();
     void setBuffer(const QString& text);
     char16_t charAt(int p) const { return unsigned(p - 1) < unsigned(m_bufLen) ? m_buf[p - 1] : char16_t(0); }
@@ -477,6 +485,7 @@ private:
     int m_lastRemarkPos = 0;
     TNodeNotifyEvent m_onNewNode;
     bool m_allowUnicodeIds = false;
+    int m_maxNesting = 1000;
 
     // fast access to the buffer being read
     const char16_t* m_buf = nullptr;

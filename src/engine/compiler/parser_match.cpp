@@ -5,6 +5,9 @@
 #include "engine/compiler/parser.h"
 #include "engine/compiler/parser_compiled.h"
 
+#include <algorithm>
+#include <memory>
+
 using namespace parser_detail;
 
 namespace {
@@ -203,371 +206,522 @@ void TatSyntaxParser::refuse(TNoTerminalNodes* nodes, int note, int q)
 
 // ------------------------------------------------------------ recogniser
 
-bool TatSyntaxParser::matchSeq(TNoTerminalNodes* nodes, const CompiledBody& body, int seqIndex,
-                               int startPos, int ruleIndex, TParsingResults& R)
+namespace {
+
+// One sequence being matched. The recogniser keeps these on its own stack,
+// so neither nesting in the input nor long right-recursive chains use the
+// native stack.
+struct MatchFrame {
+    TNoTerminalNodes* nodes;
+    const CompiledBody* body;
+    const Element* el;
+    const Element* last;
+    int seqLength;
+    int ruleIndex;
+    int s;
+    int p;
+    int failRule;
+    // nesting: counted rule matches below this frame, where the rule that
+    // owns the sequence started, and whether the sequence ends its rule (a
+    // rule reached from there nests no deeper)
+    int depth;
+    int ruleStart;
+    TSyntaxResult status;
+    char16_t suggestion;
+    bool flag;
+    bool eoi;
+    bool tail;
+    // state of the element waiting for a sub-match
+    bool waiting;
+    bool repeating;
+    bool haveBest;
+    char16_t bestSuggestion;
+    int q;
+    int note;
+    int index;
+    TSyntaxResult bestResult;
+    int bestInputPos;
+    int bestSyntaxPos;
+    int outerPos;
+    const TInclude* include;
+    TNoTerminalNode* node;
+    const TInclude* outerInclude;
+};
+
+// Ends the check when the input nests deeper than allowed.
+struct NestingTooDeep {
+    int pos;
+};
+
+} // namespace
+
+bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& rootBody, int rootSeq,
+                               int startPos, int rootRule, TParsingResults& R)
 {
-    ++m_effort;
-    const Sequence& seq = body.seqs[size_t(seqIndex)];
-    const Element* el = body.elems.data() + seq.first;
-    const Element* const last = el + seq.count;
     const bool targeting = m_targetPos > 0;
     auto accepted = [targeting](const TParsingResults& r) {
         return r.Result == srCorrect || r.Result == srOverFlow || (r.Result == srIncomplete && targeting);
     };
 
-    int s = 1;
-    int p = startPos;
-    TSyntaxResult status = srNotDefined;
-    char16_t suggestion = 0;
-    bool flag = true;
-    bool eoi = false;
-    int failRule = ruleIndex;
-    skipComments(p, R);
+    // Frames of the sequences being matched, innermost last. A push may
+    // move the frames: a frame reference is not used after a push.
+    int capacity = 256;
+    std::unique_ptr<MatchFrame[]> frames(new MatchFrame[size_t(capacity)]);
+    int top = 0;
+    // Starts matching a sequence of a body at p.
+    auto push = [&](TNoTerminalNodes* nodes, const CompiledBody& body, int seqIndex, int p, int ruleIndex,
+                    int depth, bool tail, int ruleStart) __attribute__((always_inline)) {
+        ++m_effort;
+        skipComments(p, R);
+        const Sequence& seq = body.seqs[size_t(seqIndex)];
+        if (top == capacity) {
+            std::unique_ptr<MatchFrame[]> more(new MatchFrame[size_t(capacity) * 2]);
+            std::copy(frames.get(), frames.get() + capacity, more.get());
+            frames = std::move(more);
+            capacity *= 2;
+        }
+        MatchFrame& f = frames[size_t(top++)];
+        f.nodes = nodes;
+        f.body = &body;
+        f.el = body.elems.data() + seq.first;
+        f.last = f.el + seq.count;
+        f.seqLength = seq.length;
+        f.ruleIndex = ruleIndex;
+        f.s = 1;
+        f.p = p;
+        f.failRule = ruleIndex;
+        f.depth = depth;
+        f.ruleStart = ruleStart < 0 ? p : ruleStart;
+        f.status = srNotDefined;
+        f.suggestion = 0;
+        f.flag = true;
+        f.eoi = false;
+        f.tail = tail;
+        f.waiting = false;
+    };
+    // Starts a sub-match of a sequence of the frame's own body.
+    auto sub = [&](MatchFrame& f, int seqIndex, int p, bool tail) {
+        f.waiting = true;
+        f.p = p;
+        const int depth = f.depth, ruleStart = f.ruleStart;
+        push(f.nodes, *f.body, seqIndex, p, f.ruleIndex, depth, tail, ruleStart);
+    };
 
-    // the input ends where element e needs a character
-    auto endOfInput = [&](const Element& e) {
-        eoi = true;
-        status = srIncomplete;
-        s = e.incPos;
-    };
-    // the character at q does not fit element e: it is given back
-    auto mismatch = [&](const Element& e, int q) {
-        status = srIncorrect;
-        s = e.failPos;
-        p = q;
-    };
-    // adopt the failure of a sub-match that started at element e
-    auto adopt = [&](const Element& e) {
-        if (flag)
-            suggestion = R.Suggestion.unicode();
-        status = R.Result;
-        s = e.pos + R.SyntaxPos;
-        p = R.InputPos;
-    };
+    push(rootNodes, rootBody, rootSeq, startPos, rootRule, 0, true, -1);
 
-    for (; status == srNotDefined; ++el) {
-        if (el == last) {
-            s = seq.length + 1;
-            status = (atInputEnd(p, R) || eoi) ? srCorrect : srOverFlow;
-            break;
-        }
-        const Element& e = *el;
-        switch (e.kind) {
-        case ElemKind::Char: {
-            if (atInputEnd(p, R)) {
-                endOfInput(e);
-                if (flag)
-                    suggestion = e.ch;
-                break;
-            }
-            const int q = p;
-            const char16_t c = charAt(p);
-            ++p;
-            skipComments(p, R);
-            if (names::foldAscii(c) == e.up)
-                flag = true;
-            else
-                mismatch(e, q);
-            break;
-        }
-        case ElemKind::Digit:
-        case ElemKind::Letter:
-        case ElemKind::WordEnd:
-        case ElemKind::Any: {
-            if (atInputEnd(p, R)) {
-                endOfInput(e);
-                break;
-            }
-            const int q = p;
-            const char16_t c = charAt(p);
-            ++p;
-            skipComments(p, R);
-            bool ok;
-            if (e.kind == ElemKind::Digit) {
-                ok = c >= u'0' && c <= u'9';
-            } else if (e.kind == ElemKind::Letter) {
-                const char16_t u = names::foldAscii(c);
-                ok = u == u'_' || (u >= u'A' && u <= u'Z') || (m_allowUnicodeIds && QChar(c).isLetter());
-            } else if (e.kind == ElemKind::WordEnd) {
-                if (c <= 32) {
-                    ok = true;
-                } else if (c == u'(' || c == u';') {
-                    p = q;  // given back, flag unchanged
-                    break;
-                } else {
-                    ok = false;
-                }
-            } else {
-                flag = false;
-                break;
-            }
-            if (ok)
-                flag = true;
-            else
-                mismatch(e, q);
-            break;
-        }
-        case ElemKind::Lexeme:
-        case ElemKind::CharTest: {
-            if (atInputEnd(p, R)) {
-                endOfInput(e);
-                break;
-            }
-            const int q = p;
-            const char16_t c = charAt(p);
-            ++p;
-            bool ok = false;
-            if (e.kind == ElemKind::Lexeme) {
-                ok = m_customLexemes[size_t(e.ch - u'0')].contains(QChar(c));
-            } else if (ruleIndex >= 0 && ruleIndex < m_noTerminals.Count()) {
-                const TAcceptCharProc& test = m_noTerminals.Items(ruleIndex)->m_onAcceptCharacter;
-                ok = test && test(nodes->Node(), q);
-            }
-            if (ok)
-                flag = true;
-            else
-                mismatch(e, q);
-            break;
-        }
-        case ElemKind::String: {
-            if (atInputEnd(p, R)) {
-                endOfInput(e);
-                suggestion = 0;
-                break;
-            }
-            const char16_t delim = m_stringDelimitter.unicode();
-            if (charAt(p) != delim) {
-                mismatch(e, p);
-                break;
-            }
-            ++p;
-            for (;;) {
-                if (p > m_endPos) {
-                    status = srIncomplete;
-                    suggestion = 0;
-                    s = e.incPos;
-                    break;
-                }
-                const char16_t c = charAt(p);
-                ++p;
-                if (c == delim) {
-                    if (p <= m_endPos && charAt(p) == delim) {
-                        ++p;  // a doubled delimiter stands for one
-                        continue;
-                    }
-                    break;
-                }
-            }
-            break;
-        }
-        case ElemKind::Blank:
-            flag = false;
-            for (;;) {
-                if (atInputEnd(p, R)) {
-                    eoi = true;
-                    break;
-                }
-                if (charAt(p) > 32)
-                    break;
-                ++p;
-                skipComments(p, R);
-            }
-            break;
-        case ElemKind::BlankNewLine:
-        case ElemKind::BlankSameLine: {
-            const int q = p;
-            if (atInputEnd(p, R)) {
-                status = srIncomplete;
-                s = e.incPos;
-                break;
-            }
-            const bool newLine = e.kind == ElemKind::BlankNewLine;
-            char16_t c = charAt(p);
-            bool ok = c <= 32 && (newLine || (c != CR && c != LF));
-            bool sawLineBreak = c == CR || c == LF;
-            if (ok) {
-                ++p;
-                skipComments(p, R);
-                while (!atInputEnd(p, R) && (c = charAt(p)) <= 32) {
-                    if (c == CR || c == LF) {
-                        if (!newLine) {
-                            ok = false;
-                            break;
-                        }
-                        sawLineBreak = true;
-                    }
-                    ++p;
-                    skipComments(p, R);
-                }
-                if (newLine && !sawLineBreak)
-                    ok = false;
-            }
-            if (!ok) {
-                status = srIncorrect;
-                s = e.failPos;
-                p = q - 1;
-            }
-            break;
-        }
-        case ElemKind::Optional: {
-            const int q = p;
-            const int note = nodes->Count();
-            matchSeq(nodes, body, e.arg, p, ruleIndex, R);
-            if (accepted(R)) {
-                p = R.InputPos;
-                m_lastRemarkPos = 0;
-                flag = true;
-            } else {
-                refuse(nodes, note, q);
-                flag = false;
-            }
-            break;
-        }
-        case ElemKind::Repeat: {
-            int q = p;
-            int note = nodes->Count();
-            matchSeq(nodes, body, e.arg, p, ruleIndex, R);
-            if (!accepted(R)) {
-                refuse(nodes, note, q);
-                adopt(e);
-                break;
-            }
+    for (;;) {
+        MatchFrame& f = frames[size_t(top - 1)];
+        // the position is kept in a local while the frame is worked on and
+        // stored back before a sub-match is pushed
+        int p = f.p;
+        // the input ends where element e needs a character
+        auto endOfInput = [&f](const Element& e) {
+            f.eoi = true;
+            f.status = srIncomplete;
+            f.s = e.incPos;
+        };
+        // the character at q does not fit element e: it is given back
+        auto mismatch = [&f, &p](const Element& e, int q) {
+            f.status = srIncorrect;
+            f.s = e.failPos;
+            p = q;
+        };
+        // adopt the failure of a sub-match that started at element e
+        auto adopt = [&f, &p, &R](const Element& e) {
+            if (f.flag)
+                f.suggestion = R.Suggestion.unicode();
+            f.status = R.Result;
+            f.s = e.pos + R.SyntaxPos;
             p = R.InputPos;
-            m_lastRemarkPos = 0;
-            flag = false;
-            for (;;) {
-                if (targeting && atInputEnd(p, R))
-                    break;
-                q = p;
-                note = nodes->Count();
-                const TInclude* include = m_currentInclude;
-                matchSeq(nodes, body, e.arg, p, ruleIndex, R);
-                // a step that consumes nothing would repeat for ever: it ends the repetition
-                if (!accepted(R) || (R.InputPos == q && m_currentInclude == include)) {
-                    refuse(nodes, note, q);
-                    break;
-                }
-                p = R.InputPos;
-                m_lastRemarkPos = 0;
-            }
-            break;
-        }
-        case ElemKind::Alternatives: {
-            const int q = p;
-            const int* alts = body.altSeqs.data() + e.arg;
-            bool done = false;
-            bool haveBest = false;
-            TSyntaxResult bestResult = srNotDefined;
-            QChar bestSuggestion;
-            int bestInputPos = 0;
-            int bestSyntaxPos = 0;
-            for (int i = 0; i < e.count; ++i) {
-                const int note = nodes->Count();
-                matchSeq(nodes, body, alts[i], q, ruleIndex, R);
+        };
+        bool called = false;
+
+        if (f.waiting) {
+            // a sub-match of the current element has ended: R holds its result
+            f.waiting = false;
+            const Element& e = *f.el;
+            switch (e.kind) {
+            case ElemKind::Optional:
                 if (accepted(R)) {
                     p = R.InputPos;
                     m_lastRemarkPos = 0;
-                    flag = true;
-                    done = true;
+                    f.flag = true;
+                } else {
+                    refuse(f.nodes, f.note, f.q);
+                    f.flag = false;
+                }
+                break;
+            case ElemKind::Repeat:
+                if (!f.repeating) {
+                    if (!accepted(R)) {
+                        refuse(f.nodes, f.note, f.q);
+                        adopt(e);
+                        break;
+                    }
+                    f.repeating = true;
+                    f.flag = false;
+                } else if (!accepted(R) || (R.InputPos == f.q && m_currentInclude == f.include)) {
+                    // a step that consumes nothing would repeat for ever: it ends the repetition
+                    refuse(f.nodes, f.note, f.q);
                     break;
                 }
-                refuse(nodes, note, q);
-                if (!haveBest) {
-                    haveBest = true;
-                    bestResult = R.Result;
-                    bestSuggestion = R.Suggestion;
-                    bestInputPos = R.InputPos;
-                    bestSyntaxPos = R.SyntaxPos;
-                } else if (R.Result != bestResult || R.Result == srIncorrect) {
-                    bestResult = srIncorrect;
-                    bestSuggestion = QChar();
-                    bestSyntaxPos = 0;
-                    if (bestInputPos != R.InputPos)
-                        bestInputPos = q;
-                } else if (bestSuggestion != R.Suggestion) {
-                    bestSuggestion = QChar();
-                }
-            }
-            if (!done) {
-                if (flag)
-                    suggestion = bestSuggestion.unicode();
-                status = bestResult;
-                s = e.pos + bestSyntaxPos;
-                p = bestInputPos;
-            }
-            break;
-        }
-        case ElemKind::Literal: {
-            const int q = p;
-            matchSeq(nodes, body, e.arg, p, ruleIndex, R);
-            if (R.Result == srCorrect || R.Result == srOverFlow) {
                 p = R.InputPos;
                 m_lastRemarkPos = 0;
-                flag = true;
-            } else {
-                if (m_lastRemarkPos > q) {
-                    if (m_onRefuseRemarks)
-                        m_onRefuseRemarks(m_currentInclude, q);
+                if (targeting && atInputEnd(p, R))
+                    break;
+                f.q = p;
+                f.note = f.nodes->Count();
+                f.include = m_currentInclude;
+                sub(f, e.arg, p, false);
+                called = true;
+                break;
+            case ElemKind::Alternatives: {
+                if (accepted(R)) {
+                    p = R.InputPos;
                     m_lastRemarkPos = 0;
+                    f.flag = true;
+                    break;
                 }
-                adopt(e);
+                refuse(f.nodes, f.note, f.q);
+                if (!f.haveBest) {
+                    f.haveBest = true;
+                    f.bestResult = R.Result;
+                    f.bestSuggestion = R.Suggestion.unicode();
+                    f.bestInputPos = R.InputPos;
+                    f.bestSyntaxPos = R.SyntaxPos;
+                } else if (R.Result != f.bestResult || R.Result == srIncorrect) {
+                    f.bestResult = srIncorrect;
+                    f.bestSuggestion = 0;
+                    f.bestSyntaxPos = 0;
+                    if (f.bestInputPos != R.InputPos)
+                        f.bestInputPos = f.q;
+                } else if (f.bestSuggestion != R.Suggestion.unicode()) {
+                    f.bestSuggestion = 0;
+                }
+                if (++f.index < e.count) {
+                    f.note = f.nodes->Count();
+                    sub(f, f.body->altSeqs[size_t(e.arg + f.index)], f.q, f.tail && f.el + 1 == f.last);
+                    called = true;
+                    break;
+                }
+                if (f.flag)
+                    f.suggestion = f.bestSuggestion;
+                f.status = f.bestResult;
+                f.s = e.pos + f.bestSyntaxPos;
+                p = f.bestInputPos;
+                break;
             }
-            break;
-        }
-        case ElemKind::RuleRef: {
-            const int n = e.arg;
-            if (n < 0 || n >= m_noTerminals.Count())
-                raiseGrammarError(geUndefinedRule, ruleIndex);
-            TNoTerminal* rule = m_noTerminals.Items(n);
-            const CompiledBody& sub = rule->compiled();
-            // Entering a rule again where it is already being matched would
-            // repeat the same match for ever (left recursion).
-            if (size_t(n) >= m_activeRules.size())
-                m_activeRules.resize(size_t(n) + 1);
-            const ActiveRule outer = m_activeRules[size_t(n)];
-            if (outer.pos == p && outer.include == m_currentInclude)
-                raiseGrammarError(geLeftRecursion, n);
-            m_activeRules[size_t(n)] = ActiveRule{p, m_currentInclude};
-            const int q = p;
-            const int note = nodes->Count();
-            TNoTerminalNode* node = allocNode();
-            node->reset(this, n, nodes);
-            nodes->m_items.push_back(node);
-            node->SetInputInitialPos(p);
-            if (m_onNewNode)
-                m_onNewNode(node);
-            matchSeq(&node->m_nodes, sub, sub.root, p, n, R);
-            m_activeRules[size_t(n)] = outer;
-            node->SetInputFinalPos(R.InputPos - 1);
-            if (accepted(R) && rule->m_onAcceptNode && !rule->m_onAcceptNode(node))
-                R.Result = srIncorrect;
-            if (accepted(R)) {
-                p = R.InputPos;
-                m_lastRemarkPos = 0;
-                flag = true;
-            } else {
-                refuse(nodes, note, q);
-                adopt(e);
-                s = e.pos;
-                failRule = n;
+            case ElemKind::Literal:
+                if (R.Result == srCorrect || R.Result == srOverFlow) {
+                    p = R.InputPos;
+                    m_lastRemarkPos = 0;
+                    f.flag = true;
+                } else {
+                    if (m_lastRemarkPos > f.q) {
+                        if (m_onRefuseRemarks)
+                            m_onRefuseRemarks(m_currentInclude, f.q);
+                        m_lastRemarkPos = 0;
+                    }
+                    adopt(e);
+                }
+                break;
+            case ElemKind::RuleRef: {
+                const int n = e.arg;
+                m_activeRules[size_t(n)] = ActiveRule{f.outerPos, f.outerInclude};
+                TNoTerminalNode* node = f.node;
+                node->SetInputFinalPos(R.InputPos - 1);
+                TNoTerminal* rule = m_noTerminals.Items(n);
+                if (accepted(R) && rule->m_onAcceptNode && !rule->m_onAcceptNode(node))
+                    R.Result = srIncorrect;
+                if (accepted(R)) {
+                    p = R.InputPos;
+                    m_lastRemarkPos = 0;
+                    f.flag = true;
+                } else {
+                    refuse(f.nodes, f.note, f.q);
+                    adopt(e);
+                    f.s = e.pos;
+                    f.failRule = n;
+                }
+                break;
             }
-            break;
+            default:
+                break;
+            }
+            if (called)
+                continue;
+            ++f.el;
         }
-        case ElemKind::Error:
-            raiseGrammarError(e.arg, ruleIndex);
-        }
-    }
 
-    R.Result = status;
-    R.InputPos = p;
-    R.SyntaxPos = s;
-    R.Suggestion = QChar(suggestion);
-    if (status != srCorrect && p > R.MaxInputPos) {
-        R.NoTerminalIndex = failRule;
-        R.MaxInputPos = p;
-        R.LastResult = status;
+        while (f.status == srNotDefined) {
+            if (f.el == f.last) {
+                f.s = f.seqLength + 1;
+                f.status = (atInputEnd(p, R) || f.eoi) ? srCorrect : srOverFlow;
+                break;
+            }
+            const Element& e = *f.el;
+            const bool lastElement = f.el + 1 == f.last;
+            switch (e.kind) {
+            case ElemKind::Char: {
+                if (atInputEnd(p, R)) {
+                    endOfInput(e);
+                    if (f.flag)
+                        f.suggestion = e.ch;
+                    break;
+                }
+                const int q = p;
+                const char16_t c = charAt(p);
+                ++p;
+                skipComments(p, R);
+                if (names::foldAscii(c) == e.up)
+                    f.flag = true;
+                else
+                    mismatch(e, q);
+                break;
+            }
+            case ElemKind::Digit:
+            case ElemKind::Letter:
+            case ElemKind::WordEnd:
+            case ElemKind::Any: {
+                if (atInputEnd(p, R)) {
+                    endOfInput(e);
+                    break;
+                }
+                const int q = p;
+                const char16_t c = charAt(p);
+                ++p;
+                skipComments(p, R);
+                bool ok;
+                if (e.kind == ElemKind::Digit) {
+                    ok = c >= u'0' && c <= u'9';
+                } else if (e.kind == ElemKind::Letter) {
+                    const char16_t u = names::foldAscii(c);
+                    ok = u == u'_' || (u >= u'A' && u <= u'Z') || (m_allowUnicodeIds && QChar(c).isLetter());
+                } else if (e.kind == ElemKind::WordEnd) {
+                    if (c <= 32) {
+                        ok = true;
+                    } else if (c == u'(' || c == u';') {
+                        p = q;  // given back, flag unchanged
+                        break;
+                    } else {
+                        ok = false;
+                    }
+                } else {
+                    f.flag = false;
+                    break;
+                }
+                if (ok)
+                    f.flag = true;
+                else
+                    mismatch(e, q);
+                break;
+            }
+            case ElemKind::Lexeme:
+            case ElemKind::CharTest: {
+                if (atInputEnd(p, R)) {
+                    endOfInput(e);
+                    break;
+                }
+                const int q = p;
+                const char16_t c = charAt(p);
+                ++p;
+                bool ok = false;
+                if (e.kind == ElemKind::Lexeme) {
+                    ok = m_customLexemes[size_t(e.ch - u'0')].contains(QChar(c));
+                } else if (f.ruleIndex >= 0 && f.ruleIndex < m_noTerminals.Count()) {
+                    const TAcceptCharProc& test = m_noTerminals.Items(f.ruleIndex)->m_onAcceptCharacter;
+                    ok = test && test(f.nodes->Node(), q);
+                }
+                if (ok)
+                    f.flag = true;
+                else
+                    mismatch(e, q);
+                break;
+            }
+            case ElemKind::String: {
+                if (atInputEnd(p, R)) {
+                    endOfInput(e);
+                    f.suggestion = 0;
+                    break;
+                }
+                const char16_t delim = m_stringDelimitter.unicode();
+                if (charAt(p) != delim) {
+                    mismatch(e, p);
+                    break;
+                }
+                ++p;
+                for (;;) {
+                    if (p > m_endPos) {
+                        f.status = srIncomplete;
+                        f.suggestion = 0;
+                        f.s = e.incPos;
+                        break;
+                    }
+                    const char16_t c = charAt(p);
+                    ++p;
+                    if (c == delim) {
+                        if (p <= m_endPos && charAt(p) == delim) {
+                            ++p;  // a doubled delimiter stands for one
+                            continue;
+                        }
+                        break;
+                    }
+                }
+                break;
+            }
+            case ElemKind::Blank:
+                f.flag = false;
+                for (;;) {
+                    if (atInputEnd(p, R)) {
+                        f.eoi = true;
+                        break;
+                    }
+                    if (charAt(p) > 32)
+                        break;
+                    ++p;
+                    skipComments(p, R);
+                }
+                break;
+            case ElemKind::BlankNewLine:
+            case ElemKind::BlankSameLine: {
+                const int q = p;
+                if (atInputEnd(p, R)) {
+                    f.status = srIncomplete;
+                    f.s = e.incPos;
+                    break;
+                }
+                const bool newLine = e.kind == ElemKind::BlankNewLine;
+                char16_t c = charAt(p);
+                bool ok = c <= 32 && (newLine || (c != CR && c != LF));
+                bool sawLineBreak = c == CR || c == LF;
+                if (ok) {
+                    ++p;
+                    skipComments(p, R);
+                    while (!atInputEnd(p, R) && (c = charAt(p)) <= 32) {
+                        if (c == CR || c == LF) {
+                            if (!newLine) {
+                                ok = false;
+                                break;
+                            }
+                            sawLineBreak = true;
+                        }
+                        ++p;
+                        skipComments(p, R);
+                    }
+                    if (newLine && !sawLineBreak)
+                        ok = false;
+                }
+                if (!ok) {
+                    f.status = srIncorrect;
+                    f.s = e.failPos;
+                    p = q - 1;
+                }
+                break;
+            }
+            case ElemKind::Optional:
+                f.q = p;
+                f.note = f.nodes->Count();
+                sub(f, e.arg, p, f.tail && lastElement);
+                called = true;
+                break;
+            case ElemKind::Repeat:
+                f.q = p;
+                f.note = f.nodes->Count();
+                f.repeating = false;
+                sub(f, e.arg, p, false);
+                called = true;
+                break;
+            case ElemKind::Alternatives:
+                f.q = p;
+                f.index = 0;
+                f.haveBest = false;
+                f.bestResult = srNotDefined;
+                f.bestSuggestion = 0;
+                f.bestInputPos = 0;
+                f.bestSyntaxPos = 0;
+                f.note = f.nodes->Count();
+                sub(f, f.body->altSeqs[size_t(e.arg)], p, f.tail && lastElement);
+                called = true;
+                break;
+            case ElemKind::Literal:
+                f.q = p;
+                sub(f, e.arg, p, false);
+                called = true;
+                break;
+            case ElemKind::RuleRef: {
+                const int n = e.arg;
+                if (n < 0 || n >= m_noTerminals.Count())
+                    raiseGrammarError(geUndefinedRule, f.ruleIndex);
+                TNoTerminal* rule = m_noTerminals.Items(n);
+                const CompiledBody& body = rule->compiled();
+                // Entering a rule again where it is already being matched would
+                // repeat the same match for ever (left recursion).
+                if (size_t(n) >= m_activeRules.size())
+                    m_activeRules.resize(size_t(n) + 1);
+                const ActiveRule outer = m_activeRules[size_t(n)];
+                if (outer.pos == p && outer.include == m_currentInclude)
+                    raiseGrammarError(geLeftRecursion, n);
+                // A rule that ends the rule it is reached from, or starts where
+                // that one starts, continues its level; any other nests one deeper.
+                int depth = f.depth;
+                if (!(f.tail && lastElement) && p != f.ruleStart && ++depth > m_maxNesting)
+                    throw NestingTooDeep{p};
+                m_activeRules[size_t(n)] = ActiveRule{p, m_currentInclude};
+                f.outerPos = outer.pos;
+                f.outerInclude = outer.include;
+                f.q = p;
+                f.note = f.nodes->Count();
+                TNoTerminalNode* node = allocNode();
+                node->reset(this, n, f.nodes);
+                f.nodes->m_items.push_back(node);
+                node->SetInputInitialPos(p);
+                f.node = node;
+                if (m_onNewNode)
+                    m_onNewNode(node);
+                f.waiting = true;
+                f.p = p;
+                push(&node->m_nodes, body, body.root, p, n, depth, true, -1);
+                called = true;
+                break;
+            }
+            case ElemKind::Error:
+                raiseGrammarError(e.arg, f.ruleIndex);
+            }
+            if (called)
+                break;
+            ++f.el;
+        }
+        if (called)
+            continue;
+
+        R.Result = f.status;
+        R.InputPos = p;
+        R.SyntaxPos = f.s;
+        R.Suggestion = QChar(f.suggestion);
+        if (f.status != srCorrect && p > R.MaxInputPos) {
+            R.NoTerminalIndex = f.failRule;
+            R.MaxInputPos = p;
+            R.LastResult = f.status;
+        }
+        const bool correct = f.status == srCorrect;
+        if (--top == 0)
+            return correct;
     }
-    return status == srCorrect;
+}
+
+// Matches the whole input, turning a nesting beyond the limit into a result.
+void TatSyntaxParser::matchInput(TNoTerminalNodes* nodes, const CompiledBody& body, int ruleIndex,
+                                 TParsingResults& R)
+{
+    try {
+        matchSeq(nodes, body, body.root, 1, ruleIndex, R);
+    } catch (const NestingTooDeep& deep) {
+        R.Result = srIncorrect;
+        R.LastResult = srIncorrect;
+        R.InputPos = deep.pos;
+        R.MaxInputPos = deep.pos;
+        R.NestingTooDeep = true;
+    }
 }
 
 // ---------------------------------------------------------------- checks
@@ -596,7 +750,7 @@ TParsingResults TatSyntaxParser::CheckLanguage()
             parser->m_retiredRules.clear();
         }
     } done{this, R};
-    matchSeq(&m_root->m_nodes, body, body.root, 1, 0, R);
+    matchInput(&m_root->m_nodes, body, 0, R);
     return R;
 }
 
@@ -626,6 +780,6 @@ TParsingResults TatSyntaxParser::CheckExpression()
             parser->m_retiredRules.clear();
         }
     } done{this, scratch};
-    matchSeq(&scratch->m_nodes, body, body.root, 1, -1, R);
+    matchInput(&scratch->m_nodes, body, -1, R);
     return R;
 }

@@ -6,6 +6,7 @@
 #include "engine/scripter.h"
 
 #include <QHash>
+#include <algorithm>
 
 int SystemTypeOf(const QString& typeText, bool hasDeclaredClass)
 {
@@ -33,7 +34,22 @@ int SystemTypeOf(const QString& typeText, bool hasDeclaredClass)
 
 TatVariableInfo::TatVariableInfo(TatVariablesInfo* collection) : FCollection(collection) {}
 
-int TatVariableInfo::Index() const { return FCollection ? FCollection->IndexOfItem(this) : -1; }
+int TatVariableInfo::Index() const
+{
+    if (!FCollection)
+        return -1;
+    if (FPosition >= 0 && FPosition < FCollection->Count() && FCollection->Items(FPosition) == this)
+        return FPosition;
+    return FCollection->IndexOfItem(this);
+}
+
+void TatVariableInfo::SetVarName(const QString& v)
+{
+    const QString old = FVarName;
+    FVarName = v;
+    if (FCollection)
+        FCollection->nameChanged(this, old);
+}
 
 QString TatVariableInfo::DeclaredClassName() const { return FDeclaredClass ? FDeclaredClass->Name() : QString(); }
 
@@ -139,15 +155,47 @@ void TatVariableInfo::SetValue(const Variant& v)
 TatVariableInfo* TatVariablesInfo::Add()
 {
     FItems.push_back(std::make_unique<TatVariableInfo>(this));
+    FItems.back()->FPosition = Count() - 1;
     return FItems.back().get();
+}
+
+void TatVariablesInfo::nameChanged(const TatVariableInfo* v, const QString& oldName)
+{
+    if (!FByNameValid)
+        return;
+    const int i = v->Index();
+    if (!oldName.isEmpty()) {
+        // the old name may now belong to an earlier variable: look again later
+        const auto it = FByName.find(oldName);
+        if (it != FByName.end() && it->second == i) {
+            FByNameValid = false;
+            FByName.clear();
+            return;
+        }
+    }
+    if (v->VarName().isEmpty())
+        return;
+    int& last = FByName[v->VarName()];
+    last = std::max(last, i);
 }
 
 int TatVariablesInfo::IndexOf(const QString& name) const
 {
-    for (int i = Count() - 1; i >= 0; --i)
-        if (names::sameText(FItems[size_t(i)]->VarName(), name))
-            return i;
-    return -1;
+    if (name.isEmpty()) {
+        for (int i = Count() - 1; i >= 0; --i)
+            if (FItems[size_t(i)]->VarName().isEmpty())
+                return i;
+        return -1;
+    }
+    if (!FByNameValid) {
+        FByName.clear();
+        for (int i = 0; i < Count(); ++i)
+            if (!FItems[size_t(i)]->VarName().isEmpty())
+                FByName[FItems[size_t(i)]->VarName()] = i;
+        FByNameValid = true;
+    }
+    const auto it = FByName.find(name);
+    return it == FByName.end() ? -1 : it->second;
 }
 
 TatVariableInfo* TatVariablesInfo::FindByName(const QString& name) const
@@ -168,7 +216,7 @@ void TatVariablesInfo::Assign(const TatVariablesInfo& source)
 {
     if (&source == this)
         return;
-    FItems.clear();
+    Clear();
     for (const auto& v : source.FItems) {
         TatVariableInfo* copy = Add();
         copy->Assign(*v);
@@ -243,7 +291,7 @@ void TatRoutineInfo::PrepareExternalClass()
 void TatRoutineInfo::Assign(const TatRoutineInfo& source)
 {
     FVariables.Assign(source.FVariables);
-    FName = source.FName;
+    SetName(source.FName);
     FDeclarationInstruction = source.FDeclarationInstruction;
     FIsFunction = source.FIsFunction;
     FArgCount = source.FArgCount;
@@ -256,18 +304,58 @@ void TatRoutineInfo::Assign(const TatRoutineInfo& source)
     FResultClass = source.FResultClass;
 }
 
+void TatRoutineInfo::SetName(const QString& v)
+{
+    const QString old = FName;
+    FName = v;
+    if (FCollection)
+        FCollection->nameChanged(this, old);
+}
+
 TatRoutineInfo* TatRoutinesInfo::Add()
 {
     FItems.push_back(std::make_unique<TatRoutineInfo>(this));
+    FItems.back()->FPosition = Count() - 1;
     return FItems.back().get();
+}
+
+void TatRoutinesInfo::nameChanged(const TatRoutineInfo* r, const QString& oldName)
+{
+    if (!FByNameValid)
+        return;
+    const int i = r->FPosition;
+    const bool placed = i >= 0 && i < Count() && FItems[size_t(i)].get() == r;
+    const auto old = oldName.isEmpty() ? FByName.end() : FByName.find(oldName);
+    if (!placed || (old != FByName.end() && old->second == i)) {
+        // the old name may now belong to a later routine: look again later
+        FByNameValid = false;
+        FByName.clear();
+        return;
+    }
+    if (r->Name().isEmpty())
+        return;
+    const auto [it, added] = FByName.try_emplace(r->Name(), i);
+    if (!added)
+        it->second = std::min(it->second, i);
 }
 
 int TatRoutinesInfo::IndexOf(const QString& name) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (names::sameText(FItems[i]->Name(), name))
-            return int(i);
-    return -1;
+    if (name.isEmpty()) {
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (FItems[i]->Name().isEmpty())
+                return int(i);
+        return -1;
+    }
+    if (!FByNameValid) {
+        FByName.clear();
+        for (int i = Count() - 1; i >= 0; --i)
+            if (!FItems[size_t(i)]->Name().isEmpty())
+                FByName[FItems[size_t(i)]->Name()] = i;
+        FByNameValid = true;
+    }
+    const auto it = FByName.find(name);
+    return it == FByName.end() ? -1 : it->second;
 }
 
 void TatRoutinesInfo::GetNames(QStringList& list) const
@@ -281,7 +369,7 @@ void TatRoutinesInfo::Assign(const TatRoutinesInfo& source)
 {
     if (&source == this)
         return;
-    FItems.clear();
+    Clear();
     for (const auto& r : source.FItems)
         Add()->Assign(*r);
 }

@@ -5,11 +5,13 @@
 // variable values through it while the script runs.
 #include "engine/vm/instructions.h"
 #include "engine/host/registry.h"
+#include "engine/names.h"
 #include "platform/variant/variant.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TatScript;
@@ -38,7 +40,7 @@ public:
     int Index() const;
 
     const QString& VarName() const { return FVarName; }
-    void SetVarName(const QString& v) { FVarName = v; }
+    void SetVarName(const QString& v);
     int DeclarationSourcePos() const { return FDeclarationSourcePos; }
     void SetDeclarationSourcePos(int v) { FDeclarationSourcePos = v; }
     int ArgIndex() const { return FArgIndex; }
@@ -78,7 +80,9 @@ public:
     void SetValue(const Variant& v);
 
 private:
+    friend class TatVariablesInfo;
     TatVariablesInfo* FCollection;
+    int FPosition = -1;   // index in the collection, set when added
     QString FVarName;
     int FDeclarationSourcePos = 0;
     int FArgIndex = -1;
@@ -105,13 +109,25 @@ public:
     int IndexOf(const QString& name) const;
     TatVariableInfo* FindByName(const QString& name) const;
     int IndexOfItem(const TatVariableInfo* v) const;
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        FItems.clear();
+        FByName.clear();
+        FByNameValid = false;
+    }
     void Assign(const TatVariablesInfo& source);
 
 private:
+    friend class TatVariableInfo;
+    void nameChanged(const TatVariableInfo* v, const QString& oldName);
+
     TatRoutineInfo* FRoutine;
     TatScriptInfo* FScriptInfo;
     std::vector<std::unique_ptr<TatVariableInfo>> FItems;
+    // The last variable of each (non-empty) name, built on first lookup and
+    // kept up to date while variables are added and named.
+    mutable std::unordered_map<QString, int, names::Hash, names::Equal> FByName;
+    mutable bool FByNameValid = false;
 };
 
 class TatRoutineInfo {
@@ -120,7 +136,7 @@ public:
 
     TatRoutinesInfo* Collection() const { return FCollection; }
     const QString& Name() const { return FName; }
-    void SetName(const QString& v) { FName = v; }
+    void SetName(const QString& v);
     TatVariablesInfo* Variables() { return &FVariables; }
     const TatVariablesInfo* Variables() const { return &FVariables; }
     void SetVariables(const TatVariablesInfo& v) { FVariables.Assign(v); }
@@ -171,7 +187,9 @@ public:
 private:
     void resolveResultClass(const QString& name);
 
+    friend class TatRoutinesInfo;
     TatRoutinesInfo* FCollection;
+    int FPosition = -1;   // index in the collection, set when added
     TatVariablesInfo FVariables;
     QString FName;
     pSimplifiedCode FDeclarationInstruction = nullptr;
@@ -211,12 +229,24 @@ public:
     // The first routine of the name; -1 when none.
     int IndexOf(const QString& name) const;
     void GetNames(QStringList& names) const;
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        FItems.clear();
+        FByName.clear();
+        FByNameValid = false;
+    }
     void Assign(const TatRoutinesInfo& source);
 
 private:
+    friend class TatRoutineInfo;
+    void nameChanged(const TatRoutineInfo* r, const QString& oldName);
+
     TatScriptInfo* FScriptInfo;
     std::vector<std::unique_ptr<TatRoutineInfo>> FItems;
+    // The first routine of each (non-empty) name, built on first lookup and
+    // kept up to date while routines are added and named.
+    mutable std::unordered_map<QString, int, names::Hash, names::Equal> FByName;
+    mutable bool FByNameValid = false;
 };
 
 class TatScriptInfo {

@@ -11,6 +11,7 @@
 #include "platform/rtti/object.h"
 
 #include <exception>
+#include <new>
 
 using H = TatMachineHandlers;
 using M = TatVirtualMachine;
@@ -167,6 +168,11 @@ R* H::hTryExcept(M& m, R& r)
     } catch (const Exception& e) {
         --m.FInTryExcept;
         m.recordLastError(e);
+        failed = true;
+    } catch (const std::bad_alloc&) {
+        // an allocation that failed is the script's "Out of memory"
+        --m.FInTryExcept;
+        m.recordLastError(EOutOfMemory(QStringLiteral("Out of memory")));
         failed = true;
     } catch (...) {
         --m.FInTryExcept;

@@ -676,26 +676,43 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     // Chains: a run goes on with the run it falls into, at most MaxChain
     // runs from one head; a circle of runs is cut.
     std::vector<int> depth(n, -1);   // -1 not settled, -2 being settled
-    auto settle = [&](auto& self, size_t h) -> int {
-        if (depth[h] >= 0)
-            return depth[h];
-        if (depth[h] == -2)
-            return MaxChain;   // a circle: the run that closes it does not chain
-        depth[h] = -2;
-        int d = 0;
-        const R* c = chainTo[h];
-        if (c && runs[size_t(c->vIndex)]) {
-            const int next = self(self, size_t(c->vIndex));
-            if (next + 1 < MaxChain) {
-                R* head = table[h];
-                head->vPointer2 = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(c) | 1);
+    // Each chain is followed with a list up to a settled run, a circle or its
+    // end, then settled backwards: long chains need no native stack.
+    std::vector<size_t> path;
+    for (size_t h = 0; h < n; ++h) {
+        if (!runs[h] || depth[h] >= 0)
+            continue;
+        path.clear();
+        size_t x = h;
+        int next = 0;
+        bool lastChains = true;   // the last run on the path falls into another
+        for (;;) {
+            if (depth[x] >= 0) {
+                next = depth[x];
+                break;
+            }
+            if (depth[x] == -2) {
+                next = MaxChain;   // a circle: the run that closes it does not chain
+                break;
+            }
+            depth[x] = -2;
+            path.push_back(x);
+            const R* c = chainTo[x];
+            if (!c || !runs[size_t(c->vIndex)]) {
+                lastChains = false;
+                break;
+            }
+            x = size_t(c->vIndex);
+        }
+        for (size_t k = path.size(); k-- > 0;) {
+            const size_t at = path[k];
+            int d = 0;
+            if ((k + 1 < path.size() || lastChains) && next + 1 < MaxChain) {
+                table[at]->vPointer2 = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(chainTo[at]) | 1);
                 d = next + 1;
             }
+            depth[at] = d;
+            next = d;
         }
-        depth[h] = d;
-        return d;
-    };
-    for (size_t h = 0; h < n; ++h)
-        if (runs[h])
-            settle(settle, h);
+    }
 }

@@ -3,6 +3,7 @@
 // indexed access. Numeric work takes inline paths for Integer, Int64 and
 // Double operands and falls back to the general variant routines, which
 // define the results; the inline paths give the same values.
+#include "engine/vm/allocation.h"
 #include "engine/errors.h"
 #include "engine/vm/machine_internal.h"
 #include "engine/host/registry.h"
@@ -316,7 +317,10 @@ R* H::hArrayOf(M& m, R& r)
 R* H::hInitArray(M& m, R& r)
 {
     need(m, 1);
-    Variant array = VariantArrayOfSize(top(m).deref().toDouble());
+    const double high = top(m).deref().toDouble();
+    if (high >= 0 && high < 9.0e18)
+        CheckAllocation(m, int64_t(high) + 1);
+    Variant array = VariantArrayOfSize(high);
     push(m) = std::move(array);
     return r.Next;
 }
@@ -353,11 +357,21 @@ R* H::hOperLess(M& m, R& r) { compareOp<Cmp::LT>(m); return r.Next; }
 R* H::hOperGE(M& m, R& r) { compareOp<Cmp::GE>(m); return r.Next; }
 R* H::hOperLE(M& m, R& r) { compareOp<Cmp::LE>(m); return r.Next; }
 
+// Joined strings beyond the size limit are "Out of memory" before they are made.
+static void checkJoinedLength(const M& m, const Variant& a, const Variant& b)
+{
+    const Variant& x = a.deref();
+    const Variant& y = b.deref();
+    if (x.isString() && y.isString())
+        CheckAllocation(m, int64_t(x.rawString().size()) + y.rawString().size());
+}
+
 R* H::hOperAdd(M& m, R& r)
 {
     need(m, 2);
     Variant& a = H::second(m);
     const Variant& b = H::top(m);
+    checkJoinedLength(m, a, b);
     // s := s + x with s holding its string alone: append in place. The
     // result (value and string type) is the plain path's.
     if (a.isString() && b.isString() && (a.vt() == b.vt() || a.vt() == varUString)) {
@@ -414,6 +428,7 @@ R* H::hOperConcat(M& m, R& r)
 {
     need(m, 2);
     Variant& a = H::second(m);
+    checkJoinedLength(m, a, H::top(m));
     Variant result = VariantConcat(a, H::top(m));
     a = std::move(result);
     H::drop1(m);
@@ -594,10 +609,13 @@ R* H::hJumpIfTrue(M& m, R& r)
     return r.Next;
 }
 
+// Short-circuit tests of "and" and "or": only a Boolean left operand
+// decides the result; integer operands always get the bitwise operation.
 R* H::hTestIfFalse(M& m, R& r)
 {
     need(m, 1);
-    if (!truth(top(m)))
+    const Variant& v = top(m).deref();
+    if (v.vt() == varBoolean && !v.rawBool())
         return target(r);
     return r.Next;
 }
@@ -605,7 +623,8 @@ R* H::hTestIfFalse(M& m, R& r)
 R* H::hTestIfTrue(M& m, R& r)
 {
     need(m, 1);
-    if (truth(top(m)))
+    const Variant& v = top(m).deref();
+    if (v.vt() == varBoolean && v.rawBool())
         return target(r);
     return r.Next;
 }
@@ -823,7 +842,9 @@ void H::indexedLoad(M& m, const R& r, const Variant& v, int k, int n, int indexB
 
 void H::indexedStore(M& m, const R& r, Variant& target, int k, int n, int indexBase)
 {
-    const Variant& value = slot(m, indexBase - 1).deref();
+    // A copy: the value may be the array written to, which is then copied
+    // before the write rather than made to hold itself.
+    const Variant value = slot(m, indexBase - 1).deref();
     if (target.isArray()) {
         const int d = target.dimCount();
         if (d > kMaxDims)

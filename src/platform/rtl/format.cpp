@@ -3,6 +3,7 @@
 #include "platform/rtl/floattext.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace rtl {
 
@@ -27,8 +28,9 @@ QString errorText(const QString& fmt)
 
 class Formatter {
 public:
-    Formatter(const QString& fmt, std::span<const FormatArg> args, const FormatSettings& fs)
-        : m_fmt(fmt), m_args(args), m_fs(fs) {}
+    Formatter(const QString& fmt, std::span<const FormatArg> args, const FormatSettings& fs,
+              qsizetype maxLength)
+        : m_fmt(fmt), m_args(args), m_fs(fs), m_maxLength(maxLength) {}
 
     QString run();
 
@@ -48,6 +50,7 @@ private:
     const QString& m_fmt;
     std::span<const FormatArg> m_args;
     const FormatSettings& m_fs;
+    qsizetype m_maxLength;
     size_t m_argIndex = 0;
     qsizetype m_pos = 0;
 };
@@ -60,15 +63,22 @@ int Formatter::readNumber()
         const FormatArg& a = nextArg();
         if (a.kind != FormatArg::Integer)
             invalidFormat(m_fmt);
+        if (a.i > m_maxLength)
+            throw EOutOfMemory(QStringLiteral("Out of memory"));
         return int(a.i);
     }
     if (m_pos >= n || m_fmt[m_pos] < u'0' || m_fmt[m_pos] > u'9')
         return -1;
     long long v = 0;
     while (m_pos < n && m_fmt[m_pos] >= u'0' && m_fmt[m_pos] <= u'9') {
-        v = std::min<long long>(v * 10 + (m_fmt[m_pos].unicode() - u'0'), 0x7FFFFFFF);
+        v = v * 10 + (m_fmt[m_pos].unicode() - u'0');
+        // a number beyond the Integer range is no width or precision
+        if (v > 0x7FFFFFFF)
+            invalidFormat(m_fmt);
         ++m_pos;
     }
+    if (v > m_maxLength)
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
     return int(v);
 }
 
@@ -236,7 +246,12 @@ QString Format(const QString& fmt, std::span<const FormatArg> args)
 
 QString Format(const QString& fmt, std::span<const FormatArg> args, const FormatSettings& fs)
 {
-    return Formatter(fmt, args, fs).run();
+    return Formatter(fmt, args, fs, std::numeric_limits<int32_t>::max()).run();
+}
+
+QString Format(const QString& fmt, std::span<const FormatArg> args, const FormatSettings& fs, qsizetype maxLength)
+{
+    return Formatter(fmt, args, fs, maxLength).run();
 }
 
 } // namespace rtl

@@ -28,5 +28,8 @@ struct FormatArg {
 // or "No argument for format '%s'".
 QString Format(const QString& fmt, std::span<const FormatArg> args);
 QString Format(const QString& fmt, std::span<const FormatArg> args, const FormatSettings& fs);
+// As above; a width or precision beyond maxLength raises EOutOfMemory
+// "Out of memory" before anything is allocated.
+QString Format(const QString& fmt, std::span<const FormatArg> args, const FormatSettings& fs, qsizetype maxLength);
 
 } // namespace rtl

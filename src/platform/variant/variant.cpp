@@ -13,7 +13,7 @@
 void Variant::addRefSlow()
 {
     if (m_vt & varArray) {
-        m_u.arr = new VarArray(*m_u.arr);   // arrays copy on assignment
+        ++m_u.arr->refs;   // shared until a holder writes (mutableArray)
     } else if (m_vt == varDispatch || m_vt == varUnknown) {
         if (m_u.intf)
             m_u.intf->addRef();
@@ -25,7 +25,8 @@ void Variant::addRefSlow()
 void Variant::releaseSlow() noexcept
 {
     if (m_vt & varArray) {
-        delete m_u.arr;
+        if (--m_u.arr->refs == 0)
+            destroyArrays(m_u.arr);
     } else if (m_vt == varDispatch || m_vt == varUnknown) {
         if (m_u.intf)
             m_u.intf->release();
@@ -33,6 +34,46 @@ void Variant::releaseSlow() noexcept
         delete m_u.str;
     }
     m_managed = 0;
+}
+
+void Variant::destroyArrays(VarArray* first) noexcept
+{
+    // A deep nesting of arrays is freed level by level through a chain.
+    first->nextDead = nullptr;
+    VarArray* dead = first;
+    while (dead) {
+        VarArray* a = dead;
+        dead = a->nextDead;
+        for (Variant& v : a->data) {
+            if (v.m_managed && (v.m_vt & varArray)) {
+                VarArray* inner = v.m_u.arr;
+                v.m_managed = 0;
+                v.m_vt = varEmpty;
+                if (--inner->refs == 0) {
+                    inner->nextDead = dead;
+                    dead = inner;
+                }
+            }
+        }
+        delete a;
+    }
+}
+
+VarArray& Variant::mutableArray()
+{
+    Variant& d = deref();
+    if (!(d.m_vt & varArray))
+        throw EVariantInvalidArgError(QStringLiteral("Variant is not an array"));
+    VarArray* shared = d.m_u.arr;
+    if (shared->refs != 1) {
+        auto own = std::make_unique<VarArray>();
+        own->elemType = shared->elemType;
+        own->bounds = shared->bounds;
+        own->data = shared->data;   // one level: nested arrays are shared in turn
+        --shared->refs;
+        d.m_u.arr = own.release();
+    }
+    return *d.m_u.arr;
 }
 
 QString& Variant::mutableString()
@@ -484,7 +525,7 @@ int32_t Variant::highBound(int dim) const
 
 Variant& Variant::elementAt(const int32_t* idx, int n)
 {
-    VarArray& a = const_cast<VarArray&>(arrayOrRaise(*this));
+    VarArray& a = mutableArray();
     return a.data[flatIndex(a, idx, n)];
 }
 
@@ -496,17 +537,17 @@ const Variant& Variant::elementAt(const int32_t* idx, int n) const
 
 void Variant::putElement(const int32_t* idx, int n, const Variant& value)
 {
-    VarArray& a = const_cast<VarArray&>(arrayOrRaise(*this));
-    Variant& slot = a.data[flatIndex(a, idx, n)];
-    if (a.elemType == varVariant)
-        slot = value.deref();
-    else
-        slot = value.asType(a.elemType);
+    // The value is taken first: when it is (or holds) this array, the write
+    // below then goes to a copy of its own, and no array ever holds itself.
+    const uint16_t elemType = arrayOrRaise(*this).elemType;
+    Variant v = elemType == varVariant ? value.deref() : value.asType(elemType);
+    VarArray& a = mutableArray();
+    a.data[flatIndex(a, idx, n)] = std::move(v);
 }
 
 void Variant::redim(int32_t newHigh)
 {
-    VarArray& a = const_cast<VarArray&>(arrayOrRaise(*this));
+    VarArray& a = mutableArray();
     VarBound& last = a.bounds.back();
     int64_t newCount = int64_t(newHigh) - last.low + 1;
     if (newCount < 0)

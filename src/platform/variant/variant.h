@@ -1,9 +1,10 @@
 #pragma once
 // The script value: a 16-byte tagged value with Delphi's variant type codes.
 // Scalars are stored inline and copied without allocation; strings are
-// shared with a reference count (copy = increment); arrays are copied on
-// assignment, as Delphi copies variant arrays; a by-reference value points
-// at another Variant and owns nothing.
+// shared with a reference count (copy = increment); arrays keep Delphi's
+// value semantics (a copy never sees changes of the original) but are
+// shared until one of the holders writes to it (copy on write); a
+// by-reference value points at another Variant and owns nothing.
 #include <QString>
 #include <cstdint>
 #include <cstring>
@@ -67,8 +68,10 @@ struct VarBound {
 // elements (row-major, last index fastest).
 struct VarArray {
     uint16_t elemType = varVariant;
+    int32_t refs = 1;                // holders sharing the storage
     std::vector<VarBound> bounds;
     std::vector<Variant> data;
+    VarArray* nextDead = nullptr;    // chain of arrays being freed
 };
 
 class Variant {
@@ -246,6 +249,12 @@ private:
     static VStr* newStr(const QString& s) { return new VStr{1, s}; }
     static VStr* newStr(QString&& s) { return new VStr{1, std::move(s)}; }
     void addRefSlow();
+    // The array storage of this value (or the value it refers to), made
+    // its own before a write.
+    VarArray& mutableArray();
+    // Frees arrays whose last holder went, nested ones included, without
+    // recursion.
+    static void destroyArrays(VarArray* first) noexcept;
     void releaseSlow() noexcept;
 
     uint16_t m_vt = varEmpty;

@@ -24,6 +24,6 @@ begin
   WriteLn(1 shl 10);
   WriteLn(1000 shr 3);
   WriteLn(12 and 10);
-  WriteLn(0 or 12);
+  WriteLn(12 or 3);
   WriteLn(12 xor 10);
 end.

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Mutation fuzzer for the script runner.
+
+Takes the project's own Pascal scripts (tests/, bench/scripts, examples/),
+mutates them (byte flips, token deletion and duplication, splices of two
+scripts) and runs each mutant through scriptrun. A mutant may compile or
+fail with an error of its own: both are fine. A signal, a time-out or a
+sanitizer report is a finding; findings are saved and make the exit status 1.
+
+    fuzz_scripts.py --runner build/bin/scriptrun [--seed N] [--seconds S]
+                    [--cases N] [--timeout T] [--save DIR]
+
+The same seed gives the same mutants in the same order.
+"""
+import argparse
+import os
+import pathlib
+import random
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CORPUS_DIRS = ["tests", "bench/scripts", "examples"]
+TOKEN = re.compile(r"'(?:[^'\n]|'')*'?|[A-Za-z_][A-Za-z_0-9]*|\$[0-9A-Fa-f]+|[0-9]+(?:\.[0-9]+)?|:=|<=|>=|<>|\.\.|\s+|.",
+                   re.S)
+SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"UndefinedBehaviorSanitizer", b"runtime error:")
+
+
+def corpus():
+    files = []
+    for d in CORPUS_DIRS:
+        base = ROOT / d
+        if base.is_dir():
+            files += sorted(p for p in base.rglob("*.pas") if p.is_file())
+    return [(str(p.relative_to(ROOT)), p.read_bytes()) for p in files]
+
+
+def tokens(data):
+    return TOKEN.findall(data.decode("utf-8", "replace"))
+
+
+def flip_bytes(rng, data, _):
+    b = bytearray(data)
+    for _ in range(rng.randint(1, 8)):
+        if not b:
+            break
+        i = rng.randrange(len(b))
+        op = rng.randrange(3)
+        if op == 0:
+            b[i] ^= 1 << rng.randrange(8)
+        elif op == 1:
+            b[i] = rng.choice(b"(){}[];:=.,'#$+-*/<>^ \n0123456789")
+        else:
+            b[i] = rng.randrange(256)
+    return bytes(b)
+
+
+def delete_tokens(rng, data, _):
+    t = tokens(data)
+    for _ in range(rng.randint(1, 6)):
+        if not t:
+            break
+        i = rng.randrange(len(t))
+        del t[i:i + rng.randint(1, 3)]
+    return "".join(t).encode("utf-8")
+
+
+def duplicate_tokens(rng, data, _):
+    t = tokens(data)
+    for _ in range(rng.randint(1, 4)):
+        if not t:
+            break
+        i = rng.randrange(len(t))
+        span = t[i:i + rng.randint(1, 12)]
+        t[i:i] = span * rng.choice([1, 1, 2, 5, 50, 500])
+    return "".join(t).encode("utf-8")
+
+
+def splice(rng, data, other):
+    a, b = tokens(data), tokens(other)
+    if not a or not b:
+        return data
+    if rng.randrange(2):
+        # head of one script, tail of the other
+        t = a[:rng.randrange(len(a))] + b[rng.randrange(len(b)):]
+    else:
+        # a stretch of the other script put into this one
+        i = rng.randrange(len(b))
+        t = a[:]
+        at = rng.randrange(len(a) + 1)
+        t[at:at] = b[i:i + rng.randint(1, 40)]
+    return "".join(t).encode("utf-8")
+
+
+MUTATORS = [flip_bytes, delete_tokens, duplicate_tokens, splice]
+
+
+def mutant(rng, scripts):
+    name, data = rng.choice(scripts)
+    steps = []
+    for _ in range(rng.choice([1, 1, 1, 2, 3])):
+        mutate = rng.choice(MUTATORS)
+        data = mutate(rng, data, rng.choice(scripts)[1])
+        steps.append(mutate.__name__)
+    return name, steps, data
+
+
+def run(runner, path, timeout):
+    env = dict(os.environ)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0")
+    env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
+    try:
+        p = subprocess.run([runner, path], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout,
+                           env=env, cwd=os.path.dirname(path))
+    except subprocess.TimeoutExpired:
+        return "timeout", b""
+    if any(mark in p.stderr for mark in SANITIZER_MARKS):
+        return "sanitizer", p.stderr
+    if p.returncode < 0:
+        return "signal %d" % -p.returncode, p.stderr
+    if p.returncode == 0:
+        return "ran", b""
+    if p.returncode == 1:
+        return "script error", b""
+    return "exit %d" % p.returncode, p.stderr
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--runner", required=True)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--seconds", type=float, default=60)
+    ap.add_argument("--cases", type=int, default=0, help="stop after this many cases (0: only the time limit)")
+    ap.add_argument("--timeout", type=float, default=20, help="seconds one run may take")
+    ap.add_argument("--save", default="", help="folder for the scripts of findings")
+    args = ap.parse_args()
+    args.runner = os.path.abspath(args.runner)
+
+    scripts = corpus()
+    if not scripts:
+        print("no scripts found under", ", ".join(CORPUS_DIRS))
+        return 2
+    rng = random.Random(args.seed)
+    counts = {}
+    findings = []
+    start = time.monotonic()
+    cases = 0
+    with tempfile.TemporaryDirectory(prefix="fuzz_scripts_") as work:
+        path = os.path.join(work, "mutant.pas")
+        while time.monotonic() - start < args.seconds and (args.cases == 0 or cases < args.cases):
+            name, steps, data = mutant(rng, scripts)
+            with open(path, "wb") as f:
+                f.write(data)
+            outcome, err = run(args.runner, path, args.timeout)
+            cases += 1
+            counts[outcome] = counts.get(outcome, 0) + 1
+            if outcome not in ("ran", "script error"):
+                findings.append((cases, name, steps, outcome))
+                print("case %d from %s (%s): %s" % (cases, name, "+".join(steps), outcome))
+                if err:
+                    sys.stdout.write(err.decode("utf-8", "replace")[-3000:])
+                if args.save:
+                    os.makedirs(args.save, exist_ok=True)
+                    with open(os.path.join(args.save, "case%06d.pas" % cases), "wb") as f:
+                        f.write(data)
+    elapsed = time.monotonic() - start
+    print("seed %d: %d cases in %.0f s from %d scripts" % (args.seed, cases, elapsed, len(scripts)))
+    for outcome in sorted(counts):
+        print("  %-14s %d" % (outcome, counts[outcome]))
+    return 1 if findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
