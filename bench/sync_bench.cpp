@@ -1,8 +1,8 @@
 // Synchronisation benchmark against the test portal: a generated fixture
 // of 20 audit files with 1,000 area items each (in the domain JSON, read by
 // the domain JSON reader) and a catalog of 20 classes with 1,000 rows each.
-// Times a first synchronisation under a temporary
-// HOME, then a second one with nothing changed on the portal.
+// Times a first synchronisation under a temporary HOME, then a second one
+// with nothing changed on the portal.
 #include "domain/entities.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
