@@ -1,12 +1,12 @@
 // Synchronisation benchmark against the test portal: a generated fixture
-// of 20 audit files with 1,000 area items each and a catalog of 20 classes
-// with 1,000 rows each. Times a first synchronisation under a temporary
-// HOME, then a second one with nothing changed on the portal.
+// of 20 audit files with 1,000 area items each (in the domain JSON, read by
+// the domain JSON reader) and a catalog of 20 classes with 1,000 rows each.
+// Times a first synchronisation under a temporary HOME, then a second one
+// with nothing changed on the portal.
 #include "domain/entities.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
 #include "sync/sync_engine.h"
-#include "sync/sync_stages.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,6 +32,7 @@ QString guid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(
 void makeFixture(const QString& dir)
 {
     using nlohmann::json;
+    using nlohmann::ordered_json;
     writeFile(dir + "/users.json", R"({"bench": {"password": "pw", "token": "t+/=", "userID": "u1", "fullName": "Bench",
         "profile": {"fullName": "Bench", "email": "b@example.org"}}})");
     writeFile(dir + "/ValueListTypes.json", R"([{"ClassIdentifier": "Colors", "ColumnName": "StringValue", "DataType": "String"}])");
@@ -48,39 +49,27 @@ void makeFixture(const QString& dir)
             csv += QByteArray::number(r) + ";Item " + QByteArray::number(r) + ";" + QByteArray::number(r * 3) + "\r\n";
         writeFile(dir + QStringLiteral("/catalog/Class%1.csv").arg(c), csv);
     }
+    // Audit files in the portal's domain JSON: entity objects numbered
+    // depth first, areas and items pointing back to their owners.
     json descriptors = json::array();
     for (int f = 0; f < 20; ++f) {
         const QString id = guid();
         descriptors.push_back({{"id", id.toStdString()}, {"fileInfo", {{"fileType", "SiteAssessmentData"}}}});
-        json file = {{"ID", id.toStdString()}, {"areas", json::array()}};
+        int next = 1;
+        ordered_json file = {{"$typename", "IBF_File"}, {"$id", next++}, {"$selfcontained", true},
+                             {"ID", id.toStdString()}, {"FileType", "SiteAssessmentData"}, {"FileState", "New"}, {"Areas", ordered_json::array()}};
         for (int a = 0; a < 10; ++a) {
-            json area = {{"ID", guid().toStdString()}, {"items", json::array()}};
+            const int areaId = next++;
+            ordered_json area = {{"$typename", "IBF_Area"}, {"$id", areaId}, {"ID", guid().toStdString()},
+                                 {"File", {{"$ref", 1}}}, {"AreaItems", ordered_json::array()}};
             for (int i = 0; i < 100; ++i)
-                area["items"].push_back({{"ID", guid().toStdString()}, {"ClassIdentifier", "Lamp"}});
-            file["areas"].push_back(area);
+                area["AreaItems"].push_back({{"$typename", "IBF_AreaItem"}, {"$id", next++}, {"ID", guid().toStdString()},
+                                             {"ClassIdentifier", "Lamp"}, {"Area", {{"$ref", areaId}}}});
+            file["Areas"].push_back(area);
         }
         writeFile(dir + "/files/" + id + ".json", QByteArray::fromStdString(file.dump()));
     }
     writeFile(dir + "/AssignedFiles.json", QByteArray::fromStdString(descriptors.dump()));
-}
-
-// Builds a file with its areas and items from the generated JSON.
-TIBF_File* readFile(const QString& text, const TFindObject& find)
-{
-    const auto j = nlohmann::json::parse(text.toStdString());
-    auto* f = static_cast<TIBF_File*>(find(TIBF_File::StaticClass(), QString::fromStdString(j["ID"])));
-    for (const auto& a : j["areas"]) {
-        auto* area = static_cast<TIBF_Area*>(find(TIBF_Area::StaticClass(), QString::fromStdString(a["ID"])));
-        if (f->Areas()->IndexOf(area) < 0)
-            f->Areas()->Add(area);
-        for (const auto& i : a["items"]) {
-            auto* item = static_cast<TIBF_AreaItem*>(find(TIBF_AreaItem::StaticClass(), QString::fromStdString(i["ID"])));
-            item->SetClassIdentifier(QString::fromStdString(i["ClassIdentifier"]));
-            if (area->AreaItems()->IndexOf(item) < 0)
-                area->AreaItems()->Add(item);
-        }
-    }
-    return f;
 }
 
 double runOnce(const QString& url, const std::vector<TCDESyncStage>& stages, bool& ok)
@@ -133,7 +122,6 @@ int main(int argc, char** argv)
 
     GlobalApplication = new TCOApplication();
     GlobalApplication->Startup()->StartWorkingAction();
-    FileGraphReader() = readFile;
 
     bool ok1 = false, ok2 = false;
     const double first = runOnce(url,

@@ -18,6 +18,8 @@ Fixture folder:
     catalog/              packed into a ZIP archive per request
     AssignedFiles.json    JSON array of file descriptors
     files/<id>.json       one audit file (domain JSON)
+                          (an uploaded file must be one too: its document
+                          is checked and refused with HTTP 400 otherwise)
     photos/<name>         photo and logo files, served by name
 
 Test controls (outside /cde/v1/):
@@ -95,6 +97,45 @@ def catalog_zip(folder, fault):
             info.external_attr = (0o120777 << 16)
             z.writestr(info, "../../outside")
     return buf.getvalue()
+
+
+def audit_document_fault(body, file_id):
+    """None when body is the domain JSON document of the audit file with
+    that id, else what is wrong: the top object an IBF_File with "$id" 1
+    and "$selfcontained", entity ids counting up from 1 depth first, back
+    references to earlier ids only, type names without the leading T."""
+    try:
+        doc = json.loads(body.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError):
+        return "not JSON"
+    if not isinstance(doc, dict) or doc.get("$typename") != "IBF_File" or doc.get("$id") != 1 \
+            or doc.get("$selfcontained") is not True:
+        return "not an audit file document"
+    if not isinstance(doc.get("ID"), str) or doc["ID"].strip("{}").lower() != file_id.strip("{}").lower():
+        return "the document's ID is not the id of the call"
+    seen = []
+
+    def walk(v):
+        if isinstance(v, dict):
+            if "$ref" in v:
+                return None if v["$ref"] in seen else "back reference to an unknown id"
+            if "$typename" in v:
+                if v.get("$id") != len(seen) + 1:
+                    return "ids not numbered depth first"
+                if v["$typename"].startswith("T"):
+                    return "type name with the leading T"
+                seen.append(v["$id"])
+            for m in v.values():
+                fault = walk(m)
+                if fault:
+                    return fault
+        elif isinstance(v, list):
+            for m in v:
+                fault = walk(m)
+                if fault:
+                    return fault
+        return None
+    return walk(doc)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -258,6 +299,9 @@ class Handler(BaseHTTPRequestHandler):
         if call == "FileActivities/Activity" and method == "PUT":
             return 200, {}, j
         if call in ("Files/PostOrPutFile", "Files/PutFailedFile") and method == "POST":
+            problem = audit_document_fault(body, query.get("id", ""))
+            if problem:
+                return 400, {"error": problem}, j
             return 200, {"ID": query.get("id", "")}, j
         return 404, {"error": "unknown call"}, j
 

@@ -151,6 +151,22 @@ void setEntityId(TObject* o, const QUuid& id)
     *static_cast<QUuid*>(m->idField->address(o)) = id;
 }
 
+// The object finder of the audit-file reader: a stored entity is reused
+// (the reader then overwrites its members); a new one keeps the server's
+// id and is stored at once.
+TObject* findOrCreateEntity(TClass cls, const QString& idText)
+{
+    const QUuid id(idText);
+    if (TObject* held = om()->find(cls, id)) {
+        WriteLogEntry(5, QStringLiteral("Object is already in DB: ") + cls->name());
+        return held;
+    }
+    TObject* o = cls->create();
+    setEntityId(o, id);
+    om()->CorvaneSaveWithID(o);
+    return o;
+}
+
 QString fileTypeText(TIBF_File* f)
 {
     return vornRttiTypeOf(static_cast<TEnumFileType*>(nullptr))->nameOf(int(f->FileType()));
@@ -491,23 +507,12 @@ void TCDESyncThread::StageGetFiles()
     const bool ok = isSuccess;
     if (!ok)
         return;
-    const TFindObject finder = [](TClass cls, const QString& idText) -> TObject* {
-        const QUuid id(idText);
-        if (TObject* held = om()->find(cls, id)) {
-            WriteLogEntry(5, QStringLiteral("Object is already in DB: ") + cls->name());
-            return held;
-        }
-        TObject* o = cls->create();
-        setEntityId(o, id);
-        om()->CorvaneSaveWithID(o);
-        return o;
-    };
     WriteInTransaction([&] {
         so()->ReloadSettings();
         so()->CheckAnchorObject();
         auto* extension = om()->findFirst<TIBF_UserExtension>();
         for (const QString& text : service.files) {
-            TIBF_File* f = FileGraphReader()(text, finder);
+            TIBF_File* f = FileGraphReader()(text, findOrCreateEntity);
             if (!f)
                 throw EConversionError(QStringLiteral("The audit file cannot be read"));
             if (extension && extension->TransferFiles()->IndexOf(f) < 0)
@@ -565,15 +570,7 @@ void TCDESyncThread::StageGetSpecificFile()
         so()->ReloadSettings();
         so()->CheckAnchorObject();
         auto* extension = om()->findFirst<TIBF_UserExtension>();
-        TIBF_File* f = FileGraphReader()(probe.files.first(), [](TClass cls, const QString& idText) -> TObject* {
-            const QUuid id(idText);
-            if (TObject* held = om()->find(cls, id))
-                return held;
-            TObject* o = cls->create();
-            setEntityId(o, id);
-            om()->CorvaneSaveWithID(o);
-            return o;
-        });
+        TIBF_File* f = FileGraphReader()(probe.files.first(), findOrCreateEntity);
         if (!f)
             throw EConversionError(QStringLiteral("The audit file cannot be read"));
         if (extension && extension->TransferFiles()->IndexOf(f) < 0)

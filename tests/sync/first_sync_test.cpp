@@ -3,6 +3,7 @@
 #include "common/qstring_print.h"
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
+#include "platform/rtl/datetime.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
 #include "sync_support.h"
@@ -21,6 +22,74 @@ const std::vector<TCDESyncStage> kFirstRun = {cdessConnect,  cdessGetUser, cdess
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+nlohmann::json servedFile(const QString& id)
+{
+    QFile f(QStringLiteral(TEST_DATA_DIR "/portal_fixture/files/%1.json").arg(id));
+    if (!f.open(QIODevice::ReadOnly))
+        return nullptr;
+    return nlohmann::json::parse(f.readAll().toStdString());
+}
+
+// A notes member as the server sent it: a text, or no value for null or
+// absent.
+Nullable<QString> servedText(const nlohmann::json& doc, const char* member)
+{
+    if (!doc.contains(member) || doc[member].is_null())
+        return {};
+    return QString::fromStdString(doc[member].get<std::string>());
+}
+
+// The stored graphs hold what the server's documents hold: the ids, the
+// enumerations by name, the client, the notes texts (slashes unescaped), and
+// an area whose back reference leads to its own file.
+void expectStoredFilesAsServed(TCorvaneObjectManager& om)
+{
+    struct Expected {
+        const char* id;
+        const char* fileId;
+        TEnumFileType type;
+        TEnumFileState state;
+        const char* clientId;
+        const char* company;
+    };
+    const Expected files[] = {
+        {"{AAAAAAAA-0000-0000-0000-000000000001}", "F-0001", TEnumFileType::SiteAssessmentData,
+         TEnumFileState::New, "{CCCCCCCC-0000-0000-0000-000000000001}", "Acme"},
+        {"{AAAAAAAA-0000-0000-0000-000000000002}", "F-0002", TEnumFileType::ProposalData, TEnumFileState::Done,
+         "{CCCCCCCC-0000-0000-0000-000000000002}", "Globex"},
+        {"{AAAAAAAA-0000-0000-0000-000000000003}", "F-0003", TEnumFileType::InstallationData,
+         TEnumFileState::InProgress, "{CCCCCCCC-0000-0000-0000-000000000003}", "Initech"},
+    };
+    for (const Expected& e : files) {
+        SCOPED_TRACE(e.id);
+        auto* f = om.find<TIBF_File>(QUuid(QLatin1String(e.id)));
+        ASSERT_NE(f, nullptr);
+        const nlohmann::json served = servedFile(QLatin1String(e.id));
+        ASSERT_TRUE(served.is_object());
+        EXPECT_EQ(f->FileID(), QLatin1String(e.fileId));
+        EXPECT_EQ(f->FileType(), e.type);
+        EXPECT_EQ(f->FileState(), e.state);
+        ASSERT_NE(f->ClientInfo(), nullptr);
+        EXPECT_EQ(f->ClientInfo()->ID, QUuid(QLatin1String(e.clientId)));
+        EXPECT_EQ(f->ClientInfo()->Company(), QLatin1String(e.company));
+        EXPECT_EQ(f->FileNotes(), servedText(served, "FileNotes"));
+        EXPECT_EQ(f->AreaNotes(), servedText(served, "AreaNotes"));
+        EXPECT_EQ(f->SignableDocuments(), servedText(served, "SignableDocuments"));
+        EXPECT_TRUE(f->AreaItemNotes().isNull());
+    }
+    auto* first = om.find<TIBF_File>(QUuid(QStringLiteral("{AAAAAAAA-0000-0000-0000-000000000001}")));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->FileNotes().valueOrDefault().contains(QStringLiteral("\"photoPath\":\"mobile://photo1.jpg\"")));
+    EXPECT_EQ(first->LastModifiedDate(), rtl::EncodeDate(2026, 1, 2) + rtl::EncodeTime(9, 30, 0, 0));
+    EXPECT_EQ(om.findAll<TIBF_ClientInfo>().size(), 3u);
+    const auto areas = om.findAll<TIBF_Area>();
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0]->Name(), QStringLiteral("K\u00FCche"));
+    EXPECT_EQ(areas[0]->File(), first);
+    ASSERT_EQ(first->Areas()->Count(), 1);
+    EXPECT_EQ(first->Areas()->Items(0), areas[0]);
 }
 
 } // namespace
@@ -93,6 +162,7 @@ TEST(FirstSync, StoresEverythingTheFixtureHolds)
     ASSERT_NE(anchor, nullptr);
     EXPECT_EQ(anchor->TransferFiles()->Count(), 3);
     EXPECT_EQ(om->findAll<TIBF_File>().size(), 3u);
+    expectStoredFilesAsServed(*om);
 
     // The folders hold exactly what the fixture references.
     const QString data = home.dataFolder();
@@ -124,6 +194,13 @@ TEST(FirstSync, StoresEverythingTheFixtureHolds)
             EXPECT_EQ(body["activity"], 0);
             EXPECT_EQ(body["userID"], "u-alice-1");
         }
+
+    // A second download updates the stored objects in place.
+    EXPECT_TRUE(RunEngine(*engine, {cdessConnect, cdessGetFiles}).success);
+    TLocalDatabase again(GlobalLocalDatabase->FilePath());
+    expectStoredFilesAsServed(*again.ObjectManager());
+    EXPECT_EQ(again.ObjectManager()->findAll<TIBF_File>().size(), 3u);
+    EXPECT_EQ(again.ObjectManager()->findFirst<TIBF_UserExtension>()->TransferFiles()->Count(), 3);
 }
 
 TEST(FirstSync, PasswordNeverReachesTheDatabaseFile)

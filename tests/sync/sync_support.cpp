@@ -89,7 +89,6 @@ SyncHome::SyncHome()
     qunsetenv("XDG_DOCUMENTS_DIR");
     GlobalApplication = new TCOApplication();
     GlobalApplication->Startup()->StartWorkingAction();
-    InstallStubFileReader();
 }
 
 SyncHome::~SyncHome()
@@ -102,32 +101,6 @@ SyncHome::~SyncHome()
 }
 
 QString SyncHome::dataFolder() const { return GetDatabaseFolder(); }
-
-void InstallStubFileReader()
-{
-    FileGraphReader() = [](const QString& text, const TFindObject& find) -> TIBF_File* {
-        const auto j = nlohmann::json::parse(text.toStdString());
-        auto* f = static_cast<TIBF_File*>(find(TIBF_File::StaticClass(), QString::fromStdString(j["ID"])));
-        f->SetFileState(TEnumFileState(j.value("FileState", 0)));
-        f->SetFileType(TEnumFileType(j.value("FileType", 0)));
-        auto text_of = [&](const char* m) -> Nullable<QString> {
-            if (!j.contains(m))
-                return {};
-            return QString::fromStdString(j[m].get<std::string>());
-        };
-        f->SetFileNotes(text_of("FileNotes"));
-        f->SetAreaNotes(text_of("AreaNotes"));
-        f->SetSignableDocuments(text_of("SignableDocuments"));
-        if (j.contains("Company")) {
-            QString id = QString::fromStdString(j["ID"]);
-            id.replace(QStringLiteral("AAAAAAAA"), QStringLiteral("CCCCCCCC"));
-            auto* c = static_cast<TIBF_ClientInfo*>(find(TIBF_ClientInfo::StaticClass(), id));
-            c->SetCompany(QString::fromStdString(j["Company"]));
-            f->SetClientInfo(c);
-        }
-        return f;
-    };
-}
 
 QString DatabaseDump()
 {

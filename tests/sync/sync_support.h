@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the synchronisation tests: a temporary HOME with the
 // application objects, the test portal as a child process, its controls,
-// a stub audit-file reader, and snapshots of the database and data folder.
+// and snapshots of the database and data folder.
 #include "sync/sync_engine.h"
 #include <QByteArray>
 #include <QProcess>
@@ -43,9 +43,6 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
 };
-
-// Reads the fixture's audit files (a small stand-in for the domain JSON).
-void InstallStubFileReader();
 
 // Every table's rows as text, and every file of the data folder with its
 // MD5 (the database files excluded).

@@ -5,8 +5,8 @@
 #include "domain/entities.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
-#include "sync/sync_stages.h"
 #include "sync_support.h"
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,6 +23,46 @@ QStringList transferCompanies()
             r << (f->ClientInfo() ? f->ClientInfo()->Company() : QString());
     r.sort();
     return r;
+}
+
+// Every member of what the server sent is in what went back, with the same
+// value; the writer may add members the server left out.
+void expectContained(const nlohmann::json& sent, const nlohmann::json& back, const std::string& path)
+{
+    if (sent.is_object()) {
+        ASSERT_TRUE(back.is_object()) << path;
+        for (auto it = sent.begin(); it != sent.end(); ++it) {
+            ASSERT_TRUE(back.contains(it.key())) << path << "." << it.key();
+            expectContained(it.value(), back[it.key()], path + "." + it.key());
+        }
+    } else if (sent.is_array()) {
+        ASSERT_TRUE(back.is_array()) << path;
+        ASSERT_EQ(sent.size(), back.size()) << path;
+        for (size_t i = 0; i < sent.size(); ++i)
+            expectContained(sent[i], back[i], path + "[" + std::to_string(i) + "]");
+    } else {
+        EXPECT_EQ(sent, back) << path;
+    }
+}
+
+// The uploads are the domain JSON documents of the downloaded files: the
+// format's document start, and every downloaded member back.
+void expectDownloadedDocumentsSentBack(TestPortal& portal)
+{
+    int uploads = 0;
+    for (const auto& call : nlohmann::json::parse(portal.requests().toStdString())) {
+        if (call["call"] != "Files/PostOrPutFile")
+            continue;
+        ++uploads;
+        const std::string body = call["body"];
+        EXPECT_EQ(body.rfind(R"({"$typename":"IBF_File","$id":1,"$selfcontained":true,"ID":")", 0), 0u) << body;
+        const auto back = nlohmann::json::parse(body);
+        QFile f(QStringLiteral(TEST_DATA_DIR "/portal_fixture/files/%1.json")
+                    .arg(QString::fromStdString(back["ID"].get<std::string>())));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        expectContained(nlohmann::json::parse(f.readAll().toStdString()), back, back["ID"].get<std::string>());
+    }
+    EXPECT_EQ(uploads, 3);
 }
 
 } // namespace
@@ -50,9 +90,6 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
     };
     TestPortal portal;
     SyncHome home;
-    FileGraphWriter() = [](TIBF_File* f) {
-        return QStringLiteral(R"({"$selfcontained": true, "FileState": %1})").arg(int(f->FileState()));
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         portal.setFaults("[]");
@@ -70,8 +107,9 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
         EXPECT_EQ(transferCompanies(), c.staying);
         EXPECT_EQ(engine->notificationMessages, c.messages);
         EXPECT_EQ(portal.count(QStringLiteral("Files/PutFailedFile")), c.failedFilePosts);
+        if (c.failedFilePosts == 0 && c.staying.isEmpty())
+            expectDownloadedDocumentsSentBack(portal);
     }
-    FileGraphWriter() = nullptr;
 }
 
 TEST(Uploads, ProfileUpdateAndEmailStages)
