@@ -1,6 +1,5 @@
 // The Pascal script class: grammar, handler attachment, lexical settings,
-// comment directives, string literal decoding and shared helpers of the
-// code generators.
+// comment directives and string literal decoding.
 #include "engine/pascal/pascal_script.h"
 #include "engine/errors.h"
 #include "engine/names.h"
@@ -13,12 +12,17 @@
 VORN_CLASS_IMPL(TduViveroScript, TatScript)
 
 namespace {
+const TatFrontEndSyntax kPascalSyntax = {
+    pascal_rules::Expression, pascal_rules::ArgList, pascal_rules::Frac, pascal_rules::Exp, -1, "XXXX", 1, false,
+    "Property '%1' cannot be read", &TduViveroScript::DecodeStringLiteral,
+};
+
 TatScript* createPascalScript(TatScripts* collection) { return new TduViveroScript(collection); }
 } // namespace
 
 TatScriptClass PascalScriptClass() { return &createPascalScript; }
 
-TduViveroScript::TduViveroScript(TatScripts* collection) : TatScript(collection)
+TduViveroScript::TduViveroScript(TatScripts* collection) : TatFrontEndScript(collection, kPascalSyntax)
 {
     TatSyntaxParser* parser = Parser();
     SetUpPascalParser(*parser);
@@ -99,134 +103,10 @@ void TduViveroScript::attachHandlers()
     on(AsClass, nullptr, &TduViveroScript::asClassAfter);
 }
 
-void TduViveroScript::resetCounters()
-{
-    const int init = CounterInit();
-    FForCount = FCurrentFor = init;
-    FWhileCount = FCurrentWhile = init;
-    FRepeatCount = FCurrentRepeat = init;
-    FIfCount = FCurrentIf = init;
-    FCaseCount = FCurrentCase = init;
-    FCaseBranchLevel = init;
-    FCaseVarIndex = init;
-    FWithCount = FCurrentWith = init;
-    FOperatorCount = FCurrentOperator = init;
-    FCurrentLoop = lsNone;
-    FThereIsAnySubrot = false;
-    FCurrentClass = nullptr;
-    FIsClassReference = false;
-    FByRefArgMask = 0;
-    FLastByRefArgMask = 0;
-    FPushVarList = nullptr;
-    FLastPushVarList = nullptr;
-    FFreePushVarLists.clear();
-    for (auto& list : FPushVarListObjects) {
-        list->clear();
-        FFreePushVarLists.push_back(list.get());
-    }
-    FCurrentRoutineIndex = -1;
-}
-
-void TduViveroScript::Clear()
-{
-    TatScript::Clear();
-    resetCounters();
-}
-
 QString TduViveroScript::WatchExpressionScript(const QString& varName, const QString& expression) const
 {
     return QStringLiteral("procedure ____Dummy; begin end;\r\nvar %1;\r\nbegin\r\n  %2 := %3;\r\nend;")
         .arg(varName, varName, expression);
-}
-
-// ---------------------------------------------------------------------------
-// Helpers
-
-pSimplifiedCode TduViveroScript::gen(TInstruction opcode)
-{
-    pSimplifiedCode code = EmitInstruction(opcode);
-    code->vDebugInfo = Parser()->ScanningInputPos();
-    return code;
-}
-
-pSimplifiedCode TduViveroScript::genJump(TInstruction opcode, const QString& label)
-{
-    pSimplifiedCode code = gen(opcode);
-    ReferenceCodeLabel(label);
-    return code;
-}
-
-int TduViveroScript::scanningPos() const { return Parser()->ScanningInputPos(); }
-
-void TduViveroScript::compileError(const QString& msg) { ReportCompileError(msg, scanningPos()); }
-
-void TduViveroScript::compileErrorAt(const QString& msg, int pos) { ReportCompileError(msg, pos); }
-
-QString TduViveroScript::popIdentifier() { return PopCompileStackAsString(stIdentifierList); }
-
-void TduViveroScript::pushPointer(TStackType stack, const void* p)
-{
-    PushCompileStack(stack, Variant::fromInt64(int64_t(reinterpret_cast<intptr_t>(p))));
-}
-
-void* TduViveroScript::popPointer(TStackType stack)
-{
-    // Pointers are the only 64-bit integers on the stacks; anything else
-    // (an unbalanced stack in a silent compile of a broken text) gives nil.
-    const Variant v = PopCompileStack(stack);
-    return v.vt() == varInt64 ? reinterpret_cast<void*>(intptr_t(v.rawInt64())) : nullptr;
-}
-
-int TduViveroScript::routineIndex(const TatRoutineInfo* routine) const
-{
-    const TatRoutinesInfo* routines = ScriptInfo()->Routines();
-    for (int i = routines->Count() - 1; i >= 0; --i)
-        if (routines->Items(i) == routine)
-            return i;
-    return -1;
-}
-
-QString TduViveroScript::endSubLabel() const
-{
-    return QStringLiteral("@EndSub") + QString::number(FCurrentRoutineIndex);
-}
-
-TduViveroScript::PushVarList* TduViveroScript::newPushVarList()
-{
-    if (!FFreePushVarLists.empty()) {
-        PushVarList* list = FFreePushVarLists.back();
-        FFreePushVarLists.pop_back();
-        list->clear();
-        return list;
-    }
-    FPushVarListObjects.push_back(std::make_unique<PushVarList>());
-    return FPushVarListObjects.back().get();
-}
-
-void TduViveroScript::releasePushVarList(PushVarList* list)
-{
-    if (!list)
-        return;
-    list->clear();
-    FFreePushVarLists.push_back(list);
-}
-
-QString TduViveroScript::leadingWord(const TNoTerminalNode* node)
-{
-    const QString token = node->InputToken();
-    qsizetype n = 0;
-    while (n < token.size() && (token[n].isLetterOrNumber() || token[n] == QLatin1Char('_')))
-        ++n;
-    return token.left(n);
-}
-
-int TduViveroScript::childCount(const TNoTerminalNode* node, int rule)
-{
-    int n = 0;
-    for (int i = 0; i < node->Nodes().Count(); ++i)
-        if (node->Items(i)->NoTerminalIndex() == rule)
-            ++n;
-    return n;
 }
 
 // ---------------------------------------------------------------------------
