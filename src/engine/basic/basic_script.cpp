@@ -12,8 +12,19 @@ VORN_CLASS_IMPL(TatBasicScript, TatScript)
 
 namespace {
 const TatFrontEndSyntax kBasicSyntax = {
-    basic_rules::Expression, basic_rules::ArgList, basic_rules::Frac, basic_rules::Exp, basic_rules::NewCall, "&", 2, true,
-    "Property '%1' cannot be readed", &TatBasicScript::DecodeStringLiteral,
+    .expressionRule = basic_rules::Expression,
+    .argListRule = basic_rules::ArgList,
+    .fracRule = basic_rules::Frac,
+    .expRule = basic_rules::Exp,
+    .caseTestRule = basic_rules::CaseTest,
+    .caseBranchRule = basic_rules::CaseBranch,
+    .exceptRule = basic_rules::Except,
+    .newCallRule = basic_rules::NewCall,
+    .concatOperator = "&",
+    .hexPrefixLength = 2,
+    .trimTokens = true,
+    .unreadableProperty = "Property '%1' cannot be readed",
+    .decodeString = &TatBasicScript::DecodeStringLiteral,
 };
 
 TatScript* createBasicScript(TatScripts* collection) { return new TatBasicScript(collection); }

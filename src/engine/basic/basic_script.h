@@ -47,34 +47,13 @@ private:
     void declareRoutine(TNoTerminalNode* node, bool isMain);
 
     // --- statements (basic_statements.cpp) -----------------------------------
-    void forBefore(TNoTerminalNode* node);
     void forControlAfter(TNoTerminalNode* node);
-    void stepAfter(TNoTerminalNode* node);
-    void forAfter(TNoTerminalNode* node);
-    void whileBefore(TNoTerminalNode* node);
     void whileTestBefore(TNoTerminalNode* node);
     void whileTestAfter(TNoTerminalNode* node);
-    void whileAfter(TNoTerminalNode* node);
-    void repeatBefore(TNoTerminalNode* node);
     void repeatTestBefore(TNoTerminalNode* node);
     void repeatTestAfter(TNoTerminalNode* node);
-    void ifBefore(TNoTerminalNode* node);
-    void ifAfter(TNoTerminalNode* node);
-    void thenBefore(TNoTerminalNode* node);
     void thenAfter(TNoTerminalNode* node);
     void elseIfBefore(TNoTerminalNode* node);
-    void elseBefore(TNoTerminalNode* node);
-    void tryBefore(TNoTerminalNode* node);
-    void tryStatementsAfter(TNoTerminalNode* node);
-    void tryUpshotAfter(TNoTerminalNode* node);
-    void caseBefore(TNoTerminalNode* node);
-    void caseAfter(TNoTerminalNode* node);
-    void caseExprAfter(TNoTerminalNode* node);
-    void caseBranchBefore(TNoTerminalNode* node);
-    void caseBranchAfter(TNoTerminalNode* node);
-    void caseTestAfter(TNoTerminalNode* node);
-    void caseMatchBefore(TNoTerminalNode* node);
-    void caseMatchAfter(TNoTerminalNode* node);
     void withAfter(TNoTerminalNode* node);
     void withObjAfter(TNoTerminalNode* node);
     void exitRoutineAfter(TNoTerminalNode* node);

@@ -24,6 +24,9 @@ struct TatFrontEndSyntax {
     int argListRule;
     int fracRule;
     int expRule;
+    int caseTestRule;
+    int caseBranchRule;
+    int exceptRule;
     // The rule of a NEW call chain; -1 when the syntax has none.
     int newCallRule;
     // The token of the concatenation operator.
@@ -68,7 +71,30 @@ protected:
     static int childCount(const TNoTerminalNode* node, int rule);
     void resetCounters();
 
-    // --- expressions, calls and names -----------------------------------------
+    // --- statements shared by the syntaxes (front_end_statements.cpp) -------
+    void ifBefore(TNoTerminalNode* node);
+    void thenBefore(TNoTerminalNode* node);
+    void elseBefore(TNoTerminalNode* node);
+    void ifAfter(TNoTerminalNode* node);
+    void forBefore(TNoTerminalNode* node);
+    void stepAfter(TNoTerminalNode* node);
+    void forAfter(TNoTerminalNode* node);
+    void whileBefore(TNoTerminalNode* node);
+    void whileAfter(TNoTerminalNode* node);
+    void repeatBefore(TNoTerminalNode* node);
+    void caseBefore(TNoTerminalNode* node);
+    void caseExprAfter(TNoTerminalNode* node);
+    void caseBranchBefore(TNoTerminalNode* node);
+    void caseTestAfter(TNoTerminalNode* node);
+    void caseMatchBefore(TNoTerminalNode* node);
+    void caseMatchAfter(TNoTerminalNode* node);
+    void caseBranchAfter(TNoTerminalNode* node);
+    void caseAfter(TNoTerminalNode* node);
+    void tryBefore(TNoTerminalNode* node);
+    void tryStatementsAfter(TNoTerminalNode* node);
+    void tryUpshotAfter(TNoTerminalNode* node);
+
+    // --- expressions, calls and names (front_end_script.cpp) -----------------
     void expressionBefore(TNoTerminalNode* node);
     void expressionAfter(TNoTerminalNode* node);
     void operatorAfter(TNoTerminalNode* node);

@@ -13,8 +13,19 @@ VORN_CLASS_IMPL(TduViveroScript, TatScript)
 
 namespace {
 const TatFrontEndSyntax kPascalSyntax = {
-    pascal_rules::Expression, pascal_rules::ArgList, pascal_rules::Frac, pascal_rules::Exp, -1, "XXXX", 1, false,
-    "Property '%1' cannot be read", &TduViveroScript::DecodeStringLiteral,
+    .expressionRule = pascal_rules::Expression,
+    .argListRule = pascal_rules::ArgList,
+    .fracRule = pascal_rules::Frac,
+    .expRule = pascal_rules::Exp,
+    .caseTestRule = pascal_rules::CaseTest,
+    .caseBranchRule = pascal_rules::CaseBranch,
+    .exceptRule = pascal_rules::Except,
+    .newCallRule = -1,
+    .concatOperator = "XXXX",
+    .hexPrefixLength = 1,
+    .trimTokens = false,
+    .unreadableProperty = "Property '%1' cannot be read",
+    .decodeString = &TduViveroScript::DecodeStringLiteral,
 };
 
 TatScript* createPascalScript(TatScripts* collection) { return new TduViveroScript(collection); }

@@ -42,33 +42,12 @@ private:
     void declareRoutine(TNoTerminalNode* node, bool isMain);
 
     // --- statements (pascal_statements.cpp) ----------------------------------
-    void forBefore(TNoTerminalNode* node);
     void forControlAfter(TNoTerminalNode* node, bool downto);
-    void stepAfter(TNoTerminalNode* node);
-    void forAfter(TNoTerminalNode* node);
-    void whileBefore(TNoTerminalNode* node);
     void whileControlBefore(TNoTerminalNode* node);
     void whileControlAfter(TNoTerminalNode* node);
-    void whileAfter(TNoTerminalNode* node);
-    void repeatBefore(TNoTerminalNode* node);
     void untilBefore(TNoTerminalNode* node);
     void untilAfter(TNoTerminalNode* node);
-    void ifBefore(TNoTerminalNode* node);
-    void ifAfter(TNoTerminalNode* node);
-    void thenBefore(TNoTerminalNode* node);
     void thenAfter(TNoTerminalNode* node);
-    void elseBefore(TNoTerminalNode* node);
-    void tryBefore(TNoTerminalNode* node);
-    void tryStatementsAfter(TNoTerminalNode* node);
-    void tryUpshotAfter(TNoTerminalNode* node);
-    void caseBefore(TNoTerminalNode* node);
-    void caseAfter(TNoTerminalNode* node);
-    void caseExprAfter(TNoTerminalNode* node);
-    void caseBranchBefore(TNoTerminalNode* node);
-    void caseBranchAfter(TNoTerminalNode* node);
-    void caseTestAfter(TNoTerminalNode* node);
-    void caseMatchBefore(TNoTerminalNode* node);
-    void caseMatchAfter(TNoTerminalNode* node);
     void withAfter(TNoTerminalNode* node);
     void withObjAfter(TNoTerminalNode* node);
     // EXIT, BREAK, CONTINUE, ABORT, NOTHING; false when the word is none.
