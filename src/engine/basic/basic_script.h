@@ -37,8 +37,6 @@ private:
     void programAfter(TNoTerminalNode* node);
     void mainBefore(TNoTerminalNode* node);
     void routineEnd(TNoTerminalNode* node);
-    void usesAfter(TNoTerminalNode* node, bool isDefault);
-    void subroutineBefore(TNoTerminalNode* node);
     void externalAfter(TNoTerminalNode* node);
     void inputArgsAfter(TNoTerminalNode* node);
     void constDeclAfter(TNoTerminalNode* node);

@@ -71,6 +71,10 @@ protected:
     static int childCount(const TNoTerminalNode* node, int rule);
     void resetCounters();
 
+    // --- declarations shared by the syntaxes (front_end_declarations.cpp) ---
+    void subroutineBefore(TNoTerminalNode* node);
+    void usesAfter(TNoTerminalNode* node, bool isDefault);
+
     // --- statements shared by the syntaxes (front_end_statements.cpp) -------
     void ifBefore(TNoTerminalNode* node);
     void thenBefore(TNoTerminalNode* node);

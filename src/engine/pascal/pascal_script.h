@@ -32,8 +32,6 @@ private:
     void globalDeclBefore(TNoTerminalNode* node);
     void mainBefore(TNoTerminalNode* node);
     void routineEnd(TNoTerminalNode* node);
-    void usesAfter(TNoTerminalNode* node, bool isDefault);
-    void subroutineBefore(TNoTerminalNode* node);
     void externalAfter(TNoTerminalNode* node);
     void inputArgsAfter(TNoTerminalNode* node);
     void constExprAfter(TNoTerminalNode* node);
