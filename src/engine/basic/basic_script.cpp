@@ -24,6 +24,7 @@ const TatFrontEndSyntax kBasicSyntax = {
     .hexPrefixLength = 2,
     .trimTokens = true,
     .unreadableProperty = "Property '%1' cannot be readed",
+    .withObjectRequired = "Object or variable required in \"with\" clause",
     .decodeString = &TatBasicScript::DecodeStringLiteral,
 };
 

@@ -53,7 +53,6 @@ private:
     void thenAfter(TNoTerminalNode* node);
     void elseIfBefore(TNoTerminalNode* node);
     void withAfter(TNoTerminalNode* node);
-    void withObjAfter(TNoTerminalNode* node);
     void exitRoutineAfter(TNoTerminalNode* node);
     void exitLoopAfter(TNoTerminalNode* node);
     void returnAfter(TNoTerminalNode* node);

@@ -37,6 +37,8 @@ struct TatFrontEndSyntax {
     bool trimTokens;
     // The error text of a read of a write-only property (%1: its name).
     const char* unreadableProperty;
+    // The error text of a with clause on something that is no object.
+    const char* withObjectRequired;
     // Decodes the text of a string literal.
     QString (*decodeString)(QStringView text);
 };
@@ -97,6 +99,10 @@ protected:
     void tryBefore(TNoTerminalNode* node);
     void tryStatementsAfter(TNoTerminalNode* node);
     void tryUpshotAfter(TNoTerminalNode* node);
+    void withObjAfter(TNoTerminalNode* node);
+    // The parts of a for control before and after the syntax's own step.
+    void forControlHead();
+    void forControlTail(bool negative);
 
     // --- expressions, calls and names (front_end_script.cpp) -----------------
     void expressionBefore(TNoTerminalNode* node);

@@ -199,3 +199,54 @@ void TatFrontEndScript::tryUpshotAfter(TNoTerminalNode*)
     if (auto* code = static_cast<pSimplifiedCode>(popPointer(stContext)))
         code->vInteger2 = InstructionCounter() + 1;
 }
+
+// ---------------------------------------------------------------------------
+// for control and with objects
+
+// The common part of a for control: the stop kept in a hidden variable, the
+// loop label, the control variable stored and kept on the context stack for
+// the loop's end, and the variable and the stop pushed for the test.
+void TatFrontEndScript::forControlHead()
+{
+    const int n = FCurrentFor;
+    TatVariableInfo* stop = DeclareScriptVariable(numbered("#ForStop", n), -1, moNone, false);
+    EmitStoreVariable(stop, false);
+    DefineCodeLabel(numbered("@ForLoop", n));
+    const QString name = popIdentifier();
+    TatVariableInfo* v = ResolveVariable(name);
+    const bool global = v->Global();
+    pSimplifiedCode store = gen(global ? inStoreGlobalVar : v->Modifier() == moVar ? inStoreVarRef : inStoreVar);
+    store->vInteger = v->VarIndex();
+    store->vString = v->VarName();
+    PushCompileStack(stContext, v->VarName());
+    PushCompileStack(stContext, Variant(int32_t(v->VarIndex())));
+    PushCompileStack(stContext, Variant(global));
+    pSimplifiedCode push = gen(global ? inPushGlobalVar : inPushVar);
+    push->vInteger = v->VarIndex();
+    push->vString = v->VarName();
+    pSimplifiedCode pushStop = gen(inPushVar);
+    pushStop->vInteger = stop->VarIndex();
+    pushStop->vString = stop->VarName();
+}
+
+// The test against the stop: a negative step counts down.
+void TatFrontEndScript::forControlTail(bool negative)
+{
+    gen(negative ? inOperGE : inOperLE);
+    genJump(inJumpIfFalse, numbered("@EndFor", FCurrentFor));
+}
+
+void TatFrontEndScript::withObjAfter(TNoTerminalNode*)
+{
+    if (!FCurrentClass)
+        compileError(QString::fromLatin1(FSyntax.withObjectRequired));
+    else if (FCurrentClass == GenericClass())
+        compileError(QStringLiteral("Undefined class in \"with\" clause. \r\nCast the expression to a known class or "
+                                    "use a variable that was declared with a defined class"));
+    FCurrentWith = ++FWithCount;
+    TatVariableInfo* v = DeclareScriptVariable(numbered("#With", FCurrentWith), -1, moNone, false);
+    v->SetDeclaredClass(FCurrentClass);
+    EmitStoreVariable(v, false);
+    pushPointer(stTempVariables, v);
+}
+

@@ -25,6 +25,7 @@ const TatFrontEndSyntax kPascalSyntax = {
     .hexPrefixLength = 1,
     .trimTokens = false,
     .unreadableProperty = "Property '%1' cannot be read",
+    .withObjectRequired = "Object required in \"with\" clause",
     .decodeString = &TduViveroScript::DecodeStringLiteral,
 };
 

@@ -47,7 +47,6 @@ private:
     void untilAfter(TNoTerminalNode* node);
     void thenAfter(TNoTerminalNode* node);
     void withAfter(TNoTerminalNode* node);
-    void withObjAfter(TNoTerminalNode* node);
     // EXIT, BREAK, CONTINUE, ABORT, NOTHING; false when the word is none.
     bool specialStatement(const QString& upperName);
 

@@ -30,25 +30,7 @@ void TduViveroScript::thenAfter(TNoTerminalNode* node)
 
 void TduViveroScript::forControlAfter(TNoTerminalNode* node, bool downto)
 {
-    const int n = FCurrentFor;
-    TatVariableInfo* stop = DeclareScriptVariable(numbered("#ForStop", n), -1, moNone, false);
-    EmitStoreVariable(stop, false);
-    DefineCodeLabel(numbered("@ForLoop", n));
-    const QString name = popIdentifier();
-    TatVariableInfo* v = ResolveVariable(name);
-    const bool global = v->Global();
-    pSimplifiedCode store = gen(global ? inStoreGlobalVar : v->Modifier() == moVar ? inStoreVarRef : inStoreVar);
-    store->vInteger = v->VarIndex();
-    store->vString = v->VarName();
-    PushCompileStack(stContext, v->VarName());
-    PushCompileStack(stContext, Variant(int32_t(v->VarIndex())));
-    PushCompileStack(stContext, Variant(global));
-    pSimplifiedCode push = gen(global ? inPushGlobalVar : inPushVar);
-    push->vInteger = v->VarIndex();
-    push->vString = v->VarName();
-    pSimplifiedCode pushStop = gen(inPushVar);
-    pushStop->vInteger = stop->VarIndex();
-    pushStop->vString = stop->VarName();
+    forControlHead();
     bool negative = downto;
     if (downto) {
         PushCompileStack(stContext, Variant(-1.0));
@@ -64,8 +46,7 @@ void TduViveroScript::forControlAfter(TNoTerminalNode* node, bool downto)
         else
             PushCompileStack(stContext, Variant(1.0));
     }
-    gen(negative ? inOperGE : inOperLE);
-    genJump(inJumpIfFalse, numbered("@EndFor", n));
+    forControlTail(negative);
 }
 
 // ---------------------------------------------------------------------------
@@ -127,20 +108,6 @@ bool TduViveroScript::specialStatement(const QString& upperName)
 
 // ---------------------------------------------------------------------------
 // with
-
-void TduViveroScript::withObjAfter(TNoTerminalNode*)
-{
-    if (!FCurrentClass)
-        compileError(QStringLiteral("Object required in \"with\" clause"));
-    else if (FCurrentClass == GenericClass())
-        compileError(QStringLiteral("Undefined class in \"with\" clause. \r\nCast the expression to a known class or "
-                                    "use a variable that was declared with a defined class"));
-    FCurrentWith = ++FWithCount;
-    TatVariableInfo* v = DeclareScriptVariable(numbered("#With", FCurrentWith), -1, moNone, false);
-    v->SetDeclaredClass(FCurrentClass);
-    EmitStoreVariable(v, false);
-    pushPointer(stTempVariables, v);
-}
 
 void TduViveroScript::withAfter(TNoTerminalNode* node)
 {
