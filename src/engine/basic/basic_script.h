@@ -60,8 +60,5 @@ private:
     // --- the special words of Basic (basic_expressions.cpp) ----------------
     bool resolveSpecialWord(const QString& upperName, TDataOperation operation) override;
 
-    // --- the comment directives ------------------------------------------------
-    void extractRemark(int startPos, int finalPos);
-
     void attachHandlers();
 };

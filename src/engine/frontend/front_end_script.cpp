@@ -183,6 +183,48 @@ int TatFrontEndScript::childCount(const TNoTerminalNode* node, int rule)
 }
 
 // ---------------------------------------------------------------------------
+// Comment directives: FORM Class, File and CLASS Class, each after the
+// syntax's own directive mark.
+
+void TatFrontEndScript::extractRemark(int startPos, int finalPos)
+{
+    const QString& input = Parser()->Input();
+    if (startPos < 1 || finalPos > input.size() || finalPos < startPos)
+        return;
+    const QString text = input.mid(startPos - 1, finalPos - startPos + 1);
+    int kind = 0;
+    if (names::startsWithText(text, FSyntax.formDirective))
+        kind = 1;
+    else if (names::startsWithText(text, FSyntax.classDirective))
+        kind = 2;
+    if (!kind)
+        return;
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    QString argument;
+    if (blank >= 0) {
+        argument = text.mid(blank + 1);
+        argument.chop(1);
+        argument = argument.trimmed();
+    }
+    if (kind == 1) {
+        const qsizetype comma = argument.indexOf(QLatin1Char(','));
+        const QString className = (comma >= 0 ? argument.left(comma) : argument).trimmed();
+        const QString fileName = comma >= 0 ? argument.mid(comma + 1).trimmed() : QString();
+        if (className.isEmpty() || fileName.isEmpty()) {
+            compileError(QString::fromLatin1(FSyntax.formDirectiveError));
+            return;
+        }
+        DeclareScriptForm(className, fileName);
+    } else {
+        if (argument.isEmpty()) {
+            compileError(QString::fromLatin1(FSyntax.classDirectiveError));
+            return;
+        }
+        DeclareScriptClass(argument);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Expressions and operators
 
 void TatFrontEndScript::expressionBefore(TNoTerminalNode*) { PushCompileStackMarker(stPendingOperators); }

@@ -39,6 +39,12 @@ struct TatFrontEndSyntax {
     const char* unreadableProperty;
     // The error text of a with clause on something that is no object.
     const char* withObjectRequired;
+    // The comment directives that declare a form and a class, and the error
+    // texts of their wrong forms.
+    const char16_t* formDirective;
+    const char16_t* classDirective;
+    const char* formDirectiveError;
+    const char* classDirectiveError;
     // Decodes the text of a string literal.
     QString (*decodeString)(QStringView text);
 };
@@ -72,6 +78,9 @@ protected:
     // The number of the node's children made by the rule.
     static int childCount(const TNoTerminalNode* node, int rule);
     void resetCounters();
+    // A comment of the text, from startPos to finalPos (1-based): a FORM or
+    // CLASS directive declares a form or class of the script.
+    void extractRemark(int startPos, int finalPos);
 
     // --- declarations shared by the syntaxes (front_end_declarations.cpp) ---
     void subroutineBefore(TNoTerminalNode* node);

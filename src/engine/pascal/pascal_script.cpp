@@ -26,6 +26,10 @@ const TatFrontEndSyntax kPascalSyntax = {
     .trimTokens = false,
     .unreadableProperty = "Property '%1' cannot be read",
     .withObjectRequired = "Object required in \"with\" clause",
+    .formDirective = u"{$FORM",
+    .classDirective = u"{$CLASS",
+    .formDirectiveError = "Invalid FORM directive syntax. Correct syntax is: \"$FORM CLASSNAME, FILENAME\"",
+    .classDirectiveError = "Invalid CLASS directive syntax. Correct syntax is \"$CLASS CLASSNAME\"",
     .decodeString = &TduViveroScript::DecodeStringLiteral,
 };
 
@@ -119,47 +123,6 @@ QString TduViveroScript::WatchExpressionScript(const QString& varName, const QSt
 {
     return QStringLiteral("procedure ____Dummy; begin end;\r\nvar %1;\r\nbegin\r\n  %2 := %3;\r\nend;")
         .arg(varName, varName, expression);
-}
-
-// ---------------------------------------------------------------------------
-// Comment directives {$FORM Class, File} and {$CLASS Class}
-
-void TduViveroScript::extractRemark(int startPos, int finalPos)
-{
-    const QString& input = Parser()->Input();
-    if (startPos < 1 || finalPos > input.size() || finalPos < startPos)
-        return;
-    const QString text = input.mid(startPos - 1, finalPos - startPos + 1);
-    int kind = 0;
-    if (names::startsWithText(text, u"{$FORM"))
-        kind = 1;
-    else if (names::startsWithText(text, u"{$CLASS"))
-        kind = 2;
-    if (!kind)
-        return;
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    QString argument;
-    if (blank >= 0) {
-        argument = text.mid(blank + 1);
-        argument.chop(1);
-        argument = argument.trimmed();
-    }
-    if (kind == 1) {
-        const qsizetype comma = argument.indexOf(QLatin1Char(','));
-        const QString className = (comma >= 0 ? argument.left(comma) : argument).trimmed();
-        const QString fileName = comma >= 0 ? argument.mid(comma + 1).trimmed() : QString();
-        if (className.isEmpty() || fileName.isEmpty()) {
-            compileError(QStringLiteral("Invalid FORM directive syntax. Correct syntax is: \"$FORM CLASSNAME, FILENAME\""));
-            return;
-        }
-        DeclareScriptForm(className, fileName);
-    } else {
-        if (argument.isEmpty()) {
-            compileError(QStringLiteral("Invalid CLASS directive syntax. Correct syntax is \"$CLASS CLASSNAME\""));
-            return;
-        }
-        DeclareScriptClass(argument);
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -54,8 +54,5 @@ private:
     void asClassAfter(TNoTerminalNode* node);
     bool resolveSpecialWord(const QString& upperName, TDataOperation operation) override;
 
-    // --- the comment directives ------------------------------------------------
-    void extractRemark(int startPos, int finalPos);
-
     void attachHandlers();
 };
