@@ -46,9 +46,7 @@ private:
 
     // --- statements (basic_statements.cpp) -----------------------------------
     void forControlAfter(TNoTerminalNode* node);
-    void whileTestBefore(TNoTerminalNode* node);
     void whileTestAfter(TNoTerminalNode* node);
-    void repeatTestBefore(TNoTerminalNode* node);
     void repeatTestAfter(TNoTerminalNode* node);
     void thenAfter(TNoTerminalNode* node);
     void elseIfBefore(TNoTerminalNode* node);

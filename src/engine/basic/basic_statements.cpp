@@ -48,8 +48,6 @@ void TatBasicScript::forControlAfter(TNoTerminalNode* node)
 // ---------------------------------------------------------------------------
 // DO WHILE|UNTIL ... LOOP and WHILE ... END WHILE
 
-void TatBasicScript::whileTestBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@WhileLoop", FCurrentWhile)); }
-
 void TatBasicScript::whileTestAfter(TNoTerminalNode* node)
 {
     const bool until = childOf(node, Until) != nullptr;
@@ -58,8 +56,6 @@ void TatBasicScript::whileTestAfter(TNoTerminalNode* node)
 
 // ---------------------------------------------------------------------------
 // DO ... LOOP WHILE|UNTIL
-
-void TatBasicScript::repeatTestBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@RepeatTest", FCurrentRepeat)); }
 
 void TatBasicScript::repeatTestAfter(TNoTerminalNode* node)
 {

@@ -95,8 +95,10 @@ protected:
     void stepAfter(TNoTerminalNode* node);
     void forAfter(TNoTerminalNode* node);
     void whileBefore(TNoTerminalNode* node);
+    void whileTestBefore(TNoTerminalNode* node);
     void whileAfter(TNoTerminalNode* node);
     void repeatBefore(TNoTerminalNode* node);
+    void repeatTestBefore(TNoTerminalNode* node);
     void caseBefore(TNoTerminalNode* node);
     void caseExprAfter(TNoTerminalNode* node);
     void caseBranchBefore(TNoTerminalNode* node);

@@ -93,6 +93,9 @@ void TatFrontEndScript::whileBefore(TNoTerminalNode*)
     FCurrentLoop = lsWhile;
 }
 
+// The label of the test at the top of a while loop.
+void TatFrontEndScript::whileTestBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@WhileLoop", FCurrentWhile)); }
+
 void TatFrontEndScript::whileAfter(TNoTerminalNode*)
 {
     genJump(inJump, numbered("@WhileLoop", FCurrentWhile));
@@ -112,6 +115,9 @@ void TatFrontEndScript::repeatBefore(TNoTerminalNode*)
     FCurrentLoop = lsRepeat;
     DefineCodeLabel(numbered("@RepeatLoop", FCurrentRepeat));
 }
+
+// The label of the test at the end of a repeat loop.
+void TatFrontEndScript::repeatTestBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@RepeatTest", FCurrentRepeat)); }
 
 // ---------------------------------------------------------------------------
 // case statements

@@ -91,9 +91,9 @@ void TduViveroScript::attachHandlers()
         ->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { forControlAfter(n, true); });
     on(Step, nullptr, &TduViveroScript::stepAfter);
     on(While, &TduViveroScript::whileBefore, &TduViveroScript::whileAfter);
-    on(WhileControl, &TduViveroScript::whileControlBefore, &TduViveroScript::whileControlAfter);
+    on(WhileControl, &TduViveroScript::whileTestBefore, &TduViveroScript::whileControlAfter);
     on(Repeat, &TduViveroScript::repeatBefore, nullptr);
-    on(Until, &TduViveroScript::untilBefore, &TduViveroScript::untilAfter);
+    on(Until, &TduViveroScript::repeatTestBefore, &TduViveroScript::untilAfter);
     on(If, &TduViveroScript::ifBefore, &TduViveroScript::ifAfter);
     on(Then, &TduViveroScript::thenBefore, &TduViveroScript::thenAfter);
     on(Else, &TduViveroScript::elseBefore, nullptr);

@@ -41,9 +41,7 @@ private:
 
     // --- statements (pascal_statements.cpp) ----------------------------------
     void forControlAfter(TNoTerminalNode* node, bool downto);
-    void whileControlBefore(TNoTerminalNode* node);
     void whileControlAfter(TNoTerminalNode* node);
-    void untilBefore(TNoTerminalNode* node);
     void untilAfter(TNoTerminalNode* node);
     void thenAfter(TNoTerminalNode* node);
     void withAfter(TNoTerminalNode* node);

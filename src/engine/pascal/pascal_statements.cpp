@@ -52,8 +52,6 @@ void TduViveroScript::forControlAfter(TNoTerminalNode* node, bool downto)
 // ---------------------------------------------------------------------------
 // while
 
-void TduViveroScript::whileControlBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@WhileLoop", FCurrentWhile)); }
-
 void TduViveroScript::whileControlAfter(TNoTerminalNode*)
 {
     genJump(inJumpIfFalse, numbered("@EndWhile", FCurrentWhile));
@@ -61,8 +59,6 @@ void TduViveroScript::whileControlAfter(TNoTerminalNode*)
 
 // ---------------------------------------------------------------------------
 // repeat
-
-void TduViveroScript::untilBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@RepeatTest", FCurrentRepeat)); }
 
 void TduViveroScript::untilAfter(TNoTerminalNode*)
 {
