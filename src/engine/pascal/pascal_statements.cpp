@@ -7,7 +7,6 @@
 #include "engine/host/registry.h"
 #include "engine/host/scriptinfo.h"
 
-#include <cmath>
 
 using namespace pascal_rules;
 
