@@ -1,9 +1,8 @@
 #pragma once
 // The Basic script: loads the Basic grammar into the script's parser and
 // attaches the code generators that turn the parse tree into instruction
-// records. The generators mirror the Pascal ones on the Basic rules, with
-// Basic's own routines, DIM lists, loops, EXIT and RETURN, NEW calls and
-// special words.
+// records: the generators shared with Pascal on the Basic rules, and
+// Basic's own routines, DIM lists, loops, EXIT and RETURN and special words.
 #include "engine/frontend/front_end_script.h"
 
 class TNoTerminalNode;
