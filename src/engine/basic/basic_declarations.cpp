@@ -47,14 +47,6 @@ void TatBasicScript::mainBefore(TNoTerminalNode* node)
     routine->SetResultIndex(result->VarIndex());
 }
 
-void TatBasicScript::subroutineBefore(TNoTerminalNode*)
-{
-    if (FThereIsAnySubrot)
-        return;
-    genJump(inJump, kMainName);
-    FThereIsAnySubrot = true;
-}
-
 void TatBasicScript::labelAfter(TNoTerminalNode* node) { declareRoutine(node, false); }
 
 void TatBasicScript::declareRoutine(TNoTerminalNode* node, bool isMain)
@@ -225,27 +217,6 @@ void TatBasicScript::constDeclAfter(TNoTerminalNode* node)
     TatVariableInfo* v =
         DeclareScriptVariable(leadingWord(nameNode), -1, moConst, CurrentRoutine() == nullptr, nameNode->InputInitialPos());
     EmitStoreVariable(v, true);
-}
-
-void TatBasicScript::usesAfter(TNoTerminalNode* node, bool isDefault)
-{
-    for (int i = 0; i < node->Nodes().Count(); ++i) {
-        TNoTerminalNode* child = node->Items(i);
-        const QString name = popIdentifier();
-        TatScripterLibrary* library = nullptr;
-        try {
-            library = LoadLibrary(name, isDefault);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const Exception& e) {
-            compileError(e.message());
-        }
-        TatUsedUnit* unit = UsedUnits()->Add();
-        unit->SetUnitName(name);
-        unit->SetIsDefault(isDefault);
-        unit->SetIsScript(library && library->InheritsFrom(TatScriptBasedLibrary::StaticClass()));
-        unit->SetDeclSourcePos(child->InputInitialPos());
-    }
 }
 
 void TatBasicScript::externalAfter(TNoTerminalNode* node)

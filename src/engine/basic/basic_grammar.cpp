@@ -4,6 +4,9 @@
 
 #include "engine/basic/basic_rules.h"
 #include "engine/compiler/parser.h"
+#include "engine/frontend/front_end_grammar.h"
+
+#include <iterator>
 
 namespace {
 
@@ -114,38 +117,7 @@ bool BasicAcceptIdentifier(TNoTerminalNode* Node)
         u"loop", u"until", u"for", u"to", u"while", u"step", u"next", u"select", u"case", u"with",
         u"dim", u"const", u"public", u"private", u"not", u"and", u"or", u"xor", u"div", u"mod",
         u"shl", u"shr", u"exit", u"try", u"except", u"catch", u"finally", u"return", u"as", u"forward"};
-    const int maxLength = 8;
-    char16_t word[maxLength + 1];
-    int length = 0;
-    const int tokenLength = Node->TokenLenght();
-    for (int i = 0; i < tokenLength; ++i) {
-        const QChar c = Node->GetInputChar(i);
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
-            break;
-        if (length == maxLength)
-            return true;  // longer than every reserved word
-        char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z')
-            u = char16_t(u + 32);
-        word[length++] = u;
-    }
-    word[length] = 0;
-    bool isReserved = false;
-    for (const char16_t* r : reserved) {
-        int k = 0;
-        while (r[k] && r[k] == word[k])
-            ++k;
-        if (!r[k] && !word[k]) {
-            isReserved = true;
-            break;
-        }
-    }
-    if (!isReserved)
-        return true;
-    // A member name after a dot: the parent and grandparent come from the same rule.
-    const TNoTerminalNode* parent = Node->ParentNode();
-    const TNoTerminalNode* grandParent = parent ? parent->ParentNode() : nullptr;
-    return parent && grandParent && parent->NoTerminalIndex() == grandParent->NoTerminalIndex();
+    return AcceptIdentifierUnlessReserved(Node, reserved, int(std::size(reserved)), 8);
 }
 
 void SetUpBasicParser(TatSyntaxParser& parser)

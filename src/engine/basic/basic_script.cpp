@@ -1,6 +1,5 @@
 // The Basic script class: grammar, handler attachment, lexical settings,
-// comment directives, string literal decoding and shared helpers of the
-// code generators.
+// comment directives and string literal decoding.
 #include "engine/basic/basic_script.h"
 #include "engine/basic/basic_grammar.h"
 #include "engine/basic/basic_rules.h"
@@ -12,12 +11,33 @@
 VORN_CLASS_IMPL(TatBasicScript, TatScript)
 
 namespace {
+const TatFrontEndSyntax kBasicSyntax = {
+    .expressionRule = basic_rules::Expression,
+    .argListRule = basic_rules::ArgList,
+    .fracRule = basic_rules::Frac,
+    .expRule = basic_rules::Exp,
+    .caseTestRule = basic_rules::CaseTest,
+    .caseBranchRule = basic_rules::CaseBranch,
+    .exceptRule = basic_rules::Except,
+    .newCallRule = basic_rules::NewCall,
+    .concatOperator = "&",
+    .hexPrefixLength = 2,
+    .trimTokens = true,
+    .unreadableProperty = "Property '%1' cannot be readed",
+    .withObjectRequired = "Object or variable required in \"with\" clause",
+    .formDirective = u"#FORM",
+    .classDirective = u"#CLASS",
+    .formDirectiveError = "Invalid FORM directive syntax. Correct syntax is: \"#FORM CLASSNAME, FILENAME\"",
+    .classDirectiveError = "Invalid CLASS directive syntax. Correct syntax is \"#CLASS CLASSNAME\"",
+    .decodeString = &TatBasicScript::DecodeStringLiteral,
+};
+
 TatScript* createBasicScript(TatScripts* collection) { return new TatBasicScript(collection); }
 } // namespace
 
 TatScriptClass BasicScriptClass() { return &createBasicScript; }
 
-TatBasicScript::TatBasicScript(TatScripts* collection) : TatScript(collection)
+TatBasicScript::TatBasicScript(TatScripts* collection) : TatFrontEndScript(collection, kBasicSyntax)
 {
     TatSyntaxParser* parser = Parser();
     SetUpBasicParser(*parser);
@@ -107,40 +127,6 @@ void TatBasicScript::attachHandlers()
     on(WithObj, nullptr, &TatBasicScript::withObjAfter);
 }
 
-void TatBasicScript::resetCounters()
-{
-    const int init = CounterInit();
-    FForCount = FCurrentFor = init;
-    FWhileCount = FCurrentWhile = init;
-    FRepeatCount = FCurrentRepeat = init;
-    FIfCount = FCurrentIf = init;
-    FCaseCount = FCurrentCase = init;
-    FCaseBranchLevel = init;
-    FCaseVarIndex = init;
-    FWithCount = FCurrentWith = init;
-    FOperatorCount = FCurrentOperator = init;
-    FCurrentLoop = lsNone;
-    FThereIsAnySubrot = false;
-    FCurrentClass = nullptr;
-    FIsClassReference = false;
-    FByRefArgMask = 0;
-    FLastByRefArgMask = 0;
-    FPushVarList = nullptr;
-    FLastPushVarList = nullptr;
-    FFreePushVarLists.clear();
-    for (auto& list : FPushVarListObjects) {
-        list->clear();
-        FFreePushVarLists.push_back(list.get());
-    }
-    FCurrentRoutineIndex = -1;
-}
-
-void TatBasicScript::Clear()
-{
-    TatScript::Clear();
-    resetCounters();
-}
-
 QString TatBasicScript::WatchExpressionScript(const QString& varName, const QString& expression) const
 {
     return QStringLiteral("SUB ____Dummy____ END SUB\r\nDIM %1\r\n%2 = %3").arg(varName, varName, expression);
@@ -149,91 +135,6 @@ QString TatBasicScript::WatchExpressionScript(const QString& varName, const QStr
 // ---------------------------------------------------------------------------
 // Helpers
 
-pSimplifiedCode TatBasicScript::gen(TInstruction opcode)
-{
-    pSimplifiedCode code = EmitInstruction(opcode);
-    code->vDebugInfo = Parser()->ScanningInputPos();
-    return code;
-}
-
-pSimplifiedCode TatBasicScript::genJump(TInstruction opcode, const QString& label)
-{
-    pSimplifiedCode code = gen(opcode);
-    ReferenceCodeLabel(label);
-    return code;
-}
-
-int TatBasicScript::scanningPos() const { return Parser()->ScanningInputPos(); }
-
-void TatBasicScript::compileError(const QString& msg) { ReportCompileError(msg, scanningPos()); }
-
-void TatBasicScript::compileErrorAt(const QString& msg, int pos) { ReportCompileError(msg, pos); }
-
-QString TatBasicScript::popIdentifier() { return PopCompileStackAsString(stIdentifierList); }
-
-void TatBasicScript::pushPointer(TStackType stack, const void* p)
-{
-    PushCompileStack(stack, Variant::fromInt64(int64_t(reinterpret_cast<intptr_t>(p))));
-}
-
-void* TatBasicScript::popPointer(TStackType stack)
-{
-    const Variant v = PopCompileStack(stack);
-    return v.vt() == varInt64 ? reinterpret_cast<void*>(intptr_t(v.rawInt64())) : nullptr;
-}
-
-int TatBasicScript::routineIndex(const TatRoutineInfo* routine) const
-{
-    const TatRoutinesInfo* routines = ScriptInfo()->Routines();
-    for (int i = routines->Count() - 1; i >= 0; --i)
-        if (routines->Items(i) == routine)
-            return i;
-    return -1;
-}
-
-QString TatBasicScript::endSubLabel() const
-{
-    return QStringLiteral("@EndSub") + QString::number(FCurrentRoutineIndex);
-}
-
-TatBasicScript::PushVarList* TatBasicScript::newPushVarList()
-{
-    if (!FFreePushVarLists.empty()) {
-        PushVarList* list = FFreePushVarLists.back();
-        FFreePushVarLists.pop_back();
-        list->clear();
-        return list;
-    }
-    FPushVarListObjects.push_back(std::make_unique<PushVarList>());
-    return FPushVarListObjects.back().get();
-}
-
-void TatBasicScript::releasePushVarList(PushVarList* list)
-{
-    if (!list)
-        return;
-    list->clear();
-    FFreePushVarLists.push_back(list);
-}
-
-QString TatBasicScript::leadingWord(const TNoTerminalNode* node)
-{
-    const QString token = node->InputToken().trimmed();
-    qsizetype n = 0;
-    while (n < token.size() && (token[n].isLetterOrNumber() || token[n] == QLatin1Char('_')))
-        ++n;
-    return token.left(n);
-}
-
-int TatBasicScript::childCount(const TNoTerminalNode* node, int rule)
-{
-    int n = 0;
-    for (int i = 0; i < node->Nodes().Count(); ++i)
-        if (node->Items(i)->NoTerminalIndex() == rule)
-            ++n;
-    return n;
-}
-
 const TNoTerminalNode* TatBasicScript::childOf(const TNoTerminalNode* node, int rule)
 {
     if (node)
@@ -241,48 +142,6 @@ const TNoTerminalNode* TatBasicScript::childOf(const TNoTerminalNode* node, int 
             if (node->Items(i)->NoTerminalIndex() == rule)
                 return node->Items(i);
     return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Comment directives: #FORM Class, File and #CLASS Class
-
-void TatBasicScript::extractRemark(int startPos, int finalPos)
-{
-    const QString& input = Parser()->Input();
-    if (startPos < 1 || finalPos > input.size() || finalPos < startPos)
-        return;
-    const QString text = input.mid(startPos - 1, finalPos - startPos + 1);
-    int kind = 0;
-    if (names::startsWithText(text, u"#FORM"))
-        kind = 1;
-    else if (names::startsWithText(text, u"#CLASS"))
-        kind = 2;
-    if (!kind)
-        return;
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    QString argument;
-    if (blank >= 0) {
-        argument = text.mid(blank + 1);
-        argument.chop(1);
-        argument = argument.trimmed();
-    }
-    if (kind == 1) {
-        const qsizetype comma = argument.indexOf(QLatin1Char(','));
-        const QString className = (comma >= 0 ? argument.left(comma) : argument).trimmed();
-        const QString fileName = comma >= 0 ? argument.mid(comma + 1).trimmed() : QString();
-        if (className.isEmpty() || fileName.isEmpty()) {
-            compileError(
-                QStringLiteral("Invalid FORM directive syntax. Correct syntax is: \"#FORM CLASSNAME, FILENAME\""));
-            return;
-        }
-        DeclareScriptForm(className, fileName);
-    } else {
-        if (argument.isEmpty()) {
-            compileError(QStringLiteral("Invalid CLASS directive syntax. Correct syntax is \"#CLASS CLASSNAME\""));
-            return;
-        }
-        DeclareScriptClass(argument);
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,9 @@
 #include "engine/pascal/pascal_grammar.h"
 
 #include "engine/compiler/parser.h"
+#include "engine/frontend/front_end_grammar.h"
+
+#include <iterator>
 #include "engine/pascal/pascal_rules.h"
 
 namespace {
@@ -100,45 +103,12 @@ const QString& PascalGrammarText()
 
 bool PascalAcceptIdentifier(TNoTerminalNode* Node)
 {
-    // The word is the identifier's text before any comment skipped inside it:
-    // its leading letters, digits and underscores, lower-cased.
     static const char16_t* const reserved[] = {
         u"begin", u"end", u"var", u"try", u"except", u"finally", u"do", u"if",
         u"then", u"while", u"for", u"repeat", u"until", u"case", u"with", u"not",
         u"and", u"or", u"xor", u"div", u"mod", u"shl", u"shr", u"is",
         u"as", u"procedure", u"function", u"program", u"to", u"step", u"const", u"forward"};
-    const int maxLength = 9;
-    char16_t word[maxLength + 1];
-    int length = 0;
-    const int tokenLength = Node->TokenLenght();
-    for (int i = 0; i < tokenLength; ++i) {
-        const QChar c = Node->GetInputChar(i);
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
-            break;
-        if (length == maxLength)
-            return true;  // longer than every reserved word
-        char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z')
-            u = char16_t(u + 32);
-        word[length++] = u;
-    }
-    word[length] = 0;
-    bool isReserved = false;
-    for (const char16_t* r : reserved) {
-        int k = 0;
-        while (r[k] && r[k] == word[k])
-            ++k;
-        if (!r[k] && !word[k]) {
-            isReserved = true;
-            break;
-        }
-    }
-    if (!isReserved)
-        return true;
-    // A member name after a dot: the parent and grandparent come from the same rule.
-    const TNoTerminalNode* parent = Node->ParentNode();
-    const TNoTerminalNode* grandParent = parent ? parent->ParentNode() : nullptr;
-    return parent && grandParent && parent->NoTerminalIndex() == grandParent->NoTerminalIndex();
+    return AcceptIdentifierUnlessReserved(Node, reserved, int(std::size(reserved)), 9);
 }
 
 void SetUpPascalParser(TatSyntaxParser& parser)

@@ -1,6 +1,5 @@
 // The Pascal script class: grammar, handler attachment, lexical settings,
-// comment directives, string literal decoding and shared helpers of the
-// code generators.
+// comment directives and string literal decoding.
 #include "engine/pascal/pascal_script.h"
 #include "engine/errors.h"
 #include "engine/names.h"
@@ -13,12 +12,33 @@
 VORN_CLASS_IMPL(TduViveroScript, TatScript)
 
 namespace {
+const TatFrontEndSyntax kPascalSyntax = {
+    .expressionRule = pascal_rules::Expression,
+    .argListRule = pascal_rules::ArgList,
+    .fracRule = pascal_rules::Frac,
+    .expRule = pascal_rules::Exp,
+    .caseTestRule = pascal_rules::CaseTest,
+    .caseBranchRule = pascal_rules::CaseBranch,
+    .exceptRule = pascal_rules::Except,
+    .newCallRule = -1,
+    .concatOperator = "XXXX",
+    .hexPrefixLength = 1,
+    .trimTokens = false,
+    .unreadableProperty = "Property '%1' cannot be read",
+    .withObjectRequired = "Object required in \"with\" clause",
+    .formDirective = u"{$FORM",
+    .classDirective = u"{$CLASS",
+    .formDirectiveError = "Invalid FORM directive syntax. Correct syntax is: \"$FORM CLASSNAME, FILENAME\"",
+    .classDirectiveError = "Invalid CLASS directive syntax. Correct syntax is \"$CLASS CLASSNAME\"",
+    .decodeString = &TduViveroScript::DecodeStringLiteral,
+};
+
 TatScript* createPascalScript(TatScripts* collection) { return new TduViveroScript(collection); }
 } // namespace
 
 TatScriptClass PascalScriptClass() { return &createPascalScript; }
 
-TduViveroScript::TduViveroScript(TatScripts* collection) : TatScript(collection)
+TduViveroScript::TduViveroScript(TatScripts* collection) : TatFrontEndScript(collection, kPascalSyntax)
 {
     TatSyntaxParser* parser = Parser();
     SetUpPascalParser(*parser);
@@ -71,9 +91,9 @@ void TduViveroScript::attachHandlers()
         ->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { forControlAfter(n, true); });
     on(Step, nullptr, &TduViveroScript::stepAfter);
     on(While, &TduViveroScript::whileBefore, &TduViveroScript::whileAfter);
-    on(WhileControl, &TduViveroScript::whileControlBefore, &TduViveroScript::whileControlAfter);
+    on(WhileControl, &TduViveroScript::whileTestBefore, &TduViveroScript::whileControlAfter);
     on(Repeat, &TduViveroScript::repeatBefore, nullptr);
-    on(Until, &TduViveroScript::untilBefore, &TduViveroScript::untilAfter);
+    on(Until, &TduViveroScript::repeatTestBefore, &TduViveroScript::untilAfter);
     on(If, &TduViveroScript::ifBefore, &TduViveroScript::ifAfter);
     on(Then, &TduViveroScript::thenBefore, &TduViveroScript::thenAfter);
     on(Else, &TduViveroScript::elseBefore, nullptr);
@@ -99,175 +119,10 @@ void TduViveroScript::attachHandlers()
     on(AsClass, nullptr, &TduViveroScript::asClassAfter);
 }
 
-void TduViveroScript::resetCounters()
-{
-    const int init = CounterInit();
-    FForCount = FCurrentFor = init;
-    FWhileCount = FCurrentWhile = init;
-    FRepeatCount = FCurrentRepeat = init;
-    FIfCount = FCurrentIf = init;
-    FCaseCount = FCurrentCase = init;
-    FCaseBranchLevel = init;
-    FCaseVarIndex = init;
-    FWithCount = FCurrentWith = init;
-    FOperatorCount = FCurrentOperator = init;
-    FCurrentLoop = lsNone;
-    FThereIsAnySubrot = false;
-    FCurrentClass = nullptr;
-    FIsClassReference = false;
-    FByRefArgMask = 0;
-    FLastByRefArgMask = 0;
-    FPushVarList = nullptr;
-    FLastPushVarList = nullptr;
-    FFreePushVarLists.clear();
-    for (auto& list : FPushVarListObjects) {
-        list->clear();
-        FFreePushVarLists.push_back(list.get());
-    }
-    FCurrentRoutineIndex = -1;
-}
-
-void TduViveroScript::Clear()
-{
-    TatScript::Clear();
-    resetCounters();
-}
-
 QString TduViveroScript::WatchExpressionScript(const QString& varName, const QString& expression) const
 {
     return QStringLiteral("procedure ____Dummy; begin end;\r\nvar %1;\r\nbegin\r\n  %2 := %3;\r\nend;")
         .arg(varName, varName, expression);
-}
-
-// ---------------------------------------------------------------------------
-// Helpers
-
-pSimplifiedCode TduViveroScript::gen(TInstruction opcode)
-{
-    pSimplifiedCode code = EmitInstruction(opcode);
-    code->vDebugInfo = Parser()->ScanningInputPos();
-    return code;
-}
-
-pSimplifiedCode TduViveroScript::genJump(TInstruction opcode, const QString& label)
-{
-    pSimplifiedCode code = gen(opcode);
-    ReferenceCodeLabel(label);
-    return code;
-}
-
-int TduViveroScript::scanningPos() const { return Parser()->ScanningInputPos(); }
-
-void TduViveroScript::compileError(const QString& msg) { ReportCompileError(msg, scanningPos()); }
-
-void TduViveroScript::compileErrorAt(const QString& msg, int pos) { ReportCompileError(msg, pos); }
-
-QString TduViveroScript::popIdentifier() { return PopCompileStackAsString(stIdentifierList); }
-
-void TduViveroScript::pushPointer(TStackType stack, const void* p)
-{
-    PushCompileStack(stack, Variant::fromInt64(int64_t(reinterpret_cast<intptr_t>(p))));
-}
-
-void* TduViveroScript::popPointer(TStackType stack)
-{
-    // Pointers are the only 64-bit integers on the stacks; anything else
-    // (an unbalanced stack in a silent compile of a broken text) gives nil.
-    const Variant v = PopCompileStack(stack);
-    return v.vt() == varInt64 ? reinterpret_cast<void*>(intptr_t(v.rawInt64())) : nullptr;
-}
-
-int TduViveroScript::routineIndex(const TatRoutineInfo* routine) const
-{
-    const TatRoutinesInfo* routines = ScriptInfo()->Routines();
-    for (int i = routines->Count() - 1; i >= 0; --i)
-        if (routines->Items(i) == routine)
-            return i;
-    return -1;
-}
-
-QString TduViveroScript::endSubLabel() const
-{
-    return QStringLiteral("@EndSub") + QString::number(FCurrentRoutineIndex);
-}
-
-TduViveroScript::PushVarList* TduViveroScript::newPushVarList()
-{
-    if (!FFreePushVarLists.empty()) {
-        PushVarList* list = FFreePushVarLists.back();
-        FFreePushVarLists.pop_back();
-        list->clear();
-        return list;
-    }
-    FPushVarListObjects.push_back(std::make_unique<PushVarList>());
-    return FPushVarListObjects.back().get();
-}
-
-void TduViveroScript::releasePushVarList(PushVarList* list)
-{
-    if (!list)
-        return;
-    list->clear();
-    FFreePushVarLists.push_back(list);
-}
-
-QString TduViveroScript::leadingWord(const TNoTerminalNode* node)
-{
-    const QString token = node->InputToken();
-    qsizetype n = 0;
-    while (n < token.size() && (token[n].isLetterOrNumber() || token[n] == QLatin1Char('_')))
-        ++n;
-    return token.left(n);
-}
-
-int TduViveroScript::childCount(const TNoTerminalNode* node, int rule)
-{
-    int n = 0;
-    for (int i = 0; i < node->Nodes().Count(); ++i)
-        if (node->Items(i)->NoTerminalIndex() == rule)
-            ++n;
-    return n;
-}
-
-// ---------------------------------------------------------------------------
-// Comment directives {$FORM Class, File} and {$CLASS Class}
-
-void TduViveroScript::extractRemark(int startPos, int finalPos)
-{
-    const QString& input = Parser()->Input();
-    if (startPos < 1 || finalPos > input.size() || finalPos < startPos)
-        return;
-    const QString text = input.mid(startPos - 1, finalPos - startPos + 1);
-    int kind = 0;
-    if (names::startsWithText(text, u"{$FORM"))
-        kind = 1;
-    else if (names::startsWithText(text, u"{$CLASS"))
-        kind = 2;
-    if (!kind)
-        return;
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    QString argument;
-    if (blank >= 0) {
-        argument = text.mid(blank + 1);
-        argument.chop(1);
-        argument = argument.trimmed();
-    }
-    if (kind == 1) {
-        const qsizetype comma = argument.indexOf(QLatin1Char(','));
-        const QString className = (comma >= 0 ? argument.left(comma) : argument).trimmed();
-        const QString fileName = comma >= 0 ? argument.mid(comma + 1).trimmed() : QString();
-        if (className.isEmpty() || fileName.isEmpty()) {
-            compileError(QStringLiteral("Invalid FORM directive syntax. Correct syntax is: \"$FORM CLASSNAME, FILENAME\""));
-            return;
-        }
-        DeclareScriptForm(className, fileName);
-    } else {
-        if (argument.isEmpty()) {
-            compileError(QStringLiteral("Invalid CLASS directive syntax. Correct syntax is \"$CLASS CLASSNAME\""));
-            return;
-        }
-        DeclareScriptClass(argument);
-    }
 }
 
 // ---------------------------------------------------------------------------

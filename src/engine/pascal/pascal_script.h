@@ -3,10 +3,7 @@
 // attaches the code generators that turn the parse tree into instruction
 // records (declarations and routines, statements, expressions and name
 // resolution).
-#include "engine/compiler/script.h"
-
-#include <memory>
-#include <vector>
+#include "engine/frontend/front_end_script.h"
 
 class TNoTerminalNode;
 class TatClass;
@@ -18,15 +15,12 @@ class TatVariableInfo;
 // The script class of the Pascal syntax.
 TatScriptClass PascalScriptClass();
 
-enum TLoopStatement : uint8_t { lsNone, lsFor, lsWhile, lsRepeat };
-
-class TduViveroScript : public TatScript {
+class TduViveroScript : public TatFrontEndScript {
     VORN_CLASS(TduViveroScript)
 public:
     explicit TduViveroScript(TatScripts* collection);
     ~TduViveroScript() override;
 
-    void Clear() override;
     QString WatchExpressionScript(const QString& varName, const QString& expression) const override;
 
     // Decodes a string literal: quoted texts ('' for a quote), #n and #$n
@@ -34,33 +28,10 @@ public:
     static QString DecodeStringLiteral(QStringView text);
 
 private:
-    // The by-reference pushes of an argument list (pooled).
-    using PushVarList = std::vector<pSimplifiedCode>;
-
-    // --- helpers --------------------------------------------------------------
-    pSimplifiedCode gen(TInstruction opcode);
-    pSimplifiedCode genJump(TInstruction opcode, const QString& label);
-    int scanningPos() const;
-    void compileError(const QString& msg);
-    void compileErrorAt(const QString& msg, int pos);
-    QString popIdentifier();
-    void pushPointer(TStackType stack, const void* p);
-    void* popPointer(TStackType stack);
-    int routineIndex(const TatRoutineInfo* routine) const;
-    QString endSubLabel() const;
-    PushVarList* newPushVarList();
-    void releasePushVarList(PushVarList* list);
-    // The identifier at the start of a node's text (letters, digits, "_").
-    static QString leadingWord(const TNoTerminalNode* node);
-    // The number of the node's children made by the rule.
-    static int childCount(const TNoTerminalNode* node, int rule);
-
     // --- declarations and routines (pascal_declarations.cpp) -----------------
     void globalDeclBefore(TNoTerminalNode* node);
     void mainBefore(TNoTerminalNode* node);
     void routineEnd(TNoTerminalNode* node);
-    void usesAfter(TNoTerminalNode* node, bool isDefault);
-    void subroutineBefore(TNoTerminalNode* node);
     void externalAfter(TNoTerminalNode* node);
     void inputArgsAfter(TNoTerminalNode* node);
     void constExprAfter(TNoTerminalNode* node);
@@ -69,97 +40,17 @@ private:
     void declareRoutine(TNoTerminalNode* node, bool isMain);
 
     // --- statements (pascal_statements.cpp) ----------------------------------
-    void forBefore(TNoTerminalNode* node);
     void forControlAfter(TNoTerminalNode* node, bool downto);
-    void stepAfter(TNoTerminalNode* node);
-    void forAfter(TNoTerminalNode* node);
-    void whileBefore(TNoTerminalNode* node);
-    void whileControlBefore(TNoTerminalNode* node);
     void whileControlAfter(TNoTerminalNode* node);
-    void whileAfter(TNoTerminalNode* node);
-    void repeatBefore(TNoTerminalNode* node);
-    void untilBefore(TNoTerminalNode* node);
     void untilAfter(TNoTerminalNode* node);
-    void ifBefore(TNoTerminalNode* node);
-    void ifAfter(TNoTerminalNode* node);
-    void thenBefore(TNoTerminalNode* node);
     void thenAfter(TNoTerminalNode* node);
-    void elseBefore(TNoTerminalNode* node);
-    void tryBefore(TNoTerminalNode* node);
-    void tryStatementsAfter(TNoTerminalNode* node);
-    void tryUpshotAfter(TNoTerminalNode* node);
-    void caseBefore(TNoTerminalNode* node);
-    void caseAfter(TNoTerminalNode* node);
-    void caseExprAfter(TNoTerminalNode* node);
-    void caseBranchBefore(TNoTerminalNode* node);
-    void caseBranchAfter(TNoTerminalNode* node);
-    void caseTestAfter(TNoTerminalNode* node);
-    void caseMatchBefore(TNoTerminalNode* node);
-    void caseMatchAfter(TNoTerminalNode* node);
     void withAfter(TNoTerminalNode* node);
-    void withObjAfter(TNoTerminalNode* node);
     // EXIT, BREAK, CONTINUE, ABORT, NOTHING; false when the word is none.
     bool specialStatement(const QString& upperName);
 
-    // --- expressions, calls and names (pascal_expressions.cpp) ---------------
-    void expressionBefore(TNoTerminalNode* node);
-    void expressionAfter(TNoTerminalNode* node);
-    void operatorAfter(TNoTerminalNode* node);
-    void unaryAfter(TNoTerminalNode* node);
-    void popPendingOperator();
-    void idAfter(TNoTerminalNode* node);
-    void realAfter(TNoTerminalNode* node);
-    void hexAfter(TNoTerminalNode* node);
-    void stringAfter(TNoTerminalNode* node);
-    void vectorAfter(TNoTerminalNode* node);
-    void argListBefore(TNoTerminalNode* node);
-    void argListAfter(TNoTerminalNode* node);
-    void indexingBefore(TNoTerminalNode* node);
-    void indexingAfter(TNoTerminalNode* node);
+    // --- the words and casts of Pascal (pascal_expressions.cpp) ------------
     void asClassAfter(TNoTerminalNode* node);
-    void pushOutputAfter(TNoTerminalNode* node);
-    void resolveElement(TNoTerminalNode* codeNode, TDataOperation operation);
-
-    struct Element;
-    bool tryResolve(Element& e);
-    void elementVariable(Element& e, TatVariableInfo* v);
-    void elementRoutine(Element& e, TatRoutineInfo* r);
-    void elementMethod(Element& e, TatMethod* m, int instance, bool late);
-    void elementProperty(Element& e, TatProperty* p, int instance, bool late);
-    void elementClassReference(Element& e, TatClass* cls, int classIndex);
-    bool beginDefaultProperty(Element& e, TatClass* cls);
-    void endDefaultProperty(Element& e);
-    pSimplifiedCode memberCall(const TatClass* memberClass, int instance);
-    void fixByRefPushes(Element& e, const TatRoutineInfo* routine, const TatMethod* method);
-    void unresolvedElement(Element& e);
-    TatClass* variableClass(const TatVariableInfo* v) const;
-
-    // --- the comment directives ------------------------------------------------
-    void extractRemark(int startPos, int finalPos);
+    bool resolveSpecialWord(const QString& upperName, TDataOperation operation) override;
 
     void attachHandlers();
-    void resetCounters();
-
-    int FForCount = 0, FCurrentFor = 0;
-    int FWhileCount = 0, FCurrentWhile = 0;
-    int FRepeatCount = 0, FCurrentRepeat = 0;
-    int FIfCount = 0, FCurrentIf = 0;
-    int FCaseCount = 0, FCurrentCase = 0;
-    int FWithCount = 0, FCurrentWith = 0;
-    int FOperatorCount = 0, FCurrentOperator = 0;
-    int FCaseVarIndex = 0;
-    int FCaseBranchLevel = 0;
-    TLoopStatement FCurrentLoop = lsNone;
-    TatClass* FCurrentClass = nullptr;
-    bool FIsClassReference = false;
-    int FByRefArgMask = 0;
-    int FLastByRefArgMask = 0;
-    bool FThereIsAnySubrot = false;
-    // Owner of every argument-list list; released lists are reused.
-    std::vector<std::unique_ptr<PushVarList>> FPushVarListObjects;
-    std::vector<PushVarList*> FFreePushVarLists;
-    PushVarList* FPushVarList = nullptr;
-    PushVarList* FLastPushVarList = nullptr;
-    // Index of the current routine in the script information (exit labels).
-    int FCurrentRoutineIndex = -1;
 };

@@ -1,0 +1,183 @@
+#pragma once
+// The part of a script's code generators that the Pascal and Basic front
+// ends share: helpers, expressions and operators, literals, argument lists
+// and the resolution of name chains. Each front end derives from it, names
+// the rules and words of its syntax, and adds its declarations, statements
+// and special words.
+#include "engine/compiler/script.h"
+
+#include <memory>
+#include <vector>
+
+class TNoTerminalNode;
+class TatClass;
+class TatProperty;
+class TatMethod;
+class TatRoutineInfo;
+class TatVariableInfo;
+
+enum TLoopStatement : uint8_t { lsNone, lsFor, lsWhile, lsRepeat };
+
+// What the shared generators need to know of a syntax.
+struct TatFrontEndSyntax {
+    int expressionRule;
+    int argListRule;
+    int fracRule;
+    int expRule;
+    int caseTestRule;
+    int caseBranchRule;
+    int exceptRule;
+    // The rule of a NEW call chain; -1 when the syntax has none.
+    int newCallRule;
+    // The token of the concatenation operator.
+    const char* concatOperator;
+    // Characters before the digits of a hexadecimal literal.
+    int hexPrefixLength;
+    // Whether a node's leading word is taken after trimming its text.
+    bool trimTokens;
+    // The error text of a read of a write-only property (%1: its name).
+    const char* unreadableProperty;
+    // The error text of a with clause on something that is no object.
+    const char* withObjectRequired;
+    // The comment directives that declare a form and a class, and the error
+    // texts of their wrong forms.
+    const char16_t* formDirective;
+    const char16_t* classDirective;
+    const char* formDirectiveError;
+    const char* classDirectiveError;
+    // Decodes the text of a string literal.
+    QString (*decodeString)(QStringView text);
+};
+
+class TatFrontEndScript : public TatScript {
+public:
+    TatFrontEndScript(TatScripts* collection, const TatFrontEndSyntax& syntax);
+    ~TatFrontEndScript() override;
+
+    void Clear() override;
+
+protected:
+    // The by-reference pushes of an argument list (pooled).
+    using PushVarList = std::vector<pSimplifiedCode>;
+
+    // --- helpers --------------------------------------------------------------
+    pSimplifiedCode gen(TInstruction opcode);
+    pSimplifiedCode genJump(TInstruction opcode, const QString& label);
+    int scanningPos() const;
+    void compileError(const QString& msg);
+    void compileErrorAt(const QString& msg, int pos);
+    QString popIdentifier();
+    void pushPointer(TStackType stack, const void* p);
+    void* popPointer(TStackType stack);
+    int routineIndex(const TatRoutineInfo* routine) const;
+    QString endSubLabel() const;
+    PushVarList* newPushVarList();
+    void releasePushVarList(PushVarList* list);
+    // The identifier at the start of a node's text (letters, digits, "_").
+    QString leadingWord(const TNoTerminalNode* node) const;
+    // The number of the node's children made by the rule.
+    static int childCount(const TNoTerminalNode* node, int rule);
+    void resetCounters();
+    // A comment of the text, from startPos to finalPos (1-based): a FORM or
+    // CLASS directive declares a form or class of the script.
+    void extractRemark(int startPos, int finalPos);
+
+    // --- declarations shared by the syntaxes (front_end_declarations.cpp) ---
+    void subroutineBefore(TNoTerminalNode* node);
+    void usesAfter(TNoTerminalNode* node, bool isDefault);
+
+    // --- statements shared by the syntaxes (front_end_statements.cpp) -------
+    void ifBefore(TNoTerminalNode* node);
+    void thenBefore(TNoTerminalNode* node);
+    void elseBefore(TNoTerminalNode* node);
+    void ifAfter(TNoTerminalNode* node);
+    void forBefore(TNoTerminalNode* node);
+    void stepAfter(TNoTerminalNode* node);
+    void forAfter(TNoTerminalNode* node);
+    void whileBefore(TNoTerminalNode* node);
+    void whileTestBefore(TNoTerminalNode* node);
+    void whileAfter(TNoTerminalNode* node);
+    void repeatBefore(TNoTerminalNode* node);
+    void repeatTestBefore(TNoTerminalNode* node);
+    void caseBefore(TNoTerminalNode* node);
+    void caseExprAfter(TNoTerminalNode* node);
+    void caseBranchBefore(TNoTerminalNode* node);
+    void caseTestAfter(TNoTerminalNode* node);
+    void caseMatchBefore(TNoTerminalNode* node);
+    void caseMatchAfter(TNoTerminalNode* node);
+    void caseBranchAfter(TNoTerminalNode* node);
+    void caseAfter(TNoTerminalNode* node);
+    void tryBefore(TNoTerminalNode* node);
+    void tryStatementsAfter(TNoTerminalNode* node);
+    void tryUpshotAfter(TNoTerminalNode* node);
+    void withObjAfter(TNoTerminalNode* node);
+    // The parts of a for control before and after the syntax's own step.
+    void forControlHead();
+    void forControlTail(bool negative);
+
+    // --- expressions, calls and names (front_end_script.cpp) -----------------
+    void expressionBefore(TNoTerminalNode* node);
+    void expressionAfter(TNoTerminalNode* node);
+    void operatorAfter(TNoTerminalNode* node);
+    void unaryAfter(TNoTerminalNode* node);
+    void popPendingOperator();
+    void idAfter(TNoTerminalNode* node);
+    void realAfter(TNoTerminalNode* node);
+    void hexAfter(TNoTerminalNode* node);
+    void stringAfter(TNoTerminalNode* node);
+    void vectorAfter(TNoTerminalNode* node);
+    void argListBefore(TNoTerminalNode* node);
+    void argListAfter(TNoTerminalNode* node);
+    void indexingBefore(TNoTerminalNode* node);
+    void indexingAfter(TNoTerminalNode* node);
+    void pushOutputAfter(TNoTerminalNode* node);
+    // isNew: the chain is NEW ClassName(arguments).
+    void resolveElement(TNoTerminalNode* codeNode, TDataOperation operation, bool isNew = false);
+
+    // A word of the syntax that stands alone in a chain (a constant value or
+    // a statement word); true when it was compiled.
+    virtual bool resolveSpecialWord(const QString& upperName, TDataOperation operation) = 0;
+    // Pushes the constant whose code is the index of the name in the list.
+    bool pushSpecialValue(const QString& upperName, const char* const (&values)[5]);
+
+    TLoopStatement FCurrentLoop = lsNone;
+    int FForCount = 0, FCurrentFor = 0;
+    int FWhileCount = 0, FCurrentWhile = 0;
+    int FRepeatCount = 0, FCurrentRepeat = 0;
+    int FIfCount = 0, FCurrentIf = 0;
+    int FCaseCount = 0, FCurrentCase = 0;
+    int FWithCount = 0, FCurrentWith = 0;
+    int FOperatorCount = 0, FCurrentOperator = 0;
+    int FCaseVarIndex = 0;
+    int FCaseBranchLevel = 0;
+    TatClass* FCurrentClass = nullptr;
+    bool FIsClassReference = false;
+    int FByRefArgMask = 0;
+    int FLastByRefArgMask = 0;
+    bool FThereIsAnySubrot = false;
+    // Owner of every argument-list list; released lists are reused.
+    std::vector<std::unique_ptr<PushVarList>> FPushVarListObjects;
+    std::vector<PushVarList*> FFreePushVarLists;
+    PushVarList* FPushVarList = nullptr;
+    PushVarList* FLastPushVarList = nullptr;
+    // Index of the current routine in the script information (exit labels).
+    int FCurrentRoutineIndex = -1;
+
+private:
+    struct Element;
+    bool tryResolve(Element& e);
+    bool resolveNew(Element& e);
+    void elementVariable(Element& e, TatVariableInfo* v);
+    void elementRoutine(Element& e, TatRoutineInfo* r);
+    void elementMethod(Element& e, TatMethod* m, int instance, bool late);
+    void elementProperty(Element& e, TatProperty* p, int instance, bool late);
+    void elementClassReference(Element& e, TatClass* cls, int classIndex);
+    bool beginDefaultProperty(Element& e, TatClass* cls);
+    void endDefaultProperty(Element& e);
+    pSimplifiedCode memberCall(const TatClass* memberClass, int instance);
+    void fixByRefPushes(Element& e, const TatRoutineInfo* routine, const TatMethod* method);
+    void unresolvedElement(Element& e);
+    TatClass* variableClass(const TatVariableInfo* v) const;
+
+    const TatFrontEndSyntax FSyntax;
+};

@@ -1,0 +1,258 @@
+// Statement generators shared by the front ends: conditionals, the loop
+// frames and their labels, case selection and try blocks.
+#include "engine/frontend/front_end_script.h"
+#include "engine/host/objects.h"
+#include "engine/compiler/parser.h"
+#include "engine/host/registry.h"
+#include "engine/host/scriptinfo.h"
+
+#include <cmath>
+
+namespace {
+QString numbered(const char* prefix, int n) { return QLatin1String(prefix) + QString::number(n); }
+
+QString caseLabel(int caseNumber, const char* part, int level)
+{
+    return QStringLiteral("@Case") + QString::number(caseNumber) + QLatin1String(part) + QString::number(level);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// if statements
+
+void TatFrontEndScript::ifBefore(TNoTerminalNode*)
+{
+    PushCompileStack(stContext, Variant(int32_t(FCurrentIf)));
+    FCurrentIf = ++FIfCount;
+}
+
+void TatFrontEndScript::thenBefore(TNoTerminalNode* node)
+{
+    const TNoTerminalNode* ifNode = node->ParentNode();
+    const bool hasElse = ifNode && ifNode->Nodes().Count() > 2;
+    genJump(inJumpIfFalse, numbered(hasElse ? "@Else" : "@EndIf", FCurrentIf));
+}
+
+void TatFrontEndScript::elseBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@Else", FCurrentIf)); }
+
+void TatFrontEndScript::ifAfter(TNoTerminalNode*)
+{
+    DefineCodeLabel(numbered("@EndIf", FCurrentIf));
+    FCurrentIf = PopCompileStackAsInteger(stContext);
+}
+
+// ---------------------------------------------------------------------------
+// for statements
+
+void TatFrontEndScript::forBefore(TNoTerminalNode*)
+{
+    PushCompileStack(stContext, Variant(int32_t(FCurrentFor)));
+    FCurrentFor = ++FForCount;
+    PushCompileStack(stContext, Variant(int32_t(FCurrentLoop)));
+    FCurrentLoop = lsFor;
+}
+
+void TatFrontEndScript::stepAfter(TNoTerminalNode* node)
+{
+    bool ok = false;
+    const double step = node->InputToken().trimmed().toDouble(&ok);
+    PushCompileStack(stContext, Variant(ok ? step : 0.0));
+}
+
+void TatFrontEndScript::forAfter(TNoTerminalNode*)
+{
+    const int n = FCurrentFor;
+    DefineCodeLabel(numbered("@ForStep", n));
+    const double step = PopCompileStackAsFloat(stContext);
+    if (step != std::trunc(step)) {
+        gen(inPushDouble)->vDouble = step;
+    } else {
+        gen(inPushInteger)->valueInt64 = int64_t(std::llround(step));
+    }
+    const bool global = PopCompileStackAsBoolean(stContext);
+    const int index = PopCompileStackAsInteger(stContext);
+    const QString name = PopCompileStackAsString(stContext);
+    pSimplifiedCode push = gen(global ? inPushGlobalVar : inPushVar);
+    push->vInteger = index;
+    push->vString = name;
+    gen(inOperAdd);
+    genJump(inJump, numbered("@ForLoop", n));
+    DefineCodeLabel(numbered("@EndFor", n));
+    FCurrentLoop = TLoopStatement(PopCompileStackAsInteger(stContext));
+    FCurrentFor = PopCompileStackAsInteger(stContext);
+}
+
+// ---------------------------------------------------------------------------
+// while statements
+
+void TatFrontEndScript::whileBefore(TNoTerminalNode*)
+{
+    PushCompileStack(stContext, Variant(int32_t(FCurrentWhile)));
+    FCurrentWhile = FWhileCount++;
+    PushCompileStack(stContext, Variant(int32_t(FCurrentLoop)));
+    FCurrentLoop = lsWhile;
+}
+
+// The label of the test at the top of a while loop.
+void TatFrontEndScript::whileTestBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@WhileLoop", FCurrentWhile)); }
+
+void TatFrontEndScript::whileAfter(TNoTerminalNode*)
+{
+    genJump(inJump, numbered("@WhileLoop", FCurrentWhile));
+    DefineCodeLabel(numbered("@EndWhile", FCurrentWhile));
+    FCurrentLoop = TLoopStatement(PopCompileStackAsInteger(stContext));
+    FCurrentWhile = PopCompileStackAsInteger(stContext);
+}
+
+// ---------------------------------------------------------------------------
+// repeat statements
+
+void TatFrontEndScript::repeatBefore(TNoTerminalNode*)
+{
+    PushCompileStack(stContext, Variant(int32_t(FCurrentRepeat)));
+    FCurrentRepeat = ++FRepeatCount;
+    PushCompileStack(stContext, Variant(int32_t(FCurrentLoop)));
+    FCurrentLoop = lsRepeat;
+    DefineCodeLabel(numbered("@RepeatLoop", FCurrentRepeat));
+}
+
+// The label of the test at the end of a repeat loop.
+void TatFrontEndScript::repeatTestBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@RepeatTest", FCurrentRepeat)); }
+
+// ---------------------------------------------------------------------------
+// case statements
+
+void TatFrontEndScript::caseBefore(TNoTerminalNode*)
+{
+    PushCompileStack(stContext, Variant(int32_t(FCurrentCase)));
+    FCurrentCase = ++FCaseCount;
+    PushCompileStack(stContext, Variant(int32_t(FCaseVarIndex)));
+}
+
+void TatFrontEndScript::caseExprAfter(TNoTerminalNode*)
+{
+    TatVariableInfo* v = DeclareScriptVariable(numbered("#Case", FCurrentCase), -1, moNone, false);
+    FCaseVarIndex = v->VarIndex();
+    EmitStoreVariable(v, false);
+}
+
+void TatFrontEndScript::caseBranchBefore(TNoTerminalNode*)
+{
+    ++FCaseBranchLevel;
+    DefineCodeLabel(caseLabel(FCurrentCase, "Branch", FCaseBranchLevel));
+}
+
+void TatFrontEndScript::caseTestAfter(TNoTerminalNode* node)
+{
+    const TNoTerminalNode* branch = node->ParentNode();
+    bool anotherTest = false;
+    if (branch) {
+        const TNoTerminalNodes& siblings = branch->Nodes();
+        for (int i = 0; i + 1 < siblings.Count(); ++i)
+            if (siblings.Items(i) == node) {
+                anotherTest = siblings.Items(i + 1)->NoTerminalIndex() == FSyntax.caseTestRule;
+                break;
+            }
+    }
+    const QString varName = numbered("#Case", FCurrentCase);
+    if (anotherTest)
+        EmitVarTest(FCaseVarIndex, varName, caseLabel(FCurrentCase, "Match", FCaseBranchLevel), 1);
+    else
+        EmitVarTest(FCaseVarIndex, varName, caseLabel(FCurrentCase, "Branch", FCaseBranchLevel + 1), 0);
+}
+
+void TatFrontEndScript::caseMatchBefore(TNoTerminalNode*)
+{
+    DefineCodeLabel(caseLabel(FCurrentCase, "Match", FCaseBranchLevel));
+}
+
+void TatFrontEndScript::caseMatchAfter(TNoTerminalNode* node)
+{
+    const TNoTerminalNode* branch = node->ParentNode();
+    const int count = branch ? branch->Nodes().Count() : 0;
+    if (count > 0 && branch->Items(count - 1)->NoTerminalIndex() == FSyntax.caseBranchRule)
+        genJump(inJump, numbered("@EndCase", FCurrentCase));
+}
+
+void TatFrontEndScript::caseBranchAfter(TNoTerminalNode*) { --FCaseBranchLevel; }
+
+void TatFrontEndScript::caseAfter(TNoTerminalNode*)
+{
+    DefineCodeLabel(numbered("@EndCase", FCurrentCase));
+    FCaseVarIndex = PopCompileStackAsInteger(stContext);
+    FCurrentCase = PopCompileStackAsInteger(stContext);
+}
+
+// ---------------------------------------------------------------------------
+// try statements
+
+void TatFrontEndScript::tryBefore(TNoTerminalNode* node)
+{
+    const bool isExcept = node->Nodes().Count() > 1 && node->Items(1)->NoTerminalIndex() == FSyntax.exceptRule;
+    pSimplifiedCode code = gen(isExcept ? inTryExcept : inTryFinally);
+    pushPointer(stContext, code);
+    pushPointer(stContext, code);
+}
+
+void TatFrontEndScript::tryStatementsAfter(TNoTerminalNode*)
+{
+    if (auto* code = static_cast<pSimplifiedCode>(popPointer(stContext)))
+        code->vInteger = InstructionCounter() + 1;
+}
+
+void TatFrontEndScript::tryUpshotAfter(TNoTerminalNode*)
+{
+    if (auto* code = static_cast<pSimplifiedCode>(popPointer(stContext)))
+        code->vInteger2 = InstructionCounter() + 1;
+}
+
+// ---------------------------------------------------------------------------
+// for control and with objects
+
+// The common part of a for control: the stop kept in a hidden variable, the
+// loop label, the control variable stored and kept on the context stack for
+// the loop's end, and the variable and the stop pushed for the test.
+void TatFrontEndScript::forControlHead()
+{
+    const int n = FCurrentFor;
+    TatVariableInfo* stop = DeclareScriptVariable(numbered("#ForStop", n), -1, moNone, false);
+    EmitStoreVariable(stop, false);
+    DefineCodeLabel(numbered("@ForLoop", n));
+    const QString name = popIdentifier();
+    TatVariableInfo* v = ResolveVariable(name);
+    const bool global = v->Global();
+    pSimplifiedCode store = gen(global ? inStoreGlobalVar : v->Modifier() == moVar ? inStoreVarRef : inStoreVar);
+    store->vInteger = v->VarIndex();
+    store->vString = v->VarName();
+    PushCompileStack(stContext, v->VarName());
+    PushCompileStack(stContext, Variant(int32_t(v->VarIndex())));
+    PushCompileStack(stContext, Variant(global));
+    pSimplifiedCode push = gen(global ? inPushGlobalVar : inPushVar);
+    push->vInteger = v->VarIndex();
+    push->vString = v->VarName();
+    pSimplifiedCode pushStop = gen(inPushVar);
+    pushStop->vInteger = stop->VarIndex();
+    pushStop->vString = stop->VarName();
+}
+
+// The test against the stop: a negative step counts down.
+void TatFrontEndScript::forControlTail(bool negative)
+{
+    gen(negative ? inOperGE : inOperLE);
+    genJump(inJumpIfFalse, numbered("@EndFor", FCurrentFor));
+}
+
+void TatFrontEndScript::withObjAfter(TNoTerminalNode*)
+{
+    if (!FCurrentClass)
+        compileError(QString::fromLatin1(FSyntax.withObjectRequired));
+    else if (FCurrentClass == GenericClass())
+        compileError(QStringLiteral("Undefined class in \"with\" clause. \r\nCast the expression to a known class or "
+                                    "use a variable that was declared with a defined class"));
+    FCurrentWith = ++FWithCount;
+    TatVariableInfo* v = DeclareScriptVariable(numbered("#With", FCurrentWith), -1, moNone, false);
+    v->SetDeclaredClass(FCurrentClass);
+    EmitStoreVariable(v, false);
+    pushPointer(stTempVariables, v);
+}
+
