@@ -243,7 +243,13 @@ CompiledBody compileBody(const QString& body)
 {
     BodyCompiler compiler(body);
     const int root = compiler.sequence(0, int(body.size()), false);
-    return compiler.take(root);
+    CompiledBody compiled = compiler.take(root);
+    for (Sequence& seq : compiled.seqs) {
+        seq.leaf = true;
+        for (int i = 0; i < seq.count && seq.leaf; ++i)
+            seq.leaf = compiled.elems[size_t(seq.first + i)].kind < ElemKind::Optional;
+    }
+    return compiled;
 }
 
 } // namespace parser_detail
