@@ -94,7 +94,13 @@ private:
     friend class TatSyntaxParser;
     friend class TNoTerminals;
     // The compiled form of Syntax, built on first use.
-    const parser_detail::CompiledBody& compiled() const;
+    const parser_detail::CompiledBody& compiled() const
+    {
+        if (m_compiled)
+            return *m_compiled;
+        return compileSyntax();
+    }
+    const parser_detail::CompiledBody& compileSyntax() const;
 
     QString m_idS;
     QString m_syntax;

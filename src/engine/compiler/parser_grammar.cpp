@@ -281,10 +281,9 @@ void TNoTerminal::AssignNodeScanningEvents(TNodeScanProc AOnBeforeNodeScan, TNod
     m_onAfterNodeScan = std::move(AOnAfterNodeScan);
 }
 
-const CompiledBody& TNoTerminal::compiled() const
+const CompiledBody& TNoTerminal::compileSyntax() const
 {
-    if (!m_compiled)
-        m_compiled = std::make_unique<CompiledBody>(compileBody(m_syntax));
+    m_compiled = std::make_unique<CompiledBody>(compileBody(m_syntax));
     return *m_compiled;
 }
 

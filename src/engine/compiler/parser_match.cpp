@@ -62,7 +62,7 @@ void TatSyntaxParser::setBuffer(const QString& text)
 
 // ----------------------------------------------------------------- input
 
-bool TatSyntaxParser::atInputEnd(int& p, TParsingResults& R)
+inline bool TatSyntaxParser::atInputEnd(int& p, TParsingResults& R)
 {
     if (p <= m_endPos)
         return false;
