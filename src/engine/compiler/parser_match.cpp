@@ -511,7 +511,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         f.waiting = false;
     };
     // Starts a sub-match of a sequence of the frame's own body.
-    auto sub = [&](MatchFrame& f, int seqIndex, int p, bool tail) {
+    auto sub = [&](MatchFrame& f, int seqIndex, int p, bool tail) __attribute__((always_inline)) {
         f.waiting = true;
         f.p = p;
         const Sequence& seq = f.body->seqs[size_t(seqIndex)];
