@@ -448,6 +448,7 @@ private:
     bool inputMatchesAt(const QString& s, int p) const;
     void rebuildCommentTable();
     void refuse(TNoTerminalNodes* nodes, int note, int q);
+    void refuseSlow(TNoTerminalNodes* nodes, int note, int q);
     [[noreturn]] void raiseGrammarError(int kind, int ruleIndex) const;
 
     // tree edits

@@ -188,8 +188,15 @@ void TatSyntaxParser::skipCommentsSlow(int& p, TParsingResults& R)
 }
 
 // Removes the nodes a refused sub-match added (last first) and tells the
-// remark handler that remarks read since q are void.
-void TatSyntaxParser::refuse(TNoTerminalNodes* nodes, int note, int q)
+// remark handler that remarks read since q are void. Most refused
+// sub-matches added nothing and read no remark.
+inline void TatSyntaxParser::refuse(TNoTerminalNodes* nodes, int note, int q)
+{
+    if (m_lastRemarkPos > q || nodes->Count() > note)
+        refuseSlow(nodes, note, q);
+}
+
+void TatSyntaxParser::refuseSlow(TNoTerminalNodes* nodes, int note, int q)
 {
     if (m_lastRemarkPos > q) {
         if (m_onRefuseRemarks)
