@@ -94,7 +94,13 @@ private:
     friend class TatSyntaxParser;
     friend class TNoTerminals;
     // The compiled form of Syntax, built on first use.
-    const parser_detail::CompiledBody& compiled() const;
+    const parser_detail::CompiledBody& compiled() const
+    {
+        if (m_compiled)
+            return *m_compiled;
+        return compileSyntax();
+    }
+    const parser_detail::CompiledBody& compileSyntax() const;
 
     QString m_idS;
     QString m_syntax;
@@ -442,6 +448,7 @@ private:
     bool inputMatchesAt(const QString& s, int p) const;
     void rebuildCommentTable();
     void refuse(TNoTerminalNodes* nodes, int note, int q);
+    void refuseSlow(TNoTerminalNodes* nodes, int note, int q);
     [[noreturn]] void raiseGrammarError(int kind, int ruleIndex) const;
 
     // tree edits

@@ -55,6 +55,7 @@ struct Sequence {
     int length = 0;    // length of the sequence's body text
     int first = 0;     // first element in CompiledBody::elems
     int count = 0;     // number of elements
+    bool leaf = false; // no element starts a sub-match (set by compileBody)
 };
 
 struct CompiledBody {

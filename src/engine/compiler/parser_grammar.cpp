@@ -243,7 +243,13 @@ CompiledBody compileBody(const QString& body)
 {
     BodyCompiler compiler(body);
     const int root = compiler.sequence(0, int(body.size()), false);
-    return compiler.take(root);
+    CompiledBody compiled = compiler.take(root);
+    for (Sequence& seq : compiled.seqs) {
+        seq.leaf = true;
+        for (int i = 0; i < seq.count && seq.leaf; ++i)
+            seq.leaf = compiled.elems[size_t(seq.first + i)].kind < ElemKind::Optional;
+    }
+    return compiled;
 }
 
 } // namespace parser_detail
@@ -275,10 +281,9 @@ void TNoTerminal::AssignNodeScanningEvents(TNodeScanProc AOnBeforeNodeScan, TNod
     m_onAfterNodeScan = std::move(AOnAfterNodeScan);
 }
 
-const CompiledBody& TNoTerminal::compiled() const
+const CompiledBody& TNoTerminal::compileSyntax() const
 {
-    if (!m_compiled)
-        m_compiled = std::make_unique<CompiledBody>(compileBody(m_syntax));
+    m_compiled = std::make_unique<CompiledBody>(compileBody(m_syntax));
     return *m_compiled;
 }
 

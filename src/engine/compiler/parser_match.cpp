@@ -62,7 +62,7 @@ void TatSyntaxParser::setBuffer(const QString& text)
 
 // ----------------------------------------------------------------- input
 
-bool TatSyntaxParser::atInputEnd(int& p, TParsingResults& R)
+inline bool TatSyntaxParser::atInputEnd(int& p, TParsingResults& R)
 {
     if (p <= m_endPos)
         return false;
@@ -188,8 +188,15 @@ void TatSyntaxParser::skipCommentsSlow(int& p, TParsingResults& R)
 }
 
 // Removes the nodes a refused sub-match added (last first) and tells the
-// remark handler that remarks read since q are void.
-void TatSyntaxParser::refuse(TNoTerminalNodes* nodes, int note, int q)
+// remark handler that remarks read since q are void. Most refused
+// sub-matches added nothing and read no remark.
+inline void TatSyntaxParser::refuse(TNoTerminalNodes* nodes, int note, int q)
+{
+    if (m_lastRemarkPos > q || nodes->Count() > note)
+        refuseSlow(nodes, note, q);
+}
+
+void TatSyntaxParser::refuseSlow(TNoTerminalNodes* nodes, int note, int q)
 {
     if (m_lastRemarkPos > q) {
         if (m_onRefuseRemarks)
@@ -208,17 +215,25 @@ void TatSyntaxParser::refuse(TNoTerminalNodes* nodes, int note, int q)
 
 namespace {
 
+// The outcome so far of a sequence being matched.
+struct SeqState {
+    int s;
+    TSyntaxResult status;
+    char16_t suggestion;
+    bool flag;
+    bool eoi;
+};
+
 // One sequence being matched. The recogniser keeps these on its own stack,
 // so neither nesting in the input nor long right-recursive chains use the
 // native stack.
-struct MatchFrame {
+struct MatchFrame : SeqState {
     TNoTerminalNodes* nodes;
     const CompiledBody* body;
     const Element* el;
     const Element* last;
     int seqLength;
     int ruleIndex;
-    int s;
     int p;
     int failRule;
     // nesting: counted rule matches below this frame, where the rule that
@@ -226,10 +241,6 @@ struct MatchFrame {
     // rule reached from there nests no deeper)
     int depth;
     int ruleStart;
-    TSyntaxResult status;
-    char16_t suggestion;
-    bool flag;
-    bool eoi;
     bool tail;
     // state of the element waiting for a sub-match
     bool waiting;
@@ -261,6 +272,213 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
     const bool targeting = m_targetPos > 0;
     auto accepted = [targeting](const TParsingResults& r) {
         return r.Result == srCorrect || r.Result == srOverFlow || (r.Result == srIncomplete && targeting);
+    };
+
+    // Matches element e, one that reads input without a sub-match.
+    auto step = [&](const Element& e, SeqState& st, int& p, TNoTerminalNodes* nodes, int ruleIndex)
+                    __attribute__((always_inline)) {
+        // the input ends where element e needs a character
+        auto endOfInput = [&st](const Element& e) {
+            st.eoi = true;
+            st.status = srIncomplete;
+            st.s = e.incPos;
+        };
+        // the character at q does not fit element e: it is given back
+        auto mismatch = [&st, &p](const Element& e, int q) {
+            st.status = srIncorrect;
+            st.s = e.failPos;
+            p = q;
+        };
+        switch (e.kind) {
+        case ElemKind::Char: {
+            if (atInputEnd(p, R)) {
+                endOfInput(e);
+                if (st.flag)
+                    st.suggestion = e.ch;
+                break;
+            }
+            const int q = p;
+            const char16_t c = charAt(p);
+            ++p;
+            skipComments(p, R);
+            if (names::foldAscii(c) == e.up)
+                st.flag = true;
+            else
+                mismatch(e, q);
+            break;
+        }
+        case ElemKind::Digit:
+        case ElemKind::Letter:
+        case ElemKind::WordEnd:
+        case ElemKind::Any: {
+            if (atInputEnd(p, R)) {
+                endOfInput(e);
+                break;
+            }
+            const int q = p;
+            const char16_t c = charAt(p);
+            ++p;
+            skipComments(p, R);
+            bool ok;
+            if (e.kind == ElemKind::Digit) {
+                ok = c >= u'0' && c <= u'9';
+            } else if (e.kind == ElemKind::Letter) {
+                const char16_t u = names::foldAscii(c);
+                ok = u == u'_' || (u >= u'A' && u <= u'Z') || (m_allowUnicodeIds && QChar(c).isLetter());
+            } else if (e.kind == ElemKind::WordEnd) {
+                if (c <= 32) {
+                    ok = true;
+                } else if (c == u'(' || c == u';') {
+                    p = q;  // given back, flag unchanged
+                    break;
+                } else {
+                    ok = false;
+                }
+            } else {
+                st.flag = false;
+                break;
+            }
+            if (ok)
+                st.flag = true;
+            else
+                mismatch(e, q);
+            break;
+        }
+        case ElemKind::Lexeme:
+        case ElemKind::CharTest: {
+            if (atInputEnd(p, R)) {
+                endOfInput(e);
+                break;
+            }
+            const int q = p;
+            const char16_t c = charAt(p);
+            ++p;
+            bool ok = false;
+            if (e.kind == ElemKind::Lexeme) {
+                ok = m_customLexemes[size_t(e.ch - u'0')].contains(QChar(c));
+            } else if (ruleIndex >= 0 && ruleIndex < m_noTerminals.Count()) {
+                const TAcceptCharProc& test = m_noTerminals.Items(ruleIndex)->m_onAcceptCharacter;
+                ok = test && test(nodes->Node(), q);
+            }
+            if (ok)
+                st.flag = true;
+            else
+                mismatch(e, q);
+            break;
+        }
+        case ElemKind::String: {
+            if (atInputEnd(p, R)) {
+                endOfInput(e);
+                st.suggestion = 0;
+                break;
+            }
+            const char16_t delim = m_stringDelimitter.unicode();
+            if (charAt(p) != delim) {
+                mismatch(e, p);
+                break;
+            }
+            ++p;
+            for (;;) {
+                if (p > m_endPos) {
+                    st.status = srIncomplete;
+                    st.suggestion = 0;
+                    st.s = e.incPos;
+                    break;
+                }
+                const char16_t c = charAt(p);
+                ++p;
+                if (c == delim) {
+                    if (p <= m_endPos && charAt(p) == delim) {
+                        ++p;  // a doubled delimiter stands for one
+                        continue;
+                    }
+                    break;
+                }
+            }
+            break;
+        }
+        case ElemKind::Blank:
+            st.flag = false;
+            for (;;) {
+                if (atInputEnd(p, R)) {
+                    st.eoi = true;
+                    break;
+                }
+                if (charAt(p) > 32)
+                    break;
+                ++p;
+                skipComments(p, R);
+            }
+            break;
+        case ElemKind::BlankNewLine:
+        case ElemKind::BlankSameLine: {
+            const int q = p;
+            if (atInputEnd(p, R)) {
+                st.status = srIncomplete;
+                st.s = e.incPos;
+                break;
+            }
+            const bool newLine = e.kind == ElemKind::BlankNewLine;
+            char16_t c = charAt(p);
+            bool ok = c <= 32 && (newLine || (c != CR && c != LF));
+            bool sawLineBreak = c == CR || c == LF;
+            if (ok) {
+                ++p;
+                skipComments(p, R);
+                while (!atInputEnd(p, R) && (c = charAt(p)) <= 32) {
+                    if (c == CR || c == LF) {
+                        if (!newLine) {
+                            ok = false;
+                            break;
+                        }
+                        sawLineBreak = true;
+                    }
+                    ++p;
+                    skipComments(p, R);
+                }
+                if (newLine && !sawLineBreak)
+                    ok = false;
+            }
+            if (!ok) {
+                st.status = srIncorrect;
+                st.s = e.failPos;
+                p = q - 1;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    };
+    // Hands the outcome of a sequence to whoever started it, through R.
+    auto finish = [&](const SeqState& st, int p, int failRule) __attribute__((always_inline)) {
+        R.Result = st.status;
+        R.InputPos = p;
+        R.SyntaxPos = st.s;
+        R.Suggestion = QChar(st.suggestion);
+        if (st.status != srCorrect && p > R.MaxInputPos) {
+            R.NoTerminalIndex = failRule;
+            R.MaxInputPos = p;
+            R.LastResult = st.status;
+        }
+    };
+    // Matches a sequence that starts no sub-match at once, without a frame.
+    auto runLeaf = [&](TNoTerminalNodes* nodes, const CompiledBody& body, const Sequence& seq, int p,
+                       int ruleIndex) {
+        ++m_effort;
+        skipComments(p, R);
+        const Element* el = body.elems.data() + seq.first;
+        const Element* const last = el + seq.count;
+        SeqState st{1, srNotDefined, 0, true, false};
+        for (; st.status == srNotDefined; ++el) {
+            if (el == last) {
+                st.s = seq.length + 1;
+                st.status = (atInputEnd(p, R) || st.eoi) ? srCorrect : srOverFlow;
+                break;
+            }
+            step(*el, st, p, nodes, ruleIndex);
+        }
+        finish(st, p, ruleIndex);
     };
 
     // Frames of the sequences being matched, innermost last. A push may
@@ -300,9 +518,14 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         f.waiting = false;
     };
     // Starts a sub-match of a sequence of the frame's own body.
-    auto sub = [&](MatchFrame& f, int seqIndex, int p, bool tail) {
+    auto sub = [&](MatchFrame& f, int seqIndex, int p, bool tail) __attribute__((always_inline)) {
         f.waiting = true;
         f.p = p;
+        const Sequence& seq = f.body->seqs[size_t(seqIndex)];
+        if (seq.leaf) {
+            runLeaf(f.nodes, *f.body, seq, p, f.ruleIndex);
+            return;
+        }
         const int depth = f.depth, ruleStart = f.ruleStart;
         push(f.nodes, *f.body, seqIndex, p, f.ruleIndex, depth, tail, ruleStart);
     };
@@ -314,18 +537,6 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         // the position is kept in a local while the frame is worked on and
         // stored back before a sub-match is pushed
         int p = f.p;
-        // the input ends where element e needs a character
-        auto endOfInput = [&f](const Element& e) {
-            f.eoi = true;
-            f.status = srIncomplete;
-            f.s = e.incPos;
-        };
-        // the character at q does not fit element e: it is given back
-        auto mismatch = [&f, &p](const Element& e, int q) {
-            f.status = srIncorrect;
-            f.s = e.failPos;
-            p = q;
-        };
         // adopt the failure of a sub-match that started at element e
         auto adopt = [&f, &p, &R](const Element& e) {
             if (f.flag)
@@ -462,162 +673,19 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             const Element& e = *f.el;
             const bool lastElement = f.el + 1 == f.last;
             switch (e.kind) {
-            case ElemKind::Char: {
-                if (atInputEnd(p, R)) {
-                    endOfInput(e);
-                    if (f.flag)
-                        f.suggestion = e.ch;
-                    break;
-                }
-                const int q = p;
-                const char16_t c = charAt(p);
-                ++p;
-                skipComments(p, R);
-                if (names::foldAscii(c) == e.up)
-                    f.flag = true;
-                else
-                    mismatch(e, q);
-                break;
-            }
+            case ElemKind::Char:
             case ElemKind::Digit:
             case ElemKind::Letter:
             case ElemKind::WordEnd:
-            case ElemKind::Any: {
-                if (atInputEnd(p, R)) {
-                    endOfInput(e);
-                    break;
-                }
-                const int q = p;
-                const char16_t c = charAt(p);
-                ++p;
-                skipComments(p, R);
-                bool ok;
-                if (e.kind == ElemKind::Digit) {
-                    ok = c >= u'0' && c <= u'9';
-                } else if (e.kind == ElemKind::Letter) {
-                    const char16_t u = names::foldAscii(c);
-                    ok = u == u'_' || (u >= u'A' && u <= u'Z') || (m_allowUnicodeIds && QChar(c).isLetter());
-                } else if (e.kind == ElemKind::WordEnd) {
-                    if (c <= 32) {
-                        ok = true;
-                    } else if (c == u'(' || c == u';') {
-                        p = q;  // given back, flag unchanged
-                        break;
-                    } else {
-                        ok = false;
-                    }
-                } else {
-                    f.flag = false;
-                    break;
-                }
-                if (ok)
-                    f.flag = true;
-                else
-                    mismatch(e, q);
-                break;
-            }
+            case ElemKind::Any:
             case ElemKind::Lexeme:
-            case ElemKind::CharTest: {
-                if (atInputEnd(p, R)) {
-                    endOfInput(e);
-                    break;
-                }
-                const int q = p;
-                const char16_t c = charAt(p);
-                ++p;
-                bool ok = false;
-                if (e.kind == ElemKind::Lexeme) {
-                    ok = m_customLexemes[size_t(e.ch - u'0')].contains(QChar(c));
-                } else if (f.ruleIndex >= 0 && f.ruleIndex < m_noTerminals.Count()) {
-                    const TAcceptCharProc& test = m_noTerminals.Items(f.ruleIndex)->m_onAcceptCharacter;
-                    ok = test && test(f.nodes->Node(), q);
-                }
-                if (ok)
-                    f.flag = true;
-                else
-                    mismatch(e, q);
-                break;
-            }
-            case ElemKind::String: {
-                if (atInputEnd(p, R)) {
-                    endOfInput(e);
-                    f.suggestion = 0;
-                    break;
-                }
-                const char16_t delim = m_stringDelimitter.unicode();
-                if (charAt(p) != delim) {
-                    mismatch(e, p);
-                    break;
-                }
-                ++p;
-                for (;;) {
-                    if (p > m_endPos) {
-                        f.status = srIncomplete;
-                        f.suggestion = 0;
-                        f.s = e.incPos;
-                        break;
-                    }
-                    const char16_t c = charAt(p);
-                    ++p;
-                    if (c == delim) {
-                        if (p <= m_endPos && charAt(p) == delim) {
-                            ++p;  // a doubled delimiter stands for one
-                            continue;
-                        }
-                        break;
-                    }
-                }
-                break;
-            }
+            case ElemKind::CharTest:
+            case ElemKind::String:
             case ElemKind::Blank:
-                f.flag = false;
-                for (;;) {
-                    if (atInputEnd(p, R)) {
-                        f.eoi = true;
-                        break;
-                    }
-                    if (charAt(p) > 32)
-                        break;
-                    ++p;
-                    skipComments(p, R);
-                }
-                break;
             case ElemKind::BlankNewLine:
-            case ElemKind::BlankSameLine: {
-                const int q = p;
-                if (atInputEnd(p, R)) {
-                    f.status = srIncomplete;
-                    f.s = e.incPos;
-                    break;
-                }
-                const bool newLine = e.kind == ElemKind::BlankNewLine;
-                char16_t c = charAt(p);
-                bool ok = c <= 32 && (newLine || (c != CR && c != LF));
-                bool sawLineBreak = c == CR || c == LF;
-                if (ok) {
-                    ++p;
-                    skipComments(p, R);
-                    while (!atInputEnd(p, R) && (c = charAt(p)) <= 32) {
-                        if (c == CR || c == LF) {
-                            if (!newLine) {
-                                ok = false;
-                                break;
-                            }
-                            sawLineBreak = true;
-                        }
-                        ++p;
-                        skipComments(p, R);
-                    }
-                    if (newLine && !sawLineBreak)
-                        ok = false;
-                }
-                if (!ok) {
-                    f.status = srIncorrect;
-                    f.s = e.failPos;
-                    p = q - 1;
-                }
+            case ElemKind::BlankSameLine:
+                step(e, f, p, f.nodes, f.ruleIndex);
                 break;
-            }
             case ElemKind::Optional:
                 f.q = p;
                 f.note = f.nodes->Count();
@@ -680,7 +748,11 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                     m_onNewNode(node);
                 f.waiting = true;
                 f.p = p;
-                push(&node->m_nodes, body, body.root, p, n, depth, true, -1);
+                const Sequence& root = body.seqs[size_t(body.root)];
+                if (root.leaf)
+                    runLeaf(&node->m_nodes, body, root, p, n);
+                else
+                    push(&node->m_nodes, body, body.root, p, n, depth, true, -1);
                 called = true;
                 break;
             }
@@ -694,15 +766,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         if (called)
             continue;
 
-        R.Result = f.status;
-        R.InputPos = p;
-        R.SyntaxPos = f.s;
-        R.Suggestion = QChar(f.suggestion);
-        if (f.status != srCorrect && p > R.MaxInputPos) {
-            R.NoTerminalIndex = f.failRule;
-            R.MaxInputPos = p;
-            R.LastResult = f.status;
-        }
+        finish(f, p, f.failRule);
         const bool correct = f.status == srCorrect;
         if (--top == 0)
             return correct;
