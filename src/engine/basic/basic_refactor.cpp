@@ -10,31 +10,6 @@
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-
-bool blank(const QString& s) { return s.trimmed().isEmpty(); }
-
-// Names joined with ", ", broken before a name that would pass column 60.
-QString wrapNames(const QStringList& names, int column)
-{
-    QString out;
-    for (int i = 0; i < names.size(); ++i) {
-        if (i > 0) {
-            out += QStringLiteral(", ");
-            column += 1;
-        }
-        const QString& name = names[i];
-        if (column + name.size() > 60) {
-            const QString indented = QStringLiteral("  ") + name;
-            out += kCrLf + indented;
-            column = int(indented.size());
-        } else {
-            out += name;
-            column += int(name.size());
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 QString TatBasicRefactor::InternalBuildMethodArgs(const TatMethod* method) const
@@ -128,45 +103,10 @@ int TatBasicRefactor::DeclareRoutine(const TatRoutineInfo* info)
 {
     if (!FScript || !info)
         return 0;
-    BeginRefactor();
-    struct End {
-        TatBasicRefactor* r;
-        ~End() { r->EndRefactor(); }
-    } end{this};
-    prepareScript();
-    TatScriptInfo* si = FScript->ScriptInfo();
-    if (const TatRoutineInfo* existing = si->RoutineByName(info->Name()))
-        if (existing->DeclarationInstruction()) {
-            int l = 0, c = 0;
-            DeclarationLineCol(FScript, existing->DeclarationInstruction(), l, c);
-            return l - 1 + 1;
-        }
-    QStringList lines = FScript->SourceCode();
-    int line = 0;
-    int column = 0;
-    if (const TatRoutineInfo* main = si->MainRoutine(); main && main->DeclarationInstruction()) {
-        DeclarationLineCol(FScript, main->DeclarationInstruction(), line, column);
-        line -= 1;
-        column -= 1;
-    }
-    line = std::clamp(line, 0, int(lines.size()));
-    if (line < lines.size() && column > 0 && !blank(lines[line].left(column))) {
-        const QString text = lines[line];
-        lines[line] = text.left(column);
-        lines.insert(line + 1, text.mid(column));
-        ++line;
-    }
-    if (line > 0 && !blank(lines[line - 1])) {
-        lines.insert(line, QString());
-        ++line;
-    }
-    const QStringList skeleton = {RoutineHeader(info), QString(),
-                                  info->IsFunction() ? QStringLiteral("END FUNCTION") : QStringLiteral("END SUB"),
-                                  QString()};
-    for (int i = 0; i < skeleton.size(); ++i)
-        lines.insert(line + i, skeleton[i]);
-    FScript->SetSourceCode(lines);
-    return line + 1;
+    return declareRoutineAs(info,
+                            {RoutineHeader(info), QString(),
+                             info->IsFunction() ? QStringLiteral("END FUNCTION") : QStringLiteral("END SUB"), QString()},
+                            1);
 }
 
 void TatBasicRefactor::AddUsedUnit(const QString& unitNames)
@@ -179,29 +119,11 @@ void TatBasicRefactor::AddUsedUnit(const QString& unitNames)
         ~End() { r->EndRefactor(); }
     } end{this};
     prepareScript();
-    TatUsedUnits* used = FScript->UsedUnits();
-    QStringList fresh;
-    for (const QString& part : unitNames.split(u',')) {
-        const QString name = part.trimmed();
-        if (name.isEmpty() || used->FindByName(name))
-            continue;
-        if (std::any_of(fresh.begin(), fresh.end(), [&](const QString& n) { return names::sameText(n, name); }))
-            continue;
-        fresh << name;
-    }
+    const QStringList fresh = newUnitNames(unitNames);
     if (fresh.isEmpty())
         return;
     QString text = sourceText();
-    if (used->Count() > 0) {
-        int at = 0;
-        for (int i = 0; i < used->Count(); ++i)
-            at = std::max(at, used->Items(i)->DeclSourcePos() + int(used->Items(i)->UnitName().size()));
-        --at;  // declaration positions are 1-based
-        at = std::clamp(at, 0, int(text.size()));
-        const int lineStart = int(text.lastIndexOf(u'\n', at - 1)) + 1;
-        const int column = at - lineStart + 1;
-        text.insert(at, QStringLiteral(", ") + wrapNames(fresh, column));
-    } else {
+    if (!appendToUsesList(text, fresh)) {
         // A new clause goes after the #FORM or #CLASS line; without one
         // nothing is written.
         const int form = PosInUpcaseSource(QStringLiteral("#FORM"), 1);

@@ -14,10 +14,9 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
+} // namespace
 
-
-// Names joined with ", ", broken before a name that would pass column 60.
-QString wrapNames(const QStringList& names, int column)
+QString TatScriptRefactor::wrapNames(const QStringList& names, int column)
 {
     QString out;
     for (int i = 0; i < names.size(); ++i) {
@@ -37,7 +36,6 @@ QString wrapNames(const QStringList& names, int column)
     }
     return out;
 }
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Base
@@ -111,6 +109,77 @@ void TatScriptRefactor::prepareScript()
     if (!FScript->SilentCompiled())
         FScript->SilentCompile();
     FScript->ExpandDebugInfo(false);
+}
+
+int TatScriptRefactor::declareRoutineAs(const TatRoutineInfo* info, const QStringList& skeleton, int bodyLine)
+{
+    BeginRefactor();
+    struct End {
+        TatScriptRefactor* r;
+        ~End() { r->EndRefactor(); }
+    } end{this};
+    prepareScript();
+    TatScriptInfo* si = FScript->ScriptInfo();
+    if (const TatRoutineInfo* existing = si->RoutineByName(info->Name()))
+        if (existing->DeclarationInstruction()) {
+            int l = 0, c = 0;
+            DeclarationLineCol(FScript, existing->DeclarationInstruction(), l, c);
+            return l - 1 + bodyLine;
+        }
+    QStringList lines = FScript->SourceCode();
+    int line = 0;
+    int column = 0;
+    if (const TatRoutineInfo* main = si->MainRoutine(); main && main->DeclarationInstruction()) {
+        DeclarationLineCol(FScript, main->DeclarationInstruction(), line, column);
+        line -= 1;
+        column -= 1;
+    }
+    line = std::clamp(line, 0, int(lines.size()));
+    if (line < lines.size() && column > 0 && !blank(lines[line].left(column))) {
+        const QString text = lines[line];
+        lines[line] = text.left(column);
+        lines.insert(line + 1, text.mid(column));
+        ++line;
+    }
+    if (line > 0 && !blank(lines[line - 1])) {
+        lines.insert(line, QString());
+        ++line;
+    }
+    for (int i = 0; i < skeleton.size(); ++i)
+        lines.insert(line + i, skeleton[i]);
+    FScript->SetSourceCode(lines);
+    return line + bodyLine;
+}
+
+QStringList TatScriptRefactor::newUnitNames(const QString& unitNames) const
+{
+    TatUsedUnits* used = FScript->UsedUnits();
+    QStringList fresh;
+    for (const QString& part : unitNames.split(u',')) {
+        const QString name = part.trimmed();
+        if (name.isEmpty() || used->FindByName(name))
+            continue;
+        if (std::any_of(fresh.begin(), fresh.end(), [&](const QString& n) { return names::sameText(n, name); }))
+            continue;
+        fresh << name;
+    }
+    return fresh;
+}
+
+bool TatScriptRefactor::appendToUsesList(QString& text, const QStringList& names) const
+{
+    TatUsedUnits* used = FScript->UsedUnits();
+    if (used->Count() == 0)
+        return false;
+    int at = 0;
+    for (int i = 0; i < used->Count(); ++i)
+        at = std::max(at, used->Items(i)->DeclSourcePos() + int(used->Items(i)->UnitName().size()));
+    --at;  // declaration positions are 1-based
+    at = std::clamp(at, 0, int(text.size()));
+    const int lineStart = int(text.lastIndexOf(u'\n', at - 1)) + 1;
+    const int column = at - lineStart + 1;
+    text.insert(at, QStringLiteral(", ") + wrapNames(names, column));
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -244,45 +313,8 @@ int TduViveroRefactor::DeclareRoutine(const TatRoutineInfo* info)
 {
     if (!FScript || !info)
         return 0;
-    BeginRefactor();
-    struct End {
-        TduViveroRefactor* r;
-        ~End() { r->EndRefactor(); }
-    } end{this};
-    prepareScript();
-    TatScriptInfo* si = FScript->ScriptInfo();
-    if (const TatRoutineInfo* existing = si->RoutineByName(info->Name()))
-        if (existing->DeclarationInstruction())
-        {
-            int l = 0, c = 0;
-            DeclarationLineCol(FScript, existing->DeclarationInstruction(), l, c);
-            return l - 1 + 2;
-        }
-    QStringList lines = FScript->SourceCode();
-    int line = 0;
-    int column = 0;
-    if (const TatRoutineInfo* main = si->MainRoutine(); main && main->DeclarationInstruction()) {
-        DeclarationLineCol(FScript, main->DeclarationInstruction(), line, column);
-        line -= 1;
-        column -= 1;
-    }
-    line = std::clamp(line, 0, int(lines.size()));
-    if (line < lines.size() && column > 0 && !blank(lines[line].left(column))) {
-        const QString text = lines[line];
-        lines[line] = text.left(column);
-        lines.insert(line + 1, text.mid(column));
-        ++line;
-    }
-    if (line > 0 && !blank(lines[line - 1])) {
-        lines.insert(line, QString());
-        ++line;
-    }
-    const QStringList skeleton = {RoutineHeader(info), QStringLiteral("begin"), QString(), QStringLiteral("end;"),
-                                  QString()};
-    for (int i = 0; i < skeleton.size(); ++i)
-        lines.insert(line + i, skeleton[i]);
-    FScript->SetSourceCode(lines);
-    return line + 2;
+    return declareRoutineAs(info, {RoutineHeader(info), QStringLiteral("begin"), QString(), QStringLiteral("end;"), QString()},
+                            2);
 }
 
 void TduViveroRefactor::AddUsedUnit(const QString& unitNames)
@@ -295,29 +327,11 @@ void TduViveroRefactor::AddUsedUnit(const QString& unitNames)
         ~End() { r->EndRefactor(); }
     } end{this};
     prepareScript();
-    TatUsedUnits* used = FScript->UsedUnits();
-    QStringList fresh;
-    for (const QString& part : unitNames.split(u',')) {
-        const QString name = part.trimmed();
-        if (name.isEmpty() || used->FindByName(name))
-            continue;
-        if (std::any_of(fresh.begin(), fresh.end(), [&](const QString& n) { return names::sameText(n, name); }))
-            continue;
-        fresh << name;
-    }
+    const QStringList fresh = newUnitNames(unitNames);
     if (fresh.isEmpty())
         return;
     QString text = sourceText();
-    if (used->Count() > 0) {
-        int at = 0;
-        for (int i = 0; i < used->Count(); ++i)
-            at = std::max(at, used->Items(i)->DeclSourcePos() + int(used->Items(i)->UnitName().size()));
-        --at;   // declaration positions are 1-based
-        at = std::clamp(at, 0, int(text.size()));
-        const int lineStart = int(text.lastIndexOf(u'\n', at - 1)) + 1;
-        const int column = at - lineStart + 1;
-        text.insert(at, QStringLiteral(", ") + wrapNames(fresh, column));
-    } else {
+    if (!appendToUsesList(text, fresh)) {
         const int form = PosInUpcaseSource(QStringLiteral("{$FORM"), 1);
         const int cls = PosInUpcaseSource(QStringLiteral("{$CLASS"), 1);
         int at = 0;

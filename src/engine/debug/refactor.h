@@ -63,6 +63,17 @@ protected:
     void setSourceText(const QString& text);
     // Compiles silently and expands positions, unless done already.
     void prepareScript();
+    // Declares the routine with skeleton (its header first) before the main
+    // block, or finds its declaration; the line of the routine's body
+    // (bodyLine lines below its header).
+    int declareRoutineAs(const TatRoutineInfo* info, const QStringList& skeleton, int bodyLine);
+    // The names of a comma list the script does not use yet, each once.
+    QStringList newUnitNames(const QString& unitNames) const;
+    // Appends names to the script's uses list in text; false when the
+    // script has none.
+    bool appendToUsesList(QString& text, const QStringList& names) const;
+    // Names joined with ", ", broken before a name that would pass column 60.
+    static QString wrapNames(const QStringList& names, int column);
 
     TatScript* FScript;
     int FRefactoring = 0;
