@@ -268,32 +268,37 @@ TEST_F(EditorInput, CtrlSpaceOpensTheListAndEscapeCloses)
 
 TEST_F(EditorInput, ContextMenuStatesFollowTheEditor)
 {
-    auto states = [&] {
+    // items in order with their shortcut texts; separators as "-"
+    auto items = [&] {
         std::unique_ptr<QMenu> menu(ed->CreateContextMenu());
-        QMap<QString, bool> r;
-        for (QAction* a : menu->actions())
+        QStringList texts;
+        QMap<QString, bool> enabled;
+        for (QAction* a : menu->actions()) {
+            texts << (a->isSeparator() ? QString("-") : a->text());
             if (!a->isSeparator())
-                r[a->text()] = a->isEnabled();
-        return r;
+                enabled[a->text().section('\t', 0, 0)] = a->isEnabled();
+        }
+        return std::pair{texts, enabled};
     };
     QGuiApplication::clipboard()->setText("clip");
-    auto s = states();
+    auto [texts, s] = items();
+    EXPECT_EQ(texts, QStringList({"Undo\tCtrl+Z", "Redo\tCtrl+Y", "-", "Copy\tCtrl+C", "Cut\tCtrl+X",
+                                  "Paste\tCtrl+V", "-", "Select All\tCtrl+A"}));
     EXPECT_FALSE(s["Undo"]);
     EXPECT_FALSE(s["Copy"]);
     EXPECT_TRUE(s["Paste"]);
-    EXPECT_FALSE(s["Select All"]);
+    EXPECT_TRUE(s["Select All"]); // always
 
     type("abc");
     m().SelectAll();
-    s = states();
+    s = items().second;
     EXPECT_TRUE(s["Undo"]);
     EXPECT_TRUE(s["Cut"]);
     EXPECT_TRUE(s["Copy"]);
-    EXPECT_TRUE(s["Delete"]);
     EXPECT_TRUE(s["Select All"]);
 
     m().ReadOnly = true;
-    s = states();
+    s = items().second;
     EXPECT_FALSE(s["Cut"]);
     EXPECT_TRUE(s["Copy"]);
     EXPECT_FALSE(s["Paste"]);
