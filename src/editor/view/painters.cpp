@@ -75,8 +75,8 @@ double ContrastRatio(const QColor& a, const QColor& b)
 
 QColor ReadableOn(const QColor& fg, const QColor& bg)
 {
-    if (luminance(bg) >= 0.18 || ContrastRatio(fg, bg) >= 4.5)
-        return fg;
+    if (bg.lightness() >= 128 || luminance(bg) >= 0.18 || ContrastRatio(fg, bg) >= 4.5)
+        return fg; // a light ground: the colours as they are set
     // mix towards white in steps until the text stands out
     for (int step = 1; step <= 10; ++step) {
         const double t = step / 10.0;
