@@ -11,6 +11,7 @@ void TScrCustomMemo::SetWordWrap(TWordWrapStyle v)
         return;
     m_wordWrap = v;
     m_wrapValid = false;
+    m_hiddenRowsValid = false;
     m_topSub = 0;
     if (v == editor::wwClientWidth)
         SetLeftCol(0); // the rows fit the window
@@ -179,6 +180,7 @@ void TScrCustomMemo::EnsureRowMaps() const
         BuildWrap();
     if (!m_foldingEnabled) {
         m_hiddenRowsAfter.clear();
+        m_hiddenRowsValid = false;
         return;
     }
     if (!m_rowIndexValid)
