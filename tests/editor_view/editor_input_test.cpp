@@ -628,3 +628,23 @@ TEST_F(EditorInput, FoldingAndBreakpointsOnWrappedLines)
     EXPECT_EQ(m().CurY(), 4);
     m().SetSyntaxStyles(nullptr);
 }
+
+TEST_F(EditorInput, CompletionListDrawsKindImages)
+{
+    m().OnGetAutoCompletionList = [](const QString&, QStringList& list) {
+        list << "var Count" << "procedure Navigate" << "plain";
+    };
+    ed->Popup()->Settings.ShowImages = true;
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    ASSERT_EQ(ed->Popup()->count(), 3);
+    const QImage img = ed->Popup()->viewport()->grab().toImage();
+    auto at = [&](int row, QPoint offset) {
+        return img.pixelColor(ed->Popup()->visualItemRect(ed->Popup()->item(row)).topLeft() + offset);
+    };
+    EXPECT_EQ(at(0, {8, 2}), QColor(0, 0, 255)); // the variable's diamond
+    EXPECT_EQ(at(1, {8, 2}), QColor(0, 0, 128)); // the procedure's circle
+    EXPECT_GE(ed->Popup()->visualItemRect(ed->Popup()->item(0)).height(), 16);
+    EXPECT_TRUE(ed->Popup()->KindImage(editor::CompletionPopup::KindCode("plain")).isNull());
+    key(Qt::Key_Escape);
+}

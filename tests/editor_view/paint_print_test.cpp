@@ -435,3 +435,31 @@ TEST_F(EditorPaint, PrintedLongLinesEndAtTheRightMargin)
     EXPECT_GT(inkLeft, 0);
     EXPECT_EQ(inkRight, 0);
 }
+
+TEST_F(EditorPaint, ACollapsedRegionShowsItsCaptionInsteadOfItsLine)
+{
+    editor::TScrPascalMemoStyler styler;
+    styler.RegionDefinitions().Items(10).SetShowComments(true);
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    setText("a\r\n{$REGION 'setup'}\r\nb\r\n{$ENDREGION}\r\nc");
+    m().AutoCodeFold();
+    ASSERT_TRUE(m().IsNode(1));
+    m().SetExpandNode(1, false);
+    m().SetCursor(0, 0);
+    ed->Refresh();
+    const QImage img = vp()->grab().toImage();
+    const int h = ed->CellHeight();
+    auto inkIn = [&](int fromCol, int toCol) {
+        int ink = 0;
+        for (int y = h; y < 2 * h; ++y)
+            for (int x = ed->CellToPoint(fromCol, 1).x(); x < ed->CellToPoint(toCol, 1).x(); ++x)
+                if (img.pixelColor(x, y) != rgbOf(m().BkColor))
+                    ++ink;
+        return ink;
+    };
+    // "['setup']" in the fold colour, nothing of the longer line, no dots box
+    EXPECT_GT(inkIn(0, 9), 0);
+    EXPECT_EQ(inkIn(10, 40), 0);
+    m().SetSyntaxStyles(nullptr);
+}
