@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 #include <QWebEngineUrlScheme>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -27,10 +28,9 @@ void PrepareAuditScriptWebEngine()
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         const QString line = QStringLiteral("Running as root: the web view of the audit script info window runs without its sandbox");
         vornlog::Logger& log = vornlog::GlobalLogger();
-        bool written = false;
-        for (const auto& p : log.Providers())
-            written = written || p->Accepts(vornlog::etWarning);
-        if (written)
+        const auto& providers = log.Providers();
+        if (std::any_of(providers.begin(), providers.end(),
+                        [](const auto& p) { return p->Accepts(vornlog::etWarning); }))
             log.Add(vornlog::etWarning, line);
         else
             std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());

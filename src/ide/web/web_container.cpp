@@ -153,6 +153,9 @@ protected:
         return new LinkCatcher(m_container, profile(), this);
     }
 
+    // Script errors and console output stay inside the page.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
 private:
     TCorvaneWebContainer* m_container;
 };
