@@ -87,8 +87,8 @@ TBulkRowDialogBase::TBulkRowDialogBase(const QString& caption, QWidget* parent) 
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cbOperation, &QComboBox::activated, this, [this] { ide::Guarded(this, [this] { cbOperationSelect(); }); });
-    connect(btnOk, &QPushButton::clicked, this, [this] { ide::Guarded(this, [this] { btnOkClick(); }); });
+    connect(cbOperation, &QComboBox::activated, this, ide::GuardedSlot(this, [this] { cbOperationSelect(); }));
+    connect(btnOk, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnOkClick(); }));
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 }
 

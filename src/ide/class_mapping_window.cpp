@@ -19,16 +19,12 @@ TformClassMapping::TformClassMapping(QWidget* parent) : QWidget(parent, Qt::Tool
     sgProperties->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgProperties->setSelectionMode(QAbstractItemView::SingleSelection);
     sgProperties->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgProperties->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sgProperties);
 
-    pmAction = new QMenu(this);
-    CopyToClipboard1 = pmAction->addAction(QStringLiteral("Copy To Clipboard"));
-    connect(CopyToClipboard1, &QAction::triggered, this, [this] { ide::Guarded(this, [this] { CopyToClipboard1Click(); }); });
-    connect(sgProperties, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmAction->popup(sgProperties->viewport()->mapToGlobal(pos)); });
+    pmAction = ide::OneCommandMenu(sgProperties, QStringLiteral("Copy To Clipboard"), [this] { CopyToClipboard1Click(); });
+    CopyToClipboard1 = pmAction->actions().first();
 }
 
 TformClassMapping::~TformClassMapping() = default;

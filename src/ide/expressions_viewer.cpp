@@ -97,7 +97,7 @@ TFormViewExpressions::TFormViewExpressions(QWidget* parent) : QWidget(parent, Qt
     layout->addLayout(buttons);
 
     auto guarded = [this](void (TFormViewExpressions::*slot)()) {
-        return [this, slot] { ide::Guarded(this, [this, slot] { (this->*slot)(); }); };
+        return ide::GuardedSlot(this, [this, slot] { (this->*slot)(); });
     };
     connect(lbParseTreeExpressions, &QListWidget::itemClicked, this,
             guarded(&TFormViewExpressions::lbParseTreeExpressionsClick));

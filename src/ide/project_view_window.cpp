@@ -64,7 +64,6 @@ TFormProjectView::TFormProjectView(QWidget* parent) : QWidget(parent, Qt::Tool)
     lblDetails = new QLabel(QStringLiteral("Details of selected structure item:"), panel1);
     vleDetails = ide::NewNameValueGrid(panel1, 246, 228);
     vleDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vleDetails->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* right = new QVBoxLayout(panel1);
     right->addWidget(lblDetails);
     right->addWidget(vleDetails);
@@ -74,12 +73,9 @@ TFormProjectView::TFormProjectView(QWidget* parent) : QWidget(parent, Qt::Tool)
     Splitter1->setSizes({185, 485});
     (new QVBoxLayout(this))->addWidget(Splitter1);
 
-    pmClipboard = new QMenu(this);
-    acCopyToClipbaord = pmClipboard->addAction(QStringLiteral("Copy to Clipboard"));
-    connect(acCopyToClipbaord, &QAction::triggered, this, [this] { ide::Guarded(this, [this] { acCopyToClipbaordClick(); }); });
-    connect(vleDetails, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmClipboard->popup(vleDetails->viewport()->mapToGlobal(pos)); });
-    connect(tvStructure, &QTreeWidget::itemClicked, this, [this] { ide::Guarded(this, [this] { tvStructureClick(); }); });
+    pmClipboard = ide::OneCommandMenu(vleDetails, QStringLiteral("Copy to Clipboard"), [this] { acCopyToClipbaordClick(); });
+    acCopyToClipbaord = pmClipboard->actions().first();
+    connect(tvStructure, &QTreeWidget::itemClicked, this, ide::GuardedSlot(this, [this] { tvStructureClick(); }));
     connect(tvStructure, &QTreeWidget::currentItemChanged, this, [this] {
         if (!m_building)
             ide::Guarded(this, [this] { tvStructureClick(); });

@@ -118,22 +118,21 @@ TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     // A list box's click also follows the keyboard.
-    connect(lbProjectItems, &QListWidget::itemClicked, this, [this] { ide::Guarded(this, [this] { lbProjectItemsClick(); }); });
+    connect(lbProjectItems, &QListWidget::itemClicked, this, ide::GuardedSlot(this, [this] { lbProjectItemsClick(); }));
     connect(lbProjectItems, &QListWidget::currentRowChanged, this, [this] {
         if (!m_filling)
             ide::Guarded(this, [this] { lbProjectItemsClick(); });
     });
-    for (auto signal : {&QAbstractItemView::clicked, &QAbstractItemView::activated})
-        connect(slFromCatalog, signal, this,
-                [this](const QModelIndex& index) { ide::Guarded(this, [&] { slFromCatalogItemClick(index); }); });
+    connect(slFromCatalog, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { ide::Guarded(this, [&] { slFromCatalogItemClick(index); }); });
     for (QComboBox* box : {cbCatalogClassIdentifier, cbNewFromClassIdentifier})
         connect(box, &QComboBox::activated, this,
-                [this] { ide::Guarded(this, [this] { cbCatalogClassIdentifierSelect(); }); });
+                ide::GuardedSlot(this, [this] { cbCatalogClassIdentifierSelect(); }));
     connect(btnClearClassIdentifier, &QPushButton::clicked, this,
-            [this] { ide::Guarded(this, [this] { btnClearClassIdentifierClick(); }); });
-    connect(edtSearchText, &QLineEdit::textChanged, this, [this] { ide::Guarded(this, [this] { edtSearchTextChange(); }); });
+            ide::GuardedSlot(this, [this] { btnClearClassIdentifierClick(); }));
+    connect(edtSearchText, &QLineEdit::textChanged, this, ide::GuardedSlot(this, [this] { edtSearchTextChange(); }));
     connect(btnNewFromClassIdentifier, &QPushButton::clicked, this,
-            [this] { ide::Guarded(this, [this] { btnNewFromClassIdentifierClick(); }); });
+            ide::GuardedSlot(this, [this] { btnNewFromClassIdentifierClick(); }));
 }
 
 TFormSelectItem::~TFormSelectItem() = default;

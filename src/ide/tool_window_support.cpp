@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -89,6 +90,16 @@ QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth)
 void SetClipboardText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
+}
+
+QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command)
+{
+    auto* menu = new QMenu(view);
+    QObject::connect(menu->addAction(caption), &QAction::triggered, view, [view, command] { Guarded(view, command); });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, menu,
+                     [view, menu](const QPoint& pos) { menu->popup(view->viewport()->mapToGlobal(pos)); });
+    return menu;
 }
 
 void Guarded(QWidget* parent, const std::function<void()>& body)

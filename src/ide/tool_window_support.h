@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class QAbstractItemView;
+class QMenu;
 class QTableWidget;
 class QWidget;
 class TResult;
@@ -36,9 +38,18 @@ QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth);
 
 void SetClipboardText(const QString& text);
 
+// A context menu of one command for a list or grid; the command runs
+// guarded. The command's action is the menu's only one.
+QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command);
+
 // Runs a slot body; an error is shown in a message box over parent with
 // its text, a silent abort ends it quietly. Nothing escapes into the
 // event loop.
 void Guarded(QWidget* parent, const std::function<void()>& body);
+// A slot running body guarded.
+inline auto GuardedSlot(QWidget* parent, std::function<void()> body)
+{
+    return [parent, body = std::move(body)] { Guarded(parent, body); };
+}
 
 } // namespace ide

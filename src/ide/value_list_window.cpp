@@ -13,15 +13,11 @@ TformValueList::TformValueList(QWidget* parent) : QWidget(parent, Qt::Tool)
     resize(282, 475);
     setFont(QFont(QStringLiteral("Tahoma")));
     lbValues = new QListWidget(this);
-    lbValues->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(lbValues);
-    PopupMenu1 = new QMenu(this);
-    acCopy = PopupMenu1->addAction(QStringLiteral("Copy to Clipboard"));
-    connect(acCopy, &QAction::triggered, this, [this] { ide::Guarded(this, [this] { acCopyClick(); }); });
-    connect(lbValues, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(lbValues->viewport()->mapToGlobal(pos)); });
+    PopupMenu1 = ide::OneCommandMenu(lbValues, QStringLiteral("Copy to Clipboard"), [this] { acCopyClick(); });
+    acCopy = PopupMenu1->actions().first();
 }
 
 TformValueList::~TformValueList() = default;
