@@ -367,7 +367,8 @@ public:
     // The current machine's breakpoints.
     TatScriptBreakPoints* BreakPoints() const;
     TatScripterWatches* Watches() const { return FWatches.get(); }
-    // The current script (scripts derived from another debug as that one).
+    // The script the current script was derived from (a class or form
+    // script, while one of its objects runs), else the current script.
     TatScript* CurrentDebugScript() const;
     // Runs the text inside the current machine's running routine.
     void InProcessExecute(const QString& scriptText);

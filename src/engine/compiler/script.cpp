@@ -14,6 +14,7 @@
 #include "engine/code/script_objects.h"
 
 #include <algorithm>
+#include <utility>
 
 VORN_CLASS_IMPL(TatScript, TObject)
 
@@ -68,6 +69,10 @@ TatScript::TatScript(TatScripts* collection)
 TatScript::~TatScript()
 {
     FDestroying = true;
+    // Leave the defining script's list; copies of this one forget it.
+    SetBaseScript(nullptr);
+    for (TatScript* derived : std::exchange(FDerivedScripts, {}))
+        derived->FBaseScript = nullptr;
     // The object or form this run script serves goes with it, unless it is
     // the one being destroyed.
     if (TObject* served = FServedObject) {
@@ -90,6 +95,22 @@ TatScript::~TatScript()
     FIntInstance = nullptr;
     FDefInstances.reset();
     FInternalObject.reset();
+}
+
+void TatScript::SetBaseScript(TatScript* v)
+{
+    if (v == FBaseScript)
+        return;
+    if (FBaseScript) {
+        auto& list = FBaseScript->FDerivedScripts;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    FBaseScript = v;
+    if (v) {
+        v->FDerivedScripts.push_back(this);
+        // Planted now when this copy's code is ready, else when it is bound.
+        v->FBreaks->PlantIn(this);
+    }
 }
 
 TatVirtualMachine* TatScript::VirtualMachine() const

@@ -229,9 +229,13 @@ public:
     // The object or form a run script serves (nullptr for other scripts).
     TObject* ServedObject() const { return FServedObject; }
     void SetServedObject(TObject* v) { FServedObject = v; }
-    // The script whose code a run script runs.
+    // The script whose code a run script runs (its defining class or form
+    // script). Linking leaves the previous defining script's derived list,
+    // joins the new one's and plants its source-line breaks in this copy.
     TatScript* BaseScript() const { return FBaseScript; }
-    void SetBaseScript(TatScript* v) { FBaseScript = v; }
+    void SetBaseScript(TatScript* v);
+    // The run scripts linked to this script, in the order they were linked.
+    const std::vector<TatScript*>& DerivedScripts() const { return FDerivedScripts; }
     bool Destroying() const { return FDestroying; }
     // The form of a form script while it is defined (its template form), or
     // the form that a host designs it with.
@@ -349,6 +353,7 @@ private:
     std::vector<TatScriptBasedLibrary*> FLibraries;   // owned by their scripters
     TObject* FServedObject = nullptr;
     TatScript* FBaseScript = nullptr;
+    std::vector<TatScript*> FDerivedScripts;   // not owned
     TObject* FDesignScriptForm = nullptr;
     std::unique_ptr<TObject> FTemplateForm;
     QString FDesignFormResource;
