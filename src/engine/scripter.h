@@ -411,7 +411,8 @@ public:
     const TUnsetEventProc& OnUnsettingEvent() const;
     void SetOnUnsettingEvent(TUnsetEventProc handler);
     // Declares a routine of the name in the current script's source through
-    // the script's declaration builder; 0 when there is none.
+    // the script's declaration builder (an existing one is found): the
+    // 0-based line of its body; 0 without a current script.
     int DeclareEventHandler(const QString& procName);
     TTranslateMethodGetterProc OnTranslateMethodGetter;
     TTranslateMethodSetterProc OnTranslateMethodSetter;

@@ -12,6 +12,7 @@
 #include "engine/compiler/usedunits.h"
 #include "engine/debug/script_breaks.h"
 #include "engine/code/script_objects.h"
+#include "engine/debug/refactor.h"
 
 #include <algorithm>
 #include <utility>
@@ -118,6 +119,19 @@ TatVirtualMachine* TatScript::VirtualMachine() const
     return FVirtualMachines.Count() > 0 ? FVirtualMachines.Items(0) : nullptr;
 }
 
+TatScriptRefactor* TatScript::Refactor()
+{
+    if (!FRefactor)
+        FRefactor = NewRefactorFor(this);
+    return FRefactor.get();
+}
+
+int TatScript::DeclareRoutine(const QString& name)
+{
+    TatScriptRefactor* refactor = Refactor();
+    return refactor ? refactor->DeclareRoutine(name) : 0;
+}
+
 void TatScript::SetSourceCode(const QStringList& lines)
 {
     refuseWhileRunning(QStringLiteral("Cannot change script source code while script is running."));
@@ -137,7 +151,7 @@ void TatScript::Clear()
         return;
     refuseWhileRunning(QStringLiteral("Cannot clear script while script is running."));
     FClearing = true;
-    if (!FCompiling && FScripter)
+    if (!FCompiling && FRefactoring == 0 && FScripter)
         if (TatScripterEventBroker* broker = FScripter->EventBroker())
             broker->UnsetScriptEvents(this, false);
     if (FLoadedDLL) {

@@ -35,6 +35,7 @@ class TatScripterLibrary;
 class TatUsedUnits;
 class TatScriptBreaks;
 class TatScriptBasedLibrary;
+class TatScriptRefactor;
 struct TLateBoundCache;
 class QIODevice;
 
@@ -154,6 +155,18 @@ public:
     }
     // The parser over the language's grammar; its lines follow SourceCode.
     TatSyntaxParser* Parser() const { return FParser.get(); }
+    // The declaration builder of the script's language, owned by the script
+    // (made on first use, when the script's language is known).
+    TatScriptRefactor* Refactor();
+    // Declares a routine of the name in the source through the refactor;
+    // the 0-based line of its body (0 without a refactor).
+    virtual int DeclareRoutine(const QString& name);
+    // Source edits of the refactor are under way: the clearing that every
+    // edit causes leaves the event handlers bound to the script's routines
+    // in place.
+    void BeginRefactoring() { ++FRefactoring; }
+    void EndRefactoring() { --FRefactoring; }
+    bool Refactoring() const { return FRefactoring > 0; }
     TatUsedUnits* UsedUnits() const { return FUsedUnits.get(); }
     bool Compiling() const { return FCompiling; }
     // A library of external routines was created for this script.
@@ -344,6 +357,8 @@ private:
     std::unique_ptr<TatUsedUnits> FUsedUnits;
     bool FCompiling = false;
     bool FSilentCompilation = false;
+    int FRefactoring = 0;
+    std::unique_ptr<TatScriptRefactor> FRefactor;
     int FCounterInit = 0;
     TatRoutineInfo* FCurrentRoutine = nullptr;
     TatRoutineInfo* FDebugMainRoutine = nullptr;

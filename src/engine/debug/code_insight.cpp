@@ -83,7 +83,12 @@ TScripterCodeInsight::TScripterCodeInsight(TatScript* script, const QString& sou
     QString text = source;
     text.replace(kCrLf, QStringLiteral("\n"));
     FText = text.split(u'\n').join(kCrLf);
-    FRefactor = NewRefactorFor(script);
+    if (script) {
+        FRefactor = script->Refactor();
+    } else {
+        FOwnRefactor = NewRefactorFor(nullptr);
+        FRefactor = FOwnRefactor.get();
+    }
 }
 
 TScripterCodeInsight::~TScripterCodeInsight() = default;
