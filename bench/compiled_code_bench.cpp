@@ -1,6 +1,7 @@
 // Writes and reads back the compiled code of the generated Pascal script of
-// about 10,000 lines and prints the time each takes and the stream's size.
-// Reading includes the checks of every record.
+// 10,000 and of 40,000 lines and prints the time each takes, the stream's
+// size, and how much longer the larger read takes. Reading includes the
+// checks of every record.
 //   compiled_code_bench [lines] [runs]
 #include "engine/vm/machine.h"
 #include "engine/compiler/script.h"
@@ -43,12 +44,18 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
-} // namespace
 
-int main(int argc, char** argv)
+
+struct Figures {
+    int instructions = 0;
+    qsizetype bytes = 0;
+    double write = 0;
+    double read = 0;
+};
+
+// Median write and read times of the generated script of lineCount lines.
+Figures measure(int lineCount, int runs)
 {
-    const int lineCount = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
     Host host;
     TatScripter source, target;
     defineHost(source, host);
@@ -56,28 +63,47 @@ int main(int argc, char** argv)
     source.SetSourceCode(bench::generateScript(lineCount));
     QByteArray bytes;
     std::vector<double> writes, reads;
-    try {
+    source.Compile();
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        source.CurrentScript()->Clear();
+        source.SetSourceCode(bench::generateScript(lineCount));
         source.Compile();
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            source.CurrentScript()->Clear();
-            source.SetSourceCode(bench::generateScript(lineCount));
-            source.Compile();
-            timer.restart();
-            source.CurrentScript()->WriteCompiledCode(bytes);
-            writes.push_back(double(timer.nsecsElapsed()) / 1e6);
-            timer.restart();
-            target.CurrentScript()->ReadCompiledCode(bytes, true);
-            reads.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        source.CurrentScript()->WriteCompiledCode(bytes);
+        writes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        target.CurrentScript()->ReadCompiledCode(bytes, true);
+        reads.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return Figures{target.CurrentScript()->InstructionCount(), bytes.size(), median(writes), median(reads)};
+}
+} // namespace
+
+// Without a line count: the script at 10,000 and at 40,000 lines, and the
+// ratio of the two read times (linear growth gives about 4).
+int main(int argc, char** argv)
+{
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
+    std::vector<int> sizes = {10000, 40000};
+    if (argc > 1)
+        sizes = {std::atoi(argv[1])};
+    std::vector<Figures> figures;
+    try {
+        for (int lineCount : sizes) {
+            const Figures f = measure(lineCount, runs);
+            std::printf("script: %d lines, %d instructions, stream %lld bytes\n", lineCount, f.instructions,
+                        static_cast<long long>(f.bytes));
+            std::printf("write: median %.2f ms; read and check: median %.2f ms (%d runs)\n", f.write, f.read, runs);
+            figures.push_back(f);
         }
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
     }
-    std::printf("script: %d lines, %d instructions, stream %lld bytes\n", lineCount,
-                target.CurrentScript()->InstructionCount(), static_cast<long long>(bytes.size()));
-    std::printf("write: median %.2f ms; read and check: median %.2f ms (%d runs)\n", median(writes), median(reads),
-                runs);
+    if (figures.size() == 2)
+        std::printf("read at %d lines / read at %d lines: %.2f (4x the lines)\n", sizes[1], sizes[0],
+                    figures[1].read / figures[0].read);
     return 0;
 }

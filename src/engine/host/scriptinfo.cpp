@@ -161,7 +161,8 @@ TatVariableInfo* TatVariablesInfo::Add()
 
 void TatVariablesInfo::nameChanged(const TatVariableInfo* v, const QString& oldName)
 {
-    if (!FByNameValid)
+    // The same name in another case keeps its place in the index.
+    if (!FByNameValid || names::sameText(oldName, v->VarName()))
         return;
     const int i = v->Index();
     if (!oldName.isEmpty()) {
@@ -321,7 +322,8 @@ TatRoutineInfo* TatRoutinesInfo::Add()
 
 void TatRoutinesInfo::nameChanged(const TatRoutineInfo* r, const QString& oldName)
 {
-    if (!FByNameValid)
+    // The same name in another case keeps its place in the index.
+    if (!FByNameValid || names::sameText(oldName, r->Name()))
         return;
     const int i = r->FPosition;
     const bool placed = i >= 0 && i < Count() && FItems[size_t(i)].get() == r;
