@@ -1,12 +1,15 @@
-// Mapper benchmark: an anchor with 20 audit files of 25 areas of 40 items
-// (20,000 area items) saved and flushed into a new database file, then the
-// file reopened and the anchor's whole graph walked (every link and list,
-// recursively) by a new object manager, and the anchor removed with its
-// cascades.
+// Mapper benchmark: an anchor with audit files of 25 areas of 40 items
+// (1,000 area items a file) saved and flushed into a new database file, then
+// the file reopened and the anchor's whole graph walked (every link and
+// list, recursively) by a new object manager, and the anchor removed with
+// its cascades. Without an argument it runs with 10 and with 40 files and
+// prints how much longer the larger removal takes.
+//   orm_bench [files]
 #include "domain/entities.h"
 #include "sync/local_database.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -35,11 +38,11 @@ size_t walk(TObject* root)
     return seen.size();
 }
 
-} // namespace
 
-int main(int argc, char** argv)
+// Runs the benchmark with the given number of audit files; returns the
+// removal's time in ms.
+qint64 run(int files)
 {
-    const int files = argc > 1 ? std::atoi(argv[1]) : 20;  // a smaller run for profiling
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.sdb"));
     QUuid anchorId;
@@ -103,5 +106,19 @@ int main(int argc, char** argv)
     std::printf("orm: reopened and walked the anchor's graph (%zu objects): %lld ms (cpu %lld ms)\n", objects,
                 static_cast<long long>(walkMs), static_cast<long long>(walkCpuMs));
     std::printf("orm: removed the anchor with everything it owns: %lld ms\n", static_cast<long long>(removeMs));
+    return removeMs;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1) {
+        run(std::atoi(argv[1]));   // one size, for profiling
+        return 0;
+    }
+    const qint64 small = run(10);
+    const qint64 large = run(40);
+    std::printf("orm: removal of 40 files / removal of 10 files: %.2f\n", double(large) / double(std::max<qint64>(small, 1)));
     return 0;
 }

@@ -302,6 +302,31 @@ TEST_F(Persistence, FailedRemovalAndFlushLeaveMemoryMatchingTheFile)
     EXPECT_EQ(other->om.find<TIBF_File>(g.file->ID)->FileID(), QStringLiteral("renamed"));
 }
 
+// A link that refers to the removed object only by its stored id (not
+// loaded) and one set in memory and not written yet are both cleared.
+TEST_F(Persistence, RemovedObjectLeavesLinksNotLoadedAndLinksSetInMemory)
+{
+    FileGraph g;
+    om->save(g.file);
+    om->flush();
+    auto other = reopen();
+    auto* file = other->om.find<TIBF_File>(g.file->ID);
+    auto* building = other->om.find<TIBF_Building>(g.file->Building()->ID);
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(building, nullptr);
+    auto* second = new TIBF_File();
+    second->SetFileID(QStringLiteral("F-2"));
+    other->om.save(second);
+    second->SetBuilding(building);
+    other->om.remove(building);
+    EXPECT_EQ(file->Building(), nullptr);
+    EXPECT_EQ(second->Building(), nullptr);
+    other->om.flush();
+    auto third = reopen();
+    EXPECT_EQ(third->om.find<TIBF_File>(g.file->ID)->Building(), nullptr);
+    EXPECT_EQ(third->om.count(TIBF_File::StaticClass()), 2);
+}
+
 TEST_F(Persistence, RemovedObjectLeavesEveryLoadedList)
 {
     FileGraph g;

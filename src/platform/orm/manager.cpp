@@ -57,6 +57,20 @@ struct ObjectManager::Op {
         std::unordered_map<TObject*, std::vector<Entry*>> owners;
     };
     std::unordered_map<const ListMap*, Holders> holders;
+    // Per referring column: the managed entries of its class by the object
+    // their loaded link points to and by the id their snapshot holds, built
+    // on first need by a removal and extended by the entries made since.
+    // A removal re-checks what it finds, so entries changed meanwhile do no
+    // harm.
+    struct Referrers {
+        size_t scanned = 0;   // entries of the manager looked at
+        std::unordered_map<const TObject*, std::vector<Entry*>> byObject;
+        std::unordered_map<QString, std::vector<Entry*>> byId;
+        std::vector<Entry*> other;   // snapshot values of another type
+    };
+    std::unordered_map<const ColumnMap*, Referrers> referrers;
+    // The entries of map m whose column ci may refer to obj (id: its id text).
+    std::vector<Entry*> referring(const EntityMap& m, size_t ci, const TObject* obj, const QString& id);
     bool done = false;
     explicit Op(ObjectManager& mgr) : m(mgr), tx(mgr.m_db) {}
     bool visit(const TObject* o) { return visited.insert(o).second; }
@@ -96,6 +110,37 @@ struct ObjectManager::Op {
             *static_cast<QUuid*>(idAt(*m.mapOf(o), o)) = QUuid();
     }
 };
+
+std::vector<ObjectManager::Entry*> ObjectManager::Op::referring(const EntityMap& map, size_t ci, const TObject* obj,
+                                                                const QString& id)
+{
+    const ColumnMap& c = map.columns[ci];
+    Referrers& r = referrers[&c];
+    for (; r.scanned < m.m_entries.size(); ++r.scanned) {
+        Entry* oe = m.m_entries[r.scanned];
+        if (!oe || oe->map != &map)
+            continue;
+        if (c.link) {
+            const void* a = fieldAt(*c.link, oe->obj);
+            if (c.link->lazy->isLoaded(a))
+                if (const TObject* target = c.link->lazy->peek(a))
+                    r.byObject[target].push_back(oe);
+        }
+        const QVariant& v = oe->snap[ci];
+        if (v.typeId() == QMetaType::QString)
+            r.byId[v.toString()].push_back(oe);
+        else if (!v.isNull())
+            r.other.push_back(oe);
+    }
+    std::vector<Entry*> found = r.other;
+    if (auto it = r.byObject.find(obj); it != r.byObject.end())
+        found.insert(found.end(), it->second.begin(), it->second.end());
+    if (auto it = r.byId.find(id); it != r.byId.end())
+        found.insert(found.end(), it->second.begin(), it->second.end());
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
 
 size_t ObjectManager::KeyHash::operator()(const Key& k) const
 {
@@ -806,7 +851,7 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
             st.bind(1, id);
             st.exec();
             st.reset();
-            for (Entry* oe : entriesOf(other.get())) {
+            for (Entry* oe : op.referring(*other, ci, obj, idText(e->id))) {
                 if (oe == e)
                     continue;
                 if (c.link) {
