@@ -1,7 +1,9 @@
 // The cost of reaching outside a script: a call of an external routine of a
 // shared library (libm's cos through dlopen and libffi) against the same
-// call of a host routine, and an event fired by the host that runs a script
-// routine through the event bridge. Prints the time per call.
+// call of a host routine, and the host calling into a script: an event
+// fired by the host that runs a script routine through the event bridge,
+// and the routine run by name. Prints the time per call; the calls into
+// the script at two counts 4x apart, with the ratio of their total times.
 //   bridge_bench [calls]
 #include "engine/host/event_bridge.h"
 #include "engine/scripter.h"
@@ -88,14 +90,27 @@ int main(int argc, char** argv)
                                      QStringLiteral("  Ticker.OnTick := 'Tick';"), QStringLiteral("end.")});
     events.Compile();
     events.Execute();
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < calls; ++i)
-        ticker.FOnTick(&ticker);
-    std::printf("event fired into a script: %8.1f ns\n", double(timer.nsecsElapsed()) / calls);
-    timer.restart();
-    for (int i = 0; i < calls; ++i)
-        events.ExecuteSubroutine(QStringLiteral("Tick"), Variant(int32_t(0)));
-    std::printf("the routine run directly:  %8.1f ns\n", double(timer.nsecsElapsed()) / calls);
+    // The host's calls into the script, at two counts 4x apart: the total
+    // time grows with the count alone.
+    auto fire = [&](int n) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < n; ++i)
+            ticker.FOnTick(&ticker);
+        return double(timer.nsecsElapsed());
+    };
+    auto direct = [&](int n) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < n; ++i)
+            events.ExecuteSubroutine(QStringLiteral("Tick"), Variant(int32_t(0)));
+        return double(timer.nsecsElapsed());
+    };
+    const double fired = fire(calls), firedMore = fire(4 * calls);
+    const double run = direct(calls), runMore = direct(4 * calls);
+    std::printf("event fired into a script: %8.1f ns (%d calls), %8.1f ns (%d calls), total ratio %.2f\n",
+                fired / calls, calls, firedMore / (4 * calls), 4 * calls, firedMore / fired);
+    std::printf("the routine run directly:  %8.1f ns (%d calls), %8.1f ns (%d calls), total ratio %.2f\n",
+                run / calls, calls, runMore / (4 * calls), 4 * calls, runMore / run);
     return 0;
 }

@@ -891,6 +891,33 @@ TEST_F(Machine, GlobalsAreInitialisedOnceAndSlotsAboveThemReset)
     EXPECT_EQ(p.machine()->StackSlot(2).toInt64(), 43);
 }
 
+// A result slot that a call left unwritten reads Null in a later run, not
+// what an earlier run left there, unless the stack is kept between runs.
+TEST_F(Machine, AnUnwrittenResultSlotReadsWhatTheStackResetLeft)
+{
+    p.build(QStringLiteral(R"(
+      .globals counter
+      jump main
+      .routine Leave
+        pushint 42
+        pushint 43
+        drop 2
+        ret
+      .routine Peek function
+        callglobal call Probe 0
+        pushoutput 0
+        ret
+      main:
+      .routine ___MAIN___
+        ret
+    )"));
+    p.run(QStringLiteral("Leave"));
+    EXPECT_TRUE(p.run(QStringLiteral("Peek")).isNull());
+    p.scripter.SetPreventStackInitialization(true);
+    p.run(QStringLiteral("Leave"));
+    EXPECT_EQ(p.run(QStringLiteral("Peek")).toInt64(), 42);
+}
+
 TEST_F(Machine, EventsAroundARun)
 {
     p.build(QString::fromLatin1(kFib));

@@ -282,6 +282,7 @@ void TatScript::ClearBindingData()
 {
     FConstants.clear();
     FLateBoundCaches.clear();
+    FEntryRecords.clear();
 }
 
 void TatScript::SolveAbsoluteAddressing()

@@ -145,6 +145,14 @@ public:
     const Variant* PoolConstant(const Variant& value);
     TLateBoundCache* NewLateBoundCache();
     void ClearBindingData();
+    // The first inPrepare record of each routine name (any case), noted by
+    // binding; nullptr when the name has none or the list is not bound.
+    void AddEntryRecord(pSimplifiedCode record) { FEntryRecords.try_emplace(record->vString, record); }
+    pSimplifiedCode EntryRecord(const QString& label) const
+    {
+        const auto it = FEntryRecords.find(label);
+        return it == FEntryRecords.end() ? nullptr : it->second;
+    }
 
     // --- Compiling -------------------------------------------------------------
     // The text of a script that assigns the expression to the variable
@@ -351,6 +359,7 @@ private:
 
     std::deque<Variant> FConstants;
     std::vector<std::unique_ptr<TLateBoundCache>> FLateBoundCaches;
+    std::unordered_map<QString, pSimplifiedCode, names::Hash, names::Equal> FEntryRecords;
 
     // Compile state.
     std::unique_ptr<TatSyntaxParser> FParser;

@@ -246,6 +246,8 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         }
         if (b.setsProc)
             r->vProc = b.proc;
+        if (r->OpCode == inPrepare)
+            FScript->AddEntryRecord(r);
     }
     H::fuseExpressions(*this, table);
     FScript->FSolvedAddressing = true;

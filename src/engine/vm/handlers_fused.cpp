@@ -230,7 +230,7 @@ R* H::hFused(M& m, R& r)
     bool truth = false;
     // The plain records push the operands not yet on the stack (two values
     // in all): where that overflows, they run and raise it.
-    if (top < f.onStack || top - f.onStack + 2 > M::StackSize
+    if (top < f.onStack || top - f.onStack + 2 > m.FStackUsed
         || !fetch(m.FProcStack, f.left, f.leftConst, base, top, a)
         || !fetch(m.FProcStack, f.right, f.rightConst, base, top, b) || !compute<Op>(a, b, result, truth))
         return f.headHandler(m, r);
@@ -243,7 +243,7 @@ R* H::hFused(M& m, R& r)
         return goOn(m, r);
     case F::tStore: {
         const int slot = f.tailSlot + (f.tailLocal ? base : 0);
-        if (unsigned(slot) >= unsigned(M::StackSize))
+        if (unsigned(slot) >= unsigned(m.FStackUsed))
             return f.headHandler(m, r);
         store<Op>(m.FProcStack[slot], result, truth);
         m.FStackTop = rest;
@@ -337,7 +337,7 @@ R* H::hFusedOp(M& m, R& r)
             return f.headHandler(m, r);
     }
     if constexpr (onStack < 2) {   // the pushes of the plain records fit
-        if (top - onStack + 2 > M::StackSize) [[unlikely]]
+        if (top - onStack + 2 > m.FStackUsed) [[unlikely]]
             return f.headHandler(m, r);
     }
     Variant* const stack = m.FProcStack;
@@ -374,15 +374,16 @@ R* H::hFusedOp(M& m, R& r)
         m.FStackTop = rest;
         return branch(r, f, truth);
     } else {
-        // The variable or stack slot the result goes to; nullptr outside the stack.
+        // The variable or stack slot the result goes to; nullptr outside the used
+        // part of the stack.
         auto destination = [&]() -> Variant* {
             if constexpr (TailKind == kPush) {
                 return stack + rest;
             } else if constexpr (TailKind == kStoreLocal) {
                 const int index = m.FStackBase + f.tailSlot;
-                return unsigned(index) < unsigned(M::StackSize) ? stack + index : nullptr;
+                return unsigned(index) < unsigned(m.FStackUsed) ? stack + index : nullptr;
             } else {
-                return stack + f.tailSlot;   // checked by binding
+                return f.tailSlot < m.FStackUsed ? stack + f.tailSlot : nullptr;   // not negative: checked by binding
             }
         };
         constexpr int newTop = TailKind == kPush ? 1 : 0;

@@ -227,6 +227,7 @@ R* H::hPrepare(M& m, R& r)
     const int n = r.vInteger;
     if (n < 0 || m.FStackTop + n > M::StackSize)
         m.stackOverflow();
+    reserve(m, n);
     for (int i = 0; i < n; ++i)
         m.FProcStack[m.FStackTop + i].setNull();
     m.FStackTop += n;
@@ -239,6 +240,7 @@ R* H::hGlobalPrepare(M& m, R& r)
     const int n = r.vInteger;
     if (n < 0 || m.FStackTop + n > M::StackSize)
         m.stackOverflow();
+    reserve(m, n);
     m.FStackTop += n;
     return r.Next;
 }

@@ -9,6 +9,7 @@
 #include "engine/debug/machine_debug.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <new>
 
 VORN_CLASS_IMPL(TatVirtualMachine, TObject)
@@ -49,15 +50,24 @@ void TatVirtualMachine::Clear()
     FCurrentOleObject.clear();
     for (Variant& v : FProcStack)
         v.setNull();
+    FStackUsed = 0;
     for (Variant& v : FTempStack)
         v.clear();
 }
 
 Variant& TatVirtualMachine::StackSlot(int index)
 {
-    if (unsigned(index) >= unsigned(StackSize))
-        stackOverflow();
+    if (unsigned(index) >= unsigned(FStackUsed))
+        extendUsed(index + 1);
     return FProcStack[index];
+}
+
+void TatVirtualMachine::extendUsed(int end)
+{
+    if (end <= 0 || end > StackSize)
+        stackOverflow();
+    // A little more than asked, so pushes rarely come here.
+    FStackUsed = std::max(FStackUsed, std::min(int(StackSize), end + 32));
 }
 
 void TatVirtualMachine::stackOverflow() { throw EStackOverflow(QStringLiteral("Script stack overflow")); }
@@ -295,10 +305,11 @@ void TatVirtualMachine::resetUpperSlots()
     if (FScripter && FScripter->PreventStackInitialization())
         return;
     int globals = FScript ? FScript->ScriptInfo()->Globals()->Count() : 0;
-    if (globals < 0)
-        globals = 0;
-    for (int i = globals; i < StackSize; ++i)
+    globals = std::clamp(globals, 0, int(StackSize));
+    // Slots from FStackUsed up hold Null already.
+    for (int i = globals; i < FStackUsed; ++i)
         FProcStack[i].setNull();
+    FStackUsed = std::min(FStackUsed, globals);
 }
 
 void TatVirtualMachine::InitializeGlobals()
@@ -316,6 +327,11 @@ void TatVirtualMachine::InitializeGlobals()
 
 pSimplifiedCode TatVirtualMachine::EntryPoint(const QString& label)
 {
+    if (FScript && FScript->SolvedAddressing()) {
+        if (pSimplifiedCode p = FScript->EntryRecord(label))
+            return p;
+        RuntimeError(QStringLiteral("Subroutine '%1' does not exist in script").arg(label));
+    }
     for (pSimplifiedCode p = FScript ? FScript->FirstInstruction() : nullptr; p; p = p->Next)
         if (p->OpCode == inPrepare && names::sameText(p->vString, label))
             return p;
@@ -451,6 +467,8 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
     try {
         if (FStackTop < 0 || FStackTop + int(args.size()) > StackSize)
             stackOverflow();
+        if (FStackTop + int(args.size()) > FStackUsed)
+            extendUsed(FStackTop + int(args.size()));
         for (Variant& a : args)
             FProcStack[FStackTop++] = std::move(a);
         result = RunFromEntry(entry, int(args.size()));
@@ -506,8 +524,8 @@ Variant TatVirtualMachine::ExecuteSubroutine(const QString& label, std::span<con
             if (v.isByRef() && v.refTarget() >= low && v.refTarget() < high)
                 v = Variant(*v.refTarget());
         };
-        for (Variant& v : FProcStack)
-            fix(v);
+        for (int i = 0; i < FStackUsed; ++i)   // slots above hold Null
+            fix(FProcStack[i]);
         for (Variant& v : FTempStack)
             fix(v);
         fix(FCurrentOleObject);

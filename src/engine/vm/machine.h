@@ -289,11 +289,17 @@ protected:
     void checkObjectClass(TObject* obj, TClass cls);
     [[noreturn]] void stackOverflow();
     [[noreturn]] void stackUnderflow();
+    // Makes slots up to index (exclusive end) writable: raises the bound of
+    // the used part of the stack; stack overflow beyond the stack.
+    [[gnu::noinline]] void extendUsed(int end);
     [[noreturn]] void tooDeep();
 
     // Hot state first.
     int FStackTop = 0;
     int FStackBase = 0;
+    // Slots from here up hold Null: what a run wrote lies below, so
+    // clearing the stack after a run clears only up to here.
+    int FStackUsed = 0;
     pSimplifiedCode FNextInstruction = nullptr;
     pSimplifiedCode FCurrentInstruction = nullptr;
     uint32_t FDebugFlags = 0;

@@ -141,8 +141,8 @@ struct TatMachineHandlers {
     // --- Stack helpers (bounds-checked) -----------------------------------------
     static Variant& push(M& m)
     {
-        if (m.FStackTop >= M::StackSize) [[unlikely]]
-            m.stackOverflow();
+        if (m.FStackTop >= m.FStackUsed) [[unlikely]]
+            m.extendUsed(m.FStackTop + 1);
         return m.FProcStack[m.FStackTop++];
     }
     static void popN(M& m, int n)
@@ -156,11 +156,18 @@ struct TatMachineHandlers {
         if (m.FStackTop < n) [[unlikely]]
             m.stackUnderflow();
     }
+    // A slot to read or write (writing needs it inside the used part).
     static Variant& slot(M& m, int index)
     {
-        if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
-            m.stackOverflow();
+        if (unsigned(index) >= unsigned(m.FStackUsed)) [[unlikely]]
+            m.extendUsed(index + 1);
         return m.FProcStack[index];
+    }
+    // Room for n more values above the stack top.
+    static void reserve(M& m, int n)
+    {
+        if (m.FStackTop + n > m.FStackUsed) [[unlikely]]
+            m.extendUsed(m.FStackTop + n);
     }
     static Variant& local(M& m, int n) { return slot(m, m.FStackBase + n); }
     static Variant& slotUnchecked(M& m, int index) { return m.FProcStack[index]; }
