@@ -139,6 +139,7 @@ void TatVirtualMachine::RunDebugScript(TatScript* snippet, TatWatchBase* watch)
     } saved{.m = *this, .globalsFrom = globalsFrom, .shadowed = shadowed};
 
     setFlag(dfPaused | dfAutoPause | dfExecHook | dfPollEvents, false);
+    TFlatCallsScope nested(*this, false);
     pSimplifiedCode cur = snippet->FirstInstruction();
     while (cur) {
         FCurrentInstruction = cur;

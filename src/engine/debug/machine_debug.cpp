@@ -49,6 +49,7 @@ void TatVirtualMachine::DebugTraceInto()
         if (next) {
             // Runs inside the pause wait, still paused: a call pauses again
             // at the callee's first record.
+            TFlatCallsScope nested(*this, false);
             FCurrentInstruction = next;
             FNextInstruction = next->Next;
             FNextInstruction = next->Compute(*this, *next);
@@ -66,6 +67,7 @@ void TatVirtualMachine::DebugStepOver()
         pSimplifiedCode next = FNextInstruction;
         SetPaused(false);
         if (next) {
+            TFlatCallsScope nested(*this, false);
             FCurrentInstruction = next;
             FNextInstruction = next->Next;
             FNextInstruction = next->Compute(*this, *next);
@@ -95,7 +97,7 @@ void TatVirtualMachine::DebugStepOverLine()
     if (Paused()) {
         setFlag(dfAutoPause, true);
         FAutoPauseCurLine = DebugExecutionLine();
-        FMaxPauseStackLevel = FDebugStackLevel;
+        FMaxPauseStackLevel = DebugStackLevel();
         setFlag(dfPaused, false);
     }
     if (FScripter)
@@ -107,7 +109,7 @@ void TatVirtualMachine::DebugRunUntilReturn()
     if (Paused()) {
         setFlag(dfAutoPause, true);
         FAutoPauseCurLine = DebugExecutionLine();
-        FMaxPauseStackLevel = FDebugStackLevel - 1;
+        FMaxPauseStackLevel = DebugStackLevel() - 1;
         setFlag(dfPaused, false);
     }
     if (FScripter)

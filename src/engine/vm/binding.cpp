@@ -159,9 +159,19 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         b.record = r;
         b.compute = r->OpCode < InstructionCount ? FComputeProcs[r->OpCode] : &H::hInvalid;
         switch (r->OpCode) {
-        case inJumpIfFalse: case inJumpIfTrue: case inJump: case inCall: case inTestIfFalse: case inTestIfTrue:
+        case inJumpIfFalse: case inJumpIfTrue: case inJump: case inTestIfFalse: case inTestIfTrue:
         case inVarTest: case inVarTestInteger: case inVarTestDouble: case inVarTestVar:
             b.pointer = at(r->vInteger);
+            break;
+        case inPushVar:
+            if (r->Next && r->Next->OpCode == inRet)
+                b.compute = &H::hPushVarRet;
+            break;
+        case inCall:
+            b.pointer = at(r->vInteger);
+            // The push of the call's result that follows it, done on return.
+            if (r->Next && r->Next->OpCode == inPushOutput && r->Next->vInteger == 0)
+                b.pointer2 = r->Next;
             break;
         case inVarTestString:
             b.pointer = at(r->vInteger);
@@ -248,6 +258,10 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
             r->vProc = b.proc;
         if (r->OpCode == inPrepare)
             FScript->AddEntryRecord(r);
+        // A jump goes on into its target's handler; not into another jump,
+        // so a loop of jumps still passes through the record loop.
+        if (r->OpCode == inJump && r->vPointer && static_cast<const R*>(r->vPointer)->OpCode != inJump)
+            r->Compute = &H::hJumpOn;
     }
     H::fuseExpressions(*this, table);
     FScript->FSolvedAddressing = true;

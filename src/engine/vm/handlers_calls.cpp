@@ -69,8 +69,10 @@ TatClass* H::classEntryOf(M&, const Variant& v) { return dynamic_cast<TatClass*>
 
 H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
 {
-    if (m.FNestingDepth >= m.FMaxNestingDepth)
+    if (nestingDepth(m) >= m.FMaxNestingDepth)
         m.tooDeep();
+    // Calls made here run in loops of their own, which end inside the block.
+    M::TFlatCallsScope nested(m, false);
     struct Scope {
         M& m;
         R* savedStop;
@@ -194,22 +196,68 @@ R* H::hTryExcept(M& m, R& r)
 // ---------------------------------------------------------------------------
 // Script routine calls
 
+// A call the fast path of hCall leaves: errors, a call that runs in a loop
+// of its own, a call stack to grow.
+[[gnu::noinline]] static R* callSlow(M& m, R& r)
+{
+    R* callee = H::target(r);
+    if (!callee)
+        m.RuntimeError(QStringLiteral("Invalid subroutine call. Entry point should be a \"Prepare\" instruction"));
+    if (H::nestingDepth(m) >= m.MaxNestingDepth())
+        H::tooDeep(m);   // reported at the call record
+    if (H::flatCallPossible(m)) {
+        H::growFrames(m);
+        return H::hCall(m, r);
+    }
+    m.SetNextInstruction(r.Next);   // the callee's loop gives it back (nil after a halt)
+    H::currentInstruction(m) = callee;
+    H::setOutputBase(m, m.StackTop() + callee->vInteger);
+    m.RunInstructions(r.vByte);
+    H::popN(m, r.vByte);
+    return m.NextInstruction();
+}
+
+// A script call. From the record loop (and without debugging) the callee
+// runs in the same loop: the caller's state goes on the call stack and
+// comes back when the callee ends (M::returnFromFrame).
 R* H::hCall(M& m, R& r)
 {
     R* callee = target(r);
-    if (!callee)
-        m.RuntimeError(QStringLiteral("Invalid subroutine call. Entry point should be a \"Prepare\" instruction"));
-    if (m.FNestingDepth >= m.FMaxNestingDepth)
-        m.tooDeep();   // reported at the call record
-    m.FNextInstruction = r.Next;   // the callee's loop gives it back (nil after a halt)
-    m.FCurrentInstruction = callee;
-    m.FOutputBase = m.FStackTop + callee->vInteger;
-    m.RunInstructions(r.vByte);
-    popN(m, r.vByte);
-    return m.FNextInstruction;
+    if (!callee || m.FNestingDepth + m.FFrameCount >= m.FMaxNestingDepth || !m.FFlatCalls || m.FDebugFlags
+        || m.FFrameCount >= m.FFrameCapacity) [[unlikely]]
+        return callSlow(m, r);
+    const int top = m.FStackTop;
+    M::TCallFrame& f = m.FFrames[size_t(m.FFrameCount++)];
+    m.FOutputBase = top + callee->vInteger;   // kept with the caller's frame
+    f.call = &r;
+    f.oldTop = top;
+    f.regs = m.FRegisters;
+    m.FInputBase = top - r.vByte;
+    m.FInputOffset = 0;
+    m.FStackBase = top;
+    // The callee's inPrepare record done here: its locals, Null.
+    const int n = callee->vInteger;
+    if (callee->OpCode != inPrepare || n < 0 || top + n > m.FStackUsed) [[unlikely]]
+        return callee;
+    Variant* locals = m.FProcStack + top;
+    for (int i = 0; i < n; ++i) {
+        if (locals[i].managed()) [[unlikely]]
+            return callee;   // the record releases them
+        new (&locals[i]) Variant(Variant::null());
+    }
+    m.FStackTop = top + n;
+    m.FPrepareInstruction = callee;
+    return callee->Next;
 }
 
-R* H::hRet(M&, R&) { return nullptr; }
+// The routine ends: back in the caller right here when the call came from
+// this record loop, otherwise the loop that runs the routine ends.
+R* H::hRet(M& m, R&)
+{
+    if (inLoopFrame(m))
+        return leaveFrame(m);
+    return nullptr;
+}
 
 R* H::hExecFun(M& m, R&) { m.RuntimeError(QStringLiteral("Use methods instead of obsolete user functions")); }
 

@@ -394,8 +394,7 @@ R* H::hFusedOp(M& m, R& r)
                 if (arithOverflows<Op>(a->rawInt64(), b->rawInt64(), v) || !dst) [[unlikely]]
                     return hFused<Op>(m, r);
                 m.FStackTop = rest + newTop;
-                const uint16_t td = dst->vt();
-                if (td != varInt64 && !fastvalue::plain(td)) [[unlikely]]
+                if (dst->managed()) [[unlikely]]
                     return putIntAndGoOn(m, r, *dst, v, false);
                 new (dst) Variant(Variant::fromInt64(v));
                 return goOn(m, r);
@@ -423,8 +422,7 @@ R* H::hFusedOp(M& m, R& r)
         if (!std::isfinite(v) || !dst) [[unlikely]]
             return hFused<Op>(m, r);
         m.FStackTop = rest + newTop;
-        const uint16_t td = dst->vt();
-        if (td != varDouble && !fastvalue::plain(td)) [[unlikely]]
+        if (dst->managed()) [[unlikely]]
             return putDoubleAndGoOn(m, r, *dst, v);
         new (dst) Variant(v);
         return goOn(m, r);

@@ -222,15 +222,35 @@ void H::constantOf(uint8_t code, Variant& out)
 // ---------------------------------------------------------------------------
 // Routine frame
 
+// The general entry of a routine: room checked, the locals' old values
+// released.
+[[gnu::noinline]] static R* prepareSlow(M& m, R& r)
+{
+    const int n = r.vInteger;
+    if (n < 0 || H::stackTopOf(m) + n > M::StackSize)
+        H::stackOverflowOf(m);
+    H::reserve(m, n);
+    const int top = H::stackTopOf(m);
+    for (int i = 0; i < n; ++i)
+        H::slotUnchecked(m, top + i).setNull();
+    H::setStackTop(m, top + n);
+    H::prepareInstruction(m) = &r;
+    return r.Next;
+}
+
 R* H::hPrepare(M& m, R& r)
 {
     const int n = r.vInteger;
-    if (n < 0 || m.FStackTop + n > M::StackSize)
-        m.stackOverflow();
-    reserve(m, n);
-    for (int i = 0; i < n; ++i)
-        m.FProcStack[m.FStackTop + i].setNull();
-    m.FStackTop += n;
+    const int top = m.FStackTop;
+    if (n < 0 || top + n > m.FStackUsed) [[unlikely]]
+        return prepareSlow(m, r);
+    Variant* locals = m.FProcStack + top;
+    for (int i = 0; i < n; ++i) {
+        if (locals[i].managed()) [[unlikely]]
+            return prepareSlow(m, r);
+        new (&locals[i]) Variant(Variant::null());
+    }
+    m.FStackTop = top + n;
     m.FPrepareInstruction = &r;
     return r.Next;
 }
@@ -591,6 +611,17 @@ inline bool equalValues(const Variant& a, const Variant& b)
 
 R* H::hJump(M&, R& r) { return target(r); }
 
+// A jump run straight into its target's handler from the record loop (one
+// pass of the loop less); elsewhere, and while debugging, a plain jump.
+R* H::hJumpOn(M& m, R& r)
+{
+    R* t = target(r);
+    if (!m.FFlatCalls || m.FDebugFlags) [[unlikely]]
+        return t;
+    m.FCurrentInstruction = t;
+    return t->Compute(m, *t);
+}
+
 R* H::hJumpIfFalse(M& m, R& r)
 {
     need(m, 1);
@@ -675,12 +706,48 @@ R* H::hVarTestVar(M& m, R& r)
 // ---------------------------------------------------------------------------
 // Local and global variables
 
-R* H::hPushVar(M& m, R& r)
+[[gnu::noinline]] static R* pushVarSlow(M& m, R& r)
 {
-    const Variant& src = local(m, r.vInteger).deref();
-    Variant& dst = push(m);
+    const Variant& src = H::local(m, r.vInteger).deref();
+    Variant& dst = H::push(m);
     if (&dst != &src)
         fastvalue::copy(dst, src);
+    return r.Next;
+}
+
+// The value of a local that owns nothing, pushed; false when the general
+// push is needed (a reference, a string, the edge of the used stack).
+inline bool H::pushPlainLocal(M& m, const R& r)
+{
+    const int index = m.FStackBase + r.vInteger;
+    const int top = m.FStackTop;
+    if (unsigned(index) >= unsigned(m.FStackUsed) || top >= m.FStackUsed) [[unlikely]]
+        return false;
+    const Variant& src = m.FProcStack[index];
+    Variant& dst = m.FProcStack[top];
+    if (src.managed() || src.isByRef() || dst.managed()) [[unlikely]]
+        return false;
+    std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
+    m.FStackTop = top + 1;
+    return true;
+}
+
+R* H::hPushVar(M& m, R& r)
+{
+    if (!pushPlainLocal(m, r)) [[unlikely]]
+        return pushVarSlow(m, r);
+    return r.Next;
+}
+
+// A function's result pushed right before its inRet: the routine ends here
+// when it was called from the running record loop; otherwise (debugging,
+// nested runs) the inRet record runs on its own.
+R* H::hPushVarRet(M& m, R& r)
+{
+    if (!pushPlainLocal(m, r)) [[unlikely]]
+        pushVarSlow(m, r);
+    if (inLoopFrame(m))
+        return leaveFrame(m);
     return r.Next;
 }
 

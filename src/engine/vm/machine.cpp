@@ -34,6 +34,7 @@ void TatVirtualMachine::Clear()
     FDebug->Clear();
     FDebugStackLevel = 0;
     FNestingDepth = 0;
+    FFrameCount = 0;
     FRunning = false;
     FHalted = false;
     FMainBegin = nullptr;
@@ -157,9 +158,21 @@ void TatVirtualMachine::RunningChanged()
 void TatVirtualMachine::runLoop()
 {
     pSimplifiedCode cur = FCurrentInstruction;
-    while (cur) {
-        FCurrentInstruction = cur;
-        cur = cur->Compute(*this, *cur);
+    for (;;) {
+        while (cur) {
+            FCurrentInstruction = cur;
+            cur = cur->Compute(*this, *cur);
+            if (FDebugFlags) [[unlikely]] {
+                FNextInstruction = cur;
+                afterRecordDebug();
+                cur = FNextInstruction;
+            }
+        }
+        // The routine ended: back in the caller when it called from this
+        // loop; the call record's own step follows, as after a nested loop.
+        if (FFrameCount <= FFrameBase)
+            break;
+        cur = returnFromFrame();
         if (FDebugFlags) [[unlikely]] {
             FNextInstruction = cur;
             afterRecordDebug();
@@ -169,11 +182,46 @@ void TatVirtualMachine::runLoop()
     FCurrentInstruction = nullptr;
 }
 
+void TatVirtualMachine::restoreFrame(const TCallFrame& f)
+{
+    if (!FHalted)
+        FNextInstruction = f.call->Next;
+    FRegisters = f.regs;
+    FStackTop = f.oldTop;
+}
+
+void TatVirtualMachine::growFrames()
+{
+    const int capacity = std::max(64, FFrameCapacity * 2);
+    auto frames = std::make_unique<TCallFrame[]>(size_t(capacity));
+    std::copy(FFrames.get(), FFrames.get() + FFrameCount, frames.get());
+    FFrames = std::move(frames);
+    FFrameCapacity = capacity;
+}
+
+pSimplifiedCode TatVirtualMachine::returnFromFrame()
+{
+    const TCallFrame& f = FFrames[size_t(--FFrameCount)];
+    restoreFrame(f);
+    FCurrentInstruction = nullptr;
+    TatMachineHandlers::popN(*this, f.call->vByte);
+    // A call whose result is pushed next: the push happens here (the
+    // record then runs only where debugging sees every record).
+    if (const auto* push = static_cast<const TSimplifiedCode*>(f.call->vPointer2); push && !FHalted && !FDebugFlags) {
+        const Variant& src = TatMachineHandlers::slot(*this, FOutputBase);
+        Variant& dst = TatMachineHandlers::push(*this);
+        if (&dst != &src)
+            fastvalue::copy(dst, src);
+        FNextInstruction = push->Next;
+    }
+    return FNextInstruction;
+}
+
 void TatVirtualMachine::afterRecordDebug()
 {
     if (FDebugFlags & dfAutoPause) {
         const int line = DebugExecutionLine();
-        if (line != FAutoPauseCurLine && FDebugStackLevel <= FMaxPauseStackLevel) {
+        if (line != FAutoPauseCurLine && DebugStackLevel() <= FMaxPauseStackLevel) {
             setFlag(dfPaused, true);
             setFlag(dfAutoPause, false);
         }
@@ -186,9 +234,25 @@ void TatVirtualMachine::afterRecordDebug()
         pollEvents();
 }
 
+std::exception_ptr TatVirtualMachine::routeLevel(std::exception_ptr error)
+{
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Exception& e) {
+            RouteScriptException(e);
+        } catch (const std::bad_alloc&) {
+            RouteScriptException(EOutOfMemory(QStringLiteral("Out of memory")));
+        }
+    } catch (...) {
+        return std::current_exception();
+    }
+    return error;
+}
+
 int TatVirtualMachine::RunInstructions(int argc)
 {
-    if (FNestingDepth >= FMaxNestingDepth)
+    if (NestingDepth() >= FMaxNestingDepth)
         tooDeep();
     const int oldTop = FStackTop;
     const int savedBase = FStackBase;
@@ -199,6 +263,8 @@ int TatVirtualMachine::RunInstructions(int argc)
     const int savedIndexBase = FCurrentArrayIndexBase;
     const pSimplifiedCode savedPrepare = FPrepareInstruction;
     const pSimplifiedCode savedNext = FNextInstruction;
+    const int frameBase = FFrameCount;
+    const int savedFrameBase = FFrameBase;
 
     FInputBase = oldTop - argc;
     FInputOffset = 0;
@@ -220,19 +286,26 @@ int TatVirtualMachine::RunInstructions(int argc)
         FCurrentArrayIndexBase = savedIndexBase;
         FPrepareInstruction = savedPrepare;
         FStackTop = oldTop;
+        FFrameBase = savedFrameBase;
         return added;
     };
+    std::exception_ptr error;
     try {
+        TFlatCallsScope flat(*this, true);
+        FFrameBase = frameBase;
         runLoop();
-    } catch (const Exception& e) {
-        restore();
-        RouteScriptException(e);
-    } catch (const std::bad_alloc&) {
-        restore();
-        RouteScriptException(EOutOfMemory(QStringLiteral("Out of memory")));
     } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        // The routines called from this loop end one by one, innermost
+        // first, each passing the error on as its own loop would.
+        while (FFrameCount > frameBase) {
+            restoreFrame(FFrames[size_t(--FFrameCount)]);
+            error = routeLevel(error);
+        }
         restore();
-        throw;
+        std::rethrow_exception(routeLevel(error));
     }
     return restore();
 }
@@ -288,6 +361,7 @@ void TatVirtualMachine::runGlobalInitialization()
         bool& flag;
         ~Reset() { flag = false; }
     } reset{FInGlobalInit};
+    TFlatCallsScope nested(*this, false);
     pSimplifiedCode cur = FScript->FirstInstruction();
     while (cur && cur->OpCode != inPrepare) {
         FCurrentInstruction = cur;

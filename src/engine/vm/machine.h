@@ -103,9 +103,10 @@ public:
     int StackTop() const { return FStackTop; }
     int StackBase() const { return FStackBase; }
     int InTryExcept() const { return FInTryExcept; }
-    int DebugStackLevel() const { return FDebugStackLevel; }
+    // Routine levels: nested record loops and the call frames inside them.
+    int DebugStackLevel() const { return FDebugStackLevel + FFrameCount; }
     // Native recursion levels in use (record loops and try-block runs).
-    int NestingDepth() const { return FNestingDepth; }
+    int NestingDepth() const { return FNestingDepth + FFrameCount; }
     int MaxNestingDepth() const { return FMaxNestingDepth; }
     void SetMaxNestingDepth(int v) { FMaxNestingDepth = v; }
     // A value-stack slot; a run-time error outside the stack.
@@ -262,7 +263,11 @@ public:
 
     // --- Record loop ---------------------------------------------------------------
     // Runs from CurrentInstruction in a new frame with argc arguments below;
-    // returns the number of values the routine added to the stack.
+    // returns the number of values the routine added to the stack. Script
+    // calls made by its records run in the same loop, each with a frame on
+    // the machine's call stack, unless debugging is active or the call is
+    // made from a nested run of records (try blocks, stepping, snippets),
+    // which run the callee in a loop of its own as before.
     int RunInstructions(int argc);
     // Runs a routine from its inPrepare record with argc pushed arguments.
     Variant RunFromEntry(pSimplifiedCode entry, int argc);
@@ -275,10 +280,39 @@ protected:
     friend class TatScript;
 
     enum : uint32_t { dfAutoPause = 1, dfPaused = 2, dfExecHook = 4, dfRecordsPatched = 8, dfPollEvents = 16 };
+    // The frame of the running routine (the fields of the same names).
+    struct TFrameRegisters {
+        int base, inputBase, outputBase, inputOffset, argBase, indexBase;
+        pSimplifiedCode prepare;
+    };
     void setFlag(uint32_t flag, bool on) { FDebugFlags = on ? (FDebugFlags | flag) : (FDebugFlags & ~flag); }
     void afterRecordDebug();
     void pollEvents();
     void runLoop();
+    // What a script call running in the caller's loop saved of the caller's
+    // state (the state the nested loop of a call saves and restores).
+    struct TCallFrame {
+        pSimplifiedCode call;      // the inCall record
+        int oldTop;                // stack top at the call, arguments included
+        TFrameRegisters regs;      // the caller's, with the call's output base
+    };
+    // Ends the innermost call frame: the caller's state back, the arguments
+    // popped (and the result pushed when the call's next record pushes it);
+    // returns the caller's next record (nil after a halt).
+    [[gnu::noinline]] pSimplifiedCode returnFromFrame();
+    void restoreFrame(const TCallFrame& f);
+    // One routine level of an error leaving a record loop: routed as the
+    // loop of that level routes it; returns the error to pass on.
+    std::exception_ptr routeLevel(std::exception_ptr error);
+    // Whether a script call may run in the running record loop, for a scope.
+    struct TFlatCallsScope {
+        TatVirtualMachine& m;
+        bool saved;
+        TFlatCallsScope(TatVirtualMachine& machine, bool on) : m(machine), saved(machine.FFlatCalls) { m.FFlatCalls = on; }
+        ~TFlatCallsScope() { m.FFlatCalls = saved; }
+        TFlatCallsScope(const TFlatCallsScope&) = delete;
+        TFlatCallsScope& operator=(const TFlatCallsScope&) = delete;
+    };
     void runGlobalInitialization();
     void ensureReady();
     void CheckNotHalted();
@@ -296,23 +330,37 @@ protected:
 
     // Hot state first.
     int FStackTop = 0;
-    int FStackBase = 0;
     // Slots from here up hold Null: what a run wrote lies below, so
     // clearing the stack after a run clears only up to here.
     int FStackUsed = 0;
     pSimplifiedCode FNextInstruction = nullptr;
     pSimplifiedCode FCurrentInstruction = nullptr;
     uint32_t FDebugFlags = 0;
-    int FInputBase = 0;
-    int FOutputBase = 0;
-    int FInputOffset = 0;
-    int FCurrentInputArgBase = 0;
-    int FCurrentArrayIndexBase = 0;
+    // The running routine's frame, saved and restored whole around a call.
+    union {
+        struct {
+            int FStackBase;
+            int FInputBase;
+            int FOutputBase;
+            int FInputOffset;
+            int FCurrentInputArgBase;
+            int FCurrentArrayIndexBase;
+            pSimplifiedCode FPrepareInstruction;
+        };
+        TFrameRegisters FRegisters{};
+    };
     int FTempStackTop = 0;
     int FNestingDepth = 0;
     int FMaxNestingDepth = DefaultMaxNestingDepth;
+    // Set while the record loop runs a handler directly: a script call then
+    // gets a frame on the call stack instead of a nested loop.
+    bool FFlatCalls = false;
+    int FFrameCount = 0;
+    int FFrameBase = 0;   // first frame of the innermost record loop
+    int FFrameCapacity = 0;
+    std::unique_ptr<TCallFrame[]> FFrames;
+    [[gnu::noinline]] void growFrames();
     int FDebugStackLevel = 0;
-    pSimplifiedCode FPrepareInstruction = nullptr;
     TObject* FCurrentObject = nullptr;
     TatClass* FCurrentClass = nullptr;
     Variant FCurrentOleObject;

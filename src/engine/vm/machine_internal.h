@@ -66,18 +66,6 @@ struct TLateBoundCache {
 // and references) is overwritten without the release/add-reference steps;
 // anything else goes through the variant's own assignment.
 namespace fastvalue {
-inline bool plain(uint16_t vt)
-{
-    // The base types below 64 that own something: OLE strings, interfaces.
-    constexpr uint64_t owningLow = (1ull << varOleStr) | (1ull << varDispatch) | (1ull << varUnknown);
-    if (vt < 64) [[likely]]
-        return ((owningLow >> vt) & 1) == 0;
-    if (vt & varByRef)
-        return true;
-    if (vt & varArray)
-        return false;
-    return vt != varString && vt != varUString;
-}
 // The general assignments, out of line so the handlers' plain paths need
 // no stack frame.
 [[gnu::noinline]] void copySlow(Variant& dst, const Variant& src);
@@ -85,7 +73,7 @@ inline bool plain(uint16_t vt)
 [[gnu::noinline]] void setSlow(Variant& v, const Variant& value);
 inline void copy(Variant& dst, const Variant& src)
 {
-    if (plain(src.vt()) && plain(dst.vt()))
+    if (!src.managed() && !dst.managed())
         std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
     else if (&dst != &src)
         copySlow(dst, src);
@@ -95,7 +83,7 @@ inline void move(Variant& dst, Variant& src)
 {
     if (&dst == &src)
         return;
-    if (plain(dst.vt())) {
+    if (!dst.managed()) {
         std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
         new (&src) Variant();
     } else {
@@ -104,31 +92,38 @@ inline void move(Variant& dst, Variant& src)
 }
 inline void setInt32(Variant& v, int32_t x)
 {
-    if (plain(v.vt()))
+    if (!v.managed())
         new (&v) Variant(x);
     else
         setSlow(v, Variant(x));
 }
 inline void setInt64(Variant& v, int64_t x)
 {
-    if (plain(v.vt()))
+    if (!v.managed())
         new (&v) Variant(Variant::fromInt64(x));
     else
         setSlow(v, Variant::fromInt64(x));
 }
 inline void setDouble(Variant& v, double x)
 {
-    if (plain(v.vt()))
+    if (!v.managed())
         new (&v) Variant(x);
     else
         setSlow(v, Variant(x));
 }
 inline void setBool(Variant& v, bool x)
 {
-    if (plain(v.vt()))
+    if (!v.managed())
         new (&v) Variant(x);
     else
         setSlow(v, Variant(x));
+}
+inline void setNull(Variant& v)
+{
+    if (!v.managed())
+        new (&v) Variant(Variant::null());
+    else
+        v.setNull();
 }
 } // namespace fastvalue
 
@@ -178,6 +173,49 @@ struct TatMachineHandlers {
     static R* target(const R& r) { return static_cast<R*>(r.vPointer); }
     static R*& currentInstruction(M& m) { return m.FCurrentInstruction; }
     static void setStackTop(M& m, int top) { m.FStackTop = top; }
+    static void setOutputBase(M& m, int base) { m.FOutputBase = base; }
+    static int stackTopOf(const M& m) { return m.FStackTop; }
+    [[noreturn]] static void stackOverflowOf(M& m) { m.stackOverflow(); }
+    static R*& prepareInstruction(M& m) { return m.FPrepareInstruction; }
+    static int nestingDepth(const M& m) { return m.NestingDepth(); }
+    [[noreturn]] static void tooDeep(M& m) { m.tooDeep(); }
+    // A script call may get a frame in the running record loop.
+    static bool flatCallPossible(const M& m) { return m.FFlatCalls && !m.FDebugFlags; }
+    // The running routine was called from the running record loop and ends
+    // there (no debugging, no halt): leaveFrame may end it.
+    static bool inLoopFrame(const M& m)
+    {
+        return m.FFlatCalls && m.FFrameCount > m.FFrameBase && !m.FDebugFlags && !m.FHalted;
+    }
+    // Ends the running routine of a frame in the record loop and returns the
+    // caller's next record (M::returnFromFrame, the common case inline).
+    static R* leaveFrame(M& m)
+    {
+        const M::TCallFrame& f = m.FFrames[size_t(m.FFrameCount - 1)];
+        const R* call = f.call;
+        const int top = f.oldTop - call->vByte;
+        const R* push = static_cast<const R*>(call->vPointer2);
+        const int out = f.regs.outputBase;
+        if (top < 0 || (push && (unsigned(out) >= unsigned(m.FStackUsed) || top >= m.FStackUsed
+                                 || m.FProcStack[out].managed() || m.FProcStack[top].managed()))) [[unlikely]]
+            return m.returnFromFrame();
+        --m.FFrameCount;
+        m.FRegisters = f.regs;
+        R* next;
+        if (push) {
+            if (top != out)
+                std::memcpy(static_cast<void*>(m.FProcStack + top), static_cast<const void*>(m.FProcStack + out),
+                            sizeof(Variant));
+            m.FStackTop = top + 1;
+            next = push->Next;
+        } else {
+            m.FStackTop = top;
+            next = call->Next;
+        }
+        m.FNextInstruction = next;
+        return next;
+    }
+    static void growFrames(M& m) { m.growFrames(); }
 
     // --- Values ---------------------------------------------------------------------
     static void constantOf(uint8_t code, Variant& out);
@@ -243,6 +281,7 @@ struct TatMachineHandlers {
     static R* hJumpIfFalse(M&, R&);
     static R* hJumpIfTrue(M&, R&);
     static R* hJump(M&, R&);
+    static R* hJumpOn(M&, R&);   // a jump to a record that is no jump
     static R* hStoreVar(M&, R&);
     static R* hStoreVarRef(M&, R&);
     static R* hStoreIdxVar(M&, R&);
@@ -258,6 +297,8 @@ struct TatMachineHandlers {
     static R* hCopyVarRef(M&, R&);
     static R* hStoreInput(M&, R&);
     static R* hPushVar(M&, R&);
+    static R* hPushVarRet(M&, R&);   // a push of a local right before inRet
+    static bool pushPlainLocal(M& m, const R& r);
     static R* hPushIdxVar(M&, R&);
     static R* hPushVarByRef(M&, R&);
     static R* hVarTest(M&, R&);

@@ -155,6 +155,10 @@ public:
 
     // Type tests.
     uint16_t vt() const { return m_vt; }
+    // Owns a string, array or interface: copying it takes a reference and
+    // overwriting it releases one. A value that owns nothing is copied by
+    // its bytes.
+    bool managed() const { return m_managed != 0; }
     uint16_t baseType() const { return m_vt & varTypeMask; }
     bool isEmpty() const { return m_vt == varEmpty; }
     bool isNull() const { return m_vt == varNull; }
