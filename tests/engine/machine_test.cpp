@@ -515,6 +515,63 @@ TEST_F(Machine, DivisionByZeroWithoutHandlerReportsInstructionStackAndPosition)
     EXPECT_EQ(seenRow, 3);
 }
 
+// An error in a routine called from a routine is reported at the record
+// that raised it, with the stack as that routine's level left it; every
+// level ends, and the scripter's handler sees the error once.
+TEST_F(Machine, AnErrorInACalledRoutineIsReportedOnceAtItsRecord)
+{
+    p.build(QStringLiteral(R"(
+      .globals
+      jump main
+      .routine G args=x,y locals=t function
+        pushvar -2
+        pushvar -1
+        pushint 0 @7:9
+        operdiv @7:11
+        ret
+      .routine F args=a locals=u function
+        pushstring 'keep'
+        pushvar -1
+        pushint 2
+        call G 2
+        pushoutput 0
+        ret
+      .routine H function
+        tryexcept handler done
+        pushint 5
+        call F 1
+        pushoutput 0
+        drop 1
+      handler:
+        pushint 9
+      done:
+        ret
+      main:
+      .routine ___MAIN___
+        ret
+    )"));
+    int reported = 0;
+    QString seen;
+    p.scripter.OnRuntimeError = [&](TatCustomScripter*, QString& msg, int, int, bool&) {
+        ++reported;
+        seen = msg;
+    };
+    const QString message = errorText([&] { p.run(QStringLiteral("F"), Variant(int32_t(4))); });
+    EXPECT_EQ(message, QStringLiteral("RUNTIME ERROR\r\nDivision by zero when evaluating instruction OperDiv ($0,$0,$0,$0,'')."
+                                      "\r\nStack content is: [2,Integer:4,UnicodeString:keep,Null,...].\r\nSource position: 7,11"
+                                      "\r\nPosition: 7, 11"));
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(p.machine()->LastExceptionLine(), 7);
+    EXPECT_EQ(p.machine()->LastExceptionCol(), 11);
+    EXPECT_EQ(p.machine()->NestingDepth(), 0);
+    EXPECT_EQ(p.machine()->DebugStackLevel(), 0);
+    EXPECT_FALSE(p.machine()->Running());
+    // Caught by a try-except further out, the error ends the levels inside it.
+    EXPECT_EQ(p.run(QStringLiteral("H")).toInt64(), 9);
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(p.machine()->LastExceptionMessage(), QStringLiteral("Division by zero"));
+}
+
 TEST_F(Machine, StackTextShowsTheTopFourValues)
 {
     p.build(functionProgram(QStringLiteral("pushint 1\n pushint 0\n operdiv"), QStringLiteral("a,b,c,d,e")));
