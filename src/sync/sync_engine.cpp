@@ -188,11 +188,16 @@ void TCDESyncThread::RunStages(TWorkerThread* /*thread*/)
                 for (;;) {
                     RunHandler();
                     if (!isSuccess && currentStage != cdessConnect) {
+                        // The login clears the error text; the stage's reason
+                        // is what the user must read once the stage gives up.
+                        const QString reason = errorString;
                         NotifyStageProgress(QStringLiteral("Security Manager: Cloud Server Connecting..."), false);
                         NotifyStageStart(currentStage, false);
                         StageDisconnect();
                         StageConnect();
                         NotifyStageEnd(currentStage, isSuccess);
+                        if (!reason.isEmpty())
+                            errorString = reason;
                         ++retries;
                         isSuccess = false;
                     }

@@ -97,6 +97,8 @@ public:
     int CurrentStageIndex() const { return FcurrentStageIndex; }
     int DaysAfterToday = 0;
 
+    // The failing call's text. It outlives the re-login before a retry, so
+    // the end event of a stage that gave up and the done event tell why.
     QString errorString;
     QStringList notificationMessages;
     bool isConnected = false;
