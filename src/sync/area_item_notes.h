@@ -37,7 +37,9 @@ QString PhotoNameOfReference(const QString& reference);
 class TAreaItemNoteHelper {
 public:
     // "", "null" (any case, blanks around) give empty notes; other texts
-    // that are no JSON object raise EConversionError.
+    // that are no JSON object raise EConversionError, and so does a member
+    // of the wrong JSON type ("Unexpected answer from the server: " and the
+    // member's name).
     void FromJson(const QString& json);
     QString ToJson();
     // Both return the new note's id.

@@ -185,6 +185,55 @@ void addPhotoName(QStringList& names, const QString& reference)
         names.append(name);
 }
 
+// The photo references of the pages of signable documents stored as photos
+// or as a PDF. An empty text or "null" holds none; a text that is no JSON
+// object, or a member of the wrong JSON type, raises EConversionError.
+QStringList signablePhotoReferences(const QString& text)
+{
+    QStringList refs;
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return refs;
+    const QByteArray u = t.toUtf8();
+    const TJson j = TJson::parse(u.constData(), u.constData() + u.size(), nullptr, false);
+    if (!j.is_object())
+        throw EConversionError(QStringLiteral("Invalid signable documents"));
+    auto wrongType = [](const char* member) {
+        return EConversionError(WrongShapeText() + QStringLiteral(": ") + QLatin1String(member));
+    };
+    auto flag = [&](const TJson& d, const char* m) {
+        auto it = d.find(m);
+        if (it == d.end() || it->is_null())
+            return false;
+        if (!it->is_boolean())
+            throw wrongType(m);
+        return it->get<bool>();
+    };
+    auto docs = j.find("documents");
+    if (docs == j.end() || docs->is_null())
+        return refs;
+    if (!docs->is_array())
+        throw wrongType("documents");
+    for (const TJson& d : *docs) {
+        if (!d.is_object())
+            throw wrongType("documents");
+        const bool asPhotos = flag(d, "isStoredAsPhotos");
+        const bool asPdf = flag(d, "isPDF");
+        auto pages = d.find("pages");
+        if (pages == d.end() || pages->is_null())
+            continue;
+        if (!pages->is_array())
+            throw wrongType("pages");
+        for (const TJson& p : *pages) {
+            if (!p.is_string())
+                throw wrongType("pages");
+            if (asPhotos || asPdf)
+                refs << QString::fromStdString(p.get<std::string>());
+        }
+    }
+    return refs;
+}
+
 void addPhotoNamesOf(TIBF_File* f, QStringList& names)
 {
     TAreaItemNoteHelper notes;
@@ -193,25 +242,40 @@ void addPhotoNamesOf(TIBF_File* f, QStringList& names)
         for (TAreaItemPhotoNote* n : notes.GetPhotoNotes())
             addPhotoName(names, n->photoPath);
     }
-    const QString docs = f->SignableDocuments().valueOrDefault();
-    if (docs.isEmpty())
-        return;
-    const QByteArray u = docs.toUtf8();
-    const TJson j = TJson::parse(u.constData(), u.constData() + u.size(), nullptr, false);
-    if (!j.is_object())
-        throw EConversionError(QStringLiteral("Invalid signable documents"));
-    auto it = j.find("documents");
-    if (it == j.end() || !it->is_array())
-        return;
-    for (const TJson& d : *it) {
-        if (!jbool(d, "isStoredAsPhotos") && !jbool(d, "isPDF"))
+    for (const QString& page : signablePhotoReferences(f->SignableDocuments().valueOrDefault()))
+        addPhotoName(names, page);
+}
+
+// A downloaded audit file's notes and signable documents must read as the
+// photo stages read them, or they would end every later photo stage: a
+// member of the wrong JSON type is refused at the download. "" when they
+// read, else the reason.
+QString notesProblemOf(const QString& fileText)
+{
+    const QByteArray u = fileText.toUtf8();
+    const TJson doc = TJson::parse(u.constData(), u.constData() + u.size(), nullptr, false);
+    if (!doc.is_object())
+        return WrongShapeText();
+    for (const char* m : {"AreaItemNotes", "FileNotes", "AreaNotes", "SignableDocuments"}) {
+        auto it = doc.find(m);
+        if (it == doc.end() || it->is_null())
             continue;
-        auto pages = d.find("pages");
-        if (pages != d.end() && pages->is_array())
-            for (const TJson& p : *pages)
-                if (p.is_string())
-                    addPhotoName(names, QString::fromStdString(p.get<std::string>()));
+        const QString named = WrongShapeText() + QStringLiteral(": ") + QLatin1String(m);
+        if (!it->is_string())
+            return named;
+        const QString text = QString::fromStdString(it->get<std::string>());
+        try {
+            if (it.key() == "SignableDocuments") {
+                signablePhotoReferences(text);
+            } else {
+                TAreaItemNoteHelper notes;
+                notes.FromJson(text);
+            }
+        } catch (const EConversionError& e) {
+            return e.message().startsWith(WrongShapeText()) ? e.message() : named;
+        }
     }
+    return QString();
 }
 
 } // namespace
@@ -372,7 +436,9 @@ void TCDESyncThread::StageGetValueListItems()
     const QChar point = QLocale().decimalPoint().at(0);
     int k = 1;
     for (const Target& t : targets) {
-        NotifyStageProgress(QStringLiteral("%1 (%2 of %3)").arg(t.classIdentifier).arg(k).arg(targets.size()), isSuccess);
+        NotifyStageProgress(
+            QStringLiteral("%1 (%2 of %3)").arg(t.classIdentifier, QString::number(k), QString::number(targets.size())),
+            isSuccess);
         errorString.clear();
         int code = 0;
         if (!service.GetAllValueListItems(t.classIdentifier, code, errorString)) {
@@ -500,6 +566,11 @@ void TCDESyncThread::StageGetFiles()
                 NotifyStageProgress(errorString, false);
                 break;
             }
+            if (const QString problem = notesProblemOf(service.files.last()); !problem.isEmpty()) {
+                errorString = problem;
+                NotifyStageProgress(errorString, false);
+                break;
+            }
             fileIDs.append(id);
             fileTypes.append(JsonText(info, "fileType"));
         }
@@ -551,9 +622,12 @@ void TCDESyncThread::StageGetSpecificFile()
         return;
     }
     QString found;
+    QString foundType;
     for (const TJson& d : probe.fileDescriptors)
-        if (found.isEmpty() && JsonText(d, "id").toLower() == wanted.toLower())
+        if (found.isEmpty() && JsonText(d, "id").toLower() == wanted.toLower()) {
             found = JsonText(d, "id");
+            foundType = JsonText(d.contains("fileInfo") ? d["fileInfo"] : TJson::object(), "fileType");
+        }
     if (found.isEmpty()) {
         RecordOutcome([] { syncState()->SetIsFilesDownloaded(true); });
         return;
@@ -563,6 +637,12 @@ void TCDESyncThread::StageGetSpecificFile()
         isSuccess = false;
         if (errorString.isEmpty())
             errorString = QStringLiteral("The audit file reader is not available");
+        NotifyStageProgress(errorString, false);
+        return;
+    }
+    if (const QString problem = notesProblemOf(probe.files.first()); !problem.isEmpty()) {
+        isSuccess = false;
+        errorString = problem;
         NotifyStageProgress(errorString, false);
         return;
     }
@@ -584,6 +664,7 @@ void TCDESyncThread::StageGetSpecificFile()
         om()->saveOrUpdate(settings());
     });
     fileIDs.append(found);
+    fileTypes.append(foundType);
     isSuccess = true;
 }
 
