@@ -145,11 +145,11 @@ def zeros_entry(mib):
     c.flush(zlib.Z_FULL_FLUSH)
     part = c.compress(block) + c.flush(zlib.Z_FULL_FLUSH)
     data = part * mib + c.flush()
-    one = zlib.crc32(block)
-    crc, piece, length, n = 0, one, MIB, mib
+    # The CRC of the zeros from those of 1, 2, 4 ... MiB of zeros.
+    crc, piece, length, n = 0, zlib.crc32(block), MIB, mib
     while n:
         if n & 1:
-            crc = crc32_combine(crc, piece, length) if crc or length != MIB or n != mib else piece
+            crc = crc32_combine(crc, piece, length)
         piece = crc32_combine(piece, piece, length)
         length *= 2
         n >>= 1
@@ -365,6 +365,10 @@ class Handler(BaseHTTPRequestHandler):
             rules = json_body(body, "the fault rules") or []
             if not isinstance(rules, list) or not all(isinstance(r, dict) for r in rules):
                 raise BadRequest("the fault rules are not a JSON array of objects")
+            for r in rules:
+                kind = str(r.get("kind", ""))
+                if kind.startswith("set:"):
+                    json_body(kind.partition("=")[2].encode("utf-8"), "the value of " + kind)
             with portal.lock:
                 portal.rules = rules
             return self.send(200, {"ok": True})
