@@ -148,6 +148,9 @@ private:
     void RunHandler();
     void PostActivities(int activity);
     void PostPhotosOf(const std::vector<class TIBF_File*>& files);
+    // Ends the run (EAbort) once the engine is being closed: a closed run
+    // neither calls events nor writes anything more, events bound or not.
+    void StopWhenClosing();
     // Runs f on the UI thread and waits; rethrows its exception here.
     void CallOnUiThread(const std::function<void()>& f);
     // Records a sync-state flag in its own transaction.
