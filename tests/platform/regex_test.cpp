@@ -17,6 +17,8 @@ TEST(Regex, MatchOptions)
         {"ABC", "(?i)abc", true},
         {"x\ny", "^y", false},  // ^ and $ at the input's ends only
         {"x\ny", "x$", false},
+        {"12345\n", "^\\d{5}$", false},  // no "$" before a final line break
+        {"12345", "^\\d{5}$", true},
         {"x\r\ny", "x.y", false},
         {"\u00FCber", "^.{4}$", true},  // one character, not two bytes
     };

@@ -241,6 +241,22 @@ TEST(DataAccessor, GlobalProperties)
     EXPECT_EQ(h.globalsChanged, 6);
 }
 
+TEST(DataAccessor, LogTextsKeepPercentSignsOfNames)
+{
+    // Names and messages that hold "%1" or "%2" appear in the log as they
+    // are: every text is filled in one pass.
+    AccessorHost h;
+    for (const char* key : {"Load %2 share", "%1%2", "100% %3"}) {
+        h.project.areaItemData.add(QString::fromLatin1(key), value(rdtDouble, 1));
+        const QString name = QString::fromLatin1(key);
+        EXPECT_EQ(h.run(QStringLiteral("VORN.SetBackgroundColor('%1', -16738048); VORN.SetVisibility('%1', True);")
+                            .arg(name)),
+                  QStringList({QStringLiteral("VORN.SetBackgroundColor('%1', -16738048) => success.").arg(name),
+                               QStringLiteral("VORN.SetVisibility('%1', -1) => success.").arg(name)}));
+        EXPECT_TRUE(h.runError(QStringLiteral("x := StrToInt('%1');").arg(name)).contains(name)) << key;
+    }
+}
+
 TEST(DataAccessor, SearchesOverItemsAndAreas)
 {
     AccessorHost h;

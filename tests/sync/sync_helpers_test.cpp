@@ -38,6 +38,26 @@ TEST(SyncHelpers, NotesReadWriteAndEdit)
     }
     EXPECT_THROW(notes.FromJson(QStringLiteral("[1]")), EConversionError);
     EXPECT_THROW(notes.FromJson(QStringLiteral("{broken")), EConversionError);
+    // A member of the wrong JSON type is refused with its name, not with
+    // the parser's own text.
+    struct WrongType {
+        const char* json;
+        const char* member;
+    };
+    for (const WrongType w : {WrongType{R"({"photoNotes":[{"id":"X","isReadOnly":"yes"}]})", "isReadOnly"},
+                              WrongType{R"({"photoNotes":[{"photoPath":5}]})", "photoPath"},
+                              WrongType{R"({"photoNotes":{"id":"X"}})", "photoNotes"},
+                              WrongType{R"({"textNotes":[1]})", "textNotes"},
+                              WrongType{R"({"textNotes":[{"userName":true}]})", "userName"}}) {
+        try {
+            notes.FromJson(QLatin1String(w.json));
+            ADD_FAILURE() << w.json;
+        } catch (const EConversionError& e) {
+            EXPECT_EQ(e.message(), WrongShapeText() + QStringLiteral(": ") + QLatin1String(w.member)) << w.json;
+        }
+    }
+    notes.FromJson(QStringLiteral(R"({"photoNotes":[{"id":"X","isReadOnly":null,"text":null}],"textNotes":null})"));
+    EXPECT_EQ(notes.GetPhotoNotes().size(), 1u);
 
     notes.FromJson(QStringLiteral(
         R"({"photoNotes":[{"id":"X","hash":"h1","text":"a","photoPath":"mobile://p.jpg","lastChangedDateTime":"2026-01-02T03:04:05.006Z","isReadOnly":true},
