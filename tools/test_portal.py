@@ -101,7 +101,7 @@ def json_body(body, what):
     try:
         value = json.loads(body.decode("utf-8") or "null")
     except (UnicodeDecodeError, ValueError) as e:
-        raise BadRequest("%s is not JSON: %s" % (what, e))
+        raise BadRequest("%s cannot be read as JSON: %s" % (what, e))
     return value
 
 

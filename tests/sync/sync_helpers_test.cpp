@@ -9,8 +9,13 @@
 #include "sync/portal_services.h"
 #include "sync_support.h"
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(SyncHelpers, ServerNamesBecomeBareFileNames)
 {
@@ -146,4 +151,37 @@ TEST(SyncHelpers, PhotoTransfers)
     EXPECT_TRUE(photos.PutPhotoZip(large.fileName(), 0, error));
     EXPECT_EQ(portal.count(QStringLiteral("Photos/PhotoZip"), QStringLiteral("PUT")), 1);
     EXPECT_THROW(photos.PutPhotoZip(QStringLiteral("/nonexistent/x.zip"), 0, error), EInOutError);
+}
+
+TEST(SyncHelpers, TestPortalAsAUserMeetsIt)
+{
+    EnsureCoreApplication();
+    // Started as the README says: by its own name, on a folder that is not
+    // there, it refuses with a reason.
+    QProcess tool;
+    tool.start(QStringLiteral(TEST_DATA_DIR "/../../tools/test_portal.py"), {QStringLiteral("/nonexistent/fixture")});
+    ASSERT_TRUE(tool.waitForFinished(10000)) << tool.errorString().toStdString();
+    EXPECT_EQ(tool.exitCode(), 2);
+    EXPECT_TRUE(tool.readAllStandardError().contains("no fixture folder"));
+    // A body it cannot read gets HTTP 400 with the reason.
+    TestPortal portal;
+    struct Case {
+        const char* path;
+        QByteArray body;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"/cde/v1/Tokens/Token", "{not json", "the credentials cannot be read as JSON"},
+                          Case{"/cde/v1/Tokens/Token", "[1]", "the credentials are not a JSON object"},
+                          Case{"/_test/faults", "{\"call\": 1}", "the fault rules are not a JSON array of objects"}}) {
+        QNetworkAccessManager nam;
+        QNetworkRequest request(QUrl(portal.url() + QLatin1String(c.path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(nam.post(request, c.body));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400) << c.body.constData();
+        EXPECT_TRUE(reply->readAll().contains(c.reason)) << c.body.constData();
+    }
 }
