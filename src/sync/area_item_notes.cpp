@@ -56,6 +56,34 @@ std::string dateText(const QDateTime& d) { return d.toUTC().toString(Qt::ISODate
 QString newId() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 } // namespace
 
+QStringList SignablePhotoReferences(const QString& source)
+{
+    QStringList refs;
+    const QString t = source.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return refs;
+    const QByteArray utf8 = t.toUtf8();
+    const njson j = njson::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    if (!j.is_object())
+        throw EConversionError(QStringLiteral("Invalid signable documents"));
+    for (const njson* d : objects(j, "documents")) {
+        const bool asPhotos = flag(*d, "isStoredAsPhotos");
+        const bool asPdf = flag(*d, "isPDF");
+        auto pages = d->find("pages");
+        if (pages == d->end() || pages->is_null())
+            continue;
+        if (!pages->is_array())
+            wrongType("pages");
+        for (const njson& page : *pages) {
+            if (!page.is_string())
+                wrongType("pages");
+            if (asPhotos || asPdf)
+                refs << QString::fromStdString(page.get<std::string>());
+        }
+    }
+    return refs;
+}
+
 QString PhotoNameOfReference(const QString& reference)
 {
     return TPhotosEncodeDecode::PhotoFileName(reference.trimmed());

@@ -3,6 +3,7 @@
 // text ({"photoNotes": [...], "textNotes": [...]}).
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct TAreaItemNotes {
 // "portal://a.jpg", a path): the text after the scheme, reduced to its last
 // path segment; "" when that is empty, "." or "..".
 QString PhotoNameOfReference(const QString& reference);
+
+// The photo references of the pages of the signable documents (a JSON text
+// of {"documents": [...]}) that are stored as photos or as a PDF. An empty
+// text or "null" holds none; a text that is no JSON object, or a member of
+// the wrong JSON type, raises EConversionError.
+QStringList SignablePhotoReferences(const QString& text);
 
 class TAreaItemNoteHelper {
 public:

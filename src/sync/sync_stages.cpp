@@ -185,55 +185,6 @@ void addPhotoName(QStringList& names, const QString& reference)
         names.append(name);
 }
 
-// The photo references of the pages of signable documents stored as photos
-// or as a PDF. An empty text or "null" holds none; a text that is no JSON
-// object, or a member of the wrong JSON type, raises EConversionError.
-QStringList signablePhotoReferences(const QString& text)
-{
-    QStringList refs;
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
-        return refs;
-    const QByteArray u = t.toUtf8();
-    const TJson j = TJson::parse(u.constData(), u.constData() + u.size(), nullptr, false);
-    if (!j.is_object())
-        throw EConversionError(QStringLiteral("Invalid signable documents"));
-    auto wrongType = [](const char* member) {
-        return EConversionError(WrongShapeText() + QStringLiteral(": ") + QLatin1String(member));
-    };
-    auto flag = [&](const TJson& d, const char* m) {
-        auto it = d.find(m);
-        if (it == d.end() || it->is_null())
-            return false;
-        if (!it->is_boolean())
-            throw wrongType(m);
-        return it->get<bool>();
-    };
-    auto docs = j.find("documents");
-    if (docs == j.end() || docs->is_null())
-        return refs;
-    if (!docs->is_array())
-        throw wrongType("documents");
-    for (const TJson& d : *docs) {
-        if (!d.is_object())
-            throw wrongType("documents");
-        const bool asPhotos = flag(d, "isStoredAsPhotos");
-        const bool asPdf = flag(d, "isPDF");
-        auto pages = d.find("pages");
-        if (pages == d.end() || pages->is_null())
-            continue;
-        if (!pages->is_array())
-            throw wrongType("pages");
-        for (const TJson& p : *pages) {
-            if (!p.is_string())
-                throw wrongType("pages");
-            if (asPhotos || asPdf)
-                refs << QString::fromStdString(p.get<std::string>());
-        }
-    }
-    return refs;
-}
-
 void addPhotoNamesOf(TIBF_File* f, QStringList& names)
 {
     TAreaItemNoteHelper notes;
@@ -242,7 +193,7 @@ void addPhotoNamesOf(TIBF_File* f, QStringList& names)
         for (TAreaItemPhotoNote* n : notes.GetPhotoNotes())
             addPhotoName(names, n->photoPath);
     }
-    for (const QString& page : signablePhotoReferences(f->SignableDocuments().valueOrDefault()))
+    for (const QString& page : SignablePhotoReferences(f->SignableDocuments().valueOrDefault()))
         addPhotoName(names, page);
 }
 
@@ -266,7 +217,7 @@ QString notesProblemOf(const QString& fileText)
         const QString text = QString::fromStdString(it->get<std::string>());
         try {
             if (it.key() == "SignableDocuments") {
-                signablePhotoReferences(text);
+                SignablePhotoReferences(text);
             } else {
                 TAreaItemNoteHelper notes;
                 notes.FromJson(text);

@@ -63,6 +63,22 @@ TEST(SyncHelpers, NotesReadWriteAndEdit)
     }
     notes.FromJson(QStringLiteral(R"({"photoNotes":[{"id":"X","isReadOnly":null,"text":null}],"textNotes":null})"));
     EXPECT_EQ(notes.GetPhotoNotes().size(), 1u);
+    // Signable documents: the pages of documents kept as photos or a PDF.
+    EXPECT_EQ(SignablePhotoReferences(QStringLiteral(
+                  R"({"documents":[{"pages":["portal://a.jpg"],"isPDF":true},{"pages":["b.jpg"],"isPDF":false}]})")),
+              QStringList{QStringLiteral("portal://a.jpg")});
+    EXPECT_TRUE(SignablePhotoReferences(QStringLiteral(" null ")).isEmpty());
+    EXPECT_THROW(SignablePhotoReferences(QStringLiteral("[1]")), EConversionError);
+    for (const WrongType w : {WrongType{R"({"documents":{}})", "documents"},
+                              WrongType{R"({"documents":[{"isPDF":"yes"}]})", "isPDF"},
+                              WrongType{R"({"documents":[{"pages":[1],"isStoredAsPhotos":true}]})", "pages"}}) {
+        try {
+            SignablePhotoReferences(QLatin1String(w.json));
+            ADD_FAILURE() << w.json;
+        } catch (const EConversionError& e) {
+            EXPECT_EQ(e.message(), WrongShapeText() + QStringLiteral(": ") + QLatin1String(w.member)) << w.json;
+        }
+    }
 
     notes.FromJson(QStringLiteral(
         R"({"photoNotes":[{"id":"X","hash":"h1","text":"a","photoPath":"mobile://p.jpg","lastChangedDateTime":"2026-01-02T03:04:05.006Z","isReadOnly":true},
