@@ -49,18 +49,20 @@ TEST(SyncHelpers, NotesReadWriteAndEdit)
         const char* json;
         const char* member;
     };
-    for (const WrongType w : {WrongType{R"({"photoNotes":[{"id":"X","isReadOnly":"yes"}]})", "isReadOnly"},
-                              WrongType{R"({"photoNotes":[{"photoPath":5}]})", "photoPath"},
-                              WrongType{R"({"photoNotes":{"id":"X"}})", "photoNotes"},
-                              WrongType{R"({"textNotes":[1]})", "textNotes"},
-                              WrongType{R"({"textNotes":[{"userName":true}]})", "userName"}}) {
+    auto refuses = [](const auto& read, const WrongType& w) {
         try {
-            notes.FromJson(QLatin1String(w.json));
+            read(QLatin1String(w.json));
             ADD_FAILURE() << w.json;
         } catch (const EConversionError& e) {
             EXPECT_EQ(e.message(), WrongShapeText() + QStringLiteral(": ") + QLatin1String(w.member)) << w.json;
         }
-    }
+    };
+    for (const WrongType w : {WrongType{R"({"photoNotes":[{"id":"X","isReadOnly":"yes"}]})", "isReadOnly"},
+                              WrongType{R"({"photoNotes":[{"photoPath":5}]})", "photoPath"},
+                              WrongType{R"({"photoNotes":{"id":"X"}})", "photoNotes"},
+                              WrongType{R"({"textNotes":[1]})", "textNotes"},
+                              WrongType{R"({"textNotes":[{"userName":true}]})", "userName"}})
+        refuses([&](const QString& json) { notes.FromJson(json); }, w);
     notes.FromJson(QStringLiteral(R"({"photoNotes":[{"id":"X","isReadOnly":null,"text":null}],"textNotes":null})"));
     EXPECT_EQ(notes.GetPhotoNotes().size(), 1u);
     // Signable documents: the pages of documents kept as photos or a PDF.
@@ -71,14 +73,8 @@ TEST(SyncHelpers, NotesReadWriteAndEdit)
     EXPECT_THROW(SignablePhotoReferences(QStringLiteral("[1]")), EConversionError);
     for (const WrongType w : {WrongType{R"({"documents":{}})", "documents"},
                               WrongType{R"({"documents":[{"isPDF":"yes"}]})", "isPDF"},
-                              WrongType{R"({"documents":[{"pages":[1],"isStoredAsPhotos":true}]})", "pages"}}) {
-        try {
-            SignablePhotoReferences(QLatin1String(w.json));
-            ADD_FAILURE() << w.json;
-        } catch (const EConversionError& e) {
-            EXPECT_EQ(e.message(), WrongShapeText() + QStringLiteral(": ") + QLatin1String(w.member)) << w.json;
-        }
-    }
+                              WrongType{R"({"documents":[{"pages":[1],"isStoredAsPhotos":true}]})", "pages"}})
+        refuses([](const QString& json) { SignablePhotoReferences(json); }, w);
 
     notes.FromJson(QStringLiteral(
         R"({"photoNotes":[{"id":"X","hash":"h1","text":"a","photoPath":"mobile://p.jpg","lastChangedDateTime":"2026-01-02T03:04:05.006Z","isReadOnly":true},
