@@ -121,7 +121,9 @@ TRestResult TCDEToken::Execute(const QByteArray& method, const QString& resource
         if (length.isValid() && exceeds(length.toLongLong())) {
             tooLarge = true;
             loop.quit();
+            return;
         }
+        idle.start(timeoutMs);
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 expected) {
         if (exceeds(received) || exceeds(expected)) {
