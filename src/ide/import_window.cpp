@@ -2,7 +2,7 @@
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "ide/options_dialog.h"
-#include "ide/slot_guard.h"
+#include "ide/tool_window_support.h"
 #include "project/project.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
@@ -52,9 +52,8 @@ TFormImportFromDatabase::TFormImportFromDatabase(QWidget* parent) : QWidget(pare
     sdProject->setDefaultSuffix(QStringLiteral("vornproj"));
     sdProject->setNameFilter(QStringLiteral("VORN IDE Project (*.vornproj)"));
 
-    connect(lbFiles, &QListWidget::currentRowChanged, this, [this] { RunGuarded(this, [this] { lbFilesClick(); }); });
-    connect(btnImportFile, &QPushButton::clicked, this,
-            [this] { RunGuarded(this, [this] { btnImportFileClick(); }); });
+    connect(lbFiles, &QListWidget::currentRowChanged, this, ide::GuardedSlot(this, [this] { lbFilesClick(); }));
+    connect(btnImportFile, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnImportFileClick(); }));
 }
 
 TFormImportFromDatabase::~TFormImportFromDatabase() = default;
@@ -81,10 +80,10 @@ void TFormImportFromDatabase::RefillFiles()
 
 void TFormImportFromDatabase::Present()
 {
-    RunGuarded(this, [this] {
+    ide::Guarded(this, [this] {
         // The synchronisation's worker uses the database's object manager.
         if (syncRunning()) {
-            ShowMessageText(isVisible() ? this : parentWidget(), SyncInProgressText());
+            ShowSyncInProgress(isVisible() ? this : parentWidget());
             return;
         }
         if (!parentWidget() && FormMain)
@@ -102,7 +101,7 @@ void TFormImportFromDatabase::lbFilesClick()
     if (row < 0 || row >= int(files.size()))
         return;
     if (syncRunning()) {
-        ShowMessageText(this, SyncInProgressText());
+        ShowSyncInProgress(this);
         return;
     }
     TIBF_File* f = files[size_t(row)];
@@ -131,7 +130,7 @@ void TFormImportFromDatabase::btnImportFileClick()
     if (row < 0 || row >= int(files.size()))
         return;
     if (syncRunning()) {
-        ShowMessageText(this, SyncInProgressText());
+        ShowSyncInProgress(this);
         return;
     }
     auto project = std::make_unique<TProject>();

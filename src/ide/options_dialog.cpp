@@ -2,7 +2,7 @@
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
 #include "ide/import_window.h"
-#include "ide/slot_guard.h"
+#include "ide/tool_window_support.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "sync/application.h"
@@ -10,7 +10,9 @@
 #include "sync/sync_engine.h"
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -61,6 +63,11 @@ StageTexts textsOf(TCDESyncStage stage)
 
 QString textOrEmpty(const char* text) { return text ? QString::fromLatin1(text) : QString(); }
 
+void showMessage(QWidget* parent, const QString& text)
+{
+    QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text);
+}
+
 QLineEdit* labelledEdit(QVBoxLayout* layout, QWidget* parent, const QString& label)
 {
     auto* caption = new QLabel(label, parent);
@@ -78,6 +85,8 @@ QString SyncInProgressText()
 {
     return QStringLiteral("A synchronisation is in progress. Please wait until it has finished.");
 }
+
+void ShowSyncInProgress(QWidget* parent) { showMessage(parent, SyncInProgressText()); }
 
 TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
 {
@@ -120,9 +129,9 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
     Label1->setBuddy(memStatus);
     page->addWidget(memStatus, 1);
 
-    connect(btnDone, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnDoneClick(); }); });
-    connect(btnConnect, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnConnectClick(); }); });
-    RunGuarded(this, [this] { FormCreate(); });
+    connect(btnDone, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnDoneClick(); }));
+    connect(btnConnect, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnConnectClick(); }));
+    ide::Guarded(this, [this] { FormCreate(); });
 }
 
 TFormOptions::~TFormOptions() = default;
@@ -166,20 +175,20 @@ void TFormOptions::btnConnectClick()
 {
     UpdateConnectState();
     if (SyncRunning()) {
-        ShowMessageText(this, SyncInProgressText());
+        ShowSyncInProgress(this);
         return;
     }
     if (FormMain && FormMain->ScriptRunning()) {
-        ShowMessageText(this, QStringLiteral("A script is running. Stop it before you synchronise."));
+        showMessage(this, QStringLiteral("A script is running. Stop it before you synchronise."));
         return;
     }
     bool failed = false;
     if (edtPassword->text().isEmpty() || edtUser->text().isEmpty()) {
-        ShowMessageText(this, QStringLiteral("Password or Username is missing!"));
+        showMessage(this, QStringLiteral("Password or Username is missing!"));
         failed = true;
     }
     if (edtURL->text().isEmpty()) {
-        ShowMessageText(this, QStringLiteral("Service URL is missing! Contact support!"));
+        showMessage(this, QStringLiteral("Service URL is missing! Contact support!"));
         failed = true;
     }
     if (failed)
@@ -252,7 +261,7 @@ void TFormOptions::StartSync()
     }
     syncThread->SetStages(m_stages);
     if (!syncThread->Execute()) {
-        ShowMessageText(this, SyncInProgressText());
+        ShowSyncInProgress(this);
         return;
     }
     m_running = true;
@@ -330,9 +339,9 @@ void TFormOptions::SyncDone(TCDESyncThread*)
     UpdateConnectState();
     // The entities the import window listed were dropped with the manager.
     if (auto* import = dynamic_cast<TFormImportFromDatabase*>(FormImportFromDatabase))
-        RunGuarded(import, [import] { import->RefillFiles(); });
+        ide::Guarded(import, [import] { import->RefillFiles(); });
     if (failure)
-        ShowHandlerError(this, failure);
+        ide::Guarded(this, [&failure] { std::rethrow_exception(failure); });
 }
 
 QString TFormOptions::SyncFailureText() const

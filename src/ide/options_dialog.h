@@ -19,6 +19,8 @@ enum TCDESyncStage : uint8_t;
 
 // The message of an action refused while a synchronisation runs.
 QString SyncInProgressText();
+// Shows a message box with that text over parent.
+void ShowSyncInProgress(QWidget* parent);
 
 class TFormOptions : public QDialog, public IOptionsWindow {
 public:
