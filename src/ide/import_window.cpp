@@ -95,16 +95,23 @@ void TFormImportFromDatabase::Present()
     });
 }
 
-void TFormImportFromDatabase::lbFilesClick()
+TIBF_File* TFormImportFromDatabase::SelectedFile()
 {
     const int row = lbFiles->currentRow();
     if (row < 0 || row >= int(files.size()))
-        return;
+        return nullptr;
     if (syncRunning()) {
         ShowSyncInProgress(this);
-        return;
+        return nullptr;
     }
-    TIBF_File* f = files[size_t(row)];
+    return files[size_t(row)];
+}
+
+void TFormImportFromDatabase::lbFilesClick()
+{
+    TIBF_File* f = SelectedFile();
+    if (!f)
+        return;
     TIBF_ClientInfo* client = f->ClientInfo();
     TIBF_BuildingInfo* building = f->BuildingInfo();
     TIBF_Program* program = f->Program();
@@ -126,15 +133,11 @@ void TFormImportFromDatabase::lbFilesClick()
 
 void TFormImportFromDatabase::btnImportFileClick()
 {
-    const int row = lbFiles->currentRow();
-    if (row < 0 || row >= int(files.size()))
+    TIBF_File* f = SelectedFile();
+    if (!f)
         return;
-    if (syncRunning()) {
-        ShowSyncInProgress(this);
-        return;
-    }
     auto project = std::make_unique<TProject>();
-    project->ImportFromFile(files[size_t(row)], memComment->toPlainText());
+    project->ImportFromFile(f, memComment->toPlainText());
     sdProject->setDirectory(casehelpers::GetProjectsFolder());
     // The dialog offers the name chosen last.
     if (!m_lastFileName.isEmpty())

@@ -40,6 +40,10 @@ public:
     void RefillFiles();
 
 private:
+    // The selected file; null when none is selected or a synchronisation
+    // runs (refused with a message: its worker uses the entities' manager).
+    TIBF_File* SelectedFile();
+
     // The audit files listed, in list order; they belong to the object
     // manager of the process-wide database.
     std::vector<TIBF_File*> files;

@@ -379,3 +379,36 @@ TEST_F(OptionsDialog, TheImportWindowRefusesDuringARunAndIsRefilledAfterIt)
     EXPECT_TRUE(import.btnImportFile->isEnabled());
     EXPECT_TRUE(import.memDetails->toPlainText().startsWith(QLatin1String("Company: ")));
 }
+
+TEST_F(OptionsDialog, EachEventAddsOneLineWithTheStagesTexts)
+{
+    typeLogin(QStringLiteral("alice"), QStringLiteral("wrong"), portal.url());
+    connectAndWait();
+    TCDESyncThread* engine = dialog->SyncEngine();
+    // The lines one event adds.
+    const auto added = [&](const std::function<void()>& event) {
+        const qsizetype before = memo().size();
+        event();
+        return memo().mid(before);
+    };
+    const auto lastAfter = [&](const std::function<void()>& event) {
+        const QStringList lines = added(event);
+        EXPECT_EQ(lines.size(), 1);
+        return lines.value(0);
+    };
+    // A start adds the step line and its text.
+    EXPECT_EQ(added([&] { dialog->SyncStageStart(engine, cdessNone, cdessGetValueListItems, false); }),
+              (QStringList{QStringLiteral("Processing step 1 of 10"), QStringLiteral("Getting value List Items...")}));
+    EXPECT_EQ(lastAfter([&] { dialog->SyncStageEnd(engine, cdessNone, cdessGetValueListItems, true); }),
+              QStringLiteral("Getting Value List Items finished"));
+    EXPECT_EQ(lastAfter([&] { dialog->SyncStageProgress(engine, cdessGetLogos, QStringLiteral("Logo.png"), true); }),
+              QStringLiteral("Getting Logos:Logo.png"));
+    EXPECT_EQ(lastAfter([&] { dialog->SyncStageProgress(engine, cdessGetUser, QStringLiteral("not shown"), true); }),
+              QString());
+    EXPECT_EQ(lastAfter([&] {
+                  dialog->SyncStageProgress(engine, cdessGetFiles, QStringLiteral("two\r\nlines\r\n"), false);
+              }),
+              QStringLiteral("Getting Files: twolines"));
+    EXPECT_EQ(added([&] { dialog->SyncStageStart(engine, cdessNone, cdessRehashFiles, false); }),
+              (QStringList{QStringLiteral("Processing step 1 of 10"), QString()}));
+}
