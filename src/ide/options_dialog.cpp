@@ -68,6 +68,18 @@ void showMessage(QWidget* parent, const QString& text)
     QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text);
 }
 
+// The settings row, read again from the process-wide database.
+TCOSettings* reloadedSettings()
+{
+    if (!GlobalApplication)
+        throw Exception(QStringLiteral("The local database is not open."));
+    TStartupObject* so = GlobalApplication->Startup();
+    so->ReloadSettings();
+    if (!so->Settings())
+        throw Exception(QStringLiteral("The settings row of the local database is missing."));
+    return so->Settings();
+}
+
 QLineEdit* labelledEdit(QVBoxLayout* layout, QWidget* parent, const QString& label)
 {
     auto* caption = new QLabel(label, parent);
@@ -193,11 +205,7 @@ void TFormOptions::btnConnectClick()
     }
     if (failed)
         return;
-    TStartupObject* so = GlobalApplication->Startup();
-    so->ReloadSettings();
-    TCOSettings* s = so->Settings();
-    if (!s)
-        throw Exception(QStringLiteral("The settings row of the local database is missing."));
+    TCOSettings* s = reloadedSettings();
     s->SetPassword(edtPassword->text());
     s->SetPortalURL(edtURL->text());
     s->SetUsername(edtUser->text());
@@ -208,12 +216,9 @@ void TFormOptions::AddSyncStage(TCDESyncStage stage) { m_stages.push_back(stage)
 
 void TFormOptions::StartSync()
 {
-    TStartupObject* so = GlobalApplication->Startup();
-    so->CheckAnchorObject();
-    so->ReloadSettings();
-    TCOSettings* s = so->Settings();
-    if (!s)
-        throw Exception(QStringLiteral("The settings row of the local database is missing."));
+    if (GlobalApplication)
+        GlobalApplication->Startup()->CheckAnchorObject();
+    TCOSettings* s = reloadedSettings();
     AddLine(QStringLiteral("User: ") + s->Username());
     AddLine(QStringLiteral("URL: ") + s->PortalURL());
     AddLine(QStringLiteral("Date: ") + rtl::DateTimeToStr(rtl::Now()));
@@ -302,12 +307,8 @@ void TFormOptions::SyncDone(TCDESyncThread*)
     std::exception_ptr failure;
     try {
         GlobalLocalDatabase->ClearObjectManager();
-        TStartupObject* so = GlobalApplication->Startup();
-        so->ReloadSettings();
-        so->CheckAnchorObject();
-        TCOSettings* s = so->Settings();
-        if (!s)
-            throw Exception(QStringLiteral("The settings row of the local database is missing."));
+        TCOSettings* s = reloadedSettings();
+        GlobalApplication->Startup()->CheckAnchorObject();
         TCOSyncState* state = s->SyncState();
         m_doneFlags = {};
         if (state)
