@@ -292,7 +292,6 @@ TEST_F(OptionsDialog, AFailingStageSaysWhyAndLeavesTheDatabaseAsItWas)
     connectAndWait();
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(FolderListing(home.dataFolder()), folder);
-    GTEST_SKIP() << "needs the engine to keep the failing call's error text across the re-login";
     EXPECT_EQ(memo().constLast(), QStringLiteral("Failed: Connection Failed: Internal Server Error"));
 }
 
