@@ -62,12 +62,14 @@ uint32_t le32(const QByteArray& b, int at)
 TEST(CompiledCode, StreamLoadedIntoAFreshScripterRunsWithoutCompiling)
 {
     PascalHost first;
+    first.capRecords();
     const QString expected = first.run(kProgram);
     ASSERT_EQ(expected, QStringLiteral("30\ncaught\nabc\n3\n"));
     const QByteArray bytes = compiledBytes(first, kProgram);
 
     PascalHost second;
     loadBytes(second.scripter, bytes);
+    second.capRecords();
     EXPECT_TRUE(second.scripter.Compiled());
     EXPECT_TRUE(second.scripter.SourceCode().isEmpty());   // nothing to compile from
     EXPECT_EQ(listing(second.script()), listing(first.script()));
@@ -105,6 +107,7 @@ TEST(CompiledCode, HostMembersAreBoundByNameAfterALoad)
     const QByteArray bytes = compiledBytes(first, kProgram);
     ReorderedHost second;
     loadBytes(second.scripter, bytes);
+    capRecords(second.scripter.CurrentScript()->VirtualMachine());
     second.scripter.Execute();
     EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
 }
@@ -113,6 +116,7 @@ TEST(CompiledCode, SavedAfterARunAndThroughFilesGivesTheSameCode)
 {
     PascalHost first;
     const QByteArray beforeRun = compiledBytes(first, kProgram);
+    first.capRecords();
     first.scripter.Execute();   // binding rewrites member references in place
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -124,6 +128,7 @@ TEST(CompiledCode, SavedAfterARunAndThroughFilesGivesTheSameCode)
     first.scripter.SaveCodeToFile(path);
     PascalHost second;
     second.scripter.LoadCodeFromFile(path);
+    second.capRecords();
     second.scripter.Execute();
     EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
 }
