@@ -1,0 +1,4 @@
+#pragma once
+// TEMPORARY STUB
+#include "engine/debug/headless_ui.h"
+class TQtUserInterface : public THeadlessUserInterface {};
