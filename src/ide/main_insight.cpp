@@ -50,17 +50,13 @@ void TFormMain::bindEditorEvents()
         FModified = true;
         FLastModifiedAnswer = 0;
     };
+    // The requests come from the editor's key handling: their errors end
+    // here, as every handler's do.
     m.OnGetAutoCompletionListIndex = [this](const QString&, QStringList& list, int& index) {
-        completionRequest(list, index);
+        guarded([&] { completionRequest(list, index); });
     };
     m.OnGetParameterHint = [this](const QString& token, QString& hint, bool& handled) {
-        if (!atScripter1->CurrentScript())
-            return;
-        TScripterCodeInsight insight(atScripter1->CurrentScript(), editorText());
-        insight.SetContext(FCodeInsightContext.get());
-        const TScrCustomMemo& mm = ScrMemo1->Memo();
-        hint = insight.GetParameterHint(token, mm.TextFromPos(mm.CurX(), mm.CurY()) + 1);
-        handled = true;
+        guarded([&] { parameterHint(token, hint, handled); });
     };
     m.OnInsertAutoCompletionEntry = [this](QString& entry) { insertCompletionEntry(entry); };
     ScrMemo1->OnGutterClick = [this](int line) { guarded([this, line] { ToggleBreakpointAtLine(line); }); };
@@ -95,6 +91,17 @@ void TFormMain::completionRequest(QStringList& list, int& index)
     insight.SetContext(FCodeInsightContext.get());
     const TCodeCompletionList entries = insight.CreateCodeCompletionList(pos + 1, index);
     list << DecorateCompletionEntries(entries);
+}
+
+void TFormMain::parameterHint(const QString& token, QString& hint, bool& handled)
+{
+    if (!atScripter1->CurrentScript())
+        return;
+    TScripterCodeInsight insight(atScripter1->CurrentScript(), editorText());
+    insight.SetContext(FCodeInsightContext.get());
+    const TScrCustomMemo& m = ScrMemo1->Memo();
+    hint = insight.GetParameterHint(token, m.TextFromPos(m.CurX(), m.CurY()) + 1);
+    handled = true;
 }
 
 void TFormMain::insertCompletionEntry(QString& entry)

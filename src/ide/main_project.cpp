@@ -69,6 +69,9 @@ bool TFormMain::loadProjectFile(const QString& fileName)
         return false;
     // A file that fails to load raises here and leaves the project as it was.
     m_project->LoadFromDiskFile(fileName);
+    // A paused run must not go on over another project's data.
+    if (ScriptRunning())
+        atScripter1->Halt();
     if (FormProjectView)
         FormProjectView->ProjectReplaced();
     m_configuration->lastProjectPath = fileName;

@@ -173,7 +173,7 @@ private:
 
     // editor events and code insight
     void completionRequest(QStringList& list, int& index);
-    void parameterHint(QString& hint, bool& handled);
+    void parameterHint(const QString& token, QString& hint, bool& handled);
     void insertCompletionEntry(QString& entry);
 
     // panels
