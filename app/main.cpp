@@ -5,7 +5,9 @@
 #include "ide/bulk_validation_row_dialog.h"
 #include "ide/class_mapping_window.h"
 #include "ide/expressions_viewer.h"
+#include "ide/import_window.h"
 #include "ide/main_window.h"
+#include "ide/options_dialog.h"
 #include "ide/project_view_window.h"
 #include "ide/select_item_window.h"
 #include "ide/value_list_window.h"
@@ -34,8 +36,10 @@ int main(int argc, char** argv)
         windows.emplace_back(w);
         return w;
     };
+    FormOptions = keep(new TFormOptions());
     formClassMapping = keep(new TformClassMapping());
     formValueList = keep(new TformValueList());
+    FormImportFromDatabase = keep(new TFormImportFromDatabase());
     FormProjectView = keep(new TFormProjectView());
     FormSelectItem = keep(new TFormSelectItem());
     FormViewExpressions = keep(new TFormViewExpressions());
@@ -47,6 +51,8 @@ int main(int argc, char** argv)
     mainWindow->show();
     const int rc = QApplication::exec();
     // The tool windows go first: they may refer to the main window's project.
+    FormOptions = nullptr;
+    FormImportFromDatabase = nullptr;
     formClassMapping = nullptr;
     formValueList = nullptr;
     FormProjectView = nullptr;

@@ -6,6 +6,7 @@
 #include "domain/class_mapping_helpers.h"
 #include "domain/models/global_properties.h"
 #include "editor/view/scripteditor.h"
+#include "ide/options_dialog.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 #include "project/project.h"
@@ -221,8 +222,7 @@ void TFormMain::btnSelectItemClick()
     if (!FormSelectItem)
         return;
     if (syncRunning()) {
-        QMessageBox::information(this, QStringLiteral("Information"),
-                                 QStringLiteral("Please wait until the synchronisation has finished."));
+        ShowSyncInProgress(this);
         return;
     }
     FormSelectItem->project = m_project.get();

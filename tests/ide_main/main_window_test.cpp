@@ -5,6 +5,7 @@
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "engine/debug/watches.h"
+#include "ide/options_dialog.h"
 #include "ide/watch_list.h"
 #include "project/configuration.h"
 #include "project/project.h"
@@ -271,4 +272,26 @@ TEST_F(MainWindowTest, ClosingWhilePausedWithNoKeepsTheRun)
     EXPECT_FALSE(closed);
     EXPECT_TRUE(stillPaused);
     EXPECT_TRUE(win->isVisible());
+}
+
+TEST(MainWindowStart, FirstStartWithoutConfirmedLoginOpensTheOptionsModally)
+{
+    // The program's order: the main window first, then the options dialog.
+    auto win = std::make_unique<TFormMain>();
+    auto options = std::make_unique<TFormOptions>();
+    FormOptions = options.get();
+    QString shown;
+    bool modal = false;
+    acceptNextDialog([&](QDialog* dlg) {
+        shown = dlg->metaObject()->className();
+        modal = dlg->isModal() && dlg == options.get();
+    });
+    win->show();
+    ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(win->action(QStringLiteral("acOptions"))->isEnabled());
+    // The dialog went over the main window: it goes first, as in the program.
+    FormOptions = nullptr;
+    options.reset();
+    win.reset();
 }
