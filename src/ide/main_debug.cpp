@@ -127,6 +127,9 @@ void TFormMain::setScripterSource(const QStringList& lines)
 void TFormMain::startRun(const std::function<void()>& start)
 {
     ++m_runDepth;
+    // A running script lets the window handle its events every 100 ms, so
+    // Pause and Script reset reach a script that never stops by itself.
+    atScripter1->SetProcessEventsInterval(100);
     ActionControl();
     try {
         start();

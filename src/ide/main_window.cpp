@@ -530,7 +530,8 @@ void TFormMain::FormCreate()
     m_userInterface = std::make_unique<TQtUserInterface>();
     atScripter1->SetUserInterface(m_userInterface.get());
     atScripter1->OnDebugHook = [this](TObject*) { ScriptDebug(); };
-    atScripter1->OnRunningChanged = [](TObject*) {};
+    // No idle update here: the actions follow the run's start and end.
+    atScripter1->OnRunningChanged = [this](TObject*) { ActionControl(); };
     atScripter1->SetOnPauseChanged([](TatVirtualMachine*) {});
     atScripter1->OnCompileError = [this](TatCustomScripter*, QString& msg, int row, int col, bool& show) {
         ScriptError(msg, row, col, show);

@@ -238,6 +238,24 @@ TEST_F(MainWindowTest, SavedProjectScriptAndPlacementComeBackInANewWindow)
     EXPECT_EQ(win->windowTitle(), QStringLiteral("VORN IDE - ACME (%1)").arg(path));
 }
 
+TEST_F(MainWindowTest, ResetAndPauseReachAScriptThatNeverEnds)
+{
+    setScript(QStringLiteral("function Calculate;\nvar i;\nbegin\n  i := 0;\n  while true do\n    i := i + 1;\nend;"));
+    bool pausedThere = false, pauseWasEnabled = false;
+    QTimer::singleShot(50, win.get(), [&] {
+        pauseWasEnabled = enabled("acPause");
+        key(Qt::Key_F9, Qt::ShiftModifier);  // Pause
+    });
+    steps.push_back([&] {
+        pausedThere = memo().ActiveLine() == 5 || memo().ActiveLine() == 4;
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    EXPECT_TRUE(pauseWasEnabled);
+    EXPECT_TRUE(pausedThere);
+    EXPECT_FALSE(scripter().Running());
+}
+
 TEST_F(MainWindowTest, ClosingWhilePausedHaltsAndCloses)
 {
     ASSERT_TRUE(win->LoadProject(exampleProject()));
