@@ -9,8 +9,9 @@
 //   BuildScriptEnvironment(scripter, project, objects);
 //   styler.SetAutoCompletion(FillAutoCompletionKeywords(scripter));
 //
-// then compiles the editor's text. The window owns the objects; the
-// scripter refers to them, so they must outlive its scripts' use.
+// then compiles the editor's text. The window owns the objects and the
+// project for its whole life; the scripter refers to them, so it is to be
+// destroyed first (declare the objects and the project before it).
 #include <QStringList>
 #include <memory>
 

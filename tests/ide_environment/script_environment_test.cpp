@@ -39,9 +39,10 @@ QString errorText(F&& f)
 // A scripter set up as the main window sets it up, with a host routine
 // Emit(x) that writes the text of x and a line feed to output.
 struct IdeScripter {
-    TatScripter scripter;
-    TProject project;
+    // The objects outlive the scripter that refers to them.
     TScriptObjects objects;
+    TProject project;
+    TatScripter scripter;
     QString output;
     QList<Variant> values;
     QStringList log;
@@ -152,6 +153,17 @@ TEST(EnvironmentOrder, CodeCompiledBeforeTheRemovalsStillRuns)
     ASSERT_EQ(e.scripter.ClassByName(QStringLiteral("TForm")), nullptr);
     e.scripter.Execute();
     EXPECT_EQ(e.output, QStringLiteral("x\n"));
+}
+
+TEST_F(Environment, TheSampleScriptCompilesAndRuns)
+{
+    compile(QStringLiteral("function DoSomething;\nbegin\n"
+                           "    vorn.LogString(vorn.TableLookupDual('duct sealing electricity', 'boiler', 'ccf'));\n"
+                           "end;\n\n// function Calculate is called by VORN\nfunction Calculate;\nbegin\n"
+                           "    result := vorn.GetProperty('Ductless Type');\n    vorn.LogString(result);\n"
+                           "    DoSomething;\nend;"));
+    scripter.ExecuteSubroutine(QStringLiteral("Calculate"));
+    EXPECT_FALSE(log.isEmpty());
 }
 
 TEST_F(Environment, TheFortyEightConstants)
