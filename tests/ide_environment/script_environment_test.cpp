@@ -249,6 +249,10 @@ TEST_F(Environment, CreateListGivesAnEmptyStringList)
     EXPECT_EQ(run(QStringLiteral("var l;\nbegin\n  l := TCorvaneStringList.CreateList;\n  Emit(l.Count);\n"
                                  "  Emit(l.Sorted);\n  Emit(l.Text = '');\n  Emit(l.Delimiter);\n  l.Free;\nend.")),
               QStringLiteral("0\nFalse\nTrue\n44\n"));   // a Char reads as its code
+    // The ancestor is registered with it, and creates as TObject does.
+    EXPECT_EQ(run(QStringLiteral("var l;\nbegin\n  l := TStringList.Create;\n  l.Add('a');\n  Emit(l.Count);\n"
+                                 "  Emit(l is TStringList);\n  Emit(l is TCorvaneStringList);\n  l.Free;\nend.")),
+              QStringLiteral("1\nTrue\nFalse\n"));
 }
 
 TEST_F(Environment, TheStringListMembersFromAScript)
