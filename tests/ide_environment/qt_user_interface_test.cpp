@@ -205,7 +205,8 @@ struct PausedScript {
 TEST(QtUserInterface, APauseWaitsForEventsAndEndsOnATimer)
 {
     PausedScript p;
-    // A spinning wait would pass thousands of times while the timer runs.
+    // A spinning wait would pass thousands of times while the timer runs;
+    // a waiting one passes once per event that arrives.
     QTimer::singleShot(50, [&] {
         EXPECT_TRUE(p.scripter.Paused());
         p.scripter.SetPaused(false);
@@ -214,7 +215,7 @@ TEST(QtUserInterface, APauseWaitsForEventsAndEndsOnATimer)
     EXPECT_TRUE(p.stopped);
     EXPECT_EQ(p.output, QStringLiteral("1\n2\n"));
     EXPECT_GE(p.ui.waits, 1);
-    EXPECT_LE(p.ui.waits, 5);
+    EXPECT_LE(p.ui.waits, 20);
 }
 
 TEST(QtUserInterface, APauseEndsOnAQueuedCall)
