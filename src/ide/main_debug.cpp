@@ -8,6 +8,7 @@
 // source, a compilation) halts the run and waits until the run has unwound.
 #include "ide/main_window.h"
 
+#include "domain/models/audit_step_state.h"
 #include "editor/view/scripteditor.h"
 #include "engine/debug/watches.h"
 #include "engine/scripter.h"

@@ -101,9 +101,20 @@ TFormMain::~TFormMain()
         FormMain = nullptr;
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
-    // The scripter's machines hold the user interface: release them first.
     if (atScripter1)
-        atScripter1->SetUserInterface(nullptr);
+        atScripter1->Halt();
+    // The child widgets outlive the members: the ones that refer to them let
+    // go first.
+    delete watchListview;
+    watchListview = nullptr;
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    m.OnChange = nullptr;
+    m.OnGetAutoCompletionListIndex = nullptr;
+    m.OnGetParameterHint = nullptr;
+    m.OnInsertAutoCompletionEntry = nullptr;
+    ScrMemo1->OnGutterClick = nullptr;
+    ScrMemo1->OnMouseHint = nullptr;
+    m.SetSyntaxStyles(nullptr);
 }
 
 // --------------------------------------------------------------------------- widgets
@@ -527,7 +538,7 @@ void TFormMain::FormCreate()
     RegisterDefaultLibraries();
     atScripter1 = std::make_unique<TatScripter>();
     ApplyScripterSettings(*atScripter1);
-    m_userInterface = std::make_unique<TQtUserInterface>();
+    m_userInterface = std::make_unique<TQtUserInterface>(this);
     atScripter1->SetUserInterface(m_userInterface.get());
     atScripter1->OnDebugHook = [this](TObject*) { ScriptDebug(); };
     // No idle update here: the actions follow the run's start and end.
@@ -539,7 +550,7 @@ void TFormMain::FormCreate()
     atScripter1->OnRuntimeError = atScripter1->OnCompileError;
 
     // 6. to 14. The scripts' vocabulary and the four script objects.
-    m_environment = std::make_unique<TScriptEnvironment>();
+    m_environment = std::make_unique<TScriptObjects>();
     BuildScriptEnvironment(*atScripter1, *m_project, *m_environment);
 
     // 15. The editor's completion words.

@@ -36,7 +36,7 @@ class TProject;
 class TVORNWatchListView;
 class TfmLibraryBrowser;
 class TQtUserInterface;
-struct TScriptEnvironment;
+struct TScriptObjects;
 struct TSimplifiedCode;
 class Variant;
 namespace editor { class TScrPascalMemoStyler; }
@@ -218,8 +218,6 @@ private:
     QMenu* pmExpressions = nullptr;
     std::map<QString, QAction*> m_actions;
     std::unique_ptr<editor::TScrPascalMemoStyler> ScrPascalMemoStyler1;
-    std::unique_ptr<TatScripter> atScripter1;
-    std::unique_ptr<TQtUserInterface> m_userInterface;
 
     // --- fields ---
     bool FModified = false;
@@ -231,7 +229,11 @@ private:
     TCOSettings* m_settingsObject = nullptr;
     std::unique_ptr<TConfiguration> m_configuration;
     std::unique_ptr<TProject> m_project;
-    std::unique_ptr<TScriptEnvironment> m_environment;
+    std::unique_ptr<TScriptObjects> m_environment;
+    // The scripter refers to the project, the script objects and the user
+    // interface: it is declared after them, so it goes first.
+    std::unique_ptr<TQtUserInterface> m_userInterface;
+    std::unique_ptr<TatScripter> atScripter1;
     int m_watchListPanelIndex = -1;
     std::unique_ptr<TCodeInsightContext> FCodeInsightContext;
     bool m_shown = false;

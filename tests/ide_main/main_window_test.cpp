@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, SyntaxErrorGivesOneLogLineAndNoDialog)
         const char* script;
         const char* name;
     } removed[] = {{"var f; begin AssignFile(f, 'x'); Reset(f); end.", "AssignFile"},
-                   {"var f: TForm; begin end.", "TForm"}};
+                   {"begin TForm.Create(nil); end.", "TForm"}};
     for (const auto& r : removed) {
         win->logPane()->clear();
         setScript(QString::fromLatin1(r.script));
