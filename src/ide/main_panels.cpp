@@ -7,6 +7,7 @@
 #include "domain/models/global_properties.h"
 #include "editor/view/scripteditor.h"
 #include "ide/options_dialog.h"
+#include "ide/tool_window_support.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 #include "project/project.h"
@@ -25,21 +26,6 @@ namespace {
 
 using Rows = std::vector<std::pair<QString, QString>>;
 
-QString ResultToText(const TResult& r)
-{
-    switch (r.dataType) {
-    case rdtDouble:
-        return rtl::FloatToStr(r.valueDouble);
-    case rdtBoolean:
-        return r.valueBoolean ? QStringLiteral("True") : QStringLiteral("False");
-    case rdtString:
-        return r.valueString;
-    case rdtError:
-        return r.valueError;
-    }
-    return QString();
-}
-
 // The lines "key=value" of a section, sorted as a string list sorts them
 // (ignoring case, in the user's locale).
 void sortRows(Rows& rows)
@@ -55,17 +41,14 @@ Rows rowsOf(const TResultMap& map)
 {
     Rows rows;
     for (const auto& [key, value] : map)
-        rows.emplace_back(key, value ? ResultToText(*value) : QString());
+        rows.emplace_back(key, value ? ide::ResultText(*value) : QString());
     sortRows(rows);
     return rows;
 }
 
 QStringList sortedNames(QStringList names)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(names.begin(), names.end(),
-                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    ide::SortCaseInsensitive(names);
     return names;
 }
 
@@ -109,7 +92,7 @@ void TFormMain::FillDebugProperties()
     TProject& p = *m_project;
     Rows properties, expressions;
     for (const auto& [key, value] : p.areaItemData) {
-        const QString text = value ? ResultToText(*value) : QString();
+        const QString text = value ? ide::ResultText(*value) : QString();
         (key.startsWith(QLatin1String("Internal.Sexpressions")) ? expressions : properties).emplace_back(key, text);
     }
     sortRows(properties);
@@ -177,7 +160,7 @@ void TFormMain::propertyEdited(QTableWidget* grid, int row)
     }
     auto restore = [&] {
         m_gridUpdating = true;
-        grid->item(row, 1)->setText(ResultToText(*entry));
+        grid->item(row, 1)->setText(ide::ResultText(*entry));
         m_gridUpdating = false;
     };
     try {

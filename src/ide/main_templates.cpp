@@ -6,7 +6,7 @@
 #include "domain/models/script_expressions.h"
 #include "editor/view/scripteditor.h"
 #include "engine/scripter.h"
-#include "ide/script_text.h"
+#include "ide/tool_window_support.h"
 #include "platform/json/json_model.h"
 #include "platform/rtl/exceptions.h"
 #include "project/project.h"
@@ -238,7 +238,7 @@ void TFormMain::acUseSelectedPropertyExecute()
     if (key.isEmpty())
         return;
     if (!key.startsWith(QLatin1String("Internal.SExpressions"), Qt::CaseInsensitive)) {
-        pasteText(QStringLiteral("VORN.GetProperty(%1)").arg(scripttext::Quoted(key)));
+        pasteText(QStringLiteral("VORN.GetProperty(%1)").arg(ide::ScriptQuoted(key)));
         return;
     }
     if (value.isEmpty() || value == QLatin1String("null")) {
@@ -279,7 +279,7 @@ void TFormMain::acSelectedPropertyUseSetExecute()
         QMessageBox::information(this, QStringLiteral("Information"), QStringLiteral("SExpressions cannot be set."));
         return;
     }
-    pasteText(QStringLiteral("VORN.SetProperty(%1, newValue)").arg(scripttext::Quoted(key)));
+    pasteText(QStringLiteral("VORN.SetProperty(%1, newValue)").arg(ide::ScriptQuoted(key)));
 }
 
 void TFormMain::createBulkRow(IBulkRowDialog* dialog)
