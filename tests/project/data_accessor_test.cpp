@@ -103,7 +103,8 @@ TEST(DataAccessor, GetAndSetFollowTheirOrders)
     EXPECT_EQ(h.run(QStringLiteral("VORN.SetProperty('Width', 7); VORN.GetProperty('Width');")),
               lines({"VORN.SetProperty('Width', '7') => success.", "VORN.GetProperty('Width') => double: 3"}));
     EXPECT_EQ((*h.project.defaultFileData.find(QStringLiteral("Width")))->valueDouble, 7);
-    EXPECT_TRUE(h.project.isChanged);
+    // A script's value changes are no edits of the project.
+    EXPECT_FALSE(h.project.isChanged);
     EXPECT_EQ(h.run(QStringLiteral("VORN.GetProperty('Flag'); VORN.GetProperty('Err');")),
               lines({"VORN.GetProperty('Flag') => boolean: -1", "VORN.GetProperty('Err') => error: bad"}));
 }
