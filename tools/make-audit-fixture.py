@@ -284,6 +284,20 @@ end;
 """
 
 
+# A stored item definition: one expression whose result goes into an item
+# property, and its script.
+EXAMPLE_EXPRESSIONS = json.dumps({
+    "importBasicFileData": False, "importCompleteFileData": False, "isJSONResult": False,
+    "isStoreResultInItem": True, "evaluateOnItemInfoPropertyChange": True,
+    "_expressions": [{"_operator": "*", "_operand1": {"_type": "variable", "_variable": "Cost"},
+                      "_operand2": {"_type": "variable", "_variable": "Units"},
+                      "resultStoragePropertyName": "Rated Capacity"}],
+    "_scriptExpressions": [{"version": "1", "resultStoragePropertyName": "",
+                            "script": "function Calculate;\r\nbegin\r\n    vorn.SetProperty('Rated Capacity', "
+                                      "vorn.GetProperty('Cost') * vorn.GetProperty('Units'));\r\nend;"}]},
+    separators=(",", ":"))
+
+
 def project_value(v):
     """A project value in the project file's form."""
     kind, d, b, s = "rdtString", 0, False, ""
@@ -308,7 +322,7 @@ def project_document():
     item = [("Ductless Type", "Mini-split"), ("Cost", 12.3456), ("Units", 3), ("Has Remote", True),
             ("Installed", 45123), ("Rated Capacity", 0), ("Internal.ClassIdentifier", "ductless"),
             ("Internal.Name", "Klima S\u00fcd"), ("Internal.MustBeChanged", True), ("Existing.IsDefined", False),
-            ("Internal.Sexpressions1", "a > 1"), ("Internal.Sexpressions3", "b")]
+            ("Internal.Sexpressions1", EXAMPLE_EXPRESSIONS), ("Internal.Sexpressions3", "null")]
     file_values = [("File.FileID", "F-0001"), ("File.FileType", "SiteAssessmentData"),
                    ("ClientInfo.Company", "ACME"), ("ClientInfo.Zip", "50667"),
                    ("BuildingInfo.BuildingType", "B\u00fcrogeb\u00e4ude")]

@@ -4,12 +4,15 @@
 #include "main_fixture.h"
 
 #include "editor/view/completionpopup.h"
+#include "ide/bulk_validation_row_dialog.h"
+#include "ide/expressions_viewer.h"
 #include "project/project.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QPushButton>
 #include <QToolBox>
 
 using namespace idetest;
@@ -247,4 +250,41 @@ TEST_F(MainWindowTest, DebugOptionsAndGridEditsChangeTheProject)
     grid->setCurrentCell(rowOf(grid, QStringLiteral("Units")), 0);
     win->execute(QStringLiteral("acUseSelectedProperty"));
     EXPECT_EQ(memo().Line(1), QStringLiteral("VORN.GetProperty('Units')"));
+}
+
+TEST_F(MainWindowTest, PropertyPopupsOpenTheirToolWindows)
+{
+    TDlgNewBulkValidationRow validation;
+    TFormViewExpressions viewer;
+    DlgNewBulkValidationRow = &validation;
+    FormViewExpressions = &viewer;
+    win->ActionControl();
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    setScript(QStringLiteral("begin\n\nend."));
+    memo().SetCursor(0, 1);
+
+    // Create Validator...: the dialog's row goes in at the caret.
+    QTableWidget* grid = win->debugProperties();
+    grid->setCurrentCell(rowOf(grid, QStringLiteral("Units")), 0);
+    auto* timer = new QTimer(win.get());
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("Ok"))
+                    b->click();
+        }
+    });
+    timer->start(10);
+    win->execute(QStringLiteral("acCreateValidatorFromSelectedProperty"));
+    EXPECT_EQ(validation.propertyName, QStringLiteral("Units"));
+    EXPECT_TRUE(memo().Line(1).startsWith(QLatin1String("['Units', "))) << memo().Line(1).toStdString();
+
+    // View/Use... on an SExpressions row opens the viewer on it.
+    win->sExpressions()->setCurrentCell(0, 0);
+    win->execute(QStringLiteral("pmExpressionsViewUse"));
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.id, QStringLiteral("Internal.Sexpressions1"));
+    DlgNewBulkValidationRow = nullptr;
+    FormViewExpressions = nullptr;
 }
