@@ -50,7 +50,9 @@ using TNotifyStage = std::function<void(TCDESyncThread* sender, TCDESyncStage la
                                         TCDESyncStage currentStage, bool succeeded)>;
 using TNotifyProgressEvent = std::function<void(TCDESyncThread* sender, TCDESyncStage currentStage,
                                                 const QString& amessage, bool succeeded)>;
-using TNotifyEvent = std::function<void(TCDESyncThread* sender)>;
+// The end of a run (sender: the engine); named apart from the other notify
+// events, whose sender is any object.
+using TSyncNotifyEvent = std::function<void(TCDESyncThread* sender)>;
 
 // The worker thread of one run.
 class TWorkerThread : public QThread {
@@ -90,7 +92,7 @@ public:
     TNotifyStage OnStageStart;
     TNotifyProgressEvent OnStageProgress;
     TNotifyStage OnStageEnd;
-    TNotifyEvent OnDone;
+    TSyncNotifyEvent OnDone;
 
     bool Success() const { return FSuccess; }
     int StagesCount() const { return int(executionStages.size()); }
