@@ -4,6 +4,7 @@
 // fresh connection, as the IDE does), saving the project file and loading
 // it into a fresh project. Prints the best of several runs.
 //   project_bench [items] [runs]
+#include "bulk_audit_file.h"
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
 #include "platform/orm/manager.h"
@@ -38,83 +39,6 @@ struct Best {
     }
 };
 
-QUuid uid(int n)
-{
-    return QUuid(QStringLiteral("{00000000-0000-0000-0000-%1}").arg(n, 12, 10, QLatin1Char('0')));
-}
-
-void storeFile(const QString& path, int items)
-{
-    orm::Connection db(path);
-    db.setForeignKeys(true);
-    orm::DatabaseManager(db).buildDatabase();
-    orm::ObjectManager om(db);
-
-    auto* module = new TIBF_AreaItemClassMappingModule();
-    module->SetMappingModule(QStringLiteral("Bench"));
-    auto* mapping = new TIBF_AreaItemClassMapping();
-    mapping->SetClassIdentifier(QStringLiteral("Bulk50"));
-    auto column = [&](const QString& name, const QString& col, const char* type) {
-        auto* p = new TIBF_MappingProperty();
-        p->SetName(name);
-        p->SetColumnName(col);
-        p->SetDataType(QString::fromLatin1(type));
-        mapping->Properties()->Add(p);
-    };
-    for (int i = 1; i <= 20; ++i)
-        column(QStringLiteral("Text %1").arg(i), QStringLiteral("S100_%1").arg(i), "string");
-    for (int i = 1; i <= 20; ++i)
-        column(QStringLiteral("Number %1").arg(i), QStringLiteral("F%1").arg(i), "double");
-    for (int i = 1; i <= 5; ++i)
-        column(QStringLiteral("Count %1").arg(i), QStringLiteral("I%1").arg(i), "int32");
-    for (int i = 1; i <= 5; ++i)
-        column(QStringLiteral("Flag %1").arg(i), QStringLiteral("B%1").arg(i), "boolean");
-    module->ClassMappings()->Add(mapping);
-    om.save(module);
-
-    auto* file = new TIBF_File();
-    file->ID = uid(1);
-    auto* client = new TIBF_ClientInfo();
-    client->ID = uid(2);
-    client->SetCompany(QStringLiteral("ACME"));
-    om.saveWithId(client);
-    auto* building = new TIBF_BuildingInfo();
-    building->ID = uid(3);
-    om.saveWithId(building);
-    auto* program = new TIBF_Program();
-    program->ID = uid(4);
-    om.saveWithId(program);
-    file->SetClientInfo(client);
-    file->SetBuildingInfo(building);
-    file->SetProgram(program);
-    om.saveWithId(file);
-    auto* area = new TIBF_Area();
-    area->ID = uid(5);
-    area->SetName(QStringLiteral("Hall"));
-    area->SetCompareID(uid(6));
-    area->SetFile(file);
-    file->Areas()->Add(area);
-    om.saveWithId(area);
-    for (int n = 0; n < items; ++n) {
-        auto* item = new TIBF_AreaItem();
-        item->ID = uid(1000 + n);
-        item->SetClassIdentifier(QStringLiteral("Bulk50"));
-        item->SetName(QStringLiteral("Item %1").arg(n));
-        item->SetArea(area);
-        for (int i = 1; i <= 20; ++i) {
-            item->SetS100_(i, QStringLiteral("Text %1/%2").arg(n).arg(i));
-            item->SetF(i, n + i / 8.0);
-        }
-        for (int i = 1; i <= 5; ++i) {
-            item->SetI(i, n + i);
-            item->SetB(i, (n + i) % 2 == 0);
-        }
-        area->AreaItems()->Add(item);
-        om.saveWithId(item);
-    }
-    om.flush();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,7 +50,7 @@ int main(int argc, char** argv)
     projectui::SetMessageHandler([](const QString&) {});
     QTemporaryDir dir;
     const QString dbPath = dir.filePath(QStringLiteral("bench.sdb"));
-    storeFile(dbPath, items);
+    bench::storeBulkAuditFile(dbPath, items);
 
     Best bestImport, bestSave, bestLoad;
     qint64 fileSize = 0;
@@ -139,7 +63,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         double c = cpuMs();
-        TIBF_File* file = om.find<TIBF_File>(uid(1));
+        TIBF_File* file = om.find<TIBF_File>(bench::uid(1));
         project.ImportFromFile(file, QStringLiteral("bench"));
         bestImport.take(t.nsecsElapsed() / 1e6, cpuMs() - c);
 

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -56,19 +57,24 @@ int fail(const QString& text)
 } // namespace
 
 // Basic scripts too:
-//   scriptrun [--language pascal|basic] FILE
+//   scriptrun [--language pascal|basic] [--max-records N] FILE
 // Without --language the file's extension decides: .bas and .vbs are Basic,
-// anything else Pascal.
+// anything else Pascal. With --max-records the run halts after N records
+// and fails (exit status 1): a script that never ends fails at once. Every
+// record then runs on its own, none as part of a fused expression.
 int main(int argc, char** argv)
 {
     const char* language = nullptr;
     const char* file = nullptr;
+    long long maxRecords = 0;
     bool usage = false;
     for (int i = 1; i < argc && !usage; ++i) {
         if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc)
             language = argv[++i];
         else if (std::strncmp(argv[i], "--language=", 11) == 0)
             language = argv[i] + 11;
+        else if (std::strcmp(argv[i], "--max-records") == 0 && i + 1 < argc)
+            usage = (maxRecords = std::atoll(argv[++i])) <= 0;
         else if (!file && argv[i][0] != '-')
             file = argv[i];
         else
@@ -80,7 +86,7 @@ int main(int argc, char** argv)
     if (language)
         basic = std::strcmp(language, "basic") == 0;
     if (usage || !file || (language && !basic && std::strcmp(language, "pascal") != 0)) {
-        std::fprintf(stderr, "usage: scriptrun [--language pascal|basic] FILE\n");
+        std::fprintf(stderr, "usage: scriptrun [--language pascal|basic] [--max-records N] FILE\n");
         return 2;
     }
     QStringList lines;
@@ -111,10 +117,20 @@ int main(int argc, char** argv)
         scripter.SetDefaultLanguage(slBasic);
         scripter.SetCurrentScript(scripter.AddScript(slBasic));
     }
+    long long records = 0;
+    if (maxRecords > 0) {
+        scripter.SetCallExecHookEvent(true);
+        scripter.SetOnExecHook([&](TatVirtualMachine* machine) {
+            if (++records > maxRecords)
+                machine->Halt();
+        });
+    }
     try {
         scripter.SetSourceCode(lines);
         scripter.Compile();
         scripter.Execute();
+        if (maxRecords > 0 && records > maxRecords)
+            return fail(QStringLiteral("Halted after %1 records").arg(maxRecords));
     } catch (const Exception& e) {
         return fail(e.message());
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@ output with "/" escaped and characters beyond ASCII written unchanged.
   make-audit-fixture.py --out DIR [--large N] [--variant NAME]
   make-audit-fixture.py --all DIR [--large N]
   make-audit-fixture.py --self-test
+  make-audit-fixture.py --project FILE
 
 DIR receives audit-file.json (an IBF_File document), class-mappings.json
 (an IBF_AreaItemClassMappingModule document) and catalog/, the catalog as
@@ -25,6 +26,11 @@ duplicate-areas, bad-lookup-json, bad-value-lists,
 no-client-building-program. --all DIR writes the standard file to
 DIR/standard and each variant to DIR/<variant>. The output depends on the
 arguments only.
+
+--project FILE writes a small project file (".vornproj") of the standard
+file's Ductless item, as the IDE opens it: its values, the file's values,
+the dual lookup table, the value lists and an example script with
+Calculate (a loop over the item's units), HandleState and IsComplete.
 """
 import argparse
 import csv
@@ -249,6 +255,108 @@ def audit_document(large, variant):
     return Writer().value(the_file)
 
 
+EXAMPLE_SCRIPT = """// Example script: run Calculate with F9, HandleState from the Debug menu.
+function Calculate;
+var
+    i, total: Integer;
+begin
+    total := 0;
+    for i := 1 to vorn.GetProperty('Units') do
+        total := total + i;
+    vorn.LogString('Sum of the units: ' + IntToStr(total));
+    result := vorn.GetProperty('Cost') * vorn.GetProperty('Units');
+    vorn.LogString('Cost of all units: ' + FloatToStr(result));
+    vorn.LogString(vorn.TableLookupDual('duct sealing electricity', 'boiler', 'ccf'));
+end;
+
+function HandleState;
+begin
+    State.isCompleted := vorn.GetProperty('Has Remote');
+    State.isEnabled := true;
+    State.leftButtonText := 'Check';
+    vorn.SetAuditStepHTMLText('<h3>' + vorn.GetProperty('Internal.Name') + '</h3>');
+end;
+
+function IsComplete: boolean;
+begin
+    result := vorn.GetProperty('Ductless Type') <> '';
+end;
+"""
+
+
+# A stored item definition: one expression whose result goes into an item
+# property, and its script.
+EXAMPLE_EXPRESSIONS = json.dumps({
+    "importBasicFileData": False, "importCompleteFileData": False, "isJSONResult": False,
+    "isStoreResultInItem": True, "evaluateOnItemInfoPropertyChange": True,
+    "_expressions": [{"_operator": "*", "_operand1": {"_type": "variable", "_variable": "Cost"},
+                      "_operand2": {"_type": "variable", "_variable": "Units"},
+                      "resultStoragePropertyName": "Rated Capacity"}],
+    "_scriptExpressions": [{"version": "1", "resultStoragePropertyName": "",
+                            "script": "function Calculate;\r\nbegin\r\n    vorn.SetProperty('Rated Capacity', "
+                                      "vorn.GetProperty('Cost') * vorn.GetProperty('Units'));\r\nend;"}]},
+    separators=(",", ":"))
+
+
+def project_value(v):
+    """A project value in the project file's form."""
+    kind, d, b, s = "rdtString", 0, False, ""
+    if isinstance(v, bool):
+        kind, b = "rdtBoolean", v
+    elif isinstance(v, (int, float)):
+        kind, d = "rdtDouble", v
+    else:
+        s = v
+    return {"dataType": kind, "valueDouble": d, "valueBoolean": b, "valueString": s, "valueError": ""}
+
+
+def object_list(items):
+    return {"ownsObjects": True, "listHelper": items}
+
+
+def pairs(values):
+    return object_list([{"key": k, "value": project_value(v)} for k, v in values])
+
+
+def project_document():
+    item = [("Ductless Type", "Mini-split"), ("Cost", 12.3456), ("Units", 3), ("Has Remote", True),
+            ("Installed", 45123), ("Rated Capacity", 0), ("Internal.ClassIdentifier", "ductless"),
+            ("Internal.Name", "Klima S\u00fcd"), ("Internal.MustBeChanged", True), ("Existing.IsDefined", False),
+            ("Internal.Sexpressions1", EXAMPLE_EXPRESSIONS), ("Internal.Sexpressions3", "null")]
+    file_values = [("File.FileID", "F-0001"), ("File.FileType", "SiteAssessmentData"),
+                   ("ClientInfo.Company", "ACME"), ("ClientInfo.Zip", "50667"),
+                   ("BuildingInfo.BuildingType", "B\u00fcrogeb\u00e4ude")]
+    flags = ["importBasicFileData", "importCompleteFileData", "isJSONResult", "evaluateOnAddToArea",
+             "evaluateOnItemInfoButton", "evaluateOnItemInfoClose", "evaluateOnItemInfoOpen",
+             "evaluateOnProposalCalculation", "evaluateOnItemInfoPropertyChange", "evaluateOnIsCompleteQuery",
+             "evaluateOnBeforeItemDeleting", "showExistingItem"]
+    ft = ["evaluateOnFTSiteAssessmentData", "evaluateOnFTProposalData", "evaluateOnFTInstallationData",
+          "evaluateOnFTVerificationData", "evaluateOnFTSiteAssessmentDataNoTransformations",
+          "evaluateOnFTInstallationDataNoTransformations", "evaluateOnFTVerificationDataNoTransformations",
+          "evaluateOnFTCallbackNoTransformations"]
+    doc = {"defaultFileData": pairs(file_values), "basicFileData": pairs([]), "completeFileData": pairs([]),
+           "areaData": pairs([("Area.Name", "K\u00fcche")]), "areaItemData": pairs(item),
+           "existingAreaItemData": pairs([]), "areasData": object_list([]), "areaItemsData": object_list([]),
+           "existingAreaItemsData": object_list([]),
+           "programTables": object_list([{"key": "duct sealing electricity",
+                                          "value": object_list([{"key": "boiler##ccf", "value": "42"}])}]),
+           "valueLists": object_list([{"name": "DuctlessTypes", "values": ["Mini-split", "Multi-split"]},
+                                      {"name": "Glazing", "values": ["Einfach", "Dreifach"]}]),
+           "clientCompanyName": "ACME", "buildingType": "B\u00fcrogeb\u00e4ude",
+           "selectedProgramName": "F\u00f6rderprogramm 2026", "comment": "Example project"}
+    for f in flags:
+        doc[f] = False
+    doc["currentScript"] = EXAMPLE_SCRIPT.replace("\n", "\r\n")
+    for f in ft:
+        doc[f] = False
+    doc["globalProperties"] = json.dumps({"items": [{"name": "Season", "value": "Winter"}]}, separators=(",", ":"))
+    return doc
+
+
+def write_project(path):
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.write(json.dumps(project_document(), ensure_ascii=True, separators=(",", ":")))
 # The catalog: (class identifier, item id, search text and caption, values).
 CATALOG = [
     ("Ductless", "{CCCCCCCC-0000-0000-0000-000000000001}", 'Walk-in Cooler "Polar", 2000 BTU',
@@ -347,6 +455,12 @@ def self_test():
         assert bare["ClientInfo"] is None and bare["Program"] is None
         dup = json.loads(texts[("duplicate-areas", "audit-file.json")])
         assert [a["CompareID"] for a in dup["Areas"][2:]] == [None, None]
+        proj = os.path.join(tmp, "p", "example.vornproj")
+        write_project(proj)
+        with open(proj, encoding="utf-8") as h:
+            doc = json.load(h)
+        assert "function Calculate;\r\n" in doc["currentScript"] and "HandleState" in doc["currentScript"]
+        assert doc["areaItemData"]["listHelper"][0]["value"]["valueString"] == "Mini-split"
         catalog = os.path.join(tmp, "std", "catalog")
         with open(os.path.join(catalog, "searchIndex.csv"), encoding="utf-8", newline="") as h:
             index = h.read()
@@ -368,7 +482,11 @@ def main():
     parser.add_argument("--variant", choices=VARIANTS)
     parser.add_argument("--all")
     parser.add_argument("--self-test", action="store_true")
+    parser.add_argument("--project")
     args = parser.parse_args()
+    if args.project:
+        write_project(args.project)
+        return 0
     if args.self_test:
         self_test()
         return 0

@@ -6,7 +6,9 @@ tests and the benchmark. Python standard library only.
 
 Listens on 127.0.0.1 on a free port and prints "PORT <n>" on its first
 output line. It stops when its standard input closes or after ten idle
-minutes, so it never outlives the test that started it.
+minutes, so it never outlives the test that started it. A fixture folder
+that does not exist is refused; a request body that cannot be read gets
+HTTP 400 with the reason.
 
 Fixture folder:
     users.json            {"alice": {"password", "token", "userID", "fullName", "profile": {...}}}
@@ -27,7 +29,13 @@ Test controls (outside /cde/v1/):
                           (replaces the rules; count -1 = always). Kinds:
                           "status:NNN", "delay", "short", "badjson", "shape",
                           "zip-dotdot", "zip-absolute", "zip-link",
-                          "name:<text>" (a hostile name in the answer).
+                          "name:<text>" (a hostile name in the answer),
+                          "slow" (the body in small parts, 0.25 s apart,
+                          1.5 s in all), "zip-bomb:<MiB>" (the catalog
+                          gains an entry of that many MiB of zeros),
+                          "set:<member>=<JSON>" and "drop:<member>" (a
+                          member of the answer's JSON object changed or
+                          left out).
     GET  /_test/requests  the calls received, oldest first
     POST /_test/reset     forgets the calls and the rules
 """
@@ -37,14 +45,19 @@ import json
 import os
 import socket
 import sys
+import struct
 import threading
 import time
 import zipfile
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit, parse_qsl
 
 PREFIX = "/cde/v1/"
 DELAY_SECONDS = 1.5
+SLOW_PARTS = 6
+SLOW_GAP_SECONDS = 0.25
+MIB = 1 << 20
 IDLE_LIMIT = 600.0
 
 
@@ -80,7 +93,115 @@ class Portal:
         return None
 
 
+class BadRequest(Exception):
+    """A request body that cannot be read: answered with HTTP 400."""
+
+
+def json_body(body, what):
+    try:
+        value = json.loads(body.decode("utf-8") or "null")
+    except (UnicodeDecodeError, ValueError) as e:
+        raise BadRequest("%s cannot be read as JSON: %s" % (what, e))
+    return value
+
+
+def gf2_times(mat, vec):
+    total, i = 0, 0
+    while vec:
+        if vec & 1:
+            total ^= mat[i]
+        vec >>= 1
+        i += 1
+    return total
+
+
+def crc32_combine(crc1, crc2, len2):
+    """The CRC-32 of two pieces joined, from their CRCs and the second
+    piece's length (zlib's method: the zero operator squared up)."""
+    odd = [0xEDB88320] + [1 << n for n in range(31)]
+    even = [gf2_times(odd, odd[n]) for n in range(32)]
+    odd = [gf2_times(even, even[n]) for n in range(32)]
+    while len2:
+        even = [gf2_times(odd, odd[n]) for n in range(32)]
+        if len2 & 1:
+            crc1 = gf2_times(even, crc1)
+        len2 >>= 1
+        if not len2:
+            break
+        odd = [gf2_times(even, even[n]) for n in range(32)]
+        if len2 & 1:
+            crc1 = gf2_times(odd, crc1)
+        len2 >>= 1
+    return crc1 ^ crc2
+
+
+def zeros_entry(mib):
+    """Raw deflate data, CRC-32 and size of mib MiB of zeros, made from one
+    compressed MiB repeated (each flushed to a byte boundary), so a
+    gigabyte costs no gigabyte of work."""
+    block = bytes(MIB)
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    c.compress(block)
+    c.flush(zlib.Z_FULL_FLUSH)
+    part = c.compress(block) + c.flush(zlib.Z_FULL_FLUSH)
+    data = part * mib + c.flush()
+    # The CRC of the zeros from those of 1, 2, 4 ... MiB of zeros.
+    crc, piece, length, n = 0, zlib.crc32(block), MIB, mib
+    while n:
+        if n & 1:
+            crc = crc32_combine(crc, piece, length)
+        piece = crc32_combine(piece, piece, length)
+        length *= 2
+        n >>= 1
+    return data, crc, mib * MIB
+
+
+def raw_zip(entries):
+    """A ZIP archive of (name, deflated data, crc, size) entries, written by
+    hand: the standard library cannot store data compressed elsewhere."""
+    out, central = io.BytesIO(), io.BytesIO()
+    for name, data, crc, size in entries:
+        n = name.encode("utf-8")
+        offset = out.tell()
+        out.write(struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 8, 0, 0x21, crc, len(data), size, len(n), 0))
+        out.write(n)
+        out.write(data)
+        central.write(struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 8, 0, 0x21, crc, len(data), size,
+                                  len(n), 0, 0, 0, 0, 0, offset))
+        central.write(n)
+    start = out.tell()
+    out.write(central.getvalue())
+    out.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, len(entries), len(entries), len(central.getvalue()),
+                          start, 0))
+    return out.getvalue()
+
+
+def deflated(data):
+    c = zlib.compressobj(6, zlib.DEFLATED, -15)
+    return c.compress(data) + c.flush()
+
+
+_bombs = {}
+
+
+def bomb_zip(folder, mib):
+    """The catalog with an entry "bomb.csv" of mib MiB of zeros."""
+    if mib not in _bombs:
+        _bombs[mib] = zeros_entry(mib)
+    entries = []
+    if os.path.isdir(folder):
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as f:
+                raw = f.read()
+            entries.append((name, deflated(raw), zlib.crc32(raw), len(raw)))
+    data, crc, size = _bombs[mib]
+    entries.append(("bomb.csv", data, crc, size))
+    return raw_zip(entries)
+
+
 def catalog_zip(folder, fault):
+    if fault and fault.startswith("zip-bomb:"):
+        return bomb_zip(folder, int(fault[len("zip-bomb:"):]))
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
         if os.path.isdir(folder):
@@ -97,6 +218,21 @@ def catalog_zip(folder, fault):
             info.external_attr = (0o120777 << 16)
             z.writestr(info, "../../outside")
     return buf.getvalue()
+
+
+def changed_member(data, fault):
+    """The answer with one member of its JSON object set ("set:m=JSON") or
+    left out ("drop:m")."""
+    if isinstance(data, (bytes, str)):
+        data = json.loads(data)
+    if not isinstance(data, dict):
+        return data
+    if fault.startswith("set:"):
+        member, _, value = fault[4:].partition("=")
+        data[member] = json.loads(value)
+    else:
+        data.pop(fault[5:], None)
+    return data
 
 
 def audit_document_fault(body, file_id):
@@ -162,7 +298,7 @@ class Handler(BaseHTTPRequestHandler):
         n = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(n) if n else b""
 
-    def send(self, status, data, content_type="application/json", cut=False):
+    def send(self, status, data, content_type="application/json", cut=False, slow=False):
         if isinstance(data, (dict, list)):
             data = json.dumps(data).encode("utf-8")
         elif isinstance(data, str):
@@ -176,6 +312,14 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        if slow:
+            self.wfile.flush()
+            step = max(1, -(-len(data) // SLOW_PARTS))
+            for i in range(0, len(data), step):
+                time.sleep(SLOW_GAP_SECONDS)
+                self.wfile.write(data[i:i + step])
+                self.wfile.flush()
+            return
         self.wfile.write(data)
 
     def handle_any(self, method):
@@ -184,8 +328,15 @@ class Handler(BaseHTTPRequestHandler):
         parts = urlsplit(self.path)
         query = dict(parse_qsl(parts.query, keep_blank_values=True))
         body = self.body()
-        if parts.path.startswith("/_test/"):
-            return self.control(method, parts.path, body)
+        try:
+            if parts.path.startswith("/_test/"):
+                return self.control(method, parts.path, body)
+            return self.service(method, parts, query, body)
+        except BadRequest as e:
+            return self.send(400, {"error": str(e)})
+
+    def service(self, method, parts, query, body):
+        portal = self.portal
         if not parts.path.startswith(PREFIX):
             return self.send(404, {"error": "unknown"})
         call = parts.path[len(PREFIX):]
@@ -204,13 +355,22 @@ class Handler(BaseHTTPRequestHandler):
             data = json.dumps("a text where an object or array belongs")
         if fault in ("badjson", "shape") and ctype != "application/json":
             data = b"PK\x03\x04 not an archive"
-        self.send(status, data, ctype, cut=(fault == "short"))
+        if fault and fault.startswith(("set:", "drop:")) and ctype == "application/json":
+            data = changed_member(data, fault)
+        self.send(status, data, ctype, cut=(fault == "short"), slow=(fault == "slow"))
 
     def control(self, method, path, body):
         portal = self.portal
         if path == "/_test/faults" and method == "POST":
+            rules = json_body(body, "the fault rules") or []
+            if not isinstance(rules, list) or not all(isinstance(r, dict) for r in rules):
+                raise BadRequest("the fault rules are not a JSON array of objects")
+            for r in rules:
+                kind = str(r.get("kind", ""))
+                if kind.startswith("set:"):
+                    json_body(kind.partition("=")[2].encode("utf-8"), "the value of " + kind)
             with portal.lock:
-                portal.rules = json.loads(body.decode("utf-8") or "[]")
+                portal.rules = rules
             return self.send(200, {"ok": True})
         if path == "/_test/requests":
             with portal.lock:
@@ -235,7 +395,9 @@ class Handler(BaseHTTPRequestHandler):
         portal = self.portal
         j = "application/json"
         if call == "Tokens/Token" and method == "POST":
-            creds = json.loads(body.decode("utf-8") or "{}")
+            creds = json_body(body, "the credentials") or {}
+            if not isinstance(creds, dict):
+                raise BadRequest("the credentials are not a JSON object")
             user = portal.users().get(creds.get("userName"))
             if not user or user.get("password") != creds.get("passWord"):
                 return 401, {"error": "denied"}, j
@@ -321,6 +483,9 @@ class Handler(BaseHTTPRequestHandler):
 def main():
     if len(sys.argv) != 2:
         print("usage: test_portal.py FIXTURE_FOLDER", file=sys.stderr)
+        return 2
+    if not os.path.isdir(sys.argv[1]):
+        print("test_portal.py: no fixture folder %s" % sys.argv[1], file=sys.stderr)
         return 2
     portal = Portal(sys.argv[1])
     Handler.portal = portal

@@ -19,12 +19,14 @@ QString folder(const QString& parent, const char* name)
     return path;
 }
 
+// A name that is no bare file name: a separator, a character not allowed
+// in paths, or "." and "..". Dots inside a name ("a..b") are fine.
 bool hasInvalidPathCharacters(const QString& name)
 {
     for (QChar c : name)
         if (c.unicode() < 32 || c == u'/' || c == u'\\' || c == u'"' || c == u'<' || c == u'>' || c == u'|')
             return true;
-    return name.contains(QLatin1String(".."));
+    return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
 } // namespace

@@ -227,7 +227,7 @@ TObject* TCorvaneJsonDeserializer::readObjectOrList(Context& cx, TClass cls, TOb
                                                     const QString& member, int depth)
 {
     if (depth > MaxDepth)
-        fail(QStringLiteral("%1: JSON nesting deeper than %2 levels").arg(member).arg(MaxDepth));
+        fail(QStringLiteral("%1: JSON nesting deeper than %2 levels").arg(member, QString::number(MaxDepth)));
     if (cls && cls->listInfo())
         return value.is_array() ? readList(cx, cls, existing, value, member, depth) : nullptr;
     return value.is_object() ? readObject(cx, cls, value, member, depth) : nullptr;
@@ -247,7 +247,7 @@ TObject* TCorvaneJsonDeserializer::readList(Context& cx, TClass listClass, TObje
     li->clear(list);
     for (const J& e : value) {
         if (depth + 1 > MaxDepth)
-            fail(QStringLiteral("%1: JSON nesting deeper than %2 levels").arg(member).arg(MaxDepth));
+            fail(QStringLiteral("%1: JSON nesting deeper than %2 levels").arg(member, QString::number(MaxDepth)));
         if (TObject* o = e.is_object() ? readObject(cx, item, e, member, depth + 1) : nullptr)
             li->add(list, o);
     }
@@ -310,7 +310,7 @@ TObject* TCorvaneJsonDeserializer::readObject(Context& cx, TClass declared, cons
         if (name == u"$id") {
             const qint64 n = it.value().get<qint64>();
             if (cx.ids->ids.contains(n))
-                fail(QStringLiteral("%1: \"$id\" %2: Duplicates not allowed").arg(where).arg(n));
+                fail(QStringLiteral("%1: \"$id\" %2: Duplicates not allowed").arg(where, QString::number(n)));
             cx.ids->ids.insert(n, target);
             continue;
         }
@@ -471,7 +471,7 @@ rtti::Value TCorvaneJsonDeserializer::readValue(Context& cx, TObject* target, co
         if (value.is_number_integer()) {
             const qint64 ord = value.get<qint64>();
             if (ord < 0 || ord >= e->names().size())
-                fail(QStringLiteral("%1: %2 is not a value of %3").arg(name).arg(ord).arg(e->name()));
+                fail(QStringLiteral("%1: %2 is not a value of %3").arg(name, QString::number(ord), e->name()));
             return rtti::Value::fromOrdinal(type, ord);
         }
         return rtti::Value();
@@ -484,7 +484,7 @@ rtti::Value TCorvaneJsonDeserializer::readValue(Context& cx, TObject* target, co
             const qint64 v = value.get<qint64>();
             const rtti::OrdinalType* o = type->asOrdinal();
             if (type->kind() == rtti::tkInteger && (v < o->minValue() || v > o->maxValue()))
-                fail(QStringLiteral("%1: %2 is out of range").arg(name).arg(v));
+                fail(QStringLiteral("%1: %2 is out of range").arg(name, QString::number(v)));
             return rtti::Value::fromOrdinal(type, v);
         }
         return rtti::Value();

@@ -94,9 +94,9 @@ void TIBF_AreaItem::OnSaving()
 {
     TBOBaseObject::OnSaving();
     const QString hash = ComputeObjectHash(this);
-    // The modification time is local time taken to UTC, in whole seconds.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime utc = now.addSecs(-now.offsetFromUtc());
+    // The modification time in UTC, read from the UTC clock: shifting local
+    // time by its offset goes wrong next to a daylight-saving change.
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
     const QDate d = utc.date();
     const QTime t = utc.time();
     SetLastModifiedDate(rtl::EncodeDate(d.year(), d.month(), d.day()) + rtl::EncodeTime(t.hour(), t.minute(), t.second(), t.msec()));

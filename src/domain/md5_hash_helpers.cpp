@@ -6,6 +6,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtti/typeof.h"
 #include <QCryptographicHash>
+#include <cmath>
 
 namespace {
 
@@ -14,6 +15,26 @@ const rtl::FormatSettings& hashFormat()
 {
     static const rtl::FormatSettings fs;
     return fs;
+}
+
+// The general number form: the run-time library's, except that the
+// exponent form begins only below 0.00001 in magnitude (0.00005 stays
+// 0.00005).
+QString numberText(double v, const rtl::FormatSettings& fs)
+{
+    const QString text = rtl::FloatToStr(v, fs);
+    const qsizetype e = text.indexOf(u'E');
+    const double magnitude = std::fabs(v);
+    if (e < 0 || magnitude >= 1 || magnitude < 0.00001)
+        return text;
+    const int exponent = text.mid(e + 1).toInt();
+    QString digits = text.left(e);
+    const bool negative = digits.startsWith(u'-');
+    if (negative)
+        digits.remove(0, 1);
+    digits.remove(fs.decimalSeparator);
+    return (negative ? QStringLiteral("-0") : QStringLiteral("0")) + fs.decimalSeparator
+        + QString(-exponent - 1, u'0') + digits;
 }
 
 void append(QByteArray& out, const QString& text)
@@ -74,7 +95,7 @@ QString ValueToHashText(const rtti::Property* property, const rtti::Value& value
     if (type == rtti::integerType())
         return rtl::IntToStr(value.asInteger());
     if (type == rtti::doubleType())
-        return rtl::FloatToStr(value.asExtended(), fs);
+        return numberText(value.asExtended(), fs);
     if (const rtti::NullableType* n = type->asNullable()) {
         const void* data = value.data();
         if (!data || !n->hasValue(data))
@@ -83,7 +104,7 @@ QString ValueToHashText(const rtti::Property* property, const rtti::Value& value
         if (n->innerType() == rtti::integerType())
             return rtl::IntToStr(inner.asInteger());
         if (n->innerType() == rtti::doubleType())
-            return rtl::FloatToStr(inner.asExtended(), fs);
+            return numberText(inner.asExtended(), fs);
         if (n->innerType() == rtti::booleanType())
             return inner.asBoolean() ? QStringLiteral("-1") : QStringLiteral("0");
         if (n->innerType() == rtti::stringType())

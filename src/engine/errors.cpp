@@ -5,7 +5,7 @@
 #include "engine/host/scriptinfo.h"
 
 EatScripterRuntime::EatScripterRuntime(TatScript* script, int row, int col, const QString& msg)
-    : Exception(QStringLiteral("RUNTIME ERROR\r\n%1\r\nPosition: %2, %3").arg(msg).arg(row).arg(col)),
+    : Exception(QStringLiteral("RUNTIME ERROR\r\n%1\r\nPosition: %2, %3").arg(msg, QString::number(row), QString::number(col))),
       m_script(script), m_col(col), m_row(row), m_originalMessage(msg)
 {
 }

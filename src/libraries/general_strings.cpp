@@ -8,10 +8,10 @@
 #include "engine/vm/allocation.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/asciicase.h"
+#include "platform/rtl/collation.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
@@ -37,15 +37,6 @@ int compareCodes(const QString& a, const QString& b, bool foldAscii)
             return int(ca) - int(cb);
     }
     return int(a.size() - b.size());
-}
-
-// Comparison by the user's locale: -1, 0 or 1.
-int compareByLocale(const QString& a, const QString& b, Qt::CaseSensitivity cs)
-{
-    QCollator collator(QLocale::system());
-    collator.setCaseSensitivity(cs);
-    const int r = collator.compare(a, b);
-    return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
 bool isBlankOrControl(QChar c) { return c.unicode() <= 32; }
@@ -92,14 +83,12 @@ void AnsiLowerCase(void*, M& m) { returnText(m, mapUnits(m.GetInputArgAsString(0
 
 void AnsiCompareStr(void*, M& m)
 {
-    m.ReturnOutputArg(
-        Variant(compareByLocale(m.GetInputArgAsString(0), m.GetInputArgAsString(1), Qt::CaseSensitive)));
+    m.ReturnOutputArg(Variant(rtl::AnsiCompareStr(m.GetInputArgAsString(0), m.GetInputArgAsString(1))));
 }
 
 void AnsiCompareText(void*, M& m)
 {
-    m.ReturnOutputArg(
-        Variant(compareByLocale(m.GetInputArgAsString(0), m.GetInputArgAsString(1), Qt::CaseInsensitive)));
+    m.ReturnOutputArg(Variant(rtl::AnsiCompareText(m.GetInputArgAsString(0), m.GetInputArgAsString(1))));
 }
 
 void Trim(void*, M& m)

@@ -151,7 +151,7 @@ bool TDataAccessor::GetVisibility(const QString& mappedPropertyName)
 bool TDataAccessor::SetBackgroundColor(const QString& propertyName, int32_t color)
 {
     if (writeOrder(propertyName)) {
-        LogText(QStringLiteral("VORN.SetBackgroundColor('%1', %2) => success.").arg(propertyName).arg(color));
+        LogText(QStringLiteral("VORN.SetBackgroundColor('%1', %2) => success.").arg(propertyName, QString::number(color)));
         return true;
     }
     LogText(QStringLiteral("Scripter error => Data.SetBackgroundColor(), property not found \"%1\"").arg(propertyName));

@@ -112,11 +112,11 @@ void TDataAccessorUtilities::AddSamples()
         const char* fuel;
         const char* company;
     } samples[] = {
-        {"Electricity", "City Power & Light"},
-        {"Gas", "Metro Gas Company"},
-        {"Oil", "Valley Fuel Oil"},
-        {"Water", "County Water Works"},
-        {"Propane", "Prairie Propane"},
+        {"Electricity", "Voltco"},
+        {"Gas", "Gasco"},
+        {"Oil", "Oilco"},
+        {"Water", "Waterco"},
+        {"Propane", "Propaneco"},
     };
     for (const Sample& s : samples) {
         TDataAccessorUtility* u = items->Add();

@@ -84,7 +84,7 @@ public:
     TDataAccessorUtilities& operator=(const TDataAccessorUtilities&) = delete;
     TDataAccessorUtilityList* items;
 
-    // The five sample utilities the IDE offers (Electricity, Gas, Oil,
-    // Water, Propane).
+    // The five sample utilities the IDE offers: Voltco (Electricity), Gasco
+    // (Gas), Oilco (Oil), Waterco (Water), Propaneco (Propane).
     void AddSamples();
 };

@@ -8,6 +8,8 @@
 #include "project/data_accessor.h"
 #include "project/pdf_annotations.h"
 
+#include <initializer_list>
+
 VORN_RTTI_CLASS_UNIT(TDataAccessor, TObject, "UProject")
 {
     using A = TDataAccessor;
@@ -74,6 +76,57 @@ VORN_RTTI_CLASS_UNIT(TDataAccessor, TObject, "UProject")
     cls.method("LogTDataAccessorBulkResult", &A::LogTDataAccessorBulkResult).param("value");
 }
 
+namespace {
+struct IntConstant {
+    const char* name;
+    int32_t value;
+};
+
+void addConstants(TatCustomScripter& scripter, std::initializer_list<IntConstant> constants)
+{
+    for (const IntConstant& c : constants)
+        scripter.AddConstant(QString::fromLatin1(c.name), Variant(c.value));
+}
+} // namespace
+
+void AddColourAndAnnotationConstants(TatCustomScripter& scripter)
+{
+    // Colours keep their bit patterns (alpha, red, green, blue) as signed
+    // 32-bit integers.
+    addConstants(scripter, {
+        {"CorvaneBrandGreen", int32_t(0xFF009900u)}, {"CorvaneLightGreen", int32_t(0xFFD6EFD5u)},
+        {"CorvanePrimaryBlue", int32_t(0xFF007FCFu)}, {"CorvaneLightBlue", int32_t(0xFFBAE2FBu)},
+        {"CorvaneDarkGray", int32_t(0xFF222222u)}, {"CorvaneMediumGray", int32_t(0xFF777777u)},
+        {"CorvaneLightGray", int32_t(0xFFCCCCCCu)}, {"CorvaneVeryLightGray", int32_t(0xFFEEEEEEu)},
+        {"CorvaneDangerRed", int32_t(0xFFCC0000u)}, {"CorvaneActiveYellow", int32_t(0xFFFFF7CCu)},
+    });
+    scripter.AddConstant(QStringLiteral("CPDFAnnotationSignature"), Variant(QStringLiteral("signature")));
+    scripter.AddConstant(QStringLiteral("CPDFAnnotationCheckmark"), Variant(QStringLiteral("checkmark")));
+    scripter.AddConstant(QStringLiteral("CPDFAnnotationText"), Variant(QStringLiteral("text")));
+    scripter.AddConstant(QStringLiteral("CPDFAnnotationDate"), Variant(QStringLiteral("date")));
+}
+
+void AddStateAndConditionConstants(TatCustomScripter& scripter)
+{
+    addConstants(scripter, {
+        // Installation states.
+        {"CRecommnededInstallationStateNotInstalled", 0}, {"CRecommnededInstallationStateInstalled", 1},
+        {"CRecommnededInstallationStateInstalledFailed", 2},
+        // Item states.
+        {"hisUnchanged", 0}, {"hisAssessed", 1}, {"hisNotInstalled", 2}, {"hisInstalled", 3},
+        {"hisInstallFailed", 4}, {"hisNotInspected", 5}, {"hisInspected", 6}, {"hisInspectFailed", 7},
+        {"hisNotInstalledCallback", 8}, {"hisInstalledCallback", 9}, {"hisInstallCallbackFailed", 10},
+        {"hisCreated", 11}, {"hisDeleted", 12}, {"hisRecovered", 13},
+        // Results of bulk rows; -1 changes nothing.
+        {"valTrue", 2}, {"valDefault", 0}, {"valFalse", 1},
+        {"valIgnore", -1}, {"valDontChange", -1}, {"valIsEmpty", -1},
+        // Conditions of bulk rows.
+        {"valEquals", 0}, {"valLess", 1}, {"valGreater", 2}, {"valNotEqual", 3}, {"valLessOrEqual", 4},
+        {"valGreaterOrEqual", 5}, {"valInRange", 6}, {"valNotInRange", 7}, {"valIsNullOrEmpty", 8},
+        {"valIsNotNullOrEmpty", 9}, {"valAlways", 10},
+    });
+}
+
 void RegisterDataAccessor(TatCustomScripter& scripter, TDataAccessor* accessor, TDataAccessorUtilities* utilities)
 {
     scripter.DefineClassByRTTI(TDataAccessor::StaticClass(), QString(), DefaultVisibilityFilter, true);
@@ -81,30 +134,6 @@ void RegisterDataAccessor(TatCustomScripter& scripter, TDataAccessor* accessor, 
     scripter.DefineClassByRTTI(TDataAccessorUtilities::StaticClass(), QString(), DefaultVisibilityFilter, true);
     scripter.AddObject(QStringLiteral("VORN"), accessor);
     scripter.AddObject(QStringLiteral("Utilities"), utilities);
-
-    struct IntConstant {
-        const char* name;
-        int32_t value;
-    };
-    static const IntConstant ints[] = {
-        {"valEquals", 0}, {"valLess", 1}, {"valGreater", 2}, {"valNotEqual", 3}, {"valLessOrEqual", 4},
-        {"valGreaterOrEqual", 5}, {"valInRange", 6}, {"valNotInRange", 7}, {"valIsNullOrEmpty", 8},
-        {"valIsNotNullOrEmpty", 9}, {"valAlways", 10},
-        {"valDefault", 0}, {"valFalse", 1}, {"valTrue", 2},
-        {"valIgnore", -1}, {"valDontChange", -1}, {"valIsEmpty", -1},
-        // Colours keep their bit patterns as signed 32-bit integers.
-        {"CorvaneBrandGreen", int32_t(0xFF009900u)}, {"CorvaneLightGreen", int32_t(0xFFD6EFD5u)},
-        {"CorvanePrimaryBlue", int32_t(0xFF007FCFu)}, {"CorvaneLightBlue", int32_t(0xFFBAE2FBu)},
-        {"CorvaneDarkGray", int32_t(0xFF222222u)}, {"CorvaneMediumGray", int32_t(0xFF777777u)},
-        {"CorvaneLightGray", int32_t(0xFFCCCCCCu)}, {"CorvaneVeryLightGray", int32_t(0xFFEEEEEEu)},
-        {"CorvaneDangerRed", int32_t(0xFFCC0000u)}, {"CorvaneActiveYellow", int32_t(0xFFFFF7CCu)},
-        {"CRecommnededInstallationStateNotInstalled", 0}, {"CRecommnededInstallationStateInstalled", 1},
-        {"CRecommnededInstallationStateInstalledFailed", 2},
-    };
-    for (const IntConstant& c : ints)
-        scripter.AddConstant(QString::fromLatin1(c.name), Variant(c.value));
-    scripter.AddConstant(QStringLiteral("CPDFAnnotationSignature"), Variant(QStringLiteral("signature")));
-    scripter.AddConstant(QStringLiteral("CPDFAnnotationCheckmark"), Variant(QStringLiteral("checkmark")));
-    scripter.AddConstant(QStringLiteral("CPDFAnnotationText"), Variant(QStringLiteral("text")));
-    scripter.AddConstant(QStringLiteral("CPDFAnnotationDate"), Variant(QStringLiteral("date")));
+    AddColourAndAnnotationConstants(scripter);
+    AddStateAndConditionConstants(scripter);
 }

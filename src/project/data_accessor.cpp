@@ -190,7 +190,6 @@ void TDataAccessor::SetProperty(const QString& name, const Variant& value)
                     .arg(name, LineText(value), e.message()));
         return;
     }
-    owner->isChanged = true;
     if (Logging())
         LogText(QStringLiteral("VORN.SetProperty('") % name % QStringLiteral("', '") % LineText(value)
                 % QStringLiteral("') => success."));

@@ -126,6 +126,13 @@ private:
     std::vector<std::unique_ptr<TDataAccessorBulkResult>> DataAccessorBulkResultObjectsForDestroying;
 };
 
-// Registers the data accessor's classes with the scripter and adds the
-// objects "VORN" and "Utilities" and the scripts' constants.
+// The scripts' global constants of the data API, in two groups: the ten
+// colours and the four PDF-annotation types; the installation states, item
+// states, bulk-row results and bulk-row conditions (34).
+void AddColourAndAnnotationConstants(TatCustomScripter& scripter);
+void AddStateAndConditionConstants(TatCustomScripter& scripter);
+
+// Registers the data accessor's classes with the scripter (with the classes
+// they reach) and adds the objects "VORN" and "Utilities" and both groups of
+// constants: the whole data API for a scripter outside the IDE.
 void RegisterDataAccessor(TatCustomScripter& scripter, TDataAccessor* accessor, TDataAccessorUtilities* utilities);

@@ -2,16 +2,51 @@
 #include "domain/case_helpers.h"
 #include "platform/json/json_model.h"
 #include "sync/application.h"
+#include "sync/portal_session.h"
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
 using njson = nlohmann::ordered_json;
 
 namespace {
+// A member of the wrong JSON type is refused with the member's name.
+[[noreturn]] void wrongType(const char* member)
+{
+    throw EConversionError(WrongShapeText() + QStringLiteral(": ") + QLatin1String(member));
+}
 QString text(const njson& j, const char* m)
 {
     auto it = j.find(m);
-    return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    if (it == j.end() || it->is_null())
+        return QString();
+    if (!it->is_string())
+        wrongType(m);
+    return QString::fromStdString(it->get<std::string>());
+}
+bool flag(const njson& j, const char* m)
+{
+    auto it = j.find(m);
+    if (it == j.end() || it->is_null())
+        return false;
+    if (!it->is_boolean())
+        wrongType(m);
+    return it->get<bool>();
+}
+// The objects of an array member; none when it is absent or null.
+std::vector<const njson*> objects(const njson& j, const char* m)
+{
+    std::vector<const njson*> r;
+    auto it = j.find(m);
+    if (it == j.end() || it->is_null())
+        return r;
+    if (!it->is_array())
+        wrongType(m);
+    for (const njson& e : *it) {
+        if (!e.is_object())
+            wrongType(m);
+        r.push_back(&e);
+    }
+    return r;
 }
 QDateTime date(const njson& j)
 {
@@ -20,6 +55,34 @@ QDateTime date(const njson& j)
 std::string dateText(const QDateTime& d) { return d.toUTC().toString(Qt::ISODateWithMs).toStdString(); }
 QString newId() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 } // namespace
+
+QStringList SignablePhotoReferences(const QString& source)
+{
+    QStringList refs;
+    const QString t = source.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return refs;
+    const QByteArray utf8 = t.toUtf8();
+    const njson j = njson::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    if (!j.is_object())
+        throw EConversionError(QStringLiteral("Invalid signable documents"));
+    for (const njson* d : objects(j, "documents")) {
+        const bool asPhotos = flag(*d, "isStoredAsPhotos");
+        const bool asPdf = flag(*d, "isPDF");
+        auto pages = d->find("pages");
+        if (pages == d->end() || pages->is_null())
+            continue;
+        if (!pages->is_array())
+            wrongType("pages");
+        for (const njson& page : *pages) {
+            if (!page.is_string())
+                wrongType("pages");
+            if (asPhotos || asPdf)
+                refs << QString::fromStdString(page.get<std::string>());
+        }
+    }
+    return refs;
+}
 
 QString PhotoNameOfReference(const QString& reference)
 {
@@ -43,32 +106,26 @@ void TAreaItemNoteHelper::FromJson(const QString& source)
     const njson j = njson::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
     if (!j.is_object())
         throw EConversionError(QStringLiteral("Invalid notes JSON"));
-    if (auto it = j.find("photoNotes"); it != j.end() && it->is_array())
-        for (const njson& e : *it) {
-            if (!e.is_object())
-                throw EConversionError(QStringLiteral("Invalid notes JSON"));
-            auto n = std::make_unique<TAreaItemPhotoNote>();
-            n->id = text(e, "id");
-            n->hash = text(e, "hash");
-            n->text = text(e, "text");
-            n->photoPath = text(e, "photoPath");
-            n->lastChangedDateTime = date(e);
-            n->isReadOnly = e.value("isReadOnly", false);
-            Notes->photoNotes.push_back(std::move(n));
-        }
-    if (auto it = j.find("textNotes"); it != j.end() && it->is_array())
-        for (const njson& e : *it) {
-            if (!e.is_object())
-                throw EConversionError(QStringLiteral("Invalid notes JSON"));
-            auto n = std::make_unique<TAreaItemTextNote>();
-            n->id = text(e, "id");
-            n->hash = text(e, "hash");
-            n->text = text(e, "text");
-            n->lastChangedDateTime = date(e);
-            n->userID = text(e, "userID");
-            n->userName = text(e, "userName");
-            Notes->textNotes.push_back(std::move(n));
-        }
+    for (const njson* e : objects(j, "photoNotes")) {
+        auto n = std::make_unique<TAreaItemPhotoNote>();
+        n->id = text(*e, "id");
+        n->hash = text(*e, "hash");
+        n->text = text(*e, "text");
+        n->photoPath = text(*e, "photoPath");
+        n->lastChangedDateTime = date(*e);
+        n->isReadOnly = flag(*e, "isReadOnly");
+        Notes->photoNotes.push_back(std::move(n));
+    }
+    for (const njson* e : objects(j, "textNotes")) {
+        auto n = std::make_unique<TAreaItemTextNote>();
+        n->id = text(*e, "id");
+        n->hash = text(*e, "hash");
+        n->text = text(*e, "text");
+        n->lastChangedDateTime = date(*e);
+        n->userID = text(*e, "userID");
+        n->userName = text(*e, "userName");
+        Notes->textNotes.push_back(std::move(n));
+    }
 }
 
 QString TAreaItemNoteHelper::ToJson()

@@ -3,6 +3,7 @@
 // text ({"photoNotes": [...], "textNotes": [...]}).
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -34,10 +35,18 @@ struct TAreaItemNotes {
 // path segment; "" when that is empty, "." or "..".
 QString PhotoNameOfReference(const QString& reference);
 
+// The photo references of the pages of the signable documents (a JSON text
+// of {"documents": [...]}) that are stored as photos or as a PDF. An empty
+// text or "null" holds none; a text that is no JSON object, or a member of
+// the wrong JSON type, raises EConversionError.
+QStringList SignablePhotoReferences(const QString& text);
+
 class TAreaItemNoteHelper {
 public:
     // "", "null" (any case, blanks around) give empty notes; other texts
-    // that are no JSON object raise EConversionError.
+    // that are no JSON object raise EConversionError, and so does a member
+    // of the wrong JSON type ("Unexpected answer from the server: " and the
+    // member's name).
     void FromJson(const QString& json);
     QString ToJson();
     // Both return the new note's id.

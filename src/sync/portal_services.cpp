@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
+#include <algorithm>
+#include <functional>
+#include <limits>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -75,8 +78,11 @@ bool safeEntryName(const QString& name)
 }
 
 // Extracts every entry of the archive into folder; false (with a text) when
-// the archive cannot be read or holds an entry that could leave the folder.
-bool extractArchive(const QByteArray& bytes, const QString& folder, QString& errorString)
+// the archive cannot be read, holds an entry that could leave the folder,
+// goes beyond one of the limits, or the session was aborted meanwhile. The
+// limits hold for the bytes really expanded, whatever the entries declare.
+bool extractArchive(const QByteArray& bytes, const QString& folder, const TCatalogLimits& limits,
+                    const std::function<bool()>& aborted, QString& errorString)
 {
     zip_error_t zerr;
     zip_error_init(&zerr);
@@ -93,22 +99,55 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, QString& err
         zip_t* z;
         ~Closer() { zip_discard(z); }
     } closer{za};
+    auto refuse = [&](const QString& text) {
+        errorString = text;
+        logsetup::WriteLogEntry(6, errorString);
+        return false;
+    };
     const zip_int64_t n = zip_get_num_entries(za, 0);
+    if (n > limits.maxEntries)
+        return refuse(QStringLiteral("The catalog archive holds more than %1 entries").arg(limits.maxEntries));
+    const qint64 archiveBytes = std::max<qint64>(bytes.size(), 1);
+    const qint64 byRatio = limits.maxRatio > std::numeric_limits<qint64>::max() / archiveBytes
+                               ? std::numeric_limits<qint64>::max()
+                               : limits.maxRatio * archiveBytes;
+    // The expanded size checked against both limits, with the text of the
+    // one that is passed.
+    auto tooLarge = [&](qint64 expanded) {
+        if (expanded > limits.maxExpandedBytes)
+            return refuse(
+                QStringLiteral("The catalog archive expands to more than %1 bytes").arg(limits.maxExpandedBytes));
+        if (expanded > byRatio)
+            return refuse(QStringLiteral("The catalog archive expands to more than %1 times its size").arg(limits.maxRatio));
+        return true;
+    };
+    auto canceled = [&] {
+        errorString = QStringLiteral("Operation canceled");
+        return false;
+    };
     // Every entry is checked before anything is written.
+    qint64 declared = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
         zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes);
         const bool link = opsys == ZIP_OPSYS_UNIX && S_ISLNK((attributes >> 16) & 0xFFFF);
-        if (!safeEntryName(name) || link) {
-            errorString = QStringLiteral("The catalog archive holds an unsafe entry: ") + name;
-            logsetup::WriteLogEntry(6, errorString);
-            return false;
-        }
+        if (!safeEntryName(name) || link)
+            return refuse(QStringLiteral("The catalog archive holds an unsafe entry: ") + name);
+        zip_stat_t st;
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            declared = st.size > zip_uint64_t(std::numeric_limits<qint64>::max() - declared)
+                           ? std::numeric_limits<qint64>::max()
+                           : declared + qint64(st.size);
     }
+    if (!tooLarge(declared))
+        return false;
     QDir dir(folder);
+    qint64 expanded = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
+        if (aborted())
+            return canceled();
         const QString name = QString::fromUtf8(zip_get_name(za, zip_uint64_t(i), 0));
         if (name.endsWith(QLatin1Char('/'))) {
             dir.mkpath(name);
@@ -124,13 +163,24 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, QString& err
             errorString = QStringLiteral("The catalog entry cannot be written: ") + name;
             return false;
         }
+        struct FileCloser {
+            zip_file_t* f;
+            ~FileCloser() { zip_fclose(f); }
+        } fileCloser{zf};
         char buf[65536];
         zip_int64_t got = 0;
-        bool ok = true;
-        while ((got = zip_fread(zf, buf, sizeof buf)) > 0)
-            ok = ok && out.write(buf, got) == got;
-        zip_fclose(zf);
-        if (got < 0 || !ok) {
+        while ((got = zip_fread(zf, buf, sizeof buf)) > 0) {
+            expanded += got;
+            if (!tooLarge(expanded))
+                return false;
+            if (aborted())
+                return canceled();
+            if (out.write(buf, got) != got) {
+                errorString = QStringLiteral("The catalog entry cannot be written: ") + name;
+                return false;
+            }
+        }
+        if (got < 0) {
             errorString = QStringLiteral("The catalog entry cannot be written: ") + name;
             return false;
         }
@@ -139,6 +189,12 @@ bool extractArchive(const QByteArray& bytes, const QString& folder, QString& err
 }
 
 } // namespace
+
+TCatalogLimits& TCatalogLimits::Default()
+{
+    static TCatalogLimits limits;
+    return limits;
+}
 
 QString ActivityDateTimeText()
 {
@@ -186,7 +242,9 @@ bool TCDEAreaItems::AreaItemsForUserAsZIP(int /*responseCode*/, QString& errorSt
         return false;
     }
     const QString work = casehelpers::GetWorkingFolder();
-    const QString csv = casehelpers::GetCsvFolder();
+    // The CSV folder's path, without creating it: a failed first download
+    // leaves no folder behind.
+    const QString csv = casehelpers::CombinePath(work, QStringLiteral("CSV"));
     const QString tag = QUuid::createUuid().toString(QUuid::Id128);
     const QString fresh = QDir(work).filePath(QStringLiteral("CSV.new-") + tag);
     const QString old = QDir(work).filePath(QStringLiteral("CSV.old-") + tag);
@@ -194,7 +252,7 @@ bool TCDEAreaItems::AreaItemsForUserAsZIP(int /*responseCode*/, QString& errorSt
         errorString = QStringLiteral("The catalog folder cannot be created");
         return false;
     }
-    if (!extractArchive(r.body, fresh, errorString)) {
+    if (!extractArchive(r.body, fresh, limits, [this] { return fSession->IsAborted(); }, errorString)) {
         QDir(fresh).removeRecursively();
         return false;
     }
@@ -204,15 +262,18 @@ bool TCDEAreaItems::AreaItemsForUserAsZIP(int /*responseCode*/, QString& errorSt
         errorString = QStringLiteral("The catalog archive cannot be written");
         return false;
     }
-    // Swap the folders by renames: the old one goes aside, the new one in.
-    if (!QDir().rename(csv, old) || !QDir().rename(fresh, csv)) {
-        if (!QFileInfo::exists(csv))
+    // Swap the folders by renames: the old one (when there is one) goes
+    // aside, the new one in.
+    const bool hadOld = QFileInfo::exists(csv);
+    if ((hadOld && !QDir().rename(csv, old)) || !QDir().rename(fresh, csv)) {
+        if (hadOld && !QFileInfo::exists(csv))
             QDir().rename(old, csv);
         QDir(fresh).removeRecursively();
         errorString = QStringLiteral("The catalog folder cannot be replaced");
         return false;
     }
-    QDir(old).removeRecursively();
+    if (hadOld)
+        QDir(old).removeRecursively();
     return true;
 }
 
@@ -319,7 +380,14 @@ bool TCDEPhotos::GetPhoto(const QString& photoURL, int /*responseCode*/, QString
     if (!getJson(fSession, QStringLiteral("Photos/Photo"), {{QStringLiteral("photoURI"), photoURL}}, Shape::Object, j,
                  code, errorString, true))
         return false;
-    const QByteArray b64 = JsonText(j, "data").toLatin1();
+    // An answer without the photo's bytes as text is no photo: nothing
+    // must be written for it.
+    auto member = j.find("data");
+    if (member == j.end() || !member->is_string()) {
+        errorString = WrongShapeText();
+        return false;
+    }
+    const QByteArray b64 = QByteArray::fromStdString(member->get<std::string>());
     auto decoded = QByteArray::fromBase64Encoding(QByteArray(b64).replace("\r", "").replace("\n", ""),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {

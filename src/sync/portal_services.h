@@ -35,15 +35,27 @@ private:
     TCDEToken* fSession;
 };
 
+// Limits of the catalog archive's extraction; an archive beyond one of
+// them is refused whole. The defaults lie far above real catalogs.
+struct TCatalogLimits {
+    qint64 maxExpandedBytes = qint64(2) * 1024 * 1024 * 1024;  // all entries together
+    qint64 maxEntries = 200000;
+    qint64 maxRatio = 100;  // expanded bytes per byte of the archive
+    // What new catalog services take.
+    static TCatalogLimits& Default();
+};
+
 class TCDEAreaItems {
 public:
     explicit TCDEAreaItems(TCDEToken* session) : fSession(session) {}
     // Stores the catalog as "csv.zip" and its entries in the CSV folder.
     // The archive is extracted into a new folder beside the CSV folder
-    // first; entries that are absolute, hold ".." or are links refuse the
-    // whole archive. Only a complete extraction replaces the old folder
-    // and file, so a failed call leaves both as they were.
+    // first; entries that are absolute, hold ".." or are links, and an
+    // archive beyond the limits refuse the whole archive, and aborting the
+    // session stops the extraction. Only a complete extraction replaces the
+    // old folder and file, so a failed call leaves both as they were.
     bool AreaItemsForUserAsZIP(int responseCode, QString& errorString);
+    TCatalogLimits limits = TCatalogLimits::Default();
     bool GetAreaItemListHash(const QString& classIdentifier, int responseCode, QString& errorString,
                              QString& listHash);
     bool GetAreaItemsCounts(int responseCode, QString& errorString);

@@ -41,8 +41,21 @@ int& TCDEToken::DefaultTimeoutMs()
     return ms;
 }
 
+int& TCDEToken::DefaultTotalTimeoutMs()
+{
+    static int ms = 3600000;
+    return ms;
+}
+
+qint64& TCDEToken::DefaultMaxResponseBytes()
+{
+    static qint64 bytes = qint64(512) * 1024 * 1024;
+    return bytes;
+}
+
 TCDEToken::TCDEToken(const QString& url)
-    : baseURL(url), serviceURL(url + QStringLiteral("/cde/v1/")), timeoutMs(DefaultTimeoutMs())
+    : baseURL(url), serviceURL(url + QStringLiteral("/cde/v1/")), timeoutMs(DefaultTimeoutMs()),
+      totalTimeoutMs(DefaultTotalTimeoutMs()), maxResponseBytes(DefaultMaxResponseBytes())
 {
 }
 
@@ -89,34 +102,68 @@ TRestResult TCDEToken::Execute(const QByteArray& method, const QString& resource
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = m_nam->sendCustomRequest(request, method, hasBody ? body : QByteArray());
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
+    // The idle timer restarts whenever bytes move; the total timer does not.
+    QTimer idle;
+    QTimer total;
+    idle.setSingleShot(true);
+    total.setSingleShot(true);
     bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    bool tooLarge = false;
+    auto expire = [&] {
         timedOut = true;
         loop.quit();
+    };
+    QObject::connect(&idle, &QTimer::timeout, &loop, expire);
+    QObject::connect(&total, &QTimer::timeout, &loop, expire);
+    auto exceeds = [&](qint64 bytes) { return maxResponseBytes >= 0 && bytes > maxResponseBytes; };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && exceeds(length.toLongLong())) {
+            tooLarge = true;
+            loop.quit();
+            return;
+        }
+        idle.start(timeoutMs);
     });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 expected) {
+        if (exceeds(received) || exceeds(expected)) {
+            tooLarge = true;
+            loop.quit();
+            return;
+        }
+        idle.start(timeoutMs);
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&] { idle.start(timeoutMs); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     {
         std::lock_guard<std::mutex> lock(m_loopMutex);
         m_loop = &loop;
     }
     if (!reply->isFinished() && !m_aborted) {
-        timer.start(timeoutMs);
+        idle.start(timeoutMs);
+        total.start(totalTimeoutMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     {
         std::lock_guard<std::mutex> lock(m_loopMutex);
         m_loop = nullptr;
     }
-    if (!reply->isFinished()) {
+    const QString tooLargeText = QStringLiteral("The answer is larger than %1 bytes").arg(maxResponseBytes);
+    if (tooLarge || !reply->isFinished()) {
         reply->abort();
-        r.message = timedOut ? QStringLiteral("Request timed out") : QStringLiteral("Operation canceled");
+        r.message = tooLarge ? tooLargeText
+                    : timedOut ? QStringLiteral("Request timed out")
+                               : QStringLiteral("Operation canceled");
         reply->deleteLater();
         return r;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError err = reply->error();
+    if (exceeds(reply->bytesAvailable())) {
+        r.message = tooLargeText;
+        reply->deleteLater();
+        return r;
+    }
     r.body = reply->readAll();
     m_lastBody = r.body;
     // Errors below 200 are the network layer's: no whole response arrived.

@@ -1,8 +1,10 @@
 #pragma once
 // The portal session: one network manager per session, created in the
 // thread that sends the first request (the synchronisation worker); each
-// request waits in a local event loop with a time-out. Server models are
-// kept as ordered JSON objects with the server's exact member names.
+// request waits in a local event loop. A request fails when nothing moves
+// for the time-out, when it takes longer than the total time-out, or when
+// the answer is larger than the size cap. Server models are kept as
+// ordered JSON objects with the server's exact member names.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -45,9 +47,17 @@ public:
 
     QString baseURL;
     QString serviceURL;
-    // Request time-out in milliseconds; new sessions take the default.
+    // Time without progress (no byte sent or received) after which a
+    // request fails, in milliseconds; new sessions take the default.
     int timeoutMs;
     static int& DefaultTimeoutMs();
+    // Longest time a whole request may take, however steadily its bytes
+    // move, in milliseconds.
+    int totalTimeoutMs;
+    static int& DefaultTotalTimeoutMs();
+    // Largest answer body accepted, in bytes; a larger one fails the call.
+    qint64 maxResponseBytes;
+    static qint64& DefaultMaxResponseBytes();
 
     // Login, logout and the user profile.
     bool GetToken(const QString& username, const QString& password, int& responseCode, QString& errorString);

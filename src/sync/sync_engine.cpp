@@ -83,10 +83,15 @@ void TCDESyncThread::WaitForDone()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void TCDESyncThread::CallOnUiThread(const std::function<void()>& f)
+void TCDESyncThread::StopWhenClosing()
 {
     if (m_closing)
         throw EAbort(QStringLiteral("The synchronisation was closed"));
+}
+
+void TCDESyncThread::CallOnUiThread(const std::function<void()>& f)
+{
+    StopWhenClosing();
     if (QThread::currentThread() == m_receiver->thread()) {
         f();
         return;
@@ -112,6 +117,7 @@ void TCDESyncThread::CallOnUiThread(const std::function<void()>& f)
 
 void TCDESyncThread::NotifyStageStart(TCDESyncStage stage, bool flag)
 {
+    StopWhenClosing();
     lastStage = stage;
     isSuccess = flag;
     if (OnStageStart)
@@ -120,6 +126,7 @@ void TCDESyncThread::NotifyStageStart(TCDESyncStage stage, bool flag)
 
 void TCDESyncThread::NotifyStageEnd(TCDESyncStage stage, bool flag)
 {
+    StopWhenClosing();
     lastStage = stage;
     isSuccess = flag;
     if (OnStageEnd)
@@ -128,6 +135,7 @@ void TCDESyncThread::NotifyStageEnd(TCDESyncStage stage, bool flag)
 
 void TCDESyncThread::NotifyStageProgress(const QString& text, bool flag)
 {
+    StopWhenClosing();
     progressMessage = text;
     isSuccess = flag;
     if (OnStageProgress)
@@ -136,6 +144,7 @@ void TCDESyncThread::NotifyStageProgress(const QString& text, bool flag)
 
 void TCDESyncThread::RunHandler()
 {
+    StopWhenClosing();
     if (auto it = handlerOverrides.find(currentStage); it != handlerOverrides.end()) {
         it->second(*this);
         return;
@@ -188,11 +197,16 @@ void TCDESyncThread::RunStages(TWorkerThread* /*thread*/)
                 for (;;) {
                     RunHandler();
                     if (!isSuccess && currentStage != cdessConnect) {
+                        // The login clears the error text; the stage's reason
+                        // is what the user must read once the stage gives up.
+                        const QString reason = errorString;
                         NotifyStageProgress(QStringLiteral("Security Manager: Cloud Server Connecting..."), false);
                         NotifyStageStart(currentStage, false);
                         StageDisconnect();
                         StageConnect();
                         NotifyStageEnd(currentStage, isSuccess);
+                        if (!reason.isEmpty())
+                            errorString = reason;
                         ++retries;
                         isSuccess = false;
                     }

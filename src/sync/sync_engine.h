@@ -50,7 +50,9 @@ using TNotifyStage = std::function<void(TCDESyncThread* sender, TCDESyncStage la
                                         TCDESyncStage currentStage, bool succeeded)>;
 using TNotifyProgressEvent = std::function<void(TCDESyncThread* sender, TCDESyncStage currentStage,
                                                 const QString& amessage, bool succeeded)>;
-using TNotifyEvent = std::function<void(TCDESyncThread* sender)>;
+// The end of a run (sender: the engine); named apart from the other notify
+// events, whose sender is any object.
+using TSyncNotifyEvent = std::function<void(TCDESyncThread* sender)>;
 
 // The worker thread of one run.
 class TWorkerThread : public QThread {
@@ -90,13 +92,15 @@ public:
     TNotifyStage OnStageStart;
     TNotifyProgressEvent OnStageProgress;
     TNotifyStage OnStageEnd;
-    TNotifyEvent OnDone;
+    TSyncNotifyEvent OnDone;
 
     bool Success() const { return FSuccess; }
     int StagesCount() const { return int(executionStages.size()); }
     int CurrentStageIndex() const { return FcurrentStageIndex; }
     int DaysAfterToday = 0;
 
+    // The failing call's text. It outlives the re-login before a retry, so
+    // the end event of a stage that gave up and the done event tell why.
     QString errorString;
     QStringList notificationMessages;
     bool isConnected = false;
@@ -146,6 +150,9 @@ private:
     void RunHandler();
     void PostActivities(int activity);
     void PostPhotosOf(const std::vector<class TIBF_File*>& files);
+    // Ends the run (EAbort) once the engine is being closed: a closed run
+    // neither calls events nor writes anything more, events bound or not.
+    void StopWhenClosing();
     // Runs f on the UI thread and waits; rethrows its exception here.
     void CallOnUiThread(const std::function<void()>& f);
     // Records a sync-state flag in its own transaction.

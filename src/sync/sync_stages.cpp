@@ -193,25 +193,40 @@ void addPhotoNamesOf(TIBF_File* f, QStringList& names)
         for (TAreaItemPhotoNote* n : notes.GetPhotoNotes())
             addPhotoName(names, n->photoPath);
     }
-    const QString docs = f->SignableDocuments().valueOrDefault();
-    if (docs.isEmpty())
-        return;
-    const QByteArray u = docs.toUtf8();
-    const TJson j = TJson::parse(u.constData(), u.constData() + u.size(), nullptr, false);
-    if (!j.is_object())
-        throw EConversionError(QStringLiteral("Invalid signable documents"));
-    auto it = j.find("documents");
-    if (it == j.end() || !it->is_array())
-        return;
-    for (const TJson& d : *it) {
-        if (!jbool(d, "isStoredAsPhotos") && !jbool(d, "isPDF"))
+    for (const QString& page : SignablePhotoReferences(f->SignableDocuments().valueOrDefault()))
+        addPhotoName(names, page);
+}
+
+// A downloaded audit file's notes and signable documents must read as the
+// photo stages read them, or they would end every later photo stage: a
+// member of the wrong JSON type is refused at the download. "" when they
+// read, else the reason.
+QString notesProblemOf(const QString& fileText)
+{
+    const QByteArray u = fileText.toUtf8();
+    const TJson doc = TJson::parse(u.constData(), u.constData() + u.size(), nullptr, false);
+    if (!doc.is_object())
+        return WrongShapeText();
+    for (const char* m : {"AreaItemNotes", "FileNotes", "AreaNotes", "SignableDocuments"}) {
+        auto it = doc.find(m);
+        if (it == doc.end() || it->is_null())
             continue;
-        auto pages = d.find("pages");
-        if (pages != d.end() && pages->is_array())
-            for (const TJson& p : *pages)
-                if (p.is_string())
-                    addPhotoName(names, QString::fromStdString(p.get<std::string>()));
+        const QString named = WrongShapeText() + QStringLiteral(": ") + QLatin1String(m);
+        if (!it->is_string())
+            return named;
+        const QString text = QString::fromStdString(it->get<std::string>());
+        try {
+            if (it.key() == "SignableDocuments") {
+                SignablePhotoReferences(text);
+            } else {
+                TAreaItemNoteHelper notes;
+                notes.FromJson(text);
+            }
+        } catch (const EConversionError& e) {
+            return e.message().startsWith(WrongShapeText()) ? e.message() : named;
+        }
     }
+    return QString();
 }
 
 } // namespace
@@ -372,7 +387,9 @@ void TCDESyncThread::StageGetValueListItems()
     const QChar point = QLocale().decimalPoint().at(0);
     int k = 1;
     for (const Target& t : targets) {
-        NotifyStageProgress(QStringLiteral("%1 (%2 of %3)").arg(t.classIdentifier).arg(k).arg(targets.size()), isSuccess);
+        NotifyStageProgress(
+            QStringLiteral("%1 (%2 of %3)").arg(t.classIdentifier, QString::number(k), QString::number(targets.size())),
+            isSuccess);
         errorString.clear();
         int code = 0;
         if (!service.GetAllValueListItems(t.classIdentifier, code, errorString)) {
@@ -500,6 +517,11 @@ void TCDESyncThread::StageGetFiles()
                 NotifyStageProgress(errorString, false);
                 break;
             }
+            if (const QString problem = notesProblemOf(service.files.last()); !problem.isEmpty()) {
+                errorString = problem;
+                NotifyStageProgress(errorString, false);
+                break;
+            }
             fileIDs.append(id);
             fileTypes.append(JsonText(info, "fileType"));
         }
@@ -551,9 +573,12 @@ void TCDESyncThread::StageGetSpecificFile()
         return;
     }
     QString found;
+    QString foundType;
     for (const TJson& d : probe.fileDescriptors)
-        if (found.isEmpty() && JsonText(d, "id").toLower() == wanted.toLower())
+        if (found.isEmpty() && JsonText(d, "id").toLower() == wanted.toLower()) {
             found = JsonText(d, "id");
+            foundType = JsonText(d.contains("fileInfo") ? d["fileInfo"] : TJson::object(), "fileType");
+        }
     if (found.isEmpty()) {
         RecordOutcome([] { syncState()->SetIsFilesDownloaded(true); });
         return;
@@ -563,6 +588,12 @@ void TCDESyncThread::StageGetSpecificFile()
         isSuccess = false;
         if (errorString.isEmpty())
             errorString = QStringLiteral("The audit file reader is not available");
+        NotifyStageProgress(errorString, false);
+        return;
+    }
+    if (const QString problem = notesProblemOf(probe.files.first()); !problem.isEmpty()) {
+        isSuccess = false;
+        errorString = problem;
         NotifyStageProgress(errorString, false);
         return;
     }
@@ -584,6 +615,7 @@ void TCDESyncThread::StageGetSpecificFile()
         om()->saveOrUpdate(settings());
     });
     fileIDs.append(found);
+    fileTypes.append(foundType);
     isSuccess = true;
 }
 

@@ -320,32 +320,38 @@ TEST(CommaText, SplitsLikeAStringList)
 }
 
 // Rebuilds on one thread while another looks mappings up and walks views:
-// every reader sees a whole registry and nothing it holds is freed.
+// every reader sees a whole registry and nothing it holds is freed. The
+// rebuilds go on until the reader has made its passes, however the two
+// threads are scheduled (one core, a busy machine).
 TEST_F(ClassMappings, RebuildsRaceLookupsSafely)
 {
     standardRows();
     storeAndBuild();
+    constexpr int kPasses = 200;
+    constexpr int kMinRebuilds = 20;
     std::atomic<bool> done{false};
-    std::atomic<int> seen{0};
+    std::atomic<int> passes{0};
+    std::atomic<int> broken{0};
     std::thread reader([&] {
         TIBF_AreaItem item;
         item.SetClassIdentifier("LightFixture");
         while (!done.load()) {
             TAreaItemClassMappingAccessor view(&item);
             const QStringList keys = GlobalAreaItemClassMappings().GetMappings();
-            if (view.IsValidMapping() && keys.size() == 7 && view.PropertyCount() == 4
-                && view.GetPropertyAccessor(3)->Name() == u"Lamps"
-                && GlobalValueListClassMappings().GetHasMapping("IBF_FuelType"))
-                seen.fetch_add(1);
-            else
-                seen.store(-1000000);
+            if (!(view.IsValidMapping() && keys.size() == 7 && view.PropertyCount() == 4
+                  && view.GetPropertyAccessor(3)->Name() == u"Lamps"
+                  && GlobalValueListClassMappings().GetHasMapping("IBF_FuelType")))
+                broken.fetch_add(1);
+            passes.fetch_add(1);
         }
     });
-    for (int i = 0; i < 200; ++i) {
+    int rebuilds = 0;
+    while (rebuilds < kMinRebuilds || passes.load() < kPasses) {
         GlobalValueListClassMappings().Initialize(other->om);
         GlobalAreaItemClassMappings().Initialize(other->om);
+        ++rebuilds;
     }
     done.store(true);
     reader.join();
-    EXPECT_GT(seen.load(), 0);
+    EXPECT_EQ(broken.load(), 0) << "of " << passes.load() << " passes during " << rebuilds << " rebuilds";
 }

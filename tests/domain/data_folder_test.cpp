@@ -57,6 +57,10 @@ TEST_F(DataFolder, FoldersAreCreatedOnDemand)
     EXPECT_EQ(casehelpers::GetCsvFilePath(QStringLiteral("TValueList_Fuel")),
               data(QStringLiteral("/CSV/TValueList_Fuel.csv")));
     EXPECT_EQ(casehelpers::GetCsvFilePath(QString()), data(QStringLiteral("/CSV/.csv")));
+    // Dots inside a bare name are no path.
+    for (const char* name : {"a..b", "...", "Lamp.v2"})
+        EXPECT_EQ(casehelpers::GetCsvFilePath(QLatin1String(name)),
+                  data(QStringLiteral("/CSV/%1.csv").arg(QLatin1String(name))));
     EXPECT_TRUE(casehelpers::GetSearchIndexFilePath().endsWith(QStringLiteral("/searchIndex.csv")));
     for (const auto& f : {casehelpers::GetProjectsFolder(), casehelpers::GetLogosFolder()})
         EXPECT_TRUE(QFileInfo(f).isDir()) << f.toStdString();

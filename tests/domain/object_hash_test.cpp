@@ -9,6 +9,7 @@
 #include "platform/rtti/declare.h"
 #include <QCryptographicHash>
 #include <QLocale>
+#include <ctime>
 
 VORN_ENUM(THashColor, hcRed, hcGreen, hcBlue)
 
@@ -158,6 +159,18 @@ TEST_F(ObjectHash, AnyObjectHashesItsPropertiesOwnClassFirst)
     }
     t.NFlag = false;
     EXPECT_EQ(ValueToHashText(c->findProperty("NFlag"), c->findProperty("NFlag")->getValue(&t)), "0");
+    // Numbers take the exponent form only below 0.00001 or past 15 digits.
+    const struct {
+        double value;
+        const char* text;
+    } numbers[] = {{0.00005, "0.00005"}, {0.00001, "0.00001"}, {-0.0000123, "-0.0000123"}, {0.0001, "0.0001"},
+                   {0.000001, "1E-6"}, {-0.0000099, "-9.9E-6"}, {999999999999999.0, "999999999999999"},
+                   {1e15, "1E15"}};
+    for (const auto& n : numbers) {
+        t.Ratio = n.value;
+        EXPECT_EQ(ValueToHashText(c->findProperty("Ratio"), c->findProperty("Ratio")->getValue(&t)), QLatin1String(n.text))
+            << n.value;
+    }
     EXPECT_TRUE(HasExcludeFromHashAttribute(c->findProperty("Secret")));
     EXPECT_FALSE(IsHashableType(c->findProperty("Day")->type()));
     EXPECT_FALSE(IsHashableType(c->findProperty("Big")->type()));
@@ -231,4 +244,33 @@ TEST_F(ObjectHash, SameDigestUnderTheCAndAGermanLocale)
     EXPECT_EQ(ComputeObjectHash(&t), thing);
     EXPECT_EQ(ComputeObjectHash(&item), lamp);
     EXPECT_EQ(lamp, md5("1234.5" "Lamp"));
+}
+
+TEST_F(ObjectHash, ModificationTimeIsUtcNextToADaylightSavingChange)
+{
+    // A zone five hours east of UTC whose summer time (one hour more)
+    // began half an hour ago: local time shifted by its present offset
+    // would land before the change and come out an hour early.
+    const QDateTime began = QDateTime::currentDateTimeUtc().addSecs(5 * 3600 - 1800);
+    const int day = began.date().dayOfYear() - 1;  // counts 29 February
+    const QByteArray rule = QStringLiteral("XST-5XDT,%1/%2,%3/02:00:00")
+                                .arg(QString::number(day), began.time().toString(QStringLiteral("HH:mm:ss")),
+                                     QString::number((day + 100) % 365))
+                                .toLatin1();
+    const QByteArray oldTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", rule);
+    tzset();
+    ASSERT_EQ(QDateTime::currentDateTime().offsetFromUtc(), 6 * 3600);
+    TIBF_AreaItem item;
+    item.OnSaving();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (hadTz)
+        qputenv("TZ", oldTz);
+    else
+        qunsetenv("TZ");
+    tzset();
+    const double expected = rtl::EncodeDate(now.date().year(), now.date().month(), now.date().day())
+        + rtl::EncodeTime(now.time().hour(), now.time().minute(), now.time().second(), 0);
+    EXPECT_NEAR(item.LastModifiedDate(), expected, 60.0 / 86400);
 }

@@ -270,6 +270,42 @@ TEST_F(Persistence, FailedSaveLeavesNothingManaged)
     delete other;
 }
 
+// A larger write (as the synchronisation's) whose inner save fails and is
+// caught: committing it still rolls everything back and says so; nothing
+// of it reaches the file, not even the saves that went well.
+TEST_F(Persistence, AFailedSaveInsideALargerWriteRollsItAllBack)
+{
+    db->exec(QStringLiteral("CREATE TRIGGER no_areas BEFORE INSERT ON IBF_AREA BEGIN "
+                            "SELECT RAISE(ABORT, 'refused'); END"));
+    auto* prog = new TIBF_Program();
+    prog->SetTitle(QStringLiteral("written first"));
+    auto* area = new TIBF_Area();
+    QString committed;
+    {
+        orm::Connection::Transaction tx(*db);
+        om->save(prog);
+        EXPECT_THROW(om->save(area), EOrmError);  // the caller carries on
+        try {
+            tx.commit();
+        } catch (const EOrmError& e) {
+            committed = e.message();
+        }
+    }
+    EXPECT_EQ(committed, QStringLiteral("Transaction rolled back"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM IBF_PROGRAM")).toInt(), 0);
+    {
+        auto other = reopen();
+        EXPECT_EQ(other->om.count(TIBF_Program::StaticClass()), 0);
+        EXPECT_EQ(other->om.count(TIBF_Area::StaticClass()), 0);
+    }
+    // The next write stands on its own again.
+    db->exec(QStringLiteral("DROP TRIGGER no_areas"));
+    auto* next = new TIBF_Program();
+    om->save(next);
+    EXPECT_EQ(reopen()->om.count(TIBF_Program::StaticClass()), 1);
+    delete area;
+}
+
 TEST_F(Persistence, FailedRemovalAndFlushLeaveMemoryMatchingTheFile)
 {
     FileGraph g;

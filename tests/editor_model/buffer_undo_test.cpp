@@ -148,6 +148,17 @@ TEST(UndoHistory, DeleteRunsMergeBackspacesDoNot)
         key(m, vk::Back);
     EXPECT_EQ(m.Text(), "abc");
     EXPECT_EQ(m.UndoList().Count(), 3) << "the undone Delete step was dropped";
+    // A Delete right after a Backspace at the same place is a step of its own.
+    m.SetText("abcdef");
+    m.SetCursor(3, 0);
+    key(m, vk::Back);
+    key(m, vk::Delete);
+    EXPECT_EQ(m.Text(), "abef");
+    EXPECT_EQ(m.UndoList().Count(), 2);
+    m.Undo();
+    EXPECT_EQ(m.Text(), "abdef");
+    m.Undo();
+    EXPECT_EQ(m.Text(), "abcdef");
     m.SetText("foo bar");
     m.SetCursor(7, 0);
     key(m, vk::Back, ssCtrl);

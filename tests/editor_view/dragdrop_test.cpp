@@ -149,6 +149,29 @@ TEST_F(DragDrop, ReadOnlyRefusesDrops)
     EXPECT_FALSE(dropAt(vp(), &data, cell(0, 0)));
     EXPECT_EQ(m().Line(0), "abc def");
     EXPECT_FALSE(m().CanUndo());
+
+    // With a history: moves and copies change nothing at all, neither the
+    // text nor the history, the caret or the selection.
+    for (bool copy : {false, true}) {
+        setText("abc def");
+        m().ReadOnly = false;
+        m().SetCursor(7, 0);
+        type("Z");
+        m().ReadOnly = true;
+        m().SetSelStart(4);
+        m().SetSelLength(3);
+        const int steps = m().UndoList().Count();
+        const int caretX = m().CurX();
+        ed->DropSelection(cell(0, 0), copy);
+        EXPECT_EQ(m().Line(0), "abc defZ") << copy;
+        EXPECT_EQ(m().UndoList().Count(), steps) << copy;
+        EXPECT_EQ(m().CurX(), caretX) << copy;
+        EXPECT_EQ(m().SelStart(), 4) << copy;
+        EXPECT_EQ(m().Selection(), "def") << copy;
+        m().ReadOnly = false;
+        m().Undo();
+        EXPECT_EQ(m().Line(0), "abc def") << copy;
+    }
 }
 
 TEST_F(DragDrop, TextAndRtfDropsFromOutside)

@@ -12,6 +12,7 @@ namespace {
 TEST(BasicDebug, WatchAtEachStopOfALineBreak)
 {
     BasicHost h;
+    h.capRecords(100'000);  // each pass stops and evaluates the watch
     THeadlessUserInterface ui;
     h.scripter.SetUserInterface(&ui);
     h.compile(QStringLiteral("DIM i, s\r\n"         // 1

@@ -90,6 +90,7 @@ TEST(BasicFrontEnd, ProgramsRun)
     };
     for (const auto& c : cases) {
         BasicHost h;
+        h.capRecords();
         EXPECT_EQ(run(h, c.source), QString::fromLatin1(c.output)) << c.source.join(u'|').toStdString();
     }
 }

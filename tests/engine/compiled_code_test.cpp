@@ -57,17 +57,68 @@ uint32_t le32(const QByteArray& b, int at)
     return v;
 }
 
+void setLe32(QByteArray& b, int at, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((uint32_t(value) >> (8 * i)) & 0xFF);
+}
+
+// Where a routine's argument count stands in the script information of a
+// stream without class references and used units (the block starts right
+// after the header), and the routine's number of variables; offset -1 when
+// the routine is not there.
+struct ArgCountAt {
+    int offset = -1;
+    int variables = 0;
+};
+
+ArgCountAt argCountOffset(const QByteArray& b, const QString& routine)
+{
+    int at = 92;
+    auto str = [&] {
+        const int n = int(le32(b, at));
+        const QString s = QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + at + 4), n);
+        at += 4 + 2 * n;
+        return s;
+    };
+    const int routines = int(le32(b, at));
+    at += 4;
+    for (int r = 0; r < routines; ++r) {
+        const QString name = str();
+        const int variables = int(le32(b, at));
+        at += 4;
+        for (int v = 0; v < variables; ++v) {
+            str();       // name
+            at += 10;    // declaration position, argument index, modifier, global
+            str();       // class name
+            str();       // type name
+            at += 5;     // system type, visibility
+        }
+        at += 1;  // is a function
+        if (name == routine)
+            return {at, variables};
+        at += 4 + 4 + 4 + 1;  // argument count, by-reference mask, result index, calling convention
+        str();
+        str();
+        str();
+        at += 1;
+    }
+    return {};
+}
+
 } // namespace
 
 TEST(CompiledCode, StreamLoadedIntoAFreshScripterRunsWithoutCompiling)
 {
     PascalHost first;
+    first.capRecords();
     const QString expected = first.run(kProgram);
     ASSERT_EQ(expected, QStringLiteral("30\ncaught\nabc\n3\n"));
     const QByteArray bytes = compiledBytes(first, kProgram);
 
     PascalHost second;
     loadBytes(second.scripter, bytes);
+    second.capRecords();
     EXPECT_TRUE(second.scripter.Compiled());
     EXPECT_TRUE(second.scripter.SourceCode().isEmpty());   // nothing to compile from
     EXPECT_EQ(listing(second.script()), listing(first.script()));
@@ -105,6 +156,7 @@ TEST(CompiledCode, HostMembersAreBoundByNameAfterALoad)
     const QByteArray bytes = compiledBytes(first, kProgram);
     ReorderedHost second;
     loadBytes(second.scripter, bytes);
+    capRecords(second.scripter.CurrentScript()->VirtualMachine());
     second.scripter.Execute();
     EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
 }
@@ -113,6 +165,7 @@ TEST(CompiledCode, SavedAfterARunAndThroughFilesGivesTheSameCode)
 {
     PascalHost first;
     const QByteArray beforeRun = compiledBytes(first, kProgram);
+    first.capRecords();
     first.scripter.Execute();   // binding rewrites member references in place
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -124,6 +177,7 @@ TEST(CompiledCode, SavedAfterARunAndThroughFilesGivesTheSameCode)
     first.scripter.SaveCodeToFile(path);
     PascalHost second;
     second.scripter.LoadCodeFromFile(path);
+    second.capRecords();
     second.scripter.Execute();
     EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
 }
@@ -156,6 +210,16 @@ TEST(CompiledCode, ReaderErrors)
     signature[2] = 'U';
     QByteArray badOpcode = good;
     badOpcode[92 + int(le32(good, 60)) + 8] = char(83);
+    // AddUp declares two arguments (acc, n); i and the loop's stop are its
+    // other variables.
+    const ArgCountAt addUp = argCountOffset(good, QStringLiteral("AddUp"));
+    ASSERT_GT(addUp.offset, 0);
+    ASSERT_EQ(le32(good, addUp.offset), 2u);
+    ASSERT_EQ(addUp.variables, 4);
+    QByteArray moreArgumentsThanVariables = good;
+    setLe32(moreArgumentsThanVariables, addUp.offset, addUp.variables + 1);
+    QByteArray allVariablesArguments = good;  // the most a routine may declare
+    setLe32(allVariablesArguments, addUp.offset, addUp.variables);
     const struct {
         QByteArray bytes;
         QString message;
@@ -164,6 +228,8 @@ TEST(CompiledCode, ReaderErrors)
         {signature, QStringLiteral("INTERNAL ERROR\r\nInvalid executable file signature")},
         {QByteArray(), QStringLiteral("INTERNAL ERROR\r\nInvalid executable file signature")},
         {badOpcode, QStringLiteral("INTERNAL ERROR\r\nUnable to read stream (instruction record 0: invalid opcode 83)")},
+        {moreArgumentsThanVariables,
+         QStringLiteral("INTERNAL ERROR\r\nUnable to read stream (invalid argument count 5 of routine AddUp)")},
     };
     for (const auto& c : cases) {
         PascalHost target;
@@ -174,6 +240,10 @@ TEST(CompiledCode, ReaderErrors)
     PascalHost target;
     loadBytes(target.scripter, good + QByteArray(1, 'x'));
     EXPECT_EQ(listing(target.script()), listing(host.script()));
+    // As many arguments as variables is allowed.
+    PascalHost allArguments;
+    loadBytes(allArguments.scripter, allVariablesArguments);
+    EXPECT_TRUE(allArguments.scripter.Compiled());
 }
 
 TEST(CompiledCode, JumpAndSlotOperandsAreCheckedBeforeAnythingRuns)
@@ -196,12 +266,19 @@ TEST(CompiledCode, JumpAndSlotOperandsAreCheckedBeforeAnythingRuns)
         ADD_FAILURE() << "no record " << InstructionName(opcode);
         return bytes;
     };
+    // Targets run from 0 to the last record.
+    const int32_t records = int32_t(listing(host.script()).size());
+    const QString past = QStringLiteral("jump target %1 outside the code").arg(records);
     const struct {
         TInstruction opcode;
         int32_t value;
-        const char* text;
+        QString text;
     } cases[] = {
         {inJump, 100000, "jump target 100000 outside the code"},
+        {inJump, records, past},
+        {inJump, -1, "jump target -1 outside the code"},
+        {inJumpIfFalse, records, past},
+        {inTryExcept, -1, "jump target -1 outside the code"},
         {inCall, 0, "call target 0 is no routine entry"},
         {inPushVar, -3000, "stack slot -3000 out of range"},
         {inGlobalPrepare, -1, "stack slot -1 out of range"},
@@ -210,7 +287,7 @@ TEST(CompiledCode, JumpAndSlotOperandsAreCheckedBeforeAnythingRuns)
     for (const auto& c : cases) {
         PascalHost target;
         const QString text = loadError(target.scripter, patched(c.opcode, c.value));
-        EXPECT_TRUE(text.contains(QLatin1String(c.text))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
         EXPECT_FALSE(target.scripter.Compiled());
     }
 }

@@ -71,6 +71,9 @@ struct DebugHost : PascalHost {
 
     DebugHost()
     {
+        // A stop costs more than a record: a loop that never ends halts
+        // sooner here.
+        capRecords(100'000);
         scripter.SetUserInterface(&ui);
         scripter.OnBreakpointStop = [this](TObject*) { ++breakpointStops; };
         scripter.OnDebugHook = [this](TObject*) {
@@ -436,6 +439,7 @@ TEST(Debugger, AScriptThatNeverPausesCanBeHaltedWhenEventsArePolled)
     h.compile(QStringLiteral("var n: Integer;\nbegin\n  n := 0;\n  while 1 = 1 do\n    n := n + 1;\nend."));
     h.scripter.SolveAbsoluteAddressing();
     h.scripter.SetProcessEventsInterval(50);
+    h.machine()->SetCallExecHookEvent(false);  // the script never ends by itself: the event halts it
     QTimer::singleShot(0, [&] { h.scripter.Halt(); });
     h.scripter.Execute();
     EXPECT_FALSE(h.scripter.Running());

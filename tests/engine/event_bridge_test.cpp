@@ -194,6 +194,33 @@ TEST_F(EventBridge, StackedDispatchersFormAChainThatUnsettingMends)
     EXPECT_EQ(click(), (QStringList{"native", "first"}));
 }
 
+TEST_F(EventBridge, UnsettingByScripterSkipsTheDispatchersOfOtherScripters)
+{
+    compile();
+    PascalHost other;
+    other.compile(kRoutines + QStringLiteral("begin end."));
+    button.FOnClick.Method = native.method();
+    const TMethod original = button.FOnClick.Method;
+    // One broker, two scripters: the other scripter's dispatcher below, this
+    // scripter's on top.
+    TatEventDispatcher* below = broker()->SetEvent(&button, QStringLiteral("OnClick"), QStringLiteral("Second"),
+                                                   &other.scripter, epTopCall);
+    TatEventDispatcher* top = broker()->SetEvent(&button, QStringLiteral("OnClick"), QStringLiteral("First"),
+                                                 &h.scripter, epTopCall);
+    ASSERT_EQ(top->OldCall().Data, below);
+
+    // Any routine name, the other scripter: its dispatcher goes, this
+    // scripter's stays on top of the original handler.
+    EXPECT_TRUE(broker()->UnsetEvent(&button, QStringLiteral("OnClick"), QString(), &other.scripter));
+    EXPECT_EQ(broker()->DispatcherCount(), 1);
+    EXPECT_EQ(button.FOnClick.Method.Data, top);
+    EXPECT_EQ(top->OldCall(), original);
+    other.output.clear();
+    EXPECT_EQ(click(), (QStringList{"first", "native"}));
+    EXPECT_TRUE(other.output.isEmpty());
+    EXPECT_FALSE(broker()->UnsetEvent(&button, QStringLiteral("OnClick"), QString(), &other.scripter));
+}
+
 TEST_F(EventBridge, EmptyAssignmentsUnsetByTheUnsetMode)
 {
     struct Case {

@@ -478,17 +478,23 @@ TEST(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
         "var i: Integer; x: Double;\nbegin\n x := 1;\n for i := 3 downto -1 do x := x + 1 / i;\n WriteLn(x);\nend.",
         "var i: Integer; s: string;\nbegin\n s := '5';\n for i := 1 to 3 do s := s + i;\n WriteLn(s);\nend.",
     };
+    // The hooked run is bounded (a loop that never ends halts and fails the
+    // test) and goes first: the fused run, which has no bound, follows only
+    // when nothing failed.
     auto outcomeOf = [](const char* program, bool hooked) {
         PascalHost h;
         h.compile(QString::fromLatin1(program));
-        h.script()->VirtualMachine()->SetCallExecHookEvent(hooked);
+        if (hooked)
+            h.capRecords();
         const QString error = errorText([&] { h.scripter.Execute(); });
         return h.output + u'|' + error;
     };
     for (const char* program : programs) {
         auto outcome = [&](bool hooked) { return outcomeOf(program, hooked); };
+        const QString plain = outcome(true);
+        ASSERT_FALSE(HasFailure()) << program;
         const QString fused = outcome(false);
-        EXPECT_EQ(fused, outcome(true)) << program;
+        EXPECT_EQ(fused, plain) << program;
         EXPECT_FALSE(fused.endsWith(u'|') && fused.size() == 1) << program;
     }
     // Steps of other sizes and signs, and a sum read through var parameters
@@ -505,8 +511,9 @@ TEST(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
          "2147483648\n|"},
     };
     for (const auto& k : known) {
-        EXPECT_EQ(outcomeOf(k.program, false), QString::fromLatin1(k.output)) << k.program;
         EXPECT_EQ(outcomeOf(k.program, true), QString::fromLatin1(k.output)) << k.program;
+        ASSERT_FALSE(HasFailure()) << k.program;
+        EXPECT_EQ(outcomeOf(k.program, false), QString::fromLatin1(k.output)) << k.program;
     }
 }
 

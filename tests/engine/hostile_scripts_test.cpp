@@ -91,6 +91,7 @@ TEST(HostileScripts, LongFlatConstructsCompileAndRunNestingIsRefused)
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         PascalHost host;
+        host.capRecords();
         const QString script = shape.script();
         QString out;
         const QString error = errorText([&] { out = host.run(script); });
@@ -184,6 +185,7 @@ TEST(HostileScripts, SharedArraysKeepValueSemantics)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statements);
         PascalHost host;
+        host.capRecords();
         EXPECT_EQ(host.run(QStringLiteral("var a, b, i;\nbegin\n%1;\nend.\n").arg(QLatin1String(c.statements))),
                   QString::fromUtf8(c.out));
     }

@@ -19,6 +19,25 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+// The records a script's runs may execute before the test gives up on it:
+// past the bound the run halts and the test fails, so a loop that never
+// ends fails at once instead of running into the time-out. A run with the
+// bound runs every record on its own (none as part of a fused expression);
+// tests of the fused runs compare both ways themselves. Five million
+// simple records take about a tenth of a second.
+constexpr int64_t kRecordCap = 5'000'000;
+
+inline void capRecords(TatVirtualMachine* machine, int64_t limit = kRecordCap)
+{
+    machine->SetCallExecHookEvent(true);
+    machine->OnExecHook = [limit, records = int64_t(0)](TatVirtualMachine* m) mutable {
+        if (++records <= limit)
+            return;
+        if (records == limit + 1)
+            ADD_FAILURE() << "the script ran more than " << limit << " records: halted";
+        m->Halt();
+    };
+}
 
 struct PascalHost {
     TatScripter scripter;
@@ -32,6 +51,8 @@ struct PascalHost {
     void writeLn(TatVirtualMachine& m) { output += VariantToString(m.GetInputArg(0)) + u'\n'; }
 
     TatScript* script() const { return scripter.CurrentScript(); }
+    // Bounds the runs of the current script (see kRecordCap).
+    void capRecords(int64_t limit = kRecordCap) { ::capRecords(script()->VirtualMachine(), limit); }
     void setSource(const QString& text) { scripter.SetSourceCode(StringsFromText(text)); }
     void compile(const QString& text)
     {

@@ -37,6 +37,7 @@ TEST_P(PascalProgram, WritesWhatFreePascalWrites)
     ASSERT_FALSE(source.isEmpty());
     ASSERT_FALSE(expected.isEmpty());
     PascalHost h;
+    h.capRecords();
     QString got;
     try {
         got = h.run(source);

@@ -23,6 +23,7 @@ struct RttiPascal : ::testing::Test {
         h.scripter.AddEnumeration(rtti::TypeOf<TRcShade>());
         h.scripter.AddObject(QStringLiteral("Box"), &box);
         h.scripter.AddObject(QStringLiteral("Fixed"), &fixed);
+        h.capRecords();
     }
     QString run(const char* text) { return h.run(QString::fromUtf8(text)); }
     void objectClassName(TatVirtualMachine& m)

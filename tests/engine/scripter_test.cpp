@@ -315,6 +315,7 @@ begin
   end;
 end.)"));
     EXPECT_TRUE(scripter.Compiled());
+    capRecords();
     scripter.Execute();
     EXPECT_EQ(output, QStringLiteral("1\n2\n24\n120\n720\n"));
     // A routine by name, with its argument.

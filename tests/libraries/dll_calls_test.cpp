@@ -85,6 +85,31 @@ TEST(ExternalRoutines, AllowedCallsMarshalArgumentsResultsAndVarArguments)
                                  "5000000000000", "Byte:66", "UnicodeString:B", "Double:1"}));
 }
 
+// A short string holds at most 255 characters: a longer text arrives cut
+// to its first 255, with the length byte 255.
+TEST(ExternalRoutines, ShortStringArgumentsKeepAtMost255Characters)
+{
+    ScriptRunner s;
+    s.scripter.SetAllowDLLCalls(true);
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QChar(u'A' + i % 26);
+    const QString declarations =
+        QStringLiteral("function fx_short_length(s: ShortString): Integer; cdecl; external '%1';\n"
+                       "function fx_short_text(s: ShortString): PAnsiChar; cdecl; external '%1';\n")
+            .arg(kFixture);
+    for (int length : {300, 256, 255, 254, 1, 0}) {
+        SCOPED_TRACE(length);
+        const QString literal = u'\'' + text.left(length) + u'\'';
+        const QList<Variant> values = s.emitted(
+            declarations + QStringLiteral("begin\n  Emit(fx_short_length(%1));\n  Emit(fx_short_text(%1));\nend.")
+                               .arg(literal));
+        const int kept = std::min(length, 255);
+        EXPECT_EQ(shown(values), (QStringList{QStringLiteral("Integer:%1").arg(kept),
+                                              QStringLiteral("UnicodeString:") + text.left(kept)}));
+    }
+}
+
 TEST(ExternalRoutines, RefusedCallsLoadNothingAndDeclarationsLoadNothing)
 {
     QTemporaryDir dir;

@@ -229,3 +229,29 @@ TEST(JsonModel, StringEscapes)
     for (const Case& c : cases)
         EXPECT_EQ(json::quoted(c.in), QString::fromLatin1(c.out));
 }
+
+// Date-times are days since 1899-12-30 with the time of day as the
+// fraction; before that day the time counts away from zero, so the day
+// before at six in the morning is -1.25. Read and written back alike.
+TEST(JsonModel, DateTimesBeforeAndAfterDayZero)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1899-12-30T00:00:00.000Z", 0},
+        {"1899-12-30T06:00:00.000Z", 0.25},
+        {"1899-12-29T06:00:00.000Z", -1.25},
+        {"1899-12-28T18:00:00.000Z", -2.75},
+        {"1899-12-29T00:00:00.000Z", -1},
+        {"1900-01-01T12:00:00.000Z", 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString member = QStringLiteral("\"when\":\"%1\"").arg(QLatin1String(c.text));
+        std::unique_ptr<TJmModel> m(json::JsonToNew<TJmModel>(u'{' + member + u'}'));
+        ASSERT_TRUE(m);
+        EXPECT_DOUBLE_EQ(m->when, c.value);
+        EXPECT_TRUE(json::ObjectToJson(m.get()).contains(member)) << json::ObjectToJson(m.get()).toStdString();
+    }
+}

@@ -1,4 +1,7 @@
 #include "platform/regex/regex.h"
+#include "platform/regex/regex_record.h"
+#include "platform/rtti/value.h"
+#include <vector>
 #include <gtest/gtest.h>
 #include "rtl_test_print.h"
 
@@ -17,6 +20,8 @@ TEST(Regex, MatchOptions)
         {"ABC", "(?i)abc", true},
         {"x\ny", "^y", false},  // ^ and $ at the input's ends only
         {"x\ny", "x$", false},
+        {"12345\n", "^\\d{5}$", false},  // no "$" before a final line break
+        {"12345", "^\\d{5}$", true},
         {"x\r\ny", "x.y", false},
         {"\u00FCber", "^.{4}$", true},  // one character, not two bytes
     };
@@ -81,4 +86,22 @@ TEST(Regex, Errors)
     // A lone surrogate in the input is no crash.
     QString odd = QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y");
     EXPECT_TRUE(Regex(QStringLiteral("y")).IsMatch(odd));
+}
+
+// The record type TRegEx: its type information carries the layer's three
+// operations as class functions.
+TEST(Regex, TheRecordTypeCallsTheLayer)
+{
+    const rtti::RecordType* type = TRegEx::StaticType();
+    EXPECT_EQ(type->name(), QStringLiteral("TRegEx"));
+    std::vector<rtti::Value> match{rtti::Value(QStringLiteral("ZIP 12345")), rtti::Value(QStringLiteral("\\d{5}"))};
+    EXPECT_TRUE(type->findMethod("IsMatch")->isStatic());
+    EXPECT_TRUE(type->findMethod("IsMatch")->invokeRecord(nullptr, match).as<bool>());
+    std::vector<rtti::Value> replace{rtti::Value(QStringLiteral("a-b-c")), rtti::Value(QStringLiteral("-")),
+                                     rtti::Value(QStringLiteral("+"))};
+    EXPECT_EQ(type->findMethod("Replace")->invokeRecord(nullptr, replace).as<QString>(), QStringLiteral("a+b+c"));
+    std::vector<rtti::Value> split{rtti::Value(QStringLiteral("a,b")), rtti::Value(QStringLiteral(","))};
+    EXPECT_EQ(type->findMethod("Split")->invokeRecord(nullptr, split).as<QStringList>(), QStringList({"a", "b"}));
+    std::vector<rtti::Value> bad{rtti::Value(QStringLiteral("x")), rtti::Value(QStringLiteral("("))};
+    EXPECT_THROW(type->findMethod("IsMatch")->invokeRecord(nullptr, bad), ERegularExpressionError);
 }

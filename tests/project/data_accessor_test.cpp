@@ -1,5 +1,6 @@
 #include "engine/errors.h"
 #include "engine/scripter.h"
+#include "engine/values.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtti/object.h"
 #include "project/accessor_objects.h"
@@ -102,7 +103,8 @@ TEST(DataAccessor, GetAndSetFollowTheirOrders)
     EXPECT_EQ(h.run(QStringLiteral("VORN.SetProperty('Width', 7); VORN.GetProperty('Width');")),
               lines({"VORN.SetProperty('Width', '7') => success.", "VORN.GetProperty('Width') => double: 3"}));
     EXPECT_EQ((*h.project.defaultFileData.find(QStringLiteral("Width")))->valueDouble, 7);
-    EXPECT_TRUE(h.project.isChanged);
+    // A script's value changes are no edits of the project.
+    EXPECT_FALSE(h.project.isChanged);
     EXPECT_EQ(h.run(QStringLiteral("VORN.GetProperty('Flag'); VORN.GetProperty('Err');")),
               lines({"VORN.GetProperty('Flag') => boolean: -1", "VORN.GetProperty('Err') => error: bad"}));
 }
@@ -138,6 +140,37 @@ TEST(DataAccessor, SetPropertyConvertsToTheStoredType)
     h.run(QStringLiteral("VORN.SetProperty('Flag', 0); VORN.SetProperty('Err', 5);"));
     EXPECT_FALSE((*h.project.areaItemData.find(QStringLiteral("Flag")))->valueBoolean);
     EXPECT_EQ((*h.project.areaItemData.find(QStringLiteral("Err")))->valueError, QStringLiteral("5"));
+}
+
+// The project's data-change event (the IDE's property grid follows it):
+// once per stored value, with the project, the name and the value as the
+// script gave it; nothing for an unknown name or a failed conversion.
+TEST(DataAccessor, SetPropertyFiresDataChangedOncePerStoredValue)
+{
+    const struct {
+        const char* script;
+        QStringList events;
+    } cases[] = {
+        {"VORN.SetProperty('Width', '7');", {"Width|7"}},
+        {"VORN.SetProperty('Width', '7.50');", {"Width|7.50"}},  // not the stored 7.5
+        {"VORN.SetProperty('Flag', 0); VORN.SetProperty('Ductless Type', 'big');",
+         {"Flag|0", "Ductless Type|big"}},
+        {"VORN.SetProperty('Nothing', 1);", {}},
+        {"VORN.SetProperty('Existing.Width', 1);", {}},
+        {"VORN.SetProperty('Width', 'abc');", {}},
+        {"VORN.GetProperty('Width');", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        AccessorHost h;
+        QStringList events;
+        h.project.SetOnDataChanged([&](TObject* sender, const QString& key, const Variant& value) {
+            EXPECT_EQ(sender, &h.project);
+            events << key + u'|' + VariantToString(value);
+        });
+        h.run(QString::fromLatin1(c.script));
+        EXPECT_EQ(events, c.events);
+    }
 }
 
 TEST(DataAccessor, LogStringOfValuesAndArrays)
@@ -239,6 +272,22 @@ TEST(DataAccessor, GlobalProperties)
     EXPECT_EQ(h.run(QStringLiteral("VORN.GlobalPropertyDelete('COLOR'); VORN.GlobalPropertyDeleteAll; VORN.GlobalPropertiesDump;")),
               lines({"List of global properties:"}));
     EXPECT_EQ(h.globalsChanged, 6);
+}
+
+TEST(DataAccessor, LogTextsKeepPercentSignsOfNames)
+{
+    // Names and messages that hold "%1" or "%2" appear in the log as they
+    // are: every text is filled in one pass.
+    AccessorHost h;
+    for (const char* key : {"Load %2 share", "%1%2", "100% %3"}) {
+        h.project.areaItemData.add(QString::fromLatin1(key), value(rdtDouble, 1));
+        const QString name = QString::fromLatin1(key);
+        EXPECT_EQ(h.run(QStringLiteral("VORN.SetBackgroundColor('%1', -16738048); VORN.SetVisibility('%1', True);")
+                            .arg(name)),
+                  QStringList({QStringLiteral("VORN.SetBackgroundColor('%1', -16738048) => success.").arg(name),
+                               QStringLiteral("VORN.SetVisibility('%1', -1) => success.").arg(name)}));
+        EXPECT_TRUE(h.runError(QStringLiteral("x := StrToInt('%1');").arg(name)).contains(name)) << key;
+    }
 }
 
 TEST(DataAccessor, SearchesOverItemsAndAreas)

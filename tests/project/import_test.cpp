@@ -410,6 +410,21 @@ TEST(ProjectImport, ItemOperations)
           "Internal.AreaID=string|{22222222-2222-2222-2222-222222222222}"},
          {"Existing.Flow=double|2.5", "Existing.Variable Speed=boolean|false",
           "Existing.Internal.MustBeChanged=boolean|false"}},
+        {"an item with its first and tenth expressions",
+         [&](TProject& p) {
+             pump->SetSExpressions(1, QStringLiteral("x > 0"));
+             pump->SetSExpressions(10, QStringLiteral("y"));
+             p.SetupItemData(p.areaItemTempData, pump, QString(), QString(), false, QString());
+             p.existingAreaItemTempData.clear();
+             pump->SetSExpressions(1, Nullable<QString>());
+             pump->SetSExpressions(10, Nullable<QString>());
+         },
+         {"Flow=double|2.5", "Variable Speed=boolean|false", "Internal.MustBeChanged=boolean|false",
+          "Internal.Sexpressions1=string|x > 0", "Internal.Sexpressions10=string|y",
+          "Internal.ClassIdentifier=string|Pump", "Internal.Name=string|Heizungspumpe", "File.BuildingType=string|",
+          "File.ZIP=string|", "Existing.IsDefined=boolean|true",
+          "Internal.AreaID=string|{22222222-2222-2222-2222-222222222222}"},
+         {}},
         {"new Pump",
          [&](TProject& p) {
              p.NewItemDataFromClassIdentifier(p.areaItemTempData, QStringLiteral("Pump"), QString());

@@ -1,5 +1,12 @@
 ' Loops counting up and down, with fractional and negative steps, loops
-' that run no pass, and leaving loops early.
+' that run no pass, leaving loops early, and a loop whose control variable
+' is a ByRef argument (the caller's variable counts).
+SUB CountUp(ByRef n)
+  FOR n = 1 TO 3
+    WriteLn(n)
+  NEXT
+END SUB
+
 DIM i, s, x, line
 line = ""
 FOR i = 10 TO 1 STEP -1
@@ -40,3 +47,6 @@ DO
   i = i + 10
 LOOP UNTIL TRUE
 WriteLn("once " & i)
+s = 100
+CountUp(s)
+WriteLn("var argument " & s)

@@ -1,5 +1,11 @@
 // Loops counting up and down, with fractional and negative steps, loops
-// that run no pass, and leaving loops early.
+// that run no pass, leaving loops early, and a loop whose control variable
+// is a var argument (the caller's variable counts).
+procedure CountUp(var n: Integer);
+begin
+  for n := 1 to 3 do WriteLn(n);
+end;
+
 var i, s: Integer; x: Double; line: string;
 begin
   line := '';
@@ -33,4 +39,7 @@ begin
     i := i + 10;
   until True;
   WriteLn('once ' + IntToStr(i));
+  s := 100;
+  CountUp(s);
+  WriteLn('var argument ' + IntToStr(s));
 end.

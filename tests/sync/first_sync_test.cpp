@@ -256,11 +256,18 @@ TEST(FirstSync, ValueListFilesCatalogSwapAndSingleFile)
 
     // One audit file by id becomes the current file; two ids are refused.
     engine->fileIDs = QStringList{QStringLiteral("{aaaaaaaa-0000-0000-0000-000000000002}")};
-    run = RunEngine(*engine, {cdessConnect, cdessGetSpecificFile});
+    run = RunEngine(*engine, {cdessConnect, cdessGetSpecificFile, cdessPostDownloadActivities});
     EXPECT_TRUE(run.success);
     ASSERT_NE(GlobalApplication->currentFile, nullptr);
     EXPECT_EQ(GlobalApplication->currentFile->ClientInfo()->Company(), QStringLiteral("Globex"));
     EXPECT_EQ(portal.count(QStringLiteral("Files/File")), 1);
+    // The activity names the file's type as the server described it.
+    EXPECT_EQ(engine->fileTypes, QStringList{QStringLiteral("ProposalData")});
+    EXPECT_EQ(portal.count(QStringLiteral("FileActivities/Activity")), 1);
+    for (const auto& r : nlohmann::json::parse(portal.requests().toStdString()))
+        if (r["call"] == "FileActivities/Activity") {
+            EXPECT_EQ(nlohmann::json::parse(r["body"].get<std::string>())["fileType"], "ProposalData");
+        }
     engine->fileIDs = QStringList{QStringLiteral("a"), QStringLiteral("b")};
     engine->maxRetryCount = 0;
     run = RunEngine(*engine, {cdessConnect, cdessGetSpecificFile});

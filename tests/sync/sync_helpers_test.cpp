@@ -9,8 +9,13 @@
 #include "sync/portal_services.h"
 #include "sync_support.h"
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(SyncHelpers, ServerNamesBecomeBareFileNames)
 {
@@ -38,6 +43,38 @@ TEST(SyncHelpers, NotesReadWriteAndEdit)
     }
     EXPECT_THROW(notes.FromJson(QStringLiteral("[1]")), EConversionError);
     EXPECT_THROW(notes.FromJson(QStringLiteral("{broken")), EConversionError);
+    // A member of the wrong JSON type is refused with its name, not with
+    // the parser's own text.
+    struct WrongType {
+        const char* json;
+        const char* member;
+    };
+    auto refuses = [](const auto& read, const WrongType& w) {
+        try {
+            read(QLatin1String(w.json));
+            ADD_FAILURE() << w.json;
+        } catch (const EConversionError& e) {
+            EXPECT_EQ(e.message(), WrongShapeText() + QStringLiteral(": ") + QLatin1String(w.member)) << w.json;
+        }
+    };
+    for (const WrongType w : {WrongType{R"({"photoNotes":[{"id":"X","isReadOnly":"yes"}]})", "isReadOnly"},
+                              WrongType{R"({"photoNotes":[{"photoPath":5}]})", "photoPath"},
+                              WrongType{R"({"photoNotes":{"id":"X"}})", "photoNotes"},
+                              WrongType{R"({"textNotes":[1]})", "textNotes"},
+                              WrongType{R"({"textNotes":[{"userName":true}]})", "userName"}})
+        refuses([&](const QString& json) { notes.FromJson(json); }, w);
+    notes.FromJson(QStringLiteral(R"({"photoNotes":[{"id":"X","isReadOnly":null,"text":null}],"textNotes":null})"));
+    EXPECT_EQ(notes.GetPhotoNotes().size(), 1u);
+    // Signable documents: the pages of documents kept as photos or a PDF.
+    EXPECT_EQ(SignablePhotoReferences(QStringLiteral(
+                  R"({"documents":[{"pages":["portal://a.jpg"],"isPDF":true},{"pages":["b.jpg"],"isPDF":false}]})")),
+              QStringList{QStringLiteral("portal://a.jpg")});
+    EXPECT_TRUE(SignablePhotoReferences(QStringLiteral(" null ")).isEmpty());
+    EXPECT_THROW(SignablePhotoReferences(QStringLiteral("[1]")), EConversionError);
+    for (const WrongType w : {WrongType{R"({"documents":{}})", "documents"},
+                              WrongType{R"({"documents":[{"isPDF":"yes"}]})", "isPDF"},
+                              WrongType{R"({"documents":[{"pages":[1],"isStoredAsPhotos":true}]})", "pages"}})
+        refuses([](const QString& json) { SignablePhotoReferences(json); }, w);
 
     notes.FromJson(QStringLiteral(
         R"({"photoNotes":[{"id":"X","hash":"h1","text":"a","photoPath":"mobile://p.jpg","lastChangedDateTime":"2026-01-02T03:04:05.006Z","isReadOnly":true},
@@ -126,4 +163,37 @@ TEST(SyncHelpers, PhotoTransfers)
     EXPECT_TRUE(photos.PutPhotoZip(large.fileName(), 0, error));
     EXPECT_EQ(portal.count(QStringLiteral("Photos/PhotoZip"), QStringLiteral("PUT")), 1);
     EXPECT_THROW(photos.PutPhotoZip(QStringLiteral("/nonexistent/x.zip"), 0, error), EInOutError);
+}
+
+TEST(SyncHelpers, TestPortalAsAUserMeetsIt)
+{
+    EnsureCoreApplication();
+    // Started as the README says: by its own name, on a folder that is not
+    // there, it refuses with a reason.
+    QProcess tool;
+    tool.start(QStringLiteral(TEST_DATA_DIR "/../../tools/test_portal.py"), {QStringLiteral("/nonexistent/fixture")});
+    ASSERT_TRUE(tool.waitForFinished(10000)) << tool.errorString().toStdString();
+    EXPECT_EQ(tool.exitCode(), 2);
+    EXPECT_TRUE(tool.readAllStandardError().contains("no fixture folder"));
+    // A body it cannot read gets HTTP 400 with the reason.
+    TestPortal portal;
+    struct Case {
+        const char* path;
+        QByteArray body;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"/cde/v1/Tokens/Token", "{not json", "the credentials cannot be read as JSON"},
+                          Case{"/cde/v1/Tokens/Token", "[1]", "the credentials are not a JSON object"},
+                          Case{"/_test/faults", "{\"call\": 1}", "the fault rules are not a JSON array of objects"}}) {
+        QNetworkAccessManager nam;
+        QNetworkRequest request(QUrl(portal.url() + QLatin1String(c.path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(nam.post(request, c.body));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400) << c.body.constData();
+        EXPECT_TRUE(reply->readAll().contains(c.reason)) << c.body.constData();
+    }
 }

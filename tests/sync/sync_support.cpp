@@ -171,8 +171,9 @@ RunRecord RunEngine(TCDESyncThread& engine, const std::vector<TCDESyncStage>& st
         EXPECT_EQ(QThread::currentThread(), ui);
         r.events << QStringLiteral("start %1 %2 %3").arg(StageName(last), StageName(cur)).arg(ok);
     };
-    engine.OnStageEnd = [&r](TCDESyncThread*, TCDESyncStage last, TCDESyncStage cur, bool ok) {
+    engine.OnStageEnd = [&r](TCDESyncThread* e, TCDESyncStage last, TCDESyncStage cur, bool ok) {
         r.events << QStringLiteral("end %1 %2 %3").arg(StageName(last), StageName(cur)).arg(ok);
+        r.endTexts << e->errorString;
     };
     engine.OnStageProgress = [&r](TCDESyncThread*, TCDESyncStage cur, const QString& text, bool ok) {
         r.events << QStringLiteral("progress %1 %2 %3").arg(StageName(cur), text).arg(ok);

@@ -53,6 +53,7 @@ QString FolderListing(const QString& folder);
 // every notification as a line.
 struct RunRecord {
     QStringList events;
+    QStringList endTexts;  // the engine's errorString at each end event
     bool done = false;
     bool success = false;
     QString errorString;

@@ -274,11 +274,7 @@ void TRTFEngine::AddHyperLink(const QString& link, const QString& text, const TF
     FText += QStringLiteral("{\\field{\\*\\fldinst {\\rtlch \\af%1\\afs%2\\ltrch \\f%1\\fs%2"
                             "  HYPERLINK \"%3\" }}{\\fldrslt {\\rtlch \\af%1\\afs%2 \\ltrch \\f%1"
                             "\\fs%2\\ul\\cf%4 %5}}}")
-                 .arg(f)
-                 .arg(s)
-                 .arg(target)
-                 .arg(c)
-                 .arg(EscapeText(text));
+                 .arg(QString::number(f), QString::number(s), target, QString::number(c), EscapeText(text));
 }
 
 QString TRTFEngine::AddPicture(const TPixelBuffer& picture)

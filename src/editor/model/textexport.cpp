@@ -94,7 +94,7 @@ QStringList BuildHTML(TSegmentSource& source, const TExportStyle& style, bool fi
     html << QStringLiteral("<PRE>");
     const QString family = HtmlEscape(style.Font.Name);
     if (fixedFonts)
-        html << QStringLiteral("<FONT style=\"font-family:%1; font-size:%2\">").arg(family).arg(style.Font.Size);
+        html << QStringLiteral("<FONT style=\"font-family:%1; font-size:%2\">").arg(family, QString::number(style.Font.Size));
     else
         html << QStringLiteral("<FONT style=\"font-family:%1;\">").arg(family);
     THtmlSegmentSink sink(html, r);

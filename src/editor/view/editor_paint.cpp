@@ -47,6 +47,9 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
             break;
         if (row * m_cellH > area.bottom())
             break;
+        // Rows above the area to repaint (a caret blink, say) are left alone.
+        if ((row + 1) * m_cellH <= area.top())
+            continue;
         if (line != segLine) {
             segLine = line;
             starts = m.RowStarts(line);

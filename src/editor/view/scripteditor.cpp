@@ -143,7 +143,10 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_mem
         m_caretTimer->setInterval(flash / 2);
         QObject::connect(m_caretTimer, &QTimer::timeout, this, [this] {
             m_caretOn = !m_caretOn;
-            viewport()->update();
+            // Only the caret's cell: a blink repaints no more than it changes.
+            const QPoint c = viewCell(m_memo->CurX(), m_memo->CurY());
+            if (c.y() >= 0 && c.x() >= 0)
+                viewport()->update(QRect(CellToPoint(c.x(), c.y()), QSize(m_cellW + 2, m_cellH)));
         });
     }
     m_completionTimer = new QTimer(this);

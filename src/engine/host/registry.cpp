@@ -561,6 +561,15 @@ void TatClass::RemoveProperty(const QString& name)
     FProperties.Delete(i);
 }
 
+void TatClass::RemoveMethod(TatMethod* method)
+{
+    if (!method || method->FCollection != &FMethods)
+        return;
+    const int i = method->Index();
+    if (i >= 0 && i < FMethods.Count() && FMethods.Items(i) == method)
+        FMethods.Delete(i);
+}
+
 // Gives each descendant without a default property its own property of
 // the name, and passes it on below those that got one.
 static void inheritDefaultProperty(TatClass* cls, const QString& name)
@@ -650,7 +659,8 @@ void TatClasses::rebuildIndex() const
 {
     FIndex.clear();
     for (size_t i = 0; i < FItems.size(); ++i)
-        FIndex.emplace(FItems[i]->Name(), int(i));   // emplace keeps the first entry of a name
+        if (!FItems[i]->FRemoved)
+            FIndex.emplace(FItems[i]->Name(), int(i));   // emplace keeps the first entry of a name
     FIndexDirty = false;
 }
 
@@ -667,6 +677,29 @@ TatClass* TatClasses::Add()
     FItems.push_back(std::move(entry));
     bumpGeneration();
     return FItems.back().get();
+}
+
+void TatClasses::Remove(TatClass* entry)
+{
+    if (!entry || entry->FCollection != this || entry->FRemoved)
+        return;
+    const int index = entry->FIndex;
+    if (index < 0 || index >= Count() || FItems[size_t(index)].get() != entry)
+        return;
+    auto blank = std::make_unique<TatClass>(this);
+    blank->FIndex = index;
+    blank->FRemoved = true;
+    FRemovedEntries.push_back(std::move(FItems[size_t(index)]));
+    FItems[size_t(index)] = std::move(blank);
+    for (const auto& e : FItems) {
+        for (int i = 0; i < e->FProperties.Count(); ++i)
+            if (e->FProperties.Items(i)->VirtualClass() == entry)
+                e->FProperties.Items(i)->SetVirtualClass(nullptr);
+        for (int i = 0; i < e->FMethods.Count(); ++i)
+            if (e->FMethods.Items(i)->ResultVirtualClass() == entry)
+                e->FMethods.Items(i)->SetResultVirtualClass(nullptr);
+    }
+    nameChanged();
 }
 
 TatClass* TatClasses::fetchOrAppend(const QString& name)
@@ -751,6 +784,8 @@ void TatClasses::Assign(const TatClasses& source)
     std::vector<std::pair<TatClass*, const TatClass*>> pairs;
     for (const auto& item : source.FItems) {
         const TatClass* s = item.get();
+        if (s->FRemoved)
+            continue;
         TatClass* e = fetchOrAppend(s->FName);
         own[s] = e;
         pairs.emplace_back(e, s);

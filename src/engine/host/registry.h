@@ -355,6 +355,9 @@ public:
 
     // A host class: the entry has a class reference.
     bool IsHostClass() const { return FClassRef != nullptr; }
+    // The blank entry that holds the place of a removed class
+    // (TatClasses::Remove).
+    bool IsRemoved() const { return FRemoved; }
     // The class reference descends from TatInternalObject.
     bool IsInternalObjectClass() const;
     // The class reference descends from the library base class.
@@ -411,6 +414,11 @@ public:
     TatClass* CastFromString(const QString& className);
     // Frees the property of the name, if there is one.
     void RemoveProperty(const QString& name);
+    // Frees a method entry of this class (MethodByName's); the methods after
+    // it move up one place, as RemoveProperty's properties do. Code bound
+    // before keeps running; code compiled before and not yet bound is to be
+    // compiled again.
+    void RemoveMethod(TatMethod* method);
     // Links the entry to the ancestor entry of the name and copies the
     // ancestor's members (once; internal-object classes copy nothing).
     void LinkAncestor(const QString& ancestorName);
@@ -462,6 +470,7 @@ private:
     TatScript* FBaseScript = nullptr;
     std::unique_ptr<TatClassRef> FImplicitClassRef;
     QString FLibContext;
+    bool FRemoved = false;
 };
 
 class TatClasses {
@@ -482,6 +491,15 @@ public:
     TatClass* ClassByName(QStringView name) const;
     // Appends a blank entry.
     TatClass* Add();
+    // Takes an entry out of the registry: names no longer find it, and a
+    // blank entry (IsRemoved) keeps its position, so the indexes of the
+    // other entries, which compiled code holds, stay valid. The entry itself
+    // lives on, unreachable, until the registry ends: code bound to it keeps
+    // running, and code bound afterwards by index reports the class as not
+    // registered. Member values cached as being of its class are looked up
+    // again. Anything else (not an entry of this registry, a blank entry)
+    // is ignored.
+    void Remove(TatClass* entry);
 
     // Registration by class reference under className (its own name when
     // empty); an entry that already has a class reference is returned as
@@ -537,6 +555,7 @@ private:
     TatCustomScripter* FScripter;
     int FRegLevel = 0;
     std::vector<std::unique_ptr<TatClass>> FItems;
+    std::vector<std::unique_ptr<TatClass>> FRemovedEntries;
     mutable std::unordered_map<QString, int, names::Hash, names::Equal> FIndex;
     mutable bool FIndexDirty = false;
 };

@@ -123,8 +123,10 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
     auto at = [&](int i) -> R* { return i >= 0 && i < n ? table[size_t(i)] : nullptr; };
     TatClasses* classes = FScripter ? FScripter->Classes() : nullptr;
 
+    // The blank entry that keeps the place of a removed class is found by
+    // neither index nor name.
     auto classByIndexOrName = [&](int index, const QString& name, bool byIndex) -> TatClass* {
-        if (byIndex && classes && index >= 0 && index < classes->Count())
+        if (byIndex && classes && index >= 0 && index < classes->Count() && !classes->Items(index)->IsRemoved())
             return classes->Items(index);
         return FindClassForBinding(index, name);
     };

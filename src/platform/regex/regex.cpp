@@ -29,12 +29,11 @@ std::shared_ptr<const Regex::Compiled> compile(const QString& pattern)
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), pattern.size(),
-                                     PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error, &offset, ctx);
+                                     PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOLLAR_ENDONLY, &error, &offset, ctx);
     pcre2_compile_context_free(ctx);
     if (!code)
         throw ERegularExpressionError(QStringLiteral("Error in regular expression at offset %1: %2")
-                                          .arg(offset)
-                                          .arg(pcreMessage(error)));
+                                          .arg(QString::number(offset), pcreMessage(error)));
     auto c = std::make_shared<Regex::Compiled>();
     c->code = code;
     uint32_t count = 0;

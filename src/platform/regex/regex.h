@@ -1,6 +1,8 @@
 #pragma once
 // Regular expressions over PCRE2 (16-bit): patterns compiled with Unicode,
-// any line break as newline, case-sensitive; matches must not be empty.
+// any line break as newline, case-sensitive, "^" and "$" at the input's
+// very start and end only (no "$" before a final line break); matches must
+// not be empty.
 // Replacement texts use the Perl-style references ($1, ${name}, \g<name>,
 // $&, $`, $', $_, $+, \U1 \L1 \F1 \I1, $$ \$ \\).
 #include "platform/rtl/exceptions.h"

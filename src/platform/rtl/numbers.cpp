@@ -798,6 +798,31 @@ bool textToDouble(const std::string& text, double& out)
 
 bool TryStrToFloat(const QString& s, double& out) { return TryStrToFloat(s, out, formatSettings()); }
 
+bool TryStrToBool(const QString& s, bool& out)
+{
+    if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        out = true;
+        return true;
+    }
+    if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        out = false;
+        return true;
+    }
+    double d = 0;
+    if (!TryStrToFloat(s, d))
+        return false;
+    out = d != 0;
+    return true;
+}
+
+bool StrToBool(const QString& s)
+{
+    bool out = false;
+    if (!TryStrToBool(s, out))
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(s));
+    return out;
+}
+
 bool TryStrToFloat(const QString& s, double& out, const FormatSettings& fs)
 {
     std::string text;

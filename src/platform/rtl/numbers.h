@@ -46,6 +46,11 @@ bool TryStrToFloat(const QString& s, double& out);
 bool TryStrToFloat(const QString& s, double& out, const FormatSettings& fs);
 double StrToFloatDef(const QString& s, double def);
 // Text to currency (scaled by 10000), raising as StrToFloat.
+// "True"/"False" (any case), else a number (non-zero is True);
+// EConvertError "'%s' is not a valid boolean value" otherwise.
+bool StrToBool(const QString& s);
+bool TryStrToBool(const QString& s, bool& out);
+
 int64_t StrToCurr(const QString& s);
 bool TryStrToCurr(const QString& s, int64_t& out);
 

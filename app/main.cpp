@@ -1,0 +1,67 @@
+// The program: the main window and the ten other windows, created once in a
+// fixed order and living until the main window closes.
+#include "domain/logging_setup.h"
+#include "ide/bulk_message_row_dialog.h"
+#include "ide/bulk_validation_row_dialog.h"
+#include "ide/class_mapping_window.h"
+#include "ide/expressions_viewer.h"
+#include "ide/import_window.h"
+#include "ide/main_window.h"
+#include "ide/options_dialog.h"
+#include "ide/project_view_window.h"
+#include "ide/select_item_window.h"
+#include "ide/value_list_window.h"
+#include "ide/web/audit_script_info.h"
+#include "platform/rtl/formatsettings.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    // The web view's page scheme and sandbox settings come before the application.
+    PrepareAuditScriptWebEngine();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VORN IDE"));
+    rtl::loadFromSystemLocale();
+    logsetup::ConfigureLogging();
+
+    // The main window's creation touches none of the others; its first
+    // showing comes after all of them exist.
+    auto mainWindow = std::make_unique<TFormMain>();
+    std::vector<std::unique_ptr<QWidget>> windows;
+    auto keep = [&windows](auto* w) {
+        windows.emplace_back(w);
+        return w;
+    };
+    FormOptions = keep(new TFormOptions());
+    formClassMapping = keep(new TformClassMapping());
+    formValueList = keep(new TformValueList());
+    FormImportFromDatabase = keep(new TFormImportFromDatabase());
+    FormProjectView = keep(new TFormProjectView());
+    FormSelectItem = keep(new TFormSelectItem());
+    FormViewExpressions = keep(new TFormViewExpressions());
+    DlgNewBulkValidationRow = keep(new TDlgNewBulkValidationRow());
+    DlgNewBulkVornMessageRow = keep(new TDlgNewBulkVornMessageRow());
+    FrmAuditScriptInfo = keep(new TFrmAuditScriptInfo());
+    mainWindow->ActionControl();
+
+    mainWindow->show();
+    const int rc = QApplication::exec();
+    // The tool windows go first: they may refer to the main window's project.
+    FormOptions = nullptr;
+    FormImportFromDatabase = nullptr;
+    formClassMapping = nullptr;
+    formValueList = nullptr;
+    FormProjectView = nullptr;
+    FormSelectItem = nullptr;
+    FormViewExpressions = nullptr;
+    DlgNewBulkValidationRow = nullptr;
+    DlgNewBulkVornMessageRow = nullptr;
+    FrmAuditScriptInfo = nullptr;
+    windows.clear();
+    mainWindow.reset();
+    return rc;
+}

@@ -1,0 +1,372 @@
+// The main window's compile, run and debug driver: compiling the editor's
+// text, the run and step actions, breakpoints, the execution point, the
+// debug hook of a paused run and the enabling of the debug actions.
+//
+// A paused run keeps the window alive from inside the action that started
+// it: the machine calls the debug hook, which handles the window's events.
+// Whatever would replace the code the paused machine executes (a new
+// source, a compilation) halts the run and waits until the run has unwound.
+#include "ide/main_window.h"
+
+#include "domain/models/audit_step_state.h"
+#include "editor/view/scripteditor.h"
+#include "engine/debug/watches.h"
+#include "engine/scripter.h"
+#include "engine/values.h"
+#include "engine/vm/instructions.h"
+#include "ide/qt_user_interface.h"
+#include "ide/script_environment.h"
+#include "ide/watch_list.h"
+#include "platform/rtl/exceptions.h"
+#include "project/project.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBox>
+
+// --------------------------------------------------------------------------- compiling
+
+void TFormMain::CompileEditorScript()
+{
+    if (ScriptRunning()) {
+        // The paused machine still executes the old code: compile once it
+        // has unwound.
+        atScripter1->Halt();
+        m_pendingLines = ScrMemo1->Memo().Lines().ToStringList();
+        m_pendingSource = true;
+        m_pendingCompile = true;
+        return;
+    }
+    atScripter1->Halt();
+    atScripter1->SetSourceCode(ScrMemo1->Memo().Lines().ToStringList());
+    atScripter1->Compile();  // an error ends here silently (ScriptError)
+    atScripter1->SolveAbsoluteAddressing();
+    ReapplyBreakpoints();
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    m.SetActiveLine(-1);
+    m.ClearExecutableLines();
+    if (!atScripter1->ExpandedDebugInfo())
+        atScripter1->ExpandDebugInfo(true);
+    for (pSimplifiedCode p = atScripter1->FirstInstruction(); p; p = p->Next)
+        DisplayLineAttr(p);
+    FModified = false;
+    ScrMemo1->Refresh();
+}
+
+void TFormMain::ReapplyBreakpoints()
+{
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    for (int i = 0; i < m.LineCount(); ++i)
+        if (m.BreakPoint(i) && !atScripter1->DebugToggleBreakLine(i + 1))
+            m.SetBreakPoint(i, false);
+}
+
+void TFormMain::DisplayLineAttr(const TSimplifiedCode* record)
+{
+    const int line = GetInstructionLine(record);
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    if (record && line >= 0 && line < m.LineCount() && IsExecutableInstruction(atScripter1.get(), record))
+        m.SetExecutable(line, true);
+}
+
+void TFormMain::ShowExecutionPoint()
+{
+    const int line = GetInstructionLine(atScripter1->NextInstruction());
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    if (line != m.ActiveLine()) {
+        m.SetActiveLine(line);
+        ScrMemo1->Refresh();
+    }
+}
+
+void TFormMain::ToggleBreakpointAtLine(int index)
+{
+    atScripter1->DebugToggleBreakLine(index + 1);
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    if (index >= 0 && index < m.LineCount())
+        m.SetBreakPoint(index, !m.BreakPoint(index));
+    ScrMemo1->Refresh();
+}
+
+bool TFormMain::ConfirmRecompile()
+{
+
+    if (!FModified || FLastModifiedAnswer == QMessageBox::No)
+        return true;
+    if (ScriptRunning()) {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Confirm"), QStringLiteral("Script source has been modified. Start again?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        FLastModifiedAnswer = answer;
+        if (answer == QMessageBox::Cancel || answer == QMessageBox::Escape || answer == QMessageBox::NoButton)
+            throw EAbort(QString());
+        if (answer == QMessageBox::No)
+            return true;
+    }
+    CompileEditorScript();
+    return true;
+}
+
+// --------------------------------------------------------------------------- runs
+
+bool TFormMain::ScriptRunning() const { return atScripter1 && atScripter1->Running(); }
+
+void TFormMain::setScripterSource(const QStringList& lines)
+{
+    if (ScriptRunning()) {
+        atScripter1->Halt();
+        m_pendingLines = lines;
+        m_pendingSource = true;
+        return;
+    }
+    atScripter1->SetSourceCode(lines);
+}
+
+void TFormMain::startRun(const std::function<void()>& start)
+{
+    ++m_runDepth;
+    // A running script lets the window handle its events every 100 ms, so
+    // Pause and Script reset reach a script that never stops by itself.
+    atScripter1->SetProcessEventsInterval(100);
+    ActionControl();
+    try {
+        start();
+    } catch (...) {
+        --m_runDepth;
+        afterRunUnwound();
+        throw;
+    }
+    --m_runDepth;
+    afterRunUnwound();
+}
+
+void TFormMain::afterRunUnwound()
+{
+    if (m_runDepth > 0 || ScriptRunning())
+        return;
+    if (m_pendingSource) {
+        m_pendingSource = false;
+        atScripter1->SetSourceCode(m_pendingLines);
+        m_pendingLines.clear();
+    }
+    if (m_pendingCompile) {
+        m_pendingCompile = false;
+        guarded([this] { CompileEditorScript(); });
+    }
+    ShowExecutionPoint();
+    ActionControl();
+    if (m_closeAfterRun) {
+        m_closeAfterRun = false;
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    }
+}
+
+void TFormMain::runRoutine(const QString& before, const QString& routine, bool clearAuditFields,
+                           const std::function<void(const Variant&)>& after, bool showAuditInfo)
+{
+    ConfirmRecompile();
+    atScripter1->SetPaused(false);
+    if (ScriptRunning()) {
+        // Paused in the debug hook: the run goes on when the hook returns.
+        atScripter1->SetRunning(true);
+    } else {
+        LogLine(before);
+        if (clearAuditFields) {
+            m_project->FAuditScriptOpenInfo = false;
+            m_project->FAuditScriptHTML.clear();
+        }
+        Variant result;
+        startRun([&] { result = atScripter1->ExecuteSubroutine(routine); });
+        if (after)
+            after(result);
+    }
+    FUpdateWatches = true;
+    if (showAuditInfo)
+        ShowAuditScriptInfo();
+}
+
+void TFormMain::acRunExecute()
+{
+    runRoutine(QStringLiteral("Processing procedure Calculate"), QStringLiteral("Calculate"), false, {}, false);
+}
+
+void TFormMain::logStateObject()
+{
+    const JSONAuditStepStateData& s = *m_environment->State;
+    auto flag = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+    LogLine(QStringLiteral("HandleState state object: "));
+    LogLine(QStringLiteral("State.isCompleted = ") + flag(s.isCompleted));
+    LogLine(QStringLiteral("State.isEnabled = ") + flag(s.isEnabled));
+    LogLine(QStringLiteral("State.isVisible = ") + flag(s.isVisible));
+    LogLine(QStringLiteral("State.isLeftButtonVisible = ") + flag(s.isLeftButtonVisible));
+    LogLine(QStringLiteral("State.isRightButtonVisible = ") + flag(s.isRightButtonVisible));
+    LogLine(QStringLiteral("State.isInfoButtonVisible = ") + flag(s.isInfoButtonVisible));
+    LogLine(QStringLiteral("State.leftButtonText = ") + s.leftButtonText);
+    LogLine(QStringLiteral("State.rightButtonText = ") + s.rightButtonText);
+    LogLine(QStringLiteral("State.infoButtonText = ") + s.infoButtonText);
+    LogLine(QStringLiteral("State.leftButtonGlyph = ") + s.leftButtonGlyph);
+    LogLine(QStringLiteral("State.rightButtonGlyph = ") + s.rightButtonGlyph);
+    LogLine(QStringLiteral("State.infoButtonGlyph = ") + s.infoButtonGlyph);
+}
+
+void TFormMain::acStepExecute(bool traceInto)
+{
+    ConfirmRecompile();
+    // A recompile just halted the paused run: it ends when the hook returns,
+    // and no step state may outlive it into the next run.
+    if (ScriptRunning() && atScripter1->Halted())
+        return;
+    atScripter1->SetPaused(true);
+    if (ScriptRunning()) {
+        if (traceInto)
+            atScripter1->DebugTraceIntoLine();
+        else
+            atScripter1->DebugStepOverLine();
+        FUpdateWatches = true;
+    } else {
+        // The main block starts and pauses after its first instruction.
+        startRun([this] { atScripter1->SetRunning(true); });
+    }
+}
+
+void TFormMain::acRunToExecute()
+{
+    ConfirmRecompile();
+    if (ScriptRunning() && atScripter1->Halted())
+        return;
+    const int line = ScrMemo1->Memo().CurY() + 1;
+    if (ScriptRunning())
+        atScripter1->DebugRunToLine(line);
+    else
+        startRun([this, line] { atScripter1->DebugRunToLine(line); });
+    FUpdateWatches = true;
+}
+
+void TFormMain::acReturnExecute()
+{
+    ConfirmRecompile();
+    if (ScriptRunning() && atScripter1->Halted())
+        return;
+    atScripter1->DebugRunUntilReturn();
+    FUpdateWatches = true;
+}
+
+void TFormMain::acPauseExecute()
+{
+    atScripter1->SetPaused(true);
+    FUpdateWatches = true;
+}
+
+void TFormMain::acResetExecute()
+{
+    atScripter1->Halt();
+    ShowExecutionPoint();
+    FUpdateWatches = true;
+}
+
+void TFormMain::acShowExecExecute() { ShowExecutionPoint(); }
+
+void TFormMain::acToggleBreakExecute() { ToggleBreakpointAtLine(ScrMemo1->Memo().CurY()); }
+
+void TFormMain::ShowAuditScriptInfo()
+{
+    if (!FrmAuditScriptInfo)
+        return;
+    FrmAuditScriptInfo->SetHTML(m_project->FAuditScriptHTML);
+    FrmAuditScriptInfo->ReInitialize();
+    FrmAuditScriptInfo->widget()->show();
+}
+
+// --------------------------------------------------------------------------- the debug hook
+
+void TFormMain::ScriptDebug()
+{
+    // The window first shows where the run stands, then handles the user's
+    // actions (nested inside the paused run), waiting for the next event
+    // instead of coming back at once: a pause costs no processor time.
+    ShowExecutionPoint();
+    ActionControl();
+    // A watch refresh asked for by a step or run waits for the stop it leads
+    // to, so the list shows the values where the run stopped.
+    if (atScripter1->Paused())
+        UpdateWatches();
+    if (atScripter1->Running() && atScripter1->Paused() && !atScripter1->Halted())
+        m_userInterface->ProcessEventsWhilePaused();
+    else
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TFormMain::UpdateWatches()
+{
+    if (!FUpdateWatches)
+        return;
+    try {
+        if (atScripter1->Running() && atScripter1->Compiled() && atScripter1->DebugExecutionLine() != -1)
+            watchListview->UpdateList();
+    } catch (...) {
+        // A watch that cannot be shown ends the refresh; the rows so far stay.
+    }
+    FUpdateWatches = false;
+}
+
+void TFormMain::ScriptError(QString& msg, int row, int col, bool& showException)
+{
+    const QString line = QStringLiteral("Script Error => ") + msg + QStringLiteral(" in row: ")
+                         + QString::number(row) + QStringLiteral(", col: ") + QString::number(col);
+    if (m_project->OnLog())
+        m_project->OnLog()(m_project.get(), line);
+    showException = false;
+}
+
+// --------------------------------------------------------------------------- enabling
+
+void TFormMain::ActionControl()
+{
+    if (!atScripter1)
+        return;
+    const bool running = atScripter1->Running();
+    const bool paused = atScripter1->Paused();
+    auto set = [this](const char* name, bool enabled) {
+        if (QAction* a = action(QString::fromLatin1(name)); a && !a->property("noHandler").toBool())
+            a->setEnabled(enabled);
+    };
+    for (const char* n : {"acRun", "acStepOver", "acTraceInto", "acRunTo"})
+        set(n, !running || paused);
+    set("acPause", running && !paused);
+    set("acReturn", running && paused);
+    set("acShowExec", running && paused);
+    set("acReset", running);
+    // Windows that are not part of this build leave their actions disabled.
+    set("acOptions", FormOptions != nullptr);
+    set("acFileImportFromDatabase", FormImportFromDatabase != nullptr);
+    set("acViewProjectView", FormProjectView != nullptr);
+    set("acCMView", formClassMapping != nullptr);
+    set("acVLView", formValueList != nullptr);
+    set("acCreateValidatorFromSelectedProperty", DlgNewBulkValidationRow != nullptr);
+    set("acCreateVornMessageFromSelectedProperty", DlgNewBulkVornMessageRow != nullptr);
+    set("pmExpressionsViewUse", FormViewExpressions != nullptr);
+    btnSelectItem->setEnabled(FormSelectItem != nullptr);
+}
+
+// --------------------------------------------------------------------------- watches
+
+void TFormMain::acAddWatchExecute()
+{
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    if (m.HasSelection() && !m.Selection().isEmpty()) {
+        TatScripterWatch* w = watchListview->AddWatch();
+        if (w) {
+            w->SetExpression(m.Selection());
+            // The watch stays even when this dialog is cancelled.
+            watchListview->DlgEditWatch(w);
+        }
+    } else {
+        watchListview->DlgAddWatch();
+    }
+    ToolBox->setCurrentIndex(m_watchListPanelIndex);
+}
+
+void TFormMain::acViewWatchExecute() { ToolBox->setCurrentIndex(m_watchListPanelIndex); }

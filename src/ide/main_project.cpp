@@ -1,0 +1,274 @@
+// The main window's project files, its configuration file ("configuration.json"
+// with the placement of its windows and the last project) and its closing.
+#include "ide/main_window.h"
+
+#include "domain/case_helpers.h"
+#include "editor/view/scripteditor.h"
+#include "engine/scripter.h"
+#include "platform/rtl/exceptions.h"
+#include "project/configuration.h"
+#include "project/project.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTableWidget>
+
+namespace {
+
+const QString kProjectFilter = QStringLiteral("VORN IDE Project (*.vornproj)");
+
+TRect rectOf(const QWidget* w)
+{
+    const QRect g = w->geometry();
+    TRect r;
+    r.Left = g.x();
+    r.Top = g.y();
+    r.Right = g.x() + g.width();
+    r.Bottom = g.y() + g.height();
+    return r;
+}
+
+// A stored rectangle is applied only when it is larger than 64 pixels each way.
+void ApplyStoredBounds(QWidget* w, const TRect& r)
+{
+    if (!w)
+        return;
+    if (r.Right - r.Left > 64 && r.Bottom - r.Top > 64)
+        w->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
+
+template<class W>
+QWidget* widgetOf(W* window)
+{
+    return window ? window->widget() : nullptr;
+}
+
+} // namespace
+
+// --------------------------------------------------------------------------- loading
+
+bool TFormMain::LoadProject(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return false;
+    // Unsaved work is offered for saving first, as closing does.
+    if (!askSaveQuestion())
+        return false;
+    bool loaded = false;
+    guarded([&] { loaded = loadProjectFile(fileName); });
+    return loaded;
+}
+
+bool TFormMain::loadProjectFile(const QString& fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return false;
+    // A file that fails to load raises here and leaves the project as it was.
+    m_project->LoadFromDiskFile(fileName);
+    // A paused run must not go on over another project's data.
+    if (ScriptRunning())
+        atScripter1->Halt();
+    if (FormProjectView)
+        FormProjectView->ProjectReplaced();
+    m_configuration->lastProjectPath = fileName;
+    if (!m_project->currentScript.isEmpty()) {
+        ScrMemo1->Memo().SetText(m_project->currentScript);
+        ScrMemo1->Memo().SetModified(false);
+        ScrMemo1->Refresh();
+        FModified = true;
+        FLastModifiedAnswer = 0;
+        setScripterSource(ScrMemo1->Memo().Lines().ToStringList());
+    }
+    updateCaption();
+    FillClassMappings();
+    FillDebugProperties();
+    return true;
+}
+
+void TFormMain::updateCaption()
+{
+    setWindowTitle(QStringLiteral("VORN IDE - %1 (%2)").arg(m_project->clientCompanyName, m_project->fileName));
+}
+
+void TFormMain::acFileLoadProjectExecute()
+{
+    QFileDialog dlg(this, QStringLiteral("Load VORN IDE Project"), casehelpers::GetProjectsFolder(), kProjectFilter);
+    dlg.setObjectName(QStringLiteral("odLoadProject"));
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setDefaultSuffix(QStringLiteral("vornproj"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+        LoadProject(dlg.selectedFiles().first());
+}
+
+void TFormMain::acFileImportFromDatabaseExecute()
+{
+    if (FormImportFromDatabase)
+        FormImportFromDatabase->Present();
+}
+
+// --------------------------------------------------------------------------- saving
+
+bool TFormMain::saveProjectTo(const QString& fileName)
+{
+    m_project->currentScript = editorText();
+    // Raises when the file cannot be written; the old file stays.
+    m_project->SaveToDiskFile(fileName);
+    ScrMemo1->Memo().SetModified(false);
+    return true;
+}
+
+bool TFormMain::acSaveExecute()
+{
+    if (!m_project->fileName.isEmpty() && QFileInfo::exists(m_project->fileName))
+        return saveProjectTo(m_project->fileName);
+    return acFileSaveAsExecute();
+}
+
+bool TFormMain::acFileSaveAsExecute()
+{
+    QFileDialog dlg(this, QStringLiteral("Save Project"), casehelpers::GetProjectsFolder(), kProjectFilter);
+    dlg.setObjectName(QStringLiteral("sdSaveProject"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QStringLiteral("vornproj"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    const QString fileName = dlg.selectedFiles().first();
+    saveProjectTo(fileName);
+    // The new file is the project's file from now on.
+    m_project->fileName = fileName;
+    m_configuration->lastProjectPath = fileName;
+    updateCaption();
+    return true;
+}
+
+bool TFormMain::askSaveQuestion()
+{
+    if (!m_project->isChanged && !ScrMemo1->Memo().Modified())
+        return true;
+    const auto answer = QMessageBox::question(
+        this, QStringLiteral("Confirm"), QStringLiteral("The project has unsaved changes.\nDo you want to save them now?"),
+        QMessageBox::Yes | QMessageBox::Cancel | QMessageBox::Ignore, QMessageBox::Yes);
+    if (answer == QMessageBox::Ignore)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    bool saved = false;
+    guarded([&] {
+        if (m_project->fileName.isEmpty())
+            saved = acFileSaveAsExecute();
+        else
+            saved = saveProjectTo(m_project->fileName);
+    });
+    return saved;
+}
+
+// --------------------------------------------------------------------------- placement
+
+void TFormMain::RestoreWindowPlacement()
+{
+    const TConfiguration& c = *m_configuration;
+    ApplyStoredBounds(this, c.posMain);
+    ApplyStoredBounds(widgetOf(formClassMapping), c.posClassMapping);
+    ApplyStoredBounds(widgetOf(FormProjectView), c.posProjectView);
+    ApplyStoredBounds(widgetOf(FormSelectItem), c.posSelectItem);
+    ApplyStoredBounds(widgetOf(formValueList), c.posValueList);
+    ApplyStoredBounds(widgetOf(FormViewExpressions), c.posViewExpressions);
+    ApplyStoredBounds(widgetOf(FormOptions), c.posOptions);
+    auto showIf = [](QWidget* w, bool visible) {
+        if (w)
+            w->setVisible(visible);
+    };
+    showIf(widgetOf(formClassMapping), c.visibleClassMapping);
+    showIf(widgetOf(FormProjectView), c.visibleProjectView);
+    showIf(widgetOf(FormSelectItem), c.visibleSelectItem);
+    showIf(widgetOf(formValueList), c.visibleValueList);
+    showIf(widgetOf(FormViewExpressions), c.visibleViewExpressions);
+}
+
+void TFormMain::SaveWindowPlacement()
+{
+    TConfiguration& c = *m_configuration;
+    c.posMain = rectOf(this);
+    auto store = [](QWidget* w, TRect& pos, bool* visible) {
+        if (!w)
+            return;
+        pos = rectOf(w);
+        if (visible)
+            *visible = w->isVisible();
+    };
+    store(widgetOf(formClassMapping), c.posClassMapping, &c.visibleClassMapping);
+    store(widgetOf(FormProjectView), c.posProjectView, &c.visibleProjectView);
+    store(widgetOf(FormSelectItem), c.posSelectItem, &c.visibleSelectItem);
+    store(widgetOf(formValueList), c.posValueList, &c.visibleValueList);
+    store(widgetOf(FormViewExpressions), c.posViewExpressions, &c.visibleViewExpressions);
+    store(widgetOf(FormOptions), c.posOptions, nullptr);
+    c.SaveToFile(casehelpers::GetConfigurationFilePath());
+}
+
+// --------------------------------------------------------------------------- closing
+
+void TFormMain::closeEvent(QCloseEvent* e)
+{
+    bool allowed = false;
+    guarded([&] {
+        // Unsaved work first.
+        if (!askSaveQuestion())
+            return;
+        SaveWindowPlacement();
+        if (ScriptRunning()) {
+            const auto answer = QMessageBox::question(
+                this, QStringLiteral("Confirm"), QStringLiteral("Script debug session in progress. Terminate?"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
+        atScripter1->Halt();
+        allowed = true;
+    });
+    if (!allowed) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    // The tool windows go with the main window; the program ends.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->hide();
+    QCoreApplication::quit();
+}
+
+// --------------------------------------------------------------------------- project events
+
+void TFormMain::ProjectLog(const QString& text) { LogLine(text); }
+
+void TFormMain::ProjectDataChanged(const QString& key, const Variant& value)
+{
+    QString text;
+    try {
+        text = value.toString();
+    } catch (const Exception&) {
+        return;
+    }
+    QTableWidget* grid = vleDebugProperties;
+    m_gridUpdating = true;
+    int row = 0;
+    while (row < grid->rowCount() && grid->item(row, 0)->text() != key)
+        ++row;
+    if (row == grid->rowCount()) {
+        grid->insertRow(row);
+        auto* k = new QTableWidgetItem(key);
+        k->setFlags(k->flags() & ~Qt::ItemIsEditable);
+        grid->setItem(row, 0, k);
+        grid->setItem(row, 1, new QTableWidgetItem());
+    }
+    grid->item(row, 1)->setText(text);
+    m_gridUpdating = false;
+}

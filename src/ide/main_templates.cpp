@@ -1,0 +1,308 @@
+// The main window's script templates and clipboard exchange: scripts travel
+// as JSON texts of the expressions and audit-script models; ready-made lines
+// go into the editor through the clipboard.
+#include "ide/main_window.h"
+
+#include "domain/models/script_expressions.h"
+#include "editor/view/scripteditor.h"
+#include "engine/scripter.h"
+#include "ide/tool_window_support.h"
+#include "platform/json/json_model.h"
+#include "platform/rtl/exceptions.h"
+#include "project/project.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTableWidget>
+
+namespace {
+
+const char* const kAuditStepTemplate[] = {
+    "// vorn interface for audit step scripts",
+    "// handle audit script all state evaluations",
+    "function HandleState;",
+    "begin",
+    "    State.isEnabled := true;",
+    "    State.isCompleted := true;",
+    "    State.isVisible := true;",
+    "    State.isLeftButtonVisible := true;",
+    "    State.isRightButtonVisible := true;",
+    "    State.isinfoButtonVisible := true;",
+    "    State.leftButtonText := 'left button';",
+    "    State.rightButtonText := 'right button';",
+    "    State.infoButtonText := 'info...';",
+    "    State.leftButtonGlyph := 'C';",
+    "    State.rightButtonGlyph := 'X';",
+    "    State.infoButtonGlyph := 'q';",
+    "end;",
+    "",
+    "// handle the audit step onclicked event (right button)",
+    "procedure HandleClicked;",
+    "begin",
+    "    //DynamicUIConfiguration.isEnabledPhotoButton := true;",
+    "end;",
+    "",
+    "// handle the audit step onclicked event (left button)",
+    "procedure HandleClickedLeft;",
+    "begin",
+    "",
+    "end;",
+    "",
+    "// handle the audit step onclicked event (info button)",
+    "procedure HandleClickedInfo;",
+    "begin",
+    "    vorn.OpenInfo;",
+    "end;",
+};
+
+const char* const kExpressionTemplate[] = {
+    "// vorn interface for item expression scripts",
+    "// handle the main calculation function",
+    "procedure Calculate(changedProperty);",
+    "var",
+    "    validationArray",
+    "    vornMessageArray",
+    "begin",
+    "    // Use the context menu of the properties to create validation lines",
+    "    validationArray := ",
+    "    [",
+    "    ];",
+    "    vorn.BulkValidation(validationArray);",
+    "    ",
+    "    ",
+    "    // Use the context menu of the properties to create vorn message lines",
+    "    vornMessageArray := ",
+    "    [",
+    "    ];",
+    "    vorn.BulkVornMessage(vornMessageArray, 'VORN Message');",
+    "end;",
+    "",
+    "// handle the IsComplete funcition (if required)",
+    "function IsComplete : boolean;",
+    "begin",
+    "    result := true;",
+    "end;",
+};
+
+template<size_t N>
+QStringList linesOf(const char* const (&lines)[N])
+{
+    QStringList r;
+    for (const char* l : lines)
+        r << QString::fromLatin1(l);
+    return r;
+}
+
+// The flags an expression script carries to and from the clipboard (the
+// project keeps the same names).
+template<class From, class To>
+void copyScriptFlags(const From& f, To& t)
+{
+    t.importBasicFileData = f.importBasicFileData;
+    t.importCompleteFileData = f.importCompleteFileData;
+    t.isJSONResult = f.isJSONResult;
+    t.evaluateOnAddToArea = f.evaluateOnAddToArea;
+    t.evaluateOnBeforeItemDeleting = f.evaluateOnBeforeItemDeleting;
+    t.evaluateOnItemInfoButton = f.evaluateOnItemInfoButton;
+    t.evaluateOnItemInfoClose = f.evaluateOnItemInfoClose;
+    t.evaluateOnItemInfoOpen = f.evaluateOnItemInfoOpen;
+    t.evaluateOnProposalCalculation = f.evaluateOnProposalCalculation;
+    t.evaluateOnItemInfoPropertyChange = f.evaluateOnItemInfoPropertyChange;
+    t.evaluateOnFTSiteAssessmentData = f.evaluateOnFTSiteAssessmentData;
+    t.evaluateOnFTProposalData = f.evaluateOnFTProposalData;
+    t.evaluateOnFTInstallationData = f.evaluateOnFTInstallationData;
+    t.evaluateOnFTVerificationData = f.evaluateOnFTVerificationData;
+    t.evaluateOnFTSiteAssessmentDataNoTransformations = f.evaluateOnFTSiteAssessmentDataNoTransformations;
+    t.evaluateOnFTInstallationDataNoTransformations = f.evaluateOnFTInstallationDataNoTransformations;
+    t.evaluateOnFTVerificationDataNoTransformations = f.evaluateOnFTVerificationDataNoTransformations;
+    t.evaluateOnFTCallbackNoTransformations = f.evaluateOnFTCallbackNoTransformations;
+}
+
+QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+
+} // namespace
+
+// --------------------------------------------------------------------------- helpers
+
+void TFormMain::replaceScript(const QStringList& lines)
+{
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    m.BeginUpdate();
+    m.SetLines(lines);
+    m.EndUpdate();
+    ScrMemo1->Refresh();
+    FModified = true;
+    FLastModifiedAnswer = 0;
+    setScripterSource(m.Lines().ToStringList());
+}
+
+void TFormMain::PutScript(const QString& script)
+{
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    m.SetText(script);
+    ScrMemo1->Refresh();
+    FModified = true;
+    FLastModifiedAnswer = 0;
+    setScripterSource(m.Lines().ToStringList());
+}
+
+void TFormMain::pasteText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    ScrMemo1->Memo().PasteFromClipBoard();
+    ScrMemo1->Refresh();
+    ScrMemo1->setFocus();
+}
+
+// --------------------------------------------------------------------------- templates
+
+void TFormMain::acCreateAuditScriptInterfaceExecute() { replaceScript(linesOf(kAuditStepTemplate)); }
+
+void TFormMain::actCreateExpressionScriptInterfaceExecute() { replaceScript(linesOf(kExpressionTemplate)); }
+
+// --------------------------------------------------------------------------- clipboard exchange
+
+void TFormMain::acCopyToClipboardExecute()
+{
+    Expressions e;
+    copyScriptFlags(*m_project, e);
+    e.isStoreResultInItem = false;
+    e.evaluateOnItemInfoButtonText = QStringLiteral("Evaluate");
+    e.evaluateOnIsCompleteQuery = false;
+    e.isExisting = false;
+    auto* script = new ScriptExpression();
+    script->script = editorText();
+    e._scriptExpressions.push_back(script);
+    QGuiApplication::clipboard()->setText(json::ObjectToJson(&e));
+}
+
+void TFormMain::acCopyAuditStepScriptToClipboardExecute()
+{
+    AuditScriptExpression a;
+    a.script = editorText();
+    QGuiApplication::clipboard()->setText(json::ObjectToJson(&a));
+}
+
+void TFormMain::acGetAuditScriptFromClipboardExecute()
+{
+    const QString text = clipboardText();
+    if (text.isEmpty())
+        return;
+    AuditScriptExpression a;
+    json::JsonToObject(&a, text);  // raises for a text that is no JSON object
+    m_project->currentScript = a.script;
+    PutScript(m_project->currentScript);
+}
+
+void TFormMain::acGetScriptFromClipboardExecute()
+{
+    const QString text = clipboardText();
+    if (text.isEmpty())
+        return;
+    Expressions e;
+    json::JsonToObject(&e, text);
+    if (!e._scriptExpressions.empty() && e._scriptExpressions.front()) {
+        m_project->currentScript = e._scriptExpressions.front()->script;
+        PutScript(m_project->currentScript);
+    }
+    copyScriptFlags(e, *m_project);
+    SetDebugOptionsFromProject();
+}
+
+void TFormMain::actInsertStringListAsArrayExecute()
+{
+    QString text = clipboardText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    // A final line break ends the last line; it starts no new one.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QString out = QStringLiteral("   Arr := [\r\n");
+    for (QString l : lines) {
+        l.replace(u'\'', u'"');
+        out += QStringLiteral("'") + l + QStringLiteral("',\r\n");
+    }
+    out += QStringLiteral("   ];\r\n");
+    pasteText(out);
+}
+
+// --------------------------------------------------------------------------- property popups
+
+void TFormMain::acUseSelectedPropertyExecute()
+{
+    QString value;
+    const QString key = selectedKey(vleDebugProperties, &value);
+    if (key.isEmpty())
+        return;
+    if (!key.startsWith(QLatin1String("Internal.SExpressions"), Qt::CaseInsensitive)) {
+        pasteText(QStringLiteral("VORN.GetProperty(%1)").arg(ide::ScriptQuoted(key)));
+        return;
+    }
+    if (value.isEmpty() || value == QLatin1String("null")) {
+        QMessageBox::information(this, QStringLiteral("Information"), QStringLiteral("The selected SExpressions is empty."));
+        return;
+    }
+    Expressions e;
+    json::JsonToObject(&e, value);
+    if (e._scriptExpressions.empty() || !e._scriptExpressions.front()) {
+        QMessageBox::information(this, QStringLiteral("Information"),
+                                 QStringLiteral("The selected SExpressions does not contain script data."));
+        return;
+    }
+    if (ScrMemo1->Memo().Modified()) {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Confirm"),
+            QStringLiteral("The current script is modified.\nDo you want to overwrite it with the sexpression script?"),
+            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    m.SetText(e._scriptExpressions.front()->script);
+    ScrMemo1->Refresh();
+    FModified = true;
+    FLastModifiedAnswer = 0;
+    m_project->importBasicFileData = e.importBasicFileData;
+    m_project->importCompleteFileData = e.importCompleteFileData;
+    FillDebugProperties();
+}
+
+void TFormMain::acSelectedPropertyUseSetExecute()
+{
+    const QString key = selectedKey(vleDebugProperties);
+    if (key.isEmpty())
+        return;
+    if (key.startsWith(QLatin1String("Internal.SExpressions"), Qt::CaseInsensitive)) {
+        QMessageBox::information(this, QStringLiteral("Information"), QStringLiteral("SExpressions cannot be set."));
+        return;
+    }
+    pasteText(QStringLiteral("VORN.SetProperty(%1, newValue)").arg(ide::ScriptQuoted(key)));
+}
+
+void TFormMain::createBulkRow(IBulkRowDialog* dialog)
+{
+    const QString key = selectedKey(vleDebugProperties);
+    if (key.isEmpty() || !dialog)
+        return;
+    dialog->propertyName = key;
+    if (dialog->ShowModal() == QDialog::Accepted)
+        pasteText(dialog->line);
+}
+
+void TFormMain::pmExpressionsViewUseClick()
+{
+    QString value;
+    const QString key = selectedKey(vleSExpressions, &value);
+    if (key.isEmpty() || !FormViewExpressions)
+        return;
+    FormViewExpressions->id = key;
+    FormViewExpressions->item.reset();
+    auto item = std::make_unique<Expressions>();
+    if (!value.isEmpty() && value != QLatin1String("null"))
+        json::JsonToObject(item.get(), value);
+    FormViewExpressions->item = std::move(item);
+    FormViewExpressions->Present();
+}

@@ -1,0 +1,669 @@
+// The main window's creation: its widgets, actions, menus and tool bar, the
+// script environment it builds, and its first showing.
+#include "ide/main_window.h"
+
+#include "domain/case_helpers.h"
+#include "domain/entities.h"
+#include "editor/model/styler.h"
+#include "editor/view/scripteditor.h"
+#include "engine/debug/code_insight.h"
+#include "engine/scripter.h"
+#include "ide/qt_user_interface.h"
+#include "ide/script_environment.h"
+#include "ide/watch_list.h"
+#include "libraries/browser/library_browser.h"
+#include "libraries/default_libraries.h"
+#include "platform/rtl/exceptions.h"
+#include "project/configuration.h"
+#include "project/project.h"
+#include "sync/application.h"
+#include "sync/local_database.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolBox>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+TFormMain* g_mainWindow = nullptr;
+
+// The sample script the editor shows until a project with a script is loaded.
+const char* const kSampleScript[] = {
+    "function DoSomething;",
+    "begin",
+    "    vorn.LogString(vorn.TableLookupDual('duct sealing electricity', 'boiler', 'ccf'));",
+    "end;",
+    "",
+    "// function Calculate is called by VORN",
+    "function Calculate;",
+    "begin",
+    "    result := vorn.GetProperty('Ductless Type');",
+    "    vorn.LogString(result);",
+    "    DoSomething;",
+    "end;",
+};
+
+QTableWidget* newGrid(QWidget* parent, const QString& name, const QString& hint)
+{
+    auto* grid = new QTableWidget(0, 2, parent);
+    grid->setObjectName(name);
+    grid->setToolTip(hint);
+    grid->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          | QAbstractItemView::AnyKeyPressed);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    return grid;
+}
+
+} // namespace
+
+TFormMain* MainWindow() { return g_mainWindow; }
+
+TFormMain::TFormMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    g_mainWindow = this;
+    FormMain = this;
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("VORN IDE"));
+    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    resize(1080, 1012);
+    createWidgets();
+    createActions();
+    createMenusAndBars();
+    configureEditor();
+    FormCreate();
+}
+
+TFormMain::~TFormMain()
+{
+    if (FormMain == this)
+        FormMain = nullptr;
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
+    if (atScripter1)
+        atScripter1->Halt();
+    // The child widgets outlive the members: the ones that refer to them let
+    // go first.
+    delete watchListview;
+    watchListview = nullptr;
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    m.OnChange = nullptr;
+    m.OnGetAutoCompletionListIndex = nullptr;
+    m.OnGetParameterHint = nullptr;
+    m.OnInsertAutoCompletionEntry = nullptr;
+    ScrMemo1->OnGutterClick = nullptr;
+    ScrMemo1->OnMouseHint = nullptr;
+    m.SetSyntaxStyles(nullptr);
+}
+
+// --------------------------------------------------------------------------- widgets
+
+void TFormMain::createWidgets()
+{
+    auto* split = new QSplitter(Qt::Horizontal, this);  // PanelSplitter1
+    split->setObjectName(QStringLiteral("PanelSplitter1"));
+    setCentralWidget(split);
+
+    auto* centre = new QSplitter(Qt::Vertical, split);  // Panel1 with Splitter1
+    centre->setObjectName(QStringLiteral("Splitter1"));
+    ScrMemo1 = new ScriptEditor(centre);
+    ScrMemo1->setObjectName(QStringLiteral("ScrMemo1"));
+    auto* panel2 = new QWidget(centre);
+    auto* logLayout = new QVBoxLayout(panel2);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    logLayout->addWidget(new QLabel(QStringLiteral("Log:"), panel2));
+    memLog = new QPlainTextEdit(panel2);
+    memLog->setObjectName(QStringLiteral("memLog"));
+    memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memLog->setPlainText(QStringLiteral("memLog"));
+    logLayout->addWidget(memLog);
+    centre->addWidget(ScrMemo1);
+    centre->addWidget(panel2);
+    centre->setSizes({1012 - 194, 194});
+
+    ToolBox = new QToolBox(split);
+    ToolBox->setObjectName(QStringLiteral("ToolBox"));
+    ToolBox->setMinimumWidth(174);
+    split->addWidget(centre);
+    split->addWidget(ToolBox);
+    split->setStretchFactor(0, 1);
+    split->setSizes({1080 - 174, 174});
+
+    tvLibraryBrowser = new QTreeWidget(ToolBox);
+    tvLibraryBrowser->setObjectName(QStringLiteral("tvLibraryBrowser"));
+    tvLibraryBrowser->setHeaderHidden(true);
+    tvLibraryBrowser->setContextMenuPolicy(Qt::CustomContextMenu);
+    tvLibraryBrowser->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ToolBox->addItem(tvLibraryBrowser, QStringLiteral("Library"));
+
+    lbItemClasses = new QListWidget(ToolBox);
+    lbItemClasses->setObjectName(QStringLiteral("lbItemClasses"));
+    lbItemClasses->setContextMenuPolicy(Qt::CustomContextMenu);
+    ToolBox->addItem(lbItemClasses, QStringLiteral("Item Classes"));
+
+    lbValueLists = new QListWidget(ToolBox);
+    lbValueLists->setObjectName(QStringLiteral("lbValueLists"));
+    lbValueLists->setContextMenuPolicy(Qt::CustomContextMenu);
+    ToolBox->addItem(lbValueLists, QStringLiteral("Value Lists"));
+
+    auto* debugEnv = new QWidget(ToolBox);
+    auto* dl = new QVBoxLayout(debugEnv);
+    dl->setContentsMargins(2, 2, 2, 2);
+    dl->addWidget(new QLabel(QStringLiteral("Options"), debugEnv));
+    clbDebugOptions = new QListWidget(debugEnv);
+    clbDebugOptions->setObjectName(QStringLiteral("clbDebugOptions"));
+    dl->addWidget(clbDebugOptions, 2);
+    btnSelectItem = new QPushButton(QStringLiteral("Select Item"), debugEnv);
+    btnSelectItem->setObjectName(QStringLiteral("btnSelectItem"));
+    dl->addWidget(btnSelectItem);
+    dl->addWidget(new QLabel(QStringLiteral("Available Properties"), debugEnv));
+    vleDebugProperties = newGrid(debugEnv, QStringLiteral("vleDebugProperties"),
+                                 QStringLiteral("Available Properties"));
+    dl->addWidget(vleDebugProperties, 4);
+    vleGlobalProperties = newGrid(debugEnv, QStringLiteral("vleGlobalProperties"),
+                                  QStringLiteral("Global Properties"));
+    dl->addWidget(vleGlobalProperties, 1);
+    vleSExpressions = newGrid(debugEnv, QStringLiteral("vleSExpressions"), QStringLiteral("SExpressions"));
+    dl->addWidget(vleSExpressions, 1);
+    ToolBox->addItem(debugEnv, QStringLiteral("Debug Environment"));
+    ToolBox->setCurrentIndex(3);
+}
+
+// --------------------------------------------------------------------------- actions
+
+void TFormMain::createActions()
+{
+    struct Def {
+        const char* name;
+        const char* caption;
+        QKeySequence key;
+        const char* hint;  // nullptr: the caption; "" none
+        std::function<void()> handler;
+    };
+    const Def defs[] = {
+        {"acRun", "Run Calculate", QKeySequence(Qt::Key_F9), "Run", [this] { acRunExecute(); }},
+        {"acRunIsComplete", "Run IsComplete", {}, "",
+         [this] {
+             runRoutine(QStringLiteral("Processing function IsComplete"), QStringLiteral("IsComplete"), true,
+                        [this](const Variant& r) { LogLine(QStringLiteral("IsComplete result: ") + r.toString()); },
+                        true);
+         }},
+        {"acRunHandleState", "Run HandleState", {}, nullptr,
+         [this] {
+             runRoutine(QStringLiteral("Processing function HandleState"), QStringLiteral("HandleState"), true,
+                        [this](const Variant&) { logStateObject(); }, true);
+         }},
+        {"acRunHandleClicked", "Run HandleClicked", {}, nullptr,
+         [this] {
+             runRoutine(QStringLiteral("Processing procedure HandleClicked"), QStringLiteral("HandleClicked"), true,
+                        {}, true);
+         }},
+        {"acRunHandleClickedLeft", "Run HandleClickedLeft", {}, nullptr,
+         [this] {
+             runRoutine(QStringLiteral("Processing procedure HandleClickedLeft"), QStringLiteral("HandleClickedLeft"),
+                        true, {}, true);
+         }},
+        {"acRunHandleClickedInfo", "Run HandleClickedInfo", {}, nullptr,
+         [this] {
+             runRoutine(QStringLiteral("Processing procedure HandleClickedInfo"), QStringLiteral("HandleClickedInfo"),
+                        true, {}, true);
+         }},
+        {"acStepOver", "Step over", QKeySequence(Qt::Key_F8), nullptr, [this] { acStepExecute(false); }},
+        {"acTraceInto", "Trace into", QKeySequence(Qt::Key_F7), nullptr, [this] { acStepExecute(true); }},
+        {"acRunTo", "Run to cursor", QKeySequence(Qt::Key_F4), nullptr, [this] { acRunToExecute(); }},
+        {"acReturn", "Run until return", QKeySequence(Qt::SHIFT | Qt::Key_F11), nullptr,
+         [this] { acReturnExecute(); }},
+        {"acShowExec", "Show execution point", {}, nullptr, [this] { acShowExecExecute(); }},
+        {"acPause", "Pause", QKeySequence(Qt::SHIFT | Qt::Key_F9), nullptr, [this] { acPauseExecute(); }},
+        {"acReset", "Script reset", QKeySequence(Qt::CTRL | Qt::Key_F2), nullptr, [this] { acResetExecute(); }},
+        {"acAddWatch", "Add watch", QKeySequence(Qt::CTRL | Qt::Key_F5), nullptr, [this] { acAddWatchExecute(); }},
+        {"acViewWatch", "View watches", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W), nullptr,
+         [this] { acViewWatchExecute(); }},
+        {"acToggleBreak", "Toggle breakpoint", QKeySequence(Qt::Key_F5), nullptr,
+         [this] { acToggleBreakExecute(); }},
+        {"acViewBreak", "View breakpoints", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B), nullptr, {}},
+        {"acFileLoadProject", "Load Project", {}, "", [this] { acFileLoadProjectExecute(); }},
+        {"acFileImportFromDatabase", "Import from Database..", {}, "", [this] { acFileImportFromDatabaseExecute(); }},
+        {"acSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S), "", [this] { acSaveExecute(); }},
+        {"acFileSaveAs", "Save As...", {}, "", [this] { acFileSaveAsExecute(); }},
+        {"FileExit1", "&Beenden", {}, "Beenden", [this] { close(); }},
+        {"acFileProjectManager", "Project Manager...", {}, "", [] {}},
+        {"acCopyToClipboard", "Copy Script To Clipboard", {}, "Copy script to clipboard",
+         [this] { acCopyToClipboardExecute(); }},
+        {"acCopyAuditStepScriptToClipboard", "Copy Audit Step Script To Clipboard", {}, "",
+         [this] { acCopyAuditStepScriptToClipboardExecute(); }},
+        {"acGetAuditScriptFromClipboard", "Get Audit Script From Clipboard", {}, "",
+         [this] { acGetAuditScriptFromClipboardExecute(); }},
+        {"acGetScriptFromClipboard", "Get Script From Clipboard", {}, "",
+         [this] { acGetScriptFromClipboardExecute(); }},
+        {"acCreateAuditScriptInterface", "Create Audit Script Interface", {}, "",
+         [this] { acCreateAuditScriptInterfaceExecute(); }},
+        {"actCreateExpressionScriptInterface", "Create Expression Script Interface", {}, "",
+         [this] { actCreateExpressionScriptInterfaceExecute(); }},
+        {"actInsertStringListAsArray", "Insert StringList as Array", {}, "",
+         [this] { actInsertStringListAsArrayExecute(); }},
+        {"acEditUndo", "Undo", {}, "", [this] { ScrMemo1->Memo().Undo(); ScrMemo1->Refresh(); }},
+        {"acEditRedo", "Redo", {}, "", [this] { ScrMemo1->Memo().Redo(); ScrMemo1->Refresh(); }},
+        {"acViewProjectView", "Project Data...", {}, "", [this] { acViewProjectViewExecute(); }},
+        {"acOptions", "Options...", {}, "", [this] { acOptionsExecute(); }},
+        {"acCMView", "View...", {}, "", [this] { acCMViewExecute(); }},
+        {"acCMNewInstance", "New Instance...", {}, "", {}},
+        {"acCMCopyToClipboard", "Copy to Clipboard", {}, "", {}},
+        {"acLIBUse", "Use", {}, "", [this] { acLIBUseExecute(); }},
+        {"acVLUse", "Use", {}, "", [this] { acVLUseExecute(); }},
+        {"acVLView", "View...", {}, "", [this] { acVLViewExecute(); }},
+        {"acUseSelectedProperty", "Use as Get", {}, "", [this] { acUseSelectedPropertyExecute(); }},
+        {"acSelectedPropertyUseSet", "Use as Set", {}, "", [this] { acSelectedPropertyUseSetExecute(); }},
+        {"acEditSelectedProperty", "Edit", {}, "", [this] { acEditSelectedPropertyExecute(); }},
+        {"acCreateValidatorFromSelectedProperty", "Create Validator...", {}, "",
+         [this] { createBulkRow(DlgNewBulkValidationRow); }},
+        {"acCreateVornMessageFromSelectedProperty", "Create Vorn Message...", {}, "",
+         [this] { createBulkRow(DlgNewBulkVornMessageRow); }},
+    };
+    for (const Def& d : defs) {
+        auto* a = new QAction(QString::fromUtf8(d.caption), this);
+        a->setObjectName(QString::fromLatin1(d.name));
+        if (!d.key.isEmpty())
+            a->setShortcut(d.key);
+        const QString hint = d.hint ? QString::fromUtf8(d.hint) : a->text();
+        a->setToolTip(hint.isEmpty() ? a->text() : hint);
+        if (qstrcmp(d.name, "FileExit1") == 0)
+            a->setStatusTip(QStringLiteral("Anwendung beenden"));
+        if (d.handler) {
+            std::function<void()> h = d.handler;
+            connect(a, &QAction::triggered, this, [this, h] { guarded(h); });
+        } else {
+            // An action without a handler is never enabled.
+            a->setEnabled(false);
+            a->setProperty("noHandler", true);
+        }
+        addAction(a);
+        m_actions[a->objectName()] = a;
+    }
+    action(QStringLiteral("acEditSelectedProperty"))->setCheckable(true);
+}
+
+QAction* TFormMain::action(const QString& name) const
+{
+    auto it = m_actions.find(name);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void TFormMain::execute(const QString& name)
+{
+    if (QAction* a = action(name); a && a->isEnabled())
+        a->trigger();
+}
+
+void TFormMain::createMenusAndBars()
+{
+    auto add = [this](QMenu* menu, const char* name) { menu->addAction(action(QString::fromLatin1(name))); };
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    add(file, "acFileLoadProject");
+    add(file, "acFileImportFromDatabase");
+    file->addSeparator();
+    add(file, "acSave");
+    add(file, "acFileSaveAs");
+    file->addSeparator();
+    add(file, "FileExit1");
+    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+    for (const char* n : {"acEditUndo", "acEditRedo", "acCopyToClipboard", "acCopyAuditStepScriptToClipboard",
+                          "acGetAuditScriptFromClipboard", "acGetScriptFromClipboard", "acCreateAuditScriptInterface",
+                          "actCreateExpressionScriptInterface", "actInsertStringListAsArray"})
+        add(edit, n);
+    QMenu* view = bar->addMenu(QStringLiteral("View"));
+    add(view, "acViewProjectView");
+    QMenu* debug = bar->addMenu(QStringLiteral("&Debug"));
+    add(debug, "acRun");
+    add(debug, "acRunIsComplete");
+    debug->addSeparator();
+    for (const char* n : {"acRunHandleState", "acRunHandleClicked", "acRunHandleClickedLeft", "acRunHandleClickedInfo"})
+        add(debug, n);
+    debug->addSeparator();
+    for (const char* n : {"acStepOver", "acTraceInto", "acRunTo", "acReturn", "acShowExec", "acPause", "acReset"})
+        add(debug, n);
+    debug->addSeparator();
+    for (const char* n : {"acAddWatch", "acViewWatch", "acToggleBreak", "acViewBreak"})
+        add(debug, n);
+    QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
+    add(tools, "acOptions");
+    bar->addMenu(QStringLiteral("Help"));
+
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    auto tb = [this](const char* n) { ToolBar1->addAction(action(QString::fromLatin1(n))); };
+    tb("acRun");
+    tb("acPause");
+    ToolBar1->addSeparator();
+    for (const char* n : {"acShowExec", "acReset", "acStepOver", "acTraceInto", "acReturn", "acRunTo"})
+        tb(n);
+    ToolBar1->addSeparator();
+    for (const char* n : {"acToggleBreak", "acAddWatch", "acViewWatch"})
+        tb(n);
+    ToolBar1->addSeparator();
+    tb("acCopyToClipboard");
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    add(PopupMenu1, "acRun");
+    PopupMenu1->addSeparator();
+    for (const char* n : {"acStepOver", "acTraceInto", "acRunTo", "acReturn", "acShowExec", "acPause", "acReset"})
+        add(PopupMenu1, n);
+    PopupMenu1->addSeparator();
+    for (const char* n : {"acAddWatch", "acViewWatch", "acToggleBreak", "acViewBreak"})
+        add(PopupMenu1, n);
+
+    auto popup = [this](const char* objectName, std::initializer_list<const char*> names) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QString::fromLatin1(objectName));
+        for (const char* n : names)
+            m->addAction(action(QString::fromLatin1(n)));
+        return m;
+    };
+    pmItemClasses = popup("pmItemClasses", {"acCMView", "acCMNewInstance", "acCMCopyToClipboard"});
+    pmLibrary = popup("pmLibrary", {"acLIBUse"});
+    pmValueLists = popup("pmValueLists", {"acVLUse", "acVLView"});
+    pmAvailableProperties = popup("pmAvailableProperties",
+                                  {"acUseSelectedProperty", "acSelectedPropertyUseSet", "acEditSelectedProperty",
+                                   "acCreateValidatorFromSelectedProperty", "acCreateVornMessageFromSelectedProperty"});
+    pmExpressions = new QMenu(this);
+    pmExpressions->setObjectName(QStringLiteral("pmExpressions"));
+    QAction* viewUse = pmExpressions->addAction(QStringLiteral("View/Use..."));
+    viewUse->setObjectName(QStringLiteral("pmExpressionsViewUse"));
+    connect(viewUse, &QAction::triggered, this, [this] { guarded([this] { pmExpressionsViewUseClick(); }); });
+    m_actions[viewUse->objectName()] = viewUse;
+
+    auto bindPopup = [this](QWidget* w, QMenu* m) {
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w, m](const QPoint& pos) {
+            ActionControl();
+            m->popup(w->mapToGlobal(pos));
+        });
+    };
+    bindPopup(tvLibraryBrowser, pmLibrary);
+    bindPopup(lbItemClasses, pmItemClasses);
+    bindPopup(lbValueLists, pmValueLists);
+    bindPopup(vleDebugProperties, pmAvailableProperties);
+    bindPopup(vleSExpressions, pmExpressions);
+}
+
+// --------------------------------------------------------------------------- the editor
+
+void TFormMain::configureEditor()
+{
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    ScrPascalMemoStyler1 = std::make_unique<editor::TScrPascalMemoStyler>();
+    ScrPascalMemoStyler1->BlockStart = QStringLiteral("begin,try,case,class,record,interface");
+    m.SetSyntaxStyles(ScrPascalMemoStyler1.get());
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m.Font.Name = fixed.family();
+    m.Gutter.Font.Name = fixed.family();
+    TScrCustomMemo::TVuvActiveLineSettings al = m.ActiveLineSettings();
+    al.ShowActiveLine = true;
+    al.ShowActiveLineIndicator = true;
+    m.SetActiveLineSettings(al);
+    m.AutoCompletion.StartToken = QStringLiteral("(.");
+    m.AutoHintParameterPosition = editor::hpBelowCode;
+    m.SetCodeFoldingEnabled(false);
+    m.TrimTrailingSpaces = true;
+    m.SmartTabs = false;
+    m.SetWordWrap(editor::wwNone);
+    m.ShowRightMargin = true;
+    ScrMemo1->UpdateFont();
+    QStringList lines;
+    for (const char* l : kSampleScript)
+        lines << QString::fromLatin1(l);
+    m.SetLines(lines);
+    m.SetModified(false);
+    ScrMemo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ScrMemo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        ActionControl();
+        PopupMenu1->popup(ScrMemo1->mapToGlobal(pos));
+    });
+    ScrMemo1->Refresh();
+}
+
+// --------------------------------------------------------------------------- creation
+
+const QStringList& TFormMain::DebugOptionNames()
+{
+    static const QStringList names = {
+        QStringLiteral("importBasicFileData"),
+        QStringLiteral("importCompleteFileData"),
+        QStringLiteral("isJSONResult"),
+        QStringLiteral("evaluateOnAddToArea"),
+        QStringLiteral("evaluateOnItemInfoButton"),
+        QStringLiteral("evaluateOnItemInfoClose"),
+        QStringLiteral("evaluateOnItemInfoOpen"),
+        QStringLiteral("evaluateOnProposalCalculation"),
+        QStringLiteral("evaluateOnItemInfoPropertyChange"),
+        QStringLiteral("evaluateOnBeforeItemDeleting"),
+        QStringLiteral("evaluateOnIsCompleteQuery"),
+        QStringLiteral("showExistingItem"),
+        QStringLiteral("evaluateOnFTSiteAssessmentData"),
+        QStringLiteral("evaluateOnFTProposalData"),
+        QStringLiteral("evaluateOnFTInstallationData"),
+        QStringLiteral("evaluateOnFTVerificationData"),
+        QStringLiteral("evaluateOnFTSiteAssessmentDataNoTransformations"),
+        QStringLiteral("evaluateOnFTInstallationDataNoTransformations"),
+        QStringLiteral("evaluateOnFTVerificationDataNoTransformations"),
+        QStringLiteral("evaluateOnFTCallbackNoTransformations"),
+    };
+    return names;
+}
+
+bool* TFormMain::DebugOptionFlag(TProject& p, int index)
+{
+    bool* flags[] = {
+        &p.importBasicFileData,
+        &p.importCompleteFileData,
+        &p.isJSONResult,
+        &p.evaluateOnAddToArea,
+        &p.evaluateOnItemInfoButton,
+        &p.evaluateOnItemInfoClose,
+        &p.evaluateOnItemInfoOpen,
+        &p.evaluateOnProposalCalculation,
+        &p.evaluateOnItemInfoPropertyChange,
+        &p.evaluateOnBeforeItemDeleting,
+        &p.evaluateOnIsCompleteQuery,
+        &p.showExistingItem,
+        &p.evaluateOnFTSiteAssessmentData,
+        &p.evaluateOnFTProposalData,
+        &p.evaluateOnFTInstallationData,
+        &p.evaluateOnFTVerificationData,
+        &p.evaluateOnFTSiteAssessmentDataNoTransformations,
+        &p.evaluateOnFTInstallationDataNoTransformations,
+        &p.evaluateOnFTVerificationDataNoTransformations,
+        &p.evaluateOnFTCallbackNoTransformations,
+    };
+    return index >= 0 && index < 20 ? flags[index] : nullptr;
+}
+
+void TFormMain::FormCreate()
+{
+    // 1. The debug options.
+    clbDebugOptions->clear();
+    for (const QString& name : DebugOptionNames()) {
+        auto* item = new QListWidgetItem(name, clbDebugOptions);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    connect(clbDebugOptions, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
+        if (!m_gridUpdating)
+            guarded([this] { clbDebugOptionsClickCheck(); });
+    });
+
+    // 2. The configuration; an empty or null file gives the defaults too.
+    m_configuration.reset(TConfiguration::LoadFromFile(casehelpers::GetConfigurationFilePath()));
+    if (!m_configuration)
+        m_configuration = std::make_unique<TConfiguration>();
+
+    // 3. The application object with the process-wide local database.
+    if (!GlobalApplication)
+        GlobalApplication = new TCOApplication();
+    GlobalApplication->Startup()->StartWorkingAction();
+
+    // 4. The project and its events.
+    m_project = std::make_unique<TProject>();
+    m_project->SetOnLog([this](TObject*, const QString& text) { ProjectLog(text); });
+    m_project->SetOnDataChanged(
+        [this](TObject*, const QString& key, const Variant& value) { ProjectDataChanged(key, value); });
+    m_project->SetOnGlobalPropertiesChanged([this](TObject*) { FillGlobalProperties(); });
+
+    // 5. The scripter (with the default libraries) and its events.
+    RegisterDefaultLibraries();
+    atScripter1 = std::make_unique<TatScripter>();
+    ApplyScripterSettings(*atScripter1);
+    m_userInterface = std::make_unique<TQtUserInterface>(this);
+    atScripter1->SetUserInterface(m_userInterface.get());
+    atScripter1->OnDebugHook = [this](TObject*) { ScriptDebug(); };
+    // No idle update here: the actions follow the run's start and end.
+    atScripter1->OnRunningChanged = [this](TObject*) { ActionControl(); };
+    atScripter1->SetOnPauseChanged([](TatVirtualMachine*) {});
+    atScripter1->OnCompileError = [this](TatCustomScripter*, QString& msg, int row, int col, bool& show) {
+        ScriptError(msg, row, col, show);
+    };
+    atScripter1->OnRuntimeError = atScripter1->OnCompileError;
+
+    // 6. to 14. The scripts' vocabulary and the four script objects.
+    m_environment = std::make_unique<TScriptObjects>();
+    BuildScriptEnvironment(*atScripter1, *m_project, *m_environment);
+
+    // 15. The editor's completion words.
+    ScrPascalMemoStyler1->SetAutoCompletion(FillAutoCompletionKeywords(*atScripter1));
+    ScrMemo1->Memo().StylerChanged();
+    bindEditorEvents();
+
+    // 16. The sample script, compiled.
+    guarded([this] { CompileEditorScript(); });
+
+    // 17. The library tree.
+    libraryBrwoser = std::make_unique<TfmLibraryBrowser>();
+    libraryBrwoser->SetScripter(atScripter1.get());
+    libraryBrwoser->SetTreeView(tvLibraryBrowser);
+    libraryBrwoser->RefreshTree();
+    tvLibraryBrowser->expandAll();
+
+    // 18. The watch list in its own panel.
+    watchListview = new TVORNWatchListView(ToolBox);
+    watchListview->setObjectName(QStringLiteral("watchListview"));
+    m_watchListPanelIndex = ToolBox->addItem(watchListview, QStringLiteral("Watchlist"));
+    watchListview->SetScripter(atScripter1.get());
+
+    // 19. The code-insight context.
+    FCodeInsightContext = std::make_unique<TCodeInsightContext>();
+
+    connect(btnSelectItem, &QPushButton::clicked, this, [this] { guarded([this] { btnSelectItemClick(); }); });
+    connect(lbItemClasses, &QListWidget::itemDoubleClicked, this, [this] { execute(QStringLiteral("acCMView")); });
+    connect(lbValueLists, &QListWidget::itemDoubleClicked, this, [this] { execute(QStringLiteral("acVLView")); });
+    connect(vleSExpressions, &QTableWidget::cellDoubleClicked, this,
+            [this] { guarded([this] { pmExpressionsViewUseClick(); }); });
+    for (QTableWidget* grid : {vleDebugProperties, vleSExpressions})
+        connect(grid, &QTableWidget::itemChanged, this, [this, grid](QTableWidgetItem* item) {
+            if (!m_gridUpdating && item->column() == 1)
+                guarded([this, grid, item] { propertyEdited(grid, item->row()); });
+        });
+    ActionControl();
+}
+
+const QStringList& TFormMain::completionWords() const { return ScrPascalMemoStyler1->AutoCompletion(); }
+
+void TFormMain::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // After the window is on screen, as the platform's show event comes.
+    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
+}
+
+void TFormMain::FormShow()
+{
+    guarded([this] { SetupIDE(); });
+    if (m_settingsObject && !m_settingsObject->IsUserAndPasswordCorrect())
+        execute(QStringLiteral("acOptions"));
+}
+
+void TFormMain::SetupIDE()
+{
+    memLog->clear();
+    ScrMemo1->Memo().SetCodeFoldingEnabled(true);
+    ScrMemo1->Memo().ShowModified = true;
+    ScrMemo1->Refresh();
+    objectStore = std::make_unique<TLocalDatabase>();
+    LoadSettingsRow();
+    FillClassMappings();
+    const QString last = m_configuration->lastProjectPath;
+    if (!last.isEmpty() && QFileInfo::exists(last))
+        loadProjectFile(last);
+    RestoreWindowPlacement();
+}
+
+void TFormMain::LoadSettingsRow()
+{
+    TCorvaneObjectManager* om = objectStore->ObjectManager();
+    m_settingsObject = static_cast<TCOSettings*>(om->findFirst(TCOSettings::StaticClass()));
+    if (!m_settingsObject) {
+        auto* s = new TCOSettings();
+        s->SetIsPicklistLibraryDownloadCompleted(false);
+        s->SetIsLODownloadCompleted(false);
+        s->SetIsAnchorDownloadCompleted(false);
+        s->SetUpdateLibraryRequested(false);
+        s->SetCurrentPicklistLibraryClass(QString());
+        s->SetAppID(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+        s->SetIsUserAndPasswordCorrect(false);
+        s->SetSyncState(new TCOSyncState());
+        s->SetUserData(new TCOUserData());
+        om->saveOrUpdate(s);
+        om->flush();
+        m_settingsObject = s;
+    }
+    if (!m_settingsObject->SyncState())
+        m_settingsObject->SetSyncState(new TCOSyncState());
+    if (!m_settingsObject->UserData())
+        m_settingsObject->SetUserData(new TCOUserData());
+}
+
+// --------------------------------------------------------------------------- helpers
+
+void TFormMain::guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const EAbort&) {
+    } catch (const Exception& e) {
+        QMessageBox::critical(this, QApplication::applicationName(), e.message());
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
+    }
+    ActionControl();
+}
+
+void TFormMain::LogLine(const QString& text) { memLog->appendPlainText(text); }
+
+QString TFormMain::editorText() const { return ScrMemo1->Memo().Lines().Text(); }

@@ -1,0 +1,107 @@
+#include "ide/qt_user_interface.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+#include <vector>
+
+TQtUserInterface::TQtUserInterface(QWidget* parent) : FParent(parent) {}
+
+void TQtUserInterface::SetParent(QWidget* parent) { FParent = parent; }
+
+QWidget* TQtUserInterface::dialogParent() const
+{
+    return FParent ? FParent.data() : QApplication::activeWindow();
+}
+
+namespace {
+bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+} // namespace
+
+void TQtUserInterface::ShowMessage(const QString& text)
+{
+    if (!haveWidgets())
+        return;
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    dialogParent());
+    box.exec();
+}
+
+bool TQtUserInterface::InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    if (!haveWidgets())
+        return false;
+    QInputDialog dialog(dialogParent());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
+}
+
+int TQtUserInterface::MessageBox(const QString& text, int flags, const QString& caption)
+{
+    if (!haveWidgets())
+        return IDCANCEL;
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    std::vector<std::pair<QPushButton*, int>> buttons;
+    auto add = [&](QMessageBox::StandardButton b, int answer) { buttons.emplace_back(box.addButton(b), answer); };
+    auto addText = [&](const QString& t, QMessageBox::ButtonRole role, int answer) {
+        buttons.emplace_back(box.addButton(t, role), answer);
+    };
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: add(QMessageBox::Ok, IDOK); add(QMessageBox::Cancel, IDCANCEL); break;
+    case MB_ABORTRETRYIGNORE:
+        add(QMessageBox::Abort, IDABORT); add(QMessageBox::Retry, IDRETRY); add(QMessageBox::Ignore, IDIGNORE);
+        break;
+    case MB_YESNOCANCEL:
+        add(QMessageBox::Yes, IDYES); add(QMessageBox::No, IDNO); add(QMessageBox::Cancel, IDCANCEL);
+        break;
+    case MB_YESNO: add(QMessageBox::Yes, IDYES); add(QMessageBox::No, IDNO); break;
+    case MB_RETRYCANCEL: add(QMessageBox::Retry, IDRETRY); add(QMessageBox::Cancel, IDCANCEL); break;
+    case MB_CANCELTRYCONTINUE:
+        add(QMessageBox::Cancel, IDCANCEL);
+        addText(QStringLiteral("&Try Again"), QMessageBox::AcceptRole, IDTRYAGAIN);
+        addText(QStringLiteral("&Continue"), QMessageBox::AcceptRole, IDCONTINUE);
+        break;
+    default: add(QMessageBox::Ok, IDOK); break;
+    }
+    const size_t defaultButton = size_t((flags >> 8) & 0xF);
+    box.setDefaultButton(buttons[defaultButton < buttons.size() ? defaultButton : 0].first);
+    box.exec();
+    for (const auto& [button, answer] : buttons)
+        if (box.clickedButton() == button)
+            return answer;
+    return IDCANCEL;
+}
+
+void TQtUserInterface::ProcessEventsWhilePaused()
+{
+    // Handlers that run here catch their errors at their boundary (and hand
+    // them to CaptureExceptionInPause); the wait ends after the events that
+    // arrived, so the machine sees a resume or halt they made.
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TQtUserInterface::ProcessPendingEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

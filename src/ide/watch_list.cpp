@@ -1,0 +1,339 @@
+// The watch list view and the watch dialog.
+#include "ide/watch_list.h"
+
+#include "engine/debug/watches.h"
+#include "engine/scripter.h"
+#include "platform/rtl/exceptions.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr int WatchRole = Qt::UserRole + 1;
+
+// Raises the depth counter for the life of a scope, so that the list's own
+// changes of rows and check boxes are not taken for the user's.
+struct Updating {
+    int& depth;
+    explicit Updating(int& d) : depth(d) { ++depth; }
+    ~Updating() { --depth; }
+};
+} // namespace
+
+TVORNWatchListView::TVORNWatchListView(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    resize(200, 120);
+    setColumnCount(2);
+    setHeaderLabels({QStringLiteral("Watch name"), QStringLiteral("Value")});
+    header()->resizeSection(0, 100);
+    header()->setStretchLastSection(true);
+    setRootIsDecorated(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    connect(this, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int column) { itemChangedHandler(item, column); });
+}
+
+TatScripterWatch* TVORNWatchListView::ItemWatch(const QTreeWidgetItem* item)
+{
+    return item ? static_cast<TatScripterWatch*>(item->data(0, WatchRole).value<void*>()) : nullptr;
+}
+
+TatScripterWatches* TVORNWatchListView::GetWatches() const { return FScripter ? FScripter->Watches() : nullptr; }
+
+QTreeWidgetItem* TVORNWatchListView::AddWatchItem(TatScripterWatch* watch)
+{
+    Updating u(FUpdatingItem);
+    auto* item = new QTreeWidgetItem(this);
+    item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    item->setData(0, WatchRole, QVariant::fromValue(static_cast<void*>(watch)));
+    return item;
+}
+
+TatScripterWatch* TVORNWatchListView::AddWatch()
+{
+    TatScripterWatches* watches = GetWatches();
+    if (!watches)
+        return nullptr;
+    TatScripterWatch* w = watches->Add();
+    AddWatchItem(w);
+    return w;
+}
+
+QTreeWidgetItem* TVORNWatchListView::FindItemByWatch(TatScripterWatch* watch) const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (ItemWatch(topLevelItem(i)) == watch)
+            return topLevelItem(i);
+    return nullptr;
+}
+
+QString TVORNWatchListView::ValueText(const TatScripterWatch& watch)
+{
+    switch (watch.WatchStatus()) {
+    case wsNotEvaluated:
+        return QStringLiteral("(not evaluated)");
+    case wsCompileError:
+        return QStringLiteral("(compile error on expression)");
+    case wsRuntimeError:
+        return QStringLiteral("(runtime error on expression)");
+    case wsProcessNotAvailable:
+        return QStringLiteral("(process not accessible)");
+    case wsEvaluated:
+        break;
+    }
+    const Variant& v = watch.LastResult().deref();
+    if (v.isArray()) {
+        QString text = QStringLiteral("(Array): ");
+        const int32_t low = v.lowBound(1);
+        const int32_t high = v.highBound(1);
+        for (int32_t i = low; i <= high; ++i) {
+            const int32_t idx[1] = {i};
+            // An element that cannot be turned into text raises out of the render.
+            text += QStringLiteral("{") + QString::number(i) + QStringLiteral(": ") + v.elementAt(idx, 1).toString()
+                    + QStringLiteral("}, ");
+        }
+        return text;
+    }
+    try {
+        return v.toString();
+    } catch (const Exception&) {
+        return VarTypeAsText(v.vt());
+    }
+}
+
+void TVORNWatchListView::RenderWatchItem(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    Updating u(FUpdatingItem);
+    TatScripterWatch* watch = ItemWatch(item);
+    if (!watch)
+        return;
+    watch->Evaluate();
+    const QString caption = watch->Expression();
+    const QString value = ValueText(*watch);
+    item->setText(0, caption);
+    item->setText(1, value);
+    item->setCheckState(0, watch->Enabled() ? Qt::Checked : Qt::Unchecked);
+}
+
+void TVORNWatchListView::UpdateList()
+{
+    Updating u(FUpdatingItem);
+    setUpdatesEnabled(false);
+    struct Restore {
+        QWidget* w;
+        ~Restore() { w->setUpdatesEnabled(true); }
+    } restore{this};
+    clear();
+    if (TatScripterWatches* watches = GetWatches())
+        for (int i = 0; i < watches->Count(); ++i)
+            RenderWatchItem(AddWatchItem(watches->Items(i)));
+}
+
+bool TVORNWatchListView::DlgEditWatch(TatScripterWatch* watch)
+{
+    TfmWatchProperties dlg(this);
+    dlg.SetScripterWatches(GetWatches());
+    dlg.SetScripterWatch(watch);
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    if (ok)
+        RenderWatchItem(FindItemByWatch(watch));
+    return ok;
+}
+
+TatScripterWatch* TVORNWatchListView::DlgAddWatch()
+{
+    TatScripterWatch* w = AddWatch();
+    if (!w)
+        return nullptr;
+    if (DlgEditWatch(w))
+        return w;
+    DeleteWatch(w);
+    return nullptr;
+}
+
+bool TVORNWatchListView::DlgEditSelectedWatch()
+{
+    TatScripterWatch* w = ItemWatch(currentItem());
+    if (!w || !currentItem()->isSelected())
+        return false;
+    return DlgEditWatch(w);
+}
+
+void TVORNWatchListView::DeleteWatch(TatScripterWatch* watch)
+{
+    {
+        Updating u(FUpdatingItem);
+        delete FindItemByWatch(watch);
+    }
+    if (TatScripterWatches* watches = GetWatches())
+        watches->Delete(watch);
+}
+
+void TVORNWatchListView::DeleteSelectedWatches()
+{
+    Updating u(FUpdatingItem);
+    int i = 0;
+    while (i < topLevelItemCount()) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        if (item->isSelected()) {
+            if (TatScripterWatch* w = ItemWatch(item))
+                DeleteWatch(w);
+            else
+                delete item;
+        } else {
+            ++i;
+        }
+    }
+}
+
+void TVORNWatchListView::keyPressEvent(QKeyEvent* e)
+{
+    // An in-place edit owns its keys.
+    if (state() == QAbstractItemView::EditingState) {
+        QTreeWidget::keyPressEvent(e);
+        return;
+    }
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::NoModifier) {
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            DlgEditSelectedWatch();
+            return;
+        case Qt::Key_Insert:
+            DlgAddWatch();
+            return;
+        case Qt::Key_Delete:
+            DeleteSelectedWatches();
+            return;
+        default:
+            break;
+        }
+    }
+    QTreeWidget::keyPressEvent(e);
+}
+
+void TVORNWatchListView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QTreeWidget::mouseDoubleClickEvent(e);
+    DlgEditSelectedWatch();
+}
+
+void TVORNWatchListView::itemChangedHandler(QTreeWidgetItem* item, int column)
+{
+    if (FUpdatingItem > 0 || column != 0)
+        return;
+    TatScripterWatch* w = ItemWatch(item);
+    if (!w)
+        return;
+    const bool checked = item->checkState(0) == Qt::Checked;
+    if (checked != w->Enabled()) {
+        // The check box: enable or disable the watch.
+        w->SetEnabled(checked);
+    } else if (item->text(0) != w->Expression()) {
+        // An in-place edit of the caption: the new text is the expression.
+        w->SetExpression(item->text(0));
+    } else {
+        return;
+    }
+    RenderWatchItem(item);
+}
+
+// --------------------------------------------------------------------------- the dialog
+
+TfmWatchProperties::TfmWatchProperties(QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Watch Properties"));
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    auto* grid = new QGridLayout(this);
+    auto* label = new QLabel(QStringLiteral("&Expression:"), this);
+    edExpression = new QLineEdit(this);
+    edExpression->setObjectName(QStringLiteral("edExpression"));
+    label->setBuddy(edExpression);
+    chEnabled = new QCheckBox(QStringLiteral("Enabled"), this);
+    chEnabled->setObjectName(QStringLiteral("chEnabled"));
+    chEnabled->setChecked(true);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btOk"));
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("btCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(edExpression, 0, 1);
+    grid->addWidget(chEnabled, 1, 1);
+    grid->addWidget(buttons, 2, 0, 1, 2);
+    resize(328, 78);
+}
+
+void TfmWatchProperties::SetScripterWatch(TatScripterWatch* watch)
+{
+    FWatchMode = wmScripter;
+    FScripterWatch = watch;
+    edExpression->setText(watch ? watch->Expression() : QString());
+    chEnabled->setChecked(watch ? watch->Enabled() : true);
+}
+
+void TfmWatchProperties::SetScripterWatches(TatScripterWatches* watches)
+{
+    FScripterWatches = watches;
+    FWatchMode = wmScripter;
+}
+
+void TfmWatchProperties::SetDebugWatch(TatDebugWatch* watch)
+{
+    FWatchMode = wmDebug;
+    FDebugWatch = watch;
+    edExpression->setText(watch ? watch->Expression() : QString());
+    chEnabled->setChecked(watch ? watch->Enabled() : true);
+}
+
+void TfmWatchProperties::SetDebugWatches(TatDebugWatches* watches)
+{
+    FDebugWatches = watches;
+    FWatchMode = wmDebug;
+}
+
+void TfmWatchProperties::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    edExpression->setFocus();
+}
+
+void TfmWatchProperties::accept()
+{
+    if (FWatchMode == wmDebug) {
+        if (!FDebugWatch && FDebugWatches)
+            FDebugWatch = FDebugWatches->Add();
+        if (FDebugWatch) {
+            FDebugWatch->SetExpression(edExpression->text());
+            FDebugWatch->SetEnabled(chEnabled->isChecked());
+            if (FDebugWatches)
+                FDebugWatches->Evaluate(FDebugWatch);
+        }
+    } else {
+        if (!FScripterWatch && FScripterWatches)
+            FScripterWatch = FScripterWatches->Add();
+        if (FScripterWatch) {
+            FScripterWatch->SetExpression(edExpression->text());
+            FScripterWatch->SetEnabled(chEnabled->isChecked());
+            FScripterWatch->Evaluate();
+        }
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,173 @@
+#include "main_fixture.h"
+
+#include "ide/tool_windows.h"
+#include "platform/rtl/formatsettings.h"
+
+#include <QElapsedTimer>
+
+namespace idetest {
+
+void Application::SetUp()
+{
+    home = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", home->path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    app = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    rtl::pinForTests();
+}
+
+void Application::TearDown()
+{
+    app.reset();
+    home.reset();
+}
+
+bool waitFor(const std::function<bool()>& cond, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer)
+{
+    auto* timer = new QTimer(qApp);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, answer, clock] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box && clock.elapsed() > 10000) {
+            // No box came: the watcher goes, so it answers no later one.
+            timer->stop();
+            timer->deleteLater();
+        }
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (answer) {
+            answer->text = box->text();
+            answer->seen = true;
+        }
+        if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->reject();
+    });
+    timer->start(10);
+}
+
+void acceptNextDialog(const std::function<void(QDialog*)>& fill)
+{
+    auto* timer = new QTimer(qApp);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fill, clock] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg && clock.elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        if (!dlg)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (fill)
+            fill(dlg);
+        dlg->accept();
+    });
+    timer->start(10);
+}
+
+QStringList logLines(TFormMain& w)
+{
+    QString text = w.logPane()->toPlainText();
+    if (text.isEmpty())
+        return {};
+    return text.split(u'\n');
+}
+
+QString exampleProject() { return QStringLiteral(VORN_SOURCE_DIR "/examples/example.vornproj"); }
+
+void MainWindowTest::SetUp() { openWindow(); }
+
+void MainWindowTest::TearDown()
+{
+    if (win && win->scripter()->Running())
+        win->scripter()->Halt();
+    win.reset();
+}
+
+void MainWindowTest::openWindow()
+{
+    win = std::make_unique<TFormMain>();
+    win->show();
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    // The first showing's preparation clears the log pane.
+    ASSERT_TRUE(waitFor([this] { return !win->logPane()->toPlainText().startsWith(QLatin1String("memLog")); }));
+}
+
+void MainWindowTest::key(int k, Qt::KeyboardModifiers mods)
+{
+    // A closed dialog may leave no window active on the offscreen platform;
+    // the user's keys go to the main window's editor.
+    if (!win->isActiveWindow()) {
+        win->activateWindow();
+        QApplication::setActiveWindow(win.get());
+    }
+    win->scriptEditor()->setFocus();
+    QTest::keyClick(win->scriptEditor(), Qt::Key(k), mods);
+}
+
+void MainWindowTest::setScript(const QString& text)
+{
+    win->PutScript(text);
+}
+
+bool MainWindowTest::enabled(const char* action)
+{
+    QAction* a = win->action(QString::fromLatin1(action));
+    return a && a->isEnabled();
+}
+
+void MainWindowTest::runWithSteps(int startKey, Qt::KeyboardModifiers mods)
+{
+    // Each step runs once the machine stands paused again; a guard halts a
+    // run whose steps went wrong, so a failing test ends instead of hanging.
+    auto* timer = new QTimer(qApp);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, clock] {
+        if (clock.elapsed() > 20000) {
+            ADD_FAILURE() << "run did not end";
+            timer->stop();
+            win->scripter()->Halt();
+            return;
+        }
+        if (QApplication::activeModalWidget() || !paused())
+            return;
+        if (steps.empty()) {
+            timer->stop();
+            return;
+        }
+        auto step = std::move(steps.front());
+        steps.pop_front();
+        step();
+    });
+    timer->start(5);
+    key(startKey, mods);
+    timer->stop();
+    timer->deleteLater();
+}
+
+} // namespace idetest
+
+::testing::Environment* const ideEnvironment = ::testing::AddGlobalTestEnvironment(new idetest::Application);

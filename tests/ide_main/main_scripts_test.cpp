@@ -1,0 +1,290 @@
+// The main window's script texts: the two templates, the State lines after
+// HandleState, the clipboard exchange of scripts and flags, the string-list
+// insertion, code completion; and the debug panels' options and grids.
+#include "main_fixture.h"
+
+#include "editor/view/completionpopup.h"
+#include "ide/bulk_validation_row_dialog.h"
+#include "ide/expressions_viewer.h"
+#include "project/project.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QPushButton>
+#include <QToolBox>
+
+using namespace idetest;
+
+namespace {
+
+QStringList memoLines(TScrCustomMemo& m)
+{
+    QStringList r;
+    for (int i = 0; i < m.LineCount(); ++i)
+        r << m.Line(i);
+    return r;
+}
+
+int rowOf(QTableWidget* grid, const QString& key)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0) && grid->item(r, 0)->text() == key)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, AuditStepTemplateRunsHandleStateAndLogsTheStateObject)
+{
+    win->execute(QStringLiteral("acCreateAuditScriptInterface"));
+    const QStringList lines = memoLines(memo());
+    ASSERT_EQ(lines.size(), 35);
+    EXPECT_EQ(lines[0], QStringLiteral("// vorn interface for audit step scripts"));
+    EXPECT_EQ(lines[9], QStringLiteral("    State.isinfoButtonVisible := true;"));
+    EXPECT_EQ(lines[17], QString());
+    EXPECT_EQ(lines[21], QStringLiteral("    //DynamicUIConfiguration.isEnabledPhotoButton := true;"));
+    EXPECT_EQ(lines[27], QString());
+    EXPECT_EQ(lines[34], QStringLiteral("end;"));
+    EXPECT_TRUE(win->scriptModified());
+
+    win->execute(QStringLiteral("acRunHandleState"));
+    const QStringList expected = {
+        QStringLiteral("Processing function HandleState"),
+        QStringLiteral("HandleState state object: "),
+        QStringLiteral("State.isCompleted = True"),
+        QStringLiteral("State.isEnabled = True"),
+        QStringLiteral("State.isVisible = True"),
+        QStringLiteral("State.isLeftButtonVisible = True"),
+        QStringLiteral("State.isRightButtonVisible = True"),
+        QStringLiteral("State.isInfoButtonVisible = True"),
+        QStringLiteral("State.leftButtonText = left button"),
+        QStringLiteral("State.rightButtonText = right button"),
+        QStringLiteral("State.infoButtonText = info..."),
+        QStringLiteral("State.leftButtonGlyph = C"),
+        QStringLiteral("State.rightButtonGlyph = X"),
+        QStringLiteral("State.infoButtonGlyph = q"),
+    };
+    EXPECT_EQ(logLines(*win), expected);
+}
+
+TEST_F(MainWindowTest, ExpressionTemplateRunsIsComplete)
+{
+    win->execute(QStringLiteral("actCreateExpressionScriptInterface"));
+    const QStringList lines = memoLines(memo());
+    ASSERT_EQ(lines.size(), 26);
+    EXPECT_EQ(lines[2], QStringLiteral("procedure Calculate(changedProperty);"));
+    // The editor trims trailing blanks of the lines it is given.
+    EXPECT_EQ(lines[8], QStringLiteral("    validationArray :="));
+    EXPECT_EQ(lines[12], QString());
+    EXPECT_EQ(lines[21], QStringLiteral("// handle the IsComplete funcition (if required)"));
+    win->execute(QStringLiteral("acRunIsComplete"));
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing function IsComplete"),
+                                           QStringLiteral("IsComplete result: True")}));
+}
+
+TEST_F(MainWindowTest, CopiedScriptCarriesEighteenFlagsBackAndForth)
+{
+    TProject& p = *win->currentProject();
+    for (int i = 0; i < 20; ++i)
+        *TFormMain::DebugOptionFlag(p, i) = true;
+    setScript(QStringLiteral("begin\nend."));
+    win->execute(QStringLiteral("acCopyToClipboard"));
+    const QString json = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(json,
+              QStringLiteral(
+                  R"({"importBasicFileData":true,"importCompleteFileData":true,"isJSONResult":true,)"
+                  R"("isStoreResultInItem":false,"jsonResultPropertyName":"","evaluateOnAddToArea":true,)"
+                  R"("evaluateOnItemInfoButton":true,"evaluateOnItemInfoButtonText":"Evaluate",)"
+                  R"("evaluateOnItemInfoClose":true,"evaluateOnProposalCalculation":true,)"
+                  R"("evaluateOnItemInfoPropertyChange":true,"evaluateOnIsCompleteQuery":false,)"
+                  R"("evaluateOnBeforeItemDeleting":true,"evaluateOnItemInfoOpen":true,)"
+                  R"("evaluateOnFTSiteAssessmentData":true,"evaluateOnFTProposalData":true,)"
+                  R"("evaluateOnFTInstallationData":true,"evaluateOnFTVerificationData":true,)"
+                  R"("evaluateOnFTSiteAssessmentDataNoTransformations":true,)"
+                  R"("evaluateOnFTInstallationDataNoTransformations":true,)"
+                  R"("evaluateOnFTVerificationDataNoTransformations":true,)"
+                  R"("evaluateOnFTCallbackNoTransformations":true,"classIdentifier":"","isExisting":false,)"
+                  R"("_expressions":[],"_scriptExpressions":[{"version":"","script":"begin\r\nend.",)"
+                  R"("resultStoragePropertyName":""}]})"));
+
+    for (int i = 0; i < 20; ++i)
+        *TFormMain::DebugOptionFlag(p, i) = false;
+    setScript(QStringLiteral("// other"));
+    win->execute(QStringLiteral("acGetScriptFromClipboard"));
+    EXPECT_EQ(memo().Line(0), QStringLiteral("begin"));
+    EXPECT_EQ(p.currentScript, QStringLiteral("begin\r\nend."));
+    for (int i = 0; i < 20; ++i) {
+        const QString name = TFormMain::DebugOptionNames()[i];
+        const bool carried = name != QLatin1String("evaluateOnIsCompleteQuery")
+                             && name != QLatin1String("showExistingItem");
+        EXPECT_EQ(*TFormMain::DebugOptionFlag(p, i), carried) << name.toStdString();
+        EXPECT_EQ(win->debugOptions()->item(i)->checkState() == Qt::Checked, carried) << name.toStdString();
+    }
+
+    // The audit-step form carries the script only.
+    setScript(QStringLiteral("begin\n  // step\nend."));
+    win->execute(QStringLiteral("acCopyAuditStepScriptToClipboard"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(
+        QLatin1String(R"({"version":"","order":0,"evaluateOnFTSiteAssessmentData":false,)")));
+    setScript(QStringLiteral("x"));
+    win->execute(QStringLiteral("acGetAuditScriptFromClipboard"));
+    EXPECT_EQ(memo().Line(1), QStringLiteral("  // step"));
+}
+
+TEST_F(MainWindowTest, ClipboardTextThatIsNoScriptObjectChangesNothing)
+{
+    setScript(QStringLiteral("begin end."));
+    QGuiApplication::clipboard()->setText(QStringLiteral("no json"));
+    ModalAnswer box;
+    answerNextBox(QMessageBox::Ok, &box);
+    win->execute(QStringLiteral("acGetScriptFromClipboard"));
+    EXPECT_TRUE(box.seen);
+    EXPECT_EQ(memo().Line(0), QStringLiteral("begin end."));
+}
+
+TEST_F(MainWindowTest, StringListGoesInAsAnArrayLiteral)
+{
+    setScript(QStringLiteral("begin\nend."));
+    memo().SetCursor(0, 1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("O'Brien\r\nSmith\r\n"));
+    win->execute(QStringLiteral("actInsertStringListAsArray"));
+    const QStringList lines = memoLines(memo());
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines.mid(1, 4), (QStringList{QStringLiteral("   Arr := ["), QStringLiteral("'O\"Brien',"),
+                                            QStringLiteral("'Smith',"), QStringLiteral("   ];")}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("   Arr := [\r\n'O\"Brien',\r\n'Smith',\r\n   ];\r\n"));
+}
+
+TEST_F(MainWindowTest, CompletionAfterVornListsTheAccessorAndInsertsTheBareName)
+{
+    setScript(QStringLiteral("begin\n  VORN.\nend."));
+    ASSERT_TRUE(scripter().CurrentScript());
+    memo().SetCursor(7, 1);
+    editor().ShowAutoCompletion(true, 7, 1);
+    auto* popup = editor().Popup();
+    ASSERT_TRUE(popup && popup->isVisible());
+    QStringList entries;
+    for (int i = 0; i < popup->count(); ++i)
+        entries << popup->item(i)->text();
+    auto has = [&](const QString& prefix) {
+        return std::any_of(entries.begin(), entries.end(), [&](const QString& e) { return e.startsWith(prefix); });
+    };
+    EXPECT_TRUE(has(QStringLiteral("function GetProperty("))) << entries.join(u'|').toStdString();
+    EXPECT_TRUE(has(QStringLiteral("procedure LogString("))) << entries.join(u'|').toStdString();
+    // Pick TableLookupDual: only its name goes in.
+    for (int i = 0; i < popup->count(); ++i)
+        if (popup->item(i)->text().contains(QLatin1String("TableLookupDual")))
+            popup->setCurrentRow(i);
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    EXPECT_TRUE(memo().Line(1).startsWith(QLatin1String("  VORN.TableLookupDual"))) << memo().Line(1).toStdString();
+    EXPECT_FALSE(memo().Line(1).contains(u':'));
+    // The fixed word list: no constructors or destructors, sorted ignoring case.
+    const QStringList& words = win->completionWords();
+    EXPECT_FALSE(words.contains(QStringLiteral("Create"), Qt::CaseInsensitive));
+    EXPECT_FALSE(words.contains(QStringLiteral("Destroy"), Qt::CaseInsensitive));
+    for (int i = 1; i < words.size(); ++i)
+        ASSERT_LE(words[i - 1].compare(words[i], Qt::CaseInsensitive), 0) << i;
+}
+
+TEST_F(MainWindowTest, ScriptObjectsAndConstantsReachTheScripts)
+{
+    setScript(QStringLiteral("function Calculate;\nvar l;\nbegin\n"
+                             "  vorn.LogString(valTrue);\n"
+                             "  vorn.LogString(CorvaneActiveYellow);\n"
+                             "  l := TCorvaneStringList.CreateList;\n"
+                             "  vorn.LogString(l.Count);\n"
+                             "  vorn.LogString(Utilities.items[1].Name);\n"
+                             "  vorn.LogString(DynamicUIConfiguration.isEnabledPhotoButton);\n"
+                             "end;"));
+    key(Qt::Key_F9);
+    EXPECT_EQ(logLines(*win).mid(1), (QStringList{QStringLiteral("2"), QStringLiteral("-2100"), QStringLiteral("0"),
+                                                  QStringLiteral("Gasco"), QStringLiteral("True")}))
+        << logLines(*win).join(u'|').toStdString();
+}
+
+TEST_F(MainWindowTest, DebugOptionsAndGridEditsChangeTheProject)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    TProject& p = *win->currentProject();
+    QTableWidget* grid = win->debugProperties();
+    ASSERT_GE(rowOf(grid, QStringLiteral("Units")), 0);
+    EXPECT_EQ(rowOf(win->sExpressions(), QStringLiteral("Internal.Sexpressions1")), 0);
+    EXPECT_LT(rowOf(grid, QStringLiteral("Internal.Sexpressions1")), 0);
+    EXPECT_GE(rowOf(grid, QStringLiteral("ClientInfo.Company")), 0);
+    ASSERT_EQ(win->globalProperties()->rowCount(), 1);
+
+    // Ticking an option sets the project's flag and marks the project changed.
+    QListWidgetItem* option = win->debugOptions()->item(2);
+    const QRect r = win->debugOptions()->visualItemRect(option);
+    win->toolBox()->setCurrentIndex(3);
+    QTest::mouseClick(win->debugOptions()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 8, r.center().y()));
+    EXPECT_TRUE(p.isJSONResult);
+    EXPECT_TRUE(p.isChanged);
+
+    // A number takes a number; a text that is no number keeps the value.
+    win->action(QStringLiteral("acEditSelectedProperty"))->trigger();
+    const int units = rowOf(grid, QStringLiteral("Units"));
+    grid->item(units, 1)->setText(QStringLiteral("5"));
+    EXPECT_EQ((*p.areaItemData.find(QStringLiteral("Units")))->valueDouble, 5.0);
+    ModalAnswer box;
+    answerNextBox(QMessageBox::Ok, &box);
+    grid->item(units, 1)->setText(QStringLiteral("many"));
+    EXPECT_TRUE(box.seen);
+    EXPECT_EQ(box.text, QStringLiteral("'many' is not a valid floating point value"));
+    EXPECT_EQ(grid->item(units, 1)->text(), QStringLiteral("5"));
+    EXPECT_EQ((*p.areaItemData.find(QStringLiteral("Units")))->valueDouble, 5.0);
+    // Booleans: "False" is false, "maybe" is refused.
+    const int remote = rowOf(grid, QStringLiteral("Has Remote"));
+    grid->item(remote, 1)->setText(QStringLiteral("False"));
+    EXPECT_FALSE((*p.areaItemData.find(QStringLiteral("Has Remote")))->valueBoolean);
+    answerNextBox(QMessageBox::Ok, &box);
+    grid->item(remote, 1)->setText(QStringLiteral("maybe"));
+    EXPECT_EQ(box.text, QStringLiteral("'maybe' is not a valid boolean value"));
+
+    // Use as Get / Use as Set put quoted keys into the script.
+    setScript(QStringLiteral("begin\n\nend."));
+    memo().SetCursor(0, 1);
+    grid->setCurrentCell(rowOf(grid, QStringLiteral("Units")), 0);
+    win->execute(QStringLiteral("acUseSelectedProperty"));
+    EXPECT_EQ(memo().Line(1), QStringLiteral("VORN.GetProperty('Units')"));
+}
+
+TEST_F(MainWindowTest, PropertyPopupsOpenTheirToolWindows)
+{
+    TDlgNewBulkValidationRow validation;
+    TFormViewExpressions viewer;
+    DlgNewBulkValidationRow = &validation;
+    FormViewExpressions = &viewer;
+    win->ActionControl();
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    setScript(QStringLiteral("begin\n\nend."));
+    memo().SetCursor(0, 1);
+
+    // Create Validator...: the dialog's row goes in at the caret.
+    QTableWidget* grid = win->debugProperties();
+    grid->setCurrentCell(rowOf(grid, QStringLiteral("Units")), 0);
+    auto* timer = new QTimer(win.get());
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("Ok"))
+                    b->click();
+        }
+    });
+    timer->start(10);
+    win->execute(QStringLiteral("acCreateValidatorFromSelectedProperty"));
+    EXPECT_EQ(validation.propertyName, QStringLiteral("Units"));
+    EXPECT_TRUE(memo().Line(1).startsWith(QLatin1String("['Units', "))) << memo().Line(1).toStdString();
+
+    // View/Use... on an SExpressions row opens the viewer on it.
+    win->sExpressions()->setCurrentCell(0, 0);
+    win->execute(QStringLiteral("pmExpressionsViewUse"));
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.id, QStringLiteral("Internal.Sexpressions1"));
+    DlgNewBulkValidationRow = nullptr;
+    FormViewExpressions = nullptr;
+}

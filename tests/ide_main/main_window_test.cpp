@@ -1,0 +1,315 @@
+// The main window end to end: start-up, projects, runs, the debugger with
+// breakpoints, stepping and watches, recompiling, saving and closing.
+#include "main_fixture.h"
+
+#include "domain/case_helpers.h"
+#include "domain/entities.h"
+#include "engine/debug/watches.h"
+#include "ide/options_dialog.h"
+#include "ide/watch_list.h"
+#include "project/configuration.h"
+#include "project/project.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QToolBox>
+
+using namespace idetest;
+
+namespace {
+
+// The line of the example script's loop body.
+constexpr int kLoopLine = 7;
+
+bool hasLine(const QStringList& lines, const QString& line) { return lines.contains(line); }
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartBuildsTheDataFolderSettingsRowAndCompilesTheSample)
+{
+    EXPECT_TRUE(QDir(casehelpers::GetWorkingFolder()).exists());
+    EXPECT_TRUE(QFileInfo::exists(casehelpers::GetWorkingFolder() + QStringLiteral("/VOVIRUR.sdb")));
+    ASSERT_TRUE(win->settingsObject());
+    EXPECT_FALSE(win->settingsObject()->IsUserAndPasswordCorrect());
+    EXPECT_FALSE(win->settingsObject()->AppID().isNull());
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("VORN IDE"));
+    EXPECT_TRUE(logLines(*win).isEmpty());
+    // The sample compiled: its statements are marked executable.
+    EXPECT_FALSE(win->scriptModified());
+    EXPECT_TRUE(scripter().Compiled());
+    EXPECT_TRUE(memo().Executable(2));
+    EXPECT_FALSE(memo().Executable(5));
+    EXPECT_EQ(memo().Line(0), QStringLiteral("function DoSomething;"));
+    // The tool box: four panels and the watch list as the fifth.
+    ASSERT_EQ(win->toolBox()->count(), 5);
+    EXPECT_EQ(win->watchListPanelIndex(), 4);
+    EXPECT_EQ(win->toolBox()->itemText(4), QStringLiteral("Watchlist"));
+    ASSERT_EQ(win->debugOptions()->count(), 20);
+    EXPECT_EQ(win->debugOptions()->item(9)->text(), QStringLiteral("evaluateOnBeforeItemDeleting"));
+    EXPECT_EQ(win->debugOptions()->item(11)->text(), QStringLiteral("showExistingItem"));
+    // Idle: the run actions work, the paused ones do not.
+    EXPECT_TRUE(enabled("acRun"));
+    EXPECT_FALSE(enabled("acPause"));
+    EXPECT_FALSE(enabled("acReset"));
+    EXPECT_FALSE(enabled("acViewBreak"));
+    EXPECT_TRUE(enabled("acAddWatch"));
+}
+
+TEST_F(MainWindowTest, LoadedProjectRunsCalculateWithF9)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("VORN IDE - ACME (%1)").arg(exampleProject()));
+    EXPECT_EQ(memo().Line(1), QStringLiteral("function Calculate;"));
+    ASSERT_EQ(win->valueLists()->count(), 2);
+    EXPECT_EQ(win->valueLists()->item(0)->text(), QStringLiteral("DuctlessTypes"));
+    EXPECT_EQ(win->configuration()->lastProjectPath, exampleProject());
+
+    key(Qt::Key_F9);
+    const QStringList log = logLines(*win);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first(), QStringLiteral("Processing procedure Calculate"));
+    EXPECT_TRUE(hasLine(log, QStringLiteral("Sum of the units: 6"))) << log.join(u'|').toStdString();
+    EXPECT_TRUE(hasLine(log, QStringLiteral("42"))) << log.join(u'|').toStdString();
+    EXPECT_FALSE(log.join(u'\n').contains(QLatin1String("Script Error")));
+    EXPECT_FALSE(scripter().Running());
+}
+
+TEST_F(MainWindowTest, BreakpointInTheLoopPausesWithTheWatchFollowingEachStep)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    memo().SetCursor(0, kLoopLine);
+    key(Qt::Key_F5);
+    EXPECT_TRUE(memo().BreakPoint(kLoopLine));
+
+    QString firstValue, secondValue;
+    int pausedLine = -1, steppedLine = -1;
+    bool runEnabled = false, pauseEnabled = true, returnEnabled = false, resetEnabled = false;
+    steps.push_back([&] {
+        pausedLine = memo().ActiveLine();
+        runEnabled = enabled("acRun");
+        pauseEnabled = enabled("acPause");
+        returnEnabled = enabled("acReturn") && enabled("acShowExec");
+        resetEnabled = enabled("acReset");
+        // Select "total" on the paused line and add a watch on it.
+        const int col = int(memo().Line(kLoopLine).indexOf(QLatin1String("total")));
+        memo().SelStartY = memo().SelEndY = kLoopLine;
+        memo().SelStartX = col;
+        memo().SelEndX = col + 5;
+        memo().SetCurX(col + 5);
+        acceptNextDialog();
+        key(Qt::Key_F5, Qt::ControlModifier);
+        QTreeWidgetItem* row = win->watchList()->topLevelItem(0);
+        firstValue = row ? row->text(0) + u'=' + row->text(1) : QString();
+        key(Qt::Key_F8);
+    });
+    steps.push_back([&] {
+        steppedLine = memo().ActiveLine();
+        key(Qt::Key_F8);  // back to the loop body, one more pass done
+    });
+    steps.push_back([&] {
+        key(Qt::Key_F8);
+    });
+    steps.push_back([&] {
+        QTreeWidgetItem* row = win->watchList()->topLevelItem(0);
+        secondValue = row ? row->text(0) + u'=' + row->text(1) : QString();
+        key(Qt::Key_F2, Qt::ControlModifier);  // script reset
+    });
+    runWithSteps(Qt::Key_F9);
+
+    EXPECT_EQ(pausedLine, kLoopLine);
+    EXPECT_TRUE(runEnabled);
+    EXPECT_FALSE(pauseEnabled);
+    EXPECT_TRUE(returnEnabled);
+    EXPECT_TRUE(resetEnabled);
+    EXPECT_EQ(firstValue, QStringLiteral("total=0"));
+    EXPECT_NE(steppedLine, kLoopLine);
+    EXPECT_NE(steppedLine, -1);
+    EXPECT_EQ(secondValue, QStringLiteral("total=1"));
+    EXPECT_EQ(win->toolBox()->currentIndex(), 4);
+    // Reset: idle again, no execution line.
+    EXPECT_FALSE(scripter().Running());
+    EXPECT_EQ(memo().ActiveLine(), -1);
+    EXPECT_TRUE(enabled("acRun"));
+    EXPECT_FALSE(enabled("acReset"));
+    EXPECT_FALSE(enabled("acReturn"));
+    EXPECT_FALSE(logLines(*win).join(u'\n').contains(QLatin1String("Script Error")));
+}
+
+TEST_F(MainWindowTest, EditingWhilePausedAsksBeforeTheNextStep)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    memo().SetCursor(0, kLoopLine);
+    key(Qt::Key_F5);
+
+    ModalAnswer first, second, third;
+    bool askedAgain = false;
+    steps.push_back([&] {
+        memo().SetCursor(0, 0);
+        QTest::keyClicks(&editor(), QStringLiteral(" "));
+        answerNextBox(QMessageBox::No, &first);
+        key(Qt::Key_F8);
+    });
+    steps.push_back([&] {
+        // No: the old code goes on, and the question is not asked again.
+        askedAgain = QApplication::activeModalWidget() != nullptr;
+        key(Qt::Key_F8);
+    });
+    steps.push_back([&] {
+        QTest::keyClicks(&editor(), QStringLiteral(" "));
+        answerNextBox(QMessageBox::Yes, &second);
+        key(Qt::Key_F8);  // Yes: the run is halted and the new text compiled after it
+    });
+    runWithSteps(Qt::Key_F9);
+
+    EXPECT_TRUE(first.seen);
+    EXPECT_EQ(first.text, QStringLiteral("Script source has been modified. Start again?"));
+    EXPECT_FALSE(askedAgain);
+    EXPECT_TRUE(second.seen);
+    EXPECT_FALSE(scripter().Running());
+    EXPECT_FALSE(win->scriptModified());
+    EXPECT_EQ(scripter().SourceCode().first(), memo().Line(0));
+    // The breakpoint survived the recompile; without it a later run needs
+    // no question: the text is compiled.
+    EXPECT_TRUE(memo().BreakPoint(kLoopLine));
+    memo().SetCursor(0, kLoopLine);
+    key(Qt::Key_F5);
+    answerNextBox(QMessageBox::Cancel, &third);
+    key(Qt::Key_F9);
+    EXPECT_FALSE(third.seen);
+    QApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, SyntaxErrorGivesOneLogLineAndNoDialog)
+{
+    setScript(QStringLiteral("function Calculate;\nbegin\n  x := ;\nend;"));
+    ModalAnswer box;
+    answerNextBox(QMessageBox::Ok, &box);
+    key(Qt::Key_F9);
+    QApplication::processEvents();
+    const QStringList log = logLines(*win);
+    ASSERT_EQ(log.size(), 1) << log.join(u'|').toStdString();
+    EXPECT_TRUE(log[0].startsWith(QLatin1String("Script Error => "))) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains(QLatin1String(" in row: 3, col: "))) << log[0].toStdString();
+    EXPECT_FALSE(box.seen);
+    EXPECT_TRUE(win->scriptModified());
+    // The vocabulary the window takes away does not compile.
+    const struct {
+        const char* script;
+        const char* name;
+    } removed[] = {{"var f; begin AssignFile(f, 'x'); Reset(f); end.", "AssignFile"},
+                   {"begin TForm.Create(nil); end.", "TForm"}};
+    for (const auto& r : removed) {
+        win->logPane()->clear();
+        setScript(QString::fromLatin1(r.script));
+        key(Qt::Key_F9);
+        const QString text = logLines(*win).join(u'\n');
+        EXPECT_TRUE(text.startsWith(QLatin1String("Script Error => "))) << r.script;
+        EXPECT_TRUE(text.contains(QLatin1String(r.name))) << text.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, SavedProjectScriptAndPlacementComeBackInANewWindow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("copy.vornproj"));
+    ASSERT_TRUE(QFile::copy(exampleProject(), path));
+    ASSERT_TRUE(win->LoadProject(path));
+    memo().SetCursor(0, 0);
+    QTest::keyClicks(&editor(), QStringLiteral("// edited"));
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    win->setGeometry(40, 50, 900, 700);
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(memo().Modified());
+    const QString edited = memo().Line(0);
+    EXPECT_EQ(edited, QStringLiteral("// edited"));
+    ASSERT_TRUE(win->close());
+    EXPECT_TRUE(QFileInfo::exists(casehelpers::GetConfigurationFilePath()));
+    win.reset();
+
+    openWindow();
+    EXPECT_EQ(win->currentProject()->fileName, path);
+    EXPECT_EQ(memo().Line(0), edited);
+    EXPECT_EQ(win->geometry(), QRect(40, 50, 900, 700));
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("VORN IDE - ACME (%1)").arg(path));
+}
+
+TEST_F(MainWindowTest, ResetAndPauseReachAScriptThatNeverEnds)
+{
+    setScript(QStringLiteral("function Calculate;\nvar i;\nbegin\n  i := 0;\n  while true do\n    i := i + 1;\nend;"));
+    bool pausedThere = false, pauseWasEnabled = false;
+    QTimer::singleShot(50, win.get(), [&] {
+        pauseWasEnabled = enabled("acPause");
+        key(Qt::Key_F9, Qt::ShiftModifier);  // Pause
+    });
+    steps.push_back([&] {
+        pausedThere = memo().ActiveLine() == 5 || memo().ActiveLine() == 4;
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    EXPECT_TRUE(pauseWasEnabled);
+    EXPECT_TRUE(pausedThere);
+    EXPECT_FALSE(scripter().Running());
+}
+
+TEST_F(MainWindowTest, ClosingWhilePausedHaltsAndCloses)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    memo().SetCursor(0, kLoopLine);
+    key(Qt::Key_F5);
+    ModalAnswer terminate;
+    bool closed = false;
+    steps.push_back([&] {
+        answerNextBox(QMessageBox::Yes, &terminate);
+        closed = win->close();
+    });
+    runWithSteps(Qt::Key_F9);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(terminate.text, QStringLiteral("Script debug session in progress. Terminate?"));
+    EXPECT_FALSE(scripter().Running());
+    EXPECT_FALSE(win->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingWhilePausedWithNoKeepsTheRun)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    memo().SetCursor(0, kLoopLine);
+    key(Qt::Key_F5);
+    bool closed = true, stillPaused = false;
+    steps.push_back([&] {
+        answerNextBox(QMessageBox::No, nullptr);
+        closed = win->close();
+        stillPaused = paused();
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(stillPaused);
+    EXPECT_TRUE(win->isVisible());
+}
+
+TEST(MainWindowStart, FirstStartWithoutConfirmedLoginOpensTheOptionsModally)
+{
+    // The program's order: the main window first, then the options dialog.
+    auto win = std::make_unique<TFormMain>();
+    auto options = std::make_unique<TFormOptions>();
+    FormOptions = options.get();
+    QString shown;
+    bool modal = false;
+    acceptNextDialog([&](QDialog* dlg) {
+        shown = dlg->metaObject()->className();
+        modal = dlg->isModal() && dlg == options.get();
+    });
+    win->show();
+    ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(win->action(QStringLiteral("acOptions"))->isEnabled());
+    // The dialog went over the main window: it goes first, as in the program.
+    FormOptions = nullptr;
+    options.reset();
+    win.reset();
+}
