@@ -139,6 +139,54 @@ TEST(Debugger, BreakpointInsideAFusedExpressionStops)
     h.stops.clear();
     EXPECT_EQ(h.runCompiled(), "12\n");
     EXPECT_TRUE(h.stops.empty());
+
+    // The loop's test runs inside the fused step of the loop from the second
+    // pass on; a breakpoint on its jump stops before every test. (Without
+    // the record cap's hook, which makes every record run on its own.)
+    h.machine()->SetCallExecHookEvent(false);
+    const auto line8 = recordsOfLine(h.script(), 8);
+    const auto test = std::find_if(line8.begin(), line8.end(), [](pSimplifiedCode r) { return r->OpCode == inJumpIfFalse; });
+    ASSERT_NE(test, line8.end());
+    h.scripter.DebugToggleBreakPoint(*test);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(h.stops, (std::vector<int>{8, 8, 8, 8}));
+    h.scripter.DebugToggleBreakPoint(*test);
+}
+
+// A function's result is pushed and the routine ended in one step, and the
+// caller's push of the result is done on return, unless a breakpoint sits
+// on the record a step stands for: each is hit on every call.
+TEST(Debugger, BreakpointsOnTheRecordsOfAReturnStop)
+{
+    DebugHost h;
+    h.compile(QStringLiteral("function Twice(x: Integer): Integer;\n"   // 1
+                             "begin\n"                                 // 2
+                             "  Result := x * 2;\n"                    // 3
+                             "end;\n"                                  // 4
+                             "var i, s: Integer;\n"                    // 5
+                             "begin\n"                                 // 6
+                             "  s := 0;\n"                             // 7
+                             "  for i := 1 to 3 do\n"                  // 8
+                             "    s := s + Twice(i);\n"                // 9
+                             "  WriteLn(s);\n"                         // 10
+                             "end."));
+    h.machine()->SetCallExecHookEvent(false);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    const struct {
+        int line;
+        TInstruction op;
+    } cases[] = {{4, inRet}, {9, inPushOutput}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto records = recordsOfLine(h.script(), c.line);
+        const auto record = std::find_if(records.begin(), records.end(), [&](pSimplifiedCode r) { return r->OpCode == c.op; });
+        ASSERT_NE(record, records.end());
+        h.scripter.DebugToggleBreakPoint(*record);
+        h.stops.clear();
+        EXPECT_EQ(h.runCompiled(), "12\n");
+        EXPECT_EQ(h.stops, (std::vector<int>{c.line, c.line, c.line}));
+        h.scripter.DebugToggleBreakPoint(*record);
+    }
 }
 
 TEST(Debugger, RemovingTheBreakpointWhilePausedOnItRunsTheRecordOnce)

@@ -281,22 +281,14 @@ void TatScriptBreakPoints::splitFusion()
         pSimplifiedCode head = table[i];
         if (TatScriptBreakPoint* bp = patched(head) ? ByRecord(head) : nullptr)
             head = bp->FOriginalInst.get();
-        if (!fusable(head->OpCode) || head->Compute == plain[head->OpCode] || !head->vPointer)
+        if (!fusable(head->OpCode) || head->Compute == plain[head->OpCode] || !head->vBinding)
             continue;
-        const TFusedExpr& f = static_cast<const TLateBoundCache*>(head->vPointer)->fused;
+        const TFusedExpr& f = static_cast<const TLateBoundCache*>(head->vBinding)->fused;
         if (!f.headHandler)
             continue;
-        // The records the run covers: its operand pushes, the operator and
-        // the tail record (a jump to a store covers that store as well).
-        const size_t count = size_t(2 - f.onStack) + 1 + (f.tail != TFusedExpr::tPush ? 1 : 0);
-        bool covers = false;
-        for (size_t k = 1; k < count && i + k < table.size(); ++k)
-            covers = covers || patched(table[i + k]);
-        if (!covers && f.tail == TFusedExpr::tStore && i + count - 1 < table.size()) {
-            const TSimplifiedCode* last = table[i + count - 1];
-            if (last->OpCode == inJump)
-                covers = patched(static_cast<const TSimplifiedCode*>(last->vPointer));
-        }
+        // The records the run stands for: its operand pushes, the operator,
+        // the tail record (and the store a jump goes to, and a loop's test).
+        const bool covers = std::any_of(f.covered.begin(), f.covered.end(), patched);
         if (covers) {
             FSplit.emplace_back(head, head->Compute);
             head->Compute = f.headHandler;

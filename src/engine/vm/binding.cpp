@@ -115,6 +115,16 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         return;
     if (!FScript->Compiled())
         FScript->Compile();
+    // Binding changes record fields the code's stream holds (fused runs keep
+    // operands in their head record): the stream is taken first, so the
+    // code is written as it was compiled.
+    if (FScript->FCodeStream.isEmpty()) {
+        try {
+            FScript->WriteCompiledCode(FScript->FCodeStream);
+        } catch (const Exception&) {
+            FScript->FCodeStream.clear();
+        }
+    }
     std::vector<R*> table;
     table.reserve(size_t(FScript->InstructionCount()));
     for (R* p = FScript->FirstInstruction(); p; p = p->Next)

@@ -20,6 +20,7 @@
 #include "engine/vm/machine_internal.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -37,7 +38,21 @@ enum TailKind : int { kPush, kStoreLocal, kStoreGlobal, kBranch };
 // Longest chain of fused runs run from one record-loop pass.
 constexpr int MaxChain = 8;
 
-inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.vPointer)->fused; }
+inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.vBinding)->fused; }
+
+// The complement of a comparison: true exactly where the comparison is
+// false (for NaN too, as the plain handlers order numbers).
+constexpr TInstruction complementOf(TInstruction op)
+{
+    switch (op) {
+    case inOperEqual: return inOperNE;
+    case inOperNE: return inOperEqual;
+    case inOperGreater: return inOperLE;
+    case inOperLE: return inOperGreater;
+    case inOperLess: return inOperGE;
+    default: return inOperLess;   // inOperGE
+    }
+}
 
 constexpr bool isCompareOp(TInstruction op)
 {
@@ -197,6 +212,15 @@ inline void store(Variant& v, const Num& n, bool truth)
     return static_cast<R*>(r.vPointer2);
 }
 
+// After a conditional jump of a specialised run: it jumps when the
+// comparison (complemented by binding for a jump-if-true) is false.
+[[gnu::always_inline]] inline R* branchOnFalse(const R& r, bool truth)
+{
+    if (!truth)
+        return static_cast<R*>(r.vPointer);
+    return static_cast<R*>(r.vPointer2);
+}
+
 // --- Specialised runs: operands and results --------------------------------------
 
 [[gnu::always_inline]] inline bool isInt(uint16_t vt) { return vt == varInteger || vt == varInt64; }
@@ -255,178 +279,212 @@ R* H::hFused(M& m, R& r)
     }
 }
 
-namespace {
-
-// The store of a result into a slot that holds a string, an array or an
-// interface (the old value is released), then on with the run.
-[[gnu::noinline]] R* putIntAndGoOn(M& m, const R& r, Variant& v, int64_t x, bool int32)
-{
-    if (int32)
-        fastvalue::setInt32(v, int32_t(x));
-    else
-        fastvalue::setInt64(v, x);
-    return goOn(m, r);
-}
-
-[[gnu::noinline]] R* putDoubleAndGoOn(M& m, const R& r, Variant& v, double x)
-{
-    fastvalue::setDouble(v, x);
-    return goOn(m, r);
-}
-
-// The operand type pairs the specialised runs leave out of their straight
-// path: Integer with Integer or Int64, and numbers with Doubles. The store
-// goes to dst (the stack top then becomes newTop).
-template<TInstruction Op>
-[[gnu::noinline]] R* fusedArithMixed(M& m, R& r, const Variant& a, const Variant& b, Variant& dst, int newTop)
-{
-    const uint16_t ta = a.vt(), tb = b.vt();
-    if (isInt(ta) && isInt(tb)) {
-        int64_t v;
-        bool int32 = false;
-        if ((ta & tb) == varInteger) {   // both Integer: no 64-bit overflow
-            v = arith<Op>(int64_t(a.rawInt32()), int64_t(b.rawInt32()));
-            int32 = v == int64_t(int32_t(v));
-        } else if (arithOverflows<Op>(intOf(a, ta), intOf(b, tb), v)) {
-            return H::hFused<Op>(m, r);
-        }
-        H::setStackTop(m, newTop);
-        return putIntAndGoOn(m, r, dst, v, int32);
-    }
-    if (!isNumber(ta) || !isNumber(tb))
-        return H::hFused<Op>(m, r);
-    const double v = arith<Op>(doubleOf(a, ta), doubleOf(b, tb));
-    if (!std::isfinite(v))
-        return H::hFused<Op>(m, r);
-    H::setStackTop(m, newTop);
-    return putDoubleAndGoOn(m, r, dst, v);
-}
-
-template<TInstruction Op>
-[[gnu::noinline]] R* fusedCompareMixed(M& m, R& r, const Variant& a, const Variant& b, int newTop)
-{
-    const uint16_t ta = a.vt(), tb = b.vt();
-    bool truth;
-    if (isInt(ta) && isInt(tb))
-        truth = compareValues<Op>(intOf(a, ta), intOf(b, tb));
-    else if (isNumber(ta) && isNumber(tb))
-        truth = compareValues<Op>(doubleOf(a, ta), doubleOf(b, tb));
-    else
-        return H::hFused<Op>(m, r);
-    H::setStackTop(m, newTop);
-    return branch(r, fusedOf(r), truth);
-}
-
-} // namespace
 
 // A run specialised by operator, operand sources and tail kind: Integer,
 // Int64 and Double operands read straight from their slots; anything else
 // (references, other types, results the plain records raise on) goes to
 // the general run. Slow paths leave by tail calls, so the fast path needs
 // no saved registers.
+namespace {
+
+// An operand of a specialised run, as its type and payload bits: a slot,
+// or a constant held in the head record. The left operand's slot or
+// constant type is in vInteger1, the right one's in vSmallInt; a constant
+// is the head's own or, from the second of two pushes, the one copied into
+// vSave2. False for a local slot outside the stack.
+template<int S, bool IsLeft, int OnStack>
+[[gnu::always_inline]] inline bool fetchOperand(M& m, const R& r, const Variant* stack, int top, uint16_t& vt,
+                                                uint64_t& bits)
+{
+    const int field = IsLeft ? r.vInteger1 : r.vSmallInt;
+    const Variant* v;
+    if constexpr (S == F::sConst) {
+        vt = uint16_t(field);
+        bits = IsLeft || OnStack == 1 ? r.valueUInt64 : uint64_t(r.vSave2);
+        return true;
+    } else if constexpr (S == F::sLocal) {
+        const int index = H::stackBase(m) + field;
+        if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
+            return false;
+        v = stack + index;
+    } else if constexpr (S == F::sGlobal) {
+        v = stack + field;   // checked by binding
+    } else {
+        v = stack + top + (IsLeft && OnStack == 2 ? -2 : -1);
+    }
+    vt = v->vt();
+    bits = v->rawUInt64();
+    return true;
+}
+
+// The integer of an Integer or Int64 payload, the number of any of the three.
+[[gnu::always_inline]] inline int64_t intValue(uint16_t vt, uint64_t bits)
+{
+    return vt == varInteger ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
+}
+
+[[gnu::always_inline]] inline double asDouble(uint16_t vt, uint64_t bits)
+{
+    return vt == varDouble ? std::bit_cast<double>(bits) : double(intValue(vt, bits));
+}
+
+} // namespace
+
+// A run specialised by operator, operand sources and tail kind: Int64 and
+// Double operands read straight from their slots or the head record; any
+// other operand (Integer, references, other types), and results the plain
+// records raise on or a destination that owns a value, go to the general
+// run. Slow paths leave by tail calls, so the fast path needs no saved
+// registers.
 template<TInstruction Op, int Left, int Right, int TailKind>
 R* H::hFusedOp(M& m, R& r)
 {
-    const F& f = fusedOf(r);
     if (m.FDebugFlags) [[unlikely]]
-        return f.headHandler(m, r);
+        return fusedOf(r).headHandler(m, r);
     constexpr int onStack = int(Left == F::sStack) + int(Right == F::sStack);
     const int top = m.FStackTop;
     if constexpr (onStack > 0) {
         if (top < onStack) [[unlikely]]
-            return f.headHandler(m, r);
+            return fusedOf(r).headHandler(m, r);
     }
     if constexpr (onStack < 2) {   // the pushes of the plain records fit
         if (top - onStack + 2 > m.FStackUsed) [[unlikely]]
-            return f.headHandler(m, r);
+            return fusedOf(r).headHandler(m, r);
     }
     Variant* const stack = m.FProcStack;
-    auto operand = [&](const F::Operand& o, const Variant& constant, auto source) -> const Variant* {
-        constexpr int S = decltype(source)::value;
-        if constexpr (S == F::sLocal) {
-            const int index = m.FStackBase + o.offset;
-            return unsigned(index) < unsigned(M::StackSize) ? stack + index : nullptr;
-        } else if constexpr (S == F::sGlobal) {
-            return stack + o.offset;   // checked by binding
-        } else if constexpr (S == F::sConst) {
-            return &constant;
-        } else {
-            return stack + top + o.offset;
-        }
-    };
-    const Variant* a = operand(f.left, f.leftConst, std::integral_constant<int, Left>());
-    const Variant* b = operand(f.right, f.rightConst, std::integral_constant<int, Right>());
-    if constexpr (Left == F::sLocal || Right == F::sLocal) {
-        if (!a || !b) [[unlikely]]
-            return hFused<Op>(m, r);
-    }
-    const uint16_t ta = a->vt(), tb = b->vt();
+    uint16_t ta, tb;
+    uint64_t xa, xb;
+    if (!fetchOperand<Left, true, onStack>(m, r, stack, top, ta, xa)
+        || !fetchOperand<Right, false, onStack>(m, r, stack, top, tb, xb)) [[unlikely]]
+        return fusedOf(r).general(m, r);
     const int rest = top - onStack;
 
     if constexpr (TailKind == kBranch) {
         bool truth;
         if (ta == varInt64 && tb == varInt64) [[likely]]
-            truth = compareValues<Op>(a->rawInt64(), b->rawInt64());
-        else if (ta == varDouble && tb == varDouble)
-            truth = compareValues<Op>(a->rawDouble(), b->rawDouble());
+            truth = compareValues<Op>(int64_t(xa), int64_t(xb));
+        else if (isInt(ta) && isInt(tb))
+            truth = compareValues<Op>(intValue(ta, xa), intValue(tb, xb));
+        else if (isNumber(ta) && isNumber(tb))
+            truth = compareValues<Op>(asDouble(ta, xa), asDouble(tb, xb));
         else
-            return fusedCompareMixed<Op>(m, r, *a, *b, rest);
+            return fusedOf(r).general(m, r);
         m.FStackTop = rest;
-        return branch(r, f, truth);
+        return branchOnFalse(r, truth);
     } else {
-        // The variable or stack slot the result goes to; nullptr outside the used
-        // part of the stack.
-        auto destination = [&]() -> Variant* {
-            if constexpr (TailKind == kPush) {
-                return stack + rest;
-            } else if constexpr (TailKind == kStoreLocal) {
-                const int index = m.FStackBase + f.tailSlot;
-                return unsigned(index) < unsigned(m.FStackUsed) ? stack + index : nullptr;
+        Variant* dst;
+        if constexpr (TailKind == kPush) {
+            dst = stack + rest;
+        } else {
+            const int index = (TailKind == kStoreLocal ? m.FStackBase : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
+            if (unsigned(index) >= unsigned(m.FStackUsed)) [[unlikely]]
+                return fusedOf(r).general(m, r);
+            dst = stack + index;
+        }
+        uint16_t vt;
+        uint64_t bits;
+        if (Op != inOperSlash && ta == varInt64 && tb == varInt64) [[likely]] {
+            int64_t v;
+            if (arithOverflows<Op>(int64_t(xa), int64_t(xb), v)) [[unlikely]]
+                return fusedOf(r).general(m, r);
+            vt = varInt64;
+            bits = uint64_t(v);
+        } else if (Op != inOperSlash && isInt(ta) && isInt(tb)) {
+            int64_t v;
+            if ((ta & tb) == varInteger) {   // both Integer: no 64-bit overflow, the narrowest type
+                v = arith<Op>(intValue(ta, xa), intValue(tb, xb));
+                vt = v == int64_t(int32_t(v)) ? varInteger : varInt64;
+            } else if (arithOverflows<Op>(intValue(ta, xa), intValue(tb, xb), v)) {
+                return fusedOf(r).general(m, r);
             } else {
-                return f.tailSlot < m.FStackUsed ? stack + f.tailSlot : nullptr;   // not negative: checked by binding
+                vt = varInt64;
             }
-        };
-        constexpr int newTop = TailKind == kPush ? 1 : 0;
-        if constexpr (Op != inOperSlash) {
-            if (ta == varInt64 && tb == varInt64) [[likely]] {
-                int64_t v;
-                Variant* dst = destination();
-                if (arithOverflows<Op>(a->rawInt64(), b->rawInt64(), v) || !dst) [[unlikely]]
-                    return hFused<Op>(m, r);
-                m.FStackTop = rest + newTop;
-                if (dst->managed()) [[unlikely]]
-                    return putIntAndGoOn(m, r, *dst, v, false);
-                new (dst) Variant(Variant::fromInt64(v));
-                return goOn(m, r);
+            bits = vt == varInteger ? uint64_t(uint32_t(v)) : uint64_t(v);
+        } else if (isNumber(ta) && isNumber(tb)) {
+            const double x = asDouble(ta, xa), y = asDouble(tb, xb);
+            double v;
+            if constexpr (Op == inOperSlash) {
+                if (y == 0) [[unlikely]]
+                    return fusedOf(r).general(m, r);
+                v = x / y;
+            } else {
+                v = arith<Op>(x, y);
             }
-            if (ta != varDouble || tb != varDouble) {
-                Variant* dst = destination();
-                if (!dst) [[unlikely]]
-                    return hFused<Op>(m, r);
-                return fusedArithMixed<Op>(m, r, *a, *b, *dst, rest + newTop);
-            }
+            if (!std::isfinite(v)) [[unlikely]]
+                return fusedOf(r).general(m, r);
+            vt = varDouble;
+            bits = std::bit_cast<uint64_t>(v);
         } else {
-            if (!isNumber(ta) || !isNumber(tb)) [[unlikely]]
-                return hFused<Op>(m, r);
+            return fusedOf(r).general(m, r);
         }
-        const double x = doubleOf(*a, ta), y = doubleOf(*b, tb);
-        double v;
-        if constexpr (Op == inOperSlash) {
-            if (y == 0) [[unlikely]]
-                return hFused<Op>(m, r);
-            v = x / y;
-        } else {
-            v = arith<Op>(x, y);
-        }
-        Variant* dst = destination();
-        if (!std::isfinite(v) || !dst) [[unlikely]]
-            return hFused<Op>(m, r);
-        m.FStackTop = rest + newTop;
         if (dst->managed()) [[unlikely]]
-            return putDoubleAndGoOn(m, r, *dst, v);
-        new (dst) Variant(v);
+            return fusedOf(r).general(m, r);
+        dst->setPlain(vt, bits);
+        m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
         return goOn(m, r);
     }
+}
+
+namespace {
+
+// The for-loop step with operands of any numeric type (Integer, Int64,
+// Double): the results of the plain records, or the records run one by one.
+template<TInstruction Op>
+[[gnu::noinline]] R* forStepMixed(M& m, R& r, Variant& c, const Variant& s)
+{
+    const uint16_t tc = c.vt(), ts = s.vt();
+    if (!isNumber(tc) || !isNumber(ts)) [[unlikely]]
+        return fusedOf(r).headHandler(m, r);
+    bool truth;
+    if (r.OpCode == inPushInteger && tc != varDouble) {
+        int64_t v;
+        if (__builtin_add_overflow(r.valueInt64, intOf(c, tc), &v))
+            return fusedOf(r).headHandler(m, r);
+        c.setPlain(varInt64, uint64_t(v));
+        truth = ts == varDouble ? compareValues<Op>(double(v), s.rawDouble()) : compareValues<Op>(v, intOf(s, ts));
+    } else {
+        const double step = r.OpCode == inPushInteger ? double(r.valueInt64) : r.vDouble;
+        const double v = step + doubleOf(c, tc);
+        if (!std::isfinite(v))
+            return fusedOf(r).headHandler(m, r);
+        c.setPlain(varDouble, std::bit_cast<uint64_t>(v));
+        truth = compareValues<Op>(v, doubleOf(s, ts));
+    }
+    return static_cast<R*>(truth ? r.vPointer2 : r.vPointer);
+}
+
+} // namespace
+
+// A for-loop step: counter := step + counter, then on into the body while
+// the counter compares with the stop value by Op, else out of the loop.
+// The step is the head's constant (Integer or Double); the counter and the
+// stop value are Integer, Int64 or Double; anything else, and results the
+// plain records raise on, run the records one by one.
+template<bool CounterGlobal, bool StopGlobal, TInstruction Op>
+R* H::hForStep(M& m, R& r)
+{
+    if (m.FDebugFlags) [[unlikely]]
+        return fusedOf(r).headHandler(m, r);
+    const int used = m.FStackUsed;
+    const int ci = (CounterGlobal ? 0 : m.FStackBase) + r.vInteger1;
+    const int si = (StopGlobal ? 0 : m.FStackBase) + r.vSmallInt;
+    // The plain records push two values; the counter is written.
+    if (m.FStackTop + 2 > used || unsigned(ci) >= unsigned(used) || unsigned(si) >= unsigned(M::StackSize) || ci == si)
+        [[unlikely]]
+        return fusedOf(r).headHandler(m, r);
+    Variant& c = m.FProcStack[ci];
+    const Variant& s = m.FProcStack[si];
+    const uint16_t ts = s.vt();
+    if (r.OpCode != inPushInteger || c.vt() != varInt64 || (ts != varInt64 && ts != varInteger)) [[unlikely]]
+        return forStepMixed<Op>(m, r, c, s);
+    int64_t v;
+    if (__builtin_add_overflow(r.valueInt64, c.rawInt64(), &v)) [[unlikely]]
+        return fusedOf(r).headHandler(m, r);
+    c.setPlain(varInt64, uint64_t(v));
+    const int64_t stop = ts == varInt64 ? s.rawInt64() : int64_t(s.rawInt32());
+    if (compareValues<Op>(v, stop))
+        return static_cast<R*>(r.vPointer2);
+    return static_cast<R*>(r.vPointer);
 }
 
 namespace {
@@ -500,7 +558,8 @@ TGenericProc specialisedHandler(const F& f)
     if (!globalOk(f.left) || !globalOk(f.right))
         return nullptr;
     if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue) {
-        switch (f.op) {
+        // A specialised branch jumps when its comparison is false.
+        switch (f.tail == F::tJumpIfTrue ? complementOf(f.op) : f.op) {
         case inOperEqual: return specialisedFor<inOperEqual, kBranch>(left, right);
         case inOperNE: return specialisedFor<inOperNE, kBranch>(left, right);
         case inOperGreater: return specialisedFor<inOperGreater, kBranch>(left, right);
@@ -541,6 +600,39 @@ bool operandOf(const R& r, F::Operand& o, Variant& constant)
     case inPushDouble: o.source = F::sConst; constant = Variant(r.vDouble); return true;
     default: return false;
     }
+}
+
+// Writes what a specialised run reads into its head record (see TFusedExpr);
+// false when an operand does not fit the record's fields.
+bool placeInHead(R& head, const F& f)
+{
+    auto fits16 = [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    if (f.left.source == F::sConst)
+        head.vInteger1 = f.leftConst.vt();
+    else if (f.left.source != F::sStack)
+        head.vInteger1 = f.left.offset;
+    if (f.right.source == F::sConst) {
+        head.vSmallInt = int16_t(f.rightConst.vt());
+        if (f.onStack == 0)   // the second push's constant
+            head.vSave2 = f.rightConst.vt() == varDouble ? std::bit_cast<intptr_t>(f.rightConst.rawDouble())
+                                                          : intptr_t(f.rightConst.rawInt64());
+    } else if (f.right.source != F::sStack) {
+        if (!fits16(f.right.offset))
+            return false;
+        head.vSmallInt = int16_t(f.right.offset);
+    }
+    if (f.tail == F::tStore)
+        head.vPointer = reinterpret_cast<void*>(intptr_t(f.tailSlot));
+    else if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue)
+        head.vPointer = f.jumpTarget;
+    return true;
+}
+
+template<bool CounterGlobal, bool StopGlobal>
+TGenericProc forStepFor(TInstruction op)
+{
+    return op == inOperLE ? &H::hForStep<CounterGlobal, StopGlobal, inOperLE>
+                          : &H::hForStep<CounterGlobal, StopGlobal, inOperGE>;
 }
 
 } // namespace
@@ -616,6 +708,8 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         size_t last = k;
         R* continueAt = nullptr;
         R* jumpTarget = nullptr;
+        TGenericProc forStep = nullptr;
+        R* forBody = nullptr;
         if (k + 1 < n && !leader[k + 1]) {
             const R* t = table[k + 1];
             if (t->OpCode == inStoreVar || t->OpCode == inStoreGlobalVar) {
@@ -638,6 +732,34 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
                     f.tailSlot = target->vInteger;
                     f.tailLocal = target->OpCode == inStoreVar;
                     continueAt = target->Next;
+                    // The loop test after the store: the step, the test and
+                    // the jump out of the loop in one run.
+                    const R* t1 = target->Next;
+                    const R* t2 = t1 ? t1->Next : nullptr;
+                    const R* t3 = t2 ? t2->Next : nullptr;
+                    const R* t4 = t3 ? t3->Next : nullptr;
+                    const TInstruction counterPush = f.tailLocal ? inPushVar : inPushGlobalVar;
+                    if (f.op == inOperAdd && k == i + 2 && f.left.source == F::sConst
+                        && f.right.source == (f.tailLocal ? F::sLocal : F::sGlobal) && f.right.offset == f.tailSlot
+                        && t4 && t1->OpCode == counterPush && t1->vInteger == f.tailSlot
+                        && (t2->OpCode == inPushVar || t2->OpCode == inPushGlobalVar) && t2->vInteger >= INT16_MIN
+                        && t2->vInteger <= INT16_MAX && (t3->OpCode == inOperLE || t3->OpCode == inOperGE)
+                        && t4->OpCode == inJumpIfFalse && sameTryBlocks(t4->vIndex, t->vIndex)
+                        && (f.tailLocal || (f.tailSlot >= 0 && f.tailSlot < M::StackSize))
+                        && (t2->OpCode == inPushVar || (t2->vInteger >= 0 && t2->vInteger < M::StackSize))) {
+                        const bool stopGlobal = t2->OpCode == inPushGlobalVar;
+                        forStep = f.tailLocal ? (stopGlobal ? forStepFor<false, true>(t3->OpCode)
+                                                            : forStepFor<false, false>(t3->OpCode))
+                                              : (stopGlobal ? forStepFor<true, true>(t3->OpCode)
+                                                            : forStepFor<true, false>(t3->OpCode));
+                        f.tail = F::tForStep;
+                        f.left = F::Operand{f.tailLocal ? F::sLocal : F::sGlobal, f.tailSlot};
+                        f.right = F::Operand{stopGlobal ? F::sGlobal : F::sLocal, t2->vInteger};
+                        f.op = t3->OpCode;
+                        f.jumpTarget = static_cast<R*>(t4->vPointer);
+                        forBody = t4->Next;
+                        f.covered = {target, t1, t2, t3, t4};
+                    }
                 } else {
                     f.tail = F::tPushJump;
                     jumpTarget = target;
@@ -649,12 +771,17 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             ++i;
             continue;
         }
+        for (size_t c = i + 1; c <= last; ++c)
+            f.covered.push_back(table[c]);
+        if (continueAt && !forStep)
+            f.covered.push_back(static_cast<const R*>(table[last]->vPointer));   // the store jumped to
         R* after = continueAt ? continueAt : table[last]->Next;
         R* goesOn = after;
         switch (f.tail) {
         case F::tJumpIfFalse: f.jumpTarget = jumpTarget; f.jumpWhen = false; break;
         case F::tJumpIfTrue: f.jumpTarget = jumpTarget; f.jumpWhen = true; break;
         case F::tPushJump: goesOn = jumpTarget; break;
+        case F::tForStep: goesOn = forBody; break;
         default:
             // Reached only from this run: it may go on with a fused run there.
             if (after && !leader[size_t(after->vIndex)])
@@ -662,13 +789,22 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             break;
         }
         f.headHandler = head->Compute;
+        f.general = forStep ? f.headHandler : generalHandler(f.op);
         TLateBoundCache* data = script->NewLateBoundCache();
         data->fused = std::move(f);
+        const F& e = data->fused;
         runs[i] = &data->fused;
-        TGenericProc handler = specialisedHandler(data->fused);
-        head->vPointer = data;
+        head->vBinding = data;
         head->vPointer2 = goesOn;
-        head->Compute = handler ? handler : generalHandler(data->fused.op);
+        if (forStep) {
+            head->vInteger1 = e.left.offset;
+            head->vSmallInt = int16_t(e.right.offset);
+            head->vPointer = e.jumpTarget;
+            head->Compute = forStep;
+        } else {
+            TGenericProc handler = specialisedHandler(e);
+            head->Compute = handler && placeInHead(*head, e) ? handler : e.general;
+        }
         i = last + 1;
     }
 

@@ -746,7 +746,8 @@ R* H::hPushVarRet(M& m, R& r)
 {
     if (!pushPlainLocal(m, r)) [[unlikely]]
         pushVarSlow(m, r);
-    if (inLoopFrame(m))
+    // Not past a breakpoint on the inRet record.
+    if (inLoopFrame(m) && r.Next->OpCode == inRet)
         return leaveFrame(m);
     return r.Next;
 }

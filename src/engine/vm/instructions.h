@@ -118,6 +118,9 @@ struct alignas(64) TSimplifiedCode {
     int32_t Dummy = 0;
     QString vString;
     QString vString2;
+    // Binding data that only slow paths read (the expression a fused run
+    // stands for); in the record's last bytes, which it fills.
+    void* vBinding = nullptr;
 
     TSimplifiedCode() { std::memset(static_cast<void*>(&vSave1), 0, 2 * sizeof(intptr_t)); }
     TSimplifiedCode(const TSimplifiedCode& o) = default;
@@ -125,3 +128,4 @@ struct alignas(64) TSimplifiedCode {
 };
 
 static_assert(offsetof(TSimplifiedCode, vDebugInfo) == 64, "hot fields fill the first cache line");
+static_assert(sizeof(TSimplifiedCode) == 128, "a record takes two cache lines");

@@ -207,7 +207,8 @@ pSimplifiedCode TatVirtualMachine::returnFromFrame()
     TatMachineHandlers::popN(*this, f.call->vByte);
     // A call whose result is pushed next: the push happens here (the
     // record then runs only where debugging sees every record).
-    if (const auto* push = static_cast<const TSimplifiedCode*>(f.call->vPointer2); push && !FHalted && !FDebugFlags) {
+    if (const auto* push = static_cast<const TSimplifiedCode*>(f.call->vPointer2);
+        push && push->OpCode == inPushOutput && !FHalted && !FDebugFlags) {
         const Variant& src = TatMachineHandlers::slot(*this, FOutputBase);
         Variant& dst = TatMachineHandlers::push(*this);
         if (&dst != &src)

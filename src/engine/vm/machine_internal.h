@@ -17,13 +17,25 @@ class TatProperty;
 // The head record runs them in one handler when the operands are Integer,
 // Int64 or Double and no debug flag is set (a patched record sets one, see
 // SetRecordsPatched); otherwise the head runs alone with its own handler
-// and the other records follow as usual. The head's vPointer holds the
-// expression; its vPointer2 the record where the run goes on (after a
-// conditional jump: when it does not jump), read from the record itself so
-// that finding the next record costs one load. Its lowest bit set means
-// that record heads a fused run to run at once from this one.
+// and the other records follow as usual.
+//
+// A specialised run reads its operands from the head record itself:
+// vInteger1 and vSmallInt the left and right slot (or, for a constant, its
+// type, the value being the head's own constant or, from a second push,
+// copied into vSave2), vPointer the store slot or the jump target, and
+// vPointer2 the record where the run goes on (after a conditional jump:
+// when it does not jump); its lowest bit set means that record heads a
+// fused run to run at once from this one. The expression itself (for the
+// general run and the debugger) is in vBinding. Binding keeps the code's
+// stream before it changes these fields, so the code is written unchanged.
+//
+// A for-loop step (push step, push counter, add, jump back to the store of
+// the counter, then push counter, push stop, compare, jump if false) is one
+// run as well: the head (the step's push) holds the counter and stop slots
+// in vInteger1 and vSmallInt, the loop's end in vPointer, its body in
+// vPointer2.
 struct TFusedExpr {
-    enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump };
+    enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump, tForStep };
     enum Source : uint8_t { sLocal, sGlobal, sConst, sStack };
     // A local or global slot, a constant, or a value on the stack (offset
     // from the stack top: -2, -1).
@@ -31,26 +43,28 @@ struct TFusedExpr {
         Source source = sStack;
         int32_t offset = 0;
     };
-    // Read on every run.
-    Operand left;
-    Operand right;
+    Operand left;               // for-loop step: the counter
+    Operand right;              // for-loop step: the stop value
     int32_t onStack = 0;        // operands taken from the stack
     int32_t tailSlot = 0;       // store: the local or global slot
     TSimplifiedCode* jumpTarget = nullptr;
     bool jumpWhen = false;      // conditional jump: the truth that jumps
     TGenericProc headHandler = nullptr;
+    TGenericProc general = nullptr;   // the general run of the expression
     Variant leftConst;
     Variant rightConst;
     TInstruction op = inOperAdd;
     Tail tail = tPush;
     bool tailLocal = false;
+    // The records other than the head that the run stands for.
+    std::vector<const TSimplifiedCode*> covered;
 };
 
 // Binding data of an inCallProc record (in its vPointer2): the member kind,
 // the class a bound member belongs to, and for a late-bound record the
 // cached lookup, valid while the registry generation is unchanged and the
 // object's class is the cached one. A fused expression head keeps its
-// expression here too (in its vPointer).
+// expression here too (in its vBinding).
 struct TLateBoundCache {
     uint8_t kind = 0;
     TatClass* memberClass = nullptr;
@@ -195,6 +209,8 @@ struct TatMachineHandlers {
         const R* call = f.call;
         const int top = f.oldTop - call->vByte;
         const R* push = static_cast<const R*>(call->vPointer2);
+        if (push && push->OpCode != inPushOutput) [[unlikely]]
+            push = nullptr;   // a breakpoint on it: the record runs
         const int out = f.regs.outputBase;
         if (top < 0 || (push && (unsigned(out) >= unsigned(m.FStackUsed) || top >= m.FStackUsed
                                  || m.FProcStack[out].managed() || m.FProcStack[top].managed()))) [[unlikely]]
@@ -338,6 +354,8 @@ struct TatMachineHandlers {
     static R* hFused(M&, R&);
     template<TInstruction Op, int Left, int Right, int TailKind>
     static R* hFusedOp(M&, R&);
+    template<bool CounterGlobal, bool StopGlobal, TInstruction Op>
+    static R* hForStep(M&, R&);
 
     // Binding: fuses expression records of the bound list (table in list order).
     static void fuseExpressions(M& m, const std::vector<R*>& table);

@@ -213,6 +213,16 @@ public:
         m_u.i64 = 0;
     }
     void setNull() { clear(); m_vt = varNull; }
+    // A value that owns nothing (a number, Boolean, Null, a reference) of the
+    // given type and payload bits, written over a value that owns nothing
+    // either: the caller checked both.
+    void setPlain(uint16_t vt, uint64_t bits)
+    {
+        m_vt = vt;
+        m_managed = 0;
+        m_pad = 0;
+        m_u.u64 = bits;
+    }
     void setInt32(int32_t v) { clear(); m_vt = varInteger; m_u.i32 = v; }
     void setInt64(int64_t v) { clear(); m_vt = varInt64; m_u.i64 = v; }
     void setDouble(double v) { clear(); m_vt = varDouble; m_u.d = v; }
