@@ -328,6 +328,48 @@ template<int S, bool IsLeft, int OnStack>
     return vt == varDouble ? std::bit_cast<double>(bits) : double(intValue(vt, bits));
 }
 
+[[gnu::always_inline]] inline bool isFiniteBits(double v)
+{
+    return (std::bit_cast<uint64_t>(v) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
+}
+
+// The result of an arithmetic operator on Integer, Int64 and Double operands
+// other than two Int64 or two Double, as the plain handler gives it; false
+// for other operands and where the plain handler takes its general path.
+template<TInstruction Op>
+inline bool mixedResult(uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb, uint16_t& vt, uint64_t& bits)
+{
+    if (Op != inOperSlash && isInt(ta) && isInt(tb)) {
+        int64_t v;
+        if ((ta & tb) == varInteger) {   // both Integer: no 64-bit overflow, the narrowest type
+            v = arith<Op>(intValue(ta, xa), intValue(tb, xb));
+            vt = v == int64_t(int32_t(v)) ? varInteger : varInt64;
+        } else if (arithOverflows<Op>(intValue(ta, xa), intValue(tb, xb), v)) {
+            return false;
+        } else {
+            vt = varInt64;
+        }
+        bits = vt == varInteger ? uint64_t(uint32_t(v)) : uint64_t(v);
+        return true;
+    }
+    if (!isNumber(ta) || !isNumber(tb))
+        return false;
+    const double x = asDouble(ta, xa), y = asDouble(tb, xb);
+    double v;
+    if constexpr (Op == inOperSlash) {
+        if (y == 0)
+            return false;
+        v = x / y;
+    } else {
+        v = arith<Op>(x, y);
+    }
+    if (!isFiniteBits(v))
+        return false;
+    vt = varDouble;
+    bits = std::bit_cast<uint64_t>(v);
+    return true;
+}
+
 } // namespace
 
 // A run specialised by operator, operand sources and tail kind: Int64 and
@@ -336,8 +378,8 @@ template<int S, bool IsLeft, int OnStack>
 // records raise on or a destination that owns a value, go to the general
 // run. Slow paths leave by tail calls, so the fast path needs no saved
 // registers.
-template<TInstruction Op, int Left, int Right, int TailKind>
-R* H::hFusedOp(M& m, R& r)
+template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
+[[gnu::always_inline]] inline R* H::fusedRun(M& m, R& r)
 {
     if (m.FDebugFlags) [[unlikely]]
         return fusedOf(r).headHandler(m, r);
@@ -383,24 +425,14 @@ R* H::hFusedOp(M& m, R& r)
         }
         uint16_t vt;
         uint64_t bits;
-        if (Op != inOperSlash && ta == varInt64 && tb == varInt64) [[likely]] {
+        const uint32_t pair = (uint32_t(ta) << 16) | tb;
+        if (Op != inOperSlash && pair == ((uint32_t(varInt64) << 16) | varInt64)) [[likely]] {
             int64_t v;
             if (arithOverflows<Op>(int64_t(xa), int64_t(xb), v)) [[unlikely]]
                 return fusedOf(r).general(m, r);
             vt = varInt64;
             bits = uint64_t(v);
-        } else if (Op != inOperSlash && isInt(ta) && isInt(tb)) {
-            int64_t v;
-            if ((ta & tb) == varInteger) {   // both Integer: no 64-bit overflow, the narrowest type
-                v = arith<Op>(intValue(ta, xa), intValue(tb, xb));
-                vt = v == int64_t(int32_t(v)) ? varInteger : varInt64;
-            } else if (arithOverflows<Op>(intValue(ta, xa), intValue(tb, xb), v)) {
-                return fusedOf(r).general(m, r);
-            } else {
-                vt = varInt64;
-            }
-            bits = vt == varInteger ? uint64_t(uint32_t(v)) : uint64_t(v);
-        } else if (isNumber(ta) && isNumber(tb)) {
+        } else if ((ta == varDouble || ta == varInt64) && (tb == varDouble || tb == varInt64)) {
             const double x = asDouble(ta, xa), y = asDouble(tb, xb);
             double v;
             if constexpr (Op == inOperSlash) {
@@ -410,19 +442,36 @@ R* H::hFusedOp(M& m, R& r)
             } else {
                 v = arith<Op>(x, y);
             }
-            if (!std::isfinite(v)) [[unlikely]]
+            if (!isFiniteBits(v)) [[unlikely]]
                 return fusedOf(r).general(m, r);
             vt = varDouble;
             bits = std::bit_cast<uint64_t>(v);
-        } else {
+        } else if constexpr (!Mixed) {
+            return H::hFusedOpMixed<Op, Left, Right, TailKind>(m, r);
+        } else if (!mixedResult<Op>(ta, xa, tb, xb, vt, bits)) {
             return fusedOf(r).general(m, r);
         }
         if (dst->managed()) [[unlikely]]
             return fusedOf(r).general(m, r);
         dst->setPlain(vt, bits);
-        m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
+        if constexpr (onStack > 0 || TailKind == kPush)
+            m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
         return goOn(m, r);
     }
+}
+
+template<TInstruction Op, int Left, int Right, int TailKind>
+R* H::hFusedOp(M& m, R& r)
+{
+    return fusedRun<Op, Left, Right, TailKind, false>(m, r);
+}
+
+// The same run for operands other than two Int64 or two Double: Integer
+// and mixed operands by the plain handler's rules.
+template<TInstruction Op, int Left, int Right, int TailKind>
+[[gnu::noinline]] R* H::hFusedOpMixed(M& m, R& r)
+{
+    return fusedRun<Op, Left, Right, TailKind, true>(m, r);
 }
 
 namespace {
@@ -433,7 +482,7 @@ template<TInstruction Op>
 [[gnu::noinline]] R* forStepMixed(M& m, R& r, Variant& c, const Variant& s)
 {
     const uint16_t tc = c.vt(), ts = s.vt();
-    if (!isNumber(tc) || !isNumber(ts)) [[unlikely]]
+    if (!isNumber(tc) || !isNumber(ts) || &c == &s) [[unlikely]]
         return fusedOf(r).headHandler(m, r);
     bool truth;
     if (r.OpCode == inPushInteger && tc != varDouble) {
@@ -460,7 +509,7 @@ template<TInstruction Op>
 // The step is the head's constant (Integer or Double); the counter and the
 // stop value are Integer, Int64 or Double; anything else, and results the
 // plain records raise on, run the records one by one.
-template<bool CounterGlobal, bool StopGlobal, TInstruction Op>
+template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
 R* H::hForStep(M& m, R& r)
 {
     if (m.FDebugFlags) [[unlikely]]
@@ -468,14 +517,15 @@ R* H::hForStep(M& m, R& r)
     const int used = m.FStackUsed;
     const int ci = (CounterGlobal ? 0 : m.FStackBase) + r.vInteger1;
     const int si = (StopGlobal ? 0 : m.FStackBase) + r.vSmallInt;
-    // The plain records push two values; the counter is written.
-    if (m.FStackTop + 2 > used || unsigned(ci) >= unsigned(used) || unsigned(si) >= unsigned(M::StackSize) || ci == si)
+    // The plain records push two values; the counter is written. (Binding
+    // checked global slots and that the counter is not the stop value.)
+    if (m.FStackTop + 2 > used || unsigned(ci) >= unsigned(used) || (!StopGlobal && unsigned(si) >= unsigned(M::StackSize)))
         [[unlikely]]
         return fusedOf(r).headHandler(m, r);
     Variant& c = m.FProcStack[ci];
     const Variant& s = m.FProcStack[si];
     const uint16_t ts = s.vt();
-    if (r.OpCode != inPushInteger || c.vt() != varInt64 || (ts != varInt64 && ts != varInteger)) [[unlikely]]
+    if (!IntStep || c.vt() != varInt64 || (ts != varInt64 && ts != varInteger)) [[unlikely]]
         return forStepMixed<Op>(m, r, c, s);
     int64_t v;
     if (__builtin_add_overflow(r.valueInt64, c.rawInt64(), &v)) [[unlikely]]
@@ -629,10 +679,13 @@ bool placeInHead(R& head, const F& f)
 }
 
 template<bool CounterGlobal, bool StopGlobal>
-TGenericProc forStepFor(TInstruction op)
+TGenericProc forStepFor(TInstruction op, bool intStep)
 {
-    return op == inOperLE ? &H::hForStep<CounterGlobal, StopGlobal, inOperLE>
-                          : &H::hForStep<CounterGlobal, StopGlobal, inOperGE>;
+    if (intStep)
+        return op == inOperLE ? &H::hForStep<CounterGlobal, StopGlobal, inOperLE, true>
+                              : &H::hForStep<CounterGlobal, StopGlobal, inOperGE, true>;
+    return op == inOperLE ? &H::hForStep<CounterGlobal, StopGlobal, inOperLE, false>
+                          : &H::hForStep<CounterGlobal, StopGlobal, inOperGE, false>;
 }
 
 } // namespace
@@ -746,12 +799,14 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
                         && t2->vInteger <= INT16_MAX && (t3->OpCode == inOperLE || t3->OpCode == inOperGE)
                         && t4->OpCode == inJumpIfFalse && sameTryBlocks(t4->vIndex, t->vIndex)
                         && (f.tailLocal || (f.tailSlot >= 0 && f.tailSlot < M::StackSize))
-                        && (t2->OpCode == inPushVar || (t2->vInteger >= 0 && t2->vInteger < M::StackSize))) {
+                        && (t2->OpCode == inPushVar || (t2->vInteger >= 0 && t2->vInteger < M::StackSize))
+                        && !(t2->OpCode == counterPush && t2->vInteger == f.tailSlot)) {
                         const bool stopGlobal = t2->OpCode == inPushGlobalVar;
-                        forStep = f.tailLocal ? (stopGlobal ? forStepFor<false, true>(t3->OpCode)
-                                                            : forStepFor<false, false>(t3->OpCode))
-                                              : (stopGlobal ? forStepFor<true, true>(t3->OpCode)
-                                                            : forStepFor<true, false>(t3->OpCode));
+                        const bool intStep = head->OpCode == inPushInteger;
+                        forStep = f.tailLocal ? (stopGlobal ? forStepFor<false, true>(t3->OpCode, intStep)
+                                                            : forStepFor<false, false>(t3->OpCode, intStep))
+                                              : (stopGlobal ? forStepFor<true, true>(t3->OpCode, intStep)
+                                                            : forStepFor<true, false>(t3->OpCode, intStep));
                         f.tail = F::tForStep;
                         f.left = F::Operand{f.tailLocal ? F::sLocal : F::sGlobal, f.tailSlot};
                         f.right = F::Operand{stopGlobal ? F::sGlobal : F::sLocal, t2->vInteger};

@@ -354,7 +354,11 @@ struct TatMachineHandlers {
     static R* hFused(M&, R&);
     template<TInstruction Op, int Left, int Right, int TailKind>
     static R* hFusedOp(M&, R&);
-    template<bool CounterGlobal, bool StopGlobal, TInstruction Op>
+    template<TInstruction Op, int Left, int Right, int TailKind>
+    static R* hFusedOpMixed(M&, R&);
+    template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
+    static R* fusedRun(M&, R&);
+    template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
 
     // Binding: fuses expression records of the bound list (table in list order).
