@@ -1,7 +1,11 @@
 // Compiles the generated Pascal script of about 10,000 lines with a
 // scripter (parse, code generation, label check) and prints the time the
-// compile takes. The routines the script calls are registered as host
-// routines that do nothing; its uses clause is answered by the host.
+// compile takes: the first compile in the process and repeats, and the
+// memory the first compile adds at its peak (resident memory, read from
+// /proc) with the pages it touched for the first time. Then the memory the
+// compile of 300,000 one-line statements adds. The routines the script
+// calls are registered as host routines that do nothing; its uses clause is
+// answered by the host.
 //   compile_bench [lines] [runs]
 #include "engine/vm/machine.h"
 #include "engine/compiler/script.h"
@@ -9,6 +13,9 @@
 #include "generated_script.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +26,44 @@ namespace {
 struct Host {
     void nothing(TatVirtualMachine&) {}
 };
+
+// A field of /proc/self/status in KB ("VmHWM", "VmRSS"); -1 when unknown.
+long statusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The resident memory's peak, reset to the current size.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// Peak resident memory the call adds, in KB, and the pages it touched first.
+template<class F>
+std::pair<long, long> memoryOf(F&& f)
+{
+    resetPeak();
+    const long before = statusKb("VmRSS:");
+    const long faults = minorFaults();
+    f();
+    return {statusKb("VmHWM:") - before, minorFaults() - faults};
+}
 
 } // namespace
 
@@ -50,12 +95,17 @@ int main(int argc, char** argv)
     scripter.SetSourceCode(script);
 
     std::vector<double> times;
+    std::pair<long, long> firstMemory;
     for (int i = 0; i < runs; ++i) {
         scripter.CurrentScript()->Clear();
         QElapsedTimer timer;
         timer.start();
         try {
-            scripter.Compile();
+            auto compile = [&] { scripter.Compile(); };
+            if (i == 0)
+                firstMemory = memoryOf(compile);
+            else
+                compile();
         } catch (const Exception& e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.message()));
             return 1;
@@ -66,7 +116,23 @@ int main(int argc, char** argv)
     std::sort(sorted.begin(), sorted.end());
     std::printf("script: %lld lines, %d instructions\n", static_cast<long long>(script.size()),
                 scripter.CurrentScript()->InstructionCount());
-    std::printf("compile time: first %.2f ms, best %.2f ms, median %.2f ms (%d runs)\n", times.front(),
-                sorted.front(), sorted[sorted.size() / 2], runs);
+    std::printf("compile time: first %.2f ms, best %.2f ms, median %.2f ms (%d runs); first / best %.2f\n",
+                times.front(), sorted.front(), sorted[sorted.size() / 2], runs, times.front() / sorted.front());
+    std::printf("first compile: peak memory added %.1f MB, %ld pages touched first\n", firstMemory.first / 1024.0,
+                firstMemory.second);
+
+    // 300,000 one-line statements, compiled once by a scripter of their own.
+    QStringList flat = {QStringLiteral("var x: Integer;"), QStringLiteral("begin"), QStringLiteral("x := 0;")};
+    for (int i = 0; i < 300000; ++i)
+        flat.append(QStringLiteral("x := x + 1;"));
+    flat.append(QStringLiteral("end."));
+    TatScripter statements;
+    statements.SetSourceCode(flat);
+    QElapsedTimer timer;
+    timer.start();
+    const auto flatMemory = memoryOf([&] { statements.Compile(); });
+    std::printf("300,000 statements: compile %.0f ms, peak memory added %.1f MB (%d instructions)\n",
+                double(timer.nsecsElapsed()) / 1e6, flatMemory.first / 1024.0,
+                statements.CurrentScript()->InstructionCount());
     return 0;
 }

@@ -4,6 +4,7 @@
 // counts, opcodes, slots, indexes and jump targets) before any of it can
 // run, so a damaged or crafted stream is an error, never a crash.
 #include "engine/compiler/script.h"
+#include "engine/compiler/slab_store.h"
 #include "engine/errors.h"
 #include "engine/host/objects.h"
 #include "engine/host/registry.h"
@@ -349,6 +350,8 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
 
         stream.clear();
         stream.reserve(kHeaderSize + info.size() + qsizetype(InstructionCount()) * (kRecordFixed + 16));
+        // Its pages made present at once rather than one by one as it fills.
+        slab_detail::populate(stream.data(), stream.data() + stream.capacity());
         Writer w{stream};
         TatClasses* classes = FScripter ? FScripter->Classes() : nullptr;
         const int implicitCount = classes ? classes->ImplicitClassCount() : 0;

@@ -34,6 +34,9 @@ void TatScript::CompileScript(bool silent)
 
     if (FScripter)
         FParser->SetMaxNesting(FScripter->MaxNesting());
+    // A record comes of every seven characters or so: room for half of them
+    // at once, the rest as it comes.
+    ReserveRecords(size_t(FParser->Input().size()) / 14);
     const TParsingResults result = FParser->CheckLanguage();
     if (result.Result != srCorrect) {
         int row = 0, col = 0;

@@ -4,6 +4,7 @@
 #include "engine/compiler/parser_compiled.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace parser_detail;
 
@@ -18,6 +19,26 @@ const QString& emptyString()
 }
 
 } // namespace
+
+// ------------------------------------------------------------- NodeVector
+
+TNoTerminalNode* parser_detail::NodeVector::at(size_t i) const
+{
+    if (i >= m_size)
+        throw std::out_of_range("NodeVector::at");
+    return begin()[i];
+}
+
+void parser_detail::NodeVector::grow()
+{
+    const uint32_t cap = m_cap ? m_cap * 2 : 4;
+    auto** heap = new TNoTerminalNode*[cap];
+    std::copy(begin(), end(), heap);
+    if (m_cap)
+        delete[] m_heap;
+    m_heap = heap;
+    m_cap = cap;
+}
 
 // ------------------------------------------------------- TNoTerminalNodes
 
@@ -102,20 +123,37 @@ void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTerminalNodes
     m_inputInitialPos = -1;
     m_inputFinalPos = -1;
     m_parser = parser;
-    m_include = nullptr;
+    if (m_included && parser)
+        parser->m_nodeIncludes.erase(this);
+    m_included = false;
     m_ownerNodes = owner;
     m_tempIndex = -1;
+}
+
+TInclude* TNoTerminalNode::include() const
+{
+    if (!m_included || !m_parser)
+        return nullptr;
+    const auto it = m_parser->m_nodeIncludes.find(this);
+    return it == m_parser->m_nodeIncludes.end() ? nullptr : it->second;
 }
 
 void TNoTerminalNode::SetInputInitialPos(int v)
 {
     m_inputInitialPos = v;
-    m_include = m_parser ? m_parser->m_currentInclude : nullptr;
+    TInclude* include = m_parser ? m_parser->m_currentInclude : nullptr;
+    if (include) {
+        m_parser->m_nodeIncludes[this] = include;
+        m_included = true;
+    } else if (m_included) {
+        m_parser->m_nodeIncludes.erase(this);
+        m_included = false;
+    }
 }
 
 void TNoTerminalNode::SetInputFinalPos(int v)
 {
-    if (m_parser && m_parser->m_currentInclude != m_include)
+    if (m_parser && m_parser->m_currentInclude != Include())
         throw Exception(QStringLiteral(
             "Invalid included input buffer. Each nodes must begin and end on the same input buffer"));
     m_inputFinalPos = v;
@@ -130,7 +168,7 @@ TNoTerminal* TNoTerminalNode::NoTerminal() const
 
 const QString& TNoTerminalNode::buffer() const
 {
-    return m_parser ? m_parser->bufferOf(m_include) : emptyString();
+    return m_parser ? m_parser->bufferOf(Include()) : emptyString();
 }
 
 QString TNoTerminalNode::InputToken() const
@@ -201,7 +239,7 @@ void TNoTerminalNode::ChangeNodeString(const QString& s)
         return;
     const int oldFinal = m_inputFinalPos;
     const int d = int(s.size()) - TokenLenght();
-    m_parser->replaceText(m_include, m_inputInitialPos, m_inputFinalPos, s);
+    m_parser->replaceText(Include(), m_inputInitialPos, m_inputFinalPos, s);
     if (d != 0) {
         m_parser->shiftNodePositions(this, oldFinal, d);
         m_inputFinalPos += d;
@@ -299,10 +337,8 @@ TatSyntaxParser::TatSyntaxParser()
 
 TatSyntaxParser::~TatSyntaxParser()
 {
-    // Every pooled node dies with its chunk: drop the child links first.
-    for (const auto& chunk : m_chunks)
-        for (int i = 0; i < kNodeChunk; ++i)
-            chunk[i].m_nodes.m_items.clear();
+    // Every pooled node dies with the pool: drop the child links first.
+    m_nodeStore.ForEach([](TNoTerminalNode* node) { node->m_nodes.m_items.clear(); });
     m_root = nullptr;
     m_noTerminals.m_parser = nullptr;
 }
@@ -310,13 +346,14 @@ TatSyntaxParser::~TatSyntaxParser()
 TNoTerminalNode* TatSyntaxParser::allocNode()
 {
     if (m_freeNodes.empty()) {
-        m_chunks.push_back(std::make_unique<TNoTerminalNode[]>(kNodeChunk));
-        TNoTerminalNode* chunk = m_chunks.back().get();
         m_freeNodes.reserve(m_freeNodes.size() + kNodeChunk);
-        for (int i = kNodeChunk - 1; i >= 0; --i) {
-            chunk[i].m_pooled = true;
-            m_freeNodes.push_back(&chunk[i]);
+        for (int i = 0; i < kNodeChunk; ++i) {
+            TNoTerminalNode* node = m_nodeStore.Add();
+            node->m_pooled = true;
+            m_freeNodes.push_back(node);
         }
+        // taken from the end: the first added goes first
+        std::reverse(m_freeNodes.end() - kNodeChunk, m_freeNodes.end());
     }
     TNoTerminalNode* node = m_freeNodes.back();
     m_freeNodes.pop_back();
@@ -329,9 +366,9 @@ TNoTerminalNode* TatSyntaxParser::allocNode()
 void TatSyntaxParser::recyclePool()
 {
     m_freeNodes.clear();
-    for (auto chunk = m_chunks.rbegin(); chunk != m_chunks.rend(); ++chunk)
-        for (int i = kNodeChunk - 1; i >= 0; --i)
-            m_freeNodes.push_back(&(*chunk)[i]);
+    m_freeNodes.reserve(m_nodeStore.Count());
+    m_nodeStore.ForEach([this](TNoTerminalNode* node) { m_freeNodes.push_back(node); });
+    std::reverse(m_freeNodes.begin(), m_freeNodes.end());
 }
 
 void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
@@ -341,7 +378,7 @@ void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
     while (!pending.empty()) {
         TNoTerminalNode* n = pending.back();
         pending.pop_back();
-        std::vector<TNoTerminalNode*>& children = n->m_nodes.m_items;
+        parser_detail::NodeVector& children = n->m_nodes.m_items;
         for (TNoTerminalNode* child : children) {
             if (child->m_pooled) {
                 pending.push_back(child);
@@ -397,6 +434,9 @@ void TatSyntaxParser::SetStrings(const QStringList& lines)
     qsizetype size = 0;
     for (const QString& line : lines)
         size += line.size() + 2;
+    // A parse node comes of every two characters or so: room for half of
+    // them at once, the rest as they come.
+    m_nodeStore.Reserve(size_t(size) / 4);
     text.reserve(size);
     for (const QString& line : lines) {
         text += line;
@@ -465,6 +505,7 @@ void TatSyntaxParser::Clear()
     m_root->reset(this, 0, nullptr);
     m_scanningInputPos = 0;
     m_savedInputs.Clear();
+    m_nodeIncludes.clear();
     m_includes.Clear();
     m_currentInclude = nullptr;
     m_continueOnRemarks = false;
@@ -657,8 +698,9 @@ void TatSyntaxParser::collectNodes(TNoTerminalNode* node)
         TNoTerminalNode* n = pending.back();
         pending.pop_back();
         m_tempNodes.push_back(n);
-        const std::vector<TNoTerminalNode*>& children = n->m_nodes.m_items;
-        pending.insert(pending.end(), children.rbegin(), children.rend());
+        const parser_detail::NodeVector& children = n->m_nodes.m_items;
+        for (size_t i = children.size(); i-- > 0;)
+            pending.push_back(children[i]);
     }
 }
 

@@ -8,6 +8,7 @@
 //
 // Positions are 1-based UTF-16 code-unit positions in the current buffer
 // (the main input or an included buffer).
+#include "engine/compiler/slab_store.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QString>
@@ -15,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TatSyntaxParser;
@@ -142,6 +144,62 @@ private:
 
 // ------------------------------------------------------------- parse tree
 
+namespace parser_detail {
+// The child pointers of a node: one child is held in place, more in an
+// array of their own (most nodes of a parse tree have one child or none).
+// Clearing keeps the array for the node's next use.
+class NodeVector {
+public:
+    NodeVector() = default;
+    ~NodeVector()
+    {
+        if (m_cap)
+            delete[] m_heap;
+    }
+    NodeVector(const NodeVector&) = delete;
+    NodeVector& operator=(const NodeVector&) = delete;
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    TNoTerminalNode** begin() { return m_cap ? m_heap : &m_one; }
+    TNoTerminalNode** end() { return begin() + m_size; }
+    TNoTerminalNode* const* begin() const { return m_cap ? m_heap : &m_one; }
+    TNoTerminalNode* const* end() const { return begin() + m_size; }
+    TNoTerminalNode* operator[](size_t i) const { return begin()[i]; }
+    TNoTerminalNode* back() const { return begin()[m_size - 1]; }
+    TNoTerminalNode* at(size_t i) const;   // raises std::out_of_range beyond the end
+    void push_back(TNoTerminalNode* node)
+    {
+        if (m_cap == 0 && m_size == 0) {
+            m_one = node;
+            m_size = 1;
+            return;
+        }
+        if (m_size >= m_cap)
+            grow();
+        m_heap[m_size++] = node;
+    }
+    void pop_back() { --m_size; }
+    void clear() { m_size = 0; }
+    void erase(TNoTerminalNode** at)
+    {
+        TNoTerminalNode** e = end();
+        for (TNoTerminalNode** p = at; p + 1 < e; ++p)
+            *p = p[1];
+        --m_size;
+    }
+
+private:
+    void grow();
+    union {
+        TNoTerminalNode* m_one = nullptr;   // the child while m_cap is 0
+        TNoTerminalNode** m_heap;
+    };
+    uint32_t m_size = 0;
+    uint32_t m_cap = 0;
+};
+} // namespace parser_detail
+
 // The child list of a node.
 class TNoTerminalNodes {
 public:
@@ -170,7 +228,7 @@ private:
     void removeLast();
     static void freeNode(TNoTerminalNode* node);
     TNoTerminalNode* m_owner;
-    std::vector<TNoTerminalNode*> m_items;
+    parser_detail::NodeVector m_items;
 };
 
 // One matched occurrence of a rule.
@@ -193,7 +251,7 @@ public:
     TNoTerminalNodes& Nodes() { return m_nodes; }
     const TNoTerminalNodes& Nodes() const { return m_nodes; }
     TatSyntaxParser* atSyntaxParser() const { return m_parser; }
-    TInclude* Include() const { return m_include; }
+    TInclude* Include() const { return m_included ? include() : nullptr; }
 
     TNoTerminalNodes* OwnerNodes() const { return m_ownerNodes; }
     TNoTerminalNode* ParentNode() const { return m_ownerNodes ? m_ownerNodes->m_owner : nullptr; }
@@ -223,15 +281,19 @@ private:
     void reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner);
     const QString& buffer() const;
 
+    // The buffer the node was read from (an included one is kept by the
+    // parser, for the few nodes that have one).
+    TInclude* include() const;
+
     int m_noTerminalIndex = 0;
     int m_inputInitialPos = -1;
     int m_inputFinalPos = -1;
+    int m_tempIndex = -1;   // slot in the parser's rebuild list, -1 when not in it
     TNoTerminalNodes m_nodes{this};
     TatSyntaxParser* m_parser = nullptr;
-    TInclude* m_include = nullptr;
     TNoTerminalNodes* m_ownerNodes = nullptr;
-    int m_tempIndex = -1;   // slot in the parser's rebuild list, -1 when not in it
-    bool m_pooled = false;  // allocated from the parser's node pool
+    bool m_pooled = false;   // allocated from the parser's node pool
+    bool m_included = false; // read from an included buffer (see include())
 };
 
 // -------------------------------------------------------------- comments
@@ -503,11 +565,13 @@ private:
     unsigned m_commentTableVersion = 0;
 
     // node pool: nodes are reused; abandoned branches go back to the free list
-    std::vector<std::unique_ptr<TNoTerminalNode[]>> m_chunks;
+    TSlabStore<TNoTerminalNode> m_nodeStore;
     std::vector<TNoTerminalNode*> m_freeNodes;
 
     // RebuildFromNodes: every node of the tree, sorted by descending InputFinalPos
     std::vector<TNoTerminalNode*> m_tempNodes;
+    // The included buffer of each node read from one.
+    std::unordered_map<const TNoTerminalNode*, TInclude*> m_nodeIncludes;
     bool m_rebuilding = false;
 
     // start position of the innermost match of each rule (left-recursion guard)

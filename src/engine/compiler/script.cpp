@@ -19,9 +19,6 @@
 
 VORN_CLASS_IMPL(TatScript, TObject)
 
-namespace {
-constexpr int kRecordsPerBlock = 256;
-}
 
 // ---------------------------------------------------------------------------
 // Machines
@@ -205,14 +202,9 @@ void TatScript::SilentCompile() { CompileScript(true); }
 // ---------------------------------------------------------------------------
 // The instruction list
 
-pSimplifiedCode TatScript::allocateRecord()
-{
-    if (FRecordBlocks.empty() || FRecordsInLastBlock == kRecordsPerBlock) {
-        FRecordBlocks.emplace_back(new TSimplifiedCode[kRecordsPerBlock]);
-        FRecordsInLastBlock = 0;
-    }
-    return &FRecordBlocks.back()[FRecordsInLastBlock++];
-}
+pSimplifiedCode TatScript::allocateRecord() { return FRecords.Add(); }
+
+void TatScript::ReserveRecords(size_t count) { FRecords.Reserve(count); }
 
 pSimplifiedCode TatScript::EmitInstruction(TInstruction opcode)
 {
@@ -251,8 +243,7 @@ void TatScript::freeInstructions()
     FFirstInstruction = nullptr;
     FLastInstruction = nullptr;
     FInstructionCounter = -1;
-    FRecordBlocks.clear();
-    FRecordsInLastBlock = 0;
+    FRecords.Clear();
     ClearBindingData();
 }
 

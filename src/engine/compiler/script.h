@@ -4,6 +4,7 @@
 // default instances. The compile driver, code generation, compiled-code
 // streams, used units and script-defined classes extend this class.
 #include "engine/compiler/codegen.h"
+#include "engine/compiler/slab_store.h"
 #include "engine/vm/instructions.h"
 #include "engine/names.h"
 #include "engine/host/registry.h"
@@ -325,6 +326,8 @@ private:
     friend class TatVirtualMachine;
     void freeInstructions();
     pSimplifiedCode allocateRecord();
+    // Room for about count records, made present at once.
+    void ReserveRecords(size_t count);
     void clearCodeGeneration();
     void positionRowCol(int pos, int& row, int& col) const;
     // EatScripterFatal with msg while one of the script's machines runs.
@@ -342,8 +345,8 @@ private:
     pSimplifiedCode FFirstInstruction = nullptr;
     pSimplifiedCode FLastInstruction = nullptr;
     int FInstructionCounter = -1;
-    std::vector<std::unique_ptr<TSimplifiedCode[]>> FRecordBlocks;
-    int FRecordsInLastBlock = 0;
+    // The records, in slabs kept for the next compile.
+    TSlabStore<TSimplifiedCode> FRecords;
 
     bool FCompiled = false;
     bool FSilentCompiled = false;
