@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Benchmarks of the script engine: the scripts of bench/scripts run by
-# scriptrun against the same programs in Lua 5.4 (median wall times and the
-# ratio project / Lua), the Basic twins against the Pascal scripts, then
-# the compile time of the generated 10,000-line script and the times of long
-# flat scripts (hostile_bench).
+# Benchmarks of the script engine: the scripts of bench/scripts, their loops
+# run ten times longer, run by scriptrun against the same programs in Lua 5.4
+# (median CPU times and the ratio project / Lua), the Basic twins against
+# the Pascal scripts, then the compile time and memory of the generated
+# 10,000-line script (compile_bench) and the times of long flat scripts
+# (hostile_bench).
 #   bench/run-benchmarks.sh [BINDIR] [RUNS]     (BINDIR defaults to build/bin)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
