@@ -11,10 +11,10 @@
 #include "engine/compiler/usedunits.h"
 #include "engine/scripter.h"
 #include "engine/vm/machine.h"
+#include "platform/files/atomic_write.h"
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 
@@ -565,9 +565,9 @@ void TatScript::SaveCodeToFile(const QString& fileName)
 {
     QByteArray bytes;
     WriteCompiledCode(bytes);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EOSError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    QString error;
+    if (!files::WriteAtomically(fileName, bytes, &error))
+        throw EOSError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
 }
 
 void TatScript::LoadCodeFromFile(const QString& fileName)
