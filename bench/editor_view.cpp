@@ -1,6 +1,7 @@
 // Editor widget timings on a generated 50,000-line Pascal script: painting
 // the 60 visible rows into an image at positions across the text, repainting
-// the same view, and Page Down with its repaint.
+// the same view, Page Down with its repaint, and painting with word wrap at
+// the window width (a narrow window, so that many lines wrap).
 // Usage: editor_view_bench [lines] (default 50000); runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise.
 #include "editor/view/scripteditor.h"
@@ -77,11 +78,29 @@ int main(int argc, char** argv)
         p.end();
         pageDown.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
+    // word wrap at the window width
+    ScriptEditor wrapped;
+    wrapped.Memo().SetSyntaxStyles(&styler);
+    wrapped.Memo().SetText(ed.Memo().Text());
+    wrapped.Memo().SetWordWrap(editor::wwClientWidth);
+    wrapped.resize(480, 60 * wrapped.CellHeight() + 4);
+    wrapped.show();
+    wrapped.Refresh();
+    QImage wimg(wrapped.viewport()->size(), QImage::Format_RGB32);
+    std::vector<double> wrapSpread;
+    for (int i = 0; i <= 100; ++i) {
+        wrapped.Memo().SetTopLine(int(qint64(lineCount - rows) * i / 100));
+        wrapped.Refresh();
+        wrapSpread.push_back(paintOnce(wrapped, wimg));
+    }
     std::printf("lines %d, visible rows %d\n", lineCount, rows);
     std::printf("paint %d rows at 101 positions: median %.3f ms (max %.3f ms)\n", rows, median(spread),
                 *std::max_element(spread.begin(), spread.end()));
     std::printf("repaint the same %d rows: median %.3f ms\n", rows, median(same));
     std::printf("page down with repaint (201 pages): median %.3f ms (max %.3f ms)\n", median(pageDown),
                 *std::max_element(pageDown.begin(), pageDown.end()));
+    std::printf("wrapped paint (480 px wide, %d display rows) at 101 positions: median %.3f ms (max %.3f ms)\n",
+                wrapped.Memo().DisplayLineCount(), median(wrapSpread),
+                *std::max_element(wrapSpread.begin(), wrapSpread.end()));
     return 0;
 }

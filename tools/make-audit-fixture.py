@@ -9,8 +9,13 @@ output with "/" escaped and characters beyond ASCII written unchanged.
   make-audit-fixture.py --all DIR [--large N]
   make-audit-fixture.py --self-test
 
-DIR receives audit-file.json (an IBF_File document) and class-mappings.json
-(an IBF_AreaItemClassMappingModule document). The standard file: client
+DIR receives audit-file.json (an IBF_File document), class-mappings.json
+(an IBF_AreaItemClassMappingModule document) and catalog/, the catalog as
+the catalog download extracts it: searchIndex.csv (five fields a line:
+search text, class identifier, item id, a number, caption; texts quoted
+where they hold commas or quotes, a double quote inside a text written
+">><<") and one CSV file per class whose lines hold the item id, four
+fields and the item's domain JSON. The standard file: client
 ACME, three utilities, two areas, items of the classes Ductless, Window and
 Pump and one of the unmapped class Gadget, a program with simple and dual
 lookup tables (one table listed twice) and value lists, global properties.
@@ -22,6 +27,8 @@ DIR/standard and each variant to DIR/<variant>. The output depends on the
 arguments only.
 """
 import argparse
+import csv
+import io
 import json
 import os
 import sys
@@ -242,12 +249,50 @@ def audit_document(large, variant):
     return Writer().value(the_file)
 
 
+# The catalog: (class identifier, item id, search text and caption, values).
+CATALOG = [
+    ("Ductless", "{CCCCCCCC-0000-0000-0000-000000000001}", 'Walk-in Cooler "Polar", 2000 BTU',
+     dict(strings={1: "Mini-split"}, floats={1: 99.5, 3: 12000.0}, ints={1: 2}, bools={1: True})),
+    ("Pump", "{CCCCCCCC-0000-0000-0000-000000000002}", "Cooling Tower CT-5",
+     dict(floats={1: 7.5}, bools={1: True})),
+    ("Pump", "{CCCCCCCC-0000-0000-0000-000000000003}", 'Circulator "Eco" Pump', dict(floats={1: 1.25})),
+    ("Window", "{CCCCCCCC-0000-0000-0000-000000000004}", "Triple Glazed Window",
+     dict(strings={1: "Dreifach"}, floats={1: 40.0, 2: 60.0})),
+]
+
+
+def csv_field(text):
+    """A field as the server writes it: quoted when it holds a comma or a
+    quote, a quote inside doubled."""
+    if "," in text or '"' in text:
+        return '"' + text.replace('"', '""') + '"'
+    return text
+
+
+def search_index_line(search, cls, item_id, caption):
+    marked = [t.replace('"', ">><<") for t in (search, caption)]
+    return ",".join([csv_field(marked[0]), csv_field(cls), item_id, "1", csv_field(marked[1])])
+
+
+def write_catalog(out):
+    os.makedirs(out, exist_ok=True)
+    index, files = [], {}
+    for cls, item_id, text, values in CATALOG:
+        index.append(search_index_line(text, cls, item_id, text))
+        item = Writer().value(area_item(None, item_id, cls, text, **values))
+        files.setdefault(cls, []).append(",".join([item_id, cls, "x", "x", "x", '"' + dumps(item) + '"']))
+    for name, lines in [("searchIndex", index)] + sorted(files.items()):
+        with open(os.path.join(out, name + ".csv"), "w", encoding="utf-8", newline="") as f:
+            f.write("".join(line + "\r\n" for line in lines))
+
+
 def write(out, large, variant):
     os.makedirs(out, exist_ok=True)
     for name, doc in (("audit-file.json", audit_document(large, variant)),
                       ("class-mappings.json", mappings_document(large))):
         with open(os.path.join(out, name), "w", encoding="utf-8", newline="") as f:
             f.write(dumps(doc))
+    write_catalog(os.path.join(out, "catalog"))
 
 
 def check_document(text):
@@ -302,6 +347,17 @@ def self_test():
         assert bare["ClientInfo"] is None and bare["Program"] is None
         dup = json.loads(texts[("duplicate-areas", "audit-file.json")])
         assert [a["CompareID"] for a in dup["Areas"][2:]] == [None, None]
+        catalog = os.path.join(tmp, "std", "catalog")
+        with open(os.path.join(catalog, "searchIndex.csv"), encoding="utf-8", newline="") as h:
+            index = h.read()
+        assert index.startswith('"Walk-in Cooler >><<Polar>><<, 2000 BTU",Ductless,'), "quoted search text"
+        rows = list(csv.reader(io.StringIO(index)))
+        assert [len(r) for r in rows] == [5] * len(CATALOG), "five fields a line"
+        assert rows[2][4] == "Circulator >><<Eco>><< Pump" and rows[1][1] == "Pump"
+        with open(os.path.join(catalog, "Pump.csv"), encoding="utf-8", newline="") as h:
+            pumps = h.read().split("\r\n")
+        assert pumps[0].startswith("{CCCCCCCC-0000-0000-0000-000000000002},Pump,x,x,x,\"{") and pumps[2] == ""
+        check_document(pumps[1].split(",", 5)[5][1:-1])
     print("make-audit-fixture: self-test passed")
 
 

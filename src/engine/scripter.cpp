@@ -642,10 +642,7 @@ void TatCustomScripter::SetOnUnsettingEvent(TUnsetEventProc handler)
 
 int TatCustomScripter::DeclareEventHandler(const QString& procName)
 {
-    // Scripts have no declaration builder (source refactoring) yet, so no
-    // routine is declared.
-    (void)procName;
-    return 0;
+    return FCurrentScript ? FCurrentScript->DeclareRoutine(procName) : 0;
 }
 
 // ---------------------------------------------------------------------------

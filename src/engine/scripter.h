@@ -367,7 +367,8 @@ public:
     // The current machine's breakpoints.
     TatScriptBreakPoints* BreakPoints() const;
     TatScripterWatches* Watches() const { return FWatches.get(); }
-    // The current script (scripts derived from another debug as that one).
+    // The script the current script was derived from (a class or form
+    // script, while one of its objects runs), else the current script.
     TatScript* CurrentDebugScript() const;
     // Runs the text inside the current machine's running routine.
     void InProcessExecute(const QString& scriptText);
@@ -410,7 +411,8 @@ public:
     const TUnsetEventProc& OnUnsettingEvent() const;
     void SetOnUnsettingEvent(TUnsetEventProc handler);
     // Declares a routine of the name in the current script's source through
-    // the script's declaration builder; 0 when there is none.
+    // the script's declaration builder (an existing one is found): the
+    // 0-based line of its body; 0 without a current script.
     int DeclareEventHandler(const QString& procName);
     TTranslateMethodGetterProc OnTranslateMethodGetter;
     TTranslateMethodSetterProc OnTranslateMethodSetter;

@@ -1,5 +1,10 @@
 #include "libraries/property_list.h"
+#include "engine/code/script_objects.h"
+#include "engine/compiler/script.h"
+#include "engine/host/event_bridge.h"
 #include "engine/host/rtti_dispatch.h"
+#include "engine/host/scriptinfo.h"
+#include "engine/scripter.h"
 #include "engine/values.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
@@ -41,6 +46,58 @@ bool isOrdinalKind(rtti::TypeKind k)
 
 // A failure with an empty inner message ("Invalid property value. ").
 [[noreturn]] void invalidValue(const QString& inner = QString()) { throw EConvertError(inner); }
+
+// The script whose routines serve as the root's methods: the run script of
+// a script-based object or form (nullptr for other roots).
+TatScript* rootScript(TObject* root)
+{
+    IScriptBasedObject* object = AsScriptBasedObject(root);
+    TatScript* script = object ? object->RunScript() : nullptr;
+    return script && script->Scripter() && script->Scripter()->EventBroker() ? script : nullptr;
+}
+
+// The name of the root's routine that the handler runs (through the event
+// bridge); empty for any other handler.
+QString routineOfHandler(TObject* root, const TMethod& handler)
+{
+    TatScript* script = rootScript(root);
+    TatEventDispatcher* d = DispatcherOfHandler(handler);
+    if (!script || !d || d->Script() != script || !d->Scripter())
+        return QString();
+    TatVirtualMachine* machine = nullptr;
+    QString routine;
+    d->Scripter()->GetInfoFromRoutineName(d->RoutineName(), machine, routine);
+    return routine;
+}
+
+// Binds the event to the root's routine of that name (the empty name
+// clears it). The routine must take the event's arguments: as many, and
+// by reference where the event passes them by reference.
+void bindRoutine(TObject* root, TObject* instance, const rtti::Property* prop, const QString& name)
+{
+    TatScript* script = rootScript(root);
+    TatScripterEventBroker* broker = script ? script->Scripter()->EventBroker() : nullptr;
+    if (name.isEmpty()) {
+        if (broker)
+            broker->UnsetEvents(instance, prop->name());
+        prop->setValue(instance, rtti::methodValue(prop->type(), TMethod{}));
+        return;
+    }
+    const TatRoutineInfo* routine = script ? script->ScriptInfo()->RoutineByName(name) : nullptr;
+    if (!routine)
+        invalidValue(QStringLiteral("Subroutine '%1' does not exist in script").arg(name));
+    const rtti::MethodType* type = rtti::asMethodType(prop->type());
+    bool fits = type && int(type->params().size()) == routine->ArgCount()
+                && (type->methodKind() == rtti::MethodKind::Function) == routine->IsFunction();
+    for (int i = 0; fits && i < routine->ArgCount(); ++i)
+        fits = ((type->params()[size_t(i)].flags & (rtti::Param::Var | rtti::Param::Out)) != 0)
+               == routine->IsByRefArg(i);
+    if (!fits)
+        invalidValue(QStringLiteral("Routine '%1' does not match the event type %2")
+                         .arg(routine->Name(), prop->type()->name()));
+    broker->UnsetEvents(instance, prop->name());
+    broker->SetEvent(instance, prop->name(), routine->Name(), script->Scripter(), epReplaceCall, script);
+}
 
 const rtti::OrdinalType* setElementType(const rtti::TypeInfo* type)
 {
@@ -596,9 +653,9 @@ QString TProperty::textOf()
         const Variant v = variantValue();
         return v.isNull() ? QString() : VariantToString(v);
     }
+    case rtti::tkMethod:
+        return routineOfHandler(FRoot, rtti::methodOf(FPropInfo->getValue(FInstance)));
     default:
-        // Methods (no published method can be named from a handler here),
-        // interfaces and the rest.
         return QString();
     }
 }
@@ -675,10 +732,7 @@ void TProperty::setText(const QString& value)
         FPropInfo->setValue(FInstance, rtti::Value::fromObject(objectOfText(value, type->asClass()), type->asClass()));
         break;
     case rtti::tkMethod:
-        // Only the empty text (no handler) can be set.
-        if (!value.trimmed().isEmpty())
-            invalidValue();
-        FPropInfo->setValue(FInstance, rtti::methodValue(type, TMethod{}));
+        bindRoutine(FRoot, FInstance, FPropInfo, value.trimmed());
         break;
     case rtti::tkVariant:
         setVariantValue(Variant::fromString(value, varOleStr));

@@ -11,6 +11,13 @@
 // There is no component class on this platform: every object property
 // expands, an object reads as its address in decimal, and a text names an
 // object only through the registry of live objects.
+//
+// An event (method-typed) entry names a routine of the root's script: the
+// run script of a script-based object or form. Writing a name binds the
+// event to that routine through the scripter's event bridge (the routine
+// must take the event's arguments); the empty text clears the event.
+// Reading gives the name of the root's routine the event runs, else empty.
+// The reflection layer has no interface types, so no entry is of that kind.
 #include "platform/rtl/exceptions.h"
 #include "platform/rtti/kinds.h"
 #include "platform/rtti/object.h"

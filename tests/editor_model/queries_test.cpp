@@ -116,6 +116,45 @@ TEST(WordWrap, DisplayLinesKeepWholeLinesAndMarks)
     EXPECT_THROW(m.WrappedLine(5), EListError);
 }
 
+TEST(WordWrap, RowsCountDisplayLinesOfUnfoldedLines)
+{
+    // lines: 0 node, 1 wrapped in four, 2 closes the region, 3 wrapped in two
+    TScrCustomMemo m;
+    m.RightMargin = 10;
+    m.SetText("begin\nalpha beta gamma delta\nend\nepsilon zeta eta");
+    m.SetCodeFoldingEnabled(true);
+    ASSERT_TRUE(m.AddCodeFolding(0, 2));
+    m.SetWordWrap(editor::wwRightMargin);
+    struct Row {
+        int row, line, sub;
+    };
+    auto check = [&](int count, std::initializer_list<Row> rows) {
+        EXPECT_EQ(m.RowCount(), count);
+        for (const Row& r : rows) {
+            int sub = -1;
+            EXPECT_EQ(m.LineOfRow(r.row, &sub), r.line) << r.row;
+            EXPECT_EQ(sub, r.sub) << r.row;
+            if (r.line < m.LineCount() && r.sub == 0)
+                EXPECT_EQ(m.RowOfLine(r.line), r.row) << r.line;
+        }
+    };
+    check(8, {{0, 0, 0}, {1, 1, 0}, {3, 1, 2}, {4, 1, 3}, {5, 2, 0}, {6, 3, 0}, {7, 3, 1}, {9, 5, 0}});
+    EXPECT_EQ(m.RowOfCell(12, 1), 3);
+    m.SetExpandNode(0, false); // the region's rows go, its wrapped line with them
+    check(3, {{0, 0, 0}, {1, 3, 0}, {2, 3, 1}});
+    EXPECT_EQ(m.RowOfLine(1), 0);
+    EXPECT_EQ(m.RowOfCell(12, 1), 0);
+    // the view's top is a display line of TopLine
+    m.SetViewport(2, 40);
+    m.SetTopRow(2);
+    EXPECT_EQ(m.TopLine(), 3);
+    EXPECT_EQ(m.TopRow(), 2);
+    m.SetTopLine(3);
+    EXPECT_EQ(m.TopRow(), 1);
+    m.SetWordWrap(editor::wwNone);
+    check(2, {{0, 0, 0}, {1, 3, 0}});
+}
+
 TEST(Scanner, StatesAndSegments)
 {
     const TLexVocabulary v = PascalVocabulary();

@@ -268,32 +268,37 @@ TEST_F(EditorInput, CtrlSpaceOpensTheListAndEscapeCloses)
 
 TEST_F(EditorInput, ContextMenuStatesFollowTheEditor)
 {
-    auto states = [&] {
+    // items in order with their shortcut texts; separators as "-"
+    auto items = [&] {
         std::unique_ptr<QMenu> menu(ed->CreateContextMenu());
-        QMap<QString, bool> r;
-        for (QAction* a : menu->actions())
+        QStringList texts;
+        QMap<QString, bool> enabled;
+        for (QAction* a : menu->actions()) {
+            texts << (a->isSeparator() ? QString("-") : a->text());
             if (!a->isSeparator())
-                r[a->text()] = a->isEnabled();
-        return r;
+                enabled[a->text().section('\t', 0, 0)] = a->isEnabled();
+        }
+        return std::pair{texts, enabled};
     };
     QGuiApplication::clipboard()->setText("clip");
-    auto s = states();
+    auto [texts, s] = items();
+    EXPECT_EQ(texts, QStringList({"Undo\tCtrl+Z", "Redo\tCtrl+Y", "-", "Copy\tCtrl+C", "Cut\tCtrl+X",
+                                  "Paste\tCtrl+V", "-", "Select All\tCtrl+A"}));
     EXPECT_FALSE(s["Undo"]);
     EXPECT_FALSE(s["Copy"]);
     EXPECT_TRUE(s["Paste"]);
-    EXPECT_FALSE(s["Select All"]);
+    EXPECT_TRUE(s["Select All"]); // always
 
     type("abc");
     m().SelectAll();
-    s = states();
+    s = items().second;
     EXPECT_TRUE(s["Undo"]);
     EXPECT_TRUE(s["Cut"]);
     EXPECT_TRUE(s["Copy"]);
-    EXPECT_TRUE(s["Delete"]);
     EXPECT_TRUE(s["Select All"]);
 
     m().ReadOnly = true;
-    s = states();
+    s = items().second;
     EXPECT_FALSE(s["Cut"]);
     EXPECT_TRUE(s["Copy"]);
     EXPECT_FALSE(s["Paste"]);
@@ -414,4 +419,232 @@ TEST_F(EditorInput, DraggingBelowTheViewScrollsAndExtends)
     EXPECT_EQ(ed->verticalScrollBar()->value(), m().TopLine());
     QTest::mouseRelease(vp(), Qt::LeftButton, {}, cell(2, rows + 2));
     EXPECT_TRUE(m().Selection().startsWith("row 0"));
+}
+
+namespace {
+// A key event that carries its text, as a keyboard or a layout sends it.
+void sendText(QWidget* w, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+} // namespace
+
+TEST_F(EditorInput, EveryKeyAfterCtrlSpaceAndWideCharactersAreTyped)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    // Ctrl+Space swallows its own key press only; the keys after it are typed
+    struct Row {
+        QString before;
+        bool escape;
+        QString after, expected;
+    };
+    for (const Row& r : {Row{"zzz", false, ";x", "zzz;x"}, Row{"ShowM", true, "(1", "ShowM(1"},
+                         Row{"a", false, "[]=,", "a[]=,"}}) {
+        setText("");
+        type(r.before);
+        key(Qt::Key_Space, Qt::ControlModifier);
+        if (r.escape)
+            key(Qt::Key_Escape);
+        type(r.after);
+        EXPECT_EQ(m().Line(0), r.expected) << r.expected.toStdString();
+        ed->CancelCompletion();
+    }
+    // characters beyond 16 bits from a key event, as from an input method
+    setText("");
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    sendText(ed.get(), 0, emoji);
+    sendText(ed.get(), Qt::Key_unknown, QString::fromUcs4(U"\U00020000"));
+    EXPECT_EQ(m().Line(0), emoji + QString::fromUcs4(U"\U00020000"));
+    m().SetSyntaxStyles(nullptr);
+}
+
+TEST_F(EditorInput, WheelPartsAddUpPixelsScrollAndTheSideWheelScrollsColumns)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QString("line %1 ").arg(i) + QString(200, 'x');
+    setText(lines.join("\r\n"));
+    auto wheel = [&](QPoint pixels, QPoint angle) {
+        QWheelEvent e(QPointF(100, 100), ed->mapToGlobal(QPointF(100, 100)), pixels, angle, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp(), &e);
+    };
+    // eight events of a high-resolution wheel make one notch (a row per 30)
+    wheel({}, {0, -15});
+    EXPECT_EQ(m().TopLine(), 0);
+    for (int i = 0; i < 6; ++i)
+        wheel({}, {0, -15});
+    EXPECT_EQ(m().TopLine(), 3);
+    wheel({}, {0, -15});
+    EXPECT_EQ(m().TopLine(), 4);
+    // touchpad pixels: a row per cell height, parts kept for the next event
+    const int h = ed->CellHeight();
+    for (int i = 0; i < 6; ++i)
+        wheel({0, -h / 2}, {0, -20});
+    EXPECT_EQ(m().TopLine(), 7);
+    wheel({0, 2 * h}, {0, 40});
+    EXPECT_EQ(m().TopLine(), 5);
+    EXPECT_EQ(ed->verticalScrollBar()->value(), 5);
+    // the horizontal wheel scrolls sideways, back to the start at most
+    wheel({}, {-120, 0});
+    EXPECT_EQ(m().LeftCol(), 4);
+    EXPECT_EQ(ed->horizontalScrollBar()->value(), 4);
+    wheel({}, {240, 0});
+    EXPECT_EQ(m().LeftCol(), 0);
+    EXPECT_EQ(m().TopLine(), 5);
+}
+
+TEST_F(EditorInput, CompletionKeysSpaceAcceptsTabAndEscapeClose)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    struct Row {
+        Qt::Key key;
+        QString expected;
+    };
+    for (const Row& r : {Row{Qt::Key_Space, "ShowMessage"}, Row{Qt::Key_Return, "ShowMessage"},
+                         Row{Qt::Key_Tab, "ShowM"}, Row{Qt::Key_Escape, "ShowM"}}) {
+        setText("");
+        type("ShowM");
+        key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        key(r.key);
+        EXPECT_FALSE(ed->Popup()->isVisible()) << r.key;
+        EXPECT_EQ(m().Line(0), r.expected) << r.key; // no blank, no tab
+        ed->HintWindow()->hide();
+    }
+    // with KeepLastSize a list resized by the user opens in that size again
+    ed->Popup()->KeepLastSize = true;
+    type(" Sho");
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    ed->Popup()->resize(321, 123);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(ed->Popup()->AutoWidth);
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    EXPECT_EQ(ed->Popup()->size(), QSize(int(std::lround(321 / ed->DPIFactor()) * ed->DPIFactor()),
+                                         int(std::lround(123 / ed->DPIFactor()) * ed->DPIFactor())));
+    key(Qt::Key_Escape);
+    m().SetSyntaxStyles(nullptr);
+}
+
+TEST_F(EditorInput, WrappedLinesScrollMoveAndHitTestByDisplayRows)
+{
+    QString longLine;
+    while (longLine.size() < 355)
+        longLine += "word ";
+    longLine.truncate(355);
+    setText("first\r\n" + longLine + "\r\nlast");
+    m().SetWordWrap(editor::wwClientWidth);
+    ed->Refresh();
+    const std::vector<int> starts = m().RowStarts(1);
+    ASSERT_GE(starts.size(), 5u);
+    EXPECT_EQ(m().RowCount(), int(starts.size()) + 2);
+    EXPECT_FALSE(ed->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(ed->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // Down walks the display rows of the long line, keeping the column
+    m().SetCursor(2, 0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(m().CurY(), 1);
+    EXPECT_EQ(m().CurX(), 2);
+    key(Qt::Key_Down);
+    EXPECT_EQ(m().CurY(), 1);
+    EXPECT_EQ(m().CurX(), starts[1] + 2);
+    for (size_t i = 2; i < starts.size(); ++i)
+        key(Qt::Key_Down);
+    EXPECT_EQ(m().CurX(), starts.back() + 2);
+    key(Qt::Key_Down);
+    EXPECT_EQ(m().CurY(), 2);
+    key(Qt::Key_Up);
+    EXPECT_EQ(m().CurY(), 1);
+    EXPECT_EQ(m().CurX(), starts.back() + 2);
+    // a click on the second display row puts the caret into that row's text
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(3, 2));
+    EXPECT_EQ(m().CurY(), 1);
+    EXPECT_EQ(m().CurX(), starts[1] + 3);
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(60, 2));
+    EXPECT_EQ(m().CurY(), 1);
+    EXPECT_GE(m().CurX(), starts[1]);
+    EXPECT_LT(m().CurX(), starts[2]);
+    // the wheel and the scroll bar move by display rows
+    ed->resize(640, 4 * ed->CellHeight() + 4);
+    ed->Refresh();
+    QWheelEvent down(QPointF(100, 10), ed->mapToGlobal(QPointF(100, 10)), {}, QPoint(0, -30), Qt::NoButton, {},
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(vp(), &down);
+    EXPECT_EQ(m().TopRow(), 1);
+    EXPECT_EQ(m().TopLine(), 1);
+    ed->verticalScrollBar()->setValue(3);
+    EXPECT_EQ(m().TopRow(), 3);
+    EXPECT_EQ(m().TopLine(), 1);
+    // the caret's row is scrolled into view
+    m().SetCursor(0, 2);
+    m().EnsureCursorVisible();
+    EXPECT_GE(m().RowOfLine(2), m().TopRow());
+    EXPECT_LT(m().RowOfLine(2), m().TopRow() + ed->VisibleRows());
+}
+
+TEST_F(EditorInput, FoldingAndBreakpointsOnWrappedLines)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    QString longLine = "  x := 1";
+    while (longLine.size() < 300)
+        longLine += " + 1";
+    setText("procedure A;\r\nbegin\r\n" + longLine + ";\r\nend;\r\ny;");
+    m().AutoCodeFold();
+    m().SetWordWrap(editor::wwClientWidth);
+    ed->Refresh();
+    ASSERT_TRUE(m().IsNode(0));
+    const int wrapped = int(m().RowStarts(2).size());
+    ASSERT_GT(wrapped, 2);
+    EXPECT_EQ(m().RowCount(), 4 + wrapped);
+    // a gutter click on any row of the wrapped line names that line
+    int clicked = -1;
+    ed->OnGutterClick = [&](int line) { clicked = line; };
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, 3 * ed->CellHeight() + 2));
+    EXPECT_EQ(clicked, 2);
+    m().SetBreakPoint(2, true);
+    ed->Refresh();
+    const QImage img = vp()->grab().toImage();
+    const int h = ed->CellHeight();
+    const QColor red(m().BreakpointColor.red(), m().BreakpointColor.green(), m().BreakpointColor.blue());
+    // the disc on the line's first row only, its background on all its rows
+    EXPECT_EQ(img.pixelColor(7, 2 * h + 9), red);
+    EXPECT_NE(img.pixelColor(7, 3 * h + 9), red);
+    for (int row = 2; row < 2 + wrapped; ++row)
+        EXPECT_EQ(img.pixelColor(ed->TextRect().right() - 2, row * h + 1), red) << row;
+    EXPECT_NE(img.pixelColor(ed->TextRect().right() - 2, (2 + wrapped) * h + 1), red);
+    // collapsing hides every row of the wrapped line
+    const QRect fr = ed->FoldColumnRect();
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(fr.left() + 6, h / 2));
+    EXPECT_FALSE(m().GetExpandNode(0));
+    EXPECT_EQ(m().RowCount(), 2);
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(1, 1));
+    EXPECT_EQ(m().CurY(), 4);
+    m().SetSyntaxStyles(nullptr);
+}
+
+TEST_F(EditorInput, CompletionListDrawsKindImages)
+{
+    m().OnGetAutoCompletionList = [](const QString&, QStringList& list) {
+        list << "var Count" << "procedure Navigate" << "plain";
+    };
+    ed->Popup()->Settings.ShowImages = true;
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    ASSERT_EQ(ed->Popup()->count(), 3);
+    const QImage img = ed->Popup()->viewport()->grab().toImage();
+    auto at = [&](int row, QPoint offset) {
+        return img.pixelColor(ed->Popup()->visualItemRect(ed->Popup()->item(row)).topLeft() + offset);
+    };
+    EXPECT_EQ(at(0, {8, 2}), QColor(0, 0, 255)); // the variable's diamond
+    EXPECT_EQ(at(1, {8, 2}), QColor(0, 0, 128)); // the procedure's circle
+    EXPECT_GE(ed->Popup()->visualItemRect(ed->Popup()->item(0)).height(), 16);
+    EXPECT_TRUE(ed->Popup()->KindImage(editor::CompletionPopup::KindCode("plain")).isNull());
+    key(Qt::Key_Escape);
 }

@@ -2,12 +2,14 @@
 // DPI factor.
 #include "fixture.h"
 #include "editor/view/painters.h"
+#include "editor/view/stylers.h"
 
 #include <QFile>
 #include <QFontInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTemporaryDir>
 
 using viewtest::EditorFixture;
@@ -293,4 +295,171 @@ TEST_F(EditorPaint, BookmarkGlyphFromTheResources)
     const int h = ed->CellHeight();
     EXPECT_EQ(img.pixelColor(5, h + 5), QColor(0x00, 0x80, 0xFF));
     EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));
+}
+
+TEST(Painters, ReadableColoursOnlyChangeOnDarkBackgrounds)
+{
+    const QColor navy(0, 0, 128), blue(0, 0, 255), dark(30, 30, 30);
+    EXPECT_EQ(editor::ReadableOn(navy, Qt::white), navy); // a light ground keeps every colour
+    EXPECT_EQ(editor::ReadableOn(QColor(250, 250, 200), Qt::white), QColor(250, 250, 200));
+    for (const QColor& c : {navy, blue, QColor(Qt::black), QColor(128, 0, 0)})
+        EXPECT_GE(editor::ContrastRatio(editor::ReadableOn(c, dark), dark), 4.5) << c.name().toStdString();
+    EXPECT_EQ(editor::ReadableOn(QColor(Qt::yellow), dark), QColor(Qt::yellow));
+    EXPECT_NEAR(editor::ContrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+}
+
+TEST_F(EditorPaint, FiveDigitNumbersStayVisibleBesideTheMarks)
+{
+    QStringList lines;
+    for (int i = 0; i < 10050; ++i)
+        lines << "x";
+    setText(lines.join("\r\n"));
+    m().Gutter.GutterColorTo = editor::clNone;
+    m().Gutter.GutterColor = editor::clWhite;
+    m().SetTopLine(9999);
+    m().SetCursor(0, 9999);
+    ed->Refresh();
+    ASSERT_EQ(m().TopLine(), 9999);
+    const int w = ed->EffectiveGutterWidth();
+    EXPECT_GT(w, m().Gutter.GutterWidth); // widened for five digits
+    EXPECT_GE(ed->TextRect().left(), w);
+    const int h = ed->CellHeight();
+    const QImage plain = vp()->grab().toImage();
+    m().SetBreakPoint(9999, true);
+    auto settings = m().ActiveLineSettings();
+    settings.ShowActiveLineIndicator = true;
+    m().SetActiveLineSettings(settings);
+    m().SetActiveLine(9999);
+    m().ShowModified = true;
+    m().SetModifiedStateInt(9999, lmModified);
+    ed->Refresh();
+    const QImage marked = vp()->grab().toImage();
+    // the marks are there, and every pixel of the number "10000" is as without them
+    EXPECT_EQ(marked.pixelColor(7, 9), rgbOf(m().BreakpointColor));
+    EXPECT_EQ(marked.pixelColor(18, 9), rgbOf(m().ActiveLineSettings().ActiveLineColor));
+    int ink = 0, left = w, right = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w - 1; ++x) { // the border line stands at w - 1
+            if (plain.pixelColor(x, y).lightness() < 160) {
+                ++ink;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                EXPECT_EQ(marked.pixelColor(x, y), plain.pixelColor(x, y)) << x << "," << y;
+            }
+        }
+    EXPECT_GT(ink, 20);
+    EXPECT_GE(left, 22);    // right of the arrow
+    EXPECT_LT(right, w - 5); // left of the change bar
+    EXPECT_GT(right - left, 4 * QFontMetrics(QFont("Courier New", 10)).horizontalAdvance('0') / 2);
+}
+
+TEST_F(EditorPaint, MarkerImagesFoldGuidesAndTheHiddenLinesBox)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    setText("procedure A;\r\nbegin\r\n  x;\r\nend;\r\ny;");
+    m().AutoCodeFold();
+    m().Gutter.GutterColorTo = editor::clNone;
+    m().Gutter.GutterColor = editor::clWhite;
+    QPixmap image(12, 12);
+    image.fill(Qt::green);
+    ed->MarkerImageList << QPixmap() << image;
+    m().AddMarker(4, 1);
+    ed->Refresh();
+    const int h = ed->CellHeight();
+    QImage img = vp()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(1 + 5, 4 * h + 2 + 5), QColor(Qt::green)); // the marker's image at (X+1, Y+2)
+    EXPECT_NE(img.pixelColor(1 + 5, 3 * h + 2 + 5), QColor(Qt::green));
+    // guide lines at the column's centre through the region, a tick at its end
+    const QColor gray = rgbOf(m().CodeFoldingLineColor);
+    const int x0 = ed->FoldColumnRect().left();
+    EXPECT_EQ(img.pixelColor(x0 + 6, 2 * h + h / 2), gray);
+    EXPECT_EQ(img.pixelColor(x0 + 6, 3 * h + 1), gray);
+    EXPECT_EQ(img.pixelColor(x0 + 9, 4 * h - 1), gray);
+    EXPECT_NE(img.pixelColor(x0 + 6, 4 * h + h / 2), gray); // none below the region
+    // collapsed: a box with three dots after the node's text
+    m().SetExpandNode(0, false);
+    ed->Refresh();
+    img = vp()->grab().toImage();
+    const int x = ed->CellToPoint(int(m().Line(0).size()), 0).x();
+    EXPECT_EQ(img.pixelColor(x + 5, h / 2), gray);
+    EXPECT_EQ(img.pixelColor(x + 30, h / 2), gray);
+    EXPECT_EQ(img.pixelColor(x + 17, h - 5), gray);
+    EXPECT_EQ(img.pixelColor(x + 13, h - 5), rgbOf(m().BkColor));
+    m().SetSyntaxStyles(nullptr);
+}
+
+TEST_F(EditorPaint, DarkPaletteDarkensTheTextAreaAndKeepsCommentsReadable)
+{
+    if (!editor::IsVCLStyled(ed->style()->name(), false))
+        GTEST_SKIP() << "no widget style";
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    setText("{ a comment here }\r\nx := 'a string';");
+    QPalette p = ed->palette();
+    p.setColor(QPalette::Base, QColor(30, 30, 30));
+    p.setColor(QPalette::Text, QColor(220, 220, 220));
+    p.setColor(QPalette::Button, QColor(50, 50, 50));
+    p.setColor(QPalette::Window, QColor(40, 40, 40));
+    ed->setPalette(p); // the palette change applies the style colours
+    ed->Refresh();
+    const QImage img = vp()->grab().toImage();
+    const QColor bg = img.pixelColor(ed->CellToPoint(40, 0) + QPoint(1, 1));
+    EXPECT_LT(bg.lightness(), 64);
+    // the comment's strongest ink against the background
+    double best = 1;
+    for (int y = 0; y < ed->CellHeight(); ++y)
+        for (int x = ed->CellToPoint(2, 0).x(); x < ed->CellToPoint(17, 0).x(); ++x)
+            best = std::max(best, editor::ContrastRatio(img.pixelColor(x, y), bg));
+    EXPECT_GE(best, 3.0);
+    m().SetSyntaxStyles(nullptr);
+}
+
+TEST_F(EditorPaint, PrintedLongLinesEndAtTheRightMargin)
+{
+    setText(QString(300, 'W'));
+    m().PrintOptions.MarginLeft = 10;
+    m().PrintOptions.MarginRight = 150;
+    QImage img(600, 400, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        ed->PrintSink(p, img.width(), img.height(), 1, 0, 0);
+    }
+    int inkLeft = 0, inkRight = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y).lightness() < 128)
+                (x < img.width() - 150 ? inkLeft : inkRight)++;
+    EXPECT_GT(inkLeft, 0);
+    EXPECT_EQ(inkRight, 0);
+}
+
+TEST_F(EditorPaint, ACollapsedRegionShowsItsCaptionInsteadOfItsLine)
+{
+    editor::TScrPascalMemoStyler styler;
+    styler.RegionDefinitions().Items(10).SetShowComments(true);
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    setText("a\r\n{$REGION 'setup'}\r\nb\r\n{$ENDREGION}\r\nc");
+    m().AutoCodeFold();
+    ASSERT_TRUE(m().IsNode(1));
+    m().SetExpandNode(1, false);
+    m().SetCursor(0, 0);
+    ed->Refresh();
+    const QImage img = vp()->grab().toImage();
+    const int h = ed->CellHeight();
+    auto inkIn = [&](int fromCol, int toCol) {
+        int ink = 0;
+        for (int y = h; y < 2 * h; ++y)
+            for (int x = ed->CellToPoint(fromCol, 1).x(); x < ed->CellToPoint(toCol, 1).x(); ++x)
+                if (img.pixelColor(x, y) != rgbOf(m().BkColor))
+                    ++ink;
+        return ink;
+    };
+    // "['setup']" in the fold colour, nothing of the longer line, no dots box
+    EXPECT_GT(inkIn(0, 9), 0);
+    EXPECT_EQ(inkIn(10, 40), 0);
+    m().SetSyntaxStyles(nullptr);
 }

@@ -2,6 +2,20 @@
 
 #include "engine/debug/code_insight.h"
 #include "engine/debug/headless_ui.h"
+#include "platform/rtti/declare.h"
+
+// A class no scripter registers until a script or a completion reaches it.
+class TInsightFont : public TObject {
+    VORN_CLASS(TInsightFont)
+public:
+    int Size = 10;
+    QString Name;
+};
+VORN_RTTI_CLASS(TInsightFont, TObject)
+{
+    cls.property("Size", &TInsightFont::Size, &TInsightFont::Size).published();
+    cls.property("Name", &TInsightFont::Name, &TInsightFont::Name).published();
+}
 
 namespace {
 
@@ -265,4 +279,22 @@ TEST(CodeInsight, TheSameNameFromTwoInstancesIsListedTwice)
     EXPECT_EQ(kinds(list), (QList<int>{17, 17}));
     // Two entries: no hint.
     EXPECT_EQ(ci.GetParameterHint(QStringLiteral("SameName"), pos), "");
+}
+
+TEST(CodeInsight, AClassReachedByCompletionIsRegisteredOnDemand)
+{
+    InsightHost h;
+    TatClass* thing = h.scripter.ClassByName(QStringLiteral("TInsightThing"));
+    thing->DefineProp(QStringLiteral("Font"), tkClass, MachineMethod<&TInsightThing::get>(&h.thing), TMachineProc{},
+                      TInsightFont::StaticClass());
+    h.compile(QStringLiteral("begin\r\nend."));
+    ASSERT_EQ(h.scripter.ClassByName(QStringLiteral("TInsightFont")), nullptr);
+    // The script as compiled never reached Font (as while it runs).
+    QString text = QStringLiteral("begin\r\n  Obj.Font.|\r\nend.");
+    const int pos = caret(text);
+    TScripterCodeInsight ci(h.script(), text);
+    ci.SetAvoidRecompilation(true);
+    int def = 0;
+    EXPECT_EQ(texts(ci.CreateCodeCompletionList(pos, def)), (QStringList{"Name: string", "Size: Integer"}));
+    EXPECT_NE(h.scripter.ClassByName(QStringLiteral("TInsightFont")), nullptr);
 }

@@ -540,3 +540,98 @@ TEST(Debugger, WatchStatusesOutsideAPause)
     watches->Reset();
     EXPECT_EQ(mw->WatchStatus(), wsNotEvaluated);
 }
+
+namespace {
+
+// Class scripts of both languages: Inc calls Bump on its first body line.
+struct ClassScriptCase {
+    TScriptLanguage language;
+    const char* source;
+    int callLine;   // "Bump" inside Inc
+    int nextLine;   // the line after it
+    int bumpLine;   // Bump's body
+};
+
+const ClassScriptCase kClassScripts[] = {
+    {slPascal,
+     "{$CLASS TCounter}\n"          // 1
+     "var Count;\n"                 // 2
+     "procedure Bump;\n"            // 3
+     "begin\n"                      // 4
+     "  Count := Count + 1;\n"      // 5
+     "end;\n"                       // 6
+     "procedure Inc;\n"             // 7
+     "begin\n"                      // 8
+     "  Bump;\n"                    // 9
+     "  Count := Count + 10;\n"     // 10
+     "end;\n"                       // 11
+     "begin\n"                      // 12
+     "  Count := 0;\n"              // 13
+     "end\n",
+     9, 10, 5},
+    {slBasic,
+     "#CLASS TCounter\r\n"          // 1
+     "DIM Count\r\n"                // 2
+     "SUB Bump\r\n"                 // 3
+     "  Count = Count + 1\r\n"      // 4
+     "END SUB\r\n"                  // 5
+     "SUB Inc\r\n"                  // 6
+     "  Bump\r\n"                   // 7
+     "  Count = Count + 10\r\n"     // 8
+     "END SUB\r\n"                  // 9
+     "Count = 0\r\n",               // 10
+     7, 8, 4},
+};
+
+} // namespace
+
+TEST(Debugger, ABreakInAClassScriptStopsEveryObjectAndStepsInsideItsMethods)
+{
+    for (const ClassScriptCase& c : kClassScripts) {
+        SCOPED_TRACE(c.language == slPascal ? "Pascal" : "Basic");
+        DebugHost h;
+        TatScript* unit = h.scripter.AddScript(c.language);
+        unit->SetUnitName(QStringLiteral("CounterUnit"));
+        unit->SetSourceCode(StringsFromText(QString::fromLatin1(c.source)));
+        unit->Breaks()->ToggleBreak(c.callLine);
+        std::vector<TatScript*> debugScripts;
+        std::vector<TObject*> objects;
+        h.atEachStop = [&] {
+            debugScripts.push_back(h.scripter.CurrentDebugScript());
+            objects.push_back(h.scripter.CurrentScript()->ServedObject());
+        };
+        h.actions.push_back([&] { h.scripter.DebugStepOverLine(); });
+        h.actions.push_back([&] { h.resume(); });
+        h.actions.push_back([&] { h.scripter.DebugTraceIntoLine(); });
+        EXPECT_EQ(h.run(QStringLiteral("uses CounterUnit;\n"
+                                       "var a, b;\n"
+                                       "begin\n"
+                                       "  a := TCounter.Create;\n"
+                                       "  b := TCounter.Create;\n"
+                                       "  a.Inc; b.Inc; a.Inc;\n"
+                                       "  WriteLn(a.Count); WriteLn(b.Count);\n"
+                                       "end\n")),
+                  QStringLiteral("22\n11\n"));
+        // a at the break, a after stepping over Bump, b at the break, b
+        // inside Bump after tracing into it, a at the break.
+        EXPECT_EQ(h.stops, (std::vector<int>{c.callLine, c.nextLine, c.callLine, c.bumpLine, c.callLine}));
+        EXPECT_EQ(debugScripts, std::vector<TatScript*>(5, unit));
+        ASSERT_EQ(objects.size(), 5u);
+        EXPECT_NE(objects[0], nullptr);
+        EXPECT_NE(objects[0], objects[2]);
+        EXPECT_EQ(objects, (std::vector<TObject*>{objects[0], objects[0], objects[2], objects[2], objects[0]}));
+        // Outside a run the current script debugs as itself.
+        EXPECT_EQ(h.scripter.CurrentDebugScript(), h.script());
+
+        // A break set while objects live is planted in each of their copies;
+        // removing it takes it out of all of them.
+        unit->Breaks()->ToggleBreak(c.callLine);
+        EXPECT_EQ(unit->DerivedScripts().size(), 2u);
+        unit->Breaks()->ToggleBreak(c.callLine);
+        EXPECT_EQ(unit->Breaks()->FindByLine(c.callLine)->BreakList().size(), 2u);
+        unit->Breaks()->ToggleBreak(c.callLine);
+        h.stops.clear();
+        h.scripter.Execute();
+        EXPECT_TRUE(h.stops.empty());
+    }
+}

@@ -2,6 +2,7 @@
 // stacked dispatchers, unsetting, and what scripts read from an event.
 #include "pascal_fixture.h"
 
+#include "engine/debug/refactor.h"
 #include "engine/host/event_bridge.h"
 #include "platform/rtti/declare.h"
 #include "platform/rtti/method.h"
@@ -338,4 +339,40 @@ TEST_F(EventBridge, ClassesRegisteredFromRttiReadAndWriteEventsToo)
     p.output.clear();
     b.Click();
     EXPECT_EQ(p.output, QStringLiteral("first\n"));
+}
+
+TEST_F(EventBridge, ADeclaredHandlerRunsAndStaysBoundAcrossRefactorEdits)
+{
+    h.compile(QStringLiteral("var n: Integer;\nbegin\n  n := 1;\nend."));
+    const int body = h.scripter.DeclareEventHandler(QStringLiteral("Button1Click"));
+    EXPECT_EQ(body, 4);
+    EXPECT_EQ(h.scripter.SourceCode(),
+              (QStringList{"var n: Integer;", "", "procedure Button1Click;", "begin", "", "end;", "", "begin",
+                           "  n := 1;", "end."}));
+    // Declared once: a second call finds it.
+    EXPECT_EQ(h.scripter.DeclareEventHandler(QStringLiteral("Button1Click")), body);
+    EXPECT_EQ(h.scripter.SourceCode().size(), 10);
+
+    // The user writes the handler's body; the event is bound to it.
+    QStringList lines = h.scripter.SourceCode();
+    lines[body] = QStringLiteral("  WriteLn('clicked');");
+    h.scripter.SetSourceCode(lines);
+    h.scripter.Compile();
+    broker()->SetEvent(&button, QStringLiteral("OnClick"), QStringLiteral("Button1Click"), &h.scripter,
+                       epReplaceCall);
+    EXPECT_EQ(click(), QStringList{"clicked"});
+
+    // Edits of the refactor keep the handler bound; the script compiles
+    // again when the event runs it.
+    EXPECT_EQ(h.scripter.DeclareEventHandler(QStringLiteral("Button2Click")), 9);
+    EXPECT_FALSE(h.scripter.Compiled());
+    EXPECT_EQ(broker()->DispatcherCount(), 1);
+    EXPECT_EQ(click(), QStringList{"clicked"});
+    EXPECT_EQ(h.scripter.DeclareEventHandler(QStringLiteral("Button3Click")), 14);
+    EXPECT_EQ(click(), QStringList{"clicked"});
+
+    // Any other edit of the source unbinds it.
+    h.scripter.SetSourceCode(h.scripter.SourceCode());
+    EXPECT_EQ(broker()->DispatcherCount(), 0);
+    EXPECT_EQ(click(), QStringList{});
 }

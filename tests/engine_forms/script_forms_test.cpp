@@ -5,6 +5,7 @@
 #include "engine/forms/script_form.h"
 #include "engine/compiler/parser.h"
 #include "engine/compiler/script.h"
+#include "engine/debug/script_breaks.h"
 #include "engine/errors.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/scripter.h"
@@ -20,8 +21,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -287,4 +292,168 @@ TEST(FormText, WhatCannotBeReadIsAnErrorNamingIt)
     for (int i = 0; i < 100; ++i)
         deep += QStringLiteral("end\n");
     EXPECT_TRUE(errorOf([&] { ParseFormText(deep); }).contains(QStringLiteral("nested too deeply")));
+}
+
+namespace {
+
+// The visible top-level window of that name (a form its script showed).
+QWidget* shownWindow(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+const char* const kDialog = R"(object DialogForm: TDialogForm
+  Caption = 'Dialog'
+  object OkButton: TButton
+    Caption = 'OK'
+    ModalResult = 1
+    OnClick = OkButtonClick
+  end
+  object CancelButton: TButton
+    Caption = 'Cancel'
+    ModalResult = mrCancel
+  end
+  object NoButton: TButton
+    Caption = 'No'
+    OnClick = NoButtonClick
+  end
+end
+)";
+
+const char* const kDialogScript = R"({$FORM TDialogForm, dialog.sfm}
+var Clicks;
+procedure OkButtonClick(Sender);
+begin
+  Clicks := 1;
+  Clicks := Clicks + 1;
+end;
+procedure NoButtonClick(Sender);
+begin
+  ModalResult := mrNo;
+end;
+begin
+end
+)";
+
+// A form script whose form has buttons with modal results, and a main
+// script that shows it modally: its result is the modal result, plus 100
+// when that is mrOk.
+struct ModalForms : FormScripts {
+    TatScript* unit = nullptr;
+    ModalForms()
+    {
+        QFile file(dir.filePath(QStringLiteral("dialog.sfm")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kDialog);
+        file.close();
+        scripter.SetLoadFormEvents(true);
+        unit = scripter.Scripts()->Add();
+        unit->SetUnitName(QStringLiteral("DialogUnit"));
+        unit->SetSourceCode(StringsFromText(QString::fromLatin1(kDialogScript)));
+        scripter.SetSourceCode(StringsFromText(QStringLiteral(
+            "uses DialogUnit;\nvar f, r;\nbegin\n  f := TDialogForm.Create(nil);\n  r := f.ShowModal;\n"
+            "  if r = mrOk then r := r + 100;\n  Result := r;\nend\n")));
+    }
+    QPushButton* dialogButton(const char* name)
+    {
+        QWidget* window = shownWindow(QStringLiteral("DialogForm"));
+        return window ? window->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(FormScripts, ABreakInAFormScriptStopsTheHandlerOfEveryForm)
+{
+    scripter.SetLoadFormEvents(true);
+    TatScript* unit = scripter.Scripts()->Items(1);
+    unit->Breaks()->ToggleBreak(4);   // the handler's statement
+    std::vector<TObject*> served;
+    std::vector<int> lines;
+    scripter.OnDebugHook = [&](TObject*) {
+        lines.push_back(scripter.DebugExecutionLine());
+        EXPECT_EQ(scripter.CurrentDebugScript(), unit);
+        served.push_back(scripter.CurrentScript()->ServedObject());
+        scripter.SetPaused(false);
+    };
+    TScriptForm* first = createForm();
+    TScriptForm* second = createForm();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (TScriptForm* form : {first, second})
+        QTest::mouseClick(form->Window()->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    EXPECT_EQ(lines, (std::vector<int>{4, 4}));
+    EXPECT_EQ(served, (std::vector<TObject*>{first, second}));
+    EXPECT_EQ(first->Window()->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Clicked Click"));
+}
+
+TEST_F(ModalForms, AModalFormGivesTheScriptItsModalResult)
+{
+    const struct {
+        const char* action;
+        int result;
+    } cases[] = {
+        {"OkButton", 101},      // ModalResult = 1 (mrOk); its click handler runs first
+        {"CancelButton", 2},    // ModalResult = mrCancel
+        {"NoButton", 7},        // its handler sets the form's ModalResult to mrNo
+        {"close", 2},           // closing the window is mrCancel
+        {"halt", 0},            // halting the script ends it with nothing returned
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        QTimer::singleShot(0, [&] {
+            if (qstrcmp(c.action, "halt") == 0) {
+                scripter.Halt();
+            } else if (qstrcmp(c.action, "close") == 0) {
+                if (QWidget* window = shownWindow(QStringLiteral("DialogForm")))
+                    window->close();
+            } else if (QPushButton* button = dialogButton(c.action)) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        });
+        EXPECT_EQ(VariantToInteger(scripter.Execute()), c.result);
+        EXPECT_EQ(shownWindow(QStringLiteral("DialogForm")), nullptr);
+    }
+    // A form that is up already cannot be shown modally.
+    scripter.SetSourceCode(StringsFromText(QStringLiteral(
+        "uses DialogUnit;\nvar f;\nbegin\n  f := TDialogForm.Create(nil);\n  f.Show;\n  f.ShowModal;\nend\n")));
+    EXPECT_TRUE(errorOf([&] { scripter.Execute(); }).contains(QStringLiteral("Cannot make a visible window modal")));
+}
+
+TEST_F(ModalForms, DebugKeysInAModalFormStepThePausedScript)
+{
+    unit->Breaks()->ToggleBreak(5);   // Clicks := 1;
+    std::vector<int> stops;
+    std::vector<TatScript*> debugScripts;
+    // Each stop sends the next key to the form, as a user would press it
+    // there; the hook handles events until the key has acted.
+    const Qt::Key keys[] = {Qt::Key_F8, Qt::Key_F9};
+    bool keySent = false;
+    int hookCalls = 0;
+    scripter.OnDebugHook = [&](TObject*) {
+        if (++hookCalls > 100000) {   // a key that never acts: end the run
+            scripter.Halt();
+            return;
+        }
+        if (!keySent) {
+            keySent = true;
+            stops.push_back(scripter.DebugExecutionLine());
+            debugScripts.push_back(scripter.CurrentDebugScript());
+            const Qt::Key key = keys[std::min(stops.size(), std::size(keys)) - 1];
+            QTimer::singleShot(0, [&, key] {
+                QTest::keyClick(dialogButton("OkButton"), key);
+                keySent = false;
+            });
+        }
+        QCoreApplication::processEvents();
+    };
+    // The user clicks OK in the modal form: its handler stops at the break.
+    QTimer::singleShot(0, [&] { QTest::mouseClick(dialogButton("OkButton"), Qt::LeftButton); });
+    EXPECT_EQ(VariantToInteger(scripter.Execute()), 101);
+    EXPECT_LT(hookCalls, 100000);
+    EXPECT_EQ(stops, (std::vector<int>{5, 6}));
+    EXPECT_EQ(debugScripts, (std::vector<TatScript*>{unit, unit}));
 }

@@ -1,11 +1,14 @@
 // The property list: an object's published properties as a tree of
 // entries read and written as text.
+#include "engine/compiler/script.h"
+#include "engine/host/event_bridge.h"
 #include "engine/host/rtti_dispatch.h"
 #include "engine/values.h"
 #include "libraries/property_list.h"
 #include "platform/rtti/declare.h"
 #include "platform/rtti/method.h"
 
+#include "script_runner.h"
 #include "common/qstring_print.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +18,15 @@ VORN_ENUM(TPlLetter, a, b, c)
 
 namespace {
 struct TPlClickEvent : TEvent<TObject*> {};
+struct TPlNotifyEvent : TEvent<TObject*> {};
 } // namespace
+
+inline const rtti::MethodType* vornRttiTypeOf(TPlNotifyEvent*)
+{
+    static const auto* t = rtti::newMethodType<TPlNotifyEvent>("TNotifyEvent", rtti::MethodKind::Procedure,
+                                                               {{"Sender", "TObject", 0}});
+    return t;
+}
 
 inline const rtti::MethodType* vornRttiTypeOf(TPlClickEvent*)
 {
@@ -52,6 +63,9 @@ public:
 
 class TPlButton : public TPlWidget {
     VORN_CLASS(TPlButton)
+public:
+    TPlNotifyEvent OnClick;
+    void Click() { OnClick(this); }
 };
 
 namespace {
@@ -85,7 +99,10 @@ VORN_RTTI_CLASS(TPlWidget, TObject)
     cls.property("Hidden", &TPlWidget::Width, &TPlWidget::Width);  // public, not published
 }
 
-VORN_CLASS_IMPL(TPlButton, TPlWidget)
+VORN_RTTI_CLASS(TPlButton, TPlWidget)
+{
+    cls.property("OnClick", &TPlButton::OnClick, &TPlButton::OnClick).published();
+}
 
 namespace {
 
@@ -261,4 +278,67 @@ TEST_F(PropertyList, CustomPropertiesAddOrReplaceEntries)
     buttons.SetInstance(&button);
     EXPECT_EQ(buttons.FindProperty(QStringLiteral("Extra")), nullptr);
     EXPECT_TRUE(buttons.FindProperty(QStringLiteral("Caption"))->Custom());
+}
+
+TEST(PropertyListEvents, AnEventEntryNamesARoutineOfTheRootsScript)
+{
+    DefineEventAdapterFor<TPlNotifyEvent>();
+    TPlButton button;
+    ScriptRunner runner;
+    TatScript* unit = runner.scripter.Scripts()->Add();
+    unit->SetUnitName(QStringLiteral("Handlers"));
+    unit->SetSourceCode(QStringLiteral("{$CLASS THandlers}\n"
+                                       "procedure ButtonClick(Sender);\nbegin\n  WriteLn('clicked');\nend;\n"
+                                       "procedure TwoArgs(a, b);\nbegin\nend;\n"
+                                       "procedure ByRef(var Sender);\nbegin\nend;\n"
+                                       "function Answer(Sender);\nbegin\nend;\n"
+                                       "begin\nend")
+                            .split(u'\n'));
+    runner.compile(QStringLiteral("uses Handlers;\nbegin\n  Result := THandlers.Create;\nend"));
+    TObject* handlers = VariantToObject(runner.scripter.Execute());
+    ASSERT_NE(handlers, nullptr);
+    TatScripterEventBroker* broker = runner.scripter.EventBroker();
+
+    // The root (a script-based object) offers its script's routines.
+    TPropertyList list;
+    list.SetRoot(handlers);
+    list.SetInstance(&button);
+    TProperty* onClick = list.FindProperty(QStringLiteral("OnClick"));
+    ASSERT_NE(onClick, nullptr);
+    EXPECT_EQ(onClick->GetStringValue(), QString());
+    onClick->SetStringValue(QStringLiteral("buttonclick"));
+    EXPECT_EQ(onClick->GetStringValue(), QStringLiteral("ButtonClick"));
+    runner.output.clear();
+    button.Click();
+    EXPECT_EQ(runner.output, QStringLiteral("clicked\n"));
+    // Written again: it replaces the handler, it does not stack another.
+    onClick->SetStringValue(QStringLiteral("ButtonClick"));
+    EXPECT_EQ(broker->DispatcherCount(), 1);
+
+    // Routines that do not take the event's arguments, and unknown names,
+    // are refused; the handler stays.
+    const struct {
+        const char* name;
+        const char* failure;
+    } refused[] = {
+        {"TwoArgs", "Invalid property value. Routine 'TwoArgs' does not match the event type TNotifyEvent"},
+        {"ByRef", "Invalid property value. Routine 'ByRef' does not match the event type TNotifyEvent"},
+        {"Answer", "Invalid property value. Routine 'Answer' does not match the event type TNotifyEvent"},
+        {"Nowhere", "Invalid property value. Subroutine 'Nowhere' does not exist in script"},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(failureOf(onClick, QString::fromLatin1(r.name)), QString::fromLatin1(r.failure));
+    EXPECT_EQ(onClick->GetStringValue(), QStringLiteral("ButtonClick"));
+
+    // The empty text clears the event.
+    onClick->SetStringValue(QString());
+    EXPECT_FALSE(button.OnClick.Assigned());
+    EXPECT_EQ(broker->DispatcherCount(), 0);
+    EXPECT_EQ(onClick->GetStringValue(), QString());
+
+    // Without a script-based root there are no routines to name.
+    TPropertyList rootless;
+    rootless.SetInstance(&button);
+    EXPECT_EQ(failureOf(rootless.FindProperty(QStringLiteral("OnClick")), QStringLiteral("ButtonClick")),
+              QStringLiteral("Invalid property value. Subroutine 'ButtonClick' does not exist in script"));
 }

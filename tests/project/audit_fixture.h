@@ -55,8 +55,11 @@ public:
 
     TIBF_File* file = nullptr;
 
-private:
+    // The generator's output folder: a folder per variant ("standard" and
+    // the broken forms), each with the catalog in "catalog".
     static QString generated();
+
+private:
     void store(orm::ObjectManager& om, const QString& name, TClass cls);
 
     QTemporaryDir home;

@@ -270,7 +270,7 @@ void TScrCustomMemo::SetText(const QString& text)
     QStringList parts = SplitTextLines(ExpandTabs(text, m_tabSize));
     m_lines->Replace(0, 0, parts);
     m_curX = m_curY = 0;
-    m_topLine = m_leftCol = 0;
+    m_topLine = m_leftCol = m_topSub = 0;
     SelStartX = SelStartY = SelEndX = SelEndY = m_prevSelX = m_prevSelY = 0;
     BlockSelection = {};
     m_pending.clear();
@@ -295,7 +295,7 @@ void TScrCustomMemo::SetLines(const QStringList& lines)
 
 void TScrCustomMemo::Clear()
 {
-    m_curX = m_curY = m_leftCol = m_topLine = 0;
+    m_curX = m_curY = m_leftCol = m_topLine = m_topSub = 0;
     m_lines->BeginUpdate();
     m_lines->Clear();
     SelStartX = SelStartY = SelEndX = SelEndY = m_prevSelX = m_prevSelY = 0;
@@ -330,7 +330,7 @@ void TScrCustomMemo::SetCurX(int value)
     // with AutoExpand the caret may stand beyond the line end; the edit that
     // needs the blanks puts them there as part of its own undo step
     m_curX = value;
-    if (value > m_maxLength)
+    if (value > m_maxLength && m_wordWrap != editor::wwClientWidth)
         m_leftCol = std::max(value - m_visibleCols, 0);
     if (OnStatusChange)
         OnStatusChange();
@@ -408,9 +408,10 @@ void TScrCustomMemo::TrimAllLines()
 void TScrCustomMemo::SetTopLine(int v)
 {
     v = std::clamp(v, 0, std::max(LineCount() - 1, 0));
-    if (v == m_topLine)
+    if (v == m_topLine && m_topSub == 0)
         return;
     m_topLine = v;
+    m_topSub = 0;
     if (OnTopLeftChanged)
         OnTopLeftChanged();
 }
@@ -427,16 +428,26 @@ void TScrCustomMemo::SetLeftCol(int v)
 
 void TScrCustomMemo::EnsureCursorVisible()
 {
-    const int row = LineIndexToVisIndex(m_curY);
-    const int top = LineIndexToVisIndex(m_topLine);
+    // rows: visible indexes, or display lines with word wrap
+    const int row = CaretRow();
+    const int top = TopRow();
     if (row < top)
-        SetTopLine(m_curY);
+        SetTopRow(row);
     else if (row >= top + m_visibleRows)
-        SetTopLine(VisIndexToLineIndex(row - m_visibleRows + 1));
-    if (m_curX < m_leftCol)
-        SetLeftCol(m_curX);
-    else if (m_curX >= m_leftCol + m_visibleCols)
-        SetLeftCol(m_curX - m_visibleCols + 1);
+        SetTopRow(row - m_visibleRows + 1);
+    if (m_wordWrap == editor::wwClientWidth) {
+        SetLeftCol(0); // the rows fit the window
+        return;
+    }
+    int x = m_curX;
+    if (m_wordWrap != editor::wwNone) {
+        const std::vector<int> starts = RowStarts(m_curY);
+        x -= starts[size_t(std::clamp(row - RowOfLine(m_curY), 0, int(starts.size()) - 1))];
+    }
+    if (x < m_leftCol)
+        SetLeftCol(x);
+    else if (x >= m_leftCol + m_visibleCols)
+        SetLeftCol(x - m_visibleCols + 1);
 }
 
 void TScrCustomMemo::SetViewport(int visibleRows, int visibleColumns)

@@ -21,7 +21,8 @@ namespace vk {
 enum : int {
     Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27, Space = 32,
     Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40,
-    Insert = 45, Delete = 46, F1 = 112, F12 = 123
+    Insert = 45, Delete = 46, F1 = 112, F12 = 123,
+    Other = 0xFF // a key without a code of its own (punctuation, symbols)
 };
 }
 
@@ -448,6 +449,23 @@ public:
     QString WrappedLine(int index) const;
     void UpdateWrap() { m_wrapValid = false; }
 
+    // --- display rows: what the view shows, one row per display line of each
+    // line not hidden by folding; without word wrap a row is a visible index ---
+    int RowCount() const;
+    // The first row of a line (a hidden line: its collapsed node's row).
+    int RowOfLine(int line) const;
+    // The line a row shows and, through sub, which of its display lines;
+    // beyond the last row: LineCount() plus the rows past it.
+    int LineOfRow(int row, int* sub = nullptr) const;
+    // Start columns of a line's display lines ({0} without word wrap).
+    std::vector<int> RowStarts(int line) const;
+    // The row that shows a column of a line.
+    int RowOfCell(int col, int line) const;
+    int CaretRow() const { return RowOfCell(m_curX, m_curY); }
+    // The first row of the view: a display line of TopLine.
+    int TopRow() const;
+    void SetTopRow(int row);
+
     // --- block words ---
     bool BlockBrackets() const { return m_blockBrackets; }
     void SetBlockBrackets(bool v);
@@ -577,6 +595,13 @@ protected:
     mutable bool m_wrapValid = false;
     mutable std::vector<int> m_wrapFirst; // first display line of each line, one more at the end
     void BuildWrap() const;
+    // display rows hidden by the collapsed ranges up to and including each one
+    mutable std::vector<int> m_hiddenRowsAfter;
+    mutable bool m_hiddenRowsValid = false;
+    void EnsureRowMaps() const;
+    int FirstDisplay(int line) const { return m_wordWrap == editor::wwNone ? line : m_wrapFirst[size_t(line)]; }
+    int m_topSub = 0; // display line of TopLine at the top of the view
+    void MoveCaretRows(int rows);
     bool m_blockBrackets = false;
     std::vector<TBlockDef> m_blockLines;
     int m_foldNodeCount = 0;

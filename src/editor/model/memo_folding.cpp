@@ -222,6 +222,7 @@ void TScrCustomMemo::BuildRowIndex() const
 {
     m_hidden.clear();
     m_rowIndexValid = true;
+    m_hiddenRowsValid = false;
     if (!m_foldingEnabled)
         return;
     // regions by a stack: ends are taken before a start on the same line

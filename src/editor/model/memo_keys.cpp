@@ -43,7 +43,9 @@ void TScrCustomMemo::MoveCursor(int dx, int dy, TShiftState shift)
         else if (dx < 0)
             WordLeft();
     } else {
-        if (dy != 0)
+        if (dy != 0 && m_wordWrap != editor::wwNone)
+            MoveCaretRows(dy); // display rows
+        else if (dy != 0)
             SetCurY(VisIndexToLineIndex(LineIndexToVisIndex(m_curY) + dy)); // rows, with folding
         if (m_selectionMode == smBlock && (shift & ssShift)) {
             m_curX = std::max(m_curX + dx, 0);
@@ -51,6 +53,8 @@ void TScrCustomMemo::MoveCursor(int dx, int dy, TShiftState shift)
             m_curX = std::clamp(m_curX + dx, 0, int(Line(m_curY).size()));
             if (SelEndY != SelStartY)
                 SelStartY = SelEndY;
+        } else if (dx == 0 && m_wordWrap != editor::wwNone) {
+            // the row move kept the column
         } else if (AutoExpand || dx < 0 || dy != 0) {
             if (dx != 0)
                 SetCurX(m_curX + dx);
@@ -113,7 +117,12 @@ void TScrCustomMemo::PageMove(int direction, TShiftState shift)
     const bool extend = ExtendWanted(shift);
     const int p = m_visibleRows;
     const int t0 = m_topLine;
-    if (m_foldingEnabled) {
+    if (m_wordWrap != editor::wwNone) {
+        // by display rows: the caret and the view move a page
+        const int top = TopRow();
+        MoveCaretRows(p * direction);
+        SetTopRow(std::clamp(top + p * direction, 0, std::max(RowCount() - p, 0)));
+    } else if (m_foldingEnabled) {
         SetCurY(VisIndexToLineIndex(LineIndexToVisIndex(m_curY) + p * direction));
         if (t0 + p * direction < m_visibleRows - p)
             SetTopLine(t0 + p * direction);
@@ -257,7 +266,11 @@ void TScrCustomMemo::KeyDown(int& key, TShiftState shift)
     case vk::Up:
         if (!ctrl)
             MoveCursor(0, -1, shift);
-        else {
+        else if (m_wordWrap != editor::wwNone) {
+            SetTopRow(TopRow() - 1);
+            if (CaretRow() >= TopRow() + m_visibleRows)
+                MoveCaretRows(-1);
+        } else {
             SetTopLine(m_topLine - 1);
             if (m_visibleRows + m_topLine == m_curY)
                 SetCurY(m_curY - 1);
@@ -266,7 +279,11 @@ void TScrCustomMemo::KeyDown(int& key, TShiftState shift)
     case vk::Down:
         if (!ctrl)
             MoveCursor(0, 1, shift);
-        else {
+        else if (m_wordWrap != editor::wwNone) {
+            SetTopRow(TopRow() + 1);
+            if (CaretRow() < TopRow())
+                MoveCaretRows(1);
+        } else {
             SetTopLine(m_topLine + 1);
             if (m_curY < m_topLine)
                 SetCurY(m_topLine);
@@ -544,8 +561,7 @@ void TScrCustomMemo::ScrollByBar(bool vertical, int delta, int max)
         return;
     }
     const int oldTop = m_topLine;
-    const int row = std::clamp(LineIndexToVisIndex(m_topLine) + delta, 0, std::max(max, 0));
-    SetTopLine(VisIndexToLineIndex(row));
+    SetTopRow(std::clamp(TopRow() + delta, 0, std::max(max, 0)));
     if (m_topLine != oldTop)
         ClearCachedStylesRange(std::min(oldTop, m_topLine), std::max(oldTop, m_topLine));
 }

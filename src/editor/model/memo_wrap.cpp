@@ -3,12 +3,18 @@
 #include "editor/model/memo.h"
 #include "platform/rtl/exceptions.h"
 
+#include <algorithm>
+
 void TScrCustomMemo::SetWordWrap(TWordWrapStyle v)
 {
     if (v == m_wordWrap)
         return;
     m_wordWrap = v;
     m_wrapValid = false;
+    m_hiddenRowsValid = false;
+    m_topSub = 0;
+    if (v == editor::wwClientWidth)
+        SetLeftCol(0); // the rows fit the window
 }
 
 int TScrCustomMemo::WrapWidth() const
@@ -58,6 +64,7 @@ std::vector<int> TScrCustomMemo::WrapColumns(const QString& text, int width)
 void TScrCustomMemo::BuildWrap() const
 {
     m_wrapValid = true;
+    m_hiddenRowsValid = false;
     m_wrapFirst.clear();
     if (m_wordWrap == editor::wwNone)
         return;
@@ -163,4 +170,143 @@ std::vector<editor::TTextSegment> TScrCustomMemo::DisplayLineSegments(int displa
             out.push_back(ColourSegment({a, b - a, seg.Style}, text));
     }
     return out;
+}
+
+// ---------------------------------------------------------------- display rows
+
+void TScrCustomMemo::EnsureRowMaps() const
+{
+    if (m_wordWrap != editor::wwNone && !m_wrapValid)
+        BuildWrap();
+    if (!m_foldingEnabled) {
+        m_hiddenRowsAfter.clear();
+        m_hiddenRowsValid = false;
+        return;
+    }
+    if (!m_rowIndexValid)
+        BuildRowIndex();
+    if (m_hiddenRowsValid)
+        return;
+    m_hiddenRowsValid = true;
+    m_hiddenRowsAfter.clear();
+    int hidden = 0;
+    for (const HiddenRange& r : m_hidden) {
+        hidden += FirstDisplay(r.Last + 1) - FirstDisplay(r.First);
+        m_hiddenRowsAfter.push_back(hidden);
+    }
+}
+
+int TScrCustomMemo::RowCount() const
+{
+    EnsureRowMaps();
+    const int total = FirstDisplay(LineCount());
+    return m_hiddenRowsAfter.empty() ? total : total - m_hiddenRowsAfter.back();
+}
+
+int TScrCustomMemo::RowOfLine(int line) const
+{
+    EnsureRowMaps();
+    line = std::clamp(line, 0, LineCount());
+    if (m_hiddenRowsAfter.empty())
+        return FirstDisplay(line);
+    auto it = std::upper_bound(m_hidden.begin(), m_hidden.end(), line,
+                               [](int l, const HiddenRange& r) { return l < r.First; });
+    if (it == m_hidden.begin())
+        return FirstDisplay(line);
+    const size_t k = size_t(it - m_hidden.begin()) - 1;
+    const HiddenRange& r = m_hidden[k];
+    const int before = k > 0 ? m_hiddenRowsAfter[k - 1] : 0;
+    if (line <= r.Last)
+        return FirstDisplay(r.Node) - before;
+    return FirstDisplay(line) - m_hiddenRowsAfter[k];
+}
+
+int TScrCustomMemo::LineOfRow(int row, int* sub) const
+{
+    EnsureRowMaps();
+    row = std::max(row, 0);
+    int display = row;
+    if (!m_hiddenRowsAfter.empty()) {
+        // the last collapsed range whose following line starts at or above the row
+        size_t lo = 0, hi = m_hidden.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (FirstDisplay(m_hidden[mid].Last + 1) - m_hiddenRowsAfter[mid] <= row)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo > 0)
+            display = row + m_hiddenRowsAfter[lo - 1];
+    }
+    int line = display;
+    const int total = FirstDisplay(LineCount());
+    if (display >= total)
+        line = LineCount() + (display - total);
+    else if (m_wordWrap != editor::wwNone)
+        line = int(std::upper_bound(m_wrapFirst.begin(), m_wrapFirst.end() - 1, display) - m_wrapFirst.begin()) - 1;
+    if (sub)
+        *sub = line < LineCount() ? display - FirstDisplay(line) : 0;
+    return line;
+}
+
+std::vector<int> TScrCustomMemo::RowStarts(int line) const
+{
+    if (m_wordWrap == editor::wwNone || line < 0 || line >= LineCount())
+        return {0};
+    return WrapColumns(Line(line), WrapWidth());
+}
+
+int TScrCustomMemo::RowOfCell(int col, int line) const
+{
+    const int first = RowOfLine(line);
+    if (m_wordWrap == editor::wwNone || line < 0 || line >= LineCount())
+        return first;
+    if (m_foldingEnabled && VisIndexToLineIndex(LineIndexToVisIndex(line)) != line)
+        return first; // hidden: the node's row
+    const std::vector<int> starts = RowStarts(line);
+    const int k = int(std::upper_bound(starts.begin(), starts.end(), col) - starts.begin()) - 1;
+    return first + std::max(k, 0);
+}
+
+int TScrCustomMemo::TopRow() const
+{
+    const int first = RowOfLine(m_topLine);
+    if (m_topSub <= 0)
+        return first;
+    const int rows = m_topLine < LineCount() ? int(RowStarts(m_topLine).size()) : 1;
+    return first + std::min(m_topSub, rows - 1);
+}
+
+void TScrCustomMemo::SetTopRow(int row)
+{
+    row = std::clamp(row, 0, std::max(RowCount() - 1, 0));
+    int sub = 0;
+    const int line = std::min(LineOfRow(row, &sub), std::max(LineCount() - 1, 0));
+    if (line == m_topLine && sub == m_topSub)
+        return;
+    m_topLine = line;
+    m_topSub = sub;
+    if (OnTopLeftChanged)
+        OnTopLeftChanged();
+}
+
+// Moves the caret by display rows, keeping its column within the row.
+void TScrCustomMemo::MoveCaretRows(int rows)
+{
+    const int row = CaretRow();
+    const std::vector<int> from = RowStarts(m_curY);
+    const int k = row - RowOfLine(m_curY);
+    const int x = m_curX - from[size_t(std::clamp(k, 0, int(from.size()) - 1))];
+    const int target = std::clamp(row + rows, 0, std::max(RowCount() - 1, 0));
+    int sub = 0;
+    const int line = std::min(LineOfRow(target, &sub), std::max(LineCount() - 1, 0));
+    const std::vector<int> to = RowStarts(line);
+    sub = std::clamp(sub, 0, int(to.size()) - 1);
+    int col = to[size_t(sub)] + x;
+    if (size_t(sub) + 1 < to.size())
+        col = std::min(col, to[size_t(sub) + 1] - 1); // stays on its row
+    SetCurY(line);
+    if (col != m_curX)
+        SetCurX(col);
 }

@@ -137,7 +137,7 @@ void TScrCustomMemo::SetMemoSource(TScrMemoSource* source)
         return;
     source->AttachMemo(this);
     if (m_topLine >= LineCount() || m_curY >= LineCount()) {
-        m_topLine = 0;
+        m_topLine = m_topSub = 0;
         m_curX = 0;
         m_curY = 0;
     }
@@ -169,6 +169,7 @@ void TScrCustomMemo::RestoreCaretInfo(const TVuvMemoSavePos& pos)
     m_curY = pos.CurY;
     m_leftCol = pos.LeftCol;
     m_topLine = pos.TopLine;
+    m_topSub = 0;
     SelStartX = pos.SelStartX;
     SelStartY = pos.SelStartY;
     SelEndX = pos.SelEndX;

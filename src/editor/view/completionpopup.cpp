@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSizeGrip>
 #include <QStyledItemDelegate>
 
 namespace editor {
@@ -22,6 +24,12 @@ public:
         const QString kind = sp > 0 ? entry.left(sp) : QString();
         const QString rest = sp > 0 ? entry.mid(sp + 1) : entry;
         QRect r = option.rect.adjusted(2, 0, -2, 0);
+        if (m_list->Settings.ShowImages) {
+            const QPixmap img = m_list->KindImage(CompletionPopup::KindCode(entry));
+            if (!img.isNull())
+                p->drawPixmap(option.rect.topLeft(), img);
+            r.setLeft(option.rect.left() + 22);
+        }
         const QColor text = selected ? option.palette.highlightedText().color() : option.palette.text().color();
         if (!kind.isEmpty()) {
             p->setPen(selected ? text : m_list->KindColor(entry));
@@ -30,6 +38,14 @@ public:
         }
         p->setPen(text);
         p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, rest);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        if (m_list->Settings.ShowImages)
+            s.setHeight(std::max(s.height(), 16)); // room for the kind image
+        return s;
     }
 
 private:
@@ -44,6 +60,56 @@ CompletionPopup::CompletionPopup(QWidget* parent) : QListWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new KindDelegate(this));
     setUniformItemSizes(true);
+    for (const char* name : {"var", "prop", "event", "proc", "method"})
+        Images << QPixmap(QStringLiteral(":/editor/kind_%1.xpm").arg(QLatin1String(name)));
+    m_grip = new QSizeGrip(this);
+    m_grip->setVisible(Settings.SizeDropDown);
+}
+
+int CompletionPopup::KindCode(const QString& entry)
+{
+    const QString kind = entry.section(QLatin1Char(' '), 0, 0).toLower();
+    if (!entry.contains(QLatin1Char(' ')))
+        return 0;
+    if (kind == QLatin1String("var") || kind == QLatin1String("const"))
+        return 1;
+    if (kind == QLatin1String("property"))
+        return 2;
+    if (kind == QLatin1String("event"))
+        return 3;
+    if (kind == QLatin1String("method") || kind == QLatin1String("constructor"))
+        return 4;
+    if (kind == QLatin1String("function"))
+        return 5;
+    if (kind == QLatin1String("procedure"))
+        return 6;
+    return 0;
+}
+
+QPixmap CompletionPopup::KindImage(int code) const
+{
+    // image list order: variable, property, event, procedure, method
+    static const int index[] = {-1, 0, 1, 2, 4, 3, 3};
+    const int i = code >= 0 && code <= 6 ? index[code] : -1;
+    return i >= 0 && i < Images.size() ? Images[i] : QPixmap();
+}
+
+void CompletionPopup::hideEvent(QHideEvent* e)
+{
+    QListWidget::hideEvent(e);
+    if (KeepLastSize && width() > 0 && height() > 0) {
+        Settings.Width = int(std::lround(width() / m_dpi));
+        Height = int(std::lround(height() / m_dpi));
+        AutoWidth = false;
+    }
+}
+
+void CompletionPopup::resizeEvent(QResizeEvent* e)
+{
+    QListWidget::resizeEvent(e);
+    const QSize g = m_grip->sizeHint();
+    m_grip->setGeometry(width() - g.width(), height() - g.height(), g.width(), g.height());
+    m_grip->raise();
 }
 
 QColor CompletionPopup::KindColor(const QString& entry) const
@@ -77,16 +143,21 @@ QString CompletionPopup::CurrentEntry() const
     return it ? it->text() : QString();
 }
 
-void CompletionPopup::ShowAt(QPoint global, int lineHeight)
+void CompletionPopup::ShowAt(QPoint global, int lineHeight, double dpiFactor)
 {
-    const int rowH = std::max(sizeHintForRow(0), fontMetrics().height());
-    const int rows = std::clamp(count(), 1, 10);
-    int w = Settings.Width;
-    if (Settings.SizeDropDown) {
+    int w = int(std::lround(Settings.Width * dpiFactor));
+    if (AutoWidth) {
+        const int images = Settings.ShowImages ? 20 : 0;
+        w = 0;
         for (int i = 0; i < count(); ++i)
-            w = std::max(w, fontMetrics().horizontalAdvance(item(i)->text()) + 40);
+            w = std::max(w, fontMetrics().horizontalAdvance(item(i)->text()) + images);
+        w += verticalScrollBar()->sizeHint().width() + 8;
     }
-    const int h = rows * rowH + 4;
+    if (MaxWidth > 0 && MaxWidth * dpiFactor < w)
+        w = int(std::lround(MaxWidth * dpiFactor));
+    const int h = int(std::lround(Height * dpiFactor));
+    m_dpi = dpiFactor > 0 ? dpiFactor : 1.0;
+    m_grip->setVisible(Settings.SizeDropDown);
     QRect r(global, QSize(w, h));
     if (const QScreen* s = QGuiApplication::screenAt(global)) {
         const QRect avail = s->availableGeometry();

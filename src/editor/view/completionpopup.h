@@ -4,7 +4,11 @@
 #include "editor/model/memosettings.h"
 
 #include <QLabel>
+#include <QList>
 #include <QListWidget>
+#include <QPixmap>
+
+class QSizeGrip;
 
 namespace editor {
 
@@ -12,13 +16,33 @@ class CompletionPopup : public QListWidget {
 public:
     explicit CompletionPopup(QWidget* parent);
     TAutoCompletionValues Settings;
+    int Height = 100;          // pixels at 96 DPI
+    bool AutoWidth = true;     // as wide as the widest entry
+    int MaxWidth = 0;          // 0: no limit
+    bool KeepLastSize = false; // a closed list keeps its size for the next
+    // The kind images: variable, property, event, procedure or function,
+    // method (drawn with Settings.ShowImages).
+    QList<QPixmap> Images;
     void SetEntries(const QStringList& entries, int index);
     QString CurrentEntry() const;
-    // Places the list below (or above, when the screen ends) a global point and
-    // sizes it to its entries.
-    void ShowAt(QPoint global, int lineHeight);
+    // Places the list below (or above, when the screen ends) a global point,
+    // Height high and as wide as AutoWidth, Width and MaxWidth say.
+    void ShowAt(QPoint global, int lineHeight, double dpiFactor = 1.0);
     // The colour an entry's kind word is drawn in.
     QColor KindColor(const QString& entry) const;
+    // Kind code of an entry by its kind word: 0 identifier, 1 variable,
+    // 2 property, 3 event, 4 method, 5 function, 6 procedure.
+    static int KindCode(const QString& entry);
+    // The image of a kind code, null for an identifier.
+    QPixmap KindImage(int code) const;
+
+protected:
+    void hideEvent(QHideEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QSizeGrip* m_grip = nullptr;
+    double m_dpi = 1.0;
 };
 
 class ParameterHintWindow : public QLabel {

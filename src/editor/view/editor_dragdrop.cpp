@@ -62,8 +62,7 @@ QString localFileOf(const QMimeData* d)
 void ScriptEditor::dropCell(QPoint pt, int& x, int& y) const
 {
     const QPoint c = CellAtPoint(pt);
-    y = std::clamp(lineOfRow(std::max(0, c.y())), 0, std::max(0, m_memo->LineCount() - 1));
-    x = std::max(0, c.x()) + m_memo->LeftCol();
+    y = std::clamp(cellLine(QPoint(c.x(), std::max(0, c.y())), x), 0, std::max(0, m_memo->LineCount() - 1));
     if (!m_memo->AutoExpand && y < m_memo->LineCount())
         x = std::min(x, int(m_memo->Line(y).size()));
 }

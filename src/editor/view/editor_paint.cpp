@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPolygon>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 using namespace editor;
@@ -30,16 +31,40 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
     p.fillRect(all, toQColor(m.BkColor, r));
     p.setFont(m_font);
     const int rows = VisibleRows() + 1;
-    const int total = m.VisibleRowCount();
+    const int top = visTop();
+    const int total = m.RowCount();
+    // the rows: display lines of the unfolded lines; a line's segments are
+    // made once for all its rows
+    int segLine = -1;
+    std::vector<TTextSegment> segs;
+    std::vector<int> starts;
     for (int row = 0; row < rows; ++row) {
-        if (visTop() + row >= total)
+        if (top + row >= total)
             break;
-        const int line = m.VisIndexToLineIndex(visTop() + row);
+        int sub = 0;
+        const int line = m.LineOfRow(top + row, &sub);
         if (line >= m.LineCount())
             break;
         if (row * m_cellH > area.bottom())
             break;
-        paintLine(p, row, line, all);
+        if (line != segLine) {
+            segLine = line;
+            starts = m.RowStarts(line);
+            int def = 0;
+            QString caption;
+            if (m.CodeFoldingEnabled() && m.IsNode(line) && !m.GetExpandNode(line)
+                && m.GetRegionCaption(line, def, caption)) {
+                // a collapsed region that shows its caption instead of its line
+                segs = {TTextSegment{caption, m.CodeFoldingLineColor, m.BkColor, 0, false}};
+                starts = {0};
+            } else {
+                segs = m.LineTextSegments(line);
+            }
+        }
+        sub = std::clamp(sub, 0, int(starts.size()) - 1);
+        const int from = starts[size_t(sub)];
+        const int to = size_t(sub) + 1 < starts.size() ? starts[size_t(sub) + 1] : std::numeric_limits<int>::max();
+        paintLine(p, row, line, segs, from, to, all);
     }
     // block brackets: a line from each start word down to its end
     if (m.BlockBrackets()) {
@@ -55,51 +80,86 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
             }
         }
     }
-    if (m.CodeFoldingEnabled()) {
-        const QRect fr = FoldColumnRect();
-        p.fillRect(fr, toQColor(m.BkColor, r));
-        const QColor lc = toQColor(m.CodeFoldingLineColor, r);
-        for (int row = 0; row < rows && visTop() + row < total; ++row) {
-            const int line = m.VisIndexToLineIndex(visTop() + row);
-            if (line >= m.LineCount() || !m.IsNode(line))
-                continue;
-            const int cx = fr.left() + fr.width() / 2, cy = row * m_cellH + m_cellH / 2;
-            const QRect box(cx - 4, cy - 4, 8, 8);
-            p.setPen(lc);
-            p.fillRect(box, toQColor(m.BkColor, r));
-            p.drawRect(box);
-            p.drawLine(cx - 2, cy, cx + 2, cy);
-            if (!m.GetExpandNode(line))
-                p.drawLine(cx, cy - 2, cx, cy + 2);
-            else
-                p.drawLine(cx, cy + 5, cx, row * m_cellH + m_cellH);
-        }
-    }
+    if (m.CodeFoldingEnabled())
+        paintFoldColumn(p, rows);
     paintGutter(p, all);
     // caret
     if (hasFocus() && m_caretOn && !m.HiddenCaret) {
-        const int row = rowOfLine(m.CurY());
-        const int col = m.CurX() - m.LeftCol();
-        if (row >= 0 && row < rows && col >= 0) {
-            const QPoint pt = CellToPoint(col, row);
-            p.fillRect(QRect(pt.x(), pt.y() + 1, 2, m_cellH - 2), toQColor(m.Font.Color, r));
+        const QPoint c = viewCell(m.CurX(), m.CurY());
+        if (c.y() >= 0 && c.y() < rows && c.x() >= 0) {
+            const QPoint pt = CellToPoint(c.x(), c.y());
+            p.fillRect(QRect(pt.x(), pt.y() + 1, 2, m_cellH - 2), ReadableOn(toQColor(m.Font.Color, r), toQColor(m.BkColor, r)));
         }
     }
     if (DragCaret && m_dragPos.y() >= 0) {
-        const QPoint pt = CellToPoint(m_dragPos.x() - m.LeftCol(), rowOfLine(m_dragPos.y()));
+        const QPoint c = viewCell(m_dragPos.x(), m_dragPos.y());
+        const QPoint pt = CellToPoint(c.x(), c.y());
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.fillRect(QRect(pt.x(), pt.y(), 2, m_cellH), Qt::white);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 }
 
-void ScriptEditor::paintLine(QPainter& p, int row, int line, const QRect& area)
+// The folding column: boxes on region starts (minus open, plus closed) and
+// guide lines down the regions, with a tick where a region ends.
+void ScriptEditor::paintFoldColumn(QPainter& p, int rows)
+{
+    TScrCustomMemo& m = *m_memo;
+    const TColorResolver* r = m_resolver.get();
+    const QRect fr = FoldColumnRect();
+    const QColor bk = toQColor(m.BkColor, r);
+    p.fillRect(fr, bk);
+    p.setPen(toQColor(m.CodeFoldingLineColor, r));
+    const int x0 = fr.left(), c = x0 + 6;
+    const int e = (m_cellH - 9) / 2;
+    const int top = visTop(), total = m.RowCount();
+    for (int row = 0; row < rows && top + row < total; ++row) {
+        int sub = 0;
+        const int line = m.LineOfRow(top + row, &sub);
+        if (line >= m.LineCount())
+            break;
+        const TLineProp* prop = m.Lines().GetLineProp(line);
+        const int y = row * m_cellH, bottom = y + m_cellH - 1;
+        const int rowsOfLine = int(m.RowStarts(line).size());
+        const bool first = sub == 0, last = sub + 1 >= rowsOfLine;
+        if (m.IsNode(line)) {
+            const bool open = m.GetExpandNode(line);
+            if (!first) {
+                if (open || prop->HasParent)
+                    p.drawLine(c, y, c, bottom);
+                continue;
+            }
+            if (prop->HasParent)
+                p.drawLine(c, y, c, y + e);
+            if (open || (prop->HasParent && !prop->LastChild()))
+                p.drawLine(c, y + e + 9, c, bottom);
+            const QRect box(x0 + 2, y + e, 8, 8);
+            p.fillRect(box, bk);
+            p.drawRect(box);
+            p.drawLine(x0 + 4, y + e + 4, x0 + 8, y + e + 4);
+            if (!open)
+                p.drawLine(c, y + e + 2, c, y + e + 6);
+        } else if (prop->HasParent) {
+            p.drawLine(c, y, c, bottom);
+            if (prop->LastChild() && last)
+                p.drawLine(c, bottom, x0 + 10, bottom); // the region ends here
+        }
+    }
+}
+
+void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<TTextSegment>& segs, int fromCol,
+                             int toCol, const QRect& area)
 {
     TScrCustomMemo& m = *m_memo;
     const TColorResolver* r = m_resolver.get();
     const int y = row * m_cellH;
     const int left = textLeft();
-    const int leftCol = m.LeftCol();
+    // columns of the line from `origin` on are drawn, up to `colEnd`
+    const int origin = fromCol + m.LeftCol();
+    const int maxCols = VisibleColumns() + 1;
+    const int colEnd = int(std::min<qint64>(toCol, qint64(origin) + maxCols));
+    const bool lastRow = toCol == std::numeric_limits<int>::max();
+    auto xOf = [&](int col) { return left + (col - origin) * m_cellW; };
     bool special = false;
     QColor lineBk, lineFg;
     if (m.BreakPoint(line)) {
@@ -112,27 +172,30 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const QRect& area)
         lineBk = toQColor(m.ActiveLineSettings().ActiveLineColor, r);
         lineFg = toQColor(m.ActiveLineSettings().ActiveLineTextColor, r);
     }
+    const QColor editorBk = toQColor(m.BkColor, r);
+    QColor rowBk = editorBk;
     const QRect rowRect(left, y, area.width() - left, m_cellH);
     if (special) {
         p.fillRect(rowRect, lineBk);
+        rowBk = lineBk;
     } else {
         // bands on odd lines; the host may set a line's background
         TColor band = (line % 2 == 1) ? m.BandColor : clNone;
         if (OnLineBkColor)
             OnLineBkColor(line, band);
-        if (!(band == clNone))
-            p.fillRect(rowRect, toQColor(band, r));
+        if (!(band == clNone)) {
+            rowBk = toQColor(band, r);
+            p.fillRect(rowRect, rowBk);
+        }
     }
-    const std::vector<TTextSegment> segs = m.LineTextSegments(line);
-    const int maxCols = VisibleColumns() + 1;
     // backgrounds
     int col = 0;
     if (!special) {
         for (const TTextSegment& s : segs) {
             const int n = int(s.Text.size());
-            const int a = std::max(col, leftCol), b = std::min(col + n, leftCol + maxCols);
+            const int a = std::max(col, origin), b = std::min(col + n, colEnd);
             if (b > a && !(s.BkColor == m.BkColor))
-                p.fillRect(QRect(left + (a - leftCol) * m_cellW, y, (b - a) * m_cellW, m_cellH), toQColor(s.BkColor, r));
+                p.fillRect(QRect(xOf(a), y, (b - a) * m_cellW, m_cellH), toQColor(s.BkColor, r));
             col += n;
         }
     }
@@ -142,14 +205,14 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const QRect& area)
                                   std::tuple{m.BESelLine, m.BESelStart, m.BESelLen}}) {
             if (bl != line || bs < 0 || bn <= 0)
                 continue;
-            const int a = std::max(bs, leftCol), b = std::min(bs + bn, leftCol + maxCols);
+            const int a = std::max(bs, origin), b = std::min(bs + bn, colEnd);
             if (b > a)
-                p.fillRect(QRect(left + (a - leftCol) * m_cellW, y, (b - a) * m_cellW, m_cellH), toQColor(m.BlockColor, r));
+                p.fillRect(QRect(xOf(a), y, (b - a) * m_cellW, m_cellH), toQColor(m.BlockColor, r));
         }
     }
-    // right margin over the backgrounds
-    if (m.ShowRightMargin && m.RightMargin > leftCol) {
-        const int x = left + (m.RightMargin - leftCol) * m_cellW;
+    // right margin over the backgrounds (counted from the row's start)
+    if (m.ShowRightMargin && m.RightMargin > m.LeftCol()) {
+        const int x = left + (m.RightMargin - m.LeftCol()) * m_cellW;
         p.setPen(toQColor(m.RightMarginColor, r));
         p.drawLine(x, y, x, y + m_cellH - 1);
     }
@@ -158,7 +221,7 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const QRect& area)
     const int ascent = p.fontMetrics().ascent();
     for (const TTextSegment& s : segs) {
         const int n = int(s.Text.size());
-        const int a = std::max(col, leftCol), b = std::min(col + n, leftCol + maxCols);
+        const int a = std::max(col, origin), b = std::min(col + n, colEnd);
         if (b > a) {
             QFont f = m_font;
             f.setBold(s.Style & fsBold);
@@ -166,14 +229,25 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const QRect& area)
             f.setUnderline(s.Style & fsUnderline);
             f.setStrikeOut(s.Style & fsStrikeOut);
             p.setFont(f);
-            p.setPen(special ? lineFg : toQColor(s.Color, r));
-            p.drawText(left + (a - leftCol) * m_cellW, y + 1 + ascent, s.Text.mid(a - col, b - a));
+            const QColor bg = special || s.BkColor == m.BkColor ? rowBk : toQColor(s.BkColor, r);
+            p.setPen(special ? lineFg : ReadableOn(toQColor(s.Color, r), bg));
+            p.drawText(xOf(a), y + 1 + ascent, s.Text.mid(a - col, b - a));
         }
         col += n;
-        if (col >= leftCol + maxCols)
+        if (col >= colEnd)
             break;
     }
     p.setFont(m_font);
+    // a collapsed region without a caption: a box with three dots after its text
+    if (lastRow && m.CodeFoldingEnabled() && m.IsNode(line) && !m.GetExpandNode(line) && !m.HasRegionCaption(line)) {
+        const int x = xOf(int(m.Line(line).size()));
+        const QRect box(x + 5, y, 25, m_cellH - 1);
+        p.fillRect(box, editorBk);
+        p.setPen(toQColor(m.CodeFoldingLineColor, r));
+        p.drawRect(box);
+        for (int dx : {9, 17, 25})
+            p.fillRect(QRect(x + dx, y + m_cellH - 6, 2, 2), toQColor(m.CodeFoldingLineColor, r));
+    }
     // selection
     if (m.HasSelection() && (hasFocus() || !m.HideSelection)) {
         int s = -1, e = -1;
@@ -194,9 +268,9 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const QRect& area)
                 e = line == y2 ? x2 : int(m.Line(line).size()) + 1;
             }
         }
-        const int a = std::max(s, leftCol), b = std::min(e, leftCol + maxCols);
+        const int a = std::max(s, origin), b = std::min(e, colEnd);
         if (s >= 0 && b > a) {
-            const QRect sr(left + (a - leftCol) * m_cellW, y, (b - a) * m_cellW, m_cellH);
+            const QRect sr(xOf(a), y, (b - a) * m_cellW, m_cellH);
             p.fillRect(sr, toQColor(m.SelBkColor, r));
             p.setPen(toQColor(m.SelColor, r));
             p.drawText(sr.left(), y + 1 + ascent, m.Line(line).mid(a, b - a));
@@ -205,10 +279,10 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const QRect& area)
     // error ranges
     if (const TLineProp* prop = m.Lines().GetLineProp(line); prop && prop->HasErrorInfo()) {
         for (int i = 0; i < prop->FErrStart.size() && i < prop->FErrLen.size(); ++i) {
-            const int a = std::max(prop->FErrStart[i], leftCol);
-            const int b = prop->FErrStart[i] + prop->FErrLen[i];
+            const int a = std::max(prop->FErrStart[i], origin);
+            const int b = std::min(prop->FErrStart[i] + prop->FErrLen[i], colEnd);
             if (b > a)
-                DrawWavyLine(p, QRect(left + (a - leftCol) * m_cellW, y, (b - a) * m_cellW, m_cellH - 2));
+                DrawWavyLine(p, QRect(xOf(a), y, (b - a) * m_cellW, m_cellH - 2));
         }
     }
 }
@@ -230,16 +304,33 @@ void ScriptEditor::paintGutter(QPainter& p, const QRect& area)
     p.drawLine(w - 1, 0, w - 1, area.height());
     p.setFont(m_gutterFont);
     const QFontMetrics fm(m_gutterFont);
-    const int cw = fm.horizontalAdvance(QLatin1Char('W'));
+    const int cw = m_gutterCharW;
+    const int numberRight = numberRightEdge(); // right of the marks, left of the change bar
     const int rows = VisibleRows() + 1;
-    const int total = std::max(1, m.VisibleRowCount());
-    for (int row = 0; row < rows && visTop() + row < total; ++row) {
-        const int line = m.LineCount() == 0 ? 0 : m.VisIndexToLineIndex(visTop() + row);
+    const int top = visTop();
+    const int total = std::max(1, m.RowCount());
+    const TMarkerListValues& ml = m.MarkerListSettings;
+    for (int row = 0; row < rows && top + row < total; ++row) {
+        int sub = 0;
+        const int line = m.LineCount() == 0 ? 0 : m.LineOfRow(top + row, &sub);
+        if (sub > 0)
+            continue; // marks and numbers stand on a line's first row
         int x = 0;
         const int y = row * m_cellH;
         const QRect rct(0, y, w, m_cellH);
-        if (m.MarkerAtLine(line))
+        if (m.MarkerAtLine(line)) {
+            int image = -1;
+            for (const TVuvMarker& mk : m.MarkerList())
+                if (mk.LineIndex == line) {
+                    image = mk.ImageIndex;
+                    break;
+                }
+            if (ml.UseDefaultMarkerImageIndex)
+                image = ml.DefaultMarkerImageIndex;
+            if (image >= 0 && image < MarkerImageList.size())
+                p.drawPixmap(x + 1, y + 2, MarkerImageList[image]);
             x += 16;
+        }
         if (line < m.LineCount() && m.Bookmark(line)) {
             static const QPixmap glyph(QStringLiteral(":/editor/bookmark.xpm"));
             p.drawPixmap(x, y, glyph);
@@ -256,21 +347,15 @@ void ScriptEditor::paintGutter(QPainter& p, const QRect& area)
         if (g.ShowLineNumbers) {
             const int n = line + g.LineNumberStart;
             const QColor nc = toQColor(g.LineNumberTextColor, r);
+            p.setPen(nc);
             if (n % std::max(1, LineNumberAt) == 0 || line == m.CurY()) {
-                int digits = 0;
                 QString s = QString::number(n);
                 if (g.ShowLeadingZeros)
                     s = s.rightJustified(g.DigitCount, QLatin1Char('0'));
-                (void)digits;
-                int tx = g.GutterWidth - g.GutterMargin;
-                if (s.size() < 4)
-                    tx += (4 - int(s.size())) * cw;
-                if (g.GutterWidth < cw * int(s.size()) + tx)
-                    tx = g.GutterWidth - cw * int(s.size()) - 2;
-                p.setPen(nc);
-                p.drawText(tx, y + fm.ascent(), s + g.NumberSuffix);
+                s += g.NumberSuffix;
+                const int tx = numberRight - cw * int(s.size());
+                p.drawText(tx, y + fm.ascent(), s);
             } else {
-                p.setPen(nc);
                 p.drawLine(rct.right() - 18, y + 4, rct.right() - 16, y + 4);
             }
         }

@@ -45,6 +45,7 @@ void ScriptEditor::PrintSink(QPainter& p, int pageWidth, int pageHeight, int pag
         ++digits;
     for (int line = first; line <= last && line < m.LineCount(); ++line) {
         const QRect lr = toRect(l.LineRect(line - first));
+        p.setClipRect(lr); // a long line is cut at the right margin
         int x = lr.left();
         const int baseline = lr.top() + fm.ascent();
         if (o.PrintLineNumbers) {
@@ -70,6 +71,7 @@ void ScriptEditor::PrintSink(QPainter& p, int pageWidth, int pageHeight, int pag
         }
         p.setFont(m_font);
     }
+    p.setClipping(false);
     if (o.PageNr) {
         p.setPen(Qt::black);
         p.drawText(toRect(l.FooterRect), Qt::AlignHCenter | Qt::AlignVCenter, PageFooterText(o, pageNr));

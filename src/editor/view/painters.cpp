@@ -53,3 +53,39 @@ void DrawGradient(QPainter& p, QColor from, QColor to, int steps, const QRect& r
 }
 
 } // namespace editor
+
+namespace editor {
+
+namespace {
+double luminance(const QColor& c)
+{
+    auto ch = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
+}
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor& fg, const QColor& bg)
+{
+    if (bg.lightness() >= 128 || luminance(bg) >= 0.18 || ContrastRatio(fg, bg) >= 4.5)
+        return fg; // a light ground: the colours as they are set
+    // mix towards white in steps until the text stands out
+    for (int step = 1; step <= 10; ++step) {
+        const double t = step / 10.0;
+        const QColor c(int(fg.red() + (255 - fg.red()) * t), int(fg.green() + (255 - fg.green()) * t),
+                       int(fg.blue() + (255 - fg.blue()) * t));
+        if (ContrastRatio(c, bg) >= 4.5)
+            return c;
+    }
+    return QColor(Qt::white);
+}
+
+} // namespace editor

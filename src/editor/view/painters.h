@@ -24,6 +24,12 @@ inline double DPIScale(double logicalDpi)
     return logicalDpi > 0 ? logicalDpi / 96.0 : 1.0;
 }
 
+// Contrast ratio of two colours by their relative luminance (1 to 21).
+double ContrastRatio(const QColor& a, const QColor& b);
+// A text colour that stays readable on a dark background: on a light one fg
+// as it is; on a dark one fg lightened until it stands out (ratio 4.5).
+QColor ReadableOn(const QColor& fg, const QColor& bg);
+
 // Both edges belong to the rectangle.
 inline bool PointInRect(QPoint pt, const QRect& r)
 {

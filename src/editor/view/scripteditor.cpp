@@ -180,6 +180,7 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_mem
         if (!m_syncing)
             syncScrollBars();
     };
+    ApplyStyleColors(false);
     UpdateFont();
 }
 
@@ -205,7 +206,10 @@ void ScriptEditor::ApplyStyleColors(bool forceDefaults)
 {
     TScrCustomMemo& m = *m_memo;
     auto rgb = [](const QColor& c) { return TColor::fromRgb(c.red(), c.green(), c.blue()); };
-    if (IsVCLStyled(style() ? style()->name() : QString(), false)) {
+    // a dark palette is a style of its own; a light one keeps the editor's colours
+    const QPalette& pal = palette();
+    const bool dark = pal.color(QPalette::Base).lightness() < 128;
+    if (dark && IsVCLStyled(style() ? style()->name() : QString(), false)) {
         const QPalette& p = palette();
         m.BkColor = rgb(p.color(QPalette::Base));
         m.BorderColor = m.GutterBorderColor = rgb(p.color(QPalette::Mid));
@@ -252,6 +256,7 @@ void ScriptEditor::UpdateFont()
     g.setStyleHint(QFont::TypeWriter);
     g.setPointSize(std::max(1, m_memo->Gutter.Font.Size));
     m_gutterFont = g;
+    m_gutterCharW = std::max(1, QFontMetrics(m_gutterFont).horizontalAdvance(QLatin1Char('W')));
     layoutViewport();
 }
 
@@ -264,7 +269,31 @@ QSize ScriptEditor::sizeHint() const
 
 int ScriptEditor::gutterWidth() const
 {
-    return m_memo->Gutter.Visible ? m_memo->Gutter.GutterWidth : 0;
+    return m_memo->Gutter.Visible ? EffectiveGutterWidth() : 0;
+}
+
+int ScriptEditor::EffectiveGutterWidth() const
+{
+    const TGutterValues& g = m_memo->Gutter;
+    if (!g.ShowLineNumbers)
+        return g.GutterWidth;
+    return std::max(g.GutterWidth, numberRightEdge() + 6); // the change bar takes the last 6
+}
+
+int ScriptEditor::numberRightEdge() const
+{
+    // where four digits end in the set width (kept inside it), moved right
+    // when the marks (22 pixels, 16 more beside a marker) and the widest
+    // number do not fit before it
+    const TGutterValues& g = m_memo->Gutter;
+    const int cw = m_gutterCharW;
+    const int own = std::min(g.GutterWidth - g.GutterMargin + 4 * cw, g.GutterWidth - 2);
+    const int marks = (m_memo->HasMarkers() ? 16 : 0) + 22;
+    const int widest = std::max(m_memo->LineCount(), 1) - 1 + g.LineNumberStart;
+    int digits = int(QString::number(widest).size());
+    if (g.ShowLeadingZeros)
+        digits = std::max(digits, g.DigitCount);
+    return std::max(own, marks + (digits + int(g.NumberSuffix.size())) * cw);
 }
 
 int ScriptEditor::foldWidth() const
@@ -307,7 +336,7 @@ QPoint ScriptEditor::CellToPoint(int col, int row) const
 
 int ScriptEditor::visTop() const
 {
-    return m_memo->LineIndexToVisIndex(m_memo->TopLine());
+    return m_memo->TopRow();
 }
 
 int ScriptEditor::lineOfRow(int row) const
@@ -315,14 +344,39 @@ int ScriptEditor::lineOfRow(int row) const
     const int v = visTop() + row;
     if (v < 0)
         return 0;
-    if (v >= m_memo->VisibleRowCount())
-        return m_memo->LineCount() + (v - m_memo->VisibleRowCount());
-    return m_memo->VisIndexToLineIndex(v);
+    return m_memo->LineOfRow(v);
 }
 
 int ScriptEditor::rowOfLine(int line) const
 {
-    return m_memo->LineIndexToVisIndex(line) - visTop();
+    return m_memo->RowOfLine(line) - visTop();
+}
+
+int ScriptEditor::cellLine(QPoint cell, int& col) const
+{
+    const TScrCustomMemo& m = *m_memo;
+    int sub = 0;
+    const int line = m.LineOfRow(std::max(0, visTop() + cell.y()), &sub);
+    col = std::max(0, cell.x()) + m.LeftCol();
+    if (line < m.LineCount() && m.WordWrap() != wwNone) {
+        const std::vector<int> starts = m.RowStarts(line);
+        const size_t k = size_t(std::clamp(sub, 0, int(starts.size()) - 1));
+        col += starts[k];
+        if (k + 1 < starts.size())
+            col = std::min(col, starts[k + 1] - 1); // a row ends before the next one starts
+    }
+    return line;
+}
+
+QPoint ScriptEditor::viewCell(int col, int line) const
+{
+    const TScrCustomMemo& m = *m_memo;
+    const int row = m.RowOfCell(col, line);
+    if (m.WordWrap() != wwNone && line >= 0 && line < m.LineCount()) {
+        const std::vector<int> starts = m.RowStarts(line);
+        col -= starts[size_t(std::clamp(row - m.RowOfLine(line), 0, int(starts.size()) - 1))];
+    }
+    return {col - m.LeftCol(), row - visTop()};
 }
 
 int ScriptEditor::CharFromPos(QPoint pt) const
@@ -352,18 +406,42 @@ void ScriptEditor::layoutViewport()
 
 void ScriptEditor::syncScrollBars()
 {
+    TScrCustomMemo& m = *m_memo;
     m_syncing = true;
+    // no horizontal bar while the rows wrap at the window's width
+    const Qt::ScrollBarPolicy hp = m.WordWrap() == wwClientWidth ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (horizontalScrollBarPolicy() != hp)
+        setHorizontalScrollBarPolicy(hp);
+    // the gutter widens with the line count
+    if (m.VisibleLineCount() != VisibleRows() || m.VisiblePosCount() != VisibleColumns())
+        m.SetViewport(VisibleRows(), VisibleColumns());
     const int rows = VisibleRows();
     QScrollBar* v = verticalScrollBar();
-    v->setRange(0, std::max(0, m_memo->VisibleRowCount() - rows));
+    v->setRange(0, std::max(0, m.RowCount() - rows));
     v->setPageStep(rows);
     v->setValue(visTop());
     QScrollBar* h = horizontalScrollBar();
-    m_memo->UpdateMaxLength();
-    h->setRange(0, std::max(0, m_memo->MaxLength() + 1 - VisibleColumns()));
+    m.UpdateMaxLength();
+    int longest = m.MaxLength();
+    if (m.WordWrap() == wwClientWidth)
+        longest = 0;
+    else if (m.WordWrap() == wwRightMargin)
+        longest = std::min(longest, std::max(m.RightMargin, 1));
+    h->setRange(0, std::max(0, longest + 1 - VisibleColumns()));
     h->setPageStep(VisibleColumns());
-    h->setValue(m_memo->LeftCol());
+    h->setValue(m.LeftCol());
     m_syncing = false;
+}
+
+void ScriptEditor::changeEvent(QEvent* e)
+{
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange) {
+        try {
+            ApplyStyleColors(true);
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 void ScriptEditor::Refresh()
@@ -406,11 +484,30 @@ void ScriptEditor::scrollContentsBy(int, int)
 
 void ScriptEditor::wheelEvent(QWheelEvent* e)
 {
-    const int notches = e->angleDelta().y() / 120;
-    if (notches != 0) {
-        m_memo->ScrollByBar(true, -notches * 4, verticalScrollBar()->maximum());
-        syncScrollBars();
-        viewport()->update();
+    try {
+        // four rows a notch (columns sideways); parts of a notch and pixel
+        // deltas of touchpads add up until they make a whole row
+        int rows = 0, cols = 0;
+        if (!e->pixelDelta().isNull()) {
+            m_pixelRest += e->pixelDelta();
+            rows = -m_pixelRest.y() / m_cellH;
+            cols = -m_pixelRest.x() / m_cellW;
+            m_pixelRest -= QPoint(-cols * m_cellW, -rows * m_cellH);
+        } else {
+            m_wheelRest += e->angleDelta();
+            rows = -m_wheelRest.y() * 4 / 120;
+            cols = -m_wheelRest.x() * 4 / 120;
+            m_wheelRest -= QPoint(-cols * 120 / 4, -rows * 120 / 4);
+        }
+        if (rows != 0)
+            m_memo->ScrollByBar(true, rows, verticalScrollBar()->maximum());
+        if (cols != 0)
+            m_memo->ScrollByBar(false, cols, horizontalScrollBar()->maximum());
+        if (rows != 0 || cols != 0) {
+            syncScrollBars();
+            viewport()->update();
+        }
+    } catch (const std::exception&) {
     }
     e->accept();
 }
@@ -472,7 +569,9 @@ int vkOf(int qtKey)
         return vk::F1 + (qtKey - Qt::Key_F1);
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return qtKey;
-    return 0;
+    // every other key (punctuation, symbols, keys of other layouts) still goes
+    // down as a key: the key-down resets what the last key left behind
+    return vk::Other;
 }
 } // namespace
 
@@ -525,7 +624,8 @@ void ScriptEditor::keyPressEvent(QKeyEvent* e)
         } else if (key == Qt::Key_Escape) {
             ch = QChar(27);
             hasChar = true;
-        } else if (!e->text().isEmpty() && e->text()[0].isPrint()) {
+        } else if (!e->text().isEmpty() && QChar::isPrint(e->text().toUcs4().value(0))) {
+            // characters beyond 16 bits arrive as a surrogate pair
             const QString t = e->text();
             sendKey(vkKey, shift, t[0], true);
             for (int i = 1; i < t.size(); ++i)
@@ -534,7 +634,9 @@ void ScriptEditor::keyPressEvent(QKeyEvent* e)
             e->accept();
             return;
         }
-        if (!vkKey && !hasChar) {
+        if (!hasChar && (vkKey == vk::Other || key == 0 || key == Qt::Key_unknown)) {
+            int k = vk::Other;
+            m_memo->KeyDown(k, shift); // a key without a character
             QAbstractScrollArea::keyPressEvent(e);
             return;
         }
@@ -564,8 +666,8 @@ void ScriptEditor::inputMethodEvent(QInputMethodEvent* e)
 QVariant ScriptEditor::inputMethodQuery(Qt::InputMethodQuery q) const
 {
     if (q == Qt::ImCursorRectangle) {
-        const QPoint p = CellToPoint(m_memo->CurX() - m_memo->LeftCol(), rowOfLine(m_memo->CurY()));
-        return QRect(p, QSize(2, m_cellH));
+        const QPoint c = viewCell(m_memo->CurX(), m_memo->CurY());
+        return QRect(CellToPoint(c.x(), c.y()), QSize(2, m_cellH));
     }
     if (q == Qt::ImEnabled)
         return true;
@@ -618,8 +720,8 @@ void ScriptEditor::refilterCompletion()
         return;
     }
     m_popup->SetEntries(list, index);
-    const QPoint cell = CellToPoint(m.CurX() - m.LeftCol(), rowOfLine(m.CurY()) + 1);
-    m_popup->ShowAt(viewport()->mapToGlobal(cell), m_cellH);
+    const QPoint c = viewCell(m.CurX(), m.CurY());
+    m_popup->ShowAt(viewport()->mapToGlobal(CellToPoint(c.x(), c.y() + 1)), m_cellH, DPIFactor());
 }
 
 void ScriptEditor::CancelCompletion()
@@ -657,10 +759,16 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
     case Qt::Key_End: row = m_popup->count() - 1; break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Tab:
         acceptCompletion();
         e->accept();
         return true;
+    case Qt::Key_Space:
+        if (e->modifiers() & Qt::ControlModifier)
+            return false;
+        acceptCompletion(); // the blank is not typed
+        e->accept();
+        return true;
+    case Qt::Key_Tab:
     case Qt::Key_Escape:
         CancelCompletion();
         e->accept();
@@ -684,8 +792,8 @@ void ScriptEditor::ShowParameterHint()
         m_hintWin->hide();
         return;
     }
-    const int caretRow = rowOfLine(m.CurY());
-    if (caretRow < 0 || caretRow > VisibleRows())
+    const QPoint caret = viewCell(m.CurX(), m.CurY());
+    if (caret.y() < 0 || caret.y() > VisibleRows())
         return;
     QString p1, p2, p3;
     int active = 1;
@@ -696,10 +804,9 @@ void ScriptEditor::ShowParameterHint()
     if (m.AutoHintParameterDelay >= 0)
         m_hintTimer->start(m.AutoHintParameterDelay);
     m_hintWin->SetParts(p1, p2, p3, active);
-    const int row = rowOfLine(m.CurY());
-    QPoint cell = CellToPoint(m.CurX() - m.LeftCol(), row + 1);
+    QPoint cell = CellToPoint(caret.x(), caret.y() + 1);
     if (m.AutoHintParameterPosition == hpAboveCode)
-        cell = CellToPoint(m.CurX() - m.LeftCol(), row) - QPoint(0, m_hintWin->sizeHint().height());
+        cell = CellToPoint(caret.x(), caret.y()) - QPoint(0, m_hintWin->sizeHint().height());
     m_hintWin->ShowAt(viewport()->mapToGlobal(cell));
 }
 
@@ -717,25 +824,25 @@ void ScriptEditor::placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardMod
     if (!TextRect().contains(pt))
         return;
     QPoint c = CellAtPoint(pt);
+    int x = 0;
     if (leftPress && m.SelectionMode() == smText && !(mods & Qt::ShiftModifier)) {
-        const int p = m.TextFromPos(std::max(0, c.x()) + m.LeftCol(), lineOfRow(std::max(0, c.y())));
+        const int l = cellLine(QPoint(c.x(), std::max(0, c.y())), x);
+        const int p = m.TextFromPos(x, l);
         if (selectionContains(p)) {
             m_selButtonDown = true;
             return;
         }
     }
     const int y0 = m.CurY();
-    c.rx() = std::max(0, c.x());
     c.ry() = std::max(0, c.y());
-    const int line = std::clamp(lineOfRow(c.y()), 0, std::max(0, m.LineCount() - 1));
+    const int line = std::clamp(cellLine(c, x), 0, std::max(0, m.LineCount() - 1));
     const bool ae = m.AutoExpand;
     if (ae && m.CodeFoldingEnabled() && m.IsNode(line) && !m.GetExpandNode(line)) {
         const int len = int(m.Line(line).size());
-        const int x = c.x() + m.LeftCol();
         if (x > len && x < len + 5)
             m.AutoExpand = false;
     }
-    m.PlaceCaret(c.x() + m.LeftCol(), line);
+    m.PlaceCaret(x, line);
     m.AutoExpand = ae;
     if (m.CurY() != y0 && m.ActiveLineSettings().ActiveLineAtCursor) {
         m.SetActiveLine(m.CurY());
@@ -825,12 +932,13 @@ void ScriptEditor::mouseMoveEvent(QMouseEvent* e)
             viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
         }
         if ((e->buttons() & Qt::LeftButton) && m_leftButtonDown) {
-            const QPoint c = CellAtPoint(pt);
-            const int v = std::clamp(visTop() + c.y(), 0, std::max(0, m.VisibleRowCount() - 1));
-            const int line = std::min(m.VisIndexToLineIndex(v), std::max(0, m.LineCount() - 1));
+            QPoint c = CellAtPoint(pt);
+            c.ry() = std::clamp(visTop() + c.y(), 0, std::max(0, m.RowCount() - 1)) - visTop();
+            int cx = 0;
+            const int line = std::min(cellLine(c, cx), std::max(0, m.LineCount() - 1));
             const bool ae = m.AutoExpand;
             if (m.SelectionMode() == smBlock) {
-                const int x = std::max(0, c.x() + m.LeftCol());
+                const int x = cx;
                 m.AutoExpand = true;
                 m.PlaceCaret(x, line);
                 m.AutoExpand = ae;
@@ -838,10 +946,10 @@ void ScriptEditor::mouseMoveEvent(QMouseEvent* e)
                                     std::min(m.LineCount() - 1, std::max(line, m.SelStartY))};
             } else {
                 int x = 0;
-                if (c.x() < 0)
+                if (c.x() < 0 && m.WordWrap() == wwNone)
                     m.SetLeftCol(0);
                 else
-                    x = std::min(c.x() + m.LeftCol(), int(m.Line(line).size()));
+                    x = std::min(cx, int(m.Line(line).size()));
                 m.PlaceCaret(x, line);
             }
             m.EnsureCursorVisible();
@@ -887,11 +995,11 @@ QString ScriptEditor::urlAtPoint(QPoint pt) const
 {
     const TScrCustomMemo& m = *m_memo;
     const QPoint c = CellAtPoint(pt - QPoint(m_cellW / 2, 0));
-    const int line = lineOfRow(c.y());
-    if (c.y() < 0 || line >= m.LineCount())
+    int x = 0;
+    const int line = cellLine(c, x);
+    if (c.y() < 0 || c.x() < 0 || line >= m.LineCount())
         return {};
     const QString s = m.Line(line);
-    const int x = c.x() + m.LeftCol();
     if (x < 0 || x >= s.size() || !m.IsURLAt(s, x))
         return {};
     return s;
@@ -910,7 +1018,9 @@ bool ScriptEditor::viewportEvent(QEvent* e)
                 OnGutterHint(line, hint, show);
         } else if (OnMouseHint && TextRect().contains(pt)) {
             const QPoint c = CellAtPoint(pt - QPoint(m_cellW / 2, 0));
-            OnMouseHint(c.x() + m_memo->LeftCol(), lineOfRow(c.y()), hint, show);
+            int x = 0;
+            const int line = cellLine(c, x);
+            OnMouseHint(x, line, hint, show);
         }
         if (show && !hint.isEmpty())
             QToolTip::showText(he->globalPos(), hint, viewport());
@@ -934,8 +1044,9 @@ QMenu* ScriptEditor::CreateContextMenu()
     TScrCustomMemo& m = *m_memo;
     const auto& ui = m.UILanguage;
     auto* menu = new QMenu(this);
-    auto add = [&](const QString& text, bool enabled, std::function<void()> f) {
-        QAction* a = menu->addAction(text);
+    // caption, a tab and the shortcut text
+    auto add = [&](const QString& caption, const char* key, bool enabled, std::function<void()> f) {
+        QAction* a = menu->addAction(caption + QLatin1Char('\t') + QStringLiteral("Ctrl+") + QLatin1String(key));
         a->setEnabled(enabled);
         QObject::connect(a, &QAction::triggered, this, [this, f] {
             try {
@@ -945,15 +1056,14 @@ QMenu* ScriptEditor::CreateContextMenu()
             afterModelChange();
         });
     };
-    add(ui.Undo, m.CanUndo() && !m.ReadOnly, [&m] { m.Undo(); });
-    add(ui.Redo, m.CanRedo() && !m.ReadOnly, [&m] { m.Redo(); });
+    add(ui.Undo, "Z", m.CanUndo() && !m.ReadOnly, [&m] { m.Undo(); });
+    add(ui.Redo, "Y", m.CanRedo() && !m.ReadOnly, [&m] { m.Redo(); });
     menu->addSeparator();
-    add(ui.Cut, m.CanCut(), [&m] { m.CutToClipBoard(); });
-    add(ui.Copy, m.CanCopy(), [&m] { m.CopyToClipBoard(); });
-    add(ui.Paste, CanPaste(), [&m] { m.PasteFromClipBoard(); });
-    add(ui.Delete, m.CanCut(), [&m] { m.DeleteSelection(); });
+    add(ui.Copy, "C", m.CanCopy(), [&m] { m.CopyToClipBoard(); });
+    add(ui.Cut, "X", m.CanCut(), [&m] { m.CutToClipBoard(); });
+    add(ui.Paste, "V", CanPaste(), [&m] { m.PasteFromClipBoard(); });
     menu->addSeparator();
-    add(ui.SelectAll, !m.IsEmpty(), [&m] { m.SelectAll(); });
+    add(ui.SelectAll, "A", true, [&m] { m.SelectAll(); });
     return menu;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QList>
+#include <QPixmap>
 #include <functional>
 #include <memory>
 
@@ -62,6 +64,11 @@ public:
     editor::TColor ModifiedColor = editor::clYellow;
     editor::TColor ModifiedColorBkg = editor::clLime;
     int LineNumberAt = 1;
+    // The images of the line markers, by a marker's image index.
+    QList<QPixmap> MarkerImageList;
+    // The gutter's painted width: the set width, widened so that the marks
+    // and the widest line number fit side by side.
+    int EffectiveGutterWidth() const;
 
     // --- events of the widget ---
     std::function<void(int line)> OnGutterClick, OnGutterRightClick;
@@ -134,6 +141,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -172,13 +180,23 @@ private:
     int visTop() const;
     int rowOfLine(int line) const;
     int lineOfRow(int row) const;
+    // The line and column of a view-relative cell (column limited to its row).
+    int cellLine(QPoint cell, int& col) const;
+    int numberRightEdge() const;
+    // The view-relative cell (column, row) of a column of a line.
+    QPoint viewCell(int col, int line) const;
+    int m_gutterCharW = 8;
+    QPoint m_wheelRest; // wheel angles and pixels not yet scrolled
+    QPoint m_pixelRest;
     void syncScrollBars();
     void layoutViewport();
     void afterModelChange();
     void placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardModifiers mods, Qt::MouseButton button);
     bool selectionContains(int pos) const;
     void paintGutter(QPainter& p, const QRect& area);
-    void paintLine(QPainter& p, int row, int line, const QRect& area);
+    void paintLine(QPainter& p, int row, int line, const std::vector<editor::TTextSegment>& segs, int fromCol,
+                   int toCol, const QRect& area);
+    void paintFoldColumn(QPainter& p, int rows);
     QString urlAtPoint(QPoint pt) const;
     void completionTimeout();
     void refilterCompletion();

@@ -12,8 +12,10 @@
 #include "engine/compiler/usedunits.h"
 #include "engine/debug/script_breaks.h"
 #include "engine/code/script_objects.h"
+#include "engine/debug/refactor.h"
 
 #include <algorithm>
+#include <utility>
 
 VORN_CLASS_IMPL(TatScript, TObject)
 
@@ -68,6 +70,10 @@ TatScript::TatScript(TatScripts* collection)
 TatScript::~TatScript()
 {
     FDestroying = true;
+    // Leave the defining script's list; copies of this one forget it.
+    SetBaseScript(nullptr);
+    for (TatScript* derived : std::exchange(FDerivedScripts, {}))
+        derived->FBaseScript = nullptr;
     // The object or form this run script serves goes with it, unless it is
     // the one being destroyed.
     if (TObject* served = FServedObject) {
@@ -92,9 +98,38 @@ TatScript::~TatScript()
     FInternalObject.reset();
 }
 
+void TatScript::SetBaseScript(TatScript* v)
+{
+    if (v == FBaseScript)
+        return;
+    if (FBaseScript) {
+        auto& list = FBaseScript->FDerivedScripts;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    FBaseScript = v;
+    if (v) {
+        v->FDerivedScripts.push_back(this);
+        // Planted now when this copy's code is ready, else when it is bound.
+        v->FBreaks->PlantIn(this);
+    }
+}
+
 TatVirtualMachine* TatScript::VirtualMachine() const
 {
     return FVirtualMachines.Count() > 0 ? FVirtualMachines.Items(0) : nullptr;
+}
+
+TatScriptRefactor* TatScript::Refactor()
+{
+    if (!FRefactor)
+        FRefactor = NewRefactorFor(this);
+    return FRefactor.get();
+}
+
+int TatScript::DeclareRoutine(const QString& name)
+{
+    TatScriptRefactor* refactor = Refactor();
+    return refactor ? refactor->DeclareRoutine(name) : 0;
 }
 
 void TatScript::SetSourceCode(const QStringList& lines)
@@ -116,7 +151,7 @@ void TatScript::Clear()
         return;
     refuseWhileRunning(QStringLiteral("Cannot clear script while script is running."));
     FClearing = true;
-    if (!FCompiling && FScripter)
+    if (!FCompiling && FRefactoring == 0 && FScripter)
         if (TatScripterEventBroker* broker = FScripter->EventBroker())
             broker->UnsetScriptEvents(this, false);
     if (FLoadedDLL) {

@@ -35,6 +35,7 @@ class TatScripterLibrary;
 class TatUsedUnits;
 class TatScriptBreaks;
 class TatScriptBasedLibrary;
+class TatScriptRefactor;
 struct TLateBoundCache;
 class QIODevice;
 
@@ -154,6 +155,18 @@ public:
     }
     // The parser over the language's grammar; its lines follow SourceCode.
     TatSyntaxParser* Parser() const { return FParser.get(); }
+    // The declaration builder of the script's language, owned by the script
+    // (made on first use, when the script's language is known).
+    TatScriptRefactor* Refactor();
+    // Declares a routine of the name in the source through the refactor;
+    // the 0-based line of its body (0 without a refactor).
+    virtual int DeclareRoutine(const QString& name);
+    // Source edits of the refactor are under way: the clearing that every
+    // edit causes leaves the event handlers bound to the script's routines
+    // in place.
+    void BeginRefactoring() { ++FRefactoring; }
+    void EndRefactoring() { --FRefactoring; }
+    bool Refactoring() const { return FRefactoring > 0; }
     TatUsedUnits* UsedUnits() const { return FUsedUnits.get(); }
     bool Compiling() const { return FCompiling; }
     // A library of external routines was created for this script.
@@ -229,9 +242,13 @@ public:
     // The object or form a run script serves (nullptr for other scripts).
     TObject* ServedObject() const { return FServedObject; }
     void SetServedObject(TObject* v) { FServedObject = v; }
-    // The script whose code a run script runs.
+    // The script whose code a run script runs (its defining class or form
+    // script). Linking leaves the previous defining script's derived list,
+    // joins the new one's and plants its source-line breaks in this copy.
     TatScript* BaseScript() const { return FBaseScript; }
-    void SetBaseScript(TatScript* v) { FBaseScript = v; }
+    void SetBaseScript(TatScript* v);
+    // The run scripts linked to this script, in the order they were linked.
+    const std::vector<TatScript*>& DerivedScripts() const { return FDerivedScripts; }
     bool Destroying() const { return FDestroying; }
     // The form of a form script while it is defined (its template form), or
     // the form that a host designs it with.
@@ -340,6 +357,8 @@ private:
     std::unique_ptr<TatUsedUnits> FUsedUnits;
     bool FCompiling = false;
     bool FSilentCompilation = false;
+    int FRefactoring = 0;
+    std::unique_ptr<TatScriptRefactor> FRefactor;
     int FCounterInit = 0;
     TatRoutineInfo* FCurrentRoutine = nullptr;
     TatRoutineInfo* FDebugMainRoutine = nullptr;
@@ -349,6 +368,7 @@ private:
     std::vector<TatScriptBasedLibrary*> FLibraries;   // owned by their scripters
     TObject* FServedObject = nullptr;
     TatScript* FBaseScript = nullptr;
+    std::vector<TatScript*> FDerivedScripts;   // not owned
     TObject* FDesignScriptForm = nullptr;
     std::unique_ptr<TObject> FTemplateForm;
     QString FDesignFormResource;

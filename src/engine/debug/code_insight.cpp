@@ -47,19 +47,28 @@ int groupStartBackward(const QString& text, int i, const std::vector<Pair>& pair
     return i;
 }
 
-TatClass* classNamed(TatCustomScripter* s, const QString& name)
+// The registered class of a member's value; a class the member names by
+// reference is registered on demand when the scripter has none of it yet.
+TatClass* classNamed(TatCustomScripter* s, TClass cls, const QString& name)
 {
-    return s && !name.isEmpty() ? s->ClassByName(name) : nullptr;
+    if (!s)
+        return nullptr;
+    if (cls) {
+        TatClass* entry = nullptr;
+        s->Classes()->TestCheckLoaded(cls, entry, name);
+        return entry;
+    }
+    return name.isEmpty() ? nullptr : s->ClassByName(name);
 }
 
 TatClass* propertyClass(TatCustomScripter* s, const TatProperty* p)
 {
-    return p ? classNamed(s, p->PropertyClassName()) : nullptr;
+    return p ? classNamed(s, p->PropertyClass(), p->PropertyClassName()) : nullptr;
 }
 
 TatClass* methodClass(TatCustomScripter* s, const TatMethod* m)
 {
-    return m ? classNamed(s, m->ResultClassName()) : nullptr;
+    return m ? classNamed(s, m->ResultClass(), m->ResultClassName()) : nullptr;
 }
 
 // A property of that name gives the class of its value; only without such
@@ -83,7 +92,12 @@ TScripterCodeInsight::TScripterCodeInsight(TatScript* script, const QString& sou
     QString text = source;
     text.replace(kCrLf, QStringLiteral("\n"));
     FText = text.split(u'\n').join(kCrLf);
-    FRefactor = NewRefactorFor(script);
+    if (script) {
+        FRefactor = script->Refactor();
+    } else {
+        FOwnRefactor = NewRefactorFor(nullptr);
+        FRefactor = FOwnRefactor.get();
+    }
 }
 
 TScripterCodeInsight::~TScripterCodeInsight() = default;

@@ -95,7 +95,10 @@ private:
     TatScript* FIntScript;
     QString FText;
     std::unique_ptr<TatScript> FOwnScript;
-    std::unique_ptr<TatScriptRefactor> FRefactor;
+    // The script's own refactor (argument texts, identifier and separator
+    // characters); a Pascal one of its own without a script.
+    TatScriptRefactor* FRefactor = nullptr;
+    std::unique_ptr<TatScriptRefactor> FOwnRefactor;
     TCodeInsightContext* FContext = nullptr;
     bool FAvoidRecompilation = false;
 };

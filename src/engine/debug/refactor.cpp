@@ -84,6 +84,18 @@ int TatScriptRefactor::DeclareRoutine(const QString& procName)
     return DeclareRoutine(&info);
 }
 
+void TatScriptRefactor::BeginRefactor()
+{
+    if (FScript)
+        FScript->BeginRefactoring();
+}
+
+void TatScriptRefactor::EndRefactor()
+{
+    if (FScript)
+        FScript->EndRefactoring();
+}
+
 QString TatScriptRefactor::sourceText() const { return FScript ? FScript->SourceCode().join(kCrLf) : QString(); }
 
 void TatScriptRefactor::setSourceText(const QString& text)

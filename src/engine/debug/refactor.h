@@ -56,8 +56,10 @@ public:
     int PosInUpcaseSource(const QString& text, int start) const;
 
 protected:
-    void BeginRefactor() { ++FRefactoring; }
-    void EndRefactor() { --FRefactoring; }
+    // The script's refactoring counter (Clear keeps the script's bound
+    // event handlers while it is above zero); nothing without a script.
+    void BeginRefactor();
+    void EndRefactor();
     // The source as one text (lines joined with CR LF) and back.
     QString sourceText() const;
     void setSourceText(const QString& text);
@@ -76,7 +78,6 @@ protected:
     static QString wrapNames(const QStringList& names, int column);
 
     TatScript* FScript;
-    int FRefactoring = 0;
 };
 
 class TduViveroRefactor : public TatScriptRefactor {

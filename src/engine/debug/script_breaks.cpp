@@ -33,6 +33,15 @@ void TatScriptBreak::Replant()
 {
     removeBreakPoints();
     TatScript* s = Script();
+    if (!s)
+        return;
+    PlantIn(s);
+    for (TatScript* copy : s->DerivedScripts())
+        PlantIn(copy);
+}
+
+void TatScriptBreak::PlantIn(TatScript* s)
+{
     if (!s || !s->Compiled() || !s->SolvedAddressing() || !s->ExpandedDebugInfo())
         return;
     TatVirtualMachine* m = s->VirtualMachine();
@@ -41,7 +50,8 @@ void TatScriptBreak::Replant()
     pSimplifiedCode record = m->InstructionByLine(FLine);
     if (!record)
         return;
-    if (TatScriptBreakPoint* bp = m->BreakPoints()->InsertForBreak(record, this))
+    TatScriptBreakPoint* bp = m->BreakPoints()->InsertForBreak(record, this);
+    if (bp && std::find(FBreakList.begin(), FBreakList.end(), bp) == FBreakList.end())
         FBreakList.push_back(bp);
 }
 
@@ -101,6 +111,14 @@ void TatScriptBreaks::Delete(TatScriptBreak* brk)
 
 void TatScriptBreaks::ReplantAll()
 {
+    if (TatScript* base = FScript->BaseScript())
+        base->Breaks()->PlantIn(FScript);
     for (size_t i = 0; i < FItems.size(); ++i)
         FItems[i]->Replant();
+}
+
+void TatScriptBreaks::PlantIn(TatScript* copy)
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        FItems[i]->PlantIn(copy);
 }

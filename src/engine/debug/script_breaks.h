@@ -2,7 +2,10 @@
 // Source-line breaks: breakpoints a script keeps by line. Each break plants
 // an instruction breakpoint on the first record of its line every time the
 // script's code is ready (compiled, bound, positions expanded), so it
-// survives recompiles. A break marked AutoDestroy stops once and goes away
+// survives recompiles. It plants in the script's own machine and in those
+// of the script's derived copies (the run scripts of the objects and forms
+// of a class or form script), so a break in a class script stops every
+// object of the class. A break marked AutoDestroy stops once and goes away
 // (run to line).
 #include <memory>
 #include <vector>
@@ -28,8 +31,12 @@ public:
     void SetAutoDestroy(bool v) { FAutoDestroy = v; }
     const std::vector<TatScriptBreakPoint*>& BreakList() const { return FBreakList; }
 
-    // Removes the planted breakpoints and plants again.
+    // Removes the planted breakpoints and plants again, in the script and
+    // in each of its derived copies.
     void Replant();
+    // Plants in one script (the break's own or a copy of it) when that
+    // script's code is ready; nothing when it is planted there already.
+    void PlantIn(TatScript* script);
     // Called by a breakpoint that goes away.
     void ForgetBreakPoint(TatScriptBreakPoint* bp);
     // An AutoDestroy break stopped: the scripter pauses, the break is freed.
@@ -64,8 +71,13 @@ public:
     void ToggleBreak(int line);
     // Frees one break (removing its breakpoints).
     void Delete(TatScriptBreak* brk);
-    // Re-plants every break (after the code was compiled and bound).
+    // Re-plants every break (after the code was compiled and bound); in a
+    // derived copy the breaks of the script it was copied from are planted
+    // in it first.
     void ReplantAll();
+    // Plants every break in a derived copy of the script (linked to it, or
+    // its code just bound).
+    void PlantIn(TatScript* copy);
 
 private:
     TatScript* FScript;

@@ -6,7 +6,14 @@
 
 TatScriptBreakPoints* TatCustomScripter::BreakPoints() const { return currentMachine()->BreakPoints(); }
 
-TatScript* TatCustomScripter::CurrentDebugScript() const { return FCurrentScript; }
+TatScript* TatCustomScripter::CurrentDebugScript() const
+{
+    // A run script of an object or form debugs as the class or form script
+    // it was copied from: the source the user sees and sets breaks in.
+    if (FCurrentScript && FCurrentScript->BaseScript())
+        return FCurrentScript->BaseScript();
+    return FCurrentScript;
+}
 
 void TatCustomScripter::InProcessExecute(const QString& scriptText) { currentMachine()->InProcessExecute(scriptText); }
 

@@ -8,6 +8,10 @@
 
 const QString kWatchVariableName = QStringLiteral("_TatDebugWatch_expression_");
 
+// A snippet knows its scripter but is not one of its Scripts: the watch
+// that owns it (or the in-process run that makes it) decides its lifetime,
+// and its records run in the paused machine, never in a machine of its own
+// that the scripter would have to halt, pause or count as running.
 std::unique_ptr<TatScript> NewDebugScript(TatCustomScripter* scripter)
 {
     if (!scripter)

@@ -11,7 +11,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -80,6 +82,23 @@ bool hasText(Kind k) { return k == Kind::Edit || k == Kind::Memo || k == Kind::C
 
 bool hasItems(Kind k) { return k == Kind::ComboBox || k == Kind::ListBox; }
 
+const char* const kModalResults[] = {"mrNone",  "mrOk",       "mrCancel",   "mrAbort", "mrRetry",
+                                     "mrIgnore", "mrYes",     "mrNo",       "mrClose", "mrHelp",
+                                     "mrTryAgain", "mrContinue", "mrAll", "mrNoToAll", "mrYesToAll"};
+constexpr int kMrCancel = 2;
+// Where a button's or a form's modal result is kept (on its widget).
+const char* const kModalResultProperty = "vornModalResult";
+
+// A modal result given by name (mrOk ...) or as a number.
+int modalResultOf(const Variant& v)
+{
+    const QString text = VariantToString(v);
+    for (int i = 0; i < int(std::size(kModalResults)); ++i)
+        if (is(text, kModalResults[i]))
+            return i;
+    return VariantToInteger(v);
+}
+
 // The properties scripts and descriptions reach, by kind.
 bool knownProperty(Kind k, const QString& name)
 {
@@ -96,6 +115,8 @@ bool knownProperty(Kind k, const QString& name)
         return hasItems(k);
     if (is(name, "ClientWidth") || is(name, "ClientHeight"))
         return k == Kind::Form;
+    if (is(name, "ModalResult"))
+        return k == Kind::Form || k == Kind::Button;
     return false;
 }
 
@@ -204,6 +225,8 @@ bool setProperty(QWidget* w, Kind k, const QString& name, const Variant& v)
         setText(w, k, VariantToString(v));
     else if (is(name, "Checked"))
         static_cast<QCheckBox*>(w)->setChecked(VariantToBoolean(v));
+    else if (is(name, "ModalResult"))
+        w->setProperty(kModalResultProperty, modalResultOf(v));
     else if (is(name, "ItemIndex")) {
         if (k == Kind::ComboBox)
             static_cast<QComboBox*>(w)->setCurrentIndex(VariantToInteger(v));
@@ -235,6 +258,8 @@ bool getProperty(const QWidget* w, Kind k, const QString& name, Variant& out)
         out = Variant(text(w, k));
     else if (is(name, "Checked"))
         out = Variant(static_cast<const QCheckBox*>(w)->isChecked());
+    else if (is(name, "ModalResult"))
+        out = Variant(int32_t(w->property(kModalResultProperty).toInt()));
     else if (is(name, "ItemIndex"))
         out = Variant(int32_t(k == Kind::ComboBox ? static_cast<const QComboBox*>(w)->currentIndex()
                                                   : static_cast<const QListWidget*>(w)->currentRow()));
@@ -364,6 +389,57 @@ TScriptForm* formOf(TatVirtualMachine& m)
 void formShow(void*, TatVirtualMachine& m) { formOf(m)->Show(); }
 void formHide(void*, TatVirtualMachine& m) { formOf(m)->Hide(); }
 
+void formShowModal(void*, TatVirtualMachine& m)
+{
+    TScriptForm* form = formOf(m);
+    if (form->Modal() || form->Window()->isVisible())
+        m.RuntimeError(QStringLiteral("Cannot make a visible window modal"));
+    m.ReturnOutputArg(Variant(int32_t(form->ShowModal(&m))));
+}
+
+// While a form is shown modally, F7, F8 and F9 pressed in it step into,
+// step over and resume its script when that is paused: the debugger's own
+// window cannot take keys then.
+class ModalDebugKeys : public QObject {
+public:
+    ModalDebugKeys(QWidget* window, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state)
+        : FWindow(window), FScripter(scripter), FState(std::move(state))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !FState->alive || !FScripter || !FWindow)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || (widget != FWindow && !FWindow->isAncestorOf(widget)))
+            return false;
+        const auto* keyEvent = static_cast<const QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        if ((key != Qt::Key_F7 && key != Qt::Key_F8 && key != Qt::Key_F9) || keyEvent->modifiers() != Qt::NoModifier)
+            return false;
+        try {
+            if (!FScripter->Running() || !FScripter->Paused())
+                return false;
+            if (key == Qt::Key_F7)
+                FScripter->DebugTraceIntoLine();
+            else if (key == Qt::Key_F8)
+                FScripter->DebugStepOverLine();
+            else
+                FScripter->SetPaused(false);
+        } catch (...) {
+            // No error crosses the event loop; the key stays handled.
+        }
+        return true;
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+    TatCustomScripter* FScripter;
+    std::shared_ptr<TScriptForm::HandlerState> FState;
+};
+
 class TWidgetScriptFormFactory : public TScriptFormFactory {
 public:
     TComponent* CreateScriptForm(TComponent* owner, TatVirtualMachine& machine) override
@@ -453,6 +529,38 @@ void TScriptForm::Show() { FWindow->show(); }
 
 void TScriptForm::Hide() { FWindow->hide(); }
 
+int TScriptForm::ModalResult() const { return FWindow->property(kModalResultProperty).toInt(); }
+
+void TScriptForm::SetModalResult(int value) { FWindow->setProperty(kModalResultProperty, value); }
+
+int TScriptForm::ShowModal(TatVirtualMachine* caller)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return kMrCancel;
+    // The form may be freed by a handler while it is up: what is read after
+    // the loop is checked against the shared state first.
+    const std::shared_ptr<HandlerState> state = FHandlers;
+    TatScript* script = FRunScript ? FRunScript : FDesignScript;
+    ModalDebugKeys keys(FWindow.get(), script ? script->Scripter() : nullptr, state);
+    app->installEventFilter(&keys);
+    SetModalResult(0);
+    FModal = true;
+    FWindow->setWindowModality(Qt::ApplicationModal);
+    FWindow->show();
+    while (state->alive && FWindow->isVisible() && ModalResult() == 0 && !(caller && caller->Halted()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    app->removeEventFilter(&keys);
+    if (!state->alive)
+        return kMrCancel;
+    FModal = false;
+    FWindow->hide();
+    FWindow->setWindowModality(Qt::NonModal);
+    if (ModalResult() == 0)
+        SetModalResult(kMrCancel);
+    return ModalResult();
+}
+
 namespace {
 
 // Builds the controls of a description under a parent widget.
@@ -486,6 +594,16 @@ void readControls(TScriptForm* form, QWidget* parent, const TFormObject& object,
         }
         (void)cls;
         control->SetName(child->name);
+        if (kind == Kind::Button) {
+            // A button with a modal result closes a modal form: the result is
+            // set before its click handler runs, the form closes after.
+            QPointer<QWidget> window = form->Window();
+            QObject::connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, widget, [widget, window]() {
+                const int result = widget->property(kModalResultProperty).toInt();
+                if (result != 0 && window)
+                    window->setProperty(kModalResultProperty, result);
+            });
+        }
         for (const TFormProperty& p : child->properties) {
             if (names::startsWithText(p.name, u"On")) {
                 if (!knownEvent(kind, p.name))
@@ -624,7 +742,7 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     const TMachineProc setter{&accessorSet, scripter};
     static const char* const kProperties[] = {"Left",    "Top",       "Width",       "Height",       "Visible",
                                               "Enabled", "Caption",   "Text",        "Checked",      "ItemIndex",
-                                              "ClientWidth", "ClientHeight"};
+                                              "ClientWidth", "ClientHeight", "ModalResult"};
     auto define = [&](TClass cls, Kind kind) {
         TatClass* entry = scripter->DefineClass(cls);
         for (const char* name : kProperties)
@@ -634,8 +752,11 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     };
     TatClass* form = define(TScriptForm::StaticClass(), Kind::Form);
     form->DefineMethod(QStringLiteral("Show"), 0, tkNone, nullptr, TMachineProc{&formShow, scripter});
+    form->DefineMethod(QStringLiteral("ShowModal"), 0, tkInteger, nullptr, TMachineProc{&formShowModal, scripter});
     form->DefineMethod(QStringLiteral("Hide"), 0, tkNone, nullptr, TMachineProc{&formHide, scripter});
     form->DefineMethod(QStringLiteral("Close"), 0, tkNone, nullptr, TMachineProc{&formHide, scripter});
     for (const ControlClass& c : kControls)
         define(c.cls(), c.kind);
+    for (int i = 0; i < int(std::size(kModalResults)); ++i)
+        scripter->AddConstant(QLatin1String(kModalResults[i]), Variant(int32_t(i)));
 }

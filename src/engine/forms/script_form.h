@@ -75,6 +75,19 @@ public:
 
     void Show();
     void Hide();
+    // Shows the form modally and handles events until its modal result is
+    // set (by a button with a modal result, or by a script), the window is
+    // closed or hidden (mrCancel), or the calling machine is halted
+    // (mrCancel); the form is hidden again and the modal result returned.
+    // While it is up and its script is paused, F7, F8 and F9 pressed in the
+    // form step into, step over and resume the script (the debugger's own
+    // window cannot be reached then).
+    int ShowModal(TatVirtualMachine* caller = nullptr);
+    bool Modal() const { return FModal; }
+    // mrNone (0) .. mrYesToAll (14); setting a result other than mrNone
+    // ends a modal showing.
+    int ModalResult() const;
+    void SetModalResult(int value);
 
     // Reads a text form description into the form: its properties, its
     // controls and, with loadEvents, its events as saved events, which are
@@ -99,12 +112,14 @@ private:
     QStringList FSaveProps;
     QStringList FSaveEvents;
     bool FTemplateForm = false;
+    bool FModal = false;
 };
 
 // Installs TScriptForm and its factory as the process-wide script form
 // class (scripters created afterwards take them).
 void InitScriptForms();
 
-// The script vocabulary of the form classes (their properties and the
-// form's Show, Hide and Close) on a scripter; done once per scripter.
+// The script vocabulary of the form classes (their properties, the form's
+// Show, ShowModal, Hide and Close, and the modal-result constants mrNone ..
+// mrYesToAll) on a scripter; done once per scripter.
 void RegisterScriptFormClasses(TatCustomScripter* scripter);

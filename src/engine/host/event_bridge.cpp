@@ -19,16 +19,6 @@ namespace {
 
 const QString kInvalidProperty = QStringLiteral("Invalid property (event) information or property is not published");
 
-// The dispatcher a handler's data part is, or nullptr. The data part is
-// looked up among the live objects, never dereferenced blindly.
-TatEventDispatcher* dispatcherOf(const TMethod& m)
-{
-    if (!m.Data)
-        return nullptr;
-    TObject* object = rtti::live::find(int64_t(reinterpret_cast<intptr_t>(m.Data)));
-    return dynamic_cast<TatEventDispatcher*>(object);
-}
-
 TMethod handlerOf(TatEventDispatcher* d)
 {
     TMethod m;
@@ -61,6 +51,14 @@ void writeEvent(TObject* instance, const rtti::Property* p, const TMethod& m)
 
 // ---------------------------------------------------------------------------
 // Identities
+
+TatEventDispatcher* DispatcherOfHandler(const TMethod& handler)
+{
+    if (!handler.Data)
+        return nullptr;
+    TObject* object = rtti::live::find(int64_t(reinterpret_cast<intptr_t>(handler.Data)));
+    return dynamic_cast<TatEventDispatcher*>(object);
+}
 
 uint64_t ScriptIdentity(const TatScript* script) { return script ? rtti::live::serial(script) : 0; }
 
@@ -249,7 +247,7 @@ bool TatScripterEventBroker::unsetMatching(TObject* instance, const rtti::Proper
     TMethod h = readEvent(instance, propInfo);
     // A chain that leads back to a dispatcher already seen ends there.
     std::vector<TatEventDispatcher*> seen;
-    while (TatEventDispatcher* d = dispatcherOf(h)) {
+    while (TatEventDispatcher* d = DispatcherOfHandler(h)) {
         if (std::find(seen.begin(), seen.end(), d) != seen.end())
             break;
         seen.push_back(d);
@@ -290,7 +288,7 @@ bool TatScripterEventBroker::onEvent(TatEventDispatcher* dispatcher) const
         return false;
     TMethod h = readEvent(instance, dispatcher->PropInfo());
     std::vector<TatEventDispatcher*> seen;
-    while (TatEventDispatcher* d = dispatcherOf(h)) {
+    while (TatEventDispatcher* d = DispatcherOfHandler(h)) {
         if (d == dispatcher)
             return true;
         if (std::find(seen.begin(), seen.end(), d) != seen.end())
@@ -355,7 +353,7 @@ QString TatScripterEventBroker::GetAssignedRoutineName(TObject* instance, const 
         RaiseScripterFatal(kInvalidProperty);
     TMethod h = readEvent(instance, propInfo);
     std::vector<TatEventDispatcher*> seen;
-    while (TatEventDispatcher* d = dispatcherOf(h)) {
+    while (TatEventDispatcher* d = DispatcherOfHandler(h)) {
         if (std::find(seen.begin(), seen.end(), d) != seen.end())
             break;
         seen.push_back(d);
@@ -376,7 +374,7 @@ void TatScripterEventBroker::TranslateMethodGetter(TatVirtualMachine&, TObject* 
                                                    const rtti::Property* propInfo, Variant& value)
 {
     const TMethod h = readEvent(instance, propInfo);
-    TatEventDispatcher* d = dispatcherOf(h);
+    TatEventDispatcher* d = DispatcherOfHandler(h);
     if (d && d->Scripter() == FScripter) {
         value = Variant(d->RoutineName());
         return;

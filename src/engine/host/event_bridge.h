@@ -195,6 +195,10 @@ private:
     bool FDestroying = false;
 };
 
+// The dispatcher a handler's data part is (looked up among the live
+// objects, never dereferenced blindly); nullptr for any other handler.
+TatEventDispatcher* DispatcherOfHandler(const TMethod& handler);
+
 // The identity of a script in routine names ("[identity]Routine"): its
 // live-registry serial, never reused and not an address.
 uint64_t ScriptIdentity(const TatScript* script);

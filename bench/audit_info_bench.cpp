@@ -1,0 +1,97 @@
+// The audit script info window: time from ReInitialize to the page's
+// load-finished signal, with the eight libraries and an empty fragment and
+// with a 1.5 MB fragment; the first load (which starts the web engine's
+// processes) apart from the following ones, and the page build alone.
+// Usage: audit_info_bench [runs] (default 10); runs on the offscreen
+// platform unless QT_QPA_PLATFORM says otherwise, with HOME in a temporary
+// folder.
+#include "ide/web/audit_script_info.h"
+#include "ide/web/web_container.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+// Milliseconds from ReInitialize to loadFinished (-1 when the load failed
+// or took over a minute).
+double timeLoad(TFrmAuditScriptInfo& window, const QString& html)
+{
+    window.SetHTML(html);
+    QEventLoop loop;
+    bool ok = false;
+    auto c = QObject::connect(window.htmlContainer->page(), &QWebEnginePage::loadFinished, &loop,
+                              [&](bool success) { ok = success; loop.quit(); });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    const auto t0 = Clock::now();
+    window.ReInitialize();
+    loop.exec();
+    const double t = ms(t0);
+    QObject::disconnect(c);
+    return ok ? t : -1;
+}
+
+void report(const char* what, std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    std::printf("%-44s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", what, v[v.size() / 2],
+                v.front(), v.back(), v.size());
+}
+
+QString largeFragment()
+{
+    QString html;
+    const QString row = QStringLiteral("<p class=\"row-line\">Line %1 of the generated audit report text.</p>\n");
+    for (int i = 1; html.size() < 1500 * 1024; ++i)
+        html += row.arg(i);
+    return html + QStringLiteral("<div id=\"last\">end</div>");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareAuditScriptWebEngine();
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+
+    TFrmAuditScriptInfo window;
+    window.show();
+    const QString large = largeFragment();
+    std::printf("page: %lld bytes with an empty fragment, fragment %lld bytes\n",
+                static_cast<long long>(window.htmlContainer->BuildPage().toUtf8().size()),
+                static_cast<long long>(large.toUtf8().size()));
+
+    std::printf("%-44s %8.1f ms\n", "first load (engine start), empty fragment", timeLoad(window, QString()));
+    std::vector<double> build, empty, big;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        (void)window.htmlContainer->BuildPage();
+        build.push_back(ms(t0));
+        empty.push_back(timeLoad(window, QString()));
+        big.push_back(timeLoad(window, large));
+    }
+    report("page build alone (eight resources read)", build);
+    report("ReInitialize to loaded, empty fragment", empty);
+    report("ReInitialize to loaded, 1.5 MB fragment", big);
+    const bool failed = std::count(empty.begin(), empty.end(), -1.0) + std::count(big.begin(), big.end(), -1.0) > 0;
+    if (failed)
+        std::printf("some loads failed\n");
+    return failed ? 1 : 0;
+}

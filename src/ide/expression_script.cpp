@@ -1,0 +1,113 @@
+#include "ide/expression_script.h"
+#include "domain/models/script_expressions.h"
+#include "ide/tool_window_support.h"
+#include <QRegularExpression>
+
+namespace ide {
+
+namespace {
+
+// A literal that goes into the text unquoted must be a value, never code:
+// numbers and the Boolean constants pass, anything else becomes a string.
+QString bareLiteral(const QString& literal)
+{
+    if (IsPascalNumberLiteral(literal) || literal.compare(u"true", Qt::CaseInsensitive) == 0 ||
+        literal.compare(u"false", Qt::CaseInsensitive) == 0)
+        return literal;
+    return ScriptQuoted(literal);
+}
+
+struct Binary {
+    const char16_t* op;
+    const char16_t* text;
+    bool quote;
+};
+
+constexpr Binary binaries[] = {
+    {u"and", u" and ", false}, {u"or", u" or ", false}, {u"==", u" = ", true},   {u"<", u" < ", true},
+    {u">", u" > ", true},      {u"<=", u" <= ", true},  {u">=", u" >= ", true},  {u"<>", u" <> ", true},
+    {u"+", u" + ", false},     {u"-", u" - ", false},   {u"*", u" * ", false},   {u"/", u" / ", false},
+    {u"^", u" ^ ", false},
+};
+
+} // namespace
+
+QString OperandToScript(const Operand* operand, bool wrap, bool quoteLiteral)
+{
+    if (!operand)
+        return QString();
+    if (operand->_type == u"variable")
+        return QStringLiteral("vorn.GetProperty(%1)").arg(ScriptQuoted(operand->_variable));
+    if (operand->_type == u"literal")
+        return quoteLiteral ? ScriptQuoted(operand->_literal) : bareLiteral(operand->_literal);
+    if (operand->_type == u"expression") {
+        const QString e = ExpressionToScript(operand->_expression);
+        return wrap ? u'(' + e + u')' : u' ' + e + u' ';
+    }
+    return QString();
+}
+
+QString ExpressionToScript(const Expression* expression)
+{
+    if (!expression)
+        return QStringLiteral("// expression not assigned");
+    const QString& op = expression->_operator;
+    auto a = [&](bool wrap, bool quote) { return OperandToScript(expression->_operand1, wrap, quote); };
+    auto b = [&](bool wrap, bool quote) { return OperandToScript(expression->_operand2, wrap, quote); };
+    auto c = [&](bool wrap, bool quote) { return OperandToScript(expression->_operand3, wrap, quote); };
+    for (const Binary& bin : binaries)
+        if (op == bin.op)
+            return a(true, bin.quote) + QString::fromUtf16(bin.text) + b(true, bin.quote);
+    if (op == u"not")
+        return QStringLiteral(" not (") + a(false, false) + u')';
+    if (op == u"=")
+        return a(false, false);
+    if (op == u"sqrt")
+        return QStringLiteral("sqrt(") + a(false, false) + u')';
+    if (op == u"?")
+        return QStringLiteral("IfThen2(%1, %2, %3)").arg(a(true, false), b(true, true), c(true, true));
+    if (op == u"tl1")
+        return QStringLiteral("vorn.TableLookup(%1, %2)").arg(a(true, true), b(true, true));
+    if (op == u"tl2")
+        return QStringLiteral("vorn.TableLookupDual(%1, %2, %3)").arg(a(true, true), b(true, true), c(true, true));
+    return QString();
+}
+
+QString ExpressionLine(const Expressions& item, int index)
+{
+    if (index < 0 || index >= static_cast<int>(item._expressions.size()))
+        return QStringLiteral("// parse tree is empty");
+    const Expression* e = item._expressions[size_t(index)];
+    const QString t = ExpressionToScript(e);
+    if (!item.isStoreResultInItem)
+        return t;
+    return QStringLiteral("vorn.SetProperty(%1, %2);").arg(ScriptQuoted(e ? e->resultStoragePropertyName : QString()), t);
+}
+
+QStringList ParseTreeScript(const Expressions& item, int index)
+{
+    return {QStringLiteral("function Calculate;"), QStringLiteral("begin"),
+            QStringLiteral("  ") + ExpressionLine(item, index), QStringLiteral("end;")};
+}
+
+QStringList ConvertAllExpressions(const Expressions& item)
+{
+    QStringList lines;
+    if (!item._expressions.empty()) {
+        lines << QStringLiteral("function Calculate;") << QStringLiteral("begin");
+        for (int i = 0; i < static_cast<int>(item._expressions.size()); ++i)
+            lines << QStringLiteral("  ") + ExpressionLine(item, i);
+        lines << QStringLiteral("end;");
+    }
+    if (!item._scriptExpressions.empty() && item._scriptExpressions.front()) {
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+        QString script = item._scriptExpressions.front()->script;
+        if (script.endsWith(u'\n') || script.endsWith(u'\r'))
+            script.chop(script.endsWith(QStringLiteral("\r\n")) ? 2 : 1);
+        if (!script.isEmpty())
+            lines << script.split(lineBreak);
+    }
+    return lines;
+}
+
+} // namespace ide

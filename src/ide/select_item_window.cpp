@@ -1,0 +1,295 @@
+#include "ide/select_item_window.h"
+#include "domain/case_helpers.h"
+#include "domain/class_mapping_helpers.h"
+#include "domain/entities.h"
+#include "domain/models/locale_case.h"
+#include "ide/tool_window_support.h"
+#include "project/project.h"
+#include "sync/catalog_loader.h"
+#include <QCollator>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int CaptionRole = Qt::UserRole + 1;
+constexpr int SearchItemRole = Qt::UserRole + 2;
+
+// A class identifier names its catalog file only as a bare file name.
+bool isBareName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'\\') &&
+           QFileInfo(name).fileName() == name;
+}
+
+QWidget* captionPanel(QWidget* parent, std::initializer_list<QWidget*> controls)
+{
+    auto* panel = new QWidget(parent);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("Select Classidentifier"), panel));
+    for (QWidget* c : controls)
+        row->addWidget(c);
+    return panel;
+}
+
+} // namespace
+
+TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Select Item for Debugging"));
+    resize(678, 681);
+    auto* layout = new QVBoxLayout(this);
+
+    Label1 = new QLabel(QStringLiteral("Select Item:"), this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setFixedHeight(276);
+
+    TabSheet1 = new QWidget(PageControl1);
+    lbProjectItems = new QListWidget(TabSheet1);
+    (new QVBoxLayout(TabSheet1))->addWidget(lbProjectItems);
+
+    TabSheet2 = new QWidget(PageControl1);
+    cbCatalogClassIdentifier = new QComboBox(TabSheet2);
+    cbCatalogClassIdentifier->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    btnClearClassIdentifier = new QPushButton(QStringLiteral("Clear"), TabSheet2);
+    edtSearchText = new QLineEdit(TabSheet2);
+    edtSearchText->setPlaceholderText(QStringLiteral("Search Catalog Item"));
+    m_catalog = new QStandardItemModel(this);
+    m_catalogFilter = new QSortFilterProxyModel(this);
+    m_catalogFilter->setSourceModel(m_catalog);
+    m_catalogFilter->setFilterRole(CaptionRole);  // the caption only, not the class
+    m_catalogFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    slFromCatalog = new QListView(TabSheet2);
+    slFromCatalog->setModel(m_catalogFilter);
+    slFromCatalog->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    slFromCatalog->setAlternatingRowColors(true);
+    slFromCatalog->setUniformItemSizes(true);
+    auto* page2 = new QVBoxLayout(TabSheet2);
+    page2->addWidget(captionPanel(TabSheet2, {cbCatalogClassIdentifier, btnClearClassIdentifier}));
+    page2->addWidget(edtSearchText);
+    page2->addWidget(slFromCatalog);
+
+    TabSheet3 = new QWidget(PageControl1);
+    cbNewFromClassIdentifier = new QComboBox(TabSheet3);
+    cbNewFromClassIdentifier->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    btnNewFromClassIdentifier = new QPushButton(QStringLiteral("New"), TabSheet3);
+    auto* page3 = new QVBoxLayout(TabSheet3);
+    page3->addWidget(captionPanel(TabSheet3, {cbNewFromClassIdentifier, btnNewFromClassIdentifier}));
+    page3->addStretch();
+
+    PageControl1->addTab(TabSheet1, QStringLiteral("From Project"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("From Catalog"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("New From Classidentifier"));
+    PageControl1->setCurrentIndex(2);
+
+    Label2 = new QLabel(QStringLiteral("Preview:"), this);
+    vleDetails = ide::NewNameValueGrid(this, 150, 522);
+    vleDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("cancel"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+
+    layout->addWidget(Label1);
+    layout->addWidget(PageControl1);
+    layout->addWidget(Label2);
+    layout->addWidget(vleDetails, 1);
+    layout->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    // A list box's click also follows the keyboard.
+    connect(lbProjectItems, &QListWidget::itemClicked, this, ide::GuardedSlot(this, [this] { lbProjectItemsClick(); }));
+    connect(lbProjectItems, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_filling)
+            ide::Guarded(this, [this] { lbProjectItemsClick(); });
+    });
+    connect(slFromCatalog, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { ide::Guarded(this, [&] { slFromCatalogItemClick(index); }); });
+    for (QComboBox* box : {cbCatalogClassIdentifier, cbNewFromClassIdentifier})
+        connect(box, &QComboBox::activated, this,
+                ide::GuardedSlot(this, [this] { cbCatalogClassIdentifierSelect(); }));
+    connect(btnClearClassIdentifier, &QPushButton::clicked, this,
+            ide::GuardedSlot(this, [this] { btnClearClassIdentifierClick(); }));
+    connect(edtSearchText, &QLineEdit::textChanged, this, ide::GuardedSlot(this, [this] { edtSearchTextChange(); }));
+    connect(btnNewFromClassIdentifier, &QPushButton::clicked, this,
+            ide::GuardedSlot(this, [this] { btnNewFromClassIdentifierClick(); }));
+}
+
+TFormSelectItem::~TFormSelectItem() = default;
+
+int TFormSelectItem::Present()
+{
+    // An earlier selection may point into the maps of a project that has
+    // been replaced since.
+    selectedItem = nullptr;
+    selectedExistingItem = nullptr;
+    ShowSelectedItem();
+    LoadSearchIndex();
+    FillClassIdentifiers();
+    FillProjectItems();
+    ApplyCatalogFilter();
+    return exec();
+}
+
+void TFormSelectItem::LoadSearchIndex()
+{
+    searchItems = ide::ReadSearchIndex(casehelpers::GetSearchIndexFilePath());
+}
+
+void TFormSelectItem::FillClassIdentifiers()
+{
+    QStringList classes = GlobalAreaItemClassMappings().GetMappings();
+    ide::SortCaseInsensitive(classes);
+    for (QComboBox* box : {cbCatalogClassIdentifier, cbNewFromClassIdentifier}) {
+        box->clear();
+        box->addItems(classes);
+        box->setCurrentIndex(-1);
+    }
+}
+
+void TFormSelectItem::FillProjectItems()
+{
+    m_filling = true;
+    lbProjectItems->clear();
+    if (project) {
+        std::vector<std::pair<QString, QUuid>> entries;
+        for (const auto& [id, values] : project->areaItemsData) {
+            const TResultPtr* name = values.find(QStringLiteral("Internal.Name"));
+            entries.emplace_back(name && *name ? (*name)->valueString : QString(), id);
+        }
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+        for (const auto& [name, id] : entries) {
+            auto* entry = new QListWidgetItem(name, lbProjectItems);
+            entry->setData(Qt::UserRole, id);
+        }
+    }
+    m_filling = false;
+}
+
+void TFormSelectItem::ApplyCatalogFilter()
+{
+    const QString chosen = cbCatalogClassIdentifier->currentIndex() < 0
+                               ? QString()
+                               : models::localeLower(cbCatalogClassIdentifier->currentText());
+    m_catalog->clear();
+    for (size_t i = 0; i < searchItems.size(); ++i) {
+        const TBOSearchItem& s = searchItems[i];
+        if (!chosen.isNull() && models::localeLower(s.classIdentifier) != chosen)
+            continue;
+        auto* entry = new QStandardItem(s.searchstring + u'\n' + s.classIdentifier);
+        entry->setData(s.searchstring, CaptionRole);
+        entry->setData(static_cast<int>(i), SearchItemRole);
+        entry->setSizeHint(QSize(0, 40));
+        m_catalog->appendRow(entry);
+    }
+    // The search text takes effect again at its next change.
+    m_catalogFilter->setFilterFixedString(QString());
+}
+
+void TFormSelectItem::cbCatalogClassIdentifierSelect()
+{
+    ApplyCatalogFilter();
+}
+
+void TFormSelectItem::btnClearClassIdentifierClick()
+{
+    cbCatalogClassIdentifier->setCurrentIndex(-1);
+    ApplyCatalogFilter();
+}
+
+void TFormSelectItem::edtSearchTextChange()
+{
+    m_catalogFilter->setFilterFixedString(edtSearchText->text());
+}
+
+void TFormSelectItem::lbProjectItemsClick()
+{
+    QListWidgetItem* entry = lbProjectItems->currentItem();
+    if (!entry || !project)
+        return;
+    const QUuid id = entry->data(Qt::UserRole).toUuid();
+    TResultMap* values = project->areaItemsData.find(id);
+    if (!values)
+        return;
+    selectedItem = values;
+    selectedExistingItem = project->existingAreaItemsData.find(id);
+    ShowSelectedItem();
+}
+
+void TFormSelectItem::slFromCatalogItemClick(const QModelIndex& index)
+{
+    const QVariant i = m_catalogFilter->data(index, SearchItemRole);
+    if (!i.isValid() || !project || i.toInt() < 0 || i.toInt() >= static_cast<int>(searchItems.size()))
+        return;
+    const TBOSearchItem item = searchItems[size_t(i.toInt())];
+    if (!isBareName(item.classIdentifier))
+        return;
+    QString path;
+    try {
+        path = casehelpers::GetCsvFilePath(item.classIdentifier);
+    } catch (const EArgumentException&) {
+        return;
+    }
+    if (!QFileInfo::exists(path))
+        return;
+    std::unique_ptr<TIBF_AreaItem> areaItem(
+        LoadCatalogAreaItem(QUuid::fromString(item.itemId), item.classIdentifier));
+    if (!areaItem) {
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("The catalog item could not be read."));
+        return;
+    }
+    project->SetupItemData(project->areaItemTempData, areaItem.get(), QString(), QString(), false, QString());
+    selectedItem = &project->areaItemTempData;
+    project->SetupItemData(project->existingAreaItemTempData, areaItem.get(), QString(), QString(), true,
+                           QStringLiteral("Existing."));
+    selectedExistingItem = &project->existingAreaItemTempData;
+    ShowSelectedItem();
+}
+
+void TFormSelectItem::btnNewFromClassIdentifierClick()
+{
+    if (cbNewFromClassIdentifier->currentIndex() < 0 || !project)
+        return;
+    const QString classIdentifier = cbNewFromClassIdentifier->currentText();
+    project->NewItemDataFromClassIdentifier(project->areaItemTempData, classIdentifier, QString());
+    selectedItem = &project->areaItemTempData;
+    auto defined = std::make_shared<TResult>();
+    defined->valueBoolean = true;
+    project->AddKeyValue(project->areaItemTempData, QStringLiteral("Existing.IsDefined"), defined, rdtBoolean);
+    project->NewItemDataFromClassIdentifier(project->existingAreaItemTempData, classIdentifier,
+                                            QStringLiteral("Existing."));
+    selectedExistingItem = &project->existingAreaItemTempData;
+    ShowSelectedItem();
+}
+
+void TFormSelectItem::ShowSelectedItem()
+{
+    ide::NameValueRows rows;
+    if (selectedItem)
+        for (const auto& [key, value] : *selectedItem)
+            rows.emplace_back(key, value ? ide::ResultText(*value) : QString());
+    ide::FillNameValueGrid(vleDetails, std::move(rows));
+}

@@ -1,0 +1,119 @@
+#include "ide/tool_window_support.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/numbers.h"
+#include "project/project.h"
+#include <QClipboard>
+#include <QCollator>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <algorithm>
+
+namespace ide {
+
+QString ScriptQuoted(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + doubled + u'\'';
+}
+
+bool IsPascalNumberLiteral(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+    return number.match(text.trimmed()).hasMatch();
+}
+
+QString ResultText(const TResult& value)
+{
+    switch (value.dataType) {
+    case rdtDouble:
+        return rtl::FloatToStr(value.valueDouble, rtl::formatSettings());
+    case rdtBoolean:
+        return value.valueBoolean ? QStringLiteral("True") : QStringLiteral("False");
+    case rdtString:
+        return value.valueString;
+    case rdtError:
+        return value.valueError;
+    }
+    return QString();
+}
+
+namespace {
+
+QCollator caseInsensitiveCollator()
+{
+    QCollator collator;  // the user's locale
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+} // namespace
+
+void SortCaseInsensitive(QStringList& texts)
+{
+    const QCollator collator = caseInsensitiveCollator();
+    std::stable_sort(texts.begin(), texts.end(),
+                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+}
+
+void FillNameValueGrid(QTableWidget* grid, NameValueRows rows)
+{
+    const QCollator collator = caseInsensitiveCollator();
+    std::stable_sort(rows.begin(), rows.end(), [&collator](const auto& a, const auto& b) {
+        return collator.compare(a.first + u'=' + a.second, b.first + u'=' + b.second) < 0;
+    });
+    grid->setUpdatesEnabled(false);
+    grid->clearContents();
+    grid->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        grid->setItem(i, 0, new QTableWidgetItem(rows[size_t(i)].first));
+        grid->setItem(i, 1, new QTableWidgetItem(rows[size_t(i)].second));
+    }
+    grid->setUpdatesEnabled(true);
+}
+
+QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth)
+{
+    auto* grid = new QTableWidget(0, 2, parent);
+    grid->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
+    grid->verticalHeader()->hide();
+    grid->setColumnWidth(0, keyWidth);
+    grid->setColumnWidth(1, valueWidth);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+void SetClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command)
+{
+    auto* menu = new QMenu(view);
+    QObject::connect(menu->addAction(caption), &QAction::triggered, view, [view, command] { Guarded(view, command); });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, menu,
+                     [view, menu](const QPoint& pos) { menu->popup(view->viewport()->mapToGlobal(pos)); });
+    return menu;
+}
+
+void Guarded(QWidget* parent, const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        const QString text = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).message()
+                                                                : QString::fromLocal8Bit(e.what());
+        QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text);
+    } catch (...) {
+        QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
+    }
+}
+
+} // namespace ide

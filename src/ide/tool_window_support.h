@@ -1,0 +1,55 @@
+#pragma once
+// Small pieces the tool windows share: script-text quoting, value texts,
+// sorted name-value grids, the clipboard and the guard around slots.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QAbstractItemView;
+class QMenu;
+class QTableWidget;
+class QWidget;
+class TResult;
+
+namespace ide {
+
+// A Pascal string literal: text in single quotes, quotes inside doubled.
+QString ScriptQuoted(const QString& text);
+
+// True for a Pascal number literal, optionally signed and with blanks
+// around ("12", "-3.5", "1e-3"); "12,5" and "$FF" are not.
+bool IsPascalNumberLiteral(const QString& text);
+
+// The display text of a project value: the number as FloatToStr under the
+// user's format settings, "True"/"False", the text, or the error text.
+QString ResultText(const TResult& value);
+
+// Sorts texts as a string list does: locale-aware, case-insensitive.
+void SortCaseInsensitive(QStringList& texts);
+
+using NameValueRows = std::vector<std::pair<QString, QString>>;
+// Sorts rows by their "name=value" lines (locale-aware, case-insensitive)
+// and shows them in a two-column grid.
+void FillNameValueGrid(QTableWidget* grid, NameValueRows rows);
+// A two-column grid with the titles "Key" and "Value".
+QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth);
+
+void SetClipboardText(const QString& text);
+
+// A context menu of one command for a list or grid; the command runs
+// guarded. The command's action is the menu's only one.
+QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command);
+
+// Runs a slot body; an error is shown in a message box over parent with
+// its text, a silent abort ends it quietly. Nothing escapes into the
+// event loop.
+void Guarded(QWidget* parent, const std::function<void()>& body);
+// A slot running body guarded.
+inline auto GuardedSlot(QWidget* parent, std::function<void()> body)
+{
+    return [parent, body = std::move(body)] { Guarded(parent, body); };
+}
+
+} // namespace ide

@@ -1,0 +1,67 @@
+#include "ide/web/audit_script_info.h"
+#include "ide/web/web_container.h"
+#include "platform/log/logger.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+#include <QWebEngineUrlScheme>
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+void PrepareAuditScriptWebEngine()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+
+    QWebEngineUrlScheme scheme(TCorvaneWebContainer::Scheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Secure like https; allowed to show local files (the guard of each
+    // container limits them to the data folder).
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    if (::geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        const QString line = QStringLiteral("Running as root: the web view of the audit script info window runs without its sandbox");
+        vornlog::Logger& log = vornlog::GlobalLogger();
+        const auto& providers = log.Providers();
+        if (std::any_of(providers.begin(), providers.end(),
+                        [](const auto& p) { return p->Accepts(vornlog::etWarning); }))
+            log.Add(vornlog::etWarning, line);
+        else
+            std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    }
+}
+
+TFrmAuditScriptInfo::TFrmAuditScriptInfo(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("FrmAuditScriptInfo"));
+    setWindowTitle(QStringLiteral("FrmAuditScriptInfo"));
+    resize(729, 595);
+    FormCreate();
+}
+
+TFrmAuditScriptInfo::~TFrmAuditScriptInfo() = default;
+
+void TFrmAuditScriptInfo::FormCreate()
+{
+    htmlContainer = new TCorvaneWebContainer(this);
+    htmlContainer->SetLocalFileAccess(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(htmlContainer);
+}
+
+void TFrmAuditScriptInfo::SetHTML(const QString& html)
+{
+    htmlContainer->SetHTML(html);
+}
+
+void TFrmAuditScriptInfo::ReInitialize()
+{
+    htmlContainer->ReInitialize();
+}

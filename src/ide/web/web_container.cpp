@@ -1,0 +1,268 @@
+#include "ide/web/web_container.h"
+#include "domain/case_helpers.h"
+#include "ide/web/web_resources.h"
+
+#include <QBuffer>
+#include <QChildEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
+
+const char* const TCorvaneWebContainer::Scheme = "vorn-audit";
+
+QUrl TCorvaneWebContainer::PageUrl()
+{
+    return QUrl(QStringLiteral("vorn-audit://page/index.html"));
+}
+
+namespace {
+
+bool isWebLink(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+bool isPageUrl(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveFragment) == TCorvaneWebContainer::PageUrl();
+}
+
+// Serves the container's page from memory; any other address of the scheme
+// is not found.
+class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    PageSchemeHandler(const TCorvaneWebContainer* container, QObject* parent)
+        : QWebEngineUrlSchemeHandler(parent), m_container(container) {}
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        try {
+            if (job->requestMethod() != "GET" || !isPageUrl(job->requestUrl())) {
+                job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+                return;
+            }
+            auto* buffer = new QBuffer(job);
+            buffer->setData(m_container->PageData());
+            buffer->open(QIODevice::ReadOnly);
+            job->reply(QByteArrayLiteral("text/html"), buffer);
+        } catch (...) {
+            job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        }
+    }
+
+private:
+    const TCorvaneWebContainer* m_container;
+};
+
+// Lets through the page itself, in-page data and, with local file access
+// on, files below the data folder; every other request (network addresses
+// above all) is blocked.
+class RequestGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    RequestGuard(const TCorvaneWebContainer* container, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), m_container(container) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        bool allow = false;
+        try {
+            allow = allowed(info.requestUrl());
+        } catch (...) {
+        }
+        info.block(!allow);
+    }
+
+private:
+    bool allowed(const QUrl& url) const
+    {
+        const QString scheme = url.scheme();
+        if (scheme == QLatin1String(TCorvaneWebContainer::Scheme))
+            return isPageUrl(url);
+        if (scheme == QLatin1String("data") || scheme == QLatin1String("blob")
+            || scheme == QLatin1String("about"))
+            return true;
+        if (scheme == QLatin1String("file"))
+            return m_container->LocalFileAccess() && belowFileRoot(url);
+        return false;
+    }
+
+    // The file (links resolved) lies below the data folder.
+    bool belowFileRoot(const QUrl& url) const
+    {
+        const QString& root = m_container->FileRoot();
+        if (root.isEmpty() || !url.host().isEmpty())
+            return false;
+        const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        return path.startsWith(root + u'/');
+    }
+
+    const TCorvaneWebContainer* m_container;
+};
+
+// Takes the first navigation of a window the page asked for: a web link the
+// user followed opens in the user's browser; the window itself never
+// shows.
+class LinkCatcher : public QWebEnginePage {
+public:
+    LinkCatcher(TCorvaneWebContainer* container, QWebEngineProfile* profile, QObject* parent)
+        : QWebEnginePage(profile, parent), m_container(container) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        try {
+            if (isMainFrame && type == NavigationTypeLinkClicked)
+                m_container->OpenFollowedLink(url);
+        } catch (...) {
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    TCorvaneWebContainer* m_container;
+};
+
+// The shown page: stays on its own address; a followed web link goes to the
+// user's browser instead.
+class PreviewPage : public QWebEnginePage {
+public:
+    PreviewPage(TCorvaneWebContainer* container, QWebEngineProfile* profile, QObject* parent)
+        : QWebEnginePage(profile, parent), m_container(container) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
+    {
+        try {
+            if (!isMainFrame || isPageUrl(url))
+                return true;  // frames inside the page go through the request guard
+            if (type == NavigationTypeLinkClicked)
+                m_container->OpenFollowedLink(url);
+        } catch (...) {
+        }
+        return false;
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override
+    {
+        return new LinkCatcher(m_container, profile(), this);
+    }
+
+    // Script errors and console output stay inside the page.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    TCorvaneWebContainer* m_container;
+};
+
+} // namespace
+
+TCorvaneWebContainer::TCorvaneWebContainer(QWidget* parent) : QWebEngineView(parent)
+{
+    UrlOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    try {
+        m_fileRoot = QFileInfo(casehelpers::GetWorkingFolder()).canonicalFilePath();
+    } catch (const std::exception&) {
+        m_fileRoot.clear();  // no data folder: no file is readable
+    }
+    // An off-the-record profile of its own: nothing of the page is kept on
+    // disk, and the handler and guard serve this container only.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->installUrlSchemeHandler(Scheme, new PageSchemeHandler(this, m_profile));
+    m_profile->setUrlRequestInterceptor(new RequestGuard(this, m_profile));
+    m_page = new PreviewPage(this, m_profile, this);
+    QWebEngineSettings* s = m_page->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    setPage(m_page);
+}
+
+TCorvaneWebContainer::~TCorvaneWebContainer()
+{
+    // The page (and the windows it asked for) must go before its profile.
+    delete m_page;
+    m_page = nullptr;
+}
+
+bool TCorvaneWebContainer::OpenFollowedLink(const QUrl& url)
+{
+    if (!isWebLink(url) || !m_userActed || !UrlOpener)
+        return false;
+    m_userActed = false;
+    UrlOpener(url);
+    return true;
+}
+
+bool TCorvaneWebContainer::event(QEvent* e)
+{
+    // The page's input widget is a child that the view makes (again after
+    // a renderer restart): watch its clicks and key presses.
+    if (e->type() == QEvent::ChildPolished) {
+        auto* child = static_cast<QChildEvent*>(e)->child();
+        if (child && child->isWidgetType())
+            child->installEventFilter(this);
+    }
+    return QWebEngineView::event(e);
+}
+
+bool TCorvaneWebContainer::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyPress)
+        m_userActed = true;
+    return QWebEngineView::eventFilter(watched, e);
+}
+
+void TCorvaneWebContainer::AddLinks(QStringList& scripts) const
+{
+    for (const char* name : AuditPageScriptResources)
+        scripts.append(LoadResourceText(QLatin1String(name)));
+}
+
+QString TCorvaneWebContainer::GetCustomCSS() const
+{
+    return LoadResourceText(QLatin1String(AuditPageStyleResource)) + u'\r';
+}
+
+QString TCorvaneWebContainer::GetBody() const
+{
+    return FHTML;
+}
+
+QString TCorvaneWebContainer::BuildPage() const
+{
+    QStringList scripts;
+    AddLinks(scripts);
+    const QString css = GetCustomCSS();
+    const QString body = GetBody();
+    qsizetype size = css.size() + body.size() + 256;
+    for (const QString& s : scripts)
+        size += s.size() + 20;
+    QString page;
+    page.reserve(size);
+    page += QLatin1String("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<style>\r\n");
+    page += css;
+    page += QLatin1String("</style>\r\n");
+    for (const QString& s : scripts) {
+        page += QLatin1String("<script>");
+        page += s;
+        page += QLatin1String("</script>\r\n");
+    }
+    page += QLatin1String("</head>\r\n<body>");
+    page += body;
+    // Nothing after the body's end tag: the parser would add it to the body.
+    page += QLatin1String("</body></html>");
+    return page;
+}
+
+void TCorvaneWebContainer::ReInitialize()
+{
+    m_pageData = BuildPage().toUtf8();
+    m_page->load(PageUrl());
+}

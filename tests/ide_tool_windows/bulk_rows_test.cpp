@@ -1,0 +1,172 @@
+// The bulk validation row and bulk message row dialogs, driven by keyboard
+// and mouse while shown modally.
+#include "support.h"
+#include "ide/bulk_message_row_dialog.h"
+#include "ide/bulk_validation_row_dialog.h"
+#include "platform/rtl/formatsettings.h"
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+// Shows the dialog modally for property, runs the user's moves and ends
+// with a click on Ok (or Cancel); returns the modal result.
+int showAndDrive(TBulkRowDialogBase& dialog, const QString& property, const std::function<void()>& moves,
+                 bool ok = true)
+{
+    dialog.propertyName = property;
+    QTimer::singleShot(0, [&] {
+        moves();
+        QTest::mouseClick(ok ? dialog.btnOk : dialog.Button1, Qt::LeftButton);
+    });
+    return dialog.ShowModal();
+}
+
+struct Row {
+    const char* operation;
+    QString value, value2;
+};
+
+void enterRow(TBulkRowDialogBase& dialog, const Row& row)
+{
+    tooltest::ChooseInCombo(dialog.cbOperation, QString::fromLatin1(row.operation));
+    if (dialog.edtValue->isEnabled())
+        tooltest::TypeInto(dialog.edtValue, row.value);
+    if (dialog.edtValue2->isEnabled())
+        tooltest::TypeInto(dialog.edtValue2, row.value2);
+}
+
+} // namespace
+
+TEST(BulkRows, ValidationRowsFromTheChoices)
+{
+    struct Case {
+        Row row;
+        const char* colourTrue;
+        const char* colourFalse;
+        const char* visibilityTrue;
+        const char* visibilityFalse;
+        QString line;
+    };
+    const Case cases[] = {
+        {{"valLess", QStringLiteral("12.5"), {}}, "CorvaneDangerRed", "valDontChange", "valTrue", "valDontChange",
+         QStringLiteral("['Area.Size', valLess, 12.5, valIgnore, CorvaneDangerRed, valDontChange, valTrue, valDontChange],")},
+        {{"valEquals", QStringLiteral("abc"), {}}, "valDefault", "valDefault", "valFalse", "valTrue",
+         QStringLiteral("['Area.Size', valEquals, 'abc', valIgnore, valDefault, valDefault, valFalse, valTrue],")},
+        {{"valNotEqual", QStringLiteral("VALIGNORE"), {}}, "valDefault", "valDefault", "valTrue", "valTrue",
+         QStringLiteral("['Area.Size', valNotEqual, VALIGNORE, valIgnore, valDefault, valDefault, valTrue, valTrue],")},
+        {{"valInRange", QStringLiteral("1"), QStringLiteral("10")}, "CorvaneBrandGreen", "#FF0000", "valTrue", "valFalse",
+         QStringLiteral("['Area.Size', valInRange, 1, 10, CorvaneBrandGreen, #FF0000, valTrue, valFalse],")},
+        {{"valNotInRange", QStringLiteral("-1e3"), QString()}, "valDefault", "valDefault", "valTrue", "valTrue",
+         QStringLiteral("['Area.Size', valNotInRange, -1e3, '', valDefault, valDefault, valTrue, valTrue],")},
+        {{"valGreater", QStringLiteral("O'Brien'); x('"), {}}, "valDefault", "valDefault", "valTrue", "valTrue",
+         QStringLiteral("['Area.Size', valGreater, 'O''Brien''); x(''', valIgnore, valDefault, valDefault, valTrue, valTrue],")},
+        {{"valAlways", {}, {}}, "valDefault", "valDefault", "valTrue", "valTrue",
+         QStringLiteral("['Area.Size', valAlways, valIgnore, valIgnore, valDefault, valDefault, valTrue, valTrue],")},
+    };
+    TDlgNewBulkValidationRow dialog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const int result = showAndDrive(dialog, QStringLiteral("Area.Size"), [&] {
+            EXPECT_EQ(dialog.lblProperty->text(), QStringLiteral("Property: 'Area.Size'"));
+            enterRow(dialog, c.row);
+            tooltest::TypeInto(dialog.cbColorTrue, QString::fromLatin1(c.colourTrue));
+            tooltest::TypeInto(dialog.cbColorFalse, QString::fromLatin1(c.colourFalse));
+            tooltest::ChooseInCombo(dialog.cbVisibilityTrue, QString::fromLatin1(c.visibilityTrue));
+            tooltest::ChooseInCombo(dialog.cbVisibilityFalse, QString::fromLatin1(c.visibilityFalse));
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(dialog.line, c.line);
+    }
+}
+
+TEST(BulkRows, MessageRowsFromTheChoices)
+{
+    struct Case {
+        QString property;
+        Row row;
+        QString message;
+        QString line;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Item.Size"), {"valAlways", {}, {}}, QStringLiteral("Check the value"),
+         QStringLiteral("['', valAlways, valIgnore, valIgnore, 'Check the value', false],")},
+        {QStringLiteral("Item.Name"), {"valIsNullOrEmpty", {}, {}}, QStringLiteral("Name missing"),
+         QStringLiteral("['Item.Name', valIsNullOrEmpty, valIgnore, valIgnore, 'Name missing', false],")},
+        {QStringLiteral("Item.Size"), {"valGreaterOrEqual", QStringLiteral("0.75"), {}}, QStringLiteral("Don't exceed"),
+         QStringLiteral("['Item.Size', valGreaterOrEqual, 0.75, valIgnore, 'Don''t exceed', false],")},
+        {QStringLiteral("O'Hare.Gate"), {"valInRange", QStringLiteral("a"), QStringLiteral("7")}, QString(),
+         QStringLiteral("['O''Hare.Gate', valInRange, 'a', 7, '', false],")},
+    };
+    TDlgNewBulkVornMessageRow dialog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const int result = showAndDrive(dialog, c.property, [&] {
+            enterRow(dialog, c.row);
+            tooltest::TypeInto(dialog.edtMessageTrue, c.message);
+        });
+        EXPECT_EQ(result, QDialog::Accepted);
+        EXPECT_EQ(dialog.line, c.line);
+    }
+}
+
+TEST(BulkRows, ADecimalCommaIsNoNumberInTheScript)
+{
+    rtl::formatSettings().decimalSeparator = u',';
+    TDlgNewBulkValidationRow dialog;
+    const QString expected[] = {
+        QStringLiteral("['P', valEquals, '12,5', valIgnore, valDefault, valDefault, valTrue, valTrue],"),
+        QStringLiteral("['P', valEquals, 12.5, valIgnore, valDefault, valDefault, valTrue, valTrue],"),
+    };
+    const QString values[] = {QStringLiteral("12,5"), QStringLiteral("12.5")};
+    for (int i = 0; i < 2; ++i) {
+        showAndDrive(dialog, QStringLiteral("P"), [&] { enterRow(dialog, {"valEquals", values[i], {}}); });
+        EXPECT_EQ(dialog.line, expected[i]);
+    }
+    rtl::pinForTests();
+}
+
+TEST(BulkRows, ChoicesStayAndCancelKeepsTheLastRow)
+{
+    TDlgNewBulkValidationRow dialog;
+    EXPECT_EQ(dialog.cbOperation->currentText(), QStringLiteral("valEquals"));
+    EXPECT_EQ(dialog.cbColorTrue->currentText(), QStringLiteral("valDefault"));
+    EXPECT_EQ(dialog.cbVisibilityFalse->currentText(), QStringLiteral("valTrue"));
+    EXPECT_FALSE(dialog.edtValue2->isEnabled());
+    EXPECT_EQ(dialog.edtValue2->text(), QStringLiteral("valIgnore"));
+    EXPECT_EQ(dialog.cbOperation->count(), 11);
+    EXPECT_EQ(dialog.cbColorFalse->count(), 12);
+
+    showAndDrive(dialog, QStringLiteral("A"), [&] {
+        enterRow(dialog, {"valInRange", QStringLiteral("1"), QStringLiteral("10")});
+        tooltest::ChooseInCombo(dialog.cbColorTrue, QStringLiteral("CorvaneLightBlue"));
+    });
+    const QString first = QStringLiteral("['A', valInRange, 1, 10, CorvaneLightBlue, valDefault, valTrue, valTrue],");
+    EXPECT_EQ(dialog.line, first);
+
+    // The second showing starts from the first one's choices.
+    QString shown;
+    const int result = showAndDrive(
+        dialog, QStringLiteral("B"),
+        [&] {
+            shown = QStringList({dialog.lblProperty->text(), dialog.cbOperation->currentText(), dialog.edtValue->text(),
+                                 dialog.edtValue2->text(), dialog.cbColorTrue->currentText(), dialog.lblInfo->text()})
+                        .join(u'|');
+            tooltest::ChooseInCombo(dialog.cbOperation, QStringLiteral("valIsNotNullOrEmpty"));
+        },
+        false);
+    EXPECT_EQ(shown, QStringLiteral("Property: 'B'|valInRange|1|10|CorvaneLightBlue|Operation:\r\npropertyValue in [value, value2]"));
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(dialog.line, first);
+    EXPECT_EQ(dialog.lblInfo->text(), QStringLiteral("Operation:\r\npropertyValue != Null or propertyValue != '\n\r"
+                                                     "True if the value is NOT null or NOT an empty string"));
+    EXPECT_FALSE(dialog.edtValue->isEnabled());
+    EXPECT_EQ(dialog.edtValue->text(), QStringLiteral("valIgnore"));
+}

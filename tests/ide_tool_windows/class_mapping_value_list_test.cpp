@@ -1,0 +1,151 @@
+// The class mapping window over a registry built from stored mappings,
+// and the value list window over a project's value lists.
+#include "support.h"
+#include "domain/class_mapping_helpers.h"
+#include "domain/entities.h"
+#include "ide/class_mapping_window.h"
+#include "ide/value_list_window.h"
+#include "platform/orm/manager.h"
+#include "platform/orm/schema.h"
+#include "project/project.h"
+#include <QAction>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The registry built from one stored mapping module: the class "Sorting"
+// with the properties b, A and a, and the class "Empty" without any.
+struct Registry {
+    QTemporaryDir dir;
+    std::unique_ptr<orm::Connection> db;
+    std::unique_ptr<orm::ObjectManager> om;
+    Registry()
+    {
+        RegisterDomainEntities();
+        db = std::make_unique<orm::Connection>(dir.filePath(QStringLiteral("mappings.sdb")));
+        orm::DatabaseManager(*db).buildDatabase();
+        om = std::make_unique<orm::ObjectManager>(*db);
+        auto* module = new TIBF_AreaItemClassMappingModule();
+        module->SetMappingModule(QStringLiteral("Test"));
+        auto* sorting = new TIBF_AreaItemClassMapping();
+        sorting->SetClassIdentifier(QStringLiteral("Sorting"));
+        int column = 1;
+        for (const char* name : {"b", "A", "a"}) {
+            auto* p = new TIBF_MappingProperty();
+            p->SetName(QString::fromLatin1(name));
+            p->SetColumnName(QStringLiteral("S100_%1").arg(column++));
+            p->SetDataType(QStringLiteral("string"));
+            sorting->Properties()->Add(p);
+        }
+        module->ClassMappings()->Add(sorting);
+        auto* empty = new TIBF_AreaItemClassMapping();
+        empty->SetClassIdentifier(QStringLiteral("Empty"));
+        module->ClassMappings()->Add(empty);
+        om->save(module);
+        om->flush();
+        GlobalValueListClassMappings().Initialize(*om);
+        GlobalAreaItemClassMappings().Initialize(*om);
+    }
+};
+
+QStringList column(const QTableWidget* grid, int c)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+    return out;
+}
+
+void clickRow(QTableWidget* grid, int row)
+{
+    tooltest::ClickIndex(grid, grid->model()->index(row, 0));
+}
+
+} // namespace
+
+TEST(ClassMapping, ASortedCopyOfTheMappedProperties)
+{
+    Registry registry;
+    TformClassMapping window;
+    window.itemClass = QStringLiteral("sorting");
+    window.Present();
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Class Mapping for sorting"));
+    // English order: a, A, b; and one empty row at the end.
+    EXPECT_EQ(column(window.sgProperties, 0),
+              QStringList({QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"), QString()}));
+    EXPECT_EQ(column(window.sgProperties, 2),
+              QStringList({QStringLiteral("S100_3"), QStringLiteral("S100_2"), QStringLiteral("S100_1"), QString()}));
+    QStringList headers;
+    for (int c = 0; c < 3; ++c)
+        headers << window.sgProperties->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, QStringList({QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Mapped")}));
+    // The registry's own list keeps its order.
+    QStringList registryOrder, types;
+    for (const auto& p : GlobalAreaItemClassMappings().GetMapping(QStringLiteral("sorting"))->Properties()) {
+        registryOrder << p->Name();
+        types.prepend(p->DataType());  // shown in the reverse order
+    }
+    EXPECT_EQ(registryOrder, QStringList({QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a")}));
+    types << QString();
+    EXPECT_EQ(column(window.sgProperties, 1), types);
+
+    clickRow(window.sgProperties, 1);
+    window.CopyToClipboard1->trigger();
+    EXPECT_EQ(tooltest::ClipboardText(), QStringLiteral("'A'"));
+    clickRow(window.sgProperties, 3);
+    window.CopyToClipboard1->trigger();
+    EXPECT_EQ(tooltest::ClipboardText(), QStringLiteral("''"));
+
+    // A class without properties: the title and one empty row.
+    window.itemClass = QStringLiteral("empty");
+    window.Present();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Class Mapping for empty"));
+    EXPECT_EQ(window.sgProperties->rowCount(), 1);
+    // A class without a mapping leaves the window as it was.
+    window.itemClass = QStringLiteral("unknown");
+    window.Present();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Class Mapping for empty"));
+}
+
+TEST(ValueList, ListsOfTheNameInAnyCase)
+{
+    TProject project;
+    const std::pair<const char*, QStringList> lists[] = {
+        {"Glazing", {QStringLiteral("Einfach"), QStringLiteral("O'Neil's")}},
+        {"Other", {QStringLiteral("x")}},
+        {"GLAZING", {QStringLiteral("Dreifach")}},
+    };
+    for (const auto& [name, values] : lists) {
+        auto list = std::make_unique<TProjectProgramValueList>();
+        list->name = QString::fromLatin1(name);
+        list->values = values;
+        project.valueLists.push_back(std::move(list));
+    }
+    TformValueList window;
+    window.project = &project;
+    window.valueListName = QStringLiteral("glazing");
+    window.Present();
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Value List: glazing"));
+    QStringList shown;
+    for (int i = 0; i < window.lbValues->count(); ++i)
+        shown << window.lbValues->item(i)->text();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Einfach"), QStringLiteral("O'Neil's"), QStringLiteral("Dreifach")}));
+
+    tooltest::SetClipboardText(QStringLiteral("unchanged"));
+    window.acCopy->trigger();  // nothing selected
+    EXPECT_EQ(tooltest::ClipboardText(), QStringLiteral("unchanged"));
+    QListWidgetItem* quoted = window.lbValues->item(1);
+    QTest::mouseClick(window.lbValues->viewport(), Qt::LeftButton, {}, window.lbValues->visualItemRect(quoted).center());
+    window.acCopy->trigger();
+    EXPECT_EQ(tooltest::ClipboardText(), QStringLiteral("'O''Neil''s'"));
+
+    window.valueListName = QStringLiteral("missing");
+    window.Present();
+    EXPECT_EQ(window.lbValues->count(), 0);
+}

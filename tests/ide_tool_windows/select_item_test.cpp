@@ -1,0 +1,229 @@
+// Select item for debugging: the generator's audit file imported into a
+// project, its catalog in the data folder, the dialog driven while modal.
+#include "support.h"
+#include "domain/case_helpers.h"
+#include "ide/search_index.h"
+#include "ide/select_item_window.h"
+#include "project/audit_fixture.h"
+#include "project/project.h"
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+const QUuid pumpId(QStringLiteral("{AAAAAAAA-0000-0000-0000-000000000003}"));
+
+struct SelectItem : ::testing::Test {
+    DownloadedAuditFile downloaded;
+    TProject project;
+    TFormSelectItem dialog;
+
+    void SetUp() override
+    {
+        projectui::SetMessageHandler([](const QString&) {});
+        project.ImportFromFile(downloaded.file, QString());
+        // The catalog as the download extracts it.
+        const QDir catalog(DownloadedAuditFile::generated() + QStringLiteral("/standard/catalog"));
+        const QString csv = casehelpers::GetCsvFolder();
+        for (const QString& name : catalog.entryList(QDir::Files)) {
+            QFile::remove(csv + u'/' + name);
+            ASSERT_TRUE(QFile::copy(catalog.filePath(name), csv + u'/' + name));
+        }
+        dialog.project = &project;
+    }
+    void TearDown() override { projectui::SetMessageHandler(nullptr); }
+
+    static void append(const QString& file, const QByteArray& lines)
+    {
+        QFile f(casehelpers::GetCsvFolder() + u'/' + file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(lines);
+    }
+
+    // Presents the dialog, runs the user's moves and closes it with Ok (or
+    // cancel).
+    int present(const std::function<void()>& moves, bool ok = true)
+    {
+        QTimer::singleShot(0, [&] {
+            moves();
+            QTest::mouseClick(ok ? dialog.Button1 : dialog.Button2, Qt::LeftButton);
+        });
+        return dialog.Present();
+    }
+
+    void openPage(int page)
+    {
+        QTabBar* tabs = dialog.PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        ASSERT_EQ(dialog.PageControl1->currentIndex(), page);
+    }
+
+    QStringList visibleCatalog() const
+    {
+        QStringList captions;
+        const QAbstractItemModel* m = dialog.slFromCatalog->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            captions << m->index(r, 0).data().toString().section(u'\n', 0, 0);
+        return captions;
+    }
+
+    void clickCatalog(const QString& caption)
+    {
+        const QAbstractItemModel* m = dialog.slFromCatalog->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString().startsWith(caption + u'\n'))
+                return tooltest::ClickIndex(dialog.slFromCatalog, m->index(r, 0));
+        FAIL() << "no catalog entry " << caption.toStdString();
+    }
+};
+
+const QString cooler = QStringLiteral("Walk-in Cooler \"Polar\", 2000 BTU");
+const QString tower = QStringLiteral("Cooling Tower CT-5");
+const QString circulator = QStringLiteral("Circulator \"Eco\" Pump");
+const QString window = QStringLiteral("Triple Glazed Window");
+
+} // namespace
+
+TEST(SearchIndex, LinesSplitIntoFields)
+{
+    struct Case {
+        QString line;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {QString(), {}},
+        {QStringLiteral("a,b"), {QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral(" a b ,\"c,d\""), {QStringLiteral(" a b "), QStringLiteral("c,d")}},
+        {QStringLiteral("\"say \"\"hi\"\"\",x,"), {QStringLiteral("say \"hi\""), QStringLiteral("x"), QString()}},
+        {QStringLiteral(",,\"\""), {QString(), QString(), QString()}},
+        {QStringLiteral("\"open,end"), {QStringLiteral("open,end")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ide::SplitSearchIndexLine(c.line), c.fields) << c.line.toStdString();
+}
+
+TEST_F(SelectItem, TheIndexIsReadWithItsQuotesAndMarkers)
+{
+    append(QStringLiteral("searchIndex.csv"), "too,short,line,4\r\n\r\n");
+    const std::vector<TBOSearchItem> items = ide::ReadSearchIndex(casehelpers::GetSearchIndexFilePath());
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].searchstring, cooler);
+    EXPECT_EQ(items[0].objectCaption, cooler);
+    EXPECT_EQ(items[0].classIdentifier, QStringLiteral("Ductless"));
+    EXPECT_EQ(items[0].itemId, QStringLiteral("{CCCCCCCC-0000-0000-0000-000000000001}"));
+    EXPECT_EQ(items[2].searchstring, circulator);
+    EXPECT_TRUE(ide::ReadSearchIndex(casehelpers::GetCsvFolder() + QStringLiteral("/missing.csv")).empty());
+}
+
+TEST_F(SelectItem, CatalogSearchFilterAndChoice)
+{
+    // A catalog line that does not read, and a class that is no bare file
+    // name (it would name the pump catalog from another folder).
+    append(QStringLiteral("searchIndex.csv"),
+           "Broken Window,Window,{CCCCCCCC-0000-0000-0000-000000000009},1,Broken Window\r\n"
+           "Sneaky Pump,../CSV/Pump,{CCCCCCCC-0000-0000-0000-000000000002},1,Sneaky Pump\r\n");
+    append(QStringLiteral("Window.csv"), "{CCCCCCCC-0000-0000-0000-000000000009},Window,x,x,x,\"{\"$typename\":\r\n");
+    QString message;
+    const int result = present([&] {
+        openPage(1);
+        const QStringList all = {cooler, tower, circulator, window, QStringLiteral("Broken Window"),
+                                 QStringLiteral("Sneaky Pump")};
+        EXPECT_EQ(visibleCatalog(), all);
+        QTest::keyClicks(dialog.edtSearchText, QStringLiteral("cool"));
+        EXPECT_EQ(visibleCatalog(), QStringList({cooler, tower}));
+        // Choosing a class shows all its entries until the search text changes.
+        tooltest::ChooseInCombo(dialog.cbCatalogClassIdentifier, QStringLiteral("pump"));
+        EXPECT_EQ(visibleCatalog(), QStringList({tower, circulator}));
+        QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
+        EXPECT_EQ(visibleCatalog(), QStringList({tower}));
+        // The index spells the class with a capital, the registry key is lower-case.
+        tooltest::ChooseInCombo(dialog.cbCatalogClassIdentifier, QStringLiteral("ductless"));
+        EXPECT_EQ(visibleCatalog(), QStringList({cooler}));
+        QTest::mouseClick(dialog.btnClearClassIdentifier, Qt::LeftButton);
+        EXPECT_EQ(dialog.cbCatalogClassIdentifier->currentIndex(), -1);
+        EXPECT_EQ(visibleCatalog(), all);
+
+        clickCatalog(tower);
+        const QMap<QString, QString> preview = tooltest::GridRows(dialog.vleDetails);
+        EXPECT_EQ(preview.value(QStringLiteral("Internal.Name")), tower);
+        EXPECT_EQ(preview.value(QStringLiteral("Flow")), QStringLiteral("7.5"));
+        EXPECT_EQ(preview.value(QStringLiteral("Variable Speed")), QStringLiteral("True"));
+        EXPECT_EQ(tooltest::GridKeys(dialog.vleDetails).first(), QStringLiteral("Existing.IsDefined"));
+
+        tooltest::AnswerNextMessageBox(QMessageBox::Ok, &message);
+        clickCatalog(QStringLiteral("Broken Window"));
+        clickCatalog(QStringLiteral("Sneaky Pump"));
+        EXPECT_EQ(tooltest::GridRows(dialog.vleDetails), preview);
+    });
+    EXPECT_EQ(message, QStringLiteral("The catalog item could not be read."));
+    ASSERT_EQ(result, QDialog::Accepted);
+    ASSERT_EQ(dialog.selectedItem, &project.areaItemTempData);
+    EXPECT_EQ((*dialog.selectedItem->find(QStringLiteral("Internal.Name")))->valueString, tower);
+    ASSERT_EQ(dialog.selectedExistingItem, &project.existingAreaItemTempData);
+    EXPECT_EQ((*dialog.selectedExistingItem->find(QStringLiteral("Existing.Flow")))->valueDouble, 7.5);
+}
+
+TEST_F(SelectItem, ProjectItemsNewItemsAndAClearedSelection)
+{
+    const int result = present([&] {
+        EXPECT_EQ(dialog.PageControl1->currentIndex(), 2);  // the first showing
+        EXPECT_EQ(dialog.cbNewFromClassIdentifier->currentIndex(), -1);
+        QTest::mouseClick(dialog.btnNewFromClassIdentifier, Qt::LeftButton);  // no class: nothing
+        EXPECT_EQ(dialog.vleDetails->rowCount(), 0);
+        EXPECT_EQ(dialog.selectedItem, nullptr);
+
+        tooltest::ChooseInCombo(dialog.cbNewFromClassIdentifier, QStringLiteral("ductless"));
+        QTest::mouseClick(dialog.btnNewFromClassIdentifier, Qt::LeftButton);
+        const QMap<QString, QString> preview = tooltest::GridRows(dialog.vleDetails);
+        EXPECT_EQ(preview.value(QStringLiteral("Internal.Name")), QStringLiteral("New ductless"));
+        EXPECT_EQ(preview.value(QStringLiteral("Internal.ClassIdentifier")), QStringLiteral("ductless"));
+        EXPECT_EQ(preview.value(QStringLiteral("Existing.IsDefined")), QStringLiteral("True"));
+        for (const char* mapped : {"Ductless Type", "Cost", "Units", "Has Remote", "Installed", "Rated Capacity"})
+            EXPECT_TRUE(preview.contains(QString::fromLatin1(mapped))) << mapped;
+        EXPECT_EQ(preview.value(QStringLiteral("Ductless Type")), QString());
+
+        openPage(0);
+        QStringList names;
+        for (int i = 0; i < dialog.lbProjectItems->count(); ++i)
+            names << dialog.lbProjectItems->item(i)->text();
+        // The item of a class without a mapping has no name.
+        EXPECT_EQ(names, QStringList({QString(), QStringLiteral("Fenster"), QStringLiteral("Heizungspumpe"),
+                                      QStringLiteral("Klima Süd")}));
+        QListWidgetItem* pump = dialog.lbProjectItems->item(2);
+        QTest::mouseClick(dialog.lbProjectItems->viewport(), Qt::LeftButton, {},
+                          dialog.lbProjectItems->visualItemRect(pump).center());
+        EXPECT_EQ(tooltest::GridRows(dialog.vleDetails).value(QStringLiteral("Internal.Name")),
+                  QStringLiteral("Heizungspumpe"));
+    });
+    ASSERT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog.selectedItem, project.areaItemsData.find(pumpId));
+    EXPECT_EQ(dialog.selectedExistingItem, project.existingAreaItemsData.find(pumpId));
+    // "New" filled the scratch maps, the flag only in the item's own map.
+    EXPECT_TRUE(project.areaItemTempData.contains(QStringLiteral("Existing.IsDefined")));
+    EXPECT_TRUE(project.existingAreaItemTempData.contains(QStringLiteral("Existing.Internal.Name")));
+
+    // The next showing starts without a selection (the maps may have been
+    // replaced meanwhile); the page stays.
+    const int cancelled = present(
+        [&] {
+            EXPECT_EQ(dialog.PageControl1->currentIndex(), 0);
+            EXPECT_EQ(dialog.vleDetails->rowCount(), 0);
+        },
+        false);
+    EXPECT_EQ(cancelled, QDialog::Rejected);
+    EXPECT_EQ(dialog.selectedItem, nullptr);
+    EXPECT_EQ(dialog.selectedExistingItem, nullptr);
+}

@@ -1,0 +1,137 @@
+// The audit script page as the main window drives it: a fragment given
+// through the window's interface shows inside the page with the style
+// sheet and the seven libraries.
+#include "web_support.h"
+#include "ide/web/web_resources.h"
+
+#include <QRegularExpression>
+
+using namespace webtest;
+
+namespace {
+
+class AuditScriptPage : public ::testing::Test {
+protected:
+    void SetUp() override { window.show(); }
+    bool show(const QString& html) { return showFragment(window, view(), html); }
+    TCorvaneWebContainer& view() { return *window.htmlContainer; }
+    QVariant eval(const QString& expression) { return js(view(), expression); }
+    TFrmAuditScriptInfo window;
+};
+
+} // namespace
+
+TEST_F(AuditScriptPage, WindowAndEmptyFragment)
+{
+    EXPECT_EQ(window.windowTitle(), "FrmAuditScriptInfo");
+    EXPECT_EQ(window.size(), QSize(729, 595));
+    EXPECT_TRUE(window.isWindow());
+    EXPECT_EQ(window.widget(), &window);
+    EXPECT_TRUE(view().LocalFileAccess());
+    EXPECT_EQ(view().geometry(), window.rect());
+
+    ASSERT_TRUE(show(QString()));
+    EXPECT_EQ(eval("document.body.innerHTML").toString(), "");
+    EXPECT_EQ(eval("document.compatMode").toString(), "CSS1Compat");
+    EXPECT_EQ(eval("document.characterSet").toString(), "UTF-8");
+}
+
+TEST_F(AuditScriptPage, LibrariesLoadInOrder)
+{
+    ASSERT_TRUE(show(QString()));
+    EXPECT_EQ(eval("jQuery.fn.jquery").toString(), "3.6.3");
+    EXPECT_EQ(eval("Popper.createPopper ? 'popper' : ''").toString(), "popper");
+    EXPECT_EQ(eval("bootstrap.Tooltip.VERSION").toString(), "5.2.3");
+    EXPECT_EQ(eval("typeof Promise.promisify").toString(), "function");  // Bluebird
+    EXPECT_EQ(eval("Chart.version").toString(), "4.2.0");
+    EXPECT_EQ(eval("typeof SignaturePad").toString(), "function");
+    EXPECT_EQ(eval("typeof html2pdf").toString(), "function");
+
+    // The head holds the style sheet and then each library whole, in
+    // order (the parser turns CR LF into LF).
+    auto domLength = [](const QString& text) { return QString(text).replace("\r\n", "\n").size(); };
+    QVariantList expected;
+    for (const char* name : AuditPageScriptResources)
+        expected << domLength(LoadResourceText(QLatin1String(name)));
+    const QVariantList lengths =
+        eval("Array.from(document.head.querySelectorAll('script'), s => s.text.length)").toList();
+    ASSERT_EQ(lengths.size(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(lengths[i].toInt(), expected[i].toInt()) << AuditPageScriptResources[i];
+    EXPECT_EQ(eval("document.head.querySelectorAll('style').length").toInt(), 1);
+    EXPECT_EQ(eval("document.head.querySelector('style').textContent.length").toInt(),
+              domLength("\r\n" + view().GetCustomCSS()));
+    EXPECT_EQ(eval("document.head.lastElementChild.tagName").toString(), "SCRIPT");
+}
+
+TEST_F(AuditScriptPage, FragmentUsesTheLibraries)
+{
+    const QString html = R"(
+<div id="found"></div>
+<script>document.getElementById('found').textContent = (typeof jQuery) + ':' + $('#found').length;</script>
+<button id="btn" class="btn btn-primary">Go</button>
+<canvas id="chart" width="300" height="200"></canvas>
+<script>
+  new Chart(document.getElementById('chart'), {
+    type: 'bar',
+    data: {labels: ['a', 'b'], datasets: [{data: [3, 5], backgroundColor: '#ff0000'}]},
+    options: {animation: false, responsive: false}
+  });
+</script>
+<canvas id="sig" width="100" height="50"></canvas>
+<script>window.pad = new SignaturePad(document.getElementById('sig'));</script>)";
+    ASSERT_TRUE(show(html));
+    EXPECT_EQ(eval("document.getElementById('found').textContent").toString(), "function:1");
+    EXPECT_EQ(eval("getComputedStyle(document.getElementById('btn')).backgroundColor").toString(),
+              "rgb(13, 110, 253)");
+    EXPECT_EQ(eval("getComputedStyle(document.body).fontFamily.includes('system-ui')").toBool(), true);
+    const int painted = eval(R"((() => {
+        const c = document.getElementById('chart');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let n = 0;
+        for (let i = 3; i < d.length; i += 4) if (d[i] !== 0) ++n;
+        return n; })())").toInt();
+    EXPECT_GT(painted, 1000);
+    EXPECT_EQ(eval("pad.isEmpty()").toBool(), true);
+}
+
+TEST_F(AuditScriptPage, LargeFragmentShowsWhole)
+{
+    QString html;
+    const QString row = QStringLiteral("<p class=\"row-line\">Line %1 of the generated audit report text.</p>\n");
+    int rows = 0;
+    while (html.size() < 1500 * 1024)
+        html += row.arg(++rows);
+    html += QStringLiteral("<div id=\"last\">end of report</div>");
+    ASSERT_GT(html.toUtf8().size(), 1500 * 1024);
+    ASSERT_TRUE(show(html));
+    EXPECT_EQ(eval("document.getElementById('last').textContent").toString(), "end of report");
+    EXPECT_EQ(eval("document.querySelectorAll('p.row-line').length").toInt(), rows);
+    EXPECT_EQ(eval("jQuery.fn.jquery").toString(), "3.6.3");
+}
+
+TEST_F(AuditScriptPage, SettingHtmlWithoutReInitializeLeavesThePage)
+{
+    ASSERT_TRUE(show(QStringLiteral("<p id='v'>first</p>")));
+    window.SetHTML(QStringLiteral("<p id='v'>second</p>"));
+    EXPECT_EQ(view().HTML(), "<p id='v'>second</p>");
+    EXPECT_EQ(eval("document.getElementById('v').textContent").toString(), "first");
+
+    // A reload from inside the page shows the page of the last
+    // ReInitialize too.
+    QSignalSpy loaded(view().page(), &QWebEnginePage::loadFinished);
+    eval("location.reload()");
+    ASSERT_TRUE(loaded.wait(60000));
+    EXPECT_EQ(eval("document.getElementById('v').textContent").toString(), "first");
+
+    window.ReInitialize();
+    ASSERT_TRUE(loaded.wait(60000));
+    EXPECT_EQ(eval("document.getElementById('v').textContent").toString(), "second");
+}
+
+TEST_F(AuditScriptPage, NonAsciiFragment)
+{
+    const QString text = QString::fromUtf8("Energieausweis \xC3\xA9\xC3\xA8 \xE2\x82\xAC 10 \xF0\x9F\x8F\xA0");
+    ASSERT_TRUE(show(QStringLiteral("<p id='t'>%1</p>").arg(text)));
+    EXPECT_EQ(eval("document.getElementById('t').textContent").toString(), text);
+}
