@@ -279,7 +279,8 @@ protected:
     void afterRecordDebug();
     void pollEvents();
     void runLoop();
-    void runGlobalInitialization();
+    // Runs the records before the main entry; false when it was halted.
+    bool runGlobalInitialization();
     void ensureReady();
     void CheckNotHalted();
     void clearLastError();
