@@ -41,6 +41,26 @@ struct Equal {
     bool operator()(QStringView a, QStringView b) const { return sameText(a, b); }
 };
 
+// The index of the entry named name nearest hint (hint, hint - 1, hint + 1,
+// hint - 2, ...) among 0 to count - 1, or -1. A hint outside the list (one
+// read from compiled code, say) starts at the nearer end.
+template<class NameAt>
+int indexAround(int hint, int count, NameAt nameAt, QStringView name)
+{
+    if (count <= 0)
+        return -1;
+    const int h = hint < 0 ? 0 : hint >= count ? count - 1 : hint;
+    if (sameText(nameAt(h), name))
+        return h;
+    for (int d = 1; h - d >= 0 || h + d < count; ++d) {
+        if (h - d >= 0 && sameText(nameAt(h - d), name))
+            return h - d;
+        if (h + d < count && sameText(nameAt(h + d), name))
+            return h + d;
+    }
+    return -1;
+}
+
 // Upper-cases A to Z only.
 inline QString upperAscii(const QString& s)
 {

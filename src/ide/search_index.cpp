@@ -1,46 +1,11 @@
 #include "ide/search_index.h"
+#include "sync/catalog_loader.h"
 #include <QFile>
 #include <QTextStream>
 
 namespace ide {
 
-QStringList SplitSearchIndexLine(const QString& line)
-{
-    QStringList fields;
-    const qsizetype n = line.size();
-    if (n == 0)
-        return fields;
-    qsizetype i = 0;
-    while (true) {
-        QString field;
-        if (line[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (line[i] == u'"') {
-                    if (i + 1 < n && line[i + 1] == u'"') {
-                        field += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += line[i++];
-            }
-        }
-        while (i < n && line[i] != u',')
-            field += line[i++];
-        fields << field;
-        if (i >= n)
-            break;
-        ++i;  // the comma; a comma at the end gives an empty last field
-        if (i == n) {
-            fields << QString();
-            break;
-        }
-    }
-    return fields;
-}
+QStringList SplitSearchIndexLine(const QString& line) { return SplitCatalogLine(line); }
 
 std::vector<TBOSearchItem> ReadSearchIndex(const QString& path)
 {

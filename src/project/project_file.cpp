@@ -3,9 +3,11 @@
 // transfer object and copied into new maps before anything is replaced.
 #include "domain/models/global_properties.h"
 #include "platform/json/json_model.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtti/declare.h"
 #include "project/project.h"
 #include "project/text_files.h"
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -333,16 +335,44 @@ std::unique_ptr<TProjectDTO> makeDTO(const TProject& p)
     return dto;
 }
 
+// A value that is NaN or infinite has no JSON number: it is written as
+// null (read back as NaN) and the log says which, so that the rest of the
+// project, the script above all, is still saved.
+void logNonFinite(const TProject& p)
+{
+    if (!p.FOnLog)
+        return;
+    auto check = [&](const TResultMap& map) {
+        for (const auto& [key, value] : map)
+            if (value && !std::isfinite(value->valueDouble))
+                p.FOnLog(const_cast<TProject*>(&p),
+                         QStringLiteral("Warning: the value of %1 (%2) is not a finite number; it is saved as null")
+                             .arg(key, rtl::FloatToStr(value->valueDouble)));
+    };
+    for (const TResultMap* map : {&p.defaultFileData, &p.basicFileData, &p.completeFileData, &p.areaData,
+                                  &p.areaItemData, &p.existingAreaItemData})
+        check(*map);
+    for (const TGuidResultMap* map : {&p.areasData, &p.areaItemsData, &p.existingAreaItemsData})
+        for (const auto& [id, inner] : *map)
+            check(inner);
+}
+
+QByteArray projectFileText(const TProject& p)
+{
+    logNonFinite(p);
+    return json::ObjectToJsonUtf8(makeDTO(p).get(), json::NonFinite::AsNull);
+}
+
 } // namespace
 
 QString TProject::ToProjectFileText() const
 {
-    return json::ObjectToJson(makeDTO(*this).get());
+    return QString::fromLatin1(projectFileText(*this));
 }
 
 void TProject::SaveToDiskFile(const QString& filename)
 {
-    textfiles::WriteAllUtf8(filename, json::ObjectToJsonUtf8(makeDTO(*this).get()));
+    textfiles::WriteAllUtf8(filename, projectFileText(*this));
     isChanged = false;
 }
 

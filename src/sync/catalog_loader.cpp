@@ -11,12 +11,25 @@
 
 namespace {
 
-// Splits a line as a comma-delimited string list with double quotes and
-// strict separation; ends[i] is the offset just after field i's raw text.
-QStringList splitLine(const QString& line, std::vector<qsizetype>& ends)
+QString base64Lines(const QByteArray& data)
+{
+    const QByteArray b64 = data.toBase64();
+    QString out;
+    for (qsizetype i = 0; i < b64.size(); i += 76) {
+        if (i > 0)
+            out += QStringLiteral("\r\n");
+        out += QString::fromLatin1(b64.mid(i, 76));
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList SplitCatalogLine(const QString& line, std::vector<qsizetype>* ends)
 {
     QStringList fields;
-    ends.clear();
+    if (ends)
+        ends->clear();
     qsizetype i = 0;
     const qsizetype n = line.size();
     if (n == 0)
@@ -44,7 +57,8 @@ QStringList splitLine(const QString& line, std::vector<qsizetype>& ends)
                 field += line[i++];
         }
         fields << field;
-        ends.push_back(i);
+        if (ends)
+            ends->push_back(i);
         if (i >= n)
             break;
         ++i;  // the comma
@@ -52,19 +66,6 @@ QStringList splitLine(const QString& line, std::vector<qsizetype>& ends)
     return fields;
 }
 
-QString base64Lines(const QByteArray& data)
-{
-    const QByteArray b64 = data.toBase64();
-    QString out;
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        if (i > 0)
-            out += QStringLiteral("\r\n");
-        out += QString::fromLatin1(b64.mid(i, 76));
-    }
-    return out;
-}
-
-} // namespace
 
 std::optional<QString> CatalogItemJsonText(const QUuid& ID, const QString& catalogName)
 {
@@ -79,7 +80,7 @@ std::optional<QString> CatalogItemJsonText(const QUuid& ID, const QString& catal
     std::vector<qsizetype> ends;
     while (!in.atEnd()) {
         const QString line = in.readLine();
-        const QStringList fields = splitLine(line, ends);
+        const QStringList fields = SplitCatalogLine(line, &ends);
         if (fields.isEmpty() || fields[0].toUpper() != id)
             continue;
         if (fields.size() < 5)

@@ -6,7 +6,16 @@
 #include <QUuid>
 #include <optional>
 
+#include <QStringList>
+#include <vector>
+
 class TIBF_AreaItem;
+
+// The fields of one line of a catalog file or of the search index:
+// comma-separated, a field that starts with a quote runs to the closing
+// quote (doubled quotes inside stand for one) and on to the next comma. With
+// ends, ends[i] is the offset just after field i's raw text.
+QStringList SplitCatalogLine(const QString& line, std::vector<qsizetype>* ends = nullptr);
 
 // The domain JSON text of the catalog item ID in the catalog's file, or
 // nothing (no file, no such line, a line too short). The catalog name is

@@ -2,6 +2,7 @@
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "domain/logging_setup.h"
+#include "platform/files/atomic_write.h"
 #include "platform/json/json_model.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -38,12 +38,6 @@ QList<QPair<QString, QString>> readItems(const QString& text)
     return r;
 }
 
-void writeText(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EInOutError(QStringLiteral("Cannot write ") + path, 5);
-}
 
 } // namespace
 
@@ -115,7 +109,7 @@ void TLogoHelper::Save()
     j["items"] = TJson::array();
     for (const auto& a : associations)
         j["items"].push_back({{"utilityName", a.first.toStdString()}, {"logoFilename", a.second.toStdString()}});
-    writeText(associationsPath(), QByteArray::fromStdString(j.dump()));
+    files::WriteAtomicallyOrRaise(associationsPath(), QByteArray::fromStdString(j.dump()));
 }
 
 QByteArray TLogoHelper::GetLogoData(const QString& utilityName) const

@@ -2,6 +2,7 @@
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "domain/logging_setup.h"
+#include "platform/files/atomic_write.h"
 #include "sync/local_database.h"
 #include "sync/sync_stages.h"
 #include "sync/application.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 #include <algorithm>
 #include <functional>
@@ -256,10 +256,10 @@ bool TCDEAreaItems::AreaItemsForUserAsZIP(int /*responseCode*/, QString& errorSt
         QDir(fresh).removeRecursively();
         return false;
     }
-    QSaveFile zipFile(QDir(work).filePath(QStringLiteral("csv.zip")));
-    if (!zipFile.open(QIODevice::WriteOnly) || zipFile.write(r.body) != r.body.size() || !zipFile.commit()) {
+    QString writeError;
+    if (!files::WriteAtomically(QDir(work).filePath(QStringLiteral("csv.zip")), r.body, &writeError)) {
         QDir(fresh).removeRecursively();
-        errorString = QStringLiteral("The catalog archive cannot be written");
+        errorString = QStringLiteral("The catalog archive cannot be written: ") + writeError;
         return false;
     }
     // Swap the folders by renames: the old one (when there is one) goes

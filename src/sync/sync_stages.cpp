@@ -7,6 +7,7 @@
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
 #include "domain/logging_setup.h"
+#include "platform/files/atomic_write.h"
 #include "platform/json/json_model.h"
 #include "platform/orm/mapping.h"
 #include "platform/rtl/exceptions.h"
@@ -18,7 +19,6 @@
 #include "sync/sync_engine.h"
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 #include <QUuid>
 
 using logsetup::WriteLogEntry;
@@ -79,13 +79,6 @@ void removeAllOf(TClass cls)
 {
     for (TObject* o : om()->findAll(cls))
         om()->remove(o);
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw EInOutError(QStringLiteral("Cannot write ") + path, 5);
 }
 
 bool jbool(const TJson& j, const char* m)
@@ -420,7 +413,7 @@ void TCDESyncThread::StageGetValueListItems()
                 WriteLogEntry(6, QStringLiteral("Value list skipped, its name is no file name: ") + classIdentifier);
                 continue;
             }
-            writeBytes(path, content);
+            files::WriteAtomicallyOrRaise(path, content);
         }
     if (isSuccess)
         RecordOutcome([] { syncState()->SetIsValueListsDownloaded(true); });
@@ -658,7 +651,7 @@ void TCDESyncThread::StageGetPhotos()
         QByteArray data;
         errorString.clear();
         if (service.GetPhoto(QStringLiteral("portal://") + wanted[i], 0, errorString, data))
-            writeBytes(folder.filePath(wanted[i]), data);
+            files::WriteAtomicallyOrRaise(folder.filePath(wanted[i]), data);
     }
     RecordOutcome([] { syncState()->SetIsPhotosDownloaded(true); });
     isSuccess = true;
@@ -681,7 +674,7 @@ void TCDESyncThread::StageGetLogos()
                 QByteArray data;
                 errorString.clear();
                 if (service.GetPhoto(QStringLiteral("portal://") + bare, 0, errorString, data))
-                    writeBytes(folder.filePath(bare), data);
+                    files::WriteAtomicallyOrRaise(folder.filePath(bare), data);
             } catch (const std::exception& e) {
                 WriteLogEntry(6, QStringLiteral("Logo skipped: ") + name);
             }

@@ -119,6 +119,27 @@ TEST(MemoSettingsFile, LoadRules)
     EXPECT_EQ(untouched.TabSize, 7);
 }
 
+// Each tab is expanded to TabSize blanks: a width outside what a settings
+// dialog offers keeps the setting, as other invalid values do.
+TEST(MemoSettingsFile, TabSizeOutsideOneToSixtyFourKeepsTheSetting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memo.ini"));
+    const struct {
+        const char* value;
+        int loaded;
+    } cases[] = {
+        {"1", 1}, {"64", 64}, {"0", 3}, {"-1", 3}, {"65", 3}, {"100000000", 3}, {"2147483647", 3}, {"-2147483648", 3},
+    };
+    for (const auto& c : cases) {
+        writeAll(path, QByteArray("[Memo Settings]\r\nTabSize=") + c.value + "\r\n");
+        TMemoSettings s;
+        s.TabSize = 3;
+        ASSERT_TRUE(LoadMemoSettingsFromFile(s, path));
+        EXPECT_EQ(s.TabSize, c.loaded) << c.value;
+    }
+}
+
 TEST(MemoSettingsFile, OtherSectionsKeepTheirBytes)
 {
     QTemporaryDir dir;

@@ -1,10 +1,13 @@
 // Compiled-code streams: a round trip runs without compiling again, the
 // header's bytes, the reader's errors, and damaged streams (every
 // truncation, thousands of bit flips) that must fail cleanly.
+#include "host_classes.h"
 #include "pascal_fixture.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <climits>
+#include <functional>
 #include <random>
 
 namespace {
@@ -104,6 +107,27 @@ ArgCountAt argCountOffset(const QByteArray& b, const QString& routine)
         at += 1;
     }
     return {};
+}
+
+// Offset of the first instruction record: after the header, the class
+// references, the used units and the script information.
+int recordsStart(const QByteArray& b)
+{
+    int at = 92;
+    for (uint32_t i = 0; i < le32(b, 52); ++i)
+        at += 28 + 2 * int(le32(b, at + 12) + le32(b, at + 16) + le32(b, at + 24));
+    for (uint32_t i = 0; i < le32(b, 56); ++i)
+        at += 12 + 2 * int(le32(b, at));
+    return at + int(le32(b, 60));
+}
+
+// Offset of the first instruction record of an opcode (-1 when none).
+int recordOffset(const QByteArray& b, TInstruction opcode)
+{
+    for (int at = recordsStart(b); at + 40 <= b.size(); at += 40 + 2 * int(le32(b, at) + le32(b, at + 4)))
+        if (uchar(b[at + 8]) == opcode)
+            return at;
+    return -1;
 }
 
 } // namespace
@@ -253,17 +277,11 @@ TEST(CompiledCode, JumpAndSlotOperandsAreCheckedBeforeAnythingRuns)
     // Patch the vInteger of the first record of an opcode.
     auto patched = [&](TInstruction opcode, int32_t value) {
         QByteArray bytes = good;
-        int at = 92 + int(le32(good, 60));
-        while (at + 40 <= bytes.size()) {
-            const int n1 = int(le32(bytes, at)), n2 = int(le32(bytes, at + 4));
-            if (uchar(bytes[at + 8]) == opcode) {
-                for (int i = 0; i < 4; ++i)
-                    bytes[at + 16 + i] = char((uint32_t(value) >> (8 * i)) & 0xFF);
-                return bytes;
-            }
-            at += 40 + 2 * (n1 + n2);
-        }
-        ADD_FAILURE() << "no record " << InstructionName(opcode);
+        const int at = recordOffset(bytes, opcode);
+        if (at < 0)
+            ADD_FAILURE() << "no record " << InstructionName(opcode);
+        else
+            setLe32(bytes, at + 16, value);
         return bytes;
     };
     // Targets run from 0 to the last record.
@@ -289,6 +307,100 @@ TEST(CompiledCode, JumpAndSlotOperandsAreCheckedBeforeAnythingRuns)
         const QString text = loadError(target.scripter, patched(c.opcode, c.value));
         EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
         EXPECT_FALSE(target.scripter.Compiled());
+    }
+}
+
+// A host whose class TTestShape has an object property O of class
+// TTestRect: reading O's class registers TTestRect implicitly, so the code
+// carries a class reference record for it.
+struct ClassHost : PascalHost {
+    ClassHost()
+    {
+        TatClass* shape = scripter.DefineClass(TTestShape::StaticClass());
+        TatProperty* o = shape->DefineProp(QStringLiteral("O"), tkClass, TMachineProc{}, TMachineProc{},
+                                           TTestRect::StaticClass());
+        TatClass* loaded = nullptr;
+        o->UpdateObjectInfo(loaded);
+    }
+};
+
+// Class indexes are hints for finding a class by name: any index a stream
+// carries is checked on load; -1 and one past the registry still bind by
+// name and run.
+TEST(CompiledCode, ClassIndexesAreCheckedOnLoad)
+{
+    const QString program = QStringLiteral("var c;\nbegin\n  c := TTestShape;\n  WriteLn('ran');\nend\n");
+    ClassHost first;
+    const QByteArray good = compiledBytes(first, program);
+    ASSERT_EQ(le32(good, 52), 1u);   // one class reference
+    const int pushClass = recordOffset(good, inPushClass);
+    ASSERT_GT(pushClass, 0);
+    const int count = first.scripter.Classes()->Count();
+    const struct {
+        const char* field;
+        int offset;   // of the Int32 patched
+        const char* rejection;
+    } fields[] = {
+        {"PushClass record", pushClass + 16, "class index %1 out of range"},
+        {"class reference's class", 92, "class reference 0: index %1 out of range"},
+        {"class reference's member", 92 + 4, "class reference 0: index %1 out of range"},
+        {"class reference's member class", 92 + 20, "class reference 0: index %1 out of range"},
+    };
+    for (const auto& f : fields) {
+        for (const int32_t value : {INT32_MAX, INT32_MIN, int32_t(count), int32_t(-1)}) {
+            QByteArray bytes = good;
+            setLe32(bytes, f.offset, value);
+            ClassHost target;
+            const QString error = loadError(target.scripter, bytes);
+            if (value == INT32_MAX || value == INT32_MIN) {
+                EXPECT_TRUE(error.contains(QString::fromLatin1(f.rejection).arg(value))) << f.field << ' ' << value
+                                                                                         << ": " << error.toStdString();
+                EXPECT_FALSE(target.scripter.Compiled());
+                continue;
+            }
+            EXPECT_EQ(error, QString()) << f.field << ' ' << value;
+            EXPECT_EQ(errorText([&] { target.scripter.Execute(); }), QString()) << f.field << ' ' << value;
+            EXPECT_EQ(target.output, QStringLiteral("ran\n")) << f.field << ' ' << value;
+        }
+    }
+}
+
+// The records before the main entry (the global part) call the exec hook
+// like every other record loop: a jump to itself there is stopped by the
+// hook, and the script runs again once its code is sound.
+TEST(CompiledCode, ALoopInTheGlobalPartIsStoppedByTheExecHook)
+{
+    PascalHost host;
+    const QByteArray good = compiledBytes(host, kProgram);
+    // The global part: its prepare record, then the jump to the main entry.
+    const int jump = recordsStart(good) + 40 + 2 * int(le32(good, recordsStart(good)) + le32(good, recordsStart(good) + 4));
+    ASSERT_EQ(uchar(good[jump + 8]), uchar(inJump));
+    QByteArray looping = good;
+    setLe32(looping, jump + 16, 1);   // to itself
+    const struct {
+        const char* name;
+        std::function<void(PascalHost&, TatVirtualMachine*, int)> hook;
+    } stops[] = {
+        {"record cap", [](PascalHost&, TatVirtualMachine* m, int steps) { if (steps > 1000) m->Halt(); }},
+        {"Halt", [](PascalHost& h, TatVirtualMachine*, int) { h.scripter.Halt(); }},
+    };
+    for (const auto& stop : stops) {
+        PascalHost target;
+        int steps = 0;
+        target.scripter.SetCallExecHookEvent(true);
+        target.scripter.SetOnExecHook([&](TatVirtualMachine* m) { stop.hook(target, m, ++steps); });
+        loadBytes(target.scripter, looping);
+        EXPECT_EQ(errorText([&] { target.scripter.Execute(); }), QString()) << stop.name;
+        EXPECT_GE(steps, 1) << stop.name;
+        EXPECT_EQ(target.output, QString()) << stop.name;
+        // Halted twice over: the global part is started again each time.
+        steps = 0;
+        EXPECT_EQ(errorText([&] { target.scripter.Execute(); }), QString()) << stop.name;
+        EXPECT_GE(steps, 1) << stop.name;
+        target.scripter.SetCallExecHookEvent(false);
+        loadBytes(target.scripter, good);
+        EXPECT_EQ(errorText([&] { target.scripter.Execute(); }), QString()) << stop.name;
+        EXPECT_EQ(target.output, QStringLiteral("30\ncaught\nabc\n3\n")) << stop.name;
     }
 }
 

@@ -824,6 +824,32 @@ TEST_F(Machine, StackBoundsAreRunTimeErrors)
     EXPECT_TRUE(p.run().isNull());
 }
 
+// Damaged code can put a reference into the variable it refers to (by a
+// push onto that slot, a store or a copy); reading the variable then is a
+// run-time error instead of an endless walk along the reference.
+TEST(MachinePrograms, AReferenceBackToItsOwnVariableIsARunTimeError)
+{
+    const char* const bodies[] = {
+        "pushvarbyref 2\n pushvar 2",
+        "pushvarbyref 0\n storevar 0\n pushvar 0",
+        "pushvarbyref 3\n duplicate\n pushvar 3",
+    };
+    for (const char* body : bodies) {
+        AsmProgram p(functionProgram(QString::fromLatin1(body), QString(), QStringLiteral("a,b")));
+        EXPECT_TRUE(errorText([&] { p.run(QStringLiteral("F")); })
+                        .startsWith(QStringLiteral(
+                            "RUNTIME ERROR\r\nCircular variable reference when evaluating instruction PushVar")))
+            << body << ": " << errorText([&] { p.run(QStringLiteral("F")); }).toStdString();
+        EXPECT_TRUE(p.run().isNull()) << body;
+    }
+    // A global one shows in the error's stack text without being followed.
+    AsmProgram g(QStringLiteral(
+        ".globals g\n jump main\nmain:\n.routine ___MAIN___\n pushglobalvarbyref 0\n storeglobalvar 0\n pushglobalvar 0\n ret\n"));
+    EXPECT_TRUE(errorText([&] { g.run(); })
+                    .startsWith(QStringLiteral("RUNTIME ERROR\r\nCircular variable reference when evaluating instruction "
+                                               "PushGlobalVar ($0,$0,$0,$0,'').\r\nStack content is: [(unknown)]")));
+}
+
 TEST_F(Machine, HaltEndsEveryLevelAndTheNextRunStartsNormally)
 {
     p.build(QStringLiteral(R"(
@@ -994,7 +1020,7 @@ TEST_F(Machine, ExecHookFiresAfterEachRecord)
     p.machine()->OnExecHook = [&](TatVirtualMachine*) { ++hooks; };
     p.machine()->SetCallExecHookEvent(true);
     EXPECT_EQ(p.run(QStringLiteral("F")).toInt64(), 3);
-    EXPECT_EQ(hooks, 5);   // prepare, two pushes, add, ret
+    EXPECT_EQ(hooks, 7);   // the global part (prepare, jump), then prepare, two pushes, add, ret
 }
 
 TEST(MachineScripter, ARunAskedOfAScriptWithoutMachineIsAnError)

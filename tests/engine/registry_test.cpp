@@ -1,10 +1,12 @@
 #include "engine/errors.h"
 #include "engine/host/registry.h"
+#include "engine/names.h"
 #include "engine/scripter.h"
 #include "host_classes.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -71,6 +73,25 @@ TEST_F(Registry, MemberListsAnswerWithTheLastEntryOfAName)
     c->AddProp(QStringLiteral("Cls"), tkInteger, nothing, none, nullptr, true);
     c->AddProp(QStringLiteral("Cls"), tkInteger, nothing, none, nullptr, false);
     EXPECT_EQ(c->ClassPropertyByName(u"cls")->IsClassProp(), true);
+}
+
+// Bound code finds entries by name nearest an index it carries; any index
+// is taken, one outside the list starting at its nearer end.
+TEST(RegistryLookup, EntriesAreFoundByNameNearestAnyIndex)
+{
+    const QString list[] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("C")};
+    auto nameAt = [&](int i) { return list[i]; };
+    const struct {
+        int hint;
+        const char* name;
+        int found;
+    } cases[] = {
+        {1, "a", 0}, {1, "C", 3}, {3, "a", 2}, {-1, "a", 0}, {4, "a", 2},
+        {INT_MAX, "A", 2}, {INT_MIN, "A", 0}, {INT_MAX, "C", 3}, {INT_MIN, "x", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names::indexAround(c.hint, 4, nameAt, QString::fromLatin1(c.name)), c.found) << c.hint << ' ' << c.name;
+    EXPECT_EQ(names::indexAround(INT_MAX, 0, nameAt, QStringLiteral("A")), -1);
 }
 
 TEST_F(Registry, RegistrationReachesDescendantsWithoutTheMember)

@@ -194,6 +194,27 @@ TEST_F(FormScripts, FormFilesAreFoundByBareNameInTheSearchFolders)
     EXPECT_NE(scripter.ClassByName(QStringLiteral("TOther"))->PropertyByName(u"Button1"), nullptr);
 }
 
+// A window shown without a size takes the size its controls need, no
+// larger than a screen holds; scripts meet the same limits as descriptions.
+TEST_F(FormScripts, PositionsAndSizesStayWithinWhatAScreenHolds)
+{
+    TScriptForm form;
+    form.LoadFormResource(QStringLiteral("object F: TF\n  object B: TButton\n    Left = 8192\n    Top = 0\n"
+                                         "    Width = 100\n    Height = 25\n  end\nend"),
+                          false);
+    auto* button = form.Window()->findChild<QPushButton*>(QStringLiteral("B"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->geometry(), QRect(8192, 0, 100, 25));
+    form.Show();
+    EXPECT_LE(form.Window()->width(), 8192);
+    EXPECT_LE(form.Window()->height(), 8192);
+
+    scripter.SetSourceCode(StringsFromText(QStringLiteral(
+        "uses ClickUnit;\nvar f;\nbegin\n  f := TClickForm.Create(nil);\n  f.Button1.Height := 100000;\nend\n")));
+    EXPECT_TRUE(errorOf([&] { scripter.Execute(); }).contains(QStringLiteral("Value 100000 out of range (-8192 to 8192)")))
+        << errorOf([&] { scripter.Execute(); }).toStdString();
+}
+
 TEST(FormText, ControlsAndTheirValues)
 {
     TScriptForm form;
@@ -246,6 +267,18 @@ TEST(FormText, WhatCannotBeReadIsAnErrorNamingIt)
         {"object F: TF\n  Left 5\nend", "Form description line 2: '=' expected"},
         {"object F: TF\n", "Form description line 2: 'end' expected"},
         {"form F: TF\nend", "Form description line 1: 'object' expected"},
+        // Positions and sizes a screen cannot hold.
+        {"object F: TF\n  object B: TButton\n    Height = 2147483647\n  end\nend",
+         "Error reading B.Height: Value 2147483647 out of range (-8192 to 8192)"},
+        {"object F: TF\n  object B: TButton\n    Left = 2147483647\n  end\nend",
+         "Error reading B.Left: Value 2147483647 out of range (-8192 to 8192)"},
+        {"object F: TF\n  object B: TButton\n    Top = -2147483648\n  end\nend",
+         "Error reading B.Top: Value -2147483648 out of range (-8192 to 8192)"},
+        {"object F: TF\n  object B: TButton\n    Width = 8193\n  end\nend",
+         "Error reading B.Width: Value 8193 out of range (-8192 to 8192)"},
+        {"object F: TF\n  ClientHeight = 99999999999\nend",
+         "Error reading F.ClientHeight: Value 99999999999 out of range (-8192 to 8192)"},
+        {"object F: TF\n  ClientWidth = 1E300\nend", "Error reading F.ClientWidth: Value 1E300 out of range (-8192 to 8192)"},
     };
     for (const auto& c : cases) {
         TScriptForm form;

@@ -3,8 +3,17 @@
 #include "platform/rtl/exceptions.h"
 #include "project/project.h"
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <limits>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,6 +194,113 @@ TEST(ProjectFile, EmptyFileAndEncodings)
     writeBytes(path, "\xEF\xBB\xBF{\"comment\":\"\xC3\xBC\"}");
     p.LoadFromDiskFile(path);
     EXPECT_EQ(p.comment, QStringLiteral("\u00FC"));
+}
+
+// Values at the edges of what the file holds: each is saved, loaded and
+// saved again to the same bytes. A number that is not finite has no JSON
+// form: it is saved as null with a warning in the log (the rest of the
+// project with it) and reads back as NaN.
+TEST(ProjectFile, EdgeValuesReadBackAndSaveAgainToTheSameBytes)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        TResultPtr value;
+        const char* text;      // what the file holds for it
+        const char* warning;   // the log line ("" for none)
+    } cases[] = {
+        {"MaxDouble", result(rdtDouble, std::numeric_limits<double>::max(), false, QString()),
+         R"("valueDouble":1.7976931348623157E308,)", ""},
+        {"-MaxDouble", result(rdtDouble, -std::numeric_limits<double>::max(), false, QString()),
+         R"("valueDouble":-1.7976931348623157E308,)", ""},
+        {"15 digits below MaxDouble", result(rdtDouble, 1.79769313486231E308, false, QString()),
+         R"("valueDouble":1.79769313486231E308,)", ""},
+        {"smallest denormal", result(rdtDouble, std::numeric_limits<double>::denorm_min(), false, QString()),
+         R"("valueDouble":4.94065645841247E-324,)", ""},
+        {"lone high surrogate", result(rdtString, 0, false, QString(QChar(0xD800)) + u'x'),
+         R"("valueString":"\uD800x",)", ""},
+        {"lone low surrogate", result(rdtString, 0, false, u'x' + QString(QChar(0xDC00))),
+         R"("valueString":"x\uDC00",)", ""},
+        {"U+FFFF and surrogates in the wrong order", result(rdtString, 0, false, QString::fromUtf16(u"\xFFFF\xDC00\xD800")),
+         R"("valueString":"\uFFFF\uDC00\uD800",)", ""},
+        {"NaN", result(rdtDouble, nan, false, QString()), R"("valueDouble":null,)",
+         "Warning: the value of File.X (NAN) is not a finite number; it is saved as null"},
+        {"Inf", result(rdtDouble, inf, false, QString()), R"("valueDouble":null,)",
+         "Warning: the value of File.X (INF) is not a finite number; it is saved as null"},
+        {"-Inf", result(rdtDouble, -inf, false, QString()), R"("valueDouble":null,)",
+         "Warning: the value of File.X (-INF) is not a finite number; it is saved as null"},
+    };
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.vornproj"));
+    const QString second = dir.filePath(QStringLiteral("second.vornproj"));
+    for (const auto& c : cases) {
+        QStringList log;
+        TProject p;
+        p.SetOnLog([&](TObject*, const QString& line) { log << line; });
+        p.currentScript = QStringLiteral("begin end.");
+        p.defaultFileData.add(QStringLiteral("File.X"), c.value);
+        p.SaveToDiskFile(first);
+        const QByteArray saved = readBytes(first);
+        EXPECT_TRUE(saved.contains(c.text)) << c.name << ": " << saved.toStdString();
+        EXPECT_EQ(log, *c.warning ? QStringList{QString::fromLatin1(c.warning)} : QStringList()) << c.name;
+
+        TProject q;
+        ASSERT_NO_THROW(q.LoadFromDiskFile(first)) << c.name;
+        EXPECT_EQ(q.currentScript, QStringLiteral("begin end.")) << c.name;
+        ASSERT_TRUE(q.defaultFileData.find(QStringLiteral("File.X"))) << c.name;
+        const TResult& back = **q.defaultFileData.find(QStringLiteral("File.X"));
+        if (std::isfinite(c.value->valueDouble))
+            EXPECT_EQ(back.valueDouble, c.value->valueDouble) << c.name;
+        else
+            EXPECT_TRUE(std::isnan(back.valueDouble)) << c.name;
+        EXPECT_EQ(back.valueString, c.value->valueString) << c.name;
+        q.SaveToDiskFile(second);
+        EXPECT_EQ(readBytes(second), saved) << c.name;
+    }
+}
+
+// A save that the disk refuses (here a file-size limit, as a full disk
+// would) reports the system's own reason and leaves the old file as it was.
+TEST(ProjectFile, AFailedWriteReportsItsCauseAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.vornproj"));
+    TProject p;
+    fill(p);
+    p.SaveToDiskFile(path);
+    const QByteArray old = readBytes(path);
+    p.comment = QString(64 * 1024, u'x');
+
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16 * 1024, 16 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QByteArray message = "saved";
+        try {
+            p.SaveToDiskFile(path);
+        } catch (const Exception& e) {
+            message = e.message().toUtf8();
+        }
+        [[maybe_unused]] const ssize_t n = write(channel[1], message.constData(), size_t(message.size()));
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray message;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, n);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(QString::fromUtf8(message),
+              QStringLiteral("Cannot write file \"%1\". %2").arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
+    EXPECT_EQ(readBytes(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.vornproj")});
 }
 
 TEST(ProjectModel, DuplicateKeysShowTheMessageAndKeepTheFirstValue)

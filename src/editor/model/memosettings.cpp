@@ -185,11 +185,13 @@ struct Reader {
         if (Value(key, s) && rtl::TryStrToInt(s, n))
             v = n;
     }
+    // A tab width outside what a settings dialog offers (each tab is
+    // expanded to that many blanks) keeps the setting.
     void TabSize(const char* key, int& v)
     {
         int n = v;
         Int(key, n);
-        if (n >= 1)
+        if (n >= 1 && n <= MaxTabSize)
             v = n;
     }
     void Color(const char* key, TColor& v)

@@ -57,6 +57,9 @@ struct TMarkerListValues {
     bool UseDefaultMarkerImageIndex = false;
 };
 
+// The widest tab the settings file may set.
+constexpr int MaxTabSize = 64;
+
 // The settings the INI file holds, with the editor's initial values.
 struct TMemoSettings {
     TActiveLineSettingsValues ActiveLineSettings;
@@ -84,7 +87,7 @@ struct TMemoSettings {
     TColor RightMarginColor{0xE2E2E2};
     bool ShowRightMargin = true;
     bool SmartTabs = false;
-    int TabSize = 4;                // never below 1
+    int TabSize = 4;                // 1 to MaxTabSize
     bool TrimTrailingSpaces = false;
     int UndoLimit = 100;
     bool UrlAware = true;

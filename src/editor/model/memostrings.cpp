@@ -1,7 +1,7 @@
 #include "editor/model/memostrings.h"
 #include "editor/model/memo.h"
+#include "platform/files/atomic_write.h"
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 QStringList SplitTextLines(const QString& text)
@@ -289,11 +289,7 @@ bool TScrMemoStrings::SaveToFile(const QString& fileName)
 {
     if (Memo && Memo->TrimTrailingSpaces)
         Memo->TrimAllLines();
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(Text().toUtf8());
-    if (!f.commit())
+    if (!files::WriteAtomically(fileName, Text().toUtf8()))
         return false;
     for (auto& p : m_props)
         if (p.Modified == lmModified)

@@ -12,10 +12,10 @@
 #include "engine/compiler/usedunits.h"
 #include "engine/scripter.h"
 #include "engine/vm/machine.h"
+#include "platform/files/atomic_write.h"
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 
@@ -26,6 +26,9 @@ constexpr int kClassRefFixed = 28;
 constexpr int kUnitFixed = 12;
 constexpr int kRecordFixed = 40;
 constexpr uint8_t kVersion = 4;
+// Class and member indexes are hints for finding an entry by name: -1 for
+// none, else at most what a member reference can encode (15 bits).
+constexpr int32_t kMaxIndex = 0x7FFF;
 const char16_t kSignature[26] = u"duVivero Executable File\x1A";
 
 // --- Writing -----------------------------------------------------------------
@@ -230,6 +233,8 @@ void readScriptInfo(Reader& r, TatScriptInfo& info)
     info.SetMainRoutineName(mainName);
 }
 
+bool validIndex(int32_t v) { return v >= -1 && v <= kMaxIndex; }
+
 bool isJump(TInstruction op)
 {
     switch (op) {
@@ -311,6 +316,10 @@ void validateRecords(const std::vector<TSimplifiedCode*>& table)
         case inPushConst: case inStoreVarConst: case inStoreVarRefConst:
             if (r.vByte > ccNil)
                 bad(i, QStringLiteral("invalid constant code %1").arg(int(r.vByte)));
+            break;
+        case inPushClass: case inCastClass: case inCallClassProc:
+            if (!validIndex(r.vInteger))
+                bad(i, QStringLiteral("class index %1 out of range").arg(r.vInteger));
             break;
         default:
             break;
@@ -460,6 +469,9 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
             const QString className = r.chars(classNameLength, "a class name");
             const QString elementName = r.chars(elementNameLength, "a member name");
             const QString elementClassName = r.chars(elementClassNameLength, "a class name");
+            for (const int32_t index : {classIndex, elementIndex, elementClassIndex})
+                if (!validIndex(index))
+                    Reader::fail(QStringLiteral("class reference %1: index %2 out of range").arg(i).arg(index));
             classRefs.Add(classIndex, elementIndex, elementClassIndex, elementIsMethod, className, elementName,
                           elementClassName);
         }
@@ -556,9 +568,9 @@ void TatScript::SaveCodeToFile(const QString& fileName)
 {
     QByteArray bytes;
     WriteCompiledCode(bytes);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EOSError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    QString error;
+    if (!files::WriteAtomically(fileName, bytes, &error))
+        throw EOSError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
 }
 
 void TatScript::LoadCodeFromFile(const QString& fileName)

@@ -185,19 +185,36 @@ void setItems(QWidget* w, Kind k, const QStringList& items)
     }
 }
 
-// Writes a property; false when the kind has no such property.
+// A position or size: what the largest screens hold (8K is 7680 by 4320).
+// Beyond that a window or control takes gigabytes when painted, and
+// positions near the integer limits overflow inside the widget toolkit.
+constexpr int MaxCoordinate = 8192;
+
+int coordinate(const Variant& v)
+{
+    const double x = VariantToFloat(v);
+    if (!(x >= -MaxCoordinate && x <= MaxCoordinate))
+        throw ERangeError(QStringLiteral("Value %1 out of range (%2 to %3)")
+                              .arg(VariantToString(v))
+                              .arg(-MaxCoordinate)
+                              .arg(MaxCoordinate));
+    return VariantToInteger(v);
+}
+
+// Writes a property; false when the kind has no such property. A position
+// or size out of range raises ERangeError.
 bool setProperty(QWidget* w, Kind k, const QString& name, const Variant& v)
 {
     if (!w || !knownProperty(k, name))
         return false;
     if (is(name, "Left"))
-        w->move(VariantToInteger(v), w->y());
+        w->move(coordinate(v), w->y());
     else if (is(name, "Top"))
-        w->move(w->x(), VariantToInteger(v));
+        w->move(w->x(), coordinate(v));
     else if (is(name, "Width") || is(name, "ClientWidth"))
-        w->resize(VariantToInteger(v), w->height());
+        w->resize(coordinate(v), w->height());
     else if (is(name, "Height") || is(name, "ClientHeight"))
-        w->resize(w->width(), VariantToInteger(v));
+        w->resize(w->width(), coordinate(v));
     else if (is(name, "Visible"))
         w->setVisible(VariantToBoolean(v));
     else if (is(name, "Enabled"))
@@ -315,6 +332,20 @@ Variant valueOf(const TFormValue& v)
         return Variant(v.text);
     default: return Variant(v.text);
     }
+}
+
+// A property line of a description; the error names the component and the
+// property.
+void readProperty(QWidget* w, Kind k, const QString& component, const TFormProperty& p)
+{
+    bool known = false;
+    try {
+        known = setProperty(w, k, p.name, valueOf(p.value));
+    } catch (const ERangeError& e) {
+        throw EReadError(QStringLiteral("Error reading %1.%2: %3").arg(component, p.name, e.message()));
+    }
+    if (!known)
+        propertyError(component, p.name);
 }
 
 // A saved property's text as the value it stands for.
@@ -448,6 +479,9 @@ TScriptControl::~TScriptControl()
 TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(std::make_unique<QWidget>())
 {
     FWindow->setVisible(false);
+    // Shown without a size, the window takes the size its controls need:
+    // no more than a screen holds.
+    FWindow->setMaximumSize(MaxCoordinate, MaxCoordinate);
     FSaveProps << QStringLiteral("Visible=False");
 }
 
@@ -584,8 +618,8 @@ void readControls(TScriptForm* form, QWidget* parent, const TFormObject& object,
                     static_cast<QPlainTextEdit*>(widget)->setPlainText(p.value.items.join(u'\n'));
                 else
                     setItems(widget, kind, p.value.items);
-            } else if (!setProperty(widget, kind, p.name, valueOf(p.value))) {
-                propertyError(child->name, p.name);
+            } else {
+                readProperty(widget, kind, child->name, p);
             }
         }
         readControls(form, widget, *child, onEvent);
@@ -611,8 +645,8 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
             if (!knownEvent(Kind::Form, p.name))
                 propertyError(root->name, p.name);
             onEvent(QStringLiteral("Self"), Kind::Form, p);
-        } else if (!setProperty(FWindow.get(), Kind::Form, p.name, valueOf(p.value))) {
-            propertyError(root->name, p.name);
+        } else {
+            readProperty(FWindow.get(), Kind::Form, root->name, p);
         }
     }
     readControls(this, FWindow.get(), *root, onEvent);

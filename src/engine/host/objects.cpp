@@ -210,23 +210,6 @@ TatClassRef* TatClassRefs::Add(int classIndex, int elementIndex, int elementClas
     return FItems.back().get();
 }
 
-namespace {
-// Index first (it must carry the name), then outward on both sides.
-template<class Name>
-int findAround(int hint, int count, Name nameAt, const QString& name)
-{
-    if (hint >= 0 && hint < count && names::sameText(nameAt(hint), name))
-        return hint;
-    for (int d = 1; hint - d >= 0 || hint + d < count; ++d) {
-        if (hint - d >= 0 && hint - d < count && names::sameText(nameAt(hint - d), name))
-            return hint - d;
-        if (hint + d >= 0 && hint + d < count && names::sameText(nameAt(hint + d), name))
-            return hint + d;
-    }
-    return -1;
-}
-} // namespace
-
 void TatClassRefs::CheckLoaded(const TatClassRef* ref) const
 {
     try {
@@ -239,7 +222,7 @@ void TatClassRefs::CheckLoaded(const TatClassRef* ref) const
         if (upper.startsWith(QLatin1String("TATINTERNALOBJECT")) && upper.size() > 17) {
             elementClass = FScript->IntInstance() ? FScript->IntInstance()->atClass() : nullptr;
         } else {
-            const int i = findAround(
+            const int i = names::indexAround(
                 ref->ElementClassIndex, classes->Count(), [&](int k) { return classes->Items(k)->Name(); },
                 ref->ElementClassName);
             elementClass = i >= 0 ? classes->Items(i) : nullptr;
@@ -248,7 +231,7 @@ void TatClassRefs::CheckLoaded(const TatClassRef* ref) const
             throw Exception(QStringLiteral("Class \"%1\" not registered").arg(ref->ElementClassName));
         if (ref->ElementIsMethod) {
             TatMethods* list = elementClass->Methods();
-            const int i = findAround(
+            const int i = names::indexAround(
                 ref->ElementIndex, list->Count(), [&](int k) { return list->Items(k)->Name(); }, ref->ElementName);
             if (i < 0)
                 throw Exception(QStringLiteral("Method \"%1.%2\" not registered")
@@ -257,7 +240,7 @@ void TatClassRefs::CheckLoaded(const TatClassRef* ref) const
             classes->LoadClass(m->ResultClass(), m->ResultClassName());
         } else {
             TatProperties* list = elementClass->Properties();
-            const int i = findAround(
+            const int i = names::indexAround(
                 ref->ElementIndex, list->Count(), [&](int k) { return list->Items(k)->Name(); }, ref->ElementName);
             if (i < 0)
                 throw Exception(QStringLiteral("Property \"%1.%2\" not registered")

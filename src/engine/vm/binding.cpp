@@ -17,22 +17,6 @@ using R = TSimplifiedCode;
 
 namespace {
 
-// Alternating search around a hint: hint, hint - 1, hint + 1, hint - 2, ...
-template<class Match>
-int searchAround(int hint, int count, Match match)
-{
-    if (hint >= 0 && hint < count && match(hint))
-        return hint;
-    for (int d = 1; hint - d >= 0 || hint + d < count; ++d) {
-        const int low = hint - d, high = hint + d;
-        if (low >= 0 && low < count && match(low))
-            return low;
-        if (high >= 0 && high < count && match(high))
-            return high;
-    }
-    return -1;
-}
-
 // The entry of the list named name (any case) nearest the hint; nullptr
 // when none or without a list.
 template<class List>
@@ -40,8 +24,7 @@ auto entryAround(const List* list, int hint, const QString& name) -> decltype(li
 {
     if (!list)
         return nullptr;
-    const int i = searchAround(hint, list->Count(),
-                               [&](int k) { return names::sameText(list->Items(k)->Name(), name); });
+    const int i = names::indexAround(hint, list->Count(), [&](int k) { return list->Items(k)->Name(); }, name);
     return i >= 0 ? list->Items(i) : nullptr;
 }
 
@@ -216,11 +199,11 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
                 b.pointer = objects->Items(instance)->Instance();
             } else if (instance <= -2) {
                 TatObjects* objects = FScript->DefInstances();
-                const int own = -instance - 2;
+                const int64_t own = -int64_t(instance) - 2;
                 if (!objects || own >= objects->Count())
                     RuntimeError(QStringLiteral("Error in loaded compiled code: Default instance %1 not registered")
                                      .arg(instance));
-                b.pointer = objects->Items(own)->Instance();
+                b.pointer = objects->Items(int(own))->Instance();
             }
             const MemberRef ref = decodeMemberRef(*r);
             b.kind = ref.kind;

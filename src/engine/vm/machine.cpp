@@ -108,7 +108,7 @@ void TatVirtualMachine::Halt()
 {
     FCurrentInstruction = nullptr;
     FNextInstruction = nullptr;
-    FHalted = FRunning;
+    FHalted = FRunning || FInGlobalInit;
     SetPaused(false);
 }
 
@@ -355,7 +355,7 @@ void TatVirtualMachine::ensureReady()
     FScript->ExpandDebugInfo(false);
 }
 
-void TatVirtualMachine::runGlobalInitialization()
+bool TatVirtualMachine::runGlobalInitialization()
 {
     FInGlobalInit = true;
     struct Reset {
@@ -367,12 +367,26 @@ void TatVirtualMachine::runGlobalInitialization()
     while (cur && cur->OpCode != inPrepare) {
         FCurrentInstruction = cur;
         cur = cur->Compute(*this, *cur);
+        // No pausing here, but the exec hook sees these records too: a loop
+        // among them (damaged code) is stopped by it like any other.
+        if ((FDebugFlags & dfExecHook) && OnExecHook) [[unlikely]] {
+            FNextInstruction = cur;
+            OnExecHook(this);
+            cur = FNextInstruction;
+        }
     }
     FCurrentInstruction = nullptr;
     FNextInstruction = nullptr;
+    if (FHalted) {
+        // Halted: the globals are not set up; the next run starts over.
+        FHalted = false;
+        FStackTop = 0;
+        return false;
+    }
     FMainBegin = cur;
     FInitialStackTop = FStackTop;
     FInitialized = true;
+    return true;
 }
 
 void TatVirtualMachine::resetUpperSlots()
@@ -516,7 +530,10 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
             FStackTop = FInitialStackTop;
         } else {
             FStackTop = 0;
-            runGlobalInitialization();
+            if (!runGlobalInitialization()) {
+                resetUpperSlots();
+                return Variant::null();
+            }
         }
     }
     if (label.isEmpty())

@@ -313,7 +313,8 @@ protected:
         TFlatCallsScope(const TFlatCallsScope&) = delete;
         TFlatCallsScope& operator=(const TFlatCallsScope&) = delete;
     };
-    void runGlobalInitialization();
+    // Runs the records before the main entry; false when it was halted.
+    bool runGlobalInitialization();
     void ensureReady();
     void CheckNotHalted();
     void clearLastError();

@@ -9,5 +9,7 @@ namespace files {
 
 // False on failure, with the reason in *error when given.
 bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// The same; a failure raises EInOutError "Cannot write <path>: <reason>".
+void WriteAtomicallyOrRaise(const QString& path, const QByteArray& bytes);
 
 } // namespace files

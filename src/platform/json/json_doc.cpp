@@ -1,5 +1,6 @@
 #include "platform/json/json_doc.h"
 #include <nlohmann/json.hpp>
+#include <cstring>
 
 namespace json {
 
@@ -101,11 +102,128 @@ struct JDocBuilder : nlohmann::json_sax<nlohmann::ordered_json> {
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 };
 
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of the \u escape at p (p[0] is the backslash), or -1.
+int escapedUnit(const char* p, const char* end)
+{
+    if (end - p < 6 || p[1] != 'u')
+        return -1;
+    int v = 0;
+    for (int i = 2; i < 6; ++i) {
+        const int h = hexValue(p[i]);
+        if (h < 0)
+            return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+bool isHigh(int u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLow(int u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Walks the escapes of the text; calls onLone(p, unit) for each unpaired
+// surrogate escape and onOther(p, length) for every other escape. Returns
+// whether there was an unpaired one. A backslash outside a string is not
+// JSON; the parser refuses it whatever this makes of it.
+template<class Lone, class Other>
+bool walkEscapes(const char* begin, const char* end, Lone onLone, Other onOther)
+{
+    bool lone = false;
+    for (const char* p = begin; p < end;) {
+        p = static_cast<const char*>(memchr(p, '\\', size_t(end - p)));
+        if (!p)
+            break;
+        const int u = escapedUnit(p, end);
+        if (u < 0) {
+            const ptrdiff_t n = end - p < 2 ? end - p : 2;
+            onOther(p, n);
+            p += n;
+        } else if (isHigh(u) && isLow(escapedUnit(p + 6, end))) {
+            onOther(p, 12);
+            p += 12;
+        } else if (isHigh(u) || isLow(u)) {
+            lone = true;
+            onLone(p, u);
+            p += 6;
+        } else {
+            onOther(p, 6);
+            p += 6;
+        }
+    }
+    return lone;
+}
+
+// The text with unpaired surrogate escapes and U+FFFF marked (see the
+// header).
+std::string markSurrogates(const char* begin, const char* end)
+{
+    std::string out;
+    out.reserve(size_t(end - begin) + 64);
+    const char* copied = begin;
+    auto copyTo = [&](const char* p) {
+        // A raw U+FFFF (EF BF BF) in the copied stretch becomes two marks.
+        for (const char* q = copied; q < p; ++q) {
+            if (p - q >= 3 && uint8_t(q[0]) == 0xEF && uint8_t(q[1]) == 0xBF && uint8_t(q[2]) == 0xBF) {
+                out += "\\uFFFF\\uFFFF";
+                q += 2;
+            } else {
+                out += *q;
+            }
+        }
+        copied = p;
+    };
+    walkEscapes(
+        begin, end,
+        [&](const char* p, int u) {
+            copyTo(p);
+            static const char hex[] = "0123456789ABCDEF";
+            const int mark = 0xE000 + (u - 0xD800);
+            const char esc[] = {'\\', 'u', 'F', 'F', 'F', 'F', '\\', 'u',
+                                hex[(mark >> 12) & 15], hex[(mark >> 8) & 15], hex[(mark >> 4) & 15], hex[mark & 15]};
+            out.append(esc, sizeof esc);
+            copied = p + 6;
+        },
+        [&](const char* p, ptrdiff_t n) {
+            copyTo(p);
+            if (escapedUnit(p, end) == 0xFFFF && n == 6)
+                out += "\\uFFFF\\uFFFF";
+            else
+                out.append(p, size_t(n));
+            copied = p + n;
+        });
+    copyTo(end);
+    return out;
+}
+
+} // namespace
+
 bool JDoc::parse(const char* begin, const char* end)
 {
     m_nodes.clear();
     m_children.clear();
     m_strings.clear();
+    m_marked = walkEscapes(begin, end, [](const char*, int) {}, [](const char*, ptrdiff_t) {});
+    if (m_marked) {
+        const std::string marked = markSurrogates(begin, end);
+        return parseText(marked.data(), marked.data() + marked.size());
+    }
+    return parseText(begin, end);
+}
+
+bool JDoc::parseText(const char* begin, const char* end)
+{
     // A value takes at least a few bytes of text: room for all of them at
     // once saves copying while the arrays grow.
     const size_t bytes = static_cast<size_t>(end - begin);
@@ -182,6 +300,11 @@ JVal JVal::find(std::string_view key) const
         if (keyAt(i) == key)
             return at(i);
     return JVal();
+}
+
+bool JVal::markedSurrogates() const
+{
+    return m_doc->m_marked;
 }
 
 std::string JVal::dump() const

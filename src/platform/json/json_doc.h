@@ -3,6 +3,13 @@
 // interface into flat arrays (nodes, child lists, one block of string
 // bytes): no allocation per value, and freeing it is three frees. The JSON
 // model reader walks it through JVal handles.
+//
+// Strings are UTF-16 on our side, so the writers put an unpaired surrogate
+// as its own \u escape, which the parser would refuse. A text with such an
+// escape is parsed with each one (and each U+FFFF) marked: U+FFFF followed
+// by U+E000 + (surrogate - 0xD800), U+FFFF itself as two U+FFFF. The
+// strings of such a document carry the marks (markedSurrogates()); the
+// reader of the text undoes them.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,6 +53,8 @@ public:
     JVal find(std::string_view key) const;
     // The value's JSON text, compact.
     std::string dump() const;
+    // True when the document's strings carry surrogate marks (see above).
+    bool markedSurrogates() const;
 
 private:
     const JDoc* m_doc = nullptr;
@@ -57,6 +66,7 @@ public:
     // Parses UTF-8 text; false for text that is not JSON.
     bool parse(const char* begin, const char* end);
     JVal root() const { return JVal(this, m_root); }
+    bool markedSurrogates() const { return m_marked; }
 
     struct Span {
         uint32_t off, len;
@@ -77,10 +87,12 @@ public:
 private:
     friend class JVal;
     friend struct JDocBuilder;
+    bool parseText(const char* begin, const char* end);
     std::vector<Node> m_nodes;
     std::vector<uint32_t> m_children;
     std::string m_strings;
     uint32_t m_root = 0;
+    bool m_marked = false;
 };
 
 } // namespace json

@@ -3,7 +3,9 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtti/typeof.h"
 #include "platform/json/json_doc.h"
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -146,9 +148,31 @@ void appendAscii(QByteArray& out, const QString& s)
     out += '"';
 }
 
+// A finite double as JSON number text: FloatToStr's 15 digits, unless they
+// round past the largest double (reading them back would overflow); then
+// the shortest text that reads back to the same value, in the same form.
+QByteArray numberText(double d)
+{
+    QByteArray text = rtl::FloatToStr(d, pointSettings()).toLatin1();
+    if (std::fabs(d) < 1.7976931348623e308)
+        return text;
+    double back = 0;
+    if (std::from_chars(text.constData(), text.constData() + text.size(), back).ec == std::errc())
+        return text;
+    char buffer[32];
+    std::string shortest(buffer, std::to_chars(buffer, buffer + sizeof buffer, d).ptr);
+    if (const size_t e = shortest.find('e'); e != std::string::npos) {
+        shortest[e] = 'E';
+        if (shortest[e + 1] == '+')
+            shortest.erase(e + 1, 1);
+    }
+    return QByteArray::fromStdString(shortest);
+}
+
 class Writer {
 public:
     QByteArray out;
+    NonFinite nonFinite = NonFinite::Refuse;
 
     // The fields of a class with their member names in JSON form, worked
     // out once per class and write.
@@ -248,13 +272,17 @@ public:
             return;
         case rtti::tkFloat: {
             double d = v.asExtended();
-            if (!std::isfinite(d))
-                conversionError(member, QStringLiteral("a number that is not finite cannot be written"));
+            if (!std::isfinite(d)) {
+                if (nonFinite == NonFinite::Refuse)
+                    conversionError(member, QStringLiteral("a number that is not finite cannot be written"));
+                out += "null";
+                return;
+            }
             const rtti::FloatType* f = t->asFloat();
             if (f && f->isDateTime())
                 appendAscii(out, isoDateTime(d));
             else
-                out += rtl::FloatToStr(d, pointSettings()).toLatin1();
+                out += numberText(d);
             return;
         }
         case rtti::tkClass:
@@ -333,10 +361,30 @@ QString jsonKind(const JVal& j)
     conversionError(member, QStringLiteral("%1 cannot be read into type %2").arg(jsonKind(j), t->name()));
 }
 
+// The marks of unpaired surrogates (see JDoc) undone.
+QString unmarked(const QString& s)
+{
+    if (!s.contains(QChar(0xFFFF)))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c == 0xFFFF && i + 1 < s.size()) {
+            const char16_t m = s[++i].unicode();
+            out += m == 0xFFFF ? QChar(0xFFFF) : QChar(char16_t(0xD800 + (m - 0xE000)));
+        } else {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
+
 QString text(const JVal& j)
 {
     const std::string_view s = j.string();
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    const QString t = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return j.markedSurrogates() ? unmarked(t) : t;
 }
 
 void fillObject(TObject* obj, const JVal& j, int depth, const QString& path);
@@ -543,6 +591,8 @@ rtti::Value readValue(const rtti::TypeInfo* t, const JVal& j, const MemberName& 
         return rtti::Value::fromString(t, text(j));
     case rtti::tkFloat: {
         const rtti::FloatType* f = t->asFloat();
+        if (j.is_null())
+            return rtti::Value::fromFloat(t, std::numeric_limits<double>::quiet_NaN());
         if (f && f->isDateTime() && j.is_string()) {
             double dt;
             if (!parseIsoDateTime(text(j), dt))
@@ -668,14 +718,15 @@ QString quoted(const QString& s)
     return r;
 }
 
-QString ObjectToJson(const TObject* obj)
+QString ObjectToJson(const TObject* obj, NonFinite nonFinite)
 {
-    return QString::fromLatin1(ObjectToJsonUtf8(obj));
+    return QString::fromLatin1(ObjectToJsonUtf8(obj, nonFinite));
 }
 
-QByteArray ObjectToJsonUtf8(const TObject* obj)
+QByteArray ObjectToJsonUtf8(const TObject* obj, NonFinite nonFinite)
 {
     Writer w;
+    w.nonFinite = nonFinite;
     w.object(obj, 0);
     return w.out;
 }

@@ -6,7 +6,9 @@
 // first letter lower-cased. The text is compact ASCII: control characters
 // as \b \t \n \f \r, the quotation mark, backslash and slash escaped, every
 // other code unit below 32 or above 127 as \u with four upper-case hex
-// digits. Floats are FloatToStr with a point, date-times ISO 8601 text
+// digits (an unpaired surrogate too; the reader takes it back). Floats are
+// FloatToStr with a point (the shortest text that reads back where that
+// form would overflow a double), date-times ISO 8601 text
 // "yyyy-mm-ddThh:nn:ss.zzzZ" as stored (no conversion), enumerations their
 // names, records arrays of their fields, object lists
 // {"ownsObjects":true,"listHelper":[...]}.
@@ -15,7 +17,7 @@
 // exactly; otherwise, among fields without a declared name, to the field
 // named "F" + member, else to the field named like the member, both
 // without regard to case. Unmatched members are ignored; fields without a
-// member keep their value.
+// member keep their value; null read into a floating-point field is NaN.
 #include "platform/rtl/exceptions.h"
 #include "platform/rtti/types.h"
 
@@ -37,10 +39,14 @@ namespace json {
 void appendString(QString& out, const QString& s);
 QString quoted(const QString& s);
 
+// What the writer does with a floating-point value that is NaN or
+// infinite: raise EConversionError, or write null (which reads back as NaN).
+enum class NonFinite { Refuse, AsNull };
+
 // The JSON text of obj (nil: "null").
-QString ObjectToJson(const TObject* obj);
+QString ObjectToJson(const TObject* obj, NonFinite nonFinite = NonFinite::Refuse);
 // The same text as bytes (ASCII, so also UTF-8).
-QByteArray ObjectToJsonUtf8(const TObject* obj);
+QByteArray ObjectToJsonUtf8(const TObject* obj, NonFinite nonFinite = NonFinite::Refuse);
 
 // Fills obj from a JSON object text. Raises EConversionError "The input
 // value is not a valid Object" when the text is not a JSON object, and

@@ -22,6 +22,11 @@ void Variant::addRefSlow()
     }
 }
 
+void Variant::circularReference()
+{
+    throw EVariantError(QStringLiteral("Circular variable reference"));
+}
+
 void Variant::releaseSlow() noexcept
 {
     if (m_vt & varArray) {

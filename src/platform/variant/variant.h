@@ -188,21 +188,22 @@ public:
     VarArray* arrayData() const { return m_u.arr; }
     VInterface* interfaceRef() const { return m_u.intf; }
 
-    // Following by-reference values to the end of the chain.
+    // Following by-reference values to the end of the chain. A chain that
+    // comes back to itself (damaged compiled code can store a reference
+    // into the variable it refers to) has no end: a chain longer than any
+    // that code makes raises EVariantError "Circular variable reference".
+    static constexpr int MaxReferenceChain = 64;
     const Variant& deref() const
     {
         const Variant* v = this;
-        while (v->m_vt & varByRef)
+        for (int hops = 0; v->m_vt & varByRef; ++hops) {
+            if (hops == MaxReferenceChain) [[unlikely]]
+                circularReference();
             v = v->m_u.ref;
+        }
         return *v;
     }
-    Variant& deref()
-    {
-        Variant* v = this;
-        while (v->m_vt & varByRef)
-            v = v->m_u.ref;
-        return *v;
-    }
+    Variant& deref() { return const_cast<Variant&>(std::as_const(*this).deref()); }
 
     void clear() noexcept
     {
@@ -269,6 +270,7 @@ private:
     // Frees arrays whose last holder went, nested ones included, without
     // recursion.
     static void destroyArrays(VarArray* first) noexcept;
+    [[noreturn]] static void circularReference();
     void releaseSlow() noexcept;
 
     uint16_t m_vt = varEmpty;
