@@ -35,6 +35,11 @@ namespace {
 // Tail kinds of the specialised runs.
 enum TailKind : int { kPush, kStoreLocal, kStoreGlobal, kBranch };
 
+// Operand sources of the specialised runs: those of TFusedExpr, with a
+// constant told apart by its type (F::sConst then stands for an Int64 one).
+constexpr int kConstDouble = 4;
+constexpr int kSources = 5;
+
 // Longest chain of fused runs run from one record-loop pass.
 constexpr int MaxChain = 8;
 
@@ -298,8 +303,8 @@ template<int S, bool IsLeft, int OnStack>
 {
     const int field = IsLeft ? r.vInteger1 : r.vSmallInt;
     const Variant* v;
-    if constexpr (S == F::sConst) {
-        vt = uint16_t(field);
+    if constexpr (S == F::sConst || S == kConstDouble) {
+        vt = S == F::sConst ? varInt64 : varDouble;
         bits = IsLeft || OnStack == 1 ? r.valueUInt64 : uint64_t(r.vSave2);
         return true;
     } else if constexpr (S == F::sLocal) {
@@ -559,15 +564,16 @@ TGenericProc generalHandler(TInstruction op)
 // constants (not two constants), or the left one on the stack.
 constexpr bool specialisedSources(int left, int right)
 {
+    auto constant = [](int s) { return s == F::sConst || s == kConstDouble; };
     if (left == F::sStack)
         return true;
-    return right != F::sStack && !(left == F::sConst && right == F::sConst);
+    return right != F::sStack && !(constant(left) && constant(right));
 }
 
 template<TInstruction Op, int TailKind, int I>
 constexpr TGenericProc specialisedEntry()
 {
-    constexpr int left = I / 4, right = I % 4;
+    constexpr int left = I / kSources, right = I % kSources;
     if constexpr (specialisedSources(left, right))
         return &H::hFusedOp<Op, left, right, TailKind>;
     else
@@ -575,7 +581,7 @@ constexpr TGenericProc specialisedEntry()
 }
 
 template<TInstruction Op, int TailKind, int... I>
-constexpr std::array<TGenericProc, 16> specialisedTable(std::integer_sequence<int, I...>)
+constexpr std::array<TGenericProc, kSources * kSources> specialisedTable(std::integer_sequence<int, I...>)
 {
     return {{specialisedEntry<Op, TailKind, I>()...}};
 }
@@ -583,9 +589,9 @@ constexpr std::array<TGenericProc, 16> specialisedTable(std::integer_sequence<in
 template<TInstruction Op, int TailKind>
 TGenericProc specialisedFor(int left, int right)
 {
-    static constexpr std::array<TGenericProc, 16> table =
-        specialisedTable<Op, TailKind>(std::make_integer_sequence<int, 16>());
-    return table[size_t(left * 4 + right)];
+    static constexpr std::array<TGenericProc, kSources * kSources> table =
+        specialisedTable<Op, TailKind>(std::make_integer_sequence<int, kSources * kSources>());
+    return table[size_t(left * kSources + right)];
 }
 
 template<TInstruction Op>
@@ -601,7 +607,10 @@ TGenericProc arithFor(int tailKind, int left, int right)
 // The specialised handler of a run; nullptr when it has none.
 TGenericProc specialisedHandler(const F& f)
 {
-    const int left = f.left.source, right = f.right.source;
+    auto sourceOf = [](const F::Operand& o, const Variant& constant) {
+        return o.source == F::sConst && constant.vt() == varDouble ? kConstDouble : int(o.source);
+    };
+    const int left = sourceOf(f.left, f.leftConst), right = sourceOf(f.right, f.rightConst);
     auto globalOk = [](const F::Operand& o) {
         return o.source != F::sGlobal || (o.offset >= 0 && o.offset < M::StackSize);
     };
