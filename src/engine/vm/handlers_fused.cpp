@@ -17,6 +17,9 @@
 // the head record's own handler. A run whose next record heads another
 // fused run (falling through, inside the same try blocks) goes on with it
 // directly; chains are short and never circular.
+//
+// A for loop's step, its test and the jump out of the loop are one run too:
+// counter := step + counter, then into the body or out of the loop.
 #include "engine/vm/machine_internal.h"
 
 #include <array>
