@@ -4,7 +4,8 @@
 // for the first time one by one costs far more (on a virtual machine more
 // so) than a window of pages made present together, and no page is present
 // before an object needs it. The slabs stay when the objects are cleared,
-// so a later compile of the script reuses memory that is there.
+// so a later compile of the script reuses memory that is there; a store
+// that goes gives its slabs to the next one (a parser made per request).
 #include <algorithm>
 #include <cstddef>
 #include <new>
@@ -12,9 +13,12 @@
 
 namespace slab_detail {
 // Address space of at least bytes; nullptr when the system gives none.
-// Free it with releaseSlab and the same size.
-void* mapSlab(size_t bytes);
-void releaseSlab(void* slab, size_t bytes);
+// present gets how many of its first bytes have their pages present (a
+// slab given back by another store is handed on, warm, before new address
+// space is taken). Give it back with releaseSlab, the same size and how
+// much of it is present.
+void* mapSlab(size_t bytes, size_t& present);
+void releaseSlab(void* slab, size_t bytes, size_t present);
 // Makes the pages of [from, to) present at once (the window's pages
 // otherwise fault in one by one when first written).
 void populate(void* from, void* to);
@@ -30,7 +34,7 @@ public:
     {
         Clear();
         for (const Slab& s : m_slabs)
-            slab_detail::releaseSlab(s.data, s.capacity * sizeof(T));
+            slab_detail::releaseSlab(s.data, s.capacity * sizeof(T), size_t(s.present - reinterpret_cast<char*>(s.data)));
     }
     TSlabStore(const TSlabStore&) = delete;
     TSlabStore& operator=(const TSlabStore&) = delete;
@@ -101,10 +105,11 @@ private:
     void addSlab(size_t objects)
     {
         objects = std::max(objects, kMinObjects);
-        void* data = slab_detail::mapSlab(objects * sizeof(T));
+        size_t present = 0;
+        void* data = slab_detail::mapSlab(objects * sizeof(T), present);
         if (!data)
             throw std::bad_alloc();
-        m_slabs.push_back(Slab{static_cast<T*>(data), objects, 0, static_cast<char*>(data)});
+        m_slabs.push_back(Slab{static_cast<T*>(data), objects, 0, static_cast<char*>(data) + present});
     }
 
     std::vector<Slab> m_slabs;
