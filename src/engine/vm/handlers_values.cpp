@@ -393,6 +393,12 @@ R* H::hOperAdd(M& m, R& r)
     need(m, 2);
     Variant& a = H::second(m);
     const Variant& b = H::top(m);
+    // Values that own nothing (numbers; no string, no reference to one)
+    // take the arithmetic at once.
+    if (!a.managed() && !b.managed() && !a.isByRef() && !b.isByRef()) [[likely]] {
+        arithOp<Arith::Add>(m);
+        return r.Next;
+    }
     checkJoinedLength(m, a, b);
     // s := s + x with s holding its string alone: append in place. The
     // result (value and string type) is the plain path's.
