@@ -280,11 +280,14 @@ TEST_F(Persistence, AFailedSaveInsideALargerWriteRollsItAllBack)
     auto* prog = new TIBF_Program();
     prog->SetTitle(QStringLiteral("written first"));
     auto* area = new TIBF_Area();
+    auto* after = new TIBF_Program();
+    after->SetTitle(QStringLiteral("written after the failure"));
     QString committed;
     {
         orm::Connection::Transaction tx(*db);
         om->save(prog);
         EXPECT_THROW(om->save(area), EOrmError);  // the caller carries on
+        om->save(after);  // a save that succeeds does not clear the failure
         try {
             tx.commit();
         } catch (const EOrmError& e) {

@@ -164,6 +164,15 @@ TEST(UndoHistory, DeleteRunsMergeBackspacesDoNot)
     key(m, vk::Back, ssCtrl);
     EXPECT_EQ(m.Text(), "foo ");
     EXPECT_EQ(m.UndoList().Count(), 1);
+    // Ctrl+Backspace counts as a Backspace: a Delete after it is a step too.
+    m.SetText("foo bar baz");
+    m.SetCursor(7, 0);
+    key(m, vk::Back, ssCtrl);
+    key(m, vk::Delete);
+    EXPECT_EQ(m.Text(), "foo baz");
+    EXPECT_EQ(m.UndoList().Count(), 2);
+    m.Undo();
+    EXPECT_EQ(m.Text(), "foo  baz");
 }
 
 TEST(UndoHistory, ModifiedLimitAndNotifications)

@@ -274,14 +274,15 @@ TEST(CompiledCode, JumpAndSlotOperandsAreCheckedBeforeAnythingRuns)
 {
     PascalHost host;
     const QByteArray good = compiledBytes(host, kProgram);
-    // Patch the vInteger of the first record of an opcode.
-    auto patched = [&](TInstruction opcode, int32_t value) {
+    // Patch an operand of the first record of an opcode: vInteger at 16,
+    // the low half of the 64-bit operand (a try block's second target) at 24.
+    auto patched = [&](TInstruction opcode, int32_t value, int field) {
         QByteArray bytes = good;
         const int at = recordOffset(bytes, opcode);
         if (at < 0)
             ADD_FAILURE() << "no record " << InstructionName(opcode);
         else
-            setLe32(bytes, at + 16, value);
+            setLe32(bytes, at + field, value);
         return bytes;
     };
     // Targets run from 0 to the last record.
@@ -291,12 +292,15 @@ TEST(CompiledCode, JumpAndSlotOperandsAreCheckedBeforeAnythingRuns)
         TInstruction opcode;
         int32_t value;
         QString text;
+        int field = 16;
     } cases[] = {
         {inJump, 100000, "jump target 100000 outside the code"},
         {inJump, records, past},
         {inJump, -1, "jump target -1 outside the code"},
         {inJumpIfFalse, records, past},
         {inTryExcept, -1, "jump target -1 outside the code"},
+        {inTryExcept, records, past, 24},
+        {inTryExcept, -1, "jump target -1 outside the code", 24},
         {inCall, 0, "call target 0 is no routine entry"},
         {inPushVar, -3000, "stack slot -3000 out of range"},
         {inGlobalPrepare, -1, "stack slot -1 out of range"},
@@ -304,7 +308,7 @@ TEST(CompiledCode, JumpAndSlotOperandsAreCheckedBeforeAnythingRuns)
     };
     for (const auto& c : cases) {
         PascalHost target;
-        const QString text = loadError(target.scripter, patched(c.opcode, c.value));
+        const QString text = loadError(target.scripter, patched(c.opcode, c.value, c.field));
         EXPECT_TRUE(text.contains(c.text)) << text.toStdString();
         EXPECT_FALSE(target.scripter.Compiled());
     }
