@@ -166,6 +166,7 @@ void TatScript::Clear()
         FScriptInfo->Clear();
     }
     FCodeStream.clear();
+    FCodeStreamPending = false;
     FVirtualMachines.DeleteAllButFirst();
     machine->Clear();
     freeInstructions();
