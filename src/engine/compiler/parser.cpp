@@ -117,17 +117,11 @@ TNoTerminalNode::TNoTerminalNode() = default;
 
 TNoTerminalNode::~TNoTerminalNode() = default;
 
-void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner)
+void TNoTerminalNode::resetIncluded()
 {
-    m_noTerminalIndex = index;
-    m_inputInitialPos = -1;
-    m_inputFinalPos = -1;
-    m_parser = parser;
-    if (m_included && parser)
-        parser->m_nodeIncludes.erase(this);
+    if (m_parser)
+        m_parser->m_nodeIncludes.erase(this);
     m_included = false;
-    m_ownerNodes = owner;
-    m_tempIndex = -1;
 }
 
 TInclude* TNoTerminalNode::include() const
@@ -138,7 +132,7 @@ TInclude* TNoTerminalNode::include() const
     return it == m_parser->m_nodeIncludes.end() ? nullptr : it->second;
 }
 
-void TNoTerminalNode::SetInputInitialPos(int v)
+void TNoTerminalNode::setInitialPosSlow(int v)
 {
     m_inputInitialPos = v;
     TInclude* include = m_parser ? m_parser->m_currentInclude : nullptr;
@@ -151,7 +145,7 @@ void TNoTerminalNode::SetInputInitialPos(int v)
     }
 }
 
-void TNoTerminalNode::SetInputFinalPos(int v)
+void TNoTerminalNode::setFinalPosSlow(int v)
 {
     if (m_parser && m_parser->m_currentInclude != Include())
         throw Exception(QStringLiteral(
@@ -174,6 +168,17 @@ const QString& TNoTerminalNode::buffer() const
 QString TNoTerminalNode::InputToken() const
 {
     return copyText(buffer(), m_inputInitialPos, m_inputFinalPos - m_inputInitialPos + 1);
+}
+
+QStringView TNoTerminalNode::InputTokenView() const
+{
+    // As copyText cuts the range to the buffer.
+    const QString& text = buffer();
+    const int from = std::max(m_inputInitialPos, 1);
+    const int count = m_inputFinalPos - m_inputInitialPos + 1;
+    if (count <= 0 || from > text.size())
+        return QStringView();
+    return QStringView(text).mid(from - 1, count);
 }
 
 QString TNoTerminalNode::StrToken() const
@@ -343,22 +348,16 @@ TatSyntaxParser::~TatSyntaxParser()
     m_noTerminals.m_parser = nullptr;
 }
 
-TNoTerminalNode* TatSyntaxParser::allocNode()
+void TatSyntaxParser::refillFreeNodes()
 {
-    if (m_freeNodes.empty()) {
-        m_freeNodes.reserve(m_freeNodes.size() + kNodeChunk);
-        for (int i = 0; i < kNodeChunk; ++i) {
-            TNoTerminalNode* node = m_nodeStore.Add();
-            node->m_pooled = true;
-            m_freeNodes.push_back(node);
-        }
-        // taken from the end: the first added goes first
-        std::reverse(m_freeNodes.end() - kNodeChunk, m_freeNodes.end());
+    m_freeNodes.reserve(m_freeNodes.size() + kNodeChunk);
+    for (int i = 0; i < kNodeChunk; ++i) {
+        TNoTerminalNode* node = m_nodeStore.Add();
+        node->m_pooled = true;
+        m_freeNodes.push_back(node);
     }
-    TNoTerminalNode* node = m_freeNodes.back();
-    m_freeNodes.pop_back();
-    node->m_nodes.m_items.clear();  // links left by recyclePool
-    return node;
+    // taken from the end: the first added goes first
+    std::reverse(m_freeNodes.end() - kNodeChunk, m_freeNodes.end());
 }
 
 // Returns every pooled node to the free list at once: the whole tree is
@@ -373,8 +372,16 @@ void TatSyntaxParser::recyclePool()
 
 void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
 {
-    // A refused branch can be deep: walk it with a list, not by recursion.
-    std::vector<TNoTerminalNode*> pending{node};
+    // Most refused nodes have no children.
+    if (node->m_nodes.m_items.empty() && node->m_tempIndex < 0) {
+        m_freeNodes.push_back(node);
+        return;
+    }
+    // A refused branch can be deep: walk it with a list (its storage kept
+    // for the next call), not by recursion.
+    std::vector<TNoTerminalNode*> pending = std::move(m_releasing);
+    pending.clear();
+    pending.push_back(node);
     while (!pending.empty()) {
         TNoTerminalNode* n = pending.back();
         pending.pop_back();
@@ -394,6 +401,7 @@ void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
         }
         m_freeNodes.push_back(n);
     }
+    m_releasing = std::move(pending);
 }
 
 void TatSyntaxParser::retireCompiled(std::unique_ptr<CompiledBody> body)

@@ -244,10 +244,10 @@ public:
     void SetNoTerminalIndex(int v) { m_noTerminalIndex = v; }
     int InputInitialPos() const { return m_inputInitialPos; }
     // Also records the parser's CurrentInclude as the node's buffer.
-    void SetInputInitialPos(int v);
+    inline void SetInputInitialPos(int v);
     int InputFinalPos() const { return m_inputFinalPos; }
     // Raises when the parser is reading another buffer than the node's.
-    void SetInputFinalPos(int v);
+    inline void SetInputFinalPos(int v);
     TNoTerminalNodes& Nodes() { return m_nodes; }
     const TNoTerminalNodes& Nodes() const { return m_nodes; }
     TatSyntaxParser* atSyntaxParser() const { return m_parser; }
@@ -259,6 +259,8 @@ public:
     TNoTerminal* NoTerminal() const;
     // The node's text in its buffer.
     QString InputToken() const;
+    // The same text as a view into the buffer (valid until the buffer changes).
+    QStringView InputTokenView() const;
     // The node's text up to the first comment opener in it.
     QString StrToken() const;
     // Positions relative to the parent node (absolute for a node without parent).
@@ -278,7 +280,10 @@ public:
 private:
     friend class TNoTerminalNodes;
     friend class TatSyntaxParser;
-    void reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner);
+    inline void reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner);
+    void resetIncluded();
+    void setInitialPosSlow(int v);
+    void setFinalPosSlow(int v);
     const QString& buffer() const;
 
     // The buffer the node was read from (an included one is kept by the
@@ -487,7 +492,16 @@ private:
     friend class TNoTerminalNode;
     friend class TNoTerminalNodes;
     // node pool
-    TNoTerminalNode* allocNode();
+    TNoTerminalNode* allocNode()
+    {
+        if (m_freeNodes.empty())
+            refillFreeNodes();
+        TNoTerminalNode* node = m_freeNodes.back();
+        m_freeNodes.pop_back();
+        node->m_nodes.m_items.clear();  // links left by recyclePool
+        return node;
+    }
+    void refillFreeNodes();
     void releaseNode(TNoTerminalNode* node);
     void recyclePool();
     void retireCompiled(std::unique_ptr<parser_detail::CompiledBody> body);
@@ -567,6 +581,8 @@ private:
     // node pool: nodes are reused; abandoned branches go back to the free list
     TSlabStore<TNoTerminalNode> m_nodeStore;
     std::vector<TNoTerminalNode*> m_freeNodes;
+    // releaseNode's list of nodes still to release (kept between calls)
+    std::vector<TNoTerminalNode*> m_releasing;
 
     // RebuildFromNodes: every node of the tree, sorted by descending InputFinalPos
     std::vector<TNoTerminalNode*> m_tempNodes;
@@ -585,6 +601,38 @@ private:
     std::vector<std::unique_ptr<parser_detail::CompiledBody>> m_retiredBodies;
     std::vector<std::unique_ptr<TNoTerminal>> m_retiredRules;
 };
+
+// The common cases inline: a node of the main input, read while no
+// included buffer is.
+inline void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner)
+{
+    m_noTerminalIndex = index;
+    m_inputInitialPos = -1;
+    m_inputFinalPos = -1;
+    m_parser = parser;
+    if (m_included)
+        resetIncluded();
+    m_ownerNodes = owner;
+    m_tempIndex = -1;
+}
+
+inline void TNoTerminalNode::SetInputInitialPos(int v)
+{
+    if (m_included || (m_parser && m_parser->m_currentInclude)) {
+        setInitialPosSlow(v);
+        return;
+    }
+    m_inputInitialPos = v;
+}
+
+inline void TNoTerminalNode::SetInputFinalPos(int v)
+{
+    if (m_included || (m_parser && m_parser->m_currentInclude)) {
+        setFinalPosSlow(v);
+        return;
+    }
+    m_inputFinalPos = v;
+}
 
 // Converts a 0-based offset in the text of a string list (each line followed
 // by CR LF) into a 1-based row and column.

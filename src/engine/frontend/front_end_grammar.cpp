@@ -11,9 +11,8 @@ bool AcceptIdentifierUnlessReserved(TNoTerminalNode* Node, const char16_t* const
     char16_t word[32];
     maxLength = std::min(maxLength, int(std::size(word)) - 1);
     int length = 0;
-    const int tokenLength = Node->TokenLenght();
-    for (int i = 0; i < tokenLength; ++i) {
-        const QChar c = Node->GetInputChar(i);
+    const QStringView token = Node->InputInitialPos() >= 1 ? Node->InputTokenView() : QStringView();
+    for (const QChar c : token) {
         if (!(c.isLetterOrNumber() || c == QLatin1Char('_')))
             break;
         if (length == maxLength)
