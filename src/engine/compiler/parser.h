@@ -84,9 +84,9 @@ public:
     void SetOnAfterNodeScan(TNodeScanProc v) { m_onAfterNodeScan = std::move(v); }
     void AssignNodeScanningEvents(TNodeScanProc AOnBeforeNodeScan, TNodeScanProc AOnAfterNodeScan);
     const TAcceptNodeProc& OnAcceptNode() const { return m_onAcceptNode; }
-    void SetOnAcceptNode(TAcceptNodeProc v) { m_onAcceptNode = std::move(v); }
+    void SetOnAcceptNode(TAcceptNodeProc v);
     const TAcceptCharProc& OnAcceptCharacter() const { return m_onAcceptCharacter; }
-    void SetOnAcceptCharacter(TAcceptCharProc v) { m_onAcceptCharacter = std::move(v); }
+    void SetOnAcceptCharacter(TAcceptCharProc v);
     const TNodeStringChangeProc& OnNodeStringChange() const { return m_onNodeStringChange; }
     void SetOnNodeStringChange(TNodeStringChangeProc v) { m_onNodeStringChange = std::move(v); }
     bool ReverseScanning() const { return m_reverseScanning; }
@@ -454,7 +454,11 @@ public:
     bool DisableBranching() const { return m_disableBranching; }
     void SetDisableBranching(bool v) { m_disableBranching = v; }
     QChar StringDelimitter() const { return m_stringDelimitter; }
-    void SetStringDelimitter(QChar v) { m_stringDelimitter = v; }
+    void SetStringDelimitter(QChar v)
+    {
+        m_stringDelimitter = v;
+        grammarChanged();
+    }
     int CurrentInputPos() const { return m_currentInputPos; }
     void SetCurrentInputPos(int v);
     int CurrentMaxInputPos() const { return m_currentMaxInputPos; }
@@ -464,7 +468,11 @@ public:
     int TargetPos() const { return m_targetPos; }
     void SetTargetPos(int v) { m_targetPos = v; }
     bool AllowUnicodeIds() const { return m_allowUnicodeIds; }
-    void SetAllowUnicodeIds(bool v) { m_allowUnicodeIds = v; }
+    void SetAllowUnicodeIds(bool v)
+    {
+        m_allowUnicodeIds = v;
+        grammarChanged();
+    }
     // How deep rule matches may nest: a rule reached from the end of the rule
     // that reaches it, or at that rule's start, does not nest deeper.
     int MaxNesting() const { return m_maxNesting; }
@@ -506,6 +514,20 @@ private:
     void recyclePool();
     void retireCompiled(std::unique_ptr<parser_detail::CompiledBody> body);
     void retireRule(std::unique_ptr<TNoTerminal> rule);
+
+    // The recorded first-character failures no longer hold.
+    void grammarChanged() { ++m_failEpoch; }
+    void markProbesUnusable()
+    {
+        if (!m_probes.empty())
+            m_probes.back().unusable = true;
+    }
+    void clearRemarkMark()
+    {
+        m_lastRemarkPos = 0;
+        if (!m_probes.empty())
+            m_probes.back().clearsRemark = true;
+    }
 
     // recogniser (parser_match.cpp)
     TParsingResults runCheck(TNoTerminalNode* target, int ruleIndex);
@@ -596,6 +618,45 @@ private:
         const TInclude* include = nullptr;
     };
     std::vector<ActiveRule> m_activeRules;
+
+    // A rule match that fails at its first character without reading it
+    // (as most alternatives tried do) has an outcome that depends on the
+    // rule and that character alone: it is recorded once and replayed, for
+    // ASCII characters, until the grammar changes or the next check.
+    struct FirstFailure {
+        uint32_t epoch = 0;   // valid while it equals m_failEpoch
+        TSyntaxResult result = srNotDefined;
+        TSyntaxResult firstStatus = srNotDefined;   // of the first sequence that failed
+        bool clearsRemark = false;
+        char16_t suggestion = 0;
+        int syntaxPos = 0;
+        int firstRule = 0;   // the rule of the first sequence that failed
+        int effort = 0;
+        int rulesFrom = 0;   // the rules entered, in m_failRules
+        int rulesCount = 0;
+    };
+    // A rule match being watched for such a failure.
+    struct FailureProbe {
+        int start;
+        int rule;
+        int effort;
+        int rulesFrom;   // in m_probeRules
+        uint32_t epoch;
+        bool unusable = false;
+        bool clearsRemark = false;
+        bool haveFirst = false;
+        TSyntaxResult firstStatus = srNotDefined;
+        int firstRule = 0;
+    };
+    bool replayable(const FirstFailure& known, int p) const;
+    void replay(const FirstFailure& known, int p, TParsingResults& R);
+    void endProbe(bool accepted, const TParsingResults& R);
+    void resetFailures();
+    std::vector<FirstFailure> m_firstFailures;   // rule * 128 + character
+    std::vector<FailureProbe> m_probes;
+    std::vector<int> m_probeRules;
+    std::vector<int> m_failRules;
+    uint32_t m_failEpoch = 1;
 
     // grammar parts replaced while a check runs, freed when it ends
     std::vector<std::unique_ptr<parser_detail::CompiledBody>> m_retiredBodies;

@@ -265,9 +265,25 @@ TNoTerminal::TNoTerminal(const QString& AIdS, const QString& ASyntax)
 
 TNoTerminal::~TNoTerminal() = default;
 
+void TNoTerminal::SetOnAcceptNode(TAcceptNodeProc v)
+{
+    m_onAcceptNode = std::move(v);
+    if (m_parser)
+        m_parser->grammarChanged();
+}
+
+void TNoTerminal::SetOnAcceptCharacter(TAcceptCharProc v)
+{
+    m_onAcceptCharacter = std::move(v);
+    if (m_parser)
+        m_parser->grammarChanged();
+}
+
 void TNoTerminal::SetSyntax(const QString& v)
 {
     m_syntax = v;
+    if (m_parser)
+        m_parser->grammarChanged();
     if (m_compiled) {
         if (m_parser)
             m_parser->retireCompiled(std::move(m_compiled));
@@ -295,6 +311,8 @@ TNoTerminal* TNoTerminals::Add(const QString& AIdS, const QString& ASyntax)
 {
     m_items.push_back(std::make_unique<TNoTerminal>(AIdS, ASyntax));
     m_items.back()->m_parser = m_parser;
+    if (m_parser)
+        m_parser->grammarChanged();
     return m_items.back().get();
 }
 
@@ -311,6 +329,8 @@ void TNoTerminals::Delete(int i)
         return;
     std::unique_ptr<TNoTerminal> item = std::move(m_items[size_t(i)]);
     m_items.erase(m_items.begin() + i);
+    if (m_parser)
+        m_parser->grammarChanged();
     retire(std::move(item));
 }
 
@@ -318,6 +338,8 @@ void TNoTerminals::Clear()
 {
     std::vector<std::unique_ptr<TNoTerminal>> old;
     old.swap(m_items);
+    if (m_parser)
+        m_parser->grammarChanged();
     for (auto& item : old)
         retire(std::move(item));
 }

@@ -167,6 +167,7 @@ void TatSyntaxParser::skipCommentsSlow(int& p, TParsingResults& R)
             // an unclosed comment runs to the end of the input
             p = closeAt > 0 ? closeAt + int(close.size()) : m_endPos + 1;
             if (m_onExtractRemark) {
+                markProbesUnusable();
                 m_processingRemarks = true;
                 FlagReset reset{m_processingRemarks};
                 m_currentInputPos = p;
@@ -199,6 +200,7 @@ inline void TatSyntaxParser::refuse(TNoTerminalNodes* nodes, int note, int q)
 void TatSyntaxParser::refuseSlow(TNoTerminalNodes* nodes, int note, int q)
 {
     if (m_lastRemarkPos > q) {
+        markProbesUnusable();
         if (m_onRefuseRemarks)
             m_onRefuseRemarks(m_currentInclude, q);
         m_lastRemarkPos = 0;
@@ -209,6 +211,97 @@ void TatSyntaxParser::refuseSlow(TNoTerminalNodes* nodes, int note, int q)
         if (nodes->Count() > note)
             nodes->removeLast();
     }
+}
+
+// ------------------------------------------------- first-character failures
+
+bool TatSyntaxParser::replayable(const FirstFailure& known, int p) const
+{
+    // The match would enter a rule already being matched here: it raises.
+    for (int i = 0; i < known.rulesCount; ++i) {
+        const size_t r = size_t(m_failRules[size_t(known.rulesFrom + i)]);
+        if (r < m_activeRules.size() && m_activeRules[r].pos == p && m_activeRules[r].include == m_currentInclude)
+            return false;
+    }
+    return true;
+}
+
+// Does what the recorded failed match did: the effort, the remark mark,
+// the results and the farthest failure.
+void TatSyntaxParser::replay(const FirstFailure& known, int p, TParsingResults& R)
+{
+    m_effort += known.effort;
+    if (known.clearsRemark)
+        clearRemarkMark();
+    if (!m_probes.empty()) {
+        FailureProbe& probe = m_probes.back();
+        if (p != probe.start)
+            probe.unusable = true;
+        if (!probe.haveFirst) {
+            probe.haveFirst = true;
+            probe.firstStatus = known.firstStatus;
+            probe.firstRule = known.firstRule;
+        }
+        if (!probe.unusable)
+            m_probeRules.insert(m_probeRules.end(), m_failRules.begin() + known.rulesFrom,
+                                m_failRules.begin() + known.rulesFrom + known.rulesCount);
+    }
+    R.Result = known.result;
+    R.InputPos = p;
+    R.SyntaxPos = known.syntaxPos;
+    R.Suggestion = QChar(known.suggestion);
+    if (p > R.MaxInputPos) {
+        R.NoTerminalIndex = known.firstRule;
+        R.MaxInputPos = p;
+        R.LastResult = known.firstStatus;
+    }
+}
+
+// The watched rule match has ended with R: a failure at its first
+// character that read nothing and called no handler is recorded.
+void TatSyntaxParser::endProbe(bool accepted, const TParsingResults& R)
+{
+    const FailureProbe probe = m_probes.back();
+    m_probes.pop_back();
+    const size_t slot = size_t(probe.rule) * 128 + charAt(probe.start);
+    if (!accepted && !probe.unusable && probe.haveFirst && probe.epoch == m_failEpoch && R.InputPos == probe.start
+        && slot < m_firstFailures.size()) {
+        FirstFailure& known = m_firstFailures[slot];
+        known.epoch = m_failEpoch;
+        known.result = R.Result;
+        known.firstStatus = probe.firstStatus;
+        known.clearsRemark = probe.clearsRemark;
+        known.suggestion = R.Suggestion.unicode();
+        known.syntaxPos = R.SyntaxPos;
+        known.firstRule = probe.firstRule;
+        known.effort = m_effort - probe.effort;
+        known.rulesFrom = int(m_failRules.size());
+        known.rulesCount = int(m_probeRules.size()) - probe.rulesFrom;
+        m_failRules.insert(m_failRules.end(), m_probeRules.begin() + probe.rulesFrom, m_probeRules.end());
+    }
+    if (m_probes.empty()) {
+        m_probeRules.clear();
+        return;
+    }
+    FailureProbe& outer = m_probes.back();
+    outer.unusable = outer.unusable || probe.unusable;
+    // An unusable match needs no list of the rules it entered.
+    if (outer.unusable)
+        m_probeRules.resize(size_t(probe.rulesFrom));
+    outer.clearsRemark = outer.clearsRemark || probe.clearsRemark;
+    if (!outer.haveFirst && probe.haveFirst) {
+        outer.haveFirst = true;
+        outer.firstStatus = probe.firstStatus;
+        outer.firstRule = probe.firstRule;
+    }
+}
+
+void TatSyntaxParser::resetFailures()
+{
+    grammarChanged();
+    m_probes.clear();
+    m_probeRules.clear();
+    m_failRules.clear();
 }
 
 // ------------------------------------------------------------ recogniser
@@ -257,6 +350,7 @@ struct MatchFrame : SeqState {
     const TInclude* include;
     TNoTerminalNode* node;
     const TInclude* outerInclude;
+    bool probing;   // the rule reference waiting is watched for a first-character failure
 };
 
 // Ends the check when the input nests deeper than allowed.
@@ -270,6 +364,9 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                                int startPos, int rootRule, TParsingResults& R)
 {
     const bool targeting = m_targetPos > 0;
+    // Without handlers that watch every node, outside code insight's
+    // partial checks.
+    const bool failuresRecordable = !targeting && !m_onNewNode && !m_onRefuseNode;
     auto accepted = [targeting](const TParsingResults& r) {
         return r.Result == srCorrect || r.Result == srOverFlow || (r.Result == srIncomplete && targeting);
     };
@@ -354,6 +451,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             const char16_t c = charAt(p);
             ++p;
             bool ok = false;
+            markProbesUnusable();
             if (e.kind == ElemKind::Lexeme) {
                 ok = m_customLexemes[size_t(e.ch - u'0')].contains(QChar(c));
             } else if (ruleIndex >= 0 && ruleIndex < m_noTerminals.Count()) {
@@ -461,6 +559,16 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             R.MaxInputPos = p;
             R.LastResult = st.status;
         }
+        if (!m_probes.empty()) {
+            FailureProbe& probe = m_probes.back();
+            if (p != probe.start)
+                probe.unusable = true;
+            if (st.status != srCorrect && !probe.haveFirst) {
+                probe.haveFirst = true;
+                probe.firstStatus = st.status;
+                probe.firstRule = failRule;
+            }
+        }
     };
     // Matches a sequence that starts no sub-match at once, without a frame.
     auto runLeaf = [&](TNoTerminalNodes* nodes, const CompiledBody& body, const Sequence& seq, int p,
@@ -555,7 +663,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             case ElemKind::Optional:
                 if (accepted(R)) {
                     p = R.InputPos;
-                    m_lastRemarkPos = 0;
+                    clearRemarkMark();
                     f.flag = true;
                 } else {
                     refuse(f.nodes, f.note, f.q);
@@ -577,7 +685,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                     break;
                 }
                 p = R.InputPos;
-                m_lastRemarkPos = 0;
+                clearRemarkMark();
                 if (targeting && atInputEnd(p, R))
                     break;
                 f.q = p;
@@ -589,7 +697,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             case ElemKind::Alternatives: {
                 if (accepted(R)) {
                     p = R.InputPos;
-                    m_lastRemarkPos = 0;
+                    clearRemarkMark();
                     f.flag = true;
                     break;
                 }
@@ -625,10 +733,11 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             case ElemKind::Literal:
                 if (R.Result == srCorrect || R.Result == srOverFlow) {
                     p = R.InputPos;
-                    m_lastRemarkPos = 0;
+                    clearRemarkMark();
                     f.flag = true;
                 } else {
                     if (m_lastRemarkPos > f.q) {
+                        markProbesUnusable();
                         if (m_onRefuseRemarks)
                             m_onRefuseRemarks(m_currentInclude, f.q);
                         m_lastRemarkPos = 0;
@@ -642,11 +751,16 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 TNoTerminalNode* node = f.node;
                 node->SetInputFinalPos(R.InputPos - 1);
                 TNoTerminal* rule = m_noTerminals.Items(n);
-                if (accepted(R) && rule->m_onAcceptNode && !rule->m_onAcceptNode(node))
-                    R.Result = srIncorrect;
+                if (accepted(R) && rule->m_onAcceptNode) {
+                    markProbesUnusable();
+                    if (!rule->m_onAcceptNode(node))
+                        R.Result = srIncorrect;
+                }
+                if (f.probing)
+                    endProbe(accepted(R), R);
                 if (accepted(R)) {
                     p = R.InputPos;
-                    m_lastRemarkPos = 0;
+                    clearRemarkMark();
                     f.flag = true;
                 } else {
                     refuse(f.nodes, f.note, f.q);
@@ -734,6 +848,30 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 int depth = f.depth;
                 if (!(f.tail && lastElement) && p != f.ruleStart && ++depth > m_maxNesting)
                     throw NestingTooDeep{p};
+                // A failure at this character recorded before is replayed.
+                const bool recordable = failuresRecordable && !m_continueOnRemarks && p <= m_endPos
+                                        && m_currentInclude == nullptr && charAt(p) < 128
+                                        && m_commentTableVersion == m_comments.Version() && !m_openerFirst[charAt(p)];
+                f.probing = false;
+                if (recordable) {
+                    const size_t slot = size_t(n) * 128 + charAt(p);
+                    if (slot >= m_firstFailures.size())
+                        m_firstFailures.resize(size_t(m_noTerminals.Count()) * 128);
+                    const FirstFailure& known = m_firstFailures[slot];
+                    if (known.epoch == m_failEpoch && replayable(known, p)) {
+                        replay(known, p, R);
+                        f.q = p;
+                        refuse(f.nodes, f.nodes->Count(), p);
+                        adopt(e);
+                        f.s = e.pos;
+                        f.failRule = n;
+                        break;
+                    }
+                    m_probes.push_back(FailureProbe{p, n, m_effort, int(m_probeRules.size()), m_failEpoch});
+                    f.probing = true;
+                }
+                if (!m_probes.empty() && !m_probes.back().unusable)
+                    m_probeRules.push_back(n);
                 m_activeRules[size_t(n)] = ActiveRule{p, m_currentInclude};
                 f.outerPos = outer.pos;
                 f.outerInclude = outer.include;
@@ -801,6 +939,7 @@ TParsingResults TatSyntaxParser::CheckLanguage()
     m_root->SetInputInitialPos(1);
     m_lastRemarkPos = 0;
     m_activeRules.assign(size_t(m_noTerminals.Count()), ActiveRule{});
+    resetFailures();
     const CompiledBody& body = startBody();
     m_parsing = true;
     struct Done {
@@ -828,6 +967,7 @@ TParsingResults TatSyntaxParser::CheckExpression()
     m_endPos = m_targetPos > 0 ? m_targetPos : int(m_input.size());
     m_lastRemarkPos = 0;
     m_activeRules.assign(size_t(m_noTerminals.Count()), ActiveRule{});
+    resetFailures();
     // Nodes go to a scratch list that is dropped afterwards; rule index -1.
     TNoTerminalNode* scratch = allocNode();
     scratch->reset(this, -1, nullptr);
