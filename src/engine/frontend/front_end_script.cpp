@@ -33,11 +33,16 @@ int precedenceOf(int opcode)
     return opcode >= inOperNE && opcode <= inOperNot ? kOperators[opcode - inOperNE].precedence : 0;
 }
 
-int opcodeOfToken(const QString& token, const char* concatToken)
+// The token compared with the upper-case operator texts, its letters A to
+// Z upper-cased.
+int opcodeOfToken(QStringView token, const char* concatToken)
 {
     for (int i = 0; i <= inOperIs - inOperNE; ++i) {
         const char* text = inOperNE + i == inOperConcat ? concatToken : kOperators[i].token;
-        if (token == QLatin1String(text))
+        qsizetype k = 0;
+        while (k < token.size() && text[k] && names::foldAscii(token[k].unicode()) == char16_t(uchar(text[k])))
+            ++k;
+        if (k == token.size() && !text[k])
             return inOperNE + i;
     }
     return -1;
@@ -166,11 +171,11 @@ void TatFrontEndScript::releasePushVarList(PushVarList* list)
 
 QString TatFrontEndScript::leadingWord(const TNoTerminalNode* node) const
 {
-    const QString token = FSyntax.trimTokens ? node->InputToken().trimmed() : node->InputToken();
+    const QStringView token = FSyntax.trimTokens ? node->InputTokenView().trimmed() : node->InputTokenView();
     qsizetype n = 0;
     while (n < token.size() && (token[n].isLetterOrNumber() || token[n] == QLatin1Char('_')))
         ++n;
-    return token.left(n);
+    return token.left(n).toString();
 }
 
 int TatFrontEndScript::childCount(const TNoTerminalNode* node, int rule)
@@ -247,7 +252,7 @@ void TatFrontEndScript::expressionAfter(TNoTerminalNode*)
 
 void TatFrontEndScript::operatorAfter(TNoTerminalNode* node)
 {
-    const int opcode = opcodeOfToken(names::upperAscii(node->InputToken().trimmed()), FSyntax.concatOperator);
+    const int opcode = opcodeOfToken(node->InputTokenView().trimmed(), FSyntax.concatOperator);
     if (opcode < 0)
         return;
     FCurrentOperator = ++FOperatorCount;
@@ -267,7 +272,7 @@ void TatFrontEndScript::operatorAfter(TNoTerminalNode* node)
 void TatFrontEndScript::unaryAfter(TNoTerminalNode* node)
 {
     FCurrentOperator = ++FOperatorCount;
-    const QString token = node->InputToken().trimmed();
+    const QStringView token = node->InputTokenView().trimmed();
     if (token.startsWith(QLatin1Char('+')))
         return;
     const int opcode = token.startsWith(QLatin1Char('-')) ? inOperNeg : inOperNot;
