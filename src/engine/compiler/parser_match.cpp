@@ -89,13 +89,16 @@ bool TatSyntaxParser::popSavedInput(int& p, TParsingResults& R)
     return false;
 }
 
-bool TatSyntaxParser::inputMatchesAt(const QString& s, int p) const
+inline bool TatSyntaxParser::inputMatchesAt(const QString& s, int p) const
 {
     const int len = int(s.size());
     if (p < 1 || p + len - 1 > m_endPos)
         return false;
     const char16_t* t = reinterpret_cast<const char16_t*>(s.constData());
-    for (int i = 0; i < len; ++i)
+    // Most positions differ at the first character.
+    if (len > 0 && names::foldAscii(charAt(p)) != names::foldAscii(t[0]))
+        return false;
+    for (int i = 1; i < len; ++i)
         if (names::foldAscii(charAt(p + i)) != names::foldAscii(t[i]))
             return false;
     return true;
