@@ -373,7 +373,7 @@ void TatSyntaxParser::recyclePool()
 void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
 {
     // Most refused nodes have no children.
-    if (node->m_nodes.m_items.empty() && node->m_tempIndex < 0) {
+    if (node->m_nodes.m_items.empty() && !m_rebuilding) {
         m_freeNodes.push_back(node);
         return;
     }
@@ -395,9 +395,12 @@ void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
             }
         }
         children.clear();
-        if (n->m_tempIndex >= 0) {
-            m_tempNodes[size_t(n->m_tempIndex)] = nullptr;
-            n->m_tempIndex = -1;
+        if (m_rebuilding) {
+            const auto slot = m_tempSlots.find(n);
+            if (slot != m_tempSlots.end()) {
+                m_tempNodes[slot->second] = nullptr;
+                m_tempSlots.erase(slot);
+            }
         }
         m_freeNodes.push_back(n);
     }
@@ -739,16 +742,16 @@ QString TatSyntaxParser::RebuildFromNodes()
                      [](const TNoTerminalNode* a, const TNoTerminalNode* b) {
                          return a->m_inputFinalPos > b->m_inputFinalPos;
                      });
+    m_tempSlots.clear();
+    m_tempSlots.reserve(m_tempNodes.size());
     for (size_t i = 0; i < m_tempNodes.size(); ++i)
-        m_tempNodes[i]->m_tempIndex = int(i);
+        m_tempSlots.emplace(m_tempNodes[i], i);
     m_rebuilding = true;
     struct Done {
         TatSyntaxParser* parser;
         ~Done()
         {
-            for (TNoTerminalNode* node : parser->m_tempNodes)
-                if (node)
-                    node->m_tempIndex = -1;
+            parser->m_tempSlots.clear();
             parser->m_tempNodes.clear();
             parser->m_rebuilding = false;
         }

@@ -293,12 +293,11 @@ private:
     int m_noTerminalIndex = 0;
     int m_inputInitialPos = -1;
     int m_inputFinalPos = -1;
-    int m_tempIndex = -1;   // slot in the parser's rebuild list, -1 when not in it
+    bool m_pooled = false;   // allocated from the parser's node pool
+    bool m_included = false; // read from an included buffer (see include())
     TNoTerminalNodes m_nodes{this};
     TatSyntaxParser* m_parser = nullptr;
     TNoTerminalNodes* m_ownerNodes = nullptr;
-    bool m_pooled = false;   // allocated from the parser's node pool
-    bool m_included = false; // read from an included buffer (see include())
 };
 
 // -------------------------------------------------------------- comments
@@ -608,6 +607,9 @@ private:
 
     // RebuildFromNodes: every node of the tree, sorted by descending InputFinalPos
     std::vector<TNoTerminalNode*> m_tempNodes;
+    // The slot of each node in that list (kept out of the nodes, which
+    // need it only then).
+    std::unordered_map<const TNoTerminalNode*, size_t> m_tempSlots;
     // The included buffer of each node read from one.
     std::unordered_map<const TNoTerminalNode*, TInclude*> m_nodeIncludes;
     bool m_rebuilding = false;
@@ -663,6 +665,8 @@ private:
     std::vector<std::unique_ptr<TNoTerminal>> m_retiredRules;
 };
 
+static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 56, "a parse node takes 56 bytes");
+
 // The common cases inline: a node of the main input, read while no
 // included buffer is.
 inline void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner)
@@ -674,7 +678,6 @@ inline void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTermin
     if (m_included)
         resetIncluded();
     m_ownerNodes = owner;
-    m_tempIndex = -1;
 }
 
 inline void TNoTerminalNode::SetInputInitialPos(int v)
