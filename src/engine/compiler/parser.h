@@ -627,8 +627,8 @@ private:
     // ASCII characters, until the grammar changes or the next check.
     struct FirstFailure {
         uint32_t epoch = 0;   // valid while it equals m_failEpoch
-        TSyntaxResult result = srNotDefined;
-        TSyntaxResult firstStatus = srNotDefined;   // of the first sequence that failed
+        uint8_t result = srNotDefined;   // a TSyntaxResult
+        uint8_t firstStatus = srNotDefined;   // of the first sequence that failed
         bool clearsRemark = false;
         char16_t suggestion = 0;
         int syntaxPos = 0;
@@ -653,7 +653,9 @@ private:
     bool replayable(const FirstFailure& known, int p) const;
     void replay(const FirstFailure& known, int p, TParsingResults& R);
     void endProbe(bool accepted, const TParsingResults& R);
+    void recordFailure(const FailureProbe& probe, const TParsingResults& R);
     void resetFailures();
+    static_assert(sizeof(FirstFailure) == 32);
     std::vector<FirstFailure> m_firstFailures;   // rule * 128 + character
     std::vector<FailureProbe> m_probes;
     std::vector<int> m_probeRules;

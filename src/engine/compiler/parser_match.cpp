@@ -242,61 +242,70 @@ void TatSyntaxParser::replay(const FirstFailure& known, int p, TParsingResults& 
             probe.unusable = true;
         if (!probe.haveFirst) {
             probe.haveFirst = true;
-            probe.firstStatus = known.firstStatus;
+            probe.firstStatus = TSyntaxResult(known.firstStatus);
             probe.firstRule = known.firstRule;
         }
         if (!probe.unusable)
             m_probeRules.insert(m_probeRules.end(), m_failRules.begin() + known.rulesFrom,
                                 m_failRules.begin() + known.rulesFrom + known.rulesCount);
     }
-    R.Result = known.result;
+    R.Result = TSyntaxResult(known.result);
     R.InputPos = p;
     R.SyntaxPos = known.syntaxPos;
     R.Suggestion = QChar(known.suggestion);
     if (p > R.MaxInputPos) {
         R.NoTerminalIndex = known.firstRule;
         R.MaxInputPos = p;
-        R.LastResult = known.firstStatus;
+        R.LastResult = TSyntaxResult(known.firstStatus);
     }
+}
+
+// Records the failure of the watched rule match that has ended.
+void TatSyntaxParser::recordFailure(const FailureProbe& probe, const TParsingResults& R)
+{
+    const size_t slot = size_t(probe.rule) * 128 + charAt(probe.start);
+    if (slot >= m_firstFailures.size())
+        return;
+    FirstFailure& known = m_firstFailures[slot];
+    known.epoch = m_failEpoch;
+    known.result = uint8_t(R.Result);
+    known.firstStatus = uint8_t(probe.firstStatus);
+    known.clearsRemark = probe.clearsRemark;
+    known.suggestion = R.Suggestion.unicode();
+    known.syntaxPos = R.SyntaxPos;
+    known.firstRule = probe.firstRule;
+    known.effort = m_effort - probe.effort;
+    known.rulesFrom = int(m_failRules.size());
+    known.rulesCount = int(m_probeRules.size()) - probe.rulesFrom;
+    m_failRules.insert(m_failRules.end(), m_probeRules.begin() + probe.rulesFrom, m_probeRules.end());
 }
 
 // The watched rule match has ended with R: a failure at its first
 // character that read nothing and called no handler is recorded.
-void TatSyntaxParser::endProbe(bool accepted, const TParsingResults& R)
+inline void TatSyntaxParser::endProbe(bool accepted, const TParsingResults& R)
 {
-    const FailureProbe probe = m_probes.back();
+    const FailureProbe& ended = m_probes.back();
+    if (!accepted && !ended.unusable && ended.haveFirst && ended.epoch == m_failEpoch && R.InputPos == ended.start)
+        recordFailure(ended, R);
+    const bool unusable = ended.unusable, clearsRemark = ended.clearsRemark, haveFirst = ended.haveFirst;
+    const TSyntaxResult firstStatus = ended.firstStatus;
+    const int firstRule = ended.firstRule, rulesFrom = ended.rulesFrom;
     m_probes.pop_back();
-    const size_t slot = size_t(probe.rule) * 128 + charAt(probe.start);
-    if (!accepted && !probe.unusable && probe.haveFirst && probe.epoch == m_failEpoch && R.InputPos == probe.start
-        && slot < m_firstFailures.size()) {
-        FirstFailure& known = m_firstFailures[slot];
-        known.epoch = m_failEpoch;
-        known.result = R.Result;
-        known.firstStatus = probe.firstStatus;
-        known.clearsRemark = probe.clearsRemark;
-        known.suggestion = R.Suggestion.unicode();
-        known.syntaxPos = R.SyntaxPos;
-        known.firstRule = probe.firstRule;
-        known.effort = m_effort - probe.effort;
-        known.rulesFrom = int(m_failRules.size());
-        known.rulesCount = int(m_probeRules.size()) - probe.rulesFrom;
-        m_failRules.insert(m_failRules.end(), m_probeRules.begin() + probe.rulesFrom, m_probeRules.end());
-    }
     if (m_probes.empty()) {
         m_probeRules.clear();
         return;
     }
     FailureProbe& outer = m_probes.back();
-    outer.unusable = outer.unusable || probe.unusable;
+    outer.unusable = outer.unusable || unusable;
+    outer.clearsRemark = outer.clearsRemark || clearsRemark;
+    if (!outer.haveFirst && haveFirst) {
+        outer.haveFirst = true;
+        outer.firstStatus = firstStatus;
+        outer.firstRule = firstRule;
+    }
     // An unusable match needs no list of the rules it entered.
     if (outer.unusable)
-        m_probeRules.resize(size_t(probe.rulesFrom));
-    outer.clearsRemark = outer.clearsRemark || probe.clearsRemark;
-    if (!outer.haveFirst && probe.haveFirst) {
-        outer.haveFirst = true;
-        outer.firstStatus = probe.firstStatus;
-        outer.firstRule = probe.firstRule;
-    }
+        m_probeRules.resize(size_t(rulesFrom));
 }
 
 void TatSyntaxParser::resetFailures()

@@ -196,14 +196,16 @@ void TatFrontEndScript::extractRemark(int startPos, int finalPos)
     const QString& input = Parser()->Input();
     if (startPos < 1 || finalPos > input.size() || finalPos < startPos)
         return;
-    const QString text = input.mid(startPos - 1, finalPos - startPos + 1);
+    // Most comments are no directive: looked at in place.
+    const QStringView remark = QStringView(input).mid(startPos - 1, finalPos - startPos + 1);
     int kind = 0;
-    if (names::startsWithText(text, FSyntax.formDirective))
+    if (names::startsWithText(remark, FSyntax.formDirective))
         kind = 1;
-    else if (names::startsWithText(text, FSyntax.classDirective))
+    else if (names::startsWithText(remark, FSyntax.classDirective))
         kind = 2;
     if (!kind)
         return;
+    const QString text = remark.toString();
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     QString argument;
     if (blank >= 0) {
