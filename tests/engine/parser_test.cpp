@@ -346,6 +346,7 @@ TEST(ParserResults, ReplayedFailuresMatchFullMatching)
         "begin x := ; end.",
         "begin if x then begin y := 1 end else repeat until ; end.",
         "procedure P; begin with Obj.Items[1] do Value := 2 end;\r\nbegin P end",
+        "begin x := abc? end.",   // the farthest failure right after a name
         "zz",
     };
     struct Outcome {

@@ -249,6 +249,22 @@ CompiledBody compileBody(const QString& body)
         for (int i = 0; i < seq.count && seq.leaf; ++i)
             seq.leaf = compiled.elems[size_t(seq.first + i)].kind < ElemKind::Optional;
     }
+    for (Element& e : compiled.elems) {
+        if (e.kind != ElemKind::Repeat)
+            continue;
+        const Sequence& step = compiled.seqs[size_t(e.arg)];
+        const Element& group = compiled.elems[size_t(step.first)];
+        if (step.count != 1 || group.kind != ElemKind::Alternatives || group.count < 2)
+            continue;
+        bool oneCharacter = true;
+        for (int i = 0; i < group.count && oneCharacter; ++i) {
+            const Sequence& alternative = compiled.seqs[size_t(compiled.altSeqs[size_t(group.arg + i)])];
+            const ElemKind kind = compiled.elems[size_t(alternative.first)].kind;
+            oneCharacter = alternative.count == 1
+                           && (kind == ElemKind::Char || kind == ElemKind::Digit || kind == ElemKind::Letter);
+        }
+        e.charRun = oneCharacter;
+    }
     return compiled;
 }
 

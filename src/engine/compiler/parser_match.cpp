@@ -376,9 +376,9 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                                int startPos, int rootRule, TParsingResults& R)
 {
     const bool targeting = m_targetPos > 0;
-    // Without handlers that watch every node, outside code insight's
-    // partial checks.
-    const bool failuresRecordable = !targeting && !m_onNewNode && !m_onRefuseNode;
+    // Failures replayed and names read at once: without handlers that watch
+    // every node, outside code insight's partial checks.
+    const bool shortcuts = !targeting && !m_onNewNode && !m_onRefuseNode;
     auto accepted = [targeting](const TParsingResults& r) {
         return r.Result == srCorrect || r.Result == srOverFlow || (r.Result == srIncomplete && targeting);
     };
@@ -650,6 +650,72 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         push(f.nodes, *f.body, seqIndex, p, f.ruleIndex, depth, tail, ruleStart);
     };
 
+    // A repetition of one-character alternatives (the rest of a name) over
+    // plain text, ended by a character none of them takes: read at once,
+    // with what matching it step by step leaves (effort, farthest failure,
+    // results, frame state). False leaves it to the step by step matching.
+    auto charRun = [&](MatchFrame& f, const Element& e, int& p) {
+        if (m_continueOnRemarks || m_currentInclude || m_savedInputs.Count() > 0 || m_lastRemarkPos > p
+            || m_commentTableVersion != m_comments.Version())
+            return false;
+        const CompiledBody& body = *f.body;
+        const Element& group = body.elems[size_t(body.seqs[size_t(e.arg)].first)];
+        // The first alternative that takes c, -1 when none does.
+        auto taking = [&](char16_t c) {
+            for (int i = 0; i < group.count; ++i) {
+                const Sequence& alternative = body.seqs[size_t(body.altSeqs[size_t(group.arg + i)])];
+                const Element& a = body.elems[size_t(alternative.first)];
+                bool ok;
+                if (a.kind == ElemKind::Char) {
+                    ok = names::foldAscii(c) == a.up;
+                } else if (a.kind == ElemKind::Digit) {
+                    ok = c >= u'0' && c <= u'9';
+                } else {
+                    const char16_t u = names::foldAscii(c);
+                    ok = u == u'_' || (u >= u'A' && u <= u'Z') || (m_allowUnicodeIds && QChar(c).isLetter());
+                }
+                if (ok)
+                    return i;
+            }
+            return -1;
+        };
+        auto plain = [this](int q) {
+            const char16_t c = charAt(q);
+            return c < 128 ? !m_openerFirst[c] : !m_openerNonAscii;
+        };
+        int q = p;
+        int effort = 0;
+        for (; q <= m_endPos && plain(q); ++q) {
+            const int i = taking(charAt(q));
+            if (i < 0)
+                break;
+            effort += 2 + i;   // the step's sequence and the alternatives tried
+        }
+        if (q == p || q > m_endPos || !plain(q) || taking(charAt(q)) >= 0)
+            return false;
+        m_effort += effort + 1 + group.count;
+        clearRemarkMark();
+        markProbesUnusable();
+        // The last character taken left the farthest failure, an overflow of
+        // an alternative; the alternatives that refuse the end fail there.
+        if (q > R.MaxInputPos) {
+            R.NoTerminalIndex = f.ruleIndex;
+            R.MaxInputPos = q;
+            R.LastResult = srOverFlow;
+        }
+        R.Result = srIncorrect;
+        R.InputPos = q;
+        R.SyntaxPos = group.pos;
+        R.Suggestion = QChar();
+        f.repeating = true;
+        f.flag = false;
+        f.q = q;
+        f.note = f.nodes->Count();
+        f.include = m_currentInclude;
+        p = q;
+        return true;
+    };
+
     push(rootNodes, rootBody, rootSeq, startPos, rootRule, 0, true, -1);
 
     for (;;) {
@@ -819,6 +885,8 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 called = true;
                 break;
             case ElemKind::Repeat:
+                if (e.charRun && shortcuts && charRun(f, e, p))
+                    break;
                 f.q = p;
                 f.note = f.nodes->Count();
                 f.repeating = false;
@@ -861,7 +929,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 if (!(f.tail && lastElement) && p != f.ruleStart && ++depth > m_maxNesting)
                     throw NestingTooDeep{p};
                 // A failure at this character recorded before is replayed.
-                const bool recordable = failuresRecordable && !m_continueOnRemarks && p <= m_endPos
+                const bool recordable = shortcuts && !m_continueOnRemarks && p <= m_endPos
                                         && m_currentInclude == nullptr && charAt(p) < 128
                                         && m_commentTableVersion == m_comments.Version() && !m_openerFirst[charAt(p)];
                 f.probing = false;
