@@ -630,6 +630,9 @@ private:
         uint8_t result = srNotDefined;   // a TSyntaxResult
         uint8_t firstStatus = srNotDefined;   // of the first sequence that failed
         bool clearsRemark = false;
+        // The rule read this character or was accepted here: it is not
+        // watched again at it (it would read it or be accepted again).
+        bool hopeless = false;
         char16_t suggestion = 0;
         int syntaxPos = 0;
         int firstRule = 0;   // the rule of the first sequence that failed
@@ -654,6 +657,7 @@ private:
     void replay(const FirstFailure& known, int p, TParsingResults& R);
     void endProbe(bool accepted, const TParsingResults& R);
     void recordFailure(const FailureProbe& probe, const TParsingResults& R);
+    void markHopeless(const FailureProbe& probe);
     void resetFailures();
     static_assert(sizeof(FirstFailure) == 32);
     std::vector<FirstFailure> m_firstFailures;   // rule * 128 + character

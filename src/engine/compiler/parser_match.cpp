@@ -268,6 +268,7 @@ void TatSyntaxParser::recordFailure(const FailureProbe& probe, const TParsingRes
         return;
     FirstFailure& known = m_firstFailures[slot];
     known.epoch = m_failEpoch;
+    known.hopeless = false;
     known.result = uint8_t(R.Result);
     known.firstStatus = uint8_t(probe.firstStatus);
     known.clearsRemark = probe.clearsRemark;
@@ -280,6 +281,16 @@ void TatSyntaxParser::recordFailure(const FailureProbe& probe, const TParsingRes
     m_failRules.insert(m_failRules.end(), m_probeRules.begin() + probe.rulesFrom, m_probeRules.end());
 }
 
+void TatSyntaxParser::markHopeless(const FailureProbe& probe)
+{
+    const size_t slot = size_t(probe.rule) * 128 + charAt(probe.start);
+    if (slot >= m_firstFailures.size())
+        return;
+    FirstFailure& known = m_firstFailures[slot];
+    known.epoch = m_failEpoch;
+    known.hopeless = true;
+}
+
 // The watched rule match has ended with R: a failure at its first
 // character that read nothing and called no handler is recorded.
 inline void TatSyntaxParser::endProbe(bool accepted, const TParsingResults& R)
@@ -287,6 +298,8 @@ inline void TatSyntaxParser::endProbe(bool accepted, const TParsingResults& R)
     const FailureProbe& ended = m_probes.back();
     if (!accepted && !ended.unusable && ended.haveFirst && ended.epoch == m_failEpoch && R.InputPos == ended.start)
         recordFailure(ended, R);
+    else if (ended.epoch == m_failEpoch)
+        markHopeless(ended);
     const bool unusable = ended.unusable, clearsRemark = ended.clearsRemark, haveFirst = ended.haveFirst;
     const TSyntaxResult firstStatus = ended.firstStatus;
     const int firstRule = ended.firstRule, rulesFrom = ended.rulesFrom;
@@ -938,7 +951,10 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                     if (slot >= m_firstFailures.size())
                         m_firstFailures.resize(size_t(m_noTerminals.Count()) * 128);
                     const FirstFailure& known = m_firstFailures[slot];
-                    if (known.epoch == m_failEpoch && replayable(known, p)) {
+                    if (known.epoch != m_failEpoch) {
+                        m_probes.push_back(FailureProbe{p, n, m_effort, int(m_probeRules.size()), m_failEpoch});
+                        f.probing = true;
+                    } else if (!known.hopeless && replayable(known, p)) {
                         replay(known, p, R);
                         f.q = p;
                         refuse(f.nodes, f.nodes->Count(), p);
@@ -947,8 +963,6 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                         f.failRule = n;
                         break;
                     }
-                    m_probes.push_back(FailureProbe{p, n, m_effort, int(m_probeRules.size()), m_failEpoch});
-                    f.probing = true;
                 }
                 if (!m_probes.empty() && !m_probes.back().unusable)
                     m_probeRules.push_back(n);
