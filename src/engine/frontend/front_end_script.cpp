@@ -288,7 +288,7 @@ void TatFrontEndScript::idAfter(TNoTerminalNode* node) { PushCompileStack(stIden
 
 void TatFrontEndScript::realAfter(TNoTerminalNode* node)
 {
-    const QString text = node->InputToken().trimmed();
+    const QStringView text = node->InputTokenView().trimmed();
     if (childCount(node, FSyntax.fracRule) > 0 || childCount(node, FSyntax.expRule) > 0) {
         bool ok = false;
         const double value = text.toDouble(&ok);
@@ -333,7 +333,7 @@ void TatFrontEndScript::realAfter(TNoTerminalNode* node)
 
 void TatFrontEndScript::hexAfter(TNoTerminalNode* node)
 {
-    const QString text = node->InputToken().trimmed();
+    const QStringView text = node->InputTokenView().trimmed();
     uint32_t value = 0;
     for (qsizetype i = FSyntax.hexPrefixLength; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
