@@ -29,15 +29,31 @@ TNoTerminalNode* parser_detail::NodeVector::at(size_t i) const
     return begin()[i];
 }
 
-void parser_detail::NodeVector::grow()
+TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
 {
-    const uint32_t cap = m_cap ? m_cap * 2 : 4;
-    auto** heap = new TNoTerminalNode*[cap];
+    if (m_left < count) {
+        constexpr size_t kChunk = 8192;
+        m_chunks.push_back(std::make_unique<TNoTerminalNode*[]>(kChunk));
+        m_at = m_chunks.back().get();
+        m_left = kChunk;
+    }
+    TNoTerminalNode** room = m_at;
+    m_at += count;
+    m_left -= count;
+    return room;
+}
+
+void parser_detail::NodeVector::grow(ChildArena* arena)
+{
+    const uint32_t old = m_cap & ~kInArena;
+    const uint32_t cap = old ? old * 2 : arena ? 2 : 4;
+    const bool inArena = arena && cap <= 16;
+    auto** heap = inArena ? arena->take(cap) : new TNoTerminalNode*[cap];
     std::copy(begin(), end(), heap);
-    if (m_cap)
+    if (m_cap && !(m_cap & kInArena))
         delete[] m_heap;
     m_heap = heap;
-    m_cap = cap;
+    m_cap = cap | (inArena ? kInArena : 0);
 }
 
 // ------------------------------------------------------- TNoTerminalNodes
@@ -55,7 +71,7 @@ TNoTerminalNode* TNoTerminalNodes::Add(int NoTermIndex)
     const bool pooled = parser && m_owner->m_pooled && this == &m_owner->m_nodes;
     TNoTerminalNode* node = pooled ? parser->allocNode() : new TNoTerminalNode;
     node->reset(parser, NoTermIndex, this);
-    m_items.push_back(node);
+    m_items.push_back(node, pooled ? &parser->m_childArena : nullptr);
     return node;
 }
 

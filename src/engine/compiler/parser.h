@@ -145,15 +145,28 @@ private:
 // ------------------------------------------------------------- parse tree
 
 namespace parser_detail {
+// Room for the short child lists of a parser's nodes, given out in order
+// and kept as long as the parser (a node keeps its list for its next use).
+class ChildArena {
+public:
+    TNoTerminalNode** take(uint32_t count);
+
+private:
+    std::vector<std::unique_ptr<TNoTerminalNode*[]>> m_chunks;
+    TNoTerminalNode** m_at = nullptr;
+    size_t m_left = 0;
+};
+
 // The child pointers of a node: one child is held in place, more in an
-// array of their own (most nodes of a parse tree have one child or none).
+// array of their own (most nodes of a parse tree have one child or none),
+// short ones from the parser's arena for the nodes of its pool.
 // Clearing keeps the array for the node's next use.
 class NodeVector {
 public:
     NodeVector() = default;
     ~NodeVector()
     {
-        if (m_cap)
+        if (m_cap && !(m_cap & kInArena))
             delete[] m_heap;
     }
     NodeVector(const NodeVector&) = delete;
@@ -168,15 +181,15 @@ public:
     TNoTerminalNode* operator[](size_t i) const { return begin()[i]; }
     TNoTerminalNode* back() const { return begin()[m_size - 1]; }
     TNoTerminalNode* at(size_t i) const;   // raises std::out_of_range beyond the end
-    void push_back(TNoTerminalNode* node)
+    void push_back(TNoTerminalNode* node, ChildArena* arena = nullptr)
     {
         if (m_cap == 0 && m_size == 0) {
             m_one = node;
             m_size = 1;
             return;
         }
-        if (m_size >= m_cap)
-            grow();
+        if (m_size >= (m_cap & ~kInArena))
+            grow(arena);
         m_heap[m_size++] = node;
     }
     void pop_back() { --m_size; }
@@ -190,7 +203,8 @@ public:
     }
 
 private:
-    void grow();
+    static constexpr uint32_t kInArena = 0x80000000u;   // in m_cap: the array is the arena's
+    void grow(ChildArena* arena);
     union {
         TNoTerminalNode* m_one = nullptr;   // the child while m_cap is 0
         TNoTerminalNode** m_heap;
@@ -602,6 +616,7 @@ private:
     // node pool: nodes are reused; abandoned branches go back to the free list
     TSlabStore<TNoTerminalNode> m_nodeStore;
     std::vector<TNoTerminalNode*> m_freeNodes;
+    parser_detail::ChildArena m_childArena;
     // releaseNode's list of nodes still to release (kept between calls)
     std::vector<TNoTerminalNode*> m_releasing;
 

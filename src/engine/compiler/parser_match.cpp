@@ -973,7 +973,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 f.note = f.nodes->Count();
                 TNoTerminalNode* node = allocNode();
                 node->reset(this, n, f.nodes);
-                f.nodes->m_items.push_back(node);
+                f.nodes->m_items.push_back(node, &m_childArena);
                 node->SetInputInitialPos(p);
                 f.node = node;
                 if (m_onNewNode)
