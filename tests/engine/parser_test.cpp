@@ -2,6 +2,7 @@
 // bookkeeping, comments and remarks, includes, target position, tree scans
 // and tree edits.
 #include "engine/compiler/parser.h"
+#include "engine/pascal/pascal_grammar.h"
 
 #include <QObject>
 #include <gtest/gtest.h>
@@ -329,6 +330,67 @@ TEST(ParserResults, FarthestPositionIsTheErrorPosition)
     EXPECT_EQ(r.MaxInputPos, 3);
     EXPECT_EQ(r.NoTerminalIndex, 1);
     EXPECT_GT(parser.Effort(), 1);
+}
+
+// A rule that fails at its first character is matched once per check and
+// its outcome replayed; a node handler turns that off. Both ways give the
+// same results, effort and tree, right and wrong texts alike.
+TEST(ParserResults, ReplayedFailuresMatchFullMatching)
+{
+    const char* const texts[] = {
+        "var x: Integer;\r\nbegin x := x + 1; x := (x * 2) div 3 end.",
+        "function F(A: Integer): Integer; begin Result := A; if A > 1 then Result := F(A - 1) else Inc(A) end;\r\n"
+        "begin F(3); end.",
+        "begin { a remark } x := 'it''s' + #13#10; (* another *) while x <> '' do x := Copy(x, 2, 9); end.",
+        "begin case x of 1: y := 2; 2, 3: y := $FF else y := -1.5e3 end; try z := [1, 2] finally w := not z end end.",
+        "begin x := ; end.",
+        "begin if x then begin y := 1 end else repeat until ; end.",
+        "procedure P; begin with Obj.Items[1] do Value := 2 end;\r\nbegin P end",
+        "begin x := abc? end.",   // the farthest failure right after a name
+        "zz",
+    };
+    struct Outcome {
+        TParsingResults r;
+        int effort;
+        QStringList tree;
+    };
+    // The farthest failure of the last case comes of a replayed one.
+    const QStringList replayedLast = {QStringLiteral("<s>:[<a>]z[<a>]w"), QStringLiteral("<a>:<c>"),
+                                      QStringLiteral("<c>:q")};
+    auto check = [&](const QString& text, bool replaying) {
+        TatSyntaxParser parser;
+        if (text == QLatin1String("zz"))
+            parser.SetGrammar(replayedLast);
+        else
+            SetUpPascalParser(parser);
+        if (!replaying)
+            parser.SetOnNewNode([](TNoTerminalNode*) {});
+        parser.SetStrings(QStringList{text});
+        Outcome o{parser.CheckLanguage(), parser.Effort(), {}};
+        std::vector<const TNoTerminalNode*> pending{parser.Node()};
+        while (!pending.empty()) {
+            const TNoTerminalNode* n = pending.back();
+            pending.pop_back();
+            o.tree << QStringLiteral("%1:%2-%3").arg(n->NoTerminalIndex()).arg(n->InputInitialPos()).arg(n->InputFinalPos());
+            for (int i = n->Nodes().Count() - 1; i >= 0; --i)
+                pending.push_back(n->Items(i));
+        }
+        return o;
+    };
+    for (const char* t : texts) {
+        const QString text = QString::fromUtf8(t);
+        const Outcome a = check(text, true);
+        const Outcome b = check(text, false);
+        EXPECT_EQ(a.r.Result, b.r.Result) << t;
+        EXPECT_EQ(a.r.InputPos, b.r.InputPos) << t;
+        EXPECT_EQ(a.r.SyntaxPos, b.r.SyntaxPos) << t;
+        EXPECT_EQ(a.r.Suggestion, b.r.Suggestion) << t;
+        EXPECT_EQ(a.r.MaxInputPos, b.r.MaxInputPos) << t;
+        EXPECT_EQ(a.r.NoTerminalIndex, b.r.NoTerminalIndex) << t;
+        EXPECT_EQ(a.r.LastResult, b.r.LastResult) << t;
+        EXPECT_EQ(a.effort, b.effort) << t;
+        EXPECT_EQ(a.tree, b.tree) << t;
+    }
 }
 
 // ----------------------------------------------------------------- nodes

@@ -342,6 +342,16 @@ void validateRecords(const std::vector<TSimplifiedCode*>& table)
 
 } // namespace
 
+const QByteArray& TatScript::CodeStream() const
+{
+    if (FCodeStreamPending) {
+        FCodeStreamPending = false;
+        if (FCodeStream.isEmpty() && !FSolvedAddressing)
+            const_cast<TatScript*>(this)->WriteCompiledCode(FCodeStream);
+    }
+    return FCodeStream;
+}
+
 void TatScript::WriteCompiledCode(QByteArray& stream)
 {
     // Binding replaces the member references of host calls by the bound
@@ -399,20 +409,27 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
             w.chars(unit->UnitName());
         }
         stream.append(info);
+        // Each record's fixed part is put together here and appended at once.
+        char fixed[kRecordFixed];
+        auto put = [&fixed](int at, uint64_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                fixed[at + i] = char((v >> (8 * i)) & 0xFF);
+        };
         for (const TSimplifiedCode* p = FFirstInstruction; p; p = p->Next) {
-            w.i32(int32_t(p->vString.size()));
-            w.i32(int32_t(p->vString2.size()));
-            w.u8(p->OpCode);
-            w.u8(p->vByte);
-            w.i16(p->vSmallInt);
-            w.i32(p->vDebugInfo);
-            w.i32(p->vInteger);
-            w.i32(p->vInteger1);
+            put(0, uint32_t(int32_t(p->vString.size())), 4);
+            put(4, uint32_t(int32_t(p->vString2.size())), 4);
+            put(8, p->OpCode, 1);
+            put(9, p->vByte, 1);
+            put(10, uint16_t(p->vSmallInt), 2);
+            put(12, uint32_t(p->vDebugInfo), 4);
+            put(16, uint32_t(p->vInteger), 4);
+            put(20, uint32_t(p->vInteger1), 4);
             // A host call's code half is an address: never written; once
             // bound, its data half is one too.
             const bool hostCall = p->OpCode == inCallProc || p->OpCode == inCallClassProc;
-            w.i64(hostCall ? 0 : uint64_t(p->valueInt64));
-            w.i64(hostCall && FSolvedAddressing ? 0 : uint64_t(p->vSave2));
+            put(24, hostCall ? 0 : uint64_t(p->valueInt64), 8);
+            put(32, hostCall && FSolvedAddressing ? 0 : uint64_t(p->vSave2), 8);
+            stream.append(fixed, kRecordFixed);
             w.chars(p->vString);
             w.chars(p->vString2);
         }

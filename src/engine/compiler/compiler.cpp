@@ -57,8 +57,9 @@ void TatScript::CompileScript(bool silent)
     if (!silent) {
         ExpandDebugInfo(false);
         // Objects and forms of class and form scripts load their code from
-        // this copy; so do saves of code that binding has changed since.
-        WriteCompiledCode(FCodeStream);
+        // a copy of it; so do saves of code that binding has changed since.
+        // The copy is written when first asked for.
+        FCodeStreamPending = true;
     }
     // Event handlers bound to routines the new code no longer has are unset.
     if (!silent && FScripter)

@@ -29,15 +29,31 @@ TNoTerminalNode* parser_detail::NodeVector::at(size_t i) const
     return begin()[i];
 }
 
-void parser_detail::NodeVector::grow()
+TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
 {
-    const uint32_t cap = m_cap ? m_cap * 2 : 4;
-    auto** heap = new TNoTerminalNode*[cap];
+    if (m_left < count) {
+        constexpr size_t kChunk = 8192;
+        m_chunks.push_back(std::make_unique<TNoTerminalNode*[]>(kChunk));
+        m_at = m_chunks.back().get();
+        m_left = kChunk;
+    }
+    TNoTerminalNode** room = m_at;
+    m_at += count;
+    m_left -= count;
+    return room;
+}
+
+void parser_detail::NodeVector::grow(ChildArena* arena)
+{
+    const uint32_t old = m_cap & ~kInArena;
+    const uint32_t cap = old ? old * 2 : arena ? 2 : 4;
+    const bool inArena = arena && cap <= 16;
+    auto** heap = inArena ? arena->take(cap) : new TNoTerminalNode*[cap];
     std::copy(begin(), end(), heap);
-    if (m_cap)
+    if (m_cap && !(m_cap & kInArena))
         delete[] m_heap;
     m_heap = heap;
-    m_cap = cap;
+    m_cap = cap | (inArena ? kInArena : 0);
 }
 
 // ------------------------------------------------------- TNoTerminalNodes
@@ -55,7 +71,7 @@ TNoTerminalNode* TNoTerminalNodes::Add(int NoTermIndex)
     const bool pooled = parser && m_owner->m_pooled && this == &m_owner->m_nodes;
     TNoTerminalNode* node = pooled ? parser->allocNode() : new TNoTerminalNode;
     node->reset(parser, NoTermIndex, this);
-    m_items.push_back(node);
+    m_items.push_back(node, pooled ? &parser->m_childArena : nullptr);
     return node;
 }
 
@@ -117,17 +133,11 @@ TNoTerminalNode::TNoTerminalNode() = default;
 
 TNoTerminalNode::~TNoTerminalNode() = default;
 
-void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner)
+void TNoTerminalNode::resetIncluded()
 {
-    m_noTerminalIndex = index;
-    m_inputInitialPos = -1;
-    m_inputFinalPos = -1;
-    m_parser = parser;
-    if (m_included && parser)
-        parser->m_nodeIncludes.erase(this);
+    if (m_parser)
+        m_parser->m_nodeIncludes.erase(this);
     m_included = false;
-    m_ownerNodes = owner;
-    m_tempIndex = -1;
 }
 
 TInclude* TNoTerminalNode::include() const
@@ -138,7 +148,7 @@ TInclude* TNoTerminalNode::include() const
     return it == m_parser->m_nodeIncludes.end() ? nullptr : it->second;
 }
 
-void TNoTerminalNode::SetInputInitialPos(int v)
+void TNoTerminalNode::setInitialPosSlow(int v)
 {
     m_inputInitialPos = v;
     TInclude* include = m_parser ? m_parser->m_currentInclude : nullptr;
@@ -151,7 +161,7 @@ void TNoTerminalNode::SetInputInitialPos(int v)
     }
 }
 
-void TNoTerminalNode::SetInputFinalPos(int v)
+void TNoTerminalNode::setFinalPosSlow(int v)
 {
     if (m_parser && m_parser->m_currentInclude != Include())
         throw Exception(QStringLiteral(
@@ -174,6 +184,17 @@ const QString& TNoTerminalNode::buffer() const
 QString TNoTerminalNode::InputToken() const
 {
     return copyText(buffer(), m_inputInitialPos, m_inputFinalPos - m_inputInitialPos + 1);
+}
+
+QStringView TNoTerminalNode::InputTokenView() const
+{
+    // As copyText cuts the range to the buffer.
+    const QString& text = buffer();
+    const int from = std::max(m_inputInitialPos, 1);
+    const int count = m_inputFinalPos - m_inputInitialPos + 1;
+    if (count <= 0 || from > text.size())
+        return QStringView();
+    return QStringView(text).mid(from - 1, count);
 }
 
 QString TNoTerminalNode::StrToken() const
@@ -343,22 +364,16 @@ TatSyntaxParser::~TatSyntaxParser()
     m_noTerminals.m_parser = nullptr;
 }
 
-TNoTerminalNode* TatSyntaxParser::allocNode()
+void TatSyntaxParser::refillFreeNodes()
 {
-    if (m_freeNodes.empty()) {
-        m_freeNodes.reserve(m_freeNodes.size() + kNodeChunk);
-        for (int i = 0; i < kNodeChunk; ++i) {
-            TNoTerminalNode* node = m_nodeStore.Add();
-            node->m_pooled = true;
-            m_freeNodes.push_back(node);
-        }
-        // taken from the end: the first added goes first
-        std::reverse(m_freeNodes.end() - kNodeChunk, m_freeNodes.end());
+    m_freeNodes.reserve(m_freeNodes.size() + kNodeChunk);
+    for (int i = 0; i < kNodeChunk; ++i) {
+        TNoTerminalNode* node = m_nodeStore.Add();
+        node->m_pooled = true;
+        m_freeNodes.push_back(node);
     }
-    TNoTerminalNode* node = m_freeNodes.back();
-    m_freeNodes.pop_back();
-    node->m_nodes.m_items.clear();  // links left by recyclePool
-    return node;
+    // taken from the end: the first added goes first
+    std::reverse(m_freeNodes.end() - kNodeChunk, m_freeNodes.end());
 }
 
 // Returns every pooled node to the free list at once: the whole tree is
@@ -373,8 +388,16 @@ void TatSyntaxParser::recyclePool()
 
 void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
 {
-    // A refused branch can be deep: walk it with a list, not by recursion.
-    std::vector<TNoTerminalNode*> pending{node};
+    // Most refused nodes have no children.
+    if (node->m_nodes.m_items.empty() && !m_rebuilding) {
+        m_freeNodes.push_back(node);
+        return;
+    }
+    // A refused branch can be deep: walk it with a list (its storage kept
+    // for the next call), not by recursion.
+    std::vector<TNoTerminalNode*> pending = std::move(m_releasing);
+    pending.clear();
+    pending.push_back(node);
     while (!pending.empty()) {
         TNoTerminalNode* n = pending.back();
         pending.pop_back();
@@ -388,12 +411,16 @@ void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
             }
         }
         children.clear();
-        if (n->m_tempIndex >= 0) {
-            m_tempNodes[size_t(n->m_tempIndex)] = nullptr;
-            n->m_tempIndex = -1;
+        if (m_rebuilding) {
+            const auto slot = m_tempSlots.find(n);
+            if (slot != m_tempSlots.end()) {
+                m_tempNodes[slot->second] = nullptr;
+                m_tempSlots.erase(slot);
+            }
         }
         m_freeNodes.push_back(n);
     }
+    m_releasing = std::move(pending);
 }
 
 void TatSyntaxParser::retireCompiled(std::unique_ptr<CompiledBody> body)
@@ -731,16 +758,16 @@ QString TatSyntaxParser::RebuildFromNodes()
                      [](const TNoTerminalNode* a, const TNoTerminalNode* b) {
                          return a->m_inputFinalPos > b->m_inputFinalPos;
                      });
+    m_tempSlots.clear();
+    m_tempSlots.reserve(m_tempNodes.size());
     for (size_t i = 0; i < m_tempNodes.size(); ++i)
-        m_tempNodes[i]->m_tempIndex = int(i);
+        m_tempSlots.emplace(m_tempNodes[i], i);
     m_rebuilding = true;
     struct Done {
         TatSyntaxParser* parser;
         ~Done()
         {
-            for (TNoTerminalNode* node : parser->m_tempNodes)
-                if (node)
-                    node->m_tempIndex = -1;
+            parser->m_tempSlots.clear();
             parser->m_tempNodes.clear();
             parser->m_rebuilding = false;
         }

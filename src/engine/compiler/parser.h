@@ -84,9 +84,9 @@ public:
     void SetOnAfterNodeScan(TNodeScanProc v) { m_onAfterNodeScan = std::move(v); }
     void AssignNodeScanningEvents(TNodeScanProc AOnBeforeNodeScan, TNodeScanProc AOnAfterNodeScan);
     const TAcceptNodeProc& OnAcceptNode() const { return m_onAcceptNode; }
-    void SetOnAcceptNode(TAcceptNodeProc v) { m_onAcceptNode = std::move(v); }
+    void SetOnAcceptNode(TAcceptNodeProc v);
     const TAcceptCharProc& OnAcceptCharacter() const { return m_onAcceptCharacter; }
-    void SetOnAcceptCharacter(TAcceptCharProc v) { m_onAcceptCharacter = std::move(v); }
+    void SetOnAcceptCharacter(TAcceptCharProc v);
     const TNodeStringChangeProc& OnNodeStringChange() const { return m_onNodeStringChange; }
     void SetOnNodeStringChange(TNodeStringChangeProc v) { m_onNodeStringChange = std::move(v); }
     bool ReverseScanning() const { return m_reverseScanning; }
@@ -145,15 +145,28 @@ private:
 // ------------------------------------------------------------- parse tree
 
 namespace parser_detail {
+// Room for the short child lists of a parser's nodes, given out in order
+// and kept as long as the parser (a node keeps its list for its next use).
+class ChildArena {
+public:
+    TNoTerminalNode** take(uint32_t count);
+
+private:
+    std::vector<std::unique_ptr<TNoTerminalNode*[]>> m_chunks;
+    TNoTerminalNode** m_at = nullptr;
+    size_t m_left = 0;
+};
+
 // The child pointers of a node: one child is held in place, more in an
-// array of their own (most nodes of a parse tree have one child or none).
+// array of their own (most nodes of a parse tree have one child or none),
+// short ones from the parser's arena for the nodes of its pool.
 // Clearing keeps the array for the node's next use.
 class NodeVector {
 public:
     NodeVector() = default;
     ~NodeVector()
     {
-        if (m_cap)
+        if (m_cap && !(m_cap & kInArena))
             delete[] m_heap;
     }
     NodeVector(const NodeVector&) = delete;
@@ -168,15 +181,15 @@ public:
     TNoTerminalNode* operator[](size_t i) const { return begin()[i]; }
     TNoTerminalNode* back() const { return begin()[m_size - 1]; }
     TNoTerminalNode* at(size_t i) const;   // raises std::out_of_range beyond the end
-    void push_back(TNoTerminalNode* node)
+    void push_back(TNoTerminalNode* node, ChildArena* arena = nullptr)
     {
         if (m_cap == 0 && m_size == 0) {
             m_one = node;
             m_size = 1;
             return;
         }
-        if (m_size >= m_cap)
-            grow();
+        if (m_size >= (m_cap & ~kInArena))
+            grow(arena);
         m_heap[m_size++] = node;
     }
     void pop_back() { --m_size; }
@@ -190,7 +203,8 @@ public:
     }
 
 private:
-    void grow();
+    static constexpr uint32_t kInArena = 0x80000000u;   // in m_cap: the array is the arena's
+    void grow(ChildArena* arena);
     union {
         TNoTerminalNode* m_one = nullptr;   // the child while m_cap is 0
         TNoTerminalNode** m_heap;
@@ -244,10 +258,10 @@ public:
     void SetNoTerminalIndex(int v) { m_noTerminalIndex = v; }
     int InputInitialPos() const { return m_inputInitialPos; }
     // Also records the parser's CurrentInclude as the node's buffer.
-    void SetInputInitialPos(int v);
+    inline void SetInputInitialPos(int v);
     int InputFinalPos() const { return m_inputFinalPos; }
     // Raises when the parser is reading another buffer than the node's.
-    void SetInputFinalPos(int v);
+    inline void SetInputFinalPos(int v);
     TNoTerminalNodes& Nodes() { return m_nodes; }
     const TNoTerminalNodes& Nodes() const { return m_nodes; }
     TatSyntaxParser* atSyntaxParser() const { return m_parser; }
@@ -259,6 +273,8 @@ public:
     TNoTerminal* NoTerminal() const;
     // The node's text in its buffer.
     QString InputToken() const;
+    // The same text as a view into the buffer (valid until the buffer changes).
+    QStringView InputTokenView() const;
     // The node's text up to the first comment opener in it.
     QString StrToken() const;
     // Positions relative to the parent node (absolute for a node without parent).
@@ -278,7 +294,10 @@ public:
 private:
     friend class TNoTerminalNodes;
     friend class TatSyntaxParser;
-    void reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner);
+    inline void reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner);
+    void resetIncluded();
+    void setInitialPosSlow(int v);
+    void setFinalPosSlow(int v);
     const QString& buffer() const;
 
     // The buffer the node was read from (an included one is kept by the
@@ -288,12 +307,11 @@ private:
     int m_noTerminalIndex = 0;
     int m_inputInitialPos = -1;
     int m_inputFinalPos = -1;
-    int m_tempIndex = -1;   // slot in the parser's rebuild list, -1 when not in it
+    bool m_pooled = false;   // allocated from the parser's node pool
+    bool m_included = false; // read from an included buffer (see include())
     TNoTerminalNodes m_nodes{this};
     TatSyntaxParser* m_parser = nullptr;
     TNoTerminalNodes* m_ownerNodes = nullptr;
-    bool m_pooled = false;   // allocated from the parser's node pool
-    bool m_included = false; // read from an included buffer (see include())
 };
 
 // -------------------------------------------------------------- comments
@@ -449,7 +467,11 @@ public:
     bool DisableBranching() const { return m_disableBranching; }
     void SetDisableBranching(bool v) { m_disableBranching = v; }
     QChar StringDelimitter() const { return m_stringDelimitter; }
-    void SetStringDelimitter(QChar v) { m_stringDelimitter = v; }
+    void SetStringDelimitter(QChar v)
+    {
+        m_stringDelimitter = v;
+        grammarChanged();
+    }
     int CurrentInputPos() const { return m_currentInputPos; }
     void SetCurrentInputPos(int v);
     int CurrentMaxInputPos() const { return m_currentMaxInputPos; }
@@ -459,7 +481,11 @@ public:
     int TargetPos() const { return m_targetPos; }
     void SetTargetPos(int v) { m_targetPos = v; }
     bool AllowUnicodeIds() const { return m_allowUnicodeIds; }
-    void SetAllowUnicodeIds(bool v) { m_allowUnicodeIds = v; }
+    void SetAllowUnicodeIds(bool v)
+    {
+        m_allowUnicodeIds = v;
+        grammarChanged();
+    }
     // How deep rule matches may nest: a rule reached from the end of the rule
     // that reaches it, or at that rule's start, does not nest deeper.
     int MaxNesting() const { return m_maxNesting; }
@@ -487,11 +513,34 @@ private:
     friend class TNoTerminalNode;
     friend class TNoTerminalNodes;
     // node pool
-    TNoTerminalNode* allocNode();
+    TNoTerminalNode* allocNode()
+    {
+        if (m_freeNodes.empty())
+            refillFreeNodes();
+        TNoTerminalNode* node = m_freeNodes.back();
+        m_freeNodes.pop_back();
+        node->m_nodes.m_items.clear();  // links left by recyclePool
+        return node;
+    }
+    void refillFreeNodes();
     void releaseNode(TNoTerminalNode* node);
     void recyclePool();
     void retireCompiled(std::unique_ptr<parser_detail::CompiledBody> body);
     void retireRule(std::unique_ptr<TNoTerminal> rule);
+
+    // The recorded first-character failures no longer hold.
+    void grammarChanged() { ++m_failEpoch; }
+    void markProbesUnusable()
+    {
+        if (!m_probes.empty())
+            m_probes.back().unusable = true;
+    }
+    void clearRemarkMark()
+    {
+        m_lastRemarkPos = 0;
+        if (!m_probes.empty())
+            m_probes.back().clearsRemark = true;
+    }
 
     // recogniser (parser_match.cpp)
     TParsingResults runCheck(TNoTerminalNode* target, int ruleIndex);
@@ -567,9 +616,15 @@ private:
     // node pool: nodes are reused; abandoned branches go back to the free list
     TSlabStore<TNoTerminalNode> m_nodeStore;
     std::vector<TNoTerminalNode*> m_freeNodes;
+    parser_detail::ChildArena m_childArena;
+    // releaseNode's list of nodes still to release (kept between calls)
+    std::vector<TNoTerminalNode*> m_releasing;
 
     // RebuildFromNodes: every node of the tree, sorted by descending InputFinalPos
     std::vector<TNoTerminalNode*> m_tempNodes;
+    // The slot of each node in that list (kept out of the nodes, which
+    // need it only then).
+    std::unordered_map<const TNoTerminalNode*, size_t> m_tempSlots;
     // The included buffer of each node read from one.
     std::unordered_map<const TNoTerminalNode*, TInclude*> m_nodeIncludes;
     bool m_rebuilding = false;
@@ -581,10 +636,88 @@ private:
     };
     std::vector<ActiveRule> m_activeRules;
 
+    // A rule match that fails at its first character without reading it
+    // (as most alternatives tried do) has an outcome that depends on the
+    // rule and that character alone: it is recorded once and replayed, for
+    // ASCII characters, until the grammar changes or the next check.
+    struct FirstFailure {
+        uint32_t epoch = 0;   // valid while it equals m_failEpoch
+        uint8_t result = srNotDefined;   // a TSyntaxResult
+        uint8_t firstStatus = srNotDefined;   // of the first sequence that failed
+        bool clearsRemark = false;
+        // The rule read this character or was accepted here: it is not
+        // watched again at it (it would read it or be accepted again).
+        bool hopeless = false;
+        char16_t suggestion = 0;
+        int syntaxPos = 0;
+        int firstRule = 0;   // the rule of the first sequence that failed
+        int effort = 0;
+        int rulesFrom = 0;   // the rules entered, in m_failRules
+        int rulesCount = 0;
+    };
+    // A rule match being watched for such a failure.
+    struct FailureProbe {
+        int start;
+        int rule;
+        int effort;
+        int rulesFrom;   // in m_probeRules
+        uint32_t epoch;
+        bool unusable = false;
+        bool clearsRemark = false;
+        bool haveFirst = false;
+        TSyntaxResult firstStatus = srNotDefined;
+        int firstRule = 0;
+    };
+    bool replayable(const FirstFailure& known, int p) const;
+    void replay(const FirstFailure& known, int p, TParsingResults& R);
+    void endProbe(bool accepted, const TParsingResults& R);
+    void recordFailure(const FailureProbe& probe, const TParsingResults& R);
+    void markHopeless(const FailureProbe& probe);
+    void resetFailures();
+    static_assert(sizeof(FirstFailure) == 32);
+    std::vector<FirstFailure> m_firstFailures;   // rule * 128 + character
+    std::vector<FailureProbe> m_probes;
+    std::vector<int> m_probeRules;
+    std::vector<int> m_failRules;
+    uint32_t m_failEpoch = 1;
+
     // grammar parts replaced while a check runs, freed when it ends
     std::vector<std::unique_ptr<parser_detail::CompiledBody>> m_retiredBodies;
     std::vector<std::unique_ptr<TNoTerminal>> m_retiredRules;
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 56, "a parse node takes 56 bytes");
+
+// The common cases inline: a node of the main input, read while no
+// included buffer is.
+inline void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner)
+{
+    m_noTerminalIndex = index;
+    m_inputInitialPos = -1;
+    m_inputFinalPos = -1;
+    m_parser = parser;
+    if (m_included)
+        resetIncluded();
+    m_ownerNodes = owner;
+}
+
+inline void TNoTerminalNode::SetInputInitialPos(int v)
+{
+    if (m_included || (m_parser && m_parser->m_currentInclude)) {
+        setInitialPosSlow(v);
+        return;
+    }
+    m_inputInitialPos = v;
+}
+
+inline void TNoTerminalNode::SetInputFinalPos(int v)
+{
+    if (m_included || (m_parser && m_parser->m_currentInclude)) {
+        setFinalPosSlow(v);
+        return;
+    }
+    m_inputFinalPos = v;
+}
 
 // Converts a 0-based offset in the text of a string list (each line followed
 // by CR LF) into a 1-based row and column.

@@ -49,6 +49,9 @@ struct Element {
     int arg = 0;       // RuleRef: rule index; Optional/Repeat/Literal: sequence;
                        // Alternatives: index into altSeqs; Error: GrammarError
     int count = 0;     // Alternatives: number of alternatives
+    // Repeat: of one group of alternatives that each read one character
+    // (a letter, a digit or a given character), as names are read.
+    bool charRun = false;
 };
 
 struct Sequence {

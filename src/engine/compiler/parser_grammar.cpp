@@ -249,6 +249,22 @@ CompiledBody compileBody(const QString& body)
         for (int i = 0; i < seq.count && seq.leaf; ++i)
             seq.leaf = compiled.elems[size_t(seq.first + i)].kind < ElemKind::Optional;
     }
+    for (Element& e : compiled.elems) {
+        if (e.kind != ElemKind::Repeat)
+            continue;
+        const Sequence& step = compiled.seqs[size_t(e.arg)];
+        const Element& group = compiled.elems[size_t(step.first)];
+        if (step.count != 1 || group.kind != ElemKind::Alternatives || group.count < 2)
+            continue;
+        bool oneCharacter = true;
+        for (int i = 0; i < group.count && oneCharacter; ++i) {
+            const Sequence& alternative = compiled.seqs[size_t(compiled.altSeqs[size_t(group.arg + i)])];
+            const ElemKind kind = compiled.elems[size_t(alternative.first)].kind;
+            oneCharacter = alternative.count == 1
+                           && (kind == ElemKind::Char || kind == ElemKind::Digit || kind == ElemKind::Letter);
+        }
+        e.charRun = oneCharacter;
+    }
     return compiled;
 }
 
@@ -265,9 +281,25 @@ TNoTerminal::TNoTerminal(const QString& AIdS, const QString& ASyntax)
 
 TNoTerminal::~TNoTerminal() = default;
 
+void TNoTerminal::SetOnAcceptNode(TAcceptNodeProc v)
+{
+    m_onAcceptNode = std::move(v);
+    if (m_parser)
+        m_parser->grammarChanged();
+}
+
+void TNoTerminal::SetOnAcceptCharacter(TAcceptCharProc v)
+{
+    m_onAcceptCharacter = std::move(v);
+    if (m_parser)
+        m_parser->grammarChanged();
+}
+
 void TNoTerminal::SetSyntax(const QString& v)
 {
     m_syntax = v;
+    if (m_parser)
+        m_parser->grammarChanged();
     if (m_compiled) {
         if (m_parser)
             m_parser->retireCompiled(std::move(m_compiled));
@@ -295,6 +327,8 @@ TNoTerminal* TNoTerminals::Add(const QString& AIdS, const QString& ASyntax)
 {
     m_items.push_back(std::make_unique<TNoTerminal>(AIdS, ASyntax));
     m_items.back()->m_parser = m_parser;
+    if (m_parser)
+        m_parser->grammarChanged();
     return m_items.back().get();
 }
 
@@ -311,6 +345,8 @@ void TNoTerminals::Delete(int i)
         return;
     std::unique_ptr<TNoTerminal> item = std::move(m_items[size_t(i)]);
     m_items.erase(m_items.begin() + i);
+    if (m_parser)
+        m_parser->grammarChanged();
     retire(std::move(item));
 }
 
@@ -318,6 +354,8 @@ void TNoTerminals::Clear()
 {
     std::vector<std::unique_ptr<TNoTerminal>> old;
     old.swap(m_items);
+    if (m_parser)
+        m_parser->grammarChanged();
     for (auto& item : old)
         retire(std::move(item));
 }

@@ -89,13 +89,16 @@ bool TatSyntaxParser::popSavedInput(int& p, TParsingResults& R)
     return false;
 }
 
-bool TatSyntaxParser::inputMatchesAt(const QString& s, int p) const
+inline bool TatSyntaxParser::inputMatchesAt(const QString& s, int p) const
 {
     const int len = int(s.size());
     if (p < 1 || p + len - 1 > m_endPos)
         return false;
     const char16_t* t = reinterpret_cast<const char16_t*>(s.constData());
-    for (int i = 0; i < len; ++i)
+    // Most positions differ at the first character.
+    if (len > 0 && names::foldAscii(charAt(p)) != names::foldAscii(t[0]))
+        return false;
+    for (int i = 1; i < len; ++i)
         if (names::foldAscii(charAt(p + i)) != names::foldAscii(t[i]))
             return false;
     return true;
@@ -167,6 +170,7 @@ void TatSyntaxParser::skipCommentsSlow(int& p, TParsingResults& R)
             // an unclosed comment runs to the end of the input
             p = closeAt > 0 ? closeAt + int(close.size()) : m_endPos + 1;
             if (m_onExtractRemark) {
+                markProbesUnusable();
                 m_processingRemarks = true;
                 FlagReset reset{m_processingRemarks};
                 m_currentInputPos = p;
@@ -199,6 +203,7 @@ inline void TatSyntaxParser::refuse(TNoTerminalNodes* nodes, int note, int q)
 void TatSyntaxParser::refuseSlow(TNoTerminalNodes* nodes, int note, int q)
 {
     if (m_lastRemarkPos > q) {
+        markProbesUnusable();
         if (m_onRefuseRemarks)
             m_onRefuseRemarks(m_currentInclude, q);
         m_lastRemarkPos = 0;
@@ -209,6 +214,119 @@ void TatSyntaxParser::refuseSlow(TNoTerminalNodes* nodes, int note, int q)
         if (nodes->Count() > note)
             nodes->removeLast();
     }
+}
+
+// ------------------------------------------------- first-character failures
+
+bool TatSyntaxParser::replayable(const FirstFailure& known, int p) const
+{
+    // The match would enter a rule already being matched here: it raises.
+    for (int i = 0; i < known.rulesCount; ++i) {
+        const size_t r = size_t(m_failRules[size_t(known.rulesFrom + i)]);
+        if (r < m_activeRules.size() && m_activeRules[r].pos == p && m_activeRules[r].include == m_currentInclude)
+            return false;
+    }
+    return true;
+}
+
+// Does what the recorded failed match did: the effort, the remark mark,
+// the results and the farthest failure.
+void TatSyntaxParser::replay(const FirstFailure& known, int p, TParsingResults& R)
+{
+    m_effort += known.effort;
+    if (known.clearsRemark)
+        clearRemarkMark();
+    if (!m_probes.empty()) {
+        FailureProbe& probe = m_probes.back();
+        if (p != probe.start)
+            probe.unusable = true;
+        if (!probe.haveFirst) {
+            probe.haveFirst = true;
+            probe.firstStatus = TSyntaxResult(known.firstStatus);
+            probe.firstRule = known.firstRule;
+        }
+        if (!probe.unusable)
+            m_probeRules.insert(m_probeRules.end(), m_failRules.begin() + known.rulesFrom,
+                                m_failRules.begin() + known.rulesFrom + known.rulesCount);
+    }
+    R.Result = TSyntaxResult(known.result);
+    R.InputPos = p;
+    R.SyntaxPos = known.syntaxPos;
+    R.Suggestion = QChar(known.suggestion);
+    if (p > R.MaxInputPos) {
+        R.NoTerminalIndex = known.firstRule;
+        R.MaxInputPos = p;
+        R.LastResult = TSyntaxResult(known.firstStatus);
+    }
+}
+
+// Records the failure of the watched rule match that has ended.
+void TatSyntaxParser::recordFailure(const FailureProbe& probe, const TParsingResults& R)
+{
+    const size_t slot = size_t(probe.rule) * 128 + charAt(probe.start);
+    if (slot >= m_firstFailures.size())
+        return;
+    FirstFailure& known = m_firstFailures[slot];
+    known.epoch = m_failEpoch;
+    known.hopeless = false;
+    known.result = uint8_t(R.Result);
+    known.firstStatus = uint8_t(probe.firstStatus);
+    known.clearsRemark = probe.clearsRemark;
+    known.suggestion = R.Suggestion.unicode();
+    known.syntaxPos = R.SyntaxPos;
+    known.firstRule = probe.firstRule;
+    known.effort = m_effort - probe.effort;
+    known.rulesFrom = int(m_failRules.size());
+    known.rulesCount = int(m_probeRules.size()) - probe.rulesFrom;
+    m_failRules.insert(m_failRules.end(), m_probeRules.begin() + probe.rulesFrom, m_probeRules.end());
+}
+
+void TatSyntaxParser::markHopeless(const FailureProbe& probe)
+{
+    const size_t slot = size_t(probe.rule) * 128 + charAt(probe.start);
+    if (slot >= m_firstFailures.size())
+        return;
+    FirstFailure& known = m_firstFailures[slot];
+    known.epoch = m_failEpoch;
+    known.hopeless = true;
+}
+
+// The watched rule match has ended with R: a failure at its first
+// character that read nothing and called no handler is recorded.
+inline void TatSyntaxParser::endProbe(bool accepted, const TParsingResults& R)
+{
+    const FailureProbe& ended = m_probes.back();
+    if (!accepted && !ended.unusable && ended.haveFirst && ended.epoch == m_failEpoch && R.InputPos == ended.start)
+        recordFailure(ended, R);
+    else if (ended.epoch == m_failEpoch)
+        markHopeless(ended);
+    const bool unusable = ended.unusable, clearsRemark = ended.clearsRemark, haveFirst = ended.haveFirst;
+    const TSyntaxResult firstStatus = ended.firstStatus;
+    const int firstRule = ended.firstRule, rulesFrom = ended.rulesFrom;
+    m_probes.pop_back();
+    if (m_probes.empty()) {
+        m_probeRules.clear();
+        return;
+    }
+    FailureProbe& outer = m_probes.back();
+    outer.unusable = outer.unusable || unusable;
+    outer.clearsRemark = outer.clearsRemark || clearsRemark;
+    if (!outer.haveFirst && haveFirst) {
+        outer.haveFirst = true;
+        outer.firstStatus = firstStatus;
+        outer.firstRule = firstRule;
+    }
+    // An unusable match needs no list of the rules it entered.
+    if (outer.unusable)
+        m_probeRules.resize(size_t(rulesFrom));
+}
+
+void TatSyntaxParser::resetFailures()
+{
+    grammarChanged();
+    m_probes.clear();
+    m_probeRules.clear();
+    m_failRules.clear();
 }
 
 // ------------------------------------------------------------ recogniser
@@ -257,6 +375,7 @@ struct MatchFrame : SeqState {
     const TInclude* include;
     TNoTerminalNode* node;
     const TInclude* outerInclude;
+    bool probing;   // the rule reference waiting is watched for a first-character failure
 };
 
 // Ends the check when the input nests deeper than allowed.
@@ -270,6 +389,9 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                                int startPos, int rootRule, TParsingResults& R)
 {
     const bool targeting = m_targetPos > 0;
+    // Failures replayed and names read at once: without handlers that watch
+    // every node, outside code insight's partial checks.
+    const bool shortcuts = !targeting && !m_onNewNode && !m_onRefuseNode;
     auto accepted = [targeting](const TParsingResults& r) {
         return r.Result == srCorrect || r.Result == srOverFlow || (r.Result == srIncomplete && targeting);
     };
@@ -354,6 +476,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             const char16_t c = charAt(p);
             ++p;
             bool ok = false;
+            markProbesUnusable();
             if (e.kind == ElemKind::Lexeme) {
                 ok = m_customLexemes[size_t(e.ch - u'0')].contains(QChar(c));
             } else if (ruleIndex >= 0 && ruleIndex < m_noTerminals.Count()) {
@@ -461,6 +584,16 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             R.MaxInputPos = p;
             R.LastResult = st.status;
         }
+        if (!m_probes.empty()) {
+            FailureProbe& probe = m_probes.back();
+            if (p != probe.start)
+                probe.unusable = true;
+            if (st.status != srCorrect && !probe.haveFirst) {
+                probe.haveFirst = true;
+                probe.firstStatus = st.status;
+                probe.firstRule = failRule;
+            }
+        }
     };
     // Matches a sequence that starts no sub-match at once, without a frame.
     auto runLeaf = [&](TNoTerminalNodes* nodes, const CompiledBody& body, const Sequence& seq, int p,
@@ -530,6 +663,72 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         push(f.nodes, *f.body, seqIndex, p, f.ruleIndex, depth, tail, ruleStart);
     };
 
+    // A repetition of one-character alternatives (the rest of a name) over
+    // plain text, ended by a character none of them takes: read at once,
+    // with what matching it step by step leaves (effort, farthest failure,
+    // results, frame state). False leaves it to the step by step matching.
+    auto charRun = [&](MatchFrame& f, const Element& e, int& p) {
+        if (m_continueOnRemarks || m_currentInclude || m_savedInputs.Count() > 0 || m_lastRemarkPos > p
+            || m_commentTableVersion != m_comments.Version())
+            return false;
+        const CompiledBody& body = *f.body;
+        const Element& group = body.elems[size_t(body.seqs[size_t(e.arg)].first)];
+        // The first alternative that takes c, -1 when none does.
+        auto taking = [&](char16_t c) {
+            for (int i = 0; i < group.count; ++i) {
+                const Sequence& alternative = body.seqs[size_t(body.altSeqs[size_t(group.arg + i)])];
+                const Element& a = body.elems[size_t(alternative.first)];
+                bool ok;
+                if (a.kind == ElemKind::Char) {
+                    ok = names::foldAscii(c) == a.up;
+                } else if (a.kind == ElemKind::Digit) {
+                    ok = c >= u'0' && c <= u'9';
+                } else {
+                    const char16_t u = names::foldAscii(c);
+                    ok = u == u'_' || (u >= u'A' && u <= u'Z') || (m_allowUnicodeIds && QChar(c).isLetter());
+                }
+                if (ok)
+                    return i;
+            }
+            return -1;
+        };
+        auto plain = [this](int q) {
+            const char16_t c = charAt(q);
+            return c < 128 ? !m_openerFirst[c] : !m_openerNonAscii;
+        };
+        int q = p;
+        int effort = 0;
+        for (; q <= m_endPos && plain(q); ++q) {
+            const int i = taking(charAt(q));
+            if (i < 0)
+                break;
+            effort += 2 + i;   // the step's sequence and the alternatives tried
+        }
+        if (q == p || q > m_endPos || !plain(q) || taking(charAt(q)) >= 0)
+            return false;
+        m_effort += effort + 1 + group.count;
+        clearRemarkMark();
+        markProbesUnusable();
+        // The last character taken left the farthest failure, an overflow of
+        // an alternative; the alternatives that refuse the end fail there.
+        if (q > R.MaxInputPos) {
+            R.NoTerminalIndex = f.ruleIndex;
+            R.MaxInputPos = q;
+            R.LastResult = srOverFlow;
+        }
+        R.Result = srIncorrect;
+        R.InputPos = q;
+        R.SyntaxPos = group.pos;
+        R.Suggestion = QChar();
+        f.repeating = true;
+        f.flag = false;
+        f.q = q;
+        f.note = f.nodes->Count();
+        f.include = m_currentInclude;
+        p = q;
+        return true;
+    };
+
     push(rootNodes, rootBody, rootSeq, startPos, rootRule, 0, true, -1);
 
     for (;;) {
@@ -555,7 +754,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             case ElemKind::Optional:
                 if (accepted(R)) {
                     p = R.InputPos;
-                    m_lastRemarkPos = 0;
+                    clearRemarkMark();
                     f.flag = true;
                 } else {
                     refuse(f.nodes, f.note, f.q);
@@ -577,7 +776,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                     break;
                 }
                 p = R.InputPos;
-                m_lastRemarkPos = 0;
+                clearRemarkMark();
                 if (targeting && atInputEnd(p, R))
                     break;
                 f.q = p;
@@ -589,7 +788,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             case ElemKind::Alternatives: {
                 if (accepted(R)) {
                     p = R.InputPos;
-                    m_lastRemarkPos = 0;
+                    clearRemarkMark();
                     f.flag = true;
                     break;
                 }
@@ -625,10 +824,11 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             case ElemKind::Literal:
                 if (R.Result == srCorrect || R.Result == srOverFlow) {
                     p = R.InputPos;
-                    m_lastRemarkPos = 0;
+                    clearRemarkMark();
                     f.flag = true;
                 } else {
                     if (m_lastRemarkPos > f.q) {
+                        markProbesUnusable();
                         if (m_onRefuseRemarks)
                             m_onRefuseRemarks(m_currentInclude, f.q);
                         m_lastRemarkPos = 0;
@@ -642,11 +842,16 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 TNoTerminalNode* node = f.node;
                 node->SetInputFinalPos(R.InputPos - 1);
                 TNoTerminal* rule = m_noTerminals.Items(n);
-                if (accepted(R) && rule->m_onAcceptNode && !rule->m_onAcceptNode(node))
-                    R.Result = srIncorrect;
+                if (accepted(R) && rule->m_onAcceptNode) {
+                    markProbesUnusable();
+                    if (!rule->m_onAcceptNode(node))
+                        R.Result = srIncorrect;
+                }
+                if (f.probing)
+                    endProbe(accepted(R), R);
                 if (accepted(R)) {
                     p = R.InputPos;
-                    m_lastRemarkPos = 0;
+                    clearRemarkMark();
                     f.flag = true;
                 } else {
                     refuse(f.nodes, f.note, f.q);
@@ -693,6 +898,8 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 called = true;
                 break;
             case ElemKind::Repeat:
+                if (e.charRun && shortcuts && charRun(f, e, p))
+                    break;
                 f.q = p;
                 f.note = f.nodes->Count();
                 f.repeating = false;
@@ -734,6 +941,31 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 int depth = f.depth;
                 if (!(f.tail && lastElement) && p != f.ruleStart && ++depth > m_maxNesting)
                     throw NestingTooDeep{p};
+                // A failure at this character recorded before is replayed.
+                const bool recordable = shortcuts && !m_continueOnRemarks && p <= m_endPos
+                                        && m_currentInclude == nullptr && charAt(p) < 128
+                                        && m_commentTableVersion == m_comments.Version() && !m_openerFirst[charAt(p)];
+                f.probing = false;
+                if (recordable) {
+                    const size_t slot = size_t(n) * 128 + charAt(p);
+                    if (slot >= m_firstFailures.size())
+                        m_firstFailures.resize(size_t(m_noTerminals.Count()) * 128);
+                    const FirstFailure& known = m_firstFailures[slot];
+                    if (known.epoch != m_failEpoch) {
+                        m_probes.push_back(FailureProbe{p, n, m_effort, int(m_probeRules.size()), m_failEpoch});
+                        f.probing = true;
+                    } else if (!known.hopeless && replayable(known, p)) {
+                        replay(known, p, R);
+                        f.q = p;
+                        refuse(f.nodes, f.nodes->Count(), p);
+                        adopt(e);
+                        f.s = e.pos;
+                        f.failRule = n;
+                        break;
+                    }
+                }
+                if (!m_probes.empty() && !m_probes.back().unusable)
+                    m_probeRules.push_back(n);
                 m_activeRules[size_t(n)] = ActiveRule{p, m_currentInclude};
                 f.outerPos = outer.pos;
                 f.outerInclude = outer.include;
@@ -741,7 +973,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 f.note = f.nodes->Count();
                 TNoTerminalNode* node = allocNode();
                 node->reset(this, n, f.nodes);
-                f.nodes->m_items.push_back(node);
+                f.nodes->m_items.push_back(node, &m_childArena);
                 node->SetInputInitialPos(p);
                 f.node = node;
                 if (m_onNewNode)
@@ -801,6 +1033,7 @@ TParsingResults TatSyntaxParser::CheckLanguage()
     m_root->SetInputInitialPos(1);
     m_lastRemarkPos = 0;
     m_activeRules.assign(size_t(m_noTerminals.Count()), ActiveRule{});
+    resetFailures();
     const CompiledBody& body = startBody();
     m_parsing = true;
     struct Done {
@@ -828,6 +1061,7 @@ TParsingResults TatSyntaxParser::CheckExpression()
     m_endPos = m_targetPos > 0 ? m_targetPos : int(m_input.size());
     m_lastRemarkPos = 0;
     m_activeRules.assign(size_t(m_noTerminals.Count()), ActiveRule{});
+    resetFailures();
     // Nodes go to a scratch list that is dropped afterwards; rule index -1.
     TNoTerminalNode* scratch = allocNode();
     scratch->reset(this, -1, nullptr);

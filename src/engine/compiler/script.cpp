@@ -166,6 +166,7 @@ void TatScript::Clear()
         FScriptInfo->Clear();
     }
     FCodeStream.clear();
+    FCodeStreamPending = false;
     FVirtualMachines.DeleteAllButFirst();
     machine->Clear();
     freeInstructions();
@@ -307,9 +308,15 @@ void TatScript::ExpandDebugInfo(bool requiresCompilation)
         position += int(line.size()) + 2;
         lineFeeds.push_back(position);
     }
+    // Records mostly follow the text: the line of the record before is
+    // tried first.
+    auto before = lineFeeds.begin();
     for (pSimplifiedCode p = FFirstInstruction; p; p = p->Next) {
         const int pos = p->vDebugInfo;
-        const auto before = std::lower_bound(lineFeeds.begin(), lineFeeds.end(), pos);
+        const bool sameLine = before != lineFeeds.end() && *before >= pos
+                              && (before == lineFeeds.begin() || *(before - 1) < pos);
+        if (!sameLine)
+            before = std::lower_bound(lineFeeds.begin(), lineFeeds.end(), pos);
         const int line = 1 + int(before - lineFeeds.begin());
         const int column = before == lineFeeds.begin() ? pos : pos - *(before - 1);
         p->vDebugInfo = int32_t((uint32_t(column) << 20) + uint32_t(line));

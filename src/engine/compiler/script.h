@@ -229,7 +229,9 @@ public:
     // damaged stream raises EatInternalError and leaves the script not
     // compiled. With setUpBehavior a class or form script defines its class.
     void ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, qsizetype offset = 0);
-    const QByteArray& CodeStream() const { return FCodeStream; }
+    // A compile's copy is written when first asked for (binding asks for
+    // it before it changes any record).
+    const QByteArray& CodeStream() const;
     // Writes at the device's position; loads from its position to its end.
     void SaveCodeToStream(QIODevice& stream);
     void LoadCodeFromStream(QIODevice& stream);
@@ -376,7 +378,9 @@ private:
     TatRoutineInfo* FDebugMainRoutine = nullptr;
     QString FDeclaredClassName;
     QString FDeclaredFormFileName;
-    QByteArray FCodeStream;
+    mutable QByteArray FCodeStream;
+    // A full compile's code not yet written to FCodeStream.
+    mutable bool FCodeStreamPending = false;
     std::vector<TatScriptBasedLibrary*> FLibraries;   // owned by their scripters
     TObject* FServedObject = nullptr;
     TatScript* FBaseScript = nullptr;

@@ -33,11 +33,16 @@ int precedenceOf(int opcode)
     return opcode >= inOperNE && opcode <= inOperNot ? kOperators[opcode - inOperNE].precedence : 0;
 }
 
-int opcodeOfToken(const QString& token, const char* concatToken)
+// The token compared with the upper-case operator texts, its letters A to
+// Z upper-cased.
+int opcodeOfToken(QStringView token, const char* concatToken)
 {
     for (int i = 0; i <= inOperIs - inOperNE; ++i) {
         const char* text = inOperNE + i == inOperConcat ? concatToken : kOperators[i].token;
-        if (token == QLatin1String(text))
+        qsizetype k = 0;
+        while (k < token.size() && text[k] && names::foldAscii(token[k].unicode()) == char16_t(uchar(text[k])))
+            ++k;
+        if (k == token.size() && !text[k])
             return inOperNE + i;
     }
     return -1;
@@ -166,11 +171,11 @@ void TatFrontEndScript::releasePushVarList(PushVarList* list)
 
 QString TatFrontEndScript::leadingWord(const TNoTerminalNode* node) const
 {
-    const QString token = FSyntax.trimTokens ? node->InputToken().trimmed() : node->InputToken();
+    const QStringView token = FSyntax.trimTokens ? node->InputTokenView().trimmed() : node->InputTokenView();
     qsizetype n = 0;
     while (n < token.size() && (token[n].isLetterOrNumber() || token[n] == QLatin1Char('_')))
         ++n;
-    return token.left(n);
+    return token.left(n).toString();
 }
 
 int TatFrontEndScript::childCount(const TNoTerminalNode* node, int rule)
@@ -191,14 +196,16 @@ void TatFrontEndScript::extractRemark(int startPos, int finalPos)
     const QString& input = Parser()->Input();
     if (startPos < 1 || finalPos > input.size() || finalPos < startPos)
         return;
-    const QString text = input.mid(startPos - 1, finalPos - startPos + 1);
+    // Most comments are no directive: looked at in place.
+    const QStringView remark = QStringView(input).mid(startPos - 1, finalPos - startPos + 1);
     int kind = 0;
-    if (names::startsWithText(text, FSyntax.formDirective))
+    if (names::startsWithText(remark, FSyntax.formDirective))
         kind = 1;
-    else if (names::startsWithText(text, FSyntax.classDirective))
+    else if (names::startsWithText(remark, FSyntax.classDirective))
         kind = 2;
     if (!kind)
         return;
+    const QString text = remark.toString();
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     QString argument;
     if (blank >= 0) {
@@ -247,7 +254,7 @@ void TatFrontEndScript::expressionAfter(TNoTerminalNode*)
 
 void TatFrontEndScript::operatorAfter(TNoTerminalNode* node)
 {
-    const int opcode = opcodeOfToken(names::upperAscii(node->InputToken().trimmed()), FSyntax.concatOperator);
+    const int opcode = opcodeOfToken(node->InputTokenView().trimmed(), FSyntax.concatOperator);
     if (opcode < 0)
         return;
     FCurrentOperator = ++FOperatorCount;
@@ -267,7 +274,7 @@ void TatFrontEndScript::operatorAfter(TNoTerminalNode* node)
 void TatFrontEndScript::unaryAfter(TNoTerminalNode* node)
 {
     FCurrentOperator = ++FOperatorCount;
-    const QString token = node->InputToken().trimmed();
+    const QStringView token = node->InputTokenView().trimmed();
     if (token.startsWith(QLatin1Char('+')))
         return;
     const int opcode = token.startsWith(QLatin1Char('-')) ? inOperNeg : inOperNot;
@@ -281,7 +288,7 @@ void TatFrontEndScript::idAfter(TNoTerminalNode* node) { PushCompileStack(stIden
 
 void TatFrontEndScript::realAfter(TNoTerminalNode* node)
 {
-    const QString text = node->InputToken().trimmed();
+    const QStringView text = node->InputTokenView().trimmed();
     if (childCount(node, FSyntax.fracRule) > 0 || childCount(node, FSyntax.expRule) > 0) {
         bool ok = false;
         const double value = text.toDouble(&ok);
@@ -326,7 +333,7 @@ void TatFrontEndScript::realAfter(TNoTerminalNode* node)
 
 void TatFrontEndScript::hexAfter(TNoTerminalNode* node)
 {
-    const QString text = node->InputToken().trimmed();
+    const QStringView text = node->InputTokenView().trimmed();
     uint32_t value = 0;
     for (qsizetype i = FSyntax.hexPrefixLength; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();

@@ -6,14 +6,37 @@
 #include "engine/host/registry.h"
 #include "engine/host/scriptinfo.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
-QString numbered(const char* prefix, int n) { return QLatin1String(prefix) + QString::number(n); }
+// Label names: put together in a buffer, one string made of it.
+struct LabelText {
+    char text[96];
+    char* at = text;
+    LabelText& operator<<(const char* part)
+    {
+        const size_t length = std::strlen(part);
+        if (at + length + 12 <= text + sizeof text) {   // room left for a number
+            std::memcpy(at, part, length);
+            at += length;
+        }
+        return *this;
+    }
+    LabelText& operator<<(int n)
+    {
+        at = std::to_chars(at, text + sizeof text, n).ptr;
+        return *this;
+    }
+    QString string() const { return QString::fromLatin1(text, at - text); }
+};
+
+QString numbered(const char* prefix, int n) { return (LabelText() << prefix << n).string(); }
 
 QString caseLabel(int caseNumber, const char* part, int level)
 {
-    return QStringLiteral("@Case") + QString::number(caseNumber) + QLatin1String(part) + QString::number(level);
+    return (LabelText() << "@Case" << caseNumber << part << level).string();
 }
 } // namespace
 
