@@ -227,26 +227,34 @@ R* H::hCall(M& m, R& r)
         || m.FFrameCount >= m.FFrameCapacity) [[unlikely]]
         return callSlow(m, r);
     const int top = m.FStackTop;
+    const int n = callee->vInteger;
+    // The callee's inPrepare record is done here when its locals own
+    // nothing: they become Null. Otherwise the record runs and releases them.
+    bool prepared = callee->OpCode == inPrepare && n >= 0 && top + n <= m.FStackUsed;
+    Variant* locals = m.FProcStack + top;
+    for (int i = 0; prepared && i < n; ++i)
+        prepared = !locals[i].managed();
     M::TCallFrame& f = m.FFrames[size_t(m.FFrameCount++)];
-    m.FOutputBase = top + callee->vInteger;   // kept with the caller's frame
     f.call = &r;
     f.oldTop = top;
-    f.regs = m.FRegisters;
-    m.FInputBase = top - r.vByte;
-    m.FInputOffset = 0;
-    m.FStackBase = top;
-    // The callee's inPrepare record done here: its locals, Null.
-    const int n = callee->vInteger;
-    if (callee->OpCode != inPrepare || n < 0 || top + n > m.FStackUsed) [[unlikely]]
+    // The caller's registers (with the call's output base, which the callee
+    // keeps) and the callee's, each half written whole: the next call or
+    // return reads them back whole.
+    const int outputBase = top + n;
+    RegsLow low = regsLow(m.FRegisters);
+    RegsHigh high = regsHigh(m.FRegisters);
+    low[2] = outputBase;
+    setRegs(f.regs, low, high);
+    low = RegsLow{top, top - r.vByte, outputBase, 0};
+    if (!prepared) [[unlikely]] {
+        setRegs(m.FRegisters, low, high);
         return callee;
-    Variant* locals = m.FProcStack + top;
-    for (int i = 0; i < n; ++i) {
-        if (locals[i].managed()) [[unlikely]]
-            return callee;   // the record releases them
-        new (&locals[i]) Variant(Variant::null());
     }
-    m.FStackTop = top + n;
-    m.FPrepareInstruction = callee;
+    for (int i = 0; i < n; ++i)
+        locals[i].setPlain(varNull, 0);
+    m.FStackTop = outputBase;
+    high[1] = reinterpret_cast<uintptr_t>(callee);   // the prepare record
+    setRegs(m.FRegisters, low, high);
     return callee->Next;
 }
 
