@@ -16,7 +16,8 @@
 // plain numbers it hands over to the general fused run, and that one to
 // the head record's own handler. A run whose next record heads another
 // fused run (falling through, inside the same try blocks) goes on with it
-// directly; chains are short and never circular.
+// directly, and so with a call, a return or a push or copy of a variable
+// that it falls into; chains are short and never circular.
 //
 // A for loop's step, its test and the jump out of the loop are one run too:
 // counter := step + counter, then into the body or out of the loop.
@@ -690,6 +691,18 @@ bool placeInHead(R& head, const F& f)
     return true;
 }
 
+// Plain records a fused run goes on with directly (one pass of the record
+// loop less): calls, returns, and the pushes and copies of variables.
+bool runsFromChain(TInstruction op)
+{
+    switch (op) {
+    case inCall: case inRet: case inPushVar: case inPushGlobalVar: case inPushOutput: case inCopyVar:
+        return true;
+    default:
+        return false;
+    }
+}
+
 template<bool CounterGlobal, bool StopGlobal>
 TGenericProc forStepFor(TInstruction op, bool intStep)
 {
@@ -901,7 +914,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             path.push_back(x);
             const R* c = chainTo[x];
             if (!c || !runs[size_t(c->vIndex)]) {
-                lastChains = false;
+                // A plain record the run falls into may run from it at once
+                // and ends the chain (not a jump, which goes on itself).
+                lastChains = c && runsFromChain(c->OpCode);
+                next = 0;
                 break;
             }
             x = size_t(c->vIndex);
