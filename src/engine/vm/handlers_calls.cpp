@@ -223,39 +223,41 @@ R* H::hTryExcept(M& m, R& r)
 R* H::hCall(M& m, R& r)
 {
     R* callee = target(r);
-    if (!callee || m.FNestingDepth + m.FFrameCount >= m.FMaxNestingDepth || !m.FFlatCalls || m.FDebugFlags
-        || m.FFrameCount >= m.FFrameCapacity) [[unlikely]]
+    const int count = m.FFrameCount;
+    if (!callee || m.FNestingDepth + count >= m.FMaxNestingDepth || !m.FFlatCalls || m.FDebugFlags
+        || count >= m.FFrameCapacity) [[unlikely]]
         return callSlow(m, r);
     const int top = m.FStackTop;
     const int n = callee->vInteger;
-    // The callee's inPrepare record is done here when its locals own
-    // nothing: they become Null. Otherwise the record runs and releases them.
-    bool prepared = callee->OpCode == inPrepare && n >= 0 && top + n <= m.FStackUsed;
-    Variant* locals = m.FProcStack + top;
-    for (int i = 0; prepared && i < n; ++i)
-        prepared = !locals[i].managed();
-    M::TCallFrame& f = m.FFrames[size_t(m.FFrameCount++)];
+    const int outputBase = top + n;
+    M::TCallFrame& f = m.FFrames[size_t(count)];
+    m.FFrameCount = count + 1;
     f.call = &r;
     f.oldTop = top;
     // The caller's registers (with the call's output base, which the callee
     // keeps) and the callee's, each half written whole: the next call or
     // return reads them back whole.
-    const int outputBase = top + n;
     RegsLow low = regsLow(m.FRegisters);
     RegsHigh high = regsHigh(m.FRegisters);
     low[2] = outputBase;
     setRegs(f.regs, low, high);
     low = RegsLow{top, top - r.vByte, outputBase, 0};
-    if (!prepared) [[unlikely]] {
-        setRegs(m.FRegisters, low, high);
-        return callee;
+    // The callee's inPrepare record is done here when its locals own
+    // nothing: they become Null. Otherwise the record runs and releases them.
+    if (callee->OpCode == inPrepare && n >= 0 && outputBase <= m.FStackUsed) [[likely]] {
+        Variant* locals = m.FProcStack + top;
+        int i = 0;
+        while (i < n && !locals[i].managed())
+            locals[i++].setPlain(varNull, 0);
+        if (i == n) [[likely]] {
+            m.FStackTop = outputBase;
+            high[1] = reinterpret_cast<uintptr_t>(callee);   // the prepare record
+            setRegs(m.FRegisters, low, high);
+            return callee->Next;
+        }
     }
-    for (int i = 0; i < n; ++i)
-        locals[i].setPlain(varNull, 0);
-    m.FStackTop = outputBase;
-    high[1] = reinterpret_cast<uintptr_t>(callee);   // the prepare record
     setRegs(m.FRegisters, low, high);
-    return callee->Next;
+    return callee;
 }
 
 // The routine ends: back in the caller right here when the call came from

@@ -214,20 +214,20 @@ inline void store(Variant& v, const Num& n, bool truth)
 
 // After a conditional jump. A branch, not a selected value: the next
 // record is then known before the comparison is.
-[[gnu::always_inline]] inline R* branch(const R& r, const F& f, bool truth)
+[[gnu::always_inline]] inline R* branch(M& m, const R& r, const F& f, bool truth)
 {
     if (truth == f.jumpWhen)
         return f.jumpTarget;
-    return static_cast<R*>(r.vPointer2);
+    return goOn(m, r);
 }
 
 // After a conditional jump of a specialised run: it jumps when the
 // comparison (complemented by binding for a jump-if-true) is false.
-[[gnu::always_inline]] inline R* branchOnFalse(const R& r, bool truth)
+[[gnu::always_inline]] inline R* branchOnFalse(M& m, const R& r, bool truth)
 {
     if (!truth)
         return static_cast<R*>(r.vPointer);
-    return static_cast<R*>(r.vPointer2);
+    return goOn(m, r);
 }
 
 // --- Specialised runs: operands and results --------------------------------------
@@ -284,7 +284,7 @@ R* H::hFused(M& m, R& r)
     }
     default:
         m.FStackTop = rest;
-        return branch(r, f, truth);
+        return branch(m, r, f, truth);
     }
 }
 
@@ -421,7 +421,7 @@ template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
         else
             return fusedOf(r).general(m, r);
         m.FStackTop = rest;
-        return branchOnFalse(r, truth);
+        return branchOnFalse(m, r, truth);
     } else {
         Variant* dst;
         if constexpr (TailKind == kPush) {
@@ -858,12 +858,15 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         R* after = continueAt ? continueAt : table[last]->Next;
         R* goesOn = after;
         switch (f.tail) {
-        case F::tJumpIfFalse: f.jumpTarget = jumpTarget; f.jumpWhen = false; break;
-        case F::tJumpIfTrue: f.jumpTarget = jumpTarget; f.jumpWhen = true; break;
         case F::tPushJump: goesOn = jumpTarget; break;
         case F::tForStep: goesOn = forBody; break;
         default:
-            // Reached only from this run: it may go on with a fused run there.
+            if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue) {
+                f.jumpTarget = jumpTarget;
+                f.jumpWhen = f.tail == F::tJumpIfTrue;
+            }
+            // Reached only from this run (for a conditional jump: when it
+            // does not jump): it may go on with the record there at once.
             if (after && !leader[size_t(after->vIndex)])
                 chainTo[i] = after;
             break;

@@ -748,6 +748,16 @@ R* H::hPushVar(M& m, R& r)
 // A function's result pushed right before its inRet: the routine ends here
 // when it was called from the running record loop; otherwise (debugging,
 // nested runs) the inRet record runs on its own.
+[[gnu::noinline]] static R* pushVarRetSlow(M& m, R& r)
+{
+    if (!H::pushPlainLocal(m, r)) [[unlikely]]
+        pushVarSlow(m, r);
+    // Not past a breakpoint on the inRet record.
+    if (H::inLoopFrame(m) && r.Next->OpCode == inRet)
+        return H::leaveFrame(m);
+    return r.Next;
+}
+
 R* H::hPushVarRet(M& m, R& r)
 {
     // The common case at once: a plain value pushed where the call's result
@@ -755,12 +765,7 @@ R* H::hPushVarRet(M& m, R& r)
     // to where the caller's push of the result puts it.
     if (R* next = returnLocal(m, r)) [[likely]]
         return next;
-    if (!pushPlainLocal(m, r)) [[unlikely]]
-        pushVarSlow(m, r);
-    // Not past a breakpoint on the inRet record.
-    if (inLoopFrame(m) && r.Next->OpCode == inRet)
-        return leaveFrame(m);
-    return r.Next;
+    return pushVarRetSlow(m, r);
 }
 
 R* H::hPushVarByRef(M& m, R& r)

@@ -24,8 +24,8 @@ class TatProperty;
 // type, the value being the head's own constant or, from a second push,
 // copied into vSave2), vPointer the store slot or the jump target, and
 // vPointer2 the record where the run goes on (after a conditional jump:
-// when it does not jump); its lowest bit set means that record heads a
-// fused run to run at once from this one. The expression itself (for the
+// when it does not jump); its lowest bit set means that record (another
+// fused run, or a plain record such as a call) runs at once from this one. The expression itself (for the
 // general run and the debugger) is in vBinding. Binding keeps the code's
 // stream before it changes these fields, so the code is written unchanged.
 //
@@ -294,7 +294,7 @@ struct TatMachineHandlers {
         const int out = f.regs.outputBase;
         const int index = m.FStackBase + r.vInteger;
         const int used = m.FStackUsed;
-        if (!push || push->OpCode != inPushOutput || m.FStackTop != out || out >= used || top < 0
+        if (!push || push->OpCode != inPushOutput || !push->Next || m.FStackTop != out || out >= used || top < 0
             || unsigned(index) >= unsigned(used)) [[unlikely]]
             return nullptr;
         const Variant& src = m.FProcStack[index];
