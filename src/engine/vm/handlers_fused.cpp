@@ -483,6 +483,51 @@ template<TInstruction Op, int Left, int Right, int TailKind>
     return fusedRun<Op, Left, Right, TailKind, true>(m, r);
 }
 
+// x := x op y, x a local or a global (Left, the store's slot), y a slot or
+// a constant: two Int64 or two Double operands give the new value in place
+// (the slot keeps its type); anything else is the specialised run's.
+template<TInstruction Op, int Left, int Right, int TailKind>
+R* H::hFusedAccumulate(M& m, R& r)
+{
+    if (m.FDebugFlags) [[unlikely]]
+        return fusedOf(r).headHandler(m, r);
+    const int top = m.FStackTop;
+    const int used = m.FStackUsed;
+    const int index = (Left == F::sLocal ? m.FStackBase : 0) + r.vInteger1;
+    // The pushes of the plain records fit; the slot is written.
+    if (top + 2 > used || unsigned(index) >= unsigned(used)) [[unlikely]]
+        return hFusedOp<Op, Left, Right, TailKind>(m, r);
+    Variant* const stack = m.FProcStack;
+    Variant& x = stack[index];
+    uint16_t tb;
+    uint64_t xb;
+    if (!fetchOperand<Right, false, 0>(m, r, stack, top, tb, xb)) [[unlikely]]
+        return hFusedOp<Op, Left, Right, TailKind>(m, r);
+    const uint16_t ta = x.vt();
+    if (Op != inOperSlash && ta == varInt64 && tb == varInt64) [[likely]] {
+        int64_t v;
+        if (arithOverflows<Op>(x.rawInt64(), int64_t(xb), v)) [[unlikely]]
+            return hFusedOp<Op, Left, Right, TailKind>(m, r);
+        x.setPlain(varInt64, uint64_t(v));
+    } else if (ta == varDouble && tb == varDouble) {
+        const double y = std::bit_cast<double>(xb);
+        double v;
+        if constexpr (Op == inOperSlash) {
+            if (y == 0) [[unlikely]]
+                return hFusedOp<Op, Left, Right, TailKind>(m, r);
+            v = x.rawDouble() / y;
+        } else {
+            v = arith<Op>(x.rawDouble(), y);
+        }
+        if (!isFiniteBits(v)) [[unlikely]]
+            return hFusedOp<Op, Left, Right, TailKind>(m, r);
+        x.setPlain(varDouble, std::bit_cast<uint64_t>(v));
+    } else {
+        return hFusedOp<Op, Left, Right, TailKind>(m, r);
+    }
+    return goOn(m, r);
+}
+
 namespace {
 
 // The for-loop step with operands of any numeric type (Integer, Int64,
@@ -598,6 +643,26 @@ TGenericProc specialisedFor(int left, int right)
     return table[size_t(left * kSources + right)];
 }
 
+// The in-place run of x := x op y (see hFusedAccumulate).
+template<TInstruction Op, int Left>
+TGenericProc accumulateFor(int right)
+{
+    constexpr int tail = Left == F::sLocal ? kStoreLocal : kStoreGlobal;
+    switch (right) {
+    case F::sLocal: return &H::hFusedAccumulate<Op, Left, F::sLocal, tail>;
+    case F::sGlobal: return &H::hFusedAccumulate<Op, Left, F::sGlobal, tail>;
+    case F::sConst: return &H::hFusedAccumulate<Op, Left, F::sConst, tail>;
+    case kConstDouble: return &H::hFusedAccumulate<Op, Left, kConstDouble, tail>;
+    default: return nullptr;
+    }
+}
+
+template<TInstruction Op>
+TGenericProc accumulateFor(bool local, int right)
+{
+    return local ? accumulateFor<Op, F::sLocal>(right) : accumulateFor<Op, F::sGlobal>(right);
+}
+
 template<TInstruction Op>
 TGenericProc arithFor(int tailKind, int left, int right)
 {
@@ -639,6 +704,16 @@ TGenericProc specialisedHandler(const F& f)
         if (!f.tailLocal && (f.tailSlot < 0 || f.tailSlot >= M::StackSize))
             return nullptr;
         tailKind = f.tailLocal ? kStoreLocal : kStoreGlobal;
+        // x := x op y: the value changes in place.
+        if (f.left.source == (f.tailLocal ? F::sLocal : F::sGlobal) && f.left.offset == f.tailSlot
+            && right != F::sStack) {
+            switch (f.op) {
+            case inOperAdd: return accumulateFor<inOperAdd>(f.tailLocal, right);
+            case inOperSub: return accumulateFor<inOperSub>(f.tailLocal, right);
+            case inOperMul: return accumulateFor<inOperMul>(f.tailLocal, right);
+            default: return accumulateFor<inOperSlash>(f.tailLocal, right);
+            }
+        }
     }
     switch (f.op) {
     case inOperAdd: return arithFor<inOperAdd>(tailKind, left, right);

@@ -435,6 +435,8 @@ struct TatMachineHandlers {
     static R* hFusedOp(M&, R&);
     template<TInstruction Op, int Left, int Right, int TailKind>
     static R* hFusedOpMixed(M&, R&);
+    template<TInstruction Op, int Left, int Right, int TailKind>
+    static R* hFusedAccumulate(M&, R&);
     template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
     static R* fusedRun(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
