@@ -6,6 +6,8 @@
 #include "engine/host/registry.h"
 #include "engine/compiler/script.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -25,9 +27,10 @@ class TatProperty;
 // copied into vSave2), vPointer the store slot or the jump target, and
 // vPointer2 the record where the run goes on (after a conditional jump:
 // when it does not jump); its lowest bit set means that record (another
-// fused run, or a plain record such as a call) runs at once from this one. The expression itself (for the
-// general run and the debugger) is in vBinding. Binding keeps the code's
-// stream before it changes these fields, so the code is written unchanged.
+// fused run, or a plain record such as a call) runs at once from this one.
+// The expression itself (for the general run and the debugger) is in
+// vBinding. Binding keeps the code's stream before it changes these
+// fields, so the code is written unchanged.
 //
 // A for-loop step (push step, push counter, add, jump back to the store of
 // the counter, then push counter, push stop, compare, jump if false) is one
