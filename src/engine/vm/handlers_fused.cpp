@@ -337,9 +337,11 @@ template<int S, bool IsLeft, int OnStack>
     return vt == varDouble ? std::bit_cast<double>(bits) : double(intValue(vt, bits));
 }
 
-[[gnu::always_inline]] inline bool isFiniteBits(double v)
+// Tested on the number itself (no move of it into an integer register on
+// the way from the operation to its store).
+[[gnu::always_inline]] inline bool isFiniteNumber(double v)
 {
-    return (std::bit_cast<uint64_t>(v) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
+    return __builtin_fabs(v) <= __DBL_MAX__;
 }
 
 // The result of an arithmetic operator on Integer, Int64 and Double operands
@@ -372,7 +374,7 @@ inline bool mixedResult(uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb, uint
     } else {
         v = arith<Op>(x, y);
     }
-    if (!isFiniteBits(v))
+    if (!isFiniteNumber(v))
         return false;
     vt = varDouble;
     bits = std::bit_cast<uint64_t>(v);
@@ -451,7 +453,7 @@ template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
             } else {
                 v = arith<Op>(x, y);
             }
-            if (!isFiniteBits(v)) [[unlikely]]
+            if (!isFiniteNumber(v)) [[unlikely]]
                 return fusedOf(r).general(m, r);
             vt = varDouble;
             bits = std::bit_cast<uint64_t>(v);
@@ -519,7 +521,7 @@ R* H::hFusedAccumulate(M& m, R& r)
         } else {
             v = arith<Op>(x.rawDouble(), y);
         }
-        if (!isFiniteBits(v)) [[unlikely]]
+        if (!isFiniteNumber(v)) [[unlikely]]
             return hFusedOp<Op, Left, Right, TailKind>(m, r);
         x.setPlain(varDouble, std::bit_cast<uint64_t>(v));
     } else {
