@@ -177,6 +177,69 @@ ret
             }
 }
 
+// x := x op y, which changes x in place: local and global x, y a local, a
+// global, an Integer or a Double constant, values of every type.
+TEST(FusedRuns, InPlaceUpdatesGiveThePlainRecordsResults)
+{
+    const char* const arithmetic[] = {"operadd", "opersub", "opermul", "operslash"};
+    for (const char* left : kValues)
+        for (const char* right : kValues)
+            for (const char* op : arithmetic) {
+                const QString text = QStringLiteral(R"(
+.globals g0,g1
+jump main
+.routine F function locals=a,b,c,d
+%1
+storevar 0
+%2
+storevar 1
+pushvar 0
+storeglobalvar 0
+pushvar 0
+storevar 2
+pushvar 1
+storeglobalvar 1
+pushvar 0
+storevar 3
+; local with local, global with local, local with global
+pushvar 0
+pushvar 1
+%3
+storevar 0
+pushglobalvar 0
+pushvar 1
+%3
+storeglobalvar 0
+pushvar 2
+pushglobalvar 1
+%3
+storevar 2
+; global with an Integer constant, local with a Double constant
+pushglobalvar 1
+pushint 3
+%3
+storeglobalvar 1
+pushvar 3
+pushdouble 0.5
+%3
+storevar 3
+pushvar 0
+pushglobalvar 0
+pushvar 2
+pushglobalvar 1
+pushvar 3
+arrayof 5
+ret
+main:
+.routine ___MAIN___
+ret
+)")
+                                         .arg(QString::fromLatin1(left), QString::fromLatin1(right),
+                                              QString::fromLatin1(op));
+                expectSameEverywhere(text, 5, std::string(left) + " | " + right + " | " + op);
+            }
+}
+
 // The for-loop shape with local and global counters: the body's store is
 // chained to the step, the step (a jump back to the counter's store) to
 // the loop test. Starts and steps of each type, sums that leave the

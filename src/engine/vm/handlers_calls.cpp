@@ -223,31 +223,41 @@ R* H::hTryExcept(M& m, R& r)
 R* H::hCall(M& m, R& r)
 {
     R* callee = target(r);
-    if (!callee || m.FNestingDepth + m.FFrameCount >= m.FMaxNestingDepth || !m.FFlatCalls || m.FDebugFlags
-        || m.FFrameCount >= m.FFrameCapacity) [[unlikely]]
+    const int count = m.FFrameCount;
+    if (!callee || m.FNestingDepth + count >= m.FMaxNestingDepth || !m.FFlatCalls || m.FDebugFlags
+        || count >= m.FFrameCapacity) [[unlikely]]
         return callSlow(m, r);
     const int top = m.FStackTop;
-    M::TCallFrame& f = m.FFrames[size_t(m.FFrameCount++)];
-    m.FOutputBase = top + callee->vInteger;   // kept with the caller's frame
+    const int n = callee->vInteger;
+    const int outputBase = top + n;
+    M::TCallFrame& f = m.FFrames[size_t(count)];
+    m.FFrameCount = count + 1;
     f.call = &r;
     f.oldTop = top;
-    f.regs = m.FRegisters;
-    m.FInputBase = top - r.vByte;
-    m.FInputOffset = 0;
-    m.FStackBase = top;
-    // The callee's inPrepare record done here: its locals, Null.
-    const int n = callee->vInteger;
-    if (callee->OpCode != inPrepare || n < 0 || top + n > m.FStackUsed) [[unlikely]]
-        return callee;
-    Variant* locals = m.FProcStack + top;
-    for (int i = 0; i < n; ++i) {
-        if (locals[i].managed()) [[unlikely]]
-            return callee;   // the record releases them
-        new (&locals[i]) Variant(Variant::null());
+    // The caller's registers (with the call's output base, which the callee
+    // keeps) and the callee's, each half written whole: the next call or
+    // return reads them back whole.
+    RegsLow low = regsLow(m.FRegisters);
+    RegsHigh high = regsHigh(m.FRegisters);
+    low[2] = outputBase;
+    setRegs(f.regs, low, high);
+    low = RegsLow{top, top - r.vByte, outputBase, 0};
+    // The callee's inPrepare record is done here when its locals own
+    // nothing: they become Null. Otherwise the record runs and releases them.
+    if (callee->OpCode == inPrepare && n >= 0 && outputBase <= m.FStackUsed) [[likely]] {
+        Variant* locals = m.FProcStack + top;
+        int i = 0;
+        while (i < n && !locals[i].managed())
+            locals[i++].setPlain(varNull, 0);
+        if (i == n) [[likely]] {
+            m.FStackTop = outputBase;
+            high[1] = reinterpret_cast<uintptr_t>(callee);   // the prepare record
+            setRegs(m.FRegisters, low, high);
+            return callee->Next;
+        }
     }
-    m.FStackTop = top + n;
-    m.FPrepareInstruction = callee;
-    return callee->Next;
+    setRegs(m.FRegisters, low, high);
+    return callee;
 }
 
 // The routine ends: back in the caller right here when the call came from

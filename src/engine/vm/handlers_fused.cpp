@@ -16,7 +16,8 @@
 // plain numbers it hands over to the general fused run, and that one to
 // the head record's own handler. A run whose next record heads another
 // fused run (falling through, inside the same try blocks) goes on with it
-// directly; chains are short and never circular.
+// directly, and so with a call, a return or a push or copy of a variable
+// that it falls into; chains are short and never circular.
 //
 // A for loop's step, its test and the jump out of the loop are one run too:
 // counter := step + counter, then into the body or out of the loop.
@@ -213,20 +214,20 @@ inline void store(Variant& v, const Num& n, bool truth)
 
 // After a conditional jump. A branch, not a selected value: the next
 // record is then known before the comparison is.
-[[gnu::always_inline]] inline R* branch(const R& r, const F& f, bool truth)
+[[gnu::always_inline]] inline R* branch(M& m, const R& r, const F& f, bool truth)
 {
     if (truth == f.jumpWhen)
         return f.jumpTarget;
-    return static_cast<R*>(r.vPointer2);
+    return goOn(m, r);
 }
 
 // After a conditional jump of a specialised run: it jumps when the
 // comparison (complemented by binding for a jump-if-true) is false.
-[[gnu::always_inline]] inline R* branchOnFalse(const R& r, bool truth)
+[[gnu::always_inline]] inline R* branchOnFalse(M& m, const R& r, bool truth)
 {
     if (!truth)
         return static_cast<R*>(r.vPointer);
-    return static_cast<R*>(r.vPointer2);
+    return goOn(m, r);
 }
 
 // --- Specialised runs: operands and results --------------------------------------
@@ -283,7 +284,7 @@ R* H::hFused(M& m, R& r)
     }
     default:
         m.FStackTop = rest;
-        return branch(r, f, truth);
+        return branch(m, r, f, truth);
     }
 }
 
@@ -336,9 +337,11 @@ template<int S, bool IsLeft, int OnStack>
     return vt == varDouble ? std::bit_cast<double>(bits) : double(intValue(vt, bits));
 }
 
-[[gnu::always_inline]] inline bool isFiniteBits(double v)
+// Tested on the number itself (no move of it into an integer register on
+// the way from the operation to its store).
+[[gnu::always_inline]] inline bool isFiniteNumber(double v)
 {
-    return (std::bit_cast<uint64_t>(v) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
+    return __builtin_fabs(v) <= __DBL_MAX__;
 }
 
 // The result of an arithmetic operator on Integer, Int64 and Double operands
@@ -371,7 +374,7 @@ inline bool mixedResult(uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb, uint
     } else {
         v = arith<Op>(x, y);
     }
-    if (!isFiniteBits(v))
+    if (!isFiniteNumber(v))
         return false;
     vt = varDouble;
     bits = std::bit_cast<uint64_t>(v);
@@ -420,7 +423,7 @@ template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
         else
             return fusedOf(r).general(m, r);
         m.FStackTop = rest;
-        return branchOnFalse(r, truth);
+        return branchOnFalse(m, r, truth);
     } else {
         Variant* dst;
         if constexpr (TailKind == kPush) {
@@ -450,7 +453,7 @@ template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
             } else {
                 v = arith<Op>(x, y);
             }
-            if (!isFiniteBits(v)) [[unlikely]]
+            if (!isFiniteNumber(v)) [[unlikely]]
                 return fusedOf(r).general(m, r);
             vt = varDouble;
             bits = std::bit_cast<uint64_t>(v);
@@ -480,6 +483,51 @@ template<TInstruction Op, int Left, int Right, int TailKind>
 [[gnu::noinline]] R* H::hFusedOpMixed(M& m, R& r)
 {
     return fusedRun<Op, Left, Right, TailKind, true>(m, r);
+}
+
+// x := x op y, x a local or a global (Left, the store's slot), y a slot or
+// a constant: two Int64 or two Double operands give the new value in place
+// (the slot keeps its type); anything else is the specialised run's.
+template<TInstruction Op, int Left, int Right, int TailKind>
+R* H::hFusedAccumulate(M& m, R& r)
+{
+    if (m.FDebugFlags) [[unlikely]]
+        return fusedOf(r).headHandler(m, r);
+    const int top = m.FStackTop;
+    const int used = m.FStackUsed;
+    const int index = (Left == F::sLocal ? m.FStackBase : 0) + r.vInteger1;
+    // The pushes of the plain records fit; the slot is written.
+    if (top + 2 > used || unsigned(index) >= unsigned(used)) [[unlikely]]
+        return hFusedOp<Op, Left, Right, TailKind>(m, r);
+    Variant* const stack = m.FProcStack;
+    Variant& x = stack[index];
+    uint16_t tb;
+    uint64_t xb;
+    if (!fetchOperand<Right, false, 0>(m, r, stack, top, tb, xb)) [[unlikely]]
+        return hFusedOp<Op, Left, Right, TailKind>(m, r);
+    const uint16_t ta = x.vt();
+    if (Op != inOperSlash && ta == varInt64 && tb == varInt64) [[likely]] {
+        int64_t v;
+        if (arithOverflows<Op>(x.rawInt64(), int64_t(xb), v)) [[unlikely]]
+            return hFusedOp<Op, Left, Right, TailKind>(m, r);
+        x.setPlain(varInt64, uint64_t(v));
+    } else if (ta == varDouble && tb == varDouble) {
+        const double y = std::bit_cast<double>(xb);
+        double v;
+        if constexpr (Op == inOperSlash) {
+            if (y == 0) [[unlikely]]
+                return hFusedOp<Op, Left, Right, TailKind>(m, r);
+            v = x.rawDouble() / y;
+        } else {
+            v = arith<Op>(x.rawDouble(), y);
+        }
+        if (!isFiniteNumber(v)) [[unlikely]]
+            return hFusedOp<Op, Left, Right, TailKind>(m, r);
+        x.setPlain(varDouble, std::bit_cast<uint64_t>(v));
+    } else {
+        return hFusedOp<Op, Left, Right, TailKind>(m, r);
+    }
+    return goOn(m, r);
 }
 
 namespace {
@@ -597,6 +645,26 @@ TGenericProc specialisedFor(int left, int right)
     return table[size_t(left * kSources + right)];
 }
 
+// The in-place run of x := x op y (see hFusedAccumulate).
+template<TInstruction Op, int Left>
+TGenericProc accumulateFor(int right)
+{
+    constexpr int tail = Left == F::sLocal ? kStoreLocal : kStoreGlobal;
+    switch (right) {
+    case F::sLocal: return &H::hFusedAccumulate<Op, Left, F::sLocal, tail>;
+    case F::sGlobal: return &H::hFusedAccumulate<Op, Left, F::sGlobal, tail>;
+    case F::sConst: return &H::hFusedAccumulate<Op, Left, F::sConst, tail>;
+    case kConstDouble: return &H::hFusedAccumulate<Op, Left, kConstDouble, tail>;
+    default: return nullptr;
+    }
+}
+
+template<TInstruction Op>
+TGenericProc accumulateFor(bool local, int right)
+{
+    return local ? accumulateFor<Op, F::sLocal>(right) : accumulateFor<Op, F::sGlobal>(right);
+}
+
 template<TInstruction Op>
 TGenericProc arithFor(int tailKind, int left, int right)
 {
@@ -638,6 +706,16 @@ TGenericProc specialisedHandler(const F& f)
         if (!f.tailLocal && (f.tailSlot < 0 || f.tailSlot >= M::StackSize))
             return nullptr;
         tailKind = f.tailLocal ? kStoreLocal : kStoreGlobal;
+        // x := x op y: the value changes in place.
+        if (f.left.source == (f.tailLocal ? F::sLocal : F::sGlobal) && f.left.offset == f.tailSlot
+            && right != F::sStack) {
+            switch (f.op) {
+            case inOperAdd: return accumulateFor<inOperAdd>(f.tailLocal, right);
+            case inOperSub: return accumulateFor<inOperSub>(f.tailLocal, right);
+            case inOperMul: return accumulateFor<inOperMul>(f.tailLocal, right);
+            default: return accumulateFor<inOperSlash>(f.tailLocal, right);
+            }
+        }
     }
     switch (f.op) {
     case inOperAdd: return arithFor<inOperAdd>(tailKind, left, right);
@@ -688,6 +766,18 @@ bool placeInHead(R& head, const F& f)
     else if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue)
         head.vPointer = f.jumpTarget;
     return true;
+}
+
+// Plain records a fused run goes on with directly (one pass of the record
+// loop less): calls, returns, and the pushes and copies of variables.
+bool runsFromChain(TInstruction op)
+{
+    switch (op) {
+    case inCall: case inRet: case inPushVar: case inPushGlobalVar: case inPushOutput: case inCopyVar:
+        return true;
+    default:
+        return false;
+    }
 }
 
 template<bool CounterGlobal, bool StopGlobal>
@@ -845,12 +935,15 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         R* after = continueAt ? continueAt : table[last]->Next;
         R* goesOn = after;
         switch (f.tail) {
-        case F::tJumpIfFalse: f.jumpTarget = jumpTarget; f.jumpWhen = false; break;
-        case F::tJumpIfTrue: f.jumpTarget = jumpTarget; f.jumpWhen = true; break;
         case F::tPushJump: goesOn = jumpTarget; break;
         case F::tForStep: goesOn = forBody; break;
         default:
-            // Reached only from this run: it may go on with a fused run there.
+            if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue) {
+                f.jumpTarget = jumpTarget;
+                f.jumpWhen = f.tail == F::tJumpIfTrue;
+            }
+            // Reached only from this run (for a conditional jump: when it
+            // does not jump): it may go on with the record there at once.
             if (after && !leader[size_t(after->vIndex)])
                 chainTo[i] = after;
             break;
@@ -901,7 +994,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             path.push_back(x);
             const R* c = chainTo[x];
             if (!c || !runs[size_t(c->vIndex)]) {
-                lastChains = false;
+                // A plain record the run falls into may run from it at once
+                // and ends the chain (not a jump, which goes on itself).
+                lastChains = c && runsFromChain(c->OpCode);
+                next = 0;
                 break;
             }
             x = size_t(c->vIndex);

@@ -733,7 +733,7 @@ inline bool H::pushPlainLocal(M& m, const R& r)
     Variant& dst = m.FProcStack[top];
     if (src.managed() || src.isByRef() || dst.managed()) [[unlikely]]
         return false;
-    std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
+    fastvalue::copyBits(dst, src);
     m.FStackTop = top + 1;
     return true;
 }
@@ -748,14 +748,24 @@ R* H::hPushVar(M& m, R& r)
 // A function's result pushed right before its inRet: the routine ends here
 // when it was called from the running record loop; otherwise (debugging,
 // nested runs) the inRet record runs on its own.
-R* H::hPushVarRet(M& m, R& r)
+[[gnu::noinline]] static R* pushVarRetSlow(M& m, R& r)
 {
-    if (!pushPlainLocal(m, r)) [[unlikely]]
+    if (!H::pushPlainLocal(m, r)) [[unlikely]]
         pushVarSlow(m, r);
     // Not past a breakpoint on the inRet record.
-    if (inLoopFrame(m) && r.Next->OpCode == inRet)
-        return leaveFrame(m);
+    if (H::inLoopFrame(m) && r.Next->OpCode == inRet)
+        return H::leaveFrame(m);
     return r.Next;
+}
+
+R* H::hPushVarRet(M& m, R& r)
+{
+    // The common case at once: a plain value pushed where the call's result
+    // is taken from (the stack top is the call's output base) goes straight
+    // to where the caller's push of the result puts it.
+    if (R* next = returnLocal(m, r)) [[likely]]
+        return next;
+    return pushVarRetSlow(m, r);
 }
 
 R* H::hPushVarByRef(M& m, R& r)

@@ -6,6 +6,8 @@
 #include "engine/host/registry.h"
 #include "engine/compiler/script.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -24,10 +26,11 @@ class TatProperty;
 // type, the value being the head's own constant or, from a second push,
 // copied into vSave2), vPointer the store slot or the jump target, and
 // vPointer2 the record where the run goes on (after a conditional jump:
-// when it does not jump); its lowest bit set means that record heads a
-// fused run to run at once from this one. The expression itself (for the
-// general run and the debugger) is in vBinding. Binding keeps the code's
-// stream before it changes these fields, so the code is written unchanged.
+// when it does not jump); its lowest bit set means that record (another
+// fused run, or a plain record such as a call) runs at once from this one.
+// The expression itself (for the general run and the debugger) is in
+// vBinding. Binding keeps the code's stream before it changes these
+// fields, so the code is written unchanged.
 //
 // A for-loop step (push step, push counter, add, jump back to the store of
 // the counter, then push counter, push stop, compare, jump if false) is one
@@ -85,10 +88,31 @@ namespace fastvalue {
 [[gnu::noinline]] void copySlow(Variant& dst, const Variant& src);
 [[gnu::noinline]] void moveSlow(Variant& dst, Variant& src);
 [[gnu::noinline]] void setSlow(Variant& v, const Variant& value);
+// The bytes of a value that owns nothing, over a value that owns nothing:
+// copied in the parts Variant::setPlain writes (the type, the owned flag
+// with the padding byte after it, the payload), so that each load reads
+// back a whole earlier store of the same size right after it was made,
+// where one 16-byte load across those stores would wait for them. The
+// padding word between them carries nothing.
+[[gnu::always_inline]] inline void copyBits(Variant& dst, const Variant& src)
+{
+    static_assert(sizeof(Variant) == 16);
+    const char* s = reinterpret_cast<const char*>(&src);
+    char* d = reinterpret_cast<char*>(&dst);
+    uint16_t type, flags;
+    uint64_t payload;
+    std::memcpy(&type, s, 2);
+    std::memcpy(&flags, s + 2, 2);
+    std::memcpy(&payload, s + 8, 8);
+    asm("" : "+r"(type), "+r"(flags), "+r"(payload));   // kept as three copies, not one vector copy
+    std::memcpy(d, &type, 2);
+    std::memcpy(d + 2, &flags, 2);
+    std::memcpy(d + 8, &payload, 8);
+}
 inline void copy(Variant& dst, const Variant& src)
 {
     if (!src.managed() && !dst.managed())
-        std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
+        copyBits(dst, src);
     else if (&dst != &src)
         copySlow(dst, src);
 }
@@ -98,7 +122,7 @@ inline void move(Variant& dst, Variant& src)
     if (&dst == &src)
         return;
     if (!dst.managed()) {
-        std::memcpy(static_cast<void*>(&dst), static_cast<const void*>(&src), sizeof(Variant));
+        copyBits(dst, src);
         new (&src) Variant();
     } else {
         moveSlow(dst, src);
@@ -107,35 +131,35 @@ inline void move(Variant& dst, Variant& src)
 inline void setInt32(Variant& v, int32_t x)
 {
     if (!v.managed())
-        new (&v) Variant(x);
+        v.setPlain(varInteger, uint32_t(x));
     else
         setSlow(v, Variant(x));
 }
 inline void setInt64(Variant& v, int64_t x)
 {
     if (!v.managed())
-        new (&v) Variant(Variant::fromInt64(x));
+        v.setPlain(varInt64, uint64_t(x));
     else
         setSlow(v, Variant::fromInt64(x));
 }
 inline void setDouble(Variant& v, double x)
 {
     if (!v.managed())
-        new (&v) Variant(x);
+        v.setPlain(varDouble, std::bit_cast<uint64_t>(x));
     else
         setSlow(v, Variant(x));
 }
 inline void setBool(Variant& v, bool x)
 {
     if (!v.managed())
-        new (&v) Variant(x);
+        v.setPlain(varBoolean, x ? 1 : 0);
     else
         setSlow(v, Variant(x));
 }
 inline void setNull(Variant& v)
 {
     if (!v.managed())
-        new (&v) Variant(Variant::null());
+        v.setPlain(varNull, 0);
     else
         v.setNull();
 }
@@ -146,6 +170,33 @@ struct TatMachineHandlers {
     using R = TSimplifiedCode;
 
     static const TGenericProc* table();
+
+    // --- Frame registers ----------------------------------------------------------
+    // The registers of the machine and of its call frames, read and written
+    // in two 16-byte halves (the four bases; the host-call bases and the
+    // prepare record): a call saves and sets them, a return restores them,
+    // and each half is then read back from one store.
+    using Regs = M::TFrameRegisters;
+    using RegsLow = int32_t __attribute__((vector_size(16)));    // base, input base, output base, input offset
+    using RegsHigh = uint64_t __attribute__((vector_size(16)));  // argument and index bases, prepare record
+    static RegsLow regsLow(const Regs& r)
+    {
+        static_assert(sizeof(Regs) == 32 && offsetof(Regs, argBase) == 16 && offsetof(Regs, prepare) == 24);
+        RegsLow v;
+        std::memcpy(&v, &r, 16);
+        return v;
+    }
+    static RegsHigh regsHigh(const Regs& r)
+    {
+        RegsHigh v;
+        std::memcpy(&v, reinterpret_cast<const char*>(&r) + 16, 16);
+        return v;
+    }
+    static void setRegs(Regs& r, const RegsLow& low, const RegsHigh& high)
+    {
+        std::memcpy(static_cast<void*>(&r), &low, 16);
+        std::memcpy(reinterpret_cast<char*>(&r) + 16, &high, 16);
+    }
 
     // --- Stack helpers (bounds-checked) -----------------------------------------
     static Variant& push(M& m)
@@ -220,14 +271,45 @@ struct TatMachineHandlers {
         R* next;
         if (push) {
             if (top != out)
-                std::memcpy(static_cast<void*>(m.FProcStack + top), static_cast<const void*>(m.FProcStack + out),
-                            sizeof(Variant));
+                fastvalue::copyBits(m.FProcStack[top], m.FProcStack[out]);
             m.FStackTop = top + 1;
             next = push->Next;
         } else {
             m.FStackTop = top;
             next = call->Next;
         }
+        m.FNextInstruction = next;
+        return next;
+    }
+    // hPushVarRet's direct return: the routine's local r.vInteger, a value
+    // that owns nothing, becomes the result the caller's next record pushes
+    // (the push of the local and leaveFrame in one step); nil when any
+    // condition of that fails, nothing done then.
+    static R* returnLocal(M& m, const R& r)
+    {
+        if (m.FFrameCount <= m.FFrameBase || !m.FFlatCalls || m.FDebugFlags || m.FHalted
+            || r.Next->OpCode != inRet) [[unlikely]]
+            return nullptr;
+        const M::TCallFrame& f = m.FFrames[size_t(m.FFrameCount - 1)];
+        const R* call = f.call;
+        const R* push = static_cast<const R*>(call->vPointer2);
+        const int top = f.oldTop - call->vByte;
+        const int out = f.regs.outputBase;
+        const int index = m.FStackBase + r.vInteger;
+        const int used = m.FStackUsed;
+        if (!push || push->OpCode != inPushOutput || !push->Next || m.FStackTop != out || out >= used || top < 0
+            || unsigned(index) >= unsigned(used)) [[unlikely]]
+            return nullptr;
+        const Variant& src = m.FProcStack[index];
+        Variant& dst = m.FProcStack[top];
+        // (The slot the push would write must hold no value it releases.)
+        if (src.managed() || src.isByRef() || dst.managed() || m.FProcStack[out].managed()) [[unlikely]]
+            return nullptr;
+        fastvalue::copyBits(dst, src);
+        --m.FFrameCount;
+        m.FRegisters = f.regs;
+        m.FStackTop = top + 1;
+        R* next = push->Next;
         m.FNextInstruction = next;
         return next;
     }
@@ -356,6 +438,8 @@ struct TatMachineHandlers {
     static R* hFusedOp(M&, R&);
     template<TInstruction Op, int Left, int Right, int TailKind>
     static R* hFusedOpMixed(M&, R&);
+    template<TInstruction Op, int Left, int Right, int TailKind>
+    static R* hFusedAccumulate(M&, R&);
     template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
     static R* fusedRun(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
