@@ -1,4 +1,5 @@
 #include "main_fixture.h"
+#include "common/temporary_home.h"
 
 #include "ide/tool_windows.h"
 #include "platform/rtl/formatsettings.h"
@@ -9,10 +10,7 @@ namespace idetest {
 
 void Application::SetUp()
 {
-    home = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", home->path().toUtf8());
-    qunsetenv("XDG_CONFIG_HOME");
-    qunsetenv("XDG_DOCUMENTS_DIR");
+    home = UseTemporaryHome();
     app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     rtl::pinForTests();

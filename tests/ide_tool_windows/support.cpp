@@ -1,4 +1,5 @@
 #include "support.h"
+#include "common/temporary_home.h"
 #include "editor/view/scripteditor.h"
 #include "engine/scripter.h"
 #include "libraries/default_libraries.h"
@@ -32,10 +33,7 @@ public:
     std::unique_ptr<QTemporaryDir> home;
     void SetUp() override
     {
-        home = std::make_unique<QTemporaryDir>();
-        qputenv("HOME", home->path().toLocal8Bit());
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
+        home = UseTemporaryHome();
         app = std::make_unique<QApplication>(argc, argv);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         rtl::pinForTests();

@@ -2,6 +2,7 @@
 // (a fresh data folder), the web engine is prepared before the application
 // object, and the platform is offscreen unless the environment names one.
 #include "ide/web/audit_script_info.h"
+#include "common/temporary_home.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -12,10 +13,7 @@ namespace {
 struct WebEnvironment : ::testing::Environment {
     void SetUp() override
     {
-        home = std::make_unique<QTemporaryDir>();
-        qputenv("HOME", home->path().toLocal8Bit());
-        qunsetenv("XDG_CONFIG_HOME");
-        qunsetenv("XDG_DATA_HOME");
+        home = UseTemporaryHome();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         PrepareAuditScriptWebEngine();

@@ -1,0 +1,16 @@
+#pragma once
+// Points HOME at a new temporary folder for the rest of the test program
+// (so the data folder under its documents starts empty), with the XDG
+// folders that would override it unset. Keep the folder while it is used.
+#include <QTemporaryDir>
+#include <memory>
+
+inline std::unique_ptr<QTemporaryDir> UseTemporaryHome()
+{
+    auto home = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", home->path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    return home;
+}
