@@ -4,6 +4,7 @@
 #include "engine/compiler/parser_compiled.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 using namespace parser_detail;
@@ -31,6 +32,12 @@ TNoTerminalNode* parser_detail::NodeVector::at(size_t i) const
 
 TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
 {
+    TNoTerminalNode**& returned = m_returned[size_t(std::countr_zero(count))];
+    if (returned) {
+        TNoTerminalNode** room = returned;
+        returned = reinterpret_cast<TNoTerminalNode**>(room[0]);
+        return room;
+    }
     if (m_left < count) {
         constexpr size_t kChunk = 8192;
         m_chunks.push_back(std::make_unique<TNoTerminalNode*[]>(kChunk));
@@ -43,17 +50,26 @@ TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
     return room;
 }
 
+void parser_detail::ChildArena::giveBack(TNoTerminalNode** room, uint32_t count)
+{
+    TNoTerminalNode**& returned = m_returned[size_t(std::countr_zero(count))];
+    room[0] = reinterpret_cast<TNoTerminalNode*>(returned);
+    returned = room;
+}
+
 void parser_detail::NodeVector::grow(ChildArena* arena)
 {
-    const uint32_t old = m_cap & ~kInArena;
+    const uint32_t old = capacity();
     const uint32_t cap = old ? old * 2 : arena ? 2 : 4;
-    const bool inArena = arena && cap <= 16;
+    const bool inArena = arena && cap <= ChildArena::kLargest;
     auto** heap = inArena ? arena->take(cap) : new TNoTerminalNode*[cap];
     std::copy(begin(), end(), heap);
-    if (m_cap && !(m_cap & kInArena))
+    if (old && !(m_cap & kInArena))
         delete[] m_heap;
+    else if (old && arena)
+        arena->giveBack(m_heap, old);   // the parser's own arena: its nodes' lists come from it
     m_heap = heap;
-    m_cap = cap | (inArena ? kInArena : 0);
+    m_cap = cap | (inArena ? kInArena : 0) | (m_cap & kOwnerless);
 }
 
 // ------------------------------------------------------- TNoTerminalNodes
@@ -67,8 +83,9 @@ TNoTerminalNode* TNoTerminalNodes::Add(int NoTermIndex)
 {
     // Children of a pooled node's own list come from the parser's pool; every
     // pooled node in use is then part of the parser's tree.
-    TatSyntaxParser* parser = m_owner ? m_owner->m_parser : nullptr;
-    const bool pooled = parser && m_owner->m_pooled && this == &m_owner->m_nodes;
+    TNoTerminalNode* const owner = Node();
+    TatSyntaxParser* parser = owner ? owner->m_parser : nullptr;
+    const bool pooled = parser && owner->m_pooled;
     TNoTerminalNode* node = pooled ? parser->allocNode() : new TNoTerminalNode;
     node->reset(parser, NoTermIndex, this);
     m_items.push_back(node, pooled ? &parser->m_childArena : nullptr);
@@ -85,7 +102,8 @@ int TNoTerminalNodes::IndexOf(int NoTerminalIndex) const
 
 TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(const QString& AName) const
 {
-    TatSyntaxParser* parser = m_owner ? m_owner->m_parser : nullptr;
+    TNoTerminalNode* const owner = Node();
+    TatSyntaxParser* parser = owner ? owner->m_parser : nullptr;
     if (!parser)
         return nullptr;
     const int index = parser->NoTerminals().IndexOf(AName);

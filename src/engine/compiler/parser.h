@@ -149,12 +149,18 @@ namespace parser_detail {
 // and kept as long as the parser (a node keeps its list for its next use).
 class ChildArena {
 public:
+    // count is a power of two from 2 to kLargest.
     TNoTerminalNode** take(uint32_t count);
+    // A list outgrew the room: it goes to the next list of that size (its
+    // first slot links the rooms given back).
+    void giveBack(TNoTerminalNode** room, uint32_t count);
+    static constexpr uint32_t kLargest = 16;
 
 private:
     std::vector<std::unique_ptr<TNoTerminalNode*[]>> m_chunks;
     TNoTerminalNode** m_at = nullptr;
     size_t m_left = 0;
+    std::array<TNoTerminalNode**, 5> m_returned{};   // by log2 of the size
 };
 
 // The child pointers of a node: one child is held in place, more in an
@@ -166,7 +172,7 @@ public:
     NodeVector() = default;
     ~NodeVector()
     {
-        if (m_cap && !(m_cap & kInArena))
+        if (capacity() && !(m_cap & kInArena))
             delete[] m_heap;
     }
     NodeVector(const NodeVector&) = delete;
@@ -174,21 +180,21 @@ public:
 
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    TNoTerminalNode** begin() { return m_cap ? m_heap : &m_one; }
+    TNoTerminalNode** begin() { return capacity() ? m_heap : &m_one; }
     TNoTerminalNode** end() { return begin() + m_size; }
-    TNoTerminalNode* const* begin() const { return m_cap ? m_heap : &m_one; }
+    TNoTerminalNode* const* begin() const { return capacity() ? m_heap : &m_one; }
     TNoTerminalNode* const* end() const { return begin() + m_size; }
     TNoTerminalNode* operator[](size_t i) const { return begin()[i]; }
     TNoTerminalNode* back() const { return begin()[m_size - 1]; }
     TNoTerminalNode* at(size_t i) const;   // raises std::out_of_range beyond the end
     void push_back(TNoTerminalNode* node, ChildArena* arena = nullptr)
     {
-        if (m_cap == 0 && m_size == 0) {
+        if (capacity() == 0 && m_size == 0) {
             m_one = node;
             m_size = 1;
             return;
         }
-        if (m_size >= (m_cap & ~kInArena))
+        if (m_size >= capacity())
             grow(arena);
         m_heap[m_size++] = node;
     }
@@ -202,8 +208,15 @@ public:
         --m_size;
     }
 
+    // The list is not the child list of a node (one built by hand).
+    bool ownerless() const { return m_cap & kOwnerless; }
+    void setOwnerless() { m_cap |= kOwnerless; }
+
 private:
     static constexpr uint32_t kInArena = 0x80000000u;   // in m_cap: the array is the arena's
+    static constexpr uint32_t kOwnerless = 0x40000000u;   // in m_cap: see ownerless()
+    static constexpr uint32_t kCapacity = 0x3FFFFFFFu;
+    uint32_t capacity() const { return m_cap & kCapacity; }
     void grow(ChildArena* arena);
     union {
         TNoTerminalNode* m_one = nullptr;   // the child while m_cap is 0
@@ -217,7 +230,13 @@ private:
 // The child list of a node.
 class TNoTerminalNodes {
 public:
-    explicit TNoTerminalNodes(TNoTerminalNode* Owner = nullptr) : m_owner(Owner) {}
+    // A list of a node is its child list (Owner is that node); nullptr
+    // makes a list of its own.
+    explicit TNoTerminalNodes(TNoTerminalNode* Owner = nullptr)
+    {
+        if (!Owner)
+            m_items.setOwnerless();
+    }
     ~TNoTerminalNodes();
     TNoTerminalNodes(const TNoTerminalNodes&) = delete;
     TNoTerminalNodes& operator=(const TNoTerminalNodes&) = delete;
@@ -234,14 +253,14 @@ public:
     TNoTerminalNode* Items(int i) const { return m_items.at(size_t(i)); }
     TNoTerminalNode* operator[](int i) const { return Items(i); }
     // The node that owns the list.
-    TNoTerminalNode* Node() const { return m_owner; }
+    inline TNoTerminalNode* Node() const;
 
 private:
     friend class TNoTerminalNode;
     friend class TatSyntaxParser;
     void removeLast();
     static void freeNode(TNoTerminalNode* node);
-    TNoTerminalNode* m_owner;
+    // The owner is the node that holds the list (see Node()).
     parser_detail::NodeVector m_items;
 };
 
@@ -268,7 +287,7 @@ public:
     TInclude* Include() const { return m_included ? include() : nullptr; }
 
     TNoTerminalNodes* OwnerNodes() const { return m_ownerNodes; }
-    TNoTerminalNode* ParentNode() const { return m_ownerNodes ? m_ownerNodes->m_owner : nullptr; }
+    TNoTerminalNode* ParentNode() const { return m_ownerNodes ? m_ownerNodes->Node() : nullptr; }
     // The node's rule; nullptr without a parser or for an index outside the grammar.
     TNoTerminal* NoTerminal() const;
     // The node's text in its buffer.
@@ -686,7 +705,16 @@ private:
     std::vector<std::unique_ptr<TNoTerminal>> m_retiredRules;
 };
 
-static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 56, "a parse node takes 56 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 48, "a parse node takes 48 bytes");
+
+inline TNoTerminalNode* TNoTerminalNodes::Node() const
+{
+    if (m_items.ownerless())
+        return nullptr;
+    // The child list of a node is its member m_nodes.
+    constexpr size_t at = offsetof(TNoTerminalNode, m_nodes);
+    return reinterpret_cast<TNoTerminalNode*>(reinterpret_cast<char*>(const_cast<TNoTerminalNodes*>(this)) - at);
+}
 
 // The common cases inline: a node of the main input, read while no
 // included buffer is.
