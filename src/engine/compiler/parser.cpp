@@ -23,11 +23,9 @@ const QString& emptyString()
 
 // ------------------------------------------------------------- NodeVector
 
-TNoTerminalNode* parser_detail::NodeVector::at(size_t i) const
+void parser_detail::NodeVector::outOfRange()
 {
-    if (i >= m_size)
-        throw std::out_of_range("NodeVector::at");
-    return begin()[i];
+    throw std::out_of_range("NodeVector::at");
 }
 
 TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
@@ -185,13 +183,6 @@ void TNoTerminalNode::setFinalPosSlow(int v)
         throw Exception(QStringLiteral(
             "Invalid included input buffer. Each nodes must begin and end on the same input buffer"));
     m_inputFinalPos = v;
-}
-
-TNoTerminal* TNoTerminalNode::NoTerminal() const
-{
-    if (!m_parser || m_noTerminalIndex < 0 || m_noTerminalIndex >= m_parser->m_noTerminals.Count())
-        return nullptr;
-    return m_parser->m_noTerminals.Items(m_noTerminalIndex);
 }
 
 const QString& TNoTerminalNode::buffer() const

@@ -186,7 +186,13 @@ public:
     TNoTerminalNode* const* end() const { return begin() + m_size; }
     TNoTerminalNode* operator[](size_t i) const { return begin()[i]; }
     TNoTerminalNode* back() const { return begin()[m_size - 1]; }
-    TNoTerminalNode* at(size_t i) const;   // raises std::out_of_range beyond the end
+    // Raises std::out_of_range beyond the end.
+    TNoTerminalNode* at(size_t i) const
+    {
+        if (i >= m_size)
+            outOfRange();
+        return begin()[i];
+    }
     void push_back(TNoTerminalNode* node, ChildArena* arena = nullptr)
     {
         if (capacity() == 0 && m_size == 0) {
@@ -218,6 +224,7 @@ private:
     static constexpr uint32_t kCapacity = 0x3FFFFFFFu;
     uint32_t capacity() const { return m_cap & kCapacity; }
     void grow(ChildArena* arena);
+    [[noreturn]] static void outOfRange();
     union {
         TNoTerminalNode* m_one = nullptr;   // the child while m_cap is 0
         TNoTerminalNode** m_heap;
@@ -289,7 +296,7 @@ public:
     TNoTerminalNodes* OwnerNodes() const { return m_ownerNodes; }
     TNoTerminalNode* ParentNode() const { return m_ownerNodes ? m_ownerNodes->Node() : nullptr; }
     // The node's rule; nullptr without a parser or for an index outside the grammar.
-    TNoTerminal* NoTerminal() const;
+    inline TNoTerminal* NoTerminal() const;
     // The node's text in its buffer.
     QString InputToken() const;
     // The same text as a view into the buffer (valid until the buffer changes).
@@ -706,6 +713,13 @@ private:
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 48, "a parse node takes 48 bytes");
+
+inline TNoTerminal* TNoTerminalNode::NoTerminal() const
+{
+    if (!m_parser || unsigned(m_noTerminalIndex) >= unsigned(m_parser->m_noTerminals.Count()))
+        return nullptr;
+    return m_parser->m_noTerminals.Items(m_noTerminalIndex);
+}
 
 inline TNoTerminalNode* TNoTerminalNodes::Node() const
 {
