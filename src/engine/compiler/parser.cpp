@@ -62,12 +62,13 @@ void parser_detail::NodeVector::grow(ChildArena* arena)
     const bool inArena = arena && cap <= ChildArena::kLargest;
     auto** heap = inArena ? arena->take(cap) : new TNoTerminalNode*[cap];
     std::copy(begin(), end(), heap);
-    if (old && !(m_cap & kInArena))
+    if (old && !(m_flags & kInArena))
         delete[] m_heap;
     else if (old && arena)
         arena->giveBack(m_heap, old);   // the parser's own arena: its nodes' lists come from it
     m_heap = heap;
-    m_cap = cap | (inArena ? kInArena : 0) | (m_cap & kOwnerless);
+    m_capLog = uint8_t(std::countr_zero(cap) + 1);
+    m_flags = uint8_t(inArena ? m_flags | kInArena : m_flags & ~kInArena);
 }
 
 // ------------------------------------------------------- TNoTerminalNodes
@@ -83,7 +84,7 @@ TNoTerminalNode* TNoTerminalNodes::Add(int NoTermIndex)
     // pooled node in use is then part of the parser's tree.
     TNoTerminalNode* const owner = Node();
     TatSyntaxParser* parser = owner ? owner->m_parser : nullptr;
-    const bool pooled = parser && owner->m_pooled;
+    const bool pooled = parser && owner->pooled();
     TNoTerminalNode* node = pooled ? parser->allocNode() : new TNoTerminalNode;
     node->reset(parser, NoTermIndex, this);
     m_items.push_back(node, pooled ? &parser->m_childArena : nullptr);
@@ -93,7 +94,7 @@ TNoTerminalNode* TNoTerminalNodes::Add(int NoTermIndex)
 int TNoTerminalNodes::IndexOf(int NoTerminalIndex) const
 {
     for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i]->m_noTerminalIndex == NoTerminalIndex)
+        if (m_items[i]->NoTerminalIndex() == NoTerminalIndex)
             return int(i);
     return -1;
 }
@@ -113,7 +114,7 @@ TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(const QString& AName) co
 
 void TNoTerminalNodes::freeNode(TNoTerminalNode* node)
 {
-    if (TatSyntaxParser* parser = node->atSyntaxParser(); parser && node->m_pooled)
+    if (TatSyntaxParser* parser = node->atSyntaxParser(); parser && node->pooled())
         parser->releaseNode(node);
     else
         delete node;
@@ -153,12 +154,12 @@ void TNoTerminalNode::resetIncluded()
 {
     if (m_parser)
         m_parser->m_nodeIncludes.erase(this);
-    m_included = false;
+    setIncluded(false);
 }
 
 TInclude* TNoTerminalNode::include() const
 {
-    if (!m_included || !m_parser)
+    if (!included() || !m_parser)
         return nullptr;
     const auto it = m_parser->m_nodeIncludes.find(this);
     return it == m_parser->m_nodeIncludes.end() ? nullptr : it->second;
@@ -170,10 +171,10 @@ void TNoTerminalNode::setInitialPosSlow(int v)
     TInclude* include = m_parser ? m_parser->m_currentInclude : nullptr;
     if (include) {
         m_parser->m_nodeIncludes[this] = include;
-        m_included = true;
-    } else if (m_included) {
+        setIncluded(true);
+    } else if (included()) {
         m_parser->m_nodeIncludes.erase(this);
-        m_included = false;
+        setIncluded(false);
     }
 }
 
@@ -378,7 +379,7 @@ void TatSyntaxParser::refillFreeNodes()
     m_freeNodes.reserve(m_freeNodes.size() + kNodeChunk);
     for (int i = 0; i < kNodeChunk; ++i) {
         TNoTerminalNode* node = m_nodeStore.Add();
-        node->m_pooled = true;
+        node->setPooled(true);
         m_freeNodes.push_back(node);
     }
     // taken from the end: the first added goes first
@@ -412,7 +413,7 @@ void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
         pending.pop_back();
         parser_detail::NodeVector& children = n->m_nodes.m_items;
         for (TNoTerminalNode* child : children) {
-            if (child->m_pooled) {
+            if (child->pooled()) {
                 pending.push_back(child);
             } else {
                 child->m_ownerNodes = nullptr;

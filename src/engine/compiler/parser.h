@@ -166,13 +166,14 @@ private:
 // The child pointers of a node: one child is held in place, more in an
 // array of their own (most nodes of a parse tree have one child or none),
 // short ones from the parser's arena for the nodes of its pool.
-// Clearing keeps the array for the node's next use.
+// Clearing keeps the array for the node's next use. Its spare bytes hold
+// the owning node's rule index and flags (a node takes 40 bytes so).
 class NodeVector {
 public:
     NodeVector() = default;
     ~NodeVector()
     {
-        if (capacity() && !(m_cap & kInArena))
+        if (capacity() && !(m_flags & kInArena))
             delete[] m_heap;
     }
     NodeVector(const NodeVector&) = delete;
@@ -215,23 +216,33 @@ public:
     }
 
     // The list is not the child list of a node (one built by hand).
-    bool ownerless() const { return m_cap & kOwnerless; }
-    void setOwnerless() { m_cap |= kOwnerless; }
+    bool ownerless() const { return m_flags & kOwnerless; }
+    void setOwnerless() { m_flags |= kOwnerless; }
+
+    // The owning node's data.
+    static constexpr uint8_t kNodePooled = 4;     // allocated from the parser's node pool
+    static constexpr uint8_t kNodeIncluded = 8;   // read from an included buffer
+    bool nodeFlag(uint8_t flag) const { return m_flags & flag; }
+    void setNodeFlag(uint8_t flag, bool on) { m_flags = uint8_t(on ? m_flags | flag : m_flags & ~flag); }
+    int nodeRule() const { return m_rule; }
+    void setNodeRule(int rule) { m_rule = int16_t(rule); }
 
 private:
-    static constexpr uint32_t kInArena = 0x80000000u;   // in m_cap: the array is the arena's
-    static constexpr uint32_t kOwnerless = 0x40000000u;   // in m_cap: see ownerless()
-    static constexpr uint32_t kCapacity = 0x3FFFFFFFu;
-    uint32_t capacity() const { return m_cap & kCapacity; }
+    static constexpr uint8_t kInArena = 1;    // the array is the arena's
+    static constexpr uint8_t kOwnerless = 2;  // see ownerless()
+    uint32_t capacity() const { return m_capLog ? uint32_t(1) << (m_capLog - 1) : 0; }
     void grow(ChildArena* arena);
     [[noreturn]] static void outOfRange();
     union {
-        TNoTerminalNode* m_one = nullptr;   // the child while m_cap is 0
+        TNoTerminalNode* m_one = nullptr;   // the child while there is no array
         TNoTerminalNode** m_heap;
     };
     uint32_t m_size = 0;
-    uint32_t m_cap = 0;
+    uint8_t m_capLog = 0;   // capacity 1 << (m_capLog - 1); 0: no array
+    uint8_t m_flags = 0;
+    int16_t m_rule = 0;
 };
+static_assert(sizeof(NodeVector) == 16);
 } // namespace parser_detail
 
 // The child list of a node.
@@ -280,8 +291,8 @@ public:
     TNoTerminalNode(const TNoTerminalNode&) = delete;
     TNoTerminalNode& operator=(const TNoTerminalNode&) = delete;
 
-    int NoTerminalIndex() const { return m_noTerminalIndex; }
-    void SetNoTerminalIndex(int v) { m_noTerminalIndex = v; }
+    int NoTerminalIndex() const { return m_nodes.m_items.nodeRule(); }
+    void SetNoTerminalIndex(int v) { m_nodes.m_items.setNodeRule(v); }
     int InputInitialPos() const { return m_inputInitialPos; }
     // Also records the parser's CurrentInclude as the node's buffer.
     inline void SetInputInitialPos(int v);
@@ -291,7 +302,7 @@ public:
     TNoTerminalNodes& Nodes() { return m_nodes; }
     const TNoTerminalNodes& Nodes() const { return m_nodes; }
     TatSyntaxParser* atSyntaxParser() const { return m_parser; }
-    TInclude* Include() const { return m_included ? include() : nullptr; }
+    TInclude* Include() const { return included() ? include() : nullptr; }
 
     TNoTerminalNodes* OwnerNodes() const { return m_ownerNodes; }
     TNoTerminalNode* ParentNode() const { return m_ownerNodes ? m_ownerNodes->Node() : nullptr; }
@@ -330,12 +341,16 @@ private:
     // parser, for the few nodes that have one).
     TInclude* include() const;
 
-    int m_noTerminalIndex = 0;
+    bool pooled() const { return m_nodes.m_items.nodeFlag(parser_detail::NodeVector::kNodePooled); }
+    void setPooled(bool v) { m_nodes.m_items.setNodeFlag(parser_detail::NodeVector::kNodePooled, v); }
+    // Read from an included buffer (see include()).
+    bool included() const { return m_nodes.m_items.nodeFlag(parser_detail::NodeVector::kNodeIncluded); }
+    void setIncluded(bool v) { m_nodes.m_items.setNodeFlag(parser_detail::NodeVector::kNodeIncluded, v); }
+
+    // Also holds the node's rule index and flags.
+    TNoTerminalNodes m_nodes{this};
     int m_inputInitialPos = -1;
     int m_inputFinalPos = -1;
-    bool m_pooled = false;   // allocated from the parser's node pool
-    bool m_included = false; // read from an included buffer (see include())
-    TNoTerminalNodes m_nodes{this};
     TatSyntaxParser* m_parser = nullptr;
     TNoTerminalNodes* m_ownerNodes = nullptr;
 };
@@ -712,13 +727,14 @@ private:
     std::vector<std::unique_ptr<TNoTerminal>> m_retiredRules;
 };
 
-static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 48, "a parse node takes 48 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 40, "a parse node takes 40 bytes");
 
 inline TNoTerminal* TNoTerminalNode::NoTerminal() const
 {
-    if (!m_parser || unsigned(m_noTerminalIndex) >= unsigned(m_parser->m_noTerminals.Count()))
+    const int index = NoTerminalIndex();
+    if (!m_parser || unsigned(index) >= unsigned(m_parser->m_noTerminals.Count()))
         return nullptr;
-    return m_parser->m_noTerminals.Items(m_noTerminalIndex);
+    return m_parser->m_noTerminals.Items(index);
 }
 
 inline TNoTerminalNode* TNoTerminalNodes::Node() const
@@ -734,18 +750,18 @@ inline TNoTerminalNode* TNoTerminalNodes::Node() const
 // included buffer is.
 inline void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner)
 {
-    m_noTerminalIndex = index;
+    SetNoTerminalIndex(index);
     m_inputInitialPos = -1;
     m_inputFinalPos = -1;
     m_parser = parser;
-    if (m_included)
+    if (included())
         resetIncluded();
     m_ownerNodes = owner;
 }
 
 inline void TNoTerminalNode::SetInputInitialPos(int v)
 {
-    if (m_included || (m_parser && m_parser->m_currentInclude)) {
+    if (included() || (m_parser && m_parser->m_currentInclude)) {
         setInitialPosSlow(v);
         return;
     }
@@ -754,7 +770,7 @@ inline void TNoTerminalNode::SetInputInitialPos(int v)
 
 inline void TNoTerminalNode::SetInputFinalPos(int v)
 {
-    if (m_included || (m_parser && m_parser->m_currentInclude)) {
+    if (included() || (m_parser && m_parser->m_currentInclude)) {
         setFinalPosSlow(v);
         return;
     }
