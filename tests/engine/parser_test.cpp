@@ -533,6 +533,16 @@ TEST(ParserNodes, ChildListsOfEveryLengthAcrossReparses)
     }
 }
 
+// Rule indexes fit a node's 16 bits: a larger grammar is refused.
+TEST(ParserNodes, GrammarRuleLimit)
+{
+    TNoTerminals rules;
+    for (int i = 0; i < TNoTerminals::kMaxRules; ++i)
+        rules.Add(QStringLiteral("r"), QString());
+    EXPECT_THROW(rules.Add(QStringLiteral("r"), QString()), EParserError);
+    EXPECT_EQ(rules.Count(), TNoTerminals::kMaxRules);
+}
+
 // A list built by hand has no owner; its nodes own their child lists, of
 // any length, and keep any rule index.
 TEST(ParserNodes, LongListsBuiltByHand)

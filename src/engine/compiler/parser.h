@@ -125,7 +125,9 @@ public:
     TNoTerminals(const TNoTerminals&) = delete;
     TNoTerminals& operator=(const TNoTerminals&) = delete;
 
+    // Raises EParserError past kMaxRules rules.
     TNoTerminal* Add(const QString& AIdS, const QString& ASyntax);
+    static constexpr int kMaxRules = 32767;
     void Delete(int i);
     void Clear();
     // Case-insensitive (A-Z) name lookup; -1 when absent.
@@ -291,6 +293,7 @@ public:
     TNoTerminalNode(const TNoTerminalNode&) = delete;
     TNoTerminalNode& operator=(const TNoTerminalNode&) = delete;
 
+    // A rule index (at most TNoTerminals::kMaxRules), or -1.
     int NoTerminalIndex() const { return m_nodes.m_items.nodeRule(); }
     void SetNoTerminalIndex(int v) { m_nodes.m_items.setNodeRule(v); }
     int InputInitialPos() const { return m_inputInitialPos; }
