@@ -500,6 +500,84 @@ TEST(ParserNodes, NodesBuiltByHand)
     EXPECT_EQ(list.Count(), 0);
 }
 
+// Child lists of every length, parsed again and again by one parser (its
+// nodes and their lists are reused, and lists that grow hand their room to
+// others), keep their children in order with their rule, owner and text.
+TEST(ParserNodes, ChildListsOfEveryLengthAcrossReparses)
+{
+    TatSyntaxParser parser;
+    // A word either ends in digits or is followed by "!"; the first
+    // alternative of <x> builds children before it fails on "!".
+    setGrammar(parser, {QStringLiteral("<r>:(<x>[ ])"), QStringLiteral("<x>:{<w><n>|<w>!}"),
+                        QStringLiteral("<w>:(@)"), QStringLiteral("<n>:(#)")});
+    for (int count : {1, 2, 3, 4, 5, 16, 17, 33, 100, 7, 2, 40, 1}) {
+        QStringList words;
+        for (int i = 0; i < count; ++i)
+            words << (i % 3 == 2 ? QStringLiteral("w!") : QStringLiteral("w%1").arg(i));
+        ASSERT_EQ(parse(parser, words.join(QLatin1Char(' '))).Result, srCorrect) << count;
+        TNoTerminalNode* root = parser.Node();
+        ASSERT_EQ(root->Nodes().Count(), count);
+        EXPECT_EQ(root->NoTerminalIndex(), 0);
+        for (int i = 0; i < count; ++i) {
+            TNoTerminalNode* x = root->Items(i);
+            EXPECT_EQ(x->InputToken(), words[i]) << count << ' ' << i;
+            EXPECT_EQ(x->NoTerminalIndex(), 1);
+            EXPECT_EQ(x->ParentNode(), root);
+            EXPECT_EQ(x->atSyntaxParser(), &parser);
+            ASSERT_EQ(x->Nodes().Count(), i % 3 == 2 ? 1 : 2);
+            EXPECT_EQ(x->Items(0)->NoTerminalIndex(), 2);
+            EXPECT_EQ(x->Items(0)->ParentNode(), x);
+            EXPECT_EQ(x->Items(0)->Include(), nullptr);
+        }
+        EXPECT_THROW(root->Items(count), std::out_of_range);
+    }
+}
+
+// Rule indexes fit a node's 16 bits: a larger grammar is refused.
+TEST(ParserNodes, GrammarRuleLimit)
+{
+    TNoTerminals rules;
+    for (int i = 0; i < TNoTerminals::kMaxRules; ++i)
+        rules.Add(QStringLiteral("r"), QString());
+    EXPECT_THROW(rules.Add(QStringLiteral("r"), QString()), EParserError);
+    EXPECT_EQ(rules.Count(), TNoTerminals::kMaxRules);
+}
+
+// A list built by hand has no owner; its nodes own their child lists, of
+// any length, and keep any rule index.
+TEST(ParserNodes, LongListsBuiltByHand)
+{
+    TNoTerminalNodes list;
+    EXPECT_EQ(list.Node(), nullptr);
+    TNoTerminalNode* node = list.Add(-1);
+    const std::vector<int> rules = {0, 1, -1, 7, 300, 32767, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    for (int rule : rules)
+        node->Nodes().Add(rule);
+    EXPECT_EQ(node->NoTerminalIndex(), -1);
+    EXPECT_EQ(node->ParentNode(), nullptr);
+    EXPECT_EQ(node->Nodes().Node(), node);
+    ASSERT_EQ(node->Nodes().Count(), int(rules.size()));
+    for (size_t i = 0; i < rules.size(); ++i) {
+        EXPECT_EQ(node->Items(int(i))->NoTerminalIndex(), rules[i]);
+        EXPECT_EQ(node->Items(int(i))->ParentNode(), node);
+    }
+    node->Nodes().Delete(2);
+    EXPECT_EQ(node->Items(2)->NoTerminalIndex(), 7);
+    EXPECT_EQ(node->Nodes().Count(), int(rules.size()) - 1);
+    node->Items(0)->SetNoTerminalIndex(12);
+    EXPECT_EQ(node->Nodes().IndexOf(12), 0);
+    node->Nodes().Clear();
+    EXPECT_EQ(node->Nodes().Count(), 0);
+    node->Nodes().Add(5);
+    EXPECT_EQ(node->Items(0)->NoTerminalIndex(), 5);
+    // The list's own array, once it has one, leaves it without an owner.
+    for (int i = 0; i < 20; ++i)
+        list.Add(i);
+    EXPECT_EQ(list.Node(), nullptr);
+    EXPECT_EQ(list.Items(20)->ParentNode(), nullptr);
+    EXPECT_EQ(list.Items(20)->NoTerminalIndex(), 19);
+}
+
 // -------------------------------------------------------------- comments
 
 TEST(ParserComments, CommentsAreSkippedAfterEveryCharacter)

@@ -36,8 +36,7 @@ void TatScript::clearCodeGeneration()
 
 TLabelSpec* TatScript::NewCodeLabel(const QString& name)
 {
-    FLabels.push_back(std::make_unique<TLabelSpec>());
-    TLabelSpec* label = FLabels.back().get();
+    TLabelSpec* label = &FLabels.emplace_back();
     label->Name = name;
     FLabelIndex.emplace(name, label);   // a name answers with its first label
     return label;
@@ -94,7 +93,7 @@ void TatScript::CheckUnresolvedLabels()
     // Labels of the same name share one entry, so indexing by position keeps
     // creation order even if a report adds nothing.
     for (size_t i = 0; i < FLabels.size(); ++i) {
-        TLabelSpec* label = FLabels[i].get();
+        TLabelSpec* label = &FLabels[i];
         if (label->Refs.empty())
             continue;
         // A debug snippet calls the routines of the script it runs in.

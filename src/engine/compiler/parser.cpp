@@ -4,6 +4,7 @@
 #include "engine/compiler/parser_compiled.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 using namespace parser_detail;
@@ -22,15 +23,19 @@ const QString& emptyString()
 
 // ------------------------------------------------------------- NodeVector
 
-TNoTerminalNode* parser_detail::NodeVector::at(size_t i) const
+void parser_detail::NodeVector::outOfRange()
 {
-    if (i >= m_size)
-        throw std::out_of_range("NodeVector::at");
-    return begin()[i];
+    throw std::out_of_range("NodeVector::at");
 }
 
 TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
 {
+    TNoTerminalNode**& returned = m_returned[size_t(std::countr_zero(count))];
+    if (returned) {
+        TNoTerminalNode** room = returned;
+        returned = reinterpret_cast<TNoTerminalNode**>(room[0]);
+        return room;
+    }
     if (m_left < count) {
         constexpr size_t kChunk = 8192;
         m_chunks.push_back(std::make_unique<TNoTerminalNode*[]>(kChunk));
@@ -43,17 +48,27 @@ TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
     return room;
 }
 
+void parser_detail::ChildArena::giveBack(TNoTerminalNode** room, uint32_t count)
+{
+    TNoTerminalNode**& returned = m_returned[size_t(std::countr_zero(count))];
+    room[0] = reinterpret_cast<TNoTerminalNode*>(returned);
+    returned = room;
+}
+
 void parser_detail::NodeVector::grow(ChildArena* arena)
 {
-    const uint32_t old = m_cap & ~kInArena;
+    const uint32_t old = capacity();
     const uint32_t cap = old ? old * 2 : arena ? 2 : 4;
-    const bool inArena = arena && cap <= 16;
+    const bool inArena = arena && cap <= ChildArena::kLargest;
     auto** heap = inArena ? arena->take(cap) : new TNoTerminalNode*[cap];
     std::copy(begin(), end(), heap);
-    if (m_cap && !(m_cap & kInArena))
+    if (old && !(m_flags & kInArena))
         delete[] m_heap;
+    else if (old && arena)
+        arena->giveBack(m_heap, old);   // the parser's own arena: its nodes' lists come from it
     m_heap = heap;
-    m_cap = cap | (inArena ? kInArena : 0);
+    m_capLog = uint8_t(std::countr_zero(cap) + 1);
+    m_flags = uint8_t(inArena ? m_flags | kInArena : m_flags & ~kInArena);
 }
 
 // ------------------------------------------------------- TNoTerminalNodes
@@ -67,8 +82,9 @@ TNoTerminalNode* TNoTerminalNodes::Add(int NoTermIndex)
 {
     // Children of a pooled node's own list come from the parser's pool; every
     // pooled node in use is then part of the parser's tree.
-    TatSyntaxParser* parser = m_owner ? m_owner->m_parser : nullptr;
-    const bool pooled = parser && m_owner->m_pooled && this == &m_owner->m_nodes;
+    TNoTerminalNode* const owner = Node();
+    TatSyntaxParser* parser = owner ? owner->m_parser : nullptr;
+    const bool pooled = parser && owner->pooled();
     TNoTerminalNode* node = pooled ? parser->allocNode() : new TNoTerminalNode;
     node->reset(parser, NoTermIndex, this);
     m_items.push_back(node, pooled ? &parser->m_childArena : nullptr);
@@ -78,14 +94,15 @@ TNoTerminalNode* TNoTerminalNodes::Add(int NoTermIndex)
 int TNoTerminalNodes::IndexOf(int NoTerminalIndex) const
 {
     for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i]->m_noTerminalIndex == NoTerminalIndex)
+        if (m_items[i]->NoTerminalIndex() == NoTerminalIndex)
             return int(i);
     return -1;
 }
 
 TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(const QString& AName) const
 {
-    TatSyntaxParser* parser = m_owner ? m_owner->m_parser : nullptr;
+    TNoTerminalNode* const owner = Node();
+    TatSyntaxParser* parser = owner ? owner->m_parser : nullptr;
     if (!parser)
         return nullptr;
     const int index = parser->NoTerminals().IndexOf(AName);
@@ -97,7 +114,7 @@ TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(const QString& AName) co
 
 void TNoTerminalNodes::freeNode(TNoTerminalNode* node)
 {
-    if (TatSyntaxParser* parser = node->atSyntaxParser(); parser && node->m_pooled)
+    if (TatSyntaxParser* parser = node->atSyntaxParser(); parser && node->pooled())
         parser->releaseNode(node);
     else
         delete node;
@@ -137,12 +154,12 @@ void TNoTerminalNode::resetIncluded()
 {
     if (m_parser)
         m_parser->m_nodeIncludes.erase(this);
-    m_included = false;
+    setIncluded(false);
 }
 
 TInclude* TNoTerminalNode::include() const
 {
-    if (!m_included || !m_parser)
+    if (!included() || !m_parser)
         return nullptr;
     const auto it = m_parser->m_nodeIncludes.find(this);
     return it == m_parser->m_nodeIncludes.end() ? nullptr : it->second;
@@ -154,10 +171,10 @@ void TNoTerminalNode::setInitialPosSlow(int v)
     TInclude* include = m_parser ? m_parser->m_currentInclude : nullptr;
     if (include) {
         m_parser->m_nodeIncludes[this] = include;
-        m_included = true;
-    } else if (m_included) {
+        setIncluded(true);
+    } else if (included()) {
         m_parser->m_nodeIncludes.erase(this);
-        m_included = false;
+        setIncluded(false);
     }
 }
 
@@ -167,13 +184,6 @@ void TNoTerminalNode::setFinalPosSlow(int v)
         throw Exception(QStringLiteral(
             "Invalid included input buffer. Each nodes must begin and end on the same input buffer"));
     m_inputFinalPos = v;
-}
-
-TNoTerminal* TNoTerminalNode::NoTerminal() const
-{
-    if (!m_parser || m_noTerminalIndex < 0 || m_noTerminalIndex >= m_parser->m_noTerminals.Count())
-        return nullptr;
-    return m_parser->m_noTerminals.Items(m_noTerminalIndex);
 }
 
 const QString& TNoTerminalNode::buffer() const
@@ -369,7 +379,7 @@ void TatSyntaxParser::refillFreeNodes()
     m_freeNodes.reserve(m_freeNodes.size() + kNodeChunk);
     for (int i = 0; i < kNodeChunk; ++i) {
         TNoTerminalNode* node = m_nodeStore.Add();
-        node->m_pooled = true;
+        node->setPooled(true);
         m_freeNodes.push_back(node);
     }
     // taken from the end: the first added goes first
@@ -403,7 +413,7 @@ void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
         pending.pop_back();
         parser_detail::NodeVector& children = n->m_nodes.m_items;
         for (TNoTerminalNode* child : children) {
-            if (child->m_pooled) {
+            if (child->pooled()) {
                 pending.push_back(child);
             } else {
                 child->m_ownerNodes = nullptr;

@@ -125,7 +125,9 @@ public:
     TNoTerminals(const TNoTerminals&) = delete;
     TNoTerminals& operator=(const TNoTerminals&) = delete;
 
+    // Raises EParserError past kMaxRules rules.
     TNoTerminal* Add(const QString& AIdS, const QString& ASyntax);
+    static constexpr int kMaxRules = 32767;
     void Delete(int i);
     void Clear();
     // Case-insensitive (A-Z) name lookup; -1 when absent.
@@ -149,24 +151,31 @@ namespace parser_detail {
 // and kept as long as the parser (a node keeps its list for its next use).
 class ChildArena {
 public:
+    // count is a power of two from 2 to kLargest.
     TNoTerminalNode** take(uint32_t count);
+    // A list outgrew the room: it goes to the next list of that size (its
+    // first slot links the rooms given back).
+    void giveBack(TNoTerminalNode** room, uint32_t count);
+    static constexpr uint32_t kLargest = 16;
 
 private:
     std::vector<std::unique_ptr<TNoTerminalNode*[]>> m_chunks;
     TNoTerminalNode** m_at = nullptr;
     size_t m_left = 0;
+    std::array<TNoTerminalNode**, 5> m_returned{};   // by log2 of the size
 };
 
 // The child pointers of a node: one child is held in place, more in an
 // array of their own (most nodes of a parse tree have one child or none),
 // short ones from the parser's arena for the nodes of its pool.
-// Clearing keeps the array for the node's next use.
+// Clearing keeps the array for the node's next use. Its spare bytes hold
+// the owning node's rule index and flags (a node takes 40 bytes so).
 class NodeVector {
 public:
     NodeVector() = default;
     ~NodeVector()
     {
-        if (m_cap && !(m_cap & kInArena))
+        if (capacity() && !(m_flags & kInArena))
             delete[] m_heap;
     }
     NodeVector(const NodeVector&) = delete;
@@ -174,21 +183,27 @@ public:
 
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    TNoTerminalNode** begin() { return m_cap ? m_heap : &m_one; }
+    TNoTerminalNode** begin() { return capacity() ? m_heap : &m_one; }
     TNoTerminalNode** end() { return begin() + m_size; }
-    TNoTerminalNode* const* begin() const { return m_cap ? m_heap : &m_one; }
+    TNoTerminalNode* const* begin() const { return capacity() ? m_heap : &m_one; }
     TNoTerminalNode* const* end() const { return begin() + m_size; }
     TNoTerminalNode* operator[](size_t i) const { return begin()[i]; }
     TNoTerminalNode* back() const { return begin()[m_size - 1]; }
-    TNoTerminalNode* at(size_t i) const;   // raises std::out_of_range beyond the end
+    // Raises std::out_of_range beyond the end.
+    TNoTerminalNode* at(size_t i) const
+    {
+        if (i >= m_size)
+            outOfRange();
+        return begin()[i];
+    }
     void push_back(TNoTerminalNode* node, ChildArena* arena = nullptr)
     {
-        if (m_cap == 0 && m_size == 0) {
+        if (capacity() == 0 && m_size == 0) {
             m_one = node;
             m_size = 1;
             return;
         }
-        if (m_size >= (m_cap & ~kInArena))
+        if (m_size >= capacity())
             grow(arena);
         m_heap[m_size++] = node;
     }
@@ -202,22 +217,46 @@ public:
         --m_size;
     }
 
+    // The list is not the child list of a node (one built by hand).
+    bool ownerless() const { return m_flags & kOwnerless; }
+    void setOwnerless() { m_flags |= kOwnerless; }
+
+    // The owning node's data.
+    static constexpr uint8_t kNodePooled = 4;     // allocated from the parser's node pool
+    static constexpr uint8_t kNodeIncluded = 8;   // read from an included buffer
+    bool nodeFlag(uint8_t flag) const { return m_flags & flag; }
+    void setNodeFlag(uint8_t flag, bool on) { m_flags = uint8_t(on ? m_flags | flag : m_flags & ~flag); }
+    int nodeRule() const { return m_rule; }
+    void setNodeRule(int rule) { m_rule = int16_t(rule); }
+
 private:
-    static constexpr uint32_t kInArena = 0x80000000u;   // in m_cap: the array is the arena's
+    static constexpr uint8_t kInArena = 1;    // the array is the arena's
+    static constexpr uint8_t kOwnerless = 2;  // see ownerless()
+    uint32_t capacity() const { return m_capLog ? uint32_t(1) << (m_capLog - 1) : 0; }
     void grow(ChildArena* arena);
+    [[noreturn]] static void outOfRange();
     union {
-        TNoTerminalNode* m_one = nullptr;   // the child while m_cap is 0
+        TNoTerminalNode* m_one = nullptr;   // the child while there is no array
         TNoTerminalNode** m_heap;
     };
     uint32_t m_size = 0;
-    uint32_t m_cap = 0;
+    uint8_t m_capLog = 0;   // capacity 1 << (m_capLog - 1); 0: no array
+    uint8_t m_flags = 0;
+    int16_t m_rule = 0;
 };
+static_assert(sizeof(NodeVector) == 16);
 } // namespace parser_detail
 
 // The child list of a node.
 class TNoTerminalNodes {
 public:
-    explicit TNoTerminalNodes(TNoTerminalNode* Owner = nullptr) : m_owner(Owner) {}
+    // A list of a node is its child list (Owner is that node); nullptr
+    // makes a list of its own.
+    explicit TNoTerminalNodes(TNoTerminalNode* Owner = nullptr)
+    {
+        if (!Owner)
+            m_items.setOwnerless();
+    }
     ~TNoTerminalNodes();
     TNoTerminalNodes(const TNoTerminalNodes&) = delete;
     TNoTerminalNodes& operator=(const TNoTerminalNodes&) = delete;
@@ -234,14 +273,14 @@ public:
     TNoTerminalNode* Items(int i) const { return m_items.at(size_t(i)); }
     TNoTerminalNode* operator[](int i) const { return Items(i); }
     // The node that owns the list.
-    TNoTerminalNode* Node() const { return m_owner; }
+    inline TNoTerminalNode* Node() const;
 
 private:
     friend class TNoTerminalNode;
     friend class TatSyntaxParser;
     void removeLast();
     static void freeNode(TNoTerminalNode* node);
-    TNoTerminalNode* m_owner;
+    // The owner is the node that holds the list (see Node()).
     parser_detail::NodeVector m_items;
 };
 
@@ -254,8 +293,9 @@ public:
     TNoTerminalNode(const TNoTerminalNode&) = delete;
     TNoTerminalNode& operator=(const TNoTerminalNode&) = delete;
 
-    int NoTerminalIndex() const { return m_noTerminalIndex; }
-    void SetNoTerminalIndex(int v) { m_noTerminalIndex = v; }
+    // A rule index (at most TNoTerminals::kMaxRules), or -1.
+    int NoTerminalIndex() const { return m_nodes.m_items.nodeRule(); }
+    void SetNoTerminalIndex(int v) { m_nodes.m_items.setNodeRule(v); }
     int InputInitialPos() const { return m_inputInitialPos; }
     // Also records the parser's CurrentInclude as the node's buffer.
     inline void SetInputInitialPos(int v);
@@ -265,12 +305,12 @@ public:
     TNoTerminalNodes& Nodes() { return m_nodes; }
     const TNoTerminalNodes& Nodes() const { return m_nodes; }
     TatSyntaxParser* atSyntaxParser() const { return m_parser; }
-    TInclude* Include() const { return m_included ? include() : nullptr; }
+    TInclude* Include() const { return included() ? include() : nullptr; }
 
     TNoTerminalNodes* OwnerNodes() const { return m_ownerNodes; }
-    TNoTerminalNode* ParentNode() const { return m_ownerNodes ? m_ownerNodes->m_owner : nullptr; }
+    TNoTerminalNode* ParentNode() const { return m_ownerNodes ? m_ownerNodes->Node() : nullptr; }
     // The node's rule; nullptr without a parser or for an index outside the grammar.
-    TNoTerminal* NoTerminal() const;
+    inline TNoTerminal* NoTerminal() const;
     // The node's text in its buffer.
     QString InputToken() const;
     // The same text as a view into the buffer (valid until the buffer changes).
@@ -304,12 +344,16 @@ private:
     // parser, for the few nodes that have one).
     TInclude* include() const;
 
-    int m_noTerminalIndex = 0;
+    bool pooled() const { return m_nodes.m_items.nodeFlag(parser_detail::NodeVector::kNodePooled); }
+    void setPooled(bool v) { m_nodes.m_items.setNodeFlag(parser_detail::NodeVector::kNodePooled, v); }
+    // Read from an included buffer (see include()).
+    bool included() const { return m_nodes.m_items.nodeFlag(parser_detail::NodeVector::kNodeIncluded); }
+    void setIncluded(bool v) { m_nodes.m_items.setNodeFlag(parser_detail::NodeVector::kNodeIncluded, v); }
+
+    // Also holds the node's rule index and flags.
+    TNoTerminalNodes m_nodes{this};
     int m_inputInitialPos = -1;
     int m_inputFinalPos = -1;
-    bool m_pooled = false;   // allocated from the parser's node pool
-    bool m_included = false; // read from an included buffer (see include())
-    TNoTerminalNodes m_nodes{this};
     TatSyntaxParser* m_parser = nullptr;
     TNoTerminalNodes* m_ownerNodes = nullptr;
 };
@@ -686,24 +730,41 @@ private:
     std::vector<std::unique_ptr<TNoTerminal>> m_retiredRules;
 };
 
-static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 56, "a parse node takes 56 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 40, "a parse node takes 40 bytes");
+
+inline TNoTerminal* TNoTerminalNode::NoTerminal() const
+{
+    const int index = NoTerminalIndex();
+    if (!m_parser || unsigned(index) >= unsigned(m_parser->m_noTerminals.Count()))
+        return nullptr;
+    return m_parser->m_noTerminals.Items(index);
+}
+
+inline TNoTerminalNode* TNoTerminalNodes::Node() const
+{
+    if (m_items.ownerless())
+        return nullptr;
+    // The child list of a node is its member m_nodes.
+    constexpr size_t at = offsetof(TNoTerminalNode, m_nodes);
+    return reinterpret_cast<TNoTerminalNode*>(reinterpret_cast<char*>(const_cast<TNoTerminalNodes*>(this)) - at);
+}
 
 // The common cases inline: a node of the main input, read while no
 // included buffer is.
 inline void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner)
 {
-    m_noTerminalIndex = index;
+    SetNoTerminalIndex(index);
     m_inputInitialPos = -1;
     m_inputFinalPos = -1;
     m_parser = parser;
-    if (m_included)
+    if (included())
         resetIncluded();
     m_ownerNodes = owner;
 }
 
 inline void TNoTerminalNode::SetInputInitialPos(int v)
 {
-    if (m_included || (m_parser && m_parser->m_currentInclude)) {
+    if (included() || (m_parser && m_parser->m_currentInclude)) {
         setInitialPosSlow(v);
         return;
     }
@@ -712,7 +773,7 @@ inline void TNoTerminalNode::SetInputInitialPos(int v)
 
 inline void TNoTerminalNode::SetInputFinalPos(int v)
 {
-    if (m_included || (m_parser && m_parser->m_currentInclude)) {
+    if (included() || (m_parser && m_parser->m_currentInclude)) {
         setFinalPosSlow(v);
         return;
     }

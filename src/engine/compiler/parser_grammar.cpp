@@ -325,6 +325,9 @@ TNoTerminals::~TNoTerminals() = default;
 
 TNoTerminal* TNoTerminals::Add(const QString& AIdS, const QString& ASyntax)
 {
+    // A parse node keeps its rule index in 16 bits.
+    if (m_items.size() >= size_t(kMaxRules))
+        throw EParserError(QStringLiteral("A grammar has at most %1 rules").arg(kMaxRules));
     m_items.push_back(std::make_unique<TNoTerminal>(AIdS, ASyntax));
     m_items.back()->m_parser = m_parser;
     if (m_parser)

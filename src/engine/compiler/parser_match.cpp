@@ -1029,7 +1029,7 @@ TParsingResults TatSyntaxParser::CheckLanguage()
     R.MaxInputPos = 0;
     Clear();
     m_endPos = m_targetPos > 0 ? m_targetPos : int(m_input.size());
-    m_root->m_noTerminalIndex = 0;
+    m_root->SetNoTerminalIndex(0);
     m_root->SetInputInitialPos(1);
     m_lastRemarkPos = 0;
     m_activeRules.assign(size_t(m_noTerminals.Count()), ActiveRule{});

@@ -394,7 +394,7 @@ private:
     void releaseUnitsAndClasses();
     friend class TatScriptBasedLibrary;
     std::deque<TStackElement> FCompileStacks[CompileStackCount];
-    std::vector<std::unique_ptr<TLabelSpec>> FLabels;
+    std::deque<TLabelSpec> FLabels;   // in blocks: a label is not an allocation of its own
     std::unordered_map<QString, TLabelSpec*, names::Hash, names::Equal> FLabelIndex;
     // Last: goes first, while the records and machines are still there.
     std::unique_ptr<TatScriptBreaks> FBreaks;
