@@ -233,6 +233,21 @@ TEST(CompiledCode, ALoadedStreamIsSavedAfterARunAsItWasWritten)
         EXPECT_EQ(saved, bytes);
         EXPECT_EQ(second.script()->CodeStream(), bytes);
     }
+    // A load into a script that has code: a copy of the earlier code taken
+    // by a caller stays as it was.
+    PascalHost other;
+    const QByteArray otherBytes = compiledBytes(other, QStringLiteral("begin WriteLn(2); end\n"));
+    PascalHost again;
+    loadBytes(again.scripter, bytes);
+    const QByteArray held = again.script()->CodeStream();
+    loadBytes(again.scripter, otherBytes);
+    EXPECT_EQ(held, bytes);
+    EXPECT_EQ(again.script()->CodeStream(), otherBytes);
+    loadBytes(again.scripter, bytes);
+    EXPECT_EQ(again.script()->CodeStream(), bytes);
+    again.capRecords();
+    again.scripter.Execute();
+    EXPECT_EQ(again.output, QStringLiteral("30\ncaught\nabc\n3\n"));
 }
 
 TEST(CompiledCode, HeaderBytes)

@@ -460,6 +460,11 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
     if (!VirtualMachine())
         RaiseNoMachineClass();
     refuseWhileRunning(QStringLiteral("Cannot load code from stream while script is running."));
+    // The buffer of the copy an earlier load or compile kept is written over
+    // by this load's copy rather than freed and taken anew: its pages are
+    // there already.
+    QByteArray earlierCopy;
+    earlierCopy.swap(FCodeStream);
     Clear();
     if (FScripter)
         FScripter->BeforeLoadCode();
@@ -606,9 +611,14 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
         } catch (...) {
             rethrowAsInternal("Unable to write stream (%1)");
         }
-        FCodeStream.clear();
-        FCodeStream.reserve(head.size() + (recordsTo - recordsFrom));
-        slab_detail::populate(FCodeStream.data(), FCodeStream.data() + FCodeStream.capacity());
+        const qsizetype size = head.size() + (recordsTo - recordsFrom);
+        FCodeStream.swap(earlierCopy);
+        FCodeStream.resize(0);
+        if (FCodeStream.capacity() < size || FCodeStream.capacity() / 2 > size) {
+            FCodeStream = QByteArray();
+            FCodeStream.reserve(size);
+            slab_detail::populate(FCodeStream.data(), FCodeStream.data() + FCodeStream.capacity());
+        }
         FCodeStream.append(head);
         FCodeStream.append(stream.constData() + recordsFrom, recordsTo - recordsFrom);
     } else {
