@@ -462,9 +462,9 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
     refuseWhileRunning(QStringLiteral("Cannot load code from stream while script is running."));
     // The buffer of the copy an earlier load or compile kept is written over
     // by this load's copy rather than freed and taken anew: its pages are
-    // there already.
-    QByteArray earlierCopy;
-    earlierCopy.swap(FCodeStream);
+    // there already. (Held here, it outlives the clearing; nobody else
+    // holding it, it is not copied when written.)
+    QByteArray earlierCopy = FCodeStream;
     Clear();
     if (FScripter)
         FScripter->BeforeLoadCode();
