@@ -3,7 +3,8 @@
 // call of a host routine, and the host calling into a script: an event
 // fired by the host that runs a script routine through the event bridge,
 // and the routine run by name. Prints the time per call; the calls into
-// the script at two counts 4x apart, with the ratio of their total times.
+// the script at two counts 4x apart, with the ratio of their median total
+// times over several rounds.
 //   bridge_bench [calls]
 #include "engine/host/event_bridge.h"
 #include "engine/scripter.h"
@@ -15,9 +16,11 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 struct TBenchEvent : TEvent<TObject*> {};
@@ -42,6 +45,12 @@ VORN_RTTI_CLASS(TBenchTicker, TObject)
 }
 
 namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 void hostCos(void*, TatVirtualMachine& m) { m.ReturnOutputArg(Variant(std::cos(m.GetInputArgAsFloat(0)))); }
 
@@ -91,7 +100,9 @@ int main(int argc, char** argv)
     events.Compile();
     events.Execute();
     // The host's calls into the script, at two counts 4x apart: the total
-    // time grows with the count alone.
+    // time grows with the count alone. A warm-up pass first, then rounds
+    // that alternate the two counts; each count's median total is compared,
+    // so a pause of the machine in one round does not decide the ratio.
     auto fire = [&](int n) {
         QElapsedTimer timer;
         timer.start();
@@ -106,8 +117,20 @@ int main(int argc, char** argv)
             events.ExecuteSubroutine(QStringLiteral("Tick"), Variant(int32_t(0)));
         return double(timer.nsecsElapsed());
     };
-    const double fired = fire(calls), firedMore = fire(4 * calls);
-    const double run = direct(calls), runMore = direct(4 * calls);
+    constexpr int rounds = 5;
+    auto medians = [&](auto&& run, double& few, double& many) {
+        run(calls);
+        std::vector<double> a, b;
+        for (int r = 0; r < rounds; ++r) {
+            a.push_back(run(calls));
+            b.push_back(run(4 * calls));
+        }
+        few = median(a);
+        many = median(b);
+    };
+    double fired = 0, firedMore = 0, run = 0, runMore = 0;
+    medians(fire, fired, firedMore);
+    medians(direct, run, runMore);
     std::printf("event fired into a script: %8.1f ns (%d calls), %8.1f ns (%d calls), total ratio %.2f\n",
                 fired / calls, calls, firedMore / (4 * calls), 4 * calls, firedMore / fired);
     std::printf("the routine run directly:  %8.1f ns (%d calls), %8.1f ns (%d calls), total ratio %.2f\n",

@@ -1,7 +1,7 @@
 // Writes and reads back the compiled code of the generated Pascal script of
 // 10,000 and of 40,000 lines and prints the time each takes, the stream's
 // size, and how much longer the larger read takes. Reading includes the
-// checks of every record.
+// checks of every record. The two sizes take turns; medians of the runs.
 //   compiled_code_bench [lines] [runs]
 #include "engine/vm/machine.h"
 #include "engine/compiler/script.h"
@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace {
 struct Host {
@@ -53,47 +55,68 @@ struct Figures {
     double read = 0;
 };
 
-// Median write and read times of the generated script of lineCount lines.
-Figures measure(int lineCount, int runs)
-{
-    Host host;
-    TatScripter source, target;
-    defineHost(source, host);
-    defineHost(target, host);
-    source.SetSourceCode(bench::generateScript(lineCount));
-    QByteArray bytes;
-    std::vector<double> writes, reads;
-    source.Compile();
-    for (int i = 0; i < runs; ++i) {
+// The write and read times of the generated script of lineCount lines,
+// one run at a time.
+struct Sample {
+    explicit Sample(int lines) : lineCount(lines)
+    {
+        defineHost(source, host);
+        defineHost(target, host);
+        source.SetSourceCode(bench::generateScript(lineCount));
+        source.Compile();
+    }
+    void run()
+    {
         QElapsedTimer timer;
-        timer.start();
         source.CurrentScript()->Clear();
         source.SetSourceCode(bench::generateScript(lineCount));
         source.Compile();
-        timer.restart();
+        timer.start();
         source.CurrentScript()->WriteCompiledCode(bytes);
         writes.push_back(double(timer.nsecsElapsed()) / 1e6);
         timer.restart();
         target.CurrentScript()->ReadCompiledCode(bytes, true);
         reads.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    return Figures{target.CurrentScript()->InstructionCount(), bytes.size(), median(writes), median(reads)};
-}
+    Figures figures() const
+    {
+        return Figures{target.CurrentScript()->InstructionCount(), bytes.size(), median(writes), median(reads)};
+    }
+
+    int lineCount;
+    Host host;
+    TatScripter source, target;
+    QByteArray bytes;
+    std::vector<double> writes, reads;
+};
 } // namespace
 
 // Without a line count: the script at 10,000 and at 40,000 lines, and the
 // ratio of the two read times (linear growth gives about 4).
 int main(int argc, char** argv)
 {
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
     std::vector<int> sizes = {10000, 40000};
     if (argc > 1)
         sizes = {std::atoi(argv[1])};
     std::vector<Figures> figures;
     try {
-        for (int lineCount : sizes) {
-            const Figures f = measure(lineCount, runs);
-            std::printf("script: %d lines, %d instructions, stream %lld bytes\n", lineCount, f.instructions,
+        // The sizes take turns, run by run, so that a busier stretch of the
+        // machine weighs on both alike; a first run of each is not counted.
+        std::vector<std::unique_ptr<Sample>> samples;
+        for (int lineCount : sizes)
+            samples.push_back(std::make_unique<Sample>(lineCount));
+        for (int i = 0; i <= runs; ++i)
+            for (auto& sample : samples) {
+                sample->run();
+                if (i == 0) {
+                    sample->writes.clear();
+                    sample->reads.clear();
+                }
+            }
+        for (auto& sample : samples) {
+            const Figures f = sample->figures();
+            std::printf("script: %d lines, %d instructions, stream %lld bytes\n", sample->lineCount, f.instructions,
                         static_cast<long long>(f.bytes));
             std::printf("write: median %.2f ms; read and check: median %.2f ms (%d runs)\n", f.write, f.read, runs);
             figures.push_back(f);

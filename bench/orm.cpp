@@ -3,17 +3,20 @@
 // the file reopened and the anchor's whole graph walked (every link and
 // list, recursively) by a new object manager, and the anchor removed with
 // its cascades. Without an argument it runs with 10 and with 40 files and
-// prints how much longer the larger removal takes.
+// prints how much longer the larger removal takes (the median of three
+// removals each, the sizes taking turns, each on a fresh copy of the file).
 //   orm_bench [files]
 #include "domain/entities.h"
 #include "sync/local_database.h"
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -39,86 +42,121 @@ size_t walk(TObject* root)
 }
 
 
-// Runs the benchmark with the given number of audit files; returns the
-// removal's time in ms.
-qint64 run(int files)
+// An anchor with the given number of audit files saved and flushed into a
+// new database file; prints the times. Returns the anchor's identifier.
+QUuid save(const QString& path, int files)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.sdb"));
-    QUuid anchorId;
-    qint64 saveMs = 0, saveOnlyMs = 0, walkMs = 0, saveCpuMs = 0, walkCpuMs = 0, removeMs = 0;
-    size_t objects = 0;
-    {
-        TLocalDatabase db(path);
-        auto* anchor = new TIBF_UserExtension();
-        for (int f = 0; f < files; ++f) {
-            auto* file = new TIBF_File();
-            file->SetFileID(QStringLiteral("F-%1").arg(f));
-            file->SetClientInfo(new TIBF_ClientInfo());
-            file->SetBuildingInfo(new TIBF_BuildingInfo());
-            file->SetProjectInfo(new TIBF_ProjectInfo());
-            anchor->TransferFiles()->Add(file);
-            for (int a = 0; a < 25; ++a) {
-                auto* area = new TIBF_Area();
-                area->SetName(QStringLiteral("Area %1").arg(a));
-                area->SetFile(file);
-                file->Areas()->Add(area);
-                for (int i = 0; i < 40; ++i) {
-                    auto* item = new TIBF_AreaItem();
-                    item->SetName(QStringLiteral("Item %1").arg(i));
-                    item->SetClassIdentifier(QStringLiteral("Lamp"));
-                    item->SetMaterialCost(12.5 + i);
-                    for (int k = 1; k <= 10; ++k) {
-                        item->SetS100_(k, QStringLiteral("value %1").arg(k));
-                        item->SetF(k, k * 0.5);
-                    }
-                    item->SetArea(area);
-                    area->AreaItems()->Add(item);
+    qint64 saveMs = 0, saveOnlyMs = 0, saveCpuMs = 0;
+    TLocalDatabase db(path);
+    auto* anchor = new TIBF_UserExtension();
+    for (int f = 0; f < files; ++f) {
+        auto* file = new TIBF_File();
+        file->SetFileID(QStringLiteral("F-%1").arg(f));
+        file->SetClientInfo(new TIBF_ClientInfo());
+        file->SetBuildingInfo(new TIBF_BuildingInfo());
+        file->SetProjectInfo(new TIBF_ProjectInfo());
+        anchor->TransferFiles()->Add(file);
+        for (int a = 0; a < 25; ++a) {
+            auto* area = new TIBF_Area();
+            area->SetName(QStringLiteral("Area %1").arg(a));
+            area->SetFile(file);
+            file->Areas()->Add(area);
+            for (int i = 0; i < 40; ++i) {
+                auto* item = new TIBF_AreaItem();
+                item->SetName(QStringLiteral("Item %1").arg(i));
+                item->SetClassIdentifier(QStringLiteral("Lamp"));
+                item->SetMaterialCost(12.5 + i);
+                for (int k = 1; k <= 10; ++k) {
+                    item->SetS100_(k, QStringLiteral("value %1").arg(k));
+                    item->SetF(k, k * 0.5);
                 }
+                item->SetArea(area);
+                area->AreaItems()->Add(item);
             }
         }
-        QElapsedTimer t;
-        t.start();
-        const std::clock_t c0 = std::clock();
-        db.ObjectManager()->save(anchor);
-        saveOnlyMs = t.elapsed();
-        db.ObjectManager()->flush();
-        saveMs = t.elapsed();
-        saveCpuMs = (std::clock() - c0) * 1000 / CLOCKS_PER_SEC;
-        anchorId = anchor->ID;
     }
-    {
-        QElapsedTimer t;
-        t.start();
-        const std::clock_t c0 = std::clock();
-        TLocalDatabase db(path);
-        auto* anchor = db.ObjectManager()->find<TIBF_UserExtension>(anchorId);
-        objects = walk(anchor);
-        walkMs = t.elapsed();
-        walkCpuMs = (std::clock() - c0) * 1000 / CLOCKS_PER_SEC;
-        t.restart();
-        db.ObjectManager()->remove(anchor);
-        removeMs = t.elapsed();
-    }
+    QElapsedTimer t;
+    t.start();
+    const std::clock_t c0 = std::clock();
+    db.ObjectManager()->save(anchor);
+    saveOnlyMs = t.elapsed();
+    db.ObjectManager()->flush();
+    saveMs = t.elapsed();
+    saveCpuMs = (std::clock() - c0) * 1000 / CLOCKS_PER_SEC;
     std::printf("orm: %d area items saved and flushed: %lld ms (save %lld ms, flush %lld ms; cpu %lld ms)\n",
                 files * 1000, static_cast<long long>(saveMs), static_cast<long long>(saveOnlyMs),
                 static_cast<long long>(saveMs - saveOnlyMs), static_cast<long long>(saveCpuMs));
-    std::printf("orm: reopened and walked the anchor's graph (%zu objects): %lld ms (cpu %lld ms)\n", objects,
-                static_cast<long long>(walkMs), static_cast<long long>(walkCpuMs));
-    std::printf("orm: removed the anchor with everything it owns: %lld ms\n", static_cast<long long>(removeMs));
+    return anchor->ID;
+}
+
+// Reopens a copy of the saved file, walks the anchor's graph and removes the
+// anchor with its cascades; returns the removal's time in ms. print: the
+// figures are printed.
+double reopenAndRemove(const QString& saved, const QString& path, const QUuid& anchorId, bool print)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+        if ((suffix.isEmpty() || QFile::exists(saved + suffix)) && !QFile::copy(saved + suffix, path + suffix)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(saved + suffix));
+            std::exit(1);
+        }
+    QElapsedTimer t;
+    t.start();
+    const std::clock_t c0 = std::clock();
+    TLocalDatabase db(path);
+    auto* anchor = db.ObjectManager()->find<TIBF_UserExtension>(anchorId);
+    const size_t objects = walk(anchor);
+    const qint64 walkMs = t.elapsed();
+    const qint64 walkCpuMs = (std::clock() - c0) * 1000 / CLOCKS_PER_SEC;
+    t.restart();
+    db.ObjectManager()->remove(anchor);
+    const double removeMs = double(t.nsecsElapsed()) / 1e6;
+    if (print) {
+        std::printf("orm: reopened and walked the anchor's graph (%zu objects): %lld ms (cpu %lld ms)\n", objects,
+                    static_cast<long long>(walkMs), static_cast<long long>(walkCpuMs));
+        std::printf("orm: removed the anchor with everything it owns: %.0f ms\n", removeMs);
+    }
     return removeMs;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) {
-        run(std::atoi(argv[1]));   // one size, for profiling
+    QTemporaryDir dir;
+    // Each size is saved once (the file closed, so it holds every row);
+    // each removal then works on a fresh copy of it.
+    std::vector<int> sizes = {10, 40};
+    if (argc > 1)
+        sizes = {std::atoi(argv[1])};   // one size, for profiling
+    std::vector<QString> saved;
+    std::vector<QUuid> anchors;
+    for (int files : sizes) {
+        saved.push_back(dir.filePath(QStringLiteral("saved-%1.sdb").arg(files)));
+        anchors.push_back(save(saved.back(), files));
+    }
+    const QString work = dir.filePath(QStringLiteral("bench.sdb"));
+    if (sizes.size() == 1) {
+        reopenAndRemove(saved[0], work, anchors[0], true);
         return 0;
     }
-    const qint64 small = run(10);
-    const qint64 large = run(40);
-    std::printf("orm: removal of 40 files / removal of 10 files: %.2f\n", double(large) / double(std::max<qint64>(small, 1)));
+    // The sizes take turns, so a busier stretch of the machine weighs on
+    // both alike; the ratio is that of the median removals.
+    constexpr int rounds = 3;
+    std::vector<double> removals[2];
+    for (int r = 0; r < rounds; ++r)
+        for (size_t s = 0; s < 2; ++s)
+            removals[s].push_back(reopenAndRemove(saved[s], work, anchors[s], r == 0));
+    const double small = median(removals[0]), large = median(removals[1]);
+    std::printf("orm: removal of 10 files: median %.0f ms, of 40 files: median %.0f ms (%d rounds)\n", small, large,
+                rounds);
+    std::printf("orm: removal of 40 files / removal of 10 files: %.2f\n", large / std::max(small, 1.0));
     return 0;
 }

@@ -206,6 +206,50 @@ TEST(CompiledCode, SavedAfterARunAndThroughFilesGivesTheSameCode)
     EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
 }
 
+// The code a load keeps for saving after binding: the stream's records as
+// read, wherever they lie in the bytes handed over.
+TEST(CompiledCode, ALoadedStreamIsSavedAfterARunAsItWasWritten)
+{
+    PascalHost first;
+    const QByteArray bytes = compiledBytes(first, kProgram);
+    struct Case {
+        const char* name;
+        QByteArray before;   // skipped by the offset
+        QByteArray after;    // a last byte the reader leaves
+    };
+    const Case cases[] = {{"the whole stream", {}, {}},
+                          {"at an offset", QByteArray("junk"), {}},
+                          {"with a last byte", {}, QByteArray(1, '\x7f')},
+                          {"at an offset with a last byte", QByteArray("xy"), QByteArray(1, '\0')}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PascalHost second;
+        second.script()->ReadCompiledCode(c.before + bytes + c.after, true, c.before.size());
+        second.capRecords();
+        second.scripter.Execute();   // binds: saving then writes the kept copy
+        EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
+        QByteArray saved;
+        second.script()->WriteCompiledCode(saved);
+        EXPECT_EQ(saved, bytes);
+        EXPECT_EQ(second.script()->CodeStream(), bytes);
+    }
+    // A load into a script that has code: a copy of the earlier code taken
+    // by a caller stays as it was.
+    PascalHost other;
+    const QByteArray otherBytes = compiledBytes(other, QStringLiteral("begin WriteLn(2); end\n"));
+    PascalHost again;
+    loadBytes(again.scripter, bytes);
+    const QByteArray held = again.script()->CodeStream();
+    loadBytes(again.scripter, otherBytes);
+    EXPECT_EQ(held, bytes);
+    EXPECT_EQ(again.script()->CodeStream(), otherBytes);
+    loadBytes(again.scripter, bytes);
+    EXPECT_EQ(again.script()->CodeStream(), bytes);
+    again.capRecords();
+    again.scripter.Execute();
+    EXPECT_EQ(again.output, QStringLiteral("30\ncaught\nabc\n3\n"));
+}
+
 TEST(CompiledCode, HeaderBytes)
 {
     PascalHost host;

@@ -281,8 +281,19 @@ bool inRange(Operand kind, int32_t v)
     }
 }
 
+// What the checks read of a record, kept apart from the records while they
+// are read: the checks then go over a small table that stays in the cache
+// rather than over every record again.
+struct RecordCheck {
+    TInstruction OpCode;
+    uint8_t vByte;
+    int32_t vInteger;
+    int32_t vInteger1;
+    int32_t vInteger2;
+};
+
 // Every record's opcode, slots, constants and jump targets.
-void validateRecords(const std::vector<TSimplifiedCode*>& table)
+void validateRecords(const std::vector<RecordCheck>& table)
 {
     const int n = int(table.size());
     auto bad = [](int i, const QString& what) {
@@ -293,13 +304,13 @@ void validateRecords(const std::vector<TSimplifiedCode*>& table)
             bad(i, QStringLiteral("stack slot %1 out of range").arg(v));
     };
     for (int i = 0; i < n; ++i) {
-        const TSimplifiedCode& r = *table[size_t(i)];
+        const RecordCheck& r = table[size_t(i)];
         if (r.OpCode >= ::InstructionCount)
             bad(i, QStringLiteral("invalid opcode %1").arg(int(r.OpCode)));
         if (isJump(r.OpCode)) {
             if (r.vInteger < 0 || r.vInteger >= n)
                 bad(i, QStringLiteral("jump target %1 outside the code").arg(r.vInteger));
-            if (r.OpCode == inCall && table[size_t(r.vInteger)]->OpCode != inPrepare)
+            if (r.OpCode == inCall && table[size_t(r.vInteger)].OpCode != inPrepare)
                 bad(i, QStringLiteral("call target %1 is no routine entry").arg(r.vInteger));
         }
         if ((r.OpCode == inTryFinally || r.OpCode == inTryExcept) && (r.vInteger2 < 0 || r.vInteger2 >= n))
@@ -352,6 +363,56 @@ const QByteArray& TatScript::CodeStream() const
     return FCodeStream;
 }
 
+void TatScript::writeCodeHead(QByteArray& stream, qsizetype recordBytes)
+{
+    QByteArray info;
+    Writer iw{info};
+    writeScriptInfo(iw, *FScriptInfo);
+
+    stream.clear();
+    stream.reserve(kHeaderSize + info.size() + recordBytes);
+    // Its pages made present at once rather than one by one as it fills.
+    slab_detail::populate(stream.data(), stream.data() + stream.capacity());
+    Writer w{stream};
+    TatClasses* classes = FScripter ? FScripter->Classes() : nullptr;
+    const int implicitCount = classes ? classes->ImplicitClassCount() : 0;
+    w.chars(QString::fromUtf16(kSignature, 25));
+    w.u8(kVersion);
+    w.u8(0);
+    w.i32(implicitCount);
+    w.i32(FUsedUnits->Count());
+    w.i32(int32_t(info.size()));
+    stream.append(28, '\0');
+
+    for (int i = 0; classes && i < classes->Count(); ++i) {
+        const TatClassRef* ref = classes->Items(i)->ImplicitClassRef();
+        if (!ref)
+            continue;
+        const QString& className = classes->Items(i)->Name();
+        w.i32(classes->Items(i)->Index());
+        w.i32(ref->ElementIndex);
+        w.u8(ref->ElementIsMethod ? 1 : 0);
+        stream.append(3, '\0');
+        w.i32(int32_t(className.size()));
+        w.i32(int32_t(ref->ElementName.size()));
+        w.i32(ref->ElementClassIndex);
+        w.i32(int32_t(ref->ElementClassName.size()));
+        w.chars(className);
+        w.chars(ref->ElementName);
+        w.chars(ref->ElementClassName);
+    }
+    for (int i = 0; i < FUsedUnits->Count(); ++i) {
+        const TatUsedUnit* unit = FUsedUnits->Items(i);
+        w.i32(int32_t(unit->UnitName().size()));
+        w.u8(unit->IsDefault() ? 1 : 0);
+        w.u8(unit->IsScript() ? 1 : 0);
+        stream.append(2, '\0');
+        w.i32(unit->DeclSourcePos());
+        w.chars(unit->UnitName());
+    }
+    stream.append(info);
+}
+
 void TatScript::WriteCompiledCode(QByteArray& stream)
 {
     // Binding replaces the member references of host calls by the bound
@@ -363,52 +424,8 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
     }
     try {
         ExpandDebugInfo(false);
-        QByteArray info;
-        Writer iw{info};
-        writeScriptInfo(iw, *FScriptInfo);
-
-        stream.clear();
-        stream.reserve(kHeaderSize + info.size() + qsizetype(InstructionCount()) * (kRecordFixed + 16));
-        // Its pages made present at once rather than one by one as it fills.
-        slab_detail::populate(stream.data(), stream.data() + stream.capacity());
+        writeCodeHead(stream, qsizetype(InstructionCount()) * (kRecordFixed + 16));
         Writer w{stream};
-        TatClasses* classes = FScripter ? FScripter->Classes() : nullptr;
-        const int implicitCount = classes ? classes->ImplicitClassCount() : 0;
-        w.chars(QString::fromUtf16(kSignature, 25));
-        w.u8(kVersion);
-        w.u8(0);
-        w.i32(implicitCount);
-        w.i32(FUsedUnits->Count());
-        w.i32(int32_t(info.size()));
-        stream.append(28, '\0');
-
-        for (int i = 0; classes && i < classes->Count(); ++i) {
-            const TatClassRef* ref = classes->Items(i)->ImplicitClassRef();
-            if (!ref)
-                continue;
-            const QString& className = classes->Items(i)->Name();
-            w.i32(classes->Items(i)->Index());
-            w.i32(ref->ElementIndex);
-            w.u8(ref->ElementIsMethod ? 1 : 0);
-            stream.append(3, '\0');
-            w.i32(int32_t(className.size()));
-            w.i32(int32_t(ref->ElementName.size()));
-            w.i32(ref->ElementClassIndex);
-            w.i32(int32_t(ref->ElementClassName.size()));
-            w.chars(className);
-            w.chars(ref->ElementName);
-            w.chars(ref->ElementClassName);
-        }
-        for (int i = 0; i < FUsedUnits->Count(); ++i) {
-            const TatUsedUnit* unit = FUsedUnits->Items(i);
-            w.i32(int32_t(unit->UnitName().size()));
-            w.u8(unit->IsDefault() ? 1 : 0);
-            w.u8(unit->IsScript() ? 1 : 0);
-            stream.append(2, '\0');
-            w.i32(unit->DeclSourcePos());
-            w.chars(unit->UnitName());
-        }
-        stream.append(info);
         // Each record's fixed part is put together here and appended at once.
         char fixed[kRecordFixed];
         auto put = [&fixed](int at, uint64_t v, int n) {
@@ -443,12 +460,21 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
     if (!VirtualMachine())
         RaiseNoMachineClass();
     refuseWhileRunning(QStringLiteral("Cannot load code from stream while script is running."));
+    // The buffer of the copy an earlier load or compile kept is written over
+    // by this load's copy rather than freed and taken anew: its pages are
+    // there already. (Held here, it outlives the clearing; nobody else
+    // holding it, it is not copied when written.)
+    QByteArray earlierCopy = FCodeStream;
     Clear();
     if (FScripter)
         FScripter->BeforeLoadCode();
+    // Where the records lie in the stream, and whether writing them again
+    // gives the same bytes.
+    qsizetype recordsFrom = 0, recordsTo = 0;
+    bool recordsAsRead = true;
+    offset = std::clamp<qsizetype>(offset, 0, stream.size());
     try {
-        Reader r{reinterpret_cast<const uchar*>(stream.constData()), stream.size(),
-                 std::clamp<qsizetype>(offset, 0, stream.size())};
+        Reader r{reinterpret_cast<const uchar*>(stream.constData()), stream.size(), offset};
         if (r.size - r.pos < 50)
             RaiseInternalError(QStringLiteral("Invalid executable file signature"));
         for (int i = 0; i < 25; ++i)
@@ -514,7 +540,11 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
         }
 
         // The records, checked as a whole before anything else uses them.
-        std::vector<TSimplifiedCode*> table;
+        std::vector<RecordCheck> table;
+        // At least one fixed part a record: room for them all at once.
+        table.reserve(size_t((r.size - r.pos) / kRecordFixed));
+        std::vector<pSimplifiedCode> entries;   // the inPrepare records
+        recordsFrom = r.pos;
         while (r.pos < r.size - 1) {
             r.need(kRecordFixed, "an instruction record");
             const int32_t length1 = r.i32();
@@ -530,16 +560,24 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
             code->vInteger1 = r.i32();
             code->valueInt64 = int64_t(r.i64());
             code->vSave2 = intptr_t(r.i64());
-            if (opcode == inCallProc || opcode == inCallClassProc)
+            if (opcode == inCallProc || opcode == inCallClassProc) {
+                // Written back as 0: the records' bytes then differ from
+                // the stream's.
+                if (code->vSave1 != 0)
+                    recordsAsRead = false;
                 code->vSave1 = 0;
+            }
             code->vString = r.chars(length1, "a record string");
             code->vString2 = r.chars(length2, "a record string");
-            table.push_back(code);
+            table.push_back(RecordCheck{code->OpCode, code->vByte, code->vInteger, code->vInteger1, code->vInteger2});
+            if (code->OpCode == inPrepare)
+                entries.push_back(code);
         }
+        recordsTo = r.pos;
         validateRecords(table);
         // Routines link to the records by name; each linked entry must be
         // an inPrepare record named like the routine.
-        FScriptInfo->RebuildRoutines();
+        FScriptInfo->RebuildRoutines(entries, int(table.size()));
 
         if (setUpBehavior) {
             if (FScriptInfo->Behavior() == sbClass)
@@ -563,8 +601,30 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
         FSilentCompiled = false;
         rethrowAsInternal("Unable to read stream (%1)");
     }
-    FCodeStream.clear();
-    WriteCompiledCode(FCodeStream);
+    // The copy a write would give: its head written again (the scripter's
+    // classes and the script information may read differently now), the
+    // records as they were read (a record is written from its bytes alone).
+    if (recordsAsRead) {
+        QByteArray head;
+        try {
+            writeCodeHead(head, 0);
+        } catch (...) {
+            rethrowAsInternal("Unable to write stream (%1)");
+        }
+        const qsizetype size = head.size() + (recordsTo - recordsFrom);
+        FCodeStream.swap(earlierCopy);
+        FCodeStream.resize(0);
+        if (FCodeStream.capacity() < size || FCodeStream.capacity() / 2 > size) {
+            FCodeStream = QByteArray();
+            FCodeStream.reserve(size);
+            slab_detail::populate(FCodeStream.data(), FCodeStream.data() + FCodeStream.capacity());
+        }
+        FCodeStream.append(head);
+        FCodeStream.append(stream.constData() + recordsFrom, recordsTo - recordsFrom);
+    } else {
+        FCodeStream.clear();
+        WriteCompiledCode(FCodeStream);
+    }
     VirtualMachine()->FFastSolving = false;
 }
 

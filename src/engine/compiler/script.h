@@ -327,6 +327,10 @@ public:
 private:
     friend class TatVirtualMachine;
     void freeInstructions();
+    // The compiled-code stream up to its instruction records (header, class
+    // references, used units, script information); recordBytes sizes the
+    // reservation for the records that follow.
+    void writeCodeHead(QByteArray& stream, qsizetype recordBytes);
     pSimplifiedCode allocateRecord();
     // Room for about count records, made present at once.
     void ReserveRecords(size_t count);

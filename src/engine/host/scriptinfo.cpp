@@ -428,3 +428,18 @@ void TatScriptInfo::RebuildRoutines()
         r->SetDeclarationInstruction(p);
     }
 }
+
+void TatScriptInfo::RebuildRoutines(const std::vector<pSimplifiedCode>& entries, int codeSize)
+{
+    FCodeSize = 0;
+    if (!FScript)
+        return;
+    for (pSimplifiedCode p : entries) {
+        TatRoutineInfo* r = RoutineByName(p->vString);
+        if (!r)
+            r = FRoutines.Add();
+        r->SetName(p->vString);
+        r->SetDeclarationInstruction(p);
+    }
+    FCodeSize = codeSize;
+}

@@ -287,6 +287,9 @@ public:
     // Rebuilds the routine list from the inPrepare records of the script's
     // code and counts the records into CodeSize.
     void RebuildRoutines();
+    // The same from the code's inPrepare records, given in code order, and
+    // its record count (a reader that has them at hand).
+    void RebuildRoutines(const std::vector<pSimplifiedCode>& entries, int codeSize);
 
 private:
     TatRoutinesInfo FRoutines;

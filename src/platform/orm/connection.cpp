@@ -101,7 +101,10 @@ Connection::Connection(const QString& path) : m_path(path)
     sqlite3_extended_result_codes(m_db, 1);
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    exec(QStringLiteral("PRAGMA cache_size=-16384"));
+    // Up to 64 MiB of pages: a file of tens of thousands of entities stays
+    // in the cache from its load to its removal, so each statement's cost
+    // does not grow with the file once it outgrows a smaller cache.
+    exec(QStringLiteral("PRAGMA cache_size=-65536"));
 }
 
 Connection::~Connection() { sqlite3_close_v2(m_db); }

@@ -69,6 +69,30 @@ struct ObjectManager::Op {
         std::vector<Entry*> other;   // snapshot values of another type
     };
     std::unordered_map<const ColumnMap*, Referrers> referrers;
+    // Loaded lists and list snapshots whose content before the operation
+    // the undo steps already hold.
+    std::unordered_set<const void*> kept;
+    // Per class: the columns of all classes that refer to it and the lists
+    // that hold it, in mapping order, found once per operation rather than
+    // once per entity removed.
+    struct Mentions {
+        std::vector<std::pair<const EntityMap*, size_t>> columns, lists;
+    };
+    std::unordered_map<const EntityMap*, Mentions> mentions;
+    const Mentions& mentionsOf(const EntityMap& target)
+    {
+        auto [it, fresh] = mentions.try_emplace(&target);
+        if (fresh)
+            for (const auto& e : Mapping::instance().entities()) {
+                for (size_t ci = 0; ci < e->columns.size(); ++ci)
+                    if (e->columns[ci].references == &target)
+                        it->second.columns.emplace_back(e.get(), ci);
+                for (size_t li = 0; li < e->lists.size(); ++li)
+                    if (e->lists[li].item == &target)
+                        it->second.lists.emplace_back(e.get(), li);
+            }
+        return it->second;
+    }
     // The entries of map m whose column ci may refer to obj (id: its id text).
     std::vector<Entry*> referring(const EntityMap& m, size_t ci, const TObject* obj, const QString& id);
     bool done = false;
@@ -220,6 +244,13 @@ Statement& ObjectManager::cachedFor(const EntityMap& m, Purpose purpose, int col
             break;
         case Purpose::ByColumn:
             sql = selectSql(m) + QStringLiteral(" WHERE %1=? ORDER BY rowid").arg(quoted(m.columns[size_t(column)].name));
+            break;
+        case Purpose::ClearColumn:
+            sql = QStringLiteral("UPDATE %1 SET %2=NULL WHERE %2=?")
+                      .arg(quoted(m.table), quoted(m.columns[size_t(column)].name));
+            break;
+        case Purpose::Delete:
+            sql = QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoted(m.table), quoted(m.columns[0].name));
             break;
         }
         st = &cached(sql);
@@ -840,93 +871,91 @@ void ObjectManager::removeCascade(TObject* obj, Op& op)
             if (TObject* t = l.lazy->object(fieldAt(l, obj)))
                 parts.push_back(t);
     // Every reference to the entity is cleared: rows that point to it stay.
-    const QVariant id(idText(e->id));
-    for (const auto& other : Mapping::instance().entities()) {
-        for (size_t ci = 0; ci < other->columns.size(); ++ci) {
-            const ColumnMap& c = other->columns[ci];
-            if (c.references != &m)
+    const QString idString = idText(e->id);
+    const QVariant id(idString);
+    const Op::Mentions& mentions = op.mentionsOf(m);
+    for (const auto& [other, ci] : mentions.columns) {
+        const ColumnMap& c = other->columns[ci];
+        Statement& st = cachedFor(*other, Purpose::ClearColumn, int(ci));
+        st.bind(1, id);
+        st.exec();
+        st.reset();
+        for (Entry* oe : op.referring(*other, ci, obj, idString)) {
+            if (oe == e)
                 continue;
-            Statement& st = cached(QStringLiteral("UPDATE %1 SET %2=NULL WHERE %2=?")
-                                       .arg(quoted(other->table), quoted(c.name)));
-            st.bind(1, id);
-            st.exec();
-            st.reset();
-            for (Entry* oe : op.referring(*other, ci, obj, idText(e->id))) {
-                if (oe == e)
-                    continue;
-                if (c.link) {
-                    void* a = fieldAt(*c.link, oe->obj);
-                    const rtti::LazyType* lazy = c.link->lazy;
-                    if (lazy->isLoaded(a) && lazy->peek(a) == obj) {
-                        op.setLink(lazy, a, nullptr);
-                    } else if (!lazy->isLoaded(a) && oe->snap[ci] == id) {
-                        op.undo.push_back([this, lazy, a, target = c.link->target, uuid = e->id] {
-                            lazy->setLoader(a, std::make_shared<LinkLoader>(this, target, uuid));
-                        });
-                        lazy->setObject(a, nullptr);
-                    }
+            if (c.link) {
+                void* a = fieldAt(*c.link, oe->obj);
+                const rtti::LazyType* lazy = c.link->lazy;
+                if (lazy->isLoaded(a) && lazy->peek(a) == obj) {
+                    op.setLink(lazy, a, nullptr);
+                } else if (!lazy->isLoaded(a) && oe->snap[ci] == id) {
+                    op.undo.push_back([this, lazy, a, target = c.link->target, uuid = e->id] {
+                        lazy->setLoader(a, std::make_shared<LinkLoader>(this, target, uuid));
+                    });
+                    lazy->setObject(a, nullptr);
                 }
-                if (oe->snap[ci] == id)
-                    op.setSnap(*oe, ci, QVariant());
             }
+            if (oe->snap[ci] == id)
+                op.setSnap(*oe, ci, QVariant());
         }
     }
     // Loaded lists that hold it let it go.
-    for (const auto& owner : Mapping::instance().entities()) {
-        for (size_t li = 0; li < owner->lists.size(); ++li) {
-            const ListMap& l = owner->lists[li];
-            if (l.item != &m)
-                continue;
-            auto [index, fresh] = op.holders.try_emplace(&l);
-            if (fresh || index->second.generation != m_generation) {
-                // Built again when entities were loaded meanwhile.
-                index->second.generation = m_generation;
-                index->second.owners.clear();
-                for (Entry* oe : entriesOf(owner.get())) {
-                    std::unordered_set<TObject*> held(oe->listSnap[li].begin(), oe->listSnap[li].end());
-                    void* a = fieldAt(l, oe->obj);
-                    if (TObject* list = l.lazy->isLoaded(a) ? l.lazy->peek(a) : nullptr)
-                        for (int k = 0, n = l.info->count(list); k < n; ++k)
-                            held.insert(l.info->item(list, k));
-                    for (TObject* item : held)
-                        index->second.owners[item].push_back(oe);
-                }
-            }
-            auto found = index->second.owners.find(obj);
-            if (found == index->second.owners.end())
-                continue;
-            for (Entry* oe : found->second) {
-                if (oe == e)
-                    continue;
+    for (const auto& [owner, li] : mentions.lists) {
+        const ListMap& l = owner->lists[li];
+        auto [index, fresh] = op.holders.try_emplace(&l);
+        if (fresh || index->second.generation != m_generation) {
+            // Built again when entities were loaded meanwhile.
+            index->second.generation = m_generation;
+            index->second.owners.clear();
+            for (Entry* oe : entriesOf(owner)) {
+                std::unordered_set<TObject*> held(oe->listSnap[li].begin(), oe->listSnap[li].end());
                 void* a = fieldAt(l, oe->obj);
-                TObject* list = l.lazy->isLoaded(a) ? l.lazy->peek(a) : nullptr;
-                bool holds = false;
-                for (int k = 0, n = list ? l.info->count(list) : 0; k < n && !holds; ++k)
-                    holds = l.info->item(list, k) == obj;
-                if (holds) {
-                    std::vector<TObject*> before;
+                if (TObject* list = l.lazy->isLoaded(a) ? l.lazy->peek(a) : nullptr)
                     for (int k = 0, n = l.info->count(list); k < n; ++k)
-                        before.push_back(l.info->item(list, k));
+                        held.insert(l.info->item(list, k));
+                for (TObject* item : held)
+                    index->second.owners[item].push_back(oe);
+            }
+        }
+        auto found = index->second.owners.find(obj);
+        if (found == index->second.owners.end())
+            continue;
+        for (Entry* oe : found->second) {
+            if (oe == e)
+                continue;
+            void* a = fieldAt(l, oe->obj);
+            TObject* list = l.lazy->isLoaded(a) ? l.lazy->peek(a) : nullptr;
+            bool holds = false;
+            for (int k = 0, n = list ? l.info->count(list) : 0; k < n && !holds; ++k)
+                holds = l.info->item(list, k) == obj;
+            if (holds) {
+                std::vector<TObject*> before;
+                for (int k = 0, n = l.info->count(list); k < n; ++k)
+                    before.push_back(l.info->item(list, k));
+                // Undoing goes back to the list as it was before the
+                // operation first changed it: that content alone is kept,
+                // not a copy per item removed from it.
+                if (op.kept.insert(list).second)
                     op.undo.push_back([info = l.info, list, before] {
                         info->clear(list);
                         for (TObject* o : before)
                             info->add(list, o);
                     });
-                    l.info->clear(list);
-                    for (TObject* o : before)
-                        if (o != obj)
-                            l.info->add(list, o);
-                }
-                auto& snap = oe->listSnap[li];
-                if (std::find(snap.begin(), snap.end(), obj) != snap.end()) {
-                    op.undo.push_back([&snap, old = snap] { snap = old; });
-                    snap.erase(std::remove(snap.begin(), snap.end(), obj), snap.end());
-                }
+                l.info->clear(list);
+                for (TObject* o : before)
+                    if (o != obj)
+                        l.info->add(list, o);
             }
-            index->second.owners.erase(found);
+            auto& snap = oe->listSnap[li];
+            if (std::find(snap.begin(), snap.end(), obj) != snap.end()) {
+                if (op.kept.insert(&snap).second)
+                    op.undo.push_back([&snap, old = snap] { snap = old; });
+                snap.erase(std::remove(snap.begin(), snap.end(), obj), snap.end());
+            }
         }
+        index->second.owners.erase(found);
     }
-    Statement& del = cached(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoted(m.table), quoted(m.columns[0].name)));
+    Statement& del = cachedFor(m, Purpose::Delete);
     del.bind(1, id);
     del.exec();
     del.reset();

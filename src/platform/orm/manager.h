@@ -91,8 +91,9 @@ private:
     Entry* entryOf(const TObject* obj) const;
     const std::unordered_set<Entry*>& entriesOf(const EntityMap* m);
     Statement& cached(const QString& sql);
-    // Statements of one class: its insert, select by id, select by a column.
-    enum class Purpose { Insert, ById, ByColumn };
+    // Statements of one class: its insert, select by id, select by a column,
+    // clearing a column that holds an id, delete by id.
+    enum class Purpose { Insert, ById, ByColumn, ClearColumn, Delete };
     Statement& cachedFor(const EntityMap& m, Purpose purpose, int column = -1);
     QString selectSql(const EntityMap& m) const;
     QString insertSql(const EntityMap& m) const;
