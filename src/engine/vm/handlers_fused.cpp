@@ -595,6 +595,107 @@ R* H::hForStep(M& m, R& r)
 
 namespace {
 
+// An operand of a statement run as a Double: the value of a Double,
+// Integer or Int64 (isInt then set); false for any other value.
+[[gnu::always_inline]] inline bool statementLeaf(const F::Statement::Leaf& l, const Variant* stack, int base,
+                                                 double& x, bool& isInt)
+{
+    if (l.constant) {
+        x = l.value;
+        isInt = l.integer;
+        return true;
+    }
+    const int index = l.offset + (l.localMask & base);
+    if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
+        return false;
+    const uint16_t vt = stack[index].vt();
+    const uint64_t bits = stack[index].rawUInt64();
+    if (vt == varDouble) {
+        x = std::bit_cast<double>(bits);
+        isInt = false;
+    } else if (vt == varInt64) {
+        x = double(int64_t(bits));
+        isInt = true;
+    } else if (vt == varInteger) {
+        x = double(int32_t(uint32_t(bits)));
+        isInt = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// One operation of a statement run with a Double result, as the plain
+// handler gives it: false for two integer operands of +, - or * (an
+// integer result) and a division by zero. Its result is tested for being
+// finite only where Finite says so: a result that is not finite gives one
+// that is not finite at the end, except as a divisor (x / inf is 0).
+template<TInstruction Op, bool Finite>
+[[gnu::always_inline]] inline bool statementStep(double x, bool xInt, double y, bool yInt, double& v)
+{
+    if constexpr (Op == inOperSlash) {
+        if (y == 0) [[unlikely]]
+            return false;
+        v = x / y;
+    } else {
+        if (xInt && yInt) [[unlikely]]
+            return false;
+        v = arith<Op>(x, y);
+    }
+    return !Finite || isFiniteNumber(v);
+}
+
+} // namespace
+
+// A statement x := (a A b) C (c B d) (four leaves) or x := (a A b) B c
+// (three): each operation rounded to a Double on its own, as the plain
+// records give it, the value stored without the stack. Anything the plain
+// records would do otherwise (integer results, errors, a stack without
+// room for their pushes, debugging) goes to the first run's handler, and
+// the runs then go as they go without this one.
+template<TInstruction A, TInstruction B, TInstruction C, int Leaves>
+R* H::hFusedStatement(M& m, R& r)
+{
+    const F::Statement& t = fusedOf(r).statement;
+    if (m.FDebugFlags) [[unlikely]]
+        return t.fallback(m, r);
+    const int used = m.FStackUsed;
+    const int base = m.FStackBase;
+    // The plain records hold up to Leaves - 1 values above the stack top.
+    const int dst = t.storeSlot + (t.storeLocal ? base : 0);
+    if (m.FStackTop + Leaves - 1 > used || unsigned(dst) >= unsigned(used)) [[unlikely]]
+        return t.fallback(m, r);
+    Variant* const stack = m.FProcStack;
+    double x0, x1, x2, x3 = 0, v0, v1, v;
+    bool i0, i1, i2, i3 = false;
+    if (!statementLeaf(t.leaf[0], stack, base, x0, i0) || !statementLeaf(t.leaf[1], stack, base, x1, i1)
+        || !statementLeaf(t.leaf[2], stack, base, x2, i2)) [[unlikely]]
+        return t.fallback(m, r);
+    if constexpr (Leaves == 4) {
+        if (!statementLeaf(t.leaf[3], stack, base, x3, i3)) [[unlikely]]
+            return t.fallback(m, r);
+    }
+    // (A result that is not finite, and a finite one at the end only
+    // where it divides.)
+    if (!statementStep<A, false>(x0, i0, x1, i1, v0)) [[unlikely]]
+        return t.fallback(m, r);
+    if constexpr (Leaves == 4) {
+        if (!statementStep<B, C == inOperSlash>(x2, i2, x3, i3, v1) || !statementStep<C, true>(v0, false, v1, false, v))
+            [[unlikely]]
+            return t.fallback(m, r);
+    } else {
+        if (!statementStep<B, true>(v0, false, x2, i2, v)) [[unlikely]]
+            return t.fallback(m, r);
+    }
+    Variant& d = stack[dst];
+    if (d.managed()) [[unlikely]]
+        return t.fallback(m, r);
+    d.setPlain(varDouble, std::bit_cast<uint64_t>(v));
+    return goOn(m, *t.last);
+}
+
+namespace {
+
 TGenericProc generalHandler(TInstruction op)
 {
     switch (op) {
@@ -766,6 +867,38 @@ bool placeInHead(R& head, const F& f)
     else if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue)
         head.vPointer = f.jumpTarget;
     return true;
+}
+
+constexpr TInstruction kArith[] = {inOperAdd, inOperSub, inOperMul, inOperSlash};
+
+constexpr int arithIndex(TInstruction op)
+{
+    return op == inOperAdd ? 0 : op == inOperSub ? 1 : op == inOperMul ? 2 : 3;
+}
+
+// By a * 16 + b * 4 + c (four leaves), by a * 4 + b (three: C is then
+// always +, unused).
+template<int... I>
+constexpr auto statementTable4(std::integer_sequence<int, I...>)
+{
+    return std::array<TGenericProc, sizeof...(I)>{
+        {&H::hFusedStatement<kArith[I / 16], kArith[I / 4 % 4], kArith[I % 4], 4>...}};
+}
+
+template<int... I>
+constexpr auto statementTable3(std::integer_sequence<int, I...>)
+{
+    return std::array<TGenericProc, sizeof...(I)>{{&H::hFusedStatement<kArith[I / 4], kArith[I % 4], inOperAdd, 3>...}};
+}
+
+// The statement run of operations a, b (and c, with four leaves).
+TGenericProc statementHandler(int leaves, TInstruction a, TInstruction b, TInstruction c)
+{
+    static constexpr auto four = statementTable4(std::make_integer_sequence<int, 64>());
+    static constexpr auto three = statementTable3(std::make_integer_sequence<int, 16>());
+    if (leaves == 4)
+        return four[size_t(arithIndex(a) * 16 + arithIndex(b) * 4 + arithIndex(c))];
+    return three[size_t(arithIndex(a) * 4 + arithIndex(b))];
 }
 
 // Plain records a fused run goes on with directly (one pass of the record
@@ -1012,5 +1145,67 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             depth[at] = d;
             next = d;
         }
+    }
+
+    // Statements of two or three operations whose runs follow each other:
+    //   push a, push b, op A | push c, push d, op B | op C, store x
+    //   push a, push b, op A | push c, op B, store x
+    // The first run's head runs the statement; its own handler stays for
+    // what the statement run does not take.
+    auto leafOk = [](const F::Operand& o) {
+        return o.source == F::sLocal || o.source == F::sConst
+               || (o.source == F::sGlobal && o.offset >= 0 && o.offset < M::StackSize);
+    };
+    for (size_t i = 0; i + 3 < n; ++i) {
+        F* a = runs[i];
+        F* b = runs[i + 3];
+        if (!a || !b || a->tail != F::tPush || a->onStack != 0 || !isArith(a->op) || !isArith(b->op))
+            continue;
+        size_t lastHead;
+        F* store;
+        int leaves;
+        if (b->onStack == 0 && b->tail == F::tPush && i + 6 < n && runs[i + 6] && runs[i + 6]->onStack == 2
+            && runs[i + 6]->tail == F::tStore && isArith(runs[i + 6]->op)) {
+            leaves = 4;
+            lastHead = i + 6;
+            store = runs[i + 6];
+        } else if (b->onStack == 1 && b->tail == F::tStore) {
+            leaves = 3;
+            lastHead = i + 3;
+            store = b;
+        } else {
+            continue;
+        }
+        if (!leafOk(a->left) || !leafOk(a->right) || !leafOk(b->right) || (leaves == 4 && !leafOk(b->left))
+            || (!store->tailLocal && (store->tailSlot < 0 || store->tailSlot >= M::StackSize)))
+            continue;
+        F::Statement& t = a->statement;
+        const std::pair<const F::Operand*, const Variant*> leaf[4] = {
+            {&a->left, &a->leftConst}, {&a->right, &a->rightConst},
+            {leaves == 4 ? &b->left : &b->right, leaves == 4 ? &b->leftConst : &b->rightConst},
+            {&b->right, &b->rightConst}};
+        for (int k = 0; k < leaves; ++k) {
+            const F::Operand& o = *leaf[k].first;
+            F::Statement::Leaf& l = t.leaf[k];
+            l.offset = o.offset;
+            l.localMask = o.source == F::sLocal ? -1 : 0;
+            if (o.source == F::sConst) {
+                const Variant& c = *leaf[k].second;
+                l.constant = true;
+                l.integer = c.vt() != varDouble;
+                l.value = l.integer ? double(c.rawInt64()) : c.rawDouble();
+            }
+        }
+        t.storeSlot = store->tailSlot;
+        t.storeLocal = store->tailLocal;
+        t.last = table[lastHead];
+        t.fallback = table[i]->Compute;
+        // The debugger splits the statement where any of its records is patched.
+        for (size_t c = i + 3; c <= lastHead; c += 3) {
+            a->covered.push_back(table[c]);
+            a->covered.insert(a->covered.end(), runs[c]->covered.begin(), runs[c]->covered.end());
+        }
+        table[i]->Compute = statementHandler(leaves, a->op, b->op, leaves == 4 ? store->op : inOperAdd);
+        i = lastHead;
     }
 }
