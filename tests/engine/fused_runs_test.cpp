@@ -765,3 +765,29 @@ TEST(FusedRuns, AtTheStackLimitRunsRaiseThePlainOverflow)
                 << run << ' ' << locals << ' ' << qPrintable(fused);
         }
 }
+
+// Statement runs hold up to three values above the stack top in the plain
+// records: near the top they raise the plain overflow where those do.
+TEST(FusedRuns, AtTheStackLimitStatementRunsRaiseThePlainOverflow)
+{
+    const char* const statements[] = {
+        "pushvar 0\n pushdouble 2\n opermul\n pushdouble 1\n pushvar 0\n operslash\n operadd\n storevar 0",
+        "pushvar 0\n pushdouble 2\n opermul\n pushdouble 1\n opersub\n storevar 0",
+    };
+    for (const char* statement : statements) {
+        int overflows = 0;
+        for (int locals = TatVirtualMachine::StackSize - 5; locals < TatVirtualMachine::StackSize; ++locals) {
+            QStringList names;
+            for (int i = 0; i < locals; ++i)
+                names << QStringLiteral("v%1").arg(i);
+            const QString text = functionProgram(
+                QStringLiteral("pushdouble 5\nstorevar 0\n%1\npushvar 0\narrayof 1").arg(QString::fromLatin1(statement)),
+                QString(), names.join(u','));
+            const QString fused = runF(text, Mode::Fused, 1);
+            EXPECT_EQ(fused, runF(text, Mode::Hooked, 1)) << statement << ' ' << locals;
+            overflows += fused.contains(QLatin1String("Script stack overflow"));
+        }
+        EXPECT_GT(overflows, 0) << statement;
+        EXPECT_LT(overflows, 5) << statement;
+    }
+}

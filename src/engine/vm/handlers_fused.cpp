@@ -1156,16 +1156,20 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         return o.source == F::sLocal || o.source == F::sConst
                || (o.source == F::sGlobal && o.offset >= 0 && o.offset < M::StackSize);
     };
+    // Only where the plain records would go from one run to the next with
+    // nothing in between (no jump into the statement: a try block's end is
+    // one too).
     for (size_t i = 0; i + 3 < n; ++i) {
         F* a = runs[i];
         F* b = runs[i + 3];
-        if (!a || !b || a->tail != F::tPush || a->onStack != 0 || !isArith(a->op) || !isArith(b->op))
+        if (!a || !b || leader[i + 3] || a->tail != F::tPush || a->onStack != 0 || !isArith(a->op)
+            || !isArith(b->op))
             continue;
         size_t lastHead;
         F* store;
         int leaves;
-        if (b->onStack == 0 && b->tail == F::tPush && i + 6 < n && runs[i + 6] && runs[i + 6]->onStack == 2
-            && runs[i + 6]->tail == F::tStore && isArith(runs[i + 6]->op)) {
+        if (b->onStack == 0 && b->tail == F::tPush && i + 6 < n && runs[i + 6] && !leader[i + 6]
+            && runs[i + 6]->onStack == 2 && runs[i + 6]->tail == F::tStore && isArith(runs[i + 6]->op)) {
             leaves = 4;
             lastHead = i + 6;
             store = runs[i + 6];
