@@ -21,6 +21,13 @@
 //
 // A for loop's step, its test and the jump out of the loop are one run too:
 // counter := step + counter, then into the body or out of the loop.
+//
+// A statement of two or three operations whose runs follow each other,
+// x := (a op b) op (c op d) or x := (a op b) op c, runs as one unit when
+// its values give Double results: the operands read by a handler
+// specialised by their sources, the operations (each rounded to a Double,
+// never contracted into one) and the store by one specialised by the
+// operators. Anything else goes on through its runs.
 #include "engine/vm/machine_internal.h"
 
 #include <array>
@@ -595,34 +602,42 @@ R* H::hForStep(M& m, R& r)
 
 namespace {
 
+// Operand sources of a statement run's fetch handler.
+enum LeafKind : int { kLeafConst, kLeafGlobal, kLeafLocal };
+
 // An operand of a statement run as a Double: the value of a Double,
-// Integer or Int64 (isInt then set); false for any other value.
+// Integer or Int64 (bit of ints then set); false for any other value.
+template<int Kind>
 [[gnu::always_inline]] inline bool statementLeaf(const F::Statement::Leaf& l, const Variant* stack, int base,
-                                                 double& x, bool& isInt)
+                                                 double& x, unsigned& ints, unsigned bit)
 {
-    if (l.constant) {
+    if constexpr (Kind == kLeafConst) {
         x = l.value;
-        isInt = l.integer;
+        if (l.integer)
+            ints |= bit;
+        return true;
+    } else {
+        int index = l.offset;   // a global's: checked by binding
+        if constexpr (Kind == kLeafLocal) {
+            index += base;
+            if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
+                return false;
+        }
+        const uint16_t vt = stack[index].vt();
+        const uint64_t bits = stack[index].rawUInt64();
+        if (vt == varDouble) {
+            x = std::bit_cast<double>(bits);
+        } else if (vt == varInt64) {
+            x = double(int64_t(bits));
+            ints |= bit;
+        } else if (vt == varInteger) {
+            x = double(int32_t(uint32_t(bits)));
+            ints |= bit;
+        } else {
+            return false;
+        }
         return true;
     }
-    const int index = l.offset + (l.localMask & base);
-    if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
-        return false;
-    const uint16_t vt = stack[index].vt();
-    const uint64_t bits = stack[index].rawUInt64();
-    if (vt == varDouble) {
-        x = std::bit_cast<double>(bits);
-        isInt = false;
-    } else if (vt == varInt64) {
-        x = double(int64_t(bits));
-        isInt = true;
-    } else if (vt == varInteger) {
-        x = double(int32_t(uint32_t(bits)));
-        isInt = true;
-    } else {
-        return false;
-    }
-    return true;
 }
 
 // One operation of a statement run with a Double result, as the plain
@@ -631,29 +646,55 @@ namespace {
 // finite only where Finite says so: a result that is not finite gives one
 // that is not finite at the end, except as a divisor (x / inf is 0).
 template<TInstruction Op, bool Finite>
-[[gnu::always_inline]] inline bool statementStep(double x, bool xInt, double y, bool yInt, double& v)
+[[gnu::always_inline]] inline bool statementStep(double x, double y, bool bothInt, double& v)
 {
     if constexpr (Op == inOperSlash) {
         if (y == 0) [[unlikely]]
             return false;
         v = x / y;
     } else {
-        if (xInt && yInt) [[unlikely]]
+        if (bothInt) [[unlikely]]
             return false;
         v = arith<Op>(x, y);
     }
     return !Finite || isFiniteNumber(v);
 }
 
+// The operations of a statement x := (a A b) C (c B d) (four operands) or
+// x := (a A b) B c (three), each rounded to a Double on its own as the
+// plain records give it, and the store; ints has bit k set for an integer
+// operand k.
+template<TInstruction A, TInstruction B, TInstruction C, int Leaves>
+R* statementCompute(M& m, R& r, Variant* dst, double x0, double x1, double x2, double x3, unsigned ints)
+{
+    const F::Statement& t = fusedOf(r).statement;
+    double v0, v1, v;
+    // (A result that is not finite, and a finite one at the end only
+    // where it divides.)
+    if (!statementStep<A, false>(x0, x1, (ints & 3) == 3, v0)) [[unlikely]]
+        return t.fallback(m, r);
+    if constexpr (Leaves == 4) {
+        if (!statementStep<B, C == inOperSlash>(x2, x3, (ints & 12) == 12, v1)
+            || !statementStep<C, true>(v0, v1, false, v)) [[unlikely]]
+            return t.fallback(m, r);
+    } else {
+        if (!statementStep<B, true>(v0, x2, false, v)) [[unlikely]]
+            return t.fallback(m, r);
+    }
+    if (dst->managed()) [[unlikely]]
+        return t.fallback(m, r);
+    dst->setPlain(varDouble, std::bit_cast<uint64_t>(v));
+    return goOn(m, *t.last);
+}
+
 } // namespace
 
-// A statement x := (a A b) C (c B d) (four leaves) or x := (a A b) B c
-// (three): each operation rounded to a Double on its own, as the plain
-// records give it, the value stored without the stack. Anything the plain
-// records would do otherwise (integer results, errors, a stack without
-// room for their pushes, debugging) goes to the first run's handler, and
-// the runs then go as they go without this one.
-template<TInstruction A, TInstruction B, TInstruction C, int Leaves>
+// A statement run: its operands fetched by their sources (K0..K3), then
+// computed and stored by the handler of its operators (statement.compute).
+// Anything the plain records would do otherwise (integer results, errors,
+// a stack without room for their pushes, debugging) goes to the first
+// run's handler, and the runs then go as they go without this one.
+template<int K0, int K1, int K2, int K3, int Leaves>
 R* H::hFusedStatement(M& m, R& r)
 {
     const F::Statement& t = fusedOf(r).statement;
@@ -666,32 +707,16 @@ R* H::hFusedStatement(M& m, R& r)
     if (m.FStackTop + Leaves - 1 > used || unsigned(dst) >= unsigned(used)) [[unlikely]]
         return t.fallback(m, r);
     Variant* const stack = m.FProcStack;
-    double x0, x1, x2, x3 = 0, v0, v1, v;
-    bool i0, i1, i2, i3 = false;
-    if (!statementLeaf(t.leaf[0], stack, base, x0, i0) || !statementLeaf(t.leaf[1], stack, base, x1, i1)
-        || !statementLeaf(t.leaf[2], stack, base, x2, i2)) [[unlikely]]
+    double x0, x1, x2, x3 = 0;
+    unsigned ints = 0;
+    if (!statementLeaf<K0>(t.leaf[0], stack, base, x0, ints, 1) || !statementLeaf<K1>(t.leaf[1], stack, base, x1, ints, 2)
+        || !statementLeaf<K2>(t.leaf[2], stack, base, x2, ints, 4)) [[unlikely]]
         return t.fallback(m, r);
     if constexpr (Leaves == 4) {
-        if (!statementLeaf(t.leaf[3], stack, base, x3, i3)) [[unlikely]]
+        if (!statementLeaf<K3>(t.leaf[3], stack, base, x3, ints, 8)) [[unlikely]]
             return t.fallback(m, r);
     }
-    // (A result that is not finite, and a finite one at the end only
-    // where it divides.)
-    if (!statementStep<A, false>(x0, i0, x1, i1, v0)) [[unlikely]]
-        return t.fallback(m, r);
-    if constexpr (Leaves == 4) {
-        if (!statementStep<B, C == inOperSlash>(x2, i2, x3, i3, v1) || !statementStep<C, true>(v0, false, v1, false, v))
-            [[unlikely]]
-            return t.fallback(m, r);
-    } else {
-        if (!statementStep<B, true>(v0, false, x2, i2, v)) [[unlikely]]
-            return t.fallback(m, r);
-    }
-    Variant& d = stack[dst];
-    if (d.managed()) [[unlikely]]
-        return t.fallback(m, r);
-    d.setPlain(varDouble, std::bit_cast<uint64_t>(v));
-    return goOn(m, *t.last);
+    return t.compute(m, r, stack + dst, x0, x1, x2, x3, ints);
 }
 
 namespace {
@@ -876,29 +901,52 @@ constexpr int arithIndex(TInstruction op)
     return op == inOperAdd ? 0 : op == inOperSub ? 1 : op == inOperMul ? 2 : 3;
 }
 
-// By a * 16 + b * 4 + c (four leaves), by a * 4 + b (three: C is then
-// always +, unused).
+// The operations of a statement run by a * 16 + b * 4 + c (four operands),
+// by a * 4 + b (three: C is then always +, unused).
 template<int... I>
-constexpr auto statementTable4(std::integer_sequence<int, I...>)
+constexpr auto computeTable4(std::integer_sequence<int, I...>)
 {
-    return std::array<TGenericProc, sizeof...(I)>{
-        {&H::hFusedStatement<kArith[I / 16], kArith[I / 4 % 4], kArith[I % 4], 4>...}};
+    return std::array<F::Statement::Compute, sizeof...(I)>{
+        {&statementCompute<kArith[I / 16], kArith[I / 4 % 4], kArith[I % 4], 4>...}};
 }
 
 template<int... I>
-constexpr auto statementTable3(std::integer_sequence<int, I...>)
+constexpr auto computeTable3(std::integer_sequence<int, I...>)
 {
-    return std::array<TGenericProc, sizeof...(I)>{{&H::hFusedStatement<kArith[I / 4], kArith[I % 4], inOperAdd, 3>...}};
+    return std::array<F::Statement::Compute, sizeof...(I)>{
+        {&statementCompute<kArith[I / 4], kArith[I % 4], inOperAdd, 3>...}};
 }
 
-// The statement run of operations a, b (and c, with four leaves).
-TGenericProc statementHandler(int leaves, TInstruction a, TInstruction b, TInstruction c)
+F::Statement::Compute statementCompute(int leaves, TInstruction a, TInstruction b, TInstruction c)
 {
-    static constexpr auto four = statementTable4(std::make_integer_sequence<int, 64>());
-    static constexpr auto three = statementTable3(std::make_integer_sequence<int, 16>());
+    static constexpr auto four = computeTable4(std::make_integer_sequence<int, 64>());
+    static constexpr auto three = computeTable3(std::make_integer_sequence<int, 16>());
     if (leaves == 4)
         return four[size_t(arithIndex(a) * 16 + arithIndex(b) * 4 + arithIndex(c))];
     return three[size_t(arithIndex(a) * 4 + arithIndex(b))];
+}
+
+// The fetch handler of a statement run by its operand kinds (LeafKind), by
+// k0 * 27 + k1 * 9 + k2 * 3 + k3 (four operands), k0 * 9 + k1 * 3 + k2 (three).
+template<int... I>
+constexpr auto fetchTable4(std::integer_sequence<int, I...>)
+{
+    return std::array<TGenericProc, sizeof...(I)>{{&H::hFusedStatement<I / 27, I / 9 % 3, I / 3 % 3, I % 3, 4>...}};
+}
+
+template<int... I>
+constexpr auto fetchTable3(std::integer_sequence<int, I...>)
+{
+    return std::array<TGenericProc, sizeof...(I)>{{&H::hFusedStatement<I / 9, I / 3 % 3, I % 3, 0, 3>...}};
+}
+
+TGenericProc statementFetch(int leaves, const int* kinds)
+{
+    static constexpr auto four = fetchTable4(std::make_integer_sequence<int, 81>());
+    static constexpr auto three = fetchTable3(std::make_integer_sequence<int, 27>());
+    if (leaves == 4)
+        return four[size_t(kinds[0] * 27 + kinds[1] * 9 + kinds[2] * 3 + kinds[3])];
+    return three[size_t(kinds[0] * 9 + kinds[1] * 3 + kinds[2])];
 }
 
 // Plain records a fused run goes on with directly (one pass of the record
@@ -1188,14 +1236,14 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             {&a->left, &a->leftConst}, {&a->right, &a->rightConst},
             {leaves == 4 ? &b->left : &b->right, leaves == 4 ? &b->leftConst : &b->rightConst},
             {&b->right, &b->rightConst}};
+        int kinds[4] = {};
         for (int k = 0; k < leaves; ++k) {
             const F::Operand& o = *leaf[k].first;
             F::Statement::Leaf& l = t.leaf[k];
             l.offset = o.offset;
-            l.localMask = o.source == F::sLocal ? -1 : 0;
+            kinds[k] = o.source == F::sLocal ? kLeafLocal : o.source == F::sGlobal ? kLeafGlobal : kLeafConst;
             if (o.source == F::sConst) {
                 const Variant& c = *leaf[k].second;
-                l.constant = true;
                 l.integer = c.vt() != varDouble;
                 l.value = l.integer ? double(c.rawInt64()) : c.rawDouble();
             }
@@ -1209,7 +1257,8 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             a->covered.push_back(table[c]);
             a->covered.insert(a->covered.end(), runs[c]->covered.begin(), runs[c]->covered.end());
         }
-        table[i]->Compute = statementHandler(leaves, a->op, b->op, leaves == 4 ? store->op : inOperAdd);
+        t.compute = statementCompute(leaves, a->op, b->op, leaves == 4 ? store->op : inOperAdd);
+        table[i]->Compute = statementFetch(leaves, kinds);
         i = lastHead;
     }
 }

@@ -70,13 +70,16 @@ struct TFusedExpr {
     // the first run's own handler (fallback) when an operand or a result is
     // not one it takes.
     struct Statement {
+        // The operations and the store, from the operands as Doubles (ints:
+        // bit k set for an integer operand k) and the slot stored to.
+        using Compute = TSimplifiedCode* (*)(TatVirtualMachine&, TSimplifiedCode&, Variant* dst, double x0, double x1,
+                                             double x2, double x3, unsigned ints);
         struct Leaf {
-            double value = 0;        // a constant as a Double
-            int32_t offset = 0;      // a slot: the global's index or the local's offset
-            int32_t localMask = 0;   // a local: -1 (the frame base is added)
-            bool constant = false;
-            bool integer = false;    // an Integer (Int64) constant
+            double value = 0;       // a constant as a Double
+            int32_t offset = 0;     // a slot: the global's index or the local's offset
+            bool integer = false;   // an Integer (Int64) constant
         } leaf[4];
+        Compute compute = nullptr;
         int32_t storeSlot = 0;
         bool storeLocal = false;
         const TSimplifiedCode* last = nullptr;
@@ -465,7 +468,7 @@ struct TatMachineHandlers {
     static R* fusedRun(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
-    template<TInstruction A, TInstruction B, TInstruction C, int Leaves>
+    template<int K0, int K1, int K2, int K3, int Leaves>
     static R* hFusedStatement(M&, R&);
 
     // Binding: fuses expression records of the bound list (table in list order).
