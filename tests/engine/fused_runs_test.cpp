@@ -361,6 +361,7 @@ TEST(FusedRuns, StatementRunsGiveThePlainRecordsResults)
         {"pushdouble 1.5", "pushint 9223372036854775807", "pushdouble -0.25", "pushstring '12'"},
         {"pushconst null", "pushdouble 2", "pushint -4", "pushdouble 0.1"},
         {"pushdouble 2.5", "pushint 7", "pushint 9007199254740993", "pushint 1"},   // c op d exact only as integers
+        {"pushdouble 2.5", "pushint 7", "pushint 1", "pushint 9007199254740993"},   // also with the constant 3
     };
     int statements = -1;
     for (const char* a : arithmetic)

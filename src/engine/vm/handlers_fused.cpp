@@ -612,9 +612,7 @@ template<int Kind>
                                                  double& x, unsigned& ints, unsigned bit)
 {
     if constexpr (Kind == kLeafConst) {
-        x = l.value;
-        if (l.integer)
-            ints |= bit;
+        x = l.value;   // (its bit of ints set from the start)
         return true;
     } else {
         int index = l.offset;   // a global's: checked by binding
@@ -708,7 +706,7 @@ R* H::hFusedStatement(M& m, R& r)
         return t.fallback(m, r);
     Variant* const stack = m.FProcStack;
     double x0, x1, x2, x3 = 0;
-    unsigned ints = 0;
+    unsigned ints = t.constInts;
     if (!statementLeaf<K0>(t.leaf[0], stack, base, x0, ints, 1) || !statementLeaf<K1>(t.leaf[1], stack, base, x1, ints, 2)
         || !statementLeaf<K2>(t.leaf[2], stack, base, x2, ints, 4)) [[unlikely]]
         return t.fallback(m, r);
@@ -1244,8 +1242,9 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             kinds[k] = o.source == F::sLocal ? kLeafLocal : o.source == F::sGlobal ? kLeafGlobal : kLeafConst;
             if (o.source == F::sConst) {
                 const Variant& c = *leaf[k].second;
-                l.integer = c.vt() != varDouble;
-                l.value = l.integer ? double(c.rawInt64()) : c.rawDouble();
+                const bool integer = c.vt() != varDouble;
+                l.value = integer ? double(c.rawInt64()) : c.rawDouble();
+                t.constInts |= integer ? 1u << k : 0u;
             }
         }
         t.storeSlot = store->tailSlot;

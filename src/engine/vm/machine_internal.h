@@ -75,10 +75,10 @@ struct TFusedExpr {
         using Compute = TSimplifiedCode* (*)(TatVirtualMachine&, TSimplifiedCode&, Variant* dst, double x0, double x1,
                                              double x2, double x3, unsigned ints);
         struct Leaf {
-            double value = 0;       // a constant as a Double
-            int32_t offset = 0;     // a slot: the global's index or the local's offset
-            bool integer = false;   // an Integer (Int64) constant
+            double value = 0;     // a constant as a Double
+            int32_t offset = 0;   // a slot: the global's index or the local's offset
         } leaf[4];
+        unsigned constInts = 0;   // bit k set for an Integer (Int64) constant k
         Compute compute = nullptr;
         int32_t storeSlot = 0;
         bool storeLocal = false;
