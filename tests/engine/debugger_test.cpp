@@ -153,6 +153,38 @@ TEST(Debugger, BreakpointInsideAFusedExpressionStops)
     h.scripter.DebugToggleBreakPoint(*test);
 }
 
+// "x := x * 0.5 + 1.0 / i" runs as one statement unit (its three fused
+// runs in one); a breakpoint on any of its records stops on every pass,
+// and the value stays the plain one.
+TEST(Debugger, BreakpointOnAnyRecordOfAFusedStatementStops)
+{
+    DebugHost h;
+    h.compile(QStringLiteral("var x: Double; i: Integer;\n"   // 1
+                             "begin\n"                        // 2
+                             "  x := 1;\n"                    // 3
+                             "  for i := 1 to 3 do\n"         // 4
+                             "    x := x * 0.5 + 1.0 / i;\n"  // 5
+                             "  WriteLn(x);\n"                // 6
+                             "end."));
+    const QString plain = h.runCompiled();   // every record on its own (the record cap's hook)
+    EXPECT_EQ(plain, "0.958333333333333\n");
+    h.machine()->SetCallExecHookEvent(false);
+    EXPECT_EQ(h.runCompiled(), plain);
+    const auto line5 = recordsOfLine(h.script(), 5);
+    ASSERT_EQ(line5.size(), 8u);
+    for (size_t k = 0; k < line5.size(); ++k) {
+        SCOPED_TRACE(k);
+        h.scripter.DebugToggleBreakPoint(line5[k]);
+        h.stops.clear();
+        EXPECT_EQ(h.runCompiled(), plain);
+        EXPECT_EQ(h.stops, (std::vector<int>{5, 5, 5}));
+        h.scripter.DebugToggleBreakPoint(line5[k]);
+    }
+    h.stops.clear();
+    EXPECT_EQ(h.runCompiled(), plain);
+    EXPECT_TRUE(h.stops.empty());
+}
+
 // A function's result is pushed and the routine ended in one step, and the
 // caller's push of the result is done on return, unless a breakpoint sits
 // on the record a step stands for: each is hit on every call.

@@ -4,6 +4,7 @@
 // patched as the debugger patches them).
 #include "engine_fixture.h"
 #include "pascal_fixture.h"
+#include "engine/vm/machine_internal.h"
 
 #include <QRegularExpression>
 
@@ -38,6 +39,13 @@ QString runF(const QString& text, Mode mode, int count)
             result += VariantToDisplayText(v.elementAt(&i, 1)) + u' ';
     });
     return result + u'|' + error;
+}
+
+// A record heads a statement run (see TFusedExpr::Statement).
+bool isStatementRun(const TSimplifiedCode& r)
+{
+    return r.Compute != static_cast<const TLateBoundCache*>(r.vBinding)->fused.headHandler
+           && static_cast<const TLateBoundCache*>(r.vBinding)->fused.statement.fallback != nullptr;
 }
 
 void expectSameEverywhere(const QString& text, int count, const std::string& what)
@@ -334,6 +342,125 @@ ret
             }
 }
 
+// Statements of two and three operations run as one (x := (a op b) op
+// (c op d), x := (a op b) op c): every operator triple, operands from
+// locals, globals and constants, and operand values that give Double
+// results, integer results, a division by zero (also of an integer), a
+// result past the Double range (also one a division would hide: a / inf
+// is 0) and values that are no numbers. The first error ends the routine;
+// its text and position must be the plain records' too.
+TEST(FusedRuns, StatementRunsGiveThePlainRecordsResults)
+{
+    const char* const arithmetic[] = {"operadd", "opersub", "opermul", "operslash"};
+    const char* const operands[][4] = {
+        {"pushdouble 2.5", "pushint 7", "pushdouble 0.5", "pushint 3"},
+        {"pushint 5\n pushint 0\n operor", "pushint 7", "pushint 2", "pushint 5\n pushint 0\n operor"},
+        {"pushdouble 1e308", "pushdouble 1e308", "pushdouble 3", "pushdouble -1e308"},
+        {"pushdouble 3", "pushdouble 4", "pushdouble 1e308", "pushdouble 10"},
+        {"pushdouble 1", "pushdouble 0", "pushdouble 2", "pushint 0"},
+        {"pushdouble 1.5", "pushint 9223372036854775807", "pushdouble -0.25", "pushstring '12'"},
+        {"pushconst null", "pushdouble 2", "pushint -4", "pushdouble 0.1"},
+        {"pushdouble 2.5", "pushint 7", "pushint 9007199254740993", "pushint 1"},   // c op d exact only as integers
+        {"pushdouble 2.5", "pushint 7", "pushint 1", "pushint 9007199254740993"},   // also with the constant 3
+    };
+    int statements = -1;
+    for (const char* a : arithmetic)
+        for (const char* b : arithmetic)
+            for (const char* c : arithmetic)
+                for (const auto& v : operands) {
+                    const QString text = QStringLiteral(R"(
+.globals g0,g1,g2,g3,g4,g5
+jump main
+.routine F function locals=a,b,c,d,x,y,z
+%1
+storevar 0
+%2
+storevar 1
+%3
+storevar 2
+%4
+storevar 3
+pushvar 0
+storeglobalvar 0
+pushvar 1
+storeglobalvar 1
+pushvar 2
+storeglobalvar 2
+pushvar 3
+storeglobalvar 3
+; four locals into a local
+pushvar 0
+pushvar 1
+%5
+pushvar 2
+pushvar 3
+%6
+%7
+storevar 4
+; globals and constants into a global
+pushglobalvar 0
+pushdouble 0.75
+%5
+pushint 3
+pushglobalvar 3
+%6
+%7
+storeglobalvar 4
+; three operands into the first operand's own slot, twice
+pushvar 0
+pushglobalvar 1
+%5
+pushvar 2
+%6
+storevar 0
+pushdouble 1.25
+pushvar 1
+%5
+pushglobalvar 2
+%6
+storeglobalvar 2
+; one more into a local, after a value left on the stack
+pushint 1
+pushvar 0
+pushvar 3
+%5
+pushglobalvar 0
+pushvar 2
+%7
+%6
+storevar 5
+storevar 6
+pushvar 4
+pushglobalvar 4
+pushvar 0
+pushglobalvar 2
+pushvar 5
+pushvar 6
+arrayof 6
+ret
+main:
+.routine ___MAIN___
+ret
+)")
+                                             .arg(QString::fromLatin1(v[0]), QString::fromLatin1(v[1]),
+                                                  QString::fromLatin1(v[2]), QString::fromLatin1(v[3]),
+                                                  QString::fromLatin1(a), QString::fromLatin1(b),
+                                                  QString::fromLatin1(c));
+                    expectSameEverywhere(text, 6,
+                                         std::string(a) + ' ' + b + ' ' + c + " | " + v[0] + " | " + v[1] + " | "
+                                             + v[2] + " | " + v[3]);
+                    if (statements < 0) {   // the five statements are statement runs
+                        AsmProgram p(withPositions(text));
+                        p.machine()->InitializeGlobals();   // binds the list
+                        statements = 0;
+                        for (const TSimplifiedCode* r = p.script->FirstInstruction(); r; r = r->Next)
+                            if (r->vBinding && isStatementRun(*r))
+                                ++statements;
+                    }
+                }
+    EXPECT_EQ(statements, 5);
+}
+
 // An error inside a chained run names its own record and position: a push
 // chained into a division by zero, a loop step chained from the body, and
 // a loop test chained from the step. Line numbers are the rows.
@@ -580,6 +707,42 @@ TEST(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
     }
 }
 
+// Pascal statements of two and three operations as the front end compiles
+// them (locals, globals, var parameters, Integer and Double values, a
+// division by zero caught and one not caught), fused and with every
+// record on its own.
+TEST(FusedRuns, PascalStatementsGiveThePlainRecordsResults)
+{
+    const char* const programs[] = {
+        "function G(n: Integer): Double;\nvar x, y: Double; i: Integer;\nbegin\n x := 1; y := 2;\n"
+        " for i := 1 to n do\n begin\n  x := x * 0.5 + y / i;\n  y := (x - y) * (x + 1.5);\n  y := y / 3 - x;\n"
+        " end;\n Result := x + y;\nend;\nbegin\n WriteLn(G(50));\nend.",
+        "var s, i: Integer;\nbegin\n s := 1;\n for i := 1 to 40 do s := s * 2 + i * 3;\n WriteLn(s);\n"
+        " s := 2147483000;\n for i := 1 to 3 do s := s + 1000 - i;\n WriteLn(s);\nend.",
+        "var x: Double; i: Integer;\nbegin\n x := 0;\n for i := 3 downto -1 do x := x * 2 + 1 / i;\n WriteLn(x);\nend.",
+        "var x, y: Double; i: Integer;\nbegin\n x := 1; y := 0;\n try\n  for i := 1 to 5 do x := (x + i) / (y * i);\n"
+        " except\n  WriteLn(i);\n end;\n WriteLn(x);\nend.",
+        "var x: Double; i: Integer;\nbegin\n x := 1e300;\n for i := 1 to 5 do x := x * 1e10 + i / 2;\n WriteLn(x);\nend.",
+        "procedure Advance(var x: Double; k: Integer);\nbegin\n x := x * 0.25 + k / 4;\nend;\nvar x: Double; i: Integer;\n"
+        "begin\n x := 8;\n for i := 1 to 10 do Advance(x, i);\n WriteLn(x);\nend.",
+        "var x: Double; s: string; i: Integer;\nbegin\n x := 1; s := '2';\n for i := 1 to 3 do x := x * s + i / 4;\n"
+        " WriteLn(x);\nend.",
+    };
+    auto outcomeOf = [](const char* program, bool hooked) {
+        PascalHost h;
+        h.compile(QString::fromLatin1(program));
+        if (hooked)
+            h.capRecords();
+        const QString error = errorText([&] { h.scripter.Execute(); });
+        return h.output + u'|' + error;
+    };
+    for (const char* program : programs) {
+        const QString plain = outcomeOf(program, true);
+        ASSERT_FALSE(HasFailure()) << program;
+        EXPECT_EQ(outcomeOf(program, false), plain) << program;
+    }
+}
+
 // At the top of the value stack the plain records' pushes overflow: the
 // fused runs raise the same error there, and run one slot lower.
 TEST(FusedRuns, AtTheStackLimitRunsRaiseThePlainOverflow)
@@ -603,4 +766,30 @@ TEST(FusedRuns, AtTheStackLimitRunsRaiseThePlainOverflow)
             EXPECT_EQ(fused.contains(QLatin1String("Script stack overflow")), locals == TatVirtualMachine::StackSize - 1)
                 << run << ' ' << locals << ' ' << qPrintable(fused);
         }
+}
+
+// Statement runs hold up to three values above the stack top in the plain
+// records: near the top they raise the plain overflow where those do.
+TEST(FusedRuns, AtTheStackLimitStatementRunsRaiseThePlainOverflow)
+{
+    const char* const statements[] = {
+        "pushvar 0\n pushdouble 2\n opermul\n pushdouble 1\n pushvar 0\n operslash\n operadd\n storevar 0",
+        "pushvar 0\n pushdouble 2\n opermul\n pushdouble 1\n opersub\n storevar 0",
+    };
+    for (const char* statement : statements) {
+        int overflows = 0;
+        for (int locals = TatVirtualMachine::StackSize - 5; locals < TatVirtualMachine::StackSize; ++locals) {
+            QStringList names;
+            for (int i = 0; i < locals; ++i)
+                names << QStringLiteral("v%1").arg(i);
+            const QString text = functionProgram(
+                QStringLiteral("pushdouble 5\nstorevar 0\n%1\npushvar 0\narrayof 1").arg(QString::fromLatin1(statement)),
+                QString(), names.join(u','));
+            const QString fused = runF(text, Mode::Fused, 1);
+            EXPECT_EQ(fused, runF(text, Mode::Hooked, 1)) << statement << ' ' << locals;
+            overflows += fused.contains(QLatin1String("Script stack overflow"));
+        }
+        EXPECT_GT(overflows, 0) << statement;
+        EXPECT_LT(overflows, 5) << statement;
+    }
 }

@@ -59,8 +59,32 @@ struct TFusedExpr {
     TInstruction op = inOperAdd;
     Tail tail = tPush;
     bool tailLocal = false;
-    // The records other than the head that the run stands for.
+    // The records other than the head that the run stands for (for a
+    // statement run, those of all its runs).
     std::vector<const TSimplifiedCode*> covered;
+
+    // A statement x := (a op b) op (c op d) or x := (a op b) op c: the runs
+    // of its operations, which follow each other, computed as one in
+    // registers (see hFusedStatement). Its operands are locals, globals or
+    // constants; it goes on where its last run goes on, and hands over to
+    // the first run's own handler (fallback) when an operand or a result is
+    // not one it takes.
+    struct Statement {
+        // The operations and the store, from the operands as Doubles (ints:
+        // bit k set for an integer operand k) and the slot stored to.
+        using Compute = TSimplifiedCode* (*)(TatVirtualMachine&, TSimplifiedCode&, Variant* dst, double x0, double x1,
+                                             double x2, double x3, unsigned ints);
+        struct Leaf {
+            double value = 0;     // a constant as a Double
+            int32_t offset = 0;   // a slot: the global's index or the local's offset
+        } leaf[4];
+        unsigned constInts = 0;   // bit k set for an Integer (Int64) constant k
+        Compute compute = nullptr;
+        int32_t storeSlot = 0;
+        bool storeLocal = false;
+        const TSimplifiedCode* last = nullptr;
+        TGenericProc fallback = nullptr;
+    } statement;
 };
 
 // Binding data of an inCallProc record (in its vPointer2): the member kind,
@@ -444,6 +468,8 @@ struct TatMachineHandlers {
     static R* fusedRun(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
+    template<int K0, int K1, int K2, int K3, int Leaves>
+    static R* hFusedStatement(M&, R&);
 
     // Binding: fuses expression records of the bound list (table in list order).
     static void fuseExpressions(M& m, const std::vector<R*>& table);
