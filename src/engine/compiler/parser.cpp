@@ -38,7 +38,7 @@ TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
     }
     if (m_left < count) {
         constexpr size_t kChunk = 8192;
-        m_chunks.push_back(std::make_unique<TNoTerminalNode*[]>(kChunk));
+        m_chunks.push_back(std::make_unique_for_overwrite<TNoTerminalNode*[]>(kChunk));   // pages present as lists fill them
         m_at = m_chunks.back().get();
         m_left = kChunk;
     }

@@ -719,7 +719,24 @@ private:
     void markHopeless(const FailureProbe& probe);
     void resetFailures();
     static_assert(sizeof(FirstFailure) == 32);
-    std::vector<FirstFailure> m_firstFailures;   // rule * 128 + character
+    // Zeroed memory from calloc: the pages of the large table are present
+    // only once a rule is watched at a character of theirs.
+    class FailureTable {
+    public:
+        FailureTable() = default;
+        ~FailureTable();
+        FailureTable(const FailureTable&) = delete;
+        FailureTable& operator=(const FailureTable&) = delete;
+        size_t size() const { return m_count; }
+        FirstFailure& operator[](size_t i) { return m_items[i]; }
+        // Grows to n entries, the new ones zero (epoch 0: never valid).
+        void resize(size_t n);
+
+    private:
+        FirstFailure* m_items = nullptr;
+        size_t m_count = 0;
+    };
+    FailureTable m_firstFailures;   // rule * 128 + character
     std::vector<FailureProbe> m_probes;
     std::vector<int> m_probeRules;
     std::vector<int> m_failRules;

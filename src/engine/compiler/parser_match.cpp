@@ -6,6 +6,10 @@
 #include "engine/compiler/parser_compiled.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <memory>
 
 using namespace parser_detail;
@@ -258,6 +262,23 @@ void TatSyntaxParser::replay(const FirstFailure& known, int p, TParsingResults& 
         R.MaxInputPos = p;
         R.LastResult = TSyntaxResult(known.firstStatus);
     }
+}
+
+TatSyntaxParser::FailureTable::~FailureTable() { std::free(m_items); }
+
+void TatSyntaxParser::FailureTable::resize(size_t n)
+{
+    static_assert(std::is_trivially_copyable_v<FirstFailure>);
+    if (n <= m_count)
+        return;
+    auto* items = static_cast<FirstFailure*>(std::calloc(n, sizeof(FirstFailure)));
+    if (!items)
+        throw std::bad_alloc();
+    if (m_count)
+        std::memcpy(static_cast<void*>(items), m_items, m_count * sizeof(FirstFailure));
+    std::free(m_items);
+    m_items = items;
+    m_count = n;
 }
 
 // Records the failure of the watched rule match that has ended.

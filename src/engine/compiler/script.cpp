@@ -304,7 +304,7 @@ void TatScript::ExpandDebugInfo(bool requiresCompilation)
     std::vector<int> lineFeeds;
     lineFeeds.reserve(size_t(FSourceCode.size()));
     int position = 0;
-    for (const QString& line : FSourceCode) {
+    for (const QString& line : std::as_const(FSourceCode)) {   // no detach: the list stays shared with its owner
         position += int(line.size()) + 2;
         lineFeeds.push_back(position);
     }
