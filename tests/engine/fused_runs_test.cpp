@@ -793,3 +793,144 @@ TEST(FusedRuns, AtTheStackLimitStatementRunsRaiseThePlainOverflow)
         EXPECT_LT(overflows, 5) << statement;
     }
 }
+
+// A for loop whose body is one in-place Int64 update x := x op y runs its
+// turns from the step: the sum, the counter's final value, and the error
+// and its position where the step or the update overflows are those of
+// the records run one by one (to and downto, locals and globals, y the
+// counter, a constant or another variable, and the shapes it leaves to the
+// step's own handler).
+TEST(FusedRuns, ForLoopsOfOneInPlaceUpdateGiveThePlainRecordsResults)
+{
+    const char* const programs[] = {
+        "var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 1000 do s := s + i;\n WriteLn(s); WriteLn(i);\nend.",
+        "function F(n: Integer): Integer;\nvar i, t: Integer;\nbegin\n t := 7;\n for i := n downto 1 do t := t - i;\n"
+        " WriteLn(i);\n Result := t;\nend;\nbegin\n WriteLn(F(300));\nend.",
+        "var s, i, k: Integer;\nbegin\n s := 1; k := 3;\n for i := 1 to 20 do s := s * k;\n WriteLn(s); WriteLn(i);\n"
+        " for i := 10 downto 1 do s := s + 5;\n WriteLn(s); WriteLn(i);\nend.",
+        "function F: Integer;\nvar i: Integer;\nbegin\n Result := 0;\n for i := 5 to 4 do Result := Result + i;\n"
+        " WriteLn(i);\nend;\nbegin\n WriteLn(F);\nend.",
+        // the update leaves Int64 on the way
+        "var s, i: Integer;\nbegin\n s := 9223372036854775807 - 300;\n for i := 1 to 100 do s := s + i;\n"
+        " WriteLn(s);\nend.",
+        "function F: Integer;\nvar i, t: Integer;\nbegin\n t := -9223372036854775807 + 50;\n"
+        " for i := 20 downto 1 do t := t - i;\n Result := t;\nend;\nbegin\n WriteLn(F);\nend.",
+        "var s, i: Integer;\nbegin\n s := 3;\n for i := 1 to 100 do s := s * i;\n WriteLn(s);\nend.",
+        "var s, i: Integer;\nbegin\n s := 3;\n for i := 1 to 300 do s := s * i;\n WriteLn(s);\nend.",
+        // the counter at the Int64 and Integer edges
+        "var s, i: Integer;\nbegin\n s := 0;\n for i := 9223372036854775807 - 5 to 9223372036854775807 - 1 do s := s + i;\n"
+        " WriteLn(s); WriteLn(i);\nend.",
+        "var s, i: Integer;\nbegin\n s := 0;\n for i := 2147483640 to 2147483647 do s := s + i;\n WriteLn(s); WriteLn(i);\n"
+        " for i := -2147483640 downto -2147483648 do s := s - i;\n WriteLn(s); WriteLn(i);\nend.",
+        // x the stop, x the other operand, the counter updated
+        "var n, i: Integer;\nbegin\n n := 10;\n for i := 1 to n do n := n + i;\n WriteLn(n); WriteLn(i);\nend.",
+        "var s, i: Integer;\nbegin\n s := 1;\n for i := 1 to 30 do s := s + s;\n WriteLn(s); WriteLn(i);\nend.",
+        "var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 10 do i := i + 1;\n WriteLn(i);\nend.",
+        // Double values are the step's own handler's
+        "var s: Double; i: Integer;\nbegin\n s := 0.5;\n for i := 1 to 10 do s := s + i;\n WriteLn(s); WriteLn(i);\nend.",
+    };
+    auto outcomeOf = [](const char* program, bool hooked) {
+        PascalHost h;
+        h.compile(QString::fromLatin1(program));
+        if (hooked)
+            h.capRecords();
+        const QString error = errorText([&] { h.scripter.Execute(); });
+        const TatVirtualMachine* m = h.script()->VirtualMachine();
+        return h.output + u'|' + error + u'@' + QString::number(m->LastExceptionLine()) + u','
+               + QString::number(m->LastExceptionCol());
+    };
+    for (const char* program : programs) {
+        const int failed = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const QString plain = outcomeOf(program, true);
+        // (the hooked run halts a loop that never ends, failing the test)
+        ASSERT_EQ(::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(), failed)
+            << program;
+        EXPECT_EQ(outcomeOf(program, false), plain) << program;
+    }
+    // An update past Int64 goes on in Double, as the plain add does.
+    EXPECT_EQ(outcomeOf(programs[0], false), QStringLiteral("500500\n1001\n|@0,0"));
+    EXPECT_EQ(outcomeOf(programs[4], false), QStringLiteral("9.22337203685478E18\n|@0,0"));
+    // and a Double product past its range raises at the update
+    const QString overflow = outcomeOf(programs[7], false);
+    EXPECT_TRUE(overflow.contains(QLatin1String("Floating point overflow")) && overflow.endsWith(QLatin1String("@4,32")))
+        << qPrintable(overflow);
+}
+
+// The step runs the loop of such a body itself, and hands it back to the
+// records when the body record is patched (a breakpoint there is reached
+// on every turn, with the plain results).
+TEST(FusedRuns, AForLoopOfOneInPlaceUpdateStopsAtABreakpointInItsBody)
+{
+    const QString text = QStringLiteral(R"(
+.globals
+jump main
+.routine F function locals=i,stop,s
+storevarinteger 1 10
+storevarinteger 2 0
+pushint 1
+loop:
+storevar 0
+pushvar 0
+pushvar 1
+operle
+jumpiffalse done
+pushvar 2
+pushvar 0
+operadd
+storevar 2
+pushint 1
+pushvar 0
+operadd
+jump loop
+done:
+pushvar 2
+pushvar 0
+arrayof 2
+ret
+main:
+.routine ___MAIN___
+ret
+)");
+    static int hits = 0;
+    const TGenericProc breakpoint = [](TatVirtualMachine&, TSimplifiedCode& r) -> TSimplifiedCode* {
+        ++hits;
+        return r.Next;
+    };
+    for (bool patch : {false, true}) {
+        AsmProgram p(text);
+        p.machine()->InitializeGlobals();   // binds the list
+        TSimplifiedCode* body = nullptr;
+        TSimplifiedCode* step = nullptr;
+        for (TSimplifiedCode* r = p.script->FirstInstruction(); r; r = r->Next) {
+            if (r->OpCode == inPushVar && r->vInteger == 2 && r->Next && r->Next->Next
+                && r->Next->Next->OpCode == inOperAdd)
+                body = r;
+            if (r->OpCode == inPushInteger && r->Next && r->Next->OpCode == inPushVar)
+                step = r;
+        }
+        ASSERT_TRUE(body && step);
+        const TFusedExpr& f = static_cast<const TLateBoundCache*>(step->vBinding)->fused;
+        ASSERT_TRUE(f.stepHandler);
+        EXPECT_NE(step->Compute, f.stepHandler);
+        EXPECT_EQ(body->Compute, f.bodyHandler);
+        TSimplifiedCode* saved = nullptr;
+        if (patch) {
+            saved = new TSimplifiedCode(*body);
+            body->OpCode = inBreakPoint;
+            body->Compute = breakpoint;
+            body->Next = saved;
+            p.machine()->SetRecordsPatched(true);
+        }
+        hits = 0;
+        const Variant v = p.run(QStringLiteral("F"));
+        if (saved) {
+            *body = *saved;
+            delete saved;
+        }
+        int32_t i = 0;
+        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 55) << patch;
+        i = 1;
+        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 11) << patch;
+        EXPECT_EQ(hits, patch ? 10 : 0);
+    }
+}

@@ -602,6 +602,89 @@ R* H::hForStep(M& m, R& r)
 
 namespace {
 
+// The turns of a for loop whose body is x := x op y (see hForAccumulate),
+// with the counter and x in registers and y the counter (YCounter) or a
+// value the loop does not change. Both are written back where the turns
+// end: out of the loop, into the body's own run when its update overflows
+// (it raises there), or into the step's plain records when the step does.
+template<TInstruction Cmp, TInstruction Op, bool YCounter>
+[[gnu::always_inline]] inline R* forAccumulateTurns(M& m, R& r, R& body, Variant& c, Variant& x, int64_t stop,
+                                                    int64_t y)
+{
+    const int64_t step = r.valueInt64;
+    int64_t cv = c.rawInt64(), xv = x.rawInt64();
+    R* next;
+    for (;;) {
+        int64_t nc;
+        if (__builtin_add_overflow(step, cv, &nc)) [[unlikely]] {
+            next = nullptr;
+            break;
+        }
+        cv = nc;
+        if (!compareValues<Cmp>(cv, stop)) {
+            next = static_cast<R*>(r.vPointer);
+            break;
+        }
+        int64_t nx;
+        if (arithOverflows<Op>(xv, YCounter ? cv : y, nx)) [[unlikely]] {
+            next = &body;
+            break;
+        }
+        xv = nx;
+    }
+    c.setPlain(varInt64, uint64_t(cv));
+    x.setPlain(varInt64, uint64_t(xv));
+    return next ? next : fusedOf(r).headHandler(m, r);
+}
+
+} // namespace
+
+// A for-loop step (Int64 counter, Integer or Int64 stop, Integer step)
+// whose body is one in-place Int64 run x := x op y going back to the step:
+// the checks both handlers make on every turn are made once here, and the
+// turns run in registers. Anything else (debugging, a hook, a patched
+// body, other types, x being the counter or the stop) is the step's own
+// handler, so every record then runs as before.
+template<TInstruction Cmp, TInstruction Op>
+R* H::hForAccumulate(M& m, R& r)
+{
+    const F& f = fusedOf(r);
+    R& body = *static_cast<R*>(r.vPointer2);
+    if (m.FDebugFlags || body.Compute != f.bodyHandler) [[unlikely]]
+        return f.stepHandler(m, r);
+    const F& fb = fusedOf(body);
+    const int used = m.FStackUsed;
+    const int base = m.FStackBase;
+    const int ci = (f.left.source == F::sGlobal ? 0 : base) + r.vInteger1;
+    const int si = (f.right.source == F::sGlobal ? 0 : base) + r.vSmallInt;
+    const int xi = (fb.tailLocal ? base : 0) + body.vInteger1;
+    if (m.FStackTop + 2 > used || unsigned(ci) >= unsigned(used) || unsigned(si) >= unsigned(M::StackSize)
+        || unsigned(xi) >= unsigned(used)) [[unlikely]]
+        return f.stepHandler(m, r);
+    Variant* const stack = m.FProcStack;
+    Variant& c = stack[ci];
+    const Variant& s = stack[si];
+    Variant& x = stack[xi];
+    const uint16_t ts = s.vt();
+    if (c.vt() != varInt64 || (ts != varInt64 && ts != varInteger) || x.vt() != varInt64 || &x == &c || &x == &s)
+        [[unlikely]]
+        return f.stepHandler(m, r);
+    const int64_t stop = ts == varInt64 ? s.rawInt64() : int64_t(s.rawInt32());
+    if (fb.right.source == F::sConst)
+        return forAccumulateTurns<Cmp, Op, false>(m, r, body, c, x, stop, int64_t(body.vSave2));
+    const int yi = (fb.right.source == F::sLocal ? base : 0) + body.vSmallInt;
+    if (unsigned(yi) >= unsigned(M::StackSize)) [[unlikely]]
+        return f.stepHandler(m, r);
+    const Variant& y = stack[yi];
+    if (&y == &c)
+        return forAccumulateTurns<Cmp, Op, true>(m, r, body, c, x, stop, 0);
+    if (&y == &x || y.vt() != varInt64) [[unlikely]]
+        return f.stepHandler(m, r);
+    return forAccumulateTurns<Cmp, Op, false>(m, r, body, c, x, stop, y.rawInt64());
+}
+
+namespace {
+
 // Operand sources of a statement run's fetch handler.
 enum LeafKind : int { kLeafConst, kLeafGlobal, kLeafLocal };
 
@@ -1259,5 +1342,41 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         t.compute = statementCompute(leaves, a->op, b->op, leaves == 4 ? store->op : inOperAdd);
         table[i]->Compute = statementFetch(leaves, kinds);
         i = lastHead;
+    }
+
+    // For loops with an Integer step whose body is one in-place run
+    // x := x op y (Int64 add, subtract or multiply; y a slot or an Integer
+    // constant) going back to the step: the step runs the loop itself.
+    for (size_t i = 0; i < n; ++i) {
+        F* f = runs[i];
+        R* head = table[i];
+        if (!f || f->tail != F::tForStep || head->OpCode != inPushInteger || !head->vPointer2)
+            continue;
+        R* body = static_cast<R*>(head->vPointer2);
+        F* fb = runs[size_t(body->vIndex)];
+        if (!fb || fb->tail != F::tStore || fb->onStack != 0
+            || fb->left.source != (fb->tailLocal ? F::sLocal : F::sGlobal) || fb->left.offset != fb->tailSlot
+            || !(fb->right.source == F::sLocal || fb->right.source == F::sGlobal
+                 || (fb->right.source == F::sConst && fb->rightConst.vt() != varDouble))
+            || (fb->op != inOperAdd && fb->op != inOperSub && fb->op != inOperMul)
+            || body->Compute != specialisedHandler(*fb)
+            || reinterpret_cast<R*>(reinterpret_cast<uintptr_t>(body->vPointer2) & ~uintptr_t(1)) != head)
+            continue;
+        const bool le = f->op == inOperLE;
+        TGenericProc combined;
+        switch (fb->op) {
+        case inOperAdd:
+            combined = le ? &H::hForAccumulate<inOperLE, inOperAdd> : &H::hForAccumulate<inOperGE, inOperAdd>;
+            break;
+        case inOperSub:
+            combined = le ? &H::hForAccumulate<inOperLE, inOperSub> : &H::hForAccumulate<inOperGE, inOperSub>;
+            break;
+        default:
+            combined = le ? &H::hForAccumulate<inOperLE, inOperMul> : &H::hForAccumulate<inOperGE, inOperMul>;
+            break;
+        }
+        f->stepHandler = head->Compute;
+        f->bodyHandler = body->Compute;
+        head->Compute = combined;
     }
 }

@@ -54,6 +54,10 @@ struct TFusedExpr {
     bool jumpWhen = false;      // conditional jump: the truth that jumps
     TGenericProc headHandler = nullptr;
     TGenericProc general = nullptr;   // the general run of the expression
+    // A for-loop step whose body is one in-place Int64 run x := x op y
+    // (see hForAccumulate): the step's own handler and the body's.
+    TGenericProc stepHandler = nullptr;
+    TGenericProc bodyHandler = nullptr;
     Variant leftConst;
     Variant rightConst;
     TInstruction op = inOperAdd;
@@ -468,6 +472,8 @@ struct TatMachineHandlers {
     static R* fusedRun(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
+    template<TInstruction Cmp, TInstruction Op>
+    static R* hForAccumulate(M&, R&);
     template<int K0, int K1, int K2, int K3, int Leaves>
     static R* hFusedStatement(M&, R&);
 
