@@ -717,6 +717,10 @@ private:
     void endProbe(bool accepted, const TParsingResults& R);
     void recordFailure(const FailureProbe& probe, const TParsingResults& R);
     void markHopeless(const FailureProbe& probe);
+    // The table's entry of a rule at a character (below 128).
+    static size_t failureSlot(int rule, char16_t c) { return size_t(rule) * 128 + c; }
+    // The entry a watched match records into; nil past the table.
+    FirstFailure* probedFailure(const FailureProbe& probe);
     void resetFailures();
     static_assert(sizeof(FirstFailure) == 32);
     // Zeroed memory from calloc: the pages of the large table are present

@@ -282,12 +282,18 @@ void TatSyntaxParser::FailureTable::resize(size_t n)
 }
 
 // Records the failure of the watched rule match that has ended.
+TatSyntaxParser::FirstFailure* TatSyntaxParser::probedFailure(const FailureProbe& probe)
+{
+    const size_t slot = failureSlot(probe.rule, charAt(probe.start));
+    return slot < m_firstFailures.size() ? &m_firstFailures[slot] : nullptr;
+}
+
 void TatSyntaxParser::recordFailure(const FailureProbe& probe, const TParsingResults& R)
 {
-    const size_t slot = size_t(probe.rule) * 128 + charAt(probe.start);
-    if (slot >= m_firstFailures.size())
+    FirstFailure* entry = probedFailure(probe);
+    if (!entry)
         return;
-    FirstFailure& known = m_firstFailures[slot];
+    FirstFailure& known = *entry;
     known.epoch = m_failEpoch;
     known.hopeless = false;
     known.result = uint8_t(R.Result);
@@ -304,12 +310,10 @@ void TatSyntaxParser::recordFailure(const FailureProbe& probe, const TParsingRes
 
 void TatSyntaxParser::markHopeless(const FailureProbe& probe)
 {
-    const size_t slot = size_t(probe.rule) * 128 + charAt(probe.start);
-    if (slot >= m_firstFailures.size())
-        return;
-    FirstFailure& known = m_firstFailures[slot];
-    known.epoch = m_failEpoch;
-    known.hopeless = true;
+    if (FirstFailure* known = probedFailure(probe)) {
+        known->epoch = m_failEpoch;
+        known->hopeless = true;
+    }
 }
 
 // The watched rule match has ended with R: a failure at its first
@@ -968,9 +972,9 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                                         && m_commentTableVersion == m_comments.Version() && !m_openerFirst[charAt(p)];
                 f.probing = false;
                 if (recordable) {
-                    const size_t slot = size_t(n) * 128 + charAt(p);
+                    const size_t slot = failureSlot(n, charAt(p));
                     if (slot >= m_firstFailures.size())
-                        m_firstFailures.resize(size_t(m_noTerminals.Count()) * 128);
+                        m_firstFailures.resize(failureSlot(m_noTerminals.Count(), 0));
                     const FirstFailure& known = m_firstFailures[slot];
                     if (known.epoch != m_failEpoch) {
                         m_probes.push_back(FailureProbe{p, n, m_effort, int(m_probeRules.size()), m_failEpoch});
