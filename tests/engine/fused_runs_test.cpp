@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
 
 enum class Mode { Fused, Hooked, Patched };
@@ -73,6 +75,83 @@ const char* const kValues[] = {
 
 const char* const kOperators[] = {"operadd", "opersub", "opermul", "operslash", "operequal",
                                   "operne",  "operless", "opergreater", "operle", "operge"};
+
+// Compiles and runs a Pascal program, its records capped (so a loop that
+// never ends halts) or fused; gives its output, "|" and the error text, and
+// with position "@line,col" of the error.
+QString pascalOutcome(const char* program, bool capped, bool position = false)
+{
+    PascalHost h;
+    h.compile(QString::fromLatin1(program));
+    if (capped)
+        h.capRecords();
+    const QString error = errorText([&] { h.scripter.Execute(); });
+    QString outcome = h.output + u'|' + error;
+    if (position) {
+        const TatVirtualMachine* m = h.script()->VirtualMachine();
+        outcome += u'@' + QString::number(m->LastExceptionLine()) + u',' + QString::number(m->LastExceptionCol());
+    }
+    return outcome;
+}
+
+// Routine F sums i for i := 1 to 10 into s and returns [s, i], 55 and 11.
+const QString kSumLoop = QStringLiteral(R"(
+.globals
+jump main
+.routine F function locals=i,stop,s
+storevarinteger 1 10
+storevarinteger 2 0
+pushint 1
+loop:
+storevar 0
+pushvar 0
+pushvar 1
+operle
+jumpiffalse done
+pushvar 2
+pushvar 0
+operadd
+storevar 2
+step:
+pushint 1
+pushvar 0
+operadd
+jump loop
+done:
+pushvar 2
+pushvar 0
+arrayof 2
+ret
+main:
+.routine ___MAIN___
+ret
+)");
+
+// A record patched the way the debugger patches a breakpoint: its handler
+// counts a hit, then goes on with the saved copy of the record it replaced
+// (kept in its Next, as the debugger keeps it). The record is put back when
+// the patch ends.
+int gBreakpointHits = 0;
+class BreakpointPatch {
+public:
+    BreakpointPatch(TatVirtualMachine& m, TSimplifiedCode& record) : m_record(record), m_saved(record)
+    {
+        record.OpCode = inBreakPoint;
+        record.Compute = [](TatVirtualMachine&, TSimplifiedCode& r) -> TSimplifiedCode* {
+            ++gBreakpointHits;
+            return r.Next;
+        };
+        record.Next = &m_saved;
+        m.SetRecordsPatched(true);
+    }
+    ~BreakpointPatch() { m_record = m_saved; }
+    BreakpointPatch(const BreakpointPatch&) = delete;
+    BreakpointPatch& operator=(const BreakpointPatch&) = delete;
+
+private:
+    TSimplifiedCode& m_record;
+    TSimplifiedCode m_saved;
+};
 
 } // namespace
 
@@ -526,48 +605,10 @@ pushvar 2)";
 // every pass and the results stay the plain ones.
 TEST(FusedRuns, APatchedRecordInsideAChainedRunIsReachedOnEveryPass)
 {
-    const QString text = QStringLiteral(R"(
-.globals
-jump main
-.routine F function locals=i,stop,s
-storevarinteger 1 10
-storevarinteger 2 0
-pushint 1
-loop:
-storevar 0
-pushvar 0
-pushvar 1
-operle
-jumpiffalse done
-pushvar 2
-pushvar 0
-operadd
-storevar 2
-step:
-pushint 1
-pushvar 0
-operadd
-jump loop
-done:
-pushvar 2
-pushvar 0
-arrayof 2
-ret
-main:
-.routine ___MAIN___
-ret
-)");
-    static int hits = 0;
-    // The breakpoint's handler: counts, then goes on with the saved copy of
-    // the record it replaced (kept in its Next, as the debugger keeps it).
-    const TGenericProc breakpoint = [](TatVirtualMachine&, TSimplifiedCode& r) -> TSimplifiedCode* {
-        ++hits;
-        return r.Next;
-    };
     // The records patched: the step's head (pushint 1) and the second record
     // of the loop test (pushvar 1).
     for (const char* patched : {"pushint 1", "pushvar 1"}) {
-        AsmProgram p(text);
+        AsmProgram p(kSumLoop);
         p.machine()->InitializeGlobals();   // binds the list
         TSimplifiedCode* record = nullptr;
         const bool stepHead = QLatin1String(patched) == QLatin1String("pushint 1");
@@ -578,21 +619,18 @@ ret
                 record = r;
         }
         ASSERT_TRUE(record);
-        auto* saved = new TSimplifiedCode(*record);
-        record->OpCode = inBreakPoint;
-        record->Compute = breakpoint;
-        record->Next = saved;
-        p.machine()->SetRecordsPatched(true);
-        hits = 0;
-        const Variant v = p.run(QStringLiteral("F"));
-        *record = *saved;
-        delete saved;
+        Variant v;
+        {
+            BreakpointPatch patch(*p.machine(), *record);
+            gBreakpointHits = 0;
+            v = p.run(QStringLiteral("F"));
+        }
         int32_t i = 0;
         EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 55) << patched;
         i = 1;
         EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 11) << patched;
         // the step runs 10 times, the test 11 times
-        EXPECT_EQ(hits, stepHead ? 10 : 11) << patched;
+        EXPECT_EQ(gBreakpointHits, stepHead ? 10 : 11) << patched;
     }
 }
 
@@ -671,14 +709,7 @@ TEST(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
     // The hooked run is bounded (a loop that never ends halts and fails the
     // test) and goes first: the fused run, which has no bound, follows only
     // when nothing failed.
-    auto outcomeOf = [](const char* program, bool hooked) {
-        PascalHost h;
-        h.compile(QString::fromLatin1(program));
-        if (hooked)
-            h.capRecords();
-        const QString error = errorText([&] { h.scripter.Execute(); });
-        return h.output + u'|' + error;
-    };
+    auto outcomeOf = [](const char* program, bool hooked) { return pascalOutcome(program, hooked); };
     for (const char* program : programs) {
         auto outcome = [&](bool hooked) { return outcomeOf(program, hooked); };
         const QString plain = outcome(true);
@@ -728,14 +759,7 @@ TEST(FusedRuns, PascalStatementsGiveThePlainRecordsResults)
         "var x: Double; s: string; i: Integer;\nbegin\n x := 1; s := '2';\n for i := 1 to 3 do x := x * s + i / 4;\n"
         " WriteLn(x);\nend.",
     };
-    auto outcomeOf = [](const char* program, bool hooked) {
-        PascalHost h;
-        h.compile(QString::fromLatin1(program));
-        if (hooked)
-            h.capRecords();
-        const QString error = errorText([&] { h.scripter.Execute(); });
-        return h.output + u'|' + error;
-    };
+    auto outcomeOf = [](const char* program, bool hooked) { return pascalOutcome(program, hooked); };
     for (const char* program : programs) {
         const QString plain = outcomeOf(program, true);
         ASSERT_FALSE(HasFailure()) << program;
@@ -829,16 +853,7 @@ TEST(FusedRuns, ForLoopsOfOneInPlaceUpdateGiveThePlainRecordsResults)
         // Double values are the step's own handler's
         "var s: Double; i: Integer;\nbegin\n s := 0.5;\n for i := 1 to 10 do s := s + i;\n WriteLn(s); WriteLn(i);\nend.",
     };
-    auto outcomeOf = [](const char* program, bool hooked) {
-        PascalHost h;
-        h.compile(QString::fromLatin1(program));
-        if (hooked)
-            h.capRecords();
-        const QString error = errorText([&] { h.scripter.Execute(); });
-        const TatVirtualMachine* m = h.script()->VirtualMachine();
-        return h.output + u'|' + error + u'@' + QString::number(m->LastExceptionLine()) + u','
-               + QString::number(m->LastExceptionCol());
-    };
+    auto outcomeOf = [](const char* program, bool hooked) { return pascalOutcome(program, hooked, true); };
     for (const char* program : programs) {
         const int failed = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const QString plain = outcomeOf(program, true);
@@ -861,43 +876,8 @@ TEST(FusedRuns, ForLoopsOfOneInPlaceUpdateGiveThePlainRecordsResults)
 // on every turn, with the plain results).
 TEST(FusedRuns, AForLoopOfOneInPlaceUpdateStopsAtABreakpointInItsBody)
 {
-    const QString text = QStringLiteral(R"(
-.globals
-jump main
-.routine F function locals=i,stop,s
-storevarinteger 1 10
-storevarinteger 2 0
-pushint 1
-loop:
-storevar 0
-pushvar 0
-pushvar 1
-operle
-jumpiffalse done
-pushvar 2
-pushvar 0
-operadd
-storevar 2
-pushint 1
-pushvar 0
-operadd
-jump loop
-done:
-pushvar 2
-pushvar 0
-arrayof 2
-ret
-main:
-.routine ___MAIN___
-ret
-)");
-    static int hits = 0;
-    const TGenericProc breakpoint = [](TatVirtualMachine&, TSimplifiedCode& r) -> TSimplifiedCode* {
-        ++hits;
-        return r.Next;
-    };
     for (bool patch : {false, true}) {
-        AsmProgram p(text);
+        AsmProgram p(kSumLoop);
         p.machine()->InitializeGlobals();   // binds the list
         TSimplifiedCode* body = nullptr;
         TSimplifiedCode* step = nullptr;
@@ -913,24 +893,18 @@ ret
         ASSERT_TRUE(f.stepHandler);
         EXPECT_NE(step->Compute, f.stepHandler);
         EXPECT_EQ(body->Compute, f.bodyHandler);
-        TSimplifiedCode* saved = nullptr;
-        if (patch) {
-            saved = new TSimplifiedCode(*body);
-            body->OpCode = inBreakPoint;
-            body->Compute = breakpoint;
-            body->Next = saved;
-            p.machine()->SetRecordsPatched(true);
-        }
-        hits = 0;
-        const Variant v = p.run(QStringLiteral("F"));
-        if (saved) {
-            *body = *saved;
-            delete saved;
+        Variant v;
+        {
+            std::optional<BreakpointPatch> breakpoint;
+            if (patch)
+                breakpoint.emplace(*p.machine(), *body);
+            gBreakpointHits = 0;
+            v = p.run(QStringLiteral("F"));
         }
         int32_t i = 0;
         EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 55) << patch;
         i = 1;
         EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 11) << patch;
-        EXPECT_EQ(hits, patch ? 10 : 0);
+        EXPECT_EQ(gBreakpointHits, patch ? 10 : 0);
     }
 }
