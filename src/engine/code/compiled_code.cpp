@@ -33,6 +33,13 @@ const char16_t kSignature[26] = u"duVivero Executable File\x1A";
 
 // --- Writing -----------------------------------------------------------------
 
+// The n low bytes of v, least significant first, as the stream holds them.
+void putLittleEndian(char* at, uint64_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        at[i] = char((v >> (8 * i)) & 0xFF);
+}
+
 struct Writer {
     QByteArray& out;
     void u8(uint8_t v) { out.append(char(v)); }
@@ -42,8 +49,7 @@ struct Writer {
     void raw(uint64_t v, int n)
     {
         char bytes[8];
-        for (int i = 0; i < n; ++i)
-            bytes[i] = char((v >> (8 * i)) & 0xFF);
+        putLittleEndian(bytes, v, n);
         out.append(bytes, n);
     }
     void chars(const QString& s)
@@ -428,10 +434,7 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
         Writer w{stream};
         // Each record's fixed part is put together here and appended at once.
         char fixed[kRecordFixed];
-        auto put = [&fixed](int at, uint64_t v, int n) {
-            for (int i = 0; i < n; ++i)
-                fixed[at + i] = char((v >> (8 * i)) & 0xFF);
-        };
+        auto put = [&fixed](int at, uint64_t v, int n) { putLittleEndian(fixed + at, v, n); };
         for (const TSimplifiedCode* p = FFirstInstruction; p; p = p->Next) {
             put(0, uint32_t(int32_t(p->vString.size())), 4);
             put(4, uint32_t(int32_t(p->vString2.size())), 4);
