@@ -1,8 +1,11 @@
 #include "engine/compiler/slab_store.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -93,4 +96,84 @@ void slab_detail::releaseSlab(void* slab, size_t bytes, size_t present)
         }
     }
     munmap(slab, bytes);
+}
+
+namespace {
+// One thread makes requested pages present, in the order asked. A page's
+// first write costs the same on any thread, so the compile goes on while
+// the pages its next objects need are made ready beside it.
+struct Populator {
+    struct Request {
+        const void* owner;
+        void* from;
+        void* to;
+        std::atomic<char*>* ready;
+    };
+    std::mutex lock;
+    std::condition_variable wake;   // a request came
+    std::condition_variable done;   // the running request ended
+    std::deque<Request> requests;
+    const void* running = nullptr;
+
+    void run()
+    {
+        std::unique_lock guard(lock);
+        for (;;) {
+            wake.wait(guard, [this] { return !requests.empty(); });
+            const Request r = requests.front();
+            requests.pop_front();
+            running = r.owner;
+            guard.unlock();
+            slab_detail::populate(r.from, r.to);
+            slab_detail::raiseReady(*r.ready, static_cast<char*>(r.to));
+            guard.lock();
+            running = nullptr;
+            done.notify_all();
+        }
+    }
+};
+
+// nullptr on a machine with one processor. Never destroyed: its thread
+// waits on it until the process ends.
+Populator* populator()
+{
+    static Populator* p = [] {
+        if (std::thread::hardware_concurrency() < 2)
+            return static_cast<Populator*>(nullptr);
+        auto* made = new Populator;
+        std::thread([made] { made->run(); }).detach();
+        return made;
+    }();
+    return p;
+}
+} // namespace
+
+void slab_detail::raiseReady(std::atomic<char*>& ready, char* to)
+{
+    char* seen = ready.load(std::memory_order_relaxed);
+    while (seen < to && !ready.compare_exchange_weak(seen, to, std::memory_order_release))
+        ;
+}
+
+bool slab_detail::populateAhead(const void* owner, void* from, void* to, std::atomic<char*>* ready)
+{
+    Populator* p = populator();
+    if (!p)
+        return false;
+    {
+        std::lock_guard guard(p->lock);
+        p->requests.push_back(Populator::Request{owner, from, to, ready});
+    }
+    p->wake.notify_one();
+    return true;
+}
+
+void slab_detail::cancelAhead(const void* owner)
+{
+    Populator* p = populator();
+    if (!p)
+        return;
+    std::unique_lock guard(p->lock);
+    std::erase_if(p->requests, [owner](const Populator::Request& r) { return r.owner == owner; });
+    p->done.wait(guard, [p, owner] { return p->running != owner; });
 }

@@ -7,9 +7,10 @@
 // so a later compile of the script reuses memory that is there; a store
 // that goes gives its slabs to the next one (a parser made per request).
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <deque>
 #include <new>
-#include <vector>
 
 namespace slab_detail {
 // Address space of at least bytes; nullptr when the system gives none.
@@ -22,8 +23,20 @@ void releaseSlab(void* slab, size_t bytes, size_t present);
 // Makes the pages of [from, to) present at once (the window's pages
 // otherwise fault in one by one when first written).
 void populate(void* from, void* to);
+// Has the pages of [from, to) made present by a worker thread while the
+// caller goes on, so that the objects filling them later find them there;
+// ready is raised to to when they are. False (nothing done) on a machine
+// with a single processor. owner tags the request for cancelAhead.
+bool populateAhead(const void* owner, void* from, void* to, std::atomic<char*>* ready);
+// Raises ready to at least to.
+void raiseReady(std::atomic<char*>& ready, char* to);
+// Drops owner's requests that have not run yet and waits for the one that
+// runs, so that its address space can be given back.
+void cancelAhead(const void* owner);
 // Bytes made present at a time.
 constexpr size_t kWindow = 64 * 1024;
+// How far ahead of the objects the pages are requested.
+constexpr size_t kAhead = 256 * 1024;
 } // namespace slab_detail
 
 template<class T>
@@ -33,8 +46,9 @@ public:
     ~TSlabStore()
     {
         Clear();
+        slab_detail::cancelAhead(this);
         for (const Slab& s : m_slabs)
-            slab_detail::releaseSlab(s.data, s.capacity * sizeof(T), size_t(s.present - reinterpret_cast<char*>(s.data)));
+            slab_detail::releaseSlab(s.data, s.capacity * sizeof(T), size_t(s.asked - reinterpret_cast<char*>(s.data)));
     }
     TSlabStore(const TSlabStore&) = delete;
     TSlabStore& operator=(const TSlabStore&) = delete;
@@ -55,12 +69,8 @@ public:
         Slab& s = m_slabs[m_current];
         T* const at = s.data + s.used;
         char* const need = reinterpret_cast<char*>(at + 1);
-        if (need > s.present) {
-            char* const end = reinterpret_cast<char*>(s.data + s.capacity);
-            char* const upTo = std::max(need, std::min(end, s.present + slab_detail::kWindow));
-            slab_detail::populate(s.present, upTo);
-            s.present = upTo;
-        }
+        if (need > s.readySeen)
+            makeReady(s, need);
         T* object = new (at) T();
         ++s.used;
         ++m_count;
@@ -90,10 +100,14 @@ public:
 private:
     static constexpr size_t kMinObjects = (256 * 1024 + sizeof(T) - 1) / sizeof(T);
     struct Slab {
+        Slab(T* d, size_t c, char* p) : data(d), capacity(c), asked(p), ready(p), readySeen(p) {}
         T* data;
         size_t capacity;
-        size_t used;
-        char* present;   // the pages up to here are present
+        size_t used = 0;
+        char* asked;                // pages up to here are present or asked for
+        std::atomic<char*> ready;   // pages up to here are present
+        char* readySeen;            // ready when last read
+        char* end() const { return reinterpret_cast<char*>(data + capacity); }
     };
     size_t capacity() const
     {
@@ -102,6 +116,28 @@ private:
             n += s.capacity;
         return n;
     }
+    // The pages the object ending at need lies on are not known to be
+    // present: pages up to kAhead beyond it are asked of the worker, a
+    // window at a time; those the worker has not made present yet are made
+    // present here at once.
+    void makeReady(Slab& s, char* need)
+    {
+        const char* want = std::min(s.end(), need + slab_detail::kAhead);
+        while (s.asked < want) {
+            char* const upTo = std::min(s.end(), s.asked + slab_detail::kWindow);
+            if (!slab_detail::populateAhead(this, s.asked, upTo, &s.ready))
+                break;
+            s.asked = upTo;
+        }
+        s.readySeen = s.ready.load(std::memory_order_acquire);
+        if (need <= s.readySeen)
+            return;
+        char* const upTo = std::min(s.end(), std::max(need, s.readySeen + slab_detail::kWindow));
+        slab_detail::populate(s.readySeen, upTo);
+        slab_detail::raiseReady(s.ready, upTo);
+        s.asked = std::max(s.asked, upTo);
+        s.readySeen = upTo;
+    }
     void addSlab(size_t objects)
     {
         objects = std::max(objects, kMinObjects);
@@ -109,10 +145,11 @@ private:
         void* data = slab_detail::mapSlab(objects * sizeof(T), present);
         if (!data)
             throw std::bad_alloc();
-        m_slabs.push_back(Slab{static_cast<T*>(data), objects, 0, static_cast<char*>(data) + present});
+        m_slabs.emplace_back(static_cast<T*>(data), objects, static_cast<char*>(data) + present);
     }
 
-    std::vector<Slab> m_slabs;
+    // A deque: the worker raises a slab's ready mark where it lies.
+    std::deque<Slab> m_slabs;
     size_t m_current = 0;
     size_t m_count = 0;
 };
