@@ -99,6 +99,20 @@ void slab_detail::releaseSlab(void* slab, size_t bytes, size_t present)
 }
 
 namespace {
+// Reads a byte of every page of [from, to). On a virtual machine whose host
+// maps a page for the process only when the process first reaches it, that
+// first access costs several microseconds even when the page is present;
+// made here, it is not paid by the thread that fills the page. The loads
+// change nothing, so a page the filling thread has reached already is read
+// harmlessly.
+void touchPages(void* from, void* to)
+{
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t end = reinterpret_cast<uintptr_t>(to);
+    for (uintptr_t at = reinterpret_cast<uintptr_t>(from); at < end; at = (at / page + 1) * page)
+        (void)__atomic_load_n(reinterpret_cast<const char*>(at), __ATOMIC_RELAXED);
+}
+
 // One thread makes requested pages present, in the order asked. A page's
 // first write costs the same on any thread, so the compile goes on while
 // the pages its next objects need are made ready beside it.
@@ -125,7 +139,9 @@ struct Populator {
             running = r.owner;
             guard.unlock();
             slab_detail::populate(r.from, r.to);
-            slab_detail::raiseReady(*r.ready, static_cast<char*>(r.to));
+            touchPages(r.from, r.to);
+            if (r.ready)
+                slab_detail::raiseReady(*r.ready, static_cast<char*>(r.to));
             guard.lock();
             running = nullptr;
             done.notify_all();

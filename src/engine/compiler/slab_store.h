@@ -25,7 +25,7 @@ void releaseSlab(void* slab, size_t bytes, size_t present);
 void populate(void* from, void* to);
 // Has the pages of [from, to) made present by a worker thread while the
 // caller goes on, so that the objects filling them later find them there;
-// ready is raised to to when they are. False (nothing done) on a machine
+// ready, unless nullptr, is raised to to when they are. False (nothing done) on a machine
 // with a single processor. owner tags the request for cancelAhead.
 bool populateAhead(const void* owner, void* from, void* to, std::atomic<char*>* ready);
 // Raises ready to at least to.
