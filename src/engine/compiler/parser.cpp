@@ -11,8 +11,6 @@ using namespace parser_detail;
 
 namespace {
 
-const int kNodeChunk = 512;
-
 const QString& emptyString()
 {
     static const QString empty;
@@ -83,10 +81,10 @@ TNoTerminalNode* TNoTerminalNodes::Add(int NoTermIndex)
     // Children of a pooled node's own list come from the parser's pool; every
     // pooled node in use is then part of the parser's tree.
     TNoTerminalNode* const owner = Node();
-    TatSyntaxParser* parser = owner ? owner->m_parser : nullptr;
-    const bool pooled = parser && owner->pooled();
+    TatSyntaxParser* parser = owner ? owner->atSyntaxParser() : nullptr;
+    const bool pooled = parser != nullptr;
     TNoTerminalNode* node = pooled ? parser->allocNode() : new TNoTerminalNode;
-    node->reset(parser, NoTermIndex, this);
+    node->reset(NoTermIndex, this);
     m_items.push_back(node, pooled ? &parser->m_childArena : nullptr);
     return node;
 }
@@ -102,7 +100,7 @@ int TNoTerminalNodes::IndexOf(int NoTerminalIndex) const
 TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(const QString& AName) const
 {
     TNoTerminalNode* const owner = Node();
-    TatSyntaxParser* parser = owner ? owner->m_parser : nullptr;
+    TatSyntaxParser* parser = owner ? owner->atSyntaxParser() : nullptr;
     if (!parser)
         return nullptr;
     const int index = parser->NoTerminals().IndexOf(AName);
@@ -114,7 +112,7 @@ TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(const QString& AName) co
 
 void TNoTerminalNodes::freeNode(TNoTerminalNode* node)
 {
-    if (TatSyntaxParser* parser = node->atSyntaxParser(); parser && node->pooled())
+    if (TatSyntaxParser* parser = node->atSyntaxParser())
         parser->releaseNode(node);
     else
         delete node;
@@ -146,41 +144,40 @@ void TNoTerminalNodes::Clear()
 
 // -------------------------------------------------------- TNoTerminalNode
 
-TNoTerminalNode::TNoTerminalNode() = default;
-
-TNoTerminalNode::~TNoTerminalNode() = default;
-
 void TNoTerminalNode::resetIncluded()
 {
-    if (m_parser)
-        m_parser->m_nodeIncludes.erase(this);
+    if (TatSyntaxParser* parser = atSyntaxParser())
+        parser->m_nodeIncludes.erase(this);
     setIncluded(false);
 }
 
 TInclude* TNoTerminalNode::include() const
 {
-    if (!included() || !m_parser)
+    TatSyntaxParser* const parser = atSyntaxParser();
+    if (!included() || !parser)
         return nullptr;
-    const auto it = m_parser->m_nodeIncludes.find(this);
-    return it == m_parser->m_nodeIncludes.end() ? nullptr : it->second;
+    const auto it = parser->m_nodeIncludes.find(this);
+    return it == parser->m_nodeIncludes.end() ? nullptr : it->second;
 }
 
 void TNoTerminalNode::setInitialPosSlow(int v)
 {
     m_inputInitialPos = v;
-    TInclude* include = m_parser ? m_parser->m_currentInclude : nullptr;
+    TatSyntaxParser* const parser = atSyntaxParser();
+    TInclude* include = parser ? parser->m_currentInclude : nullptr;
     if (include) {
-        m_parser->m_nodeIncludes[this] = include;
+        parser->m_nodeIncludes[this] = include;
         setIncluded(true);
     } else if (included()) {
-        m_parser->m_nodeIncludes.erase(this);
+        parser->m_nodeIncludes.erase(this);
         setIncluded(false);
     }
 }
 
 void TNoTerminalNode::setFinalPosSlow(int v)
 {
-    if (m_parser && m_parser->m_currentInclude != Include())
+    TatSyntaxParser* const parser = atSyntaxParser();
+    if (parser && parser->m_currentInclude != Include())
         throw Exception(QStringLiteral(
             "Invalid included input buffer. Each nodes must begin and end on the same input buffer"));
     m_inputFinalPos = v;
@@ -188,7 +185,8 @@ void TNoTerminalNode::setFinalPosSlow(int v)
 
 const QString& TNoTerminalNode::buffer() const
 {
-    return m_parser ? m_parser->bufferOf(Include()) : emptyString();
+    TatSyntaxParser* const parser = atSyntaxParser();
+    return parser ? parser->bufferOf(Include()) : emptyString();
 }
 
 QString TNoTerminalNode::InputToken() const
@@ -210,9 +208,10 @@ QStringView TNoTerminalNode::InputTokenView() const
 QString TNoTerminalNode::StrToken() const
 {
     const QString token = InputToken();
-    if (!m_parser)
+    TatSyntaxParser* const parser = atSyntaxParser();
+    if (!parser)
         return token;
-    const TSyntaxComments& comments = m_parser->m_comments;
+    const TSyntaxComments& comments = parser->m_comments;
     const int len = int(token.size());
     for (int k = 1; k <= len; ++k) {
         for (int c = 0; c < comments.Count(); ++c) {
@@ -266,13 +265,14 @@ QChar TNoTerminalNode::GetInputChar(int i) const
 void TNoTerminalNode::ChangeNodeString(const QString& s)
 {
     m_nodes.Clear();
-    if (!m_parser)
+    TatSyntaxParser* const parser = atSyntaxParser();
+    if (!parser)
         return;
     const int oldFinal = m_inputFinalPos;
     const int d = int(s.size()) - TokenLenght();
-    m_parser->replaceText(Include(), m_inputInitialPos, m_inputFinalPos, s);
+    parser->replaceText(Include(), m_inputInitialPos, m_inputFinalPos, s);
     if (d != 0) {
-        m_parser->shiftNodePositions(this, oldFinal, d);
+        parser->shiftNodePositions(this, oldFinal, d);
         m_inputFinalPos += d;
     }
 }
@@ -362,28 +362,31 @@ TatSyntaxParser::TatSyntaxParser()
     m_noTerminals.m_parser = this;
     m_comments.Add(QStringLiteral("{"), QStringLiteral("}"));
     m_root = allocNode();
-    m_root->reset(this, 0, nullptr);
+    m_root->reset(0, nullptr);
     refreshBuffer();
 }
 
 TatSyntaxParser::~TatSyntaxParser()
 {
     // Every pooled node dies with the pool: drop the child links first.
-    m_nodeStore.ForEach([](TNoTerminalNode* node) { node->m_nodes.m_items.clear(); });
+    m_nodeStore.ForEach([](NodeChunk* chunk) {
+        for (TNoTerminalNode& node : chunk->nodes)
+            node.m_nodes.m_items.clear();
+    });
     m_root = nullptr;
     m_noTerminals.m_parser = nullptr;
 }
 
 void TatSyntaxParser::refillFreeNodes()
 {
-    m_freeNodes.reserve(m_freeNodes.size() + kNodeChunk);
-    for (int i = 0; i < kNodeChunk; ++i) {
-        TNoTerminalNode* node = m_nodeStore.Add();
-        node->setPooled(true);
-        m_freeNodes.push_back(node);
-    }
-    // taken from the end: the first added goes first
-    std::reverse(m_freeNodes.end() - kNodeChunk, m_freeNodes.end());
+    NodeChunk* const chunk = m_nodeStore.Add();
+    chunk->parser = this;
+    m_freeNodes.reserve(m_freeNodes.size() + NodeChunk::kNodes);
+    for (TNoTerminalNode& node : chunk->nodes)
+        node.setPooled(true);
+    // taken from the end: the first of the chunk goes first
+    for (size_t i = NodeChunk::kNodes; i-- > 0;)
+        m_freeNodes.push_back(&chunk->nodes[i]);
 }
 
 // Returns every pooled node to the free list at once: the whole tree is
@@ -391,8 +394,11 @@ void TatSyntaxParser::refillFreeNodes()
 void TatSyntaxParser::recyclePool()
 {
     m_freeNodes.clear();
-    m_freeNodes.reserve(m_nodeStore.Count());
-    m_nodeStore.ForEach([this](TNoTerminalNode* node) { m_freeNodes.push_back(node); });
+    m_freeNodes.reserve(m_nodeStore.Count() * NodeChunk::kNodes);
+    m_nodeStore.ForEach([this](NodeChunk* chunk) {
+        for (TNoTerminalNode& node : chunk->nodes)
+            m_freeNodes.push_back(&node);
+    });
     std::reverse(m_freeNodes.begin(), m_freeNodes.end());
 }
 
@@ -473,7 +479,7 @@ void TatSyntaxParser::SetStrings(const QStringList& lines)
         size += line.size() + 2;
     // A parse node comes of every two characters or so: room for half of
     // them at once, the rest as they come.
-    m_nodeStore.Reserve(size_t(size) / 4);
+    m_nodeStore.Reserve((size_t(size) / 4 + NodeChunk::kNodes - 1) / NodeChunk::kNodes);
     text.reserve(size);
     for (const QString& line : lines) {
         text += line;
@@ -539,7 +545,7 @@ void TatSyntaxParser::Clear()
     else
         recyclePool();
     m_root = allocNode();
-    m_root->reset(this, 0, nullptr);
+    m_root->reset(0, nullptr);
     m_scanningInputPos = 0;
     m_savedInputs.Clear();
     m_nodeIncludes.clear();

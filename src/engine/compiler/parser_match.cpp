@@ -865,7 +865,11 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 const int n = e.arg;
                 m_activeRules[size_t(n)] = ActiveRule{f.outerPos, f.outerInclude};
                 TNoTerminalNode* node = f.node;
-                node->SetInputFinalPos(R.InputPos - 1);
+                // SetInputFinalPos, knowing the node's parser.
+                if (node->included() || m_currentInclude)
+                    node->setFinalPosSlow(R.InputPos - 1);
+                else
+                    node->m_inputFinalPos = R.InputPos - 1;
                 TNoTerminal* rule = m_noTerminals.Items(n);
                 if (accepted(R) && rule->m_onAcceptNode) {
                     markProbesUnusable();
@@ -997,9 +1001,14 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 f.q = p;
                 f.note = f.nodes->Count();
                 TNoTerminalNode* node = allocNode();
-                node->reset(this, n, f.nodes);
+                node->reset(n, f.nodes);
                 f.nodes->m_items.push_back(node, &m_childArena);
-                node->SetInputInitialPos(p);
+                // SetInputInitialPos, knowing the node's parser (reset left
+                // it of no included buffer).
+                if (m_currentInclude)
+                    node->setInitialPosSlow(p);
+                else
+                    node->m_inputInitialPos = p;
                 f.node = node;
                 if (m_onNewNode)
                     m_onNewNode(node);
@@ -1089,7 +1098,7 @@ TParsingResults TatSyntaxParser::CheckExpression()
     resetFailures();
     // Nodes go to a scratch list that is dropped afterwards; rule index -1.
     TNoTerminalNode* scratch = allocNode();
-    scratch->reset(this, -1, nullptr);
+    scratch->reset(-1, nullptr);
     const CompiledBody& body = startBody();
     m_parsing = true;
     struct Done {
