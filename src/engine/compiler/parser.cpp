@@ -519,6 +519,8 @@ void TatSyntaxParser::SetContinueOnRemarks(bool v)
     if (!m_processingRemarks)
         throw Exception(QStringLiteral("SetContinueOnRemarks should only be called when processing input remarks"));
     m_continueOnRemarks = v;
+    if (v)
+        m_commentTableVersion = 0;   // comments are then skipped the slow way
 }
 
 QString TatSyntaxParser::GetCustomLexeme(int i) const
@@ -551,7 +553,10 @@ void TatSyntaxParser::Clear()
     m_nodeIncludes.clear();
     m_includes.Clear();
     m_currentInclude = nullptr;
-    m_continueOnRemarks = false;
+    if (m_continueOnRemarks) {
+        m_continueOnRemarks = false;
+        m_commentTableVersion = 0;   // rebuilt when next needed
+    }
 }
 
 void TatSyntaxParser::IncludeInput(const QString& AName)

@@ -672,7 +672,9 @@ private:
     // fast access to the buffer being read
     const char16_t* m_buf = nullptr;
     int m_bufLen = 0;
-    // first characters of the comment openers (both cases), rebuilt when the list changes
+    // first characters of the comment openers (both cases), rebuilt when the
+    // list changes; m_commentTableVersion is 0 (never current) while remarks
+    // are continued on
     std::array<bool, 128> m_openerFirst{};
     bool m_openerNonAscii = false;
     unsigned m_commentTableVersion = 0;

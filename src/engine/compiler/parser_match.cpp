@@ -128,18 +128,23 @@ void TatSyntaxParser::rebuildCommentTable()
     m_commentTableVersion = m_comments.Version();
 }
 
-// Most positions hold no comment opener: decide that without a call.
+// Most positions hold no comment opener: decide that without a call. The
+// table is never current while remarks are continued on (see
+// SetContinueOnRemarks), so one test covers both.
 inline void TatSyntaxParser::skipComments(int& p, TParsingResults& R)
 {
-    if (!m_continueOnRemarks) {
-        if (p > m_endPos)
+    if (m_commentTableVersion != m_comments.Version()) {
+        if (m_continueOnRemarks) {
+            skipCommentsSlow(p, R);
             return;
-        if (m_commentTableVersion != m_comments.Version())
-            rebuildCommentTable();
-        const char16_t c = charAt(p);
-        if (c < 128 ? !m_openerFirst[c] : !m_openerNonAscii)
-            return;
+        }
+        rebuildCommentTable();
     }
+    if (p > m_endPos)
+        return;
+    const char16_t c = charAt(p);
+    if (c < 128 ? !m_openerFirst[c] : !m_openerNonAscii)
+        return;
     skipCommentsSlow(p, R);
 }
 
@@ -956,7 +961,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 const int n = e.arg;
                 if (n < 0 || n >= m_noTerminals.Count())
                     raiseGrammarError(geUndefinedRule, f.ruleIndex);
-                TNoTerminal* rule = m_noTerminals.Items(n);
+                TNoTerminal* rule = m_noTerminals.m_items[size_t(n)].get();
                 const CompiledBody& body = rule->compiled();
                 // Entering a rule again where it is already being matched would
                 // repeat the same match for ever (left recursion).
