@@ -377,36 +377,35 @@ TatSyntaxParser::~TatSyntaxParser()
     m_noTerminals.m_parser = nullptr;
 }
 
-void TatSyntaxParser::refillFreeNodes()
+TNoTerminalNode* TatSyntaxParser::nextChunk()
 {
-    NodeChunk* const chunk = m_nodeStore.Add();
-    chunk->parser = this;
-    m_freeNodes.reserve(m_freeNodes.size() + NodeChunk::kNodes);
-    for (TNoTerminalNode& node : chunk->nodes)
-        node.setPooled(true);
-    // taken from the end: the first of the chunk goes first
-    for (size_t i = NodeChunk::kNodes; i-- > 0;)
-        m_freeNodes.push_back(&chunk->nodes[i]);
+    if (m_nextChunk == m_chunks.size()) {
+        NodeChunk* const chunk = m_nodeStore.Add();
+        chunk->parser = this;
+        for (TNoTerminalNode& node : chunk->nodes)
+            node.setPooled(true);
+        m_chunks.push_back(chunk);
+    }
+    NodeChunk* const chunk = m_chunks[m_nextChunk++];
+    m_fresh = chunk->nodes + 1;
+    m_freshEnd = chunk->nodes + NodeChunk::kNodes;
+    return chunk->nodes;
 }
 
-// Returns every pooled node to the free list at once: the whole tree is
-// dropped without walking it.
+// Returns every pooled node to the pool at once: the whole tree is dropped
+// without walking it.
 void TatSyntaxParser::recyclePool()
 {
-    m_freeNodes.clear();
-    m_freeNodes.reserve(m_nodeStore.Count() * NodeChunk::kNodes);
-    m_nodeStore.ForEach([this](NodeChunk* chunk) {
-        for (TNoTerminalNode& node : chunk->nodes)
-            m_freeNodes.push_back(&node);
-    });
-    std::reverse(m_freeNodes.begin(), m_freeNodes.end());
+    m_freeNodes = nullptr;
+    m_nextChunk = 0;
+    m_fresh = m_freshEnd = nullptr;
 }
 
 void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
 {
     // Most refused nodes have no children.
     if (node->m_nodes.m_items.empty() && !m_rebuilding) {
-        m_freeNodes.push_back(node);
+        pushFree(node);
         return;
     }
     // A refused branch can be deep: walk it with a list (its storage kept
@@ -434,7 +433,7 @@ void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
                 m_tempSlots.erase(slot);
             }
         }
-        m_freeNodes.push_back(n);
+        pushFree(n);
     }
     m_releasing = std::move(pending);
 }

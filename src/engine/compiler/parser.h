@@ -576,17 +576,30 @@ private:
     friend class TNoTerminals;
     friend class TNoTerminalNode;
     friend class TNoTerminalNodes;
-    // node pool
+    // node pool: the nodes given back, last first, then the chunks' nodes in order
     TNoTerminalNode* allocNode()
     {
-        if (m_freeNodes.empty())
-            refillFreeNodes();
-        TNoTerminalNode* node = m_freeNodes.back();
-        m_freeNodes.pop_back();
-        node->m_nodes.m_items.clear();  // links left by recyclePool
+        TNoTerminalNode* node = m_freeNodes;
+        if (node)
+            m_freeNodes = nextFree(node);
+        else if (m_fresh != m_freshEnd)
+            node = m_fresh++;
+        else
+            node = nextChunk();
+        node->m_nodes.m_items.clear();  // links left by the node's last use
         return node;
     }
-    void refillFreeNodes();
+    // A free node links the next one through its owner field (unused then).
+    static TNoTerminalNode* nextFree(TNoTerminalNode* node)
+    {
+        return reinterpret_cast<TNoTerminalNode*>(node->m_ownerNodes);
+    }
+    void pushFree(TNoTerminalNode* node)
+    {
+        node->m_ownerNodes = reinterpret_cast<TNoTerminalNodes*>(m_freeNodes);
+        m_freeNodes = node;
+    }
+    TNoTerminalNode* nextChunk();
     void releaseNode(TNoTerminalNode* node);
     void recyclePool();
     void retireCompiled(std::unique_ptr<parser_detail::CompiledBody> body);
@@ -681,7 +694,11 @@ private:
 
     // node pool: nodes are reused; abandoned branches go back to the free list
     TSlabStore<parser_detail::NodeChunk> m_nodeStore;
-    std::vector<TNoTerminalNode*> m_freeNodes;
+    std::vector<parser_detail::NodeChunk*> m_chunks;   // in the order they were taken
+    size_t m_nextChunk = 0;   // the chunk whose nodes come after m_freshEnd
+    TNoTerminalNode* m_fresh = nullptr;   // nodes of the current chunk not used yet
+    TNoTerminalNode* m_freshEnd = nullptr;
+    TNoTerminalNode* m_freeNodes = nullptr;   // nodes given back
     parser_detail::ChildArena m_childArena;
     // releaseNode's list of nodes still to release (kept between calls)
     std::vector<TNoTerminalNode*> m_releasing;
