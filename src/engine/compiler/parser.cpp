@@ -585,6 +585,7 @@ void TatSyntaxParser::IncludeInput(const QString& AName)
     setBuffer(include->InputBuffer);
     // The end of an included buffer is its own length.
     m_endPos = m_bufLen;
+    m_noCommentAt = 0;
 }
 
 // ------------------------------------------------------------ tree scans

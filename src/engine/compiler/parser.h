@@ -691,6 +691,9 @@ private:
     std::array<bool, 128> m_openerFirst{};
     bool m_openerNonAscii = false;
     unsigned m_commentTableVersion = 0;
+    // A position of the buffer found to start no comment (0: none), while
+    // the buffer, its end and the comment list stay as they are.
+    int m_noCommentAt = 0;
 
     // node pool: nodes are reused; abandoned branches go back to the free list
     TSlabStore<parser_detail::NodeChunk> m_nodeStore;

@@ -30,6 +30,7 @@ void TatSyntaxParser::refreshBuffer()
 {
     m_buf = reinterpret_cast<const char16_t*>(m_input.constData());
     m_bufLen = int(m_input.size());
+    m_noCommentAt = 0;
 }
 
 void TatSyntaxParser::setBuffer(const QString& text)
@@ -87,6 +88,7 @@ bool TatSyntaxParser::popSavedInput(int& p, TParsingResults& R)
         R.MaxInputPos = saved->SavedMaxInputPosition;
         setBuffer(saved->SavedInputBuffer);
         m_endPos = saved->m_savedEndPos;
+        m_noCommentAt = 0;
         m_savedInputs.Delete(m_savedInputs.Count() - 1);
         skipComments(p, R);
     }
@@ -126,6 +128,7 @@ void TatSyntaxParser::rebuildCommentTable()
         }
     }
     m_commentTableVersion = m_comments.Version();
+    m_noCommentAt = 0;
 }
 
 // Most positions hold no comment opener: decide that without a call. The
@@ -144,6 +147,9 @@ inline void TatSyntaxParser::skipComments(int& p, TParsingResults& R)
         return;
     const char16_t c = charAt(p);
     if (c < 128 ? !m_openerFirst[c] : !m_openerNonAscii)
+        return;
+    // Sequences tried one after another start at the same position.
+    if (p == m_noCommentAt)
         return;
     skipCommentsSlow(p, R);
 }
@@ -164,6 +170,9 @@ void TatSyntaxParser::skipCommentsSlow(int& p, TParsingResults& R)
                     break;
                 }
             }
+            // That depends on the buffer, its end and the comment list alone.
+            if (!found && !m_continueOnRemarks)
+                m_noCommentAt = p;
         }
         if (found) {
             const int q = p;
@@ -1068,6 +1077,7 @@ TParsingResults TatSyntaxParser::CheckLanguage()
     R.MaxInputPos = 0;
     Clear();
     m_endPos = m_targetPos > 0 ? m_targetPos : int(m_input.size());
+    m_noCommentAt = 0;
     m_root->SetNoTerminalIndex(0);
     m_root->SetInputInitialPos(1);
     m_lastRemarkPos = 0;
@@ -1098,6 +1108,7 @@ TParsingResults TatSyntaxParser::CheckExpression()
     TParsingResults R;
     R.MaxInputPos = 0;
     m_endPos = m_targetPos > 0 ? m_targetPos : int(m_input.size());
+    m_noCommentAt = 0;
     m_lastRemarkPos = 0;
     m_activeRules.assign(size_t(m_noTerminals.Count()), ActiveRule{});
     resetFailures();
