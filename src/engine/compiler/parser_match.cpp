@@ -689,6 +689,39 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         f.tail = tail;
         f.waiting = false;
     };
+    // A sequence of one rule reference whose match fails at its first
+    // character as recorded before (as most alternatives tried do): does at
+    // once what the sequence's frame would do, without the frame. False,
+    // having done nothing, in every other case (left to the frame).
+    auto replayOneRule = [&](const MatchFrame& f, const Sequence& seq, int p, bool tail) {
+        if (!shortcuts || m_continueOnRemarks || p > m_endPos || m_currentInclude != nullptr)
+            return false;
+        const char16_t c = charAt(p);
+        // no comment at p: skipping comments there does nothing
+        if (c >= 128 || m_commentTableVersion != m_comments.Version() || m_openerFirst[c])
+            return false;
+        const Element& e = f.body->elems[size_t(seq.first)];
+        const int n = e.arg;
+        if (n < 0 || n >= m_noTerminals.Count() || size_t(n) >= m_activeRules.size())
+            return false;
+        const ActiveRule& outer = m_activeRules[size_t(n)];
+        if (outer.pos == p && outer.include == m_currentInclude)
+            return false;
+        if (!tail && p != f.ruleStart && f.depth + 1 > m_maxNesting)
+            return false;
+        const size_t slot = failureSlot(n, c);
+        if (slot >= m_firstFailures.size())
+            return false;
+        const FirstFailure& known = m_firstFailures[slot];
+        if (known.epoch != m_failEpoch || known.hopeless || known.result == srNotDefined || !replayable(known, p))
+            return false;
+        ++m_effort;
+        replay(known, p, R);
+        refuse(f.nodes, f.nodes->Count(), p);
+        // the frame's outcome: the rule's failure, at the reference
+        R.SyntaxPos = e.pos;
+        return true;
+    };
     // Starts a sub-match of a sequence of the frame's own body.
     auto sub = [&](MatchFrame& f, int seqIndex, int p, bool tail) __attribute__((always_inline)) {
         f.waiting = true;
@@ -698,6 +731,8 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             runLeaf(f.nodes, *f.body, seq, p, f.ruleIndex);
             return;
         }
+        if (seq.oneRule && replayOneRule(f, seq, p, tail))
+            return;
         const int depth = f.depth, ruleStart = f.ruleStart;
         push(f.nodes, *f.body, seqIndex, p, f.ruleIndex, depth, tail, ruleStart);
     };
