@@ -431,8 +431,11 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
     // Failures replayed and names read at once: without handlers that watch
     // every node, outside code insight's partial checks.
     const bool shortcuts = !targeting && !m_onNewNode && !m_onRefuseNode;
-    auto accepted = [targeting](const TParsingResults& r) {
-        return r.Result == srCorrect || r.Result == srOverFlow || (r.Result == srIncomplete && targeting);
+    // srCorrect, srOverFlow and, when targeting, srIncomplete: one test of a mask
+    const unsigned acceptedResults =
+        (1u << srCorrect) | (1u << srOverFlow) | (targeting ? 1u << srIncomplete : 0u);
+    auto accepted = [acceptedResults](const TParsingResults& r) {
+        return ((acceptedResults >> unsigned(r.Result)) & 1u) != 0;
     };
 
     // Matches element e, one that reads input without a sub-match.
