@@ -607,15 +607,21 @@ void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
         bool reverse;
     };
     std::vector<Open> open;
-    auto after = [this](TNoTerminalNode* node, TNoTerminal* rule) {
+    open.reserve(64);
+    auto after = [this](TNoTerminalNode* node, TNoTerminal* rule) __attribute__((always_inline)) {
         if (rule && rule->m_onAfterNodeScan) {
             m_scanningInputPos = node->m_inputFinalPos;
             rule->m_onAfterNodeScan(node);
         }
     };
-    auto enter = [&](TNoTerminalNode* node) {
+    const std::vector<std::unique_ptr<TNoTerminal>>& rules = m_noTerminals.m_items;
+    auto enter = [&](TNoTerminalNode* node) __attribute__((always_inline)) {
         m_disableBranching = false;
-        TNoTerminal* rule = node->NoTerminal();
+        // NoTerminal(), at once for a node of this parser
+        const int index = node->NoTerminalIndex();
+        TNoTerminal* rule = node->atSyntaxParser() != this ? node->NoTerminal()
+                            : unsigned(index) < rules.size() ? rules[size_t(index)].get()
+                                                              : nullptr;
         if (rule && rule->m_onBeforeNodeScan) {
             m_scanningInputPos = node->m_inputInitialPos;
             rule->m_onBeforeNodeScan(node);
@@ -636,9 +642,9 @@ void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
             while (top.next >= 0 && top.next >= children.Count())
                 --top.next;
             if (top.next >= 0)
-                child = children.Items(top.next--);
+                child = children.m_items[size_t(top.next--)];
         } else if (top.next < children.Count()) {
-            child = children.Items(top.next++);
+            child = children.m_items[size_t(top.next++)];
         }
         if (child) {
             enter(child);
