@@ -705,18 +705,22 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             return false;
         const Element& e = f.body->elems[size_t(seq.first)];
         const int n = e.arg;
-        if (n < 0 || n >= m_noTerminals.Count() || size_t(n) >= m_activeRules.size())
+        if (n < 0 || n >= m_noTerminals.Count())
+            return false;
+        const size_t slot = failureSlot(n, c);
+        if (slot >= m_firstFailures.size())
+            return false;
+        const FirstFailure& known = m_firstFailures[slot];
+        if (known.epoch != m_failEpoch || known.hopeless || known.result == srNotDefined)
+            return false;
+        if (size_t(n) >= m_activeRules.size())
             return false;
         const ActiveRule& outer = m_activeRules[size_t(n)];
         if (outer.pos == p && outer.include == m_currentInclude)
             return false;
         if (!tail && p != f.ruleStart && f.depth + 1 > m_maxNesting)
             return false;
-        const size_t slot = failureSlot(n, c);
-        if (slot >= m_firstFailures.size())
-            return false;
-        const FirstFailure& known = m_firstFailures[slot];
-        if (known.epoch != m_failEpoch || known.hopeless || known.result == srNotDefined || !replayable(known, p))
+        if (!replayable(known, p))
             return false;
         ++m_effort;
         replay(known, p, R);
