@@ -143,14 +143,16 @@ inline void TatSyntaxParser::skipComments(int& p, TParsingResults& R)
         }
         rebuildCommentTable();
     }
-    if (p > m_endPos)
-        return;
-    const char16_t c = charAt(p);
-    if (c < 128 ? !m_openerFirst[c] : !m_openerNonAscii)
-        return;
     // Sequences tried one after another start at the same position.
     if (p == m_noCommentAt)
         return;
+    if (p > m_endPos)
+        return;
+    const char16_t c = charAt(p);
+    if (c < 128 ? !m_openerFirst[c] : !m_openerNonAscii) {
+        m_noCommentAt = p;
+        return;
+    }
     skipCommentsSlow(p, R);
 }
 
