@@ -368,7 +368,7 @@ struct alignas(4096) NodeChunk {
     static constexpr size_t kBytes = 4096;
     static constexpr size_t kNodes = kBytes / sizeof(TNoTerminalNode) - 1;
     TatSyntaxParser* parser = nullptr;
-    alignas(sizeof(TNoTerminalNode)) TNoTerminalNode nodes[kNodes];
+    alignas(32) TNoTerminalNode nodes[kNodes];   // no node across two cache lines
 
     static NodeChunk* of(const TNoTerminalNode* node)
     {
