@@ -533,6 +533,36 @@ TEST(ParserNodes, ChildListsOfEveryLengthAcrossReparses)
     }
 }
 
+// The nodes of a parser made after another went (it takes over the memory
+// that one gave back) name the new parser and its rules.
+TEST(ParserNodes, NodesKnowTheirParserAfterAnotherWent)
+{
+    const QStringList grammar = {QStringLiteral("<r>:(<x>[ ])"), QStringLiteral("<x>:{<w><n>|<w>!}"),
+                                 QStringLiteral("<w>:(@)"), QStringLiteral("<n>:(#)")};
+    const QString words = QStringLiteral("a1 b2 c3 d4 e5 f6 g7 h8 i9 j0 ").repeated(40);
+    for (int round = 0; round < 3; ++round) {
+        {
+            TatSyntaxParser gone;
+            setGrammar(gone, grammar);
+            ASSERT_EQ(parse(gone, words).Result, srCorrect);
+        }
+        TatSyntaxParser parser;
+        setGrammar(parser, grammar);
+        ASSERT_EQ(parse(parser, words).Result, srCorrect);
+        const TNoTerminalNode* root = parser.Node();
+        EXPECT_EQ(root->atSyntaxParser(), &parser);
+        ASSERT_EQ(root->Nodes().Count(), 400);
+        for (int i = 0; i < root->Nodes().Count(); ++i) {
+            const TNoTerminalNode* x = root->Items(i);
+            EXPECT_EQ(x->atSyntaxParser(), &parser);
+            EXPECT_EQ(x->NoTerminal(), parser.NoTerminals().Items(1));
+            ASSERT_EQ(x->Nodes().Count(), 2);
+            EXPECT_EQ(x->Items(1)->atSyntaxParser(), &parser);
+            EXPECT_EQ(x->Items(1)->NoTerminal()->IdS(), QStringLiteral("n"));
+        }
+    }
+}
+
 // Rule indexes fit a node's 16 bits: a larger grammar is refused.
 TEST(ParserNodes, GrammarRuleLimit)
 {

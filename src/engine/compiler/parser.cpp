@@ -11,8 +11,6 @@ using namespace parser_detail;
 
 namespace {
 
-const int kNodeChunk = 512;
-
 const QString& emptyString()
 {
     static const QString empty;
@@ -105,10 +103,10 @@ TNoTerminalNode* TNoTerminalNodes::Add(int NoTermIndex)
     // Children of a pooled node's own list come from the parser's pool; every
     // pooled node in use is then part of the parser's tree.
     TNoTerminalNode* const owner = Node();
-    TatSyntaxParser* parser = owner ? owner->m_parser : nullptr;
-    const bool pooled = parser && owner->pooled();
+    TatSyntaxParser* parser = owner ? owner->atSyntaxParser() : nullptr;
+    const bool pooled = parser != nullptr;
     TNoTerminalNode* node = pooled ? parser->allocNode() : new TNoTerminalNode;
-    node->reset(parser, NoTermIndex, this);
+    node->reset(NoTermIndex, this);
     m_items.push_back(node, pooled ? &parser->m_childArena : nullptr);
     return node;
 }
@@ -124,7 +122,7 @@ int TNoTerminalNodes::IndexOf(int NoTerminalIndex) const
 TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(const QString& AName) const
 {
     TNoTerminalNode* const owner = Node();
-    TatSyntaxParser* parser = owner ? owner->m_parser : nullptr;
+    TatSyntaxParser* parser = owner ? owner->atSyntaxParser() : nullptr;
     if (!parser)
         return nullptr;
     const int index = parser->NoTerminals().IndexOf(AName);
@@ -136,7 +134,7 @@ TNoTerminalNode* TNoTerminalNodes::FindByNoTerminalName(const QString& AName) co
 
 void TNoTerminalNodes::freeNode(TNoTerminalNode* node)
 {
-    if (TatSyntaxParser* parser = node->atSyntaxParser(); parser && node->pooled())
+    if (TatSyntaxParser* parser = node->atSyntaxParser())
         parser->releaseNode(node);
     else
         delete node;
@@ -168,41 +166,40 @@ void TNoTerminalNodes::Clear()
 
 // -------------------------------------------------------- TNoTerminalNode
 
-TNoTerminalNode::TNoTerminalNode() = default;
-
-TNoTerminalNode::~TNoTerminalNode() = default;
-
 void TNoTerminalNode::resetIncluded()
 {
-    if (m_parser)
-        m_parser->m_nodeIncludes.erase(this);
+    if (TatSyntaxParser* parser = atSyntaxParser())
+        parser->m_nodeIncludes.erase(this);
     setIncluded(false);
 }
 
 TInclude* TNoTerminalNode::include() const
 {
-    if (!included() || !m_parser)
+    TatSyntaxParser* const parser = atSyntaxParser();
+    if (!included() || !parser)
         return nullptr;
-    const auto it = m_parser->m_nodeIncludes.find(this);
-    return it == m_parser->m_nodeIncludes.end() ? nullptr : it->second;
+    const auto it = parser->m_nodeIncludes.find(this);
+    return it == parser->m_nodeIncludes.end() ? nullptr : it->second;
 }
 
 void TNoTerminalNode::setInitialPosSlow(int v)
 {
     m_inputInitialPos = v;
-    TInclude* include = m_parser ? m_parser->m_currentInclude : nullptr;
+    TatSyntaxParser* const parser = atSyntaxParser();
+    TInclude* include = parser ? parser->m_currentInclude : nullptr;
     if (include) {
-        m_parser->m_nodeIncludes[this] = include;
+        parser->m_nodeIncludes[this] = include;
         setIncluded(true);
     } else if (included()) {
-        m_parser->m_nodeIncludes.erase(this);
+        parser->m_nodeIncludes.erase(this);
         setIncluded(false);
     }
 }
 
 void TNoTerminalNode::setFinalPosSlow(int v)
 {
-    if (m_parser && m_parser->m_currentInclude != Include())
+    TatSyntaxParser* const parser = atSyntaxParser();
+    if (parser && parser->m_currentInclude != Include())
         throw Exception(QStringLiteral(
             "Invalid included input buffer. Each nodes must begin and end on the same input buffer"));
     m_inputFinalPos = v;
@@ -210,7 +207,8 @@ void TNoTerminalNode::setFinalPosSlow(int v)
 
 const QString& TNoTerminalNode::buffer() const
 {
-    return m_parser ? m_parser->bufferOf(Include()) : emptyString();
+    TatSyntaxParser* const parser = atSyntaxParser();
+    return parser ? parser->bufferOf(Include()) : emptyString();
 }
 
 QString TNoTerminalNode::InputToken() const
@@ -232,9 +230,10 @@ QStringView TNoTerminalNode::InputTokenView() const
 QString TNoTerminalNode::StrToken() const
 {
     const QString token = InputToken();
-    if (!m_parser)
+    TatSyntaxParser* const parser = atSyntaxParser();
+    if (!parser)
         return token;
-    const TSyntaxComments& comments = m_parser->m_comments;
+    const TSyntaxComments& comments = parser->m_comments;
     const int len = int(token.size());
     for (int k = 1; k <= len; ++k) {
         for (int c = 0; c < comments.Count(); ++c) {
@@ -288,13 +287,14 @@ QChar TNoTerminalNode::GetInputChar(int i) const
 void TNoTerminalNode::ChangeNodeString(const QString& s)
 {
     m_nodes.Clear();
-    if (!m_parser)
+    TatSyntaxParser* const parser = atSyntaxParser();
+    if (!parser)
         return;
     const int oldFinal = m_inputFinalPos;
     const int d = int(s.size()) - TokenLenght();
-    m_parser->replaceText(Include(), m_inputInitialPos, m_inputFinalPos, s);
+    parser->replaceText(Include(), m_inputInitialPos, m_inputFinalPos, s);
     if (d != 0) {
-        m_parser->shiftNodePositions(this, oldFinal, d);
+        parser->shiftNodePositions(this, oldFinal, d);
         m_inputFinalPos += d;
     }
 }
@@ -384,45 +384,50 @@ TatSyntaxParser::TatSyntaxParser()
     m_noTerminals.m_parser = this;
     m_comments.Add(QStringLiteral("{"), QStringLiteral("}"));
     m_root = allocNode();
-    m_root->reset(this, 0, nullptr);
+    m_root->reset(0, nullptr);
     refreshBuffer();
 }
 
 TatSyntaxParser::~TatSyntaxParser()
 {
     // Every pooled node dies with the pool: drop the child links first.
-    m_nodeStore.ForEach([](TNoTerminalNode* node) { node->m_nodes.m_items.clear(); });
+    m_nodeStore.ForEach([](NodeChunk* chunk) {
+        for (TNoTerminalNode& node : chunk->nodes)
+            node.m_nodes.m_items.clear();
+    });
     m_root = nullptr;
     m_noTerminals.m_parser = nullptr;
 }
 
-void TatSyntaxParser::refillFreeNodes()
+TNoTerminalNode* TatSyntaxParser::nextChunk()
 {
-    m_freeNodes.reserve(m_freeNodes.size() + kNodeChunk);
-    for (int i = 0; i < kNodeChunk; ++i) {
-        TNoTerminalNode* node = m_nodeStore.Add();
-        node->setPooled(true);
-        m_freeNodes.push_back(node);
+    if (m_nextChunk == m_chunks.size()) {
+        NodeChunk* const chunk = m_nodeStore.Add();
+        chunk->parser = this;
+        for (TNoTerminalNode& node : chunk->nodes)
+            node.setPooled(true);
+        m_chunks.push_back(chunk);
     }
-    // taken from the end: the first added goes first
-    std::reverse(m_freeNodes.end() - kNodeChunk, m_freeNodes.end());
+    NodeChunk* const chunk = m_chunks[m_nextChunk++];
+    m_fresh = chunk->nodes + 1;
+    m_freshEnd = chunk->nodes + NodeChunk::kNodes;
+    return chunk->nodes;
 }
 
-// Returns every pooled node to the free list at once: the whole tree is
-// dropped without walking it.
+// Returns every pooled node to the pool at once: the whole tree is dropped
+// without walking it.
 void TatSyntaxParser::recyclePool()
 {
-    m_freeNodes.clear();
-    m_freeNodes.reserve(m_nodeStore.Count());
-    m_nodeStore.ForEach([this](TNoTerminalNode* node) { m_freeNodes.push_back(node); });
-    std::reverse(m_freeNodes.begin(), m_freeNodes.end());
+    m_freeNodes = nullptr;
+    m_nextChunk = 0;
+    m_fresh = m_freshEnd = nullptr;
 }
 
 void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
 {
     // Most refused nodes have no children.
     if (node->m_nodes.m_items.empty() && !m_rebuilding) {
-        m_freeNodes.push_back(node);
+        pushFree(node);
         return;
     }
     // A refused branch can be deep: walk it with a list (its storage kept
@@ -450,7 +455,7 @@ void TatSyntaxParser::releaseNode(TNoTerminalNode* node)
                 m_tempSlots.erase(slot);
             }
         }
-        m_freeNodes.push_back(n);
+        pushFree(n);
     }
     m_releasing = std::move(pending);
 }
@@ -495,7 +500,7 @@ void TatSyntaxParser::SetStrings(const QStringList& lines)
         size += line.size() + 2;
     // A parse node comes of every two characters or so: room for half of
     // them at once, the rest as they come.
-    m_nodeStore.Reserve(size_t(size) / 4);
+    m_nodeStore.Reserve((size_t(size) / 4 + NodeChunk::kNodes - 1) / NodeChunk::kNodes);
     text.reserve(size);
     for (const QString& line : lines) {
         text += line;
@@ -535,6 +540,8 @@ void TatSyntaxParser::SetContinueOnRemarks(bool v)
     if (!m_processingRemarks)
         throw Exception(QStringLiteral("SetContinueOnRemarks should only be called when processing input remarks"));
     m_continueOnRemarks = v;
+    if (v)
+        m_commentTableVersion = 0;   // comments are then skipped the slow way
 }
 
 QString TatSyntaxParser::GetCustomLexeme(int i) const
@@ -561,13 +568,16 @@ void TatSyntaxParser::Clear()
     else
         recyclePool();
     m_root = allocNode();
-    m_root->reset(this, 0, nullptr);
+    m_root->reset(0, nullptr);
     m_scanningInputPos = 0;
     m_savedInputs.Clear();
     m_nodeIncludes.clear();
     m_includes.Clear();
     m_currentInclude = nullptr;
-    m_continueOnRemarks = false;
+    if (m_continueOnRemarks) {
+        m_continueOnRemarks = false;
+        m_commentTableVersion = 0;   // rebuilt when next needed
+    }
 }
 
 void TatSyntaxParser::IncludeInput(const QString& AName)
@@ -597,6 +607,7 @@ void TatSyntaxParser::IncludeInput(const QString& AName)
     setBuffer(include->InputBuffer);
     // The end of an included buffer is its own length.
     m_endPos = m_bufLen;
+    m_noCommentAt = 0;
 }
 
 // ------------------------------------------------------------ tree scans
@@ -618,15 +629,21 @@ void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
         bool reverse;
     };
     std::vector<Open> open;
-    auto after = [this](TNoTerminalNode* node, TNoTerminal* rule) {
+    open.reserve(64);
+    auto after = [this](TNoTerminalNode* node, TNoTerminal* rule) __attribute__((always_inline)) {
         if (rule && rule->m_onAfterNodeScan) {
             m_scanningInputPos = node->m_inputFinalPos;
             rule->m_onAfterNodeScan(node);
         }
     };
-    auto enter = [&](TNoTerminalNode* node) {
+    const std::vector<std::unique_ptr<TNoTerminal>>& rules = m_noTerminals.m_items;
+    auto enter = [&](TNoTerminalNode* node) __attribute__((always_inline)) {
         m_disableBranching = false;
-        TNoTerminal* rule = node->NoTerminal();
+        // NoTerminal(), at once for a node of this parser
+        const int index = node->NoTerminalIndex();
+        TNoTerminal* rule = node->atSyntaxParser() != this ? node->NoTerminal()
+                            : unsigned(index) < rules.size() ? rules[size_t(index)].get()
+                                                              : nullptr;
         if (rule && rule->m_onBeforeNodeScan) {
             m_scanningInputPos = node->m_inputInitialPos;
             rule->m_onBeforeNodeScan(node);
@@ -647,9 +664,9 @@ void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
             while (top.next >= 0 && top.next >= children.Count())
                 --top.next;
             if (top.next >= 0)
-                child = children.Items(top.next--);
+                child = children.m_items[size_t(top.next--)];
         } else if (top.next < children.Count()) {
-            child = children.Items(top.next++);
+            child = children.m_items[size_t(top.next++)];
         }
         if (child) {
             enter(child);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -182,7 +183,7 @@ private:
 // array of their own (most nodes of a parse tree have one child or none),
 // short ones from the parser's arena for the nodes of its pool.
 // Clearing keeps the array for the node's next use. Its spare bytes hold
-// the owning node's rule index and flags (a node takes 40 bytes so).
+// the owning node's rule index and flags (a node takes 32 bytes so).
 class NodeVector {
 public:
     NodeVector() = default;
@@ -301,8 +302,8 @@ private:
 class TNoTerminalNode {
 public:
     // Nodes are made by TNoTerminalNodes::Add.
-    TNoTerminalNode();
-    ~TNoTerminalNode();
+    TNoTerminalNode() = default;
+    ~TNoTerminalNode() = default;
     TNoTerminalNode(const TNoTerminalNode&) = delete;
     TNoTerminalNode& operator=(const TNoTerminalNode&) = delete;
 
@@ -317,7 +318,8 @@ public:
     inline void SetInputFinalPos(int v);
     TNoTerminalNodes& Nodes() { return m_nodes; }
     const TNoTerminalNodes& Nodes() const { return m_nodes; }
-    TatSyntaxParser* atSyntaxParser() const { return m_parser; }
+    // The parser of a node of its pool; nullptr for a node made by hand.
+    inline TatSyntaxParser* atSyntaxParser() const;
     TInclude* Include() const { return included() ? include() : nullptr; }
 
     TNoTerminalNodes* OwnerNodes() const { return m_ownerNodes; }
@@ -347,7 +349,7 @@ public:
 private:
     friend class TNoTerminalNodes;
     friend class TatSyntaxParser;
-    inline void reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner);
+    inline void reset(int index, TNoTerminalNodes* owner);
     void resetIncluded();
     void setInitialPosSlow(int v);
     void setFinalPosSlow(int v);
@@ -367,9 +369,27 @@ private:
     TNoTerminalNodes m_nodes{this};
     int m_inputInitialPos = -1;
     int m_inputFinalPos = -1;
-    TatSyntaxParser* m_parser = nullptr;
     TNoTerminalNodes* m_ownerNodes = nullptr;
 };
+
+namespace parser_detail {
+// The nodes of a parser's pool come in chunks of one page, aligned to
+// their size, whose first slot names the parser: a pooled node finds its
+// parser from its own address, and needs no pointer of its own to it. The
+// slot is written whenever a parser takes the chunk.
+struct alignas(4096) NodeChunk {
+    static constexpr size_t kBytes = 4096;
+    static constexpr size_t kNodes = kBytes / sizeof(TNoTerminalNode) - 1;
+    TatSyntaxParser* parser = nullptr;
+    alignas(32) TNoTerminalNode nodes[kNodes];   // no node across two cache lines
+
+    static NodeChunk* of(const TNoTerminalNode* node)
+    {
+        return reinterpret_cast<NodeChunk*>(reinterpret_cast<uintptr_t>(node) & ~uintptr_t(kBytes - 1));
+    }
+};
+static_assert(sizeof(NodeChunk) == NodeChunk::kBytes);
+} // namespace parser_detail
 
 // -------------------------------------------------------------- comments
 
@@ -569,17 +589,30 @@ private:
     friend class TNoTerminals;
     friend class TNoTerminalNode;
     friend class TNoTerminalNodes;
-    // node pool
+    // node pool: the nodes given back, last first, then the chunks' nodes in order
     TNoTerminalNode* allocNode()
     {
-        if (m_freeNodes.empty())
-            refillFreeNodes();
-        TNoTerminalNode* node = m_freeNodes.back();
-        m_freeNodes.pop_back();
-        node->m_nodes.m_items.clear();  // links left by recyclePool
+        TNoTerminalNode* node = m_freeNodes;
+        if (node)
+            m_freeNodes = nextFree(node);
+        else if (m_fresh != m_freshEnd)
+            node = m_fresh++;
+        else
+            node = nextChunk();
+        node->m_nodes.m_items.clear();  // links left by the node's last use
         return node;
     }
-    void refillFreeNodes();
+    // A free node links the next one through its owner field (unused then).
+    static TNoTerminalNode* nextFree(TNoTerminalNode* node)
+    {
+        return reinterpret_cast<TNoTerminalNode*>(node->m_ownerNodes);
+    }
+    void pushFree(TNoTerminalNode* node)
+    {
+        node->m_ownerNodes = reinterpret_cast<TNoTerminalNodes*>(m_freeNodes);
+        m_freeNodes = node;
+    }
+    TNoTerminalNode* nextChunk();
     void releaseNode(TNoTerminalNode* node);
     void recyclePool();
     void retireCompiled(std::unique_ptr<parser_detail::CompiledBody> body);
@@ -665,14 +698,23 @@ private:
     // fast access to the buffer being read
     const char16_t* m_buf = nullptr;
     int m_bufLen = 0;
-    // first characters of the comment openers (both cases), rebuilt when the list changes
+    // first characters of the comment openers (both cases), rebuilt when the
+    // list changes; m_commentTableVersion is 0 (never current) while remarks
+    // are continued on
     std::array<bool, 128> m_openerFirst{};
     bool m_openerNonAscii = false;
     unsigned m_commentTableVersion = 0;
+    // A position of the buffer found to start no comment (0: none), while
+    // the buffer, its end and the comment list stay as they are.
+    int m_noCommentAt = 0;
 
     // node pool: nodes are reused; abandoned branches go back to the free list
-    TSlabStore<TNoTerminalNode> m_nodeStore;
-    std::vector<TNoTerminalNode*> m_freeNodes;
+    TSlabStore<parser_detail::NodeChunk> m_nodeStore;
+    std::vector<parser_detail::NodeChunk*> m_chunks;   // in the order they were taken
+    size_t m_nextChunk = 0;   // the chunk whose nodes come after m_freshEnd
+    TNoTerminalNode* m_fresh = nullptr;   // nodes of the current chunk not used yet
+    TNoTerminalNode* m_freshEnd = nullptr;
+    TNoTerminalNode* m_freeNodes = nullptr;   // nodes given back
     parser_detail::ChildArena m_childArena;
     // releaseNode's list of nodes still to release (kept between calls)
     std::vector<TNoTerminalNode*> m_releasing;
@@ -764,14 +806,20 @@ private:
     std::vector<std::unique_ptr<TNoTerminal>> m_retiredRules;
 };
 
-static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 40, "a parse node takes 40 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 32, "a parse node takes 32 bytes");
+
+inline TatSyntaxParser* TNoTerminalNode::atSyntaxParser() const
+{
+    return pooled() ? parser_detail::NodeChunk::of(this)->parser : nullptr;
+}
 
 inline TNoTerminal* TNoTerminalNode::NoTerminal() const
 {
     const int index = NoTerminalIndex();
-    if (!m_parser || unsigned(index) >= unsigned(m_parser->m_noTerminals.Count()))
+    TatSyntaxParser* const parser = atSyntaxParser();
+    if (!parser || unsigned(index) >= unsigned(parser->m_noTerminals.Count()))
         return nullptr;
-    return m_parser->m_noTerminals.Items(index);
+    return parser->m_noTerminals.Items(index);
 }
 
 inline TNoTerminalNode* TNoTerminalNodes::Node() const
@@ -785,12 +833,11 @@ inline TNoTerminalNode* TNoTerminalNodes::Node() const
 
 // The common cases inline: a node of the main input, read while no
 // included buffer is.
-inline void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTerminalNodes* owner)
+inline void TNoTerminalNode::reset(int index, TNoTerminalNodes* owner)
 {
     SetNoTerminalIndex(index);
     m_inputInitialPos = -1;
     m_inputFinalPos = -1;
-    m_parser = parser;
     if (included())
         resetIncluded();
     m_ownerNodes = owner;
@@ -798,7 +845,7 @@ inline void TNoTerminalNode::reset(TatSyntaxParser* parser, int index, TNoTermin
 
 inline void TNoTerminalNode::SetInputInitialPos(int v)
 {
-    if (included() || (m_parser && m_parser->m_currentInclude)) {
+    if (included() || (pooled() && atSyntaxParser()->m_currentInclude)) {
         setInitialPosSlow(v);
         return;
     }
@@ -807,7 +854,7 @@ inline void TNoTerminalNode::SetInputInitialPos(int v)
 
 inline void TNoTerminalNode::SetInputFinalPos(int v)
 {
-    if (included() || (m_parser && m_parser->m_currentInclude)) {
+    if (included() || (pooled() && atSyntaxParser()->m_currentInclude)) {
         setFinalPosSlow(v);
         return;
     }

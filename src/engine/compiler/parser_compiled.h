@@ -59,6 +59,7 @@ struct Sequence {
     int first = 0;     // first element in CompiledBody::elems
     int count = 0;     // number of elements
     bool leaf = false; // no element starts a sub-match (set by compileBody)
+    bool oneRule = false; // a rule reference alone (set by compileBody)
 };
 
 struct CompiledBody {

@@ -248,6 +248,7 @@ CompiledBody compileBody(const QString& body)
         seq.leaf = true;
         for (int i = 0; i < seq.count && seq.leaf; ++i)
             seq.leaf = compiled.elems[size_t(seq.first + i)].kind < ElemKind::Optional;
+        seq.oneRule = seq.count == 1 && compiled.elems[size_t(seq.first)].kind == ElemKind::RuleRef;
     }
     for (Element& e : compiled.elems) {
         if (e.kind != ElemKind::Repeat)

@@ -30,6 +30,7 @@ void TatSyntaxParser::refreshBuffer()
 {
     m_buf = reinterpret_cast<const char16_t*>(m_input.constData());
     m_bufLen = int(m_input.size());
+    m_noCommentAt = 0;
 }
 
 void TatSyntaxParser::setBuffer(const QString& text)
@@ -87,6 +88,7 @@ bool TatSyntaxParser::popSavedInput(int& p, TParsingResults& R)
         R.MaxInputPos = saved->SavedMaxInputPosition;
         setBuffer(saved->SavedInputBuffer);
         m_endPos = saved->m_savedEndPos;
+        m_noCommentAt = 0;
         m_savedInputs.Delete(m_savedInputs.Count() - 1);
         skipComments(p, R);
     }
@@ -126,19 +128,30 @@ void TatSyntaxParser::rebuildCommentTable()
         }
     }
     m_commentTableVersion = m_comments.Version();
+    m_noCommentAt = 0;
 }
 
-// Most positions hold no comment opener: decide that without a call.
+// Most positions hold no comment opener: decide that without a call. The
+// table is never current while remarks are continued on (see
+// SetContinueOnRemarks), so one test covers both.
 inline void TatSyntaxParser::skipComments(int& p, TParsingResults& R)
 {
-    if (!m_continueOnRemarks) {
-        if (p > m_endPos)
+    if (m_commentTableVersion != m_comments.Version()) {
+        if (m_continueOnRemarks) {
+            skipCommentsSlow(p, R);
             return;
-        if (m_commentTableVersion != m_comments.Version())
-            rebuildCommentTable();
-        const char16_t c = charAt(p);
-        if (c < 128 ? !m_openerFirst[c] : !m_openerNonAscii)
-            return;
+        }
+        rebuildCommentTable();
+    }
+    // Sequences tried one after another start at the same position.
+    if (p == m_noCommentAt)
+        return;
+    if (p > m_endPos)
+        return;
+    const char16_t c = charAt(p);
+    if (c < 128 ? !m_openerFirst[c] : !m_openerNonAscii) {
+        m_noCommentAt = p;
+        return;
     }
     skipCommentsSlow(p, R);
 }
@@ -159,6 +172,9 @@ void TatSyntaxParser::skipCommentsSlow(int& p, TParsingResults& R)
                     break;
                 }
             }
+            // That depends on the buffer, its end and the comment list alone.
+            if (!found && !m_continueOnRemarks)
+                m_noCommentAt = p;
         }
         if (found) {
             const int q = p;
@@ -417,8 +433,11 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
     // Failures replayed and names read at once: without handlers that watch
     // every node, outside code insight's partial checks.
     const bool shortcuts = !targeting && !m_onNewNode && !m_onRefuseNode;
-    auto accepted = [targeting](const TParsingResults& r) {
-        return r.Result == srCorrect || r.Result == srOverFlow || (r.Result == srIncomplete && targeting);
+    // srCorrect, srOverFlow and, when targeting, srIncomplete: one test of a mask
+    const unsigned acceptedResults =
+        (1u << srCorrect) | (1u << srOverFlow) | (targeting ? 1u << srIncomplete : 0u);
+    auto accepted = [acceptedResults](const TParsingResults& r) {
+        return ((acceptedResults >> unsigned(r.Result)) & 1u) != 0;
     };
 
     // Matches element e, one that reads input without a sub-match.
@@ -675,6 +694,43 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         f.tail = tail;
         f.waiting = false;
     };
+    // A sequence of one rule reference whose match fails at its first
+    // character as recorded before (as most alternatives tried do): does at
+    // once what the sequence's frame would do, without the frame. False,
+    // having done nothing, in every other case (left to the frame).
+    auto replayOneRule = [&](const MatchFrame& f, const Sequence& seq, int p, bool tail) {
+        if (!shortcuts || m_continueOnRemarks || p > m_endPos || m_currentInclude != nullptr)
+            return false;
+        const char16_t c = charAt(p);
+        // no comment at p: skipping comments there does nothing
+        if (c >= 128 || m_commentTableVersion != m_comments.Version() || m_openerFirst[c])
+            return false;
+        const Element& e = f.body->elems[size_t(seq.first)];
+        const int n = e.arg;
+        if (n < 0 || n >= m_noTerminals.Count())
+            return false;
+        const size_t slot = failureSlot(n, c);
+        if (slot >= m_firstFailures.size())
+            return false;
+        const FirstFailure& known = m_firstFailures[slot];
+        if (known.epoch != m_failEpoch || known.hopeless || known.result == srNotDefined)
+            return false;
+        if (size_t(n) >= m_activeRules.size())
+            return false;
+        const ActiveRule& outer = m_activeRules[size_t(n)];
+        if (outer.pos == p && outer.include == m_currentInclude)
+            return false;
+        if (!tail && p != f.ruleStart && f.depth + 1 > m_maxNesting)
+            return false;
+        if (!replayable(known, p))
+            return false;
+        ++m_effort;
+        replay(known, p, R);
+        refuse(f.nodes, f.nodes->Count(), p);
+        // the frame's outcome: the rule's failure, at the reference
+        R.SyntaxPos = e.pos;
+        return true;
+    };
     // Starts a sub-match of a sequence of the frame's own body.
     auto sub = [&](MatchFrame& f, int seqIndex, int p, bool tail) __attribute__((always_inline)) {
         f.waiting = true;
@@ -684,6 +740,8 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
             runLeaf(f.nodes, *f.body, seq, p, f.ruleIndex);
             return;
         }
+        if (seq.oneRule && replayOneRule(f, seq, p, tail))
+            return;
         const int depth = f.depth, ruleStart = f.ruleStart;
         push(f.nodes, *f.body, seqIndex, p, f.ruleIndex, depth, tail, ruleStart);
     };
@@ -865,7 +923,11 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 const int n = e.arg;
                 m_activeRules[size_t(n)] = ActiveRule{f.outerPos, f.outerInclude};
                 TNoTerminalNode* node = f.node;
-                node->SetInputFinalPos(R.InputPos - 1);
+                // SetInputFinalPos, knowing the node's parser.
+                if (node->included() || m_currentInclude)
+                    node->setFinalPosSlow(R.InputPos - 1);
+                else
+                    node->m_inputFinalPos = R.InputPos - 1;
                 TNoTerminal* rule = m_noTerminals.Items(n);
                 if (accepted(R) && rule->m_onAcceptNode) {
                     markProbesUnusable();
@@ -952,7 +1014,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 const int n = e.arg;
                 if (n < 0 || n >= m_noTerminals.Count())
                     raiseGrammarError(geUndefinedRule, f.ruleIndex);
-                TNoTerminal* rule = m_noTerminals.Items(n);
+                TNoTerminal* rule = m_noTerminals.m_items[size_t(n)].get();
                 const CompiledBody& body = rule->compiled();
                 // Entering a rule again where it is already being matched would
                 // repeat the same match for ever (left recursion).
@@ -997,9 +1059,14 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 f.q = p;
                 f.note = f.nodes->Count();
                 TNoTerminalNode* node = allocNode();
-                node->reset(this, n, f.nodes);
+                node->reset(n, f.nodes);
                 f.nodes->m_items.push_back(node, &m_childArena);
-                node->SetInputInitialPos(p);
+                // SetInputInitialPos, knowing the node's parser (reset left
+                // it of no included buffer).
+                if (m_currentInclude)
+                    node->setInitialPosSlow(p);
+                else
+                    node->m_inputInitialPos = p;
                 f.node = node;
                 if (m_onNewNode)
                     m_onNewNode(node);
@@ -1054,6 +1121,7 @@ TParsingResults TatSyntaxParser::CheckLanguage()
     R.MaxInputPos = 0;
     Clear();
     m_endPos = m_targetPos > 0 ? m_targetPos : int(m_input.size());
+    m_noCommentAt = 0;
     m_root->SetNoTerminalIndex(0);
     m_root->SetInputInitialPos(1);
     m_lastRemarkPos = 0;
@@ -1084,12 +1152,13 @@ TParsingResults TatSyntaxParser::CheckExpression()
     TParsingResults R;
     R.MaxInputPos = 0;
     m_endPos = m_targetPos > 0 ? m_targetPos : int(m_input.size());
+    m_noCommentAt = 0;
     m_lastRemarkPos = 0;
     m_activeRules.assign(size_t(m_noTerminals.Count()), ActiveRule{});
     resetFailures();
     // Nodes go to a scratch list that is dropped afterwards; rule index -1.
     TNoTerminalNode* scratch = allocNode();
-    scratch->reset(this, -1, nullptr);
+    scratch->reset(-1, nullptr);
     const CompiledBody& body = startBody();
     m_parsing = true;
     struct Done {
