@@ -54,7 +54,7 @@ constexpr int kSources = 5;
 // Longest chain of fused runs run from one record-loop pass.
 constexpr int MaxChain = 8;
 
-inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.vBinding)->fused; }
+inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.Binding())->fused; }
 
 // The complement of a comparison: true exactly where the comparison is
 // false (for NaN too, as the plain handlers order numbers).
@@ -1216,7 +1216,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         data->fused = std::move(f);
         const F& e = data->fused;
         runs[i] = &data->fused;
-        head->vBinding = data;
+        head->SetBinding(data);
         head->vPointer2 = goesOn;
         if (forStep) {
             head->vInteger1 = e.left.offset;

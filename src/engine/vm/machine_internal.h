@@ -28,9 +28,9 @@ class TatProperty;
 // vPointer2 the record where the run goes on (after a conditional jump:
 // when it does not jump); its lowest bit set means that record (another
 // fused run, or a plain record such as a call) runs at once from this one.
-// The expression itself (for the general run and the debugger) is in
-// vBinding. Binding keeps the code's stream before it changes these
-// fields, so the code is written unchanged.
+// The expression itself (for the general run and the debugger) is the
+// head's binding data (Binding()). Binding keeps the code's stream before
+// it changes these fields, so the code is written unchanged.
 //
 // A for-loop step (push step, push counter, add, jump back to the store of
 // the counter, then push counter, push stop, compare, jump if false) is one
@@ -95,7 +95,7 @@ struct TFusedExpr {
 // the class a bound member belongs to, and for a late-bound record the
 // cached lookup, valid while the registry generation is unchanged and the
 // object's class is the cached one. A fused expression head keeps its
-// expression here too (in its vBinding).
+// expression here too (in its binding data).
 struct TLateBoundCache {
     uint8_t kind = 0;
     TatClass* memberClass = nullptr;
