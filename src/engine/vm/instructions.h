@@ -96,10 +96,11 @@ constexpr uintptr_t kColdOffset = uintptr_t(kChunkSlots) * 64;
 constexpr uintptr_t kRegionBytes = uintptr_t(32) << 30;
 // The word: with bit 63 set, the binding data pointer (the other fields are
 // then in the store's side table); otherwise the position in the low 32
-// bits, the string's number in the store's table in bits 32..61, and bit
-// 62 set when the record has a second string (in the side table).
+// bits and in bits 32..61 the number of the record's string in the store's
+// table or, with bit 62 set, of the pair of strings (a record with a
+// second string) in the store's table of pairs.
 constexpr uint64_t kBound = uint64_t(1) << 63;
-constexpr uint64_t kHasSide = uint64_t(1) << 62;
+constexpr uint64_t kPair = uint64_t(1) << 62;
 constexpr int kStringShift = 32;
 constexpr uint64_t kStringMask = (uint64_t(1) << 30) - 1;
 

@@ -12,7 +12,7 @@ using record_cold::kBound;
 using record_cold::kChunkBytes;
 using record_cold::kChunkSlots;
 using record_cold::kColdOffset;
-using record_cold::kHasSide;
+using record_cold::kPair;
 using record_cold::kRegionBytes;
 using record_cold::kStringMask;
 using record_cold::kStringShift;
@@ -190,7 +190,7 @@ const QString& record_cold::string(const TSimplifiedCode* r)
             if (const TRecordStore::Side* s = store->FindSide(r))
                 id = s->string;
         } else {
-            id = stringOf(v);
+            id = v & kPair ? store->PairAt(stringOf(v)).string : stringOf(v);
         }
         return id ? store->StringAt(id) : emptyString();
     }
@@ -202,10 +202,13 @@ void record_cold::setString(TSimplifiedCode* r, const QString& value)
     if (uint64_t* w = word(r)) {
         TRecordStore* store = TRecordStore::Of(r);
         const uint32_t id = store->Intern(value);
-        if (*w & kBound)
+        const uint64_t v = *w;
+        if (v & kBound)
             store->SideOf(r).string = id;
+        else if (v & kPair)
+            store->PairAt(stringOf(v)).string = id;
         else
-            *w = (*w & ~(kStringMask << kStringShift)) | (uint64_t(id) << kStringShift);
+            *w = (v & ~(kStringMask << kStringShift)) | (uint64_t(id) << kStringShift);
         return;
     }
     editLoose(r, [&](Loose& e) { e.string = value; });
@@ -214,11 +217,16 @@ void record_cold::setString(TSimplifiedCode* r, const QString& value)
 const QString& record_cold::string2(const TSimplifiedCode* r)
 {
     if (const uint64_t* w = word(r)) {
-        if (!(*w & (kBound | kHasSide)))
-            return emptyString();
+        const uint64_t v = *w;
         const TRecordStore* store = TRecordStore::Of(r);
-        const TRecordStore::Side* s = store->FindSide(r);
-        return s && s->string2 ? store->StringAt(s->string2) : emptyString();
+        uint32_t id = 0;
+        if (v & kBound) {
+            if (const TRecordStore::Side* s = store->FindSide(r))
+                id = s->string2;
+        } else if (v & kPair) {
+            id = store->PairAt(stringOf(v)).string2;
+        }
+        return id ? store->StringAt(id) : emptyString();
     }
     return readLoose(r, [](const Loose* e) -> const QString& { return e ? e->string2 : emptyString(); });
 }
@@ -231,12 +239,11 @@ void record_cold::setString2(TSimplifiedCode* r, const QString& value)
         const uint64_t v = *w;
         if (v & kBound) {
             store->SideOf(r).string2 = id;
+        } else if (v & kPair) {
+            store->PairAt(stringOf(v)).string2 = id;
         } else if (id) {
-            store->SideOf(r).string2 = id;
-            *w = v | kHasSide;
-        } else if (v & kHasSide) {
-            store->DropSide(r);
-            *w = v & ~kHasSide;
+            const uint32_t pair = store->AddPair(stringOf(v), id);
+            *w = (v & ~(kStringMask << kStringShift)) | (uint64_t(pair) << kStringShift) | kPair;
         }
         return;
     }
@@ -258,20 +265,19 @@ void record_cold::setBinding(TSimplifiedCode* r, void* value)
                 // The other fields go to the side table while the word holds the binding.
                 TRecordStore::Side& s = store->SideOf(r);
                 s.debug = int32_t(uint32_t(v));
-                s.string = stringOf(v);
-                if (!(v & kHasSide))
-                    s.string2 = 0;
+                s.string = v & kPair ? store->PairAt(stringOf(v)).string : stringOf(v);
+                s.string2 = v & kPair ? store->PairAt(stringOf(v)).string2 : 0;
             }
             *w = kBound | uint64_t(reinterpret_cast<uintptr_t>(value));
         } else if (v & kBound) {
-            const TRecordStore::Side* s = store->FindSide(r);
             uint64_t back = 0;
-            if (s) {
-                back = uint64_t(uint32_t(s->debug)) | (uint64_t(s->string) << kStringShift);
+            if (const TRecordStore::Side* s = store->FindSide(r)) {
+                back = uint64_t(uint32_t(s->debug));
                 if (s->string2)
-                    back |= kHasSide;
+                    back |= (uint64_t(store->AddPair(s->string, s->string2)) << kStringShift) | kPair;
                 else
-                    store->DropSide(r);
+                    back |= uint64_t(s->string) << kStringShift;
+                store->DropSide(r);
             }
             *w = back;
         }
@@ -365,10 +371,20 @@ void TRecordStore::Clear()
     m_current = 0;
     m_count = 0;
     m_side.clear();
+    m_pairs.clear();
+    m_recent.fill(Recent{});
     m_blocks.clear();
     m_strings = 0;
     m_hashes.clear();
     std::fill(m_table.begin(), m_table.end(), 0u);
+}
+
+uint32_t TRecordStore::AddPair(uint32_t string, uint32_t string2)
+{
+    if (m_pairs.size() > kStringMask)
+        throw std::bad_alloc();
+    m_pairs.push_back(Pair{string, string2});
+    return uint32_t(m_pairs.size() - 1);
 }
 
 void TRecordStore::grow()

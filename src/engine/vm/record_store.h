@@ -7,11 +7,12 @@
 // store that goes gives its chunks back for the next one.
 //
 // The store also holds what the cold words refer to: each distinct string
-// once (a record keeps its number), and a side table for the rare records
-// with a second string or binding data.
+// once (a record keeps its number), the pairs of strings of records with a
+// second string, and a side table for the records with binding data.
 #include "engine/vm/instructions.h"
 
 #include <QString>
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -49,12 +50,28 @@ public:
     // The number of a string in the table (0: the empty string).
     uint32_t Intern(const QString& s)
     {
-        return s.isEmpty() ? 0 : intern(s);
+        if (s.isEmpty())
+            return 0;
+        // A string sharing the table's copy is found by its address.
+        Recent& r = m_recent[(reinterpret_cast<uintptr_t>(s.constData()) >> 4) & (m_recent.size() - 1)];
+        if (r.data == s.constData() && r.size == s.size())
+            return r.id;
+        const uint32_t id = intern(s);
+        r = Recent{StringAt(id).constData(), s.size(), id};
+        return id;
     }
     const QString& StringAt(uint32_t id) const { return m_blocks[id >> kBlockShift][id & (kBlockSize - 1)]; }
 
-    // Cold fields of a record in the side table: all of them while it has
-    // binding data, otherwise its second string only.
+    // The strings of a record with a second string.
+    struct Pair {
+        uint32_t string;
+        uint32_t string2;
+    };
+    uint32_t AddPair(uint32_t string, uint32_t string2);
+    Pair& PairAt(uint32_t index) { return m_pairs[index]; }
+    const Pair& PairAt(uint32_t index) const { return m_pairs[index]; }
+
+    // Cold fields of a record with binding data (its word holds the data).
     struct Side {
         int32_t debug = 0;
         uint32_t string = 0;
@@ -84,6 +101,11 @@ private:
         uint32_t used;      // slots in use, the header's included
         uint32_t present;   // slots whose record and cold word are present
     };
+    struct Recent {
+        const QChar* data = nullptr;
+        qsizetype size = 0;
+        uint32_t id = 0;
+    };
     static constexpr int kBlockShift = 8;
     static constexpr uint32_t kBlockSize = 1u << kBlockShift;
 
@@ -102,5 +124,7 @@ private:
     // Open-addressed table of string numbers by hash, and each string's hash.
     std::vector<uint32_t> m_table;
     std::vector<uint32_t> m_hashes;
+    std::array<Recent, 256> m_recent{};
+    std::vector<Pair> m_pairs;
     std::unordered_map<const TSimplifiedCode*, Side> m_side;
 };
