@@ -52,12 +52,15 @@ public:
     {
         if (s.isEmpty())
             return 0;
-        // A string sharing the table's copy is found by its address.
+        // A string sharing the characters of one seen lately is found by
+        // their address (the entry keeps them, so the address is theirs).
+        // The names records take share their variable's or routine's copy.
         Recent& r = m_recent[(reinterpret_cast<uintptr_t>(s.constData()) >> 4) & (m_recent.size() - 1)];
-        if (r.data == s.constData() && r.size == s.size())
+        if (r.string.constData() == s.constData() && r.string.size() == s.size())
             return r.id;
         const uint32_t id = intern(s);
-        r = Recent{StringAt(id).constData(), s.size(), id};
+        r.string = s;
+        r.id = id;
         return id;
     }
     const QString& StringAt(uint32_t id) const { return m_blocks[id >> kBlockShift][id & (kBlockSize - 1)]; }
@@ -102,8 +105,7 @@ private:
         uint32_t present;   // slots whose record and cold word are present
     };
     struct Recent {
-        const QChar* data = nullptr;
-        qsizetype size = 0;
+        QString string;
         uint32_t id = 0;
     };
     static constexpr int kBlockShift = 8;
@@ -124,7 +126,7 @@ private:
     // Open-addressed table of string numbers by hash, and each string's hash.
     std::vector<uint32_t> m_table;
     std::vector<uint32_t> m_hashes;
-    std::array<Recent, 256> m_recent{};
+    std::array<Recent, 256> m_recent;
     std::vector<Pair> m_pairs;
     std::unordered_map<const TSimplifiedCode*, Side> m_side;
 };
