@@ -54,7 +54,15 @@ constexpr int kSources = 5;
 // Longest chain of fused runs run from one record-loop pass.
 constexpr int MaxChain = 8;
 
-inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.Binding())->fused; }
+// The expression of a fused run's head. The handlers below check first
+// that the head is in a chunk of records: a copy of one (the saved record
+// of a patched one, run while debugging) runs its own plain handler, as
+// any head does while debugging.
+inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.ChunkBinding())->fused; }
+[[gnu::noinline]] R* looseHead(M& m, R& r)
+{
+    return static_cast<const TLateBoundCache*>(r.Binding())->fused.headHandler(m, r);
+}
 
 // The complement of a comparison: true exactly where the comparison is
 // false (for NaN too, as the plain handlers order numbers).
@@ -260,6 +268,8 @@ inline void store(Variant& v, const Num& n, bool truth)
 template<TInstruction Op>
 R* H::hFused(M& m, R& r)
 {
+    if (!r.InChunk()) [[unlikely]]
+        return looseHead(m, r);
     const F& f = fusedOf(r);
     // Debugging (stepping, hooks, patched records) sees every record.
     if (m.FDebugFlags) [[unlikely]]
@@ -399,6 +409,8 @@ inline bool mixedResult(uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb, uint
 template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
 [[gnu::always_inline]] inline R* H::fusedRun(M& m, R& r)
 {
+    if (!r.InChunk()) [[unlikely]]
+        return looseHead(m, r);
     if (m.FDebugFlags) [[unlikely]]
         return fusedOf(r).headHandler(m, r);
     constexpr int onStack = int(Left == F::sStack) + int(Right == F::sStack);
@@ -498,6 +510,8 @@ template<TInstruction Op, int Left, int Right, int TailKind>
 template<TInstruction Op, int Left, int Right, int TailKind>
 R* H::hFusedAccumulate(M& m, R& r)
 {
+    if (!r.InChunk()) [[unlikely]]
+        return looseHead(m, r);
     if (m.FDebugFlags) [[unlikely]]
         return fusedOf(r).headHandler(m, r);
     const int top = m.FStackTop;
@@ -575,6 +589,8 @@ template<TInstruction Op>
 template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
 R* H::hForStep(M& m, R& r)
 {
+    if (!r.InChunk()) [[unlikely]]
+        return looseHead(m, r);
     if (m.FDebugFlags) [[unlikely]]
         return fusedOf(r).headHandler(m, r);
     const int used = m.FStackUsed;
@@ -648,6 +664,8 @@ template<TInstruction Cmp, TInstruction Op, bool YCounter>
 template<TInstruction Cmp, TInstruction Op>
 R* H::hForAccumulate(M& m, R& r)
 {
+    if (!r.InChunk()) [[unlikely]]
+        return looseHead(m, r);
     const F& f = fusedOf(r);
     R& body = *static_cast<R*>(r.vPointer2);
     if (m.FDebugFlags || body.Compute != f.bodyHandler) [[unlikely]]
@@ -778,6 +796,8 @@ R* statementCompute(M& m, R& r, Variant* dst, double x0, double x1, double x2, d
 template<int K0, int K1, int K2, int K3, int Leaves>
 R* H::hFusedStatement(M& m, R& r)
 {
+    if (!r.InChunk()) [[unlikely]]
+        return looseHead(m, r);
     const F::Statement& t = fusedOf(r).statement;
     if (m.FDebugFlags) [[unlikely]]
         return t.fallback(m, r);

@@ -108,14 +108,18 @@ constexpr uint64_t kStringMask = (uint64_t(1) << 30) - 1;
 // falls after.
 extern std::atomic<uintptr_t> regionBase;
 
-// The cold word of a record in a chunk; nullptr for any other record.
-inline uint64_t* word(const TSimplifiedCode* r)
+inline bool inChunk(const TSimplifiedCode* r)
+{
+    return reinterpret_cast<uintptr_t>(r) - regionBase.load(std::memory_order_relaxed) < kRegionBytes;
+}
+// The cold word of a record in a chunk.
+inline uint64_t* chunkWord(const TSimplifiedCode* r)
 {
     const uintptr_t a = reinterpret_cast<uintptr_t>(r);
-    if (a - regionBase.load(std::memory_order_relaxed) >= kRegionBytes)
-        return nullptr;
     return reinterpret_cast<uint64_t*>((a & ~(kChunkBytes - 1)) + kColdOffset + ((a & (kChunkBytes - 1)) >> 3));
 }
+// The cold word of a record in a chunk; nullptr for any other record.
+inline uint64_t* word(const TSimplifiedCode* r) { return inChunk(r) ? chunkWord(r) : nullptr; }
 
 // The slower paths of the accessors below.
 int32_t debugInfo(const TSimplifiedCode* r);
@@ -214,6 +218,13 @@ struct alignas(64) TSimplifiedCode {
         return record_cold::looseBinding(this);
     }
     void SetBinding(void* value) { record_cold::setBinding(this, value); }
+    // Whether the record is in a chunk, and the binding data of one that
+    // is and has some (one load, for handlers that read it on every pass).
+    bool InChunk() const { return record_cold::inChunk(this); }
+    void* ChunkBinding() const
+    {
+        return reinterpret_cast<void*>(uintptr_t(*record_cold::chunkWord(this) & ~record_cold::kBound));
+    }
 };
 
 static_assert(sizeof(TSimplifiedCode) == 64, "a record is one cache line");
