@@ -84,15 +84,15 @@ using TGenericProc = TSimplifiedCode* (*)(TatVirtualMachine& machine, TSimplifie
 
 // Where the cold part of a record (source position, names, binding data)
 // lives. The records of a script are kept in chunks of kChunkBytes aligned
-// to their size, all in one range of address space (see record_store.h):
-// slot 0 of a chunk is its header, then the records, then one word of cold
-// data per slot. A record finds its word from its own address; a record
-// elsewhere (on the stack, a copy on the heap) keeps its cold data in a
-// process-wide table instead.
+// to their size, all in one range of address space (see record_store.h);
+// slot 0 of a chunk is its header. Each record has one word of cold data
+// in a second range, an eighth of the first, at the place of the record's
+// address divided by 8: a record finds it with a shift and an add. A
+// record elsewhere (on the stack, a copy on the heap) keeps its cold data
+// in a process-wide table instead.
 namespace record_cold {
 constexpr uintptr_t kChunkBytes = uintptr_t(1) << 21;
-constexpr uint32_t kChunkSlots = 29120;
-constexpr uintptr_t kColdOffset = uintptr_t(kChunkSlots) * 64;
+constexpr uint32_t kChunkSlots = uint32_t(kChunkBytes / 64);
 constexpr uintptr_t kRegionBytes = uintptr_t(32) << 30;
 // The word: with bit 63 set, the binding data pointer (the other fields are
 // then in the store's side table); otherwise the position in the low 32
@@ -104,9 +104,11 @@ constexpr uint64_t kPair = uint64_t(1) << 62;
 constexpr int kStringShift = 32;
 constexpr uint64_t kStringMask = (uint64_t(1) << 30) - 1;
 
-// Start of the chunks' range; before it is made, a value no record address
-// falls after.
+// Start of the records' range; before it is made, a value no record
+// address falls after. coldBias: the cold words' range less an eighth of
+// regionBase.
 extern std::atomic<uintptr_t> regionBase;
+extern std::atomic<uintptr_t> coldBias;
 
 inline bool inChunk(const TSimplifiedCode* r)
 {
@@ -115,8 +117,7 @@ inline bool inChunk(const TSimplifiedCode* r)
 // The cold word of a record in a chunk.
 inline uint64_t* chunkWord(const TSimplifiedCode* r)
 {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(r);
-    return reinterpret_cast<uint64_t*>((a & ~(kChunkBytes - 1)) + kColdOffset + ((a & (kChunkBytes - 1)) >> 3));
+    return reinterpret_cast<uint64_t*>((reinterpret_cast<uintptr_t>(r) >> 3) + coldBias.load(std::memory_order_relaxed));
 }
 // The cold word of a record in a chunk; nullptr for any other record.
 inline uint64_t* word(const TSimplifiedCode* r) { return inChunk(r) ? chunkWord(r) : nullptr; }

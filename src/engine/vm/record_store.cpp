@@ -11,13 +11,13 @@
 using record_cold::kBound;
 using record_cold::kChunkBytes;
 using record_cold::kChunkSlots;
-using record_cold::kColdOffset;
 using record_cold::kPair;
 using record_cold::kRegionBytes;
 using record_cold::kStringMask;
 using record_cold::kStringShift;
 
 std::atomic<uintptr_t> record_cold::regionBase{uintptr_t(0) - kRegionBytes};
+std::atomic<uintptr_t> record_cold::coldBias{0};
 
 namespace {
 
@@ -27,6 +27,12 @@ constexpr uint32_t kWindowSlots = uint32_t(slab_detail::kWindow / sizeof(TSimpli
 constexpr size_t kWarmLimit = 32u << 20;
 
 size_t presentBytes(uint32_t slots) { return size_t(slots) * (sizeof(TSimplifiedCode) + 8); }
+
+// The cold words of a chunk.
+char* coldOf(char* chunk)
+{
+    return reinterpret_cast<char*>(record_cold::chunkWord(reinterpret_cast<const TSimplifiedCode*>(chunk)));
+}
 
 struct FreeChunk {
     char* base;
@@ -64,18 +70,21 @@ FreeChunk acquireChunk()
     }
     if (!p.region) {
         // Address space only; a chunk's pages are made usable when it is taken.
-        void* m = mmap(nullptr, kRegionBytes + kChunkBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
-                       0);
+        // The records' range, then the cold words' range.
+        void* m = mmap(nullptr, kRegionBytes + kRegionBytes / 8 + kChunkBytes, PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (m == MAP_FAILED)
             throw std::bad_alloc();
         const uintptr_t aligned = (reinterpret_cast<uintptr_t>(m) + kChunkBytes - 1) & ~(kChunkBytes - 1);
         p.region = reinterpret_cast<char*>(aligned);
+        record_cold::coldBias.store(aligned + kRegionBytes - (aligned >> 3), std::memory_order_relaxed);
         record_cold::regionBase.store(aligned, std::memory_order_relaxed);
     }
     if (p.carved + kChunkBytes > kRegionBytes)
         throw std::bad_alloc();
     char* base = p.region + p.carved;
-    if (mprotect(base, kChunkBytes, PROT_READ | PROT_WRITE) != 0)
+    if (mprotect(base, kChunkBytes, PROT_READ | PROT_WRITE) != 0
+        || mprotect(coldOf(base), kChunkBytes / 8, PROT_READ | PROT_WRITE) != 0)
         throw std::bad_alloc();
     p.carved += kChunkBytes;
     return FreeChunk{base, 0};
@@ -87,6 +96,7 @@ void releaseChunk(char* base, uint32_t present)
     std::lock_guard guard(p.lock);
     if (p.warm + presentBytes(present) > kWarmLimit) {
         madvise(base, kChunkBytes, MADV_DONTNEED);
+        madvise(coldOf(base), kChunkBytes / 8, MADV_DONTNEED);
         present = 0;
     }
     p.warm += presentBytes(present);
@@ -358,7 +368,7 @@ void TRecordStore::makePresent(Chunk& c, uint32_t slot)
 {
     const uint32_t to = std::max(slot + 1, std::min(kChunkSlots, c.present + kWindowSlots));
     slab_detail::populate(c.base + size_t(c.present) * sizeof(TSimplifiedCode), c.base + size_t(to) * sizeof(TSimplifiedCode));
-    slab_detail::populate(c.base + kColdOffset + size_t(c.present) * 8, c.base + kColdOffset + size_t(to) * 8);
+    slab_detail::populate(coldOf(c.base) + size_t(c.present) * 8, coldOf(c.base) + size_t(to) * 8);
     c.present = to;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The records of a script, in chunks of address space (record_cold): each
-// chunk has a header slot, the records, and one cold word per slot after
-// them. The chunks come from one process-wide range; the pages of a chunk
+// chunk has a header slot and the records, and one cold word per slot in
+// the cold words' range. The chunks come from one process-wide range; the pages of a chunk
 // are made present a window at a time as records fill it. A store keeps
 // its chunks when cleared, so a later compile reuses present memory; a
 // store that goes gives its chunks back for the next one.
@@ -37,7 +37,7 @@ public:
         if (slot >= c.present)
             makePresent(c, slot);
         TSimplifiedCode* r = new (c.base + size_t(slot) * sizeof(TSimplifiedCode)) TSimplifiedCode();
-        *reinterpret_cast<uint64_t*>(c.base + record_cold::kColdOffset + size_t(slot) * 8) = 0;
+        *record_cold::chunkWord(r) = 0;
         ++c.used;
         ++m_count;
         return r;
