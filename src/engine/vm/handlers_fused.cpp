@@ -764,9 +764,9 @@ template<TInstruction Op, bool Finite>
 // plain records give it, and the store; ints has bit k set for an integer
 // operand k.
 template<TInstruction A, TInstruction B, TInstruction C, int Leaves>
-R* statementCompute(M& m, R& r, Variant* dst, double x0, double x1, double x2, double x3, unsigned ints)
+R* statementCompute(M& m, R& r, const F::Statement& t, Variant* dst, double x0, double x1, double x2, double x3,
+                    unsigned ints)
 {
-    const F::Statement& t = fusedOf(r).statement;
     double v0, v1, v;
     // (A result that is not finite, and a finite one at the end only
     // where it divides.)
@@ -817,7 +817,7 @@ R* H::hFusedStatement(M& m, R& r)
         if (!statementLeaf<K3>(t.leaf[3], stack, base, x3, ints, 8)) [[unlikely]]
             return t.fallback(m, r);
     }
-    return t.compute(m, r, stack + dst, x0, x1, x2, x3, ints);
+    return t.compute(m, r, t, stack + dst, x0, x1, x2, x3, ints);
 }
 
 namespace {

@@ -75,9 +75,10 @@ struct TFusedExpr {
     // not one it takes.
     struct Statement {
         // The operations and the store, from the operands as Doubles (ints:
-        // bit k set for an integer operand k) and the slot stored to.
-        using Compute = TSimplifiedCode* (*)(TatVirtualMachine&, TSimplifiedCode&, Variant* dst, double x0, double x1,
-                                             double x2, double x3, unsigned ints);
+        // bit k set for an integer operand k) and the slot stored to; the
+        // statement is the head's own.
+        using Compute = TSimplifiedCode* (*)(TatVirtualMachine&, TSimplifiedCode&, const Statement& statement,
+                                             Variant* dst, double x0, double x1, double x2, double x3, unsigned ints);
         struct Leaf {
             double value = 0;     // a constant as a Double
             int32_t offset = 0;   // a slot: the global's index or the local's offset
