@@ -94,14 +94,14 @@ namespace record_cold {
 constexpr uintptr_t kChunkBytes = uintptr_t(1) << 21;
 constexpr uint32_t kChunkSlots = uint32_t(kChunkBytes / 64);
 constexpr uintptr_t kRegionBytes = uintptr_t(32) << 30;
-// The word: with bit 63 set, the binding data pointer (the other fields are
-// then in the store's side table); otherwise the position in the low 32
-// bits and in bits 32..61 the number of the record's string in the store's
-// table or, with bit 62 set, of the pair of strings (a record with a
-// second string) in the store's table of pairs.
-constexpr uint64_t kBound = uint64_t(1) << 63;
-constexpr uint64_t kPair = uint64_t(1) << 62;
-constexpr int kStringShift = 32;
+// The word: with bit 0 set, the binding data pointer plus one (the other
+// fields are then in the store's side table); otherwise the position in
+// the high 32 bits and in bits 2..31 the number of the record's string in
+// the store's table or, with bit 1 set, of the pair of strings (a record
+// with a second string) in the store's table of pairs.
+constexpr uint64_t kBound = 1;
+constexpr uint64_t kPair = 2;
+constexpr int kStringShift = 2;
 constexpr uint64_t kStringMask = (uint64_t(1) << 30) - 1;
 
 // Start of the records' range; before it is made, a value no record
@@ -194,13 +194,13 @@ struct alignas(64) TSimplifiedCode {
     int32_t DebugInfo() const
     {
         const uint64_t* w = record_cold::word(this);
-        return w && !(*w & record_cold::kBound) ? int32_t(uint32_t(*w)) : record_cold::debugInfo(this);
+        return w && !(*w & record_cold::kBound) ? int32_t(uint32_t(*w >> 32)) : record_cold::debugInfo(this);
     }
     void SetDebugInfo(int32_t value)
     {
         uint64_t* w = record_cold::word(this);
         if (w && !(*w & record_cold::kBound))
-            *w = (*w & ~uint64_t(0xFFFFFFFFu)) | uint32_t(value);
+            *w = (*w & 0xFFFFFFFFu) | (uint64_t(uint32_t(value)) << 32);
         else
             record_cold::setDebugInfo(this, value);
     }
@@ -214,7 +214,7 @@ struct alignas(64) TSimplifiedCode {
     {
         if (const uint64_t* w = record_cold::word(this)) [[likely]] {
             const uint64_t v = *w;
-            return v & record_cold::kBound ? reinterpret_cast<void*>(uintptr_t(v & ~record_cold::kBound)) : nullptr;
+            return v & record_cold::kBound ? reinterpret_cast<void*>(uintptr_t(v - record_cold::kBound)) : nullptr;
         }
         return record_cold::looseBinding(this);
     }
@@ -224,7 +224,7 @@ struct alignas(64) TSimplifiedCode {
     bool InChunk() const { return record_cold::inChunk(this); }
     void* ChunkBinding() const
     {
-        return reinterpret_cast<void*>(uintptr_t(*record_cold::chunkWord(this) & ~record_cold::kBound));
+        return reinterpret_cast<void*>(uintptr_t(*record_cold::chunkWord(this) - record_cold::kBound));
     }
 };
 

@@ -171,7 +171,7 @@ int32_t record_cold::debugInfo(const TSimplifiedCode* r)
 {
     if (const uint64_t* w = word(r)) {
         if (!(*w & kBound))
-            return int32_t(uint32_t(*w));
+            return int32_t(uint32_t(*w >> 32));
         const TRecordStore::Side* s = TRecordStore::Of(r)->FindSide(r);
         return s ? s->debug : 0;
     }
@@ -184,7 +184,7 @@ void record_cold::setDebugInfo(TSimplifiedCode* r, int32_t value)
         if (*w & kBound)
             TRecordStore::Of(r)->SideOf(r).debug = value;
         else
-            *w = (*w & ~uint64_t(0xFFFFFFFFu)) | uint32_t(value);
+            *w = (*w & 0xFFFFFFFFu) | (uint64_t(uint32_t(value)) << 32);
         return;
     }
     editLoose(r, [&](Loose& e) { e.debug = value; });
@@ -274,15 +274,15 @@ void record_cold::setBinding(TSimplifiedCode* r, void* value)
             if (!(v & kBound)) {
                 // The other fields go to the side table while the word holds the binding.
                 TRecordStore::Side& s = store->SideOf(r);
-                s.debug = int32_t(uint32_t(v));
+                s.debug = int32_t(uint32_t(v >> 32));
                 s.string = v & kPair ? store->PairAt(stringOf(v)).string : stringOf(v);
                 s.string2 = v & kPair ? store->PairAt(stringOf(v)).string2 : 0;
             }
-            *w = kBound | uint64_t(reinterpret_cast<uintptr_t>(value));
+            *w = uint64_t(reinterpret_cast<uintptr_t>(value)) | kBound;   // data aligned: bit 0 is free
         } else if (v & kBound) {
             uint64_t back = 0;
             if (const TRecordStore::Side* s = store->FindSide(r)) {
-                back = uint64_t(uint32_t(s->debug));
+                back = uint64_t(uint32_t(s->debug)) << 32;
                 if (s->string2)
                     back |= (uint64_t(store->AddPair(s->string, s->string2)) << kStringShift) | kPair;
                 else
