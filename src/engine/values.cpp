@@ -530,8 +530,8 @@ Variant VarRecToVariant(const TVarRec& rec)
 
 int SourcePosLine(int pos) { return int(uint32_t(pos) & 0xFFFFF) - 1; }
 int SourcePosCol(int pos) { return int(uint32_t(pos) >> 20) - 1; }
-int GetInstructionLine(const TSimplifiedCode* code) { return code ? SourcePosLine(code->vDebugInfo) : -1; }
-int GetInstructionCol(const TSimplifiedCode* code) { return code ? SourcePosCol(code->vDebugInfo) : -1; }
+int GetInstructionLine(const TSimplifiedCode* code) { return code ? SourcePosLine(code->DebugInfo()) : -1; }
+int GetInstructionCol(const TSimplifiedCode* code) { return code ? SourcePosCol(code->DebugInfo()) : -1; }
 
 bool IsExecutableInstruction(TatCustomScripter* scripter, const TSimplifiedCode* code)
 {

@@ -39,9 +39,9 @@ TEST(CodeGen, LabelsPatchForwardReferences)
     EXPECT_EQ(toEnd->vInteger, 5);
 
     // Referenced twice, never defined: one report, at the first reference.
-    toEnd->vDebugInfo = 7;
+    toEnd->SetDebugInfo(7);
     s->ReferenceCodeLabel(QStringLiteral("Missing"));
-    s->EmitInstruction(inCall)->vDebugInfo = 30;
+    s->EmitInstruction(inCall)->SetDebugInfo(30);
     s->ReferenceCodeLabel(QStringLiteral("Missing"));
     int reports = 0;
     h.scripter.OnCompileError = [&](TatCustomScripter*, QString&, int, int, bool&) { ++reports; };
@@ -86,14 +86,14 @@ TEST(CodeGen, MemberReferencesEncodeIndexesAndKind)
     TatMethod* m = cls->MethodByName(QStringLiteral("WriteLn"));
     ASSERT_NE(m, nullptr);
     TSimplifiedCode r;
-    r.vString2 = QStringLiteral("kept");
+    r.SetString2(QStringLiteral("kept"));
     TatScript::EncodeMethodRef(nullptr, &r);
     EXPECT_EQ(r.vSave2, 3);
     EXPECT_EQ(r.vSave1, 0);
-    EXPECT_EQ(r.vString2, QStringLiteral("kept"));
+    EXPECT_EQ(r.String2(), QStringLiteral("kept"));
     TatScript::EncodeMethodRef(m, &r);
     EXPECT_EQ(uint32_t(r.vSave2), (uint32_t(m->Index()) << 2) + (uint32_t(cls->Index()) << 17) + 3u);
-    EXPECT_EQ(r.vString2, cls->Name());
+    EXPECT_EQ(r.String2(), cls->Name());
     // The class index reaches the top bit: the value is sign-extended.
     TatClasses* classes = h.scripter.Classes();
     while (classes->Count() <= 16384)
@@ -135,14 +135,14 @@ TEST(CodeGen, StoresAndVariables)
 
     // Anything but a push becomes a store of its own.
     s->EmitInstruction(inPrepare);
-    s->EmitInstruction(inOperAdd)->vDebugInfo = 9;
+    s->EmitInstruction(inOperAdd)->SetDebugInfo(9);
     s->EmitStoreVariable(local, false);
     EXPECT_EQ(listRecord(*s->LastInstruction()), QStringLiteral("StoreVar s=L"));
-    s->EmitInstruction(inPushVar)->vString = QStringLiteral("L");
+    s->EmitInstruction(inPushVar)->SetString(QStringLiteral("L"));
     s->EmitStoreVariable(arg, false);
     EXPECT_EQ(listRecord(*s->LastInstruction()), QStringLiteral("CopyVarRef i2=-1 i3=1 s=LA"));
     s->EmitInstruction(inPushConst)->vByte = ccNil;
-    s->LastInstruction()->vString = QStringLiteral("NIL");
+    s->LastInstruction()->SetString(QStringLiteral("NIL"));
     s->EmitStoreVariable(constant, true);   // the constant's declaration
     EXPECT_EQ(listRecord(*s->LastInstruction()), QStringLiteral("StoreVarConst b=4 i=1 i3=3 s=NILC"));
     s->EmitInstruction(inPushInteger)->valueInt64 = 7;

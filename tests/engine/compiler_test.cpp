@@ -79,7 +79,7 @@ TEST(Compiler, SameSourceGivesTheSameInstructions)
     auto dump = [](const TatScript* script) {
         QStringList out;
         for (const TSimplifiedCode* r = script->FirstInstruction(); r; r = r->Next)
-            out << listRecord(*r) + QStringLiteral(" @") + QString::number(r->vDebugInfo, 16);
+            out << listRecord(*r) + QStringLiteral(" @") + QString::number(r->DebugInfo(), 16);
         return out;
     };
     PascalHost h;
@@ -159,10 +159,10 @@ TEST(Compiler, PositionsBecomeRowsAndColumns)
         if (r->OpCode == inPushInteger)
             push = r;
     ASSERT_NE(push, nullptr);
-    EXPECT_EQ(push->vDebugInfo, int32_t((6u << 20) + 3u));
+    EXPECT_EQ(push->DebugInfo(), int32_t((6u << 20) + 3u));
     // The main block's prepare record is at the first character of line 2.
     const TSimplifiedCode* prepare = h.script()->ScriptInfo()->MainRoutine()->DeclarationInstruction();
-    EXPECT_EQ(prepare->vDebugInfo, int32_t((1u << 20) + 2u));
+    EXPECT_EQ(prepare->DebugInfo(), int32_t((1u << 20) + 2u));
 }
 
 TEST(Compiler, RuntimeErrorReachesTheErrorEventWithItsPosition)

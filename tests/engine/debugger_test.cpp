@@ -48,7 +48,7 @@ const QString kLoop = QStringLiteral(
     "  WriteLn(s);\n"                      // 13
     "end.");
 
-int lineOf(const TSimplifiedCode* r) { return int(uint32_t(r->vDebugInfo) & 0xFFFFF); }
+int lineOf(const TSimplifiedCode* r) { return int(uint32_t(r->DebugInfo()) & 0xFFFFF); }
 
 // The records of a line in list order (a patched record counts once).
 std::vector<pSimplifiedCode> recordsOfLine(TatScript* s, int line)

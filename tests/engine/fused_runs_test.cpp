@@ -46,8 +46,8 @@ QString runF(const QString& text, Mode mode, int count)
 // A record heads a statement run (see TFusedExpr::Statement).
 bool isStatementRun(const TSimplifiedCode& r)
 {
-    return r.Compute != static_cast<const TLateBoundCache*>(r.vBinding)->fused.headHandler
-           && static_cast<const TLateBoundCache*>(r.vBinding)->fused.statement.fallback != nullptr;
+    return r.Compute != static_cast<const TLateBoundCache*>(r.Binding())->fused.headHandler
+           && static_cast<const TLateBoundCache*>(r.Binding())->fused.statement.fallback != nullptr;
 }
 
 void expectSameEverywhere(const QString& text, int count, const std::string& what)
@@ -533,7 +533,7 @@ ret
                         p.machine()->InitializeGlobals();   // binds the list
                         statements = 0;
                         for (const TSimplifiedCode* r = p.script->FirstInstruction(); r; r = r->Next)
-                            if (r->vBinding && isStatementRun(*r))
+                            if (r->Binding() && isStatementRun(*r))
                                 ++statements;
                     }
                 }
@@ -889,7 +889,7 @@ TEST(FusedRuns, AForLoopOfOneInPlaceUpdateStopsAtABreakpointInItsBody)
                 step = r;
         }
         ASSERT_TRUE(body && step);
-        const TFusedExpr& f = static_cast<const TLateBoundCache*>(step->vBinding)->fused;
+        const TFusedExpr& f = static_cast<const TLateBoundCache*>(step->Binding())->fused;
         ASSERT_TRUE(f.stepHandler);
         EXPECT_NE(step->Compute, f.stepHandler);
         EXPECT_EQ(body->Compute, f.bodyHandler);

@@ -367,7 +367,7 @@ TEST_F(LateBinding, BindingByNameReportsMissingMembers)
     TSimplifiedCode* call = q.script->FirstInstruction();
     while (call->OpCode != inCallProc)
         call = call->Next;
-    call->vString = QStringLiteral("Third");
+    call->SetString(QStringLiteral("Third"));
     // By index (as compiled) the record binds; by name it does not.
     q.script->SolveAbsoluteAddressing();
     AsmProgram r;
@@ -378,7 +378,7 @@ TEST_F(LateBinding, BindingByNameReportsMissingMembers)
     while (cast->OpCode != inCastClass)
         cast = cast->Next;
     cast->vInteger = 999;
-    cast->vString = QStringLiteral("TNoSuchClass");
+    cast->SetString(QStringLiteral("TNoSuchClass"));
     EXPECT_EQ(errorText([&] { r.run(); }),
               QStringLiteral("RUNTIME ERROR\r\nError in loaded compiled code: Class \"TNoSuchClass\" not registered\r\nPosition: 0, 0"));
     EXPECT_FALSE(r.script->SolvedAddressing());

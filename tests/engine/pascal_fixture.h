@@ -83,7 +83,7 @@ inline QString atSource(const QString& msg, int row, int col)
 // One record: the opcode's name and the operands it uses, those that are
 // zero or empty left out: b= vByte, i= vInteger, i1= vInteger1, i2= and
 // i3= vInteger2/3, v= the integer constant, d= the double constant,
-// ref= the member reference (hex), s= vString, c= vString2.
+// ref= the member reference (hex), s= String(), c= String2().
 inline QString listRecord(const TSimplifiedCode& r)
 {
     QString t = QString::fromLatin1(InstructionName(r.OpCode));
@@ -117,10 +117,10 @@ inline QString listRecord(const TSimplifiedCode& r)
     default:
         break;
     }
-    if (!r.vString.isEmpty())
-        add("s", r.vString);
-    if (!r.vString2.isEmpty())
-        add("c", r.vString2);
+    if (!r.String().isEmpty())
+        add("s", r.String());
+    if (!r.String2().isEmpty())
+        add("c", r.String2());
     return t;
 }
 

@@ -324,7 +324,7 @@ end.)"));
     auto listing = [&] {
         QStringList records;
         for (pSimplifiedCode c = scripter.FirstInstruction(); c; c = c->Next)
-            records << QStringLiteral("%1 %2 %3 %4").arg(int(c->OpCode)).arg(c->vInteger).arg(c->vString).arg(c->vDebugInfo);
+            records << QStringLiteral("%1 %2 %3 %4").arg(int(c->OpCode)).arg(c->vInteger).arg(c->String()).arg(c->DebugInfo());
         return records;
     };
     const QStringList first = listing();

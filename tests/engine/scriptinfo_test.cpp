@@ -99,7 +99,7 @@ TEST(ScriptInfo, RebuildRoutinesFromTheCode)
     info->RebuildRoutines();
     EXPECT_EQ(info->CodeSize(), p.script->InstructionCount());
     ASSERT_EQ(info->Routines()->Count(), 3);
-    EXPECT_EQ(info->RoutineByName(QStringLiteral("b"))->DeclarationInstruction()->vString, QStringLiteral("B"));
+    EXPECT_EQ(info->RoutineByName(QStringLiteral("b"))->DeclarationInstruction()->String(), QStringLiteral("B"));
 }
 
 // Reads and writes variables from a host routine while the script runs.

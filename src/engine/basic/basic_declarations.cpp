@@ -26,7 +26,7 @@ void setType(TatVariableInfo* v, const QString& typeText)
 void TatBasicScript::programBefore(TNoTerminalNode* node)
 {
     pSimplifiedCode code = EmitInstruction(inGlobalPrepare);
-    code->vDebugInfo = node->InputInitialPos();
+    code->SetDebugInfo(node->InputInitialPos());
 }
 
 void TatBasicScript::programAfter(TNoTerminalNode*)
@@ -60,8 +60,8 @@ void TatBasicScript::declareRoutine(TNoTerminalNode* node, bool isMain)
     if (!declarationOnly) {
         DefineCodeLabel(name);
         pSimplifiedCode prepare = EmitInstruction(inPrepare);
-        prepare->vString = name;
-        prepare->vDebugInfo = node->InputInitialPos();
+        prepare->SetString(name);
+        prepare->SetDebugInfo(node->InputInitialPos());
     }
     if (IsDebugScript() && DebugMainRoutine() && name == kMainName) {
         TatRoutineInfo* main = DebugMainRoutine();
@@ -162,7 +162,7 @@ void TatBasicScript::routineEnd(TNoTerminalNode*)
         // The result variable's name: "Main" for the main block, else the function's own.
         const int slot = routine->ResultIndex() + routine->ArgCount();
         const TatVariablesInfo* variables = routine->Variables();
-        push->vString = slot >= 0 && slot < variables->Count() ? variables->Items(slot)->VarName() : routine->Name();
+        push->SetString(slot >= 0 && slot < variables->Count() ? variables->Items(slot)->VarName() : routine->Name());
     }
     routine->DeclarationInstruction()->vInteger = routine->LocalVarCount();
     gen(inRet);
@@ -194,7 +194,7 @@ void TatBasicScript::varListAfter(TNoTerminalNode* node)
             if (first) {
                 pSimplifiedCode push = gen(first->Global() ? inPushGlobalVar : inPushVar);
                 push->vInteger = first->VarIndex();
-                push->vString = first->VarName();
+                push->SetString(first->VarName());
             } else {
                 first = v;
             }

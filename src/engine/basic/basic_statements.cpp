@@ -76,7 +76,7 @@ void TatBasicScript::exitRoutineAfter(TNoTerminalNode* node)
         compileError(QStringLiteral("Invalid EXIT"));
         return;
     }
-    genJump(inJump, endSubLabel())->vString = QStringLiteral("EXIT");
+    genJump(inJump, endSubLabel())->SetString(QStringLiteral("EXIT"));
 }
 
 void TatBasicScript::exitLoopAfter(TNoTerminalNode* node)
@@ -110,7 +110,7 @@ void TatBasicScript::returnAfter(TNoTerminalNode* node)
         if (slot >= 0 && slot < routine->Variables()->Count())
             EmitStoreVariable(routine->Variables()->Items(slot), false);
     }
-    genJump(inJump, endSubLabel())->vString = QStringLiteral("EXIT");
+    genJump(inJump, endSubLabel())->SetString(QStringLiteral("EXIT"));
 }
 
 // ---------------------------------------------------------------------------

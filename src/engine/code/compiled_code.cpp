@@ -436,12 +436,12 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
         char fixed[kRecordFixed];
         auto put = [&fixed](int at, uint64_t v, int n) { putLittleEndian(fixed + at, v, n); };
         for (const TSimplifiedCode* p = FFirstInstruction; p; p = p->Next) {
-            put(0, uint32_t(int32_t(p->vString.size())), 4);
-            put(4, uint32_t(int32_t(p->vString2.size())), 4);
+            put(0, uint32_t(int32_t(p->String().size())), 4);
+            put(4, uint32_t(int32_t(p->String2().size())), 4);
             put(8, p->OpCode, 1);
             put(9, p->vByte, 1);
             put(10, uint16_t(p->vSmallInt), 2);
-            put(12, uint32_t(p->vDebugInfo), 4);
+            put(12, uint32_t(p->DebugInfo()), 4);
             put(16, uint32_t(p->vInteger), 4);
             put(20, uint32_t(p->vInteger1), 4);
             // A host call's code half is an address: never written; once
@@ -450,8 +450,8 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
             put(24, hostCall ? 0 : uint64_t(p->valueInt64), 8);
             put(32, hostCall && FSolvedAddressing ? 0 : uint64_t(p->vSave2), 8);
             stream.append(fixed, kRecordFixed);
-            w.chars(p->vString);
-            w.chars(p->vString2);
+            w.chars(p->String());
+            w.chars(p->String2());
         }
     } catch (...) {
         rethrowAsInternal("Unable to write stream (%1)");
@@ -558,7 +558,7 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
             TSimplifiedCode* code = EmitInstruction(TInstruction(opcode));
             code->vByte = r.u8();
             code->vSmallInt = r.i16();
-            code->vDebugInfo = r.i32();
+            code->SetDebugInfo(r.i32());
             code->vInteger = r.i32();
             code->vInteger1 = r.i32();
             code->valueInt64 = int64_t(r.i64());
@@ -570,8 +570,8 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
                     recordsAsRead = false;
                 code->vSave1 = 0;
             }
-            code->vString = r.chars(length1, "a record string");
-            code->vString2 = r.chars(length2, "a record string");
+            code->SetString(r.chars(length1, "a record string"));
+            code->SetString2(r.chars(length2, "a record string"));
             table.push_back(RecordCheck{code->OpCode, code->vByte, code->vInteger, code->vInteger1, code->vInteger2});
             if (code->OpCode == inPrepare)
                 entries.push_back(code);

@@ -101,7 +101,7 @@ void TatScript::CheckUnresolvedLabels()
             continue;
         const TAddress& first = label->Refs.front();
         ReportCompileError(QStringLiteral("Unknown method ou subroutine: '%1'").arg(label->Name),
-                           first.Code ? first.Code->vDebugInfo : 0);
+                           first.Code ? first.Code->DebugInfo() : 0);
     }
 }
 
@@ -187,7 +187,7 @@ void encodeMemberRef(int memberIndex, const TatClass* cls, uint8_t kind, TSimpli
     const uint32_t value = (uint32_t(memberIndex) << 2) + (classIndex << 17) + kind;
     code->vSave2 = intptr_t(int32_t(value));   // sign-extended
     if (cls)
-        code->vString2 = cls->Name();
+        code->SetString2(cls->Name());
 }
 
 void encodeLate(uint8_t kind, TSimplifiedCode* code)
@@ -274,8 +274,8 @@ void TatScript::EmitStoreVariable(TatVariableInfo* variable, bool allowConst)
                                scanning);
         pSimplifiedCode code = EmitInstruction(inStoreGlobalVar);
         code->vInteger = index;
-        code->vString = name;
-        code->vDebugInfo = scanning;
+        code->SetString(name);
+        code->SetDebugInfo(scanning);
         return;
     }
     const bool ref = variable->Modifier() == moVar;
@@ -285,26 +285,26 @@ void TatScript::EmitStoreVariable(TatVariableInfo* variable, bool allowConst)
         case inPushInteger:
             last->OpCode = ref ? inStoreVarRefInteger : inStoreVarInteger;
             last->vInteger = index;
-            last->vString = name;
+            last->SetString(name);
             return;
         case inPushDouble:
             last->OpCode = ref ? inStoreVarRefDouble : inStoreVarDouble;
             last->vInteger = index;
-            last->vString = name;
+            last->SetString(name);
             return;
         case inPushString:
         case inPushConst:
             last->OpCode = last->OpCode == inPushString ? (ref ? inStoreVarRefString : inStoreVarString)
                                                         : (ref ? inStoreVarRefConst : inStoreVarConst);
             last->vInteger = index;
-            last->vInteger3 = int32_t(last->vString.size());
-            last->vString += name;
+            last->vInteger3 = int32_t(last->String().size());
+            last->SetString(last->String() + name);
             return;
         case inPushVar:
             last->OpCode = ref ? inCopyVarRef : inCopyVar;
             last->vInteger2 = index;
-            last->vInteger3 = int32_t(last->vString.size());
-            last->vString += name;
+            last->vInteger3 = int32_t(last->String().size());
+            last->SetString(last->String() + name);
             return;
         default:
             break;
@@ -312,8 +312,8 @@ void TatScript::EmitStoreVariable(TatVariableInfo* variable, bool allowConst)
     }
     pSimplifiedCode code = EmitInstruction(ref ? inStoreVarRef : inStoreVar);
     code->vInteger = index;
-    code->vString = name;
-    code->vDebugInfo = scanning;
+    code->SetString(name);
+    code->SetDebugInfo(scanning);
 }
 
 void TatScript::EmitVarTest(int varIndex, const QString& varName, const QString& labelName, uint8_t flag)
@@ -322,6 +322,6 @@ void TatScript::EmitVarTest(int varIndex, const QString& varName, const QString&
     code->vInteger = ReferenceCodeLabel(labelName);
     code->vByte = flag;
     code->vInteger2 = varIndex;
-    code->vString = varName;
-    code->vDebugInfo = FParser->ScanningInputPos();
+    code->SetString(varName);
+    code->SetDebugInfo(FParser->ScanningInputPos());
 }

@@ -312,14 +312,14 @@ void TatScript::ExpandDebugInfo(bool requiresCompilation)
     // tried first.
     auto before = lineFeeds.begin();
     for (pSimplifiedCode p = FFirstInstruction; p; p = p->Next) {
-        const int pos = p->vDebugInfo;
+        const int pos = p->DebugInfo();
         const bool sameLine = before != lineFeeds.end() && *before >= pos
                               && (before == lineFeeds.begin() || *(before - 1) < pos);
         if (!sameLine)
             before = std::lower_bound(lineFeeds.begin(), lineFeeds.end(), pos);
         const int line = 1 + int(before - lineFeeds.begin());
         const int column = before == lineFeeds.begin() ? pos : pos - *(before - 1);
-        p->vDebugInfo = int32_t((uint32_t(column) << 20) + uint32_t(line));
+        p->SetDebugInfo(int32_t((uint32_t(column) << 20) + uint32_t(line)));
     }
     FExpandedDebugInfo = true;
     FBreaks->ReplantAll();
@@ -353,7 +353,7 @@ void TatScript::GetInstructionRowCol(const TSimplifiedCode* code, int& row, int&
     row = 0;
     col = 0;
     if (code)
-        positionRowCol(code->vDebugInfo, row, col);
+        positionRowCol(code->DebugInfo(), row, col);
 }
 
 void TatScript::RuntimeError(const QString& msg)

@@ -4,7 +4,7 @@
 // default instances. The compile driver, code generation, compiled-code
 // streams, used units and script-defined classes extend this class.
 #include "engine/compiler/codegen.h"
-#include "engine/compiler/slab_store.h"
+#include "engine/vm/record_store.h"
 #include "engine/vm/instructions.h"
 #include "engine/names.h"
 #include "engine/host/registry.h"
@@ -148,7 +148,7 @@ public:
     void ClearBindingData();
     // The first inPrepare record of each routine name (any case), noted by
     // binding; nullptr when the name has none or the list is not bound.
-    void AddEntryRecord(pSimplifiedCode record) { FEntryRecords.try_emplace(record->vString, record); }
+    void AddEntryRecord(pSimplifiedCode record) { FEntryRecords.try_emplace(record->String(), record); }
     pSimplifiedCode EntryRecord(const QString& label) const
     {
         const auto it = FEntryRecords.find(label);
@@ -351,8 +351,8 @@ private:
     pSimplifiedCode FFirstInstruction = nullptr;
     pSimplifiedCode FLastInstruction = nullptr;
     int FInstructionCounter = -1;
-    // The records, in slabs kept for the next compile.
-    TSlabStore<TSimplifiedCode> FRecords;
+    // The records, in chunks kept for the next compile.
+    TRecordStore FRecords;
 
     bool FCompiled = false;
     bool FSilentCompiled = false;

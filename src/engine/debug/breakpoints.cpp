@@ -9,7 +9,7 @@
 
 namespace {
 
-int lineOf(const TSimplifiedCode* r) { return int(uint32_t(r->vDebugInfo) & 0xFFFFF); }
+int lineOf(const TSimplifiedCode* r) { return int(uint32_t(r->DebugInfo()) & 0xFFFFF); }
 
 bool fusable(TInstruction op)
 {
@@ -48,7 +48,6 @@ void TatScriptBreakPoint::patch(pSimplifiedCode record)
     if (FOriginalInst)
         FOwner->retire(std::move(FOriginalInst));
     FOriginalInst = std::make_unique<TSimplifiedCode>(*record);
-    FOriginalInst->Dummy = 0;
     FBreakInst = record;
     record->OpCode = inBreakPoint;
     record->Compute = TatMachineHandlers::table()[inBreakPoint];
@@ -61,9 +60,7 @@ void TatScriptBreakPoint::restore()
 {
     if (!FBreakInst)
         return;
-    const int32_t dummy = FBreakInst->Dummy;
     *FBreakInst = *FOriginalInst;
-    FBreakInst->Dummy = dummy;
     TatVirtualMachine* m = Machine();
     if (m && m->NextInstruction() == FOriginalInst.get())
         m->SetNextInstruction(FBreakInst);
@@ -281,9 +278,9 @@ void TatScriptBreakPoints::splitFusion()
         pSimplifiedCode head = table[i];
         if (TatScriptBreakPoint* bp = patched(head) ? ByRecord(head) : nullptr)
             head = bp->FOriginalInst.get();
-        if (!fusable(head->OpCode) || head->Compute == plain[head->OpCode] || !head->vBinding)
+        if (!fusable(head->OpCode) || head->Compute == plain[head->OpCode] || !head->Binding())
             continue;
-        const TFusedExpr& f = static_cast<const TLateBoundCache*>(head->vBinding)->fused;
+        const TFusedExpr& f = static_cast<const TLateBoundCache*>(head->Binding())->fused;
         if (!f.headHandler)
             continue;
         // The records the run stands for: its operand pushes, the operator,

@@ -49,7 +49,7 @@ void TatVirtualMachine::CompileDebugScript(TatScript* snippet)
         }
     } lend(snippet, FScript);
 
-    TatRoutineInfo* main = info->RoutineByName(FPrepareInstruction->vString);
+    TatRoutineInfo* main = info->RoutineByName(FPrepareInstruction->String());
     if (!main)
         throw EAbort();
     snippet->SetDebugMainRoutine(main);
@@ -68,10 +68,10 @@ void TatVirtualMachine::CompileDebugScript(TatScript* snippet)
     for (pSimplifiedCode p = snippet->FirstInstruction(); p; p = p->Next) {
         if (p->OpCode != inCall)
             continue;
-        const TLabelSpec* label = snippet->FindCodeLabel(p->vString);
+        const TLabelSpec* label = snippet->FindCodeLabel(p->String());
         if (label && label->Address >= 0)
             continue;
-        const TatRoutineInfo* r = running->RoutineByName(p->vString);
+        const TatRoutineInfo* r = running->RoutineByName(p->String());
         calls.emplace_back(p, r ? r->DeclarationInstruction() : nullptr);
     }
     TatVirtualMachine* own = snippet->VirtualMachine();

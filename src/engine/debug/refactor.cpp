@@ -363,8 +363,8 @@ void TduViveroRefactor::AddUsedUnit(const QString& unitNames)
 
 void DeclarationLineCol(const TatScript* script, const TSimplifiedCode* record, int& line, int& column)
 {
-    line = int(uint32_t(record->vDebugInfo) & 0xFFFFF);
-    column = int(uint32_t(record->vDebugInfo) >> 20);
+    line = int(uint32_t(record->DebugInfo()) & 0xFFFFF);
+    column = int(uint32_t(record->DebugInfo()) >> 20);
     const QStringList& lines = script->SourceCode();
     int l = line - 1, c = std::max(column - 1, 0);
     while (l >= 0 && l < lines.size()) {

@@ -103,7 +103,7 @@ void TatFrontEndScript::Clear()
 pSimplifiedCode TatFrontEndScript::gen(TInstruction opcode)
 {
     pSimplifiedCode code = EmitInstruction(opcode);
-    code->vDebugInfo = Parser()->ScanningInputPos();
+    code->SetDebugInfo(Parser()->ScanningInputPos());
     return code;
 }
 
@@ -353,7 +353,7 @@ void TatFrontEndScript::hexAfter(TNoTerminalNode* node)
 
 void TatFrontEndScript::stringAfter(TNoTerminalNode* node)
 {
-    gen(inPushString)->vString = FSyntax.decodeString(node->InputToken());
+    gen(inPushString)->SetString(FSyntax.decodeString(node->InputToken()));
 }
 
 void TatFrontEndScript::vectorAfter(TNoTerminalNode* node)
@@ -537,7 +537,7 @@ bool TatFrontEndScript::tryResolve(Element& e)
                     continue;
                 pSimplifiedCode with = gen(inWithObject);
                 with->vInteger = v->VarIndex();
-                with->vString = v->VarName();
+                with->SetString(v->VarName());
                 FCurrentClass = cls;
                 if (p)
                     elementProperty(e, p, -1, false);
@@ -714,7 +714,7 @@ void TatFrontEndScript::elementVariable(Element& e, TatVariableInfo* v)
                 gen(global ? inStoreGlobalIdxVar : v->Modifier() == moVar ? inStoreIdxVarRef : inStoreIdxVar);
             store->vInteger = v->VarIndex();
             store->vByte = uint8_t(e.idxCount);
-            store->vString = v->VarName();
+            store->SetString(v->VarName());
         }
         return;
     }
@@ -743,7 +743,7 @@ void TatFrontEndScript::elementVariable(Element& e, TatVariableInfo* v)
         push->vByte = uint8_t(e.idxCount);
     }
     push->vInteger = v->VarIndex();
-    push->vString = v->VarName();
+    push->SetString(v->VarName());
     FCurrentClass = variableClass(v);
     if (e.marked)
         endDefaultProperty(e);
@@ -813,7 +813,7 @@ void TatFrontEndScript::elementRoutine(Element& e, TatRoutineInfo* r)
     pSimplifiedCode call = gen(inCall);
     ReferenceCodeLabel(r->Name());
     call->vByte = uint8_t(e.argCount);
-    call->vString = e.name;
+    call->SetString(e.name);
     if (e.hasSubNode || e.op == doRead)
         gen(inPushOutput)->vInteger = 0;
     FIsClassReference = false;
@@ -863,7 +863,7 @@ void TatFrontEndScript::elementMethod(Element& e, TatMethod* m, int instance, bo
     call->vByte = uint8_t(e.argCount);
     call->vSmallInt = 1;
     EncodeMethodRef(late ? nullptr : m, call);
-    call->vString = e.name;
+    call->SetString(e.name);
     if (!late)
         m->UpdateObjectInfo(FCurrentClass);
     if (e.idxCount > 0 && !e.marked)
@@ -888,7 +888,7 @@ void TatFrontEndScript::elementProperty(Element& e, TatProperty* p, int instance
             call = gen(inCallProc);
             call->vInteger = instance;
             EncodeGetterRef(nullptr, call);
-            call->vString = e.name;
+            call->SetString(e.name);
             if (e.op == doExec && !e.hasSubNode && !e.marked)
                 call->vSmallInt = 1;
             else
@@ -904,7 +904,7 @@ void TatFrontEndScript::elementProperty(Element& e, TatProperty* p, int instance
                                  .arg(p->IndexCount()));
             call = memberCall(p->atClass(), instance);
             EncodeGetterRef(p, call);
-            call->vString = e.name;
+            call->SetString(e.name);
             call->vInteger1 = e.idxCount;
             p->UpdateObjectInfo(FCurrentClass);
         }
@@ -925,7 +925,7 @@ void TatFrontEndScript::elementProperty(Element& e, TatProperty* p, int instance
             call->vByte = FIsClassReference ? 1 : 255;
             EncodeSetterRef(p, call);
         }
-        call->vString = e.name;
+        call->SetString(e.name);
         call->vInteger1 = e.idxCount;
     }
     if (e.read())
@@ -943,7 +943,7 @@ void TatFrontEndScript::elementClassReference(Element& e, TatClass* cls, int cla
     } else if (e.op == doRead) {
         pSimplifiedCode push = gen(inPushClass);
         push->vInteger = classIndex;
-        push->vString = e.name;
+        push->SetString(e.name);
     } else {
         compileError(QStringLiteral("Invalid use of class reference '%1'").arg(e.name));
     }
@@ -955,7 +955,7 @@ bool TatFrontEndScript::pushSpecialValue(const QString& upperName, const char* c
         if (upperName == QLatin1String(values[code])) {
             pSimplifiedCode c = gen(inPushConst);
             c->vByte = code;
-            c->vString = upperName;
+            c->SetString(upperName);
             return true;
         }
     return false;

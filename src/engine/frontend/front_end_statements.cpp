@@ -97,7 +97,7 @@ void TatFrontEndScript::forAfter(TNoTerminalNode*)
     const QString name = PopCompileStackAsString(stContext);
     pSimplifiedCode push = gen(global ? inPushGlobalVar : inPushVar);
     push->vInteger = index;
-    push->vString = name;
+    push->SetString(name);
     gen(inOperAdd);
     genJump(inJump, numbered("@ForLoop", n));
     DefineCodeLabel(numbered("@EndFor", n));
@@ -246,16 +246,16 @@ void TatFrontEndScript::forControlHead()
     const bool global = v->Global();
     pSimplifiedCode store = gen(global ? inStoreGlobalVar : v->Modifier() == moVar ? inStoreVarRef : inStoreVar);
     store->vInteger = v->VarIndex();
-    store->vString = v->VarName();
+    store->SetString(v->VarName());
     PushCompileStack(stContext, v->VarName());
     PushCompileStack(stContext, Variant(int32_t(v->VarIndex())));
     PushCompileStack(stContext, Variant(global));
     pSimplifiedCode push = gen(global ? inPushGlobalVar : inPushVar);
     push->vInteger = v->VarIndex();
-    push->vString = v->VarName();
+    push->SetString(v->VarName());
     pSimplifiedCode pushStop = gen(inPushVar);
     pushStop->vInteger = stop->VarIndex();
-    pushStop->vString = stop->VarName();
+    pushStop->SetString(stop->VarName());
 }
 
 // The test against the stop: a negative step counts down.

@@ -115,13 +115,13 @@ Variant& localSlot(const TatVariableInfo* v, TatVirtualMachine* machine, bool wr
     if (!prepare)
         RaiseScriptInfoError(QStringLiteral("Variable '%1' is only available while routine '%2' is running")
                                  .arg(v->VarName(), routineName));
-    if (prepare->OpCode != inPrepare || !names::sameText(prepare->vString, routineName)) {
+    if (prepare->OpCode != inPrepare || !names::sameText(prepare->String(), routineName)) {
         if (writing)
             RaiseScriptInfoError(QStringLiteral("Variable '%1' is not available during execution of routine '%2'")
-                                     .arg(v->VarName(), prepare->vString));
+                                     .arg(v->VarName(), prepare->String()));
         RaiseScriptInfoError(
             QStringLiteral("Variable '%1' of routine '%2' is not available during execution of routine '%3'")
-                .arg(v->VarName(), routineName, prepare->vString));
+                .arg(v->VarName(), routineName, prepare->String()));
     }
     return machine->StackSlot(machine->StackBase() + v->VarIndex());
 }
@@ -421,10 +421,10 @@ void TatScriptInfo::RebuildRoutines()
         ++FCodeSize;
         if (p->OpCode != inPrepare)
             continue;
-        TatRoutineInfo* r = RoutineByName(p->vString);
+        TatRoutineInfo* r = RoutineByName(p->String());
         if (!r)
             r = FRoutines.Add();
-        r->SetName(p->vString);
+        r->SetName(p->String());
         r->SetDeclarationInstruction(p);
     }
 }
@@ -435,10 +435,10 @@ void TatScriptInfo::RebuildRoutines(const std::vector<pSimplifiedCode>& entries,
     if (!FScript)
         return;
     for (pSimplifiedCode p : entries) {
-        TatRoutineInfo* r = RoutineByName(p->vString);
+        TatRoutineInfo* r = RoutineByName(p->String());
         if (!r)
             r = FRoutines.Add();
-        r->SetName(p->vString);
+        r->SetName(p->String());
         r->SetDeclarationInstruction(p);
     }
     FCodeSize = codeSize;

@@ -37,7 +37,7 @@ void TduViveroScript::globalDeclBefore(TNoTerminalNode* node)
     }
     pSimplifiedCode code = EmitInstruction(inGlobalPrepare);
     code->vInteger = count;
-    code->vDebugInfo = node->InputInitialPos();
+    code->SetDebugInfo(node->InputInitialPos());
 }
 
 void TduViveroScript::mainBefore(TNoTerminalNode* node)
@@ -74,8 +74,8 @@ void TduViveroScript::declareRoutine(TNoTerminalNode* node, bool isMain)
     if (!declarationOnly) {
         DefineCodeLabel(name);
         pSimplifiedCode prepare = EmitInstruction(inPrepare);
-        prepare->vString = name;
-        prepare->vDebugInfo = node->InputInitialPos();
+        prepare->SetString(name);
+        prepare->SetDebugInfo(node->InputInitialPos());
     }
     if (IsDebugScript() && DebugMainRoutine() && name == kMainName) {
         TatRoutineInfo* main = DebugMainRoutine();
@@ -171,7 +171,7 @@ void TduViveroScript::routineEnd(TNoTerminalNode*)
     if (routine->IsFunction()) {
         pSimplifiedCode push = gen(inPushVar);
         push->vInteger = routine->ResultIndex();
-        push->vString = QStringLiteral("Result");
+        push->SetString(QStringLiteral("Result"));
     }
     routine->DeclarationInstruction()->vInteger = routine->LocalVarCount();
     gen(inRet);
@@ -200,7 +200,7 @@ void TduViveroScript::varListAfter(TNoTerminalNode* node)
             gen(inInitArray)->vInteger = 1;
             pSimplifiedCode store = gen(v->Global() ? inStoreGlobalVar : inStoreVar);
             store->vInteger = v->VarIndex();
-            store->vString = name;
+            store->SetString(name);
         }
     }
     if (isArray)

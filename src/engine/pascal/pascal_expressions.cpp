@@ -19,7 +19,7 @@ void TduViveroScript::asClassAfter(TNoTerminalNode* node)
     const int index = classes ? classes->IndexOf(className) : -1;
     pSimplifiedCode code = gen(inCastClass);
     code->vInteger = index;
-    code->vString = className;
+    code->SetString(className);
     FCurrentClass = index >= 0 ? classes->Items(index) : GenericClass();
 }
 

@@ -73,7 +73,7 @@ void TduViveroScript::untilAfter(TNoTerminalNode*)
 bool TduViveroScript::specialStatement(const QString& upperName)
 {
     if (upperName == QLatin1String("EXIT")) {
-        genJump(inJump, endSubLabel())->vString = QStringLiteral("EXIT");
+        genJump(inJump, endSubLabel())->SetString(QStringLiteral("EXIT"));
         return true;
     }
     if (upperName == QLatin1String("BREAK") || upperName == QLatin1String("CONTINUE")) {

@@ -142,7 +142,7 @@ QString TatVirtualMachine::CurrentMethodName() const
 {
     const TSimplifiedCode* r = FCurrentInstruction;
     if (FRunning && r && (r->OpCode == inCallProc || r->OpCode == inCallClassProc) && r->vSmallInt == 1)
-        return r->vString;
+        return r->String();
     return QString();
 }
 
@@ -152,7 +152,7 @@ QString TatVirtualMachine::CurrentPropertyName() const
         return FTempCurrentPropertyName;
     const TSimplifiedCode* r = FCurrentInstruction;
     if (FRunning && r && (r->OpCode == inCallProc || r->OpCode == inCallClassProc) && r->vSmallInt != 1)
-        return r->vString;
+        return r->String();
     return QString();
 }
 

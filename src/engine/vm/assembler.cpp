@@ -21,7 +21,7 @@ TatAssembler& TatAssembler::At(int row, int col)
 TSimplifiedCode& TatAssembler::Emit(TInstruction opcode)
 {
     TSimplifiedCode* r = FScript.EmitInstruction(opcode);
-    r->vDebugInfo = int32_t((uint32_t(FCol) << 20) + uint32_t(FRow));
+    r->SetDebugInfo(int32_t((uint32_t(FCol) << 20) + uint32_t(FRow)));
     return *r;
 }
 
@@ -52,7 +52,7 @@ TSimplifiedCode& TatAssembler::PushDouble(double v)
 TSimplifiedCode& TatAssembler::PushString(const QString& v)
 {
     TSimplifiedCode& r = Emit(inPushString);
-    r.vString = v;
+    r.SetString(v);
     return r;
 }
 
@@ -67,7 +67,7 @@ TSimplifiedCode& TatAssembler::WithSlot(TInstruction opcode, int slot, const QSt
 {
     TSimplifiedCode& r = Emit(opcode);
     r.vInteger = slot;
-    r.vString = name;
+    r.SetString(name);
     return r;
 }
 
@@ -82,7 +82,7 @@ TSimplifiedCode& TatAssembler::Call(const QString& routine, int argCount)
 {
     TSimplifiedCode& r = Jump(inCall, routine);
     r.vByte = uint8_t(argCount);
-    r.vString = routine;
+    r.SetString(routine);
     return r;
 }
 
@@ -107,8 +107,8 @@ void TatAssembler::encodeMember(TSimplifiedCode& r, TMemberRefKind kind, const Q
     const uint32_t ref = (uint32_t(memberIndex) << 2) + (uint32_t(cls->Index()) << 17) + kind;
     r.vSave1 = 0;
     r.vSave2 = intptr_t(int32_t(ref));
-    r.vString = member;
-    r.vString2 = cls->Name();
+    r.SetString(member);
+    r.SetString2(cls->Name());
 }
 
 TSimplifiedCode& TatAssembler::CallProc(TMemberRefKind kind, const QString& className, const QString& member,
@@ -129,7 +129,7 @@ TSimplifiedCode& TatAssembler::CallProcLate(TMemberRefKind kind, const QString& 
     TSimplifiedCode& r = Emit(inCallProc);
     r.vSave1 = 0;
     r.vSave2 = kind;
-    r.vString = member;
+    r.SetString(member);
     r.vInteger = -1;
     r.vByte = uint8_t(kind == mrSet ? 255 : argCount);
     r.vInteger1 = indexCount;
@@ -182,7 +182,7 @@ TatRoutineInfo* TatAssembler::Routine(const QString& name, const QStringList& ar
     Label(name);
     TSimplifiedCode& r = Emit(inPrepare);
     r.vInteger = int32_t(locals.size());
-    r.vString = name;
+    r.SetString(name);
     TatScriptInfo* info = FScript.ScriptInfo();
     TatRoutineInfo* routine = info->DeclareRoutine(name, &r, isFunction);
     for (int i = 0; i < args.size(); ++i) {
@@ -375,7 +375,7 @@ void TatAssembler::assembleLine(const QString& line, int lineNumber)
     switch (opcode) {
     case inPrepare: {
         TSimplifiedCode& r = Emit(inPrepare);
-        r.vString = word(1);
+        r.SetString(word(1));
         r.vInteger = int32_t(integer(2));
         break;
     }
@@ -392,9 +392,9 @@ void TatAssembler::assembleLine(const QString& line, int lineNumber)
     case inPushConst: PushConst(constant(1)); break;
     case inPushClass: case inCastClass: {
         TSimplifiedCode& r = Emit(opcode);
-        r.vString = word(1);
+        r.SetString(word(1));
         TatCustomScripter* scripter = FScript.Scripter();
-        r.vInteger = scripter ? scripter->Classes()->IndexOf(r.vString) : -1;
+        r.vInteger = scripter ? scripter->Classes()->IndexOf(r.String()) : -1;
         break;
     }
     case inJumpIfFalse: case inJumpIfTrue: case inJump: case inTestIfFalse: case inTestIfTrue:
@@ -468,7 +468,7 @@ void TatAssembler::assembleLine(const QString& line, int lineNumber)
         TSimplifiedCode& r = Jump(opcode, word(1));
         r.vInteger2 = int32_t(integer(2));
         const QString s = text(3);
-        r.vString = s + QStringLiteral("Var");
+        r.SetString(s + QStringLiteral("Var"));
         r.vInteger3 = int32_t(s.size());
         r.vByte = uint8_t(integer(4));
         break;

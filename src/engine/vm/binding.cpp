@@ -124,23 +124,23 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         return FindClassForBinding(index, name);
     };
     auto bindMember = [&](const R& r, Bound& b, MemberRef ref, bool byIndex) {
-        if (names::startsWithText(r.vString2, u"TATINTERNALOBJECT") && r.vString2.size() > 17 && FScript->IntInstance()
+        if (names::startsWithText(r.String2(), u"TATINTERNALOBJECT") && r.String2().size() > 17 && FScript->IntInstance()
             && FScript->IntInstance()->atClass()) {
             ref.classIndex = FScript->IntInstance()->atClass()->Index();
             byIndex = true;
         }
-        TatClass* cls = classByIndexOrName(ref.classIndex, r.vString2, byIndex);
+        TatClass* cls = classByIndexOrName(ref.classIndex, r.String2(), byIndex);
         b.memberClass = cls;
         b.setsProc = true;
         if (ref.kind == mrGet || ref.kind == mrSet) {
             TatProperty* p = byIndex && ref.member < cls->Properties()->Count()
                                  ? cls->Properties()->Items(ref.member)
-                                 : FindPropertyForBinding(cls, ref.member, r.vString, r.vString2);
+                                 : FindPropertyForBinding(cls, ref.member, r.String(), r.String2());
             b.proc = ref.kind == mrGet ? p->Getter() : p->Setter();
         } else if (ref.kind == mrCall) {
             TatMethod* m = byIndex && ref.member < cls->Methods()->Count()
                                ? cls->Methods()->Items(ref.member)
-                               : FindMethodForBinding(cls, ref.member, r.vString, r.vString2);
+                               : FindMethodForBinding(cls, ref.member, r.String(), r.String2());
             b.proc = m->Proc();
         } else {
             b.proc = TMachineProc{nullptr, nullptr};
@@ -171,7 +171,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         case inVarTestString:
             b.pointer = at(r->vInteger);
             b.poolString = true;
-            b.constant = r->vString.left(r->vInteger3);
+            b.constant = r->String().left(r->vInteger3);
             break;
         case inTryFinally: case inTryExcept:
             b.pointer = at(r->vInteger);
@@ -179,15 +179,15 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
             break;
         case inPushClass: case inCastClass:
             if (r->vInteger != -1)
-                b.pointer = classByIndexOrName(r->vInteger, r->vString, FFastSolving);
+                b.pointer = classByIndexOrName(r->vInteger, r->String(), FFastSolving);
             break;
         case inPushString:
             b.poolString = true;
-            b.constant = r->vString;
+            b.constant = r->String();
             break;
         case inStoreVarString: case inStoreVarRefString:
             b.poolString = true;
-            b.constant = r->vString.left(r->vInteger3);
+            b.constant = r->String().left(r->vInteger3);
             break;
         case inCallProc: {
             const int instance = r->vInteger;
@@ -221,7 +221,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         }
         case inCallClassProc: {
             if (r->vInteger != -1)
-                b.pointer = classByIndexOrName(r->vInteger, r->vString2, FFastSolving);
+                b.pointer = classByIndexOrName(r->vInteger, r->String2(), FFastSolving);
             const MemberRef ref = decodeMemberRef(*r);
             b.kind = ref.kind;
             bindMember(*r, b, ref, FFastSolving);
@@ -297,7 +297,7 @@ static bool settleObject(TatVirtualMachine& m, TObject*& current, TatClass*& cur
             return true;
         }
     }
-    H::errorAt(m, r, ObjectRequiredText(kind == LateKind::Call, r.vString));
+    H::errorAt(m, r, ObjectRequiredText(kind == LateKind::Call, r.String()));
 }
 
 // Finds the class entry of the object (registering its class on first use)
@@ -316,14 +316,14 @@ static LateTarget lookUp(TatVirtualMachine& m, TObject* object, const R& r, Late
     TatClass* entry = nullptr;
     TatCustomScripter* scripter = m.Scripter();
     if (!scripter)
-        H::errorAt(m, r, QStringLiteral("Unknown property or method: '%1'").arg(r.vString));
+        H::errorAt(m, r, QStringLiteral("Unknown property or method: '%1'").arg(r.String()));
     scripter->Classes()->TestCheckLoaded(objectClass, entry, scriptClassName);
     LateTarget t;
     if (entry) {
         if (kind != LateKind::Call)
-            t.property = entry->PropertyByName(r.vString);
+            t.property = entry->PropertyByName(r.String());
         if (!t.property)
-            t.method = entry->MethodByName(r.vString);
+            t.method = entry->MethodByName(r.String());
     }
     if (cache && scriptClassName.isEmpty() && entry) {
         cache->entry = entry;
@@ -343,16 +343,16 @@ static void checkArgumentCount(TatVirtualMachine& m, const R& r, const TatMethod
     if (a < c - d) {
         if (d > 0)
             H::errorAt(m, r, QStringLiteral("Not enough actual parameters for method '%1'. Expected %2 to %3 parameters")
-                                 .arg(r.vString)
+                                 .arg(r.String())
                                  .arg(c - d)
                                  .arg(c));
         H::errorAt(m, r, QStringLiteral("Not enough actual parameters for method '%1'. Expected %2 parameters")
-                             .arg(r.vString)
+                             .arg(r.String())
                              .arg(c));
     }
     if (a > c)
         H::errorAt(m, r, QStringLiteral("Too many parameters for method '%1'. Expected %2 parameters")
-                             .arg(r.vString)
+                             .arg(r.String())
                              .arg(c));
 }
 
@@ -361,8 +361,8 @@ static Variant dispatch(TatVirtualMachine& m, const R& r, int flags, std::vector
     IDispatchCaller* caller = DispatchCaller();
     if (!caller)
         H::errorAt(m, r, QStringLiteral("Cannot access '%1' of an automation object: no automation dispatcher is installed")
-                             .arg(r.vString));
-    return caller->Invoke(ole.deref().interfaceRef(), r.vString, flags, args);
+                             .arg(r.String()));
+    return caller->Invoke(ole.deref().interfaceRef(), r.String(), flags, args);
 }
 
 void TatVirtualMachine::LateBoundGet(TatVirtualMachine& m)
@@ -381,21 +381,21 @@ void TatVirtualMachine::LateBoundGet(TatVirtualMachine& m)
     const LateTarget t = lookUp(m, m.FCurrentObject, *r, LateKind::Get);
     if (t.property) {
         if (r->vSmallInt == 1)
-            H::errorAt(m, *r, QStringLiteral("Property '%1' cannot be called as a method").arg(r->vString));
+            H::errorAt(m, *r, QStringLiteral("Property '%1' cannot be called as a method").arg(r->String()));
         if (!t.property->Getter().Assigned())
-            H::errorAt(m, *r, QStringLiteral("Property '%1' cannot be readed").arg(r->vString));
+            H::errorAt(m, *r, QStringLiteral("Property '%1' cannot be readed").arg(r->String()));
         t.property->Getter()(m);
         return;
     }
     if (t.method) {
         if (!t.method->Proc().Assigned())
-            H::errorAt(m, *r, QStringLiteral("Method '%1' was not defined").arg(r->vString));
+            H::errorAt(m, *r, QStringLiteral("Method '%1' was not defined").arg(r->String()));
         // The method sees only the arguments the read brought.
         checkArgumentCount(m, *r, t.method);
         t.method->Proc()(m);
         return;
     }
-    H::errorAt(m, *r, QStringLiteral("Unknown property or method: '%1'").arg(r->vString));
+    H::errorAt(m, *r, QStringLiteral("Unknown property or method: '%1'").arg(r->String()));
 }
 
 void TatVirtualMachine::LateBoundSet(TatVirtualMachine& m)
@@ -414,13 +414,13 @@ void TatVirtualMachine::LateBoundSet(TatVirtualMachine& m)
     const LateTarget t = lookUp(m, m.FCurrentObject, *r, LateKind::Set);
     if (t.property) {
         if (!t.property->Setter().Assigned())
-            H::errorAt(m, *r, QStringLiteral("Property '%1' cannot be written").arg(r->vString));
+            H::errorAt(m, *r, QStringLiteral("Property '%1' cannot be written").arg(r->String()));
         t.property->Setter()(m);
         return;
     }
     if (t.method)
-        H::errorAt(m, *r, QStringLiteral("Assign to method '%1' is not allowed").arg(r->vString));
-    H::errorAt(m, *r, QStringLiteral("Unknown property: '%1'").arg(r->vString));
+        H::errorAt(m, *r, QStringLiteral("Assign to method '%1' is not allowed").arg(r->String()));
+    H::errorAt(m, *r, QStringLiteral("Unknown property: '%1'").arg(r->String()));
 }
 
 void TatVirtualMachine::LateBoundCall(TatVirtualMachine& m)
@@ -437,9 +437,9 @@ void TatVirtualMachine::LateBoundCall(TatVirtualMachine& m)
     }
     const LateTarget t = lookUp(m, m.FCurrentObject, *r, LateKind::Call);
     if (!t.method)
-        H::errorAt(m, *r, QStringLiteral("Unknown method: '%1'").arg(r->vString));
+        H::errorAt(m, *r, QStringLiteral("Unknown method: '%1'").arg(r->String()));
     if (!t.method->Proc().Assigned())
-        H::errorAt(m, *r, QStringLiteral("Method '%1' was not defined").arg(r->vString));
+        H::errorAt(m, *r, QStringLiteral("Method '%1' was not defined").arg(r->String()));
     checkArgumentCount(m, *r, t.method);
     t.method->Proc()(m);
 }

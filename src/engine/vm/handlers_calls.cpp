@@ -55,7 +55,7 @@ bool isOfEntry(const TObject* object, const TatClass* entry)
 
 QString H::positionSuffix(M& m, const R& r)
 {
-    return m.FScript ? m.FScript->SourcePositionText(r.vDebugInfo) : QString();
+    return m.FScript ? m.FScript->SourcePositionText(r.DebugInfo()) : QString();
 }
 
 void H::errorAt(M& m, const R& r, const QString& text) { m.RuntimeError(text + positionSuffix(m, r)); }
@@ -308,10 +308,10 @@ void H::callMember(M& m, R& r)
         const TLateBoundCache* b = bindingOf(r);
         const uint8_t kind = b ? b->kind : uint8_t(mrCall);
         if (kind == mrGet)
-            errorAt(m, r, QStringLiteral("Property '%1' cannot be readed").arg(r.vString));
+            errorAt(m, r, QStringLiteral("Property '%1' cannot be readed").arg(r.String()));
         if (kind == mrSet)
-            errorAt(m, r, QStringLiteral("Property '%1' cannot be written").arg(r.vString));
-        errorAt(m, r, QStringLiteral("Method '%1' was not defined").arg(r.vString));
+            errorAt(m, r, QStringLiteral("Property '%1' cannot be written").arg(r.String()));
+        errorAt(m, r, QStringLiteral("Method '%1' was not defined").arg(r.String()));
     }
     r.vProc(m);
 }
@@ -330,7 +330,7 @@ R* H::hCallProc(M& m, R& r)
             if (expected && !m.FCurrentObject->InheritsFrom(expected))
                 errorAt(m, r, ExpectedClassText(memberClass->Name()));
         } else if (expected && !m.FCurrentOleObject.deref().isInterface()) {
-            errorAt(m, r, ObjectRequiredText(b->kind == mrCall, r.vString));
+            errorAt(m, r, ObjectRequiredText(b->kind == mrCall, r.String()));
         }
     }
     callMember(m, r);
@@ -381,7 +381,7 @@ R* H::hWithObject(M& m, R& r)
     TObject* object = objectOf(local(m, r.vInteger).deref());
     const TLateBoundCache* b = next->OpCode == inCallProc ? bindingOf(*next) : nullptr;
     if (!object)
-        errorAt(m, *next, ObjectRequiredText(!b || b->kind == mrCall, next->vString));
+        errorAt(m, *next, ObjectRequiredText(!b || b->kind == mrCall, next->String()));
     if (b && next->Compute == &H::hCallProc && b->memberClass && b->memberClass->ClassRef()
         && !object->InheritsFrom(b->memberClass->ClassRef()))
         errorAt(m, *next, ExpectedClassText(b->memberClass->Name()));
@@ -395,9 +395,9 @@ R* H::hWithObject(M& m, R& r)
 R* H::hPushClass(M& m, R& r)
 {
     if (!r.vPointer) {
-        TatClass* cls = m.FScripter ? m.FScripter->Classes()->ClassByName(r.vString) : nullptr;
+        TatClass* cls = m.FScripter ? m.FScripter->Classes()->ClassByName(r.String()) : nullptr;
         if (!cls)
-            errorAt(m, r, QStringLiteral("Invalid class reference '%1'").arg(r.vString));
+            errorAt(m, r, QStringLiteral("Invalid class reference '%1'").arg(r.String()));
         r.vPointer = cls;
     }
     push(m) = ObjectToVariant(static_cast<TatClass*>(r.vPointer));
@@ -407,9 +407,9 @@ R* H::hPushClass(M& m, R& r)
 R* H::hCastClass(M& m, R& r)
 {
     if (!r.vPointer) {
-        TatClass* cls = m.FScripter ? m.FScripter->Classes()->ClassByName(r.vString) : nullptr;
+        TatClass* cls = m.FScripter ? m.FScripter->Classes()->ClassByName(r.String()) : nullptr;
         if (!cls)
-            errorAt(m, r, QStringLiteral("Invalid type cast. Class '%1' is not valid").arg(r.vString));
+            errorAt(m, r, QStringLiteral("Invalid type cast. Class '%1' is not valid").arg(r.String()));
         r.vPointer = cls;
     }
     const TatClass* target = static_cast<TatClass*>(r.vPointer);
@@ -418,7 +418,7 @@ R* H::hCastClass(M& m, R& r)
     if (!object)
         errorAt(m, r, QStringLiteral("Invalid object to type cast (nil)"));
     if (!isOfEntry(object, target))
-        errorAt(m, r, ExpectedClassText(r.vString));
+        errorAt(m, r, ExpectedClassText(r.String()));
     return r.Next;
 }
 

@@ -54,7 +54,21 @@ constexpr int kSources = 5;
 // Longest chain of fused runs run from one record-loop pass.
 constexpr int MaxChain = 8;
 
-inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.vBinding)->fused; }
+// The expression of a fused run's head in a chunk of records. Handlers
+// that read it on every pass check first that the head is in a chunk: a
+// copy of one (the saved record of a patched one) runs its own plain
+// handler (runHead), as any head does while debugging. The slow paths of
+// the others go through runHead and runGeneral, which find the expression
+// of any record.
+inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.ChunkBinding())->fused; }
+[[gnu::noinline]] R* runHead(M& m, R& r)
+{
+    return static_cast<const TLateBoundCache*>(r.Binding())->fused.headHandler(m, r);
+}
+[[gnu::noinline]] R* runGeneral(M& m, R& r)
+{
+    return static_cast<const TLateBoundCache*>(r.Binding())->fused.general(m, r);
+}
 
 // The complement of a comparison: true exactly where the comparison is
 // false (for NaN too, as the plain handlers order numbers).
@@ -260,6 +274,8 @@ inline void store(Variant& v, const Num& n, bool truth)
 template<TInstruction Op>
 R* H::hFused(M& m, R& r)
 {
+    if (!r.InChunk()) [[unlikely]]
+        return runHead(m, r);
     const F& f = fusedOf(r);
     // Debugging (stepping, hooks, patched records) sees every record.
     if (m.FDebugFlags) [[unlikely]]
@@ -400,23 +416,23 @@ template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
 [[gnu::always_inline]] inline R* H::fusedRun(M& m, R& r)
 {
     if (m.FDebugFlags) [[unlikely]]
-        return fusedOf(r).headHandler(m, r);
+        return runHead(m, r);
     constexpr int onStack = int(Left == F::sStack) + int(Right == F::sStack);
     const int top = m.FStackTop;
     if constexpr (onStack > 0) {
         if (top < onStack) [[unlikely]]
-            return fusedOf(r).headHandler(m, r);
+            return runHead(m, r);
     }
     if constexpr (onStack < 2) {   // the pushes of the plain records fit
         if (top - onStack + 2 > m.FStackUsed) [[unlikely]]
-            return fusedOf(r).headHandler(m, r);
+            return runHead(m, r);
     }
     Variant* const stack = m.FProcStack;
     uint16_t ta, tb;
     uint64_t xa, xb;
     if (!fetchOperand<Left, true, onStack>(m, r, stack, top, ta, xa)
         || !fetchOperand<Right, false, onStack>(m, r, stack, top, tb, xb)) [[unlikely]]
-        return fusedOf(r).general(m, r);
+        return runGeneral(m, r);
     const int rest = top - onStack;
 
     if constexpr (TailKind == kBranch) {
@@ -428,7 +444,7 @@ template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
         else if (isNumber(ta) && isNumber(tb))
             truth = compareValues<Op>(asDouble(ta, xa), asDouble(tb, xb));
         else
-            return fusedOf(r).general(m, r);
+            return runGeneral(m, r);
         m.FStackTop = rest;
         return branchOnFalse(m, r, truth);
     } else {
@@ -438,7 +454,7 @@ template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
         } else {
             const int index = (TailKind == kStoreLocal ? m.FStackBase : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
             if (unsigned(index) >= unsigned(m.FStackUsed)) [[unlikely]]
-                return fusedOf(r).general(m, r);
+                return runGeneral(m, r);
             dst = stack + index;
         }
         uint16_t vt;
@@ -447,7 +463,7 @@ template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
         if (Op != inOperSlash && pair == ((uint32_t(varInt64) << 16) | varInt64)) [[likely]] {
             int64_t v;
             if (arithOverflows<Op>(int64_t(xa), int64_t(xb), v)) [[unlikely]]
-                return fusedOf(r).general(m, r);
+                return runGeneral(m, r);
             vt = varInt64;
             bits = uint64_t(v);
         } else if ((ta == varDouble || ta == varInt64) && (tb == varDouble || tb == varInt64)) {
@@ -455,22 +471,22 @@ template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
             double v;
             if constexpr (Op == inOperSlash) {
                 if (y == 0) [[unlikely]]
-                    return fusedOf(r).general(m, r);
+                    return runGeneral(m, r);
                 v = x / y;
             } else {
                 v = arith<Op>(x, y);
             }
             if (!isFiniteNumber(v)) [[unlikely]]
-                return fusedOf(r).general(m, r);
+                return runGeneral(m, r);
             vt = varDouble;
             bits = std::bit_cast<uint64_t>(v);
         } else if constexpr (!Mixed) {
             return H::hFusedOpMixed<Op, Left, Right, TailKind>(m, r);
         } else if (!mixedResult<Op>(ta, xa, tb, xb, vt, bits)) {
-            return fusedOf(r).general(m, r);
+            return runGeneral(m, r);
         }
         if (dst->managed()) [[unlikely]]
-            return fusedOf(r).general(m, r);
+            return runGeneral(m, r);
         dst->setPlain(vt, bits);
         if constexpr (onStack > 0 || TailKind == kPush)
             m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
@@ -499,7 +515,7 @@ template<TInstruction Op, int Left, int Right, int TailKind>
 R* H::hFusedAccumulate(M& m, R& r)
 {
     if (m.FDebugFlags) [[unlikely]]
-        return fusedOf(r).headHandler(m, r);
+        return runHead(m, r);
     const int top = m.FStackTop;
     const int used = m.FStackUsed;
     const int index = (Left == F::sLocal ? m.FStackBase : 0) + r.vInteger1;
@@ -546,19 +562,19 @@ template<TInstruction Op>
 {
     const uint16_t tc = c.vt(), ts = s.vt();
     if (!isNumber(tc) || !isNumber(ts) || &c == &s) [[unlikely]]
-        return fusedOf(r).headHandler(m, r);
+        return runHead(m, r);
     bool truth;
     if (r.OpCode == inPushInteger && tc != varDouble) {
         int64_t v;
         if (__builtin_add_overflow(r.valueInt64, intOf(c, tc), &v))
-            return fusedOf(r).headHandler(m, r);
+            return runHead(m, r);
         c.setPlain(varInt64, uint64_t(v));
         truth = ts == varDouble ? compareValues<Op>(double(v), s.rawDouble()) : compareValues<Op>(v, intOf(s, ts));
     } else {
         const double step = r.OpCode == inPushInteger ? double(r.valueInt64) : r.vDouble;
         const double v = step + doubleOf(c, tc);
         if (!std::isfinite(v))
-            return fusedOf(r).headHandler(m, r);
+            return runHead(m, r);
         c.setPlain(varDouble, std::bit_cast<uint64_t>(v));
         truth = compareValues<Op>(v, doubleOf(s, ts));
     }
@@ -576,7 +592,7 @@ template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
 R* H::hForStep(M& m, R& r)
 {
     if (m.FDebugFlags) [[unlikely]]
-        return fusedOf(r).headHandler(m, r);
+        return runHead(m, r);
     const int used = m.FStackUsed;
     const int ci = (CounterGlobal ? 0 : m.FStackBase) + r.vInteger1;
     const int si = (StopGlobal ? 0 : m.FStackBase) + r.vSmallInt;
@@ -584,7 +600,7 @@ R* H::hForStep(M& m, R& r)
     // checked global slots and that the counter is not the stop value.)
     if (m.FStackTop + 2 > used || unsigned(ci) >= unsigned(used) || (!StopGlobal && unsigned(si) >= unsigned(M::StackSize)))
         [[unlikely]]
-        return fusedOf(r).headHandler(m, r);
+        return runHead(m, r);
     Variant& c = m.FProcStack[ci];
     const Variant& s = m.FProcStack[si];
     const uint16_t ts = s.vt();
@@ -592,7 +608,7 @@ R* H::hForStep(M& m, R& r)
         return forStepMixed<Op>(m, r, c, s);
     int64_t v;
     if (__builtin_add_overflow(r.valueInt64, c.rawInt64(), &v)) [[unlikely]]
-        return fusedOf(r).headHandler(m, r);
+        return runHead(m, r);
     c.setPlain(varInt64, uint64_t(v));
     const int64_t stop = ts == varInt64 ? s.rawInt64() : int64_t(s.rawInt32());
     if (compareValues<Op>(v, stop))
@@ -648,6 +664,8 @@ template<TInstruction Cmp, TInstruction Op, bool YCounter>
 template<TInstruction Cmp, TInstruction Op>
 R* H::hForAccumulate(M& m, R& r)
 {
+    if (!r.InChunk()) [[unlikely]]
+        return runHead(m, r);
     const F& f = fusedOf(r);
     R& body = *static_cast<R*>(r.vPointer2);
     if (m.FDebugFlags || body.Compute != f.bodyHandler) [[unlikely]]
@@ -746,9 +764,9 @@ template<TInstruction Op, bool Finite>
 // plain records give it, and the store; ints has bit k set for an integer
 // operand k.
 template<TInstruction A, TInstruction B, TInstruction C, int Leaves>
-R* statementCompute(M& m, R& r, Variant* dst, double x0, double x1, double x2, double x3, unsigned ints)
+R* statementCompute(M& m, R& r, const F::Statement& t, Variant* dst, double x0, double x1, double x2, double x3,
+                    unsigned ints)
 {
-    const F::Statement& t = fusedOf(r).statement;
     double v0, v1, v;
     // (A result that is not finite, and a finite one at the end only
     // where it divides.)
@@ -778,6 +796,8 @@ R* statementCompute(M& m, R& r, Variant* dst, double x0, double x1, double x2, d
 template<int K0, int K1, int K2, int K3, int Leaves>
 R* H::hFusedStatement(M& m, R& r)
 {
+    if (!r.InChunk()) [[unlikely]]
+        return runHead(m, r);
     const F::Statement& t = fusedOf(r).statement;
     if (m.FDebugFlags) [[unlikely]]
         return t.fallback(m, r);
@@ -797,7 +817,7 @@ R* H::hFusedStatement(M& m, R& r)
         if (!statementLeaf<K3>(t.leaf[3], stack, base, x3, ints, 8)) [[unlikely]]
             return t.fallback(m, r);
     }
-    return t.compute(m, r, stack + dst, x0, x1, x2, x3, ints);
+    return t.compute(m, r, t, stack + dst, x0, x1, x2, x3, ints);
 }
 
 namespace {
@@ -1216,7 +1236,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         data->fused = std::move(f);
         const F& e = data->fused;
         runs[i] = &data->fused;
-        head->vBinding = data;
+        head->SetBinding(data);
         head->vPointer2 = goesOn;
         if (forStep) {
             head->vInteger1 = e.left.offset;

@@ -332,8 +332,8 @@ void TatVirtualMachine::RouteScriptException(const Exception& e)
             stack.append(QStringLiteral("..."));
         text = QStringLiteral("%1 when evaluating instruction %2 ($%3,$%4,$%5,$%6,'%7').\r\nStack content is: [%8]")
                    .arg(e.message(), QLatin1String(InstructionName(r->OpCode)), hex(r->vInteger), hex(r->vByte),
-                        hex(r->vInteger2), hex(r->vInteger3), r->vString, stack.join(u','));
-        text += FScript ? FScript->SourcePositionText(r->vDebugInfo) : QString();
+                        hex(r->vInteger2), hex(r->vInteger3), r->String(), stack.join(u','));
+        text += FScript ? FScript->SourcePositionText(r->DebugInfo()) : QString();
     }
     if (FScript)
         FScript->RuntimeError(text);
@@ -422,7 +422,7 @@ pSimplifiedCode TatVirtualMachine::EntryPoint(const QString& label)
         RuntimeError(QStringLiteral("Subroutine '%1' does not exist in script").arg(label));
     }
     for (pSimplifiedCode p = FScript ? FScript->FirstInstruction() : nullptr; p; p = p->Next)
-        if (p->OpCode == inPrepare && names::sameText(p->vString, label))
+        if (p->OpCode == inPrepare && names::sameText(p->String(), label))
             return p;
     RuntimeError(QStringLiteral("Subroutine '%1' does not exist in script").arg(label));
 }
@@ -430,14 +430,14 @@ pSimplifiedCode TatVirtualMachine::EntryPoint(const QString& label)
 pSimplifiedCode TatVirtualMachine::InstructionByLine(int row) const
 {
     for (pSimplifiedCode p = FScript ? FScript->FirstInstruction() : nullptr; p; p = p->Next)
-        if (int(uint32_t(p->vDebugInfo) & 0xFFFFF) == row)
+        if (int(uint32_t(p->DebugInfo()) & 0xFFFFF) == row)
             return p;
     return nullptr;
 }
 
 int TatVirtualMachine::DebugExecutionLine() const
 {
-    return FNextInstruction ? int(uint32_t(FNextInstruction->vDebugInfo) & 0xFFFFF) : -1;
+    return FNextInstruction ? int(uint32_t(FNextInstruction->DebugInfo()) & 0xFFFFF) : -1;
 }
 
 Variant TatVirtualMachine::RunFromEntry(pSimplifiedCode entry, int argc)

@@ -28,9 +28,9 @@ class TatProperty;
 // vPointer2 the record where the run goes on (after a conditional jump:
 // when it does not jump); its lowest bit set means that record (another
 // fused run, or a plain record such as a call) runs at once from this one.
-// The expression itself (for the general run and the debugger) is in
-// vBinding. Binding keeps the code's stream before it changes these
-// fields, so the code is written unchanged.
+// The expression itself (for the general run and the debugger) is the
+// head's binding data (Binding()). Binding keeps the code's stream before
+// it changes these fields, so the code is written unchanged.
 //
 // A for-loop step (push step, push counter, add, jump back to the store of
 // the counter, then push counter, push stop, compare, jump if false) is one
@@ -75,9 +75,10 @@ struct TFusedExpr {
     // not one it takes.
     struct Statement {
         // The operations and the store, from the operands as Doubles (ints:
-        // bit k set for an integer operand k) and the slot stored to.
-        using Compute = TSimplifiedCode* (*)(TatVirtualMachine&, TSimplifiedCode&, Variant* dst, double x0, double x1,
-                                             double x2, double x3, unsigned ints);
+        // bit k set for an integer operand k) and the slot stored to; the
+        // statement is the head's own.
+        using Compute = TSimplifiedCode* (*)(TatVirtualMachine&, TSimplifiedCode&, const Statement& statement,
+                                             Variant* dst, double x0, double x1, double x2, double x3, unsigned ints);
         struct Leaf {
             double value = 0;     // a constant as a Double
             int32_t offset = 0;   // a slot: the global's index or the local's offset
@@ -95,7 +96,7 @@ struct TFusedExpr {
 // the class a bound member belongs to, and for a late-bound record the
 // cached lookup, valid while the registry generation is unchanged and the
 // object's class is the cached one. A fused expression head keeps its
-// expression here too (in its vBinding).
+// expression here too (in its binding data).
 struct TLateBoundCache {
     uint8_t kind = 0;
     TatClass* memberClass = nullptr;

@@ -1,0 +1,93 @@
+// The cold fields of instruction records (source position, strings,
+// binding data), kept apart from the records: across several chunks of
+// records, through binding data and back, in copies, and after a clear.
+#include "pascal_fixture.h"
+
+namespace {
+
+struct Expected {
+    int32_t debug;
+    QString string;
+    QString string2;
+};
+
+Expected expectedAt(int i)
+{
+    return {i * 3 - 5, i % 7 == 0 ? QString() : QStringLiteral("V%1").arg(i % 1000),
+            i % 5 == 0 ? QStringLiteral("C%1").arg(i) : QString()};
+}
+
+void expectFields(const TSimplifiedCode& r, const Expected& e, int i)
+{
+    EXPECT_EQ(r.DebugInfo(), e.debug) << i;
+    EXPECT_EQ(r.String(), e.string) << i;
+    EXPECT_EQ(r.String2(), e.string2) << i;
+}
+
+TEST(RecordStore, ColdFieldsOverChunksBindingCopiesAndClear)
+{
+    PascalHost h;
+    TatScript* s = h.script();
+    // More records than two chunks hold.
+    const int count = 70000;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < count; ++i) {
+            TSimplifiedCode* r = s->EmitInstruction(inPushVar);
+            // A record made after a clear starts with nothing set.
+            ASSERT_EQ(r->DebugInfo(), 0);
+            ASSERT_TRUE(r->String().isEmpty() && r->String2().isEmpty() && !r->Binding());
+            const Expected e = expectedAt(i + round);
+            r->SetDebugInfo(e.debug);
+            r->SetString(e.string);
+            r->SetString2(e.string2);
+        }
+        int i = 0;
+        for (TSimplifiedCode* r = s->FirstInstruction(); r; r = r->Next, ++i)
+            expectFields(*r, expectedAt(i + round), i);
+        EXPECT_EQ(i, count);
+
+        // Binding data set and dropped again; the other fields stay, also when
+        // changed meanwhile.
+        int data = 0;
+        std::vector<TSimplifiedCode*> some;
+        i = 0;
+        for (TSimplifiedCode* r = s->FirstInstruction(); r; r = r->Next, ++i)
+            if (i % 9000 == 0)
+                some.push_back(r);
+        for (TSimplifiedCode* r : some)
+            r->SetBinding(&data);
+        for (size_t k = 0; k < some.size(); ++k) {
+            const Expected e = expectedAt(int(k) * 9000 + round);
+            EXPECT_EQ(some[k]->Binding(), &data);
+            expectFields(*some[k], e, int(k));
+        }
+        some[1]->SetString(QStringLiteral("Renamed"));
+        some[1]->SetDebugInfo(77);
+        some[2]->SetString2(QStringLiteral("Other"));
+
+        // A copy (outside the chunks) keeps everything; assigned back over
+        // a record in a chunk, so does that.
+        {
+            const TSimplifiedCode copy(*some[1]);
+            expectFields(copy, {77, QStringLiteral("Renamed"), some[1]->String2()}, 1);
+            EXPECT_EQ(copy.Binding(), &data);
+            TSimplifiedCode second;
+            second = copy;
+            *some[3] = second;
+        }
+        expectFields(*some[3], {77, QStringLiteral("Renamed"), some[1]->String2()}, 3);
+        EXPECT_EQ(some[3]->Binding(), &data);
+
+        for (TSimplifiedCode* r : some)
+            r->SetBinding(nullptr);
+        EXPECT_EQ(some[0]->Binding(), nullptr);
+        expectFields(*some[0], expectedAt(round), 0);
+        expectFields(*some[1], {77, QStringLiteral("Renamed"), expectedAt(9000 + round).string2}, 1);
+        expectFields(*some[2], {expectedAt(18000 + round).debug, expectedAt(18000 + round).string, QStringLiteral("Other")},
+                     2);
+        s->Clear();
+        EXPECT_EQ(s->FirstInstruction(), nullptr);
+    }
+}
+
+} // namespace
