@@ -23,6 +23,8 @@ namespace {
 
 // Records made present at a time (64 KiB of them, with their cold words).
 constexpr uint32_t kWindowSlots = uint32_t(slab_detail::kWindow / sizeof(TSimplifiedCode));
+// Records asked of the slab worker ahead of the one being filled.
+constexpr uint32_t kAheadSlots = uint32_t(slab_detail::kAhead / sizeof(TSimplifiedCode));
 // Present bytes kept in chunks given back, for the next store.
 constexpr size_t kWarmLimit = 32u << 20;
 
@@ -333,8 +335,9 @@ void record_cold::forget(const TSimplifiedCode* r)
 TRecordStore::~TRecordStore()
 {
     Clear();
+    slab_detail::cancelAhead(this);
     for (const Chunk& c : m_chunks)
-        releaseChunk(c.base, c.present);
+        releaseChunk(c.base, std::max(c.present, c.asked));
 }
 
 void TRecordStore::Reserve(size_t n)
@@ -361,15 +364,37 @@ void TRecordStore::takeChunk()
     m_chunks.reserve(m_chunks.size() + 1);
     const FreeChunk f = acquireChunk();
     reinterpret_cast<Header*>(f.base)->store = this;
-    m_chunks.push_back(Chunk{f.base, 1, f.present});
+    std::atomic<char*>& ready = m_ready.emplace_back(f.base + size_t(f.present) * sizeof(TSimplifiedCode));
+    m_chunks.push_back(Chunk{f.base, 1, f.present, f.present, &ready});
 }
 
 void TRecordStore::makePresent(Chunk& c, uint32_t slot)
 {
-    const uint32_t to = std::max(slot + 1, std::min(kChunkSlots, c.present + kWindowSlots));
-    slab_detail::populate(c.base + size_t(c.present) * sizeof(TSimplifiedCode), c.base + size_t(to) * sizeof(TSimplifiedCode));
-    slab_detail::populate(coldOf(c.base) + size_t(c.present) * 8, coldOf(c.base) + size_t(to) * 8);
+    const auto recordAt = [&c](uint32_t s) { return c.base + size_t(s) * sizeof(TSimplifiedCode); };
+    const auto coldAt = [&c](uint32_t s) { return coldOf(c.base) + size_t(s) * 8; };
+    // The windows up to kAhead beyond the slot are asked of the slab
+    // worker, cold words first, so that the records' ready mark covers both.
+    const uint32_t want = std::min(kChunkSlots, slot + 1 + kAheadSlots);
+    while (c.asked < want) {
+        const uint32_t upTo = std::min(kChunkSlots, c.asked + kWindowSlots);
+        if (!slab_detail::populateAhead(this, coldAt(c.asked), coldAt(upTo), nullptr))
+            break;
+        slab_detail::populateAhead(this, recordAt(c.asked), recordAt(upTo), c.ready);
+        c.asked = upTo;
+    }
+    const uint32_t ready = uint32_t((c.ready->load(std::memory_order_acquire) - c.base) / sizeof(TSimplifiedCode));
+    if (slot < ready) {
+        c.present = ready;
+        return;
+    }
+    // The worker is not there yet: the window is made present here.
+    const uint32_t from = std::max(c.present, ready);
+    const uint32_t to = std::max(slot + 1, std::min(kChunkSlots, from + kWindowSlots));
+    slab_detail::populate(recordAt(from), recordAt(to));
+    slab_detail::populate(coldAt(from), coldAt(to));
+    slab_detail::raiseReady(*c.ready, recordAt(to));
     c.present = to;
+    c.asked = std::max(c.asked, to);
 }
 
 void TRecordStore::Clear()

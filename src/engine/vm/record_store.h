@@ -13,6 +13,8 @@
 
 #include <QString>
 #include <array>
+#include <atomic>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -103,6 +105,8 @@ private:
         char* base;
         uint32_t used;      // slots in use, the header's included
         uint32_t present;   // slots whose record and cold word are present
+        uint32_t asked;     // slots present or asked of the slab worker
+        std::atomic<char*>* ready;   // the worker's mark: records present up to here
     };
     struct Recent {
         QString string;
@@ -113,11 +117,12 @@ private:
 
     void nextChunk();
     void takeChunk();
-    static void makePresent(Chunk& c, uint32_t slot);
+    void makePresent(Chunk& c, uint32_t slot);
     uint32_t intern(const QString& s);
     void grow();
 
     std::vector<Chunk> m_chunks;
+    std::deque<std::atomic<char*>> m_ready;   // the chunks' ready marks, where the worker finds them
     size_t m_current = 0;
     size_t m_count = 0;
     // Strings by number, in blocks that do not move.
