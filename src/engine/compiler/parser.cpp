@@ -50,7 +50,9 @@ TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
         m_left = kChunk;
         slab.used += kChunkBytes;
         const size_t upTo = std::min(slab.bytes, slab.used + kChunkBytes);
-        if (slab.asked < upTo) {
+        // The first chunk (a short script's) asks nothing.
+        const bool first = m_slabs.size() == 1 && slab.used == kChunkBytes;
+        if (!first && slab.asked < upTo) {
             slab_detail::populateAhead(this, slab.data + slab.asked, slab.data + upTo, nullptr);   // else pages fault in as used
             slab.asked = upTo;
         }

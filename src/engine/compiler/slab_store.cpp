@@ -149,16 +149,23 @@ struct Populator {
     }
 };
 
-// nullptr on a machine with one processor. Never destroyed: its thread
-// waits on it until the process ends.
-Populator* populator()
+// nullptr on a machine with one processor, or while none was asked for
+// (create false). Never destroyed: its thread waits on it until the
+// process ends. The thread is started only when a store first asks: a
+// process that compiles only short scripts stays single-threaded.
+std::atomic<Populator*> made{nullptr};
+
+Populator* populator(bool create)
 {
+    if (!create)
+        return made.load(std::memory_order_acquire);
     static Populator* p = [] {
         if (std::thread::hardware_concurrency() < 2)
             return static_cast<Populator*>(nullptr);
-        auto* made = new Populator;
-        std::thread([made] { made->run(); }).detach();
-        return made;
+        auto* fresh = new Populator;
+        std::thread([fresh] { fresh->run(); }).detach();
+        made.store(fresh, std::memory_order_release);
+        return fresh;
     }();
     return p;
 }
@@ -173,7 +180,7 @@ void slab_detail::raiseReady(std::atomic<char*>& ready, char* to)
 
 bool slab_detail::populateAhead(const void* owner, void* from, void* to, std::atomic<char*>* ready)
 {
-    Populator* p = populator();
+    Populator* p = populator(true);
     if (!p)
         return false;
     {
@@ -186,7 +193,7 @@ bool slab_detail::populateAhead(const void* owner, void* from, void* to, std::at
 
 void slab_detail::cancelAhead(const void* owner)
 {
-    Populator* p = populator();
+    Populator* p = populator(false);
     if (!p)
         return;
     std::unique_lock guard(p->lock);

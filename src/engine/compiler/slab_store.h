@@ -122,7 +122,11 @@ private:
     // present here at once.
     void makeReady(Slab& s, char* need)
     {
-        const char* want = std::min(s.end(), need + slab_detail::kAhead);
+        // A store that has not filled its first window yet (a short
+        // script) asks nothing.
+        const char* want = s.asked - reinterpret_cast<char*>(s.data) < std::ptrdiff_t(slab_detail::kWindow)
+                               ? s.asked
+                               : std::min(s.end(), need + slab_detail::kAhead);
         while (s.asked < want) {
             char* const upTo = std::min(s.end(), s.asked + slab_detail::kWindow);
             if (!slab_detail::populateAhead(this, s.asked, upTo, &s.ready))

@@ -374,7 +374,9 @@ void TRecordStore::makePresent(Chunk& c, uint32_t slot)
     const auto coldAt = [&c](uint32_t s) { return coldOf(c.base) + size_t(s) * 8; };
     // The windows up to kAhead beyond the slot are asked of the slab
     // worker, cold words first, so that the records' ready mark covers both.
-    const uint32_t want = std::min(kChunkSlots, slot + 1 + kAheadSlots);
+    // A store that has not filled its first window yet (a short script)
+    // asks nothing.
+    const uint32_t want = c.asked < kWindowSlots ? c.asked : std::min(kChunkSlots, slot + 1 + kAheadSlots);
     while (c.asked < want) {
         const uint32_t upTo = std::min(kChunkSlots, c.asked + kWindowSlots);
         if (!slab_detail::populateAhead(this, coldAt(c.asked), coldAt(upTo), nullptr))
