@@ -35,39 +35,13 @@ TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
         return room;
     }
     if (m_left < count) {
-        constexpr size_t kChunk = 8192;
-        constexpr size_t kChunkBytes = kChunk * sizeof(TNoTerminalNode*);
-        constexpr size_t kSlabBytes = 4 * kChunkBytes;
-        if (m_slabs.empty() || m_slabs.back().used == m_slabs.back().bytes) {
-            size_t present = 0;
-            void* data = slab_detail::mapSlab(kSlabBytes, present);
-            if (!data)
-                throw std::bad_alloc();
-            m_slabs.push_back(Slab{static_cast<char*>(data), kSlabBytes, 0, present});
-        }
-        Slab& slab = m_slabs.back();
-        m_at = reinterpret_cast<TNoTerminalNode**>(slab.data + slab.used);
-        m_left = kChunk;
-        slab.used += kChunkBytes;
-        const size_t upTo = std::min(slab.bytes, slab.used + kChunkBytes);
-        // The first chunk (a short script's) asks nothing.
-        const bool first = m_slabs.size() == 1 && slab.used == kChunkBytes;
-        if (!first && slab.asked < upTo) {
-            slab_detail::populateAhead(this, slab.data + slab.asked, slab.data + upTo, nullptr);   // else pages fault in as used
-            slab.asked = upTo;
-        }
+        m_at = m_blocks.Add()->room;
+        m_left = ArenaBlock::kRoom;
     }
     TNoTerminalNode** room = m_at;
     m_at += count;
     m_left -= count;
     return room;
-}
-
-parser_detail::ChildArena::~ChildArena()
-{
-    slab_detail::cancelAhead(this);
-    for (const Slab& slab : m_slabs)
-        slab_detail::releaseSlab(slab.data, slab.bytes, slab.asked);
 }
 
 void parser_detail::ChildArena::giveBack(TNoTerminalNode** room, uint32_t count)

@@ -148,14 +148,17 @@ private:
 // ------------------------------------------------------------- parse tree
 
 namespace parser_detail {
+// A page of child-list room, left as it is until used.
+struct ArenaBlock {
+    static constexpr size_t kRoom = 4096 / sizeof(TNoTerminalNode*);
+    ArenaBlock() {}
+    TNoTerminalNode* room[kRoom];
+};
+
 // Room for the short child lists of a parser's nodes, given out in order
 // and kept as long as the parser (a node keeps its list for its next use).
 class ChildArena {
 public:
-    ChildArena() = default;
-    ~ChildArena();
-    ChildArena(const ChildArena&) = delete;
-    ChildArena& operator=(const ChildArena&) = delete;
     // count is a power of two from 2 to kLargest.
     TNoTerminalNode** take(uint32_t count);
     // A list outgrew the room: it goes to the next list of that size (its
@@ -164,16 +167,7 @@ public:
     static constexpr uint32_t kLargest = 16;
 
 private:
-    // Slabs of address space cut into chunks given out in turn; the pages
-    // of a chunk and of the next are asked of the slab worker when the
-    // chunk is begun.
-    struct Slab {
-        char* data;
-        size_t bytes;
-        size_t used;    // bytes given out as chunks
-        size_t asked;   // bytes present or asked for
-    };
-    std::vector<Slab> m_slabs;
+    TSlabStore<ArenaBlock> m_blocks;   // given out in turn
     TNoTerminalNode** m_at = nullptr;
     size_t m_left = 0;
     std::array<TNoTerminalNode**, 5> m_returned{};   // by log2 of the size
