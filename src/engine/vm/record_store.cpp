@@ -164,6 +164,17 @@ void editLoose(const TSimplifiedCode* r, F&& f)
 
 uint32_t stringOf(uint64_t v) { return uint32_t(v >> kStringShift) & uint32_t(kStringMask); }
 
+// The string numbers of chunk record r whose word is v: in the word, in its
+// pair, or in its side entry while the word holds binding data.
+TRecordStore::Pair stringsOf(const TRecordStore* store, const TSimplifiedCode* r, uint64_t v)
+{
+    if (v & kBound) {
+        const TRecordStore::Side* s = store->FindSide(r);
+        return s ? TRecordStore::Pair{s->string, s->string2} : TRecordStore::Pair{0, 0};
+    }
+    return v & kPair ? store->PairAt(stringOf(v)) : TRecordStore::Pair{stringOf(v), 0};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -195,15 +206,8 @@ void record_cold::setDebugInfo(TSimplifiedCode* r, int32_t value)
 const QString& record_cold::string(const TSimplifiedCode* r)
 {
     if (const uint64_t* w = word(r)) {
-        const uint64_t v = *w;
         const TRecordStore* store = TRecordStore::Of(r);
-        uint32_t id = 0;
-        if (v & kBound) {
-            if (const TRecordStore::Side* s = store->FindSide(r))
-                id = s->string;
-        } else {
-            id = v & kPair ? store->PairAt(stringOf(v)).string : stringOf(v);
-        }
+        const uint32_t id = stringsOf(store, r, *w).string;
         return id ? store->StringAt(id) : emptyString();
     }
     return readLoose(r, [](const Loose* e) -> const QString& { return e ? e->string : emptyString(); });
@@ -229,15 +233,8 @@ void record_cold::setString(TSimplifiedCode* r, const QString& value)
 const QString& record_cold::string2(const TSimplifiedCode* r)
 {
     if (const uint64_t* w = word(r)) {
-        const uint64_t v = *w;
         const TRecordStore* store = TRecordStore::Of(r);
-        uint32_t id = 0;
-        if (v & kBound) {
-            if (const TRecordStore::Side* s = store->FindSide(r))
-                id = s->string2;
-        } else if (v & kPair) {
-            id = store->PairAt(stringOf(v)).string2;
-        }
+        const uint32_t id = stringsOf(store, r, *w).string2;
         return id ? store->StringAt(id) : emptyString();
     }
     return readLoose(r, [](const Loose* e) -> const QString& { return e ? e->string2 : emptyString(); });
@@ -275,10 +272,11 @@ void record_cold::setBinding(TSimplifiedCode* r, void* value)
         if (value) {
             if (!(v & kBound)) {
                 // The other fields go to the side table while the word holds the binding.
+                const TRecordStore::Pair strings = stringsOf(store, r, v);
                 TRecordStore::Side& s = store->SideOf(r);
                 s.debug = int32_t(uint32_t(v >> 32));
-                s.string = v & kPair ? store->PairAt(stringOf(v)).string : stringOf(v);
-                s.string2 = v & kPair ? store->PairAt(stringOf(v)).string2 : 0;
+                s.string = strings.string;
+                s.string2 = strings.string2;
             }
             *w = uint64_t(reinterpret_cast<uintptr_t>(value)) | kBound;   // data aligned: bit 0 is free
         } else if (v & kBound) {
