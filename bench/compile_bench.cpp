@@ -6,7 +6,7 @@
 // compile of 300,000 one-line statements adds. The routines the script
 // calls are registered as host routines that do nothing; its uses clause is
 // answered by the host.
-//   compile_bench [lines] [runs]
+//   compile_bench [lines] [runs] [statements: 0 leaves that part out]
 #include "engine/vm/machine.h"
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
@@ -71,6 +71,7 @@ int main(int argc, char** argv)
 {
     const int lineCount = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
+    const bool statementsToo = argc > 3 ? std::atoi(argv[3]) != 0 : true;
 
     Host host;
     TatScripter scripter;
@@ -121,6 +122,8 @@ int main(int argc, char** argv)
     std::printf("first compile: peak memory added %.1f MB, %ld pages touched first\n", firstMemory.first / 1024.0,
                 firstMemory.second);
 
+    if (!statementsToo)
+        return 0;
     // 300,000 one-line statements, compiled once by a scripter of their own.
     QStringList flat = {QStringLiteral("var x: Integer;"), QStringLiteral("begin"), QStringLiteral("x := 0;")};
     for (int i = 0; i < 300000; ++i)

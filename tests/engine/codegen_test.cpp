@@ -26,7 +26,7 @@ TEST(CodeGen, LabelsPatchForwardReferences)
     s->DefineCodeLabel(QStringLiteral("@Target"));   // after record 3
     EXPECT_EQ(forward->vInteger, 4);
     EXPECT_EQ(again->vInteger, 4);
-    EXPECT_TRUE(s->FindCodeLabel(QStringLiteral("@Target"))->Refs.empty());
+    EXPECT_FALSE(s->FindCodeLabel(QStringLiteral("@Target"))->HasRefs());
     // A reference after the definition is written at once; the label sits
     // after the last record, so it names the end of the code.
     pSimplifiedCode back = s->EmitInstruction(inJump);
@@ -48,6 +48,46 @@ TEST(CodeGen, LabelsPatchForwardReferences)
     EXPECT_EQ(errorText([&] { s->CheckUnresolvedLabels(); }),
               QStringLiteral("Unknown method ou subroutine: 'Missing'.\r\nSource position: 1,8"));
     EXPECT_EQ(reports, 1);
+}
+
+// Labels the compiler makes up are known by kind and numbers: thousands of
+// them (past the first index and label blocks) keep apart, are patched like
+// named ones, and one left undefined is reported by its name.
+TEST(CodeGen, MadeUpLabelsKeepApartByKindAndNumbers)
+{
+    PascalHost h;
+    h.setSource(QString(40, u'x'));
+    TatScript* s = h.script();
+    s->EmitInstruction(inPrepare);
+    std::vector<pSimplifiedCode> jumps;
+    const int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        jumps.push_back(s->EmitInstruction(inJump));
+        s->ReferenceCodeLabel(TLabelKey{TLabelKind::EndIf, i});
+        s->EmitInstruction(inJump);
+        s->ReferenceCodeLabel(TLabelKey{TLabelKind::CaseBranch, i, i % 3});
+    }
+    EXPECT_EQ(s->FindCodeLabel(TLabelKey{TLabelKind::EndWhile, 5}), nullptr);
+    EXPECT_EQ(s->FindCodeLabel(TLabelKey{TLabelKind::CaseBranch, 5, 0}), nullptr);
+    for (int i = count - 1; i >= 0; --i) {
+        s->EmitInstruction(inDrop);
+        s->DefineCodeLabel(TLabelKey{TLabelKind::EndIf, i});
+    }
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(jumps[size_t(i)]->vInteger, 2 * count + 1 + (count - 1 - i) + 1) << i;
+    EXPECT_EQ(s->FindCodeLabel(TLabelKey{TLabelKind::EndIf, 7})->Address, 2 * count + 1 + count - 1 - 7);
+    // A named label that spells a made-up one is another label.
+    EXPECT_EQ(s->FindCodeLabel(QStringLiteral("@EndIf7")), nullptr);
+
+    for (int i = 0; i < count; ++i)
+        if (i != 1234)
+            s->DefineCodeLabel(TLabelKey{TLabelKind::CaseBranch, i, i % 3});
+    EXPECT_EQ(errorText([&] { s->CheckUnresolvedLabels(); }).section(u'.', 0, 0),
+              QStringLiteral("Unknown method ou subroutine: '@Case1234Branch1'"));
+    // A new compile starts without them.
+    s->ClearCodeLabels();
+    EXPECT_EQ(s->FindCodeLabel(TLabelKey{TLabelKind::EndIf, 7}), nullptr);
+    EXPECT_EQ(s->ReferenceCodeLabel(TLabelKey{TLabelKind::EndIf, 7}), 0);
 }
 
 TEST(CodeGen, CompileStacksCountFromTheNearestMarker)

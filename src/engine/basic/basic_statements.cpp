@@ -10,10 +10,6 @@
 
 using namespace basic_rules;
 
-namespace {
-QString numbered(const char* prefix, int n) { return QLatin1String(prefix) + QString::number(n); }
-} // namespace
-
 // ---------------------------------------------------------------------------
 // IF, ELSEIF, ELSE
 
@@ -21,7 +17,7 @@ void TatBasicScript::thenAfter(TNoTerminalNode* node)
 {
     const TNoTerminalNode* ifNode = node->ParentNode();
     if (ifNode && ifNode->Nodes().Count() > 2)
-        genJump(inJump, numbered("@EndIf", FCurrentIf));
+        genJump(inJump, TLabelKey{TLabelKind::EndIf, FCurrentIf});
 }
 
 void TatBasicScript::elseIfBefore(TNoTerminalNode* node)
@@ -50,7 +46,7 @@ void TatBasicScript::forControlAfter(TNoTerminalNode* node)
 void TatBasicScript::whileTestAfter(TNoTerminalNode* node)
 {
     const bool until = childOf(node, Until) != nullptr;
-    genJump(until ? inJumpIfTrue : inJumpIfFalse, numbered("@EndWhile", FCurrentWhile));
+    genJump(until ? inJumpIfTrue : inJumpIfFalse, TLabelKey{TLabelKind::EndWhile, FCurrentWhile});
 }
 
 // ---------------------------------------------------------------------------
@@ -59,8 +55,8 @@ void TatBasicScript::whileTestAfter(TNoTerminalNode* node)
 void TatBasicScript::repeatTestAfter(TNoTerminalNode* node)
 {
     const bool until = childOf(node, Until) != nullptr;
-    genJump(until ? inJumpIfFalse : inJumpIfTrue, numbered("@RepeatLoop", FCurrentRepeat));
-    DefineCodeLabel(numbered("@EndRepeat", FCurrentRepeat));
+    genJump(until ? inJumpIfFalse : inJumpIfTrue, TLabelKey{TLabelKind::RepeatLoop, FCurrentRepeat});
+    DefineCodeLabel(TLabelKey{TLabelKind::EndRepeat, FCurrentRepeat});
     FCurrentLoop = TLoopStatement(PopCompileStackAsInteger(stContext));
     FCurrentRepeat = PopCompileStackAsInteger(stContext);
 }
@@ -82,14 +78,14 @@ void TatBasicScript::exitRoutineAfter(TNoTerminalNode* node)
 void TatBasicScript::exitLoopAfter(TNoTerminalNode* node)
 {
     const bool exitFor = node->NoTerminalIndex() == ExitFor;
-    QString label;
+    TLabelKey label;
     if (exitFor && FCurrentLoop == lsFor)
-        label = numbered("@EndFor", FCurrentFor);
+        label = TLabelKey{TLabelKind::EndFor, FCurrentFor};
     else if (!exitFor && FCurrentLoop == lsWhile)
-        label = numbered("@EndWhile", FCurrentWhile);
+        label = TLabelKey{TLabelKind::EndWhile, FCurrentWhile};
     else if (!exitFor && FCurrentLoop == lsRepeat)
-        label = numbered("@EndRepeat", FCurrentRepeat);
-    if (label.isEmpty()) {
+        label = TLabelKey{TLabelKind::EndRepeat, FCurrentRepeat};
+    if (label.Kind == TLabelKind::None) {
         compileError(QStringLiteral("Invalid EXIT"));
         return;
     }

@@ -9,6 +9,7 @@
 #include "engine/scripter.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/compiler/usedunits.h"
+#include <algorithm>
 
 const char* CompileStackName(TStackType stack)
 {
@@ -34,9 +35,41 @@ void TatScript::clearCodeGeneration()
 // ---------------------------------------------------------------------------
 // Labels
 
+QString LabelKeyName(const TLabelKey& key)
+{
+    static const char* const prefixes[] = {"",          "@EndIf",     "@Else",      "@EndWhile", "@WhileLoop",
+                                           "@RepeatLoop", "@EndRepeat", "@RepeatTest", "@ForStep",  "@ForLoop",
+                                           "@EndFor",   "@EndCase",   "@Case",      "@Case",     "@Oper",
+                                           "@EndSub"};
+    QString name = QLatin1String(prefixes[size_t(key.Kind)]) + QString::number(key.Number);
+    if (key.Kind == TLabelKind::CaseBranch)
+        name += QLatin1String("Branch") + QString::number(key.Level);
+    else if (key.Kind == TLabelKind::CaseMatch)
+        name += QLatin1String("Match") + QString::number(key.Level);
+    return name;
+}
+
+namespace {
+constexpr int kLabelBlock = 256;
+}
+
+TLabelSpec* TatScript::labelAt(int i) const
+{
+    return &FLabelBlocks[size_t(i / kLabelBlock)][size_t(i % kLabelBlock)];
+}
+
+TLabelSpec* TatScript::allocLabel()
+{
+    if (FLabelCount == int(FLabelBlocks.size()) * kLabelBlock)
+        FLabelBlocks.push_back(std::make_unique<TLabelSpec[]>(kLabelBlock));
+    TLabelSpec* label = labelAt(FLabelCount++);
+    *label = TLabelSpec{};
+    return label;
+}
+
 TLabelSpec* TatScript::NewCodeLabel(const QString& name)
 {
-    TLabelSpec* label = &FLabels.emplace_back();
+    TLabelSpec* label = allocLabel();
     label->Name = name;
     FLabelIndex.emplace(name, label);   // a name answers with its first label
     return label;
@@ -48,18 +81,76 @@ TLabelSpec* TatScript::FindCodeLabel(const QString& name) const
     return it == FLabelIndex.end() ? nullptr : it->second;
 }
 
+// The slot of the key, or the free slot where it would go.
+size_t TatScript::labelSlotOf(const TLabelKey& key) const
+{
+    uint64_t h = (uint64_t(uint32_t(key.Number)) | (uint64_t(uint32_t(key.Level)) << 32))
+                 ^ (uint64_t(key.Kind) * 0xC2B2AE3D27D4EB4Full);
+    h *= 0x9E3779B97F4A7C15ull;
+    const size_t mask = FLabelSlots.size() - 1;
+    for (size_t i = size_t(h >> 32) & mask;; i = (i + 1) & mask) {
+        const LabelSlot& slot = FLabelSlots[i];
+        if (slot.Key.Kind == TLabelKind::None || slot.Key == key)
+            return i;
+    }
+}
+
+TLabelSpec* TatScript::FindCodeLabel(const TLabelKey& key) const
+{
+    if (FLabelSlots.empty())
+        return nullptr;
+    return FLabelSlots[labelSlotOf(key)].Label;
+}
+
+// The made-up label of the key, made when there is none yet.
+TLabelSpec* TatScript::keyedLabel(const TLabelKey& key)
+{
+    // at most three quarters of the slots in use
+    if (4 * size_t(FLabelSlotsUsed + 1) > 3 * FLabelSlots.size()) {
+        std::vector<LabelSlot> old(std::max<size_t>(1024, FLabelSlots.size() * 2));
+        old.swap(FLabelSlots);
+        for (const LabelSlot& slot : old)
+            if (slot.Key.Kind != TLabelKind::None)
+                FLabelSlots[labelSlotOf(slot.Key)] = slot;
+    }
+    LabelSlot& slot = FLabelSlots[labelSlotOf(key)];
+    if (!slot.Label) {
+        slot.Key = key;
+        slot.Label = allocLabel();
+        slot.Label->Key = key;
+        ++FLabelSlotsUsed;
+    }
+    return slot.Label;
+}
+
 int TatScript::ReferenceCodeLabel(const QString& name)
 {
     TLabelSpec* label = FindCodeLabel(name);
     if (!label)
         label = NewCodeLabel(name);
+    return referenceLabel(label);
+}
+
+int TatScript::ReferenceCodeLabel(const TLabelKey& key)
+{
+    return referenceLabel(keyedLabel(key));
+}
+
+int TatScript::referenceLabel(TLabelSpec* label)
+{
     if (label->Address != -1) {
         const int target = label->Address + 1;
         if (FLastInstruction)
             FLastInstruction->vInteger = target;
         return target;
     }
-    label->Refs.push_back(TAddress{FInstructionCounter, FLastInstruction});
+    const int ref = int(FLabelRefs.size());
+    FLabelRefs.push_back(LabelRef{TAddress{FInstructionCounter, FLastInstruction}, -1});
+    if (label->LastRef >= 0)
+        FLabelRefs[size_t(label->LastRef)].Next = ref;
+    else
+        label->FirstRef = ref;
+    label->LastRef = ref;
     return 0;
 }
 
@@ -68,39 +159,56 @@ void TatScript::DefineCodeLabel(const QString& name)
     TLabelSpec* label = FindCodeLabel(name);
     if (!label)
         label = NewCodeLabel(name);
+    defineLabel(label);
+}
+
+void TatScript::DefineCodeLabel(const TLabelKey& key) { defineLabel(keyedLabel(key)); }
+
+void TatScript::defineLabel(TLabelSpec* label)
+{
     label->Address = FInstructionCounter;
-    if (!label->Refs.empty())
+    if (label->HasRefs())
         PatchLabelReferences(label);
 }
 
 void TatScript::PatchLabelReferences(TLabelSpec* label)
 {
     const int32_t target = int32_t(label->Address + 1);
-    for (const TAddress& ref : label->Refs)
-        if (ref.Code)
-            ref.Code->vInteger = target;
-    label->Refs.clear();
+    for (int i = label->FirstRef; i >= 0; i = FLabelRefs[size_t(i)].Next)
+        if (const pSimplifiedCode code = FLabelRefs[size_t(i)].Ref.Code)
+            code->vInteger = target;
+    label->FirstRef = label->LastRef = -1;
+}
+
+const TAddress* TatScript::FirstLabelReference(const TLabelSpec* label) const
+{
+    return label->HasRefs() ? &FLabelRefs[size_t(label->FirstRef)].Ref : nullptr;
 }
 
 void TatScript::ClearCodeLabels()
 {
     FLabelIndex.clear();
-    FLabels.clear();
+    FLabelCount = 0;
+    if (FLabelSlotsUsed > 0) {
+        std::fill(FLabelSlots.begin(), FLabelSlots.end(), LabelSlot{});
+        FLabelSlotsUsed = 0;
+    }
+    FLabelRefs.clear();
 }
 
 void TatScript::CheckUnresolvedLabels()
 {
     // Labels of the same name share one entry, so indexing by position keeps
     // creation order even if a report adds nothing.
-    for (size_t i = 0; i < FLabels.size(); ++i) {
-        TLabelSpec* label = &FLabels[i];
-        if (label->Refs.empty())
+    for (int i = 0; i < FLabelCount; ++i) {
+        TLabelSpec* label = labelAt(i);
+        if (!label->HasRefs())
             continue;
         // A debug snippet calls the routines of the script it runs in.
-        if (FIsDebugScript && FDebugMainRoutine && FScriptInfo->RoutineByName(label->Name))
+        if (FIsDebugScript && FDebugMainRoutine && !label->Name.isEmpty() && FScriptInfo->RoutineByName(label->Name))
             continue;
-        const TAddress& first = label->Refs.front();
-        ReportCompileError(QStringLiteral("Unknown method ou subroutine: '%1'").arg(label->Name),
+        const TAddress& first = *FirstLabelReference(label);
+        ReportCompileError(QStringLiteral("Unknown method ou subroutine: '%1'").arg(label->DisplayName()),
                            first.Code ? first.Code->DebugInfo() : 0);
     }
 }
@@ -316,10 +424,10 @@ void TatScript::EmitStoreVariable(TatVariableInfo* variable, bool allowConst)
     code->SetDebugInfo(scanning);
 }
 
-void TatScript::EmitVarTest(int varIndex, const QString& varName, const QString& labelName, uint8_t flag)
+void TatScript::EmitVarTest(int varIndex, const QString& varName, const TLabelKey& label, uint8_t flag)
 {
     pSimplifiedCode code = EmitInstruction(inVarTest);
-    code->vInteger = ReferenceCodeLabel(labelName);
+    code->vInteger = ReferenceCodeLabel(label);
     code->vByte = flag;
     code->vInteger2 = varIndex;
     code->SetString(varName);

@@ -32,12 +32,50 @@ struct TAddress {
     pSimplifiedCode Code = nullptr;
 };
 
+// A label the compiler makes up for a statement, known by its kind and
+// numbers rather than by a name: "@EndIf12", "@Case3Branch2". Named labels
+// (routines, the main block) are identifiers and never begin with '@', so
+// the two kinds cannot meet.
+enum class TLabelKind : uint8_t {
+    None,
+    EndIf,
+    Else,
+    EndWhile,
+    WhileLoop,
+    RepeatLoop,
+    EndRepeat,
+    RepeatTest,
+    ForStep,
+    ForLoop,
+    EndFor,
+    EndCase,
+    CaseBranch,
+    CaseMatch,
+    Oper,
+    EndSub
+};
+
+struct TLabelKey {
+    TLabelKind Kind = TLabelKind::None;
+    int Number = 0;
+    int Level = 0;   // case branch and match labels only
+    bool operator==(const TLabelKey&) const = default;
+};
+
+// The name a made-up label is reported by.
+QString LabelKeyName(const TLabelKey& key);
+
 // A code label: Address is the index of the last record appended when it
-// was defined (-1 while undefined); Refs are the references not patched yet.
+// was defined (-1 while undefined). The references not patched yet are a
+// chain in the script's reference pool, first to last (-1: none).
 struct TLabelSpec {
-    QString Name;
+    QString Name;     // empty for a made-up label
+    TLabelKey Key;
     int Address = -1;
-    std::vector<TAddress> Refs;
+    int FirstRef = -1;
+    int LastRef = -1;
+    bool HasRefs() const { return FirstRef >= 0; }
+    QString DisplayName() const { return Key.Kind == TLabelKind::None ? Name : LabelKeyName(Key); }
 };
 
 // What a name chain does with its last element.

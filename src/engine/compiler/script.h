@@ -277,14 +277,20 @@ public:
     QString LoadFormFile(const QString& fileName);
 
     // --- Code generation ---------------------------------------------------------
-    // Labels (names compared without regard to A-Z case).
+    // Labels (names compared without regard to A-Z case), and the labels
+    // the compiler makes up, known by kind and number.
     TLabelSpec* NewCodeLabel(const QString& name);
     TLabelSpec* FindCodeLabel(const QString& name) const;
+    TLabelSpec* FindCodeLabel(const TLabelKey& key) const;
     // Writes address + 1 into the last record's vInteger when the label is
     // defined (and returns it); otherwise records a reference and returns 0.
     int ReferenceCodeLabel(const QString& name);
+    int ReferenceCodeLabel(const TLabelKey& key);
     // Address := the instruction counter; patches the references so far.
     void DefineCodeLabel(const QString& name);
+    void DefineCodeLabel(const TLabelKey& key);
+    // The label's first reference not patched yet; nullptr when none.
+    const TAddress* FirstLabelReference(const TLabelSpec* label) const;
     void PatchLabelReferences(TLabelSpec* label);
     void ClearCodeLabels();
     // "Unknown method ou subroutine: '%s'" for a label referenced but never
@@ -322,7 +328,7 @@ public:
     // Stores the value the code just emitted produced, folding a push of a
     // constant or of a local into the store.
     void EmitStoreVariable(TatVariableInfo* variable, bool allowConst);
-    void EmitVarTest(int varIndex, const QString& varName, const QString& labelName, uint8_t flag);
+    void EmitVarTest(int varIndex, const QString& varName, const TLabelKey& label, uint8_t flag);
 
 private:
     friend class TatVirtualMachine;
@@ -398,8 +404,31 @@ private:
     void releaseUnitsAndClasses();
     friend class TatScriptBasedLibrary;
     std::deque<TStackElement> FCompileStacks[CompileStackCount];
-    std::deque<TLabelSpec> FLabels;   // in blocks: a label is not an allocation of its own
+    // Labels in creation order, in blocks kept from one compile to the next:
+    // a label is not an allocation of its own.
+    std::vector<std::unique_ptr<TLabelSpec[]>> FLabelBlocks;
+    int FLabelCount = 0;
+    TLabelSpec* labelAt(int i) const;
+    TLabelSpec* allocLabel();
     std::unordered_map<QString, TLabelSpec*, names::Hash, names::Equal> FLabelIndex;
+    // Made-up labels by key: open addressing, a power of two of slots (Kind
+    // None marks a free one).
+    struct LabelSlot {
+        TLabelKey Key;
+        TLabelSpec* Label = nullptr;
+    };
+    std::vector<LabelSlot> FLabelSlots;
+    int FLabelSlotsUsed = 0;
+    size_t labelSlotOf(const TLabelKey& key) const;
+    TLabelSpec* keyedLabel(const TLabelKey& key);
+    // References not patched yet, chained per label.
+    struct LabelRef {
+        TAddress Ref;
+        int Next = -1;
+    };
+    std::vector<LabelRef> FLabelRefs;
+    int referenceLabel(TLabelSpec* label);
+    void defineLabel(TLabelSpec* label);
     // Last: goes first, while the records and machines are still there.
     std::unique_ptr<TatScriptBreaks> FBreaks;
 };

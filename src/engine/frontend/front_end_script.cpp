@@ -51,8 +51,6 @@ int opcodeOfToken(QStringView token, const char* concatToken)
 constexpr int kOperatorNumberBits = 20;
 constexpr int kOperatorNumberMask = (1 << kOperatorNumberBits) - 1;
 
-QString operLabel(int number) { return QStringLiteral("@Oper") + QString::number(number); }
-
 } // namespace
 
 
@@ -114,6 +112,13 @@ pSimplifiedCode TatFrontEndScript::genJump(TInstruction opcode, const QString& l
     return code;
 }
 
+pSimplifiedCode TatFrontEndScript::genJump(TInstruction opcode, const TLabelKey& label)
+{
+    pSimplifiedCode code = gen(opcode);
+    ReferenceCodeLabel(label);
+    return code;
+}
+
 int TatFrontEndScript::scanningPos() const { return Parser()->ScanningInputPos(); }
 
 void TatFrontEndScript::compileError(const QString& msg) { ReportCompileError(msg, scanningPos()); }
@@ -144,10 +149,7 @@ int TatFrontEndScript::routineIndex(const TatRoutineInfo* routine) const
     return -1;
 }
 
-QString TatFrontEndScript::endSubLabel() const
-{
-    return QStringLiteral("@EndSub") + QString::number(FCurrentRoutineIndex);
-}
+TLabelKey TatFrontEndScript::endSubLabel() const { return TLabelKey{TLabelKind::EndSub, FCurrentRoutineIndex}; }
 
 TatFrontEndScript::PushVarList* TatFrontEndScript::newPushVarList()
 {
@@ -242,7 +244,7 @@ void TatFrontEndScript::popPendingOperator()
     const int opcode = entry >> kOperatorNumberBits;
     gen(TInstruction(opcode));
     if ((opcode == inOperOr || opcode == inOperAnd) && Scripter() && Scripter()->ShortBooleanEval())
-        DefineCodeLabel(operLabel(entry & kOperatorNumberMask));
+        DefineCodeLabel(TLabelKey{TLabelKind::Oper, entry & kOperatorNumberMask});
 }
 
 void TatFrontEndScript::expressionAfter(TNoTerminalNode*)
@@ -264,9 +266,9 @@ void TatFrontEndScript::operatorAfter(TNoTerminalNode* node)
         popPendingOperator();
     if (Scripter() && Scripter()->ShortBooleanEval()) {
         if (opcode == inOperOr)
-            genJump(inTestIfTrue, operLabel(FCurrentOperator));
+            genJump(inTestIfTrue, TLabelKey{TLabelKind::Oper, FCurrentOperator});
         else if (opcode == inOperAnd)
-            genJump(inTestIfFalse, operLabel(FCurrentOperator));
+            genJump(inTestIfFalse, TLabelKey{TLabelKind::Oper, FCurrentOperator});
     }
     PushCompileStack(stPendingOperators, Variant(int32_t((opcode << kOperatorNumberBits) | FCurrentOperator)));
 }

@@ -63,6 +63,7 @@ protected:
     // --- helpers --------------------------------------------------------------
     pSimplifiedCode gen(TInstruction opcode);
     pSimplifiedCode genJump(TInstruction opcode, const QString& label);
+    pSimplifiedCode genJump(TInstruction opcode, const TLabelKey& label);
     int scanningPos() const;
     void compileError(const QString& msg);
     void compileErrorAt(const QString& msg, int pos);
@@ -70,7 +71,7 @@ protected:
     void pushPointer(TStackType stack, const void* p);
     void* popPointer(TStackType stack);
     int routineIndex(const TatRoutineInfo* routine) const;
-    QString endSubLabel() const;
+    TLabelKey endSubLabel() const;
     PushVarList* newPushVarList();
     void releasePushVarList(PushVarList* list);
     // The identifier at the start of a node's text (letters, digits, "_").

@@ -11,7 +11,7 @@
 #include <cstring>
 
 namespace {
-// Label names: put together in a buffer, one string made of it.
+// Names of internal variables: put together in a buffer, one string made of it.
 struct LabelText {
     char text[96];
     char* at = text;
@@ -33,11 +33,6 @@ struct LabelText {
 };
 
 QString numbered(const char* prefix, int n) { return (LabelText() << prefix << n).string(); }
-
-QString caseLabel(int caseNumber, const char* part, int level)
-{
-    return (LabelText() << "@Case" << caseNumber << part << level).string();
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -53,14 +48,14 @@ void TatFrontEndScript::thenBefore(TNoTerminalNode* node)
 {
     const TNoTerminalNode* ifNode = node->ParentNode();
     const bool hasElse = ifNode && ifNode->Nodes().Count() > 2;
-    genJump(inJumpIfFalse, numbered(hasElse ? "@Else" : "@EndIf", FCurrentIf));
+    genJump(inJumpIfFalse, TLabelKey{hasElse ? TLabelKind::Else : TLabelKind::EndIf, FCurrentIf});
 }
 
-void TatFrontEndScript::elseBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@Else", FCurrentIf)); }
+void TatFrontEndScript::elseBefore(TNoTerminalNode*) { DefineCodeLabel(TLabelKey{TLabelKind::Else, FCurrentIf}); }
 
 void TatFrontEndScript::ifAfter(TNoTerminalNode*)
 {
-    DefineCodeLabel(numbered("@EndIf", FCurrentIf));
+    DefineCodeLabel(TLabelKey{TLabelKind::EndIf, FCurrentIf});
     FCurrentIf = PopCompileStackAsInteger(stContext);
 }
 
@@ -85,7 +80,7 @@ void TatFrontEndScript::stepAfter(TNoTerminalNode* node)
 void TatFrontEndScript::forAfter(TNoTerminalNode*)
 {
     const int n = FCurrentFor;
-    DefineCodeLabel(numbered("@ForStep", n));
+    DefineCodeLabel(TLabelKey{TLabelKind::ForStep, n});
     const double step = PopCompileStackAsFloat(stContext);
     if (step != std::trunc(step)) {
         gen(inPushDouble)->vDouble = step;
@@ -99,8 +94,8 @@ void TatFrontEndScript::forAfter(TNoTerminalNode*)
     push->vInteger = index;
     push->SetString(name);
     gen(inOperAdd);
-    genJump(inJump, numbered("@ForLoop", n));
-    DefineCodeLabel(numbered("@EndFor", n));
+    genJump(inJump, TLabelKey{TLabelKind::ForLoop, n});
+    DefineCodeLabel(TLabelKey{TLabelKind::EndFor, n});
     FCurrentLoop = TLoopStatement(PopCompileStackAsInteger(stContext));
     FCurrentFor = PopCompileStackAsInteger(stContext);
 }
@@ -117,12 +112,12 @@ void TatFrontEndScript::whileBefore(TNoTerminalNode*)
 }
 
 // The label of the test at the top of a while loop.
-void TatFrontEndScript::whileTestBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@WhileLoop", FCurrentWhile)); }
+void TatFrontEndScript::whileTestBefore(TNoTerminalNode*) { DefineCodeLabel(TLabelKey{TLabelKind::WhileLoop, FCurrentWhile}); }
 
 void TatFrontEndScript::whileAfter(TNoTerminalNode*)
 {
-    genJump(inJump, numbered("@WhileLoop", FCurrentWhile));
-    DefineCodeLabel(numbered("@EndWhile", FCurrentWhile));
+    genJump(inJump, TLabelKey{TLabelKind::WhileLoop, FCurrentWhile});
+    DefineCodeLabel(TLabelKey{TLabelKind::EndWhile, FCurrentWhile});
     FCurrentLoop = TLoopStatement(PopCompileStackAsInteger(stContext));
     FCurrentWhile = PopCompileStackAsInteger(stContext);
 }
@@ -136,11 +131,11 @@ void TatFrontEndScript::repeatBefore(TNoTerminalNode*)
     FCurrentRepeat = ++FRepeatCount;
     PushCompileStack(stContext, Variant(int32_t(FCurrentLoop)));
     FCurrentLoop = lsRepeat;
-    DefineCodeLabel(numbered("@RepeatLoop", FCurrentRepeat));
+    DefineCodeLabel(TLabelKey{TLabelKind::RepeatLoop, FCurrentRepeat});
 }
 
 // The label of the test at the end of a repeat loop.
-void TatFrontEndScript::repeatTestBefore(TNoTerminalNode*) { DefineCodeLabel(numbered("@RepeatTest", FCurrentRepeat)); }
+void TatFrontEndScript::repeatTestBefore(TNoTerminalNode*) { DefineCodeLabel(TLabelKey{TLabelKind::RepeatTest, FCurrentRepeat}); }
 
 // ---------------------------------------------------------------------------
 // case statements
@@ -162,7 +157,7 @@ void TatFrontEndScript::caseExprAfter(TNoTerminalNode*)
 void TatFrontEndScript::caseBranchBefore(TNoTerminalNode*)
 {
     ++FCaseBranchLevel;
-    DefineCodeLabel(caseLabel(FCurrentCase, "Branch", FCaseBranchLevel));
+    DefineCodeLabel(TLabelKey{TLabelKind::CaseBranch, FCurrentCase, FCaseBranchLevel});
 }
 
 void TatFrontEndScript::caseTestAfter(TNoTerminalNode* node)
@@ -179,14 +174,14 @@ void TatFrontEndScript::caseTestAfter(TNoTerminalNode* node)
     }
     const QString varName = numbered("#Case", FCurrentCase);
     if (anotherTest)
-        EmitVarTest(FCaseVarIndex, varName, caseLabel(FCurrentCase, "Match", FCaseBranchLevel), 1);
+        EmitVarTest(FCaseVarIndex, varName, TLabelKey{TLabelKind::CaseMatch, FCurrentCase, FCaseBranchLevel}, 1);
     else
-        EmitVarTest(FCaseVarIndex, varName, caseLabel(FCurrentCase, "Branch", FCaseBranchLevel + 1), 0);
+        EmitVarTest(FCaseVarIndex, varName, TLabelKey{TLabelKind::CaseBranch, FCurrentCase, FCaseBranchLevel + 1}, 0);
 }
 
 void TatFrontEndScript::caseMatchBefore(TNoTerminalNode*)
 {
-    DefineCodeLabel(caseLabel(FCurrentCase, "Match", FCaseBranchLevel));
+    DefineCodeLabel(TLabelKey{TLabelKind::CaseMatch, FCurrentCase, FCaseBranchLevel});
 }
 
 void TatFrontEndScript::caseMatchAfter(TNoTerminalNode* node)
@@ -194,14 +189,14 @@ void TatFrontEndScript::caseMatchAfter(TNoTerminalNode* node)
     const TNoTerminalNode* branch = node->ParentNode();
     const int count = branch ? branch->Nodes().Count() : 0;
     if (count > 0 && branch->Items(count - 1)->NoTerminalIndex() == FSyntax.caseBranchRule)
-        genJump(inJump, numbered("@EndCase", FCurrentCase));
+        genJump(inJump, TLabelKey{TLabelKind::EndCase, FCurrentCase});
 }
 
 void TatFrontEndScript::caseBranchAfter(TNoTerminalNode*) { --FCaseBranchLevel; }
 
 void TatFrontEndScript::caseAfter(TNoTerminalNode*)
 {
-    DefineCodeLabel(numbered("@EndCase", FCurrentCase));
+    DefineCodeLabel(TLabelKey{TLabelKind::EndCase, FCurrentCase});
     FCaseVarIndex = PopCompileStackAsInteger(stContext);
     FCurrentCase = PopCompileStackAsInteger(stContext);
 }
@@ -240,7 +235,7 @@ void TatFrontEndScript::forControlHead()
     const int n = FCurrentFor;
     TatVariableInfo* stop = DeclareScriptVariable(numbered("#ForStop", n), -1, moNone, false);
     EmitStoreVariable(stop, false);
-    DefineCodeLabel(numbered("@ForLoop", n));
+    DefineCodeLabel(TLabelKey{TLabelKind::ForLoop, n});
     const QString name = popIdentifier();
     TatVariableInfo* v = ResolveVariable(name);
     const bool global = v->Global();
@@ -262,7 +257,7 @@ void TatFrontEndScript::forControlHead()
 void TatFrontEndScript::forControlTail(bool negative)
 {
     gen(negative ? inOperGE : inOperLE);
-    genJump(inJumpIfFalse, numbered("@EndFor", FCurrentFor));
+    genJump(inJumpIfFalse, TLabelKey{TLabelKind::EndFor, FCurrentFor});
 }
 
 void TatFrontEndScript::withObjAfter(TNoTerminalNode*)

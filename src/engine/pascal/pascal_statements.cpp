@@ -10,10 +10,6 @@
 
 using namespace pascal_rules;
 
-namespace {
-QString numbered(const char* prefix, int n) { return QLatin1String(prefix) + QString::number(n); }
-} // namespace
-
 // ---------------------------------------------------------------------------
 // if
 
@@ -21,7 +17,7 @@ void TduViveroScript::thenAfter(TNoTerminalNode* node)
 {
     const TNoTerminalNode* ifNode = node->ParentNode();
     if (ifNode && ifNode->Nodes().Count() == 3)
-        genJump(inJump, numbered("@EndIf", FCurrentIf));
+        genJump(inJump, TLabelKey{TLabelKind::EndIf, FCurrentIf});
 }
 
 // ---------------------------------------------------------------------------
@@ -53,7 +49,7 @@ void TduViveroScript::forControlAfter(TNoTerminalNode* node, bool downto)
 
 void TduViveroScript::whileControlAfter(TNoTerminalNode*)
 {
-    genJump(inJumpIfFalse, numbered("@EndWhile", FCurrentWhile));
+    genJump(inJumpIfFalse, TLabelKey{TLabelKind::EndWhile, FCurrentWhile});
 }
 
 // ---------------------------------------------------------------------------
@@ -61,8 +57,8 @@ void TduViveroScript::whileControlAfter(TNoTerminalNode*)
 
 void TduViveroScript::untilAfter(TNoTerminalNode*)
 {
-    genJump(inJumpIfFalse, numbered("@RepeatLoop", FCurrentRepeat));
-    DefineCodeLabel(numbered("@EndRepeat", FCurrentRepeat));
+    genJump(inJumpIfFalse, TLabelKey{TLabelKind::RepeatLoop, FCurrentRepeat});
+    DefineCodeLabel(TLabelKey{TLabelKind::EndRepeat, FCurrentRepeat});
     FCurrentLoop = TLoopStatement(PopCompileStackAsInteger(stContext));
     FCurrentRepeat = PopCompileStackAsInteger(stContext);
 }
@@ -78,11 +74,11 @@ bool TduViveroScript::specialStatement(const QString& upperName)
     }
     if (upperName == QLatin1String("BREAK") || upperName == QLatin1String("CONTINUE")) {
         const bool isBreak = upperName == QLatin1String("BREAK");
-        QString label;
+        TLabelKey label;
         switch (FCurrentLoop) {
-        case lsFor: label = numbered(isBreak ? "@EndFor" : "@ForStep", FCurrentFor); break;
-        case lsWhile: label = numbered(isBreak ? "@EndWhile" : "@WhileLoop", FCurrentWhile); break;
-        case lsRepeat: label = numbered(isBreak ? "@EndRepeat" : "@RepeatTest", FCurrentRepeat); break;
+        case lsFor: label = TLabelKey{isBreak ? TLabelKind::EndFor : TLabelKind::ForStep, FCurrentFor}; break;
+        case lsWhile: label = TLabelKey{isBreak ? TLabelKind::EndWhile : TLabelKind::WhileLoop, FCurrentWhile}; break;
+        case lsRepeat: label = TLabelKey{isBreak ? TLabelKind::EndRepeat : TLabelKind::RepeatTest, FCurrentRepeat}; break;
         case lsNone:
             compileError(isBreak ? QStringLiteral("BREAK allowed only inside FOR, WHILE or REPEAT")
                                  : QStringLiteral("CONTINUE allowed only inside FOR, WHILE or REPEAT"));
