@@ -49,27 +49,9 @@ QString LabelKeyName(const TLabelKey& key)
     return name;
 }
 
-namespace {
-constexpr int kLabelBlock = 256;
-}
-
-TLabelSpec* TatScript::labelAt(int i) const
-{
-    return &FLabelBlocks[size_t(i / kLabelBlock)][size_t(i % kLabelBlock)];
-}
-
-TLabelSpec* TatScript::allocLabel()
-{
-    if (FLabelCount == int(FLabelBlocks.size()) * kLabelBlock)
-        FLabelBlocks.push_back(std::make_unique<TLabelSpec[]>(kLabelBlock));
-    TLabelSpec* label = labelAt(FLabelCount++);
-    *label = TLabelSpec{};
-    return label;
-}
-
 TLabelSpec* TatScript::NewCodeLabel(const QString& name)
 {
-    TLabelSpec* label = allocLabel();
+    TLabelSpec* label = FLabels.Add();
     label->Name = name;
     FLabelIndex.emplace(name, label);   // a name answers with its first label
     return label;
@@ -81,7 +63,7 @@ TLabelSpec* TatScript::FindCodeLabel(const QString& name) const
     return it == FLabelIndex.end() ? nullptr : it->second;
 }
 
-// The slot of the key, or the free slot where it would go.
+// The slot of the key's label, or the free slot where it would go.
 size_t TatScript::labelSlotOf(const TLabelKey& key) const
 {
     uint64_t h = (uint64_t(uint32_t(key.Number)) | (uint64_t(uint32_t(key.Level)) << 32))
@@ -89,38 +71,35 @@ size_t TatScript::labelSlotOf(const TLabelKey& key) const
     h *= 0x9E3779B97F4A7C15ull;
     const size_t mask = FLabelSlots.size() - 1;
     for (size_t i = size_t(h >> 32) & mask;; i = (i + 1) & mask) {
-        const LabelSlot& slot = FLabelSlots[i];
-        if (slot.Key.Kind == TLabelKind::None || slot.Key == key)
+        const TLabelSpec* label = FLabelSlots[i];
+        if (!label || label->Key == key)
             return i;
     }
 }
 
 TLabelSpec* TatScript::FindCodeLabel(const TLabelKey& key) const
 {
-    if (FLabelSlots.empty())
-        return nullptr;
-    return FLabelSlots[labelSlotOf(key)].Label;
+    return FLabelSlots.empty() ? nullptr : FLabelSlots[labelSlotOf(key)];
 }
 
 // The made-up label of the key, made when there is none yet.
 TLabelSpec* TatScript::keyedLabel(const TLabelKey& key)
 {
-    // at most three quarters of the slots in use
-    if (4 * size_t(FLabelSlotsUsed + 1) > 3 * FLabelSlots.size()) {
-        std::vector<LabelSlot> old(std::max<size_t>(1024, FLabelSlots.size() * 2));
+    // at most half the slots in use
+    if (2 * size_t(FLabelSlotsUsed + 1) > FLabelSlots.size()) {
+        std::vector<TLabelSpec*> old(std::max<size_t>(1024, FLabelSlots.size() * 2), nullptr);
         old.swap(FLabelSlots);
-        for (const LabelSlot& slot : old)
-            if (slot.Key.Kind != TLabelKind::None)
-                FLabelSlots[labelSlotOf(slot.Key)] = slot;
+        for (TLabelSpec* label : old)
+            if (label)
+                FLabelSlots[labelSlotOf(label->Key)] = label;
     }
-    LabelSlot& slot = FLabelSlots[labelSlotOf(key)];
-    if (!slot.Label) {
-        slot.Key = key;
-        slot.Label = allocLabel();
-        slot.Label->Key = key;
+    TLabelSpec*& slot = FLabelSlots[labelSlotOf(key)];
+    if (!slot) {
+        slot = FLabels.Add();
+        slot->Key = key;
         ++FLabelSlotsUsed;
     }
-    return slot.Label;
+    return slot;
 }
 
 int TatScript::ReferenceCodeLabel(const QString& name)
@@ -131,10 +110,7 @@ int TatScript::ReferenceCodeLabel(const QString& name)
     return referenceLabel(label);
 }
 
-int TatScript::ReferenceCodeLabel(const TLabelKey& key)
-{
-    return referenceLabel(keyedLabel(key));
-}
+int TatScript::ReferenceCodeLabel(const TLabelKey& key) { return referenceLabel(keyedLabel(key)); }
 
 int TatScript::referenceLabel(TLabelSpec* label)
 {
@@ -144,10 +120,10 @@ int TatScript::referenceLabel(TLabelSpec* label)
             FLastInstruction->vInteger = target;
         return target;
     }
-    const int ref = int(FLabelRefs.size());
-    FLabelRefs.push_back(LabelRef{TAddress{FInstructionCounter, FLastInstruction}, -1});
-    if (label->LastRef >= 0)
-        FLabelRefs[size_t(label->LastRef)].Next = ref;
+    TLabelRef* ref = FLabelRefs.Add();
+    ref->Ref = TAddress{FInstructionCounter, FLastInstruction};
+    if (label->LastRef)
+        label->LastRef->Next = ref;
     else
         label->FirstRef = ref;
     label->LastRef = ref;
@@ -174,43 +150,43 @@ void TatScript::defineLabel(TLabelSpec* label)
 void TatScript::PatchLabelReferences(TLabelSpec* label)
 {
     const int32_t target = int32_t(label->Address + 1);
-    for (int i = label->FirstRef; i >= 0; i = FLabelRefs[size_t(i)].Next)
-        if (const pSimplifiedCode code = FLabelRefs[size_t(i)].Ref.Code)
-            code->vInteger = target;
-    label->FirstRef = label->LastRef = -1;
+    for (const TLabelRef* ref = label->FirstRef; ref; ref = ref->Next)
+        if (ref->Ref.Code)
+            ref->Ref.Code->vInteger = target;
+    label->FirstRef = label->LastRef = nullptr;
 }
 
 const TAddress* TatScript::FirstLabelReference(const TLabelSpec* label) const
 {
-    return label->HasRefs() ? &FLabelRefs[size_t(label->FirstRef)].Ref : nullptr;
+    return label->HasRefs() ? &label->FirstRef->Ref : nullptr;
 }
 
 void TatScript::ClearCodeLabels()
 {
     FLabelIndex.clear();
-    FLabelCount = 0;
     if (FLabelSlotsUsed > 0) {
-        std::fill(FLabelSlots.begin(), FLabelSlots.end(), LabelSlot{});
+        std::fill(FLabelSlots.begin(), FLabelSlots.end(), nullptr);
         FLabelSlotsUsed = 0;
     }
-    FLabelRefs.clear();
+    FLabels.Clear();
+    FLabelRefs.Clear();
 }
 
 void TatScript::CheckUnresolvedLabels()
 {
-    // Labels of the same name share one entry, so indexing by position keeps
-    // creation order even if a report adds nothing.
-    for (int i = 0; i < FLabelCount; ++i) {
-        TLabelSpec* label = labelAt(i);
+    // In creation order; gathered first, as a report may run a handler.
+    std::vector<std::pair<QString, int>> unresolved;
+    FLabels.ForEach([&](const TLabelSpec* label) {
         if (!label->HasRefs())
-            continue;
+            return;
         // A debug snippet calls the routines of the script it runs in.
         if (FIsDebugScript && FDebugMainRoutine && !label->Name.isEmpty() && FScriptInfo->RoutineByName(label->Name))
-            continue;
-        const TAddress& first = *FirstLabelReference(label);
-        ReportCompileError(QStringLiteral("Unknown method ou subroutine: '%1'").arg(label->DisplayName()),
-                           first.Code ? first.Code->DebugInfo() : 0);
-    }
+            return;
+        const TAddress& first = label->FirstRef->Ref;
+        unresolved.emplace_back(label->DisplayName(), first.Code ? first.Code->DebugInfo() : 0);
+    });
+    for (const auto& [name, position] : unresolved)
+        ReportCompileError(QStringLiteral("Unknown method ou subroutine: '%1'").arg(name), position);
 }
 
 // ---------------------------------------------------------------------------

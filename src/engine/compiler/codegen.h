@@ -65,16 +65,22 @@ struct TLabelKey {
 // The name a made-up label is reported by.
 QString LabelKeyName(const TLabelKey& key);
 
+// A reference to a label not patched yet, chained to the label's next one.
+struct TLabelRef {
+    TAddress Ref;
+    TLabelRef* Next = nullptr;
+};
+
 // A code label: Address is the index of the last record appended when it
 // was defined (-1 while undefined). The references not patched yet are a
-// chain in the script's reference pool, first to last (-1: none).
+// chain, first to last.
 struct TLabelSpec {
     QString Name;     // empty for a made-up label
     TLabelKey Key;
     int Address = -1;
-    int FirstRef = -1;
-    int LastRef = -1;
-    bool HasRefs() const { return FirstRef >= 0; }
+    TLabelRef* FirstRef = nullptr;
+    TLabelRef* LastRef = nullptr;
+    bool HasRefs() const { return FirstRef != nullptr; }
     QString DisplayName() const { return Key.Kind == TLabelKind::None ? Name : LabelKeyName(Key); }
 };
 

@@ -4,6 +4,7 @@
 // default instances. The compile driver, code generation, compiled-code
 // streams, used units and script-defined classes extend this class.
 #include "engine/compiler/codegen.h"
+#include "engine/compiler/slab_store.h"
 #include "engine/vm/record_store.h"
 #include "engine/vm/instructions.h"
 #include "engine/names.h"
@@ -404,29 +405,16 @@ private:
     void releaseUnitsAndClasses();
     friend class TatScriptBasedLibrary;
     std::deque<TStackElement> FCompileStacks[CompileStackCount];
-    // Labels in creation order, in blocks kept from one compile to the next:
-    // a label is not an allocation of its own.
-    std::vector<std::unique_ptr<TLabelSpec[]>> FLabelBlocks;
-    int FLabelCount = 0;
-    TLabelSpec* labelAt(int i) const;
-    TLabelSpec* allocLabel();
+    // Labels in creation order and the references not patched yet, in slabs
+    // kept from one compile to the next: neither is an allocation of its own.
+    TSlabStore<TLabelSpec> FLabels;
+    TSlabStore<TLabelRef> FLabelRefs;
     std::unordered_map<QString, TLabelSpec*, names::Hash, names::Equal> FLabelIndex;
-    // Made-up labels by key: open addressing, a power of two of slots (Kind
-    // None marks a free one).
-    struct LabelSlot {
-        TLabelKey Key;
-        TLabelSpec* Label = nullptr;
-    };
-    std::vector<LabelSlot> FLabelSlots;
+    // Made-up labels by key: open addressing over a power of two of slots.
+    std::vector<TLabelSpec*> FLabelSlots;
     int FLabelSlotsUsed = 0;
     size_t labelSlotOf(const TLabelKey& key) const;
     TLabelSpec* keyedLabel(const TLabelKey& key);
-    // References not patched yet, chained per label.
-    struct LabelRef {
-        TAddress Ref;
-        int Next = -1;
-    };
-    std::vector<LabelRef> FLabelRefs;
     int referenceLabel(TLabelSpec* label);
     void defineLabel(TLabelSpec* label);
     // Last: goes first, while the records and machines are still there.
