@@ -88,6 +88,20 @@ TEST(CodeGen, MadeUpLabelsKeepApartByKindAndNumbers)
     s->ClearCodeLabels();
     EXPECT_EQ(s->FindCodeLabel(TLabelKey{TLabelKind::EndIf, 7}), nullptr);
     EXPECT_EQ(s->ReferenceCodeLabel(TLabelKey{TLabelKind::EndIf, 7}), 0);
+
+    // A debug snippet counts statements from 100000 but its routines from 0.
+    s->ClearCodeLabels();
+    s->SetCounterInit(100000);
+    pSimplifiedCode toSub = s->EmitInstruction(inJump);
+    s->ReferenceCodeLabel(TLabelKey{TLabelKind::EndSub, 2});
+    pSimplifiedCode toIf = s->EmitInstruction(inJump);
+    s->ReferenceCodeLabel(TLabelKey{TLabelKind::EndIf, 100001});
+    s->DefineCodeLabel(TLabelKey{TLabelKind::EndSub, 3});
+    s->DefineCodeLabel(TLabelKey{TLabelKind::EndIf, 100001});
+    s->EmitInstruction(inDrop);
+    s->DefineCodeLabel(TLabelKey{TLabelKind::EndSub, 2});
+    EXPECT_EQ(toIf->vInteger, toSub->vInteger - 1);
+    EXPECT_EQ(s->FindCodeLabel(TLabelKey{TLabelKind::EndSub, 3})->Address + 1, toIf->vInteger);
 }
 
 TEST(CodeGen, CompileStacksCountFromTheNearestMarker)

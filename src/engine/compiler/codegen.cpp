@@ -63,43 +63,53 @@ TLabelSpec* TatScript::FindCodeLabel(const QString& name) const
     return it == FLabelIndex.end() ? nullptr : it->second;
 }
 
-// The slot of the key's label, or the free slot where it would go.
-size_t TatScript::labelSlotOf(const TLabelKey& key) const
+namespace {
+constexpr int64_t kDenseLabelNumbers = 1 << 24;
+}
+
+// Where the newest label of the key's kind and number is kept; nullptr for
+// a number far from the counters' start.
+TLabelSpec** TatScript::keyedSlot(const TLabelKey& key)
 {
-    uint64_t h = (uint64_t(uint32_t(key.Number)) | (uint64_t(uint32_t(key.Level)) << 32))
-                 ^ (uint64_t(key.Kind) * 0xC2B2AE3D27D4EB4Full);
-    h *= 0x9E3779B97F4A7C15ull;
-    const size_t mask = FLabelSlots.size() - 1;
-    for (size_t i = size_t(h >> 32) & mask;; i = (i + 1) & mask) {
-        const TLabelSpec* label = FLabelSlots[i];
-        if (!label || label->Key == key)
-            return i;
-    }
+    const int64_t i = int64_t(key.Number) - (int64_t(CounterInit()) - 1);
+    if (i < 0 || i >= kDenseLabelNumbers)
+        return nullptr;
+    std::vector<TLabelSpec*>& labels = FKeyedLabels[size_t(key.Kind)];
+    if (size_t(i) >= labels.size())
+        labels.resize(std::max(size_t(i) + 1, labels.size() * 2), nullptr);
+    return &labels[size_t(i)];
 }
 
 TLabelSpec* TatScript::FindCodeLabel(const TLabelKey& key) const
 {
-    return FLabelSlots.empty() ? nullptr : FLabelSlots[labelSlotOf(key)];
+    const int64_t i = int64_t(key.Number) - (int64_t(CounterInit()) - 1);
+    if (i >= 0 && i < kDenseLabelNumbers) {
+        const std::vector<TLabelSpec*>& labels = FKeyedLabels[size_t(key.Kind)];
+        TLabelSpec* label = size_t(i) < labels.size() ? labels[size_t(i)] : nullptr;
+        while (label && label->Key.Level != key.Level)
+            label = label->SameNumber;
+        return label;
+    }
+    for (TLabelSpec* label : FFarLabels)
+        if (label->Key == key)
+            return label;
+    return nullptr;
 }
 
 // The made-up label of the key, made when there is none yet.
 TLabelSpec* TatScript::keyedLabel(const TLabelKey& key)
 {
-    // at most half the slots in use
-    if (2 * size_t(FLabelSlotsUsed + 1) > FLabelSlots.size()) {
-        std::vector<TLabelSpec*> old(std::max<size_t>(1024, FLabelSlots.size() * 2), nullptr);
-        old.swap(FLabelSlots);
-        for (TLabelSpec* label : old)
-            if (label)
-                FLabelSlots[labelSlotOf(label->Key)] = label;
+    if (TLabelSpec* label = FindCodeLabel(key))
+        return label;
+    TLabelSpec* label = FLabels.Add();
+    label->Key = key;
+    if (TLabelSpec** slot = keyedSlot(key)) {
+        label->SameNumber = *slot;
+        *slot = label;
+    } else {
+        FFarLabels.push_back(label);
     }
-    TLabelSpec*& slot = FLabelSlots[labelSlotOf(key)];
-    if (!slot) {
-        slot = FLabels.Add();
-        slot->Key = key;
-        ++FLabelSlotsUsed;
-    }
-    return slot;
+    return label;
 }
 
 int TatScript::ReferenceCodeLabel(const QString& name)
@@ -164,10 +174,9 @@ const TAddress* TatScript::FirstLabelReference(const TLabelSpec* label) const
 void TatScript::ClearCodeLabels()
 {
     FLabelIndex.clear();
-    if (FLabelSlotsUsed > 0) {
-        std::fill(FLabelSlots.begin(), FLabelSlots.end(), nullptr);
-        FLabelSlotsUsed = 0;
-    }
+    for (std::vector<TLabelSpec*>& labels : FKeyedLabels)
+        labels.clear();   // the room stays for the next compile
+    FFarLabels.clear();
     FLabels.Clear();
     FLabelRefs.Clear();
 }

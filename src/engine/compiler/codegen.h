@@ -54,6 +54,7 @@ enum class TLabelKind : uint8_t {
     Oper,
     EndSub
 };
+constexpr int LabelKindCount = int(TLabelKind::EndSub) + 1;
 
 struct TLabelKey {
     TLabelKind Kind = TLabelKind::None;
@@ -80,6 +81,7 @@ struct TLabelSpec {
     int Address = -1;
     TLabelRef* FirstRef = nullptr;
     TLabelRef* LastRef = nullptr;
+    TLabelSpec* SameNumber = nullptr;   // a made-up label of the same kind and number, another level
     bool HasRefs() const { return FirstRef != nullptr; }
     QString DisplayName() const { return Key.Kind == TLabelKind::None ? Name : LabelKeyName(Key); }
 };

@@ -766,30 +766,33 @@ private:
     void endProbe(bool accepted, const TParsingResults& R);
     void recordFailure(const FailureProbe& probe, const TParsingResults& R);
     void markHopeless(const FailureProbe& probe);
-    // The table's entry of a rule at a character (below 128).
-    static size_t failureSlot(int rule, char16_t c) { return size_t(rule) * 128 + c; }
-    // The entry a watched match records into; nil past the table.
+    // The entry a watched match records into; nil at a character of 128 or above.
     FirstFailure* probedFailure(const FailureProbe& probe);
     void resetFailures();
     static_assert(sizeof(FirstFailure) == 32);
-    // Zeroed memory from calloc: the pages of the large table are present
-    // only once a rule is watched at a character of theirs.
+    // The entries of a rule, one per character below 128: a page. A rule
+    // gets its row when a failure of it is first recorded; the rows are
+    // taken in that order from slabs whose pages the page worker makes
+    // ready ahead, so a first check does not fault them in one by one.
+    struct FailureRow {
+        FirstFailure items[128];
+    };
     class FailureTable {
     public:
-        FailureTable() = default;
-        ~FailureTable();
-        FailureTable(const FailureTable&) = delete;
-        FailureTable& operator=(const FailureTable&) = delete;
-        size_t size() const { return m_count; }
-        FirstFailure& operator[](size_t i) { return m_items[i]; }
-        // Grows to n entries, the new ones zero (epoch 0: never valid).
-        void resize(size_t n);
+        // The entry of the rule at c (below 128); nullptr while the rule has
+        // no row.
+        const FirstFailure* find(int rule, char16_t c) const
+        {
+            return size_t(rule) < m_rows.size() && m_rows[size_t(rule)] ? &m_rows[size_t(rule)]->items[c] : nullptr;
+        }
+        // The entry, the rule's row made (never valid entries) if need be.
+        FirstFailure& at(int rule, char16_t c);
 
     private:
-        FirstFailure* m_items = nullptr;
-        size_t m_count = 0;
+        std::vector<FailureRow*> m_rows;
+        TSlabStore<FailureRow> m_store;
     };
-    FailureTable m_firstFailures;   // rule * 128 + character
+    FailureTable m_firstFailures;
     std::vector<FailureProbe> m_probes;
     std::vector<int> m_probeRules;
     std::vector<int> m_failRules;

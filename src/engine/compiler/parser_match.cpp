@@ -6,10 +6,6 @@
 #include "engine/compiler/parser_compiled.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-#include <type_traits>
 #include <memory>
 
 using namespace parser_detail;
@@ -280,30 +276,23 @@ void TatSyntaxParser::replay(const FirstFailure& known, int p, TParsingResults& 
     }
 }
 
-TatSyntaxParser::FailureTable::~FailureTable() { std::free(m_items); }
-
-void TatSyntaxParser::FailureTable::resize(size_t n)
+TatSyntaxParser::FirstFailure& TatSyntaxParser::FailureTable::at(int rule, char16_t c)
 {
-    static_assert(std::is_trivially_copyable_v<FirstFailure>);
-    if (n <= m_count)
-        return;
-    auto* items = static_cast<FirstFailure*>(std::calloc(n, sizeof(FirstFailure)));
-    if (!items)
-        throw std::bad_alloc();
-    if (m_count)
-        std::memcpy(static_cast<void*>(items), m_items, m_count * sizeof(FirstFailure));
-    std::free(m_items);
-    m_items = items;
-    m_count = n;
+    if (size_t(rule) >= m_rows.size())
+        m_rows.resize(size_t(rule) + 1, nullptr);
+    FailureRow*& row = m_rows[size_t(rule)];
+    if (!row)
+        row = m_store.Add();
+    return row->items[c];
+}
+
+TatSyntaxParser::FirstFailure* TatSyntaxParser::probedFailure(const FailureProbe& probe)
+{
+    const char16_t c = charAt(probe.start);
+    return c < 128 ? &m_firstFailures.at(probe.rule, c) : nullptr;
 }
 
 // Records the failure of the watched rule match that has ended.
-TatSyntaxParser::FirstFailure* TatSyntaxParser::probedFailure(const FailureProbe& probe)
-{
-    const size_t slot = failureSlot(probe.rule, charAt(probe.start));
-    return slot < m_firstFailures.size() ? &m_firstFailures[slot] : nullptr;
-}
-
 void TatSyntaxParser::recordFailure(const FailureProbe& probe, const TParsingResults& R)
 {
     FirstFailure* entry = probedFailure(probe);
@@ -709,10 +698,10 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         const int n = e.arg;
         if (n < 0 || n >= m_noTerminals.Count())
             return false;
-        const size_t slot = failureSlot(n, c);
-        if (slot >= m_firstFailures.size())
+        const FirstFailure* entry = m_firstFailures.find(n, c);
+        if (!entry)
             return false;
-        const FirstFailure& known = m_firstFailures[slot];
+        const FirstFailure& known = *entry;
         if (known.epoch != m_failEpoch || known.hopeless || known.result == srNotDefined)
             return false;
         if (size_t(n) >= m_activeRules.size())
@@ -1034,15 +1023,12 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                                         && m_commentTableVersion == m_comments.Version() && !m_openerFirst[charAt(p)];
                 f.probing = false;
                 if (recordable) {
-                    const size_t slot = failureSlot(n, charAt(p));
-                    if (slot >= m_firstFailures.size())
-                        m_firstFailures.resize(failureSlot(m_noTerminals.Count(), 0));
-                    const FirstFailure& known = m_firstFailures[slot];
-                    if (known.epoch != m_failEpoch) {
+                    const FirstFailure* entry = m_firstFailures.find(n, charAt(p));
+                    if (!entry || entry->epoch != m_failEpoch) {
                         m_probes.push_back(FailureProbe{p, n, m_effort, int(m_probeRules.size()), m_failEpoch});
                         f.probing = true;
-                    } else if (!known.hopeless && replayable(known, p)) {
-                        replay(known, p, R);
+                    } else if (!entry->hopeless && replayable(*entry, p)) {
+                        replay(*entry, p, R);
                         f.q = p;
                         refuse(f.nodes, f.nodes->Count(), p);
                         adopt(e);

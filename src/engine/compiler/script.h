@@ -410,10 +410,13 @@ private:
     TSlabStore<TLabelSpec> FLabels;
     TSlabStore<TLabelRef> FLabelRefs;
     std::unordered_map<QString, TLabelSpec*, names::Hash, names::Equal> FLabelIndex;
-    // Made-up labels by key: open addressing over a power of two of slots.
-    std::vector<TLabelSpec*> FLabelSlots;
-    int FLabelSlotsUsed = 0;
-    size_t labelSlotOf(const TLabelKey& key) const;
+    // Made-up labels by kind, then by number counted from the statement
+    // counters' start: the newest of the number, the others chained through
+    // SameNumber. A number far from the start (a snippet's routines) goes to
+    // the few others.
+    std::vector<TLabelSpec*> FKeyedLabels[LabelKindCount];
+    std::vector<TLabelSpec*> FFarLabels;
+    TLabelSpec** keyedSlot(const TLabelKey& key);
     TLabelSpec* keyedLabel(const TLabelKey& key);
     int referenceLabel(TLabelSpec* label);
     void defineLabel(TLabelSpec* label);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -199,4 +200,35 @@ void slab_detail::cancelAhead(const void* owner)
     std::unique_lock guard(p->lock);
     std::erase_if(p->requests, [owner](const Populator::Request& r) { return r.owner == owner; });
     p->done.wait(guard, [p, owner] { return p->running != owner; });
+}
+
+THeapAhead::THeapAhead(size_t bytes)
+{
+    if (!populator(true))
+        return;
+    while (m_count < kMaxPieces && m_count * kPiece < bytes) {
+        char* piece = static_cast<char*>(std::malloc(kPiece));
+        if (!piece)
+            break;
+        m_pieces[m_count++] = piece;
+        slab_detail::populateAhead(this, piece, piece + kPiece, nullptr);
+    }
+}
+
+void THeapAhead::Release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    // The worker may still read them: what it has not done is dropped.
+    slab_detail::cancelAhead(this);
+    for (size_t i = 0; i + 1 < m_count; ++i)
+        std::free(m_pieces[i]);
+}
+
+THeapAhead::~THeapAhead()
+{
+    Release();
+    if (m_count > 0)
+        std::free(m_pieces[m_count - 1]);
 }

@@ -39,6 +39,29 @@ constexpr size_t kWindow = 64 * 1024;
 constexpr size_t kAhead = 256 * 1024;
 } // namespace slab_detail
 
+// C heap made ready beside a compile, for the allocations it is about to
+// make: pieces of the heap are taken and the page worker makes their pages
+// present and reads them; Release gives them back, and the allocations
+// after it are carved from ready pages. The last piece is kept until the
+// object goes, so that the others, given back, do not join the top of the
+// heap and are not handed back to the system. Nothing is taken without a
+// worker (one processor).
+class THeapAhead {
+public:
+    explicit THeapAhead(size_t bytes);
+    ~THeapAhead();
+    THeapAhead(const THeapAhead&) = delete;
+    THeapAhead& operator=(const THeapAhead&) = delete;
+    void Release();
+
+private:
+    static constexpr size_t kPiece = 120 * 1024;   // below the heap's threshold for mapping a block of its own
+    static constexpr size_t kMaxPieces = 64;
+    char* m_pieces[kMaxPieces] = {};
+    size_t m_count = 0;
+    bool m_released = false;
+};
+
 template<class T>
 class TSlabStore {
 public:

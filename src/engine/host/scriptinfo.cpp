@@ -189,6 +189,14 @@ int TatVariablesInfo::IndexOf(const QString& name) const
         return -1;
     }
     if (!FByNameValid) {
+        // A routine's few variables are looked through; an index pays from
+        // a dozen or so on.
+        if (Count() <= kLinearLookup) {
+            for (int i = Count() - 1; i >= 0; --i)
+                if (names::sameText(FItems[size_t(i)]->VarName(), name))
+                    return i;
+            return -1;
+        }
         FByName.clear();
         for (int i = 0; i < Count(); ++i)
             if (!FItems[size_t(i)]->VarName().isEmpty())

@@ -124,8 +124,10 @@ private:
     TatRoutineInfo* FRoutine;
     TatScriptInfo* FScriptInfo;
     std::vector<std::unique_ptr<TatVariableInfo>> FItems;
-    // The last variable of each (non-empty) name, built on first lookup and
-    // kept up to date while variables are added and named.
+    // The last variable of each (non-empty) name, built on the first lookup
+    // among more than kLinearLookup variables and kept up to date while
+    // variables are added and named.
+    static constexpr int kLinearLookup = 12;
     mutable std::unordered_map<QString, int, names::Hash, names::Equal> FByName;
     mutable bool FByNameValid = false;
 };
