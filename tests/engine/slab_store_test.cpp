@@ -64,3 +64,22 @@ TEST(SlabStore, StoresOnSeveralThreads)
         t.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
+
+// Heap made ready ahead is given back once, whether released first or only
+// when it goes, and allocations after it are sound; a request no longer
+// than one made before takes nothing.
+TEST(SlabStore, HeapAheadGivesItsPiecesBackOnce)
+{
+    for (size_t bytes : {size_t(3) << 20, size_t(1) << 20, size_t(4) << 20}) {
+        {
+            THeapAhead ahead(bytes);
+            ahead.Release();
+            std::vector<std::vector<char>> blocks;
+            for (int i = 0; i < 200; ++i)
+                blocks.emplace_back(size_t(1000 + i * 37), char(i));
+            for (int i = 0; i < 200; ++i)
+                ASSERT_EQ(blocks[size_t(i)].back(), char(i));
+        }
+        THeapAhead unreleased(bytes + 1);
+    }
+}

@@ -192,6 +192,8 @@ bool slab_detail::populateAhead(const void* owner, void* from, void* to, std::at
     return true;
 }
 
+bool slab_detail::workerRunning() { return populator(false) != nullptr; }
+
 void slab_detail::cancelAhead(const void* owner)
 {
     Populator* p = populator(false);
@@ -202,10 +204,17 @@ void slab_detail::cancelAhead(const void* owner)
     p->done.wait(guard, [p, owner] { return p->running != owner; });
 }
 
+namespace {
+// The most heap made ready for one compile so far: the heap of a process
+// that compiled a script as long before is warm already.
+std::atomic<size_t> heapMadeReady{0};
+} // namespace
+
 THeapAhead::THeapAhead(size_t bytes)
 {
-    if (!populator(true))
+    if (bytes <= heapMadeReady.load(std::memory_order_relaxed) || !populator(true))
         return;
+    heapMadeReady.store(bytes, std::memory_order_relaxed);
     while (m_count < kMaxPieces && m_count * kPiece < bytes) {
         char* piece = static_cast<char*>(std::malloc(kPiece));
         if (!piece)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <new>
 
@@ -33,6 +34,14 @@ void raiseReady(std::atomic<char*>& ready, char* to);
 // Drops owner's requests that have not run yet and waits for the one that
 // runs, so that its address space can be given back.
 void cancelAhead(const void* owner);
+// The worker thread has been started (a long script is being compiled).
+bool workerRunning();
+// The end of the page that the byte before at lies on.
+inline char* pageEnd(char* at)
+{
+    constexpr uintptr_t kPage = 4096;
+    return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(at) + kPage - 1) / kPage * kPage);
+}
 // Bytes made present at a time.
 constexpr size_t kWindow = 64 * 1024;
 // How far ahead of the objects the pages are requested.
@@ -143,11 +152,12 @@ private:
     // present: pages up to kAhead beyond it are asked of the worker, a
     // window at a time; those the worker has not made present yet are made
     // present here at once.
-    void makeReady(Slab& s, char* need)
+    __attribute__((noinline)) void makeReady(Slab& s, char* need)
     {
         // A store that has not filled its first window yet (a short
-        // script) asks nothing.
+        // script) asks nothing, unless the worker runs already.
         const char* want = s.asked - reinterpret_cast<char*>(s.data) < std::ptrdiff_t(slab_detail::kWindow)
+                                   && !slab_detail::workerRunning()
                                ? s.asked
                                : std::min(s.end(), need + slab_detail::kAhead);
         while (s.asked < want) {
@@ -159,7 +169,9 @@ private:
         s.readySeen = s.ready.load(std::memory_order_acquire);
         if (need <= s.readySeen)
             return;
-        char* const upTo = std::min(s.end(), std::max(need, s.readySeen + slab_detail::kWindow));
+        // Only the object's own pages when the worker is asked for the rest.
+        char* const upTo = std::min(s.end(), s.asked >= need ? slab_detail::pageEnd(need)
+                                                             : std::max(need, s.readySeen + slab_detail::kWindow));
         slab_detail::populate(s.readySeen, upTo);
         slab_detail::raiseReady(s.ready, upTo);
         s.asked = std::max(s.asked, upTo);

@@ -373,8 +373,10 @@ void TRecordStore::makePresent(Chunk& c, uint32_t slot)
     // The windows up to kAhead beyond the slot are asked of the slab
     // worker, cold words first, so that the records' ready mark covers both.
     // A store that has not filled its first window yet (a short script)
-    // asks nothing.
-    const uint32_t want = c.asked < kWindowSlots ? c.asked : std::min(kChunkSlots, slot + 1 + kAheadSlots);
+    // asks nothing, unless the worker runs already.
+    const uint32_t want = c.asked < kWindowSlots && !slab_detail::workerRunning()
+                              ? c.asked
+                              : std::min(kChunkSlots, slot + 1 + kAheadSlots);
     while (c.asked < want) {
         const uint32_t upTo = std::min(kChunkSlots, c.asked + kWindowSlots);
         if (!slab_detail::populateAhead(this, coldAt(c.asked), coldAt(upTo), nullptr))
@@ -387,9 +389,12 @@ void TRecordStore::makePresent(Chunk& c, uint32_t slot)
         c.present = ready;
         return;
     }
-    // The worker is not there yet: the window is made present here.
+    // The worker is not there yet: the window is made present here, or only
+    // the record's own page when the worker is asked for the rest.
     const uint32_t from = std::max(c.present, ready);
-    const uint32_t to = std::max(slot + 1, std::min(kChunkSlots, from + kWindowSlots));
+    constexpr uint32_t kPageSlots = uint32_t(4096 / sizeof(TSimplifiedCode));
+    const uint32_t to = c.asked > slot ? (slot / kPageSlots + 1) * kPageSlots
+                                       : std::max(slot + 1, std::min(kChunkSlots, from + kWindowSlots));
     slab_detail::populate(recordAt(from), recordAt(to));
     slab_detail::populate(coldAt(from), coldAt(to));
     slab_detail::raiseReady(*c.ready, recordAt(to));
