@@ -779,17 +779,18 @@ private:
     };
     class FailureTable {
     public:
-        // The entry of the rule at c (below 128); nullptr while the rule has
-        // no row.
-        const FirstFailure* find(int rule, char16_t c) const
+        // The entry of the rule at c (below 128); one never valid (epoch 0)
+        // while the rule has no row.
+        const FirstFailure& find(int rule, char16_t c) const
         {
-            return size_t(rule) < m_rows.size() && m_rows[size_t(rule)] ? &m_rows[size_t(rule)]->items[c] : nullptr;
+            return (size_t(rule) < m_rows.size() ? m_rows[size_t(rule)] : &s_none)->items[c];
         }
         // The entry, the rule's row made (never valid entries) if need be.
         FirstFailure& at(int rule, char16_t c);
 
     private:
-        std::vector<FailureRow*> m_rows;
+        static const FailureRow s_none;
+        std::vector<const FailureRow*> m_rows;   // &s_none: no row
         TSlabStore<FailureRow> m_store;
     };
     FailureTable m_firstFailures;

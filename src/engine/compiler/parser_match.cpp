@@ -276,14 +276,19 @@ void TatSyntaxParser::replay(const FirstFailure& known, int p, TParsingResults& 
     }
 }
 
+const TatSyntaxParser::FailureRow TatSyntaxParser::FailureTable::s_none{};
+
 TatSyntaxParser::FirstFailure& TatSyntaxParser::FailureTable::at(int rule, char16_t c)
 {
     if (size_t(rule) >= m_rows.size())
-        m_rows.resize(size_t(rule) + 1, nullptr);
-    FailureRow*& row = m_rows[size_t(rule)];
-    if (!row)
-        row = m_store.Add();
-    return row->items[c];
+        m_rows.resize(size_t(rule) + 1, &s_none);
+    if (m_rows[size_t(rule)] == &s_none) {
+        FailureRow* row = m_store.Add();
+        m_rows[size_t(rule)] = row;
+        return row->items[c];
+    }
+    // a row of the table's own store
+    return const_cast<FailureRow*>(m_rows[size_t(rule)])->items[c];
 }
 
 TatSyntaxParser::FirstFailure* TatSyntaxParser::probedFailure(const FailureProbe& probe)
@@ -698,10 +703,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         const int n = e.arg;
         if (n < 0 || n >= m_noTerminals.Count())
             return false;
-        const FirstFailure* entry = m_firstFailures.find(n, c);
-        if (!entry)
-            return false;
-        const FirstFailure& known = *entry;
+        const FirstFailure& known = m_firstFailures.find(n, c);
         if (known.epoch != m_failEpoch || known.hopeless || known.result == srNotDefined)
             return false;
         if (size_t(n) >= m_activeRules.size())
@@ -1023,8 +1025,8 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                                         && m_commentTableVersion == m_comments.Version() && !m_openerFirst[charAt(p)];
                 f.probing = false;
                 if (recordable) {
-                    const FirstFailure* entry = m_firstFailures.find(n, charAt(p));
-                    if (!entry || entry->epoch != m_failEpoch) {
+                    const FirstFailure* entry = &m_firstFailures.find(n, charAt(p));
+                    if (entry->epoch != m_failEpoch) {
                         m_probes.push_back(FailureProbe{p, n, m_effort, int(m_probeRules.size()), m_failEpoch});
                         f.probing = true;
                     } else if (!entry->hopeless && replayable(*entry, p)) {
