@@ -128,15 +128,17 @@ struct Populator {
     std::condition_variable wake;   // a request came
     std::condition_variable done;   // the running request ended
     std::deque<Request> requests;
+    std::deque<Request> later;   // taken when no other request waits
     const void* running = nullptr;
 
     void run()
     {
         std::unique_lock guard(lock);
         for (;;) {
-            wake.wait(guard, [this] { return !requests.empty(); });
-            const Request r = requests.front();
-            requests.pop_front();
+            wake.wait(guard, [this] { return !requests.empty() || !later.empty(); });
+            std::deque<Request>& from = requests.empty() ? later : requests;
+            const Request r = from.front();
+            from.pop_front();
             running = r.owner;
             guard.unlock();
             slab_detail::populate(r.from, r.to);
@@ -179,17 +181,24 @@ void slab_detail::raiseReady(std::atomic<char*>& ready, char* to)
         ;
 }
 
-bool slab_detail::populateAhead(const void* owner, void* from, void* to, std::atomic<char*>* ready)
+namespace {
+bool ask(const void* owner, void* from, void* to, std::atomic<char*>* ready, bool later)
 {
     Populator* p = populator(true);
     if (!p)
         return false;
     {
         std::lock_guard guard(p->lock);
-        p->requests.push_back(Populator::Request{owner, from, to, ready});
+        (later ? p->later : p->requests).push_back(Populator::Request{owner, from, to, ready});
     }
     p->wake.notify_one();
     return true;
+}
+} // namespace
+
+bool slab_detail::populateAhead(const void* owner, void* from, void* to, std::atomic<char*>* ready)
+{
+    return ask(owner, from, to, ready, false);
 }
 
 bool slab_detail::workerRunning() { return populator(false) != nullptr; }
@@ -201,6 +210,7 @@ void slab_detail::cancelAhead(const void* owner)
         return;
     std::unique_lock guard(p->lock);
     std::erase_if(p->requests, [owner](const Populator::Request& r) { return r.owner == owner; });
+    std::erase_if(p->later, [owner](const Populator::Request& r) { return r.owner == owner; });
     p->done.wait(guard, [p, owner] { return p->running != owner; });
 }
 
@@ -220,7 +230,8 @@ THeapAhead::THeapAhead(size_t bytes)
         if (!piece)
             break;
         m_pieces[m_count++] = piece;
-        slab_detail::populateAhead(this, piece, piece + kPiece, nullptr);
+        // after the pages that stores need now
+        ask(this, piece, piece + kPiece, nullptr, true);
     }
 }
 
