@@ -791,7 +791,7 @@ private:
     private:
         static const FailureRow s_none;
         std::vector<const FailureRow*> m_rows;   // &s_none: no row
-        TSlabStore<FailureRow> m_store;
+        TSlabStore<FailureRow> m_store{false};
     };
     FailureTable m_firstFailures;
     std::vector<FailureProbe> m_probes;

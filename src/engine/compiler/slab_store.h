@@ -74,7 +74,10 @@ private:
 template<class T>
 class TSlabStore {
 public:
-    TSlabStore() = default;
+    // A store whose size does not follow the script's (one row per grammar
+    // rule, say) starts no worker of its own: it asks one only once a long
+    // compile has started it.
+    explicit TSlabStore(bool startsWorker = true) : m_startsWorker(startsWorker) {}
     ~TSlabStore()
     {
         Clear();
@@ -155,11 +158,10 @@ private:
     __attribute__((noinline)) void makeReady(Slab& s, char* need)
     {
         // A store that has not filled its first window yet (a short
-        // script) asks nothing, unless the worker runs already.
-        const char* want = s.asked - reinterpret_cast<char*>(s.data) < std::ptrdiff_t(slab_detail::kWindow)
-                                   && !slab_detail::workerRunning()
-                               ? s.asked
-                               : std::min(s.end(), need + slab_detail::kAhead);
+        // script) asks nothing, unless the worker runs already; nor does a
+        // store that starts no worker.
+        const bool early = !m_startsWorker || s.asked - reinterpret_cast<char*>(s.data) < std::ptrdiff_t(slab_detail::kWindow);
+        const char* want = early && !slab_detail::workerRunning() ? s.asked : std::min(s.end(), need + slab_detail::kAhead);
         while (s.asked < want) {
             char* const upTo = std::min(s.end(), s.asked + slab_detail::kWindow);
             if (!slab_detail::populateAhead(this, s.asked, upTo, &s.ready))
@@ -187,6 +189,7 @@ private:
         m_slabs.emplace_back(static_cast<T*>(data), objects, static_cast<char*>(data) + present);
     }
 
+    bool m_startsWorker = true;
     // A deque: the worker raises a slab's ready mark where it lies.
     std::deque<Slab> m_slabs;
     size_t m_current = 0;
