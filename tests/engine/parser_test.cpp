@@ -650,6 +650,12 @@ TEST(ParserComments, PriorDelimitersAndClosingStrings)
     parse(parser, QStringLiteral("REM a\r\nxREM b:rem c\r\n(* (* *) d"));
     const std::vector<std::pair<int, int>> expected = {{1, 6}, {15, 20}, {22, 29}};
     EXPECT_EQ(remarks, expected);
+    // an opener's first character alone, an opener in another case, an
+    // opener's first character last in the input
+    remarks.clear();
+    parse(parser, QStringLiteral("(a) re (*c*) Rem x\r\n("));
+    const std::vector<std::pair<int, int>> second = {{8, 12}, {14, 19}};
+    EXPECT_EQ(remarks, second);
 
     // StrToken cuts at the first opener that counts, respecting prior delimiters
     setGrammar(parser, {QStringLiteral("<r>:<t>"), QStringLiteral("<t>:(%)")});

@@ -697,6 +697,11 @@ private:
     // are continued on
     std::array<bool, 128> m_openerFirst{};
     bool m_openerNonAscii = false;
+    // per first character: the second characters (A-Z folded, as bits) of
+    // the openers it starts, or any when one is a single character or goes
+    // on with a character of 128 or above
+    std::array<std::array<uint64_t, 2>, 128> m_openerSecond{};
+    std::array<bool, 128> m_openerAnySecond{};
     unsigned m_commentTableVersion = 0;
     // A position of the buffer found to start no comment (0: none), while
     // the buffer, its end and the comment list stay as they are.

@@ -110,15 +110,22 @@ void TatSyntaxParser::rebuildCommentTable()
 {
     m_openerFirst.fill(false);
     m_openerNonAscii = false;
+    m_openerSecond.fill({0, 0});
+    m_openerAnySecond.fill(false);
     for (int i = 0; i < m_comments.Count(); ++i) {
         const QString& open = m_comments.Items(i)->OpenString();
         if (open.isEmpty())
             continue;
         const char16_t c = open[0].unicode();
         if (c < 128) {
-            m_openerFirst[c] = true;
-            m_openerFirst[names::foldAscii(c)] = true;
-            m_openerFirst[QChar::toLower(c)] = true;
+            const char16_t second = open.size() > 1 ? names::foldAscii(open[1].unicode()) : 0;
+            for (const char16_t first : {c, names::foldAscii(c), char16_t(QChar::toLower(c))}) {
+                m_openerFirst[first] = true;
+                if (open.size() == 1 || second >= 128)
+                    m_openerAnySecond[first] = true;
+                else
+                    m_openerSecond[first][second / 64] |= uint64_t(1) << (second % 64);
+            }
         } else {
             m_openerNonAscii = true;
         }
@@ -148,6 +155,14 @@ inline void TatSyntaxParser::skipComments(int& p, TParsingResults& R)
     if (c < 128 ? !m_openerFirst[c] : !m_openerNonAscii) {
         m_noCommentAt = p;
         return;
+    }
+    // '(' not followed by '*', say: no opener goes on with the next character
+    if (c < 128 && !m_openerAnySecond[c]) {
+        const char16_t next = p < m_endPos ? names::foldAscii(charAt(p + 1)) : 128;
+        if (next >= 128 || !((m_openerSecond[c][next / 64] >> (next % 64)) & 1u)) {
+            m_noCommentAt = p;
+            return;
+        }
     }
     skipCommentsSlow(p, R);
 }
