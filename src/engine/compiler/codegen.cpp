@@ -67,12 +67,20 @@ namespace {
 constexpr int64_t kDenseLabelNumbers = 1 << 24;
 }
 
+// The key's number counted from the statement counters' start; -1 for a
+// number far from it.
+int64_t TatScript::denseLabelNumber(const TLabelKey& key) const
+{
+    const int64_t i = int64_t(key.Number) - (int64_t(CounterInit()) - 1);
+    return i >= 0 && i < kDenseLabelNumbers ? i : -1;
+}
+
 // Where the newest label of the key's kind and number is kept; nullptr for
 // a number far from the counters' start.
 TLabelSpec** TatScript::keyedSlot(const TLabelKey& key)
 {
-    const int64_t i = int64_t(key.Number) - (int64_t(CounterInit()) - 1);
-    if (i < 0 || i >= kDenseLabelNumbers)
+    const int64_t i = denseLabelNumber(key);
+    if (i < 0)
         return nullptr;
     std::vector<TLabelSpec*>& labels = FKeyedLabels[size_t(key.Kind)];
     if (size_t(i) >= labels.size())
@@ -82,8 +90,8 @@ TLabelSpec** TatScript::keyedSlot(const TLabelKey& key)
 
 TLabelSpec* TatScript::FindCodeLabel(const TLabelKey& key) const
 {
-    const int64_t i = int64_t(key.Number) - (int64_t(CounterInit()) - 1);
-    if (i >= 0 && i < kDenseLabelNumbers) {
+    const int64_t i = denseLabelNumber(key);
+    if (i >= 0) {
         const std::vector<TLabelSpec*>& labels = FKeyedLabels[size_t(key.Kind)];
         TLabelSpec* label = size_t(i) < labels.size() ? labels[size_t(i)] : nullptr;
         while (label && label->Key.Level != key.Level)
@@ -164,11 +172,6 @@ void TatScript::PatchLabelReferences(TLabelSpec* label)
         if (ref->Ref.Code)
             ref->Ref.Code->vInteger = target;
     label->FirstRef = label->LastRef = nullptr;
-}
-
-const TAddress* TatScript::FirstLabelReference(const TLabelSpec* label) const
-{
-    return label->HasRefs() ? &label->FirstRef->Ref : nullptr;
 }
 
 void TatScript::ClearCodeLabels()

@@ -150,7 +150,7 @@ private:
 namespace parser_detail {
 // A page of child-list room, left as it is until used.
 struct ArenaBlock {
-    static constexpr size_t kRoom = 4096 / sizeof(TNoTerminalNode*);
+    static constexpr size_t kRoom = slab_detail::kPage / sizeof(TNoTerminalNode*);
     ArenaBlock() {}
     TNoTerminalNode* room[kRoom];
 };
@@ -371,8 +371,8 @@ namespace parser_detail {
 // their size, whose first slot names the parser: a pooled node finds its
 // parser from its own address, and needs no pointer of its own to it. The
 // slot is written whenever a parser takes the chunk.
-struct alignas(4096) NodeChunk {
-    static constexpr size_t kBytes = 4096;
+struct alignas(slab_detail::kPage) NodeChunk {
+    static constexpr size_t kBytes = slab_detail::kPage;
     static constexpr size_t kNodes = kBytes / sizeof(TNoTerminalNode) - 1;
     TatSyntaxParser* parser = nullptr;
     alignas(32) TNoTerminalNode nodes[kNodes];   // no node across two cache lines

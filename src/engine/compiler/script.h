@@ -290,8 +290,6 @@ public:
     // Address := the instruction counter; patches the references so far.
     void DefineCodeLabel(const QString& name);
     void DefineCodeLabel(const TLabelKey& key);
-    // The label's first reference not patched yet; nullptr when none.
-    const TAddress* FirstLabelReference(const TLabelSpec* label) const;
     void PatchLabelReferences(TLabelSpec* label);
     void ClearCodeLabels();
     // "Unknown method ou subroutine: '%s'" for a label referenced but never
@@ -416,6 +414,7 @@ private:
     // the few others.
     std::vector<TLabelSpec*> FKeyedLabels[LabelKindCount];
     std::vector<TLabelSpec*> FFarLabels;
+    int64_t denseLabelNumber(const TLabelKey& key) const;
     TLabelSpec** keyedSlot(const TLabelKey& key);
     TLabelSpec* keyedLabel(const TLabelKey& key);
     int referenceLabel(TLabelSpec* label);

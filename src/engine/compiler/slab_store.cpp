@@ -154,8 +154,9 @@ struct Populator {
 
 // nullptr on a machine with one processor, or while none was asked for
 // (create false). Never destroyed: its thread waits on it until the
-// process ends. The thread is started only when a store first asks: a
-// process that compiles only short scripts stays single-threaded.
+// process ends. The thread is started only when first asked (a store past
+// its first window, or the compile of a long script): a process that
+// compiles only short scripts stays single-threaded.
 std::atomic<Populator*> made{nullptr};
 
 Populator* populator(bool create)

@@ -36,10 +36,11 @@ void raiseReady(std::atomic<char*>& ready, char* to);
 void cancelAhead(const void* owner);
 // The worker thread has been started (a long script is being compiled).
 bool workerRunning();
+// The page size the stores lay their objects out by.
+constexpr size_t kPage = 4096;
 // The end of the page that the byte before at lies on.
 inline char* pageEnd(char* at)
 {
-    constexpr uintptr_t kPage = 4096;
     return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(at) + kPage - 1) / kPage * kPage);
 }
 // Bytes made present at a time.

@@ -203,14 +203,22 @@ void record_cold::setDebugInfo(TSimplifiedCode* r, int32_t value)
     editLoose(r, [&](Loose& e) { e.debug = value; });
 }
 
-const QString& record_cold::string(const TSimplifiedCode* r)
+namespace {
+// The first or second string of a record, by the fields that hold it.
+const QString& stringField(const TSimplifiedCode* r, uint32_t TRecordStore::Pair::*number, QString Loose::*loose)
 {
-    if (const uint64_t* w = word(r)) {
+    if (const uint64_t* w = record_cold::word(r)) {
         const TRecordStore* store = TRecordStore::Of(r);
-        const uint32_t id = stringsOf(store, r, *w).string;
+        const uint32_t id = stringsOf(store, r, *w).*number;
         return id ? store->StringAt(id) : emptyString();
     }
-    return readLoose(r, [](const Loose* e) -> const QString& { return e ? e->string : emptyString(); });
+    return readLoose(r, [loose](const Loose* e) -> const QString& { return e ? e->*loose : emptyString(); });
+}
+} // namespace
+
+const QString& record_cold::string(const TSimplifiedCode* r)
+{
+    return stringField(r, &TRecordStore::Pair::string, &Loose::string);
 }
 
 void record_cold::setString(TSimplifiedCode* r, const QString& value)
@@ -232,12 +240,7 @@ void record_cold::setString(TSimplifiedCode* r, const QString& value)
 
 const QString& record_cold::string2(const TSimplifiedCode* r)
 {
-    if (const uint64_t* w = word(r)) {
-        const TRecordStore* store = TRecordStore::Of(r);
-        const uint32_t id = stringsOf(store, r, *w).string2;
-        return id ? store->StringAt(id) : emptyString();
-    }
-    return readLoose(r, [](const Loose* e) -> const QString& { return e ? e->string2 : emptyString(); });
+    return stringField(r, &TRecordStore::Pair::string2, &Loose::string2);
 }
 
 void record_cold::setString2(TSimplifiedCode* r, const QString& value)
@@ -392,7 +395,7 @@ void TRecordStore::makePresent(Chunk& c, uint32_t slot)
     // The worker is not there yet: the window is made present here, or only
     // the record's own page when the worker is asked for the rest.
     const uint32_t from = std::max(c.present, ready);
-    constexpr uint32_t kPageSlots = uint32_t(4096 / sizeof(TSimplifiedCode));
+    constexpr uint32_t kPageSlots = uint32_t(slab_detail::kPage / sizeof(TSimplifiedCode));
     const uint32_t to = c.asked > slot ? (slot / kPageSlots + 1) * kPageSlots
                                        : std::max(slot + 1, std::min(kChunkSlots, from + kWindowSlots));
     slab_detail::populate(recordAt(from), recordAt(to));
