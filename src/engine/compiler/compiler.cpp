@@ -40,7 +40,7 @@ void TatScript::CompileScript(bool silent)
     // The code generation of a long script takes about six bytes of heap
     // per character of it: made ready while the text is parsed.
     const size_t length = size_t(FParser->Input().size());
-    THeapAhead heapAhead(length >= 64 * 1024 ? std::min<size_t>(length * 6, 4u << 20) : 0);
+    THeapAhead heapAhead(length >= slab_detail::kLongText ? std::min<size_t>(length * 6, 4u << 20) : 0);
     const TParsingResults result = FParser->CheckLanguage();
     if (result.Result != srCorrect) {
         int row = 0, col = 0;

@@ -204,6 +204,8 @@ bool slab_detail::populateAhead(const void* owner, void* from, void* to, std::at
 
 bool slab_detail::workerRunning() { return populator(false) != nullptr; }
 
+void slab_detail::startWorker() { populator(true); }
+
 void slab_detail::cancelAhead(const void* owner)
 {
     Populator* p = populator(false);

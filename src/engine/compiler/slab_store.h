@@ -36,6 +36,14 @@ void raiseReady(std::atomic<char*>& ready, char* to);
 void cancelAhead(const void* owner);
 // The worker thread has been started (a long script is being compiled).
 bool workerRunning();
+// A text of this many characters or more is long: its compile has the
+// worker make pages and heap ready.
+constexpr size_t kLongText = 64 * 1024;
+// Starts the worker thread, idle, ahead of a compile that will ask it.
+// Started by the compile itself, it often fell behind in the first compile
+// of a process, whose own thread then made up to three times as many pages
+// present.
+void startWorker();
 // The page size the stores lay their objects out by.
 constexpr size_t kPage = 4096;
 // The end of the page that the byte before at lies on.
