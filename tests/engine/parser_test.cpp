@@ -334,8 +334,10 @@ TEST(ParserResults, FarthestPositionIsTheErrorPosition)
 }
 
 // A rule that fails at its first character is matched once per check and
-// its outcome replayed; a node handler turns that off. Both ways give the
-// same results, effort and tree, right and wrong texts alike.
+// its outcome replayed, and a sequence refused by its first character or a
+// name's rest that takes none is settled without being matched step by
+// step; a node handler turns that off. Both ways give the same results,
+// effort and tree, right and wrong texts alike.
 TEST(ParserResults, ReplayedFailuresMatchFullMatching)
 {
     const char* const texts[] = {
@@ -348,7 +350,10 @@ TEST(ParserResults, ReplayedFailuresMatchFullMatching)
         "begin if x then begin y := 1 end else repeat until ; end.",
         "procedure P; begin with Obj.Items[1] do Value := 2 end;\r\nbegin P end",
         "begin x := abc? end.",   // the farthest failure right after a name
+        "var I, J: Integer;\r\nbegin I := J; J := I{c}+1; K(*x*) := I + J; L//y\r\n := (M) end.",
+        "begin a := b;c := d{x}(*y*); e := f(g, h[i]) * (j) end.",
         "zz",
+        "ax",
     };
     struct Outcome {
         TParsingResults r;
@@ -362,6 +367,8 @@ TEST(ParserResults, ReplayedFailuresMatchFullMatching)
         TatSyntaxParser parser;
         if (text == QLatin1String("zz"))
             parser.SetGrammar(replayedLast);
+        else if (text == QLatin1String("ax"))
+            parser.SetGrammar({QStringLiteral("<s>:a\"bc\"")});   // fails in a literal, at its first character
         else
             SetUpPascalParser(parser);
         if (!replaying)

@@ -639,6 +639,7 @@ private:
     bool atInputEnd(int& p, TParsingResults& R);
     bool popSavedInput(int& p, TParsingResults& R);
     void skipComments(int& p, TParsingResults& R);
+    bool commentFreeAt(int p);
     void skipCommentsSlow(int& p, TParsingResults& R);
     bool inputMatchesAt(const QString& s, int p) const;
     void rebuildCommentTable();

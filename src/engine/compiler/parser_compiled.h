@@ -60,6 +60,7 @@ struct Sequence {
     int count = 0;     // number of elements
     bool leaf = false; // no element starts a sub-match (set by compileBody)
     bool oneRule = false; // a rule reference alone (set by compileBody)
+    char16_t firstUp = 0; // the first element's up when it is a character, else 0 (set by compileBody)
 };
 
 struct CompiledBody {

@@ -249,6 +249,8 @@ CompiledBody compileBody(const QString& body)
         for (int i = 0; i < seq.count && seq.leaf; ++i)
             seq.leaf = compiled.elems[size_t(seq.first + i)].kind < ElemKind::Optional;
         seq.oneRule = seq.count == 1 && compiled.elems[size_t(seq.first)].kind == ElemKind::RuleRef;
+        if (seq.count > 0 && compiled.elems[size_t(seq.first)].kind == ElemKind::Char)
+            seq.firstUp = compiled.elems[size_t(seq.first)].up;
     }
     for (Element& e : compiled.elems) {
         if (e.kind != ElemKind::Repeat)

@@ -146,25 +146,31 @@ inline void TatSyntaxParser::skipComments(int& p, TParsingResults& R)
         }
         rebuildCommentTable();
     }
+    if (!commentFreeAt(p))
+        skipCommentsSlow(p, R);
+}
+
+// No comment starts at p, or p is past the end: skipping comments there
+// leaves p. The comment table must be current.
+inline bool TatSyntaxParser::commentFreeAt(int p)
+{
     // Sequences tried one after another start at the same position.
-    if (p == m_noCommentAt)
-        return;
-    if (p > m_endPos)
-        return;
+    if (p == m_noCommentAt || p > m_endPos)
+        return true;
     const char16_t c = charAt(p);
     if (c < 128 ? !m_openerFirst[c] : !m_openerNonAscii) {
         m_noCommentAt = p;
-        return;
+        return true;
     }
     // '(' not followed by '*', say: no opener goes on with the next character
     if (c < 128 && !m_openerAnySecond[c]) {
         const char16_t next = p < m_endPos ? names::foldAscii(charAt(p + 1)) : 128;
         if (next >= 128 || !((m_openerSecond[c][next / 64] >> (next % 64)) & 1u)) {
             m_noCommentAt = p;
-            return;
+            return true;
         }
     }
-    skipCommentsSlow(p, R);
+    return false;
 }
 
 void TatSyntaxParser::skipCommentsSlow(int& p, TParsingResults& R)
@@ -737,11 +743,30 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         R.SyntaxPos = e.pos;
         return true;
     };
+    // A sequence that starts with a character, at an input character that
+    // is another (as most sequences tried are): it fails at once with what
+    // its match would leave, without a frame or a call. False, having done
+    // nothing, in every other case.
+    auto failsAtFirst = [&](const CompiledBody& body, const Sequence& seq, int p, int ruleIndex) {
+        if (p > m_endPos || m_commentTableVersion != m_comments.Version())
+            return false;
+        if (names::foldAscii(charAt(p)) == seq.firstUp || !commentFreeAt(p))
+            return false;
+        ++m_effort;
+        // the match reads the character, skips comments after it, and gives it back
+        int after = p + 1;
+        skipComments(after, R);
+        SeqState st{body.elems[size_t(seq.first)].failPos, srIncorrect, 0, true, false};
+        finish(st, p, ruleIndex);
+        return true;
+    };
     // Starts a sub-match of a sequence of the frame's own body.
     auto sub = [&](MatchFrame& f, int seqIndex, int p, bool tail) __attribute__((always_inline)) {
         f.waiting = true;
         f.p = p;
         const Sequence& seq = f.body->seqs[size_t(seqIndex)];
+        if (seq.firstUp && shortcuts && failsAtFirst(*f.body, seq, p, f.ruleIndex))
+            return;
         if (seq.leaf) {
             runLeaf(f.nodes, *f.body, seq, p, f.ruleIndex);
             return;
@@ -755,7 +780,9 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
     // A repetition of one-character alternatives (the rest of a name) over
     // plain text, ended by a character none of them takes: read at once,
     // with what matching it step by step leaves (effort, farthest failure,
-    // results, frame state). False leaves it to the step by step matching.
+    // results, frame state). A repetition that takes no character (the
+    // rest of a one-letter name) fails as its first step does. False leaves
+    // it to the step by step matching.
     auto charRun = [&](MatchFrame& f, const Element& e, int& p) {
         if (m_continueOnRemarks || m_currentInclude || m_savedInputs.Count() > 0 || m_lastRemarkPos > p
             || m_commentTableVersion != m_comments.Version())
@@ -793,8 +820,26 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 break;
             effort += 2 + i;   // the step's sequence and the alternatives tried
         }
-        if (q == p || q > m_endPos || !plain(q) || taking(charAt(q)) >= 0)
+        if (q > m_endPos || !plain(q) || taking(charAt(q)) >= 0)
             return false;
+        if (q == p) {
+            // each alternative reads the character and skips comments after it
+            if (p < m_endPos && !plain(p + 1))
+                return false;
+            // the step's frame and its alternatives, each refused at p
+            m_effort += 1 + group.count;
+            SeqState st{group.pos, srIncorrect, 0, true, false};
+            finish(st, p, f.ruleIndex);
+            // the repetition fails as its first step did
+            f.q = p;
+            f.note = f.nodes->Count();
+            f.repeating = false;
+            if (f.flag)
+                f.suggestion = 0;
+            f.status = srIncorrect;
+            f.s = e.pos + group.pos;
+            return true;
+        }
         m_effort += effort + 1 + group.count;
         clearRemarkMark();
         markProbesUnusable();
