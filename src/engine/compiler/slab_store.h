@@ -34,7 +34,7 @@ void raiseReady(std::atomic<char*>& ready, char* to);
 // Drops owner's requests that have not run yet and waits for the one that
 // runs, so that its address space can be given back.
 void cancelAhead(const void* owner);
-// The worker thread has been started (a long script is being compiled).
+// The worker thread has been started (a long text was set or compiled).
 bool workerRunning();
 // A text of this many characters or more is long: its compile has the
 // worker make pages and heap ready.
