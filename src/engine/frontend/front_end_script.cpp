@@ -10,6 +10,7 @@
 #include "engine/scripter.h"
 #include "engine/host/scriptinfo.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -48,14 +49,38 @@ int opcodeOfToken(QStringView token, const char* concatToken)
     return -1;
 }
 
+// Names kept for sharing at most; past it the table starts again.
+constexpr size_t kWordsKept = 4096;
+
 constexpr int kOperatorNumberBits = 20;
 constexpr int kOperatorNumberMask = (1 << kOperatorNumberBits) - 1;
 
 } // namespace
 
 
+// Texts compared as written (names keep their spelling).
+struct TatFrontEndScript::Words {
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(QStringView s) const
+        {
+            uint64_t h = 1469598103934665603ull;   // FNV-1a: names are short
+            for (const QChar c : s) {
+                h ^= c.unicode();
+                h *= 1099511628211ull;
+            }
+            return size_t(h);
+        }
+    };
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const { return a == b; }
+    };
+    std::unordered_set<QString, Hash, Equal> set;
+};
+
 TatFrontEndScript::TatFrontEndScript(TatScripts* collection, const TatFrontEndSyntax& syntax)
-    : TatScript(collection), FSyntax(syntax)
+    : TatScript(collection), FWords(std::make_unique<Words>()), FSyntax(syntax)
 {
 }
 
@@ -171,14 +196,16 @@ void TatFrontEndScript::releasePushVarList(PushVarList* list)
     FFreePushVarLists.push_back(list);
 }
 
-QString TatFrontEndScript::leadingWord(const TNoTerminalNode* node) const
+QStringView TatFrontEndScript::leadingWordView(const TNoTerminalNode* node) const
 {
     const QStringView token = FSyntax.trimTokens ? node->InputTokenView().trimmed() : node->InputTokenView();
     qsizetype n = 0;
     while (n < token.size() && (token[n].isLetterOrNumber() || token[n] == QLatin1Char('_')))
         ++n;
-    return token.left(n).toString();
+    return token.left(n);
 }
+
+QString TatFrontEndScript::leadingWord(const TNoTerminalNode* node) const { return leadingWordView(node).toString(); }
 
 int TatFrontEndScript::childCount(const TNoTerminalNode* node, int rule)
 {
@@ -286,7 +313,18 @@ void TatFrontEndScript::unaryAfter(TNoTerminalNode* node)
 // ---------------------------------------------------------------------------
 // Literals
 
-void TatFrontEndScript::idAfter(TNoTerminalNode* node) { PushCompileStack(stIdentifierList, leadingWord(node)); }
+void TatFrontEndScript::idAfter(TNoTerminalNode* node)
+{
+    // A script uses a few hundred names over and over: each is made once.
+    const QStringView word = leadingWordView(node);
+    auto known = FWords->set.find(word);
+    if (known == FWords->set.end()) {
+        if (FWords->set.size() >= kWordsKept)
+            FWords->set.clear();
+        known = FWords->set.insert(word.toString()).first;
+    }
+    PushCompileStack(stIdentifierList, *known);
+}
 
 void TatFrontEndScript::realAfter(TNoTerminalNode* node)
 {

@@ -76,6 +76,7 @@ protected:
     void releasePushVarList(PushVarList* list);
     // The identifier at the start of a node's text (letters, digits, "_").
     QString leadingWord(const TNoTerminalNode* node) const;
+    QStringView leadingWordView(const TNoTerminalNode* node) const;
     // The number of the node's children made by the rule.
     static int childCount(const TNoTerminalNode* node, int rule);
     void resetCounters();
@@ -166,6 +167,9 @@ protected:
 
 private:
     struct Element;
+    // Names read so far, each kept once: a name pushed again shares it.
+    struct Words;
+    std::unique_ptr<Words> FWords;
     bool tryResolve(Element& e);
     bool resolveNew(Element& e);
     void elementVariable(Element& e, TatVariableInfo* v);

@@ -5,12 +5,12 @@
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
 
-#include <QHash>
 #include <algorithm>
 
 int SystemTypeOf(const QString& typeText, bool hasDeclaredClass)
 {
-    static const QHash<QString, int> codes = {
+    // Found whatever the case, without a lower-cased copy.
+    static const std::unordered_map<QString, int, names::Hash, names::Equal> codes = {
         {QStringLiteral("integer"), 0},      {QStringLiteral("boolean"), 1},    {QStringLiteral("char"), 2},
         {QStringLiteral("extended"), 3},     {QStringLiteral("shortstring"), 4}, {QStringLiteral("pointer"), 5},
         {QStringLiteral("pansichar"), 6},    {QStringLiteral("tobject"), 7},    {QStringLiteral("class"), 8},
@@ -23,9 +23,9 @@ int SystemTypeOf(const QString& typeText, bool hasDeclaredClass)
         {QStringLiteral("double"), 912},     {QStringLiteral("real"), 1012},    {QStringLiteral("tdatetime"), 1112},
         {QStringLiteral("comp"), 1212},
     };
-    auto it = codes.constFind(typeText.toLower());
-    if (it != codes.constEnd())
-        return it.value();
+    auto it = codes.find(QStringView(typeText));
+    if (it != codes.end())
+        return it->second;
     return hasDeclaredClass ? 7 : -1;
 }
 
