@@ -354,6 +354,7 @@ TEST(ParserResults, ReplayedFailuresMatchFullMatching)
         "begin a := b;c := d{x}(*y*); e := f(g, h[i]) * (j) end.",
         "zz",
         "ax",
+        "ay",
     };
     struct Outcome {
         TParsingResults r;
@@ -369,6 +370,8 @@ TEST(ParserResults, ReplayedFailuresMatchFullMatching)
             parser.SetGrammar(replayedLast);
         else if (text == QLatin1String("ax"))
             parser.SetGrammar({QStringLiteral("<s>:a\"bc\"")});   // fails in a literal, at its first character
+        else if (text == QLatin1String("ay"))
+            parser.SetGrammar({QStringLiteral("<s>:a(\"bc\")")});   // a step that starts with a literal fails there
         else
             SetUpPascalParser(parser);
         if (!replaying)

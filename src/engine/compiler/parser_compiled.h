@@ -60,7 +60,13 @@ struct Sequence {
     int count = 0;     // number of elements
     bool leaf = false; // no element starts a sub-match (set by compileBody)
     bool oneRule = false; // a rule reference alone (set by compileBody)
-    char16_t firstUp = 0; // the first element's up when it is a character, else 0 (set by compileBody)
+    // The character the sequence's first match reads, upper-cased, when its
+    // first element is a character or a literal that starts with one; else
+    // 0. A different character fails the sequence there with SyntaxPos
+    // firstFailPos, after firstEffort body matches (set by compileBody).
+    char16_t firstUp = 0;
+    bool firstInLiteral = false;
+    int firstFailPos = 0;
 };
 
 struct CompiledBody {

@@ -249,8 +249,23 @@ CompiledBody compileBody(const QString& body)
         for (int i = 0; i < seq.count && seq.leaf; ++i)
             seq.leaf = compiled.elems[size_t(seq.first + i)].kind < ElemKind::Optional;
         seq.oneRule = seq.count == 1 && compiled.elems[size_t(seq.first)].kind == ElemKind::RuleRef;
-        if (seq.count > 0 && compiled.elems[size_t(seq.first)].kind == ElemKind::Char)
-            seq.firstUp = compiled.elems[size_t(seq.first)].up;
+    }
+    for (Sequence& seq : compiled.seqs) {
+        if (seq.count == 0)
+            continue;
+        const Element& e = compiled.elems[size_t(seq.first)];
+        if (e.kind == ElemKind::Char) {
+            seq.firstUp = e.up;
+            seq.firstFailPos = e.failPos;
+        } else if (e.kind == ElemKind::Literal) {
+            const Sequence& literal = compiled.seqs[size_t(e.arg)];
+            const Element& c = compiled.elems[size_t(literal.first)];
+            if (literal.leaf && literal.count > 0 && c.kind == ElemKind::Char) {
+                seq.firstUp = c.up;
+                seq.firstInLiteral = true;
+                seq.firstFailPos = e.pos + c.failPos;
+            }
+        }
     }
     for (Element& e : compiled.elems) {
         if (e.kind != ElemKind::Repeat)

@@ -743,20 +743,27 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         R.SyntaxPos = e.pos;
         return true;
     };
-    // A sequence that starts with a character, at an input character that
-    // is another (as most sequences tried are): it fails at once with what
-    // its match would leave, without a frame or a call. False, having done
-    // nothing, in every other case.
-    auto failsAtFirst = [&](const CompiledBody& body, const Sequence& seq, int p, int ruleIndex) {
+    // A sequence that starts with a character, or a literal that starts
+    // with one, at an input character that is another (as most sequences
+    // tried are): it fails at once with what its match would leave, without
+    // a frame or a call. False, having done nothing, in every other case.
+    auto failsAtFirst = [&](const Sequence& seq, int p, int ruleIndex) {
         if (p > m_endPos || m_commentTableVersion != m_comments.Version())
             return false;
         if (names::foldAscii(charAt(p)) == seq.firstUp || !commentFreeAt(p))
             return false;
-        ++m_effort;
-        // the match reads the character, skips comments after it, and gives it back
-        int after = p + 1;
-        skipComments(after, R);
-        SeqState st{body.elems[size_t(seq.first)].failPos, srIncorrect, 0, true, false};
+        if (seq.firstInLiteral) {
+            // the literal's frame would void remarks read after the character
+            if (!commentFreeAt(p + 1))
+                return false;
+            m_effort += 2;   // the sequence and its literal
+        } else {
+            ++m_effort;
+            // the match reads the character, skips comments after it, and gives it back
+            int after = p + 1;
+            skipComments(after, R);
+        }
+        SeqState st{seq.firstFailPos, srIncorrect, 0, true, false};
         finish(st, p, ruleIndex);
         return true;
     };
@@ -765,7 +772,7 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         f.waiting = true;
         f.p = p;
         const Sequence& seq = f.body->seqs[size_t(seqIndex)];
-        if (seq.firstUp && shortcuts && failsAtFirst(*f.body, seq, p, f.ruleIndex))
+        if (seq.firstUp && shortcuts && failsAtFirst(seq, p, f.ruleIndex))
             return;
         if (seq.leaf) {
             runLeaf(f.nodes, *f.body, seq, p, f.ruleIndex);
