@@ -355,6 +355,8 @@ TEST(ParserResults, ReplayedFailuresMatchFullMatching)
         "zz",
         "ax",
         "ay",
+        "aw",
+        "av",
     };
     struct Outcome {
         TParsingResults r;
@@ -372,6 +374,10 @@ TEST(ParserResults, ReplayedFailuresMatchFullMatching)
             parser.SetGrammar({QStringLiteral("<s>:a\"bc\"")});   // fails in a literal, at its first character
         else if (text == QLatin1String("ay"))
             parser.SetGrammar({QStringLiteral("<s>:a(\"bc\")")});   // a step that starts with a literal fails there
+        else if (text == QLatin1String("aw"))
+            parser.SetGrammar({QStringLiteral("<s>:a( b)")});   // ... with a character after a blank
+        else if (text == QLatin1String("av"))
+            parser.SetGrammar({QStringLiteral("<s>:a( \"bc\")")});   // ... with a literal after a blank
         else
             SetUpPascalParser(parser);
         if (!replaying)

@@ -61,11 +61,13 @@ struct Sequence {
     bool leaf = false; // no element starts a sub-match (set by compileBody)
     bool oneRule = false; // a rule reference alone (set by compileBody)
     // The character the sequence's first match reads, upper-cased, when its
-    // first element is a character or a literal that starts with one; else
-    // 0. A different character fails the sequence there with SyntaxPos
-    // firstFailPos, after firstEffort body matches (set by compileBody).
+    // first element is a character or a literal that starts with one, that
+    // element alone or after a blank; else 0. A different character (not
+    // white space, after a blank) fails the sequence there with SyntaxPos
+    // firstFailPos (set by compileBody).
     char16_t firstUp = 0;
     bool firstInLiteral = false;
+    bool firstAfterBlank = false;
     int firstFailPos = 0;
 };
 

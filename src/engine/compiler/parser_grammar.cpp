@@ -253,7 +253,8 @@ CompiledBody compileBody(const QString& body)
     for (Sequence& seq : compiled.seqs) {
         if (seq.count == 0)
             continue;
-        const Element& e = compiled.elems[size_t(seq.first)];
+        seq.firstAfterBlank = seq.count > 1 && compiled.elems[size_t(seq.first)].kind == ElemKind::Blank;
+        const Element& e = compiled.elems[size_t(seq.first + (seq.firstAfterBlank ? 1 : 0))];
         if (e.kind == ElemKind::Char) {
             seq.firstUp = e.up;
             seq.firstFailPos = e.failPos;

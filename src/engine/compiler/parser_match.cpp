@@ -744,13 +744,16 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
         return true;
     };
     // A sequence that starts with a character, or a literal that starts
-    // with one, at an input character that is another (as most sequences
-    // tried are): it fails at once with what its match would leave, without
-    // a frame or a call. False, having done nothing, in every other case.
+    // with one, alone or after a blank, at an input character that is
+    // another (as most sequences tried are): it fails at once with what its
+    // match would leave, without a frame or a call. A blank before reads
+    // nothing at a character that is not white space. False, having done
+    // nothing, in every other case.
     auto failsAtFirst = [&](const Sequence& seq, int p, int ruleIndex) {
         if (p > m_endPos || m_commentTableVersion != m_comments.Version())
             return false;
-        if (names::foldAscii(charAt(p)) == seq.firstUp || !commentFreeAt(p))
+        const char16_t c = charAt(p);
+        if (names::foldAscii(c) == seq.firstUp || (seq.firstAfterBlank && c <= 32) || !commentFreeAt(p))
             return false;
         if (seq.firstInLiteral) {
             // the literal's frame would void remarks read after the character
