@@ -7,6 +7,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -357,27 +358,30 @@ TEST(ParserResults, ReplayedFailuresMatchFullMatching)
         "ay",
         "aw",
         "av",
+        "a \t w",
+        "a  v",
     };
     struct Outcome {
         TParsingResults r;
         int effort;
         QStringList tree;
     };
-    // The farthest failure of the last case comes of a replayed one.
-    const QStringList replayedLast = {QStringLiteral("<s>:[<a>]z[<a>]w"), QStringLiteral("<a>:<c>"),
-                                      QStringLiteral("<c>:q")};
+    // Texts read with a grammar of their own. The farthest failure of "zz"
+    // comes of a replayed one; the others fail in a sequence that starts
+    // with a character or a literal, alone or after a blank.
+    const std::map<QString, QStringList> grammars = {
+        {QStringLiteral("zz"), {QStringLiteral("<s>:[<a>]z[<a>]w"), QStringLiteral("<a>:<c>"), QStringLiteral("<c>:q")}},
+        {QStringLiteral("ax"), {QStringLiteral("<s>:a\"bc\"")}},
+        {QStringLiteral("ay"), {QStringLiteral("<s>:a(\"bc\")")}},
+        {QStringLiteral("aw"), {QStringLiteral("<s>:a( b)")}},
+        {QStringLiteral("av"), {QStringLiteral("<s>:a( \"bc\")")}},
+        {QStringLiteral("a \t w"), {QStringLiteral("<s>:a( b)")}},
+        {QStringLiteral("a  v"), {QStringLiteral("<s>:a( \"bc\")")}},
+    };
     auto check = [&](const QString& text, bool replaying) {
         TatSyntaxParser parser;
-        if (text == QLatin1String("zz"))
-            parser.SetGrammar(replayedLast);
-        else if (text == QLatin1String("ax"))
-            parser.SetGrammar({QStringLiteral("<s>:a\"bc\"")});   // fails in a literal, at its first character
-        else if (text == QLatin1String("ay"))
-            parser.SetGrammar({QStringLiteral("<s>:a(\"bc\")")});   // a step that starts with a literal fails there
-        else if (text == QLatin1String("aw"))
-            parser.SetGrammar({QStringLiteral("<s>:a( b)")});   // ... with a character after a blank
-        else if (text == QLatin1String("av"))
-            parser.SetGrammar({QStringLiteral("<s>:a( \"bc\")")});   // ... with a literal after a blank
+        if (const auto own = grammars.find(text); own != grammars.end())
+            parser.SetGrammar(own->second);
         else
             SetUpPascalParser(parser);
         if (!replaying)
