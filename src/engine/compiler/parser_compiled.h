@@ -62,8 +62,8 @@ struct Sequence {
     bool oneRule = false; // a rule reference alone (set by compileBody)
     // The character the sequence's first match reads, upper-cased, when its
     // first element is a character or a literal that starts with one, that
-    // element alone or after a blank; else 0. A different character (after
-    // the white space a blank reads) fails the sequence there with SyntaxPos
+    // element alone or after a blank; else 0. A different character (not
+    // white space, after a blank) fails the sequence there with SyntaxPos
     // firstFailPos (set by compileBody).
     char16_t firstUp = 0;
     bool firstInLiteral = false;

@@ -746,22 +746,14 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
     // A sequence that starts with a character, or a literal that starts
     // with one, alone or after a blank, at an input character that is
     // another (as most sequences tried are): it fails at once with what its
-    // match would leave, without a frame or a call. False, having done
-    // nothing but note where no comment starts, in every other case.
+    // match would leave, without a frame or a call. A blank before reads
+    // nothing at a character that is not white space. False, having done
+    // nothing, in every other case.
     auto failsAtFirst = [&](const Sequence& seq, int p, int ruleIndex) {
-        if (p > m_endPos || m_commentTableVersion != m_comments.Version() || !commentFreeAt(p))
+        if (p > m_endPos || m_commentTableVersion != m_comments.Version())
             return false;
-        if (seq.firstAfterBlank) {
-            // the blank reads white space, skipping comments after each character
-            while (p <= m_endPos && charAt(p) <= 32) {
-                ++p;
-                if (!commentFreeAt(p))
-                    return false;
-            }
-            if (p > m_endPos)
-                return false;   // the input ends in the blank
-        }
-        if (names::foldAscii(charAt(p)) == seq.firstUp)
+        const char16_t c = charAt(p);
+        if (names::foldAscii(c) == seq.firstUp || (seq.firstAfterBlank && c <= 32) || !commentFreeAt(p))
             return false;
         if (seq.firstInLiteral) {
             // the literal's frame would void remarks read after the character
