@@ -20,15 +20,19 @@ inline bool startsWithText(QStringView s, QStringView prefix)
     return s.size() >= prefix.size() && sameText(s.left(prefix.size()), prefix);
 }
 
-inline size_t hashText(QStringView s)
+// FNV-1a over the characters, each passed through fold: names are short.
+template<class Fold>
+inline size_t hashChars(QStringView s, Fold fold)
 {
     uint64_t h = 1469598103934665603ull;
     for (QChar c : s) {
-        h ^= foldAscii(c.unicode());
+        h ^= fold(c.unicode());
         h *= 1099511628211ull;
     }
     return size_t(h);
 }
+
+inline size_t hashText(QStringView s) { return hashChars(s, foldAscii); }
 
 struct Hash {
     using is_transparent = void;
@@ -39,6 +43,17 @@ struct Hash {
 struct Equal {
     using is_transparent = void;
     bool operator()(QStringView a, QStringView b) const { return sameText(a, b); }
+};
+
+// Texts as written, every character exactly.
+struct ExactHash {
+    using is_transparent = void;
+    size_t operator()(QStringView s) const { return hashChars(s, [](char16_t c) { return c; }); }
+};
+
+struct ExactEqual {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const { return a == b; }
 };
 
 // The index of the entry named name nearest hint (hint, hint - 1, hint + 1,

@@ -155,7 +155,7 @@ struct Populator {
 // nullptr on a machine with one processor, or while none was asked for
 // (create false). Never destroyed: its thread waits on it until the
 // process ends. The thread is started only when first asked (a store past
-// its first window, or the compile of a long script): a process that
+// its first window, or a long text set or compiled): a process that
 // compiles only short scripts stays single-threaded.
 std::atomic<Populator*> made{nullptr};
 

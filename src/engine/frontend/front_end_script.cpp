@@ -58,25 +58,9 @@ constexpr int kOperatorNumberMask = (1 << kOperatorNumberBits) - 1;
 } // namespace
 
 
-// Texts compared as written (names keep their spelling).
+// Compared as written: a name keeps its spelling.
 struct TatFrontEndScript::Words {
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(QStringView s) const
-        {
-            uint64_t h = 1469598103934665603ull;   // FNV-1a: names are short
-            for (const QChar c : s) {
-                h ^= c.unicode();
-                h *= 1099511628211ull;
-            }
-            return size_t(h);
-        }
-    };
-    struct Equal {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const { return a == b; }
-    };
-    std::unordered_set<QString, Hash, Equal> set;
+    std::unordered_set<QString, names::ExactHash, names::ExactEqual> set;
 };
 
 TatFrontEndScript::TatFrontEndScript(TatScripts* collection, const TatFrontEndSyntax& syntax)
