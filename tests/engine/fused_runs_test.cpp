@@ -767,6 +767,48 @@ TEST(FusedRuns, PascalStatementsGiveThePlainRecordsResults)
     }
 }
 
+// Branches that end a function with Result := x (the copy, the jump to
+// the return and the return in one step), and runs chained into a record
+// other branches jump to: recursion, a var parameter, strings, a Result
+// that held a string, Exit, a try block around the branch, an error after
+// the return, and an if-else whose branches join. Fused and with every
+// record on its own.
+TEST(FusedRuns, BranchesEndingTheRoutineGiveThePlainRecordsResults)
+{
+    const char* const programs[] = {
+        "function Fib(n: Integer): Integer;\nbegin\n if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\n"
+        "end;\nbegin\n WriteLn(Fib(15));\nend.",
+        "function Abs2(var x: Integer): Integer;\nbegin\n if x > 0 then Result := x else Result := -x;\nend;\n"
+        "var a, b: Integer;\nbegin\n a := 5; b := -7;\n WriteLn(Abs2(a) + Abs2(b));\nend.",
+        "function Pick(b: Boolean; s, t: string): string;\nbegin\n if b then Result := s else Result := t;\nend;\n"
+        "begin\n WriteLn(Pick(True, 'a', 'b') + Pick(False, 'c', 'd'));\nend.",
+        "function F(n: Integer): Variant;\nbegin\n Result := 'text';\n if n > 0 then Result := n else Result := 'neg';\n"
+        "end;\nbegin\n WriteLn(F(3)); WriteLn(F(-1));\nend.",
+        "function G(n: Integer): Integer;\nvar k: Integer;\nbegin\n k := n * 2;\n if n > 3 then\n begin\n"
+        "  Result := k;\n  Exit;\n end;\n Result := G(n + 1) + 1;\nend;\nbegin\n WriteLn(G(0));\nend.",
+        "var c: Integer;\nfunction H(n: Integer): Integer;\nbegin\n try\n  if n > 0 then Result := n else Result := 1;\n"
+        " finally\n  c := c + 1;\n end;\nend;\nbegin\n c := 0;\n WriteLn(H(4) + H(-4)); WriteLn(c);\nend.",
+        "function D(n: Integer): Integer;\nbegin\n if n = 0 then Result := n else Result := n - 1;\nend;\n"
+        "begin\n WriteLn(10 div D(1));\nend.",
+        "var i, x, y: Integer;\nbegin\n y := 0;\n for i := 1 to 20 do\n begin\n"
+        "  if i mod 3 = 0 then x := i else x := y - i;\n  y := y + x * 2;\n end;\n WriteLn(y);\nend.",
+    };
+    for (const char* program : programs) {
+        const QString plain = pascalOutcome(program, true, true);
+        ASSERT_FALSE(HasFailure()) << program;
+        EXPECT_EQ(pascalOutcome(program, false, true), plain) << program;
+    }
+    EXPECT_EQ(pascalOutcome(programs[0], false), QStringLiteral("610\n|"));
+    // The first program's leaves take the joined path.
+    PascalHost h;
+    h.compile(QString::fromLatin1(programs[0]));
+    h.scripter.Execute();
+    int joined = 0;
+    for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
+        joined += r->Compute == &TatMachineHandlers::hCopyVarJump;
+    EXPECT_EQ(joined, 1);
+}
+
 // At the top of the value stack the plain records' pushes overflow: the
 // fused runs raise the same error there, and run one slot lower.
 TEST(FusedRuns, AtTheStackLimitRunsRaiseThePlainOverflow)

@@ -257,6 +257,16 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         // so a loop of jumps still passes through the record loop.
         if (r->OpCode == inJump && r->vPointer && static_cast<const R*>(r->vPointer)->OpCode != inJump)
             r->Compute = &H::hJumpOn;
+        // A copy goes on into the jump after it when the jump goes to the
+        // routine's return (Result := x at the end of a branch): the chain
+        // ends there, so no loop runs without passing the record loop.
+        if (i > 0 && r->OpCode == inJump && r->Compute == &H::hJumpOn) {
+            R* copy = bound[i - 1].record;
+            const R* to = static_cast<const R*>(r->vPointer);
+            if (copy->OpCode == inCopyVar && copy->Compute == &H::hCopyVar && copy->Next == r
+                && to->OpCode == inPushVar && to->Next && to->Next->OpCode == inRet)
+                copy->Compute = &H::hCopyVarJump;
+        }
     }
     H::fuseExpressions(*this, table);
     FScript->FSolvedAddressing = true;

@@ -1079,9 +1079,16 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     const size_t n = table.size();
     // Records execution may reach other than from the record before them.
     std::vector<bool> leader(n, false);
-    auto mark = [&](const void* target) {
-        if (target)
-            leader[size_t(static_cast<const R*>(target)->vIndex)] = true;
+    // Where a try block's parts begin and end: a run is never chained
+    // across them (the block's own loop stops there).
+    std::vector<bool> tryEdge(n, false);
+    auto mark = [&](const void* target, bool edge = false) {
+        if (!target)
+            return;
+        const size_t at = size_t(static_cast<const R*>(target)->vIndex);
+        leader[at] = true;
+        if (edge)
+            tryEdge[at] = true;
     };
     for (R* r : table) {
         switch (r->OpCode) {
@@ -1090,9 +1097,9 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             mark(r->vPointer);
             break;
         case inTryFinally: case inTryExcept:
-            mark(r->vPointer);
-            mark(r->vPointer2);
-            mark(r->Next);
+            mark(r->vPointer, true);
+            mark(r->vPointer2, true);
+            mark(r->Next, true);
             break;
         default:
             break;
@@ -1224,9 +1231,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
                 f.jumpTarget = jumpTarget;
                 f.jumpWhen = f.tail == F::tJumpIfTrue;
             }
-            // Reached only from this run (for a conditional jump: when it
-            // does not jump): it may go on with the record there at once.
-            if (after && !leader[size_t(after->vIndex)])
+            // The record it falls into (for a conditional jump: when it does
+            // not jump) may run from it at once, jumped to from elsewhere or
+            // not, unless a try block's part begins or ends there.
+            if (after && !tryEdge[size_t(after->vIndex)])
                 chainTo[i] = after;
             break;
         }

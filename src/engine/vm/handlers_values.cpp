@@ -815,6 +815,38 @@ R* H::hCopyVar(M& m, R& r)
     return r.Next;
 }
 
+// A copy followed by a jump to the routine's return (Result := x ending a
+// branch, bound so): with plain values and the jump and return records not
+// patched, the copy and the return in one step; otherwise the copy, and
+// the jump goes on as its own record would.
+R* H::hCopyVarJump(M& m, R& r)
+{
+    const int used = m.FStackUsed;
+    const int s = m.FStackBase + r.vInteger, d = m.FStackBase + r.vInteger2;
+    R* jump = r.Next;
+    if (unsigned(s) < unsigned(used) && unsigned(d) < unsigned(used)) [[likely]] {
+        const Variant& src = m.FProcStack[s];
+        Variant& dst = m.FProcStack[d];
+        if (!src.managed() && !src.isByRef() && !dst.managed()) [[likely]] {
+            fastvalue::copyBits(dst, src);
+            if (jump->Compute != &hJumpOn || m.FDebugFlags || !m.FFlatCalls) [[unlikely]]
+                return jump;
+            R* to = target(*jump);
+            m.FCurrentInstruction = to;
+            if (to->Compute == &hPushVarRet) [[likely]] {
+                if (R* next = returnLocal(m, *to)) [[likely]]
+                    return next;
+            }
+            return to->Compute(m, *to);
+        }
+    }
+    hCopyVar(m, r);
+    if (jump->Compute != &hJumpOn || m.FDebugFlags) [[unlikely]]
+        return jump;
+    m.FCurrentInstruction = jump;
+    return hJumpOn(m, *jump);
+}
+
 R* H::hCopyVarRef(M& m, R& r)
 {
     const Variant& src = local(m, r.vInteger).deref();

@@ -421,6 +421,7 @@ struct TatMachineHandlers {
     static R* hStoreVarConst(M&, R&);
     static R* hStoreVarRefConst(M&, R&);
     static R* hCopyVar(M&, R&);
+    static R* hCopyVarJump(M&, R&);   // a copy right before a jump
     static R* hCopyVarRef(M&, R&);
     static R* hStoreInput(M&, R&);
     static R* hPushVar(M&, R&);
