@@ -10,7 +10,7 @@
 #include "engine/scripter.h"
 #include "engine/host/scriptinfo.h"
 
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -58,9 +58,10 @@ constexpr int kOperatorNumberMask = (1 << kOperatorNumberBits) - 1;
 } // namespace
 
 
-// Compared as written: a name keeps its spelling.
+// Compared as written: a name keeps its spelling. Each name is kept as the
+// value pushed for it, so a push shares it instead of making a new one.
 struct TatFrontEndScript::Words {
-    std::unordered_set<QString, names::ExactHash, names::ExactEqual> set;
+    std::unordered_map<QString, Variant, names::ExactHash, names::ExactEqual> set;
 };
 
 TatFrontEndScript::TatFrontEndScript(TatScripts* collection, const TatFrontEndSyntax& syntax)
@@ -305,9 +306,11 @@ void TatFrontEndScript::idAfter(TNoTerminalNode* node)
     if (known == FWords->set.end()) {
         if (FWords->set.size() >= kWordsKept)
             FWords->set.clear();
-        known = FWords->set.insert(word.toString()).first;
+        QString name = word.toString();
+        Variant value(name);
+        known = FWords->set.emplace(std::move(name), std::move(value)).first;
     }
-    PushCompileStack(stIdentifierList, *known);
+    PushCompileStack(stIdentifierList, known->second);
 }
 
 void TatFrontEndScript::realAfter(TNoTerminalNode* node)
