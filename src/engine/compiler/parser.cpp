@@ -628,7 +628,9 @@ void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
             m_scanningInputPos = node->m_inputInitialPos;
             rule->m_onBeforeNodeScan(node);
         }
-        if (m_disableBranching) {
+        // A node without children (or whose children are not scanned) is
+        // done at once.
+        if (m_disableBranching || node->m_nodes.Count() == 0) {
             after(node, rule);
             return;
         }
