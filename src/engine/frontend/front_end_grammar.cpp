@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 namespace {
 // The lengths of the reserved words by first letter (bit n: a word of n
-// characters), so that most identifiers are passed without comparing.
+// characters), so that most identifiers are passed without comparing, and
+// the words by first letter, so that the rest are compared with those only.
 struct ReservedIndex {
     const char16_t* const* list = nullptr;
     int count = 0;
@@ -17,6 +19,7 @@ struct ReservedIndex {
     const char16_t* last = nullptr;
     bool usable = true;   // every word starts with a to z and has fewer than 32 characters
     uint32_t lengths[26] = {};
+    std::vector<const char16_t*> byLetter[26];
 };
 
 const ReservedIndex& reservedIndex(const char16_t* const* reserved, int count)
@@ -36,6 +39,9 @@ const ReservedIndex& reservedIndex(const char16_t* const* reserved, int count)
         else
             index.lengths[r[0] - u'a'] |= 1u << length;
     }
+    if (index.usable)
+        for (int n = 0; n < count; ++n)
+            index.byLetter[reserved[n][0] - u'a'].push_back(reserved[n]);
     return index;
 }
 } // namespace
@@ -61,16 +67,22 @@ bool AcceptIdentifierUnlessReserved(TNoTerminalNode* Node, const char16_t* const
     if (index.usable
         && (length == 0 || word[0] < u'a' || word[0] > u'z' || !((index.lengths[word[0] - u'a'] >> length) & 1u)))
         return true;
-    bool isReserved = false;
-    for (int n = 0; n < count; ++n) {
-        const char16_t* r = reserved[n];
+    auto equal = [&word](const char16_t* r) {
         int k = 0;
         while (r[k] && r[k] == word[k])
             ++k;
-        if (!r[k] && !word[k]) {
-            isReserved = true;
-            break;
-        }
+        return !r[k] && !word[k];
+    };
+    bool isReserved = false;
+    if (index.usable) {
+        for (const char16_t* r : index.byLetter[word[0] - u'a'])
+            if (equal(r)) {
+                isReserved = true;
+                break;
+            }
+    } else {
+        for (int n = 0; n < count && !isReserved; ++n)
+            isReserved = equal(reserved[n]);
     }
     if (!isReserved)
         return true;
