@@ -28,7 +28,11 @@ const ReservedIndex& reservedIndex(const char16_t* const* reserved, int count)
     if (index.list == reserved && index.count == count && count > 0 && index.first == reserved[0]
         && index.last == reserved[count - 1])
         return index;
-    index = ReservedIndex{reserved, count, count > 0 ? reserved[0] : nullptr, count > 0 ? reserved[count - 1] : nullptr};
+    index = ReservedIndex{};
+    index.list = reserved;
+    index.count = count;
+    index.first = count > 0 ? reserved[0] : nullptr;
+    index.last = count > 0 ? reserved[count - 1] : nullptr;
     for (int n = 0; n < count; ++n) {
         const char16_t* r = reserved[n];
         int length = 0;
