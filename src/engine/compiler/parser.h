@@ -776,17 +776,12 @@ private:
     FirstFailure* probedFailure(const FailureProbe& probe);
     void resetFailures();
     static_assert(sizeof(FirstFailure) == 32);
-    // The entries of a rule, one per character below 128. A rule gets its
-    // row when a failure of it is first recorded; the rows are taken in
-    // that order from slabs whose pages the page worker makes ready ahead,
-    // so a first check does not fault them in one by one. A row is a page
-    // and a cache line: the entries of one character in rows one after
-    // another fall in different cache sets (rows of a page each would put
-    // them all in one set, and the rules tried at a character evict each
-    // other's entries).
+    // The entries of a rule, one per character below 128: a page. A rule
+    // gets its row when a failure of it is first recorded; the rows are
+    // taken in that order from slabs whose pages the page worker makes
+    // ready ahead, so a first check does not fault them in one by one.
     struct FailureRow {
         FirstFailure items[128];
-        char stagger[64];
     };
     class FailureTable {
     public:
