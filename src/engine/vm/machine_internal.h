@@ -314,7 +314,7 @@ struct TatMachineHandlers {
     // that owns nothing, becomes the result the caller's next record pushes
     // (the push of the local and leaveFrame in one step); nil when any
     // condition of that fails, nothing done then.
-    static R* returnLocal(M& m, const R& r)
+    [[gnu::always_inline]] static R* returnLocal(M& m, const R& r)
     {
         if (m.FFrameCount <= m.FFrameBase || !m.FFlatCalls || m.FDebugFlags || m.FHalted
             || r.Next->OpCode != inRet) [[unlikely]]
