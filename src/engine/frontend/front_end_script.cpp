@@ -61,7 +61,7 @@ constexpr int kOperatorNumberMask = (1 << kOperatorNumberBits) - 1;
 // Compared as written: a name keeps its spelling. Each name is kept as the
 // value pushed for it, so a push shares it instead of making a new one.
 struct TatFrontEndScript::Words {
-    std::unordered_map<QString, Variant, names::ExactHash, names::ExactEqual> set;
+    std::unordered_map<QString, Variant, names::ExactHash, names::ExactEqual> values;
 };
 
 TatFrontEndScript::TatFrontEndScript(TatScripts* collection, const TatFrontEndSyntax& syntax)
@@ -302,13 +302,13 @@ void TatFrontEndScript::idAfter(TNoTerminalNode* node)
 {
     // A script uses a few hundred names over and over: each is made once.
     const QStringView word = leadingWordView(node);
-    auto known = FWords->set.find(word);
-    if (known == FWords->set.end()) {
-        if (FWords->set.size() >= kWordsKept)
-            FWords->set.clear();
+    auto known = FWords->values.find(word);
+    if (known == FWords->values.end()) {
+        if (FWords->values.size() >= kWordsKept)
+            FWords->values.clear();
         QString name = word.toString();
         Variant value(name);
-        known = FWords->set.emplace(std::move(name), std::move(value)).first;
+        known = FWords->values.emplace(std::move(name), std::move(value)).first;
     }
     PushCompileStack(stIdentifierList, known->second);
 }

@@ -816,35 +816,28 @@ R* H::hCopyVar(M& m, R& r)
 }
 
 // A copy followed by a jump to the routine's return (Result := x ending a
-// branch, bound so): with plain values and the jump and return records not
-// patched, the copy and the return in one step; otherwise the copy, and
-// the jump goes on as its own record would.
+// branch, bound so): the copy, then the jump and the return in one step
+// when the jump and return records are not patched and the value returned
+// owns nothing; otherwise the jump goes on as its own record would.
 R* H::hCopyVarJump(M& m, R& r)
 {
     const int used = m.FStackUsed;
     const int s = m.FStackBase + r.vInteger, d = m.FStackBase + r.vInteger2;
+    if (unsigned(s) < unsigned(used) && unsigned(d) < unsigned(used) && !m.FProcStack[s].managed()
+        && !m.FProcStack[s].isByRef() && !m.FProcStack[d].managed()) [[likely]]
+        fastvalue::copyBits(m.FProcStack[d], m.FProcStack[s]);
+    else
+        hCopyVar(m, r);
     R* jump = r.Next;
-    if (unsigned(s) < unsigned(used) && unsigned(d) < unsigned(used)) [[likely]] {
-        const Variant& src = m.FProcStack[s];
-        Variant& dst = m.FProcStack[d];
-        if (!src.managed() && !src.isByRef() && !dst.managed()) [[likely]] {
-            fastvalue::copyBits(dst, src);
-            if (jump->Compute != &hJumpOn || m.FDebugFlags || !m.FFlatCalls) [[unlikely]]
-                return jump;
-            R* to = target(*jump);
-            m.FCurrentInstruction = to;
-            if (to->Compute == &hPushVarRet) [[likely]] {
-                if (R* next = returnLocal(m, *to)) [[likely]]
-                    return next;
-            }
-            return to->Compute(m, *to);
-        }
-    }
-    hCopyVar(m, r);
-    if (jump->Compute != &hJumpOn || m.FDebugFlags) [[unlikely]]
+    if (jump->Compute != &hJumpOn || m.FDebugFlags || !m.FFlatCalls) [[unlikely]]
         return jump;
-    m.FCurrentInstruction = jump;
-    return hJumpOn(m, *jump);
+    R* to = target(*jump);
+    m.FCurrentInstruction = to;
+    if (to->Compute == &hPushVarRet) [[likely]] {
+        if (R* next = returnLocal(m, *to)) [[likely]]
+            return next;
+    }
+    return to->Compute(m, *to);
 }
 
 R* H::hCopyVarRef(M& m, R& r)
