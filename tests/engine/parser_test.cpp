@@ -353,6 +353,9 @@ TEST(ParserResults, ReplayedFailuresMatchFullMatching)
         "begin x := abc? end.",   // the farthest failure right after a name
         "var I, J: Integer;\r\nbegin I := J; J := I{c}+1; K(*x*) := I + J; L//y\r\n := (M) end.",
         "begin a := b;c := d{x}(*y*); e := f(g, h[i]) * (j) end.",
+        // names ended by the first character of a comment opener
+        "begin Foo(*c*); Bar(1); G(2); Baz (*r*)(3); x := Qux(*s*)+y(z) end.",
+        "begin Foo(1); Bar(",
         "zz",
         "ax",
         "ay",

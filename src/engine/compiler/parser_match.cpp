@@ -830,7 +830,9 @@ bool TatSyntaxParser::matchSeq(TNoTerminalNodes* rootNodes, const CompiledBody& 
                 break;
             effort += 2 + i;   // the step's sequence and the alternatives tried
         }
-        if (q > m_endPos || !plain(q) || taking(charAt(q)) >= 0)
+        // The character that ends the run may start a comment opener without
+        // starting a comment there ('(' before a name's arguments, say).
+        if (q > m_endPos || !commentFreeAt(q) || taking(charAt(q)) >= 0)
             return false;
         if (q == p) {
             // each alternative reads the character and skips comments after it
