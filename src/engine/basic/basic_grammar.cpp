@@ -117,7 +117,8 @@ bool BasicAcceptIdentifier(TNoTerminalNode* Node)
         u"loop", u"until", u"for", u"to", u"while", u"step", u"next", u"select", u"case", u"with",
         u"dim", u"const", u"public", u"private", u"not", u"and", u"or", u"xor", u"div", u"mod",
         u"shl", u"shr", u"exit", u"try", u"except", u"catch", u"finally", u"return", u"as", u"forward"};
-    return AcceptIdentifierUnlessReserved(Node, reserved, int(std::size(reserved)), 8);
+    static const ReservedWords words(reserved, int(std::size(reserved)), 8);
+    return AcceptIdentifierUnlessReserved(Node, words);
 }
 
 void SetUpBasicParser(TatSyntaxParser& parser)

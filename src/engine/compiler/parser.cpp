@@ -192,7 +192,7 @@ QString TNoTerminalNode::InputToken() const
     return copyText(buffer(), m_inputInitialPos, m_inputFinalPos - m_inputInitialPos + 1);
 }
 
-QStringView TNoTerminalNode::InputTokenView() const
+QStringView TNoTerminalNode::inputTokenViewSlow() const
 {
     // As copyText cuts the range to the buffer.
     const QString& text = buffer();

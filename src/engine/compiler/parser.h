@@ -323,7 +323,7 @@ public:
     // The node's text in its buffer.
     QString InputToken() const;
     // The same text as a view into the buffer (valid until the buffer changes).
-    QStringView InputTokenView() const;
+    inline QStringView InputTokenView() const;
     // The node's text up to the first comment opener in it.
     QString StrToken() const;
     // Positions relative to the parent node (absolute for a node without parent).
@@ -348,6 +348,7 @@ private:
     void setInitialPosSlow(int v);
     void setFinalPosSlow(int v);
     const QString& buffer() const;
+    QStringView inputTokenViewSlow() const;
 
     // The buffer the node was read from (an included one is kept by the
     // parser, for the few nodes that have one).
@@ -815,6 +816,21 @@ static_assert(sizeof(void*) != 8 || sizeof(TNoTerminalNode) == 32, "a parse node
 inline TatSyntaxParser* TNoTerminalNode::atSyntaxParser() const
 {
     return pooled() ? parser_detail::NodeChunk::of(this)->parser : nullptr;
+}
+
+// The common case inline: a node of its parser's main input.
+inline QStringView TNoTerminalNode::InputTokenView() const
+{
+    TatSyntaxParser* const parser = atSyntaxParser();
+    if (!parser || included())
+        return inputTokenViewSlow();
+    // As copyText cuts the range to the buffer.
+    const QString& text = parser->m_mainInput;
+    const int from = std::max(m_inputInitialPos, 1);
+    const int count = m_inputFinalPos - m_inputInitialPos + 1;
+    if (count <= 0 || from > text.size())
+        return QStringView();
+    return QStringView(text).mid(from - 1, count);
 }
 
 inline TNoTerminal* TNoTerminalNode::NoTerminal() const

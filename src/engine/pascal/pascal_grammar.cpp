@@ -108,7 +108,8 @@ bool PascalAcceptIdentifier(TNoTerminalNode* Node)
         u"then", u"while", u"for", u"repeat", u"until", u"case", u"with", u"not",
         u"and", u"or", u"xor", u"div", u"mod", u"shl", u"shr", u"is",
         u"as", u"procedure", u"function", u"program", u"to", u"step", u"const", u"forward"};
-    return AcceptIdentifierUnlessReserved(Node, reserved, int(std::size(reserved)), 9);
+    static const ReservedWords words(reserved, int(std::size(reserved)), 9);
+    return AcceptIdentifierUnlessReserved(Node, words);
 }
 
 void SetUpPascalParser(TatSyntaxParser& parser)
