@@ -144,6 +144,15 @@ auto lastClassMember(const List& list, QStringView name, IsClassMember isClassMe
 
 TatProperty* TatProperties::Add() { return appendItem(std::make_unique<TatProperty>(this)); }
 
+// Named before it is appended: naming it after would leave the whole index
+// to rebuild at the next lookup, for each member a library defines.
+TatProperty* TatProperties::Add(const QString& name)
+{
+    auto p = std::make_unique<TatProperty>(this);
+    p->FName = name;
+    return appendItem(std::move(p));
+}
+
 TatProperty* TatProperties::ClassPropertyByName(QStringView name) const
 {
     return lastClassMember(*this, name, [](const TatProperty& p) { return p.IsClassProp(); });
@@ -152,6 +161,13 @@ TatProperty* TatProperties::ClassPropertyByName(QStringView name) const
 void TatProperties::Assign(const TatProperties& source) { assignMembers(*this, source); }
 
 TatMethod* TatMethods::Add() { return appendItem(std::make_unique<TatMethod>(this)); }
+
+TatMethod* TatMethods::Add(const QString& name)
+{
+    auto m = std::make_unique<TatMethod>(this);
+    m->FName = name;
+    return appendItem(std::move(m));
+}
 
 TatMethod* TatMethods::ClassMethodByName(QStringView name) const
 {
@@ -410,7 +426,7 @@ TatProperty* TatClass::storeProp(TatProperty* p, const QString& name, TatTypeKin
 TatProperty* TatClass::AddProp(const QString& name, TatTypeKind dataType, TMachineProc getter, TMachineProc setter,
                                TClass propertyClass, bool isClassProp, int indexCount)
 {
-    TatProperty* p = storeProp(FProperties.Add(), name, dataType, getter, setter, propertyClass, isClassProp,
+    TatProperty* p = storeProp(FProperties.Add(name), name, dataType, getter, setter, propertyClass, isClassProp,
                                indexCount);
     if (propagates()) {
         const std::vector<TatClass*> descendants = FDescendants;
@@ -425,7 +441,7 @@ TatProperty* TatClass::SetProp(const QString& name, TatTypeKind dataType, TMachi
                                TClass propertyClass, bool isClassProp, int indexCount)
 {
     TatProperty* existing = FProperties.PropertyByName(name);
-    TatProperty* p = storeProp(existing ? existing : FProperties.Add(), name, dataType, getter, setter,
+    TatProperty* p = storeProp(existing ? existing : FProperties.Add(name), name, dataType, getter, setter,
                                propertyClass, isClassProp, indexCount);
     if (existing)
         bumpGeneration();
@@ -492,7 +508,7 @@ TatMethod* TatClass::storeProc(TatMethod* m, const QString& name, void* code, in
 TatMethod* TatClass::AddProc(const QString& name, void* code, int argCount, TatTypeKind resultDataType,
                              TMachineProc proc, TClass resultClass, bool isClassMethod, int defArgCount)
 {
-    TatMethod* m = storeProc(FMethods.Add(), name, code, argCount, resultDataType, proc, resultClass,
+    TatMethod* m = storeProc(FMethods.Add(name), name, code, argCount, resultDataType, proc, resultClass,
                              isClassMethod, defArgCount);
     if (propagates()) {
         const std::vector<TatClass*> descendants = FDescendants;
@@ -508,7 +524,7 @@ TatMethod* TatClass::SetProc(const QString& name, void* code, int argCount, TatT
                              const QString& parameterHints)
 {
     TatMethod* existing = FMethods.MethodByName(name);
-    TatMethod* m = storeProc(existing ? existing : FMethods.Add(), name, code, argCount, resultDataType, proc,
+    TatMethod* m = storeProc(existing ? existing : FMethods.Add(name), name, code, argCount, resultDataType, proc,
                              resultClass, isClassMethod, defArgCount);
     if (existing)
         bumpGeneration();

@@ -279,6 +279,8 @@ public:
     explicit TatProperties(TatClass* cls) : TatMemberList(cls) {}
     // Appends a blank property.
     TatProperty* Add();
+    // Appends a blank property of the name (indexed as it is appended).
+    TatProperty* Add(const QString& name);
     TatProperty* PropertyByName(QStringView name) const { return ByName(name); }
     // The last class property of the name.
     TatProperty* ClassPropertyByName(QStringView name) const;
@@ -294,6 +296,8 @@ public:
     explicit TatMethods(TatClass* cls) : TatMemberList(cls) {}
     // Appends a blank method.
     TatMethod* Add();
+    // Appends a blank method of the name (indexed as it is appended).
+    TatMethod* Add(const QString& name);
     TatMethod* MethodByName(QStringView name) const { return ByName(name); }
     // The last class method of the name.
     TatMethod* ClassMethodByName(QStringView name) const;
