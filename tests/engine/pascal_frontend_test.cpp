@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <bit>
+
 namespace {
 
 // A host class scripts reach through the global property Pt.
@@ -90,6 +92,9 @@ TEST(PascalFrontEnd, StringLiterals)
         {"'x'#99999999999'y'", QStringLiteral("x.y")},
         {"''", QString()},
         {"'#65'", QStringLiteral("#65")},
+        {"''''", QStringLiteral("'")},
+        {"'a''''b'#33", QStringLiteral("a''b!")},
+        {"'open", QStringLiteral("open")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TduViveroScript::DecodeStringLiteral(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -115,6 +120,19 @@ TEST(PascalFrontEnd, NumberLiterals)
               QStringLiteral("PushInteger b=1 v=9223372036854775808"));
     EXPECT_EQ(pushed(QStringLiteral("1.5e2")), QStringLiteral("PushDouble d=150"));
     EXPECT_EQ(pushed(QStringLiteral("2E-1")), QStringLiteral("PushDouble d=0.2"));
+    // Literals with a point or an exponent hold exactly the number Qt reads
+    // from their text, the smallest, largest and subnormal ones too.
+    for (const char* literal : {"0.1", "0.30000000000000004", "+1.5", "-2.5e-3", "1.7976931348623157e308",
+                                "2.2250738585072014e-308", "4.9e-324", "0.0", "123456789012345678901234567890.5",
+                                "1e23", "9007199254740993.0"}) {
+        const QString text = QString::fromLatin1(literal);
+        h.compile(QStringLiteral("var v: Variant;\r\nbegin v := ") + text + QStringLiteral("; end."));
+        const TSimplifiedCode* r = h.script()->FirstInstruction();
+        while (r && r->OpCode != inPushDouble)
+            r = r->Next;
+        ASSERT_NE(r, nullptr) << literal;
+        EXPECT_EQ(std::bit_cast<uint64_t>(r->vDouble), std::bit_cast<uint64_t>(text.toDouble())) << literal;
+    }
     QString className;
     EXPECT_EQ(errorText([&] { pushed(QStringLiteral("18446744073709551616")); }, &className),
               QStringLiteral("'18446744073709551616' is not a valid integer value"));

@@ -10,6 +10,8 @@
 #include "engine/scripter.h"
 #include "engine/host/scriptinfo.h"
 
+#include <charconv>
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 
@@ -47,6 +49,28 @@ int opcodeOfToken(QStringView token, const char* concatToken)
             return inOperNE + i;
     }
     return -1;
+}
+
+// A number with a point or an exponent read at once, when its text is plain
+// ASCII and its value a normal number (as Qt's reading gives it, rounded
+// alike); false leaves every other text to Qt.
+bool readNormalDouble(QStringView text, double& value)
+{
+    char buf[64];
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof(buf)))
+        return false;
+    size_t n = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 128)
+            return false;
+        buf[n++] = char(c.unicode());
+    }
+    const char* from = buf;
+    const char* const end = buf + n;
+    if (*from == '+' && ++from != end && *from == '-')   // the reader takes no plus sign
+        return false;
+    const auto [stop, error] = std::from_chars(from, end, value);
+    return error == std::errc() && stop == end && std::isnormal(value);
 }
 
 // Names kept for sharing at most; past it the table starts again.
@@ -318,7 +342,11 @@ void TatFrontEndScript::realAfter(TNoTerminalNode* node)
     const QStringView text = node->InputTokenView().trimmed();
     if (childCount(node, FSyntax.fracRule) > 0 || childCount(node, FSyntax.expRule) > 0) {
         bool ok = false;
-        const double value = text.toDouble(&ok);
+        double value = 0;
+        if (readNormalDouble(text, value))
+            ok = true;
+        else
+            value = text.toDouble(&ok);
         if (!ok && !SilentCompilation())
             throw EConvertError(QStringLiteral("Invalid number \"%1\"").arg(text));
         gen(inPushDouble)->vDouble = ok ? value : 0.0;

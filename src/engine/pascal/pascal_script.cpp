@@ -147,15 +147,19 @@ QString TduViveroScript::DecodeStringLiteral(QStringView text)
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (quoted) {
-            if (c == QLatin1Char('\'')) {
-                if (i + 1 < n && text[i + 1] == QLatin1Char('\'')) {
-                    out += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
+            // the characters up to the next quote at once
+            qsizetype j = i;
+            while (j < n && text[j] != QLatin1Char('\''))
+                ++j;
+            out += text.mid(i, j - i);
+            if (j == n) {
+                i = n;
+            } else if (j + 1 < n && text[j + 1] == QLatin1Char('\'')) {
+                out += QLatin1Char('\'');   // a doubled quote stands for one
+                i = j + 1;
             } else {
-                out += c;
+                quoted = false;
+                i = j;
             }
             continue;
         }
