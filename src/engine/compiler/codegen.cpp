@@ -208,10 +208,8 @@ void TatScript::PushCompileStack(TStackType stack, const Variant& value)
 {
     std::deque<TStackElement>& list = FCompileStacks[stack];
     TStackElement* previous = list.empty() ? nullptr : &list.back();
-    TStackElement& element = list.emplace_back();   // the elements below stay where they are
-    element.Previous = previous;
-    element.Element = value;
-    element.Index = value.isNull() ? -1 : (previous ? previous->Index + 1 : 0);
+    const int index = value.isNull() ? -1 : (previous ? previous->Index + 1 : 0);
+    list.push_back(TStackElement{previous, value, index});   // the elements below stay where they are
 }
 
 void TatScript::PushCompileStackMarker(TStackType stack) { PushCompileStack(stack, Variant::null()); }
