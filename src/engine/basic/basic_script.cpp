@@ -51,80 +51,75 @@ TatBasicScript::~TatBasicScript() = default;
 void TatBasicScript::attachHandlers()
 {
     using namespace basic_rules;
-    using Handler = void (TatBasicScript::*)(TNoTerminalNode*);
+    using S = TatBasicScript;
     TNoTerminals& rules = Parser()->NoTerminals();
-    auto proc = [this](Handler h) -> TNodeScanProc {
-        if (!h)
-            return TNodeScanProc();
-        return [this, h](TNoTerminalNode* node) { (this->*h)(node); };
-    };
-    auto on = [&](int rule, Handler before, Handler after) {
-        rules.Items(rule)->AssignNodeScanningEvents(proc(before), proc(after));
+    auto on = [&](int rule, TNodeScanProc before, TNodeScanProc after) {
+        rules.Items(rule)->AssignNodeScanningEvents(std::move(before), std::move(after));
     };
     auto resolver = [this](TDataOperation op, bool isNew) -> TNodeScanProc {
         return [this, op, isNew](TNoTerminalNode* node) { resolveElement(node, op, isNew); };
     };
 
-    on(Program, &TatBasicScript::programBefore, &TatBasicScript::programAfter);
-    on(Main, &TatBasicScript::mainBefore, &TatBasicScript::routineEnd);
+    on(Program, MemberScanProc<&S::programBefore>(this), MemberScanProc<&S::programAfter>(this));
+    on(Main, MemberScanProc<&S::mainBefore>(this), MemberScanProc<&S::routineEnd>(this));
     rules.Items(Uses)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, true); });
     rules.Items(Imports)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, false); });
-    on(Subroutine, &TatBasicScript::subroutineBefore, &TatBasicScript::routineEnd);
-    on(Function, &TatBasicScript::subroutineBefore, &TatBasicScript::routineEnd);
-    on(External, nullptr, &TatBasicScript::externalAfter);
-    on(InputArgs, nullptr, &TatBasicScript::inputArgsAfter);
+    on(Subroutine, MemberScanProc<&S::subroutineBefore>(this), MemberScanProc<&S::routineEnd>(this));
+    on(Function, MemberScanProc<&S::subroutineBefore>(this), MemberScanProc<&S::routineEnd>(this));
+    on(External, {}, MemberScanProc<&S::externalAfter>(this));
+    on(InputArgs, {}, MemberScanProc<&S::inputArgsAfter>(this));
     // Each name list stores its own initializer right after computing it, so
     // the value on the stack is always the one of the list being declared.
-    on(VarList, nullptr, &TatBasicScript::varListAfter);
-    on(ConstDecl, nullptr, &TatBasicScript::constDeclAfter);
-    on(Statement, nullptr, nullptr);
+    on(VarList, {}, MemberScanProc<&S::varListAfter>(this));
+    on(ConstDecl, {}, MemberScanProc<&S::constDeclAfter>(this));
+    on(Statement, {}, {});
     rules.Items(CallCode)->AssignNodeScanningEvents(resolver(doExec, false), nullptr);
     rules.Items(DataValCode)->AssignNodeScanningEvents(resolver(doRead, false), nullptr);
     rules.Items(DataRefCode)->AssignNodeScanningEvents(resolver(doWrite, false), nullptr);
     rules.Items(NewCallCode)->AssignNodeScanningEvents(resolver(doRead, true), nullptr);
-    on(ArgList, &TatBasicScript::argListBefore, &TatBasicScript::argListAfter);
-    on(Indexing, &TatBasicScript::indexingBefore, &TatBasicScript::indexingAfter);
-    on(Assign, nullptr, nullptr);
-    on(PushOutput, nullptr, &TatBasicScript::pushOutputAfter);
-    on(For, &TatBasicScript::forBefore, &TatBasicScript::forAfter);
-    on(ForControl, nullptr, &TatBasicScript::forControlAfter);
-    on(Step, nullptr, &TatBasicScript::stepAfter);
-    on(TestLoop, &TatBasicScript::whileBefore, &TatBasicScript::whileAfter);
-    on(TestLoopExpr, &TatBasicScript::whileTestBefore, &TatBasicScript::whileTestAfter);
-    on(LoopTest, &TatBasicScript::repeatBefore, nullptr);
-    on(LoopTestExpr, &TatBasicScript::repeatTestBefore, &TatBasicScript::repeatTestAfter);
-    on(WhileEnd, &TatBasicScript::whileBefore, &TatBasicScript::whileAfter);
-    on(WhileEndExpr, &TatBasicScript::whileTestBefore, &TatBasicScript::whileTestAfter);
-    on(If, &TatBasicScript::ifBefore, &TatBasicScript::ifAfter);
-    on(Then, &TatBasicScript::thenBefore, &TatBasicScript::thenAfter);
-    on(ThenSingle, &TatBasicScript::thenBefore, &TatBasicScript::thenAfter);
-    on(ElseIf, &TatBasicScript::elseIfBefore, &TatBasicScript::ifAfter);
-    on(Else, &TatBasicScript::elseBefore, nullptr);
-    on(ElseSingle, &TatBasicScript::elseBefore, nullptr);
-    on(Expression, &TatBasicScript::expressionBefore, &TatBasicScript::expressionAfter);
-    on(Operator, nullptr, &TatBasicScript::operatorAfter);
-    on(Unary, nullptr, &TatBasicScript::unaryAfter);
-    on(Label, nullptr, &TatBasicScript::labelAfter);
-    on(Id, nullptr, &TatBasicScript::idAfter);
-    on(Real, nullptr, &TatBasicScript::realAfter);
-    on(Hex, nullptr, &TatBasicScript::hexAfter);
-    on(String, nullptr, &TatBasicScript::stringAfter);
-    on(Vector, nullptr, &TatBasicScript::vectorAfter);
-    on(Try, &TatBasicScript::tryBefore, nullptr);
-    on(TryStatements, nullptr, &TatBasicScript::tryStatementsAfter);
-    on(TryUpshot, nullptr, &TatBasicScript::tryUpshotAfter);
-    on(Case, &TatBasicScript::caseBefore, &TatBasicScript::caseAfter);
-    on(CaseExpr, nullptr, &TatBasicScript::caseExprAfter);
-    on(CaseBranch, &TatBasicScript::caseBranchBefore, &TatBasicScript::caseBranchAfter);
-    on(CaseTest, nullptr, &TatBasicScript::caseTestAfter);
-    on(CaseMatch, &TatBasicScript::caseMatchBefore, &TatBasicScript::caseMatchAfter);
-    on(ExitSub, nullptr, &TatBasicScript::exitRoutineAfter);
-    on(ExitFunction, nullptr, &TatBasicScript::exitRoutineAfter);
-    on(ExitDo, nullptr, &TatBasicScript::exitLoopAfter);
-    on(ExitFor, nullptr, &TatBasicScript::exitLoopAfter);
-    on(Return, nullptr, &TatBasicScript::returnAfter);
-    on(With, nullptr, &TatBasicScript::withAfter);
-    on(WithObj, nullptr, &TatBasicScript::withObjAfter);
+    on(ArgList, MemberScanProc<&S::argListBefore>(this), MemberScanProc<&S::argListAfter>(this));
+    on(Indexing, MemberScanProc<&S::indexingBefore>(this), MemberScanProc<&S::indexingAfter>(this));
+    on(Assign, {}, {});
+    on(PushOutput, {}, MemberScanProc<&S::pushOutputAfter>(this));
+    on(For, MemberScanProc<&S::forBefore>(this), MemberScanProc<&S::forAfter>(this));
+    on(ForControl, {}, MemberScanProc<&S::forControlAfter>(this));
+    on(Step, {}, MemberScanProc<&S::stepAfter>(this));
+    on(TestLoop, MemberScanProc<&S::whileBefore>(this), MemberScanProc<&S::whileAfter>(this));
+    on(TestLoopExpr, MemberScanProc<&S::whileTestBefore>(this), MemberScanProc<&S::whileTestAfter>(this));
+    on(LoopTest, MemberScanProc<&S::repeatBefore>(this), {});
+    on(LoopTestExpr, MemberScanProc<&S::repeatTestBefore>(this), MemberScanProc<&S::repeatTestAfter>(this));
+    on(WhileEnd, MemberScanProc<&S::whileBefore>(this), MemberScanProc<&S::whileAfter>(this));
+    on(WhileEndExpr, MemberScanProc<&S::whileTestBefore>(this), MemberScanProc<&S::whileTestAfter>(this));
+    on(If, MemberScanProc<&S::ifBefore>(this), MemberScanProc<&S::ifAfter>(this));
+    on(Then, MemberScanProc<&S::thenBefore>(this), MemberScanProc<&S::thenAfter>(this));
+    on(ThenSingle, MemberScanProc<&S::thenBefore>(this), MemberScanProc<&S::thenAfter>(this));
+    on(ElseIf, MemberScanProc<&S::elseIfBefore>(this), MemberScanProc<&S::ifAfter>(this));
+    on(Else, MemberScanProc<&S::elseBefore>(this), {});
+    on(ElseSingle, MemberScanProc<&S::elseBefore>(this), {});
+    on(Expression, MemberScanProc<&S::expressionBefore>(this), MemberScanProc<&S::expressionAfter>(this));
+    on(Operator, {}, MemberScanProc<&S::operatorAfter>(this));
+    on(Unary, {}, MemberScanProc<&S::unaryAfter>(this));
+    on(Label, {}, MemberScanProc<&S::labelAfter>(this));
+    on(Id, {}, MemberScanProc<&S::idAfter>(this));
+    on(Real, {}, MemberScanProc<&S::realAfter>(this));
+    on(Hex, {}, MemberScanProc<&S::hexAfter>(this));
+    on(String, {}, MemberScanProc<&S::stringAfter>(this));
+    on(Vector, {}, MemberScanProc<&S::vectorAfter>(this));
+    on(Try, MemberScanProc<&S::tryBefore>(this), {});
+    on(TryStatements, {}, MemberScanProc<&S::tryStatementsAfter>(this));
+    on(TryUpshot, {}, MemberScanProc<&S::tryUpshotAfter>(this));
+    on(Case, MemberScanProc<&S::caseBefore>(this), MemberScanProc<&S::caseAfter>(this));
+    on(CaseExpr, {}, MemberScanProc<&S::caseExprAfter>(this));
+    on(CaseBranch, MemberScanProc<&S::caseBranchBefore>(this), MemberScanProc<&S::caseBranchAfter>(this));
+    on(CaseTest, {}, MemberScanProc<&S::caseTestAfter>(this));
+    on(CaseMatch, MemberScanProc<&S::caseMatchBefore>(this), MemberScanProc<&S::caseMatchAfter>(this));
+    on(ExitSub, {}, MemberScanProc<&S::exitRoutineAfter>(this));
+    on(ExitFunction, {}, MemberScanProc<&S::exitRoutineAfter>(this));
+    on(ExitDo, {}, MemberScanProc<&S::exitLoopAfter>(this));
+    on(ExitFor, {}, MemberScanProc<&S::exitLoopAfter>(this));
+    on(Return, {}, MemberScanProc<&S::returnAfter>(this));
+    on(With, {}, MemberScanProc<&S::withAfter>(this));
+    on(WithObj, {}, MemberScanProc<&S::withObjAfter>(this));
 }
 
 QString TatBasicScript::WatchExpressionScript(const QString& varName, const QString& expression) const

@@ -52,71 +52,66 @@ TduViveroScript::~TduViveroScript() = default;
 void TduViveroScript::attachHandlers()
 {
     using namespace pascal_rules;
-    using Handler = void (TduViveroScript::*)(TNoTerminalNode*);
+    using S = TduViveroScript;
     TNoTerminals& rules = Parser()->NoTerminals();
-    auto proc = [this](Handler h) -> TNodeScanProc {
-        if (!h)
-            return TNodeScanProc();
-        return [this, h](TNoTerminalNode* node) { (this->*h)(node); };
-    };
-    auto on = [&](int rule, Handler before, Handler after) {
-        rules.Items(rule)->AssignNodeScanningEvents(proc(before), proc(after));
+    auto on = [&](int rule, TNodeScanProc before, TNodeScanProc after) {
+        rules.Items(rule)->AssignNodeScanningEvents(std::move(before), std::move(after));
     };
     auto resolver = [this](TDataOperation op) -> TNodeScanProc {
         return [this, op](TNoTerminalNode* node) { resolveElement(node, op); };
     };
 
-    on(GlobalDecl, &TduViveroScript::globalDeclBefore, nullptr);
-    on(Main, &TduViveroScript::mainBefore, &TduViveroScript::routineEnd);
+    on(GlobalDecl, MemberScanProc<&S::globalDeclBefore>(this), {});
+    on(Main, MemberScanProc<&S::mainBefore>(this), MemberScanProc<&S::routineEnd>(this));
     rules.Items(Uses)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, true); });
     rules.Items(Imports)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, false); });
-    on(Subroutine, &TduViveroScript::subroutineBefore, &TduViveroScript::routineEnd);
-    on(External, nullptr, &TduViveroScript::externalAfter);
-    on(InputArgs, nullptr, &TduViveroScript::inputArgsAfter);
-    on(ConstExpr, nullptr, &TduViveroScript::constExprAfter);
-    on(VarList, nullptr, &TduViveroScript::varListAfter);
-    on(Statement, nullptr, nullptr);
-    on(Block, nullptr, nullptr);
+    on(Subroutine, MemberScanProc<&S::subroutineBefore>(this), MemberScanProc<&S::routineEnd>(this));
+    on(External, {}, MemberScanProc<&S::externalAfter>(this));
+    on(InputArgs, {}, MemberScanProc<&S::inputArgsAfter>(this));
+    on(ConstExpr, {}, MemberScanProc<&S::constExprAfter>(this));
+    on(VarList, {}, MemberScanProc<&S::varListAfter>(this));
+    on(Statement, {}, {});
+    on(Block, {}, {});
     rules.Items(CallCode)->AssignNodeScanningEvents(resolver(doExec), nullptr);
     rules.Items(CallPtrCode)->AssignNodeScanningEvents(resolver(doAddr), nullptr);
     rules.Items(DataValCode)->AssignNodeScanningEvents(resolver(doRead), nullptr);
     rules.Items(DataRefCode)->AssignNodeScanningEvents(resolver(doWrite), nullptr);
-    on(ArgList, &TduViveroScript::argListBefore, &TduViveroScript::argListAfter);
-    on(Indexing, &TduViveroScript::indexingBefore, &TduViveroScript::indexingAfter);
-    on(Assign, nullptr, nullptr);
-    on(PushOutput, nullptr, &TduViveroScript::pushOutputAfter);
-    on(For, &TduViveroScript::forBefore, &TduViveroScript::forAfter);
+    on(ArgList, MemberScanProc<&S::argListBefore>(this), MemberScanProc<&S::argListAfter>(this));
+    on(Indexing, MemberScanProc<&S::indexingBefore>(this), MemberScanProc<&S::indexingAfter>(this));
+    on(Assign, {}, {});
+    on(PushOutput, {}, MemberScanProc<&S::pushOutputAfter>(this));
+    on(For, MemberScanProc<&S::forBefore>(this), MemberScanProc<&S::forAfter>(this));
     rules.Items(ForControl)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { forControlAfter(n, false); });
     rules.Items(ForDowntoControl)
         ->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { forControlAfter(n, true); });
-    on(Step, nullptr, &TduViveroScript::stepAfter);
-    on(While, &TduViveroScript::whileBefore, &TduViveroScript::whileAfter);
-    on(WhileControl, &TduViveroScript::whileTestBefore, &TduViveroScript::whileControlAfter);
-    on(Repeat, &TduViveroScript::repeatBefore, nullptr);
-    on(Until, &TduViveroScript::repeatTestBefore, &TduViveroScript::untilAfter);
-    on(If, &TduViveroScript::ifBefore, &TduViveroScript::ifAfter);
-    on(Then, &TduViveroScript::thenBefore, &TduViveroScript::thenAfter);
-    on(Else, &TduViveroScript::elseBefore, nullptr);
-    on(Expression, &TduViveroScript::expressionBefore, &TduViveroScript::expressionAfter);
-    on(Operator, nullptr, &TduViveroScript::operatorAfter);
-    on(Unary, nullptr, &TduViveroScript::unaryAfter);
-    on(Label, nullptr, &TduViveroScript::labelAfter);
-    on(Id, nullptr, &TduViveroScript::idAfter);
-    on(Real, nullptr, &TduViveroScript::realAfter);
-    on(Hex, nullptr, &TduViveroScript::hexAfter);
-    on(String, nullptr, &TduViveroScript::stringAfter);
-    on(Vector, nullptr, &TduViveroScript::vectorAfter);
-    on(Try, &TduViveroScript::tryBefore, nullptr);
-    on(TryStatements, nullptr, &TduViveroScript::tryStatementsAfter);
-    on(TryUpshot, nullptr, &TduViveroScript::tryUpshotAfter);
-    on(Case, &TduViveroScript::caseBefore, &TduViveroScript::caseAfter);
-    on(CaseExpr, nullptr, &TduViveroScript::caseExprAfter);
-    on(CaseBranch, &TduViveroScript::caseBranchBefore, &TduViveroScript::caseBranchAfter);
-    on(CaseTest, nullptr, &TduViveroScript::caseTestAfter);
-    on(CaseMatch, &TduViveroScript::caseMatchBefore, &TduViveroScript::caseMatchAfter);
-    on(With, nullptr, &TduViveroScript::withAfter);
-    on(WithObj, nullptr, &TduViveroScript::withObjAfter);
-    on(AsClass, nullptr, &TduViveroScript::asClassAfter);
+    on(Step, {}, MemberScanProc<&S::stepAfter>(this));
+    on(While, MemberScanProc<&S::whileBefore>(this), MemberScanProc<&S::whileAfter>(this));
+    on(WhileControl, MemberScanProc<&S::whileTestBefore>(this), MemberScanProc<&S::whileControlAfter>(this));
+    on(Repeat, MemberScanProc<&S::repeatBefore>(this), {});
+    on(Until, MemberScanProc<&S::repeatTestBefore>(this), MemberScanProc<&S::untilAfter>(this));
+    on(If, MemberScanProc<&S::ifBefore>(this), MemberScanProc<&S::ifAfter>(this));
+    on(Then, MemberScanProc<&S::thenBefore>(this), MemberScanProc<&S::thenAfter>(this));
+    on(Else, MemberScanProc<&S::elseBefore>(this), {});
+    on(Expression, MemberScanProc<&S::expressionBefore>(this), MemberScanProc<&S::expressionAfter>(this));
+    on(Operator, {}, MemberScanProc<&S::operatorAfter>(this));
+    on(Unary, {}, MemberScanProc<&S::unaryAfter>(this));
+    on(Label, {}, MemberScanProc<&S::labelAfter>(this));
+    on(Id, {}, MemberScanProc<&S::idAfter>(this));
+    on(Real, {}, MemberScanProc<&S::realAfter>(this));
+    on(Hex, {}, MemberScanProc<&S::hexAfter>(this));
+    on(String, {}, MemberScanProc<&S::stringAfter>(this));
+    on(Vector, {}, MemberScanProc<&S::vectorAfter>(this));
+    on(Try, MemberScanProc<&S::tryBefore>(this), {});
+    on(TryStatements, {}, MemberScanProc<&S::tryStatementsAfter>(this));
+    on(TryUpshot, {}, MemberScanProc<&S::tryUpshotAfter>(this));
+    on(Case, MemberScanProc<&S::caseBefore>(this), MemberScanProc<&S::caseAfter>(this));
+    on(CaseExpr, {}, MemberScanProc<&S::caseExprAfter>(this));
+    on(CaseBranch, MemberScanProc<&S::caseBranchBefore>(this), MemberScanProc<&S::caseBranchAfter>(this));
+    on(CaseTest, {}, MemberScanProc<&S::caseTestAfter>(this));
+    on(CaseMatch, MemberScanProc<&S::caseMatchBefore>(this), MemberScanProc<&S::caseMatchAfter>(this));
+    on(With, {}, MemberScanProc<&S::withAfter>(this));
+    on(WithObj, {}, MemberScanProc<&S::withObjAfter>(this));
+    on(AsClass, {}, MemberScanProc<&S::asClassAfter>(this));
 }
 
 QString TduViveroScript::WatchExpressionScript(const QString& varName, const QString& expression) const
