@@ -124,7 +124,8 @@ bool BasicAcceptIdentifier(TNoTerminalNode* Node)
 void SetUpBasicParser(TatSyntaxParser& parser)
 {
     parser.SetGrammar(StringsFromText(BasicGrammarText()));
-    parser.NoTerminals().Items(basic_rules::Id)->SetOnAcceptNode(BasicAcceptIdentifier);
+    parser.NoTerminals().Items(basic_rules::Id)->SetOnAcceptNode(
+        [](TNoTerminalNode* node) { return BasicAcceptIdentifier(node); });   // a direct call
     parser.SetStringDelimitter(QLatin1Char('"'));
     parser.Comments().Clear();
     parser.Comments().Add(QStringLiteral("'"), QStringLiteral("\r"));

@@ -115,7 +115,8 @@ bool PascalAcceptIdentifier(TNoTerminalNode* Node)
 void SetUpPascalParser(TatSyntaxParser& parser)
 {
     parser.SetGrammar(StringsFromText(PascalGrammarText()));
-    parser.NoTerminals().Items(pascal_rules::Id)->SetOnAcceptNode(PascalAcceptIdentifier);
+    parser.NoTerminals().Items(pascal_rules::Id)->SetOnAcceptNode(
+        [](TNoTerminalNode* node) { return PascalAcceptIdentifier(node); });   // a direct call
     parser.SetStringDelimitter(QLatin1Char('\''));
     parser.Comments().Clear();
     parser.Comments().Add(QStringLiteral("{"), QStringLiteral("}"));
