@@ -253,7 +253,13 @@ R* H::hCall(M& m, R& r)
             m.FStackTop = outputBase;
             high[1] = reinterpret_cast<uintptr_t>(callee);   // the prepare record
             setRegs(m.FRegisters, low, high);
-            return callee->Next;
+            // The callee's first record runs right away, as the record loop
+            // would run it next.
+            R* first = callee->Next;
+            if (!first) [[unlikely]]
+                return nullptr;
+            m.FCurrentInstruction = first;
+            return first->Compute(m, *first);
         }
     }
     setRegs(m.FRegisters, low, high);
