@@ -4,6 +4,7 @@
 #include "engine/basic/basic_grammar.h"
 #include "engine/basic/basic_rules.h"
 #include "engine/compiler/parser.h"
+#include "engine/frontend/scan_handlers.h"
 #include "engine/errors.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/names.h"
@@ -53,73 +54,71 @@ void TatBasicScript::attachHandlers()
     using namespace basic_rules;
     using S = TatBasicScript;
     TNoTerminals& rules = Parser()->NoTerminals();
-    auto on = [&](int rule, TNodeScanProc before, TNodeScanProc after) {
-        rules.Items(rule)->AssignNodeScanningEvents(std::move(before), std::move(after));
-    };
+    const TMemberScanProcs<S> on(rules, this);
     auto resolver = [this](TDataOperation op, bool isNew) -> TNodeScanProc {
         return [this, op, isNew](TNoTerminalNode* node) { resolveElement(node, op, isNew); };
     };
 
-    on(Program, MemberScanProc<&S::programBefore>(this), MemberScanProc<&S::programAfter>(this));
-    on(Main, MemberScanProc<&S::mainBefore>(this), MemberScanProc<&S::routineEnd>(this));
+    on.set<&S::programBefore, &S::programAfter>(Program);
+    on.set<&S::mainBefore, &S::routineEnd>(Main);
     rules.Items(Uses)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, true); });
     rules.Items(Imports)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, false); });
-    on(Subroutine, MemberScanProc<&S::subroutineBefore>(this), MemberScanProc<&S::routineEnd>(this));
-    on(Function, MemberScanProc<&S::subroutineBefore>(this), MemberScanProc<&S::routineEnd>(this));
-    on(External, {}, MemberScanProc<&S::externalAfter>(this));
-    on(InputArgs, {}, MemberScanProc<&S::inputArgsAfter>(this));
+    on.set<&S::subroutineBefore, &S::routineEnd>(Subroutine);
+    on.set<&S::subroutineBefore, &S::routineEnd>(Function);
+    on.set<nullptr, &S::externalAfter>(External);
+    on.set<nullptr, &S::inputArgsAfter>(InputArgs);
     // Each name list stores its own initializer right after computing it, so
     // the value on the stack is always the one of the list being declared.
-    on(VarList, {}, MemberScanProc<&S::varListAfter>(this));
-    on(ConstDecl, {}, MemberScanProc<&S::constDeclAfter>(this));
-    on(Statement, {}, {});
+    on.set<nullptr, &S::varListAfter>(VarList);
+    on.set<nullptr, &S::constDeclAfter>(ConstDecl);
+    on.set<nullptr, nullptr>(Statement);
     rules.Items(CallCode)->AssignNodeScanningEvents(resolver(doExec, false), nullptr);
     rules.Items(DataValCode)->AssignNodeScanningEvents(resolver(doRead, false), nullptr);
     rules.Items(DataRefCode)->AssignNodeScanningEvents(resolver(doWrite, false), nullptr);
     rules.Items(NewCallCode)->AssignNodeScanningEvents(resolver(doRead, true), nullptr);
-    on(ArgList, MemberScanProc<&S::argListBefore>(this), MemberScanProc<&S::argListAfter>(this));
-    on(Indexing, MemberScanProc<&S::indexingBefore>(this), MemberScanProc<&S::indexingAfter>(this));
-    on(Assign, {}, {});
-    on(PushOutput, {}, MemberScanProc<&S::pushOutputAfter>(this));
-    on(For, MemberScanProc<&S::forBefore>(this), MemberScanProc<&S::forAfter>(this));
-    on(ForControl, {}, MemberScanProc<&S::forControlAfter>(this));
-    on(Step, {}, MemberScanProc<&S::stepAfter>(this));
-    on(TestLoop, MemberScanProc<&S::whileBefore>(this), MemberScanProc<&S::whileAfter>(this));
-    on(TestLoopExpr, MemberScanProc<&S::whileTestBefore>(this), MemberScanProc<&S::whileTestAfter>(this));
-    on(LoopTest, MemberScanProc<&S::repeatBefore>(this), {});
-    on(LoopTestExpr, MemberScanProc<&S::repeatTestBefore>(this), MemberScanProc<&S::repeatTestAfter>(this));
-    on(WhileEnd, MemberScanProc<&S::whileBefore>(this), MemberScanProc<&S::whileAfter>(this));
-    on(WhileEndExpr, MemberScanProc<&S::whileTestBefore>(this), MemberScanProc<&S::whileTestAfter>(this));
-    on(If, MemberScanProc<&S::ifBefore>(this), MemberScanProc<&S::ifAfter>(this));
-    on(Then, MemberScanProc<&S::thenBefore>(this), MemberScanProc<&S::thenAfter>(this));
-    on(ThenSingle, MemberScanProc<&S::thenBefore>(this), MemberScanProc<&S::thenAfter>(this));
-    on(ElseIf, MemberScanProc<&S::elseIfBefore>(this), MemberScanProc<&S::ifAfter>(this));
-    on(Else, MemberScanProc<&S::elseBefore>(this), {});
-    on(ElseSingle, MemberScanProc<&S::elseBefore>(this), {});
-    on(Expression, MemberScanProc<&S::expressionBefore>(this), MemberScanProc<&S::expressionAfter>(this));
-    on(Operator, {}, MemberScanProc<&S::operatorAfter>(this));
-    on(Unary, {}, MemberScanProc<&S::unaryAfter>(this));
-    on(Label, {}, MemberScanProc<&S::labelAfter>(this));
-    on(Id, {}, MemberScanProc<&S::idAfter>(this));
-    on(Real, {}, MemberScanProc<&S::realAfter>(this));
-    on(Hex, {}, MemberScanProc<&S::hexAfter>(this));
-    on(String, {}, MemberScanProc<&S::stringAfter>(this));
-    on(Vector, {}, MemberScanProc<&S::vectorAfter>(this));
-    on(Try, MemberScanProc<&S::tryBefore>(this), {});
-    on(TryStatements, {}, MemberScanProc<&S::tryStatementsAfter>(this));
-    on(TryUpshot, {}, MemberScanProc<&S::tryUpshotAfter>(this));
-    on(Case, MemberScanProc<&S::caseBefore>(this), MemberScanProc<&S::caseAfter>(this));
-    on(CaseExpr, {}, MemberScanProc<&S::caseExprAfter>(this));
-    on(CaseBranch, MemberScanProc<&S::caseBranchBefore>(this), MemberScanProc<&S::caseBranchAfter>(this));
-    on(CaseTest, {}, MemberScanProc<&S::caseTestAfter>(this));
-    on(CaseMatch, MemberScanProc<&S::caseMatchBefore>(this), MemberScanProc<&S::caseMatchAfter>(this));
-    on(ExitSub, {}, MemberScanProc<&S::exitRoutineAfter>(this));
-    on(ExitFunction, {}, MemberScanProc<&S::exitRoutineAfter>(this));
-    on(ExitDo, {}, MemberScanProc<&S::exitLoopAfter>(this));
-    on(ExitFor, {}, MemberScanProc<&S::exitLoopAfter>(this));
-    on(Return, {}, MemberScanProc<&S::returnAfter>(this));
-    on(With, {}, MemberScanProc<&S::withAfter>(this));
-    on(WithObj, {}, MemberScanProc<&S::withObjAfter>(this));
+    on.set<&S::argListBefore, &S::argListAfter>(ArgList);
+    on.set<&S::indexingBefore, &S::indexingAfter>(Indexing);
+    on.set<nullptr, nullptr>(Assign);
+    on.set<nullptr, &S::pushOutputAfter>(PushOutput);
+    on.set<&S::forBefore, &S::forAfter>(For);
+    on.set<nullptr, &S::forControlAfter>(ForControl);
+    on.set<nullptr, &S::stepAfter>(Step);
+    on.set<&S::whileBefore, &S::whileAfter>(TestLoop);
+    on.set<&S::whileTestBefore, &S::whileTestAfter>(TestLoopExpr);
+    on.set<&S::repeatBefore, nullptr>(LoopTest);
+    on.set<&S::repeatTestBefore, &S::repeatTestAfter>(LoopTestExpr);
+    on.set<&S::whileBefore, &S::whileAfter>(WhileEnd);
+    on.set<&S::whileTestBefore, &S::whileTestAfter>(WhileEndExpr);
+    on.set<&S::ifBefore, &S::ifAfter>(If);
+    on.set<&S::thenBefore, &S::thenAfter>(Then);
+    on.set<&S::thenBefore, &S::thenAfter>(ThenSingle);
+    on.set<&S::elseIfBefore, &S::ifAfter>(ElseIf);
+    on.set<&S::elseBefore, nullptr>(Else);
+    on.set<&S::elseBefore, nullptr>(ElseSingle);
+    on.set<&S::expressionBefore, &S::expressionAfter>(Expression);
+    on.set<nullptr, &S::operatorAfter>(Operator);
+    on.set<nullptr, &S::unaryAfter>(Unary);
+    on.set<nullptr, &S::labelAfter>(Label);
+    on.set<nullptr, &S::idAfter>(Id);
+    on.set<nullptr, &S::realAfter>(Real);
+    on.set<nullptr, &S::hexAfter>(Hex);
+    on.set<nullptr, &S::stringAfter>(String);
+    on.set<nullptr, &S::vectorAfter>(Vector);
+    on.set<&S::tryBefore, nullptr>(Try);
+    on.set<nullptr, &S::tryStatementsAfter>(TryStatements);
+    on.set<nullptr, &S::tryUpshotAfter>(TryUpshot);
+    on.set<&S::caseBefore, &S::caseAfter>(Case);
+    on.set<nullptr, &S::caseExprAfter>(CaseExpr);
+    on.set<&S::caseBranchBefore, &S::caseBranchAfter>(CaseBranch);
+    on.set<nullptr, &S::caseTestAfter>(CaseTest);
+    on.set<&S::caseMatchBefore, &S::caseMatchAfter>(CaseMatch);
+    on.set<nullptr, &S::exitRoutineAfter>(ExitSub);
+    on.set<nullptr, &S::exitRoutineAfter>(ExitFunction);
+    on.set<nullptr, &S::exitLoopAfter>(ExitDo);
+    on.set<nullptr, &S::exitLoopAfter>(ExitFor);
+    on.set<nullptr, &S::returnAfter>(Return);
+    on.set<nullptr, &S::withAfter>(With);
+    on.set<nullptr, &S::withObjAfter>(WithObj);
 }
 
 QString TatBasicScript::WatchExpressionScript(const QString& varName, const QString& expression) const

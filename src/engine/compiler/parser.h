@@ -35,13 +35,6 @@ struct CompiledBody;
 
 // Node handlers of a rule. An empty std::function means "unassigned".
 using TNodeScanProc = std::function<void(TNoTerminalNode* Node)>;
-// A scan handler that calls the member of object directly: each member gets
-// a handler function of its own.
-template<auto Member, class Object>
-TNodeScanProc MemberScanProc(Object* object)
-{
-    return [object](TNoTerminalNode* node) { (object->*Member)(node); };
-}
 using TAcceptNodeProc = std::function<bool(TNoTerminalNode* Node)>;
 using TAcceptCharProc = std::function<bool(TNoTerminalNode* Node, int ACurrentPos)>;
 using TNodeStringChangeProc = std::function<QString(TNoTerminalNode* Node)>;

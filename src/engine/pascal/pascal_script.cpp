@@ -4,6 +4,7 @@
 #include "engine/errors.h"
 #include "engine/names.h"
 #include "engine/compiler/parser.h"
+#include "engine/frontend/scan_handlers.h"
 #include "engine/pascal/pascal_grammar.h"
 #include "engine/pascal/pascal_rules.h"
 #include "engine/host/scriptinfo.h"
@@ -54,64 +55,62 @@ void TduViveroScript::attachHandlers()
     using namespace pascal_rules;
     using S = TduViveroScript;
     TNoTerminals& rules = Parser()->NoTerminals();
-    auto on = [&](int rule, TNodeScanProc before, TNodeScanProc after) {
-        rules.Items(rule)->AssignNodeScanningEvents(std::move(before), std::move(after));
-    };
+    const TMemberScanProcs<S> on(rules, this);
     auto resolver = [this](TDataOperation op) -> TNodeScanProc {
         return [this, op](TNoTerminalNode* node) { resolveElement(node, op); };
     };
 
-    on(GlobalDecl, MemberScanProc<&S::globalDeclBefore>(this), {});
-    on(Main, MemberScanProc<&S::mainBefore>(this), MemberScanProc<&S::routineEnd>(this));
+    on.set<&S::globalDeclBefore, nullptr>(GlobalDecl);
+    on.set<&S::mainBefore, &S::routineEnd>(Main);
     rules.Items(Uses)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, true); });
     rules.Items(Imports)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { usesAfter(n, false); });
-    on(Subroutine, MemberScanProc<&S::subroutineBefore>(this), MemberScanProc<&S::routineEnd>(this));
-    on(External, {}, MemberScanProc<&S::externalAfter>(this));
-    on(InputArgs, {}, MemberScanProc<&S::inputArgsAfter>(this));
-    on(ConstExpr, {}, MemberScanProc<&S::constExprAfter>(this));
-    on(VarList, {}, MemberScanProc<&S::varListAfter>(this));
-    on(Statement, {}, {});
-    on(Block, {}, {});
+    on.set<&S::subroutineBefore, &S::routineEnd>(Subroutine);
+    on.set<nullptr, &S::externalAfter>(External);
+    on.set<nullptr, &S::inputArgsAfter>(InputArgs);
+    on.set<nullptr, &S::constExprAfter>(ConstExpr);
+    on.set<nullptr, &S::varListAfter>(VarList);
+    on.set<nullptr, nullptr>(Statement);
+    on.set<nullptr, nullptr>(Block);
     rules.Items(CallCode)->AssignNodeScanningEvents(resolver(doExec), nullptr);
     rules.Items(CallPtrCode)->AssignNodeScanningEvents(resolver(doAddr), nullptr);
     rules.Items(DataValCode)->AssignNodeScanningEvents(resolver(doRead), nullptr);
     rules.Items(DataRefCode)->AssignNodeScanningEvents(resolver(doWrite), nullptr);
-    on(ArgList, MemberScanProc<&S::argListBefore>(this), MemberScanProc<&S::argListAfter>(this));
-    on(Indexing, MemberScanProc<&S::indexingBefore>(this), MemberScanProc<&S::indexingAfter>(this));
-    on(Assign, {}, {});
-    on(PushOutput, {}, MemberScanProc<&S::pushOutputAfter>(this));
-    on(For, MemberScanProc<&S::forBefore>(this), MemberScanProc<&S::forAfter>(this));
+    on.set<&S::argListBefore, &S::argListAfter>(ArgList);
+    on.set<&S::indexingBefore, &S::indexingAfter>(Indexing);
+    on.set<nullptr, nullptr>(Assign);
+    on.set<nullptr, &S::pushOutputAfter>(PushOutput);
+    on.set<&S::forBefore, &S::forAfter>(For);
     rules.Items(ForControl)->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { forControlAfter(n, false); });
     rules.Items(ForDowntoControl)
         ->AssignNodeScanningEvents(nullptr, [this](TNoTerminalNode* n) { forControlAfter(n, true); });
-    on(Step, {}, MemberScanProc<&S::stepAfter>(this));
-    on(While, MemberScanProc<&S::whileBefore>(this), MemberScanProc<&S::whileAfter>(this));
-    on(WhileControl, MemberScanProc<&S::whileTestBefore>(this), MemberScanProc<&S::whileControlAfter>(this));
-    on(Repeat, MemberScanProc<&S::repeatBefore>(this), {});
-    on(Until, MemberScanProc<&S::repeatTestBefore>(this), MemberScanProc<&S::untilAfter>(this));
-    on(If, MemberScanProc<&S::ifBefore>(this), MemberScanProc<&S::ifAfter>(this));
-    on(Then, MemberScanProc<&S::thenBefore>(this), MemberScanProc<&S::thenAfter>(this));
-    on(Else, MemberScanProc<&S::elseBefore>(this), {});
-    on(Expression, MemberScanProc<&S::expressionBefore>(this), MemberScanProc<&S::expressionAfter>(this));
-    on(Operator, {}, MemberScanProc<&S::operatorAfter>(this));
-    on(Unary, {}, MemberScanProc<&S::unaryAfter>(this));
-    on(Label, {}, MemberScanProc<&S::labelAfter>(this));
-    on(Id, {}, MemberScanProc<&S::idAfter>(this));
-    on(Real, {}, MemberScanProc<&S::realAfter>(this));
-    on(Hex, {}, MemberScanProc<&S::hexAfter>(this));
-    on(String, {}, MemberScanProc<&S::stringAfter>(this));
-    on(Vector, {}, MemberScanProc<&S::vectorAfter>(this));
-    on(Try, MemberScanProc<&S::tryBefore>(this), {});
-    on(TryStatements, {}, MemberScanProc<&S::tryStatementsAfter>(this));
-    on(TryUpshot, {}, MemberScanProc<&S::tryUpshotAfter>(this));
-    on(Case, MemberScanProc<&S::caseBefore>(this), MemberScanProc<&S::caseAfter>(this));
-    on(CaseExpr, {}, MemberScanProc<&S::caseExprAfter>(this));
-    on(CaseBranch, MemberScanProc<&S::caseBranchBefore>(this), MemberScanProc<&S::caseBranchAfter>(this));
-    on(CaseTest, {}, MemberScanProc<&S::caseTestAfter>(this));
-    on(CaseMatch, MemberScanProc<&S::caseMatchBefore>(this), MemberScanProc<&S::caseMatchAfter>(this));
-    on(With, {}, MemberScanProc<&S::withAfter>(this));
-    on(WithObj, {}, MemberScanProc<&S::withObjAfter>(this));
-    on(AsClass, {}, MemberScanProc<&S::asClassAfter>(this));
+    on.set<nullptr, &S::stepAfter>(Step);
+    on.set<&S::whileBefore, &S::whileAfter>(While);
+    on.set<&S::whileTestBefore, &S::whileControlAfter>(WhileControl);
+    on.set<&S::repeatBefore, nullptr>(Repeat);
+    on.set<&S::repeatTestBefore, &S::untilAfter>(Until);
+    on.set<&S::ifBefore, &S::ifAfter>(If);
+    on.set<&S::thenBefore, &S::thenAfter>(Then);
+    on.set<&S::elseBefore, nullptr>(Else);
+    on.set<&S::expressionBefore, &S::expressionAfter>(Expression);
+    on.set<nullptr, &S::operatorAfter>(Operator);
+    on.set<nullptr, &S::unaryAfter>(Unary);
+    on.set<nullptr, &S::labelAfter>(Label);
+    on.set<nullptr, &S::idAfter>(Id);
+    on.set<nullptr, &S::realAfter>(Real);
+    on.set<nullptr, &S::hexAfter>(Hex);
+    on.set<nullptr, &S::stringAfter>(String);
+    on.set<nullptr, &S::vectorAfter>(Vector);
+    on.set<&S::tryBefore, nullptr>(Try);
+    on.set<nullptr, &S::tryStatementsAfter>(TryStatements);
+    on.set<nullptr, &S::tryUpshotAfter>(TryUpshot);
+    on.set<&S::caseBefore, &S::caseAfter>(Case);
+    on.set<nullptr, &S::caseExprAfter>(CaseExpr);
+    on.set<&S::caseBranchBefore, &S::caseBranchAfter>(CaseBranch);
+    on.set<nullptr, &S::caseTestAfter>(CaseTest);
+    on.set<&S::caseMatchBefore, &S::caseMatchAfter>(CaseMatch);
+    on.set<nullptr, &S::withAfter>(With);
+    on.set<nullptr, &S::withObjAfter>(WithObj);
+    on.set<nullptr, &S::asClassAfter>(AsClass);
 }
 
 QString TduViveroScript::WatchExpressionScript(const QString& varName, const QString& expression) const
