@@ -192,16 +192,7 @@ QString TNoTerminalNode::InputToken() const
     return copyText(buffer(), m_inputInitialPos, m_inputFinalPos - m_inputInitialPos + 1);
 }
 
-QStringView TNoTerminalNode::inputTokenViewSlow() const
-{
-    // As copyText cuts the range to the buffer.
-    const QString& text = buffer();
-    const int from = std::max(m_inputInitialPos, 1);
-    const int count = m_inputFinalPos - m_inputInitialPos + 1;
-    if (count <= 0 || from > text.size())
-        return QStringView();
-    return QStringView(text).mid(from - 1, count);
-}
+QStringView TNoTerminalNode::inputTokenViewSlow() const { return viewIn(buffer()); }
 
 QString TNoTerminalNode::StrToken() const
 {

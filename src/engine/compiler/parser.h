@@ -349,6 +349,8 @@ private:
     void setFinalPosSlow(int v);
     const QString& buffer() const;
     QStringView inputTokenViewSlow() const;
+    // The node's range of text, cut to it as copyText cuts.
+    inline QStringView viewIn(const QString& text) const;
 
     // The buffer the node was read from (an included one is kept by the
     // parser, for the few nodes that have one).
@@ -824,8 +826,11 @@ inline QStringView TNoTerminalNode::InputTokenView() const
     TatSyntaxParser* const parser = atSyntaxParser();
     if (!parser || included())
         return inputTokenViewSlow();
-    // As copyText cuts the range to the buffer.
-    const QString& text = parser->m_mainInput;
+    return viewIn(parser->m_mainInput);
+}
+
+inline QStringView TNoTerminalNode::viewIn(const QString& text) const
+{
     const int from = std::max(m_inputInitialPos, 1);
     const int count = m_inputFinalPos - m_inputInitialPos + 1;
     if (count <= 0 || from > text.size())
