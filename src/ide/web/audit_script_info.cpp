@@ -24,6 +24,17 @@ void PrepareAuditScriptWebEngine()
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
+    // The page may reach no network, WebRTC included: WebRTC may only use
+    // proxied TCP (no UDP, no STUN, no local candidates or their multicast
+    // names), and no host name or address resolves in the engine, so it
+    // looks nothing up and connects nowhere. Nothing else of the engine
+    // needs the network: the guard of each container blocks every other
+    // request.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+             " --host-resolver-rules=\"MAP * ~NOTFOUND\"";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+
     if (::geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         const QString line = QStringLiteral("Running as root: the web view of the audit script info window runs without its sandbox");

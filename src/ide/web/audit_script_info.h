@@ -13,10 +13,11 @@
 
 class TCorvaneWebContainer;
 
-// Registers the URL scheme the page is served under and, when the program
-// runs as root (where the web engine's sandbox cannot start), switches the
-// sandbox off and logs one line saying so. Call once, before the
-// QApplication is constructed; later calls do nothing.
+// Registers the URL scheme the page is served under, gives the web engine no
+// way to the network for WebRTC (no UDP, no host name or address resolves)
+// and, when the program runs as root (where the web engine's sandbox cannot
+// start), switches the sandbox off and logs one line saying so. Call once,
+// before the QApplication is constructed; later calls do nothing.
 void PrepareAuditScriptWebEngine();
 
 class TFrmAuditScriptInfo : public QWidget, public IAuditScriptInfoWindow {
