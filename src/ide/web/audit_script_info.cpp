@@ -2,7 +2,8 @@
 #include "ide/web/web_container.h"
 #include "platform/log/logger.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineUrlScheme>
 #include <algorithm>
@@ -75,4 +76,38 @@ void TFrmAuditScriptInfo::SetHTML(const QString& html)
 void TFrmAuditScriptInfo::ReInitialize()
 {
     htmlContainer->ReInitialize();
+}
+
+void TFrmAuditScriptInfo::BringToFront()
+{
+    if (!m_placed) {
+        // First showing: centred on the screen the user works on.
+        m_placed = true;
+        const QWidget* active = QApplication::activeWindow();
+        const QScreen* s = active ? active->screen() : screen();
+        if (s)
+            move(s->availableGeometry().center() - rect().center());
+    }
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    KeepInsideScreen();
+    raise();
+    activateWindow();
+}
+
+void TFrmAuditScriptInfo::KeepInsideScreen()
+{
+    const QScreen* s = screen();
+    if (!s || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect area = s->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize fit = size().boundedTo(area.size() - frame);
+    if (fit != size())
+        resize(fit);
+    const QRect outer = frameGeometry();
+    const QPoint inside(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() - outer.width() + 1)),
+                        std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1)));
+    if (inside != outer.topLeft())
+        move(inside);
 }

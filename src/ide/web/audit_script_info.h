@@ -28,10 +28,15 @@ public:
     QWidget* widget() override { return this; }
     void SetHTML(const QString& html) override;
     void ReInitialize() override;
+    void BringToFront() override;
 
     // Fills the window; local file access on.
     TCorvaneWebContainer* htmlContainer = nullptr;
 
 private:
     void FormCreate();
+    // Moves (and if need be shrinks) the window into its screen's available
+    // area.
+    void KeepInsideScreen();
+    bool m_placed = false;
 };
