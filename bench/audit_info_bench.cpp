@@ -1,7 +1,8 @@
 // The audit script info window: time from ReInitialize to the page's
 // load-finished signal, with the eight libraries and an empty fragment and
 // with a 1.5 MB fragment; the first load (which starts the web engine's
-// processes) apart from the following ones, and the page build alone.
+// processes) apart from the following ones, the page build alone, and the
+// replacement of a page stuck in a script loop by the next fragment.
 // Usage: audit_info_bench [runs] (default 10); runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise, with HOME in a temporary
 // folder.
@@ -33,7 +34,7 @@ double timeLoad(TFrmAuditScriptInfo& window, const QString& html)
     window.SetHTML(html);
     QEventLoop loop;
     bool ok = false;
-    auto c = QObject::connect(window.htmlContainer->page(), &QWebEnginePage::loadFinished, &loop,
+    auto c = QObject::connect(window.htmlContainer, &QWebEngineView::loadFinished, &loop,
                               [&](bool success) { ok = success; loop.quit(); });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     const auto t0 = Clock::now();
@@ -42,6 +43,24 @@ double timeLoad(TFrmAuditScriptInfo& window, const QString& html)
     const double t = ms(t0);
     QObject::disconnect(c);
     return ok ? t : -1;
+}
+
+// Shows a page whose script loops without end once loaded; true when it
+// got there (its title says so just before the loop).
+bool showStuckPage(TFrmAuditScriptInfo& window)
+{
+    window.SetHTML(QStringLiteral("<p>stuck</p><script>setTimeout(() => { document.title = 'looping';"
+                                  " for (;;) {} }, 0)</script>"));
+    QEventLoop loop;
+    auto c = QObject::connect(window.htmlContainer, &QWebEngineView::titleChanged, &loop, [&](const QString& t) {
+        if (t == QLatin1String("looping"))
+            loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    window.ReInitialize();
+    loop.exec();
+    QObject::disconnect(c);
+    return window.htmlContainer->title() == QLatin1String("looping");
 }
 
 void report(const char* what, std::vector<double> v)
@@ -87,10 +106,17 @@ int main(int argc, char** argv)
         empty.push_back(timeLoad(window, QString()));
         big.push_back(timeLoad(window, large));
     }
+    std::vector<double> stuck;
+    // A failed replacement leaves the page stuck: the runs end there.
+    for (int i = 0; i < runs && (stuck.empty() || stuck.back() >= 0); ++i)
+        stuck.push_back(showStuckPage(window) ? timeLoad(window, QString()) : -1);
     report("page build alone (eight resources read)", build);
     report("ReInitialize to loaded, empty fragment", empty);
     report("ReInitialize to loaded, 1.5 MB fragment", big);
-    const bool failed = std::count(empty.begin(), empty.end(), -1.0) + std::count(big.begin(), big.end(), -1.0) > 0;
+    report("ReInitialize over a stuck page to loaded", stuck);
+    const bool failed = std::count(empty.begin(), empty.end(), -1.0) + std::count(big.begin(), big.end(), -1.0)
+                            + std::count(stuck.begin(), stuck.end(), -1.0)
+                        > 0;
     if (failed)
         std::printf("some loads failed\n");
     return failed ? 1 : 0;
