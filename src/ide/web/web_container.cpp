@@ -33,8 +33,19 @@ bool isPageUrl(const QUrl& url)
     return url.adjusted(QUrl::RemoveFragment) == TCorvaneWebContainer::PageUrl();
 }
 
-// Serves the container's page from memory; any other address of the scheme
-// is not found.
+// The page with an empty body that a spare page loads (see ReInitialize).
+QUrl warmUrl()
+{
+    return QUrl(QStringLiteral("vorn-audit://page/warm.html"));
+}
+
+bool isServedUrl(const QUrl& url)
+{
+    return isPageUrl(url) || url.adjusted(QUrl::RemoveFragment) == warmUrl();
+}
+
+// Serves the container's page (and its warm-up page) from memory; any other
+// address of the scheme is not found.
 class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:
     PageSchemeHandler(const TCorvaneWebContainer* container, QObject* parent)
@@ -43,12 +54,12 @@ public:
     void requestStarted(QWebEngineUrlRequestJob* job) override
     {
         try {
-            if (job->requestMethod() != "GET" || !isPageUrl(job->requestUrl())) {
+            if (job->requestMethod() != "GET" || !isServedUrl(job->requestUrl())) {
                 job->fail(QWebEngineUrlRequestJob::UrlNotFound);
                 return;
             }
             auto* buffer = new QBuffer(job);
-            buffer->setData(m_container->PageData());
+            buffer->setData(isPageUrl(job->requestUrl()) ? m_container->PageData() : m_container->WarmPageData());
             buffer->open(QIODevice::ReadOnly);
             job->reply(QByteArrayLiteral("text/html"), buffer);
         } catch (...) {
@@ -82,7 +93,7 @@ private:
     {
         const QString scheme = url.scheme();
         if (scheme == QLatin1String(TCorvaneWebContainer::Scheme))
-            return isPageUrl(url);
+            return isServedUrl(url);
         if (scheme == QLatin1String("data") || scheme == QLatin1String("blob")
             || scheme == QLatin1String("about"))
             return true;
@@ -129,7 +140,7 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
         try {
-            if (!isMainFrame || isPageUrl(url))
+            if (!isMainFrame || isServedUrl(url))
                 return true;  // frames inside the page go through the request guard
             if (type == NavigationTypeLinkClicked)
                 m_container->OpenFollowedLink(url);
@@ -182,9 +193,14 @@ TCorvaneWebContainer::TCorvaneWebContainer(QWidget* parent) : QWebEngineView(par
 TCorvaneWebContainer::~TCorvaneWebContainer()
 {
     // The pages (and the windows they asked for) must go before their
-    // profile, replaced ones still waiting for deletion too.
+    // profile, replaced ones still waiting for deletion and the spare too;
+    // the profile, with the handler and guard that read this container, goes
+    // while the container is whole: requests still under way reach them as
+    // it goes.
     qDeleteAll(findChildren<QWebEnginePage*>(Qt::FindDirectChildrenOnly));
-    m_page = nullptr;
+    m_page = m_spare = nullptr;
+    delete m_profile;
+    m_profile = nullptr;
 }
 
 QWebEnginePage* TCorvaneWebContainer::NewPage()
@@ -282,10 +298,14 @@ QString TCorvaneWebContainer::GetBody() const
 
 QString TCorvaneWebContainer::BuildPage() const
 {
+    return PageAround(GetBody());
+}
+
+QString TCorvaneWebContainer::PageAround(const QString& body) const
+{
     QStringList scripts;
     AddLinks(scripts);
     const QString css = GetCustomCSS();
-    const QString body = GetBody();
     qsizetype size = css.size() + body.size() + 256;
     for (const QString& s : scripts)
         size += s.size() + 20;
@@ -310,12 +330,26 @@ void TCorvaneWebContainer::ReInitialize()
 {
     m_pageData = BuildPage().toUtf8();
     m_userActed = false;  // input went to the old page
-    // The old page goes once control is back in the event loop (it may be
-    // the sender of what called this); its renderer ends with it.
+    // The spare's renderer has run the libraries already, so the fragment
+    // shows as fast as on a reloaded page. The old page goes once control
+    // is back in the event loop (it may be the sender of what called this);
+    // its renderer ends with it.
     QPointer<QWebEnginePage> old = m_page;
-    m_page = NewPage();
+    m_page = m_spare ? m_spare : NewPage();
+    m_spare = nullptr;
     setPage(m_page);
     if (old)
         old->deleteLater();
+    // The next spare loads once this page has: not competing with it.
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this] { PrepareSpare(); }, Qt::SingleShotConnection);
     m_page->load(PageUrl());
+}
+
+void TCorvaneWebContainer::PrepareSpare()
+{
+    if (m_spare)
+        return;
+    m_warmPageData = PageAround(QString()).toUtf8();
+    m_spare = NewPage();
+    m_spare->load(warmUrl());
 }

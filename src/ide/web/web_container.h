@@ -42,9 +42,10 @@ public:
     void SetLocalFileAccess(bool on) { m_localFileAccess = on; }
 
     // Builds the page from the resources and the fragment and loads it into
-    // a new page object (and so a new renderer): a page stuck in a script
+    // another page object with its own renderer: a page stuck in a script
     // loop is dropped, and no handler of the old page (beforeunload) can ask
-    // or refuse.
+    // or refuse. That page is a spare made ready, unseen, after the last
+    // load: it has loaded the libraries with an empty body (WarmPageData).
     void ReInitialize();
     // The whole page text: head with the style sheet and the scripts, body.
     QString BuildPage() const;
@@ -72,6 +73,8 @@ public:
 
     // The served page (UTF-8) of the last ReInitialize.
     const QByteArray& PageData() const { return m_pageData; }
+    // The page with an empty body that the spare page loads.
+    const QByteArray& WarmPageData() const { return m_warmPageData; }
     // Whether the page may read a local file: with LocalFileAccess on, a file
     // (links resolved) in the photos or logos folder, which hold what pages
     // show; never the files the program keeps for itself (the database, its
@@ -84,6 +87,8 @@ protected:
 
 private:
     QWebEnginePage* NewPage();
+    void PrepareSpare();
+    QString PageAround(const QString& body) const;
 
     QString FHTML;
     bool m_userActed = false;
@@ -95,4 +100,6 @@ private:
     QPointer<QMessageBox> m_linkQuestion;
     QWebEngineProfile* m_profile = nullptr;
     QWebEnginePage* m_page = nullptr;
+    QWebEnginePage* m_spare = nullptr;
+    QByteArray m_warmPageData;
 };
