@@ -50,6 +50,8 @@ protected:
             waitUntil([this] { return view().LinkQuestion() && view().LinkQuestion()->isVisible(); }, 60000);
         return open ? view().LinkQuestion() : nullptr;
     }
+    // The question's text as read (the breaks that let it wrap left out).
+    static QString text(QMessageBox* box) { return box->text().remove(QChar(0x200B)); }
     // Answers the open link question with the button.
     void answer(QMessageBox::StandardButton button)
     {
@@ -291,7 +293,7 @@ TEST_F(PageGuard, LinksOpenOutsideOnlyForTheWebAndOnlyWhenConfirmed)
         userClick(view(), id);
         QMessageBox* box = question();
         ASSERT_NE(box, nullptr) << id;
-        EXPECT_TRUE(box->text().contains(address)) << box->text().toStdString();
+        EXPECT_TRUE(text(box).contains(address)) << text(box).toStdString();
         EXPECT_TRUE(opened.isEmpty());  // nothing before the answer
         answer(QMessageBox::Yes);
         ASSERT_EQ(opened.size(), 1) << id;
@@ -304,7 +306,7 @@ TEST_F(PageGuard, LinksOpenOutsideOnlyForTheWebAndOnlyWhenConfirmed)
     userClick(view(), "anchor");
     userClick(view(), "https");
     ASSERT_NE(question(), nullptr);
-    EXPECT_TRUE(question()->text().contains("https://example.com/report?x=1"));
+    EXPECT_TRUE(text(question()).contains("https://example.com/report?x=1"));
     answer(QMessageBox::No);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(eval("document.getElementById('marker').textContent").toString(), "page");
@@ -328,7 +330,7 @@ TEST_F(PageGuard, ScriptClickOnALinkOpensOnlyWhatTheUserConfirms)
     eval("document.getElementById('leak').click()");
     userClick(view(), "other");
     ASSERT_NE(question(), nullptr);
-    EXPECT_TRUE(question()->text().contains("https://example.com/other"));
+    EXPECT_TRUE(text(question()).contains("https://example.com/other"));
     answer(QMessageBox::No);
 
     // After a real click elsewhere the script's click brings the question;
@@ -337,7 +339,7 @@ TEST_F(PageGuard, ScriptClickOnALinkOpensOnlyWhatTheUserConfirms)
     eval("document.getElementById('leak').click()");
     QMessageBox* box = question();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->text().endsWith("\n\n" + QString::fromLatin1(QUrl(leak).toEncoded()))) << box->text().toStdString();
+    EXPECT_TRUE(text(box).endsWith("\n\n" + QString::fromLatin1(QUrl(leak).toEncoded()))) << text(box).toStdString();
     EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     QTest::keyClick(box, Qt::Key_Return);

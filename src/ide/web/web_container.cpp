@@ -238,10 +238,19 @@ bool TCorvaneWebContainer::OpenFollowedLink(const QUrl& url)
         return false;
     m_userActed = false;
     // The encoded form is what the browser gets (a host in punycode, no
-    // look-alike characters); plain text, so nothing in it is markup.
+    // look-alike characters); plain text, so nothing in it is markup. A
+    // zero-width space every 40 characters lets a long address wrap instead
+    // of being cut off.
+    const QString address = QString::fromLatin1(url.toEncoded());
+    QString shown;
+    shown.reserve(address.size() + address.size() / 40 + 1);
+    for (qsizetype i = 0; i < address.size(); i += 40) {
+        if (i > 0)
+            shown += QChar(0x200B);
+        shown += QStringView(address).mid(i, 40);
+    }
     auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Open Link"),
-                                QStringLiteral("Open this address in your web browser?\n\n")
-                                    + QString::fromLatin1(url.toEncoded()),
+                                QStringLiteral("Open this address in your web browser?\n\n") + shown,
                                 QMessageBox::Yes | QMessageBox::No, window());
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::No);
