@@ -14,6 +14,7 @@
 #include "project/text_files.h"
 #include <QFile>
 #include <charconv>
+#include <deque>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -70,7 +71,8 @@ private:
     QByteArray m_text;
 };
 
-const char* const kResultTypeNames[] = {"\"rdtDouble\"", "\"rdtBoolean\"", "\"rdtString\"", "\"rdtError\""};
+// The names of TResultDatatype's values, in order.
+const char* const kResultTypes[] = {"rdtDouble", "rdtBoolean", "rdtString", "rdtError"};
 
 void writeResult(Output& out, const TResult* r)
 {
@@ -80,7 +82,9 @@ void writeResult(Output& out, const TResult* r)
     }
     const int type = int(r->dataType);
     out += "{\"dataType\":";
-    out += type >= 0 && type < 4 ? kResultTypeNames[type] : "\"rdtDouble\"";
+    out += "\"";
+    out += kResultTypes[type >= 0 && type < 4 ? type : 0];
+    out += "\"";
     out += ",\"valueDouble\":";
     out.number(r->valueDouble);
     out += ",\"valueBoolean\":";
@@ -360,10 +364,11 @@ public:
         return false;
     }
     // A string's text; the view lasts until the next string is read.
-    std::u16string_view string()
+    std::u16string_view string() { return string(m_text); }
+    std::u16string_view string(std::u16string& text)
     {
         expect('"');
-        m_text.clear();
+        text.clear();
         for (;;) {
             if (!m_in.fill())
                 notAnObject();
@@ -375,19 +380,19 @@ public:
                     break;
                 ++p;
             }
-            m_text.append(m_in.m_at, p);
+            text.append(m_in.m_at, p);
             m_in.m_at = p;
             if (p == m_in.m_end)
                 continue;
             const unsigned char c = static_cast<unsigned char>(*m_in.m_at++);
             if (c == '"')
-                return m_text;
+                return text;
             if (c < 0x20)
                 notAnObject();
             if (c == '\\')
-                escape();
+                escape(text);
             else
-                raw(c);
+                raw(c, text);
         }
     }
     QString stringValue()
@@ -494,12 +499,16 @@ public:
         expect('{');
         if (take('}'))
             return;
+        // A buffer for the names of each depth, kept from object to object.
+        if (m_names.size() == m_depth)
+            m_names.emplace_back();
+        std::u16string& name = m_names[m_depth++];
         do {
-            const std::u16string_view name = string();
-            m_name.assign(name.begin(), name.end());
+            string(name);
             expect(':');
-            member(std::u16string_view(m_name));
+            member(std::u16string_view(name));
         } while (take(','));
+        --m_depth;
         expect('}');
     }
     template<class F>
@@ -538,7 +547,7 @@ private:
             return c - 'A' + 10;
         notAnObject();
     }
-    void escape()
+    void escape(std::u16string& m_text)
     {
         switch (m_in.get()) {
         case '"': m_text += u'"'; break;
@@ -561,7 +570,7 @@ private:
         }
     }
     // A run of bytes beyond ASCII, starting with c.
-    void raw(unsigned char c)
+    void raw(unsigned char c, std::u16string& m_text)
     {
         QByteArray bytes(1, char(c));
         while (m_in.fill() && static_cast<unsigned char>(*m_in.m_at) >= 0x80)
@@ -573,18 +582,19 @@ private:
     Source& m_in;
     bool m_utf8;
     std::u16string m_text;
-    std::u16string m_name;
+    std::deque<std::u16string> m_names;  // by depth; a deque keeps them in place as it grows
+    size_t m_depth = 0;
     std::vector<char> m_closers;
 };
 
 // A member name of the file matched as the model reader matches it: the
 // same name without regard to (ASCII) case.
-bool is(std::u16string_view name, const char* model)
+template<size_t N>
+bool is(std::u16string_view name, const char (&model)[N])
 {
-    size_t i = 0;
-    for (; model[i]; ++i) {
-        if (i == name.size())
-            return false;
+    if (name.size() != N - 1)
+        return false;
+    for (size_t i = 0; i + 1 < N; ++i) {
         char16_t a = name[i];
         char b = model[i];
         if (a >= u'A' && a <= u'Z')
@@ -594,13 +604,42 @@ bool is(std::u16string_view name, const char* model)
         if (a != char16_t(b))
             return false;
     }
-    return i == name.size();
+    return true;
+}
+bool is(std::u16string_view name, const char* model)
+{
+    const size_t n = std::char_traits<char>::length(model);
+    return name.size() == n
+           && std::equal(name.begin(), name.end(), model, [](char16_t a, char b) {
+                  return (a >= u'A' && a <= u'Z' ? char16_t(a + 32) : a)
+                         == char16_t(b >= 'A' && b <= 'Z' ? b + 32 : b);
+              });
 }
 
-QString memberText(const char* outer, std::u16string_view name)
-{
-    return QLatin1String(outer) + u'.' + QStringView(name.data(), qsizetype(name.size())).toString();
-}
+// The name of a member of the file ("areasData.value.valueString"), made
+// only when an error names it.
+struct Path {
+    const char* parts[3] = {};
+    Path(const char* a, const char* b = nullptr, const char* c = nullptr) : parts{a, b, c} {}
+    Path operator/(const char* next) const
+    {
+        Path p = *this;
+        for (const char*& part : p.parts)
+            if (!part) {
+                part = next;
+                break;
+            }
+        return p;
+    }
+    QString text() const
+    {
+        QString t;
+        for (const char* part : parts)
+            if (part)
+                t += (t.isEmpty() ? QString() : QStringLiteral(".")) + QLatin1String(part);
+        return t;
+    }
+};
 
 // The values of one load live in blocks that every map entry shares (an
 // aliasing pointer into the blocks): no allocation per value, and the
@@ -660,7 +699,7 @@ private:
     {
         for (int i = 0; i < 6; ++i)
             if (is(name, kFlat[i]))
-                return list(kFlat[i], [&] { pair(kFlat[i], out.maps[i]); });
+                return pairs(kFlat[i], out.maps[i]);
         for (int i = 0; i < 3; ++i)
             if (is(name, kGuid[i]))
                 return list(kGuid[i], [&] { keyValueList(kGuid[i], out.guidMaps[i]); });
@@ -684,17 +723,17 @@ private:
         m_r.skip();
     }
 
-    [[noreturn]] void wrongType(const QString& member, Kind k, const rtti::TypeInfo* t)
+    [[noreturn]] void wrongType(const Path& member, Kind k, const rtti::TypeInfo* t)
     {
-        conversionError(member, QStringLiteral("%1 cannot be read into type %2").arg(kindText(k), t->name()));
+        conversionError(member.text(), QStringLiteral("%1 cannot be read into type %2").arg(kindText(k), t->name()));
     }
-    [[noreturn]] void wrongClass(const QString& member, Kind k, const char* cls)
+    [[noreturn]] void wrongClass(const Path& member, Kind k, const char* cls)
     {
-        conversionError(member, QStringLiteral("%1 cannot be read into class %2").arg(kindText(k), QLatin1String(cls)));
+        conversionError(member.text(), QStringLiteral("%1 cannot be read into class %2").arg(kindText(k), QLatin1String(cls)));
     }
 
     // A text member: null reads as the empty text.
-    void text(const QString& member, QString& out)
+    void text(const Path& member, QString& out)
     {
         const Kind k = m_r.kind();
         if (k == Kind::Null) {
@@ -706,7 +745,7 @@ private:
             wrongType(member, k, rtti::TypeOf<QString>());
         }
     }
-    void boolean(const QString& member, bool& out)
+    void boolean(const Path& member, bool& out)
     {
         const Kind k = m_r.kind();
         if (k != Kind::Boolean)
@@ -723,19 +762,19 @@ private:
         if (k == Kind::Null)
             return m_r.null();
         if (k != Kind::Object)
-            wrongClass(QLatin1String(member), k, "TList");
+            wrongClass(Path(member), k, "TList");
         m_r.object([&](std::u16string_view name) {
             if (!is(name, "listHelper"))
                 return m_r.skip();
             const Kind items = m_r.kind();
             if (items != Kind::Array)
-                wrongClass(QLatin1String(member), items, "TList");
+                wrongClass(Path(member), items, "TList");
             m_r.array([&] {
                 const Kind e = m_r.kind();
                 if (e == Kind::Null)
                     return m_r.null();
                 if (e != Kind::Object)
-                    wrongClass(QLatin1String(member), e, "TObject");
+                    wrongClass(Path(member), e, "TObject");
                 element();
             });
         });
@@ -752,9 +791,21 @@ private:
         return k;
     }
 
+    // A list of pairs into a map, which is sized once for them.
+    void pairs(const char* member, TResultMap& map)
+    {
+        m_pairs.clear();
+        list(member, [&] { pair(member); });
+        map.reserve(size_t(map.size()) + m_pairs.size());
+        for (auto& [k, v] : m_pairs)
+            if (!map.add(k, std::move(v)))
+                duplicate();
+        m_pairs.clear();
+    }
+
     // {"key":..., "value":{TResult}}; a missing or null value reads as a
     // new empty value.
-    void pair(const char* member, TResultMap& map)
+    void pair(const char* member)
     {
         QString k;
         TResult* value = nullptr;
@@ -767,38 +818,39 @@ private:
                 } else if (kd == Kind::String) {
                     k = key(m_r.string());
                 } else {
-                    wrongType(memberText(member, name), kd, rtti::TypeOf<QString>());
+                    wrongType(Path(member, "key"), kd, rtti::TypeOf<QString>());
                 }
             } else if (is(name, "value")) {
                 const Kind kd = m_r.kind();
                 if (kd == Kind::Null)
                     return m_r.null();
                 if (kd != Kind::Object)
-                    wrongClass(memberText(member, name), kd, "TResult");
+                    wrongClass(Path(member, "value"), kd, "TResult");
                 if (!value)
                     value = m_values->make();
-                result(memberText(member, name), *value);
+                result(Path(member, "value"), *value);
             } else {
                 m_r.skip();
             }
         });
-        if (!map.add(k, TResultPtr(m_values, value ? value : m_values->make())))
-            duplicate();
+        m_pairs.emplace_back(std::move(k), TResultPtr(m_values, value ? value : m_values->make()));
     }
 
-    void result(const QString& member, TResult& r)
+    void result(const Path& member, TResult& r)
     {
         m_r.object([&](std::u16string_view name) {
             if (is(name, "dataType")) {
                 const Kind k = m_r.kind();
                 if (k != Kind::String)
-                    wrongType(member + QStringLiteral(".dataType"), k, rtti::TypeOf<TResultDatatype>());
-                const std::u16string_view s = m_r.string();
-                const QString type(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
-                const int64_t ord = rtti::TypeOf<TResultDatatype>()->asEnum()->ordinalOf(type);
-                if (ord < 0)
-                    conversionError(member + QStringLiteral(".dataType"),
-                                    QStringLiteral("'%1' is not a value of TResultDatatype").arg(type));
+                    wrongType(member / "dataType", k, rtti::TypeOf<TResultDatatype>());
+                const std::u16string_view type = m_r.string();
+                int ord = 0;
+                while (ord < 4 && !is(type, kResultTypes[ord]))
+                    ++ord;
+                if (ord == 4)
+                    conversionError((member / "dataType").text(),
+                                    QStringLiteral("'%1' is not a value of TResultDatatype")
+                                        .arg(QStringView(type.data(), qsizetype(type.size()))));
                 r.dataType = TResultDatatype(ord);
             } else if (is(name, "valueDouble")) {
                 const Kind k = m_r.kind();
@@ -808,14 +860,14 @@ private:
                 } else if (k == Kind::Number) {
                     r.valueDouble = m_r.number();
                 } else {
-                    wrongType(member + QStringLiteral(".valueDouble"), k, rtti::TypeOf<double>());
+                    wrongType(member / "valueDouble", k, rtti::TypeOf<double>());
                 }
             } else if (is(name, "valueBoolean")) {
-                boolean(member + QStringLiteral(".valueBoolean"), r.valueBoolean);
+                boolean(member / "valueBoolean", r.valueBoolean);
             } else if (is(name, "valueString")) {
-                text(member + QStringLiteral(".valueString"), r.valueString);
+                text(member / "valueString", r.valueString);
             } else if (is(name, "valueError")) {
-                text(member + QStringLiteral(".valueError"), r.valueError);
+                text(member / "valueError", r.valueError);
             } else {
                 m_r.skip();
             }
@@ -829,9 +881,9 @@ private:
         TResultMap inner;
         m_r.object([&](std::u16string_view name) {
             if (is(name, "key"))
-                text(memberText(member, name), k);
+                text(Path(member, "key"), k);
             else if (is(name, "value"))
-                list(member, [&] { pair(member, inner); });
+                pairs(member, inner);
             else
                 m_r.skip();
         });
@@ -855,15 +907,15 @@ private:
         TLookupTable rows;
         m_r.object([&](std::u16string_view member) {
             if (is(member, "key")) {
-                text(QStringLiteral("programTables.key"), name);
+                text(Path("programTables", "key"), name);
             } else if (is(member, "value")) {
                 list("programTables", [&] {
                     QString k, v;
                     m_r.object([&](std::u16string_view field) {
                         if (is(field, "key"))
-                            text(QStringLiteral("programTables.key"), k);
+                            text(Path("programTables", "key"), k);
                         else if (is(field, "value"))
-                            text(QStringLiteral("programTables.value"), v);
+                            text(Path("programTables", "value"), v);
                         else
                             m_r.skip();
                     });
@@ -884,17 +936,17 @@ private:
         auto v = std::make_unique<TProjectProgramValueList>();
         m_r.object([&](std::u16string_view name) {
             if (is(name, "name")) {
-                text(QStringLiteral("valueLists.name"), v->name);
+                text(Path("valueLists", "name"), v->name);
             } else if (is(name, "values")) {
                 const Kind k = m_r.kind();
                 v->values.clear();
                 if (k == Kind::Null)
                     return m_r.null();
                 if (k != Kind::Array)
-                    wrongType(QStringLiteral("valueLists.values"), k, rtti::TypeOf<QStringList>());
+                    wrongType(Path("valueLists", "values"), k, rtti::TypeOf<QStringList>());
                 m_r.array([&] {
                     QString s;
-                    text(QStringLiteral("valueLists.values"), s);
+                    text(Path("valueLists", "values"), s);
                     v->values.append(s);
                 });
             } else {
@@ -907,6 +959,7 @@ private:
     Reader& m_r;
     std::shared_ptr<ResultBlocks> m_values;
     std::unordered_map<std::u16string_view, QString> m_keys;
+    std::vector<std::pair<QString, TResultPtr>> m_pairs;  // of the list being read
 };
 
 } // namespace
