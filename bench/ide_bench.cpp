@@ -10,6 +10,7 @@
 // project-8000.vornproj (as project_bench keeps them); otherwise they are
 // made here.
 #include "bulk_audit_file.h"
+#include "process_memory.h"
 #include "generated_script.h"
 
 #include "domain/class_mapping_helpers.h"
@@ -89,18 +90,6 @@ QString writeBulkProject(const QString& folder, int items)
     return path;
 }
 
-// A line of /proc/self/status in MB ("VmRSS", "VmHWM").
-double statusMb(const char* name)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024;
-    return -1;
-}
 
 // The child: a window started, the project loaded through the window and
 // its events handled. Prints the process's processor time to a shown
@@ -111,7 +100,7 @@ int loadOnce(const QString& file)
 {
     auto w = openWindow();
     const double startCpu = processCpuMs();
-    const double before = statusMb("VmRSS");
+    const double before = bench::statusMb("VmRSS");
     QElapsedTimer t;
     t.start();
     if (!w->LoadProject(file))
@@ -120,7 +109,7 @@ int loadOnce(const QString& file)
     const double loadCpu = processCpuMs() - startCpu;
     const double loadWall = t.nsecsElapsed() / 1e6;
     std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %lld\n", startCpu, loadCpu, loadWall, processCpuMs(), before,
-                statusMb("VmRSS"), statusMb("VmHWM"), static_cast<long long>(w->currentProject()->areaItemsData.size()));
+                bench::statusMb("VmRSS"), bench::statusMb("VmHWM"), static_cast<long long>(w->currentProject()->areaItemsData.size()));
     return 0;
 }
 

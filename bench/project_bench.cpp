@@ -10,6 +10,7 @@
 //   project_bench --load FILE   (the child: loads, prints cpu ms and peak MB)
 // With a keep-folder the project files stay there as "project-<items>.vornproj".
 #include "bulk_audit_file.h"
+#include "process_memory.h"
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
 #include "platform/orm/manager.h"
@@ -39,41 +40,22 @@ double cpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// A line of /proc/self/status in MB ("VmRSS", "VmHWM").
-double statusMb(const char* name)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024;
-    return -1;
-}
 
-// Starts a new peak: the peak resident set is set back to the current one.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 struct Op {
     double wall = 1e18, cpu = 1e18, peakAdded = 0;
     template<class F>
     void run(F&& f)
     {
-        const double before = statusMb("VmRSS");
-        resetPeak();
+        const double before = bench::statusMb("VmRSS");
+        bench::resetPeak();
         QElapsedTimer t;
         t.start();
         const double c = cpuMs();
         f();
         cpu = std::min(cpu, cpuMs() - c);
         wall = std::min(wall, t.nsecsElapsed() / 1e6);
-        peakAdded = std::max(peakAdded, statusMb("VmHWM") - before);
+        peakAdded = std::max(peakAdded, bench::statusMb("VmHWM") - before);
     }
 };
 

@@ -14,6 +14,9 @@
 #include "project/text_files.h"
 #include <QFile>
 #include <charconv>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
 #include <deque>
 #include <cmath>
 #include <limits>
@@ -643,23 +646,53 @@ struct Path {
 
 // The values of one load live in blocks that every map entry shares (an
 // aliasing pointer into the blocks): no allocation per value, and the
-// blocks go when the last value read from them is gone.
+// blocks go when the last value read from them is gone. Blocks grow to
+// 2 MB, which are asked for as huge pages: a large project then costs a
+// page fault per 2 MB, not per 4 KB (on a virtual machine a fault can
+// cost more than reading the values).
 class ResultBlocks {
 public:
+    ResultBlocks() = default;
+    ResultBlocks(const ResultBlocks&) = delete;
+    ResultBlocks& operator=(const ResultBlocks&) = delete;
+    ~ResultBlocks()
+    {
+        for (const Block& b : m_blocks) {
+            for (size_t i = 0; i < b.used; ++i)
+                b.values[i].~TResult();
+            std::free(b.values);
+        }
+    }
     TResult* make()
     {
-        if (m_used == m_size) {
-            m_size = m_blocks.empty() ? 64 : std::min<size_t>(m_size * 2, 4096);
-            m_blocks.push_back(std::make_unique<TResult[]>(m_size));
-            m_used = 0;
-        }
-        return &m_blocks.back()[m_used++];
+        if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().size)
+            grow();
+        Block& b = m_blocks.back();
+        return new (b.values + b.used++) TResult;
     }
 
 private:
-    std::vector<std::unique_ptr<TResult[]>> m_blocks;
-    size_t m_size = 0;
-    size_t m_used = 0;
+    static constexpr size_t kLarge = size_t(2) << 20;
+    struct Block {
+        TResult* values;
+        size_t used, size;
+    };
+    void grow()
+    {
+        const size_t size = m_blocks.empty() ? 64 : std::min(m_blocks.back().size * 2, kLarge / sizeof(TResult));
+        void* memory = nullptr;
+        if (size == kLarge / sizeof(TResult)) {
+            memory = std::aligned_alloc(kLarge, kLarge);
+            if (memory)
+                madvise(memory, kLarge, MADV_HUGEPAGE);
+        } else {
+            memory = std::malloc(size * sizeof(TResult));
+        }
+        if (!memory)
+            throw std::bad_alloc();
+        m_blocks.push_back({static_cast<TResult*>(memory), 0, size});
+    }
+    std::vector<Block> m_blocks;
 };
 
 // What one load builds before anything of the project is replaced.
