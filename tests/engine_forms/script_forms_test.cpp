@@ -257,8 +257,8 @@ TEST(FormText, WhatCannotBeReadIsAnErrorNamingIt)
         const char* error;
     } cases[] = {
         {"object F: TF\n  object G: TStringGrid\n  end\nend", "Class TStringGrid not found"},
-        {"object F: TF\n  object B: TButton\n    Color = clRed\n  end\nend",
-         "Error reading B.Color: Property Color does not exist"},
+        {"object F: TF\n  object B: TButton\n    PopupMenu = Menu1\n  end\nend",
+         "Error reading B.PopupMenu: Property PopupMenu does not exist"},
         {"object F: TF\n  object B: TButton\n    OnChange = X\n  end\nend",
          "Error reading B.OnChange: Property OnChange does not exist"},
         {"object F: TF\n  object L: TLabel\n    Text = 'x'\n  end\nend", "Error reading L.Text: Property Text does not exist"},
