@@ -3,6 +3,7 @@
 // metrics, fonts, colours, aligned panels, anchored buttons, pages, ranges,
 // timers), the events with arguments driven as a user drives them, and the
 // properties scripts read and write.
+#include "form_test_support.h"
 #include "engine/forms/form_controls.h"
 #include "engine/forms/script_form.h"
 #include "engine/compiler/parser.h"
@@ -36,16 +37,6 @@
 #include <functional>
 
 namespace {
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.message();
-    }
-    return QString();
-}
 
 // Processes events until the condition holds; false when it never did.
 bool waitFor(const std::function<bool()>& condition, int ms = 5000)
@@ -331,6 +322,15 @@ TEST(FormControls, ADescriptionAsDelphiWritesItIsRead)
     EXPECT_EQ(child<QPushButton>(form, "Cancel")->property(formcontrols::ModalResultProperty).toInt(), 2);
     // The focus order follows TabOrder: Cancel (0) before Ok (1).
     EXPECT_EQ(child<QPushButton>(form, "Cancel")->nextInFocusChain(), ok);
+    // Escape clicks the cancel button, Enter the default one, as in a dialog.
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    pages->setCurrentIndex(0);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_EQ(form.ModalResult(), 2);
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(form.ModalResult(), 1);
 
     // The timer: it runs in forms that scripts create (their events bound).
     auto* tick = form.Window()->findChild<QTimer*>(QStringLiteral("Tick"));
@@ -516,16 +516,8 @@ struct EventForms : ::testing::Test {
 
     void SetUp() override
     {
-        QFile file(dir.filePath(QStringLiteral("events.sfm")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kEventForm);
-        file.close();
-        scripter.LibOptions().SetSearchPath({dir.path()});
-        scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
         scripter.SetLoadFormEvents(true);
-        TatScript* unit = scripter.Scripts()->Add();
-        unit->SetUnitName(QStringLiteral("EventUnit"));
-        unit->SetSourceCode(StringsFromText(QString::fromLatin1(kEventScript)));
+        addFormUnit(scripter, dir, "events.sfm", kEventForm, "EventUnit", kEventScript);
         scripter.SetSourceCode(StringsFromText(QStringLiteral(
             "uses EventUnit;\nvar f;\nbegin\n  f := TEventForm.Create(nil);\n  f.Show;\n  Result := f;\nend\n")));
         form = dynamic_cast<TScriptForm*>(VariantToObject(scripter.Execute()));

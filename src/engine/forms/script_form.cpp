@@ -525,6 +525,7 @@ TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(st
 {
     FWindow->setVisible(false);
     FWindow->setMaximumSize(MaxWindowSize, MaxWindowSize);
+    FKeys = new KeyDispatcher(FWindow.get());
     FSaveProps << QStringLiteral("Visible=False");
 }
 
@@ -706,7 +707,7 @@ void TScriptForm::bindSavedEvents()
 {
     if (!FRunScript || !FRunScript->Scripter())
         return;
-    KeyDispatcher* keys = nullptr;
+    auto* keys = static_cast<KeyDispatcher*>(FKeys);
     Fire closeQuery, close;
     for (const QString& line : FSaveEvents) {
         const qsizetype eq = line.indexOf(u'=');
@@ -757,8 +758,6 @@ void TScriptForm::bindSavedEvents()
             surface = area->viewport();
         switch (def->args) {
         case Args::KeyPress: case Args::Key:
-            if (!keys)
-                keys = new KeyDispatcher(FWindow.get());
             keys->add(widget, {def->args, !is(event, "OnKeyUp"), fire});
             continue;
         case Args::Mouse: {

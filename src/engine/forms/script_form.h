@@ -133,6 +133,7 @@ private:
     std::function<void()> FOnCreate;
     std::function<void()> FOnDestroy;
     std::unique_ptr<QWidget> FWindow;
+    QObject* FKeys = nullptr;   // the window's key dispatcher (owned by the window)
     TatScript* FRunScript = nullptr;   // owned through the scripter's script list
     TatScript* FDesignScript = nullptr;
     QStringList FSaveProps;
