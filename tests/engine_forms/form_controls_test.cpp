@@ -386,6 +386,7 @@ TEST(FormControls, WhatCannotBeReadIsAnErrorNamingIt)
         {"object F: TF\n  object P: TPanel\n    Color = 123456789012\n  end\nend", "Error reading P.Color: Invalid property value"},
         {"object F: TF\n  object B: TBitBtn\n    Glyph.Data = {0102}\n  end\nend", "Error reading B.Glyph.Data: Invalid property value"},
         {"object F: TF\n  object P: TPanel\n    Font.Size = 0\n  end\nend", "Error reading P.Font.Size: Invalid property value"},
+        {"object F: TF\n  object D: TDateTimePicker\n    Date = 1E300\n  end\nend", "Error reading D.Date: Invalid property value"},
         // Pages go on page controls, and only pages.
         {"object F: TF\n  object S: TTabSheet\n  end\nend", "A TTabSheet can be placed only on a TPageControl (S)"},
         {"object F: TF\n  object P: TPageControl\n    object B: TButton\n    end\n  end\nend",

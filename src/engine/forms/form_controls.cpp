@@ -736,9 +736,12 @@ double dateTimeValue(const QDateTime& dt)
     return double(origin.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+// Days from 1 January 1 to 31 December 9999, as TDateTime counts them.
 QDateTime dateTimeOf(double value)
 {
     static const QDate origin(1899, 12, 30);
+    if (!(value >= -693593.0 && value < 2958466.0))
+        invalidValue();
     const double days = std::floor(value);
     const int msecs = int(std::lround((value - days) * 86400000.0));
     return QDateTime(origin.addDays(qint64(days)), QTime(0, 0).addMSecs(std::min(msecs, 86399999)));
