@@ -72,7 +72,7 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
     // block brackets: a line from each start word down to its end
     if (m.BlockBrackets()) {
         for (const auto& b : m.VisibleBlockBrackets()) {
-            const int x = textLeft() + (b.Indent - 1 - m.LeftCol()) * m_cellW + m_cellW / 2;
+            const int x = textLeft() + int(std::lround((b.Indent - 1 - m.LeftCol() + 0.5) * m_cellW));
             if (x < textLeft())
                 continue;
             const int y0 = (rowOfLine(b.StartLine) + 1) * m_cellH;
@@ -100,6 +100,21 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.fillRect(QRect(pt.x(), pt.y(), 2, m_cellH), Qt::white);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+}
+
+void ScriptEditor::drawCells(QPainter& p, qreal x, int baseline, const QString& text) const
+{
+    if (std::abs(QFontMetricsF(p.font()).horizontalAdvance(text) - text.size() * m_cellW) < 0.5) {
+        p.drawText(QPointF(x, baseline), text);
+        return;
+    }
+    // glyphs of another width (a fallback font, a wider bold face): each
+    // character (a surrogate pair as one) at its own cell
+    for (int i = 0; i < text.size(); ++i) {
+        const int n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        p.drawText(QPointF(x + i * m_cellW, baseline), text.mid(i, n));
+        i += n - 1;
     }
 }
 
@@ -162,7 +177,9 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
     const int maxCols = VisibleColumns() + 1;
     const int colEnd = int(std::min<qint64>(toCol, qint64(origin) + maxCols));
     const bool lastRow = toCol == std::numeric_limits<int>::max();
-    auto xOf = [&](int col) { return left + (col - origin) * m_cellW; };
+    // cell edges rounded to pixels, so that neighbouring fills meet
+    auto xOf = [&](int col) { return left + int(std::lround((col - origin) * m_cellW)); };
+    auto cellsRect = [&](int a, int b, int height) { return QRect(xOf(a), y, xOf(b) - xOf(a), height); };
     bool special = false;
     QColor lineBk, lineFg;
     if (m.BreakPoint(line)) {
@@ -198,7 +215,7 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
             const int n = int(s.Text.size());
             const int a = std::max(col, origin), b = std::min(col + n, colEnd);
             if (b > a && !(s.BkColor == m.BkColor))
-                p.fillRect(QRect(xOf(a), y, (b - a) * m_cellW, m_cellH), toQColor(s.BkColor, r));
+                p.fillRect(cellsRect(a, b, m_cellH), toQColor(s.BkColor, r));
             col += n;
         }
     }
@@ -210,12 +227,12 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
                 continue;
             const int a = std::max(bs, origin), b = std::min(bs + bn, colEnd);
             if (b > a)
-                p.fillRect(QRect(xOf(a), y, (b - a) * m_cellW, m_cellH), toQColor(m.BlockColor, r));
+                p.fillRect(cellsRect(a, b, m_cellH), toQColor(m.BlockColor, r));
         }
     }
     // right margin over the backgrounds (counted from the row's start)
     if (m.ShowRightMargin && m.RightMargin > m.LeftCol()) {
-        const int x = left + (m.RightMargin - m.LeftCol()) * m_cellW;
+        const int x = left + int(std::lround((m.RightMargin - m.LeftCol()) * m_cellW));
         p.setPen(toQColor(m.RightMarginColor, r));
         p.drawLine(x, y, x, y + m_cellH - 1);
     }
@@ -234,7 +251,7 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
             p.setFont(f);
             const QColor bg = special || s.BkColor == m.BkColor ? rowBk : toQColor(s.BkColor, r);
             p.setPen(special ? lineFg : ReadableOn(toQColor(s.Color, r), bg));
-            p.drawText(xOf(a), y + 1 + ascent, s.Text.mid(a - col, b - a));
+            drawCells(p, left + (a - origin) * m_cellW, y + 1 + ascent, s.Text.mid(a - col, b - a));
         }
         col += n;
         if (col >= colEnd)
@@ -273,10 +290,9 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
         }
         const int a = std::max(s, origin), b = std::min(e, colEnd);
         if (s >= 0 && b > a) {
-            const QRect sr(xOf(a), y, (b - a) * m_cellW, m_cellH);
-            p.fillRect(sr, toQColor(m.SelBkColor, r));
+            p.fillRect(cellsRect(a, b, m_cellH), toQColor(m.SelBkColor, r));
             p.setPen(toQColor(m.SelColor, r));
-            p.drawText(sr.left(), y + 1 + ascent, m.Line(line).mid(a, b - a));
+            drawCells(p, left + (a - origin) * m_cellW, y + 1 + ascent, m.Line(line).mid(a, b - a));
         }
     }
     // error ranges
@@ -285,7 +301,7 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
             const int a = std::max(prop->FErrStart[i], origin);
             const int b = std::min(prop->FErrStart[i] + prop->FErrLen[i], colEnd);
             if (b > a)
-                DrawWavyLine(p, QRect(xOf(a), y, (b - a) * m_cellW, m_cellH - 2));
+                DrawWavyLine(p, cellsRect(a, b, m_cellH - 2));
         }
     }
 }

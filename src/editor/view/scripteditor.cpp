@@ -22,6 +22,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <cmath>
+
 using namespace editor;
 
 // System colours from the widget's palette.
@@ -146,7 +148,7 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_mem
             // Only the caret's cell: a blink repaints no more than it changes.
             const QPoint c = viewCell(m_memo->CurX(), m_memo->CurY());
             if (c.y() >= 0 && c.x() >= 0)
-                viewport()->update(QRect(CellToPoint(c.x(), c.y()), QSize(m_cellW + 2, m_cellH)));
+                viewport()->update(QRect(CellToPoint(c.x(), c.y()), QSize(int(std::ceil(m_cellW)) + 2, m_cellH)));
         });
     }
     m_completionTimer = new QTimer(this);
@@ -252,7 +254,8 @@ void ScriptEditor::UpdateFont()
     }
     m_font = f;
     const QFontMetrics fm(m_font);
-    m_cellW = std::max(1, fm.horizontalAdvance(QLatin1Char('W')));
+    // the real advance: a grid of rounded cells drifts from the glyphs
+    m_cellW = std::max<qreal>(1, QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('W')));
     m_cellH = std::max(2, fm.boundingRect(QStringLiteral("W_")).height() + 1);
     m_cellH = std::max(m_cellH, fm.height() + 1);
     QFont g(m_memo->Gutter.Font.Name);
@@ -265,7 +268,7 @@ void ScriptEditor::UpdateFont()
 
 QSize ScriptEditor::sizeHint() const
 {
-    return {gutterWidth() + 80 * m_cellW, 25 * m_cellH};
+    return {gutterWidth() + int(std::ceil(80 * m_cellW)), 25 * m_cellH};
 }
 
 // ---------------------------------------------------------------- geometry
@@ -326,15 +329,16 @@ QRect ScriptEditor::TextRect() const
 
 QPoint ScriptEditor::CellAtPoint(QPoint pt) const
 {
-    const int dx = pt.x() - textLeft() + m_cellW / 2;
+    // the column to the nearest cell edge, the row containing the point
+    const int col = int(std::floor((pt.x() - textLeft()) / m_cellW + 0.5));
     const int dy = pt.y();
-    auto fdiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    return {fdiv(dx, m_cellW), fdiv(dy, m_cellH)};
+    const int row = dy >= 0 ? dy / m_cellH : -((-dy + m_cellH - 1) / m_cellH);
+    return {col, row};
 }
 
 QPoint ScriptEditor::CellToPoint(int col, int row) const
 {
-    return {textLeft() + col * m_cellW, row * m_cellH};
+    return {textLeft() + int(std::lround(col * m_cellW)), row * m_cellH};
 }
 
 int ScriptEditor::visTop() const
@@ -397,7 +401,7 @@ int ScriptEditor::VisibleRows() const
 
 int ScriptEditor::VisibleColumns() const
 {
-    return std::max(1, (viewport()->width() - textLeft()) / m_cellW);
+    return std::max(1, int((viewport()->width() - textLeft()) / m_cellW));
 }
 
 void ScriptEditor::layoutViewport()
@@ -494,8 +498,9 @@ void ScriptEditor::wheelEvent(QWheelEvent* e)
         if (!e->pixelDelta().isNull()) {
             m_pixelRest += e->pixelDelta();
             rows = -m_pixelRest.y() / m_cellH;
-            cols = -m_pixelRest.x() / m_cellW;
-            m_pixelRest -= QPoint(-cols * m_cellW, -rows * m_cellH);
+            const int cw = std::max(1, int(std::lround(m_cellW)));
+            cols = -m_pixelRest.x() / cw;
+            m_pixelRest -= QPoint(-cols * cw, -rows * m_cellH);
         } else {
             m_wheelRest += e->angleDelta();
             rows = -m_wheelRest.y() * 4 / 120;
@@ -997,7 +1002,7 @@ void ScriptEditor::mouseDoubleClickEvent(QMouseEvent* e)
 QString ScriptEditor::urlAtPoint(QPoint pt) const
 {
     const TScrCustomMemo& m = *m_memo;
-    const QPoint c = CellAtPoint(pt - QPoint(m_cellW / 2, 0));
+    const QPoint c = CellAtPoint(pt - QPoint(int(m_cellW / 2), 0));
     int x = 0;
     const int line = cellLine(c, x);
     if (c.y() < 0 || c.x() < 0 || line >= m.LineCount())
@@ -1020,7 +1025,7 @@ bool ScriptEditor::viewportEvent(QEvent* e)
             if (OnGutterHint && line >= 0)
                 OnGutterHint(line, hint, show);
         } else if (OnMouseHint && TextRect().contains(pt)) {
-            const QPoint c = CellAtPoint(pt - QPoint(m_cellW / 2, 0));
+            const QPoint c = CellAtPoint(pt - QPoint(int(m_cellW / 2), 0));
             int x = 0;
             const int line = cellLine(c, x);
             OnMouseHint(x, line, hint, show);

@@ -38,7 +38,9 @@ public:
     // with forceDefaults, the system colours.
     void ApplyStyleColors(bool forceDefaults);
     const QFont& EditorFont() const { return m_font; }
-    int CellWidth() const { return m_cellW; }
+    // The font's own advance, fractions included: glyphs, caret, clicks,
+    // selection and margin all stand on this grid.
+    qreal CellWidth() const { return m_cellW; }
     int CellHeight() const { return m_cellH; }
     // Screen logical DPI / 96, never 0.
     double DPIFactor() const;
@@ -50,7 +52,7 @@ public:
     // The cell under a point relative to the text area (column, row); negative
     // left of or above it.
     QPoint CellAtPoint(QPoint pt) const;
-    // Top-left pixel of a view-relative cell.
+    // Top-left pixel of a view-relative cell (its left edge rounded).
     QPoint CellToPoint(int col, int row) const;
     // The absolute line under a point, -1 when there is none.
     int CharFromPos(QPoint pt) const;
@@ -155,7 +157,8 @@ private:
     std::unique_ptr<TMemoClipboard> m_clipboard;
     std::unique_ptr<editor::TColorResolver> m_resolver;
     QFont m_font, m_gutterFont;
-    int m_cellW = 8, m_cellH = 16;
+    qreal m_cellW = 8;
+    int m_cellH = 16;
     bool m_syncing = false;
     bool m_caretOn = true;
     QTimer* m_caretTimer = nullptr;
@@ -197,6 +200,9 @@ private:
     void paintLine(QPainter& p, int row, int line, const std::vector<editor::TTextSegment>& segs, int fromCol,
                    int toCol, const QRect& area);
     void paintFoldColumn(QPainter& p, int rows);
+    // Draws a run of cells from x on: at once when the font's glyphs keep to
+    // the grid, else each character at its own cell.
+    void drawCells(QPainter& p, qreal x, int baseline, const QString& text) const;
     QString urlAtPoint(QPoint pt) const;
     void completionTimeout();
     void refilterCompletion();
