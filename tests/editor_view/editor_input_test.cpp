@@ -648,3 +648,42 @@ TEST_F(EditorInput, CompletionListDrawsKindImages)
     EXPECT_TRUE(ed->Popup()->KindImage(editor::CompletionPopup::KindCode("plain")).isNull());
     key(Qt::Key_Escape);
 }
+
+TEST_F(EditorInput, ReplacingTheWholeTextForgetsTheOldBlockPair)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    setText("procedure A;\r\nvar i: Integer;\r\nbegin\r\n  x := 1;\r\nend;");
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(3, 3));
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    ASSERT_EQ(m().BESelLine, 2);
+    ASSERT_EQ(m().BSSelLine, 4);
+    const QColor block(m().BlockColor.red(), m().BlockColor.green(), m().BlockColor.blue());
+    auto blockCells = [&] {
+        const QImage img = vp()->grab().toImage();
+        QList<int> rows;
+        for (int row = 0; row < 6; ++row)
+            for (int x = ed->TextRect().left(); x < ed->TextRect().left() + 100; ++x)
+                if (img.pixelColor(x, row * ed->CellHeight() + 1) == block) {
+                    rows << row;
+                    break;
+                }
+        return rows;
+    };
+    EXPECT_EQ(blockCells(), QList<int>({2, 4}));
+    // the whole text replaced, as loading a project does: the caret's new
+    // place decides, nothing of the old pair stays
+    setText("begin\r\n  y := 2;\r\nend;");
+    EXPECT_EQ(m().BESelLine, 0);
+    EXPECT_EQ(m().BSSelLine, 2);
+    EXPECT_EQ(blockCells(), QList<int>({0, 2}));
+    setText("x := 3;");
+    EXPECT_EQ(m().BESelLine, -1);
+    EXPECT_EQ(m().BSSelLine, -1);
+    EXPECT_TRUE(blockCells().isEmpty());
+    m().Clear();
+    ed->Refresh();
+    EXPECT_EQ(m().BSSelLine, -1);
+    m().SetSyntaxStyles(nullptr);
+}

@@ -278,6 +278,15 @@ void TScrCustomMemo::SetText(const QString& text)
     UpdateMaxLength();
     AutoCodeFold();
     m_lines->EndUpdate();
+    // the block pair of the old text means nothing in the new one
+    ForgetBlockPair();
+    CursorChanged();
+}
+
+void TScrCustomMemo::ForgetBlockPair()
+{
+    BSSelLine = BSSelStart = BSSelLen = -1;
+    BESelLine = BESelStart = BESelLen = -1;
 }
 
 void TScrCustomMemo::SetLines(const QStringList& lines)
@@ -302,6 +311,7 @@ void TScrCustomMemo::Clear()
     BlockSelection = {};
     ClearCachedStyles();
     m_lines->EndUpdate();
+    ForgetBlockPair();
 }
 
 bool TScrCustomMemo::IsEmpty() const

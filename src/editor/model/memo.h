@@ -491,6 +491,8 @@ public:
     };
     std::vector<TBlockBracket> VisibleBlockBrackets() const;
     virtual void CursorChanged();
+    // No block pair is marked (until the next CursorChanged).
+    void ForgetBlockPair();
     virtual void UpdateBlockLines();
     int FindBlockWord(const QString& word, const QString& text, int& pos) const;
     int FindBlockWordInList(QString& words, const QString& text, int& pos, int maxEntries = 1 << 20) const;
