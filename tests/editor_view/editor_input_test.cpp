@@ -687,3 +687,47 @@ TEST_F(EditorInput, ReplacingTheWholeTextForgetsTheOldBlockPair)
     EXPECT_EQ(m().BSSelLine, -1);
     m().SetSyntaxStyles(nullptr);
 }
+
+TEST_F(EditorInput, PastesAndCutsPutTheFoldMarkersOnTheirRegions)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    const QString text = "procedure A;\r\nbegin\r\n  x;\r\nend;";
+    struct Case {
+        const char* name;
+        int selFrom, selTo; // text offsets of the selection before the key
+        Qt::Key key;        // Ctrl+V pastes the clipboard, Ctrl+X cuts
+        QString clip;
+        QList<int> nodes;   // the lines that start regions afterwards
+    } cases[] = {
+        {"a routine before the first line", 0, 0, Qt::Key_V, "procedure B;\r\nbegin\r\nend;\r\n", {0, 3}},
+        {"lines into the start of a node line", 0, 0, Qt::Key_V, "x;\r\ny;", {1}},
+        {"a break into the end word", 29, 29, Qt::Key_V, "\r\n", {}},
+        {"a routine after the last line", 31, 31, Qt::Key_V, "\r\nfunction F;\r\nbegin\r\nend;", {0, 4}},
+        {"the end line cut away", 25, 31, Qt::Key_X, "", {}},
+    };
+    for (const Case& c : cases) {
+        setText(text);
+        ASSERT_TRUE(m().IsNode(0));
+        m().SetSelStart(c.selFrom);
+        m().SetSelLength(c.selTo - c.selFrom);
+        int x = 0, y = 0;
+        m().PosFromText(c.selTo, x, y);
+        m().PlaceCaret(x, y);
+        if (!c.clip.isEmpty())
+            QGuiApplication::clipboard()->setText(c.clip);
+        key(c.key, Qt::ControlModifier);
+        QList<int> nodes;
+        for (int i = 0; i < m().LineCount(); ++i)
+            if (m().IsNode(i))
+                nodes << i;
+        EXPECT_EQ(nodes, c.nodes) << c.name << "\n" << m().Text().toStdString();
+        // a collapsed region hides exactly its own lines
+        if (!nodes.isEmpty()) {
+            m().SetExpandNode(nodes.back(), false);
+            EXPECT_EQ(m().VisIndexToLineIndex(nodes.back() + 1), m().GetNodeEndLine(nodes.back()) + 1) << c.name;
+        }
+    }
+    m().SetSyntaxStyles(nullptr);
+}

@@ -669,5 +669,6 @@ protected:
     void MarkHighlights(const QString& text, std::vector<TLexSegment>& segs) const;
     void TextChanged();
     void AutoBlockEnd(QChar& key);
+    void RefoldAfterClipboardEdit();
     void WordEndWork(QChar key);
 };

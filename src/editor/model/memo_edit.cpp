@@ -332,7 +332,18 @@ void TScrCustomMemo::CutToClipBoard()
     if (m_clipboard)
         m_clipboard->SetText(Selection());
     DeleteSelection();
+    RefoldAfterClipboardEdit();
     AfterEdit();
+}
+
+void TScrCustomMemo::RefoldAfterClipboardEdit()
+{
+    // Whole regions come and go with the text, and the fold marks of split
+    // or joined lines stay with the wrong line: the regions are found again.
+    if (!m_foldingEnabled)
+        return;
+    AutoCodeFold();
+    m_shouldCheckCodeFolding = false;
 }
 
 void TScrCustomMemo::PasteFromClipBoard()
@@ -346,6 +357,7 @@ void TScrCustomMemo::PasteFromClipBoard()
     SetSelection(t);
     for (int y = std::min(y0, m_curY); y <= m_curY; ++y)
         SetModifiedStateInt(y, lmModified);
+    RefoldAfterClipboardEdit();
     AfterEdit();
 }
 
