@@ -731,3 +731,33 @@ TEST_F(EditorInput, PastesAndCutsPutTheFoldMarkersOnTheirRegions)
     }
     m().SetSyntaxStyles(nullptr);
 }
+
+TEST_F(EditorInput, TheCompletionListIsWideEnoughForEveryEntry)
+{
+    const QStringList entries = {"var AVeryLongVariableNameForTheWidthTest: Integer", "constructor Create(AOwner: TObject)",
+                                 "function Name(A: Integer): string", "plain"};
+    m().OnGetAutoCompletionList = [&](const QString&, QStringList& list) { list = entries; };
+    for (bool images : {false, true}) {
+        ed->Popup()->Settings.ShowImages = images;
+        key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        ASSERT_EQ(ed->Popup()->count(), entries.size());
+        QListWidget* list = ed->Popup();
+        const QImage img = list->viewport()->grab().toImage();
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect r = list->visualItemRect(list->item(row));
+            const QColor bg = img.pixelColor(r.right(), r.center().y());
+            int inkRight = -1;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixelColor(x, y) != bg)
+                        inkRight = std::max(inkRight, x);
+            // the entry's last glyph ends clear of the edge
+            EXPECT_LT(inkRight, img.width() - 6) << entries[row].toStdString() << " images " << images;
+            if (row == 0) // the widest entry sets the width
+                EXPECT_GT(inkRight, img.width() / 2);
+        }
+        key(Qt::Key_Escape);
+        ASSERT_FALSE(ed->Popup()->isVisible());
+    }
+}
