@@ -555,3 +555,45 @@ TEST_F(EditorPaint, GlyphsCaretClicksSelectionAndMarginShareTheGridAtColumn200)
     type("Z");
     EXPECT_EQ(m().Line(0).mid(199, 3), ".Z|");
 }
+
+TEST_F(EditorPaint, BlockLinesRunFromEachStartWordToItsEndInTheColourOfItsDepth)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetBlockBrackets(true);
+    m().BlockShow = false; // no caret pair over the words
+    setText("begin\r\n  if a then\r\n  begin\r\n    x;\r\n  end;\r\nend;\r\ny;\r\nbegin\r\n  z;");
+    const int h = ed->CellHeight();
+    const QColor outer = rgbOf(m().BlockLineColors[1]); // one block nested inside
+    const QColor inner = rgbOf(m().BlockLineColors[0]);
+    // the rows where the cells of a view column hold a colour
+    auto rowsIn = [&](const QImage& img, int col, QColor c) {
+        QList<int> rows;
+        for (int row = 0; row < 10; ++row) {
+            bool found = false;
+            for (int y = row * h; y < (row + 1) * h && !found; ++y)
+                for (int x = ed->CellToPoint(col, 0).x(); x < ed->CellToPoint(col + 1, 0).x() && !found; ++x)
+                    found = img.pixelColor(x, y) == c;
+            if (found)
+                rows << row;
+        }
+        return rows;
+    };
+    QImage img = vp()->grab().toImage();
+    EXPECT_EQ(rowsIn(img, 0, outer), QList<int>({1, 2, 3, 4}));
+    EXPECT_EQ(rowsIn(img, 2, inner), QList<int>({3}));
+    EXPECT_TRUE(rowsIn(img, 0, inner).isEmpty()); // the unmatched last begin draws nothing
+    // the lines keep to their words when the view scrolls sideways
+    m().SetLeftCol(2);
+    ed->Refresh();
+    img = vp()->grab().toImage();
+    EXPECT_EQ(rowsIn(img, 0, inner), QList<int>({3}));
+    EXPECT_TRUE(rowsIn(img, 0, outer).isEmpty()); // scrolled out to the left: not drawn on the gutter
+    // off: nothing drawn
+    m().SetLeftCol(0);
+    m().SetBlockBrackets(false);
+    ed->Refresh();
+    img = vp()->grab().toImage();
+    EXPECT_TRUE(rowsIn(img, 0, outer).isEmpty());
+    m().SetSyntaxStyles(nullptr);
+}
