@@ -325,6 +325,47 @@ void TScrCustomMemo::CopyToClipBoard()
     m_clipboard->SetFormats(p.Text, p.Rtf, p.Html);
 }
 
+bool TScrCustomMemo::DoClipboardAction(TMemoClipboardAction action)
+{
+    bool allow = true;
+    if (OnClipboardAction)
+        OnClipboardAction(action, allow);
+    return allow;
+}
+
+void TScrCustomMemo::ClipboardCopy()
+{
+    if (DoClipboardAction(caCopy))
+        CopyToClipBoard();
+}
+
+void TScrCustomMemo::ClipboardCut()
+{
+    if (DoClipboardAction(caCut))
+        CutToClipBoard();
+}
+
+void TScrCustomMemo::ClipboardPaste()
+{
+    if (DoClipboardAction(caPaste))
+        PasteFromClipBoard();
+}
+
+bool TScrCustomMemo::ContextMenuCommand(int tag)
+{
+    switch (tag) {
+    case cmCopy: ClipboardCopy(); break;
+    case cmCut: ClipboardCut(); break;
+    case cmPaste: ClipboardPaste(); break;
+    case cmSelectAll: SelectAll(); break;
+    case cmUndo: Undo(); break;
+    case cmRedo: Redo(); break;
+    case cmDelete: DeleteSelection(); break;
+    default: return false;
+    }
+    return true;
+}
+
 void TScrCustomMemo::CutToClipBoard()
 {
     if (ReadOnly || !CanModify())
