@@ -754,8 +754,9 @@ TEST_F(EditorInput, TheCompletionListIsWideEnoughForEveryEntry)
                         inkRight = std::max(inkRight, x);
             // the entry's last glyph ends clear of the edge
             EXPECT_LT(inkRight, img.width() - 6) << entries[row].toStdString() << " images " << images;
-            if (row == 0) // the widest entry sets the width
+            if (row == 0) { // the widest entry sets the width
                 EXPECT_GT(inkRight, img.width() / 2);
+            }
         }
         key(Qt::Key_Escape);
         ASSERT_FALSE(ed->Popup()->isVisible());

@@ -86,6 +86,11 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
     if (m.CodeFoldingEnabled())
         paintFoldColumn(p, rows);
     paintGutter(p, all);
+    if (OnAfterPaint) {
+        p.save();
+        OnAfterPaint(p);
+        p.restore();
+    }
     // caret
     if (hasFocus() && m_caretOn && !m.HiddenCaret) {
         const QPoint c = viewCell(m.CurX(), m.CurY());
@@ -321,92 +326,110 @@ void ScriptEditor::paintGutter(QPainter& p, const QRect& area)
         DrawGradient(p, toQColor(g.GutterColor, r), toQColor(g.GutterColorTo, r), 48, gr, true);
     p.setPen(toQColor(m.GutterBorderColor, r));
     p.drawLine(w - 1, 0, w - 1, area.height());
-    p.setFont(m_gutterFont);
-    const QFontMetrics fm(m_gutterFont);
-    const int cw = m_gutterCharW;
-    const int numberRight = numberRightEdge(); // right of the marks, left of the change bar
     const int rows = VisibleRows() + 1;
     const int top = visTop();
     const int total = std::max(1, m.RowCount());
-    const TMarkerListValues& ml = m.MarkerListSettings;
     for (int row = 0; row < rows && top + row < total; ++row) {
         int sub = 0;
         const int line = m.LineCount() == 0 ? 0 : m.LineOfRow(top + row, &sub);
         if (sub > 0)
             continue; // marks and numbers stand on a line's first row
-        int x = 0;
-        const int y = row * m_cellH;
-        const QRect rct(0, y, w, m_cellH);
-        if (m.MarkerAtLine(line)) {
-            int image = -1;
-            for (const TVuvMarker& mk : m.MarkerList())
-                if (mk.LineIndex == line) {
-                    image = mk.ImageIndex;
-                    break;
-                }
-            if (ml.UseDefaultMarkerImageIndex)
-                image = ml.DefaultMarkerImageIndex;
-            if (image >= 0 && image < MarkerImageList.size())
-                p.drawPixmap(x + 1, y + 2, MarkerImageList[image]);
-            x += 16;
-        }
-        if (line < m.LineCount() && m.Bookmark(line)) {
-            static const QPixmap glyph(QStringLiteral(":/editor/bookmark.xpm"));
-            p.drawPixmap(x, y, glyph);
-            const int n = m.BookmarkIndex(line);
-            if (n >= 0) {
-                QFont f(QStringLiteral("Terminal"));
-                f.setPixelSize(std::max(6, int(std::lround(DPIFactor() * 6)) + 2));
-                p.setFont(f);
-                p.setPen(Qt::white);
-                p.drawText(QRect(x + 3, y + 3, 7, 9), Qt::AlignCenter, QString::number(n));
-                p.setFont(m_gutterFont);
-            }
-        }
-        if (g.ShowLineNumbers) {
-            const int n = line + g.LineNumberStart;
-            const QColor nc = toQColor(g.LineNumberTextColor, r);
-            p.setPen(nc);
-            if (n % std::max(1, LineNumberAt) == 0 || line == m.CurY()) {
-                QString s = QString::number(n);
-                if (g.ShowLeadingZeros)
-                    s = s.rightJustified(g.DigitCount, QLatin1Char('0'));
-                s += g.NumberSuffix;
-                const int tx = numberRight - cw * int(s.size());
-                p.drawText(tx, y + fm.ascent(), s);
-            } else {
-                p.drawLine(rct.right() - 18, y + 4, rct.right() - 16, y + 4);
-            }
-        }
-        if (line >= m.LineCount())
-            continue;
-        if (m.ShowModified) {
-            const TLineModifiedState st = m.LineModifiedInt(line);
-            if (st != lmUnmodified)
-                p.fillRect(QRect(w - 5, y, 4, m_cellH), toQColor(st == lmModified ? ModifiedColor : ModifiedColorBkg, r));
-        }
-        p.setRenderHint(QPainter::Antialiasing, false);
-        if (m.Executable(line)) {
-            p.setPen(toQColor(clNavy, r));
-            p.setBrush(toQColor(clBlue, r));
-            p.drawEllipse(QRect(x + 5, y + 8, 4, 4));
-            p.setPen(toQColor(clAqua, r));
-            p.drawLine(x + 6, y + 8, x + 4, y + 10);
-        }
-        if (m.BreakPoint(line)) {
-            p.setPen(Qt::black);
-            p.setBrush(toQColor(m.BreakpointColor, r));
-            p.drawEllipse(QRect(x + 2, y + 4, 10, 10));
-        }
-        if (line == m.ActiveLine() && m.ActiveLineSettings().ShowActiveLineIndicator) {
-            p.setPen(QColor(0x80, 0x80, 0x80));
-            p.setBrush(toQColor(m.ActiveLineSettings().ActiveLineColor, r));
-            const QPolygon arrow({QPoint(x + 13, y + 7), QPoint(x + 13, y + 11), QPoint(x + 16, y + 11),
-                                  QPoint(x + 16, y + 14), QPoint(x + 21, y + 9), QPoint(x + 16, y + 4),
-                                  QPoint(x + 16, y + 7)});
-            p.drawPolygon(arrow);
-        }
-        p.setBrush(Qt::NoBrush);
+        // rows count a collapsed region once: the painter gets the row's
+        // visible line index
+        const int lineNo = line < m.LineCount() ? m.LineIndexToVisIndex(line) : line;
+        const QRect rct(0, row * m_cellH, w, m_cellH);
+        p.save();
+        if (OnGutterDraw)
+            OnGutterDraw(p, lineNo, rct);
+        else
+            DrawGutterLine(p, lineNo, rct);
+        p.restore();
     }
     p.setFont(m_font);
+}
+
+void ScriptEditor::DrawGutterLine(QPainter& p, int lineNo, const QRect& rct)
+{
+    TScrCustomMemo& m = *m_memo;
+    const TGutterValues& g = m.Gutter;
+    const TColorResolver* r = m_resolver.get();
+    const int line = m.CodeFoldingEnabled() ? m.VisIndexToLineIndex(lineNo) : lineNo;
+    const int w = rct.width();
+    int x = rct.left();
+    const int y = rct.top();
+    p.setFont(m_gutterFont);
+    const QFontMetrics fm(m_gutterFont);
+    const int cw = m_gutterCharW;
+    const int numberRight = numberRightEdge(); // right of the marks, left of the change bar
+    const TMarkerListValues& ml = m.MarkerListSettings;
+    if (m.MarkerAtLine(line)) {
+        int image = -1;
+        for (const TVuvMarker& mk : m.MarkerList())
+            if (mk.LineIndex == line) {
+                image = mk.ImageIndex;
+                break;
+            }
+        if (ml.UseDefaultMarkerImageIndex)
+            image = ml.DefaultMarkerImageIndex;
+        if (image >= 0 && image < MarkerImageList.size())
+            p.drawPixmap(x + 1, y + 2, MarkerImageList[image]);
+        x += 16;
+    }
+    if (line < m.LineCount() && m.Bookmark(line)) {
+        static const QPixmap glyph(QStringLiteral(":/editor/bookmark.xpm"));
+        p.drawPixmap(x, y, glyph);
+        const int n = m.BookmarkIndex(line);
+        if (n >= 0) {
+            QFont f(QStringLiteral("Terminal"));
+            f.setPixelSize(std::max(6, int(std::lround(DPIFactor() * 6)) + 2));
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QRect(x + 3, y + 3, 7, 9), Qt::AlignCenter, QString::number(n));
+            p.setFont(m_gutterFont);
+        }
+    }
+    if (g.ShowLineNumbers) {
+        const int n = line + g.LineNumberStart;
+        const QColor nc = toQColor(g.LineNumberTextColor, r);
+        p.setPen(nc);
+        if (n % std::max(1, LineNumberAt) == 0 || line == m.CurY()) {
+            QString s = QString::number(n);
+            if (g.ShowLeadingZeros)
+                s = s.rightJustified(g.DigitCount, QLatin1Char('0'));
+            s += g.NumberSuffix;
+            const int tx = rct.left() + numberRight - cw * int(s.size());
+            p.drawText(tx, y + fm.ascent(), s);
+        } else {
+            p.drawLine(rct.right() - 18, y + 4, rct.right() - 16, y + 4);
+        }
+    }
+    if (line >= m.LineCount())
+        return;
+    if (m.ShowModified) {
+        const TLineModifiedState st = m.LineModifiedInt(line);
+        if (st != lmUnmodified)
+            p.fillRect(QRect(rct.left() + w - 5, y, 4, m_cellH), toQColor(st == lmModified ? ModifiedColor : ModifiedColorBkg, r));
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (m.Executable(line)) {
+        p.setPen(toQColor(clNavy, r));
+        p.setBrush(toQColor(clBlue, r));
+        p.drawEllipse(QRect(x + 5, y + 8, 4, 4));
+        p.setPen(toQColor(clAqua, r));
+        p.drawLine(x + 6, y + 8, x + 4, y + 10);
+    }
+    if (m.BreakPoint(line)) {
+        p.setPen(Qt::black);
+        p.setBrush(toQColor(m.BreakpointColor, r));
+        p.drawEllipse(QRect(x + 2, y + 4, 10, 10));
+    }
+    if (line == m.ActiveLine() && m.ActiveLineSettings().ShowActiveLineIndicator) {
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.setBrush(toQColor(m.ActiveLineSettings().ActiveLineColor, r));
+        const QPolygon arrow({QPoint(x + 13, y + 7), QPoint(x + 13, y + 11), QPoint(x + 16, y + 11),
+                              QPoint(x + 16, y + 14), QPoint(x + 21, y + 9), QPoint(x + 16, y + 4),
+                              QPoint(x + 16, y + 7)});
+        p.drawPolygon(arrow);
+    }
+    p.setBrush(Qt::NoBrush);
 }
