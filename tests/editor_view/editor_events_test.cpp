@@ -91,6 +91,16 @@ TEST_F(EditorEvents, TheHostPaintsTheGutterMarksWhenItDrawsTheGutter)
     m().SetSyntaxStyles(nullptr);
 }
 
+TEST_F(EditorEvents, WritingTheFileNameReportsIt)
+{
+    QStringList names;
+    m().OnFileNameChange = [&](const QString& name) { names << name; };
+    m().SetFileName("a.pas");
+    m().SetFileName("");
+    EXPECT_EQ(names, QStringList({"a.pas", ""}));
+    EXPECT_EQ(m().FileName(), "");
+}
+
 TEST_F(EditorEvents, AfterPaintDrawsOverTheText)
 {
     setText(QString(40, 'W'));
