@@ -167,7 +167,7 @@ void TScrCustomMemo::HomeKey(TShiftState shift)
         PlaceCaret(0, 0);
     const bool extend = ExtendWanted(shift);
     // with word wrap Home works on the caret's display row
-    int rowStart = 0, rowEnd = 0;
+    int rowStart = 0, rowEnd = 0; // the end is not needed here
     CaretRowSpan(false, rowStart, rowEnd);
     if (EnhancedHomeKey) {
         // word starts back to the row's start; from there onto the row
@@ -195,8 +195,9 @@ void TScrCustomMemo::EndKey(TShiftState shift)
         SetCurY(LineCount() - 1);
     const bool extend = ExtendWanted(shift);
     // with word wrap End works on the caret's display row (Ctrl+End on the
-    // text's last one); a row's end column is shown on the row after it, so
-    // the caret stops before a row's last character
+    // text's last one); the column after a row shows at the next row's
+    // start, so on a row that ends without a blank the caret stops before
+    // its last character
     int from = 0, to = 0;
     CaretRowSpan(shift & ssCtrl, from, to);
     const QString l = Line(m_curY);
