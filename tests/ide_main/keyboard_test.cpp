@@ -4,7 +4,7 @@
 // dialog's first field; the global properties grid whose edits reach the
 // next run; the tool box's width kept between runs of the program.
 #include "main_fixture.h"
-#include "user_keys.h"
+#include "user_input.h"
 
 #include "domain/case_helpers.h"
 #include "domain/models/global_properties.h"

@@ -1,7 +1,10 @@
 #pragma once
-// The keyboard as the user has it: keys go to the widget that holds the
-// focus, popup menus open as the platform opens them for the menu key and
-// their entries are chosen with the arrows and Return.
+// Keys and the mouse as the user has them: keys go to the widget that holds
+// the focus, popup menus open as the platform opens them for the menu key
+// and their entries are chosen with the arrows and Return, a double click
+// comes after a click.
+#include "ide/main_window.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -12,9 +15,15 @@ namespace idetest {
 
 inline QWidget* focused() { return QApplication::focusWidget(); }
 
-// A key pressed and released where the focus is.
+// A key pressed and released where the focus is. A modal dialog that has
+// just closed may leave no window active on the offscreen platform: the
+// main window becomes active again, with the focus where it was.
 inline void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
+    if (!QApplication::activeWindow() && MainWindow()) {
+        MainWindow()->activateWindow();
+        QApplication::setActiveWindow(MainWindow());
+    }
     QWidget* w = focused();
     if (w)
         QTest::keyClick(w, Qt::Key(key), mods);
@@ -43,6 +52,15 @@ inline bool chooseMenuEntry(QMenu* menu, const QString& text)
     if (menu)
         menu->close();
     return false;
+}
+
+// A double click as the platform delivers it: press, release, double
+// click, release.
+inline void doubleClick(QWidget* w, QPoint at)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
 }
 
 } // namespace idetest
