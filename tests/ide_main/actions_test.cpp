@@ -424,7 +424,7 @@ TEST_F(MainWindowTest, WatchRowsAreAddedEditedDisabledAndDeletedWhilePaused)
         press(Qt::Key_Insert);
     };
     QString array, number, disabled, afterStep, edited, inPlace, invalid;
-    bool disabledAfterUntick = false, stillDisabled = false, shiftDeleteKept = false;
+    bool disabledAfterUntick = false, stillDisabled = false, reenabled = false, shiftDeleteKept = false;
     int watchesLeft = -1;
     steps.push_back([&] {
         key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
@@ -456,6 +456,7 @@ TEST_F(MainWindowTest, WatchRowsAreAddedEditedDisabledAndDeletedWhilePaused)
         });
         press(Qt::Key_Return);
         edited = row(1);
+        reenabled = scripter().Watches()->Items(1)->Enabled() && list->topLevelItem(1)->checkState(0) == Qt::Checked;
         // F2 edits the caption in place.
         press(Qt::Key_F2);
         press(Qt::Key_A, Qt::ControlModifier);
@@ -485,6 +486,7 @@ TEST_F(MainWindowTest, WatchRowsAreAddedEditedDisabledAndDeletedWhilePaused)
     EXPECT_EQ(afterStep, array);
     EXPECT_TRUE(stillDisabled);
     EXPECT_EQ(edited, QStringLiteral("n + 1=8"));
+    EXPECT_TRUE(reenabled);
     EXPECT_EQ(inPlace, QStringLiteral("n * 3=21"));
     EXPECT_EQ(invalid, QStringLiteral("n +=(compile error on expression)"));
     EXPECT_TRUE(shiftDeleteKept);
