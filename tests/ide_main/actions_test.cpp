@@ -137,85 +137,56 @@ TEST_F(MainWindowTest, RunHandleClickedWhilePausedResumesTheRunAndShowsTheInfoAt
     FrmAuditScriptInfo = nullptr;
 }
 
-TEST_F(MainWindowTest, StepKeysOnALineWithACall)
+TEST_F(MainWindowTest, DebugKeysStopWhereTheUserMeans)
 {
-    // F8 runs the call and stops on the next line; F7 stops inside the callee.
+    // Paused on a breakpoint, one key (with the caret on a line for F4):
+    // where the run stops next, and whether Inner ran by then.
     struct Case {
+        const char* what;
+        int breakpoint;
+        int caret;  // -1: the caret stays
         int key;
-        int line;
+        Qt::KeyboardModifiers mods;
+        int stop;
         bool innerRan;
     };
-    const Case cases[] = {{Qt::Key_F8, kAfterCall, true}, {Qt::Key_F7, kInnerBody, false}};
+    const Case cases[] = {
+        {"step over the call", kCallLine, -1, Qt::Key_F8, {}, kAfterCall, true},
+        {"trace into the call", kCallLine, -1, Qt::Key_F7, {}, kInnerBody, false},
+        {"run to the caret", kCallLine, kAfterCall, Qt::Key_F4, {}, kAfterCall, true},
+        {"run until return", kInnerBody, -1, Qt::Key_F11, Qt::ShiftModifier, kAfterCall, true},
+    };
     setScript(QString::fromLatin1(kCallScript));
-    memo().SetCursor(0, kCallLine);
-    key(Qt::Key_F5);
     for (const Case& c : cases) {
+        memo().SetCursor(0, c.breakpoint);
+        key(Qt::Key_F5);
         win->logPane()->clear();
-        int pausedAt = -1, steppedTo = -1;
-        bool innerRan = false;
+        int pausedAt = -1, stoppedAt = -1;
+        bool innerRan = false, keyEnabled = false;
         steps.push_back([&] {
             pausedAt = memo().ActiveLine();
-            key(c.key);
+            if (c.caret >= 0)
+                memo().SetCursor(0, c.caret);
+            keyEnabled = enabled(c.key == Qt::Key_F11 ? "acReturn" : c.key == Qt::Key_F4 ? "acRunTo" : "acStepOver");
+            key(c.key, c.mods);
         });
         steps.push_back([&] {
-            steppedTo = memo().ActiveLine();
+            stoppedAt = memo().ActiveLine();
             innerRan = logLines(*win).contains(QStringLiteral("inner"));
             key(Qt::Key_F2, Qt::ControlModifier);
         });
         runWithSteps(Qt::Key_F9);
-        EXPECT_EQ(pausedAt, kCallLine);
-        EXPECT_EQ(steppedTo, c.line) << "key " << c.key;
-        EXPECT_EQ(innerRan, c.innerRan) << "key " << c.key;
-        EXPECT_FALSE(scripter().Running());
+        steps.clear();
+        EXPECT_EQ(pausedAt, c.breakpoint) << c.what;
+        EXPECT_TRUE(keyEnabled) << c.what;
+        EXPECT_EQ(stoppedAt, c.stop) << c.what;
+        EXPECT_EQ(innerRan, c.innerRan) << c.what;
+        EXPECT_FALSE(logLines(*win).contains(QStringLiteral("after"))) << c.what;
+        EXPECT_FALSE(scripter().Running()) << c.what;
+        memo().SetCursor(0, c.breakpoint);
+        key(Qt::Key_F5);
+        ASSERT_FALSE(memo().BreakPoint(c.breakpoint));
     }
-}
-
-TEST_F(MainWindowTest, RunToCursorAndRunUntilReturnStopWhereTheUserMeans)
-{
-    setScript(QString::fromLatin1(kCallScript));
-    // Paused on the call: F4 with the caret on the line after it.
-    memo().SetCursor(0, kCallLine);
-    key(Qt::Key_F5);
-    int reached = -1;
-    bool innerRan = false;
-    steps.push_back([&] {
-        memo().SetCursor(0, kAfterCall);
-        key(Qt::Key_F4);
-    });
-    steps.push_back([&] {
-        reached = memo().ActiveLine();
-        innerRan = logLines(*win).contains(QStringLiteral("inner"));
-        key(Qt::Key_F2, Qt::ControlModifier);
-    });
-    runWithSteps(Qt::Key_F9);
-    EXPECT_EQ(reached, kAfterCall);
-    EXPECT_TRUE(innerRan);
-
-    // Paused inside Inner: Shift+F11 comes back out to Calculate.
-    memo().SetCursor(0, kCallLine);
-    key(Qt::Key_F5);
-    memo().SetCursor(0, kInnerBody);
-    key(Qt::Key_F5);
-    int inside = -1, returnedTo = -1;
-    bool returnEnabled = false;
-    win->logPane()->clear();
-    steps.push_back([&] {
-        inside = memo().ActiveLine();
-        returnEnabled = enabled("acReturn");
-        key(Qt::Key_F11, Qt::ShiftModifier);
-    });
-    steps.push_back([&] {
-        returnedTo = memo().ActiveLine();
-        innerRan = logLines(*win).contains(QStringLiteral("inner"));
-        key(Qt::Key_F2, Qt::ControlModifier);
-    });
-    runWithSteps(Qt::Key_F9);
-    EXPECT_EQ(inside, kInnerBody);
-    EXPECT_TRUE(returnEnabled);
-    EXPECT_GE(returnedTo, kCallLine);
-    EXPECT_LE(returnedTo, kAfterCall);
-    EXPECT_TRUE(innerRan);
-    EXPECT_FALSE(logLines(*win).contains(QStringLiteral("after")));
 }
 
 TEST_F(MainWindowTest, LoadingAProjectHaltsAPausedRun)
