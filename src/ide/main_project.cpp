@@ -176,6 +176,7 @@ void TFormMain::RestoreWindowPlacement()
 {
     const TConfiguration& c = *m_configuration;
     ApplyStoredBounds(this, c.posMain);
+    setToolBoxWidth(c.toolBoxWidth);
     ApplyStoredBounds(widgetOf(formClassMapping), c.posClassMapping);
     ApplyStoredBounds(widgetOf(FormProjectView), c.posProjectView);
     ApplyStoredBounds(widgetOf(FormSelectItem), c.posSelectItem);
@@ -197,6 +198,7 @@ void TFormMain::SaveWindowPlacement()
 {
     TConfiguration& c = *m_configuration;
     c.posMain = rectOf(this);
+    c.toolBoxWidth = toolBoxWidth();
     auto store = [](QWidget* w, TRect& pos, bool* visible) {
         if (!w)
             return;

@@ -19,6 +19,7 @@
 #include "sync/application.h"
 #include "sync/local_database.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -30,6 +31,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTableWidget>
@@ -37,6 +40,7 @@
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -71,7 +75,12 @@ QTableWidget* newGrid(QWidget* parent, const QString& name, const QString& hint)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed);
+    // Tab goes on to the next control of the panel; the arrows move between cells.
+    grid->setTabKeyNavigation(false);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // After an edit the keys are in sight again.
+    QObject::connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, grid,
+                     [grid] { grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->minimum()); });
     return grid;
 }
 
@@ -121,8 +130,9 @@ TFormMain::~TFormMain()
 
 void TFormMain::createWidgets()
 {
-    auto* split = new QSplitter(Qt::Horizontal, this);  // PanelSplitter1
+    auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("PanelSplitter1"));
+    PanelSplitter1 = split;
     setCentralWidget(split);
 
     auto* centre = new QSplitter(Qt::Vertical, split);  // Panel1 with Splitter1
@@ -190,6 +200,35 @@ void TFormMain::createWidgets()
     dl->addWidget(vleSExpressions, 1);
     ToolBox->addItem(debugEnv, QStringLiteral("Debug Environment"));
     ToolBox->setCurrentIndex(3);
+}
+
+// The keyboard reaches every panel of the tool box: Tab goes from a panel's
+// header into its controls and on to the next header, Space opens a panel.
+void TFormMain::setToolBoxTabOrder()
+{
+    const std::vector<std::vector<QWidget*>> controls = {
+        {tvLibraryBrowser}, {lbItemClasses}, {lbValueLists},
+        {clbDebugOptions, btnSelectItem, vleDebugProperties, vleGlobalProperties, vleSExpressions}, {watchListview}};
+    const QList<QAbstractButton*> headers = ToolBox->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+    // The scroll areas that hold the panels have nothing to do with the keys.
+    for (QScrollArea* holder : ToolBox->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly))
+        holder->setFocusPolicy(Qt::NoFocus);
+    QWidget* previous = nullptr;
+    auto chain = [&previous](QWidget* w) {
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    };
+    for (int i = 0; i < ToolBox->count() && i < int(controls.size()); ++i) {
+        const auto header = std::find_if(headers.begin(), headers.end(),
+                                         [&](QAbstractButton* b) { return b->text() == ToolBox->itemText(i); });
+        if (header != headers.end()) {
+            (*header)->setFocusPolicy(Qt::TabFocus);
+            chain(*header);
+        }
+        for (QWidget* w : controls[size_t(i)])
+            chain(w);
+    }
 }
 
 // --------------------------------------------------------------------------- actions
@@ -304,6 +343,21 @@ void TFormMain::createActions()
         m_actions[a->objectName()] = a;
     }
     action(QStringLiteral("acEditSelectedProperty"))->setCheckable(true);
+
+    // The keys that take the focus round the editor, the tool box and the
+    // log (the editor keeps Tab for indenting).
+    auto* nextArea = new QAction(this);
+    nextArea->setObjectName(QStringLiteral("acFocusNextArea"));
+    nextArea->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::Key_F6)});
+    connect(nextArea, &QAction::triggered, this, [this] { moveFocusBetweenAreas(true); });
+    addAction(nextArea);
+    auto* previousArea = new QAction(this);
+    previousArea->setObjectName(QStringLiteral("acFocusPreviousArea"));
+    previousArea->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+    connect(previousArea, &QAction::triggered, this, [this] { moveFocusBetweenAreas(false); });
+    addAction(previousArea);
 }
 
 QAction* TFormMain::action(const QString& name) const
@@ -573,6 +627,7 @@ void TFormMain::FormCreate()
     watchListview->setObjectName(QStringLiteral("watchListview"));
     m_watchListPanelIndex = ToolBox->addItem(watchListview, QStringLiteral("Watchlist"));
     watchListview->SetScripter(atScripter1.get());
+    setToolBoxTabOrder();
 
     // 19. The code-insight context.
     FCodeInsightContext = std::make_unique<TCodeInsightContext>();
@@ -587,6 +642,10 @@ void TFormMain::FormCreate()
             if (!m_gridUpdating && item->column() == 1)
                 guarded([this, grid, item] { propertyEdited(grid, item->row()); });
         });
+    connect(vleGlobalProperties, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!m_gridUpdating && item->column() == 1)
+            guarded([this, item] { globalPropertyEdited(item->row()); });
+    });
     ActionControl();
 }
 

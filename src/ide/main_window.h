@@ -26,6 +26,7 @@ class QToolBox;
 class QTreeWidget;
 class QCloseEvent;
 class QShowEvent;
+class QSplitter;
 class TatScripter;
 class TatCustomScripter;
 class TCodeInsightContext;
@@ -74,6 +75,7 @@ public:
     QListWidget* itemClasses() const { return lbItemClasses; }
     QListWidget* valueLists() const { return lbValueLists; }
     QTreeWidget* libraryTree() const { return tvLibraryBrowser; }
+    QSplitter* panelSplitter() const { return PanelSplitter1; }
     int watchListPanelIndex() const { return m_watchListPanelIndex; }
     TConfiguration* configuration() const { return m_configuration.get(); }
     TCOSettings* settingsObject() const { return m_settingsObject; }
@@ -109,6 +111,7 @@ protected:
 private:
     // creation
     void createWidgets();
+    void setToolBoxTabOrder();
     void createActions();
     void createMenusAndBars();
     void configureEditor();
@@ -180,6 +183,14 @@ private:
     void SetDebugOptionsFromProject();
     void clbDebugOptionsClickCheck();
     void propertyEdited(QTableWidget* grid, int row);
+    void globalPropertyEdited(int row);
+    // Ctrl+Tab / F6 and Ctrl+Shift+Tab / Shift+F6: the focus goes round the
+    // editor, the tool box's current panel and the log.
+    void moveFocusBetweenAreas(bool forward);
+    void focusToolBoxPanel();
+    // The tool box's width, kept with the window placement (0: not kept).
+    int toolBoxWidth() const;
+    void setToolBoxWidth(int width);
     void acEditSelectedPropertyExecute();
     void btnSelectItemClick();
     void acCMViewExecute();
@@ -199,6 +210,7 @@ private:
 
     // --- components ---
     QToolBar* ToolBar1 = nullptr;
+    QSplitter* PanelSplitter1 = nullptr;
     ScriptEditor* ScrMemo1 = nullptr;
     QPlainTextEdit* memLog = nullptr;
     QToolBox* ToolBox = nullptr;

@@ -179,6 +179,7 @@ void TFormOptions::showEvent(QShowEvent* event)
 {
     UpdateConnectState();
     QDialog::showEvent(event);
+    edtUser->setFocus();  // typing starts in User
 }
 
 void TFormOptions::btnDoneClick() { reject(); }
