@@ -239,20 +239,25 @@ TEST(SyncFaults, WriteFailureRollsBackAndReloads)
     }
     ASSERT_TRUE(GlobalApplication->Startup()->CheckAnchorObject());
     const QString before = snapshot(home);
-    // The reader takes the first file and breaks on the second: the first
-    // one's rows were written inside the transaction and must go again.
+    // The reader takes the first file and breaks on the second, on every
+    // try: the first one's rows were written inside the transaction and
+    // must go again.
     const TFileGraphReader good = FileGraphReader();
     int calls = 0;
     FileGraphReader() = [&](const QString& text, const TFindObject& find) -> TIBF_File* {
-        if (++calls == 2)
+        ++calls;
+        if (text.contains(QLatin1String("F-0002")))
             throw EConversionError(QStringLiteral("broken graph"));
         return good(text, find);
     };
     auto engine = NewEngine(portal);
+    engine->maxRetryCount = 1;
     const RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetFiles});
     FileGraphReader() = good;
     EXPECT_FALSE(run.success);
+    EXPECT_EQ(calls, 4);  // two tries, each stopped at the second file
     EXPECT_EQ(run.errorString, QStringLiteral("broken graph"));
+    EXPECT_EQ(run.events.last(), QStringLiteral("end GetFiles GetFiles 0"));
     EXPECT_EQ(snapshot(home), before);
     // The settings row and anchor were read again and are usable.
     TStartupObject* so = GlobalApplication->Startup();
