@@ -34,9 +34,12 @@ TestPortal::TestPortal(const QString& fixture)
                                                                              : QStringLiteral("python3");
     m_process.start(python,
                     {QStringLiteral(TEST_DATA_DIR "/../../tools/test_portal.py"), folder});
-    if (!m_process.waitForStarted(10000))
+    // Waits for the port line however long a loaded machine takes to start
+    // the interpreter; the bound only ends a portal that never prints.
+    constexpr int kStartBoundMs = 300000;
+    if (!m_process.waitForStarted(kStartBoundMs))
         throw std::runtime_error("test portal did not start");
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(kStartBoundMs)) {
     }
     const QByteArray line = m_process.readLine().trimmed();
     if (!line.startsWith("PORT "))
