@@ -10,7 +10,6 @@
 #include "platform/rtl/datetime.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
-#include "platform/orm/connection.h"
 #include "sync/sync_support.h"
 #include <QDir>
 #include <QLineEdit>
@@ -22,7 +21,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 namespace {
 
@@ -349,15 +347,7 @@ TEST(OptionsDialogFirstRun, AFailingRunSaysWhyInTheMemo)
         bool loggedIn;          // the run's login succeeded
     };
     const SetUp none = [] { return std::function<void()>(); };
-    const SetUp locked = [] {
-        auto holder = std::make_shared<orm::Connection>(GlobalLocalDatabase->FilePath());
-        holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        sqlite3_busy_timeout(GlobalLocalDatabase->Connection().handle(), 20);
-        return std::function<void()>([holder] {
-            holder->exec(QStringLiteral("ROLLBACK"));
-            sqlite3_busy_timeout(GlobalLocalDatabase->Connection().handle(), 5000);
-        });
-    };
+    const SetUp locked = [] { return HoldDatabaseLock(); };
     const QString noLogin = QStringLiteral("Stage connect: Finally failed. Cannot ignore this error.");
     const Row table[] = {
         {"database locked", true, "[]", false, locked,

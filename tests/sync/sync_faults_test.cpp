@@ -20,7 +20,6 @@
 #include <QFileSystemWatcher>
 #include <csignal>
 #include <functional>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -321,17 +320,7 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
             return std::function<void()>();
         };
     };
-    // Another connection holds the database's write lock; the stage's
-    // connection waits for it only briefly.
-    const SetUp lockedDatabase = [] {
-        auto holder = std::make_shared<orm::Connection>(GlobalLocalDatabase->FilePath());
-        holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        sqlite3_busy_timeout(GlobalLocalDatabase->Connection().handle(), 20);
-        return std::function<void()>([holder] {
-            holder->exec(QStringLiteral("ROLLBACK"));
-            sqlite3_busy_timeout(GlobalLocalDatabase->Connection().handle(), 5000);
-        });
-    };
+    const SetUp lockedDatabase = [] { return HoldDatabaseLock(); };
     // No file may grow: the write-ahead log is emptied first, so every
     // write of the database grows it.
     const SetUp diskFull = [] {

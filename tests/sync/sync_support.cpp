@@ -13,6 +13,8 @@
 #include <QNetworkReply>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 void EnsureCoreApplication()
@@ -148,6 +150,17 @@ QString FolderListing(const QString& folder)
     }
     lines.sort();
     return lines.join(QLatin1Char('\n'));
+}
+
+std::function<void()> HoldDatabaseLock()
+{
+    auto holder = std::make_shared<orm::Connection>(GlobalLocalDatabase->FilePath());
+    holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    sqlite3_busy_timeout(GlobalLocalDatabase->Connection().handle(), 20);
+    return [holder] {
+        holder->exec(QStringLiteral("ROLLBACK"));
+        sqlite3_busy_timeout(GlobalLocalDatabase->Connection().handle(), 5000);
+    };
 }
 
 QString StageName(TCDESyncStage s)
