@@ -8,12 +8,37 @@
 
 namespace idetest {
 
+namespace {
+
+const QString kWatcherName = QStringLiteral("modalWatcher");
+
+// A watcher for a box or dialog that did not come goes with its test: it
+// must not answer a box of the next test (and write into its finished
+// test's variables).
+class DropWatchers : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (qApp)
+            qDeleteAll(qApp->findChildren<QTimer*>(kWatcherName, Qt::FindDirectChildrenOnly));
+    }
+};
+
+QTimer* newWatcher()
+{
+    auto* timer = new QTimer(qApp);
+    timer->setObjectName(kWatcherName);
+    return timer;
+}
+
+} // namespace
+
 void Application::SetUp()
 {
     home = UseTemporaryHome();
     app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     rtl::pinForTests();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DropWatchers);
 }
 
 void Application::TearDown()
@@ -36,7 +61,7 @@ bool waitFor(const std::function<bool()>& cond, int ms)
 
 void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer)
 {
-    auto* timer = new QTimer(qApp);
+    QTimer* timer = newWatcher();
     QElapsedTimer clock;
     clock.start();
     QObject::connect(timer, &QTimer::timeout, timer, [timer, button, answer, clock] {
@@ -64,7 +89,7 @@ void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer)
 
 void acceptNextDialog(const std::function<void(QDialog*)>& fill)
 {
-    auto* timer = new QTimer(qApp);
+    QTimer* timer = newWatcher();
     QElapsedTimer clock;
     clock.start();
     QObject::connect(timer, &QTimer::timeout, timer, [timer, fill, clock] {
@@ -150,12 +175,9 @@ void MainWindowTest::runWithSteps(int startKey, Qt::KeyboardModifiers mods)
             win->scripter()->Halt();
             return;
         }
-        if (QApplication::activeModalWidget() || !paused())
+        // A run still paused after its last step waits for the guard above.
+        if (QApplication::activeModalWidget() || !paused() || steps.empty())
             return;
-        if (steps.empty()) {
-            timer->stop();
-            return;
-        }
         auto step = std::move(steps.front());
         steps.pop_front();
         step();
