@@ -13,6 +13,7 @@
 #include "ide/value_list_window.h"
 #include "ide/web/audit_script_info.h"
 #include "platform/rtl/formatsettings.h"
+#include "sync/application.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -62,6 +63,9 @@ int main(int argc, char** argv)
     DlgNewBulkVornMessageRow = nullptr;
     FrmAuditScriptInfo = nullptr;
     windows.clear();
+    // The main window closes its own database connection, then the
+    // process-wide one goes: the database file is complete on its own.
     mainWindow.reset();
+    FreeGlobalApplication();
     return rc;
 }

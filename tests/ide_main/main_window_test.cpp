@@ -7,8 +7,10 @@
 #include "engine/debug/watches.h"
 #include "ide/options_dialog.h"
 #include "ide/watch_list.h"
+#include "platform/orm/connection.h"
 #include "project/configuration.h"
 #include "project/project.h"
+#include "sync/application.h"
 
 #include <QAction>
 #include <QDir>
@@ -290,6 +292,26 @@ TEST_F(MainWindowTest, ClosingWhilePausedWithNoKeepsTheRun)
     EXPECT_FALSE(closed);
     EXPECT_TRUE(stillPaused);
     EXPECT_TRUE(win->isVisible());
+}
+
+TEST_F(MainWindowTest, AfterTheProgramEndsTheDatabaseFileAloneHoldsEverything)
+{
+    // The start wrote the settings row through both connections; the end is
+    // the program's: the window closes and goes, then the application object.
+    const QString db = casehelpers::GetWorkingFolder() + QStringLiteral("/VOVIRUR.sdb");
+    ASSERT_TRUE(win->settingsObject());
+    ASSERT_TRUE(win->close());
+    win.reset();
+    FreeGlobalApplication();
+
+    EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
+    // The file copied alone, as a backup takes it.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.sdb"));
+    ASSERT_TRUE(QFile::copy(db, copy));
+    orm::Connection c(copy);
+    EXPECT_GT(c.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'")).toInt(), 10);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from COSETTINGS")).toInt(), 1);
 }
 
 TEST(MainWindowStart, FirstStartWithoutConfirmedLoginOpensTheOptionsModally)
