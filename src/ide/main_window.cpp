@@ -10,9 +10,11 @@
 #include "engine/scripter.h"
 #include "ide/qt_user_interface.h"
 #include "ide/script_environment.h"
+#include "ide/startup_files.h"
 #include "ide/watch_list.h"
 #include "libraries/browser/library_browser.h"
 #include "libraries/default_libraries.h"
+#include "platform/log/logger.h"
 #include "platform/rtl/exceptions.h"
 #include "project/configuration.h"
 #include "project/project.h"
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -518,14 +521,10 @@ void TFormMain::FormCreate()
     });
 
     // 2. The configuration; an empty or null file gives the defaults too.
-    m_configuration.reset(TConfiguration::LoadFromFile(casehelpers::GetConfigurationFilePath()));
-    if (!m_configuration)
-        m_configuration = std::make_unique<TConfiguration>();
+    readConfiguration();
 
     // 3. The application object with the process-wide local database.
-    if (!GlobalApplication)
-        GlobalApplication = new TCOApplication();
-    GlobalApplication->Startup()->StartWorkingAction();
+    openApplication();
 
     // 4. The project and its events.
     m_project = std::make_unique<TProject>();
@@ -605,6 +604,12 @@ void TFormMain::showEvent(QShowEvent* e)
 void TFormMain::FormShow()
 {
     guarded([this] { SetupIDE(); });
+    if (!m_startupProblems.isEmpty()) {
+        for (const QString& problem : std::as_const(m_startupProblems))
+            LogLine(problem);
+        QMessageBox::warning(this, QApplication::applicationName(), m_startupProblems.join(QStringLiteral("\n\n")));
+        m_startupProblems.clear();
+    }
     if (m_settingsObject && !m_settingsObject->IsUserAndPasswordCorrect())
         execute(QStringLiteral("acOptions"));
 }
@@ -618,10 +623,72 @@ void TFormMain::SetupIDE()
     objectStore = std::make_unique<TLocalDatabase>();
     LoadSettingsRow();
     FillClassMappings();
-    const QString last = m_configuration->lastProjectPath;
-    if (!last.isEmpty() && QFileInfo::exists(last))
-        loadProjectFile(last);
+    loadLastProject();
     RestoreWindowPlacement();
+}
+
+void TFormMain::startupProblem(const QString& file, const QString& reason, const QString& aside)
+{
+    const QString text =
+        aside.isEmpty()
+            ? QStringLiteral("%1 could not be read: %2\nIt could not be renamed; the IDE starts without it.")
+                  .arg(QDir::toNativeSeparators(file), reason)
+            : QStringLiteral("%1 could not be read: %2\nIt was renamed to %3; the IDE starts without it.")
+                  .arg(QDir::toNativeSeparators(file), reason, QDir::toNativeSeparators(aside));
+    vornlog::GlobalLogger().Add(vornlog::etWarning, text);
+    m_startupProblems << text;
+}
+
+void TFormMain::readConfiguration()
+{
+    const QString path = casehelpers::GetConfigurationFilePath();
+    try {
+        m_configuration.reset(TConfiguration::LoadFromFile(path));
+    } catch (const std::exception& e) {
+        startupProblem(path, ide::ErrorText(e), ide::SetFileAside(path));
+        m_configuration.reset();
+    }
+    if (!m_configuration)
+        m_configuration = std::make_unique<TConfiguration>();
+}
+
+void TFormMain::openApplication()
+{
+    if (GlobalApplication) {
+        GlobalApplication->Startup()->StartWorkingAction();
+        return;
+    }
+    try {
+        GlobalApplication = new TCOApplication();
+        GlobalApplication->Startup()->StartWorkingAction();
+    } catch (const std::exception& e) {
+        // A database file that SQLite finds damaged or no database at all is
+        // replaced by a new one; any other failure (a lock, a folder that
+        // cannot be written) ends the start with its error.
+        FreeGlobalApplication();
+        const QString path = GetDatabaseFolder() + QStringLiteral("/VOVIRUR.sdb");
+        if (!QFileInfo::exists(path) || !ide::IsDamagedDatabase(path))
+            throw;
+        const QString aside = ide::SetDatabaseAside(path);
+        if (aside.isEmpty())
+            throw;
+        startupProblem(path, ide::ErrorText(e), aside);
+        GlobalApplication = new TCOApplication();
+        GlobalApplication->Startup()->StartWorkingAction();
+    }
+}
+
+void TFormMain::loadLastProject()
+{
+    const QString last = m_configuration->lastProjectPath;
+    if (last.isEmpty() || !QFileInfo::exists(last))
+        return;
+    try {
+        loadProjectFile(last);
+    } catch (const std::exception& e) {
+        startupProblem(last, ide::ErrorText(e), ide::SetFileAside(last));
+        m_configuration->lastProjectPath.clear();
+    }
 }
 
 void TFormMain::LoadSettingsRow()
