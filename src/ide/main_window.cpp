@@ -31,9 +31,12 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
@@ -78,9 +81,52 @@ QTableWidget* newGrid(QWidget* parent, const QString& name, const QString& hint)
     return grid;
 }
 
+// A red dot, as the editor marks a breakpoint.
+QIcon breakpointIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(128, 0, 0));
+    p.setBrush(QColor(220, 0, 0));
+    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return QIcon(pm);
+}
+
+// Two pages, one over the other.
+QIcon copyIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(64, 64, 64));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 1, 9, 11);
+    p.drawRect(5, 4, 9, 11);
+    return QIcon(pm);
+}
+
 } // namespace
 
 TFormMain* MainWindow() { return g_mainWindow; }
+
+void TFormMain::fitToScreen()
+{
+    // Within the screen's available area, frame included where the window
+    // manager has already put one around the window.
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize margins = frame.size() - size();
+    const QSize fitted = size().boundedTo(area.size() - margins);
+    if (fitted != size())
+        resize(fitted);
+    const QSize outer = fitted + margins;
+    const QPoint topLeft(qBound(area.left(), frame.x(), area.left() + area.width() - outer.width()),
+                         qBound(area.top(), frame.y(), area.top() + area.height() - outer.height()));
+    if (topLeft != frame.topLeft())
+        move(topLeft);
+}
 
 TFormMain::TFormMain(QWidget* parent)
     : QMainWindow(parent)
@@ -91,6 +137,7 @@ TFormMain::TFormMain(QWidget* parent)
     setWindowTitle(QStringLiteral("VORN IDE"));
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     resize(1080, 1012);
+    fitToScreen();
     createWidgets();
     createActions();
     createMenusAndBars();
@@ -359,6 +406,27 @@ void TFormMain::createMenusAndBars()
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
+    // The buttons show images with the hints as tool tips, so the whole bar
+    // fits a small window; the style's own images where one fits.
+    const struct {
+        const char* action;
+        QIcon icon;
+    } images[] = {
+        {"acRun", style()->standardIcon(QStyle::SP_MediaPlay)},
+        {"acPause", style()->standardIcon(QStyle::SP_MediaPause)},
+        {"acShowExec", style()->standardIcon(QStyle::SP_ArrowRight)},
+        {"acReset", style()->standardIcon(QStyle::SP_MediaStop)},
+        {"acStepOver", style()->standardIcon(QStyle::SP_MediaSkipForward)},
+        {"acTraceInto", style()->standardIcon(QStyle::SP_ArrowDown)},
+        {"acReturn", style()->standardIcon(QStyle::SP_ArrowUp)},
+        {"acRunTo", style()->standardIcon(QStyle::SP_MediaSeekForward)},
+        {"acToggleBreak", breakpointIcon()},
+        {"acAddWatch", style()->standardIcon(QStyle::SP_FileDialogContentsView)},
+        {"acViewWatch", style()->standardIcon(QStyle::SP_FileDialogDetailedView)},
+        {"acCopyToClipboard", copyIcon()},
+    };
+    for (const auto& image : images)
+        action(QString::fromLatin1(image.action))->setIcon(image.icon);
     auto tb = [this](const char* n) { ToolBar1->addAction(action(QString::fromLatin1(n))); };
     tb("acRun");
     tb("acPause");
@@ -603,6 +671,9 @@ void TFormMain::showEvent(QShowEvent* e)
 
 void TFormMain::FormShow()
 {
+    // Now with the window manager's frame around it (a stored placement
+    // applied by the preparation wins).
+    fitToScreen();
     guarded([this] { SetupIDE(); });
     if (!m_startupProblems.isEmpty()) {
         for (const QString& problem : std::as_const(m_startupProblems))

@@ -59,12 +59,15 @@ bool waitFor(const std::function<bool()>& cond, int ms)
     return true;
 }
 
-void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer)
+namespace {
+
+// Runs reply on the first modal message box that appears.
+void onNextBox(ModalAnswer* answer, const std::function<void(QMessageBox*)>& reply)
 {
     QTimer* timer = newWatcher();
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, answer, clock] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, reply, answer, clock] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box && clock.elapsed() > 10000) {
             // No box came: the watcher goes, so it answers no later one.
@@ -79,12 +82,35 @@ void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer)
             answer->text = box->text();
             answer->seen = true;
         }
+        reply(box);
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+void keyOnNextBox(Qt::Key key, Qt::KeyboardModifiers mods, ModalAnswer* answer)
+{
+    onNextBox(answer, [key, mods](QMessageBox* box) {
+        // The box has the keyboard, as it has for a user.
+        box->activateWindow();
+        QApplication::setActiveWindow(box);
+        QTest::keyClick(box, key, mods);
+        // A key that answers nothing leaves the box open: it goes, so the
+        // test ends.
+        if (box->isVisible())
+            QTimer::singleShot(1000, box, [box] { box->reject(); });
+    });
+}
+
+void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer)
+{
+    onNextBox(answer, [button](QMessageBox* box) {
         if (QAbstractButton* b = box->button(button))
             b->click();
         else
             box->reject();
     });
-    timer->start(10);
 }
 
 void acceptNextDialog(const std::function<void(QDialog*)>& fill)
