@@ -1,10 +1,13 @@
 #include "main_fixture.h"
 #include "common/temporary_home.h"
 
+#include "domain/case_helpers.h"
+
 #include "ide/tool_windows.h"
 #include "platform/rtl/formatsettings.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 namespace idetest {
 
@@ -145,7 +148,13 @@ QStringList logLines(TFormMain& w)
 
 QString exampleProject() { return QStringLiteral(VORN_SOURCE_DIR "/examples/example.vornproj"); }
 
-void MainWindowTest::SetUp() { openWindow(); }
+void MainWindowTest::SetUp()
+{
+    // Each test starts as under CTest, without an earlier test's placement
+    // or last project.
+    QFile::remove(casehelpers::GetConfigurationFilePath());
+    openWindow();
+}
 
 void MainWindowTest::TearDown()
 {
