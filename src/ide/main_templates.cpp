@@ -298,11 +298,12 @@ void TFormMain::pmExpressionsViewUseClick()
     const QString key = selectedKey(vleSExpressions, &value);
     if (key.isEmpty() || !FormViewExpressions)
         return;
-    FormViewExpressions->id = key;
-    FormViewExpressions->item.reset();
+    // The new definition is read before the shown one goes: one that does
+    // not read leaves the viewer as it was.
     auto item = std::make_unique<Expressions>();
     if (!value.isEmpty() && value != QLatin1String("null"))
         json::JsonToObject(item.get(), value);
+    FormViewExpressions->id = key;
     FormViewExpressions->item = std::move(item);
     FormViewExpressions->Present();
 }

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QPushButton>
 #include <QToolBox>
+#include <QTreeWidget>
 
 using namespace idetest;
 
@@ -286,5 +287,52 @@ TEST_F(MainWindowTest, PropertyPopupsOpenTheirToolWindows)
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_EQ(viewer.id, QStringLiteral("Internal.Sexpressions1"));
     DlgNewBulkValidationRow = nullptr;
+    FormViewExpressions = nullptr;
+}
+
+TEST_F(MainWindowTest, ADefinitionThatDoesNotReadLeavesTheExpressionsViewerAsItWas)
+{
+    TFormViewExpressions viewer;
+    FormViewExpressions = &viewer;
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    auto broken = std::make_shared<TResult>();
+    broken->valueString = QStringLiteral(R"({"isStoreResultInItem":true,"_expressions":[{"_operator":)");
+    win->currentProject()->AddKeyValue(win->currentProject()->areaItemData, QStringLiteral("Internal.Sexpressions2"),
+                                       broken, rdtString);
+    win->FillDebugProperties();
+    QTableWidget* grid = win->sExpressions();
+    auto viewUse = [&](const char* key) {
+        const int row = rowOf(grid, QString::fromLatin1(key));
+        ASSERT_GE(row, 0) << key;
+        const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    };
+
+    // A sound definition, then one that does not read.
+    viewUse("Internal.Sexpressions1");
+    ASSERT_TRUE(viewer.isVisible());
+    const QString title = viewer.windowTitle();
+    const QString script = viewer.ScrMemo1->Memo().Text();
+    ASSERT_EQ(viewer.tvParseTree->topLevelItemCount(), 1);
+    ModalAnswer error;
+    answerNextBox(QMessageBox::Ok, &error);
+    viewUse("Internal.Sexpressions2");
+    EXPECT_TRUE(error.seen);
+    EXPECT_EQ(viewer.windowTitle(), title);
+    EXPECT_EQ(viewer.id, QStringLiteral("Internal.Sexpressions1"));
+    EXPECT_EQ(viewer.ScrMemo1->Memo().Text(), script);
+
+    // The window still works on the sound definition.
+    QListWidget* trees = viewer.lbParseTreeExpressions;
+    QTest::mouseClick(trees->viewport(), Qt::LeftButton, {}, trees->visualItemRect(trees->item(0)).center());
+    ASSERT_EQ(viewer.tvParseTree->topLevelItemCount(), 1);
+    EXPECT_EQ(viewer.tvParseTree->topLevelItem(0)->text(0), QStringLiteral("*"));
+    QTest::mouseClick(viewer.btnConvertAllExpressionsToOneScript, Qt::LeftButton);
+    EXPECT_TRUE(viewer.ScrMemo1->Memo().Text().contains(
+        QLatin1String("vorn.SetProperty('Rated Capacity', vorn.GetProperty('Cost') * vorn.GetProperty('Units'));")));
+    QTest::mouseClick(viewer.btnConvertAllExpressionsAndPutIntoScript, Qt::LeftButton);
+    EXPECT_TRUE(win->currentProject()->evaluateOnItemInfoPropertyChange);
+    EXPECT_TRUE(memoLines(memo()).join(u'\n').contains(QLatin1String("vorn.SetProperty('Rated Capacity'")));
     FormViewExpressions = nullptr;
 }
