@@ -145,9 +145,7 @@ void TFormViewExpressions::Present()
             setEditorLines({item->_scriptExpressions.front()->script});
         m_filling = false;
     }
-    show();
-    raise();
-    activateWindow();
+    ide::ShowToolWindow(this);
 }
 
 void TFormViewExpressions::lbParseTreeExpressionsClick()

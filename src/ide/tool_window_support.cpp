@@ -92,6 +92,15 @@ void SetClipboardText(const QString& text)
     QGuiApplication::clipboard()->setText(text);
 }
 
+void ShowToolWindow(QWidget* window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command)
 {
     auto* menu = new QMenu(view);

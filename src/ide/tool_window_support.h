@@ -38,6 +38,10 @@ QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth);
 
 void SetClipboardText(const QString& text);
 
+// Brings a tool window before the user: a minimised one is restored, then
+// it is shown, raised and activated.
+void ShowToolWindow(QWidget* window);
+
 // A context menu of one command for a list or grid; the command runs
 // guarded. The command's action is the menu's only one.
 QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command);
