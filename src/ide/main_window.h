@@ -177,6 +177,8 @@ private:
     void acUseSelectedPropertyExecute();
     void acSelectedPropertyUseSetExecute();
     void createBulkRow(IBulkRowDialog* dialog);
+    // Pastes a bulk row at the caret as an element of the array around it.
+    void insertArrayRow(QString row);
     void pmExpressionsViewUseClick();
 
     // editor events and code insight
