@@ -2,7 +2,6 @@
 #include "common/temporary_home.h"
 
 #include "domain/case_helpers.h"
-
 #include "ide/tool_windows.h"
 #include "platform/rtl/formatsettings.h"
 
