@@ -8,6 +8,7 @@
 #include "project/configuration.h"
 #include "project/project.h"
 #include "sync/application.h"
+#include "sync/local_database.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,8 +132,10 @@ TEST(StartFiles, ADatabaseFileThatIsDamagedOrNoDatabaseIsSetAsideAndANewOneBuilt
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // The program starts with no connection open on the file.
+        // A sound database of an earlier run; the program starts with no
+        // connection open on it.
         FreeGlobalApplication();
+        { TLocalDatabase earlier; }
         ASSERT_TRUE(QFileInfo::exists(db));
         c.damage();
         QFile::remove(db + QStringLiteral("-wal"));
