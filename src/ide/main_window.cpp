@@ -10,9 +10,11 @@
 #include "engine/scripter.h"
 #include "ide/qt_user_interface.h"
 #include "ide/script_environment.h"
+#include "ide/startup_files.h"
 #include "ide/watch_list.h"
 #include "libraries/browser/library_browser.h"
 #include "libraries/default_libraries.h"
+#include "platform/log/logger.h"
 #include "platform/rtl/exceptions.h"
 #include "project/configuration.h"
 #include "project/project.h"
@@ -22,6 +24,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -29,11 +32,14 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
@@ -84,9 +90,52 @@ QTableWidget* newGrid(QWidget* parent, const QString& name, const QString& hint)
     return grid;
 }
 
+// A red dot, as the editor marks a breakpoint.
+QIcon breakpointIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(128, 0, 0));
+    p.setBrush(QColor(220, 0, 0));
+    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return QIcon(pm);
+}
+
+// Two pages, one over the other.
+QIcon copyIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(64, 64, 64));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 1, 9, 11);
+    p.drawRect(5, 4, 9, 11);
+    return QIcon(pm);
+}
+
 } // namespace
 
 TFormMain* MainWindow() { return g_mainWindow; }
+
+void TFormMain::fitToScreen()
+{
+    // Within the screen's available area, frame included where the window
+    // manager has already put one around the window.
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize margins = frame.size() - size();
+    const QSize fitted = size().boundedTo(area.size() - margins);
+    if (fitted != size())
+        resize(fitted);
+    const QSize outer = fitted + margins;
+    const QPoint topLeft(qBound(area.left(), frame.x(), area.left() + area.width() - outer.width()),
+                         qBound(area.top(), frame.y(), area.top() + area.height() - outer.height()));
+    if (topLeft != frame.topLeft())
+        move(topLeft);
+}
 
 TFormMain::TFormMain(QWidget* parent)
     : QMainWindow(parent)
@@ -97,6 +146,7 @@ TFormMain::TFormMain(QWidget* parent)
     setWindowTitle(QStringLiteral("VORN IDE"));
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     resize(1080, 1012);
+    fitToScreen();
     createWidgets();
     createActions();
     createMenusAndBars();
@@ -410,6 +460,27 @@ void TFormMain::createMenusAndBars()
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
+    // The buttons show images with the hints as tool tips, so the whole bar
+    // fits a small window; the style's own images where one fits.
+    const struct {
+        const char* action;
+        QIcon icon;
+    } images[] = {
+        {"acRun", style()->standardIcon(QStyle::SP_MediaPlay)},
+        {"acPause", style()->standardIcon(QStyle::SP_MediaPause)},
+        {"acShowExec", style()->standardIcon(QStyle::SP_ArrowRight)},
+        {"acReset", style()->standardIcon(QStyle::SP_MediaStop)},
+        {"acStepOver", style()->standardIcon(QStyle::SP_MediaSkipForward)},
+        {"acTraceInto", style()->standardIcon(QStyle::SP_ArrowDown)},
+        {"acReturn", style()->standardIcon(QStyle::SP_ArrowUp)},
+        {"acRunTo", style()->standardIcon(QStyle::SP_MediaSeekForward)},
+        {"acToggleBreak", breakpointIcon()},
+        {"acAddWatch", style()->standardIcon(QStyle::SP_FileDialogContentsView)},
+        {"acViewWatch", style()->standardIcon(QStyle::SP_FileDialogDetailedView)},
+        {"acCopyToClipboard", copyIcon()},
+    };
+    for (const auto& image : images)
+        action(QString::fromLatin1(image.action))->setIcon(image.icon);
     auto tb = [this](const char* n) { ToolBar1->addAction(action(QString::fromLatin1(n))); };
     tb("acRun");
     tb("acPause");
@@ -572,14 +643,10 @@ void TFormMain::FormCreate()
     });
 
     // 2. The configuration; an empty or null file gives the defaults too.
-    m_configuration.reset(TConfiguration::LoadFromFile(casehelpers::GetConfigurationFilePath()));
-    if (!m_configuration)
-        m_configuration = std::make_unique<TConfiguration>();
+    readConfiguration();
 
     // 3. The application object with the process-wide local database.
-    if (!GlobalApplication)
-        GlobalApplication = new TCOApplication();
-    GlobalApplication->Startup()->StartWorkingAction();
+    openApplication();
 
     // 4. The project and its events.
     m_project = std::make_unique<TProject>();
@@ -663,7 +730,16 @@ void TFormMain::showEvent(QShowEvent* e)
 
 void TFormMain::FormShow()
 {
+    // Now with the window manager's frame around it (a stored placement
+    // applied by the preparation wins).
+    fitToScreen();
     guarded([this] { SetupIDE(); });
+    if (!m_startupProblems.isEmpty()) {
+        for (const QString& problem : std::as_const(m_startupProblems))
+            LogLine(problem);
+        QMessageBox::warning(this, QApplication::applicationName(), m_startupProblems.join(QStringLiteral("\n\n")));
+        m_startupProblems.clear();
+    }
     if (m_settingsObject && !m_settingsObject->IsUserAndPasswordCorrect())
         execute(QStringLiteral("acOptions"));
 }
@@ -677,10 +753,72 @@ void TFormMain::SetupIDE()
     objectStore = std::make_unique<TLocalDatabase>();
     LoadSettingsRow();
     FillClassMappings();
-    const QString last = m_configuration->lastProjectPath;
-    if (!last.isEmpty() && QFileInfo::exists(last))
-        loadProjectFile(last);
+    loadLastProject();
     RestoreWindowPlacement();
+}
+
+void TFormMain::startupProblem(const QString& file, const QString& reason, const QString& aside)
+{
+    const QString text =
+        aside.isEmpty()
+            ? QStringLiteral("%1 could not be read: %2\nIt could not be renamed; the IDE starts without it.")
+                  .arg(QDir::toNativeSeparators(file), reason)
+            : QStringLiteral("%1 could not be read: %2\nIt was renamed to %3; the IDE starts without it.")
+                  .arg(QDir::toNativeSeparators(file), reason, QDir::toNativeSeparators(aside));
+    vornlog::GlobalLogger().Add(vornlog::etWarning, text);
+    m_startupProblems << text;
+}
+
+void TFormMain::readConfiguration()
+{
+    const QString path = casehelpers::GetConfigurationFilePath();
+    try {
+        m_configuration.reset(TConfiguration::LoadFromFile(path));
+    } catch (const std::exception& e) {
+        startupProblem(path, ide::ErrorText(e), ide::SetFileAside(path));
+        m_configuration.reset();
+    }
+    if (!m_configuration)
+        m_configuration = std::make_unique<TConfiguration>();
+}
+
+void TFormMain::openApplication()
+{
+    if (GlobalApplication) {
+        GlobalApplication->Startup()->StartWorkingAction();
+        return;
+    }
+    try {
+        GlobalApplication = new TCOApplication();
+        GlobalApplication->Startup()->StartWorkingAction();
+    } catch (const std::exception& e) {
+        // A database file that SQLite finds damaged or no database at all is
+        // replaced by a new one; any other failure (a lock, a folder that
+        // cannot be written) ends the start with its error.
+        FreeGlobalApplication();
+        const QString path = GetDatabaseFolder() + QStringLiteral("/VOVIRUR.sdb");
+        if (!QFileInfo::exists(path) || !ide::IsDamagedDatabase(path))
+            throw;
+        const QString aside = ide::SetDatabaseAside(path);
+        if (aside.isEmpty())
+            throw;
+        startupProblem(path, ide::ErrorText(e), aside);
+        GlobalApplication = new TCOApplication();
+        GlobalApplication->Startup()->StartWorkingAction();
+    }
+}
+
+void TFormMain::loadLastProject()
+{
+    const QString last = m_configuration->lastProjectPath;
+    if (last.isEmpty() || !QFileInfo::exists(last))
+        return;
+    try {
+        loadProjectFile(last);
+    } catch (const std::exception& e) {
+        startupProblem(last, ide::ErrorText(e), ide::SetFileAside(last));
+        m_configuration->lastProjectPath.clear();
+    }
 }
 
 void TFormMain::LoadSettingsRow()

@@ -119,6 +119,14 @@ private:
     void FormShow();
     void SetupIDE();
     void LoadSettingsRow();
+    // Shrinks and moves the window into the screen's available area.
+    void fitToScreen();
+    // The files read at start: one that cannot be read is set aside and the
+    // start goes on without it; the problems are shown once the window is.
+    void readConfiguration();
+    void openApplication();
+    void loadLastProject();
+    void startupProblem(const QString& file, const QString& reason, const QString& aside);
     void bindEditorEvents();
 
     // compile, run and debug
@@ -172,6 +180,8 @@ private:
     void acUseSelectedPropertyExecute();
     void acSelectedPropertyUseSetExecute();
     void createBulkRow(IBulkRowDialog* dialog);
+    // Pastes a bulk row at the caret as an element of the array around it.
+    void insertArrayRow(QString row);
     void pmExpressionsViewUseClick();
 
     // editor events and code insight
@@ -249,6 +259,7 @@ private:
     int m_watchListPanelIndex = -1;
     std::unique_ptr<TCodeInsightContext> FCodeInsightContext;
     bool m_shown = false;
+    QStringList m_startupProblems;
     bool m_gridUpdating = false;
     // A run in progress started by this window, and what waits for its end:
     // a new source for the scripter, a compilation.
