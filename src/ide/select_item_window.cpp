@@ -8,6 +8,7 @@
 #include "sync/catalog_loader.h"
 #include <QCollator>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,6 +84,20 @@ bool isBareName(const QString& name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'\\') &&
            QFileInfo(name).fileName() == name;
+}
+
+// The catalog of a class as its file in the CSV folder is named, found
+// ignoring case (the index may spell the class otherwise); empty when the
+// folder holds no such file.
+QString catalogName(const QString& csvFile)
+{
+    const QFileInfo wanted(csvFile);
+    if (wanted.exists())
+        return wanted.completeBaseName();
+    for (const QFileInfo& file : wanted.dir().entryInfoList({QStringLiteral("*.csv")}, QDir::Files))
+        if (file.fileName().compare(wanted.fileName(), Qt::CaseInsensitive) == 0)
+            return file.completeBaseName();
+    return QString();
 }
 
 QWidget* captionPanel(QWidget* parent, std::initializer_list<QWidget*> controls)
@@ -311,10 +326,10 @@ void TFormSelectItem::slFromCatalogItemClick(const QModelIndex& index)
     } catch (const EArgumentException&) {
         return;
     }
-    if (!QFileInfo::exists(path))
+    const QString catalog = catalogName(path);
+    if (catalog.isEmpty())
         return;
-    std::unique_ptr<TIBF_AreaItem> areaItem(
-        LoadCatalogAreaItem(QUuid::fromString(item.itemId), item.classIdentifier));
+    std::unique_ptr<TIBF_AreaItem> areaItem(LoadCatalogAreaItem(QUuid::fromString(item.itemId), catalog));
     if (!areaItem) {
         QMessageBox::warning(this, windowTitle(), QStringLiteral("The catalog item could not be read."));
         return;

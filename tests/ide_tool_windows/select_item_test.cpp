@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -174,6 +175,21 @@ TEST_F(SelectItem, CatalogSearchFilterAndChoice)
     EXPECT_EQ((*dialog.selectedItem->find(QStringLiteral("Internal.Name")))->valueString, tower);
     ASSERT_EQ(dialog.selectedExistingItem, &project.existingAreaItemTempData);
     EXPECT_EQ((*dialog.selectedExistingItem->find(QStringLiteral("Existing.Flow")))->valueDouble, 7.5);
+}
+
+TEST_F(SelectItem, AClassSpelledOtherwiseThanItsCatalogFileStillFindsIt)
+{
+    // The catalog file is "Ductless.csv"; the index names the class in capitals.
+    append(QStringLiteral("searchIndex.csv"),
+           "Cooler in capitals,DUCTLESS,{CCCCCCCC-0000-0000-0000-000000000001},1,Cooler in capitals\r\n");
+    ASSERT_FALSE(QFileInfo::exists(casehelpers::GetCsvFolder() + QStringLiteral("/DUCTLESS.csv")));
+    const int result = present([&] {
+        openPage(1);
+        clickCatalog(QStringLiteral("Cooler in capitals"));
+    });
+    ASSERT_EQ(result, QDialog::Accepted);
+    ASSERT_EQ(dialog.selectedItem, &project.areaItemTempData);
+    EXPECT_EQ((*dialog.selectedItem->find(QStringLiteral("Internal.Name")))->valueString, cooler);
 }
 
 TEST_F(SelectItem, ProjectItemsNewItemsAndAClearedSelection)
