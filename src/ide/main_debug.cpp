@@ -369,4 +369,9 @@ void TFormMain::acAddWatchExecute()
     ToolBox->setCurrentIndex(m_watchListPanelIndex);
 }
 
-void TFormMain::acViewWatchExecute() { ToolBox->setCurrentIndex(m_watchListPanelIndex); }
+void TFormMain::acViewWatchExecute()
+{
+    // The panel brought forward takes the keys: Insert adds a watch there.
+    ToolBox->setCurrentIndex(m_watchListPanelIndex);
+    watchListview->setFocus(Qt::ShortcutFocusReason);
+}
