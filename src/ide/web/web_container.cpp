@@ -164,6 +164,11 @@ protected:
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
 
+    // Nothing of the page uploads anything, so its file chooser (a file
+    // input, the file picker) shows nothing and chooses nothing: no modal
+    // dialog holds the IDE, and no file of the user's reaches the page.
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
+
 private:
     TCorvaneWebContainer* m_container;
 };
