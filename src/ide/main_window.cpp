@@ -11,6 +11,7 @@
 #include "ide/qt_user_interface.h"
 #include "ide/script_environment.h"
 #include "ide/startup_files.h"
+#include "ide/tool_window_support.h"
 #include "ide/watch_list.h"
 #include "libraries/browser/library_browser.h"
 #include "libraries/default_libraries.h"
@@ -120,23 +121,6 @@ QIcon copyIcon()
 
 TFormMain* MainWindow() { return g_mainWindow; }
 
-void TFormMain::fitToScreen()
-{
-    // Within the screen's available area, frame included where the window
-    // manager has already put one around the window.
-    const QRect area = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
-    const QSize margins = frame.size() - size();
-    const QSize fitted = size().boundedTo(area.size() - margins);
-    if (fitted != size())
-        resize(fitted);
-    const QSize outer = fitted + margins;
-    const QPoint topLeft(qBound(area.left(), frame.x(), area.left() + area.width() - outer.width()),
-                         qBound(area.top(), frame.y(), area.top() + area.height() - outer.height()));
-    if (topLeft != frame.topLeft())
-        move(topLeft);
-}
-
 TFormMain::TFormMain(QWidget* parent)
     : QMainWindow(parent)
 {
@@ -146,7 +130,7 @@ TFormMain::TFormMain(QWidget* parent)
     setWindowTitle(QStringLiteral("VORN IDE"));
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     resize(1080, 1012);
-    fitToScreen();
+    ide::FitToScreen(this);
     createWidgets();
     createActions();
     createMenusAndBars();
@@ -730,10 +714,10 @@ void TFormMain::showEvent(QShowEvent* e)
 
 void TFormMain::FormShow()
 {
-    // Now with the window manager's frame around it (a stored placement
-    // applied by the preparation wins).
-    fitToScreen();
     guarded([this] { SetupIDE(); });
+    // The stored placement may come from a larger screen; the window manager's
+    // frame, where it is not known yet, is taken in when it comes.
+    ide::FitToScreen(this);
     if (!m_startupProblems.isEmpty()) {
         for (const QString& problem : std::as_const(m_startupProblems))
             LogLine(problem);

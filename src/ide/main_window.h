@@ -119,8 +119,6 @@ private:
     void FormShow();
     void SetupIDE();
     void LoadSettingsRow();
-    // Shrinks and moves the window into the screen's available area.
-    void fitToScreen();
     // The files read at start: one that cannot be read is set aside and the
     // start goes on without it; the problems are shown once the window is.
     void readConfiguration();
