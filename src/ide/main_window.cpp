@@ -377,6 +377,9 @@ void TFormMain::createActions()
         m_actions[a->objectName()] = a;
     }
     action(QStringLiteral("acEditSelectedProperty"))->setCheckable(true);
+    // The Available Properties grid selects whole rows and takes edits only
+    // while "Edit" is ticked.
+    acEditSelectedPropertyExecute();
 
     // The keys that take the focus round the editor, the tool box and the
     // log (the editor keeps Tab for indenting).
