@@ -478,21 +478,34 @@ TEST_F(MainWindowTest, ParameterHintShowsTheCalledRoutinesParameters)
 
 TEST_F(MainWindowTest, MouseHintsShowTokensAndNothingForAPlainWord)
 {
-    setScript(QStringLiteral("function Calculate;\nbegin\n  result := vorn.GetProperty('Units');\nend;"));
+    setScript(QStringLiteral("function Calculate;\nbegin\n  result := vorn.GetProperty('Units');\n"
+                             "  result := vorn.GetProperty('Cost'); // the cost\n"
+                             "  { a note\n    vorn.LogString(result)\n  }\n"
+                             "  vorn.LogString(result);\nend;"));
     QWidget* viewport = editor().viewport();
     struct Case {
+        int line;
         int column;
         const char* hint;  // "" no hint
     };
-    // Line 2: "  result := vorn.GetProperty('Units');"
-    const Case cases[] = {{4, "result"}, {18, "GetProperty"}, {10, ""}, {1, ""}};
+    const Case cases[] = {
+        // "  result := vorn.GetProperty('Units');"
+        {2, 4, "result"}, {2, 18, "GetProperty"}, {2, 10, ""}, {2, 1, ""},
+        // A line that holds a line comment shows none, as the editor's rule
+        // for comments has it.
+        {3, 4, ""}, {3, 40, ""},
+        // The lines that end inside a block comment show none.
+        {4, 4, ""}, {5, 9, ""},
+        // "  vorn.LogString(result);" after the comment.
+        {7, 8, "LogString"},
+    };
     for (const Case& c : cases) {
         QToolTip::hideText();
         waitFor([] { return !QToolTip::isVisible(); });
-        const QPoint at = editor().CellToPoint(c.column, 2) + QPoint(2, 4);
+        const QPoint at = editor().CellToPoint(c.column, c.line) + QPoint(2, 4);
         QHelpEvent e(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(viewport, &e);
         const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
-        EXPECT_EQ(shown, QString::fromLatin1(c.hint)) << "column " << c.column;
+        EXPECT_EQ(shown, QString::fromLatin1(c.hint)) << "line " << c.line << ", column " << c.column;
     }
 }
