@@ -12,6 +12,7 @@
 #include "ide/bulk_message_row_dialog.h"
 #include "ide/value_list_window.h"
 #include "ide/watch_list.h"
+#include "project/configuration.h"
 #include "project/project.h"
 
 #include <QCheckBox>
@@ -314,6 +315,19 @@ TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)
     EXPECT_FALSE(memo().Modified());
     // The file loaded first is untouched.
     EXPECT_FALSE(readScriptOf(original).startsWith(QLatin1String("// saved as")));
+
+    // The new file is the project's file now: the caption names it, the next
+    // start opens it, and Ctrl+S writes to it, never over the file the user
+    // kept apart by saving under a new name.
+    EXPECT_EQ(win->currentProject()->fileName, target);
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("VORN IDE - ACME (%1)").arg(target));
+    EXPECT_EQ(win->configuration()->lastProjectPath, target);
+    const QString before = readScriptOf(original);
+    memo().SetCursor(0, 0);
+    QTest::keyClicks(&editor(), QStringLiteral("// then saved "));
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(readScriptOf(target).startsWith(QLatin1String("// then saved // saved as")));
+    EXPECT_EQ(readScriptOf(original), before);
 }
 
 TEST_F(MainWindowTest, CreateVornMessageInsertsTheDialogsRowAndCancelInsertsNothing)
