@@ -5,6 +5,7 @@
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "editor/model/styler.h"
+#include "editor/view/completionpopup.h"
 #include "editor/view/scripteditor.h"
 #include "engine/debug/code_insight.h"
 #include "engine/scripter.h"
@@ -539,6 +540,12 @@ void TFormMain::configureEditor()
     al.ShowActiveLineIndicator = true;
     m.SetActiveLineSettings(al);
     m.AutoCompletion.StartToken = QStringLiteral("(.");
+    // The completion list: 200 high, with the images of the entries' kinds,
+    // and the size the user gives it kept for the next time.
+    editor::CompletionPopup* completion = ScrMemo1->Popup();
+    completion->Height = 200;
+    completion->KeepLastSize = true;
+    completion->Settings.ShowImages = true;
     m.AutoHintParameterPosition = editor::hpBelowCode;
     m.SetCodeFoldingEnabled(false);
     m.TrimTrailingSpaces = true;

@@ -478,6 +478,44 @@ TEST_F(MainWindowTest, WatchRowsAreAddedEditedDisabledAndDeletedWhilePaused)
     EXPECT_EQ(watchesLeft, 0);
 }
 
+// The completion list after "vorn.": 200 pixels high, each entry with the
+// image of its kind, and the size the user gives it kept for the next time.
+TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSize)
+{
+    setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
+    editor().CompletionDelay = 0;
+    editor::CompletionPopup* list = editor().Popup();
+    memo().SetCursor(2, 2);
+    editor().setFocus();
+    QTest::keyClicks(&editor(), QStringLiteral("vorn."));
+    ASSERT_TRUE(waitFor([list] { return list->isVisible() && list->count() > 1; }));
+    EXPECT_EQ(list->height(), int(std::lround(200 * editor().DPIFactor())));
+    // The second entry (not selected) starts with its kind's image.
+    const QRect row = list->visualItemRect(list->item(1));
+    const QImage shown = list->viewport()->grab().toImage();
+    const QImage image = list->KindImage(editor::CompletionPopup::KindCode(list->item(1)->text())).toImage();
+    ASSERT_FALSE(image.isNull());
+    int opaque = 0, same = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255) {
+                ++opaque;
+                same += shown.pixel(row.left() + x, row.top() + y) == image.pixel(x, y);
+            }
+    EXPECT_GT(opaque, 20);
+    EXPECT_EQ(same, opaque);
+    // Made smaller by the user, it opens in that size again.
+    list->resize(list->width() - 40, list->height() - 60);
+    const QSize sized = list->size();
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([list] { return !list->isVisible(); }));
+    QTest::keyClicks(&editor(), QStringLiteral("LogString;"));
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    QTest::keyClicks(&editor(), QStringLiteral("vorn."));
+    ASSERT_TRUE(waitFor([list] { return list->isVisible(); }));
+    EXPECT_EQ(list->size(), sized);
+}
+
 TEST_F(MainWindowTest, ParameterHintShowsTheCalledRoutinesParameters)
 {
     setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
