@@ -167,6 +167,7 @@ private:
 
     // templates and clipboard exchange
     void replaceScript(const QStringList& lines);
+    void replaceEditorText(const QString& text);
     void pasteText(const QString& text);
     void acCreateAuditScriptInterfaceExecute();
     void actCreateExpressionScriptInterfaceExecute();
