@@ -277,7 +277,7 @@ void TFormMain::ShowAuditScriptInfo()
         return;
     FrmAuditScriptInfo->SetHTML(m_project->FAuditScriptHTML);
     FrmAuditScriptInfo->ReInitialize();
-    FrmAuditScriptInfo->widget()->show();
+    FrmAuditScriptInfo->BringToFront();
 }
 
 // --------------------------------------------------------------------------- the debug hook

@@ -44,6 +44,7 @@ struct InfoWindow : IAuditScriptInfoWindow {
     QWidget* widget() override { return &window; }
     void SetHTML(const QString& h) override { html = h; }
     void ReInitialize() override { ++reinitialised; }
+    void BringToFront() override { window.show(); }
 };
 
 // A routine with a call on its first line: Inner's body is line 2, the
