@@ -480,10 +480,12 @@ TEST_F(EditorInput, WheelPartsAddUpPixelsScrollAndTheSideWheelScrollsColumns)
     wheel({}, {0, -15});
     EXPECT_EQ(m().TopLine(), 4);
     // touchpad pixels: a row per cell height, parts kept for the next event
+    // (half rows of whatever height the font gives, odd ones included)
     const int h = ed->CellHeight();
-    for (int i = 0; i < 6; ++i)
-        wheel({0, -h / 2}, {0, -20});
-    EXPECT_EQ(m().TopLine(), 7);
+    for (int i = 0; i < 6; ++i) {
+        wheel({0, -(i % 2 ? h - h / 2 : h / 2)}, {0, -20});
+        EXPECT_EQ(m().TopLine(), 4 + (i + 1) / 2) << i;
+    }
     wheel({0, 2 * h}, {0, 40});
     EXPECT_EQ(m().TopLine(), 5);
     EXPECT_EQ(ed->verticalScrollBar()->value(), 5);

@@ -33,8 +33,8 @@ public:
 
     // Settings and colours of another editor (Assign of the model) and the font.
     void Assign(const ScriptEditor& source);
-    // Applies the model's font: a fixed pitch font of the family, else the
-    // system's fixed font.
+    // Applies the model's font: the family as the system resolves it when its
+    // glyphs share one advance, else the system's fixed font.
     void UpdateFont();
     // Colours from the widget style's palette when a style is active; else,
     // with forceDefaults, the system colours.
