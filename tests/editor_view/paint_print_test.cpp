@@ -48,6 +48,19 @@ TEST_F(EditorPaint, SelectionActiveLineAndRightMarginColours)
     const int mx = ed->CellToPoint(30, 0).x();
     for (int row : {0, 1, 2})
         EXPECT_EQ(img.pixelColor(mx, row * h + h / 2), rgbOf(m().RightMarginColor)) << row;
+    // and runs the editor's whole height, below the last line too; scrolled
+    // sideways it moves with the columns
+    for (int left : {0, 10}) {
+        m().SetLeftCol(left);
+        ASSERT_EQ(m().LeftCol(), left);
+        const QImage shown = vp()->grab().toImage();
+        const int x = ed->CellToPoint(30 - left, 0).x();
+        int marked = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            marked += shown.pixelColor(x, y) == rgbOf(m().RightMarginColor);
+        EXPECT_EQ(marked, shown.height()) << left;
+        EXPECT_GT(shown.height(), 5 * h);
+    }
 }
 
 TEST_F(EditorPaint, GutterDiscArrowAndChangeBar)

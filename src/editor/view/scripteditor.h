@@ -233,6 +233,8 @@ private:
     void paintLine(QPainter& p, int row, int line, const std::vector<editor::TTextSegment>& segs, int fromCol,
                    int toCol, const QRect& area);
     void paintFoldColumn(QPainter& p, int rows);
+    // The viewport x of the right margin line, -1 when none is drawn.
+    int rightMarginX() const;
     // Draws a run of cells from x on: at once when the font's glyphs keep to
     // the grid, else each character at its own cell.
     void drawCells(QPainter& p, qreal x, int baseline, const QString& text) const;
