@@ -61,30 +61,53 @@ W* child(const TScriptForm& form, const char* name)
 
 TEST(FormControls, EachClassIsShownWithItsWidget)
 {
+    // holder: the class a control of the class must be placed on.
     const struct {
         const char* cls;
         const char* widget;
+        const char* holder;
     } cases[] = {
-        {"TPanel", "QLabel"},           {"TLabel", "QLabel"},              {"TEdit", "QLineEdit"},
-        {"TMemo", "QPlainTextEdit"},    {"TButton", "QPushButton"},        {"TCheckBox", "QCheckBox"},
-        {"TComboBox", "QComboBox"},     {"TListBox", "QListWidget"},       {"TGroupBox", "QGroupBox"},
-        {"TRadioButton", "QRadioButton"}, {"TRadioGroup", "QGroupBox"},    {"TBitBtn", "QPushButton"},
-        {"TSpeedButton", "QToolButton"}, {"TStaticText", "QLabel"},        {"TCheckListBox", "QListWidget"},
-        {"TScrollBar", "QScrollBar"},   {"TTrackBar", "QSlider"},          {"TProgressBar", "QProgressBar"},
-        {"TPageControl", "QTabWidget"}, {"TBevel", "QFrame"},              {"TScrollBox", "QScrollArea"},
-        {"TTimer", "QTimer"},           {"TRichEdit", "QTextEdit"},        {"TMaskEdit", "QLineEdit"},
-        {"TSpinEdit", "QSpinBox"},      {"TDateTimePicker", "QDateTimeEdit"}, {"TImage", "QLabel"},
+        {"TPanel", "QLabel", nullptr},           {"TLabel", "QLabel", nullptr},
+        {"TEdit", "QLineEdit", nullptr},         {"TMemo", "QPlainTextEdit", nullptr},
+        {"TButton", "QPushButton", nullptr},     {"TCheckBox", "QCheckBox", nullptr},
+        {"TComboBox", "QComboBox", nullptr},     {"TListBox", "QListWidget", nullptr},
+        {"TGroupBox", "QGroupBox", nullptr},     {"TRadioButton", "QRadioButton", nullptr},
+        {"TRadioGroup", "QGroupBox", nullptr},   {"TBitBtn", "QPushButton", nullptr},
+        {"TSpeedButton", "QToolButton", nullptr}, {"TStaticText", "QLabel", nullptr},
+        {"TCheckListBox", "QListWidget", nullptr}, {"TScrollBar", "QScrollBar", nullptr},
+        {"TTrackBar", "QSlider", nullptr},       {"TProgressBar", "QProgressBar", nullptr},
+        {"TPageControl", "QTabWidget", nullptr}, {"TBevel", "QFrame", nullptr},
+        {"TScrollBox", "QScrollArea", nullptr},  {"TTimer", "QTimer", nullptr},
+        {"TRichEdit", "QTextEdit", nullptr},     {"TMaskEdit", "QLineEdit", nullptr},
+        {"TSpinEdit", "QSpinBox", nullptr},      {"TDateTimePicker", "QDateTimeEdit", nullptr},
+        {"TImage", "QLabel", nullptr},           {"TMainMenu", "QMenuBar", nullptr},
+        {"TPopupMenu", "QMenu", nullptr},        {"TMenuItem", "QAction", "TPopupMenu"},
+        {"TStringGrid", "QTableWidget", nullptr}, {"TDrawGrid", "QTableWidget", nullptr},
+        {"TListView", "QTreeWidget", nullptr},   {"TTreeView", "QTreeWidget", nullptr},
+        {"TStatusBar", "QStatusBar", nullptr},   {"TToolBar", "QToolBar", nullptr},
+        {"TToolButton", "QToolButton", "TToolBar"}, {"TSplitter", "QFrame", nullptr},
+        {"TShape", "QWidget", nullptr},          {"TPaintBox", "QWidget", nullptr},
+        {"TUpDown", "QWidget", nullptr},         {"THotKey", "QKeySequenceEdit", nullptr},
+        {"TTabControl", "QFrame", nullptr},      {"TMonthCalendar", "QCalendarWidget", nullptr},
+        {"TLabeledEdit", "QLineEdit", nullptr},  {"TActionList", "QObject", nullptr},
+        {"TAction", "QAction", "TActionList"},   {"TImageList", "QObject", nullptr},
+        {"TOpenDialog", "QObject", nullptr},     {"TSaveDialog", "QObject", nullptr},
+        {"TColorDialog", "QObject", nullptr},    {"TFontDialog", "QObject", nullptr},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
         TScriptForm form;
-        form.LoadFormResource(QStringLiteral("object F: TF\n  object X: %1\n  end\nend").arg(QLatin1String(c.cls)), false);
-        QObject* control = form.Window()->findChild<QObject*>(QStringLiteral("X"));
-        ASSERT_NE(control, nullptr);
-        EXPECT_STREQ(control->metaObject()->className(), c.widget);
-        ASSERT_EQ(form.ComponentCount(), 1);
-        EXPECT_EQ(form.Components(0)->ClassName(), QLatin1String(c.cls));
+        const QString control = QStringLiteral("object X: %1\n  end\n").arg(QLatin1String(c.cls));
+        form.LoadFormResource(c.holder ? QStringLiteral("object F: TF\n  object H: %1\n  %2  end\nend")
+                                             .arg(QLatin1String(c.holder), control)
+                                       : QStringLiteral("object F: TF\n  %1end").arg(control),
+                              false);
+        QObject* object = form.Window()->findChild<QObject*>(QStringLiteral("X"));
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->metaObject()->className(), c.widget);
+        ASSERT_EQ(form.ComponentCount(), c.holder ? 2 : 1);
+        EXPECT_EQ(form.Components(form.ComponentCount() - 1)->ClassName(), QLatin1String(c.cls));
     }
 }
 
@@ -377,12 +400,12 @@ TEST(FormControls, WhatCannotBeReadIsAnErrorNamingIt)
         const char* error;
     } cases[] = {
         // Classes the layer does not read.
-        {"object F: TF\n  object M: TMainMenu\n  end\nend", "Class TMainMenu not found"},
+        {"object F: TF\n  object M: TDBGrid\n  end\nend", "Class TDBGrid not found"},
         {"object F: TF\n  object O: TOleContainer\n  end\nend", "Class TOleContainer not found"},
         // Values a property does not take.
         {"object F: TF\n  object P: TPanel\n    Align = alSideways\n  end\nend", "Error reading P.Align: Invalid property value"},
         {"object F: TF\n  FormStyle = fsMDIChild\nend", "Error reading F.FormStyle: Invalid property value"},
-        {"object F: TF\n  object C: TComboBox\n    Style = csSimple\n  end\nend", "Error reading C.Style: Invalid property value"},
+        {"object F: TF\n  object C: TComboBox\n    Style = csOwnerDrawFixed\n  end\nend", "Error reading C.Style: Invalid property value"},
         {"object F: TF\n  object P: TPanel\n    Color = 123456789012\n  end\nend", "Error reading P.Color: Invalid property value"},
         {"object F: TF\n  object B: TBitBtn\n    Glyph.Data = {0102}\n  end\nend", "Error reading B.Glyph.Data: Invalid property value"},
         {"object F: TF\n  object P: TPanel\n    Font.Size = 0\n  end\nend", "Error reading P.Font.Size: Invalid property value"},
