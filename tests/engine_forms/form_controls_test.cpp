@@ -38,19 +38,6 @@
 
 namespace {
 
-// Processes events until the condition holds; false when it never did.
-bool waitFor(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 template<class W>
 W* child(const TScriptForm& form, const char* name)
 {
