@@ -18,6 +18,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// Texts show as texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 // The message of the exception f raises ("" when none).
 inline QString errorOf(const std::function<void()>& f)
 {
@@ -78,11 +81,12 @@ struct ScriptedForm : ::testing::Test {
         form->Window()->activateWindow();
         QApplication::setActiveWindow(form->Window());
     }
-    // Runs statements with f the form; the value the statements leave in
-    // Result, or the error's message.
+    // Runs statements with f the form (a, b, c are free variables); the
+    // value the statements leave in Result, or the error's message.
     QString run(const QString& statements)
     {
-        scripter.SetSourceCode(StringsFromText(QStringLiteral("var f;\nbegin\n  f := Form;\n  %1;\nend\n").arg(statements)));
+        scripter.SetSourceCode(
+            StringsFromText(QStringLiteral("var f, a, b, c;\nbegin\n  f := Form;\n  %1;\nend\n").arg(statements)));
         scripter.AddObject(QStringLiteral("Form"), form);
         QString result;
         const QString error = errorOf([&] { result = VariantToString(scripter.Execute()); });

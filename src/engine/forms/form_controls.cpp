@@ -2678,8 +2678,11 @@ const PropertyDef kProperties[] = {
          (void)k; (void)loading;
          const int sort = ordinalOf(v, kSortType);
          o->setProperty("vornSortType", sort);
-         // By text: stText and stBoth; data means nothing here.
+         // By text: stText and stBoth; data means nothing here. The header
+         // stays as clickable as ColumnClick says.
+         const bool clickable = viewOf(o)->header()->sectionsClickable();
          viewOf(o)->setSortingEnabled(sort >= 2);
+         viewOf(o)->header()->setSectionsClickable(clickable);
          if (sort >= 2)
              viewOf(o)->sortItems(0, Qt::AscendingOrder);
      }},
@@ -3379,8 +3382,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         view->setSelectionBehavior(kind == Kind::TreeView ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
         if (kind == Kind::ListView) {
             view->setRootIsDecorated(false);
+            view->header()->setSectionsClickable(true);
             view->setProperty("vornColumnCount", 0);
-            view->setSortingEnabled(false);
             applyViewStyle(view);
         }
         control = view;

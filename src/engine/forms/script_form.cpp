@@ -848,10 +848,17 @@ public:
             if (FBusy)
                 return;
             if (changing && !changing(now)) {
-                undo([&] {
-                    FTree->setCurrentItem(before);
-                    if (now)
-                        now->setSelected(false);
+                undo([&] { FTree->setCurrentItem(before); });
+                // The click that made the change selects its node after
+                // this: the selection goes back once the click is done.
+                const QPersistentModelIndex keep = before ? FTree->indexFromItem(before) : QModelIndex();
+                QTimer::singleShot(0, FTree, [this, keep] {
+                    if (!keep.isValid())
+                        return;
+                    undo([&] {
+                        FTree->selectionModel()->setCurrentIndex(keep, QItemSelectionModel::ClearAndSelect
+                                                                            | QItemSelectionModel::Rows);
+                    });
                 });
                 return;
             }
@@ -1048,7 +1055,7 @@ void TScriptForm::bindSavedEvents()
                                          : cellState & 1 ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
                     const QColor text = cellState & 1 && !(cellState & 4) ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
                     canvas->Begin(painter, grid->font(), text, brush);
-                    TScriptRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+                    TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
                     std::vector<TVarRec> args = {TVarRec(int32_t(col)), TVarRec(int32_t(row)),
                                                  TVarRec(static_cast<TObject*>(&rect)), TVarRec(int32_t(cellState))};
                     fire(args);

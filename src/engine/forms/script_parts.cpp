@@ -34,7 +34,7 @@ VORN_CLASS_IMPL(TTreeNodes, TScriptPart)
 VORN_CLASS_IMPL(TViewItem, TObject)
 VORN_CLASS_IMPL(TListItem, TViewItem)
 VORN_CLASS_IMPL(TTreeNode, TViewItem)
-VORN_CLASS_IMPL(TScriptRect, TObject)
+VORN_CLASS_IMPL(TCellRect, TObject)
 VORN_CLASS_IMPL(TCanvas, TScriptPart)
 
 // ---------------------------------------------------------------------------
@@ -153,13 +153,22 @@ TObject* ViewItemOf(TComponent* view, QTreeWidgetItem* item)
 
 namespace {
 
-// Frees the wrappers of an item and of the items under it.
-void forgetItems(TComponent* view, QTreeWidgetItem* item)
+// An item and the items under it.
+void subtree(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& out)
 {
+    out.push_back(item);
     for (int i = 0; i < item->childCount(); ++i)
-        forgetItems(view, item->child(i));
+        subtree(item->child(i), out);
+}
+
+// Frees the wrappers of items that have been deleted. Handlers that ran
+// while they were deleted may have made wrappers for them too: the items
+// are known by their addresses, taken before.
+void forgetItems(TComponent* view, const std::vector<QTreeWidgetItem*>& items)
+{
     if (TControlParts* parts = PartsOf(view))
-        parts->RemoveItem(item);
+        for (QTreeWidgetItem* item : items)
+            parts->RemoveItem(item);
 }
 
 } // namespace
@@ -407,6 +416,18 @@ TObject* CollectionItemOf(TComponent* owner, const QString& collection, int inde
 
 namespace {
 
+// The number of indexes the property read in progress was given: a read
+// bound at run time ("f.Items[0]" on a script value) passes the default
+// property's indexes to the part's property.
+int indexesGiven(M& m)
+{
+    const TSimplifiedCode* r = m.CurrentInstruction();
+    return r ? r->vInteger1 : 0;
+}
+
+Variant defaultItemOf(M& m, TScriptPart* part, int index);
+void putDefaultItem(M& m, TScriptPart* part, int index, const Variant& value);
+
 // A control's part property ("Font"): the part object.
 void getPart(void*, M& m)
 {
@@ -422,7 +443,18 @@ void getPart(void*, M& m)
     TClass cls = (k == Kind::ListView || k == Kind::TreeView) && is(name, "Items")
                      ? (k == Kind::ListView ? TListItems::StaticClass() : TTreeNodes::StaticClass())
                      : partClassOf(name);
-    m.ReturnOutputArg(ObjectToVariant(partOf(owner, cls, name)));
+    TScriptPart* part = partOf(owner, cls, name);
+    m.ReturnOutputArg(indexesGiven(m) == 1 ? defaultItemOf(m, part, m.GetArrayIndexAsInteger(0)) : ObjectToVariant(part));
+}
+
+// "Items[0] := ..." bound at run time: the list's default property.
+void setPart(void*, M& m)
+{
+    auto* owner = dynamic_cast<TComponent*>(m.CurrentObject());
+    const QString name = m.CurrentPropertyName();
+    if (!owner || !ControlObjectOf(owner) || indexesGiven(m) != 1)
+        m.RuntimeError(QStringLiteral("Property '%1' cannot be written").arg(name));
+    putDefaultItem(m, partOf(owner, partClassOf(name), name), m.GetArrayIndexAsInteger(0), m.GetInputArg(0));
 }
 
 // A property of a part ("Size" of a font).
@@ -736,6 +768,41 @@ std::vector<QTreeWidgetItem*> allItems(QTreeWidget* view)
     return out;
 }
 
+Variant defaultItemOf(M& m, TScriptPart* part, int index)
+{
+    Kind k;
+    QObject* o = liveControl(part->OwnerComponent(), k);
+    if (dynamic_cast<TStrings*>(part)) {
+        if (part->Path() == u"SubItems") {
+            auto* view = qobject_cast<QTreeWidget*>(o);
+            QTreeWidgetItem* item = view ? view->topLevelItem(part->Index()) : nullptr;
+            const QStringList texts = item ? subItemTexts(item) : QStringList();
+            if (index < 0 || index >= texts.size())
+                listIndexError(index);
+            return Variant(texts[index]);
+        }
+        return Variant(formcontrols::StringsGet(o, k, part->Path(), index));
+    }
+    if (dynamic_cast<TListItems*>(part) || dynamic_cast<TTreeNodes*>(part)) {
+        const std::vector<QTreeWidgetItem*> items = allItems(viewTarget(m, part->OwnerComponent()).view);
+        if (index < 0 || index >= int(items.size()))
+            listIndexError(index);
+        return ObjectToVariant(ViewItemOf(part->OwnerComponent(), items[size_t(index)]));
+    }
+    if (itemClassOf(part->ClassType()))
+        return ObjectToVariant(collectionItem({part, o, k}, index));
+    m.RuntimeError(QStringLiteral("Property '%1' has no default property").arg(part->Path()));
+}
+
+void putDefaultItem(M& m, TScriptPart* part, int index, const Variant& value)
+{
+    Kind k;
+    QObject* o = liveControl(part->OwnerComponent(), k);
+    if (!dynamic_cast<TStrings*>(part) || part->Path() == u"SubItems")
+        m.RuntimeError(QStringLiteral("Property '%1' cannot be written").arg(part->Path()));
+    formcontrols::StringsPut(o, k, part->Path(), index, VariantToString(value));
+}
+
 void itemsCount(void*, M& m)
 {
     const ViewTarget t = itemsTarget(m);
@@ -772,9 +839,9 @@ void listItemsAdd(void*, M& m)
 void itemsClear(void*, M& m)
 {
     const ViewTarget t = itemsTarget(m);
-    for (int i = 0; i < t.view->topLevelItemCount(); ++i)
-        forgetItems(t.owner, t.view->topLevelItem(i));
+    const std::vector<QTreeWidgetItem*> items = allItems(t.view);
     t.view->clear();
+    forgetItems(t.owner, items);
     // Sub-item lists are found by position.
     PartsOf(t.owner)->RemoveAll(QStringLiteral("SubItems#"));
 }
@@ -786,8 +853,10 @@ void listItemsDelete(void*, M& m)
     if (index < 0 || index >= t.view->topLevelItemCount())
         listIndexError(index);
     QTreeWidgetItem* item = t.view->takeTopLevelItem(index);
-    forgetItems(t.owner, item);
+    std::vector<QTreeWidgetItem*> items;
+    subtree(item, items);
     delete item;
+    forgetItems(t.owner, items);
     PartsOf(t.owner)->RemoveAll(QStringLiteral("SubItems#"));
 }
 
@@ -866,7 +935,8 @@ void itemGet(void*, M& m)
         out = ObjectToVariant(ViewItemOf(wrapper->View(), item->parent()));
     else if (is(name, "SubItems")) {
         const int index = view->indexOfTopLevelItem(item);
-        out = ObjectToVariant(partOf(wrapper->View(), TStrings::StaticClass(), QStringLiteral("SubItems"), index));
+        TScriptPart* part = partOf(wrapper->View(), TStrings::StaticClass(), QStringLiteral("SubItems"), index);
+        out = indexesGiven(m) == 1 ? defaultItemOf(m, part, m.GetArrayIndexAsInteger(0)) : ObjectToVariant(part);
     } else
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(name));
     m.ReturnOutputArg(out);
@@ -940,17 +1010,24 @@ void nodeDelete(void*, M& m)
     auto* node = self<TTreeNode>(m);
     QTreeWidgetItem* item = node->Item();
     TComponent* view = node->View();
-    forgetItems(view, item);   // frees node as well
+    std::vector<QTreeWidgetItem*> items;
+    subtree(item, items);
     delete item;
+    forgetItems(view, items);   // frees node as well
 }
 
 void viewSelected(void*, M& m)
 {
     auto* owner = dynamic_cast<TComponent*>(m.CurrentObject());
     const ViewTarget t = viewTarget(m, owner);
+    // A tree's current node; a list's first selected item.
     QTreeWidgetItem* item = t.view->currentItem();
-    if (item && !item->isSelected())
+    if (formcontrols::KindOf(t.view) == Kind::ListView) {
         item = nullptr;
+        for (QTreeWidgetItem* selected : t.view->selectedItems())
+            if (!item || t.view->indexOfTopLevelItem(selected) < t.view->indexOfTopLevelItem(item))
+                item = selected;
+    }
     m.ReturnOutputArg(ObjectToVariant(ViewItemOf(owner, item)));
 }
 
@@ -1034,7 +1111,7 @@ void canvasPart(void*, M& m) { m.ReturnOutputArg(ObjectToVariant(canvas(m)->Part
 
 QRect rectOf(M& m, int index)
 {
-    auto* r = dynamic_cast<TScriptRect*>(m.GetInputArgAsObject(index));
+    auto* r = dynamic_cast<TCellRect*>(m.GetInputArgAsObject(index));
     if (!r)
         m.RuntimeError(QStringLiteral("Rectangle expected"));
     return QRect(QPoint(r->Left, r->Top), QPoint(r->Right - 1, r->Bottom - 1));
@@ -1101,7 +1178,7 @@ void canvasTextHeight(void*, M& m) { m.ReturnOutputArg(Variant(int32_t(QFontMetr
 
 void rectGet(void*, M& m)
 {
-    auto* r = self<TScriptRect>(m);
+    auto* r = self<TCellRect>(m);
     const QString name = m.CurrentPropertyName();
     m.ReturnOutputArg(Variant(int32_t(is(name, "Left") ? r->Left : is(name, "Top") ? r->Top : is(name, "Right") ? r->Right : r->Bottom)));
 }
@@ -1186,7 +1263,7 @@ void RegisterScriptParts(TatCustomScripter* scripter)
     nodes->DefineMethod(QStringLiteral("AddChild"), 2, tkClass, TTreeNode::StaticClass(), proc(&treeNodesAddChild));
     nodes->DefineMethod(QStringLiteral("Clear"), 0, tkNone, nullptr, proc(&itemsClear));
 
-    TatClass* rect = scripter->DefineClass(TScriptRect::StaticClass(), QStringLiteral("TRect"));
+    TatClass* rect = scripter->DefineClass(TCellRect::StaticClass());
     for (const char* name : {"Left", "Top", "Right", "Bottom"})
         rect->DefineProp(QLatin1String(name), tkInteger, proc(&rectGet), none);
 
@@ -1212,7 +1289,7 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
     const TMachineProc none{};
     for (const QString& part : formcontrols::ScriptPartNames(kind))
         if (TClass cls = partClassOf(part))
-            entry->DefineProp(part, tkClass, proc(&getPart), none, cls);
+            entry->DefineProp(part, tkClass, proc(&getPart), cls == TStrings::StaticClass() ? proc(&setPart) : none, cls);
     switch (kind) {
     case Kind::ListView:
         entry->DefineProp(QStringLiteral("Items"), tkClass, proc(&getPart), none, TListItems::StaticClass());

@@ -135,11 +135,11 @@ TObject* CollectionItemOf(TComponent* owner, const QString& collection, int inde
 // The wrapper of a view's item (made on first use); nullptr for nullptr.
 TObject* ViewItemOf(TComponent* view, QTreeWidgetItem* item);
 
-// A rectangle handed to a drawing handler (TRect to scripts).
-class TScriptRect : public TObject {
-    VORN_CLASS(TScriptRect)
+// The rectangle of a cell handed to a drawing handler.
+class TCellRect : public TObject {
+    VORN_CLASS(TCellRect)
 public:
-    explicit TScriptRect(int left = 0, int top = 0, int right = 0, int bottom = 0)
+    explicit TCellRect(int left = 0, int top = 0, int right = 0, int bottom = 0)
         : Left(left), Top(top), Right(right), Bottom(bottom)
     {
     }
