@@ -3453,8 +3453,9 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
                     c = QKeyCombination(replaced, c.key());
                     break;
                 }
+            // Once the edit has taken the key.
             if (keys.count() > 1 || c != keys[0])
-                edit->setKeySequence(QKeySequence(c));
+                QMetaObject::invokeMethod(edit, [edit, c] { edit->setKeySequence(QKeySequence(c)); }, Qt::QueuedConnection);
         });
         control = edit;
         break;

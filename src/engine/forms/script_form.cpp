@@ -1152,7 +1152,7 @@ void TScriptForm::bindSavedEvents()
             continue;
         case Args::CanResize:
             dynamic_cast<formwidgets::Splitter*>(control)->canResize = [fire](int& size) {
-                Variant newSize(int32_t(size)), accept(true);
+                Variant newSize{int32_t(size)}, accept{true};
                 std::vector<TVarRec> args = {TVarRec(&newSize), TVarRec(&accept)};
                 fire(args);
                 size = VariantToInteger(newSize);
