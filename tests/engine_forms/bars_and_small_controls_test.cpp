@@ -290,8 +290,8 @@ begin
     Paint.Canvas.Brush.Color := clLime;
   Paint.Canvas.Pen.Style := psClear;
   Paint.Canvas.Rectangle(0, 0, Paint.Width + 1, Paint.Height + 1);
-  Paint.Canvas.Brush.Color := clNavy;
-  Paint.Canvas.FillRect(Paint.Tag);
+  Paint.Canvas.Font.Color := clNavy;
+  Paint.Canvas.TextOut(2, 2, 'Audit');
 end;
 procedure SpinChanging(Sender; var AllowChange);
 begin
@@ -458,8 +458,13 @@ TEST_F(BarForms, ShapesAndPaintBoxesAreDrawn)
     EXPECT_EQ(picture("Paint").pixelColor(40, 20), QColor(Qt::yellow));
     EXPECT_EQ(run(QStringLiteral("f.Paint.Tag := 1; f.Paint.Invalidate")), QString());
     EXPECT_EQ(picture("Paint").pixelColor(40, 20), QColor(Qt::green));
-    // FillRect takes a cell's rectangle only: the error ends the handler.
-    EXPECT_EQ(picture("Paint").pixelColor(1, 1), QColor(Qt::green));
+    // The text in the canvas's font colour, on its brush.
+    const QImage paint = picture("Paint");
+    bool navy = false;
+    for (int x = 0; x < 40 && !navy; ++x)
+        for (int y = 0; y < 20 && !navy; ++y)
+            navy = paint.pixelColor(x, y).blue() > 90 && paint.pixelColor(x, y).green() < 60;
+    EXPECT_TRUE(navy);
 }
 
 TEST_F(BarForms, UpDownArrowsStepTheirEdit)

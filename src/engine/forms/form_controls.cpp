@@ -22,6 +22,8 @@
 #include <QHeaderView>
 #include <QKeySequenceEdit>
 #include <QListView>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -190,6 +192,7 @@ const char* const kColorDepth[] = {"cdDefault", "cdDeviceDependent", "cd4Bit", "
                                    "cd32Bit"};
 const char* const kDrawingStyle[] = {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"};
 const char* const kImageType[] = {"itImage", "itMask"};
+const char* const kButtonLayout[] = {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"};
 
 constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kComboStyle, kCheckState,
                                    kBitBtnKind, kScrollBarKind, kTrackOrientation, kTickMarks, kTickStyle,
@@ -199,7 +202,7 @@ constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kC
                                    kPanelBevel, kPanelStyle, kToolButtonStyle, kResizeStyle, kShapeType,
                                    kBrushStyle, kPenStyle, kUpDownOrientation, kUpDownAlign, kTabStyle,
                                    kDayOfWeek, kLabelPosition, kFontDialogDevice, kMenuAutoHotkeys,
-                                   kPopupAlignment, kColorDepth, kDrawingStyle, kImageType};
+                                   kPopupAlignment, kColorDepth, kDrawingStyle, kImageType, kButtonLayout};
 constexpr Names kSets[] = {kAnchors, kBorderIcons, kFontStyles, kGridOptions, kHotKeyInvalid, kHotKeyModifiers,
                            kOpenOptions, kColorDialogOptions, kFontDialogOptions};
 
@@ -682,7 +685,9 @@ QString captionOf(const QObject* o, Kind k)
         return action->isSeparator() ? QStringLiteral("-") : action->text();
     switch (k) {
     case Kind::Form: case Kind::ToolBar: return as<QWidget>(o)->windowTitle();
-    case Kind::Panel: case Kind::Label: case Kind::StaticText: return as<QLabel>(o)->text();
+    case Kind::Panel:
+        return o->property("vornCaption").isValid() ? o->property("vornCaption").toString() : as<QLabel>(o)->text();
+    case Kind::Label: case Kind::StaticText: return as<QLabel>(o)->text();
     case Kind::GroupBox: case Kind::RadioGroup: return as<QGroupBox>(o)->title();
     case Kind::TabSheet: return o->property("vornCaption").toString();
     default: return as<QAbstractButton>(o)->text();
@@ -707,7 +712,12 @@ void setCaption(QObject* o, Kind k, const QString& text, bool loading)
     }
     switch (k) {
     case Kind::Form: case Kind::ToolBar: as<QWidget>(o)->setWindowTitle(text); break;
-    case Kind::Panel: case Kind::Label: case Kind::StaticText: as<QLabel>(o)->setText(text); break;
+    case Kind::Panel:
+        // A panel that does not show its caption keeps it.
+        o->setProperty("vornCaption", text);
+        as<QLabel>(o)->setText(VariantToBoolean(stored(o, "vornShowCaption", Variant(true))) ? text : QString());
+        break;
+    case Kind::Label: case Kind::StaticText: as<QLabel>(o)->setText(text); break;
     case Kind::GroupBox: case Kind::RadioGroup: as<QGroupBox>(o)->setTitle(text); break;
     case Kind::TabSheet: {
         o->setProperty("vornCaption", text);
@@ -1399,6 +1409,27 @@ void groupToolButton(QToolButton* button, bool checked)
         release(*(i - 1));
 }
 
+void groupSpeedButton(QToolButton* button, bool checked)
+{
+    const int group = storedInt(button, "vornGroupIndex", 0);
+    if (group <= 0 || !button->parentWidget())
+        return;
+    if (!checked) {
+        if (!VariantToBoolean(stored(button, "vornAllowAllUp", Variant(false))) && button->property("vornUserToggle").toBool()) {
+            const bool blocked = button->blockSignals(true);
+            button->setChecked(true);
+            button->blockSignals(blocked);
+        }
+        return;
+    }
+    for (QToolButton* other : button->parentWidget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (other != button && storedInt(other, "vornGroupIndex", 0) == group && other->isChecked()) {
+            const bool blocked = other->blockSignals(true);
+            other->setChecked(false);
+            other->blockSignals(blocked);
+        }
+}
+
 // ---------------------------------------------------------------------------
 // A labelled edit: the label beside the edit, on the side its position
 // says, following the edit as it moves, shows, hides or is disabled.
@@ -1555,6 +1586,33 @@ template<size_t N>
 bool hasOption(const QObject* o, const char* const (&names)[N], const char* name)
 {
     return hasOption(o, names, N, name);
+}
+
+// ---------------------------------------------------------------------------
+// Buttons' glyphs, lists' selection, pages' images
+
+void applyGlyph(QAbstractButton* b)
+{
+    const QPixmap all = b->property("vornGlyph").value<QPixmap>();
+    const int n = std::max(storedInt(b, "vornNumGlyphs", 1), 1);
+    b->setIcon(all.isNull() ? QIcon() : QIcon(all.copy(0, 0, all.width() / n, all.height())));
+}
+
+void applyListSelection(QListWidget* list)
+{
+    const bool multi = list->property("vornMultiSelect").toBool();
+    const bool extended = VariantToBoolean(stored(list, "vornExtendedSelect", Variant(true)));
+    list->setSelectionMode(!multi ? QAbstractItemView::SingleSelection
+                                  : extended ? QAbstractItemView::ExtendedSelection : QAbstractItemView::MultiSelection);
+}
+
+void applyTabImage(QWidget* page)
+{
+    QTabWidget* tabs = tabsOf(page);
+    if (!tabs)
+        return;
+    const formwidgets::ImageList* images = imageListNamed(page, tabs->property("vornImages").toString());
+    tabs->setTabIcon(tabs->indexOf(page), images ? images->icon(storedInt(page, "vornImageIndex", -1)) : QIcon());
 }
 
 // ---------------------------------------------------------------------------
@@ -2122,8 +2180,50 @@ const PropertyDef kProperties[] = {
              edit->setCalendarPopup(kind == 0);
          }
      }},
+    // A glyph bitmap holds NumGlyphs images side by side (up, disabled,
+    // clicked, down): the first is the button's.
     {"Glyph.Data", kinds(Kind::BitBtn, Kind::SpeedButton), noValue,
-     SET { (void)k; (void)loading; as<QAbstractButton>(o)->setIcon(QIcon(pictureOf(bytesOf(v), false))); }},
+     SET { (void)k; (void)loading; o->setProperty("vornGlyph", pictureOf(bytesOf(v), false)); applyGlyph(as<QAbstractButton>(o)); }},
+    {"NumGlyphs", kinds(Kind::BitBtn, Kind::SpeedButton), GET { (void)k; return Variant(int32_t(storedInt(o, "vornNumGlyphs", 1))); },
+     SET {
+         (void)k; (void)loading;
+         const int n = VariantToInteger(v);
+         if (n < 1 || n > 4)
+             invalidValue();
+         o->setProperty("vornNumGlyphs", n);
+         applyGlyph(as<QAbstractButton>(o));
+     }},
+    // The glyph's side of the caption.
+    {"Layout", kinds(Kind::BitBtn, Kind::SpeedButton), GET { (void)k; return Variant(int32_t(storedInt(o, "vornGlyphLayout", 0))); },
+     SET {
+         (void)loading;
+         const int layout = ordinalOf(v, kButtonLayout);
+         o->setProperty("vornGlyphLayout", layout);
+         if (k == Kind::SpeedButton)
+             as<QToolButton>(o)->setToolButtonStyle(layout >= 2 ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+         as<QWidget>(o)->setLayoutDirection(layout == 1 ? Qt::RightToLeft : Qt::LeftToRight);
+     }},
+    // Distances inside the button: Qt's style sets them.
+    {"Spacing", kinds(Kind::BitBtn, Kind::SpeedButton), noValue, ignore},
+    {"Margin", kinds(Kind::BitBtn, Kind::SpeedButton), noValue, ignore},
+    // Speed buttons of one group index: one down at a time; without
+    // AllowAllUp the one down stays down.
+    {"GroupIndex", bit(Kind::SpeedButton), GET { (void)k; return Variant(int32_t(storedInt(o, "vornGroupIndex", 0))); },
+     SET {
+         (void)k; (void)loading;
+         o->setProperty("vornGroupIndex", VariantToInteger(v));
+         as<QToolButton>(o)->setCheckable(VariantToInteger(v) > 0);
+     }},
+    {"Down", bit(Kind::SpeedButton), GET { (void)k; return Variant(as<QToolButton>(o)->isChecked()); },
+     SET {
+         (void)k; (void)loading;
+         auto* b = as<QToolButton>(o);
+         if (VariantToBoolean(v))
+             b->setCheckable(true);
+         b->setChecked(VariantToBoolean(v));
+     }},
+    {"AllowAllUp", bit(Kind::SpeedButton), GET { (void)k; return stored(o, "vornAllowAllUp", Variant(false)); },
+     SET { (void)k; (void)loading; o->setProperty("vornAllowAllUp", VariantToBoolean(v)); }},
     {"Flat", bit(Kind::SpeedButton), GET { (void)k; return Variant(as<QToolButton>(o)->autoRaise()); },
      SET { (void)k; (void)loading; as<QToolButton>(o)->setAutoRaise(VariantToBoolean(v)); }},
     // --- Lists
@@ -2146,9 +2246,16 @@ const PropertyDef kProperties[] = {
          else
              as<QListWidget>(o)->setSortingEnabled(true);
      }},
+    // Several items: with Shift and Ctrl as well (ExtendedSelect, the
+    // default), or each click toggling one.
     {"MultiSelect", kLists,
-     GET { (void)k; return Variant(as<QListWidget>(o)->selectionMode() == QAbstractItemView::MultiSelection); },
-     SET { (void)k; (void)loading; as<QListWidget>(o)->setSelectionMode(VariantToBoolean(v) ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection); }},
+     GET { (void)k; return Variant(as<QListWidget>(o)->selectionMode() != QAbstractItemView::SingleSelection); },
+     SET { (void)k; (void)loading; o->setProperty("vornMultiSelect", VariantToBoolean(v)); applyListSelection(as<QListWidget>(o)); }},
+    {"ExtendedSelect", kLists, GET { (void)k; return stored(o, "vornExtendedSelect", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornExtendedSelect", VariantToBoolean(v)); applyListSelection(as<QListWidget>(o)); }},
+    // The height of owner-drawn items; the font sets it otherwise.
+    {"ItemHeight", kLists | bit(Kind::ComboBox), GET { (void)k; return Variant(int32_t(storedInt(o, "vornItemHeight", 13))); },
+     SET { (void)k; (void)loading; o->setProperty("vornItemHeight", VariantToInteger(v)); }},
     {"DropDownCount", bit(Kind::ComboBox), GET { (void)k; return Variant(int32_t(as<QComboBox>(o)->maxVisibleItems())); },
      SET { (void)k; (void)loading; as<QComboBox>(o)->setMaxVisibleItems(std::clamp(VariantToInteger(v), 1, 1000)); }},
     {"Columns", bit(Kind::RadioGroup), GET { (void)k; return Variant(int32_t(storedInt(o, "vornColumns", 1))); },
@@ -3010,6 +3117,68 @@ const PropertyDef kProperties[] = {
      SET { (void)k; (void)loading; o->setProperty("vornMinFontSize", VariantToInteger(v)); }},
     {"MaxFontSize", bit(Kind::FontDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMaxFontSize", 0))); },
      SET { (void)k; (void)loading; o->setProperty("vornMaxFontSize", VariantToInteger(v)); }},
+    // --- Edits, panels, pages, the form's icon
+    {"TextHint", kLineEdits | bit(Kind::ComboBox),
+     GET {
+         const QLineEdit* edit = k == Kind::ComboBox ? as<QComboBox>(o)->lineEdit() : as<QLineEdit>(o);
+         return Variant(edit ? edit->placeholderText() : QString());
+     },
+     SET {
+         (void)loading;
+         if (QLineEdit* edit = k == Kind::ComboBox ? as<QComboBox>(o)->lineEdit() : as<QLineEdit>(o))
+             edit->setPlaceholderText(VariantToString(v));
+     }},
+    {"NumbersOnly", kLineEdits, GET { (void)k; return Variant(as<QLineEdit>(o)->validator() != nullptr); },
+     SET {
+         (void)k; (void)loading;
+         auto* edit = as<QLineEdit>(o);
+         delete edit->validator();
+         if (VariantToBoolean(v))
+             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+     }},
+    // Tabbing into an edit selects its text, as Qt does.
+    {"AutoSelect", kLineEdits, GET { (void)k; return stored(o, "vornAutoSelect", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornAutoSelect", VariantToBoolean(v)); }},
+    // Without it, Enter in a memo clicks the form's default button.
+    {"WantReturns", kMemos, GET { (void)k; return stored(o, "vornWantReturns", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornWantReturns", VariantToBoolean(v)); }},
+    {"ShowCaption", bit(Kind::Panel), GET { (void)k; return stored(o, "vornShowCaption", Variant(true)); },
+     SET {
+         (void)k;
+         const QString caption = captionOf(o, k);
+         o->setProperty("vornShowCaption", VariantToBoolean(v));
+         setCaption(o, k, caption, loading);
+     }},
+    {"BevelWidth", bit(Kind::Panel), GET { (void)k; return Variant(int32_t(as<QFrame>(o)->lineWidth())); },
+     SET {
+         (void)k; (void)loading;
+         const int w = VariantToInteger(v);
+         if (w < 1 || w > 100)
+             invalidValue();
+         as<QFrame>(o)->setLineWidth(w);
+     }},
+    // Space inside the panel's edges that aligned controls keep clear.
+    {"BorderWidth", bit(Kind::Panel), GET { (void)k; return Variant(int32_t(as<QWidget>(o)->contentsMargins().left())); },
+     SET {
+         (void)k; (void)loading;
+         const int w = VariantToInteger(v);
+         if (w < 0 || w > 1000)
+             invalidValue();
+         as<QWidget>(o)->setContentsMargins(w, w, w, w);
+     }},
+    // The picture keeps its shape when it is stretched.
+    {"Proportional", bit(Kind::Image), GET { (void)k; return stored(o, "vornProportional", Variant(false)); },
+     SET { (void)k; (void)loading; o->setProperty("vornProportional", VariantToBoolean(v)); }},
+    {"ImageIndex", bit(Kind::TabSheet), GET { (void)k; return Variant(int32_t(storedInt(o, "vornImageIndex", -1))); },
+     SET {
+         (void)k;
+         o->setProperty("vornImageIndex", VariantToInteger(v));
+         if (!loading)
+             applyTabImage(as<QWidget>(o));
+     }},
+    // An icon file's data (a picture's without the class name).
+    {"Icon.Data", bit(Kind::Form), noValue,
+     SET { (void)k; (void)loading; as<QWidget>(o)->setWindowIcon(QIcon(pictureOf(bytesOf(v), false))); }},
     // The screen's fonts are the printer's here.
     {"Device", bit(Kind::FontDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornDevice", 0))); },
      SET { (void)k; (void)loading; o->setProperty("vornDevice", ordinalOf(v, kFontDialogDevice)); }},
@@ -3229,6 +3398,9 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::SpeedButton: {
         auto* button = new QToolButton(parent);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        QObject::connect(button, &QToolButton::toggled, button, [button](bool checked) { groupSpeedButton(button, checked); });
+        QObject::connect(button, &QToolButton::pressed, button, [button] { button->setProperty("vornUserToggle", true); });
+        QObject::connect(button, &QToolButton::clicked, button, [button] { button->setProperty("vornUserToggle", false); });
         control = button;
         break;
     }
@@ -3835,8 +4007,11 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
             const QStringList files = dialog.selectedFiles();
             o->setProperty("vornFiles", files);
             o->setProperty("vornFileName", files.value(0));
-            if (!filters.isEmpty())
-                o->setProperty("vornFilterIndex", std::max(int(filters.indexOf(dialog.selectedNameFilter())), 0) + 1);
+            // The chosen filter, shown without its patterns.
+            const QString chosen = dialog.selectedNameFilter();
+            for (int i = 0; i < filters.size(); ++i)
+                if (filters[i] == chosen || filters[i].startsWith(chosen + QStringLiteral(" (")))
+                    o->setProperty("vornFilterIndex", i + 1);
         }
     } else if (k == Kind::ColorDialog) {
         QColorDialog dialog(parent);
@@ -3900,6 +4075,8 @@ void FinishLoading(QWidget* window)
         if (k == Kind::ToolButton)
             if (const QString menu = o->property("vornDropdownMenu").toString(); !menu.isEmpty())
                 as<QToolButton>(o)->setMenu(qobject_cast<QMenu*>(componentNamed(o, menu, bit(Kind::PopupMenu))));
+        if (k == Kind::TabSheet && o->property("vornImageIndex").isValid())
+            applyTabImage(as<QWidget>(o));
         if (k == Kind::UpDown)
             dynamic_cast<formwidgets::UpDown*>(o)->setAssociate(
                 qobject_cast<QWidget*>(componentNamed(o, o->property("vornAssociate").toString(), kControls)));

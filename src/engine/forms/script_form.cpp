@@ -387,15 +387,19 @@ private:
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!enter && key->key() != Qt::Key_Escape)
             return false;
-        if (enter && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QPlainTextEdit*>(widget)
-                      || qobject_cast<QTextEdit*>(widget)))
+        // A memo takes Enter as a new line unless it does not want returns:
+        // then Enter is the form's, and no new line either way.
+        const bool memo = qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget);
+        const QVariant wants = widget->property("vornWantReturns");
+        const bool wantsReturns = memo && (!wants.isValid() || wants.toBool());
+        if (enter && (qobject_cast<QAbstractButton*>(widget) || wantsReturns))
             return false;
         for (QPushButton* b : FWindow->findChildren<QPushButton*>())
             if (b->isVisible() && b->isEnabled() && (enter ? b->isDefault() : b->property("vornCancel").toBool())) {
                 b->click();
                 return true;
             }
-        return false;
+        return enter && memo;
     }
 
     QPointer<QWidget> FWindow;
