@@ -117,6 +117,10 @@ const char* const kPartForm = R"(object PartForm: TPartForm
     Left = 72
     Top = 240
   end
+  object Pictures: TOpenPictureDialog
+    Left = 136
+    Top = 240
+  end
   object Fonts: TFontDialog
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
@@ -248,6 +252,16 @@ TEST_F(PartForms, DialogsShowWithTheirSettingsAndKeepTheChoice)
     });
     EXPECT_EQ(run(QStringLiteral("Result := f.Saver.Execute")), QStringLiteral("True"));
     EXPECT_EQ(run(QStringLiteral("Result := f.Saver.FileName")), dir.filePath(QStringLiteral("report.pas")));
+
+    // A picture dialog without a filter offers the pictures Qt reads.
+    QStringList pictureFilters;
+    answer<QFileDialog>([&](QFileDialog* d) {
+        pictureFilters = d->nameFilters();
+        d->reject();
+    });
+    EXPECT_EQ(run(QStringLiteral("Result := f.Pictures.Execute")), QStringLiteral("False"));
+    ASSERT_EQ(pictureFilters.size(), 1);
+    EXPECT_TRUE(pictureFilters[0].contains(QStringLiteral("*.png"))) << pictureFilters[0].toStdString();
 
     QColor shown;
     answer<QColorDialog>([&](QColorDialog* d) {

@@ -83,6 +83,7 @@ TEST(FormControls, EachClassIsShownWithItsWidget)
         {"TAction", "QAction", "TActionList"},   {"TImageList", "QObject", nullptr},
         {"TOpenDialog", "QObject", nullptr},     {"TSaveDialog", "QObject", nullptr},
         {"TColorDialog", "QObject", nullptr},    {"TFontDialog", "QObject", nullptr},
+        {"TOpenPictureDialog", "QObject", nullptr}, {"TSavePictureDialog", "QObject", nullptr},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {

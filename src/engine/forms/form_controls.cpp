@@ -35,6 +35,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,8 +74,8 @@ template<class... K>
 constexpr Kinds kinds(K... k) { return (bit(k) | ...); }
 
 constexpr Kinds kAll = (Kinds(1) << int(Kind::None)) - 1;
-constexpr Kinds kDialogs = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::ColorDialog, Kind::FontDialog);
-constexpr Kinds kFileDialogs = kinds(Kind::OpenDialog, Kind::SaveDialog);
+constexpr Kinds kFileDialogs = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::OpenPictureDialog, Kind::SavePictureDialog);
+constexpr Kinds kDialogs = kFileDialogs | kinds(Kind::ColorDialog, Kind::FontDialog);
 constexpr Kinds kMenus = kinds(Kind::MainMenu, Kind::PopupMenu);
 constexpr Kinds kActions = kinds(Kind::MenuItem, Kind::Action);
 constexpr Kinds kNonVisual = kinds(Kind::Timer, Kind::ActionList, Kind::ImageList) | kMenus | kActions | kDialogs;
@@ -348,8 +349,6 @@ int storedInt(const QObject* o, const char* name, int fallback)
     const QVariant v = o->property(name);
     return v.isValid() ? v.toInt() : fallback;
 }
-
-QWidget* asWidget(QObject* o) { return qobject_cast<QWidget*>(o); }
 
 template<class W>
 W* as(QObject* o) { return qobject_cast<W*>(o); }
@@ -1120,11 +1119,6 @@ const QTableWidget* gridOf(const QObject* o) { return as<QTableWidget>(o); }
 
 constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selection
 
-formwidgets::GridDelegate* gridDelegate(const QObject* o)
-{
-    return dynamic_cast<formwidgets::GridDelegate*>(gridOf(o)->itemDelegate());
-}
-
 void applyGridOptions(QTableWidget* g)
 {
     const int options = storedInt(g, "vornOptions", kGridDefaultOptions);
@@ -1436,7 +1430,7 @@ void groupSpeedButton(QToolButton* button, bool checked)
 
 class EditLabel : public QObject {
 public:
-    explicit EditLabel(QLineEdit* edit) : QObject(edit), FEdit(edit), label(new QLabel(edit->parentWidget()))
+    explicit EditLabel(QLineEdit* edit) : QObject(edit), label(new QLabel(edit->parentWidget())), FEdit(edit)
     {
         label->setBuddy(edit);
         edit->installEventFilter(this);
@@ -3251,6 +3245,8 @@ const ControlClass kControlClasses[] = {
     {"TSaveDialog", Kind::SaveDialog, &TSaveDialog::StaticClass, &make<TSaveDialog>},
     {"TColorDialog", Kind::ColorDialog, &TColorDialog::StaticClass, &make<TColorDialog>},
     {"TFontDialog", Kind::FontDialog, &TFontDialog::StaticClass, &make<TFontDialog>},
+    {"TOpenPictureDialog", Kind::OpenPictureDialog, &TOpenPictureDialog::StaticClass, &make<TOpenPictureDialog>},
+    {"TSavePictureDialog", Kind::SavePictureDialog, &TSavePictureDialog::StaticClass, &make<TSavePictureDialog>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -3648,6 +3644,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     }
     case Kind::ImageList: control = new formwidgets::ImageList(window); break;
     case Kind::OpenDialog: case Kind::SaveDialog: case Kind::ColorDialog: case Kind::FontDialog:
+    case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
         control = new formwidgets::DialogObject(window);
         break;
     default: return nullptr;
@@ -3662,7 +3659,7 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::ScrollBox: return as<QScrollArea>(control)->widget();
     case Kind::MenuItem: return submenuOf(as<QAction>(control));
     case Kind::Timer: case Kind::Action: case Kind::ImageList: case Kind::OpenDialog: case Kind::SaveDialog:
-    case Kind::ColorDialog: case Kind::FontDialog:
+    case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
         return nullptr;
     default: return control;
     }
@@ -3978,7 +3975,7 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
     if (has(kFileDialogs, k)) {
         QFileDialog dialog(parent);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        const bool save = k == Kind::SaveDialog;
+        const bool save = k == Kind::SaveDialog || k == Kind::SavePictureDialog;
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile
                            : hasOption(o, kOpenOptions, "ofAllowMultiSelect") ? QFileDialog::ExistingFiles
@@ -3990,7 +3987,15 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
             dialog.setFilter(dialog.filter() | QDir::Hidden);
         if (const QString title = o->property("vornTitle").toString(); !title.isEmpty())
             dialog.setWindowTitle(title);
-        const QStringList filters = filterOf(o->property("vornFilter").toString());
+        QString filter = o->property("vornFilter").toString();
+        // A picture dialog without a filter offers the pictures Qt reads.
+        if (filter.isEmpty() && (k == Kind::OpenPictureDialog || k == Kind::SavePictureDialog)) {
+            QStringList patterns;
+            for (const QByteArray& format : QImageReader::supportedImageFormats())
+                patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+            filter = QStringLiteral("All (%1)|%2").arg(patterns.join(u';'), patterns.join(u';'));
+        }
+        const QStringList filters = filterOf(filter);
         if (!filters.isEmpty()) {
             dialog.setOption(QFileDialog::HideNameFilterDetails);
             dialog.setNameFilters(filters);

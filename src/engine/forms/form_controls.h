@@ -28,7 +28,7 @@ enum class Kind : int {
     Bevel, ScrollBox, Timer, RichEdit, MaskEdit, SpinEdit, DateTimePicker, Image,
     MainMenu, PopupMenu, MenuItem, StringGrid, DrawGrid, ListView, TreeView, StatusBar, ToolBar, ToolButton,
     Splitter, Shape, PaintBox, UpDown, HotKey, TabControl, MonthCalendar, LabeledEdit, ActionList, Action,
-    ImageList, OpenDialog, SaveDialog, ColorDialog, FontDialog, None
+    ImageList, OpenDialog, SaveDialog, ColorDialog, FontDialog, OpenPictureDialog, SavePictureDialog, None
 };
 
 struct ControlClass {

@@ -100,6 +100,8 @@ VORN_CLASS_IMPL(TOpenDialog, TScriptControl)
 VORN_CLASS_IMPL(TSaveDialog, TScriptControl)
 VORN_CLASS_IMPL(TColorDialog, TScriptControl)
 VORN_CLASS_IMPL(TFontDialog, TScriptControl)
+VORN_CLASS_IMPL(TOpenPictureDialog, TScriptControl)
+VORN_CLASS_IMPL(TSavePictureDialog, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -142,7 +144,8 @@ constexpr Kinds kinds(K... k) { return (bit(k) | ...); }
 constexpr Kinds kAllKinds = (Kinds(1) << int(Kind::None)) - 1;
 constexpr Kinds kGridKinds = kinds(Kind::StringGrid, Kind::DrawGrid);
 constexpr Kinds kViewKinds = kinds(Kind::ListView, Kind::TreeView);
-constexpr Kinds kDialogKinds = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::ColorDialog, Kind::FontDialog);
+constexpr Kinds kDialogKinds = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::ColorDialog, Kind::FontDialog,
+                                     Kind::OpenPictureDialog, Kind::SavePictureDialog);
 constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
                                         Kind::Action, Kind::ImageList) | kDialogKinds;
 constexpr Kinds kVisualKinds = kAllKinds & ~kNonVisualKinds;

@@ -98,6 +98,8 @@ VORN_SCRIPT_CONTROL(TOpenDialog)
 VORN_SCRIPT_CONTROL(TSaveDialog)
 VORN_SCRIPT_CONTROL(TColorDialog)
 VORN_SCRIPT_CONTROL(TFontDialog)
+VORN_SCRIPT_CONTROL(TOpenPictureDialog)
+VORN_SCRIPT_CONTROL(TSavePictureDialog)
 #undef VORN_SCRIPT_CONTROL
 
 class TScriptForm : public TScriptFormBase {

@@ -1314,8 +1314,9 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
         entry->DefineMethod(QStringLiteral("SetTick"), 1, tkNone, nullptr, proc(&trackBarSetTick));
         break;
     case Kind::OpenDialog: case Kind::SaveDialog: case Kind::ColorDialog: case Kind::FontDialog:
+    case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
         entry->DefineMethod(QStringLiteral("Execute"), 0, tkVariant, nullptr, proc(&dialogExecute));
-        if (kind == Kind::OpenDialog || kind == Kind::SaveDialog)
+        if (kind != Kind::ColorDialog && kind != Kind::FontDialog)
             entry->DefineProp(QStringLiteral("Files"), tkClass, proc(&getPart), none, TStrings::StaticClass());
         break;
     default: break;
