@@ -192,6 +192,10 @@ TEST_F(PartForms, ScriptsReachFontsLimitsAndStringLists)
         {"f.Notes.Lines.Text := 'a' + #13#10 + 'b' + #10 + 'c'; Result := f.Notes.Lines[2]", "c"},
         {"f.Kinds.Items.Add('z'); Result := f.Kinds.ItemIndex", "1"},
         {"a := f.Kinds.Items; a.Clear; Result := a.Count", "0"},
+        // A control of a hidden form is visible as far as it goes.
+        {"f.Hide; Result := f.Title.Visible", "True"},
+        {"Result := f.Visible", "False"},
+        {"f.Title.Visible := False; f.Show; Result := f.Title.Visible", "False"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
