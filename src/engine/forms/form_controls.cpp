@@ -925,16 +925,6 @@ QObject* componentNamed(const QObject* from, const QString& name, Kinds allowed)
     return nullptr;
 }
 
-// A helper object kept as a child of the object it serves.
-template<class T>
-T* helperOf(const QObject* o)
-{
-    for (QObject* child : o->children())
-        if (auto* h = dynamic_cast<T*>(child))
-            return h;
-    return nullptr;
-}
-
 QString nameOf(const Variant& v) { return VariantToString(v).trimmed(); }
 
 // ---------------------------------------------------------------------------
@@ -1076,20 +1066,20 @@ private:
 
 int menuHeight(const QWidget* window)
 {
-    const ClientLayout* layout = helperOf<ClientLayout>(window);
+    const ClientLayout* layout = formwidgets::HelperOf<ClientLayout>(window);
     return layout ? layout->barHeight() : 0;
 }
 
 void placeClient(QWidget* window)
 {
-    if (ClientLayout* layout = helperOf<ClientLayout>(window))
+    if (ClientLayout* layout = formwidgets::HelperOf<ClientLayout>(window))
         layout->place();
 }
 
 // Shows the menu bar on the form; the client area keeps its height.
 void setFormMenu(QWidget* window, QMenuBar* bar)
 {
-    ClientLayout* layout = helperOf<ClientLayout>(window);
+    ClientLayout* layout = formwidgets::HelperOf<ClientLayout>(window);
     if (!layout && !bar)
         return;
     if (!layout) {
@@ -1323,7 +1313,7 @@ private:
     QLabel* FSimple;
 };
 
-StatusPanels* panelsOf(const QObject* o) { return helperOf<StatusPanels>(o); }
+StatusPanels* panelsOf(const QObject* o) { return formwidgets::HelperOf<StatusPanels>(o); }
 
 // ---------------------------------------------------------------------------
 // Tool bars: the buttons and controls placed on one go into it in the
@@ -1476,7 +1466,7 @@ private:
     QLineEdit* FEdit;
 };
 
-EditLabel* editLabelOf(const QObject* o) { return helperOf<EditLabel>(o); }
+EditLabel* editLabelOf(const QObject* o) { return formwidgets::HelperOf<EditLabel>(o); }
 
 // ---------------------------------------------------------------------------
 // A simple combo box: its list always shown under its edit, in the rest of
@@ -1625,7 +1615,7 @@ QStringList tabTexts(const QObject* o)
 
 class ChangeGuardScope {
 public:
-    explicit ChangeGuardScope(const QObject* control) : FGuard(helperOf<formwidgets::ChangeGuard>(control))
+    explicit ChangeGuardScope(const QObject* control) : FGuard(formwidgets::HelperOf<formwidgets::ChangeGuard>(control))
     {
         if (FGuard) {
             FWas = FGuard->programmatic;
@@ -1684,7 +1674,7 @@ private:
 
 void linkAction(QObject* o, Kind k)
 {
-    delete helperOf<ActionLink>(o);
+    delete formwidgets::HelperOf<ActionLink>(o);
     const QString name = o->property("vornAction").toString();
     if (name.isEmpty())
         return;
@@ -1742,12 +1732,12 @@ const PropertyDef kProperties[] = {
      }},
     {"Height", kVisual,
      GET {
-         const SimpleList* list = k == Kind::ComboBox ? helperOf<SimpleList>(o) : nullptr;
+         const SimpleList* list = k == Kind::ComboBox ? formwidgets::HelperOf<SimpleList>(o) : nullptr;
          return Variant(int32_t(list ? list->totalHeight() : as<QWidget>(o)->height()));
      },
      SET {
          (void)loading;
-         if (SimpleList* list = k == Kind::ComboBox ? helperOf<SimpleList>(o) : nullptr) {
+         if (SimpleList* list = k == Kind::ComboBox ? formwidgets::HelperOf<SimpleList>(o) : nullptr) {
              list->setTotalHeight(coordinate(v));
              return;
          }
@@ -1997,7 +1987,7 @@ const PropertyDef kProperties[] = {
          o->setProperty("vornStyle", style);
          auto* combo = as<QComboBox>(o);
          combo->setEditable(style != 2);
-         SimpleList* list = helperOf<SimpleList>(o);
+         SimpleList* list = formwidgets::HelperOf<SimpleList>(o);
          if (style == 1 && !list)
              new SimpleList(combo);
          else if (style != 1 && list) {
@@ -4147,7 +4137,7 @@ void FinishLoading(QWidget* window)
     for (QWidget* w : all) {
         if (EditLabel* label = editLabelOf(w))
             label->place();
-        if (SimpleList* list = helperOf<SimpleList>(w))
+        if (SimpleList* list = formwidgets::HelperOf<SimpleList>(w))
             list->place();
     }
     applyHints(window);
@@ -4155,7 +4145,7 @@ void FinishLoading(QWidget* window)
 
 QWidget* ClientOf(QWidget* window)
 {
-    ClientLayout* layout = helperOf<ClientLayout>(window);
+    ClientLayout* layout = formwidgets::HelperOf<ClientLayout>(window);
     return layout ? layout->client() : window;
 }
 

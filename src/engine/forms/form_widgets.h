@@ -19,6 +19,17 @@ class QToolButton;
 
 namespace formwidgets {
 
+// The helper object of type T kept as a child of the object it serves
+// (an event filter, a companion widget's keeper ...); nullptr when none.
+template<class T>
+T* HelperOf(const QObject* o)
+{
+    for (QObject* child : o->children())
+        if (auto* h = dynamic_cast<T*>(child))
+            return h;
+    return nullptr;
+}
+
 // A Qt key as the virtual-key code scripts know (VK_RETURN 13, "A" 65, F1
 // 112 ...), 0 for keys without one; and back.
 int VirtualKeyOf(int qtKey);

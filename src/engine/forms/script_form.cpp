@@ -907,15 +907,6 @@ private:
     bool FBusy = false;
 };
 
-template<class T>
-T* helperOf(QObject* o)
-{
-    for (QObject* child : o->children())
-        if (auto* h = dynamic_cast<T*>(child))
-            return h;
-    return nullptr;
-}
-
 // A var argument's Boolean after the handler.
 bool asked(const Fire& fire, std::vector<TVarRec> args, Variant& answer)
 {
@@ -1085,7 +1076,7 @@ void TScriptForm::bindSavedEvents()
         }
         case Args::Node: case Args::NodeAllow: {
             auto* tree = static_cast<QTreeWidget*>(control);
-            TreeEvents* events = helperOf<TreeEvents>(tree);
+            TreeEvents* events = formwidgets::HelperOf<TreeEvents>(tree);
             if (!events)
                 events = new TreeEvents(tree);
             auto node = [target](QTreeWidgetItem* item) { return TVarRec(ViewItemOf(target, item)); };
@@ -1154,7 +1145,7 @@ void TScriptForm::bindSavedEvents()
         case Args::Allow:
             if (auto* upDown = dynamic_cast<formwidgets::UpDown*>(control))
                 upDown->changing = allow;
-            else if (auto* guard = helperOf<formwidgets::ChangeGuard>(control))
+            else if (auto* guard = formwidgets::HelperOf<formwidgets::ChangeGuard>(control))
                 guard->ask = allow;
             continue;
         case Args::CanResize:
@@ -1196,7 +1187,7 @@ void TScriptForm::bindSavedEvents()
         } else if (is(event, "OnExecute")) {
             QObject::connect(static_cast<QAction*>(control), &QAction::triggered, control, notify);
         } else if (is(event, "OnUpdate")) {
-            ActionUpdater* updater = helperOf<ActionUpdater>(FWindow.get());
+            ActionUpdater* updater = formwidgets::HelperOf<ActionUpdater>(FWindow.get());
             if (!updater)
                 updater = new ActionUpdater(FWindow.get());
             updater->updates.push_back(notify);
