@@ -24,7 +24,21 @@ QString ScriptQuoted(const QString& text)
 bool IsPascalNumberLiteral(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
-    return number.match(text.trimmed()).hasMatch();
+    const QString t = text.trimmed();
+    const QRegularExpressionMatch m = number.match(t);
+    if (!m.hasMatch())
+        return false;
+    // Only a value the compiler reads: a finite number that is not too
+    // small to be told from zero, or a whole number within 64 bits
+    // (unsigned when it is positive).
+    bool ok = false;
+    if (m.capturedLength(1) > 0 || m.capturedLength(2) > 0)
+        t.toDouble(&ok);
+    else if (t.startsWith(u'-'))
+        t.toLongLong(&ok);
+    else
+        QStringView(t).mid(t.startsWith(u'+') ? 1 : 0).toULongLong(&ok);
+    return ok;
 }
 
 QString ResultText(const TResult& value)
@@ -90,6 +104,15 @@ QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth)
 void SetClipboardText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
+}
+
+void ShowToolWindow(QWidget* window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command)

@@ -3,7 +3,10 @@
 #include "support.h"
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
+#include "domain/models/script_expressions.h"
 #include "ide/class_mapping_window.h"
+#include "ide/expressions_viewer.h"
+#include "ide/project_view_window.h"
 #include "ide/value_list_window.h"
 #include "platform/orm/manager.h"
 #include "platform/orm/schema.h"
@@ -148,4 +151,41 @@ TEST(ValueList, ListsOfTheNameInAnyCase)
     window.valueListName = QStringLiteral("missing");
     window.Present();
     EXPECT_EQ(window.lbValues->count(), 0);
+}
+
+// Opening a tool window again from its menu brings it back when the user
+// had minimised it.
+TEST(ToolWindows, OpeningAMinimisedWindowAgainRestoresIt)
+{
+    Registry registry;
+    TProject project;
+    TformClassMapping classMapping;
+    classMapping.itemClass = QStringLiteral("sorting");
+    TformValueList valueList;
+    valueList.project = &project;
+    TFormProjectView projectView;
+    projectView.project = &project;
+    TFormViewExpressions expressions;
+    expressions.item = std::make_unique<Expressions>();
+    const struct {
+        const char* what;
+        QWidget* window;
+        std::function<void()> present;
+    } windows[] = {
+        {"class mapping", &classMapping, [&] { classMapping.Present(); }},
+        {"value list", &valueList, [&] { valueList.Present(); }},
+        {"project data", &projectView, [&] { projectView.Present(); }},
+        {"expressions viewer", &expressions, [&] { expressions.Present(); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.what);
+        w.present();
+        ASSERT_TRUE(w.window->isVisible());
+        w.window->showMinimized();
+        ASSERT_TRUE(w.window->isMinimized());
+        w.present();
+        EXPECT_FALSE(w.window->isMinimized());
+        EXPECT_TRUE(w.window->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window));
+    }
 }
