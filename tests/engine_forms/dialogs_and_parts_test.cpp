@@ -22,6 +22,7 @@ const char* const kPartForm = R"(object PartForm: TPartForm
   Caption = 'Parts'
   ClientHeight = 300
   ClientWidth = 400
+  OnPaint = FormPaint
   object Title: TLabel
     Left = 8
     Top = 8
@@ -36,6 +37,12 @@ const char* const kPartForm = R"(object PartForm: TPartForm
     Font.Style = [fsBold]
     ParentFont = False
     Tag = 7
+  end
+  object DialogLog: TLabel
+    Left = 120
+    Top = 8
+    Width = 100
+    Height = 13
   end
   object Names: TListBox
     Left = 8
@@ -86,6 +93,8 @@ const char* const kPartForm = R"(object PartForm: TPartForm
     Constraints.MaxWidth = 200
     Constraints.MinWidth = 50
     TabOrder = 4
+    OnMouseEnter = SizedMouseEnter
+    OnMouseLeave = SizedMouseLeave
   end
   object AddFont: TButton
     Left = 250
@@ -140,13 +149,27 @@ begin
   Names.Items[0] := Title.Caption;
   Notes.Lines.Add(Notes.Lines[0]);
 end;
+procedure FormPaint(Sender);
+begin
+  Canvas.Brush.Color := clPurple;
+  Canvas.Pen.Color := clYellow;
+  Canvas.Rectangle(300, 200, 390, 290);
+end;
+procedure SizedMouseEnter(Sender);
+begin
+  Title.Caption := 'in';
+end;
+procedure SizedMouseLeave(Sender);
+begin
+  Title.Caption := Title.Caption + ' out';
+end;
 procedure OpenerShow(Sender);
 begin
-  Title.Caption := 'show';
+  DialogLog.Caption := 'show';
 end;
 procedure OpenerClose(Sender);
 begin
-  Title.Caption := Title.Caption + ' close';
+  DialogLog.Caption := DialogLog.Caption + ' close';
 end;
 begin
 end
@@ -223,6 +246,23 @@ TEST_F(PartForms, ScriptsReachFontsLimitsAndStringLists)
     EXPECT_EQ(run(QStringLiteral("Result := f.Notes.Lines.Text")), QStringLiteral("a\r\nb\r\nc\r\na\r\n"));
 }
 
+TEST_F(PartForms, TheFormPaintsAndControlsSeeTheMouseComeAndGo)
+{
+    const QImage window = form->Window()->grab().toImage();
+    EXPECT_EQ(window.pixelColor(345, 245), QColor(128, 0, 128));
+    EXPECT_EQ(window.pixelColor(300, 245), QColor(Qt::yellow));
+    EXPECT_NE(window.pixelColor(395, 245), QColor(128, 0, 128));
+    // The events the window system sends as the pointer comes and goes
+    // (the offscreen platform has no pointer of its own).
+    QWidget* sized = child<QWidget>("Sized");
+    QEnterEvent enter(QPointF(10, 10), sized->mapTo(form->Window(), QPointF(10, 10)), sized->mapToGlobal(QPointF(10, 10)));
+    QCoreApplication::sendEvent(sized, &enter);
+    EXPECT_EQ(child<QLabel>("Title")->text(), QStringLiteral("in"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(sized, &leave);
+    EXPECT_EQ(child<QLabel>("Title")->text(), QStringLiteral("in out"));
+}
+
 TEST_F(PartForms, DialogsShowWithTheirSettingsAndKeepTheChoice)
 {
     QFile file(dir.filePath(QStringLiteral("audit.pas")));
@@ -242,7 +282,7 @@ TEST_F(PartForms, DialogsShowWithTheirSettingsAndKeepTheChoice)
     EXPECT_EQ(run(QStringLiteral("Result := f.Opener.FilterIndex")), QStringLiteral("2"));
     EXPECT_EQ(run(QStringLiteral("Result := f.Opener.FileName")), file.fileName());
     EXPECT_EQ(run(QStringLiteral("Result := f.Opener.Files.Count")), QStringLiteral("1"));
-    EXPECT_EQ(child<QLabel>("Title")->text(), QStringLiteral("show close"));
+    EXPECT_EQ(child<QLabel>("DialogLog")->text(), QStringLiteral("show close"));
     // A dialog the user leaves gives False and keeps the old choice.
     answer<QFileDialog>([](QFileDialog* d) { d->reject(); });
     EXPECT_EQ(run(QStringLiteral("Result := f.Opener.Execute")), QStringLiteral("False"));

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -211,6 +212,8 @@ const EventDef kEvents[] = {
     {"OnMouseDown", kVisualKinds, Args::Mouse},
     {"OnMouseUp", kVisualKinds, Args::Mouse},
     {"OnMouseMove", kVisualKinds, Args::MouseMove},
+    {"OnMouseEnter", kVisualKinds, Args::Notify},
+    {"OnMouseLeave", kVisualKinds, Args::Notify},
     {"OnResize", kinds(Kind::Form, Kind::Panel, Kind::ScrollBox, Kind::StatusBar, Kind::TabControl), Args::Notify},
     {"OnShow", kinds(Kind::Form, Kind::TabSheet) | kDialogKinds, Args::Notify},
     {"OnHide", kinds(Kind::Form, Kind::TabSheet), Args::Notify},
@@ -231,7 +234,7 @@ const EventDef kEvents[] = {
     {"OnSetEditText", kGridKinds, Args::SetEditText},
     {"OnGetEditText", kGridKinds, Args::GetEditText},
     {"OnDrawCell", kGridKinds, Args::DrawCell},
-    {"OnPaint", bit(Kind::PaintBox), Args::Paint},
+    {"OnPaint", kinds(Kind::PaintBox, Kind::Form), Args::Paint},
     {"OnSelectItem", bit(Kind::ListView), Args::SelectItem},
     {"OnColumnClick", bit(Kind::ListView), Args::ColumnClick},
     {"OnEdited", kViewKinds, Args::Edited},
@@ -1062,8 +1065,22 @@ void TScriptForm::bindSavedEvents()
             continue;
         }
         case Args::Paint: {
-            auto* box = dynamic_cast<formwidgets::PaintBox*>(control);
             TCanvas* canvas = CanvasOf(target);
+            auto* box = dynamic_cast<formwidgets::PaintBox*>(control);
+            if (!box) {
+                // The form paints on its client area, over its colour.
+                new EventRelay(surface, {QEvent::Paint}, [fire, surface, canvas](QEvent*) {
+                    QPainter painter(surface);
+                    canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::WindowText),
+                                  surface->palette().color(QPalette::Window));
+                    std::vector<TVarRec> args;
+                    fire(args);
+                    canvas->End();
+                    return false;
+                });
+                surface->update();
+                continue;
+            }
             box->onPaint = [fire, box, canvas](QPainter& painter) {
                 canvas->Begin(&painter, box->font(), box->palette().color(QPalette::WindowText),
                               box->palette().color(QPalette::Window));
@@ -1176,6 +1193,10 @@ void TScriptForm::bindSavedEvents()
             relay(widget, {QEvent::WindowActivate});
         } else if (is(event, "OnDeactivate")) {
             relay(widget, {QEvent::WindowDeactivate});
+        } else if (is(event, "OnMouseEnter")) {
+            relay(surface, {QEvent::Enter});
+        } else if (is(event, "OnMouseLeave")) {
+            relay(surface, {QEvent::Leave});
         } else if (is(event, "OnEnter")) {
             relay(widget, {QEvent::FocusIn});
         } else if (is(event, "OnExit")) {
