@@ -91,9 +91,7 @@ void TFormImportFromDatabase::Present()
         if (!parentWidget() && FormMain)
             setParent(FormMain->widget(), windowFlags());
         RefillFiles();
-        show();
-        raise();
-        activateWindow();
+        ide::ShowToolWindow(this);
     });
 }
 

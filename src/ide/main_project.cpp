@@ -5,6 +5,7 @@
 #include "domain/case_helpers.h"
 #include "editor/view/scripteditor.h"
 #include "engine/scripter.h"
+#include "ide/tool_window_support.h"
 #include "platform/rtl/exceptions.h"
 #include "project/configuration.h"
 #include "project/project.h"
@@ -191,9 +192,13 @@ void TFormMain::RestoreWindowPlacement()
     ApplyStoredBounds(widgetOf(formValueList), c.posValueList);
     ApplyStoredBounds(widgetOf(FormViewExpressions), c.posViewExpressions);
     ApplyStoredBounds(widgetOf(FormOptions), c.posOptions);
+    // A window shown again stays reachable when the screen is smaller now.
     auto showIf = [](QWidget* w, bool visible) {
-        if (w)
-            w->setVisible(visible);
+        if (!w)
+            return;
+        w->setVisible(visible);
+        if (visible)
+            ide::FitToScreen(w);
     };
     showIf(widgetOf(formClassMapping), c.visibleClassMapping);
     showIf(widgetOf(FormProjectView), c.visibleProjectView);

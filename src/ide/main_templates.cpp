@@ -131,8 +131,30 @@ QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 void TFormMain::replaceScript(const QStringList& lines)
 {
     TScrCustomMemo& m = ScrMemo1->Memo();
+    QStringList text;
+    for (QString line : lines) {
+        // As the editor takes lines it is given.
+        if (m.TrimTrailingSpaces)
+            while (line.endsWith(u' '))
+                line.chop(1);
+        text << line;
+    }
+    replaceEditorText(text.join(QStringLiteral("\r\n")));
+}
+
+void TFormMain::replaceEditorText(const QString& text)
+{
+    // One edit the user can take back with Undo; until then the editor holds
+    // unsaved work, which closing or loading offers to save.
+    TScrCustomMemo& m = ScrMemo1->Memo();
     m.BeginUpdate();
-    m.SetLines(lines);
+    m.SelectAll();
+    m.SetSelection(text);
+    for (int line = 0; line < m.LineCount(); ++line)
+        m.SetModifiedStateInt(line, lmModified);
+    m.SetCursor(0, 0);
+    if (m.CodeFoldingEnabled())
+        m.AutoCodeFold();
     m.EndUpdate();
     ScrMemo1->Refresh();
     FModified = true;
@@ -195,7 +217,7 @@ void TFormMain::acGetAuditScriptFromClipboardExecute()
     AuditScriptExpression a;
     json::JsonToObject(&a, text);  // raises for a text that is no JSON object
     m_project->currentScript = a.script;
-    PutScript(m_project->currentScript);
+    replaceEditorText(m_project->currentScript);
 }
 
 void TFormMain::acGetScriptFromClipboardExecute()
@@ -207,7 +229,7 @@ void TFormMain::acGetScriptFromClipboardExecute()
     json::JsonToObject(&e, text);
     if (!e._scriptExpressions.empty() && e._scriptExpressions.front()) {
         m_project->currentScript = e._scriptExpressions.front()->script;
-        PutScript(m_project->currentScript);
+        replaceEditorText(m_project->currentScript);
     }
     copyScriptFlags(e, *m_project);
     SetDebugOptionsFromProject();

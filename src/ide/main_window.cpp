@@ -5,12 +5,14 @@
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "editor/model/styler.h"
+#include "editor/view/completionpopup.h"
 #include "editor/view/scripteditor.h"
 #include "engine/debug/code_insight.h"
 #include "engine/scripter.h"
 #include "ide/qt_user_interface.h"
 #include "ide/script_environment.h"
 #include "ide/startup_files.h"
+#include "ide/tool_window_support.h"
 #include "ide/watch_list.h"
 #include "libraries/browser/library_browser.h"
 #include "libraries/default_libraries.h"
@@ -120,23 +122,6 @@ QIcon copyIcon()
 
 TFormMain* MainWindow() { return g_mainWindow; }
 
-void TFormMain::fitToScreen()
-{
-    // Within the screen's available area, frame included where the window
-    // manager has already put one around the window.
-    const QRect area = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
-    const QSize margins = frame.size() - size();
-    const QSize fitted = size().boundedTo(area.size() - margins);
-    if (fitted != size())
-        resize(fitted);
-    const QSize outer = fitted + margins;
-    const QPoint topLeft(qBound(area.left(), frame.x(), area.left() + area.width() - outer.width()),
-                         qBound(area.top(), frame.y(), area.top() + area.height() - outer.height()));
-    if (topLeft != frame.topLeft())
-        move(topLeft);
-}
-
 TFormMain::TFormMain(QWidget* parent)
     : QMainWindow(parent)
 {
@@ -146,7 +131,7 @@ TFormMain::TFormMain(QWidget* parent)
     setWindowTitle(QStringLiteral("VORN IDE"));
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     resize(1080, 1012);
-    fitToScreen();
+    ide::FitToScreen(this);
     createWidgets();
     createActions();
     createMenusAndBars();
@@ -393,6 +378,9 @@ void TFormMain::createActions()
         m_actions[a->objectName()] = a;
     }
     action(QStringLiteral("acEditSelectedProperty"))->setCheckable(true);
+    // The Available Properties grid selects whole rows and takes edits only
+    // while "Edit" is ticked.
+    acEditSelectedPropertyExecute();
 
     // The keys that take the focus round the editor, the tool box and the
     // log (the editor keeps Tab for indenting).
@@ -552,6 +540,12 @@ void TFormMain::configureEditor()
     al.ShowActiveLineIndicator = true;
     m.SetActiveLineSettings(al);
     m.AutoCompletion.StartToken = QStringLiteral("(.");
+    // The completion list: 200 high, with the images of the entries' kinds,
+    // and the size the user gives it kept for the next time.
+    editor::CompletionPopup* completion = ScrMemo1->Popup();
+    completion->Height = 200;
+    completion->KeepLastSize = true;
+    completion->Settings.ShowImages = true;
     m.AutoHintParameterPosition = editor::hpBelowCode;
     m.SetCodeFoldingEnabled(false);
     m.TrimTrailingSpaces = true;
@@ -730,10 +724,10 @@ void TFormMain::showEvent(QShowEvent* e)
 
 void TFormMain::FormShow()
 {
-    // Now with the window manager's frame around it (a stored placement
-    // applied by the preparation wins).
-    fitToScreen();
     guarded([this] { SetupIDE(); });
+    // The stored placement may come from a larger screen; the window manager's
+    // frame, where it is not known yet, is taken in when it comes.
+    ide::FitToScreen(this);
     if (!m_startupProblems.isEmpty()) {
         for (const QString& problem : std::as_const(m_startupProblems))
             LogLine(problem);

@@ -119,8 +119,6 @@ private:
     void FormShow();
     void SetupIDE();
     void LoadSettingsRow();
-    // Shrinks and moves the window into the screen's available area.
-    void fitToScreen();
     // The files read at start: one that cannot be read is set aside and the
     // start goes on without it; the problems are shown once the window is.
     void readConfiguration();
@@ -169,6 +167,7 @@ private:
 
     // templates and clipboard exchange
     void replaceScript(const QStringList& lines);
+    void replaceEditorText(const QString& text);
     void pasteText(const QString& text);
     void acCreateAuditScriptInterfaceExecute();
     void actCreateExpressionScriptInterfaceExecute();
@@ -186,6 +185,7 @@ private:
 
     // editor events and code insight
     void completionRequest(QStringList& list, int& index);
+    bool commentLine(int line) const;
     void parameterHint(const QString& token, QString& hint, bool& handled);
     void insertCompletionEntry(QString& entry);
 

@@ -40,8 +40,14 @@ QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth);
 void SetClipboardText(const QString& text);
 
 // Brings a tool window before the user: a minimised one is restored, then
-// it is shown, raised and activated.
+// it is shown inside its screen (FitToScreen), raised and activated.
 void ShowToolWindow(QWidget* window);
+
+// Keeps a window inside its screen's available area, frame included: one
+// larger than the area is made smaller, one reaching past an edge is moved
+// in. When the window manager has not put its frame around the window yet,
+// the window is fitted once more as soon as the frame is known.
+void FitToScreen(QWidget* window);
 
 // A context menu of one command for a list or grid; the command runs
 // guarded. The command's action is the menu's only one.

@@ -12,6 +12,7 @@
 #include "ide/bulk_message_row_dialog.h"
 #include "ide/value_list_window.h"
 #include "ide/watch_list.h"
+#include "project/configuration.h"
 #include "project/project.h"
 
 #include <QCheckBox>
@@ -315,6 +316,19 @@ TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)
     EXPECT_FALSE(memo().Modified());
     // The file loaded first is untouched.
     EXPECT_FALSE(readScriptOf(original).startsWith(QLatin1String("// saved as")));
+
+    // The new file is the project's file now: the caption names it, the next
+    // start opens it, and Ctrl+S writes to it, never over the file the user
+    // kept apart by saving under a new name.
+    EXPECT_EQ(win->currentProject()->fileName, target);
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("VORN IDE - ACME (%1)").arg(target));
+    EXPECT_EQ(win->configuration()->lastProjectPath, target);
+    const QString before = readScriptOf(original);
+    memo().SetCursor(0, 0);
+    QTest::keyClicks(&editor(), QStringLiteral("// then saved "));
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(readScriptOf(target).startsWith(QLatin1String("// then saved // saved as")));
+    EXPECT_EQ(readScriptOf(original), before);
 }
 
 TEST_F(MainWindowTest, CreateVornMessageInsertsTheDialogsRowAndCancelInsertsNothing)
@@ -465,6 +479,44 @@ TEST_F(MainWindowTest, WatchRowsAreAddedEditedDisabledAndDeletedWhilePaused)
     EXPECT_EQ(watchesLeft, 0);
 }
 
+// The completion list after "vorn.": 200 pixels high, each entry with the
+// image of its kind, and the size the user gives it kept for the next time.
+TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSize)
+{
+    setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
+    editor().CompletionDelay = 0;
+    editor::CompletionPopup* list = editor().Popup();
+    memo().SetCursor(2, 2);
+    editor().setFocus();
+    QTest::keyClicks(&editor(), QStringLiteral("vorn."));
+    ASSERT_TRUE(waitFor([list] { return list->isVisible() && list->count() > 1; }));
+    EXPECT_EQ(list->height(), int(std::lround(200 * editor().DPIFactor())));
+    // The second entry (not selected) starts with its kind's image.
+    const QRect row = list->visualItemRect(list->item(1));
+    const QImage shown = list->viewport()->grab().toImage();
+    const QImage image = list->KindImage(editor::CompletionPopup::KindCode(list->item(1)->text())).toImage();
+    ASSERT_FALSE(image.isNull());
+    int opaque = 0, same = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255) {
+                ++opaque;
+                same += shown.pixel(row.left() + x, row.top() + y) == image.pixel(x, y);
+            }
+    EXPECT_GT(opaque, 20);
+    EXPECT_EQ(same, opaque);
+    // Made smaller by the user, it opens in that size again.
+    list->resize(list->width() - 40, list->height() - 60);
+    const QSize sized = list->size();
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([list] { return !list->isVisible(); }));
+    QTest::keyClicks(&editor(), QStringLiteral("LogString;"));
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    QTest::keyClicks(&editor(), QStringLiteral("vorn."));
+    ASSERT_TRUE(waitFor([list] { return list->isVisible(); }));
+    EXPECT_EQ(list->size(), sized);
+}
+
 TEST_F(MainWindowTest, ParameterHintShowsTheCalledRoutinesParameters)
 {
     setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
@@ -479,21 +531,34 @@ TEST_F(MainWindowTest, ParameterHintShowsTheCalledRoutinesParameters)
 
 TEST_F(MainWindowTest, MouseHintsShowTokensAndNothingForAPlainWord)
 {
-    setScript(QStringLiteral("function Calculate;\nbegin\n  result := vorn.GetProperty('Units');\nend;"));
+    setScript(QStringLiteral("function Calculate;\nbegin\n  result := vorn.GetProperty('Units');\n"
+                             "  result := vorn.GetProperty('Cost'); // the cost\n"
+                             "  { a note\n    vorn.LogString(result)\n  }\n"
+                             "  vorn.LogString(result);\nend;"));
     QWidget* viewport = editor().viewport();
     struct Case {
+        int line;
         int column;
         const char* hint;  // "" no hint
     };
-    // Line 2: "  result := vorn.GetProperty('Units');"
-    const Case cases[] = {{4, "result"}, {18, "GetProperty"}, {10, ""}, {1, ""}};
+    const Case cases[] = {
+        // "  result := vorn.GetProperty('Units');"
+        {2, 4, "result"}, {2, 18, "GetProperty"}, {2, 10, ""}, {2, 1, ""},
+        // A line that holds a line comment shows none, as the editor's rule
+        // for comments has it.
+        {3, 4, ""}, {3, 40, ""},
+        // The lines that end inside a block comment show none.
+        {4, 4, ""}, {5, 9, ""},
+        // "  vorn.LogString(result);" after the comment.
+        {7, 8, "LogString"},
+    };
     for (const Case& c : cases) {
         QToolTip::hideText();
         waitFor([] { return !QToolTip::isVisible(); });
-        const QPoint at = editor().CellToPoint(c.column, 2) + QPoint(2, 4);
+        const QPoint at = editor().CellToPoint(c.column, c.line) + QPoint(2, 4);
         QHelpEvent e(QEvent::ToolTip, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(viewport, &e);
         const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
-        EXPECT_EQ(shown, QString::fromLatin1(c.hint)) << "column " << c.column;
+        EXPECT_EQ(shown, QString::fromLatin1(c.hint)) << "line " << c.line << ", column " << c.column;
     }
 }

@@ -2,7 +2,8 @@
 // editor, the tool box and the log, every panel reached by Tab and Space,
 // the panels' popup menus, the watch list's shortcut and the options
 // dialog's first field; the global properties grid whose edits reach the
-// next run; the tool box's width kept between runs of the program.
+// next run, the available properties grid that takes edits only while
+// "Edit" is ticked; the tool box's width kept between runs of the program.
 #include "main_fixture.h"
 #include "user_input.h"
 
@@ -267,6 +268,63 @@ TEST_F(MainWindowTest, GlobalPropertyEditReachesTheNextRun)
     win->logPane()->clear();
     key(Qt::Key_F9);
     EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Season=Summer"))) << logLines(*win).join(u'|').toStdString();
+}
+
+// The Available Properties grid takes a value only while "Edit" of its popup
+// menu is ticked: not before, and not once it is unticked again; by keys
+// (F2) and by a double click on the value.
+TEST_F(MainWindowTest, AvailablePropertiesTakeEditsOnlyWhileEditIsTicked)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->debugProperties();
+    const int row = rowOf(grid, QStringLiteral("Ductless Type"));
+    ASSERT_GE(row, 0);
+    TResult& entry = **win->currentProject()->areaItemData.find(QStringLiteral("Ductless Type"));
+    QString expected = entry.valueString;
+
+    const struct {
+        bool toggle;  // "Edit" chosen from the popup menu first
+        bool ticked;
+    } stages[] = {{false, false}, {true, true}, {true, false}};
+    int n = 0;
+    for (const auto& s : stages) {
+        SCOPED_TRACE(n);
+        if (s.toggle) {
+            grid->setFocus();
+            ASSERT_TRUE(chooseMenuEntry(openContextMenu(grid), QStringLiteral("Edit")));
+            // The closed popup hands the activation back to the window, as the
+            // platform does (the offscreen one leaves it with the popup).
+            win->activateWindow();
+            QApplication::setActiveWindow(win.get());
+        }
+        ASSERT_EQ(win->action(QStringLiteral("acEditSelectedProperty"))->isChecked(), s.ticked);
+        // By keys.
+        const QString typed = QStringLiteral("Typed %1").arg(n);
+        goToValue(grid, row);
+        typeValue(grid, typed);
+        if (s.ticked)
+            expected = typed;
+        EXPECT_EQ(entry.valueString, expected);
+        EXPECT_EQ(grid->item(row, 1)->text(), expected);
+        // By a double click on the value.
+        const QString clicked = QStringLiteral("Clicked %1").arg(n);
+        // The narrow tool box shows the value once the grid is scrolled to it.
+        const QModelIndex value = grid->model()->index(row, 1);
+        grid->scrollTo(value);
+        doubleClick(grid->viewport(), grid->visualRect(value).center());
+        if (QWidget* cellEditor = focused(); cellEditor && cellEditor != grid) {
+            press(Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(cellEditor, clicked);
+            press(Qt::Key_Return);
+            waitFor([grid] { return grid->hasFocus(); });
+        }
+        if (s.ticked)
+            expected = clicked;
+        EXPECT_EQ(entry.valueString, expected);
+        EXPECT_EQ(grid->item(row, 1)->text(), expected);
+        ++n;
+    }
 }
 
 TEST_F(MainWindowTest, EditedValueCellScrollsBackToTheKeys)

@@ -138,6 +138,44 @@ TEST_F(MainWindowTest, CopiedScriptCarriesEighteenFlagsBackAndForth)
     EXPECT_EQ(memo().Line(1), QStringLiteral("  // step"));
 }
 
+// A template or a script from the clipboard replaces the editor's text as
+// one edit: Undo brings the author's script back, and until the new text is
+// saved, closing asks about it.
+TEST_F(MainWindowTest, AScriptReplacedByATemplateOrFromTheClipboardComesBackWithUndo)
+{
+    const struct {
+        const char* action;
+        const char* clipboard;  // null: left alone
+        const char* firstLine;  // of the new text
+    } cases[] = {
+        {"acCreateAuditScriptInterface", nullptr, "// vorn interface for audit step scripts"},
+        {"actCreateExpressionScriptInterface", nullptr, "// vorn interface for item expression scripts"},
+        {"acGetScriptFromClipboard", R"({"_scriptExpressions":[{"script":"// from the clipboard\r\nbegin end."}]})",
+         "// from the clipboard"},
+        {"acGetAuditScriptFromClipboard", R"({"script":"// an audit step\r\nbegin end."})", "// an audit step"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        setScript(QStringLiteral("function Calculate;\nbegin\nend;"));
+        memo().SetCursor(0, 1);
+        editor().setFocus();
+        QTest::keyClicks(&editor(), QStringLiteral("// my work"));
+        const QString mine = memo().Text();
+        if (c.clipboard)
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        win->execute(QString::fromLatin1(c.action));
+        EXPECT_EQ(memo().Line(0), QString::fromUtf8(c.firstLine));
+
+        ModalAnswer question;
+        answerNextBox(QMessageBox::Cancel, &question);
+        EXPECT_FALSE(win->close());
+        EXPECT_TRUE(question.seen);
+
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(memo().Text(), mine);
+    }
+}
+
 TEST_F(MainWindowTest, ClipboardTextThatIsNoScriptObjectChangesNothing)
 {
     setScript(QStringLiteral("begin end."));

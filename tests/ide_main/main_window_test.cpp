@@ -111,14 +111,13 @@ TEST_F(MainWindowTest, BreakpointInTheLoopPausesWithTheWatchFollowingEachStep)
         firstValue = row ? row->text(0) + u'=' + row->text(1) : QString();
         key(Qt::Key_F8);
     });
+    int secondLine = -1;
     steps.push_back([&] {
         steppedLine = memo().ActiveLine();
         key(Qt::Key_F8);  // back to the loop body, one more pass done
     });
     steps.push_back([&] {
-        key(Qt::Key_F8);
-    });
-    steps.push_back([&] {
+        secondLine = memo().ActiveLine();
         QTreeWidgetItem* row = win->watchList()->topLevelItem(0);
         secondValue = row ? row->text(0) + u'=' + row->text(1) : QString();
         key(Qt::Key_F2, Qt::ControlModifier);  // script reset
@@ -133,6 +132,7 @@ TEST_F(MainWindowTest, BreakpointInTheLoopPausesWithTheWatchFollowingEachStep)
     EXPECT_EQ(firstValue, QStringLiteral("total=0"));
     EXPECT_NE(steppedLine, kLoopLine);
     EXPECT_NE(steppedLine, -1);
+    EXPECT_EQ(secondLine, kLoopLine);
     EXPECT_EQ(secondValue, QStringLiteral("total=1"));
     EXPECT_EQ(win->toolBox()->currentIndex(), 4);
     // Reset: idle again, no execution line.
@@ -226,7 +226,8 @@ TEST_F(MainWindowTest, SavedProjectScriptAndPlacementComeBackInANewWindow)
     memo().SetCursor(0, 0);
     QTest::keyClicks(&editor(), QStringLiteral("// edited"));
     QTest::keyClick(&editor(), Qt::Key_Return);
-    win->setGeometry(40, 50, 900, 700);
+    // A placement inside the offscreen screen (800 x 800).
+    win->setGeometry(40, 50, 700, 600);
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(memo().Modified());
     const QString edited = memo().Line(0);
@@ -238,7 +239,7 @@ TEST_F(MainWindowTest, SavedProjectScriptAndPlacementComeBackInANewWindow)
     openWindow();
     EXPECT_EQ(win->currentProject()->fileName, path);
     EXPECT_EQ(memo().Line(0), edited);
-    EXPECT_EQ(win->geometry(), QRect(40, 50, 900, 700));
+    EXPECT_EQ(win->geometry(), QRect(40, 50, 700, 600));
     EXPECT_EQ(win->windowTitle(), QStringLiteral("VORN IDE - ACME (%1)").arg(path));
 }
 
@@ -345,6 +346,44 @@ TEST_F(MainWindowTest, StoredPlacementsOutsideWhatAWindowCanBeAreNotApplied)
         conf.SaveToFile(casehelpers::GetConfigurationFilePath());
         openWindow();
         EXPECT_EQ(win->geometry(), c.shown.isNull() ? fitted : c.shown) << c.stored.Left << "," << c.stored.Top;
+        win.reset();
+    }
+    QFile::remove(casehelpers::GetConfigurationFilePath());
+    openWindow();
+}
+
+// A placement stored on a larger screen, or reaching past this one's edges,
+// is brought inside the screen; what fits keeps its size.
+TEST_F(MainWindowTest, StoredPlacementsComeBackInsideTheScreen)
+{
+    const QRect area = win->screen()->availableGeometry();
+    ASSERT_TRUE(win->close());
+    win.reset();
+    const struct {
+        const char* what;
+        QRect stored;
+        bool keepsSize;
+    } cases[] = {
+        {"larger than the screen", QRect(0, 0, area.width() + 400, area.height() + 300), false},
+        {"past the right and bottom edges", QRect(area.right() - 200, area.bottom() - 100, 500, 400), true},
+        {"past the left and top edges", QRect(area.left() - 300, area.top() - 250, 500, 400), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TConfiguration conf;
+        conf.posMain.Left = c.stored.x();
+        conf.posMain.Top = c.stored.y();
+        conf.posMain.Right = c.stored.x() + c.stored.width();
+        conf.posMain.Bottom = c.stored.y() + c.stored.height();
+        conf.SaveToFile(casehelpers::GetConfigurationFilePath());
+        openWindow();
+        const QRect frame = win->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        if (c.keepsSize)
+            EXPECT_EQ(win->size(), c.stored.size());
+        // The log pane and the watch list's header are on the screen.
+        EXPECT_TRUE(win->rect().contains(QRect(win->logPane()->mapTo(win.get(), QPoint(0, 0)), win->logPane()->size())));
         win.reset();
     }
     QFile::remove(casehelpers::GetConfigurationFilePath());

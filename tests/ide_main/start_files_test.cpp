@@ -164,14 +164,14 @@ TEST(StartFiles, ALastProjectThatCannotBeReadIsSetAsideAndThePlacementStillResto
     writeFile(project, R"({"clientCompanyName": "ACME", "defaultFileData": 5})");
     TConfiguration c;
     c.lastProjectPath = project;
-    c.posMain = {30, 40, 830, 640};
+    c.posMain = {30, 40, 730, 640};
     c.SaveToFile(casehelpers::GetConfigurationFilePath());
 
     Start start;
     start.run();
     EXPECT_EQ(start.win->windowTitle(), QStringLiteral("VORN IDE"));
     EXPECT_TRUE(start.win->currentProject()->fileName.isEmpty());
-    EXPECT_EQ(start.win->geometry(), QRect(30, 40, 800, 600));
+    EXPECT_EQ(start.win->geometry(), QRect(30, 40, 700, 600));
     EXPECT_FALSE(QFileInfo::exists(project));
     const QStringList aside = setAside(dir.path(), QStringLiteral("broken.vornproj"));
     ASSERT_EQ(aside.size(), 1);
