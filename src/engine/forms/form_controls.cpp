@@ -41,7 +41,10 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPixmap>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -68,14 +71,16 @@ namespace formcontrols {
 
 namespace {
 
-using Kinds = uint64_t;
+// A set of kinds: one bit each.
+using Kinds = unsigned __int128;
 constexpr Kinds bit(Kind k) { return Kinds(1) << int(k); }
 template<class... K>
 constexpr Kinds kinds(K... k) { return (bit(k) | ...); }
 
 constexpr Kinds kAll = (Kinds(1) << int(Kind::None)) - 1;
 constexpr Kinds kFileDialogs = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::OpenPictureDialog, Kind::SavePictureDialog);
-constexpr Kinds kDialogs = kFileDialogs | kinds(Kind::ColorDialog, Kind::FontDialog);
+constexpr Kinds kPrintDialogs = kinds(Kind::PrintDialog, Kind::PrinterSetupDialog, Kind::PageSetupDialog);
+constexpr Kinds kDialogs = kFileDialogs | kPrintDialogs | kinds(Kind::ColorDialog, Kind::FontDialog);
 constexpr Kinds kMenus = kinds(Kind::MainMenu, Kind::PopupMenu);
 constexpr Kinds kActions = kinds(Kind::MenuItem, Kind::Action);
 constexpr Kinds kNonVisual = kinds(Kind::Timer, Kind::ActionList, Kind::ImageList) | kMenus | kActions | kDialogs;
@@ -194,6 +199,14 @@ const char* const kColorDepth[] = {"cdDefault", "cdDeviceDependent", "cd4Bit", "
 const char* const kDrawingStyle[] = {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"};
 const char* const kImageType[] = {"itImage", "itMask"};
 const char* const kButtonLayout[] = {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"};
+const char* const kPrintOptions[] = {"poPrintToFile", "poPageNums", "poSelection", "poWarning", "poHelp",
+                                     "poDisablePrintToFile"};
+const char* const kPrintRange[] = {"prAllPages", "prSelection", "prPageNums"};
+const char* const kPageSetupOptions[] = {"psoDefaultMinMargins", "psoDisableMargins", "psoDisableOrientation",
+                                         "psoDisablePagePainting", "psoDisablePaper", "psoDisablePrinter",
+                                         "psoMargins", "psoMinMargins", "psoShowHelp", "psoWarning",
+                                         "psoNoNetworkButton"};
+const char* const kPageMeasureUnits[] = {"pmDefault", "pmMillimeters", "pmInchThousandths"};
 
 constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kComboStyle, kCheckState,
                                    kBitBtnKind, kScrollBarKind, kTrackOrientation, kTickMarks, kTickStyle,
@@ -203,9 +216,10 @@ constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kC
                                    kPanelBevel, kPanelStyle, kToolButtonStyle, kResizeStyle, kShapeType,
                                    kBrushStyle, kPenStyle, kUpDownOrientation, kUpDownAlign, kTabStyle,
                                    kDayOfWeek, kLabelPosition, kFontDialogDevice, kMenuAutoHotkeys,
-                                   kPopupAlignment, kColorDepth, kDrawingStyle, kImageType, kButtonLayout};
+                                   kPopupAlignment, kColorDepth, kDrawingStyle, kImageType, kButtonLayout,
+                                   kPrintRange, kPageMeasureUnits};
 constexpr Names kSets[] = {kAnchors, kBorderIcons, kFontStyles, kGridOptions, kHotKeyInvalid, kHotKeyModifiers,
-                           kOpenOptions, kColorDialogOptions, kFontDialogOptions};
+                           kOpenOptions, kColorDialogOptions, kFontDialogOptions, kPrintOptions, kPageSetupOptions};
 
 // Cursors by name, with their values.
 struct NamedCursor {
@@ -3101,6 +3115,49 @@ const PropertyDef kProperties[] = {
      SET { (void)k; (void)loading; o->setProperty("vornMinFontSize", VariantToInteger(v)); }},
     {"MaxFontSize", bit(Kind::FontDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMaxFontSize", 0))); },
      SET { (void)k; (void)loading; o->setProperty("vornMaxFontSize", VariantToInteger(v)); }},
+    // Print dialogs: what the user chose stays on the component.
+    {"Copies", bit(Kind::PrintDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornCopies", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornCopies", std::clamp(VariantToInteger(v), 0, 9999)); }},
+    {"Collate", bit(Kind::PrintDialog), GET { (void)k; return stored(o, "vornCollate", Variant(false)); },
+     SET { (void)k; (void)loading; o->setProperty("vornCollate", VariantToBoolean(v)); }},
+    {"PrintToFile", bit(Kind::PrintDialog), GET { (void)k; return stored(o, "vornPrintToFile", Variant(false)); },
+     SET { (void)k; (void)loading; o->setProperty("vornPrintToFile", VariantToBoolean(v)); }},
+    {"FromPage", bit(Kind::PrintDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornFromPage", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornFromPage", VariantToInteger(v)); }},
+    {"ToPage", bit(Kind::PrintDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornToPage", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornToPage", VariantToInteger(v)); }},
+    {"MinPage", bit(Kind::PrintDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMinPage", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMinPage", VariantToInteger(v)); }},
+    {"MaxPage", bit(Kind::PrintDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMaxPage", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMaxPage", VariantToInteger(v)); }},
+    {"PrintRange", bit(Kind::PrintDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornPrintRange", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornPrintRange", ordinalOf(v, kPrintRange)); }},
+    {"Options", bit(Kind::PrintDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornOptions", maskOf(v, kPrintOptions)); }},
+    {"Options", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", 1))); },
+     SET { (void)k; (void)loading; o->setProperty("vornOptions", maskOf(v, kPageSetupOptions)); }},
+    {"Units", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornUnits", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornUnits", ordinalOf(v, kPageMeasureUnits)); }},
+    {"MarginLeft", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMarginLeft", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMarginLeft", std::max(VariantToInteger(v), 0)); }},
+    {"MarginTop", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMarginTop", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMarginTop", std::max(VariantToInteger(v), 0)); }},
+    {"MarginRight", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMarginRight", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMarginRight", std::max(VariantToInteger(v), 0)); }},
+    {"MarginBottom", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMarginBottom", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMarginBottom", std::max(VariantToInteger(v), 0)); }},
+    {"MinMarginLeft", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMinMarginLeft", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMinMarginLeft", std::max(VariantToInteger(v), 0)); }},
+    {"MinMarginTop", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMinMarginTop", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMinMarginTop", std::max(VariantToInteger(v), 0)); }},
+    {"MinMarginRight", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMinMarginRight", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMinMarginRight", std::max(VariantToInteger(v), 0)); }},
+    {"MinMarginBottom", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMinMarginBottom", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMinMarginBottom", std::max(VariantToInteger(v), 0)); }},
+    {"PageWidth", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornPageWidth", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornPageWidth", std::max(VariantToInteger(v), 0)); }},
+    {"PageHeight", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornPageHeight", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornPageHeight", std::max(VariantToInteger(v), 0)); }},
     // --- Edits, panels, pages, the form's icon
     {"TextHint", kLineEdits | bit(Kind::ComboBox),
      GET {
@@ -3237,6 +3294,9 @@ const ControlClass kControlClasses[] = {
     {"TFontDialog", Kind::FontDialog, &TFontDialog::StaticClass, &make<TFontDialog>},
     {"TOpenPictureDialog", Kind::OpenPictureDialog, &TOpenPictureDialog::StaticClass, &make<TOpenPictureDialog>},
     {"TSavePictureDialog", Kind::SavePictureDialog, &TSavePictureDialog::StaticClass, &make<TSavePictureDialog>},
+    {"TPrintDialog", Kind::PrintDialog, &TPrintDialog::StaticClass, &make<TPrintDialog>},
+    {"TPrinterSetupDialog", Kind::PrinterSetupDialog, &TPrinterSetupDialog::StaticClass, &make<TPrinterSetupDialog>},
+    {"TPageSetupDialog", Kind::PageSetupDialog, &TPageSetupDialog::StaticClass, &make<TPageSetupDialog>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -3634,7 +3694,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     }
     case Kind::ImageList: control = new formwidgets::ImageList(window); break;
     case Kind::OpenDialog: case Kind::SaveDialog: case Kind::ColorDialog: case Kind::FontDialog:
-    case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
+    case Kind::OpenPictureDialog: case Kind::SavePictureDialog: case Kind::PrintDialog: case Kind::PrinterSetupDialog:
+    case Kind::PageSetupDialog:
         control = new formwidgets::DialogObject(window);
         break;
     default: return nullptr;
@@ -3650,6 +3711,7 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::MenuItem: return submenuOf(as<QAction>(control));
     case Kind::Timer: case Kind::Action: case Kind::ImageList: case Kind::OpenDialog: case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
+    case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog:
         return nullptr;
     default: return control;
     }
@@ -3952,6 +4014,110 @@ int PenStyleOf(const Variant& value) { return ordinalOf(value, kPenStyle); }
 // ---------------------------------------------------------------------------
 // Dialogs
 
+namespace {
+
+// The printer a form's print dialogs share: what one chooses the others
+// start from, as with the application's one printer.
+class FormPrinter : public QObject {
+public:
+    explicit FormPrinter(QObject* window) : QObject(window) {}
+    QPrinter printer;
+};
+
+QPrinter* printerOf(QObject* dialog)
+{
+    QObject* window = dialog->parent();
+    auto* keeper = formwidgets::HelperOf<FormPrinter>(window);
+    if (!keeper)
+        keeper = new FormPrinter(window);
+    return &keeper->printer;
+}
+
+// A page setup dialog measures in hundredths of a millimetre or thousandths
+// of an inch; pmDefault is the locale's system.
+bool metricUnits(const QObject* o)
+{
+    const int units = storedInt(o, "vornUnits", 0);
+    return units == 1 || (units == 0 && QLocale().measurementSystem() == QLocale::MetricSystem);
+}
+
+bool executePageSetup(QObject* o, QWidget* parent, const std::function<void()>& shown)
+{
+    QPrinter* printer = printerOf(o);
+    const bool metric = metricUnits(o);
+    const double scale = metric ? 100.0 : 1000.0;
+    const QPageLayout::Unit unit = metric ? QPageLayout::Millimeter : QPageLayout::Inch;
+    auto measure = [&](const char* name) { return storedInt(o, name, 0) / scale; };
+    if (hasOption(o, kPageSetupOptions, "psoMargins"))
+        printer->setPageMargins(QMarginsF(measure("vornMarginLeft"), measure("vornMarginTop"), measure("vornMarginRight"),
+                                          measure("vornMarginBottom")),
+                                unit);
+    QPageSetupDialog dialog(printer, parent);
+    shown();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QPageLayout layout = printer->pageLayout();
+    const QMarginsF margins = layout.margins(unit);
+    const QSizeF size = layout.fullRect(unit).size();
+    auto keep = [&](const char* name, double value) { o->setProperty(name, int(std::lround(value * scale))); };
+    keep("vornMarginLeft", margins.left());
+    keep("vornMarginTop", margins.top());
+    keep("vornMarginRight", margins.right());
+    keep("vornMarginBottom", margins.bottom());
+    keep("vornPageWidth", size.width());
+    keep("vornPageHeight", size.height());
+    return true;
+}
+
+// The print dialog with the pages, copies and range the component holds;
+// the printer setup dialog chooses the printer and its paper only.
+bool executePrint(QObject* o, Kind k, QWidget* parent, const std::function<void()>& shown)
+{
+    QPrinter* printer = printerOf(o);
+    QPrintDialog dialog(printer, parent);
+    const bool print = k == Kind::PrintDialog;
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    if (print) {
+        options |= QAbstractPrintDialog::PrintCollateCopies;
+        if (hasOption(o, kPrintOptions, "poPageNums"))
+            options |= QAbstractPrintDialog::PrintPageRange;
+        if (hasOption(o, kPrintOptions, "poSelection"))
+            options |= QAbstractPrintDialog::PrintSelection;
+        if (hasOption(o, kPrintOptions, "poPrintToFile") && !hasOption(o, kPrintOptions, "poDisablePrintToFile"))
+            options |= QAbstractPrintDialog::PrintToFile;
+        const int minPage = storedInt(o, "vornMinPage", 0), maxPage = storedInt(o, "vornMaxPage", 0);
+        if (maxPage > 0 && minPage >= 0 && minPage <= maxPage)
+            dialog.setMinMax(minPage, maxPage);
+        const int from = storedInt(o, "vornFromPage", 0), to = storedInt(o, "vornToPage", 0);
+        if (from > 0 && from <= to)
+            printer->setFromTo(from, to);
+        printer->setCopyCount(std::max(storedInt(o, "vornCopies", 0), 1));
+        printer->setCollateCopies(storedInt(o, "vornCollate", 0) != 0);
+        static const QPrinter::PrintRange kRanges[] = {QPrinter::AllPages, QPrinter::Selection, QPrinter::PageRange};
+        printer->setPrintRange(kRanges[std::clamp(storedInt(o, "vornPrintRange", 0), 0, 2)]);
+    } else {
+        options |= QAbstractPrintDialog::PrintToFile;
+    }
+    dialog.setOptions(options);
+    shown();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (print) {
+        o->setProperty("vornCopies", printer->copyCount());
+        o->setProperty("vornCollate", printer->collateCopies());
+        const QPrinter::PrintRange range = printer->printRange();
+        o->setProperty("vornPrintRange", range == QPrinter::Selection ? 1 : range == QPrinter::PageRange ? 2 : 0);
+        if (range == QPrinter::PageRange) {
+            o->setProperty("vornFromPage", printer->fromPage());
+            o->setProperty("vornToPage", printer->toPage());
+        }
+        o->setProperty("vornPrintToFile", printer->outputFormat() == QPrinter::PdfFormat);
+    }
+    return true;
+}
+
+} // namespace
+
 bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
 {
     auto* hooks = dynamic_cast<formwidgets::DialogObject*>(o);
@@ -4042,6 +4208,10 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
         accepted = dialog.exec() == QDialog::Accepted;
         if (accepted)
             o->setProperty("vornFont", dialog.selectedFont());
+    } else if (k == Kind::PageSetupDialog) {
+        accepted = executePageSetup(o, parent, shown);
+    } else if (has(kPrintDialogs, k)) {
+        accepted = executePrint(o, k, parent, shown);
     }
     if (hooks->onClose)
         hooks->onClose();

@@ -28,7 +28,8 @@ enum class Kind : int {
     Bevel, ScrollBox, Timer, RichEdit, MaskEdit, SpinEdit, DateTimePicker, Image,
     MainMenu, PopupMenu, MenuItem, StringGrid, DrawGrid, ListView, TreeView, StatusBar, ToolBar, ToolButton,
     Splitter, Shape, PaintBox, UpDown, HotKey, TabControl, MonthCalendar, LabeledEdit, ActionList, Action,
-    ImageList, OpenDialog, SaveDialog, ColorDialog, FontDialog, OpenPictureDialog, SavePictureDialog, None
+    ImageList, OpenDialog, SaveDialog, ColorDialog, FontDialog, OpenPictureDialog, SavePictureDialog,
+    PrintDialog, PrinterSetupDialog, PageSetupDialog, None
 };
 
 struct ControlClass {

@@ -103,6 +103,9 @@ VORN_CLASS_IMPL(TColorDialog, TScriptControl)
 VORN_CLASS_IMPL(TFontDialog, TScriptControl)
 VORN_CLASS_IMPL(TOpenPictureDialog, TScriptControl)
 VORN_CLASS_IMPL(TSavePictureDialog, TScriptControl)
+VORN_CLASS_IMPL(TPrintDialog, TScriptControl)
+VORN_CLASS_IMPL(TPrinterSetupDialog, TScriptControl)
+VORN_CLASS_IMPL(TPageSetupDialog, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -137,7 +140,8 @@ constexpr int kMrCancel = 2;
 // Events: which class has which, and the arguments each passes.
 
 using formcontrols::Kind;
-using Kinds = uint64_t;
+// A set of kinds: one bit each.
+using Kinds = unsigned __int128;
 constexpr Kinds bit(Kind k) { return Kinds(1) << int(k); }
 template<class... K>
 constexpr Kinds kinds(K... k) { return (bit(k) | ...); }
@@ -146,7 +150,8 @@ constexpr Kinds kAllKinds = (Kinds(1) << int(Kind::None)) - 1;
 constexpr Kinds kGridKinds = kinds(Kind::StringGrid, Kind::DrawGrid);
 constexpr Kinds kViewKinds = kinds(Kind::ListView, Kind::TreeView);
 constexpr Kinds kDialogKinds = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::ColorDialog, Kind::FontDialog,
-                                     Kind::OpenPictureDialog, Kind::SavePictureDialog);
+                                     Kind::OpenPictureDialog, Kind::SavePictureDialog, Kind::PrintDialog,
+                                     Kind::PrinterSetupDialog, Kind::PageSetupDialog);
 constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
                                         Kind::Action, Kind::ImageList) | kDialogKinds;
 constexpr Kinds kVisualKinds = kAllKinds & ~kNonVisualKinds;

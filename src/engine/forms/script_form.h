@@ -100,6 +100,9 @@ VORN_SCRIPT_CONTROL(TColorDialog)
 VORN_SCRIPT_CONTROL(TFontDialog)
 VORN_SCRIPT_CONTROL(TOpenPictureDialog)
 VORN_SCRIPT_CONTROL(TSavePictureDialog)
+VORN_SCRIPT_CONTROL(TPrintDialog)
+VORN_SCRIPT_CONTROL(TPrinterSetupDialog)
+VORN_SCRIPT_CONTROL(TPageSetupDialog)
 #undef VORN_SCRIPT_CONTROL
 
 class TScriptForm : public TScriptFormBase {

@@ -1314,9 +1314,11 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
         entry->DefineMethod(QStringLiteral("SetTick"), 1, tkNone, nullptr, proc(&trackBarSetTick));
         break;
     case Kind::OpenDialog: case Kind::SaveDialog: case Kind::ColorDialog: case Kind::FontDialog:
-    case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
+    case Kind::OpenPictureDialog: case Kind::SavePictureDialog: case Kind::PrintDialog: case Kind::PrinterSetupDialog:
+    case Kind::PageSetupDialog:
         entry->DefineMethod(QStringLiteral("Execute"), 0, tkVariant, nullptr, proc(&dialogExecute));
-        if (kind != Kind::ColorDialog && kind != Kind::FontDialog)
+        if (kind == Kind::OpenDialog || kind == Kind::SaveDialog || kind == Kind::OpenPictureDialog
+            || kind == Kind::SavePictureDialog)
             entry->DefineProp(QStringLiteral("Files"), tkClass, proc(&getPart), none, TStrings::StaticClass());
         break;
     default: break;
