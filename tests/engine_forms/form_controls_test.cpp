@@ -84,6 +84,8 @@ TEST(FormControls, EachClassIsShownWithItsWidget)
         {"TOpenDialog", "QObject", nullptr},     {"TSaveDialog", "QObject", nullptr},
         {"TColorDialog", "QObject", nullptr},    {"TFontDialog", "QObject", nullptr},
         {"TOpenPictureDialog", "QObject", nullptr}, {"TSavePictureDialog", "QObject", nullptr},
+        {"TPrintDialog", "QObject", nullptr},    {"TPrinterSetupDialog", "QObject", nullptr},
+        {"TPageSetupDialog", "QObject", nullptr},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {
