@@ -85,7 +85,8 @@ TEST(FormControls, EachClassIsShownWithItsWidget)
         {"TColorDialog", "QObject", nullptr},    {"TFontDialog", "QObject", nullptr},
         {"TOpenPictureDialog", "QObject", nullptr}, {"TSavePictureDialog", "QObject", nullptr},
         {"TPrintDialog", "QObject", nullptr},    {"TPrinterSetupDialog", "QObject", nullptr},
-        {"TPageSetupDialog", "QObject", nullptr},
+        {"TPageSetupDialog", "QObject", nullptr}, {"TFindDialog", "QObject", nullptr},
+        {"TReplaceDialog", "QObject", nullptr},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {

@@ -65,6 +65,22 @@ const char* const kDialogForm = R"(object DialogForm: TDialogForm
     Left = 72
     Top = 200
   end
+  object Finder: TFindDialog
+    FindText = 'audit'
+    Options = [frDown, frHideWholeWord, frDisableMatchCase]
+    OnClose = FinderClose
+    OnFind = FinderFind
+    OnShow = FinderShow
+    Left = 104
+    Top = 200
+  end
+  object Replacer: TReplaceDialog
+    Options = [frDown, frWholeWord]
+    OnFind = ReplacerFind
+    OnReplace = ReplacerReplace
+    Left = 136
+    Top = 200
+  end
 end
 )";
 
@@ -76,6 +92,26 @@ end;
 procedure PrinterClose(Sender);
 begin
   Log.Caption := Log.Caption + ' close';
+end;
+procedure FinderShow(Sender);
+begin
+  Log.Caption := 'show;';
+end;
+procedure FinderFind(Sender);
+begin
+  Log.Caption := Log.Caption + 'find:' + Finder.FindText + ';';
+end;
+procedure FinderClose(Sender);
+begin
+  Log.Caption := Log.Caption + 'close;';
+end;
+procedure ReplacerFind(Sender);
+begin
+  Log.Caption := Log.Caption + 'next:' + Replacer.FindText + ';';
+end;
+procedure ReplacerReplace(Sender);
+begin
+  Log.Caption := Log.Caption + 'replace:' + Replacer.FindText + '>' + Replacer.ReplaceText + ';';
 end;
 begin
 end
@@ -172,4 +208,111 @@ TEST_F(DialogForms, PrintDialogsShowTheSettingsAndKeepWhatTheUserChose)
     const int height = run(QStringLiteral("Result := f.Pages.PageHeight")).toInt();
     EXPECT_GT(width, height);
     EXPECT_GT(height, 10000);
+}
+
+namespace {
+
+// Clicks a check box or radio button on its mark, as its text may be
+// narrower than the button.
+void clickMark(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
+
+// Sets a line edit's text as a user types it.
+void retype(QLineEdit* edit, const char* text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+
+} // namespace
+
+TEST_F(DialogForms, FindAndReplaceDialogsStayOpenAndTellTheScriptWhatToLookFor)
+{
+    // Execute shows the window without waiting; it holds the text and
+    // options the component has (whole word hidden, case disabled here).
+    EXPECT_EQ(run(QStringLiteral("Result := f.Finder.Execute")), QStringLiteral("True"));
+    QWidget* find = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("Find"))
+                find = w;
+        return find != nullptr;
+    }));
+    EXPECT_FALSE(find->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    auto* text = find->findChild<QLineEdit*>(QStringLiteral("findText"));
+    auto* next = find->findChild<QPushButton*>(QStringLiteral("findNext"));
+    auto* matchCase = find->findChild<QCheckBox*>(QStringLiteral("matchCase"));
+    EXPECT_EQ(text->text(), QStringLiteral("audit"));
+    EXPECT_TRUE(find->findChild<QRadioButton*>(QStringLiteral("down"))->isChecked());
+    EXPECT_TRUE(find->findChild<QCheckBox*>(QStringLiteral("wholeWord"))->isHidden());
+    EXPECT_FALSE(matchCase->isEnabled());
+    EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("show;"));
+
+    // Nothing to look for: Find Next cannot be pressed.
+    retype(text, "");
+    QTest::keyClick(text, Qt::Key_Backspace);
+    EXPECT_FALSE(next->isEnabled());
+
+    // The user's text and direction reach the script with frFindNext; Enter
+    // is Find Next too.
+    retype(text, "wall");
+    clickMark(find->findChild<QRadioButton*>(QStringLiteral("up")));
+    QTest::mouseClick(next, Qt::LeftButton);
+    const int frDown = 1, frFindNext = 2, frHideWholeWord = 8, frDisableMatchCase = 64, frReplace = 512,
+              frReplaceAll = 1024;
+    EXPECT_EQ(run(QStringLiteral("Result := f.Finder.Options")).toInt(), frFindNext | frHideWholeWord | frDisableMatchCase);
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("show;find:wall;find:wall;"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Finder.FindText")), QStringLiteral("wall"));
+
+    // Escape closes it (OnClose); a second Execute shows it again as it was.
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(find->isVisible());
+    EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("show;find:wall;find:wall;close;"));
+    EXPECT_EQ(run(QStringLiteral("f.Finder.Options := [frMatchCase]; Result := f.Finder.Execute")), QStringLiteral("True"));
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_TRUE(find->findChild<QRadioButton*>(QStringLiteral("up"))->isChecked());
+    EXPECT_TRUE(matchCase->isChecked() && matchCase->isEnabled());
+    EXPECT_EQ(text->text(), QStringLiteral("wall"));
+    // The script closes it.
+    EXPECT_EQ(run(QStringLiteral("f.Finder.CloseDialog")), QString());
+    EXPECT_FALSE(find->isVisible());
+    EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("show;close;"));
+
+    // The replace dialog: Find Next, Replace and Replace All, each with its
+    // option; it has no direction and keeps the component's.
+    EXPECT_EQ(run(QStringLiteral("Result := f.Replacer.Execute")), QStringLiteral("True"));
+    QWidget* replace = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QStringLiteral("Replace"))
+            replace = w;
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(replace->findChild<QRadioButton*>(QStringLiteral("up")), nullptr);
+    EXPECT_TRUE(replace->findChild<QCheckBox*>(QStringLiteral("wholeWord"))->isChecked());
+    retype(replace->findChild<QLineEdit*>(QStringLiteral("findText")), "U-value");
+    retype(replace->findChild<QLineEdit*>(QStringLiteral("replaceText")), "U");
+    clickMark(replace->findChild<QCheckBox*>(QStringLiteral("wholeWord")));
+    const struct {
+        const char* button;
+        int options;
+    } buttons[] = {
+        {"findNext", frDown | frFindNext},
+        {"replace", frDown | frReplace},
+        {"replaceAll", frDown | frReplaceAll},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.button);
+        QTest::mouseClick(replace->findChild<QPushButton*>(QString::fromLatin1(b.button)), Qt::LeftButton);
+        EXPECT_EQ(run(QStringLiteral("Result := f.Replacer.Options")).toInt(), b.options);
+    }
+    EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("show;close;next:U-value;replace:U-value>U;replace:U-value>U;"));
+    // Cancel closes it; a form freed with the window open takes it along.
+    QTest::mouseClick(replace->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    EXPECT_FALSE(replace->isVisible());
+    EXPECT_EQ(run(QStringLiteral("Result := f.Replacer.Execute")), QStringLiteral("True"));
+    QPointer<QWidget> gone = replace;
+    delete form;
+    form = nullptr;
+    EXPECT_TRUE(gone.isNull());
 }

@@ -80,7 +80,8 @@ constexpr Kinds kinds(K... k) { return (bit(k) | ...); }
 constexpr Kinds kAll = (Kinds(1) << int(Kind::None)) - 1;
 constexpr Kinds kFileDialogs = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::OpenPictureDialog, Kind::SavePictureDialog);
 constexpr Kinds kPrintDialogs = kinds(Kind::PrintDialog, Kind::PrinterSetupDialog, Kind::PageSetupDialog);
-constexpr Kinds kDialogs = kFileDialogs | kPrintDialogs | kinds(Kind::ColorDialog, Kind::FontDialog);
+constexpr Kinds kFindDialogs = kinds(Kind::FindDialog, Kind::ReplaceDialog);
+constexpr Kinds kDialogs = kFileDialogs | kPrintDialogs | kFindDialogs | kinds(Kind::ColorDialog, Kind::FontDialog);
 constexpr Kinds kMenus = kinds(Kind::MainMenu, Kind::PopupMenu);
 constexpr Kinds kActions = kinds(Kind::MenuItem, Kind::Action);
 constexpr Kinds kNonVisual = kinds(Kind::Timer, Kind::ActionList, Kind::ImageList) | kMenus | kActions | kDialogs;
@@ -206,6 +207,9 @@ const char* const kPageSetupOptions[] = {"psoDefaultMinMargins", "psoDisableMarg
                                          "psoDisablePagePainting", "psoDisablePaper", "psoDisablePrinter",
                                          "psoMargins", "psoMinMargins", "psoShowHelp", "psoWarning",
                                          "psoNoNetworkButton"};
+const char* const kFindOptions[] = {"frDown", "frFindNext", "frHideMatchCase", "frHideWholeWord", "frHideUpDown",
+                                    "frMatchCase", "frDisableMatchCase", "frDisableUpDown", "frDisableWholeWord",
+                                    "frReplace", "frReplaceAll", "frWholeWord", "frShowHelp"};
 const char* const kPageMeasureUnits[] = {"pmDefault", "pmMillimeters", "pmInchThousandths"};
 
 constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kComboStyle, kCheckState,
@@ -219,7 +223,8 @@ constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kC
                                    kPopupAlignment, kColorDepth, kDrawingStyle, kImageType, kButtonLayout,
                                    kPrintRange, kPageMeasureUnits};
 constexpr Names kSets[] = {kAnchors, kBorderIcons, kFontStyles, kGridOptions, kHotKeyInvalid, kHotKeyModifiers,
-                           kOpenOptions, kColorDialogOptions, kFontDialogOptions, kPrintOptions, kPageSetupOptions};
+                           kOpenOptions, kColorDialogOptions, kFontDialogOptions, kPrintOptions, kPageSetupOptions,
+                           kFindOptions};
 
 // Cursors by name, with their values.
 struct NamedCursor {
@@ -1584,6 +1589,60 @@ template<size_t N>
 bool hasOption(const QObject* o, const char* const (&names)[N], const char* name)
 {
     return hasOption(o, names, N, name);
+}
+
+// Find and replace dialogs: the window shows the component's text and
+// options; each button puts the window's back and tells the script.
+
+constexpr int frDown = 1 << 0, frFindNext = 1 << 1, frHideMatchCase = 1 << 2, frHideWholeWord = 1 << 3,
+              frHideUpDown = 1 << 4, frMatchCase = 1 << 5, frDisableMatchCase = 1 << 6, frDisableUpDown = 1 << 7,
+              frDisableWholeWord = 1 << 8, frReplace = 1 << 9, frReplaceAll = 1 << 10, frWholeWord = 1 << 11;
+
+formwidgets::FindWindow* findWindowOf(const QObject* o)
+{
+    auto* hooks = dynamic_cast<const formwidgets::DialogObject*>(o);
+    return hooks ? static_cast<formwidgets::FindWindow*>(hooks->window.data()) : nullptr;
+}
+
+void showFindSettings(QObject* o)
+{
+    formwidgets::FindWindow* w = findWindowOf(o);
+    if (!w)
+        return;
+    const int options = storedInt(o, "vornOptions", frDown);
+    w->findText->setText(o->property("vornFindText").toString());
+    if (w->replaceText)
+        w->replaceText->setText(o->property("vornReplaceText").toString());
+    w->matchCase->setChecked(options & frMatchCase);
+    w->matchCase->setVisible(!(options & frHideMatchCase));
+    w->matchCase->setEnabled(!(options & frDisableMatchCase));
+    w->wholeWord->setChecked(options & frWholeWord);
+    w->wholeWord->setVisible(!(options & frHideWholeWord));
+    w->wholeWord->setEnabled(!(options & frDisableWholeWord));
+    if (w->direction) {
+        (options & frDown ? w->down : w->up)->setChecked(true);
+        w->direction->setVisible(!(options & frHideUpDown));
+        w->direction->setEnabled(!(options & frDisableUpDown));
+    }
+}
+
+void takeFindSettings(QObject* o, formwidgets::FindWindow::Action action)
+{
+    const formwidgets::FindWindow* w = findWindowOf(o);
+    int options = storedInt(o, "vornOptions", frDown) & ~(frFindNext | frReplace | frReplaceAll | frMatchCase | frWholeWord);
+    options |= action == formwidgets::FindWindow::FindNext ? frFindNext
+               : action == formwidgets::FindWindow::Replace ? frReplace
+                                                            : frReplaceAll;
+    if (w->matchCase->isChecked())
+        options |= frMatchCase;
+    if (w->wholeWord->isChecked())
+        options |= frWholeWord;
+    if (w->direction)
+        options = w->down->isChecked() ? options | frDown : options & ~frDown;
+    o->setProperty("vornOptions", options);
+    o->setProperty("vornFindText", w->findText->text());
+    if (w->replaceText)
+        o->setProperty("vornReplaceText", w->replaceText->text());
 }
 
 // ---------------------------------------------------------------------------
@@ -3158,6 +3217,13 @@ const PropertyDef kProperties[] = {
      SET { (void)k; (void)loading; o->setProperty("vornPageWidth", std::max(VariantToInteger(v), 0)); }},
     {"PageHeight", bit(Kind::PageSetupDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornPageHeight", 0))); },
      SET { (void)k; (void)loading; o->setProperty("vornPageHeight", std::max(VariantToInteger(v), 0)); }},
+    // Find and replace dialogs; an open window shows a change at once.
+    {"FindText", kFindDialogs, GET { (void)k; return Variant(o->property("vornFindText").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornFindText", VariantToString(v)); showFindSettings(o); }},
+    {"ReplaceText", bit(Kind::ReplaceDialog), GET { (void)k; return Variant(o->property("vornReplaceText").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornReplaceText", VariantToString(v)); showFindSettings(o); }},
+    {"Options", kFindDialogs, GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", 1))); },
+     SET { (void)k; (void)loading; o->setProperty("vornOptions", maskOf(v, kFindOptions)); showFindSettings(o); }},
     // --- Edits, panels, pages, the form's icon
     {"TextHint", kLineEdits | bit(Kind::ComboBox),
      GET {
@@ -3297,6 +3363,8 @@ const ControlClass kControlClasses[] = {
     {"TPrintDialog", Kind::PrintDialog, &TPrintDialog::StaticClass, &make<TPrintDialog>},
     {"TPrinterSetupDialog", Kind::PrinterSetupDialog, &TPrinterSetupDialog::StaticClass, &make<TPrinterSetupDialog>},
     {"TPageSetupDialog", Kind::PageSetupDialog, &TPageSetupDialog::StaticClass, &make<TPageSetupDialog>},
+    {"TFindDialog", Kind::FindDialog, &TFindDialog::StaticClass, &make<TFindDialog>},
+    {"TReplaceDialog", Kind::ReplaceDialog, &TReplaceDialog::StaticClass, &make<TReplaceDialog>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -3695,7 +3763,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::ImageList: control = new formwidgets::ImageList(window); break;
     case Kind::OpenDialog: case Kind::SaveDialog: case Kind::ColorDialog: case Kind::FontDialog:
     case Kind::OpenPictureDialog: case Kind::SavePictureDialog: case Kind::PrintDialog: case Kind::PrinterSetupDialog:
-    case Kind::PageSetupDialog:
+    case Kind::PageSetupDialog: case Kind::FindDialog: case Kind::ReplaceDialog:
         control = new formwidgets::DialogObject(window);
         break;
     default: return nullptr;
@@ -3711,7 +3779,8 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::MenuItem: return submenuOf(as<QAction>(control));
     case Kind::Timer: case Kind::Action: case Kind::ImageList: case Kind::OpenDialog: case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
-    case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog:
+    case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog: case Kind::FindDialog:
+    case Kind::ReplaceDialog:
         return nullptr;
     default: return control;
     }
@@ -4127,6 +4196,31 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
         if (hooks->onShow)
             hooks->onShow();
     };
+    if (has(kFindDialogs, k)) {
+        // Shown again where it is when it is open; made on first use.
+        if (!hooks->window) {
+            auto* w = new formwidgets::FindWindow(parent, k == Kind::ReplaceDialog);
+            w->setWindowFlag(Qt::Dialog);
+            w->act = [hooks, o](formwidgets::FindWindow::Action action) {
+                takeFindSettings(o, action);
+                const std::function<void()>& handler = action == formwidgets::FindWindow::FindNext ? hooks->onFind : hooks->onReplace;
+                if (handler)
+                    handler();
+            };
+            w->closed = [hooks] {
+                if (hooks->onClose)
+                    hooks->onClose();
+            };
+            hooks->window = w;
+        }
+        showFindSettings(o);
+        shown();
+        hooks->window->show();
+        hooks->window->raise();
+        hooks->window->activateWindow();
+        static_cast<formwidgets::FindWindow*>(hooks->window.data())->findText->setFocus();
+        return true;
+    }
     bool accepted = false;
     if (has(kFileDialogs, k)) {
         QFileDialog dialog(parent);
@@ -4216,6 +4310,12 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
     if (hooks->onClose)
         hooks->onClose();
     return accepted;
+}
+
+void CloseFindDialog(QObject* o)
+{
+    if (formwidgets::FindWindow* w = findWindowOf(o))
+        w->reject();
 }
 
 void FinishLoading(QWidget* window)

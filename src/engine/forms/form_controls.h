@@ -29,7 +29,7 @@ enum class Kind : int {
     MainMenu, PopupMenu, MenuItem, StringGrid, DrawGrid, ListView, TreeView, StatusBar, ToolBar, ToolButton,
     Splitter, Shape, PaintBox, UpDown, HotKey, TabControl, MonthCalendar, LabeledEdit, ActionList, Action,
     ImageList, OpenDialog, SaveDialog, ColorDialog, FontDialog, OpenPictureDialog, SavePictureDialog,
-    PrintDialog, PrinterSetupDialog, PageSetupDialog, None
+    PrintDialog, PrinterSetupDialog, PageSetupDialog, FindDialog, ReplaceDialog, None
 };
 
 struct ControlClass {
@@ -118,7 +118,11 @@ void SetTick(QObject* trackBar, int value);
 QIcon ImageOf(const QObject* view, const QString& listProperty, int index);
 // Shows a dialog component's dialog (modal, over parent) with its settings;
 // true when the user accepted it, whose choice the settings then hold.
+// A find or replace dialog is not modal: Execute shows its window and gives
+// true; the window tells the settings through OnFind and OnReplace, and
+// CloseFindDialog closes it.
 bool ExecuteDialog(QObject* dialog, Kind kind, QWidget* parent);
+void CloseFindDialog(QObject* dialog);
 
 // A colour value (TColor, or a colour's name) as a colour; an invalid
 // colour for clNone and clDefault. EConvertError for a value that is none.

@@ -3,17 +3,25 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtEndian>
 #include <algorithm>
 
@@ -693,6 +701,103 @@ std::vector<QPixmap> ImagesOfStream(const QByteArray& data, int& width, int& hei
     width = cx;
     height = cy;
     return images;
+}
+
+// ---------------------------------------------------------------------------
+// Find and replace windows
+
+FindWindow::FindWindow(QWidget* parent, bool replace) : QDialog(parent)
+{
+    setWindowTitle(replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
+    setModal(false);
+    auto* grid = new QGridLayout;
+    findText = new QLineEdit(this);
+    findText->setObjectName(QStringLiteral("findText"));
+    auto* findLabel = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    findLabel->setBuddy(findText);
+    grid->addWidget(findLabel, 0, 0);
+    grid->addWidget(findText, 0, 1);
+    if (replace) {
+        replaceText = new QLineEdit(this);
+        replaceText->setObjectName(QStringLiteral("replaceText"));
+        auto* replaceLabel = new QLabel(QStringLiteral("Re&place with:"), this);
+        replaceLabel->setBuddy(replaceText);
+        grid->addWidget(replaceLabel, 1, 0);
+        grid->addWidget(replaceText, 1, 1);
+    }
+    auto* checks = new QVBoxLayout;
+    wholeWord = new QCheckBox(QStringLiteral("Match &whole word only"), this);
+    wholeWord->setObjectName(QStringLiteral("wholeWord"));
+    matchCase = new QCheckBox(QStringLiteral("Match &case"), this);
+    matchCase->setObjectName(QStringLiteral("matchCase"));
+    checks->addWidget(wholeWord);
+    checks->addWidget(matchCase);
+    auto* options = new QHBoxLayout;
+    options->addLayout(checks);
+    if (!replace) {
+        direction = new QGroupBox(QStringLiteral("Direction"), this);
+        up = new QRadioButton(QStringLiteral("&Up"), direction);
+        up->setObjectName(QStringLiteral("up"));
+        down = new QRadioButton(QStringLiteral("&Down"), direction);
+        down->setObjectName(QStringLiteral("down"));
+        down->setChecked(true);
+        auto* directions = new QHBoxLayout(direction);
+        directions->addWidget(up);
+        directions->addWidget(down);
+        options->addWidget(direction);
+    }
+    grid->addLayout(options, replace ? 2 : 1, 0, 1, 2);
+
+    auto* buttons = new QVBoxLayout;
+    auto button = [&](const char* text, const char* name) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    QPushButton* next = button("&Find Next", "findNext");
+    next->setDefault(true);
+    connect(next, &QPushButton::clicked, this, [this] {
+        if (act)
+            act(FindNext);
+    });
+    std::vector<QPushButton*> needText{next};
+    if (replace) {
+        QPushButton* one = button("&Replace", "replace");
+        connect(one, &QPushButton::clicked, this, [this] {
+            if (act)
+                act(Replace);
+        });
+        QPushButton* all = button("Replace &All", "replaceAll");
+        connect(all, &QPushButton::clicked, this, [this] {
+            if (act)
+                act(ReplaceAll);
+        });
+        needText.push_back(one);
+        needText.push_back(all);
+    }
+    connect(button("Cancel", "cancel"), &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addStretch();
+    // Nothing to look for: nothing to ask.
+    auto enable = [this, needText] {
+        for (QPushButton* b : needText)
+            b->setEnabled(!findText->text().isEmpty());
+    };
+    connect(findText, &QLineEdit::textChanged, this, enable);
+    enable();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(grid, 1);
+    layout->addLayout(buttons);
+}
+
+void FindWindow::done(int result)
+{
+    const bool wasVisible = isVisible();
+    QDialog::done(result);
+    if (wasVisible && closed)
+        closed();
 }
 
 } // namespace formwidgets

@@ -4,6 +4,7 @@
 // controls, a shape, a paint box, up-down arrows, a tab strip over a client
 // area, the cell drawing and editing of grids, image lists), and the key
 // codes of shortcuts. Used by the form layer only.
+#include <QDialog>
 #include <QFrame>
 #include <QKeySequence>
 #include <QPixmap>
@@ -14,6 +15,10 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
 class QTabBar;
 class QToolButton;
 
@@ -223,12 +228,40 @@ public:
 };
 
 // The settings of a dialog component (the Qt dialog is made when it is
-// executed), with its OnShow and OnClose handlers.
+// executed), with its OnShow and OnClose handlers; a find or replace
+// dialog's also OnFind and OnReplace, and its window while it lives.
 class DialogObject : public QObject {
 public:
     explicit DialogObject(QObject* parent) : QObject(parent) {}
+    ~DialogObject() override { delete window; }
     std::function<void()> onShow;
     std::function<void()> onClose;
+    std::function<void()> onFind;
+    std::function<void()> onReplace;
+    QPointer<QWidget> window;
+};
+
+// The window of a find or replace dialog, non-modal: the text to find (and
+// to replace it with), whole word, case and (finding only) the direction,
+// and the buttons that ask for the next match, a replacement, all of them,
+// or close it. What the buttons do is the owner's.
+class FindWindow : public QDialog {
+public:
+    enum Action { FindNext, Replace, ReplaceAll };
+    FindWindow(QWidget* parent, bool replace);
+    QLineEdit* findText;
+    QLineEdit* replaceText = nullptr;
+    QCheckBox* wholeWord;
+    QCheckBox* matchCase;
+    QGroupBox* direction = nullptr;
+    QRadioButton* up = nullptr;
+    QRadioButton* down = nullptr;
+    std::function<void(Action)> act;
+    // After the window closed (Cancel, Escape, its close button).
+    std::function<void()> closed;
+
+protected:
+    void done(int result) override;
 };
 
 // The images of an image list: each of the list's size, in order.

@@ -106,6 +106,8 @@ VORN_CLASS_IMPL(TSavePictureDialog, TScriptControl)
 VORN_CLASS_IMPL(TPrintDialog, TScriptControl)
 VORN_CLASS_IMPL(TPrinterSetupDialog, TScriptControl)
 VORN_CLASS_IMPL(TPageSetupDialog, TScriptControl)
+VORN_CLASS_IMPL(TFindDialog, TScriptControl)
+VORN_CLASS_IMPL(TReplaceDialog, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -151,7 +153,8 @@ constexpr Kinds kGridKinds = kinds(Kind::StringGrid, Kind::DrawGrid);
 constexpr Kinds kViewKinds = kinds(Kind::ListView, Kind::TreeView);
 constexpr Kinds kDialogKinds = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::ColorDialog, Kind::FontDialog,
                                      Kind::OpenPictureDialog, Kind::SavePictureDialog, Kind::PrintDialog,
-                                     Kind::PrinterSetupDialog, Kind::PageSetupDialog);
+                                     Kind::PrinterSetupDialog, Kind::PageSetupDialog, Kind::FindDialog,
+                                     Kind::ReplaceDialog);
 constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
                                         Kind::Action, Kind::ImageList) | kDialogKinds;
 constexpr Kinds kVisualKinds = kAllKinds & ~kNonVisualKinds;
@@ -249,6 +252,8 @@ const EventDef kEvents[] = {
     {"OnCollapsed", bit(Kind::TreeView), Args::Node},
     {"OnMoved", bit(Kind::Splitter), Args::Notify},
     {"OnCanResize", bit(Kind::Splitter), Args::CanResize},
+    {"OnFind", kinds(Kind::FindDialog, Kind::ReplaceDialog), Args::Notify},
+    {"OnReplace", bit(Kind::ReplaceDialog), Args::Notify},
 };
 
 const EventDef* findEvent(Kind k, const QString& name)
@@ -1187,7 +1192,10 @@ void TScriptForm::bindSavedEvents()
         } else if (is(event, "OnDestroy")) {
             FOnDestroy = notify;
         } else if (auto* dialog = dynamic_cast<formwidgets::DialogObject*>(control)) {
-            (is(event, "OnShow") ? dialog->onShow : dialog->onClose) = notify;
+            (is(event, "OnShow")   ? dialog->onShow
+             : is(event, "OnFind") ? dialog->onFind
+             : is(event, "OnReplace") ? dialog->onReplace
+                                      : dialog->onClose) = notify;
         } else if (is(event, "OnShow")) {
             relay(widget, {QEvent::Show});
         } else if (is(event, "OnHide")) {

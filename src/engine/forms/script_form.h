@@ -103,6 +103,8 @@ VORN_SCRIPT_CONTROL(TSavePictureDialog)
 VORN_SCRIPT_CONTROL(TPrintDialog)
 VORN_SCRIPT_CONTROL(TPrinterSetupDialog)
 VORN_SCRIPT_CONTROL(TPageSetupDialog)
+VORN_SCRIPT_CONTROL(TFindDialog)
+VORN_SCRIPT_CONTROL(TReplaceDialog)
 #undef VORN_SCRIPT_CONTROL
 
 class TScriptForm : public TScriptFormBase {

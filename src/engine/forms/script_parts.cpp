@@ -1103,6 +1103,8 @@ void dialogExecute(void*, M& m)
     m.ReturnOutputArg(Variant(formcontrols::ExecuteDialog(o, formcontrols::KindOf(o), form ? form->Window() : nullptr)));
 }
 
+void findDialogClose(void*, M& m) { formcontrols::CloseFindDialog(ControlObjectOf(m.CurrentObject())); }
+
 // --- Canvas
 
 TCanvas* canvas(M& m) { return self<TCanvas>(m); }
@@ -1315,7 +1317,9 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
         break;
     case Kind::OpenDialog: case Kind::SaveDialog: case Kind::ColorDialog: case Kind::FontDialog:
     case Kind::OpenPictureDialog: case Kind::SavePictureDialog: case Kind::PrintDialog: case Kind::PrinterSetupDialog:
-    case Kind::PageSetupDialog:
+    case Kind::PageSetupDialog: case Kind::FindDialog: case Kind::ReplaceDialog:
+        if (kind == Kind::FindDialog || kind == Kind::ReplaceDialog)
+            entry->DefineMethod(QStringLiteral("CloseDialog"), 0, tkNone, nullptr, proc(&findDialogClose));
         entry->DefineMethod(QStringLiteral("Execute"), 0, tkVariant, nullptr, proc(&dialogExecute));
         if (kind == Kind::OpenDialog || kind == Kind::SaveDialog || kind == Kind::OpenPictureDialog
             || kind == Kind::SavePictureDialog)
