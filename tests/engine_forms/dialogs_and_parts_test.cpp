@@ -349,7 +349,7 @@ TEST(FormErrors, WhatIsPlacedOrSetWronglyIsAnErrorNamingIt)
         // Collections: items' properties, and properties that are none.
         {"object F: TF\n  object S: TStatusBar\n    Panels = <\n      item\n        Colour = 5\n      end>\n  end\nend",
          "Error reading S.Panels.Colour: Property Panels.Colour does not exist"},
-        {"object F: TF\n  object S: TStatusBar\n    Panels = <\n      item\n        Style = psOwnerDraw\n      end>\n  end\nend",
+        {"object F: TF\n  object S: TStatusBar\n    Panels = <\n      item\n        Style = lbOwnerDrawFixed\n      end>\n  end\nend",
          "Error reading S.Panels.Style: Invalid property value"},
         {"object F: TF\n  object S: TStatusBar\n    Panels.Text = 'x'\n  end\nend",
          "Error reading S.Panels.Text: Property Panels.Text does not exist"},

@@ -127,7 +127,8 @@ const char* const kAnchors[] = {"akLeft", "akTop", "akRight", "akBottom"};
 const char* const kAlignment[] = {"taLeftJustify", "taRightJustify", "taCenter"};
 const char* const kLayout[] = {"tlTop", "tlCenter", "tlBottom"};
 const char* const kScrollStyle[] = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
-const char* const kComboStyle[] = {"csDropDown", "csSimple", "csDropDownList"};
+const char* const kComboStyle[] = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"};
+const char* const kListBoxStyle[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"};
 const char* const kCheckState[] = {"cbUnchecked", "cbChecked", "cbGrayed"};
 const char* const kBitBtnKind[] = {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo",
                                    "bkClose", "bkAbort", "bkRetry", "bkIgnore", "bkAll"};
@@ -221,7 +222,7 @@ constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kC
                                    kBrushStyle, kPenStyle, kUpDownOrientation, kUpDownAlign, kTabStyle,
                                    kDayOfWeek, kLabelPosition, kFontDialogDevice, kMenuAutoHotkeys,
                                    kPopupAlignment, kColorDepth, kDrawingStyle, kImageType, kButtonLayout,
-                                   kPrintRange, kPageMeasureUnits};
+                                   kPrintRange, kPageMeasureUnits, kListBoxStyle};
 constexpr Names kSets[] = {kAnchors, kBorderIcons, kFontStyles, kGridOptions, kHotKeyInvalid, kHotKeyModifiers,
                            kOpenOptions, kColorDialogOptions, kFontDialogOptions, kPrintOptions, kPageSetupOptions,
                            kFindOptions};
@@ -1295,6 +1296,7 @@ public:
         }
         for (size_t i = 0; i < panels.size(); ++i) {
             QLabel* p = panels[i];
+            p->setProperty("vornPanelIndex", int(i));
             const bool last = i + 1 == panels.size();
             const int width = p->property("vornWidth").toInt();
             p->setMinimumWidth(last ? 0 : width);
@@ -1589,6 +1591,21 @@ template<size_t N>
 bool hasOption(const QObject* o, const char* const (&names)[N], const char* name)
 {
     return hasOption(o, names, N, name);
+}
+
+// Owner-drawn list and combo boxes: their items drawn by the script (or
+// as texts when it has no handler); a standard style gets Qt's drawing back.
+void setOwnerDraw(QWidget* control, bool ownerDraw, bool variable)
+{
+    auto* draw = formwidgets::HelperOf<formwidgets::OwnerDraw>(control);
+    if (!draw && !ownerDraw)
+        return;
+    if (!draw)
+        draw = new formwidgets::OwnerDraw(control);
+    draw->variable = variable;
+    draw->itemHeight = storedInt(control, "vornItemHeight", 13);
+    draw->setActive(ownerDraw);
+    draw->refresh();
 }
 
 // Find and replace dialogs: the window shows the component's text and
@@ -2059,7 +2076,9 @@ const PropertyDef kProperties[] = {
          const int style = ordinalOf(v, kComboStyle);
          o->setProperty("vornStyle", style);
          auto* combo = as<QComboBox>(o);
-         combo->setEditable(style != 2);
+         // Owner-drawn combo boxes are lists without an edit.
+         combo->setEditable(style < 2);
+         setOwnerDraw(combo, style >= 3, style == 4);
          SimpleList* list = formwidgets::HelperOf<SimpleList>(o);
          if (style == 1 && !list)
              new SimpleList(combo);
@@ -2311,8 +2330,27 @@ const PropertyDef kProperties[] = {
     {"ExtendedSelect", kLists, GET { (void)k; return stored(o, "vornExtendedSelect", Variant(true)); },
      SET { (void)k; (void)loading; o->setProperty("vornExtendedSelect", VariantToBoolean(v)); applyListSelection(as<QListWidget>(o)); }},
     // The height of owner-drawn items; the font sets it otherwise.
+    // The height of an owner-drawn style's items (of a variable style's
+    // unless OnMeasureItem says otherwise).
     {"ItemHeight", kLists | bit(Kind::ComboBox), GET { (void)k; return Variant(int32_t(storedInt(o, "vornItemHeight", 13))); },
-     SET { (void)k; (void)loading; o->setProperty("vornItemHeight", VariantToInteger(v)); }},
+     SET {
+         (void)k; (void)loading;
+         const int height = VariantToInteger(v);
+         if (height < 0 || height > MaxCoordinate)
+             invalidValue();
+         o->setProperty("vornItemHeight", height);
+         if (auto* draw = formwidgets::HelperOf<formwidgets::OwnerDraw>(o)) {
+             draw->itemHeight = height;
+             draw->refresh();
+         }
+     }},
+    {"Style", bit(Kind::ListBox), GET { (void)k; return Variant(int32_t(storedInt(o, "vornStyle", 0))); },
+     SET {
+         (void)k; (void)loading;
+         const int style = ordinalOf(v, kListBoxStyle);
+         o->setProperty("vornStyle", style);
+         setOwnerDraw(as<QWidget>(o), style != 0, style == 2);
+     }},
     {"DropDownCount", bit(Kind::ComboBox), GET { (void)k; return Variant(int32_t(as<QComboBox>(o)->maxVisibleItems())); },
      SET { (void)k; (void)loading; as<QComboBox>(o)->setMaxVisibleItems(std::clamp(VariantToInteger(v), 1, 1000)); }},
     {"Columns", bit(Kind::RadioGroup), GET { (void)k; return Variant(int32_t(storedInt(o, "vornColumns", 1))); },
@@ -2933,12 +2971,21 @@ const PropertyDef kProperties[] = {
          p->setFrameStyle(b == 0 ? QFrame::NoFrame : QFrame::Panel | (b == 1 ? QFrame::Sunken : QFrame::Raised));
      }, fItem},
     // Panels that their program draws need a drawing handler: not offered.
-    {"Panels.Style", bit(Kind::StatusBar), GET { (void)k; (void)panelsOf(o)->panel(item); return Variant(int32_t(0)); },
+    {"Panels.Style", bit(Kind::StatusBar),
+     GET { (void)k; return Variant(int32_t(panelsOf(o)->panel(item)->property("vornOwnerDraw").toBool() ? 1 : 0)); },
      SET {
          (void)k; (void)loading;
-         (void)panelsOf(o)->panel(item);
-         if (ordinalOf(v, kPanelStyle) != 0)
-             invalidValue();
+         QLabel* panel = panelsOf(o)->panel(item);
+         const bool ownerDraw = ordinalOf(v, kPanelStyle) == 1;
+         panel->setProperty("vornOwnerDraw", ownerDraw);
+         auto* drawer = formwidgets::HelperOf<formwidgets::PanelDrawer>(o);
+         if (!drawer)
+             drawer = new formwidgets::PanelDrawer(o);
+         if (ownerDraw)
+             panel->installEventFilter(drawer);
+         else
+             panel->removeEventFilter(drawer);
+         panel->update();
      }, fItem},
     {"SimplePanel", bit(Kind::StatusBar), GET { (void)k; return Variant(panelsOf(o)->simple); },
      SET { (void)k; (void)loading; panelsOf(o)->simple = VariantToBoolean(v); panelsOf(o)->layout(); }},

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,11 +13,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTableWidget>
@@ -701,6 +705,158 @@ std::vector<QPixmap> ImagesOfStream(const QByteArray& data, int& width, int& hei
     width = cx;
     height = cy;
     return images;
+}
+
+// ---------------------------------------------------------------------------
+// Owner-drawn lists and panels
+
+namespace {
+
+constexpr int odSelected = 1, odDisabled = 4, odChecked = 8, odFocused = 16, odComboBoxEdit = 4096;
+
+} // namespace
+
+OwnerDraw::OwnerDraw(QWidget* control) : QStyledItemDelegate(control), FControl(control)
+{
+    QAbstractItemModel* model = nullptr;
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        model = combo->model();
+    else if (auto* list = qobject_cast<QListWidget*>(control))
+        model = list->model();
+    if (model) {
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(model, signal, this, [this] { forgetHeights(); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { forgetHeights(); });
+    }
+}
+
+void OwnerDraw::refresh()
+{
+    forgetHeights();
+    if (auto* list = qobject_cast<QListWidget*>(FControl))
+        list->doItemsLayout();
+    FControl->update();
+}
+
+void OwnerDraw::setActive(bool active)
+{
+    if (active == FActive)
+        return;
+    FActive = active;
+    forgetHeights();
+    // Qt's own drawing back: a delegate of the standard kind.
+    QAbstractItemDelegate* delegate = active ? static_cast<QAbstractItemDelegate*>(this) : new QStyledItemDelegate(FControl);
+    if (auto* combo = qobject_cast<QComboBox*>(FControl)) {
+        QAbstractItemDelegate* old = combo->itemDelegate();
+        combo->setItemDelegate(delegate);
+        if (old != this)
+            delete old;
+        if (active)
+            combo->installEventFilter(this);
+        else
+            combo->removeEventFilter(this);
+    } else if (auto* list = qobject_cast<QListWidget*>(FControl)) {
+        QAbstractItemDelegate* old = list->itemDelegate();
+        list->setItemDelegate(delegate);
+        if (old != this)
+            delete old;
+    }
+    refresh();
+}
+
+void OwnerDraw::drawDefault(QPainter* painter, const QRect& rect, const QString& text, int state,
+                            const QPalette& palette) const
+{
+    const bool selected = state & odSelected;
+    painter->fillRect(rect, palette.color(selected ? QPalette::Highlight : QPalette::Base));
+    painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+void OwnerDraw::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    int state = 0;
+    if (option.state & QStyle::State_Selected)
+        state |= odSelected;
+    if (!(option.state & QStyle::State_Enabled))
+        state |= odDisabled;
+    if (option.state & QStyle::State_HasFocus)
+        state |= odFocused;
+    if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+        state |= odChecked;
+    painter->save();
+    if (drawItem)
+        drawItem(painter, option.rect, index.row(), state);
+    else
+        drawDefault(painter, option.rect, index.data(Qt::DisplayRole).toString(), state, option.palette);
+    painter->restore();
+}
+
+QSize OwnerDraw::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int width = QStyledItemDelegate::sizeHint(option, index).width();
+    if (!variable || !measureItem || index.row() < 0)
+        return QSize(width, itemHeight);
+    const size_t row = size_t(index.row());
+    if (row >= FHeights.size())
+        FHeights.resize(row + 1, -1);
+    if (FHeights[row] < 0)
+        FHeights[row] = std::clamp(measureItem(index.row(), itemHeight), 0, 8192);
+    return QSize(width, FHeights[row]);
+}
+
+// The face of an owner-drawn combo box: its frame and arrow, and the
+// current item drawn by the script in the edit field.
+bool OwnerDraw::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* combo = qobject_cast<QComboBox*>(watched);
+    if (event->type() != QEvent::Paint || !combo)
+        return false;
+    QPainter painter(combo);
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    combo->style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, combo);
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    int state = odComboBoxEdit;
+    if (combo->hasFocus())
+        state |= odSelected | odFocused;
+    if (!combo->isEnabled())
+        state |= odDisabled;
+    const int current = combo->currentIndex();
+    painter.setClipRect(field);
+    if (current >= 0 && drawItem)
+        drawItem(&painter, field, current, state);
+    else if (current >= 0)
+        drawDefault(&painter, field, combo->currentText(), state, combo->palette());
+    return true;
+}
+
+bool PanelDrawer::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* panel = qobject_cast<QFrame*>(watched);
+    if (event->type() != QEvent::Paint || !panel)
+        return false;
+    QPainter painter(panel);
+    QStyleOptionFrame frame;
+    frame.initFrom(panel);
+    frame.frameShape = panel->frameShape();
+    frame.lineWidth = panel->lineWidth();
+    frame.midLineWidth = panel->midLineWidth();
+    if (panel->frameShadow() == QFrame::Sunken)
+        frame.state |= QStyle::State_Sunken;
+    else if (panel->frameShadow() == QFrame::Raised)
+        frame.state |= QStyle::State_Raised;
+    panel->style()->drawControl(QStyle::CE_ShapedFrame, &frame, &painter, panel);
+    if (drawPanel) {
+        // In the bar's coordinates, as the bar's canvas draws.
+        painter.translate(-panel->pos());
+        painter.setClipRect(panel->contentsRect().translated(panel->pos()));
+        drawPanel(&painter, panel->contentsRect().translated(panel->pos()), panel->property("vornPanelIndex").toInt());
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

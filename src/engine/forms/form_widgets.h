@@ -218,6 +218,56 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 
+// Draws the items of an owner-drawn list box or combo box (and the face of
+// the combo box, with odComboBoxEdit) through OnDrawItem, on the rectangle
+// and with the state of each item; the heights of a variable style come
+// from OnMeasureItem, the others' from the item height. Without a handler
+// an item shows its text, as by default.
+class OwnerDraw : public QStyledItemDelegate {
+public:
+    // For the list widget or combo box; it draws once it is active.
+    explicit OwnerDraw(QWidget* control);
+    // Active: the control's delegate (and a combo box's face); inactive:
+    // the control draws as Qt does, the handlers kept.
+    void setActive(bool active);
+    bool active() const { return FActive; }
+    bool variable = false;
+    int itemHeight = 13;
+    // state: odSelected 1, odDisabled 4, odChecked 8, odFocused 16,
+    // odComboBoxEdit 4096.
+    std::function<void(QPainter*, const QRect&, int index, int state)> drawItem;
+    // Given the item height; gives the item's.
+    std::function<int(int index, int height)> measureItem;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Heights are asked again after the items change; refresh lays the
+    // items out again too.
+    void forgetHeights() { FHeights.clear(); }
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void drawDefault(QPainter* painter, const QRect& rect, const QString& text, int state, const QPalette& palette) const;
+    QWidget* FControl;
+    bool FActive = false;
+    mutable std::vector<int> FHeights;
+};
+
+// Paints the owner-drawn panels of a status bar (the labels it watches):
+// the panel's frame, then OnDrawPanel with the panel's rectangle in the
+// bar. A label's panel index is its "vornPanelIndex".
+class PanelDrawer : public QObject {
+public:
+    explicit PanelDrawer(QObject* bar) : QObject(bar) {}
+    std::function<void(QPainter*, const QRect&, int panel)> drawPanel;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // Edits the texts of list and tree view items: OnEdited may change the
 // new text (or refuse it by giving back the old one).
 class ItemTextDelegate : public QStyledItemDelegate {

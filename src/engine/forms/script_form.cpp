@@ -196,6 +196,9 @@ enum class Args {
     UpDownClick,   // Button (btNext, btPrev)
     Allow,         // var AllowChange
     CanResize,     // var NewSize, var Accept
+    DrawItem,      // Index, Rect, State
+    MeasureItem,   // Index, var Height
+    DrawPanel,     // Panel, Rect
 };
 
 struct EventDef {
@@ -254,6 +257,9 @@ const EventDef kEvents[] = {
     {"OnCanResize", bit(Kind::Splitter), Args::CanResize},
     {"OnFind", kinds(Kind::FindDialog, Kind::ReplaceDialog), Args::Notify},
     {"OnReplace", bit(Kind::ReplaceDialog), Args::Notify},
+    {"OnDrawItem", kinds(Kind::ListBox, Kind::ComboBox), Args::DrawItem},
+    {"OnMeasureItem", kinds(Kind::ListBox, Kind::ComboBox), Args::MeasureItem},
+    {"OnDrawPanel", bit(Kind::StatusBar), Args::DrawPanel},
 };
 
 const EventDef* findEvent(Kind k, const QString& name)
@@ -1101,6 +1107,53 @@ void TScriptForm::bindSavedEvents()
             box->update();
             continue;
         }
+        case Args::DrawItem: case Args::MeasureItem: {
+            // Kept while the style is a standard one, used once it is owner-drawn.
+            auto* draw = formwidgets::HelperOf<formwidgets::OwnerDraw>(control);
+            if (!draw)
+                draw = new formwidgets::OwnerDraw(widget);
+            if (def->args == Args::MeasureItem) {
+                draw->measureItem = [fire](int index, int height) {
+                    Variant value{int32_t(height)};
+                    std::vector<TVarRec> args = {TVarRec(int32_t(index)), TVarRec(&value)};
+                    fire(args);
+                    return VariantToInteger(value);
+                };
+                draw->refresh();
+                continue;
+            }
+            // The canvas starts in the item's colours (the selection's when
+            // it is selected) and the control's font.
+            TCanvas* canvas = CanvasOf(target);
+            draw->drawItem = [fire, widget, canvas](QPainter* painter, const QRect& r, int index, int itemState) {
+                const QPalette& pal = widget->palette();
+                const bool selected = itemState & 1;
+                canvas->Begin(painter, widget->font(), pal.color(selected ? QPalette::HighlightedText : QPalette::Text),
+                              pal.color(selected ? QPalette::Highlight : QPalette::Base));
+                TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+                std::vector<TVarRec> args = {TVarRec(int32_t(index)), TVarRec(static_cast<TObject*>(&rect)),
+                                             TVarRec(int32_t(itemState))};
+                fire(args);
+                canvas->End();
+            };
+            continue;
+        }
+        case Args::DrawPanel: {
+            auto* drawer = formwidgets::HelperOf<formwidgets::PanelDrawer>(control);
+            if (!drawer)
+                drawer = new formwidgets::PanelDrawer(control);
+            TCanvas* canvas = CanvasOf(target);
+            drawer->drawPanel = [fire, widget, canvas, target](QPainter* painter, const QRect& r, int panel) {
+                canvas->Begin(painter, widget->font(), widget->palette().color(QPalette::WindowText),
+                              widget->palette().color(QPalette::Window));
+                TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+                std::vector<TVarRec> args = {TVarRec(CollectionItemOf(target, QStringLiteral("Panels"), panel)),
+                                             TVarRec(static_cast<TObject*>(&rect))};
+                fire(args);
+                canvas->End();
+            };
+            continue;
+        }
         case Args::Node: case Args::NodeAllow: {
             auto* tree = static_cast<QTreeWidget*>(control);
             TreeEvents* events = formwidgets::HelperOf<TreeEvents>(tree);
@@ -1367,12 +1420,14 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     for (const auto& [name, value] : formcontrols::ValueConstants())
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
     // The arguments events pass: TMouseButton, TShiftState, TCloseAction,
-    // TUDBtnType, TGridDrawState.
+    // TUDBtnType, TGridDrawState, TOwnerDrawState.
     static const std::pair<const char*, int> kEventValues[] = {
         {"mbLeft", 0},  {"mbRight", 1}, {"mbMiddle", 2}, {"ssShift", 0},  {"ssAlt", 1},      {"ssCtrl", 2},
         {"ssLeft", 3},  {"ssRight", 4}, {"ssMiddle", 5}, {"ssDouble", 6}, {"caNone", 0},     {"caHide", 1},
         {"caFree", 2},  {"caMinimize", 3}, {"btNext", 0}, {"btPrev", 1},  {"gdSelected", 0}, {"gdFocused", 1},
-        {"gdFixed", 2}};
+        {"gdFixed", 2},   {"odSelected", 0}, {"odGrayed", 1}, {"odDisabled", 2}, {"odChecked", 3}, {"odFocused", 4},
+        {"odDefault", 5}, {"odHotLight", 6}, {"odInactive", 7}, {"odNoAccel", 8}, {"odNoFocusRect", 9},
+        {"odComboBoxEdit", 12}};
     for (const auto& [name, value] : kEventValues)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
 }

@@ -1,0 +1,192 @@
+// Owner-drawn list boxes, combo boxes and status panels: the script draws
+// each item (or panel) on the control's canvas, in the rectangle and with
+// the state it is given, and a variable style's heights are the script's.
+#include "form_test_support.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QtTest/QTest>
+
+namespace {
+
+const char* const kDrawForm = R"(object DrawForm: TDrawForm
+  Left = 0
+  Top = 0
+  Caption = 'Drawn'
+  ClientHeight = 240
+  ClientWidth = 360
+  object Log: TLabel
+    Left = 200
+    Top = 8
+    Width = 150
+    Height = 13
+  end
+  object Colours: TListBox
+    Left = 8
+    Top = 8
+    Width = 120
+    Height = 150
+    Style = lbOwnerDrawVariable
+    ItemHeight = 16
+    Items.Strings = (
+      'red'
+      'green'
+      'blue')
+    TabOrder = 0
+    OnDrawItem = ColoursDrawItem
+    OnMeasureItem = ColoursMeasureItem
+  end
+  object Picker: TComboBox
+    Left = 200
+    Top = 40
+    Width = 120
+    Height = 22
+    Style = csOwnerDrawFixed
+    ItemHeight = 16
+    ItemIndex = 0
+    Items.Strings = (
+      'red'
+      'green')
+    TabOrder = 1
+    OnDrawItem = PickerDrawItem
+  end
+  object Plain: TListBox
+    Left = 200
+    Top = 80
+    Width = 120
+    Height = 60
+    Items.Strings = (
+      'plain')
+    TabOrder = 2
+    OnDrawItem = ColoursDrawItem
+  end
+  object Bar: TStatusBar
+    Left = 0
+    Top = 221
+    Width = 360
+    Height = 19
+    Panels = <
+      item
+        Text = 'text'
+        Width = 100
+      end
+      item
+        Style = psOwnerDraw
+        Width = 100
+      end>
+    OnDrawPanel = BarDrawPanel
+  end
+end
+)";
+
+const char* const kDrawScript = R"({$FORM TDrawForm, form.sfm}
+function ColourOf(Index): Integer;
+begin
+  case Index of
+    0: Result := clRed;
+    1: Result := clLime;
+  else
+    Result := clBlue;
+  end;
+end;
+procedure ColoursDrawItem(Control; Index; Rect; State);
+begin
+  // The state is a mask: odSelected is its bit 0, odComboBoxEdit bit 12.
+  if (State and 1) <> 0 then
+    Control.Canvas.Brush.Color := clBlack
+  else
+    Control.Canvas.Brush.Color := ColourOf(Index);
+  Control.Canvas.FillRect(Rect);
+end;
+procedure ColoursMeasureItem(Control; Index; var Height);
+begin
+  Height := Height + Index * 10;
+end;
+procedure PickerDrawItem(Control; Index; Rect; State);
+begin
+  Picker.Canvas.Brush.Color := ColourOf(Index);
+  Picker.Canvas.FillRect(Rect);
+  if (State and 4096) <> 0 then
+    Log.Caption := 'face ' + Picker.Items[Index];
+end;
+procedure BarDrawPanel(StatusBar; Panel; Rect);
+begin
+  Bar.Canvas.Brush.Color := clYellow;
+  Bar.Canvas.FillRect(Rect);
+  Log.Tag := Rect.Left;
+end;
+begin
+end
+)";
+
+struct DrawForms : ScriptedForm {
+    void SetUp() override { open("TDrawForm", kDrawForm, kDrawScript); }
+    static QColor centreOf(QWidget* w, const QRect& r) { return w->grab().toImage().pixelColor(r.center()); }
+};
+
+} // namespace
+
+TEST_F(DrawForms, ListItemsAreDrawnAndMeasuredByTheScript)
+{
+    auto* list = child<QListWidget>("Colours");
+    const struct {
+        int row;
+        int height;
+        QColor colour;
+    } rows[] = {{0, 16, Qt::red}, {1, 26, Qt::green}, {2, 36, Qt::blue}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        const QRect rect = list->visualItemRect(list->item(r.row));
+        EXPECT_EQ(rect.height(), r.height);
+        EXPECT_EQ(centreOf(list->viewport(), rect), r.colour);
+    }
+    // A click selects the item, which the script then draws as selected.
+    const QRect second = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(centreOf(list->viewport(), second), QColor(Qt::black));
+    EXPECT_EQ(centreOf(list->viewport(), list->visualItemRect(list->item(0))), QColor(Qt::red));
+
+    // A standard style draws its texts itself; its handler is kept for
+    // when a script makes it owner-drawn.
+    auto* plain = child<QListWidget>("Plain");
+    const QRect item = plain->visualItemRect(plain->item(0));
+    EXPECT_NE(centreOf(plain->viewport(), item), QColor(Qt::red));
+    EXPECT_EQ(run(QStringLiteral("f.Plain.Style := lbOwnerDrawFixed; f.Plain.ItemHeight := 20")), QString());
+    EXPECT_EQ(plain->visualItemRect(plain->item(0)).height(), 20);
+    EXPECT_EQ(centreOf(plain->viewport(), plain->visualItemRect(plain->item(0))), QColor(Qt::red));
+    EXPECT_EQ(run(QStringLiteral("f.Plain.Style := lbStandard; Result := f.Plain.Style")), QStringLiteral("0"));
+    EXPECT_NE(centreOf(plain->viewport(), plain->visualItemRect(plain->item(0))), QColor(Qt::red));
+}
+
+TEST_F(DrawForms, AComboBoxFaceAndListAndAStatusPanelAreTheScripts)
+{
+    auto* picker = child<QComboBox>("Picker");
+    EXPECT_FALSE(picker->isEditable());
+    const QRect face = picker->rect().adjusted(6, 6, -picker->width() / 2, -6);
+    EXPECT_EQ(centreOf(picker, face), QColor(Qt::red));
+    EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("face red"));
+    // The arrow key chooses the next item, which the face then shows.
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Down);
+    ASSERT_EQ(picker->currentIndex(), 1);
+    EXPECT_EQ(centreOf(picker, face), QColor(Qt::green));
+    EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("face green"));
+
+    // The owner-drawn panel is the script's, in the bar's coordinates; the
+    // other shows its text.
+    auto* bar = child<QStatusBar>("Bar");
+    const QImage image = bar->grab().toImage();
+    const QList<QLabel*> panels = bar->findChildren<QLabel*>();
+    QLabel* drawn = nullptr;
+    for (QLabel* p : panels)
+        if (p->isVisible() && p->property("vornPanelIndex").toInt() == 1)
+            drawn = p;
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(image.pixelColor(drawn->geometry().center()), QColor(Qt::yellow));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Log.Tag")).toInt(), drawn->x() + drawn->contentsRect().left());
+    EXPECT_EQ(run(QStringLiteral("Result := f.Bar.Panels[1].Style = psOwnerDraw")), QStringLiteral("True"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Bar.Panels[0].Style = psText")), QStringLiteral("True"));
+}
