@@ -237,8 +237,11 @@ TEST(FormText, WhatCannotBeReadIsAnErrorNamingIt)
         const char* error;
     } cases[] = {
         {"object F: TF\n  object G: TDBEdit\n  end\nend", "Class TDBEdit not found"},
-        {"object F: TF\n  object B: TButton\n    DragMode = dmAutomatic\n  end\nend",
-         "Error reading B.DragMode: Property DragMode does not exist"},
+        // Docking is not done: only dragging.
+        {"object F: TF\n  object B: TButton\n    DragKind = dkDock\n  end\nend",
+         "Error reading B.DragKind: Invalid property value"},
+        {"object F: TF\n  object B: TButton\n    OnStartDock = X\n  end\nend",
+         "Error reading B.OnStartDock: Property OnStartDock does not exist"},
         {"object F: TF\n  object B: TButton\n    OnChange = X\n  end\nend",
          "Error reading B.OnChange: Property OnChange does not exist"},
         {"object F: TF\n  object L: TLabel\n    Text = 'x'\n  end\nend", "Error reading L.Text: Property Text does not exist"},

@@ -128,6 +128,8 @@ const char* const kAlignment[] = {"taLeftJustify", "taRightJustify", "taCenter"}
 const char* const kLayout[] = {"tlTop", "tlCenter", "tlBottom"};
 const char* const kScrollStyle[] = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
 const char* const kComboStyle[] = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"};
+const char* const kDragMode[] = {"dmManual", "dmAutomatic"};
+const char* const kDragKind[] = {"dkDrag"};
 const char* const kListBoxStyle[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"};
 const char* const kCheckState[] = {"cbUnchecked", "cbChecked", "cbGrayed"};
 const char* const kBitBtnKind[] = {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo",
@@ -222,7 +224,8 @@ constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kC
                                    kBrushStyle, kPenStyle, kUpDownOrientation, kUpDownAlign, kTabStyle,
                                    kDayOfWeek, kLabelPosition, kFontDialogDevice, kMenuAutoHotkeys,
                                    kPopupAlignment, kColorDepth, kDrawingStyle, kImageType, kButtonLayout,
-                                   kPrintRange, kPageMeasureUnits, kListBoxStyle};
+                                   kPrintRange, kPageMeasureUnits, kListBoxStyle, kDragMode,
+                                   kDragKind};
 constexpr Names kSets[] = {kAnchors, kBorderIcons, kFontStyles, kGridOptions, kHotKeyInvalid, kHotKeyModifiers,
                            kOpenOptions, kColorDialogOptions, kFontDialogOptions, kPrintOptions, kPageSetupOptions,
                            kFindOptions};
@@ -243,6 +246,16 @@ const NamedCursor kCursors[] = {
     {"crAppStart", -19, Qt::BusyCursor},     {"crHelp", -20, Qt::WhatsThisCursor},  {"crHandPoint", -21, Qt::PointingHandCursor},
     {"crSizeAll", -22, Qt::SizeAllCursor},
 };
+
+// A cursor by name or value; EConvertError for one that is none.
+const NamedCursor& cursorOf(const Variant& v)
+{
+    const int value = v.isString() ? 1 : VariantToInteger(v);
+    for (const NamedCursor& c : kCursors)
+        if (v.isString() ? is(v.rawString().trimmed(), c.name) : c.value == value)
+            return c;
+    invalidValue();
+}
 
 int ordinalOf(const Variant& v, Names names)
 {
@@ -2566,25 +2579,24 @@ const PropertyDef kProperties[] = {
     {"Cursor", kVisual, GET { (void)k; return Variant(int32_t(storedInt(o, "vornCursor", 0))); },
      SET {
          (void)k; (void)loading;
-         int value = 0;
-         const NamedCursor* cursor = nullptr;
-         if (v.isString()) {
-             for (const NamedCursor& c : kCursors)
-                 if (is(v.rawString().trimmed(), c.name))
-                     cursor = &c;
-         } else {
-             value = VariantToInteger(v);
-             for (const NamedCursor& c : kCursors)
-                 if (c.value == value)
-                     cursor = &c;
-         }
-         if (!cursor)
-             invalidValue();
-         o->setProperty("vornCursor", cursor->value);
-         if (cursor->value == 0)
+         const NamedCursor& cursor = cursorOf(v);
+         o->setProperty("vornCursor", cursor.value);
+         if (cursor.value == 0)
              as<QWidget>(o)->unsetCursor();
          else
-             as<QWidget>(o)->setCursor(cursor->shape);
+             as<QWidget>(o)->setCursor(cursor.shape);
+     }},
+    // Dragging between the form's controls (docking is not done here).
+    {"DragMode", kControls, GET { (void)k; return Variant(int32_t(storedInt(o, DragModeProperty, 0))); },
+     SET { (void)k; (void)loading; o->setProperty(DragModeProperty, ordinalOf(v, kDragMode)); }},
+    {"DragKind", kControls, GET { (void)k; return Variant(int32_t(0)); },
+     SET { (void)k; (void)loading; if (ordinalOf(v, kDragKind) != 0) invalidValue(); }},
+    {"DragCursor", kControls, GET { (void)k; return Variant(int32_t(storedInt(o, "vornDragCursor", -12))); },
+     SET {
+         (void)k; (void)loading;
+         const NamedCursor& cursor = cursorOf(v);
+         o->setProperty("vornDragCursor", cursor.value);
+         o->setProperty(DragShapeProperty, int(cursor.shape));
      }},
     // Size limits; 0 is none.
     {"Constraints.MinWidth", kVisual, GET { (void)k; return Variant(int32_t(as<QWidget>(o)->minimumWidth())); },

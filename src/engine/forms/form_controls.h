@@ -157,6 +157,10 @@ std::span<const char* const> ModalResultNames();
 inline const char* const ClassProperty = "vornClass";
 // Where a button's or a form's modal result is kept (on its widget).
 inline const char* const ModalResultProperty = "vornModalResult";
+// A control's DragMode (dmManual 0, dmAutomatic 1), and the Qt cursor
+// shape of its DragCursor (unset: crDrag's).
+inline const char* const DragModeProperty = "vornDragMode";
+inline const char* const DragShapeProperty = "vornDragShape";
 // Set on a control whose own OnClick is bound: its click runs that
 // handler, not its action.
 inline const char* const OwnClickProperty = "vornOwnClick";

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,6 +44,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <vector>
 
 using formcontrols::Kind;
@@ -199,6 +201,12 @@ enum class Args {
     DrawItem,      // Index, Rect, State
     MeasureItem,   // Index, var Height
     DrawPanel,     // Panel, Rect
+    StartDrag,     // var DragObject
+    DragOver,      // Source, X, Y, State, var Accept
+    DragDrop,      // Source, X, Y
+    EndDrag,       // Target, X, Y
+    MouseWheel,    // Shift, WheelDelta, MousePos, var Handled
+    MouseWheelTurn,  // Shift, MousePos, var Handled (up or down)
 };
 
 struct EventDef {
@@ -260,6 +268,13 @@ const EventDef kEvents[] = {
     {"OnDrawItem", kinds(Kind::ListBox, Kind::ComboBox), Args::DrawItem},
     {"OnMeasureItem", kinds(Kind::ListBox, Kind::ComboBox), Args::MeasureItem},
     {"OnDrawPanel", bit(Kind::StatusBar), Args::DrawPanel},
+    {"OnStartDrag", kVisualKinds & ~bit(Kind::Form), Args::StartDrag},
+    {"OnDragOver", kVisualKinds, Args::DragOver},
+    {"OnDragDrop", kVisualKinds, Args::DragDrop},
+    {"OnEndDrag", kVisualKinds & ~bit(Kind::Form), Args::EndDrag},
+    {"OnMouseWheel", kVisualKinds, Args::MouseWheel},
+    {"OnMouseWheelUp", kVisualKinds, Args::MouseWheelTurn},
+    {"OnMouseWheelDown", kVisualKinds, Args::MouseWheelTurn},
 };
 
 const EventDef* findEvent(Kind k, const QString& name)
@@ -427,6 +442,273 @@ private:
     QPointer<QWidget> FWindow;
     std::vector<std::pair<QWidget*, Handler>> FHandlers;
     bool FBusy = false;
+};
+
+// The control (or the form's window) a widget belongs to: the nearest of
+// it and its parents that the form layer made.
+QObject* scriptControlOf(QWidget* w, const QWidget* window)
+{
+    for (; w; w = w->parentWidget()) {
+        if (formcontrols::KindOf(w) != Kind::None)
+            return w;
+        if (w == window)
+            break;
+    }
+    return nullptr;
+}
+
+// The component of a control of the form (the form for its window).
+TComponent* componentOf(TScriptForm* form, const QObject* control)
+{
+    if (!control)
+        return nullptr;
+    if (control == form->Window())
+        return form;
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        if (controlOf(form->Components(i)) == control)
+            return form->Components(i);
+    return nullptr;
+}
+
+// Dragging between the form's controls. A control whose DragMode is
+// dmAutomatic starts a drag when the left button moves it past the drag
+// distance (or BeginDrag starts one): OnStartDrag; the control under the
+// pointer is asked whether it takes the drag (OnDragOver, entering, moving
+// and leaving, its var Accept starting True), takes it when the button is
+// released over it (OnDragDrop), and the source hears how it ended
+// (OnEndDrag, Target nil when nothing took it). Escape cancels. While a
+// drag runs, the mouse events it is made of reach no control.
+class DragTracker : public QObject {
+public:
+    DragTracker(QWidget* window, TScriptForm* form, std::shared_ptr<TScriptForm::HandlerState> state)
+        : QObject(window), FWindow(window), FForm(form), FState(std::move(state))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~DragTracker() override
+    {
+        if (FDragging)
+            QApplication::restoreOverrideCursor();
+    }
+    // By control (the window for the form).
+    std::map<const QObject*, Fire> startDrag, dragOver, dragDrop, endDrag;
+
+    bool dragging(const QObject* control) const { return FDragging && FSource == control; }
+    // BeginDrag: at once, or once the button has moved the drag distance.
+    void begin(QObject* control, bool immediate)
+    {
+        if (FDragging || !FPressed)
+            return;
+        FCandidate = control;
+        if (immediate)
+            start();
+    }
+    // EndDrag: dropped where the pointer is, or cancelled.
+    void end(QObject* control, bool drop)
+    {
+        if (FDragging && FSource == control)
+            finish(drop);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease
+            && type != QEvent::KeyPress)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !FWindow || widget->window() != FWindow || !FState->alive)
+            return false;
+        if (type == QEvent::KeyPress) {
+            if (!FDragging || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+                return false;
+            finish(false);
+            return true;
+        }
+        auto* m = static_cast<QMouseEvent*>(event);
+        FAt = m->globalPosition().toPoint();
+        switch (type) {
+        case QEvent::MouseButtonPress:
+            // The parents a press goes on to see it again: once is enough.
+            if (m->button() != Qt::LeftButton || FDragging || (FPressed && m->timestamp() == FPressTime && FAt == FPressAt))
+                return FDragging;
+            FPressed = true;
+            FPressTime = m->timestamp();
+            FPressAt = FAt;
+            FCandidate = nullptr;
+            if (QObject* control = scriptControlOf(widget, FWindow); control && control != FWindow.data()
+                && control->property(formcontrols::DragModeProperty).toInt() == 1)
+                FCandidate = control;
+            return false;
+        case QEvent::MouseMove:
+            if (FDragging) {
+                move();
+                return true;
+            }
+            if (FCandidate && (m->buttons() & Qt::LeftButton)
+                && (FAt - FPressAt).manhattanLength() >= QApplication::startDragDistance()) {
+                start();
+                return true;
+            }
+            return false;
+        default:
+            if (m->button() != Qt::LeftButton)
+                return FDragging;
+            FPressed = false;
+            FCandidate = nullptr;
+            if (!FDragging)
+                return false;
+            finish(true);
+            return true;
+        }
+    }
+
+private:
+    TComponent* component(const QObject* control) const { return componentOf(FForm, control); }
+
+    // The control position p (global) is in, and p in its coordinates.
+    QPoint local(const QObject* control, const QPoint& p) const
+    {
+        const QWidget* w = control == FWindow.data() ? formcontrols::ClientOf(FWindow) : qobject_cast<const QWidget*>(control);
+        return w ? w->mapFromGlobal(p) : QPoint();
+    }
+
+    void start()
+    {
+        FSource = FCandidate;
+        FCandidate = nullptr;
+        FDragging = true;
+        FTarget = nullptr;
+        FAccepted = false;
+        // A pressed button the drag started on is not clicked.
+        if (auto* button = qobject_cast<QAbstractButton*>(FSource.data()))
+            button->setDown(false);
+        QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+        if (auto f = startDrag.find(FSource.data()); f != startDrag.end()) {
+            Variant dragObject;
+            std::vector<TVarRec> args = {TVarRec(&dragObject)};
+            f->second(args);
+        }
+        if (FDragging)
+            move();
+    }
+
+    // Asks the control under the pointer; a control left is told so first.
+    void move()
+    {
+        // Within the form's own window.
+        QObject* under = nullptr;
+        const QPoint inWindow = FWindow->mapFromGlobal(FAt);
+        if (FWindow->rect().contains(inWindow)) {
+            QWidget* w = FWindow->childAt(inWindow);
+            under = scriptControlOf(w ? w : FWindow.data(), FWindow);
+        }
+        if (under != FTarget.data()) {
+            if (FTarget)
+                ask(FTarget, 1);
+            FTarget = under;
+            FAccepted = under && ask(under, 0);
+        } else if (under) {
+            FAccepted = ask(under, 2);
+        }
+        if (!FDragging)
+            return;
+        const QVariant shape = FSource ? FSource->property(formcontrols::DragShapeProperty) : QVariant();
+        QApplication::changeOverrideCursor(FAccepted ? Qt::CursorShape(shape.isValid() ? shape.toInt() : Qt::DragCopyCursor)
+                                                     : Qt::ForbiddenCursor);
+    }
+
+    // OnDragOver with dsDragEnter 0, dsDragLeave 1 or dsDragMove 2: whether
+    // the control takes the drag (none without a handler).
+    bool ask(QObject* target, int dragState)
+    {
+        auto f = dragOver.find(target);
+        if (f == dragOver.end())
+            return false;
+        const QPoint p = local(target, FAt);
+        Variant accept(true);
+        std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(component(FSource))), TVarRec(int32_t(p.x())),
+                                     TVarRec(int32_t(p.y())), TVarRec(int32_t(dragState)), TVarRec(&accept)};
+        f->second(args);
+        return VariantToBoolean(accept);
+    }
+
+    void finish(bool drop)
+    {
+        QPointer<QObject> source = FSource, target = FTarget;
+        const bool accepted = FAccepted;
+        FDragging = false;
+        FSource = FTarget = FCandidate = nullptr;
+        QApplication::restoreOverrideCursor();
+        if (target)
+            ask(target, 1);
+        const bool dropped = drop && target && accepted;
+        const QPoint p = dropped ? local(target, FAt) : QPoint();
+        if (dropped)
+            if (auto f = dragDrop.find(target.data()); f != dragDrop.end() && FState->alive) {
+                std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(component(source))), TVarRec(int32_t(p.x())),
+                                             TVarRec(int32_t(p.y()))};
+                f->second(args);
+            }
+        if (!source || !FState->alive)
+            return;
+        if (auto f = endDrag.find(source.data()); f != endDrag.end()) {
+            std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(dropped ? component(target) : nullptr)),
+                                         TVarRec(int32_t(p.x())), TVarRec(int32_t(p.y()))};
+            f->second(args);
+        }
+    }
+
+    QPointer<QWidget> FWindow;
+    TScriptForm* FForm;
+    std::shared_ptr<TScriptForm::HandlerState> FState;
+    QPointer<QObject> FCandidate, FSource, FTarget;
+    QPoint FPressAt, FAt;
+    quint64 FPressTime = 0;
+    bool FPressed = false;
+    bool FDragging = false;
+    bool FAccepted = false;
+};
+
+// The wheel of one control: OnMouseWheel first, then OnMouseWheelUp or
+// OnMouseWheelDown unless it was handled; a handled turn does not scroll
+// the control. MousePos is in the control's coordinates, as the X and Y of
+// its other mouse events.
+class WheelRelay : public QObject {
+public:
+    WheelRelay(QWidget* surface, QWidget* origin) : QObject(surface), FSurface(surface), FOrigin(origin)
+    {
+        surface->installEventFilter(this);
+    }
+    Fire wheel, up, down;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto* w = static_cast<QWheelEvent*>(event);
+        const int delta = w->angleDelta().y();
+        const QPoint at = FSurface->mapTo(FOrigin->window(), w->position().toPoint()) - FOrigin->mapTo(FOrigin->window(), QPoint(0, 0));
+        TMousePoint pos(at.x(), at.y());
+        const int32_t shift = shiftOf(w->modifiers(), w->buttons());
+        Variant handled(false);
+        if (wheel) {
+            std::vector<TVarRec> args = {TVarRec(shift), TVarRec(int32_t(delta)), TVarRec(static_cast<TObject*>(&pos)),
+                                         TVarRec(&handled)};
+            wheel(args);
+        }
+        if (const Fire& turn = delta > 0 ? up : down; !VariantToBoolean(handled) && delta != 0 && turn) {
+            std::vector<TVarRec> args = {TVarRec(shift), TVarRec(static_cast<TObject*>(&pos)), TVarRec(&handled)};
+            turn(args);
+        }
+        return VariantToBoolean(handled);
+    }
+
+private:
+    QWidget* FSurface;
+    QWidget* FOrigin;
 };
 
 QString propertyErrorText(const QString& component, const QString& property)
@@ -637,6 +919,7 @@ TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(st
     FWindow->setVisible(false);
     FWindow->setMaximumSize(MaxWindowSize, MaxWindowSize);
     FKeys = new KeyDispatcher(FWindow.get());
+    new DragTracker(FWindow.get(), this, FHandlers);
     FSaveProps << QStringLiteral("Visible=False");
 }
 
@@ -1154,6 +1437,25 @@ void TScriptForm::bindSavedEvents()
             };
             continue;
         }
+        case Args::StartDrag: case Args::DragOver: case Args::DragDrop: case Args::EndDrag: {
+            auto* drags = formwidgets::HelperOf<DragTracker>(FWindow.get());
+            auto& handlers = def->args == Args::StartDrag ? drags->startDrag
+                             : def->args == Args::DragOver ? drags->dragOver
+                             : def->args == Args::DragDrop ? drags->dragDrop
+                                                           : drags->endDrag;
+            handlers[control] = fire;
+            continue;
+        }
+        case Args::MouseWheel: case Args::MouseWheelTurn: {
+            WheelRelay* wheel = nullptr;
+            for (QObject* child : surface->children())
+                if (auto* relay = dynamic_cast<WheelRelay*>(child))
+                    wheel = relay;
+            if (!wheel)
+                wheel = new WheelRelay(surface, origin);
+            (def->args == Args::MouseWheel ? wheel->wheel : is(event, "OnMouseWheelUp") ? wheel->up : wheel->down) = fire;
+            continue;
+        }
         case Args::Node: case Args::NodeAllow: {
             auto* tree = static_cast<QTreeWidget*>(control);
             TreeEvents* events = formwidgets::HelperOf<TreeEvents>(tree);
@@ -1384,6 +1686,40 @@ void TScriptForm::bindSavedEvents()
 }
 
 // ---------------------------------------------------------------------------
+// Dragging started and ended by scripts
+
+namespace {
+
+DragTracker* dragsOf(const QObject* control)
+{
+    auto* w = qobject_cast<const QWidget*>(control);
+    return w ? formwidgets::HelperOf<DragTracker>(w->window()) : nullptr;
+}
+
+} // namespace
+
+void BeginDrag(TComponent* control, bool immediate)
+{
+    QObject* o = controlOf(control);
+    if (DragTracker* drags = dragsOf(o))
+        drags->begin(o, immediate);
+}
+
+void EndDrag(TComponent* control, bool drop)
+{
+    QObject* o = controlOf(control);
+    if (DragTracker* drags = dragsOf(o))
+        drags->end(o, drop);
+}
+
+bool Dragging(TComponent* control)
+{
+    QObject* o = controlOf(control);
+    DragTracker* drags = dragsOf(o);
+    return drags && drags->dragging(o);
+}
+
+// ---------------------------------------------------------------------------
 // Start-up and registration
 
 void InitScriptForms()
@@ -1420,14 +1756,14 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     for (const auto& [name, value] : formcontrols::ValueConstants())
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
     // The arguments events pass: TMouseButton, TShiftState, TCloseAction,
-    // TUDBtnType, TGridDrawState, TOwnerDrawState.
+    // TUDBtnType, TGridDrawState, TOwnerDrawState, TDragState.
     static const std::pair<const char*, int> kEventValues[] = {
         {"mbLeft", 0},  {"mbRight", 1}, {"mbMiddle", 2}, {"ssShift", 0},  {"ssAlt", 1},      {"ssCtrl", 2},
         {"ssLeft", 3},  {"ssRight", 4}, {"ssMiddle", 5}, {"ssDouble", 6}, {"caNone", 0},     {"caHide", 1},
         {"caFree", 2},  {"caMinimize", 3}, {"btNext", 0}, {"btPrev", 1},  {"gdSelected", 0}, {"gdFocused", 1},
         {"gdFixed", 2},   {"odSelected", 0}, {"odGrayed", 1}, {"odDisabled", 2}, {"odChecked", 3}, {"odFocused", 4},
         {"odDefault", 5}, {"odHotLight", 6}, {"odInactive", 7}, {"odNoAccel", 8}, {"odNoFocusRect", 9},
-        {"odComboBoxEdit", 12}};
+        {"odComboBoxEdit", 12}, {"dsDragEnter", 0}, {"dsDragLeave", 1}, {"dsDragMove", 2}};
     for (const auto& [name, value] : kEventValues)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
 }

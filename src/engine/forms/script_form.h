@@ -181,6 +181,13 @@ private:
     bool FModal = false;
 };
 
+// A drag of a control of a script form started by the script (at once, or
+// once the pressed button has moved the drag distance), ended (dropped
+// where the pointer is, or cancelled), and whether the control's drag runs.
+void BeginDrag(TComponent* control, bool immediate);
+void EndDrag(TComponent* control, bool drop);
+bool Dragging(TComponent* control);
+
 // Installs TScriptForm and its factory as the process-wide script form
 // class (scripters created afterwards take them).
 void InitScriptForms();

@@ -35,6 +35,7 @@ VORN_CLASS_IMPL(TViewItem, TObject)
 VORN_CLASS_IMPL(TListItem, TViewItem)
 VORN_CLASS_IMPL(TTreeNode, TViewItem)
 VORN_CLASS_IMPL(TCellRect, TObject)
+VORN_CLASS_IMPL(TMousePoint, TObject)
 VORN_CLASS_IMPL(TCanvas, TScriptPart)
 
 // ---------------------------------------------------------------------------
@@ -1185,6 +1186,21 @@ void rectGet(void*, M& m)
     m.ReturnOutputArg(Variant(int32_t(is(name, "Left") ? r->Left : is(name, "Top") ? r->Top : is(name, "Right") ? r->Right : r->Bottom)));
 }
 
+void pointGet(void*, M& m)
+{
+    auto* p = self<TMousePoint>(m);
+    m.ReturnOutputArg(Variant(int32_t(is(m.CurrentPropertyName(), "X") ? p->X : p->Y)));
+}
+
+void controlBeginDrag(void*, M& m)
+{
+    BeginDrag(dynamic_cast<TComponent*>(m.CurrentObject()), m.InputArgCount() > 0 ? m.GetInputArgAsBoolean(0) : true);
+}
+
+void controlEndDrag(void*, M& m) { EndDrag(dynamic_cast<TComponent*>(m.CurrentObject()), m.GetInputArgAsBoolean(0)); }
+
+void controlDragging(void*, M& m) { m.ReturnOutputArg(Variant(Dragging(dynamic_cast<TComponent*>(m.CurrentObject())))); }
+
 } // namespace
 
 void RegisterScriptParts(TatCustomScripter* scripter)
@@ -1269,6 +1285,10 @@ void RegisterScriptParts(TatCustomScripter* scripter)
     for (const char* name : {"Left", "Top", "Right", "Bottom"})
         rect->DefineProp(QLatin1String(name), tkInteger, proc(&rectGet), none);
 
+    TatClass* point = scripter->DefineClass(TMousePoint::StaticClass());
+    for (const char* name : {"X", "Y"})
+        point->DefineProp(QLatin1String(name), tkInteger, proc(&pointGet), none);
+
     TatClass* c = scripter->DefineClass(TCanvas::StaticClass());
     c->DefineProp(QStringLiteral("Font"), tkClass, proc(&canvasPart), none, TFont::StaticClass());
     c->DefineProp(QStringLiteral("Brush"), tkClass, proc(&canvasPart), none, TBrush::StaticClass());
@@ -1292,6 +1312,11 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
     for (const QString& part : formcontrols::ScriptPartNames(kind))
         if (TClass cls = partClassOf(part))
             entry->DefineProp(part, tkClass, proc(&getPart), cls == TStrings::StaticClass() ? proc(&setPart) : none, cls);
+    if (!formcontrols::NonVisual(kind) && kind != Kind::Form) {
+        entry->DefineMethod(QStringLiteral("BeginDrag"), 1, tkNone, nullptr, proc(&controlBeginDrag));
+        entry->DefineMethod(QStringLiteral("EndDrag"), 1, tkNone, nullptr, proc(&controlEndDrag));
+        entry->DefineMethod(QStringLiteral("Dragging"), 0, tkVariant, nullptr, proc(&controlDragging));
+    }
     switch (kind) {
     case Kind::ListView:
         entry->DefineProp(QStringLiteral("Items"), tkClass, proc(&getPart), none, TListItems::StaticClass());

@@ -146,6 +146,15 @@ public:
     int Left, Top, Right, Bottom;
 };
 
+// The pointer's place handed to a wheel handler (MousePos), alive during
+// the call.
+class TMousePoint : public TObject {
+    VORN_CLASS(TMousePoint)
+public:
+    explicit TMousePoint(int x = 0, int y = 0) : X(x), Y(y) {}
+    int X, Y;
+};
+
 // Where a painting handler draws: the painter of the paint event in
 // progress, with the canvas's own font, brush and pen. Drawing outside a
 // painting handler is refused ("Canvas does not allow drawing").
