@@ -86,7 +86,10 @@ TEST(FormControls, EachClassIsShownWithItsWidget)
         {"TOpenPictureDialog", "QObject", nullptr}, {"TSavePictureDialog", "QObject", nullptr},
         {"TPrintDialog", "QObject", nullptr},    {"TPrinterSetupDialog", "QObject", nullptr},
         {"TPageSetupDialog", "QObject", nullptr}, {"TFindDialog", "QObject", nullptr},
-        {"TReplaceDialog", "QObject", nullptr},
+        {"TReplaceDialog", "QObject", nullptr},  {"TEditCut", "QAction", "TActionList"},
+        {"TEditCopy", "QAction", "TActionList"}, {"TEditPaste", "QAction", "TActionList"},
+        {"TEditSelectAll", "QAction", "TActionList"}, {"TEditUndo", "QAction", "TActionList"},
+        {"TEditDelete", "QAction", "TActionList"},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {

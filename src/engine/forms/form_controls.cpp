@@ -83,7 +83,11 @@ constexpr Kinds kPrintDialogs = kinds(Kind::PrintDialog, Kind::PrinterSetupDialo
 constexpr Kinds kFindDialogs = kinds(Kind::FindDialog, Kind::ReplaceDialog);
 constexpr Kinds kDialogs = kFileDialogs | kPrintDialogs | kFindDialogs | kinds(Kind::ColorDialog, Kind::FontDialog);
 constexpr Kinds kMenus = kinds(Kind::MainMenu, Kind::PopupMenu);
-constexpr Kinds kActions = kinds(Kind::MenuItem, Kind::Action);
+constexpr Kinds kEditActions = kinds(Kind::EditCut, Kind::EditCopy, Kind::EditPaste, Kind::EditSelectAll, Kind::EditUndo,
+                                     Kind::EditDelete);
+// The actions of action lists, and everything an action is.
+constexpr Kinds kActionKinds = bit(Kind::Action) | kEditActions;
+constexpr Kinds kActions = bit(Kind::MenuItem) | kActionKinds;
 constexpr Kinds kNonVisual = kinds(Kind::Timer, Kind::ActionList, Kind::ImageList) | kMenus | kActions | kDialogs;
 // Components a description places with Left and Top although they show none.
 constexpr Kinds kPlaced = kNonVisual & ~kActions;
@@ -975,7 +979,7 @@ const formwidgets::ImageList* imagesFor(const QObject* o, Kind k)
     const QObject* owner = nullptr;
     if (k == Kind::MenuItem)
         owner = o->property("vornTopMenu").value<QObject*>();
-    else if (k == Kind::ToolButton || k == Kind::Action)
+    else if (k == Kind::ToolButton || has(kActionKinds, k))
         owner = o->parent();
     return owner ? imageListNamed(o, owner->property("vornImages").toString()) : nullptr;
 }
@@ -1781,7 +1785,7 @@ void linkAction(QObject* o, Kind k)
     const QString name = o->property("vornAction").toString();
     if (name.isEmpty())
         return;
-    auto* action = qobject_cast<QAction*>(componentNamed(o, name, bit(Kind::Action)));
+    auto* action = qobject_cast<QAction*>(componentNamed(o, name, kActionKinds));
     if (!action)
         invalidValue();
     new ActionLink(o, k, action);
@@ -2641,10 +2645,10 @@ const PropertyDef kProperties[] = {
          o->setProperty("vornImages", nameOf(v));
          if (!loading)
              for (QObject* child : o->findChildren<QObject*>())
-                 if (has(kinds(Kind::MenuItem, Kind::ToolButton, Kind::Action), KindOf(child)))
+                 if (has(kinds(Kind::MenuItem, Kind::ToolButton) | kActionKinds, KindOf(child)))
                      applyImage(child, KindOf(child));
      }, fRef},
-    {"ImageIndex", kinds(Kind::MenuItem, Kind::Action, Kind::ToolButton),
+    {"ImageIndex", kinds(Kind::MenuItem, Kind::ToolButton) | kActionKinds,
      GET { (void)k; return Variant(int32_t(storedInt(o, "vornImageIndex", -1))); },
      SET {
          o->setProperty("vornImageIndex", VariantToInteger(v));
@@ -2672,7 +2676,7 @@ const PropertyDef kProperties[] = {
          f.setBold(VariantToBoolean(v));
          as<QAction>(o)->setFont(f);
      }},
-    {"Category", bit(Kind::Action), GET { (void)k; return Variant(o->property("vornCategory").toString()); },
+    {"Category", kActionKinds, GET { (void)k; return Variant(o->property("vornCategory").toString()); },
      SET { (void)k; (void)loading; o->setProperty("vornCategory", VariantToString(v)); }},
     {"AutoPopup", bit(Kind::PopupMenu), GET { (void)k; return stored(o, "vornAutoPopup", Variant(true)); },
      SET { (void)k; (void)loading; o->setProperty("vornAutoPopup", VariantToBoolean(v)); }},
@@ -3424,6 +3428,12 @@ const ControlClass kControlClasses[] = {
     {"TPageSetupDialog", Kind::PageSetupDialog, &TPageSetupDialog::StaticClass, &make<TPageSetupDialog>},
     {"TFindDialog", Kind::FindDialog, &TFindDialog::StaticClass, &make<TFindDialog>},
     {"TReplaceDialog", Kind::ReplaceDialog, &TReplaceDialog::StaticClass, &make<TReplaceDialog>},
+    {"TEditCut", Kind::EditCut, &TEditCut::StaticClass, &make<TEditCut>},
+    {"TEditCopy", Kind::EditCopy, &TEditCopy::StaticClass, &make<TEditCopy>},
+    {"TEditPaste", Kind::EditPaste, &TEditPaste::StaticClass, &make<TEditPaste>},
+    {"TEditSelectAll", Kind::EditSelectAll, &TEditSelectAll::StaticClass, &make<TEditSelectAll>},
+    {"TEditUndo", Kind::EditUndo, &TEditUndo::StaticClass, &make<TEditUndo>},
+    {"TEditDelete", Kind::EditDelete, &TEditDelete::StaticClass, &make<TEditDelete>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -3450,7 +3460,13 @@ const Placement kPlacements[] = {
     {Kind::MainMenu, 0, bit(Kind::MenuItem), "items"},
     {Kind::PopupMenu, 0, bit(Kind::MenuItem), "items"},
     {Kind::Action, bit(Kind::ActionList), 0, nullptr},
-    {Kind::ActionList, 0, bit(Kind::Action), "actions"},
+    {Kind::EditCut, bit(Kind::ActionList), 0, nullptr},
+    {Kind::EditCopy, bit(Kind::ActionList), 0, nullptr},
+    {Kind::EditPaste, bit(Kind::ActionList), 0, nullptr},
+    {Kind::EditSelectAll, bit(Kind::ActionList), 0, nullptr},
+    {Kind::EditUndo, bit(Kind::ActionList), 0, nullptr},
+    {Kind::EditDelete, bit(Kind::ActionList), 0, nullptr},
+    {Kind::ActionList, 0, kActionKinds, "actions"},
     {Kind::ToolButton, bit(Kind::ToolBar), 0, nullptr},
 };
 
@@ -3813,9 +3829,12 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     }
     case Kind::ActionList: control = new QObject(window); break;
-    case Kind::Action: {
+    case Kind::Action: case Kind::EditCut: case Kind::EditCopy: case Kind::EditPaste: case Kind::EditSelectAll:
+    case Kind::EditUndo: case Kind::EditDelete: {
         auto* action = new QAction(parentObject);
         window->addAction(action);
+        if (kind != Kind::Action)
+            new formwidgets::EditAction(action, window, formwidgets::EditAction::Operation(int(kind) - int(Kind::EditCut)));
         control = action;
         break;
     }
@@ -3836,7 +3855,9 @@ QObject* ContainerOf(Kind kind, QObject* control)
     switch (kind) {
     case Kind::ScrollBox: return as<QScrollArea>(control)->widget();
     case Kind::MenuItem: return submenuOf(as<QAction>(control));
-    case Kind::Timer: case Kind::Action: case Kind::ImageList: case Kind::OpenDialog: case Kind::SaveDialog:
+    case Kind::Timer: case Kind::Action: case Kind::EditCut: case Kind::EditCopy: case Kind::EditPaste:
+    case Kind::EditSelectAll: case Kind::EditUndo: case Kind::EditDelete: case Kind::ImageList: case Kind::OpenDialog:
+    case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
     case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog: case Kind::FindDialog:
     case Kind::ReplaceDialog:
@@ -4392,9 +4413,9 @@ void FinishLoading(QWidget* window)
     for (QObject* o : objects) {
         const Kind k = KindOf(o);
         if (has(kActionClients, k) && !o->property("vornAction").toString().isEmpty()
-            && componentNamed(o, o->property("vornAction").toString(), bit(Kind::Action)))
+            && componentNamed(o, o->property("vornAction").toString(), kActionKinds))
             linkAction(o, k);
-        if (has(kinds(Kind::MenuItem, Kind::ToolButton, Kind::Action), k))
+        if (has(kinds(Kind::MenuItem, Kind::ToolButton) | kActionKinds, k))
             applyImage(o, k);
         if (k == Kind::ToolButton)
             if (const QString menu = o->property("vornDropdownMenu").toString(); !menu.isEmpty())

@@ -29,7 +29,8 @@ enum class Kind : int {
     MainMenu, PopupMenu, MenuItem, StringGrid, DrawGrid, ListView, TreeView, StatusBar, ToolBar, ToolButton,
     Splitter, Shape, PaintBox, UpDown, HotKey, TabControl, MonthCalendar, LabeledEdit, ActionList, Action,
     ImageList, OpenDialog, SaveDialog, ColorDialog, FontDialog, OpenPictureDialog, SavePictureDialog,
-    PrintDialog, PrinterSetupDialog, PageSetupDialog, FindDialog, ReplaceDialog, None
+    PrintDialog, PrinterSetupDialog, PageSetupDialog, FindDialog, ReplaceDialog,
+    EditCut, EditCopy, EditPaste, EditSelectAll, EditUndo, EditDelete, None
 };
 
 struct ControlClass {
@@ -162,7 +163,8 @@ inline const char* const ModalResultProperty = "vornModalResult";
 inline const char* const DragModeProperty = "vornDragMode";
 inline const char* const DragShapeProperty = "vornDragShape";
 // Set on a control whose own OnClick is bound: its click runs that
-// handler, not its action.
+// handler, not its action; on a standard edit action whose OnExecute is
+// bound: that runs instead of the edit.
 inline const char* const OwnClickProperty = "vornOwnClick";
 
 } // namespace formcontrols

@@ -2,8 +2,10 @@
 #include "platform/rtl/exceptions.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +19,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionComboBox>
@@ -24,6 +27,7 @@
 #include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtEndian>
@@ -954,6 +958,127 @@ void FindWindow::done(int result)
     QDialog::done(result);
     if (wasVisible && closed)
         closed();
+}
+
+// ---------------------------------------------------------------------------
+// Standard edit actions
+
+EditAction::EditAction(QAction* action, QWidget* window, Operation operation)
+    : QObject(action), FAction(action), FWindow(window), FOperation(operation)
+{
+    connect(action, &QAction::triggered, this, [this] {
+        if (!FAction->property("vornOwnClick").toBool())
+            perform();
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this] { watch(target()); });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { update(); });
+    watch(target());
+}
+
+QWidget* EditAction::target() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !FWindow || focus->window() != FWindow)
+        return nullptr;
+    if (auto* combo = qobject_cast<QComboBox*>(focus))
+        return combo->lineEdit();
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))
+        return focus;
+    // The viewport of a text edit, whose focus is the edit's.
+    if (QWidget* parent = focus->parentWidget(); parent && (qobject_cast<QPlainTextEdit*>(parent) || qobject_cast<QTextEdit*>(parent)))
+        return parent;
+    return nullptr;
+}
+
+// The editor's state tells when the action can act.
+void EditAction::watch(QWidget* editor)
+{
+    if (editor != FWatched) {
+        for (const QMetaObject::Connection& c : FConnections)
+            disconnect(c);
+        FConnections.clear();
+        FWatched = editor;
+        auto changed = [this] { update(); };
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            FConnections.push_back(connect(line, &QLineEdit::selectionChanged, this, changed));
+            FConnections.push_back(connect(line, &QLineEdit::textChanged, this, changed));
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
+            FConnections.push_back(connect(plain, &QPlainTextEdit::selectionChanged, this, changed));
+            FConnections.push_back(connect(plain, &QPlainTextEdit::textChanged, this, changed));
+            FConnections.push_back(connect(plain, &QPlainTextEdit::undoAvailable, this, changed));
+        } else if (auto* rich = qobject_cast<QTextEdit*>(editor)) {
+            FConnections.push_back(connect(rich, &QTextEdit::selectionChanged, this, changed));
+            FConnections.push_back(connect(rich, &QTextEdit::textChanged, this, changed));
+            FConnections.push_back(connect(rich, &QTextEdit::undoAvailable, this, changed));
+        }
+    }
+    update();
+}
+
+void EditAction::update()
+{
+    QWidget* editor = FWatched;
+    bool selected = false, readOnly = true, empty = true, undo = false;
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        selected = line->hasSelectedText();
+        readOnly = line->isReadOnly();
+        empty = line->text().isEmpty();
+        undo = line->isUndoAvailable();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
+        selected = plain->textCursor().hasSelection();
+        readOnly = plain->isReadOnly();
+        empty = plain->document()->isEmpty();
+        undo = plain->document()->isUndoAvailable();
+    } else if (auto* rich = qobject_cast<QTextEdit*>(editor)) {
+        selected = rich->textCursor().hasSelection();
+        readOnly = rich->isReadOnly();
+        empty = rich->document()->isEmpty();
+        undo = rich->document()->isUndoAvailable();
+    }
+    bool enabled = false;
+    if (editor) {
+        switch (FOperation) {
+        case Cut: case Delete: enabled = selected && !readOnly; break;
+        case Copy: enabled = selected; break;
+        case Paste: enabled = !readOnly && !QApplication::clipboard()->text().isEmpty(); break;
+        case SelectAll: enabled = !empty; break;
+        case Undo: enabled = undo && !readOnly; break;
+        }
+    }
+    FAction->setEnabled(enabled);
+}
+
+void EditAction::perform()
+{
+    QWidget* editor = target();
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        switch (FOperation) {
+        case Cut: line->cut(); break;
+        case Copy: line->copy(); break;
+        case Paste: line->paste(); break;
+        case SelectAll: line->selectAll(); break;
+        case Undo: line->undo(); break;
+        case Delete:
+            if (line->hasSelectedText())
+                line->del();
+            break;
+        }
+        return;
+    }
+    auto act = [this](auto* edit) {
+        switch (FOperation) {
+        case Cut: edit->cut(); break;
+        case Copy: edit->copy(); break;
+        case Paste: edit->paste(); break;
+        case SelectAll: edit->selectAll(); break;
+        case Undo: edit->undo(); break;
+        case Delete: edit->textCursor().removeSelectedText(); break;
+        }
+    };
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+        act(plain);
+    else if (auto* rich = qobject_cast<QTextEdit*>(editor))
+        act(rich);
 }
 
 } // namespace formwidgets

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -312,6 +313,28 @@ public:
 
 protected:
     void done(int result) override;
+};
+
+// A standard edit action: it cuts, copies, pastes, selects all, undoes or
+// deletes in the editor that has the focus in its window (a line edit, a
+// combo box's edit, a plain or rich text edit), and is enabled only while
+// that editor can. With its "vornOwnClick" set (OnExecute bound) the
+// action does not edit.
+class EditAction : public QObject {
+public:
+    enum Operation { Cut, Copy, Paste, SelectAll, Undo, Delete };
+    EditAction(QAction* action, QWidget* window, Operation operation);
+
+private:
+    QWidget* target() const;
+    void perform();
+    void update();
+    void watch(QWidget* editor);
+    QAction* FAction;
+    QPointer<QWidget> FWindow;
+    Operation FOperation;
+    QPointer<QWidget> FWatched;
+    std::vector<QMetaObject::Connection> FConnections;
 };
 
 // The images of an image list: each of the list's size, in order.

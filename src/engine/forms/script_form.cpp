@@ -110,6 +110,12 @@ VORN_CLASS_IMPL(TPrinterSetupDialog, TScriptControl)
 VORN_CLASS_IMPL(TPageSetupDialog, TScriptControl)
 VORN_CLASS_IMPL(TFindDialog, TScriptControl)
 VORN_CLASS_IMPL(TReplaceDialog, TScriptControl)
+VORN_CLASS_IMPL(TEditCut, TScriptControl)
+VORN_CLASS_IMPL(TEditCopy, TScriptControl)
+VORN_CLASS_IMPL(TEditPaste, TScriptControl)
+VORN_CLASS_IMPL(TEditSelectAll, TScriptControl)
+VORN_CLASS_IMPL(TEditUndo, TScriptControl)
+VORN_CLASS_IMPL(TEditDelete, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -157,8 +163,10 @@ constexpr Kinds kDialogKinds = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::C
                                      Kind::OpenPictureDialog, Kind::SavePictureDialog, Kind::PrintDialog,
                                      Kind::PrinterSetupDialog, Kind::PageSetupDialog, Kind::FindDialog,
                                      Kind::ReplaceDialog);
+constexpr Kinds kActionKinds = kinds(Kind::Action, Kind::EditCut, Kind::EditCopy, Kind::EditPaste, Kind::EditSelectAll,
+                                     Kind::EditUndo, Kind::EditDelete);
 constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
-                                        Kind::Action, Kind::ImageList) | kDialogKinds;
+                                        Kind::ImageList) | kActionKinds | kDialogKinds;
 constexpr Kinds kVisualKinds = kAllKinds & ~kNonVisualKinds;
 constexpr Kinds kFocusKinds = kinds(Kind::Edit, Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::Button, Kind::BitBtn,
                                     Kind::CheckBox, Kind::RadioButton, Kind::ComboBox, Kind::ListBox,
@@ -247,8 +255,8 @@ const EventDef kEvents[] = {
     {"OnSelect", bit(Kind::ComboBox), Args::Notify},
     {"OnTimer", bit(Kind::Timer), Args::Notify},
     {"OnPopup", bit(Kind::PopupMenu), Args::Notify},
-    {"OnExecute", bit(Kind::Action), Args::Notify},
-    {"OnUpdate", bit(Kind::Action), Args::Notify},
+    {"OnExecute", kActionKinds, Args::Notify},
+    {"OnUpdate", kActionKinds, Args::Notify},
     {"OnSelectCell", kGridKinds, Args::SelectCell},
     {"OnSetEditText", kGridKinds, Args::SetEditText},
     {"OnGetEditText", kGridKinds, Args::GetEditText},
@@ -1574,6 +1582,8 @@ void TScriptForm::bindSavedEvents()
         } else if (is(event, "OnPopup")) {
             QObject::connect(static_cast<QMenu*>(control), &QMenu::aboutToShow, control, notify);
         } else if (is(event, "OnExecute")) {
+            // A standard action's own work gives way to the handler.
+            control->setProperty(formcontrols::OwnClickProperty, true);
             QObject::connect(static_cast<QAction*>(control), &QAction::triggered, control, notify);
         } else if (is(event, "OnUpdate")) {
             ActionUpdater* updater = formwidgets::HelperOf<ActionUpdater>(FWindow.get());
