@@ -1166,6 +1166,18 @@ void applyGridOptions(QTableWidget* g)
                                                   | QAbstractItemView::AnyKeyPressed;
     g->setEditTriggers(triggers);
     g->setTabKeyNavigation(on("goTabs"));
+    if (auto* grid = dynamic_cast<formwidgets::Grid*>(g)) {
+        grid->colSizing = on("goColSizing");
+        grid->rowSizing = on("goRowSizing");
+        grid->refreshFixed();
+    }
+}
+
+// The fixed cells shown again after their counts, sizes or looks changed.
+void refreshFixed(QObject* o)
+{
+    if (auto* grid = dynamic_cast<formwidgets::Grid*>(o))
+        grid->refreshFixed();
 }
 
 // The current cell stays out of the fixed ones.
@@ -2728,6 +2740,7 @@ const PropertyDef kProperties[] = {
              o->setProperty("vornFixedCols", n - 1);
          gridOf(o)->setColumnCount(n);
          keepCurrentCell(gridOf(o));
+         refreshFixed(o);
      }},
     {"RowCount", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->rowCount())); },
      SET {
@@ -2737,6 +2750,7 @@ const PropertyDef kProperties[] = {
              o->setProperty("vornFixedRows", n - 1);
          gridOf(o)->setRowCount(n);
          keepCurrentCell(gridOf(o));
+         refreshFixed(o);
      }},
     {"FixedCols", kGrids, GET { (void)k; return Variant(int32_t(storedInt(o, "vornFixedCols", 1))); },
      SET {
@@ -2749,6 +2763,7 @@ const PropertyDef kProperties[] = {
          o->setProperty("vornFixedCols", n);
          keepCurrentCell(gridOf(o));
          gridOf(o)->viewport()->update();
+         refreshFixed(o);
      }},
     {"FixedRows", kGrids, GET { (void)k; return Variant(int32_t(storedInt(o, "vornFixedRows", 1))); },
      SET {
@@ -2761,6 +2776,7 @@ const PropertyDef kProperties[] = {
          o->setProperty("vornFixedRows", n);
          keepCurrentCell(gridOf(o));
          gridOf(o)->viewport()->update();
+         refreshFixed(o);
      }},
     {"DefaultColWidth", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->horizontalHeader()->defaultSectionSize())); },
      SET {
@@ -2771,6 +2787,7 @@ const PropertyDef kProperties[] = {
          gridOf(o)->horizontalHeader()->setDefaultSectionSize(size);
          for (int c = 0; c < gridOf(o)->columnCount(); ++c)
              gridOf(o)->setColumnWidth(c, size);
+         refreshFixed(o);
      }},
     {"DefaultRowHeight", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->verticalHeader()->defaultSectionSize())); },
      SET {
@@ -2781,9 +2798,10 @@ const PropertyDef kProperties[] = {
          gridOf(o)->verticalHeader()->setDefaultSectionSize(size);
          for (int r = 0; r < gridOf(o)->rowCount(); ++r)
              gridOf(o)->setRowHeight(r, size);
+         refreshFixed(o);
      }},
     {"DefaultDrawing", kGrids, GET { (void)k; return Variant(o->property("vornDefaultDrawing").toBool()); },
-     SET { (void)k; (void)loading; o->setProperty("vornDefaultDrawing", VariantToBoolean(v)); gridOf(o)->viewport()->update(); }},
+     SET { (void)k; (void)loading; o->setProperty("vornDefaultDrawing", VariantToBoolean(v)); gridOf(o)->viewport()->update(); refreshFixed(o); }},
     {"Options", kGrids, GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", kGridDefaultOptions))); },
      SET { (void)k; (void)loading; o->setProperty("vornOptions", maskOf(v, kGridOptions)); applyGridOptions(gridOf(o)); }},
     {"FixedColor", kGrids, GET { (void)k; return Variant(int32_t(storedInt(o, "vornFixedColor", sys(15)))); },
@@ -2793,6 +2811,7 @@ const PropertyDef kProperties[] = {
          o->setProperty("vornFixedColor", color);
          o->setProperty("vornFixedQColor", qColorOf(color));
          gridOf(o)->viewport()->update();
+         refreshFixed(o);
      }},
     {"ColWidths", kGrids, GET { (void)k; return sectionSizes(gridOf(o), true, item); },
      SET { (void)k; (void)loading; setSectionSizes(gridOf(o), true, v, item); }, fIndexed},
@@ -2808,6 +2827,7 @@ const PropertyDef kProperties[] = {
              gridOf(o)->setShowGrid(false);
          else
              applyGridOptions(gridOf(o));
+         refreshFixed(o);
      }},
     {"Col", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->currentColumn())); },
      SET {
@@ -3704,7 +3724,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     }
     case Kind::StringGrid: case Kind::DrawGrid: {
-        auto* grid = new QTableWidget(5, 5, parent);
+        auto* grid = new formwidgets::Grid(5, 5, parent);
         grid->horizontalHeader()->hide();
         grid->verticalHeader()->hide();
         for (QHeaderView* h : {grid->horizontalHeader(), grid->verticalHeader()})

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -709,6 +712,218 @@ std::vector<QPixmap> ImagesOfStream(const QByteArray& data, int& width, int& hei
     width = cx;
     height = cy;
     return images;
+}
+
+// ---------------------------------------------------------------------------
+// Grids with fixed cells in place
+
+Grid::Grid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent)
+{
+    // By pixels: a cell scrolled under the fixed ones can come out whole.
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+    for (QHeaderView* h : {horizontalHeader(), verticalHeader()})
+        connect(h, &QHeaderView::sectionResized, this, [this, h](int section, int, int size) {
+            const bool columns = h == horizontalHeader();
+            for (QTableView* v : {FTop, FLeft, FCorner})
+                if (v)
+                    (columns ? v->horizontalHeader() : v->verticalHeader())->resizeSection(section, size);
+            if (section < (columns ? fixedCols() : fixedRows()))
+                place();
+        });
+}
+
+int Grid::fixedCols() const
+{
+    const QVariant v = property("vornFixedCols");
+    return std::min(v.isValid() ? v.toInt() : 1, columnCount());
+}
+
+int Grid::fixedRows() const
+{
+    const QVariant v = property("vornFixedRows");
+    return std::min(v.isValid() ? v.toInt() : 1, rowCount());
+}
+
+int Grid::fixedWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < fixedCols(); ++c)
+        width += columnWidth(c);
+    return width;
+}
+
+int Grid::fixedHeight() const
+{
+    int height = 0;
+    for (int r = 0; r < fixedRows(); ++r)
+        height += rowHeight(r);
+    return height;
+}
+
+QTableView* Grid::makeView()
+{
+    auto* v = new QTableView(this);
+    v->setModel(model());
+    v->setSelectionModel(selectionModel());
+    v->horizontalHeader()->hide();
+    v->verticalHeader()->hide();
+    v->setFrameShape(QFrame::NoFrame);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setHorizontalScrollMode(ScrollPerPixel);
+    v->setVerticalScrollMode(ScrollPerPixel);
+    v->setFocusPolicy(Qt::NoFocus);
+    v->setEditTriggers(NoEditTriggers);
+    v->setAutoScroll(false);
+    // The sizes are the grid's, kept so as it changes them.
+    for (const auto& [mine, theirs] : {std::pair{horizontalHeader(), v->horizontalHeader()}, std::pair{verticalHeader(), v->verticalHeader()}}) {
+        theirs->setMinimumSectionSize(0);
+        theirs->setDefaultSectionSize(mine->defaultSectionSize());
+        for (int i = 0; i < mine->count(); ++i)
+            if (mine->sectionSize(i) != mine->defaultSectionSize())
+                theirs->resizeSection(i, mine->sectionSize(i));
+    }
+    v->viewport()->installEventFilter(this);
+    v->viewport()->setMouseTracking(true);
+    return v;
+}
+
+void Grid::refreshFixed()
+{
+    if (!FTop) {
+        FTop = makeView();
+        FLeft = makeView();
+        FCorner = makeView();
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, FTop->horizontalScrollBar(), &QScrollBar::setValue);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, FLeft->verticalScrollBar(), &QScrollBar::setValue);
+    }
+    for (QTableView* v : {FTop, FLeft, FCorner}) {
+        v->setItemDelegate(itemDelegate());
+        v->setShowGrid(showGrid());
+        v->setSelectionBehavior(selectionBehavior());
+        v->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
+        v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        v->viewport()->update();
+    }
+    place();
+}
+
+void Grid::place()
+{
+    if (!FTop)
+        return;
+    const QRect area = viewport()->geometry();
+    const int width = std::min(fixedWidth(), area.width()), height = std::min(fixedHeight(), area.height());
+    FTop->setGeometry(area.x(), area.y(), area.width(), height);
+    FLeft->setGeometry(area.x(), area.y(), width, area.height());
+    FCorner->setGeometry(area.x(), area.y(), width, height);
+    FTop->setVisible(height > 0);
+    FLeft->setVisible(width > 0);
+    FCorner->setVisible(width > 0 && height > 0);
+    FCorner->raise();
+    FTop->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    FLeft->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+std::vector<QWidget*> Grid::fixedSurfaces() const
+{
+    if (!FTop)
+        return {};
+    return {FTop->viewport(), FLeft->viewport(), FCorner->viewport()};
+}
+
+// A cell that is not fixed comes out from under the fixed ones.
+void Grid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTableWidget::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    const QRect r = visualRect(index);
+    if (index.column() >= fixedCols() && r.left() < fixedWidth())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + r.left() - fixedWidth());
+    if (index.row() >= fixedRows() && r.top() < fixedHeight())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + r.top() - fixedHeight());
+}
+
+void Grid::resizeEvent(QResizeEvent* e)
+{
+    QTableWidget::resizeEvent(e);
+    place();
+}
+
+void Grid::updateGeometries()
+{
+    QTableWidget::updateGeometries();
+    place();
+}
+
+int Grid::lineAt(QTableView* view, const QPoint& p, bool columns) const
+{
+    const int at = columns ? p.x() : p.y();
+    const int count = columns ? columnCount() : rowCount();
+    const int index = columns ? view->columnAt(at) : view->rowAt(at);
+    for (int i : {index - 1, index}) {
+        if (i < 0 || i >= count)
+            continue;
+        const int end = columns ? view->columnViewportPosition(i) + view->columnWidth(i)
+                                : view->rowViewportPosition(i) + view->rowHeight(i);
+        if (std::abs(at - end) <= 2)
+            return i;
+    }
+    return -1;
+}
+
+bool Grid::eventFilter(QObject* watched, QEvent* event)
+{
+    QTableView* view = nullptr;
+    for (QTableView* v : {FTop, FLeft, FCorner})
+        if (v && watched == v->viewport())
+            view = v;
+    const QEvent::Type type = event->type();
+    // The wheel scrolls the grid, never a fixed view on its own.
+    if (view && type == QEvent::Wheel) {
+        QCoreApplication::sendEvent(viewport(), event);
+        return true;
+    }
+    if (!view || (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease))
+        return false;
+    auto* m = static_cast<QMouseEvent*>(event);
+    const QPoint p = m->position().toPoint();
+    // Columns are sized in the fixed rows, rows in the fixed columns.
+    const bool columns = colSizing && (view == FTop || view == FCorner);
+    const bool rows = rowSizing && (view == FLeft || view == FCorner);
+    if (FSizing >= 0) {
+        if (type == QEvent::MouseMove) {
+            const int size = std::max(FSizingFrom + (FSizingColumn ? p.x() : p.y()) - FSizingStart, 0);
+            if (FSizingColumn)
+                setColumnWidth(FSizing, size);
+            else
+                setRowHeight(FSizing, size);
+        } else if (type == QEvent::MouseButtonRelease) {
+            FSizing = -1;
+        }
+        return true;
+    }
+    const int column = columns ? lineAt(view, p, true) : -1;
+    const int row = column < 0 && rows ? lineAt(view, p, false) : -1;
+    if (type == QEvent::MouseMove) {
+        if (column >= 0)
+            view->viewport()->setCursor(Qt::SplitHCursor);
+        else if (row >= 0)
+            view->viewport()->setCursor(Qt::SplitVCursor);
+        else
+            view->viewport()->unsetCursor();
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress && m->button() == Qt::LeftButton && (column >= 0 || row >= 0)) {
+        FSizing = column >= 0 ? column : row;
+        FSizingColumn = column >= 0;
+        FSizingStart = FSizingColumn ? p.x() : p.y();
+        FSizingFrom = FSizingColumn ? columnWidth(FSizing) : rowHeight(FSizing);
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSlider>
 #include <QStyledItemDelegate>
+#include <QTableWidget>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -198,6 +199,49 @@ private:
     std::function<void(int)> FSetIndex;
     int FLast = -1;
     bool FBusy = false;
+};
+
+// A grid whose fixed rows and columns stay in place while its other cells
+// scroll: views of its own cells (the same items, selection and delegate)
+// lie over the top and left edges of its cell area, and over their corner.
+// With column (row) sizing on, dragging the line after a column (row) in
+// the fixed rows (columns) sizes it. The fixed counts are the grid's
+// "vornFixedCols" and "vornFixedRows" (1 when unset).
+class Grid : public QTableWidget {
+public:
+    Grid(int rows, int columns, QWidget* parent);
+    int fixedCols() const;
+    int fixedRows() const;
+    bool colSizing = false;
+    bool rowSizing = false;
+    // After the fixed counts, the default sizes, the lines or the drawing
+    // changed.
+    void refreshFixed();
+    // The areas of the views over the fixed cells (their mouse events are
+    // the grid's too).
+    std::vector<QWidget*> fixedSurfaces() const;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void updateGeometries() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableView* makeView();
+    void place();
+    int fixedWidth() const;
+    int fixedHeight() const;
+    // The column (row) whose line after it is at p of a fixed view, or -1.
+    int lineAt(QTableView* view, const QPoint& p, bool columns) const;
+
+    QTableView* FTop = nullptr;
+    QTableView* FLeft = nullptr;
+    QTableView* FCorner = nullptr;
+    int FSizing = -1;   // the column or row being sized
+    bool FSizingColumn = false;
+    int FSizingStart = 0;
+    int FSizingFrom = 0;
 };
 
 // Paints and edits the cells of a grid (a QTableWidget): fixed cells in

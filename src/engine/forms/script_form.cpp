@@ -1290,36 +1290,44 @@ void TScriptForm::bindSavedEvents()
             surface = formcontrols::ClientOf(FWindow.get());
         // Positions are the control's own (the form's: its client area's).
         QWidget* origin = kind == Kind::Form ? surface : widget;
+        // A grid's mouse is also over the views of its fixed cells.
+        std::vector<QWidget*> surfaces{surface};
+        if (auto* grid = dynamic_cast<formwidgets::Grid*>(control))
+            for (QWidget* fixed : grid->fixedSurfaces())
+                surfaces.push_back(fixed);
         switch (def->args) {
         case Args::KeyPress: case Args::Key:
             keys->add(widget, {def->args, !is(event, "OnKeyUp"), fire});
             continue;
         case Args::Mouse: {
             const bool down = is(event, "OnMouseDown");
-            new EventRelay(surface, {down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease},
-                           [fire, surface, origin](QEvent* e) {
-                               auto* m = static_cast<QMouseEvent*>(e);
-                               const QPoint at = surface->mapTo(origin->window(), m->position().toPoint())
-                                                 - origin->mapTo(origin->window(), QPoint(0, 0));
-                               std::vector<TVarRec> args = {int32_t(mouseButtonOf(m->button())),
-                                                            int32_t(shiftOf(m->modifiers(), m->buttons())),
-                                                            int32_t(at.x()), int32_t(at.y())};
-                               fire(args);
-                               return false;
-                           });
+            for (QWidget* surface : surfaces)
+                new EventRelay(surface, {down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease},
+                               [fire, surface, origin](QEvent* e) {
+                                   auto* m = static_cast<QMouseEvent*>(e);
+                                   const QPoint at = surface->mapTo(origin->window(), m->position().toPoint())
+                                                     - origin->mapTo(origin->window(), QPoint(0, 0));
+                                   std::vector<TVarRec> args = {int32_t(mouseButtonOf(m->button())),
+                                                                int32_t(shiftOf(m->modifiers(), m->buttons())),
+                                                                int32_t(at.x()), int32_t(at.y())};
+                                   fire(args);
+                                   return false;
+                               });
             continue;
         }
         case Args::MouseMove:
-            surface->setMouseTracking(true);
-            new EventRelay(surface, {QEvent::MouseMove}, [fire, surface, origin](QEvent* e) {
-                auto* m = static_cast<QMouseEvent*>(e);
-                const QPoint at = surface->mapTo(origin->window(), m->position().toPoint())
-                                  - origin->mapTo(origin->window(), QPoint(0, 0));
-                std::vector<TVarRec> args = {int32_t(shiftOf(m->modifiers(), m->buttons())), int32_t(at.x()),
-                                             int32_t(at.y())};
-                fire(args);
-                return false;
-            });
+            for (QWidget* surface : surfaces) {
+                surface->setMouseTracking(true);
+                new EventRelay(surface, {QEvent::MouseMove}, [fire, surface, origin](QEvent* e) {
+                    auto* m = static_cast<QMouseEvent*>(e);
+                    const QPoint at = surface->mapTo(origin->window(), m->position().toPoint())
+                                      - origin->mapTo(origin->window(), QPoint(0, 0));
+                    std::vector<TVarRec> args = {int32_t(shiftOf(m->modifiers(), m->buttons())), int32_t(at.x()),
+                                                 int32_t(at.y())};
+                    fire(args);
+                    return false;
+                });
+            }
             continue;
         case Args::Close:
             close = fire;
@@ -1603,7 +1611,8 @@ void TScriptForm::bindSavedEvents()
             else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
                 QObject::connect(calendar, &QCalendarWidget::activated, calendar, [notify](QDate) { notify(); });
             else
-                relay(surface, {QEvent::MouseButtonDblClick});
+                for (QWidget* surface : surfaces)
+                    relay(surface, {QEvent::MouseButtonDblClick});
         } else if (is(event, "OnClick")) {
             // A control's own click handler runs instead of its action.
             control->setProperty(formcontrols::OwnClickProperty, true);
@@ -1620,7 +1629,8 @@ void TScriptForm::bindSavedEvents()
             else if (auto* combo = qobject_cast<QComboBox*>(control))
                 QObject::connect(combo, &QComboBox::activated, combo, [notify](int) { notify(); });
             else
-                relay(surface, {QEvent::MouseButtonRelease});
+                for (QWidget* surface : surfaces)
+                    relay(surface, {QEvent::MouseButtonRelease});
         } else if (is(event, "OnChange")) {
             if (auto* edit = qobject_cast<QLineEdit*>(control))
                 QObject::connect(edit, &QLineEdit::textChanged, edit, notify);
