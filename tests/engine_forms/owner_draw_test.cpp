@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStatusBar>
 #include <QtTest/QTest>
 
@@ -60,6 +62,18 @@ const char* const kDrawForm = R"(object DrawForm: TDrawForm
     Items.Strings = (
       'plain')
     TabOrder = 2
+    OnDrawItem = ColoursDrawItem
+  end
+  object Checks: TCheckListBox
+    Left = 200
+    Top = 150
+    Width = 120
+    Height = 50
+    Style = lbOwnerDrawFixed
+    ItemHeight = 20
+    Items.Strings = (
+      'roof')
+    TabOrder = 3
     OnDrawItem = ColoursDrawItem
   end
   object Bar: TStatusBar
@@ -159,6 +173,20 @@ TEST_F(DrawForms, ListItemsAreDrawnAndMeasuredByTheScript)
     EXPECT_EQ(centreOf(plain->viewport(), plain->visualItemRect(plain->item(0))), QColor(Qt::red));
     EXPECT_EQ(run(QStringLiteral("f.Plain.Style := lbStandard; Result := f.Plain.Style")), QStringLiteral("0"));
     EXPECT_NE(centreOf(plain->viewport(), plain->visualItemRect(plain->item(0))), QColor(Qt::red));
+
+    // A check list keeps its check boxes, which a click on them toggles;
+    // the script draws the rest of the item.
+    auto* checks = child<QListWidget>("Checks");
+    const QRect roof = checks->visualItemRect(checks->item(0));
+    EXPECT_EQ(roof.height(), 20);
+    EXPECT_EQ(checks->viewport()->grab().toImage().pixelColor(roof.right() - 10, roof.center().y()), QColor(Qt::red));
+    QStyleOptionViewItem option;
+    option.initFrom(checks->viewport());
+    option.rect = roof;
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QRect mark = checks->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, checks);
+    QTest::mouseClick(checks->viewport(), Qt::LeftButton, {}, mark.center());
+    EXPECT_EQ(checks->item(0)->checkState(), Qt::Checked);
 }
 
 TEST_F(DrawForms, AComboBoxFaceAndListAndAStatusPanelAreTheScripts)

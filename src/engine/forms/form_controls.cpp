@@ -2373,7 +2373,7 @@ const PropertyDef kProperties[] = {
              draw->refresh();
          }
      }},
-    {"Style", bit(Kind::ListBox), GET { (void)k; return Variant(int32_t(storedInt(o, "vornStyle", 0))); },
+    {"Style", kLists, GET { (void)k; return Variant(int32_t(storedInt(o, "vornStyle", 0))); },
      SET {
          (void)k; (void)loading;
          const int style = ordinalOf(v, kListBoxStyle);

@@ -1003,11 +1003,27 @@ void OwnerDraw::paint(QPainter* painter, const QStyleOptionViewItem& option, con
         state |= odFocused;
     if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
         state |= odChecked;
+    QRect rect = option.rect;
+    // A check list's item keeps its check box; the rest is the script's.
+    if (index.data(Qt::CheckStateRole).isValid()) {
+        QStyleOptionViewItem check = option;
+        initStyleOption(&check, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        check.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, widget);
+        check.state = check.state & ~QStyle::State_HasFocus;
+        check.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        painter->fillRect(QRect(option.rect.left(), option.rect.top(), check.rect.right() + 3 - option.rect.left(),
+                                option.rect.height()),
+                          option.palette.color(QPalette::Base));
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+        rect.setLeft(check.rect.right() + 3);
+    }
     painter->save();
     if (drawItem)
-        drawItem(painter, option.rect, index.row(), state);
+        drawItem(painter, rect, index.row(), state);
     else
-        drawDefault(painter, option.rect, index.data(Qt::DisplayRole).toString(), state, option.palette);
+        drawDefault(painter, rect, index.data(Qt::DisplayRole).toString(), state, option.palette);
     painter->restore();
 }
 

@@ -1332,7 +1332,8 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
         for (const char* name : {"ColWidths", "RowHeights"})
             entry->DefineProp(QLatin1String(name), tkVariant, proc(&indexedGet), proc(&indexedSet), nullptr, false, 1);
         [[fallthrough]];
-    case Kind::PaintBox: case Kind::Form: case Kind::ListBox: case Kind::ComboBox: case Kind::StatusBar:
+    case Kind::PaintBox: case Kind::Form: case Kind::ListBox: case Kind::CheckListBox: case Kind::ComboBox:
+    case Kind::StatusBar:
         entry->DefineProp(QStringLiteral("Canvas"), tkClass, proc(&getPart), none, TCanvas::StaticClass());
         entry->DefineMethod(QStringLiteral("Invalidate"), 0, tkNone, nullptr, proc(&controlRepaint));
         entry->DefineMethod(QStringLiteral("Repaint"), 0, tkNone, nullptr, proc(&controlRepaint));
