@@ -4,7 +4,9 @@
 // scrolling.
 #include "form_test_support.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -68,6 +70,22 @@ const char* const kDragForm = R"(object DragForm: TDragForm
     OnMouseDown = ManualMouseDown
     OnEndDrag = SourceEndDrag
   end
+  object Menu: TPopupMenu
+    Left = 380
+    Top = 240
+    object MenuItem1: TMenuItem
+      Caption = 'Item'
+    end
+  end
+  object Pad: TPanel
+    Left = 220
+    Top = 120
+    Width = 100
+    Height = 60
+    PopupMenu = Menu
+    TabOrder = 5
+    OnContextPopup = PadContextPopup
+  end
   object Notes: TMemo
     Left = 8
     Top = 120
@@ -126,6 +144,11 @@ end;
 procedure ManualClick(Sender);
 begin
   Note('click');
+end;
+procedure PadContextPopup(Sender; MousePos; var Handled);
+begin
+  Pad.Tag := MousePos.X * 1000 + MousePos.Y;
+  Handled := MousePos.X < 50;
 end;
 procedure NotesMouseWheel(Sender; Shift; WheelDelta; MousePos; var Handled);
 begin
@@ -252,4 +275,29 @@ TEST_F(DragForms, TheScriptStartsADragAndTheWheelIsTheScripts)
     EXPECT_EQ(log(), QStringLiteral("wheel;down;"));
     EXPECT_EQ(run(QStringLiteral("Result := f.Log.Tag")), QStringLiteral("-120"));
     EXPECT_GT(bar->value(), 10);
+}
+
+TEST_F(DragForms, OnContextPopupMayKeepThePopupMenuClosed)
+{
+    QWidget* pad = child<QWidget>("Pad");
+    auto* menu = form->Window()->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    const struct {
+        QContextMenuEvent::Reason reason;
+        QPoint at;
+        int tag;      // MousePos as the handler saw it
+        bool opens;   // the popup menu
+    } cases[] = {
+        {QContextMenuEvent::Mouse, {20, 30}, 20030, false},
+        {QContextMenuEvent::Mouse, {70, 30}, 70030, true},
+        {QContextMenuEvent::Keyboard, {5, 5}, -1001, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        QContextMenuEvent request(c.reason, c.at, pad->mapToGlobal(c.at));
+        QApplication::sendEvent(pad, &request);
+        EXPECT_EQ(run(QStringLiteral("Result := f.Pad.Tag")).toInt(), c.tag);
+        EXPECT_EQ(menu->isVisible(), c.opens);
+        menu->hide();
+    }
 }

@@ -18,6 +18,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -215,6 +216,7 @@ enum class Args {
     EndDrag,       // Target, X, Y
     MouseWheel,    // Shift, WheelDelta, MousePos, var Handled
     MouseWheelTurn,  // Shift, MousePos, var Handled (up or down)
+    ContextPopup,  // MousePos, var Handled
 };
 
 struct EventDef {
@@ -283,6 +285,7 @@ const EventDef kEvents[] = {
     {"OnMouseWheel", kVisualKinds, Args::MouseWheel},
     {"OnMouseWheelUp", kVisualKinds, Args::MouseWheelTurn},
     {"OnMouseWheelDown", kVisualKinds, Args::MouseWheelTurn},
+    {"OnContextPopup", kVisualKinds, Args::ContextPopup},
 };
 
 const EventDef* findEvent(Kind k, const QString& name)
@@ -1472,6 +1475,21 @@ void TScriptForm::bindSavedEvents()
             (def->args == Args::MouseWheel ? wheel->wheel : is(event, "OnMouseWheelUp") ? wheel->up : wheel->down) = fire;
             continue;
         }
+        case Args::ContextPopup:
+            // Before the popup menu opens; Handled keeps it closed. From the
+            // keyboard, MousePos is (-1, -1).
+            new EventRelay(surface, {QEvent::ContextMenu}, [fire, surface, origin](QEvent* e) {
+                auto* c = static_cast<QContextMenuEvent*>(e);
+                QPoint at(-1, -1);
+                if (c->reason() != QContextMenuEvent::Keyboard)
+                    at = surface->mapTo(origin->window(), c->pos()) - origin->mapTo(origin->window(), QPoint(0, 0));
+                TMousePoint pos(at.x(), at.y());
+                Variant handled(false);
+                std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&pos)), TVarRec(&handled)};
+                fire(args);
+                return VariantToBoolean(handled);
+            });
+            continue;
         case Args::Node: case Args::NodeAllow: {
             auto* tree = static_cast<QTreeWidget*>(control);
             TreeEvents* events = formwidgets::HelperOf<TreeEvents>(tree);
