@@ -177,16 +177,6 @@ end
 
 struct PartForms : ScriptedForm {
     void SetUp() override { open("TPartForm", kPartForm, kPartScript); }
-    // Answers the next modal dialog of type D with answer, once it is up.
-    template<class D>
-    void answer(const std::function<void(D*)>& respond)
-    {
-        QTimer::singleShot(0, [respond] {
-            D* dialog = nullptr;
-            if (waitFor([&] { return (dialog = qobject_cast<D*>(QApplication::activeModalWidget())) != nullptr; }))
-                respond(dialog);
-        });
-    }
 };
 
 } // namespace

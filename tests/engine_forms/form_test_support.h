@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -60,6 +61,18 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Answers the next modal dialog of type D with respond once it is up (from
+// a timer: showing the dialog blocks the caller until it is answered).
+template<class D>
+void answer(const std::function<void(D*)>& respond)
+{
+    QTimer::singleShot(0, [respond] {
+        D* dialog = nullptr;
+        if (waitFor([&] { return (dialog = qobject_cast<D*>(QApplication::activeModalWidget())) != nullptr; }))
+            respond(dialog);
+    });
 }
 
 // A form of a form script ("{$FORM Class, form.sfm}" in the unit FormUnit)

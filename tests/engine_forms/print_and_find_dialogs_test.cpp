@@ -119,16 +119,6 @@ end
 
 struct DialogForms : ScriptedForm {
     void SetUp() override { open("TDialogForm", kDialogForm, kDialogScript); }
-    // Answers the next modal dialog of type D with respond, once it is up.
-    template<class D>
-    void answer(const std::function<void(D*)>& respond)
-    {
-        QTimer::singleShot(0, [respond] {
-            D* dialog = nullptr;
-            if (waitFor([&] { return (dialog = qobject_cast<D*>(QApplication::activeModalWidget())) != nullptr; }))
-                respond(dialog);
-        });
-    }
 };
 
 // Types text over the whole value of a dialog's spin box.

@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 #include <algorithm>
+#include <type_traits>
 
 namespace formwidgets {
 
@@ -1255,17 +1256,17 @@ void EditAction::update()
         readOnly = line->isReadOnly();
         empty = line->text().isEmpty();
         undo = line->isUndoAvailable();
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
-        selected = plain->textCursor().hasSelection();
-        readOnly = plain->isReadOnly();
-        empty = plain->document()->isEmpty();
-        undo = plain->document()->isUndoAvailable();
-    } else if (auto* rich = qobject_cast<QTextEdit*>(editor)) {
-        selected = rich->textCursor().hasSelection();
-        readOnly = rich->isReadOnly();
-        empty = rich->document()->isEmpty();
-        undo = rich->document()->isUndoAvailable();
     }
+    auto readText = [&](auto* edit) {
+        selected = edit->textCursor().hasSelection();
+        readOnly = edit->isReadOnly();
+        empty = edit->document()->isEmpty();
+        undo = edit->document()->isUndoAvailable();
+    };
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+        readText(plain);
+    else if (auto* rich = qobject_cast<QTextEdit*>(editor))
+        readText(rich);
     bool enabled = false;
     if (editor) {
         switch (FOperation) {
@@ -1281,21 +1282,6 @@ void EditAction::update()
 
 void EditAction::perform()
 {
-    QWidget* editor = target();
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        switch (FOperation) {
-        case Cut: line->cut(); break;
-        case Copy: line->copy(); break;
-        case Paste: line->paste(); break;
-        case SelectAll: line->selectAll(); break;
-        case Undo: line->undo(); break;
-        case Delete:
-            if (line->hasSelectedText())
-                line->del();
-            break;
-        }
-        return;
-    }
     auto act = [this](auto* edit) {
         switch (FOperation) {
         case Cut: edit->cut(); break;
@@ -1303,10 +1289,21 @@ void EditAction::perform()
         case Paste: edit->paste(); break;
         case SelectAll: edit->selectAll(); break;
         case Undo: edit->undo(); break;
-        case Delete: edit->textCursor().removeSelectedText(); break;
+        case Delete:
+            // The selection only, never the character after the cursor.
+            if constexpr (std::is_same_v<decltype(edit), QLineEdit*>) {
+                if (edit->hasSelectedText())
+                    edit->del();
+            } else {
+                edit->textCursor().removeSelectedText();
+            }
+            break;
         }
     };
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+    QWidget* editor = target();
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        act(line);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
         act(plain);
     else if (auto* rich = qobject_cast<QTextEdit*>(editor))
         act(rich);
