@@ -725,11 +725,16 @@ Grid::Grid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns,
     setVerticalScrollMode(ScrollPerPixel);
     for (QHeaderView* h : {horizontalHeader(), verticalHeader()})
         connect(h, &QHeaderView::sectionResized, this, [this, h](int section, int, int size) {
+            if (!FTop)
+                return;
+            // Every column of the fixed rows' view, every row of the fixed
+            // columns' view; the fixed ones of all three.
             const bool columns = h == horizontalHeader();
+            const bool fixed = section < (columns ? fixedCols() : fixedRows());
             for (QTableView* v : {FTop, FLeft, FCorner})
-                if (v)
+                if (fixed || v == (columns ? FTop : FLeft))
                     (columns ? v->horizontalHeader() : v->verticalHeader())->resizeSection(section, size);
-            if (section < (columns ? fixedCols() : fixedRows()))
+            if (fixed)
                 place();
         });
 }
@@ -800,6 +805,11 @@ void Grid::refreshFixed()
         connect(verticalScrollBar(), &QScrollBar::valueChanged, FLeft->verticalScrollBar(), &QScrollBar::setValue);
     }
     for (QTableView* v : {FTop, FLeft, FCorner}) {
+        // The sizes of cells that have just become fixed.
+        for (int c = 0; c < fixedCols(); ++c)
+            v->horizontalHeader()->resizeSection(c, columnWidth(c));
+        for (int r = 0; r < fixedRows(); ++r)
+            v->verticalHeader()->resizeSection(r, rowHeight(r));
         v->setItemDelegate(itemDelegate());
         v->setShowGrid(showGrid());
         v->setSelectionBehavior(selectionBehavior());
