@@ -97,6 +97,8 @@ constexpr Kinds kCaptioned = kinds(Kind::Form, Kind::Panel, Kind::Label, Kind::B
                                    Kind::RadioButton, Kind::RadioGroup, Kind::BitBtn, Kind::SpeedButton,
                                    Kind::StaticText, Kind::TabSheet, Kind::ToolBar, Kind::ToolButton)
                              | kActions;
+// Containers with a Padding.
+constexpr Kinds kPadded = kinds(Kind::Form, Kind::Panel, Kind::GroupBox, Kind::ScrollBox, Kind::TabSheet, Kind::RadioGroup);
 constexpr Kinds kTexts = kinds(Kind::Edit, Kind::Memo, Kind::ComboBox, Kind::RichEdit, Kind::MaskEdit, Kind::LabeledEdit);
 constexpr Kinds kLineEdits = kinds(Kind::Edit, Kind::MaskEdit, Kind::LabeledEdit);
 constexpr Kinds kMemos = kinds(Kind::Memo, Kind::RichEdit);
@@ -537,9 +539,32 @@ void watch(QWidget* container)
 
 constexpr int akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
 
+// The space a container keeps clear inside for its aligned controls: the
+// Padding of the container, or of the control whose inner area it is (a
+// scroll box's page, the form's area under its menu).
+QMargins paddingOf(const QWidget* container)
+{
+    const QWidget* owner = container;
+    for (int up = 0; owner && KindOf(owner) == Kind::None && up < 2; ++up)
+        owner = owner->parentWidget();
+    if (!owner || KindOf(owner) == Kind::None)
+        return {};
+    return {storedInt(owner, "vornPaddingLeft", 0), storedInt(owner, "vornPaddingTop", 0),
+            storedInt(owner, "vornPaddingRight", 0), storedInt(owner, "vornPaddingBottom", 0)};
+}
+
+// The space around an aligned control whose AlignWithMargins is set.
+QMargins alignMarginsOf(const QWidget* w)
+{
+    if (!w->property("vornAlignWithMargins").toBool())
+        return {};
+    return {storedInt(w, "vornAlignMarginLeft", 3), storedInt(w, "vornAlignMarginTop", 3),
+            storedInt(w, "vornAlignMarginRight", 3), storedInt(w, "vornAlignMarginBottom", 3)};
+}
+
 void AlignFilter::arrange(QWidget* container)
 {
-    QRect area = container->contentsRect();
+    QRect area = container->contentsRect().marginsRemoved(paddingOf(container));
     std::vector<QWidget*> byAlign[6];
     for (QWidget* w : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!w->isHidden() && !w->isWindow())
@@ -551,24 +576,35 @@ void AlignFilter::arrange(QWidget* container)
     order(byAlign[2], [](QWidget* w) { return -(w->y() + w->height()); });
     order(byAlign[3], [](QWidget* w) { return w->x(); });
     order(byAlign[4], [](QWidget* w) { return -(w->x() + w->width()); });
+    // Each aligned control takes its size and its margins from the area.
     for (QWidget* w : byAlign[1]) {
-        w->setGeometry(area.left(), area.top(), area.width(), w->height());
-        area.setTop(area.top() + w->height());
+        const QMargins m = alignMarginsOf(w);
+        w->setGeometry(area.left() + m.left(), area.top() + m.top(), std::max(area.width() - m.left() - m.right(), 0),
+                       w->height());
+        area.setTop(area.top() + m.top() + w->height() + m.bottom());
     }
     for (QWidget* w : byAlign[2]) {
-        w->setGeometry(area.left(), area.bottom() + 1 - w->height(), area.width(), w->height());
-        area.setBottom(area.bottom() - w->height());
+        const QMargins m = alignMarginsOf(w);
+        w->setGeometry(area.left() + m.left(), area.bottom() + 1 - m.bottom() - w->height(),
+                       std::max(area.width() - m.left() - m.right(), 0), w->height());
+        area.setBottom(area.bottom() - m.bottom() - w->height() - m.top());
     }
     for (QWidget* w : byAlign[3]) {
-        w->setGeometry(area.left(), area.top(), w->width(), std::max(area.height(), 0));
-        area.setLeft(area.left() + w->width());
+        const QMargins m = alignMarginsOf(w);
+        w->setGeometry(area.left() + m.left(), area.top() + m.top(), w->width(),
+                       std::max(area.height() - m.top() - m.bottom(), 0));
+        area.setLeft(area.left() + m.left() + w->width() + m.right());
     }
     for (QWidget* w : byAlign[4]) {
-        w->setGeometry(area.right() + 1 - w->width(), area.top(), w->width(), std::max(area.height(), 0));
-        area.setRight(area.right() - w->width());
+        const QMargins m = alignMarginsOf(w);
+        w->setGeometry(area.right() + 1 - m.right() - w->width(), area.top() + m.top(), w->width(),
+                       std::max(area.height() - m.top() - m.bottom(), 0));
+        area.setRight(area.right() - m.right() - w->width() - m.left());
     }
-    for (QWidget* w : byAlign[5])
-        w->setGeometry(area.left(), area.top(), std::max(area.width(), 0), std::max(area.height(), 0));
+    for (QWidget* w : byAlign[5]) {
+        const QRect r = area.marginsRemoved(alignMarginsOf(w));
+        w->setGeometry(r.left(), r.top(), std::max(r.width(), 0), std::max(r.height(), 0));
+    }
     // Anchored controls keep their distances to the edges they hold to.
     const QSize size = container->size();
     for (QWidget* w : byAlign[0]) {
@@ -607,11 +643,30 @@ void recordMargins(QWidget* w)
     watch(container);
 }
 
+// A margin or padding: at least 0, at most what a screen holds.
+int spacing(const Variant& v)
+{
+    const int n = VariantToInteger(v);
+    if (n < 0 || n > MaxCoordinate)
+        invalidValue();
+    return n;
+}
+
 void realign(QWidget* w)
 {
     if (QWidget* container = w->parentWidget()) {
         watch(container);
         AlignFilter::arrange(container);
+    }
+}
+
+// The controls aligned inside a container, placed again.
+void rearrangeInside(QObject* o, Kind k)
+{
+    QWidget* inside = k == Kind::Form ? ClientOf(as<QWidget>(o)) : qobject_cast<QWidget*>(ContainerOf(k, o));
+    if (inside) {
+        watch(inside);
+        AlignFilter::arrange(inside);
     }
 }
 
@@ -1938,6 +1993,25 @@ const PropertyDef kProperties[] = {
          if (!loading)
              recordMargins(as<QWidget>(o));
      }},
+    // Aligned controls keep their margins clear; containers their padding.
+    {"AlignWithMargins", kControls, GET { (void)k; return Variant(o->property("vornAlignWithMargins").toBool()); },
+     SET { (void)k; (void)loading; o->setProperty("vornAlignWithMargins", VariantToBoolean(v)); realign(as<QWidget>(o)); }},
+    {"Margins.Left", kControls, GET { (void)k; return Variant(int32_t(storedInt(o, "vornAlignMarginLeft", 3))); },
+     SET { (void)k; (void)loading; o->setProperty("vornAlignMarginLeft", spacing(v)); realign(as<QWidget>(o)); }},
+    {"Margins.Top", kControls, GET { (void)k; return Variant(int32_t(storedInt(o, "vornAlignMarginTop", 3))); },
+     SET { (void)k; (void)loading; o->setProperty("vornAlignMarginTop", spacing(v)); realign(as<QWidget>(o)); }},
+    {"Margins.Right", kControls, GET { (void)k; return Variant(int32_t(storedInt(o, "vornAlignMarginRight", 3))); },
+     SET { (void)k; (void)loading; o->setProperty("vornAlignMarginRight", spacing(v)); realign(as<QWidget>(o)); }},
+    {"Margins.Bottom", kControls, GET { (void)k; return Variant(int32_t(storedInt(o, "vornAlignMarginBottom", 3))); },
+     SET { (void)k; (void)loading; o->setProperty("vornAlignMarginBottom", spacing(v)); realign(as<QWidget>(o)); }},
+    {"Padding.Left", kPadded, GET { (void)k; return Variant(int32_t(storedInt(o, "vornPaddingLeft", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornPaddingLeft", spacing(v)); rearrangeInside(o, k); }},
+    {"Padding.Top", kPadded, GET { (void)k; return Variant(int32_t(storedInt(o, "vornPaddingTop", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornPaddingTop", spacing(v)); rearrangeInside(o, k); }},
+    {"Padding.Right", kPadded, GET { (void)k; return Variant(int32_t(storedInt(o, "vornPaddingRight", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornPaddingRight", spacing(v)); rearrangeInside(o, k); }},
+    {"Padding.Bottom", kPadded, GET { (void)k; return Variant(int32_t(storedInt(o, "vornPaddingBottom", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornPaddingBottom", spacing(v)); rearrangeInside(o, k); }},
     {"AutoSize", kLabels | kLineEdits | kinds(Kind::Form, Kind::SpinEdit),
      GET { (void)k; return Variant(o->property("vornAutoSize").toBool()); },
      SET {

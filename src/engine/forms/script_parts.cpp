@@ -23,6 +23,8 @@ VORN_CLASS_IMPL(TFont, TScriptPart)
 VORN_CLASS_IMPL(TBrush, TScriptPart)
 VORN_CLASS_IMPL(TPen, TScriptPart)
 VORN_CLASS_IMPL(TSizeConstraints, TScriptPart)
+VORN_CLASS_IMPL(TMargins, TScriptPart)
+VORN_CLASS_IMPL(TPadding, TScriptPart)
 VORN_CLASS_IMPL(TBoundLabel, TScriptPart)
 VORN_CLASS_IMPL(TStatusPanel, TScriptPart)
 VORN_CLASS_IMPL(TListColumn, TScriptPart)
@@ -348,6 +350,7 @@ const PartClass kPartClasses[] = {
     {"Lines", &TStrings::StaticClass},   {"Tabs", &TStrings::StaticClass},
     {"CustomColors", &TStrings::StaticClass}, {"Panels", &TStatusPanels::StaticClass},
     {"Columns", &TListColumns::StaticClass}, {"Files", &TStrings::StaticClass},
+    {"Margins", &TMargins::StaticClass}, {"Padding", &TPadding::StaticClass},
 };
 
 TClass partClassOf(const QString& part)
@@ -378,6 +381,10 @@ TScriptPart* makePart(TClass cls, TComponent* owner, const QString& path, int in
         return new TPen(owner, path, index);
     if (cls == TSizeConstraints::StaticClass())
         return new TSizeConstraints(owner, path, index);
+    if (cls == TMargins::StaticClass())
+        return new TMargins(owner, path, index);
+    if (cls == TPadding::StaticClass())
+        return new TPadding(owner, path, index);
     if (cls == TBoundLabel::StaticClass())
         return new TBoundLabel(owner, path, index);
     if (cls == TStatusPanel::StaticClass())
