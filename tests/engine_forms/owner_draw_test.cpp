@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QStatusBar>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 namespace {
@@ -17,7 +18,7 @@ const char* const kDrawForm = R"(object DrawForm: TDrawForm
   Left = 0
   Top = 0
   Caption = 'Drawn'
-  ClientHeight = 240
+  ClientHeight = 260
   ClientWidth = 360
   object Log: TLabel
     Left = 200
@@ -76,9 +77,36 @@ const char* const kDrawForm = R"(object DrawForm: TDrawForm
     TabOrder = 3
     OnDrawItem = ColoursDrawItem
   end
+  object Files: TListView
+    Left = 8
+    Top = 100
+    Width = 180
+    Height = 100
+    Columns = <
+      item
+        Caption = 'Name'
+        Width = 80
+      end
+      item
+        Caption = 'Size'
+        Width = 80
+      end>
+    TabOrder = 4
+    ViewStyle = vsReport
+    OnCustomDrawItem = FilesCustomDrawItem
+    OnCustomDrawSubItem = FilesCustomDrawSubItem
+  end
+  object Tree: TTreeView
+    Left = 330
+    Top = 8
+    Width = 25
+    Height = 100
+    TabOrder = 5
+    OnCustomDraw = TreeCustomDraw
+  end
   object Bar: TStatusBar
     Left = 0
-    Top = 221
+    Top = 241
     Width = 360
     Height = 19
     Panels = <
@@ -130,6 +158,28 @@ begin
   Bar.Canvas.Brush.Color := clYellow;
   Bar.Canvas.FillRect(Rect);
   Log.Tag := Rect.Left;
+end;
+procedure FilesCustomDrawItem(Sender; Item; State; var DefaultDraw);
+begin
+  if Item.Index = 1 then
+  begin
+    Files.Canvas.Brush.Color := clLime;
+    Files.Canvas.Font.Color := clBlue;
+  end;
+end;
+procedure FilesCustomDrawSubItem(Sender; Item; SubItem; State; var DefaultDraw);
+begin
+  if Item.Index = 0 then
+  begin
+    DefaultDraw := False;
+    Files.Canvas.Brush.Color := clRed;
+    Files.Canvas.Rectangle(0, 0, 2000, 2000);
+  end;
+end;
+procedure TreeCustomDraw(Sender; ARect; var DefaultDraw);
+begin
+  Tree.Canvas.Brush.Color := clYellow;
+  Tree.Canvas.FillRect(ARect);
 end;
 begin
 end
@@ -217,4 +267,31 @@ TEST_F(DrawForms, AComboBoxFaceAndListAndAStatusPanelAreTheScripts)
     EXPECT_EQ(run(QStringLiteral("Result := f.Log.Tag")).toInt(), drawn->x() + drawn->contentsRect().left());
     EXPECT_EQ(run(QStringLiteral("Result := f.Bar.Panels[1].Style = psOwnerDraw")), QStringLiteral("True"));
     EXPECT_EQ(run(QStringLiteral("Result := f.Bar.Panels[0].Style = psText")), QStringLiteral("True"));
+}
+
+TEST_F(DrawForms, ViewsAreCustomDrawnByTheScript)
+{
+    ASSERT_EQ(run(QStringLiteral("a := f.Files.Items.Add; a.Caption := 'wall'; a.SubItems.Add('12'); "
+                                 "b := f.Files.Items.Add; b.Caption := 'roof'; b.SubItems.Add('3'); Result := 2")),
+              QStringLiteral("2"));
+    auto* files = child<QTreeWidget>("Files");
+    const QImage image = files->viewport()->grab().toImage();
+    auto cell = [&](int row, int column) { return files->visualRect(files->model()->index(row, column)); };
+    // The second item's cells in the colour its handler left on the canvas;
+    // the first item's sub-item drawn by its handler alone (clipped to it).
+    EXPECT_EQ(image.pixelColor(cell(1, 0).left() + 60, cell(1, 0).center().y()), QColor(Qt::green));
+    auto hasBlueText = [&](const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.blue() > 150 && c.red() < 100 && c.green() < 100)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasBlueText(cell(1, 0)));
+    EXPECT_FALSE(hasBlueText(cell(0, 0)));
+    EXPECT_EQ(image.pixelColor(cell(0, 1).center()), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(cell(0, 0).left() + 60, cell(0, 0).center().y()), QColor(Qt::red));
+    // The tree's whole area, before its (no) items.
+    auto* tree = child<QTreeWidget>("Tree");
+    EXPECT_EQ(tree->viewport()->grab().toImage().pixelColor(10, 50), QColor(Qt::yellow));
 }

@@ -609,6 +609,36 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             model->setData(index, edit->text(), Qt::EditRole);
 }
 
+void ItemTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const CustomDraw& custom = index.column() > 0 && customDrawSubItem ? customDrawSubItem : customDrawItem;
+    if (!custom) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    int state = 0;
+    if (option.state & QStyle::State_Selected)
+        state |= 1;
+    if (!(option.state & QStyle::State_Enabled))
+        state |= 4;
+    if (index.siblingAtColumn(0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+        state |= 8;
+    if (option.state & QStyle::State_HasFocus)
+        state |= 16;
+    QStyleOptionViewItem look = option;
+    painter->save();
+    // The handler draws on the cell.
+    painter->setClipRect(option.rect);
+    const bool defaultDraw = custom(painter, index, state, look);
+    painter->restore();
+    if (!defaultDraw)
+        return;
+    // The background the handler chose, under what the style draws.
+    if (look.backgroundBrush != option.backgroundBrush)
+        painter->fillRect(option.rect, look.backgroundBrush);
+    QStyledItemDelegate::paint(painter, look, index);
+}
+
 void ItemTextDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     auto* edit = qobject_cast<QLineEdit*>(editor);

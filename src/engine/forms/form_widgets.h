@@ -315,10 +315,18 @@ protected:
 
 // Edits the texts of list and tree view items: OnEdited may change the
 // new text (or refuse it by giving back the old one).
+// Before an item's cell is drawn, OnCustomDrawItem (column 0) or
+// OnCustomDrawSubItem may change the font, text colour and background it
+// is drawn with (look), or draw it itself (false: no default drawing).
 class ItemTextDelegate : public QStyledItemDelegate {
 public:
     explicit ItemTextDelegate(QObject* view) : QStyledItemDelegate(view) {}
     std::function<void(const QModelIndex&, QString& text)> edited;
+    // state: cdsSelected 1, cdsDisabled 4, cdsChecked 8, cdsFocused 16.
+    using CustomDraw = std::function<bool(QPainter*, const QModelIndex&, int state, QStyleOptionViewItem& look)>;
+    CustomDraw customDrawItem;
+    CustomDraw customDrawSubItem;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 

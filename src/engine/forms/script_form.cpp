@@ -217,6 +217,9 @@ enum class Args {
     MouseWheel,    // Shift, WheelDelta, MousePos, var Handled
     MouseWheelTurn,  // Shift, MousePos, var Handled (up or down)
     ContextPopup,  // MousePos, var Handled
+    CustomDraw,    // ARect, var DefaultDraw
+    CustomDrawItem,  // Item or Node, State, var DefaultDraw
+    CustomDrawSubItem,  // Item, SubItem, State, var DefaultDraw
 };
 
 struct EventDef {
@@ -286,6 +289,9 @@ const EventDef kEvents[] = {
     {"OnMouseWheelUp", kVisualKinds, Args::MouseWheelTurn},
     {"OnMouseWheelDown", kVisualKinds, Args::MouseWheelTurn},
     {"OnContextPopup", kVisualKinds, Args::ContextPopup},
+    {"OnCustomDraw", kViewKinds, Args::CustomDraw},
+    {"OnCustomDrawItem", kViewKinds, Args::CustomDrawItem},
+    {"OnCustomDrawSubItem", bit(Kind::ListView), Args::CustomDrawSubItem},
 };
 
 const EventDef* findEvent(Kind k, const QString& name)
@@ -1490,6 +1496,52 @@ void TScriptForm::bindSavedEvents()
                 return VariantToBoolean(handled);
             });
             continue;
+        case Args::CustomDraw: {
+            // Before the view paints its items, on its area.
+            TCanvas* canvas = CanvasOf(target);
+            new EventRelay(surface, {QEvent::Paint}, [fire, surface, canvas](QEvent*) {
+                Variant defaultDraw(true);
+                {
+                    QPainter painter(surface);
+                    canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
+                                  surface->palette().color(QPalette::Base));
+                    TCellRect rect(0, 0, surface->width(), surface->height());
+                    std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&rect)), TVarRec(&defaultDraw)};
+                    fire(args);
+                    canvas->End();
+                }
+                return !VariantToBoolean(defaultDraw);
+            });
+            continue;
+        }
+        case Args::CustomDrawItem: case Args::CustomDrawSubItem: {
+            // The canvas starts with the view's font and colours; what the
+            // handler leaves in them is what the item is drawn with.
+            auto* view = static_cast<QTreeWidget*>(control);
+            TCanvas* canvas = CanvasOf(target);
+            const bool sub = def->args == Args::CustomDrawSubItem;
+            auto* delegate = dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate());
+            (sub ? delegate->customDrawSubItem : delegate->customDrawItem) =
+                [fire, view, canvas, target, sub](QPainter* painter, const QModelIndex& index, int itemState,
+                                                  QStyleOptionViewItem& look) {
+                    const QColor base = look.palette.color(QPalette::Base);
+                    canvas->Begin(painter, look.font, look.palette.color(QPalette::Text), base);
+                    Variant defaultDraw(true);
+                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index.siblingAtColumn(0))))};
+                    if (sub)
+                        args.emplace_back(int32_t(index.column()));
+                    args.emplace_back(int32_t(itemState));
+                    args.emplace_back(&defaultDraw);
+                    fire(args);
+                    look.font = canvas->font;
+                    look.palette.setColor(QPalette::Text, canvas->fontColor);
+                    if (canvas->brushColor != base)
+                        look.backgroundBrush = canvas->brushColor;
+                    canvas->End();
+                    return VariantToBoolean(defaultDraw);
+                };
+            continue;
+        }
         case Args::Node: case Args::NodeAllow: {
             auto* tree = static_cast<QTreeWidget*>(control);
             TreeEvents* events = formwidgets::HelperOf<TreeEvents>(tree);
@@ -1794,14 +1846,17 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     for (const auto& [name, value] : formcontrols::ValueConstants())
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
     // The arguments events pass: TMouseButton, TShiftState, TCloseAction,
-    // TUDBtnType, TGridDrawState, TOwnerDrawState, TDragState.
+    // TUDBtnType, TGridDrawState, TOwnerDrawState, TDragState,
+    // TCustomDrawState.
     static const std::pair<const char*, int> kEventValues[] = {
         {"mbLeft", 0},  {"mbRight", 1}, {"mbMiddle", 2}, {"ssShift", 0},  {"ssAlt", 1},      {"ssCtrl", 2},
         {"ssLeft", 3},  {"ssRight", 4}, {"ssMiddle", 5}, {"ssDouble", 6}, {"caNone", 0},     {"caHide", 1},
         {"caFree", 2},  {"caMinimize", 3}, {"btNext", 0}, {"btPrev", 1},  {"gdSelected", 0}, {"gdFocused", 1},
         {"gdFixed", 2},   {"odSelected", 0}, {"odGrayed", 1}, {"odDisabled", 2}, {"odChecked", 3}, {"odFocused", 4},
         {"odDefault", 5}, {"odHotLight", 6}, {"odInactive", 7}, {"odNoAccel", 8}, {"odNoFocusRect", 9},
-        {"odComboBoxEdit", 12}, {"dsDragEnter", 0}, {"dsDragLeave", 1}, {"dsDragMove", 2}};
+        {"odComboBoxEdit", 12}, {"dsDragEnter", 0}, {"dsDragLeave", 1}, {"dsDragMove", 2},
+        {"cdsSelected", 0}, {"cdsGrayed", 1}, {"cdsDisabled", 2}, {"cdsChecked", 3}, {"cdsFocused", 4},
+        {"cdsDefault", 5}, {"cdsHot", 6}, {"cdsMarked", 7}, {"cdsIndeterminate", 8}};
     for (const auto& [name, value] : kEventValues)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
 }

@@ -1324,12 +1324,20 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
         entry->DefineMethod(QStringLiteral("EndDrag"), 1, tkNone, nullptr, proc(&controlEndDrag));
         entry->DefineMethod(QStringLiteral("Dragging"), 0, tkVariant, nullptr, proc(&controlDragging));
     }
+    // The canvas of controls the script draws on, and their repainting.
+    auto canvasMembers = [&] {
+        entry->DefineProp(QStringLiteral("Canvas"), tkClass, proc(&getPart), none, TCanvas::StaticClass());
+        entry->DefineMethod(QStringLiteral("Invalidate"), 0, tkNone, nullptr, proc(&controlRepaint));
+        entry->DefineMethod(QStringLiteral("Repaint"), 0, tkNone, nullptr, proc(&controlRepaint));
+    };
     switch (kind) {
     case Kind::ListView:
+        canvasMembers();
         entry->DefineProp(QStringLiteral("Items"), tkClass, proc(&getPart), none, TListItems::StaticClass());
         entry->DefineProp(QStringLiteral("Selected"), tkClass, proc(&viewSelected), proc(&viewSetSelected), TListItem::StaticClass());
         break;
     case Kind::TreeView:
+        canvasMembers();
         entry->DefineProp(QStringLiteral("Items"), tkClass, proc(&getPart), none, TTreeNodes::StaticClass());
         entry->DefineProp(QStringLiteral("Selected"), tkClass, proc(&viewSelected), proc(&viewSetSelected), TTreeNode::StaticClass());
         break;
@@ -1341,9 +1349,7 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
         [[fallthrough]];
     case Kind::PaintBox: case Kind::Form: case Kind::ListBox: case Kind::CheckListBox: case Kind::ComboBox:
     case Kind::StatusBar:
-        entry->DefineProp(QStringLiteral("Canvas"), tkClass, proc(&getPart), none, TCanvas::StaticClass());
-        entry->DefineMethod(QStringLiteral("Invalidate"), 0, tkNone, nullptr, proc(&controlRepaint));
-        entry->DefineMethod(QStringLiteral("Repaint"), 0, tkNone, nullptr, proc(&controlRepaint));
+        canvasMembers();
         break;
     case Kind::TrackBar:
         entry->DefineMethod(QStringLiteral("SetTick"), 1, tkNone, nullptr, proc(&trackBarSetTick));
