@@ -4,7 +4,6 @@
 // counts, opcodes, slots, indexes and jump targets) before any of it can
 // run, so a damaged or crafted stream is an error, never a crash.
 #include "engine/compiler/script.h"
-#include "engine/compiler/slab_store.h"
 #include "engine/errors.h"
 #include "engine/host/objects.h"
 #include "engine/host/registry.h"
@@ -377,8 +376,6 @@ void TatScript::writeCodeHead(QByteArray& stream, qsizetype recordBytes)
 
     stream.clear();
     stream.reserve(kHeaderSize + info.size() + recordBytes);
-    // Its pages made present at once rather than one by one as it fills.
-    slab_detail::populate(stream.data(), stream.data() + stream.capacity());
     Writer w{stream};
     TatClasses* classes = FScripter ? FScripter->Classes() : nullptr;
     const int implicitCount = classes ? classes->ImplicitClassCount() : 0;
@@ -620,7 +617,6 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
         if (FCodeStream.capacity() < size || FCodeStream.capacity() / 2 > size) {
             FCodeStream = QByteArray();
             FCodeStream.reserve(size);
-            slab_detail::populate(FCodeStream.data(), FCodeStream.data() + FCodeStream.capacity());
         }
         FCodeStream.append(head);
         FCodeStream.append(stream.constData() + recordsFrom, recordsTo - recordsFrom);

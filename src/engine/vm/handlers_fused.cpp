@@ -54,21 +54,10 @@ constexpr int kSources = 5;
 // Longest chain of fused runs run from one record-loop pass.
 constexpr int MaxChain = 8;
 
-// The expression of a fused run's head in a chunk of records. Handlers
-// that read it on every pass check first that the head is in a chunk: a
-// copy of one (the saved record of a patched one) runs its own plain
-// handler (runHead), as any head does while debugging. The slow paths of
-// the others go through runHead and runGeneral, which find the expression
-// of any record.
-inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.ChunkBinding())->fused; }
-[[gnu::noinline]] R* runHead(M& m, R& r)
-{
-    return static_cast<const TLateBoundCache*>(r.Binding())->fused.headHandler(m, r);
-}
-[[gnu::noinline]] R* runGeneral(M& m, R& r)
-{
-    return static_cast<const TLateBoundCache*>(r.Binding())->fused.general(m, r);
-}
+// The expression of a fused run's head.
+inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.Binding())->fused; }
+[[gnu::noinline]] R* runHead(M& m, R& r) { return fusedOf(r).headHandler(m, r); }
+[[gnu::noinline]] R* runGeneral(M& m, R& r) { return fusedOf(r).general(m, r); }
 
 // The complement of a comparison: true exactly where the comparison is
 // false (for NaN too, as the plain handlers order numbers).
@@ -274,8 +263,6 @@ inline void store(Variant& v, const Num& n, bool truth)
 template<TInstruction Op>
 R* H::hFused(M& m, R& r)
 {
-    if (!r.InChunk()) [[unlikely]]
-        return runHead(m, r);
     const F& f = fusedOf(r);
     // Debugging (stepping, hooks, patched records) sees every record.
     if (m.FDebugFlags) [[unlikely]]
@@ -664,8 +651,6 @@ template<TInstruction Cmp, TInstruction Op, bool YCounter>
 template<TInstruction Cmp, TInstruction Op>
 R* H::hForAccumulate(M& m, R& r)
 {
-    if (!r.InChunk()) [[unlikely]]
-        return runHead(m, r);
     const F& f = fusedOf(r);
     R& body = *static_cast<R*>(r.vPointer2);
     if (m.FDebugFlags || body.Compute != f.bodyHandler) [[unlikely]]
@@ -796,8 +781,6 @@ R* statementCompute(M& m, R& r, const F::Statement& t, Variant* dst, double x0, 
 template<int K0, int K1, int K2, int K3, int Leaves>
 R* H::hFusedStatement(M& m, R& r)
 {
-    if (!r.InChunk()) [[unlikely]]
-        return runHead(m, r);
     const F::Statement& t = fusedOf(r).statement;
     if (m.FDebugFlags) [[unlikely]]
         return t.fallback(m, r);
