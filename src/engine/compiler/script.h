@@ -406,12 +406,18 @@ private:
     TBlockStore<TLabelSpec> FLabels;
     TBlockStore<TLabelRef> FLabelRefs;
     std::unordered_map<QString, TLabelSpec*, names::Hash, names::Equal> FLabelIndex;
-    // Made-up labels by kind, then by number counted from the statement
-    // counters' start: the newest of the number, the others chained through
-    // SameNumber. A number far from the start (a snippet's routines) goes to
-    // the few others.
+    // Made-up labels of level 0 by kind, then by number counted from the
+    // statement counters' start; the others (case branches and matches, a
+    // number far from the start as a snippet's) by their whole key.
     std::vector<TLabelSpec*> FKeyedLabels[LabelKindCount];
-    std::vector<TLabelSpec*> FFarLabels;
+    struct LabelKeyHash {
+        size_t operator()(const TLabelKey& k) const
+        {
+            return std::hash<uint64_t>()((uint64_t(uint32_t(k.Number)) << 32 | uint32_t(k.Level)) * 31
+                                         + uint64_t(k.Kind));
+        }
+    };
+    std::unordered_map<TLabelKey, TLabelSpec*, LabelKeyHash> FOtherLabels;
     int64_t denseLabelNumber(const TLabelKey& key) const;
     TLabelSpec** keyedSlot(const TLabelKey& key);
     TLabelSpec* keyedLabel(const TLabelKey& key);
