@@ -73,8 +73,9 @@ const char* const kValues[] = {
     "pushint 7u",
 };
 
-const char* const kOperators[] = {"operadd", "opersub", "opermul", "operslash", "operequal",
-                                  "operne",  "operless", "opergreater", "operle", "operge"};
+const char* const kOperators[] = {"operadd", "opersub", "opermul", "operslash", "operequal", "operne",
+                                  "operless", "opergreater", "operle", "operge", "operdiv", "opermod",
+                                  "operand", "operor", "operxor", "opershl", "opershr"};
 
 // Compiles and runs a Pascal program, its records capped (so a loop that
 // never ends halts) or fused; gives its output, "|" and the error text, and

@@ -16,19 +16,18 @@ class TatProperty;
 
 // A fused expression: a few records (operand pushes, an operator, a store
 // or a jump) that binding found in a row with no jump into their middle.
-// The head record runs them in one handler when the operands are Integer,
-// Int64 or Double and no debug flag is set (a patched record sets one, see
+// The head record runs them in one handler when the operands are numbers
+// and no debug flag is set (a patched record sets one, see
 // SetRecordsPatched); otherwise the head runs alone with its own handler
 // and the other records follow as usual.
 //
-// A specialised run reads its operands from the head record itself:
-// vInteger1 and vSmallInt the left and right slot (or, for a constant, its
-// type, the value being the head's own constant or, from a second push,
-// copied into vSave2), vPointer the store slot or the jump target, and
-// vPointer2 the record where the run goes on (after a conditional jump:
-// when it does not jump); its lowest bit set means that record (another
-// fused run, or a plain record such as a call) runs at once from this one.
-// The expression itself (for the general run and the debugger) is the
+// A run reads its operands from the head record itself (their slots and
+// sources in vInteger1 and vSmallInt, a constant being the head's own or,
+// from a second push, copied into vSave2), vPointer the store slot or the
+// jump target, and vPointer2 the record where the run goes on (after a
+// conditional jump: when it does not jump); its lowest bit set means that
+// record (another fused run, or a plain record such as a call) runs at
+// once from this one. The expression itself (for the debugger) is the
 // head's binding data (Binding()). Binding keeps the code's stream before
 // it changes these fields, so the code is written unchanged.
 //
@@ -53,7 +52,6 @@ struct TFusedExpr {
     TSimplifiedCode* jumpTarget = nullptr;
     bool jumpWhen = false;      // conditional jump: the truth that jumps
     TGenericProc headHandler = nullptr;
-    TGenericProc general = nullptr;   // the general run of the expression
     // A for-loop step whose body is one in-place Int64 run x := x op y
     // (see hForAccumulate): the step's own handler and the body's.
     TGenericProc stepHandler = nullptr;
@@ -460,18 +458,9 @@ struct TatMachineHandlers {
     static R* hInitArray(M&, R&);
     static R* hCopyGlobalVar(M&, R&);
     static R* hInvalid(M&, R&);
-    // Fused expressions: the general run (any numeric operands, any shape)
-    // and the runs specialised by operand source and tail kind.
-    template<TInstruction Op>
-    static R* hFused(M&, R&);
-    template<TInstruction Op, int Left, int Right, int TailKind>
-    static R* hFusedOp(M&, R&);
-    template<TInstruction Op, int Left, int Right, int TailKind>
-    static R* hFusedOpMixed(M&, R&);
-    template<TInstruction Op, int Left, int Right, int TailKind>
-    static R* hFusedAccumulate(M&, R&);
-    template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
-    static R* fusedRun(M&, R&);
+    // Fused expressions: a run by its operator, tail kind and operand shape.
+    template<TInstruction Op, int TailKind, int Shape>
+    static R* hRun(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
     template<TInstruction Cmp, TInstruction Op>
