@@ -106,7 +106,14 @@ inline void compareOp(M& m)
         c = sign(x, y);
     else if (floatPair(a, b, dx, dy))
         c = sign(dx, dy);
-    else
+    else if (a.isString() && b.isString()) {
+        // Two strings: by their UTF-16 units, as the general comparison
+        // orders them; (in)equality needs no order.
+        if constexpr (C == Cmp::EQ || C == Cmp::NE)
+            c = a.rawString() == b.rawString() ? 0 : 1;
+        else
+            c = sign(QString::compare(a.rawString(), b.rawString(), Qt::CaseSensitive), 0);
+    } else
         c = variantops::compare(a.deref(), b.deref());
     fastvalue::setBool(a, fromCompare<C>(c));
     H::drop1(m);
@@ -165,11 +172,12 @@ inline void arithOp(M& m)
 // rounded number of the general rule.
 inline int64_t numberOf(const Variant& v)
 {
-    if (v.vt() == varInteger)
-        return v.rawInt32();
-    if (v.vt() == varInt64)
-        return v.rawInt64();
-    return VariantRoundedNumber(v);
+    switch (v.vt()) {
+    case varInteger: return v.rawInt32();
+    case varInt64: return v.rawInt64();
+    case varBoolean: return v.rawBool() ? -1 : 0;   // True converts to -1
+    default: return VariantRoundedNumber(v);
+    }
 }
 
 template<class Op>
@@ -501,6 +509,9 @@ R* H::hOperShr(M& m, R& r)
 static bool largeUnsignedOperands(M& m)
 {
     H::need(m, 2);
+    const uint16_t ta = H::second(m).vt(), tb = H::top(m).vt();
+    if ((ta == varInteger || ta == varInt64) && (tb == varInteger || tb == varInt64))
+        return false;
     return VariantIsLargeUInt64(H::second(m).deref()) || VariantIsLargeUInt64(H::top(m).deref());
 }
 
@@ -851,6 +862,17 @@ R* H::hCopyVarRef(M& m, R& r)
 
 R* H::hPushGlobalVar(M& m, R& r)
 {
+    // A value that owns nothing, pushed by its bits.
+    const int index = r.vInteger, top = m.FStackTop;
+    if (unsigned(index) < unsigned(m.FStackUsed) && top < m.FStackUsed) [[likely]] {
+        const Variant& v = m.FProcStack[index];
+        Variant& d = m.FProcStack[top];
+        if (!v.managed() && !v.isByRef() && !d.managed()) [[likely]] {
+            fastvalue::copyBits(d, v);
+            m.FStackTop = top + 1;
+            return r.Next;
+        }
+    }
     const Variant& src = slot(m, r.vInteger).deref();
     Variant& dst = push(m);
     if (&dst != &src)
@@ -1030,8 +1052,85 @@ void H::runDefaultAccessor(M& m, const TatProperty& p, const TMachineProc& acces
     restore();
 }
 
+namespace {
+
+// The element of an array of arrays (a variant array, or one whose
+// elements are arrays for the indexes left) at Integer or Int64 indexes
+// that lie inside its bounds, for every index; nullptr for anything else
+// (the general access then gives the result or the error). With forWriting
+// every array on the way is held by its holder alone and the last one
+// holds variants, so the element can be written in place.
+Variant* elementAt(Variant& v, const Variant* index, int n, bool forWriting)
+{
+    Variant* cur = &v;
+    for (int k = 0; k < n;) {
+        if (!cur->isArray()) [[unlikely]]
+            return nullptr;
+        VarArray* a = cur->arrayData();
+        const int d = int(a->bounds.size());
+        if (d == 0 || k + d > n || (forWriting && a->refs != 1)) [[unlikely]]
+            return nullptr;
+        size_t flat = 0;
+        for (int j = 0; j < d; ++j, ++k) {
+            const Variant& i = index[k];
+            int64_t x;
+            if (i.vt() == varInt64)
+                x = i.rawInt64();
+            else if (i.vt() == varInteger)
+                x = i.rawInt32();
+            else
+                return nullptr;
+            const uint64_t rel = uint64_t(x - a->bounds[size_t(j)].low);
+            if (rel >= uint64_t(a->bounds[size_t(j)].count))
+                return nullptr;
+            flat = flat * size_t(a->bounds[size_t(j)].count) + size_t(rel);
+        }
+        if (forWriting && k == n && a->elemType != varVariant) [[unlikely]]
+            return nullptr;
+        cur = &a->data[flat];
+    }
+    return cur;
+}
+
+// A push of an element read at once (see elementAt); false when the
+// general access is needed.
+bool pushElement(M& m, Variant& array, int n)
+{
+    const int indexBase = H::stackTopOf(m) - n;
+    if (n <= 0 || indexBase < 0) [[unlikely]]
+        return false;
+    const Variant* element = elementAt(array, &H::slotUnchecked(m, indexBase), n, false);
+    if (!element)
+        return false;
+    fastvalue::copy(H::slotUnchecked(m, indexBase), *element);   // the first index's slot
+    H::setStackTop(m, indexBase + 1);
+    return true;
+}
+
+// A store of the value below the indexes into an element in place (see
+// elementAt); false when the general access is needed.
+bool storeElement(M& m, Variant& array, int n)
+{
+    const int valueSlot = H::stackTopOf(m) - n - 1;
+    if (n <= 0 || valueSlot < 0) [[unlikely]]
+        return false;
+    Variant& value = H::slotUnchecked(m, valueSlot);
+    if (value.isByRef()) [[unlikely]]
+        return false;
+    Variant* element = elementAt(array, &value + 1, n, true);
+    if (!element)
+        return false;
+    fastvalue::move(*element, value);   // the popped slot is not read again
+    H::setStackTop(m, valueSlot);
+    return true;
+}
+
+} // namespace
+
 R* H::hPushIdxVar(M& m, R& r)
 {
+    if (pushElement(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
     m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n);
@@ -1044,6 +1143,8 @@ R* H::hPushIdxVar(M& m, R& r)
 
 R* H::hPushGlobalIdxVar(M& m, R& r)
 {
+    if (pushElement(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
     m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n);
@@ -1056,6 +1157,8 @@ R* H::hPushGlobalIdxVar(M& m, R& r)
 
 R* H::hStoreIdxVar(M& m, R& r)
 {
+    if (storeElement(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
     m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n + 1);
@@ -1065,6 +1168,8 @@ R* H::hStoreIdxVar(M& m, R& r)
 
 R* H::hStoreGlobalIdxVar(M& m, R& r)
 {
+    if (storeElement(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
     m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n + 1);
