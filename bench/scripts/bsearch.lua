@@ -2,7 +2,7 @@ local words = {}
 local n = 5000
 for i = 0, n - 1 do words[i] = tostring(100000 + i * 3) end
 local found = 0
-for j = 1, 200000 do
+for j = 1, 20000 do
   local key = tostring(100000 + j * 7919 % 15000)
   local lo, hi = 0, n - 1
   while lo <= hi do

@@ -5,7 +5,7 @@ begin
   for i := 0 to n - 1 do
     words[i] := IntToStr(100000 + i * 3);
   found := 0;
-  for j := 1 to 200000 do
+  for j := 1 to 20000 do
   begin
     key := IntToStr(100000 + j * 7919 mod 15000);
     lo := 0;

@@ -2,7 +2,7 @@ var i, s, c: Integer;
 begin
   s := 0;
   c := 0;
-  for i := 1 to 6000000 do
+  for i := 1 to 600000 do
   begin
     s := s + i mod 7;
     if i div 3 mod 5 = 2 then c := c + 1;

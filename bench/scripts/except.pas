@@ -3,7 +3,7 @@ begin
   ok := 0;
   failed := 0;
   len := 0;
-  for i := 1 to 200000 do
+  for i := 1 to 20000 do
   begin
     try
       if i mod 3 = 0 then Raise('bad ' + IntToStr(i mod 10));

@@ -1,5 +1,5 @@
 local ok, failed, len = 0, 0, 0
-for i = 1, 200000 do
+for i = 1, 20000 do
   local good, err = pcall(function()
     if i % 4 == 1 then error('bad ' .. tostring(i % 10), 0) end
   end)

@@ -4,7 +4,7 @@ for i = 0, n - 1 do
   a[i], b[i] = {}, {}
   for j = 0, n - 1 do a[i][j] = (i * 31 + j * 17) % 100; b[i][j] = 0 end
 end
-for pass = 1, 10 do
+for pass = 1, 3 do
   for i = 1, n - 2 do
     for j = 1, n - 2 do
       b[i][j] = (a[i - 1][j] + a[i + 1][j] + a[i][j - 1] + a[i][j + 1] + a[i][j] * 4) // 8

@@ -6,7 +6,7 @@ begin
   for i := 0 to n - 1 do
     for j := 0 to n - 1 do
       a[i, j] := (i * 31 + j * 17) mod 100;
-  for pass := 1 to 10 do
+  for pass := 1 to 3 do
   begin
     for i := 1 to n - 2 do
       for j := 1 to n - 2 do

@@ -5,7 +5,7 @@ begin
     names[i] := 'Name' + Chr(65 + i mod 26) + IntToStr(i * 37 mod 100);
   hits := 0;
   misses := 0;
-  for j := 1 to 20000 do
+  for j := 1 to 2000 do
   begin
     q := LowerCase(names[j * 13 mod 50]);
     if j mod 4 = 0 then q := q + 'x';

@@ -1,5 +1,5 @@
 local total, keys = 0, 0
-for i = 1, 300000 do
+for i = 1, 30000 do
   local line = 'item' .. tostring(i % 997) .. '=' .. tostring(i * 7 % 1000)
   local p = string.find(line, '=', 1, true)
   local key = string.sub(line, 1, p - 1)

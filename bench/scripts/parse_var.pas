@@ -2,7 +2,7 @@ var line, key: string; i, p, total, keys: Integer;
 begin
   total := 0;
   keys := 0;
-  for i := 1 to 300000 do
+  for i := 1 to 30000 do
   begin
     line := 'item' + IntToStr(i mod 997) + '=' + IntToStr(i * 7 mod 1000);
     p := Pos('=', line);

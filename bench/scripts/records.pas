@@ -5,7 +5,7 @@ begin
   for i := 0 to n - 1 do
     parts[i] := [i * 7 mod 500, i * 13 mod 500, i mod 7 - 3, i mod 5 - 2, 'p' + IntToStr(i)];
   hits := 0;
-  for t := 1 to 200 do
+  for t := 1 to 20 do
     for i := 0 to n - 1 do
     begin
       parts[i][0] := parts[i][0] + parts[i][2];

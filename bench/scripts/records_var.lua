@@ -4,7 +4,7 @@ for i = 0, n - 1 do
   parts[i] = {x = i * 7 % 500, y = i * 13 % 500, dx = i % 7 - 3, dy = i % 5 - 2, name = 'p' .. tostring(i)}
 end
 local hits = 0
-for t = 1, 200 do
+for t = 1, 20 do
   for i = 0, n - 1 do
     parts[i].x = parts[i].x + parts[i].dx * 2
     parts[i].y = parts[i].y + parts[i].dy

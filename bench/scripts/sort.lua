@@ -15,7 +15,7 @@ local function sort(lo, hi)
   if lo < j then sort(lo, j) end
   if i < hi then sort(i, hi) end
 end
-local n = 200000
+local n = 20000
 local seed = 12345
 for i = 0, n - 1 do
   seed = (seed * 1103515245 + 12345) % 2147483648

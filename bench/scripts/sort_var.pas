@@ -1,4 +1,4 @@
-var keys, names: array[200000];
+var keys, names: array[20000];
     n, i, seed, check: Integer;
 
 procedure Sort(lo, hi: Integer);
@@ -23,7 +23,7 @@ begin
 end;
 
 begin
-  n := 200000;
+  n := 20000;
   seed := 12345;
   for i := 0 to n - 1 do
   begin

@@ -13,7 +13,7 @@ end;
 begin
   t := 0;
   acc := 0;
-  for i := 1 to 1000000 do
+  for i := 1 to 200000 do
   begin
     t := t + Add3(i, 1, 2) mod 5;
     Bump(acc, i mod 3);
