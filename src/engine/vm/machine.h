@@ -140,6 +140,12 @@ public:
     // (EatScripterRuntime); raises EatRuntimeError when the script has no
     // scripter to report to.
     [[noreturn]] void RuntimeError(const QString& msg);
+    // Raises an error of the script from a host routine, which returns
+    // right after it. Called from the protected part of a script try-except
+    // (no debugging active), the machine goes to the except part once the
+    // routine has returned, without a native exception; elsewhere the error
+    // is thrown at once.
+    void RaiseFromHost(const Exception& error);
     // Drops breakpoints and state, all stack slots Null.
     void Clear();
 
@@ -356,6 +362,13 @@ protected:
     // Set while the record loop runs a handler directly: a script call then
     // gets a frame on the call stack instead of a nested loop.
     bool FFlatCalls = false;
+    // Set while the protected part of a script try-except runs a record
+    // directly, and while a host routine called by such a record runs: an
+    // error it raises through RaiseFromHost waits in FPendingError.
+    bool FCatchesRaise = false;
+    const TSimplifiedCode* FHostCatches = nullptr;   // the host call record then
+    std::unique_ptr<Exception> FPendingError;
+    pSimplifiedCode FPendingRecord = nullptr;        // the record that raised it
     int FFrameCount = 0;
     int FFrameBase = 0;   // first frame of the innermost record loop
     int FFrameCapacity = 0;

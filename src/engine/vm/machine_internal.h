@@ -366,8 +366,24 @@ struct TatMachineHandlers {
                                    int argBase, int indexBase, int outputBase);
 
     // --- Try blocks ------------------------------------------------------------------
-    enum class InnerEnd { Stop, Nil, Left };
-    static InnerEnd innerRun(M& m, R* start, R* stop, int low, int high);
+    // How an inner run ended: at its stop record, with no record left, by a
+    // jump out of the block's records, or by an error waiting in
+    // FPendingError (a protected part that catches only).
+    enum class InnerEnd { Stop, Nil, Left, Raised };
+    static InnerEnd innerRun(M& m, R* start, R* stop, int low, int high, bool catches = false);
+    // The record a handler returns after a host routine raised through
+    // RaiseFromHost: the inner run of a try-except takes the waiting error
+    // from it; any other loop that reaches it runs it, which throws it.
+    static R raisedRecord;
+    static R* hRaised(M&, R&);
+    // Called after a host routine: the raised record when it left an error.
+    [[gnu::always_inline]] static R* afterHostCall(M& m)
+    {
+        m.FHostCatches = nullptr;
+        if (m.FPendingError) [[unlikely]]
+            return &raisedRecord;
+        return m.FNextInstruction;
+    }
 
     // --- Handlers --------------------------------------------------------------------
     static R* hPrepare(M&, R&);
