@@ -164,6 +164,7 @@ constexpr uint32_t kRightLocal = 1u << 18;
 constexpr uint32_t kRightDouble = 1u << 19;
 constexpr uint32_t kJumpWhen = 1u << 20;      // a conditional jump jumps when the result is true
 constexpr uint32_t kStoreLocal = 1u << 21;    // the store is into a local (else a global)
+constexpr uint32_t kIndexConst = 1u << 22;    // an element push's index is the head's constant
 
 constexpr bool leftOnStack(int s) { return s >= kStackSlot; }
 constexpr bool rightOnStack(int s) { return s == kStackStack; }
@@ -404,6 +405,43 @@ R* H::hRun(M& m, R& r)
             m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
         return goOn(m, r);
     }
+}
+
+// An element push: the index from its slot or the head's constant (see
+// Shape: the left operand's slot and flags; kIndexConst for a constant),
+// the array from its variable (vPointer the slot, kStoreLocal for a local),
+// the element pushed. Anything but a one-dimensional array at an index
+// inside its bounds, and debugging, run the head record alone.
+R* H::hElement(M& m, R& r)
+{
+    if (m.FDebugFlags) [[unlikely]]
+        return runHead(m, r);
+    const int top = m.FStackTop;
+    if (top >= m.FStackUsed) [[unlikely]]   // the plain records push two values
+        return runHead(m, r);
+    Variant* const stack = m.FProcStack;
+    const int base = m.FStackBase;
+    const uint32_t flags = uint32_t(r.vInteger1);
+    uint16_t ti;
+    uint64_t xi;
+    if (flags & kIndexConst) {
+        ti = varInt64;
+        xi = r.valueUInt64;
+    } else if (!slotValue(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), ti, xi)) [[unlikely]] {
+        return runHead(m, r);
+    }
+    const int a = (flags & kStoreLocal ? base : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
+    if (unsigned(a) >= unsigned(M::StackSize)) [[unlikely]]
+        return runHead(m, r);
+    const Variant* array = stack + a;
+    if (array->isByRef()) [[unlikely]]
+        array = array->refTarget();
+    const Variant* element = arrayElement(*array, ti, xi);
+    if (!element) [[unlikely]]
+        return runHead(m, r);
+    fastvalue::copy(stack[top], *element);
+    m.FStackTop = top + 1;
+    return goOn(m, r);
 }
 
 namespace {
@@ -767,7 +805,8 @@ bool fitsHead(const F& f)
             return o.offset >= 0 && o.offset < M::StackSize;
         return o.source != F::sLocal || (o.offset >= INT16_MIN && o.offset <= INT16_MAX);
     };
-    return fits(f.left) && fits(f.right) && (f.tail != F::tStore || f.tailLocal || (f.tailSlot >= 0 && f.tailSlot < M::StackSize));
+    const bool slotted = f.tail == F::tStore || f.tail == F::tElement;
+    return fits(f.left) && fits(f.right) && (!slotted || f.tailLocal || (f.tailSlot >= 0 && f.tailSlot < M::StackSize));
 }
 
 // Writes what a run reads into its head record (see Shape).
@@ -792,7 +831,11 @@ void placeInHead(R& head, const F& f)
     if (f.right.source == F::sConst && f.onStack == 0)   // the second push's constant
         head.vSave2 = f.rightConst.vt() == varDouble ? std::bit_cast<intptr_t>(f.rightConst.rawDouble())
                                                       : intptr_t(f.rightConst.rawInt64());
-    if (f.tail == F::tStore)
+    if (f.tail == F::tElement && f.left.source == F::sConst)
+        head.vInteger1 |= int32_t(kIndexConst);
+    if (f.tail == F::tElement && f.tailLocal)
+        head.vInteger1 |= int32_t(kStoreLocal);
+    if (f.tail == F::tStore || f.tail == F::tElement)
         head.vPointer = reinterpret_cast<void*>(intptr_t(f.tailSlot));
     else if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue)
         head.vPointer = f.jumpTarget;
@@ -947,6 +990,16 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             f.right = F::Operand{F::sStack, -1};
             f.onStack = 2;
             k = i;
+        } else if ((head->OpCode == inPushVar || head->OpCode == inPushGlobalVar
+                    || (head->OpCode == inPushInteger && !head->vByte))
+                   && i + 1 < n && !leader[i + 1]
+                   && (table[i + 1]->OpCode == inPushIdxVar || table[i + 1]->OpCode == inPushGlobalIdxVar)
+                   && table[i + 1]->vByte == 1 && operandOf(*head, f.left, f.leftConst)) {
+            // An element at an index pushed just before.
+            k = i + 1;
+            f.tail = F::tElement;
+            f.tailSlot = table[k]->vInteger;
+            f.tailLocal = table[k]->OpCode == inPushIdxVar;
         } else {
             ++i;
             continue;
@@ -957,7 +1010,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         R* jumpTarget = nullptr;
         TGenericProc forStep = nullptr;
         R* forBody = nullptr;
-        if (k + 1 < n && !leader[k + 1]) {
+        if (f.tail != F::tElement && k + 1 < n && !leader[k + 1]) {
             const R* t = table[k + 1];
             if (t->OpCode == inStoreVar || t->OpCode == inStoreGlobalVar) {
                 f.tail = F::tStore;
@@ -1020,7 +1073,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             ++i;
             continue;
         }
-        const TGenericProc handler = forStep ? forStep : fitsHead(f) ? runHandler(f) : nullptr;
+        const TGenericProc handler = forStep               ? forStep
+                                     : f.tail == F::tElement ? (fitsHead(f) ? &H::hElement : nullptr)
+                                     : fitsHead(f)           ? runHandler(f)
+                                                             : nullptr;
         if (!handler) {
             ++i;
             continue;

@@ -1099,7 +1099,9 @@ bool pushElement(M& m, Variant& array, int n)
     const int indexBase = H::stackTopOf(m) - n;
     if (n <= 0 || indexBase < 0) [[unlikely]]
         return false;
-    const Variant* element = elementAt(array, &H::slotUnchecked(m, indexBase), n, false);
+    Variant& first = H::slotUnchecked(m, indexBase);
+    const Variant* element = n == 1 ? arrayElement(array, first.vt(), first.rawUInt64())
+                                    : elementAt(array, &first, n, false);
     if (!element)
         return false;
     fastvalue::copy(H::slotUnchecked(m, indexBase), *element);   // the first index's slot

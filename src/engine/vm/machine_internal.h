@@ -37,7 +37,9 @@ class TatProperty;
 // in vInteger1 and vSmallInt, the loop's end in vPointer, its body in
 // vPointer2.
 struct TFusedExpr {
-    enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump, tForStep };
+    // tElement: a push of an index and the push of the element of a
+    // variable's array at it (the array's slot in tailSlot, tailLocal).
+    enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump, tForStep, tElement };
     enum Source : uint8_t { sLocal, sGlobal, sConst, sStack };
     // A local or global slot, a constant, or a value on the stack (offset
     // from the stack top: -2, -1).
@@ -105,6 +107,29 @@ struct TLateBoundCache {
     TatMethod* method = nullptr;
     TFusedExpr fused;
 };
+
+// The element of a one-dimensional array value at an Integer or Int64
+// index (type and payload bits) inside its bounds; nullptr for anything
+// else.
+inline Variant* arrayElement(const Variant& array, uint16_t indexType, uint64_t indexBits)
+{
+    if (!array.isArray())
+        return nullptr;
+    VarArray* a = array.arrayData();
+    if (a->bounds.size() != 1)
+        return nullptr;
+    int64_t x;
+    if (indexType == varInt64)
+        x = int64_t(indexBits);
+    else if (indexType == varInteger)
+        x = int32_t(uint32_t(indexBits));
+    else
+        return nullptr;
+    const uint64_t rel = uint64_t(x - a->bounds[0].low);
+    if (rel >= uint64_t(a->bounds[0].count))
+        return nullptr;
+    return a->data.data() + rel;
+}
 
 // Value writes of the hot handlers. A variant that owns nothing (scalars
 // and references) is overwritten without the release/add-reference steps;
@@ -477,6 +502,8 @@ struct TatMachineHandlers {
     // Fused expressions: a run by its operator, tail kind and operand shape.
     template<TInstruction Op, int TailKind, int Shape>
     static R* hRun(M&, R&);
+    // The push of an array element at an index pushed just before.
+    static R* hElement(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
     template<TInstruction Cmp, TInstruction Op>
