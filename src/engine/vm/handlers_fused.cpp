@@ -407,6 +407,16 @@ R* H::hRun(M& m, R& r)
     }
 }
 
+namespace {
+// The end of an element push of a value that owns something (or over one).
+[[gnu::noinline]] R* pushManaged(M& m, R& r, Variant& dst, const Variant& element)
+{
+    fastvalue::copy(dst, element);
+    H::setStackTop(m, H::stackTopOf(m) + 1);
+    return goOn(m, r);
+}
+} // namespace
+
 // An element push: the index from its slot or the head's constant (see
 // Shape: the left operand's slot and flags; kIndexConst for a constant),
 // the array from its variable (vPointer the slot, kStoreLocal for a local),
@@ -439,7 +449,10 @@ R* H::hElement(M& m, R& r)
     const Variant* element = arrayElement(*array, ti, xi);
     if (!element) [[unlikely]]
         return runHead(m, r);
-    fastvalue::copy(stack[top], *element);
+    Variant& dst = stack[top];
+    if (element->managed() || dst.managed()) [[unlikely]]
+        return pushManaged(m, r, dst, *element);
+    fastvalue::copyBits(dst, *element);
     m.FStackTop = top + 1;
     return goOn(m, r);
 }

@@ -1119,7 +1119,15 @@ bool storeElement(M& m, Variant& array, int n)
     Variant& value = H::slotUnchecked(m, valueSlot);
     if (value.isByRef()) [[unlikely]]
         return false;
-    Variant* element = elementAt(array, &value + 1, n, true);
+    Variant* element;
+    if (n == 1) {
+        const Variant& index = (&value)[1];
+        element = arrayElement(array, index.vt(), index.rawUInt64());
+        if (element && (array.arrayData()->refs != 1 || array.arrayData()->elemType != varVariant))
+            element = nullptr;   // a shared or typed array: the general store
+    } else {
+        element = elementAt(array, &value + 1, n, true);
+    }
     if (!element)
         return false;
     fastvalue::move(*element, value);   // the popped slot is not read again
