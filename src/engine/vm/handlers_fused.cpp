@@ -446,7 +446,7 @@ R* H::hElement(M& m, R& r)
     const Variant* array = stack + a;
     if (array->isByRef()) [[unlikely]]
         array = array->refTarget();
-    const Variant* element = arrayElement(*array, ti, xi);
+    const Variant* element = arrayElement(*array, false, ti, xi);
     if (!element) [[unlikely]]
         return runHead(m, r);
     Variant& dst = stack[top];

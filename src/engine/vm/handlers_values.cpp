@@ -286,7 +286,21 @@ R* H::hStoreInput(M& m, R& r)
 // ---------------------------------------------------------------------------
 // Pushes and stack manipulation
 
-R* H::hPushInteger(M& m, R& r) { integerConstant(r, push(m)); return r.Next; }
+[[gnu::noinline]] static R* pushIntegerSlow(M& m, R& r)
+{
+    H::integerConstant(r, H::push(m));
+    return r.Next;
+}
+
+R* H::hPushInteger(M& m, R& r)
+{
+    const int top = m.FStackTop;
+    if (r.vByte || top >= m.FStackUsed || m.FProcStack[top].managed()) [[unlikely]]
+        return pushIntegerSlow(m, r);
+    m.FProcStack[top].setPlain(varInt64, r.valueUInt64);
+    m.FStackTop = top + 1;
+    return r.Next;
+}
 
 R* H::hPushDouble(M& m, R& r) { fastvalue::setDouble(push(m), r.vDouble); return r.Next; }
 
@@ -860,23 +874,27 @@ R* H::hCopyVarRef(M& m, R& r)
     return r.Next;
 }
 
+[[gnu::noinline]] static R* pushGlobalSlow(M& m, R& r)
+{
+    const Variant& src = H::slot(m, r.vInteger).deref();
+    Variant& dst = H::push(m);
+    if (&dst != &src)
+        fastvalue::copy(dst, src);
+    return r.Next;
+}
+
 R* H::hPushGlobalVar(M& m, R& r)
 {
     // A value that owns nothing, pushed by its bits.
     const int index = r.vInteger, top = m.FStackTop;
-    if (unsigned(index) < unsigned(m.FStackUsed) && top < m.FStackUsed) [[likely]] {
-        const Variant& v = m.FProcStack[index];
-        Variant& d = m.FProcStack[top];
-        if (!v.managed() && !v.isByRef() && !d.managed()) [[likely]] {
-            fastvalue::copyBits(d, v);
-            m.FStackTop = top + 1;
-            return r.Next;
-        }
-    }
-    const Variant& src = slot(m, r.vInteger).deref();
-    Variant& dst = push(m);
-    if (&dst != &src)
-        fastvalue::copy(dst, src);
+    if (unsigned(index) >= unsigned(m.FStackUsed) || top >= m.FStackUsed) [[unlikely]]
+        return pushGlobalSlow(m, r);
+    const Variant& v = m.FProcStack[index];
+    Variant& d = m.FProcStack[top];
+    if (v.managed() || v.isByRef() || d.managed()) [[unlikely]]
+        return pushGlobalSlow(m, r);
+    fastvalue::copyBits(d, v);
+    m.FStackTop = top + 1;
     return r.Next;
 }
 
@@ -1054,54 +1072,23 @@ void H::runDefaultAccessor(M& m, const TatProperty& p, const TMachineProc& acces
 
 namespace {
 
-// The element of an array of arrays (a variant array, or one whose
-// elements are arrays for the indexes left) at Integer or Int64 indexes
-// that lie inside its bounds, for every index; nullptr for anything else
-// (the general access then gives the result or the error). With forWriting
-// every array on the way is held by its holder alone and the last one
-// holds variants, so the element can be written in place.
-Variant* elementAt(Variant& v, const Variant* index, int n, bool forWriting)
+// The element at the indexes on the stack top (see arrayElement); nullptr
+// when the general access is needed.
+Variant* elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWriting)
 {
-    Variant* cur = &v;
-    for (int k = 0; k < n;) {
-        if (!cur->isArray()) [[unlikely]]
-            return nullptr;
-        VarArray* a = cur->arrayData();
-        const int d = int(a->bounds.size());
-        if (d == 0 || k + d > n || (forWriting && a->refs != 1)) [[unlikely]]
-            return nullptr;
-        size_t flat = 0;
-        for (int j = 0; j < d; ++j, ++k) {
-            const Variant& i = index[k];
-            int64_t x;
-            if (i.vt() == varInt64)
-                x = i.rawInt64();
-            else if (i.vt() == varInteger)
-                x = i.rawInt32();
-            else
-                return nullptr;
-            const uint64_t rel = uint64_t(x - a->bounds[size_t(j)].low);
-            if (rel >= uint64_t(a->bounds[size_t(j)].count))
-                return nullptr;
-            flat = flat * size_t(a->bounds[size_t(j)].count) + size_t(rel);
-        }
-        if (forWriting && k == n && a->elemType != varVariant) [[unlikely]]
-            return nullptr;
-        cur = &a->data[flat];
-    }
-    return cur;
+    if ((n != 1 && n != 2) || indexBase < 0) [[unlikely]]
+        return nullptr;
+    const Variant& first = H::slotUnchecked(m, indexBase);
+    const Variant& second = H::slotUnchecked(m, indexBase + n - 1);
+    return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), n == 2, second.vt(), second.rawUInt64());
 }
 
-// A push of an element read at once (see elementAt); false when the
-// general access is needed.
+// A push of an element read at once; false when the general access is
+// needed.
 bool pushElement(M& m, Variant& array, int n)
 {
     const int indexBase = H::stackTopOf(m) - n;
-    if (n <= 0 || indexBase < 0) [[unlikely]]
-        return false;
-    Variant& first = H::slotUnchecked(m, indexBase);
-    const Variant* element = n == 1 ? arrayElement(array, first.vt(), first.rawUInt64())
-                                    : elementAt(array, &first, n, false);
+    const Variant* element = elementAtTop(m, array, n, indexBase, false);
     if (!element)
         return false;
     fastvalue::copy(H::slotUnchecked(m, indexBase), *element);   // the first index's slot
@@ -1109,25 +1096,17 @@ bool pushElement(M& m, Variant& array, int n)
     return true;
 }
 
-// A store of the value below the indexes into an element in place (see
-// elementAt); false when the general access is needed.
+// A store of the value below the indexes into an element in place; false
+// when the general access is needed.
 bool storeElement(M& m, Variant& array, int n)
 {
     const int valueSlot = H::stackTopOf(m) - n - 1;
-    if (n <= 0 || valueSlot < 0) [[unlikely]]
+    if (valueSlot < 0) [[unlikely]]
         return false;
     Variant& value = H::slotUnchecked(m, valueSlot);
     if (value.isByRef()) [[unlikely]]
         return false;
-    Variant* element;
-    if (n == 1) {
-        const Variant& index = (&value)[1];
-        element = arrayElement(array, index.vt(), index.rawUInt64());
-        if (element && (array.arrayData()->refs != 1 || array.arrayData()->elemType != varVariant))
-            element = nullptr;   // a shared or typed array: the general store
-    } else {
-        element = elementAt(array, &value + 1, n, true);
-    }
+    Variant* element = elementAtTop(m, array, n, valueSlot + 1, true);
     if (!element)
         return false;
     fastvalue::move(*element, value);   // the popped slot is not read again

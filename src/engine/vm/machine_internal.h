@@ -108,27 +108,55 @@ struct TLateBoundCache {
     TFusedExpr fused;
 };
 
-// The element of a one-dimensional array value at an Integer or Int64
-// index (type and payload bits) inside its bounds; nullptr for anything
-// else.
-inline Variant* arrayElement(const Variant& array, uint16_t indexType, uint64_t indexBits)
+// The offset of an Integer or Int64 index (type and payload bits) inside a
+// dimension; false for another value or one outside the bounds.
+[[gnu::always_inline]] inline bool indexIn(uint16_t type, uint64_t bits, const VarBound& bound, size_t& offset)
+{
+    int64_t x;
+    if (type == varInt64)
+        x = int64_t(bits);
+    else if (type == varInteger)
+        x = int32_t(uint32_t(bits));
+    else
+        return false;
+    const uint64_t rel = uint64_t(x - bound.low);
+    offset = size_t(rel);
+    return rel < uint64_t(bound.count);
+}
+
+// The element of an array value at one index, or at two: of a
+// two-dimensional array, or of the one-dimensional array held by an
+// element of a one-dimensional array. nullptr for anything else (the
+// general access then gives the result or the error). With forWriting
+// every array on the way is held by its holder alone and the last one
+// holds variants, so the element can be written in place.
+inline Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, bool two = false,
+                             uint16_t t1 = 0, uint64_t b1 = 0)
 {
     if (!array.isArray())
         return nullptr;
     VarArray* a = array.arrayData();
-    if (a->bounds.size() != 1)
+    const size_t dims = a->bounds.size();
+    size_t i, j;
+    if (forWriting && a->refs != 1)
         return nullptr;
-    int64_t x;
-    if (indexType == varInt64)
-        x = int64_t(indexBits);
-    else if (indexType == varInteger)
-        x = int32_t(uint32_t(indexBits));
-    else
+    if (dims == 2 && two) {
+        if (!indexIn(t0, b0, a->bounds[0], i) || !indexIn(t1, b1, a->bounds[1], j))
+            return nullptr;
+        i = i * size_t(a->bounds[1].count) + j;
+    } else if (dims != 1 || !indexIn(t0, b0, a->bounds[0], i)) {
         return nullptr;
-    const uint64_t rel = uint64_t(x - a->bounds[0].low);
-    if (rel >= uint64_t(a->bounds[0].count))
+    } else if (two) {
+        const Variant& inner = a->data[i];
+        if (!inner.isArray())
+            return nullptr;
+        a = inner.arrayData();
+        if (a->bounds.size() != 1 || (forWriting && a->refs != 1) || !indexIn(t1, b1, a->bounds[0], i))
+            return nullptr;
+    }
+    if (forWriting && a->elemType != varVariant)
         return nullptr;
-    return a->data.data() + rel;
+    return a->data.data() + i;
 }
 
 // Value writes of the hot handlers. A variant that owns nothing (scalars
