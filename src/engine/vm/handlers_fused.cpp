@@ -164,7 +164,9 @@ constexpr uint32_t kRightLocal = 1u << 18;
 constexpr uint32_t kRightDouble = 1u << 19;
 constexpr uint32_t kJumpWhen = 1u << 20;      // a conditional jump jumps when the result is true
 constexpr uint32_t kStoreLocal = 1u << 21;    // the store is into a local (else a global)
-constexpr uint32_t kIndexConst = 1u << 22;    // an element push's index is the head's constant
+constexpr uint32_t kIndexConst = 1u << 22;        // an element run's first index is the head's constant
+constexpr uint32_t kRightIndexConst = 1u << 23;   // its second index is the constant in vSave2
+constexpr uint32_t kTwoIndexes = 1u << 24;        // it has two indexes
 
 constexpr bool leftOnStack(int s) { return s >= kStackSlot; }
 constexpr bool rightOnStack(int s) { return s == kStackStack; }
@@ -408,6 +410,44 @@ R* H::hRun(M& m, R& r)
 }
 
 namespace {
+
+// The indexes and the array of an element run (see hElement): false where
+// the plain records are to run instead.
+struct ElementPlace {
+    uint16_t t0, t1 = 0;
+    uint64_t b0, b1 = 0;
+    bool two;
+    Variant* array;
+};
+
+[[gnu::always_inline]] inline bool elementPlace(M& m, const R& r, ElementPlace& p)
+{
+    Variant* const stack = H::slotsOf(m);
+    const int base = H::stackBase(m);
+    const uint32_t flags = uint32_t(r.vInteger1);
+    if (flags & kIndexConst) {
+        p.t0 = varInt64;
+        p.b0 = r.valueUInt64;
+    } else if (!slotValue(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), p.t0, p.b0)) {
+        return false;
+    }
+    p.two = (flags & kTwoIndexes) != 0;
+    if (!p.two) {
+    } else if (flags & kRightIndexConst) {
+        p.t1 = varInt64;
+        p.b1 = uint64_t(r.vSave2);
+    } else if (!slotValue(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), p.t1, p.b1)) {
+        return false;
+    }
+    const int a = (flags & kStoreLocal ? base : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
+    if (unsigned(a) >= unsigned(M::StackSize))
+        return false;
+    p.array = stack + a;
+    if (p.array->isByRef())
+        p.array = p.array->refTarget();
+    return true;
+}
+
 // The end of an element push of a value that owns something (or over one).
 [[gnu::noinline]] R* pushManaged(M& m, R& r, Variant& dst, const Variant& element)
 {
@@ -415,45 +455,56 @@ namespace {
     H::setStackTop(m, H::stackTopOf(m) + 1);
     return goOn(m, r);
 }
+
 } // namespace
 
-// An element push: the index from its slot or the head's constant (see
-// Shape: the left operand's slot and flags; kIndexConst for a constant),
-// the array from its variable (vPointer the slot, kStoreLocal for a local),
-// the element pushed. Anything but a one-dimensional array at an index
-// inside its bounds, and debugging, run the head record alone.
+// An element push: the pushes of one or two indexes (each from a slot or a
+// constant: the left and right operands of Shape, with kIndexConst,
+// kRightIndexConst and kTwoIndexes) and the push of the element of a
+// variable's array at them (vPointer the slot, kStoreLocal for a local).
+// Anything arrayElement does not take, and debugging, run the head record
+// alone.
 R* H::hElement(M& m, R& r)
 {
     if (m.FDebugFlags) [[unlikely]]
         return runHead(m, r);
     const int top = m.FStackTop;
-    if (top >= m.FStackUsed) [[unlikely]]   // the plain records push two values
+    if (top + 2 > m.FStackUsed) [[unlikely]]   // the plain records push up to three values
         return runHead(m, r);
-    Variant* const stack = m.FProcStack;
-    const int base = m.FStackBase;
-    const uint32_t flags = uint32_t(r.vInteger1);
-    uint16_t ti;
-    uint64_t xi;
-    if (flags & kIndexConst) {
-        ti = varInt64;
-        xi = r.valueUInt64;
-    } else if (!slotValue(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), ti, xi)) [[unlikely]] {
+    ElementPlace p;
+    if (!elementPlace(m, r, p)) [[unlikely]]
         return runHead(m, r);
-    }
-    const int a = (flags & kStoreLocal ? base : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
-    if (unsigned(a) >= unsigned(M::StackSize)) [[unlikely]]
-        return runHead(m, r);
-    const Variant* array = stack + a;
-    if (array->isByRef()) [[unlikely]]
-        array = array->refTarget();
-    const Variant* element = arrayElement(*array, false, ti, xi);
+    const Variant* element = p.two ? arrayElement(*p.array, false, p.t0, p.b0, p.t1, p.b1)
+                                   : arrayElement(*p.array, false, p.t0, p.b0);
     if (!element) [[unlikely]]
         return runHead(m, r);
-    Variant& dst = stack[top];
+    Variant& dst = m.FProcStack[top];
     if (element->managed() || dst.managed()) [[unlikely]]
         return pushManaged(m, r, dst, *element);
     fastvalue::copyBits(dst, *element);
     m.FStackTop = top + 1;
+    return goOn(m, r);
+}
+
+// An element store: the pushes of the indexes and the store of the value
+// below them into the element, in place (see hElement).
+R* H::hElementStore(M& m, R& r)
+{
+    if (m.FDebugFlags) [[unlikely]]
+        return runHead(m, r);
+    const int top = m.FStackTop;
+    if (top < 1 || top + 2 > m.FStackUsed) [[unlikely]]
+        return runHead(m, r);
+    Variant& value = m.FProcStack[top - 1];
+    ElementPlace p;
+    if (value.isByRef() || !elementPlace(m, r, p)) [[unlikely]]
+        return runHead(m, r);
+    Variant* element = p.two ? arrayElement(*p.array, true, p.t0, p.b0, p.t1, p.b1)
+                             : arrayElement(*p.array, true, p.t0, p.b0);
+    if (!element) [[unlikely]]
+        return runHead(m, r);
+    fastvalue::move(*element, value);   // the popped slot is not read again
+    m.FStackTop = top - 1;
     return goOn(m, r);
 }
 
@@ -818,7 +869,7 @@ bool fitsHead(const F& f)
             return o.offset >= 0 && o.offset < M::StackSize;
         return o.source != F::sLocal || (o.offset >= INT16_MIN && o.offset <= INT16_MAX);
     };
-    const bool slotted = f.tail == F::tStore || f.tail == F::tElement;
+    const bool slotted = f.tail == F::tStore || f.tail == F::tElement || f.tail == F::tElementStore;
     return fits(f.left) && fits(f.right) && (!slotted || f.tailLocal || (f.tailSlot >= 0 && f.tailSlot < M::StackSize));
 }
 
@@ -844,11 +895,20 @@ void placeInHead(R& head, const F& f)
     if (f.right.source == F::sConst && f.onStack == 0)   // the second push's constant
         head.vSave2 = f.rightConst.vt() == varDouble ? std::bit_cast<intptr_t>(f.rightConst.rawDouble())
                                                       : intptr_t(f.rightConst.rawInt64());
-    if (f.tail == F::tElement && f.left.source == F::sConst)
-        head.vInteger1 |= int32_t(kIndexConst);
-    if (f.tail == F::tElement && f.tailLocal)
-        head.vInteger1 |= int32_t(kStoreLocal);
-    if (f.tail == F::tStore || f.tail == F::tElement)
+    const bool element = f.tail == F::tElement || f.tail == F::tElementStore;
+    if (element) {
+        uint32_t more = 0;
+        if (f.left.source == F::sConst)
+            more |= kIndexConst;
+        if (f.right.source != F::sStack)
+            more |= kTwoIndexes;
+        if (f.right.source == F::sConst)
+            more |= kRightIndexConst;
+        if (f.tailLocal)
+            more |= kStoreLocal;
+        head.vInteger1 = int32_t(uint32_t(head.vInteger1) | more);
+    }
+    if (f.tail == F::tStore || element)
         head.vPointer = reinterpret_cast<void*>(intptr_t(f.tailSlot));
     else if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue)
         head.vPointer = f.jumpTarget;
@@ -933,6 +993,35 @@ TGenericProc forStepFor(TInstruction op, bool intStep)
 
 } // namespace
 
+namespace {
+// The number of indexes (1 or 2) pushed from the record at i on by pushes
+// of a local, a global or an Integer constant, right before the read or
+// write of an element of a variable's array at them; 0 for anything else.
+int elementAccess(const std::vector<R*>& table, const std::vector<bool>& leader, size_t i)
+{
+    auto indexPush = [](const R* r) {
+        return r->OpCode == inPushVar || r->OpCode == inPushGlobalVar || (r->OpCode == inPushInteger && !r->vByte);
+    };
+    auto access = [](const R* r) {
+        switch (r->OpCode) {
+        case inPushIdxVar: case inPushGlobalIdxVar: case inStoreIdxVar: case inStoreIdxVarRef:
+        case inStoreGlobalIdxVar:
+            return true;
+        default:
+            return false;
+        }
+    };
+    const size_t n = table.size();
+    if (!indexPush(table[i]) || i + 1 >= n || leader[i + 1])
+        return 0;
+    if (access(table[i + 1]) && table[i + 1]->vByte == 1)
+        return 1;
+    if (indexPush(table[i + 1]) && i + 2 < n && !leader[i + 2] && access(table[i + 2]) && table[i + 2]->vByte == 2)
+        return 2;
+    return 0;
+}
+} // namespace
+
 void H::fuseExpressions(M& m, const std::vector<R*>& table)
 {
     const size_t n = table.size();
@@ -1003,16 +1092,16 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             f.right = F::Operand{F::sStack, -1};
             f.onStack = 2;
             k = i;
-        } else if ((head->OpCode == inPushVar || head->OpCode == inPushGlobalVar
-                    || (head->OpCode == inPushInteger && !head->vByte))
-                   && i + 1 < n && !leader[i + 1]
-                   && (table[i + 1]->OpCode == inPushIdxVar || table[i + 1]->OpCode == inPushGlobalIdxVar)
-                   && table[i + 1]->vByte == 1 && operandOf(*head, f.left, f.leftConst)) {
-            // An element at an index pushed just before.
-            k = i + 1;
-            f.tail = F::tElement;
+        } else if (const int indexes = elementAccess(table, leader, i); indexes > 0) {
+            // An element at one or two indexes pushed just before.
+            k = i + size_t(indexes);
+            operandOf(*head, f.left, f.leftConst);
+            if (indexes == 2)
+                operandOf(*table[i + 1], f.right, f.rightConst);
+            const TInstruction access = table[k]->OpCode;
+            f.tail = access == inPushIdxVar || access == inPushGlobalIdxVar ? F::tElement : F::tElementStore;
             f.tailSlot = table[k]->vInteger;
-            f.tailLocal = table[k]->OpCode == inPushIdxVar;
+            f.tailLocal = access != inPushGlobalIdxVar && access != inStoreGlobalIdxVar;
         } else {
             ++i;
             continue;
@@ -1023,7 +1112,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         R* jumpTarget = nullptr;
         TGenericProc forStep = nullptr;
         R* forBody = nullptr;
-        if (f.tail != F::tElement && k + 1 < n && !leader[k + 1]) {
+        if (f.tail != F::tElement && f.tail != F::tElementStore && k + 1 < n && !leader[k + 1]) {
             const R* t = table[k + 1];
             if (t->OpCode == inStoreVar || t->OpCode == inStoreGlobalVar) {
                 f.tail = F::tStore;
@@ -1086,10 +1175,9 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             ++i;
             continue;
         }
-        const TGenericProc handler = forStep               ? forStep
-                                     : f.tail == F::tElement ? (fitsHead(f) ? &H::hElement : nullptr)
-                                     : fitsHead(f)           ? runHandler(f)
-                                                             : nullptr;
+        TGenericProc handler = forStep ? forStep : fitsHead(f) ? runHandler(f) : nullptr;
+        if (f.tail == F::tElement || f.tail == F::tElementStore)
+            handler = !fitsHead(f) ? nullptr : f.tail == F::tElement ? &H::hElement : &H::hElementStore;
         if (!handler) {
             ++i;
             continue;

@@ -1070,6 +1070,33 @@ void H::runDefaultAccessor(M& m, const TatProperty& p, const TMachineProc& acces
     restore();
 }
 
+Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
+{
+    if (!array.isArray())
+        return nullptr;
+    VarArray* a = array.arrayData();
+    if (forWriting && a->refs != 1)
+        return nullptr;
+    size_t i, j;
+    if (a->bounds.size() == 2) {
+        if (!indexIn(t0, b0, a->bounds[0], i) || !indexIn(t1, b1, a->bounds[1], j))
+            return nullptr;
+        i = i * size_t(a->bounds[1].count) + j;
+    } else {
+        if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i))
+            return nullptr;
+        const Variant& inner = a->data[i];
+        if (!inner.isArray())
+            return nullptr;
+        a = inner.arrayData();
+        if (a->bounds.size() != 1 || (forWriting && a->refs != 1) || !indexIn(t1, b1, a->bounds[0], i))
+            return nullptr;
+    }
+    if (forWriting && a->elemType != varVariant)
+        return nullptr;
+    return a->data.data() + i;
+}
+
 namespace {
 
 // The element at the indexes on the stack top (see arrayElement); nullptr
@@ -1080,7 +1107,9 @@ Variant* elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWritin
         return nullptr;
     const Variant& first = H::slotUnchecked(m, indexBase);
     const Variant& second = H::slotUnchecked(m, indexBase + n - 1);
-    return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), n == 2, second.vt(), second.rawUInt64());
+    if (n == 1)
+        return arrayElement(array, forWriting, first.vt(), first.rawUInt64());
+    return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), second.vt(), second.rawUInt64());
 }
 
 // A push of an element read at once; false when the general access is

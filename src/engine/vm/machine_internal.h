@@ -37,9 +37,11 @@ class TatProperty;
 // in vInteger1 and vSmallInt, the loop's end in vPointer, its body in
 // vPointer2.
 struct TFusedExpr {
-    // tElement: a push of an index and the push of the element of a
-    // variable's array at it (the array's slot in tailSlot, tailLocal).
-    enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump, tForStep, tElement };
+    // tElement, tElementStore: the pushes of one or two indexes (left and
+    // right) and the push of the element of a variable's array at them, or
+    // the store of the value below them into it (the array's slot in
+    // tailSlot, tailLocal).
+    enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump, tForStep, tElement, tElementStore };
     enum Source : uint8_t { sLocal, sGlobal, sConst, sStack };
     // A local or global slot, a constant, or a value on the stack (offset
     // from the stack top: -2, -1).
@@ -124,40 +126,26 @@ struct TLateBoundCache {
     return rel < uint64_t(bound.count);
 }
 
-// The element of an array value at one index, or at two: of a
-// two-dimensional array, or of the one-dimensional array held by an
-// element of a one-dimensional array. nullptr for anything else (the
-// general access then gives the result or the error). With forWriting
-// every array on the way is held by its holder alone and the last one
-// holds variants, so the element can be written in place.
-inline Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, bool two = false,
-                             uint16_t t1 = 0, uint64_t b1 = 0)
+// The element of a one-dimensional array value at one index; nullptr for
+// anything else (the general access then gives the result or the error).
+// With forWriting the array is held by its holder alone and holds
+// variants, so the element can be written in place.
+[[gnu::always_inline]] inline Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0)
 {
     if (!array.isArray())
         return nullptr;
     VarArray* a = array.arrayData();
-    const size_t dims = a->bounds.size();
-    size_t i, j;
-    if (forWriting && a->refs != 1)
-        return nullptr;
-    if (dims == 2 && two) {
-        if (!indexIn(t0, b0, a->bounds[0], i) || !indexIn(t1, b1, a->bounds[1], j))
-            return nullptr;
-        i = i * size_t(a->bounds[1].count) + j;
-    } else if (dims != 1 || !indexIn(t0, b0, a->bounds[0], i)) {
-        return nullptr;
-    } else if (two) {
-        const Variant& inner = a->data[i];
-        if (!inner.isArray())
-            return nullptr;
-        a = inner.arrayData();
-        if (a->bounds.size() != 1 || (forWriting && a->refs != 1) || !indexIn(t1, b1, a->bounds[0], i))
-            return nullptr;
-    }
-    if (forWriting && a->elemType != varVariant)
+    size_t i;
+    if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i)
+        || (forWriting && (a->refs != 1 || a->elemType != varVariant)))
         return nullptr;
     return a->data.data() + i;
 }
+
+// The same at two indexes: of a two-dimensional array, or of the
+// one-dimensional array held by an element of a one-dimensional array
+// (each array on the way held by its holder alone for writing).
+Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
 
 // Value writes of the hot handlers. A variant that owns nothing (scalars
 // and references) is overwritten without the release/add-reference steps;
@@ -311,6 +299,7 @@ struct TatMachineHandlers {
     }
     static Variant& local(M& m, int n) { return slot(m, m.FStackBase + n); }
     static Variant& slotUnchecked(M& m, int index) { return m.FProcStack[index]; }
+    static Variant* slotsOf(M& m) { return m.FProcStack; }
     static int stackBase(const M& m) { return m.FStackBase; }
     static Variant& top(M& m) { return m.FProcStack[m.FStackTop - 1]; }
     static Variant& second(M& m) { return m.FProcStack[m.FStackTop - 2]; }
@@ -530,8 +519,10 @@ struct TatMachineHandlers {
     // Fused expressions: a run by its operator, tail kind and operand shape.
     template<TInstruction Op, int TailKind, int Shape>
     static R* hRun(M&, R&);
-    // The push of an array element at an index pushed just before.
+    // The push of an array element at indexes pushed just before, and the
+    // store into one.
     static R* hElement(M&, R&);
+    static R* hElementStore(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
     template<TInstruction Cmp, TInstruction Op>
