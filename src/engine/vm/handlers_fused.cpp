@@ -242,6 +242,19 @@ template<bool Checked = true>
     }
 }
 
+// Two strings compared by their UTF-16 units, as the plain handler orders
+// them.
+template<TInstruction Op>
+[[gnu::noinline]] bool compareStrings(const QString& a, const QString& b)
+{
+    if constexpr (Op == inOperEqual)
+        return a == b;
+    else if constexpr (Op == inOperNE)
+        return a != b;
+    else
+        return compareValues<Op>(QString::compare(a, b, Qt::CaseSensitive), 0);
+}
+
 // The operator's result on two values (type and payload bits) as its plain
 // handler gives it: numbers (Integer, Int64, Double) and, for the integer
 // operators, Booleans (-1 or 0). False where the plain handler takes its
@@ -280,10 +293,13 @@ template<TInstruction Op>
         return true;
     } else if constexpr (isCompareOp(Op)) {
         bool truth;
+        auto isString = [](uint16_t t) { return t == varUString || t == varString || t == varOleStr; };
         if (intValue(ta, xa, x) && intValue(tb, xb, y))
             truth = compareValues<Op>(x, y);
         else if ((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))
             truth = compareValues<Op>(dx, dy);
+        else if (isString(ta) && isString(tb))
+            truth = compareStrings<Op>(Variant::rawStringOf(xa), Variant::rawStringOf(xb));
         else
             return false;
         vt = varBoolean;
@@ -336,6 +352,14 @@ template<TInstruction Op>
 
 } // namespace
 
+namespace {
+[[gnu::noinline]] void releaseSlots(Variant* values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        values[i].clear();
+}
+} // namespace
+
 // A fused run: the operands from their sources, the operator, then the
 // tail (push, store into a local or a global, conditional jump). Operands
 // and results other than those operate() takes, a destination that owns a
@@ -380,6 +404,11 @@ R* H::hRun(M& m, R& r)
     if (!operate<Op>(ta, xa, tb, xb, vt, bits)) [[unlikely]]
         return runHead(m, r);
     const int rest = top - onStack;   // the stack without the operands
+    if constexpr (onStack > 0) {
+        // Operands that own something (strings compared) go with their slots.
+        if (stack[rest].managed() || (onStack == 2 && stack[rest + 1].managed())) [[unlikely]]
+            releaseSlots(stack + rest, onStack);
+    }
     if constexpr (TailKind == kBranch) {
         if constexpr (onStack > 0)
             m.FStackTop = rest;
