@@ -197,6 +197,7 @@ public:
     int32_t GetArrayIndexAsInteger(int dim);
     QString GetArrayIndexAsString(int dim);
     void ReturnOutputArg(const Variant& value);
+    void ReturnOutputArg(Variant&& value);
     void ReturnOutputArgAsVariant(const Variant& value) { ReturnOutputArg(value); }
     // Writes through a by-reference argument; run-time error
     // "Method expects argument %d as variable reference" otherwise.
