@@ -8,6 +8,12 @@
 #include <new>
 #include <vector>
 
+namespace block_store_detail {
+// Makes the pages of a block just taken present at once: the objects fill
+// it next, and pages first touched one by one each cost a fault.
+void populate(void* block, size_t bytes);
+} // namespace block_store_detail
+
 template<class T, size_t PerBlock = std::max<size_t>(1, (32 * 1024) / sizeof(T))>
 class TBlockStore {
 public:
@@ -20,8 +26,10 @@ public:
     T* Add()
     {
         const size_t block = m_count / PerBlock;
-        if (block == m_blocks.size())
+        if (block == m_blocks.size()) {
             m_blocks.push_back(std::make_unique<Block>());
+            block_store_detail::populate(m_blocks.back().get(), sizeof(Block));
+        }
         T* object = new (m_blocks[block]->at(m_count % PerBlock)) T();
         ++m_count;
         return object;
