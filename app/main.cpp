@@ -10,11 +10,14 @@
 #include "ide/options_dialog.h"
 #include "ide/project_view_window.h"
 #include "ide/select_item_window.h"
+#include "ide/startup_files.h"
 #include "ide/value_list_window.h"
 #include "ide/web/audit_script_info.h"
 #include "platform/rtl/formatsettings.h"
+#include "sync/application.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -29,8 +32,16 @@ int main(int argc, char** argv)
     logsetup::ConfigureLogging();
 
     // The main window's creation touches none of the others; its first
-    // showing comes after all of them exist.
-    auto mainWindow = std::make_unique<TFormMain>();
+    // showing comes after all of them exist. A start that cannot go on
+    // (the data folder or the database cannot be opened) says why.
+    std::unique_ptr<TFormMain> mainWindow;
+    try {
+        mainWindow = std::make_unique<TFormMain>();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QApplication::applicationName(),
+                              QStringLiteral("The IDE cannot start: %1").arg(ide::ErrorText(e)));
+        return 1;
+    }
     std::vector<std::unique_ptr<QWidget>> windows;
     auto keep = [&windows](auto* w) {
         windows.emplace_back(w);
@@ -62,6 +73,9 @@ int main(int argc, char** argv)
     DlgNewBulkVornMessageRow = nullptr;
     FrmAuditScriptInfo = nullptr;
     windows.clear();
+    // The main window closes its own database connection, then the
+    // process-wide one goes: the database file is complete on its own.
     mainWindow.reset();
+    FreeGlobalApplication();
     return rc;
 }

@@ -1,7 +1,10 @@
 // The audit script info window: time from ReInitialize to the page's
 // load-finished signal, with the eight libraries and an empty fragment and
 // with a 1.5 MB fragment; the first load (which starts the web engine's
-// processes) apart from the following ones, and the page build alone.
+// processes) apart from the following ones, back to back and after two
+// seconds without a run (as between an author's runs, when the window has
+// made ready what the next run needs), the page build alone, and the
+// replacement of a page stuck in a script loop by the next fragment.
 // Usage: audit_info_bench [runs] (default 10); runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise, with HOME in a temporary
 // folder.
@@ -33,7 +36,7 @@ double timeLoad(TFrmAuditScriptInfo& window, const QString& html)
     window.SetHTML(html);
     QEventLoop loop;
     bool ok = false;
-    auto c = QObject::connect(window.htmlContainer->page(), &QWebEnginePage::loadFinished, &loop,
+    auto c = QObject::connect(window.htmlContainer, &QWebEngineView::loadFinished, &loop,
                               [&](bool success) { ok = success; loop.quit(); });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     const auto t0 = Clock::now();
@@ -44,10 +47,36 @@ double timeLoad(TFrmAuditScriptInfo& window, const QString& html)
     return ok ? t : -1;
 }
 
+// Shows a page whose script loops without end once loaded; true when it
+// got there (its title says so just before the loop).
+bool showStuckPage(TFrmAuditScriptInfo& window)
+{
+    window.SetHTML(QStringLiteral("<p>stuck</p><script>setTimeout(() => { document.title = 'looping';"
+                                  " for (;;) {} }, 0)</script>"));
+    QEventLoop loop;
+    auto c = QObject::connect(window.htmlContainer, &QWebEngineView::titleChanged, &loop, [&](const QString& t) {
+        if (t == QLatin1String("looping"))
+            loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    window.ReInitialize();
+    loop.exec();
+    QObject::disconnect(c);
+    return window.htmlContainer->title() == QLatin1String("looping");
+}
+
+// Lets the event loop run for a while without a run.
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void report(const char* what, std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    std::printf("%-44s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", what, v[v.size() / 2],
+    std::printf("%-46s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", what, v[v.size() / 2],
                 v.front(), v.back(), v.size());
 }
 
@@ -78,19 +107,32 @@ int main(int argc, char** argv)
                 static_cast<long long>(window.htmlContainer->BuildPage().toUtf8().size()),
                 static_cast<long long>(large.toUtf8().size()));
 
-    std::printf("%-44s %8.1f ms\n", "first load (engine start), empty fragment", timeLoad(window, QString()));
-    std::vector<double> build, empty, big;
+    std::printf("%-46s %8.1f ms\n", "first load (engine start), empty fragment", timeLoad(window, QString()));
+    std::vector<double> build, empty, big, emptyIdle, bigIdle;
     for (int i = 0; i < runs; ++i) {
         const auto t0 = Clock::now();
         (void)window.htmlContainer->BuildPage();
         build.push_back(ms(t0));
         empty.push_back(timeLoad(window, QString()));
         big.push_back(timeLoad(window, large));
+        idle(2000);
+        emptyIdle.push_back(timeLoad(window, QString()));
+        idle(2000);
+        bigIdle.push_back(timeLoad(window, large));
     }
+    std::vector<double> stuck;
+    // A failed replacement leaves the page stuck: the runs end there.
+    for (int i = 0; i < runs && (stuck.empty() || stuck.back() >= 0); ++i)
+        stuck.push_back(showStuckPage(window) ? timeLoad(window, QString()) : -1);
     report("page build alone (eight resources read)", build);
     report("ReInitialize to loaded, empty fragment", empty);
     report("ReInitialize to loaded, 1.5 MB fragment", big);
-    const bool failed = std::count(empty.begin(), empty.end(), -1.0) + std::count(big.begin(), big.end(), -1.0) > 0;
+    report("the same after 2 s without a run, empty", emptyIdle);
+    report("the same after 2 s without a run, 1.5 MB", bigIdle);
+    report("ReInitialize over a stuck page to loaded", stuck);
+    bool failed = false;
+    for (const auto* v : {&empty, &big, &emptyIdle, &bigIdle, &stuck})
+        failed = failed || std::count(v->begin(), v->end(), -1.0) > 0;
     if (failed)
         std::printf("some loads failed\n");
     return failed ? 1 : 0;

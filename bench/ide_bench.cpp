@@ -1,9 +1,16 @@
 // The main window's costs, offscreen: start-up to a shown window with the
-// sample script compiled; loading the 2,000-item project into the window; a
-// completion request on a generated 5,000-line script; and the processor
-// time a script paused in the debugger uses while it waits.
-//   ide_bench [runs]
+// sample script compiled; loading a 2,000- and an 8,000-item project into
+// the window, each in a fresh process as a user loads (processor time,
+// resident memory after and at its peak); a completion request on a
+// generated 5,000-line script; and the processor time a script paused in
+// the debugger uses while it waits.
+//   ide_bench [runs] [project-folder]
+//   ide_bench --load FILE   (the child: one load, its figures on one line)
+// The project folder may hold project-2000.vornproj and
+// project-8000.vornproj (as project_bench keeps them); otherwise they are
+// made here.
 #include "bulk_audit_file.h"
+#include "process_memory.h"
 #include "generated_script.h"
 
 #include "domain/class_mapping_helpers.h"
@@ -14,14 +21,19 @@
 #include "project/project.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <memory>
 #include <vector>
 
@@ -62,26 +74,83 @@ std::unique_ptr<TFormMain> openWindow()
     return w;
 }
 
-// The 2,000-item project as a project file: imported from a stored audit file.
-QString writeBulkProject(const QTemporaryDir& dir, int items)
+// A project of that many items as a project file: imported from a stored
+// audit file.
+QString writeBulkProject(const QString& folder, int items)
 {
-    const QString db = dir.filePath(QStringLiteral("bulk.sdb"));
+    const QString db = QDir(folder).filePath(QStringLiteral("bulk-%1.sdb").arg(items));
     bench::storeBulkAuditFile(db, items);
     orm::Connection connection(db);
     orm::ObjectManager om(connection);
     GlobalAreaItemClassMappings().Initialize(om);
     TProject project;
     project.ImportFromFile(om.find<TIBF_File>(bench::uid(1)), QStringLiteral("bench"));
-    const QString path = dir.filePath(QStringLiteral("bulk.vornproj"));
+    const QString path = QDir(folder).filePath(QStringLiteral("project-%1.vornproj").arg(items));
     project.SaveToDiskFile(path);
     return path;
+}
+
+
+// The child: a window started, the project loaded through the window and
+// its events handled. Prints the process's processor time to a shown
+// window, the load's processor and wall time, the process's processor
+// time to loaded, the resident set before and after the load and its
+// peak, and the number of items loaded.
+int loadOnce(const QString& file)
+{
+    auto w = openWindow();
+    const double startCpu = processCpuMs();
+    const double before = bench::statusMb("VmRSS");
+    QElapsedTimer t;
+    t.start();
+    if (!w->LoadProject(file))
+        return 1;
+    QCoreApplication::processEvents();
+    const double loadCpu = processCpuMs() - startCpu;
+    const double loadWall = t.nsecsElapsed() / 1e6;
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %lld\n", startCpu, loadCpu, loadWall, processCpuMs(), before,
+                bench::statusMb("VmRSS"), bench::statusMb("VmHWM"), static_cast<long long>(w->currentProject()->areaItemsData.size()));
+    return 0;
+}
+
+struct LoadFigures {
+    int items = 0;
+    std::vector<double> startCpu, loadCpu, loadWall, totalCpu, rssBefore, rssAfter, peak;
+};
+
+bool measureLoads(const QString& self, const QString& file, int items, int runs, LoadFigures& f)
+{
+    f.items = items;
+    for (int r = 0; r < runs; ++r) {
+        QProcess child;
+        child.start(self, {QStringLiteral("--load"), file});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            std::fprintf(stderr, "the load of %s failed: %s\n", qPrintable(file),
+                         child.readAllStandardError().constData());
+            return false;
+        }
+        const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        if (v.size() != 8 || v[7].toInt() != items) {
+            std::fprintf(stderr, "the load of %s gave no figures or a wrong item count\n", qPrintable(file));
+            return false;
+        }
+        f.startCpu.push_back(v[0].toDouble());
+        f.loadCpu.push_back(v[1].toDouble());
+        f.loadWall.push_back(v[2].toDouble());
+        f.totalCpu.push_back(v[3].toDouble());
+        f.rssBefore.push_back(v[4].toDouble());
+        f.rssAfter.push_back(v[5].toDouble());
+        f.peak.push_back(v[6].toDouble());
+    }
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const bool child = argc == 3 && std::string_view(argv[1]) == "--load";
+    const int runs = !child && argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
@@ -89,6 +158,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     rtl::pinForTests();
+    if (child)
+        return loadOnce(QString::fromLocal8Bit(argv[2]));
 
     // 1. Start-up: the window built (the sample compiled) and shown.
     std::vector<double> startWall, startCpu;
@@ -129,20 +200,17 @@ int main(int argc, char** argv)
     });
     w->execute(QStringLiteral("acRun"));
 
-    // 3. Loading the 2,000-item project.
-    QTemporaryDir dir;
-    const QString project = writeBulkProject(dir, 2000);
-    std::vector<double> loadWall, loadCpu;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        const double c = processCpuMs();
-        if (!w->LoadProject(project)) {
-            std::fprintf(stderr, "project did not load\n");
+    // 3. Loading the 2,000- and the 8,000-item project, each in a fresh process.
+    QTemporaryDir made;
+    QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : made.path();
+    LoadFigures loads[2];
+    const int sizes[2] = {2000, 8000};
+    for (int i = 0; i < 2; ++i) {
+        QString file = QDir(folder).filePath(QStringLiteral("project-%1.vornproj").arg(sizes[i]));
+        if (!QFileInfo::exists(file))
+            file = writeBulkProject(made.path(), sizes[i]);
+        if (!measureLoads(QCoreApplication::applicationFilePath(), file, sizes[i], std::min(runs, 3), loads[i]))
             return 1;
-        }
-        loadWall.push_back(t.nsecsElapsed() / 1e6);
-        loadCpu.push_back(processCpuMs() - c);
     }
 
     // 4. A completion request after "VORN." on a generated 5,000-line script.
@@ -167,7 +235,17 @@ int main(int argc, char** argv)
     std::printf("ide_bench (offscreen; medians of %d runs)\n", runs);
     std::printf("                                                   wall ms     cpu ms\n");
     std::printf("  start-up to a shown window, sample compiled: %9.1f  %9.1f\n", median(startWall), median(startCpu));
-    std::printf("  load the 2,000-item project into the window: %9.1f  %9.1f\n", median(loadWall), median(loadCpu));
+    std::printf("  loading a project into the window, each load in a fresh process (medians of %d):\n",
+                int(loads[0].loadCpu.size()));
+    std::printf("      items   cpu ms to shown   load cpu ms  load wall ms  cpu ms to loaded   RSS before  RSS after"
+                "   peak RSS MB\n");
+    for (const LoadFigures& f : loads)
+        std::printf("    %7d   %15.1f   %11.1f  %12.1f  %16.1f   %10.1f  %9.1f   %11.1f\n", f.items,
+                    median(f.startCpu), median(f.loadCpu), median(f.loadWall), median(f.totalCpu),
+                    median(f.rssBefore), median(f.rssAfter), median(f.peak));
+    std::printf("    targets: load cpu <= 800 ms at 2,000 and <= 3,000 ms at 8,000, peak RSS <= 300 MB at 8,000,\n"
+                "    growth <= 4.5x: load cpu %.2fx, cpu to loaded %.2fx\n",
+                median(loads[1].loadCpu) / median(loads[0].loadCpu), median(loads[1].totalCpu) / median(loads[0].totalCpu));
     std::printf("  completion after VORN. on %d lines (%d entries): median %.1f ms, max %.1f ms (target <= 50)\n",
                 int(lines.size()), entries, median(completion), *std::max_element(completion.begin(), completion.end()));
     std::printf("  script paused for %.0f ms: %.1f ms of processor time in the window's thread, %.1f ms in the\n"

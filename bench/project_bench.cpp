@@ -1,23 +1,33 @@
-// Times the project's three heavy operations on an audit file of 2,000 area
-// items of a class that maps 50 properties (20 texts, 20 numbers, 5
-// integers, 5 Booleans): the import (reading the stored entities through a
-// fresh connection, as the IDE does), saving the project file and loading
-// it into a fresh project. Prints the best of several runs.
-//   project_bench [items] [runs]
+// Times the project's three heavy operations on audit files of N and 4N
+// area items (default 2,000 and 8,000) of a class that maps 50 properties
+// (20 texts, 20 numbers, 5 integers, 5 Booleans): the import (reading the
+// stored entities through a fresh connection, as the IDE does), saving the
+// project file, and loading it in a fresh process (as the IDE loads at
+// start); with the peak memory each operation adds (the peak resident set
+// is reset before it). Prints the best of several runs, and the growth
+// from N to 4N.
+//   project_bench [items] [runs] [keep-folder]
+//   project_bench --load FILE   (the child: loads, prints cpu ms and peak MB)
+// With a keep-folder the project files stay there as "project-<items>.vornproj".
 #include "bulk_audit_file.h"
+#include "process_memory.h"
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
 #include "platform/orm/manager.h"
 #include "platform/orm/schema.h"
 #include "project/project.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -30,66 +40,118 @@ double cpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-struct Best {
-    double wall = 1e18, cpu = 1e18;
-    void take(double w, double c)
+
+
+struct Op {
+    double wall = 1e18, cpu = 1e18, peakAdded = 0;
+    template<class F>
+    void run(F&& f)
     {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
+        const double before = bench::statusMb("VmRSS");
+        bench::resetPeak();
+        QElapsedTimer t;
+        t.start();
+        const double c = cpuMs();
+        f();
+        cpu = std::min(cpu, cpuMs() - c);
+        wall = std::min(wall, t.nsecsElapsed() / 1e6);
+        peakAdded = std::max(peakAdded, bench::statusMb("VmHWM") - before);
     }
 };
 
-} // namespace
+struct Size {
+    int items = 0;
+    qint64 bytes = 0;
+    Op import, save, load;
+};
 
-int main(int argc, char** argv)
+QString self;
+
+bool measure(Size& s, int runs, const QString& keep)
 {
-    const int items = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-    orm::config().defaultStringWidth = 100;
-    RegisterDomainEntities();
-    projectui::SetMessageHandler([](const QString&) {});
     QTemporaryDir dir;
     const QString dbPath = dir.filePath(QStringLiteral("bench.sdb"));
-    bench::storeBulkAuditFile(dbPath, items);
-
-    Best bestImport, bestSave, bestLoad;
-    qint64 fileSize = 0;
+    bench::storeBulkAuditFile(dbPath, s.items);
+    const QString path = keep.isEmpty() ? dir.filePath(QStringLiteral("bench.vornproj"))
+                                        : QDir(keep).filePath(QStringLiteral("project-%1.vornproj").arg(s.items));
     for (int r = 0; r < runs; ++r) {
         orm::Connection db(dbPath);
         orm::ObjectManager om(db);
         GlobalValueListClassMappings().Initialize(om);
         GlobalAreaItemClassMappings().Initialize(om);
-        TProject project;
-        QElapsedTimer t;
-        t.start();
-        double c = cpuMs();
-        TIBF_File* file = om.find<TIBF_File>(bench::uid(1));
-        project.ImportFromFile(file, QStringLiteral("bench"));
-        bestImport.take(t.nsecsElapsed() / 1e6, cpuMs() - c);
-
-        const QString path = dir.filePath(QStringLiteral("bench.vornproj"));
-        t.restart();
-        c = cpuMs();
-        project.SaveToDiskFile(path);
-        bestSave.take(t.nsecsElapsed() / 1e6, cpuMs() - c);
-        fileSize = QFileInfo(path).size();
-
-        TProject loaded;
-        t.restart();
-        c = cpuMs();
-        loaded.LoadFromDiskFile(path);
-        bestLoad.take(t.nsecsElapsed() / 1e6, cpuMs() - c);
-        if (loaded.areaItemsData.size() != items) {
-            std::fprintf(stderr, "loaded %lld items, expected %d\n", static_cast<long long>(loaded.areaItemsData.size()),
-                         items);
-            return 1;
+        {
+            TProject project;
+            s.import.run([&] {
+                project.ImportFromFile(om.find<TIBF_File>(bench::uid(1)), QStringLiteral("bench"));
+            });
+            s.save.run([&] { project.SaveToDiskFile(path); });
         }
+        s.bytes = QFileInfo(path).size();
+        // The load in a process of its own, as a user loads.
+        QProcess child;
+        child.start(self, {QStringLiteral("--load"), path});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            std::fprintf(stderr, "the load failed: %s\n", child.readAllStandardError().constData());
+            return false;
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 4 || figures[3].toInt() != s.items) {
+            std::fprintf(stderr, "the load gave no figures or a wrong item count\n");
+            return false;
+        }
+        s.load.wall = std::min(s.load.wall, figures[0].toDouble());
+        s.load.cpu = std::min(s.load.cpu, figures[1].toDouble());
+        s.load.peakAdded = std::max(s.load.peakAdded, figures[2].toDouble());
     }
-    std::printf("project_bench: %d items x 50 mapped properties, best of %d runs\n", items, runs);
-    std::printf("                                              wall ms    cpu ms\n");
-    std::printf("  import (entities read from the database): %8.1f  %8.1f\n", bestImport.wall, bestImport.cpu);
-    std::printf("  save project file (%lld bytes):   %8.1f  %8.1f\n", static_cast<long long>(fileSize),
-                bestSave.wall, bestSave.cpu);
-    std::printf("  load project file:                         %8.1f  %8.1f\n", bestLoad.wall, bestLoad.cpu);
+    return true;
+}
+
+// The child: wall ms, cpu ms, peak MB added and item count of one load.
+int loadOnce(const char* file)
+{
+    TProject loaded;
+    Op load;
+    load.run([&] { loaded.LoadFromDiskFile(QString::fromLocal8Bit(file)); });
+    std::printf("%.1f %.1f %.1f %lld\n", load.wall, load.cpu, load.peakAdded,
+                static_cast<long long>(loaded.areaItemsData.size()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string_view(argv[1]) == "--load")
+        return loadOnce(argv[2]);
+    self = QString::fromLocal8Bit(argv[0]);
+    const int items = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const QString keep = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    orm::config().defaultStringWidth = 100;
+    RegisterDomainEntities();
+    projectui::SetMessageHandler([](const QString&) {});
+
+    Size sizes[2];
+    sizes[0].items = items;
+    sizes[1].items = items * 4;
+    for (Size& s : sizes)
+        if (!measure(s, runs, keep))
+            return 1;
+
+    std::printf("project_bench: %d and %d items x 50 mapped properties, best of %d runs\n", sizes[0].items,
+                sizes[1].items, runs);
+    std::printf("  (cpu: thread CPU time; peak: the most the resident set grew during the operation)\n");
+    std::printf("                                  items    wall ms     cpu ms    peak MB\n");
+    for (const Size& s : sizes) {
+        std::printf("  import (entities from the db) %7d  %9.1f  %9.1f  %9.1f\n", s.items, s.import.wall, s.import.cpu,
+                    s.import.peakAdded);
+        std::printf("  save (%9lld bytes)         %7d  %9.1f  %9.1f  %9.1f\n", static_cast<long long>(s.bytes), s.items,
+                    s.save.wall, s.save.cpu, s.save.peakAdded);
+        std::printf("  load                          %7d  %9.1f  %9.1f  %9.1f\n", s.items, s.load.wall, s.load.cpu,
+                    s.load.peakAdded);
+    }
+    std::printf("  growth %dx items: save cpu %.2fx, load cpu %.2fx, load peak %.2fx\n", 4,
+                sizes[1].save.cpu / sizes[0].save.cpu, sizes[1].load.cpu / sizes[0].load.cpu,
+                sizes[1].load.peakAdded / std::max(0.1, sizes[0].load.peakAdded));
     return 0;
 }

@@ -33,9 +33,12 @@ Test controls (outside /cde/v1/):
                           "slow" (the body in small parts, 0.25 s apart,
                           1.5 s in all), "zip-bomb:<MiB>" (the catalog
                           gains an entry of that many MiB of zeros),
+                          "zip-understated:<MiB>" (the same, its headers
+                          saying it holds one byte),
                           "set:<member>=<JSON>" and "drop:<member>" (a
                           member of the answer's JSON object changed or
-                          left out).
+                          left out), "repeat:<n>" (the first element of
+                          the answer's JSON array n times).
     GET  /_test/requests  the calls received, oldest first
     POST /_test/reset     forgets the calls and the rules
 """
@@ -184,8 +187,9 @@ def deflated(data):
 _bombs = {}
 
 
-def bomb_zip(folder, mib):
-    """The catalog with an entry "bomb.csv" of mib MiB of zeros."""
+def bomb_zip(folder, mib, understated=False):
+    """The catalog with an entry "bomb.csv" of mib MiB of zeros; its
+    headers say it holds one byte when understated."""
     if mib not in _bombs:
         _bombs[mib] = zeros_entry(mib)
     entries = []
@@ -195,13 +199,15 @@ def bomb_zip(folder, mib):
                 raw = f.read()
             entries.append((name, deflated(raw), zlib.crc32(raw), len(raw)))
     data, crc, size = _bombs[mib]
-    entries.append(("bomb.csv", data, crc, size))
+    entries.append(("bomb.csv", data, crc, 1 if understated else size))
     return raw_zip(entries)
 
 
 def catalog_zip(folder, fault):
     if fault and fault.startswith("zip-bomb:"):
         return bomb_zip(folder, int(fault[len("zip-bomb:"):]))
+    if fault and fault.startswith("zip-understated:"):
+        return bomb_zip(folder, int(fault[len("zip-understated:"):]), understated=True)
     buf = io.BytesIO()
     with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
         if os.path.isdir(folder):
@@ -218,6 +224,15 @@ def catalog_zip(folder, fault):
             info.external_attr = (0o120777 << 16)
             z.writestr(info, "../../outside")
     return buf.getvalue()
+
+
+def repeated_first(data, fault):
+    """The answer's JSON array with its first element n times."""
+    if isinstance(data, (bytes, str)):
+        data = json.loads(data)
+    if not isinstance(data, list) or not data:
+        return data
+    return [data[0]] * int(fault[len("repeat:"):]) + data[1:]
 
 
 def changed_member(data, fault):
@@ -357,6 +372,8 @@ class Handler(BaseHTTPRequestHandler):
             data = b"PK\x03\x04 not an archive"
         if fault and fault.startswith(("set:", "drop:")) and ctype == "application/json":
             data = changed_member(data, fault)
+        if fault and fault.startswith("repeat:") and ctype == "application/json":
+            data = repeated_first(data, fault)
         self.send(status, data, ctype, cut=(fault == "short"), slow=(fault == "slow"))
 
     def control(self, method, path, body):

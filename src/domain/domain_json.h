@@ -11,12 +11,15 @@
 // always precedes the references to it).
 #include "platform/rtl/exceptions.h"
 #include "platform/rtti/types.h"
+#include "platform/variant/variant.h"
 #include <nlohmann/json_fwd.hpp>
 #include <QHash>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace orm { class TBlob; }
 
 // A document or member that cannot be written or read.
 VORN_DECLARE_EXCEPTION(EDomainJsonError, Exception)
@@ -55,6 +58,23 @@ private:
     int FCurId = 0;
 };
 
+// A lazy link that a document describes instead of carrying it: a
+// "$proxy" object ({"$proxy":"single"|"list","key":...,"class":owner
+// class,"member":owner member}).
+struct TJsonProxyInfo {
+    bool isList = false;
+    QString className;
+    QString memberName;
+    Variant key;  // a text, 64-bit integer, double, Boolean or null
+};
+
+// Blob data described instead of carried: a "$lazyblob" object.
+struct TJsonBlobInfo {
+    QString className;
+    QString memberName;
+    Variant key;
+};
+
 struct TDeferredLoadItem {
     QString className;
     QString classMemberName;
@@ -71,12 +91,38 @@ public:
     using FindObjectEvent = std::function<TObject*(TCorvaneJsonDeserializer& sender, TClass objectClass,
                                                    const QString& objectID)>;
 
+    // Gives the object of a lazy link read from a description, when the
+    // link is first read.
+    using ProxyLoaderFn = std::function<TObject*(const TJsonProxyInfo& info)>;
+    // Gives the bytes of a blob read from a description, when first read.
+    using BlobLoaderFn = std::function<QByteArray(const TJsonBlobInfo& info)>;
+    // Called for every entity object finished, repeats included.
+    using EntityCreatedEvent = std::function<void(TCorvaneJsonDeserializer& sender, TObject* object)>;
+    // The second chance of TryResolveReference: the referenced object
+    // (stored, say), or nullptr.
+    using TryResolveEvent =
+        std::function<TObject*(TCorvaneJsonDeserializer& sender, const TDeferredLoadItem& item)>;
+
     TCorvaneJsonDeserializer();
+    // Frees the entities read when OwnsEntities is set (each once).
     ~TCorvaneJsonDeserializer();
     TCorvaneJsonDeserializer(const TCorvaneJsonDeserializer&) = delete;
     TCorvaneJsonDeserializer& operator=(const TCorvaneJsonDeserializer&) = delete;
 
     FindObjectEvent OnFindObject;
+    // A "$proxy" description read into a member that is a lazy link itself
+    // gives the link a loader that asks ProxyLoader on first read; without
+    // one the link keeps what it holds.
+    ProxyLoaderFn ProxyLoader;
+    // A "$lazyblob" description read into a blob member leaves the blob
+    // unread; its first read asks BlobLoader (empty bytes without one).
+    BlobLoaderFn BlobLoader;
+    EntityCreatedEvent OnEntityCreated;
+    TryResolveEvent OnTryResolveFromDatabase;
+    // Whether the reader frees the entities it finished when it is freed
+    // (false unless set).
+    bool OwnsEntities() const { return FOwnsEntities; }
+    void SetOwnsEntities(bool owns) { FOwnsEntities = owns; }
 
     // Reads an object of resultClass (an array for a list class). Classes
     // named by "$typename" count only when they are entity classes that
@@ -97,6 +143,20 @@ public:
     const std::vector<TObject*>& Entities() const { return FEntities; }
     int DeferredLoadListCount() const { return static_cast<int>(FDeferredLoadItems.size()); }
     const TDeferredLoadItem& DeferredLoadListGet(int index) const;
+    // Removes the item (one that DeferredLoadListGet gave).
+    void DeferredLoadListRemoveItem(const TDeferredLoadItem& item);
+    // Resolves a deferred reference: the referenced object (read before,
+    // or from OnTryResolveFromDatabase) is set into its owner's link, or
+    // appended to its owner's list. False when there is no such object or
+    // list member. Raises EDomainJsonError "Member not found" for an owner
+    // not read, and "Member \"%s\" not found on class \"%s\"." for a
+    // link member the owner's class lacks. The item stays in the list.
+    bool TryResolveReference(const TDeferredLoadItem& item);
+
+    // The description of a "$proxy" or "$lazyblob" object; raises
+    // EDomainJsonError for a value that is none.
+    TJsonProxyInfo ProxyInfoFromJson(const nlohmann::ordered_json& value) const;
+    TJsonBlobInfo BlobInfoFromJson(const nlohmann::ordered_json& value) const;
 
 private:
     struct Context;
@@ -113,12 +173,14 @@ private:
     rtti::Value readValue(Context& cx, TObject* target, const rtti::Member* member, const rtti::TypeInfo* type,
                           const nlohmann::ordered_json& value, int depth);
     void assign(TObject* target, const rtti::Member* member, const rtti::Value& v);
+    void readBlob(orm::TBlob& blob, const QString& name, const nlohmann::ordered_json& value);
     TClass findClassOfTypeName(const Context& cx, const QString& typeName, TClass declared) const;
     const rtti::Member* findMember(TClass cls, const QString& name);
 
     QHash<QString, TObject*> FObjectMap;
     std::vector<TObject*> FEntities;
-    std::vector<TDeferredLoadItem> FDeferredLoadItems;
+    bool FOwnsEntities = false;
+    std::vector<std::unique_ptr<TDeferredLoadItem>> FDeferredLoadItems;
     QStringList FAssignmentErrors;
     QHash<QString, const rtti::Member*> FMemberCache;
 };

@@ -1,6 +1,7 @@
 #include "domain/bobase.h"
 #include "domain/domain_json.h"
 #include "platform/orm/attributes.h"
+#include "platform/orm/blob.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtti/typeof.h"
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 using J = nlohmann::ordered_json;
 
@@ -171,14 +173,161 @@ std::vector<TClass> reachableFrom(TClass root)
 }
 } // namespace
 
+namespace {
+
+// A string gives a text, an integer a 64-bit integer, another number a
+// double, true or false a Boolean, anything else null.
+Variant variantOf(const J& v)
+{
+    if (v.is_string())
+        return Variant(textOf(v));
+    if (v.is_number_integer())
+        return Variant::fromInt64(v.get<qint64>());
+    if (v.is_number())
+        return Variant(v.get<double>());
+    if (v.is_boolean())
+        return Variant(v.get<bool>());
+    return Variant::null();
+}
+
+// The loader of a lazy link read from a description. A list the entity
+// owns is filled in place with the items of the list the loader gives (the
+// loader keeps that one), so that the entity goes on owning its list.
+struct JsonProxyController : ProxyLoader {
+    TCorvaneJsonDeserializer::ProxyLoaderFn loader;
+    TJsonProxyInfo info;
+    TObject* held;
+    const rtti::ListInfo* list;
+    TObject* load() override
+    {
+        TObject* got = loader ? loader(info) : nullptr;
+        if (!list || !held)
+            return got;
+        if (got != held) {
+            list->clear(held);
+            if (got && got->ClassType()->listInfo())
+                for (int i = 0, n = list->count(got); i < n; ++i)
+                    list->add(held, list->item(got, i));
+        }
+        return held;
+    }
+};
+
+struct JsonBlobController : orm::BlobController {
+    TCorvaneJsonDeserializer::BlobLoaderFn loader;
+    TJsonBlobInfo info;
+    QByteArray read() override { return loader ? loader(info) : QByteArray(); }
+};
+
+} // namespace
+
 TCorvaneJsonDeserializer::TCorvaneJsonDeserializer() = default;
-TCorvaneJsonDeserializer::~TCorvaneJsonDeserializer() = default;
+
+TCorvaneJsonDeserializer::~TCorvaneJsonDeserializer()
+{
+    if (!FOwnsEntities)
+        return;
+    // The list holds an entity once for each time it was read: it is freed once.
+    std::unordered_set<TObject*> freed;
+    for (TObject* e : FEntities)
+        if (freed.insert(e).second)
+            delete e;
+}
 
 const TDeferredLoadItem& TCorvaneJsonDeserializer::DeferredLoadListGet(int index) const
 {
     if (index < 0 || index >= DeferredLoadListCount())
         throw EArgumentOutOfRangeException(QStringLiteral("Argument out of range"));
-    return FDeferredLoadItems[size_t(index)];
+    return *FDeferredLoadItems[size_t(index)];
+}
+
+void TCorvaneJsonDeserializer::DeferredLoadListRemoveItem(const TDeferredLoadItem& item)
+{
+    const auto it = std::find_if(FDeferredLoadItems.begin(), FDeferredLoadItems.end(),
+                                 [&](const auto& i) { return i.get() == &item; });
+    if (it != FDeferredLoadItems.end())
+        FDeferredLoadItems.erase(it);
+}
+
+TJsonProxyInfo TCorvaneJsonDeserializer::ProxyInfoFromJson(const J& value) const
+{
+    if (!value.is_object())
+        fail(QStringLiteral("(ProxyInfo): Expected JSON Object"));
+    const std::pair<const char*, const char*> required[] = {
+        {"$proxy", "(ProxyInfo): Proxy property not found"},
+        {"class", "(ProxyInfo): ProxyClass property not found"},
+        {"member", "(ProxyInfo): ProxyMember property not found"}};
+    for (const auto& r : required)
+        if (!value.contains(r.first))
+            fail(QString::fromLatin1(r.second));
+    TJsonProxyInfo info;
+    info.isList = textOf(value["$proxy"]).compare(QLatin1String("list"), Qt::CaseInsensitive) == 0;
+    info.className = textOf(value["class"]);
+    info.memberName = textOf(value["member"]);
+    info.key = value.contains("key") ? variantOf(value["key"]) : Variant::null();
+    return info;
+}
+
+TJsonBlobInfo TCorvaneJsonDeserializer::BlobInfoFromJson(const J& value) const
+{
+    if (!value.is_object())
+        fail(QStringLiteral("(BlobInfo): Not a JSON object"));
+    const std::pair<const char*, const char*> required[] = {
+        {"class", "(BlobInfo): ProxyClass property not found"},
+        {"member", "(BlobInfo): ProxyMember property not found"},
+        {"$lazyblob", "(BlobInfo): Blob property not found"}};
+    for (const auto& r : required)
+        if (!value.contains(r.first))
+            fail(QString::fromLatin1(r.second));
+    TJsonBlobInfo info;
+    info.className = textOf(value["class"]);
+    info.memberName = textOf(value["member"]);
+    info.key = value.contains("key") ? variantOf(value["key"]) : Variant::null();
+    return info;
+}
+
+bool TCorvaneJsonDeserializer::TryResolveReference(const TDeferredLoadItem& item)
+{
+    TObject* referenced = FObjectMap.value(item.itemType + u'.' + item.itemKey);
+    if (!referenced && OnTryResolveFromDatabase)
+        referenced = OnTryResolveFromDatabase(*this, item);
+    if (!referenced)
+        return false;
+    TObject* owner = FObjectMap.value(item.className + u'.' + item.classKeyName);
+    if (!owner)
+        fail(QStringLiteral("Member not found"));
+    TClass cls = owner->ClassType();
+    if (!item.isListMember) {
+        const rtti::Member* m = cls->findField(item.classMemberName);
+        if (!m)
+            m = cls->findProperty(item.classMemberName);
+        if (!m)
+            fail(QStringLiteral("Member \"%1\" not found on class \"%2\".").arg(item.classMemberName, cls->name()));
+        if (auto* f = dynamic_cast<const rtti::Field*>(m); f && f->type()->asLazy())
+            f->type()->asLazy()->setObject(f->address(owner), referenced);
+        else
+            assign(owner, m, rtti::Value::fromObject(referenced, referenced->ClassType()));
+        return true;
+    }
+    const rtti::Member* m = nullptr;
+    for (const QString& name : {item.classMemberName, u'_' + item.classMemberName}) {
+        m = cls->findField(name);
+        if (!m)
+            m = cls->findProperty(name);
+        if (m)
+            break;
+    }
+    if (!m)
+        return false;
+    TObject* list = nullptr;
+    if (auto* f = dynamic_cast<const rtti::Field*>(m))
+        list = f->type()->asLazy() ? f->type()->asLazy()->object(f->address(owner)) : f->getValue(owner).asObject();
+    else if (auto* p = dynamic_cast<const rtti::Property*>(m); p->isReadable())
+        list = p->getValue(owner).asObject();
+    if (!list || !list->ClassType()->listInfo())
+        fail(QStringLiteral("Invalid value type"));
+    list->ClassType()->listInfo()->add(list, referenced);
+    return true;
 }
 
 TObject* TCorvaneJsonDeserializer::FromJsonText(const QString& text, TClass resultClass)
@@ -318,6 +467,8 @@ TObject* TCorvaneJsonDeserializer::readObject(Context& cx, TClass declared, cons
         if (m)
             readMember(cx, target, m, it.value(), depth);
     }
+    if (OnEntityCreated)
+        OnEntityCreated(*this, target);
     FEntities.push_back(target);
     return target;
 }
@@ -350,7 +501,7 @@ TObject* TCorvaneJsonDeserializer::readDeferredReference(Context& cx, const J& v
     item.isListMember = kind == "list";
     item.itemType = itemType;
     item.itemKey = itemKey;
-    FDeferredLoadItems.push_back(item);
+    FDeferredLoadItems.push_back(std::make_unique<TDeferredLoadItem>(std::move(item)));
     return nullptr;
 }
 
@@ -405,12 +556,17 @@ void TCorvaneJsonDeserializer::readMember(Context& cx, TObject* target, const rt
         void* addr = field->address(target);
         const QString path = memberPath(QString(), member->name());
         if (value.is_object() && value.contains("$proxy")) {
-            for (const auto& r : {std::pair{"class", "(ProxyInfo): ProxyClass property not found"},
-                                  std::pair{"member", "(ProxyInfo): ProxyMember property not found"}})
-                if (!value.contains(r.first))
-                    fail(QString::fromLatin1(r.second));
-            // No loader exists for descriptions here: the link keeps what it
-            // holds (an entity's own list is not dropped).
+            const TJsonProxyInfo info = ProxyInfoFromJson(value);
+            // Without a loader the link keeps what it holds (an entity's own
+            // list is not dropped); with one it is read on first use.
+            if (ProxyLoader) {
+                auto controller = std::make_shared<JsonProxyController>();
+                controller->loader = ProxyLoader;
+                controller->info = info;
+                controller->held = lazy->peek(addr);
+                controller->list = lazy->targetClass()->listInfo();
+                lazy->setLoader(addr, std::move(controller));
+            }
         } else if (!value.is_object() && !value.is_array() && !value.is_null()) {
             fail(QStringLiteral("%1: (Proxy): Expected JSON Object, Array or Null").arg(path));
         } else if (const rtti::ListInfo* li = lazy->targetClass()->listInfo()) {
@@ -428,8 +584,33 @@ void TCorvaneJsonDeserializer::readMember(Context& cx, TObject* target, const rt
         }
         return;
     }
+    if (type == rtti::TypeOf<orm::TBlob>() && field) {
+        readBlob(*static_cast<orm::TBlob*>(field->address(target)), member->name(), value);
+        return;
+    }
     const rtti::Value v = readValue(cx, target, member, type, value, depth);
     assign(target, member, v.isEmpty() ? rtti::Value::defaultOf(type) : v);
+}
+
+// Data Base64 gives the bytes, a description leaves the blob to be read on
+// first use, null makes it null.
+void TCorvaneJsonDeserializer::readBlob(orm::TBlob& blob, const QString& name, const J& value)
+{
+    if (value.is_string()) {
+        QByteArray bytes;
+        if (!domainjson::DataBase64Decode(textOf(value), bytes))
+            fail(QStringLiteral("%1: malformed Base64 data").arg(name));
+        blob.setData(bytes);
+    } else if (value.is_object()) {
+        auto controller = std::make_shared<JsonBlobController>();
+        controller->loader = BlobLoader;
+        controller->info = BlobInfoFromJson(value);
+        blob.setController(std::move(controller));
+    } else if (value.is_null()) {
+        blob.setNull();
+    } else {
+        fail(QStringLiteral("%1: (TBlob): Not JSON String nor Null").arg(name));
+    }
 }
 
 rtti::Value TCorvaneJsonDeserializer::readValue(Context& cx, TObject* target, const rtti::Member* member,

@@ -1,6 +1,7 @@
 #include "domain/bobase.h"
 #include "domain/domain_json.h"
 #include "platform/orm/attributes.h"
+#include "platform/orm/blob.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtti/typeof.h"
@@ -266,6 +267,28 @@ void TCorvaneJsonSerializer::writeMember(QString& out, TObject* owner, const rtt
             writeObject(out, linked, false, true);
         else
             writeObjectOrList(out, linked, false);
+        return;
+    }
+    if (type == rtti::TypeOf<orm::TBlob>()) {
+        // Bytes not read yet are described by their owner, class and member.
+        auto& blob = *static_cast<orm::TBlob*>(addr);
+        if (!blob.isLoaded()) {
+            const rtti::Field* id = owner->ClassType()->findField(QStringLiteral("ID"));
+            out += QLatin1String("{\"$lazyblob\":true,\"key\":");
+            if (id && id->type() == rtti::TypeOf<QUuid>())
+                appendString(out, id->getValue(owner).as<QUuid>().toString(QUuid::WithBraces).toUpper());
+            else
+                out += QLatin1String("null");
+            out += QLatin1String(",\"class\":");
+            appendString(out, typeNameOf(owner->ClassType()));
+            out += QLatin1String(",\"member\":");
+            appendString(out, memberNameOf(f));
+            out += u'}';
+        } else if (blob.isNull()) {
+            out += QLatin1String("null");
+        } else {
+            appendString(out, domainjson::DataBase64Encode(blob.data()));
+        }
         return;
     }
     if (f->hasAttribute<SyncOIDOnlyAttribute>() && type->kind() == rtti::tkClass) {

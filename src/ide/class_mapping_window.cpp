@@ -61,9 +61,7 @@ void TformClassMapping::Present()
         sgProperties->setItem(i, 2, new QTableWidgetItem(p->RTTIProperty() ? p->RTTIProperty()->name() : QString()));
     }
     sgProperties->setCurrentCell(0, 0);
-    show();
-    raise();
-    activateWindow();
+    ide::ShowToolWindow(this);
 }
 
 void TformClassMapping::CopyToClipboard1Click()

@@ -30,7 +30,44 @@ constexpr Binary binaries[] = {
     {u"^", u" ^ ", false},
 };
 
+// Whether every part the text of an expression uses is there and known.
+bool IsComplete(const Expression* expression)
+{
+    if (!expression)
+        return false;
+    const int count = OperandCount(expression->_operator);
+    if (count == 0)
+        return false;
+    const Operand* operands[] = {expression->_operand1, expression->_operand2, expression->_operand3};
+    for (int i = 0; i < count; ++i) {
+        const Operand* o = operands[i];
+        if (!o)
+            return false;
+        if (o->_type == u"expression") {
+            if (!IsComplete(o->_expression))
+                return false;
+        } else if (o->_type != u"variable" && o->_type != u"literal") {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+int OperandCount(const QString& op)
+{
+    static const QStringList two = QStringLiteral("and or == < > <= >= <> + - * / ^ tl1").split(u' ');
+    static const QStringList one = QStringLiteral("not = sqrt").split(u' ');
+    static const QStringList three = QStringLiteral("? tl2").split(u' ');
+    if (two.contains(op))
+        return 2;
+    if (one.contains(op))
+        return 1;
+    if (three.contains(op))
+        return 3;
+    return 0;
+}
 
 QString OperandToScript(const Operand* operand, bool wrap, bool quoteLiteral)
 {
@@ -78,10 +115,13 @@ QString ExpressionLine(const Expressions& item, int index)
     if (index < 0 || index >= static_cast<int>(item._expressions.size()))
         return QStringLiteral("// parse tree is empty");
     const Expression* e = item._expressions[size_t(index)];
-    const QString t = ExpressionToScript(e);
-    if (!item.isStoreResultInItem)
-        return t;
-    return QStringLiteral("vorn.SetProperty(%1, %2);").arg(ScriptQuoted(e ? e->resultStoragePropertyName : QString()), t);
+    if (!e)
+        return ExpressionToScript(e);
+    const QString line = item.isStoreResultInItem
+                             ? QStringLiteral("vorn.SetProperty(%1, %2);")
+                                   .arg(ScriptQuoted(e->resultStoragePropertyName), ExpressionToScript(e))
+                             : QStringLiteral("result := %1;").arg(ExpressionToScript(e));
+    return IsComplete(e) ? line : QStringLiteral("// ") + line;
 }
 
 QStringList ParseTreeScript(const Expressions& item, int index)

@@ -18,8 +18,13 @@ QString ExpressionToScript(const Expression* expression);
 // An operand: a property read, a literal (quoted when asked) or a
 // sub-expression (in parentheses with wrap, else between blanks).
 QString OperandToScript(const Operand* operand, bool wrap, bool quoteLiteral);
-// The body line of expression index: the expression, or with stored
-// results the SetProperty call; "// parse tree is empty" outside the list.
+// The number of operands an operator takes (0 for one it does not know).
+int OperandCount(const QString& op);
+// The body line of expression index, a statement: the expression as the
+// function's result, or with stored results the SetProperty call. An
+// expression with a part missing or unknown is the same line commented out
+// (its text is no expression), a missing one "// expression not assigned";
+// "// parse tree is empty" outside the list.
 QString ExpressionLine(const Expressions& item, int index);
 // The Calculate function of one expression.
 QStringList ParseTreeScript(const Expressions& item, int index);

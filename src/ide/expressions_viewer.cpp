@@ -145,9 +145,7 @@ void TFormViewExpressions::Present()
             setEditorLines({item->_scriptExpressions.front()->script});
         m_filling = false;
     }
-    show();
-    raise();
-    activateWindow();
+    ide::ShowToolWindow(this);
 }
 
 void TFormViewExpressions::lbParseTreeExpressionsClick()
@@ -167,18 +165,9 @@ QTreeWidgetItem* TFormViewExpressions::AddExpressionNode(const Expression* expre
 {
     if (!expression)
         return addNode(parent, QStringLiteral("Error: expression not asigned"));
-    static const QStringList twoOperands = QStringLiteral("and or == < > <= >= <> + - * / ^ tl1").split(u' ');
-    static const QStringList oneOperand = QStringLiteral("not = sqrt").split(u' ');
-    static const QStringList threeOperands = QStringLiteral("? tl2").split(u' ');
     const QString& op = expression->_operator;
-    int count = 0;
-    if (twoOperands.contains(op))
-        count = 2;
-    else if (oneOperand.contains(op))
-        count = 1;
-    else if (threeOperands.contains(op))
-        count = 3;
-    else
+    const int count = ide::OperandCount(op);
+    if (count == 0)
         return nullptr;
     QTreeWidgetItem* node = addNode(parent, op);
     const Operand* operands[] = {expression->_operand1, expression->_operand2, expression->_operand3};

@@ -52,7 +52,9 @@ TFormImportFromDatabase::TFormImportFromDatabase(QWidget* parent) : QWidget(pare
     sdProject->setDefaultSuffix(QStringLiteral("vornproj"));
     sdProject->setNameFilter(QStringLiteral("VORN IDE Project (*.vornproj)"));
 
-    connect(lbFiles, &QListWidget::currentRowChanged, this, ide::GuardedSlot(this, [this] { lbFilesClick(); }));
+    // The user's pick, by mouse or key: Qt makes the first row current (not
+    // selected) when the list gets focus, which picks nothing.
+    connect(lbFiles, &QListWidget::itemSelectionChanged, this, ide::GuardedSlot(this, [this] { lbFilesClick(); }));
     connect(btnImportFile, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnImportFileClick(); }));
 }
 
@@ -89,15 +91,14 @@ void TFormImportFromDatabase::Present()
         if (!parentWidget() && FormMain)
             setParent(FormMain->widget(), windowFlags());
         RefillFiles();
-        show();
-        raise();
-        activateWindow();
+        ide::ShowToolWindow(this);
     });
 }
 
 TIBF_File* TFormImportFromDatabase::SelectedFile()
 {
-    const int row = lbFiles->currentRow();
+    const QList<QListWidgetItem*> picked = lbFiles->selectedItems();
+    const int row = picked.isEmpty() ? -1 : lbFiles->row(picked.constFirst());
     if (row < 0 || row >= int(files.size()))
         return nullptr;
     if (syncRunning()) {

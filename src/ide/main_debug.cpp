@@ -277,7 +277,7 @@ void TFormMain::ShowAuditScriptInfo()
         return;
     FrmAuditScriptInfo->SetHTML(m_project->FAuditScriptHTML);
     FrmAuditScriptInfo->ReInitialize();
-    FrmAuditScriptInfo->widget()->show();
+    FrmAuditScriptInfo->BringToFront();
 }
 
 // --------------------------------------------------------------------------- the debug hook
@@ -369,4 +369,9 @@ void TFormMain::acAddWatchExecute()
     ToolBox->setCurrentIndex(m_watchListPanelIndex);
 }
 
-void TFormMain::acViewWatchExecute() { ToolBox->setCurrentIndex(m_watchListPanelIndex); }
+void TFormMain::acViewWatchExecute()
+{
+    // The panel brought forward takes the keys: Insert adds a watch there.
+    ToolBox->setCurrentIndex(m_watchListPanelIndex);
+    watchListview->setFocus(Qt::ShortcutFocusReason);
+}

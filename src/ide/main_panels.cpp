@@ -13,12 +13,16 @@
 #include "project/project.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCollator>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTableWidget>
+#include <QToolBox>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -186,6 +190,21 @@ void TFormMain::propertyEdited(QTableWidget* grid, int row)
     p.isChanged = true;
 }
 
+void TFormMain::globalPropertyEdited(int row)
+{
+    // The grid lists the project's global properties in item order.
+    std::vector<GlobalProperty*>& items = m_project->FGlobalScriptProperties->items;
+    const QTableWidgetItem* key = vleGlobalProperties->item(row, 0);
+    const QTableWidgetItem* value = vleGlobalProperties->item(row, 1);
+    if (row < 0 || row >= int(items.size()) || !items[size_t(row)] || !key || !value
+        || items[size_t(row)]->name != key->text()) {
+        ProjectLog(QStringLiteral("Invalid Data in Properties"));
+        return;
+    }
+    items[size_t(row)]->value = value->text();
+    m_project->isChanged = true;
+}
+
 void TFormMain::acEditSelectedPropertyExecute()
 {
     const bool editing = action(QStringLiteral("acEditSelectedProperty"))->isChecked();
@@ -285,4 +304,53 @@ void TFormMain::acOptionsExecute()
 {
     if (FormOptions)
         FormOptions->ShowModal();
+}
+
+// --------------------------------------------------------------------------- keyboard and layout
+
+void TFormMain::moveFocusBetweenAreas(bool forward)
+{
+    QWidget* const areas[] = {ScrMemo1, ToolBox, memLog};
+    const QWidget* focus = QApplication::focusWidget();
+    int current = -1;
+    for (int i = 0; i < 3; ++i)
+        if (focus && (focus == areas[i] || areas[i]->isAncestorOf(focus)))
+            current = i;
+    const int target = current < 0 ? 0 : (current + (forward ? 1 : 2)) % 3;
+    if (target == 1)
+        focusToolBoxPanel();
+    else
+        areas[target]->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TFormMain::focusToolBoxPanel()
+{
+    QWidget* page = ToolBox->currentWidget();
+    if (!page)
+        return;
+    auto takesFocus = [](const QWidget* w) {
+        return w && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+    };
+    // Back to the control of the panel that had the focus last, else its first.
+    QWidget* target = page->focusWidget();
+    if (!takesFocus(target) || !(target == page || page->isAncestorOf(target))) {
+        const QList<QWidget*> children = page->findChildren<QWidget*>();
+        const auto first = std::find_if(children.begin(), children.end(), takesFocus);
+        target = takesFocus(page) ? page : first != children.end() ? *first : nullptr;
+    }
+    if (target)
+        target->setFocus(Qt::ShortcutFocusReason);
+}
+
+int TFormMain::toolBoxWidth() const { return ToolBox->width(); }
+
+void TFormMain::setToolBoxWidth(int width)
+{
+    if (width <= 0)
+        return;
+    const QList<int> sizes = PanelSplitter1->sizes();
+    int total = 0;
+    for (int s : sizes)
+        total += s;
+    PanelSplitter1->setSizes({std::max(total - width, 0), width});
 }

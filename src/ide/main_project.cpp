@@ -5,6 +5,7 @@
 #include "domain/case_helpers.h"
 #include "editor/view/scripteditor.h"
 #include "engine/scripter.h"
+#include "ide/tool_window_support.h"
 #include "platform/rtl/exceptions.h"
 #include "project/configuration.h"
 #include "project/project.h"
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 
 namespace {
@@ -32,13 +34,16 @@ TRect rectOf(const QWidget* w)
     return r;
 }
 
-// A stored rectangle is applied only when it is larger than 64 pixels each way.
+// A stored rectangle is applied only when it is larger than 64 pixels each
+// way (and no larger than a window can be; the corners come from a file).
 void ApplyStoredBounds(QWidget* w, const TRect& r)
 {
     if (!w)
         return;
-    if (r.Right - r.Left > 64 && r.Bottom - r.Top > 64)
-        w->setGeometry(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    const qint64 width = qint64(r.Right) - r.Left;
+    const qint64 height = qint64(r.Bottom) - r.Top;
+    if (width > 64 && height > 64 && width <= QWIDGETSIZE_MAX && height <= QWIDGETSIZE_MAX)
+        w->setGeometry(r.Left, r.Top, int(width), int(height));
 }
 
 template<class W>
@@ -153,9 +158,13 @@ bool TFormMain::askSaveQuestion()
 {
     if (!m_project->isChanged && !ScrMemo1->Memo().Modified())
         return true;
-    const auto answer = QMessageBox::question(
-        this, QStringLiteral("Confirm"), QStringLiteral("The project has unsaved changes.\nDo you want to save them now?"),
-        QMessageBox::Yes | QMessageBox::Cancel | QMessageBox::Ignore, QMessageBox::Yes);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+                    QStringLiteral("The project has unsaved changes.\nDo you want to save them now?"),
+                    QMessageBox::Yes | QMessageBox::Cancel | QMessageBox::Ignore, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    // Yes and Cancel have their keys (Alt+Y, Escape); Ignore gets Alt+I.
+    box.button(QMessageBox::Ignore)->setText(QStringLiteral("&Ignore"));
+    const int answer = box.exec();
     if (answer == QMessageBox::Ignore)
         return true;
     if (answer != QMessageBox::Yes)
@@ -176,15 +185,20 @@ void TFormMain::RestoreWindowPlacement()
 {
     const TConfiguration& c = *m_configuration;
     ApplyStoredBounds(this, c.posMain);
+    setToolBoxWidth(c.toolBoxWidth);
     ApplyStoredBounds(widgetOf(formClassMapping), c.posClassMapping);
     ApplyStoredBounds(widgetOf(FormProjectView), c.posProjectView);
     ApplyStoredBounds(widgetOf(FormSelectItem), c.posSelectItem);
     ApplyStoredBounds(widgetOf(formValueList), c.posValueList);
     ApplyStoredBounds(widgetOf(FormViewExpressions), c.posViewExpressions);
     ApplyStoredBounds(widgetOf(FormOptions), c.posOptions);
+    // A window shown again stays reachable when the screen is smaller now.
     auto showIf = [](QWidget* w, bool visible) {
-        if (w)
-            w->setVisible(visible);
+        if (!w)
+            return;
+        w->setVisible(visible);
+        if (visible)
+            ide::FitToScreen(w);
     };
     showIf(widgetOf(formClassMapping), c.visibleClassMapping);
     showIf(widgetOf(FormProjectView), c.visibleProjectView);
@@ -197,6 +211,7 @@ void TFormMain::SaveWindowPlacement()
 {
     TConfiguration& c = *m_configuration;
     c.posMain = rectOf(this);
+    c.toolBoxWidth = toolBoxWidth();
     auto store = [](QWidget* w, TRect& pos, bool* visible) {
         if (!w)
             return;

@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kAuditStepTemplate[] = {
@@ -129,8 +131,30 @@ QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 void TFormMain::replaceScript(const QStringList& lines)
 {
     TScrCustomMemo& m = ScrMemo1->Memo();
+    QStringList text;
+    for (QString line : lines) {
+        // As the editor takes lines it is given.
+        if (m.TrimTrailingSpaces)
+            while (line.endsWith(u' '))
+                line.chop(1);
+        text << line;
+    }
+    replaceEditorText(text.join(QStringLiteral("\r\n")));
+}
+
+void TFormMain::replaceEditorText(const QString& text)
+{
+    // One edit the user can take back with Undo; until then the editor holds
+    // unsaved work, which closing or loading offers to save.
+    TScrCustomMemo& m = ScrMemo1->Memo();
     m.BeginUpdate();
-    m.SetLines(lines);
+    m.SelectAll();
+    m.SetSelection(text);
+    for (int line = 0; line < m.LineCount(); ++line)
+        m.SetModifiedStateInt(line, lmModified);
+    m.SetCursor(0, 0);
+    if (m.CodeFoldingEnabled())
+        m.AutoCodeFold();
     m.EndUpdate();
     ScrMemo1->Refresh();
     FModified = true;
@@ -193,7 +217,7 @@ void TFormMain::acGetAuditScriptFromClipboardExecute()
     AuditScriptExpression a;
     json::JsonToObject(&a, text);  // raises for a text that is no JSON object
     m_project->currentScript = a.script;
-    PutScript(m_project->currentScript);
+    replaceEditorText(m_project->currentScript);
 }
 
 void TFormMain::acGetScriptFromClipboardExecute()
@@ -205,7 +229,7 @@ void TFormMain::acGetScriptFromClipboardExecute()
     json::JsonToObject(&e, text);
     if (!e._scriptExpressions.empty() && e._scriptExpressions.front()) {
         m_project->currentScript = e._scriptExpressions.front()->script;
-        PutScript(m_project->currentScript);
+        replaceEditorText(m_project->currentScript);
     }
     copyScriptFlags(e, *m_project);
     SetDebugOptionsFromProject();
@@ -220,10 +244,13 @@ void TFormMain::actInsertStringListAsArrayExecute()
     // A final line break ends the last line; it starts no new one.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    // The last element has no comma after it: the script language allows
+    // none before the closing bracket.
     QString out = QStringLiteral("   Arr := [\r\n");
-    for (QString l : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString l = lines[i];
         l.replace(u'\'', u'"');
-        out += QStringLiteral("'") + l + QStringLiteral("',\r\n");
+        out += QStringLiteral("'") + l + (i + 1 < lines.size() ? QStringLiteral("',\r\n") : QStringLiteral("'\r\n"));
     }
     out += QStringLiteral("   ];\r\n");
     pasteText(out);
@@ -289,7 +316,48 @@ void TFormMain::createBulkRow(IBulkRowDialog* dialog)
         return;
     dialog->propertyName = key;
     if (dialog->ShowModal() == QDialog::Accepted)
-        pasteText(dialog->line);
+        insertArrayRow(dialog->line);
+}
+
+void TFormMain::insertArrayRow(QString row)
+{
+    // A row ends with a comma, so that rows pasted one after the other form
+    // an array literal's elements; the script language allows no comma
+    // before the closing bracket, though. A row pasted before the closing
+    // bracket goes without its comma, and the element before it, a row
+    // pasted there before, gets one.
+    TScrCustomMemo& m = ScrMemo1->Memo();
+    int x = m.CurX();
+    const int y = m.CurY();
+    auto blank = [](QChar c) { return c.isSpace(); };
+    QChar next;
+    for (int l = y; l < m.LineCount() && next.isNull(); ++l) {
+        const QString text = m.Line(l);
+        for (qsizetype i = l == y ? x : 0; i < text.size(); ++i)
+            if (!blank(text[i])) {
+                next = text[i];
+                break;
+            }
+    }
+    if (next == u']' && row.endsWith(u',')) {
+        row.chop(1);
+        for (int l = y; l >= 0; --l) {
+            const QString text = m.Line(l);
+            qsizetype i = std::min<qsizetype>(l == y ? x : text.size(), text.size()) - 1;
+            while (i >= 0 && blank(text[i]))
+                --i;
+            if (i < 0)
+                continue;
+            if (text[i] != u'[' && text[i] != u',') {
+                m.InsertTextAtXY(QStringLiteral(","), int(i) + 1, l);
+                if (l == y)
+                    ++x;
+                m.PlaceCaret(x, y);
+            }
+            break;
+        }
+    }
+    pasteText(row);
 }
 
 void TFormMain::pmExpressionsViewUseClick()
@@ -298,11 +366,12 @@ void TFormMain::pmExpressionsViewUseClick()
     const QString key = selectedKey(vleSExpressions, &value);
     if (key.isEmpty() || !FormViewExpressions)
         return;
-    FormViewExpressions->id = key;
-    FormViewExpressions->item.reset();
+    // The new definition is read before the shown one goes: one that does
+    // not read leaves the viewer as it was.
     auto item = std::make_unique<Expressions>();
     if (!value.isEmpty() && value != QLatin1String("null"))
         json::JsonToObject(item.get(), value);
+    FormViewExpressions->id = key;
     FormViewExpressions->item = std::move(item);
     FormViewExpressions->Present();
 }

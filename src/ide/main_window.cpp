@@ -5,22 +5,28 @@
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "editor/model/styler.h"
+#include "editor/view/completionpopup.h"
 #include "editor/view/scripteditor.h"
 #include "engine/debug/code_insight.h"
 #include "engine/scripter.h"
 #include "ide/qt_user_interface.h"
 #include "ide/script_environment.h"
+#include "ide/startup_files.h"
+#include "ide/tool_window_support.h"
 #include "ide/watch_list.h"
 #include "libraries/browser/library_browser.h"
 #include "libraries/default_libraries.h"
+#include "platform/log/logger.h"
 #include "platform/rtl/exceptions.h"
 #include "project/configuration.h"
 #include "project/project.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -28,15 +34,21 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -71,8 +83,39 @@ QTableWidget* newGrid(QWidget* parent, const QString& name, const QString& hint)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed);
+    // Tab goes on to the next control of the panel; the arrows move between cells.
+    grid->setTabKeyNavigation(false);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // After an edit the keys are in sight again.
+    QObject::connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, grid,
+                     [grid] { grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->minimum()); });
     return grid;
+}
+
+// A red dot, as the editor marks a breakpoint.
+QIcon breakpointIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(128, 0, 0));
+    p.setBrush(QColor(220, 0, 0));
+    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return QIcon(pm);
+}
+
+// Two pages, one over the other.
+QIcon copyIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(64, 64, 64));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 1, 9, 11);
+    p.drawRect(5, 4, 9, 11);
+    return QIcon(pm);
 }
 
 } // namespace
@@ -88,6 +131,7 @@ TFormMain::TFormMain(QWidget* parent)
     setWindowTitle(QStringLiteral("VORN IDE"));
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     resize(1080, 1012);
+    ide::FitToScreen(this);
     createWidgets();
     createActions();
     createMenusAndBars();
@@ -121,8 +165,9 @@ TFormMain::~TFormMain()
 
 void TFormMain::createWidgets()
 {
-    auto* split = new QSplitter(Qt::Horizontal, this);  // PanelSplitter1
+    auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("PanelSplitter1"));
+    PanelSplitter1 = split;
     setCentralWidget(split);
 
     auto* centre = new QSplitter(Qt::Vertical, split);  // Panel1 with Splitter1
@@ -190,6 +235,35 @@ void TFormMain::createWidgets()
     dl->addWidget(vleSExpressions, 1);
     ToolBox->addItem(debugEnv, QStringLiteral("Debug Environment"));
     ToolBox->setCurrentIndex(3);
+}
+
+// The keyboard reaches every panel of the tool box: Tab goes from a panel's
+// header into its controls and on to the next header, Space opens a panel.
+void TFormMain::setToolBoxTabOrder()
+{
+    const std::vector<std::vector<QWidget*>> controls = {
+        {tvLibraryBrowser}, {lbItemClasses}, {lbValueLists},
+        {clbDebugOptions, btnSelectItem, vleDebugProperties, vleGlobalProperties, vleSExpressions}, {watchListview}};
+    const QList<QAbstractButton*> headers = ToolBox->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+    // The scroll areas that hold the panels have nothing to do with the keys.
+    for (QScrollArea* holder : ToolBox->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly))
+        holder->setFocusPolicy(Qt::NoFocus);
+    QWidget* previous = nullptr;
+    auto chain = [&previous](QWidget* w) {
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    };
+    for (int i = 0; i < ToolBox->count() && i < int(controls.size()); ++i) {
+        const auto header = std::find_if(headers.begin(), headers.end(),
+                                         [&](QAbstractButton* b) { return b->text() == ToolBox->itemText(i); });
+        if (header != headers.end()) {
+            (*header)->setFocusPolicy(Qt::TabFocus);
+            chain(*header);
+        }
+        for (QWidget* w : controls[size_t(i)])
+            chain(w);
+    }
 }
 
 // --------------------------------------------------------------------------- actions
@@ -304,6 +378,24 @@ void TFormMain::createActions()
         m_actions[a->objectName()] = a;
     }
     action(QStringLiteral("acEditSelectedProperty"))->setCheckable(true);
+    // The Available Properties grid selects whole rows and takes edits only
+    // while "Edit" is ticked.
+    acEditSelectedPropertyExecute();
+
+    // The keys that take the focus round the editor, the tool box and the
+    // log (the editor keeps Tab for indenting).
+    auto* nextArea = new QAction(this);
+    nextArea->setObjectName(QStringLiteral("acFocusNextArea"));
+    nextArea->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::Key_F6)});
+    connect(nextArea, &QAction::triggered, this, [this] { moveFocusBetweenAreas(true); });
+    addAction(nextArea);
+    auto* previousArea = new QAction(this);
+    previousArea->setObjectName(QStringLiteral("acFocusPreviousArea"));
+    previousArea->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+    connect(previousArea, &QAction::triggered, this, [this] { moveFocusBetweenAreas(false); });
+    addAction(previousArea);
 }
 
 QAction* TFormMain::action(const QString& name) const
@@ -356,6 +448,27 @@ void TFormMain::createMenusAndBars()
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
+    // The buttons show images with the hints as tool tips, so the whole bar
+    // fits a small window; the style's own images where one fits.
+    const struct {
+        const char* action;
+        QIcon icon;
+    } images[] = {
+        {"acRun", style()->standardIcon(QStyle::SP_MediaPlay)},
+        {"acPause", style()->standardIcon(QStyle::SP_MediaPause)},
+        {"acShowExec", style()->standardIcon(QStyle::SP_ArrowRight)},
+        {"acReset", style()->standardIcon(QStyle::SP_MediaStop)},
+        {"acStepOver", style()->standardIcon(QStyle::SP_MediaSkipForward)},
+        {"acTraceInto", style()->standardIcon(QStyle::SP_ArrowDown)},
+        {"acReturn", style()->standardIcon(QStyle::SP_ArrowUp)},
+        {"acRunTo", style()->standardIcon(QStyle::SP_MediaSeekForward)},
+        {"acToggleBreak", breakpointIcon()},
+        {"acAddWatch", style()->standardIcon(QStyle::SP_FileDialogContentsView)},
+        {"acViewWatch", style()->standardIcon(QStyle::SP_FileDialogDetailedView)},
+        {"acCopyToClipboard", copyIcon()},
+    };
+    for (const auto& image : images)
+        action(QString::fromLatin1(image.action))->setIcon(image.icon);
     auto tb = [this](const char* n) { ToolBar1->addAction(action(QString::fromLatin1(n))); };
     tb("acRun");
     tb("acPause");
@@ -427,6 +540,12 @@ void TFormMain::configureEditor()
     al.ShowActiveLineIndicator = true;
     m.SetActiveLineSettings(al);
     m.AutoCompletion.StartToken = QStringLiteral("(.");
+    // The completion list: 200 high, with the images of the entries' kinds,
+    // and the size the user gives it kept for the next time.
+    editor::CompletionPopup* completion = ScrMemo1->Popup();
+    completion->Height = 200;
+    completion->KeepLastSize = true;
+    completion->Settings.ShowImages = true;
     m.AutoHintParameterPosition = editor::hpBelowCode;
     m.SetCodeFoldingEnabled(false);
     m.TrimTrailingSpaces = true;
@@ -518,14 +637,10 @@ void TFormMain::FormCreate()
     });
 
     // 2. The configuration; an empty or null file gives the defaults too.
-    m_configuration.reset(TConfiguration::LoadFromFile(casehelpers::GetConfigurationFilePath()));
-    if (!m_configuration)
-        m_configuration = std::make_unique<TConfiguration>();
+    readConfiguration();
 
     // 3. The application object with the process-wide local database.
-    if (!GlobalApplication)
-        GlobalApplication = new TCOApplication();
-    GlobalApplication->Startup()->StartWorkingAction();
+    openApplication();
 
     // 4. The project and its events.
     m_project = std::make_unique<TProject>();
@@ -573,6 +688,7 @@ void TFormMain::FormCreate()
     watchListview->setObjectName(QStringLiteral("watchListview"));
     m_watchListPanelIndex = ToolBox->addItem(watchListview, QStringLiteral("Watchlist"));
     watchListview->SetScripter(atScripter1.get());
+    setToolBoxTabOrder();
 
     // 19. The code-insight context.
     FCodeInsightContext = std::make_unique<TCodeInsightContext>();
@@ -587,6 +703,10 @@ void TFormMain::FormCreate()
             if (!m_gridUpdating && item->column() == 1)
                 guarded([this, grid, item] { propertyEdited(grid, item->row()); });
         });
+    connect(vleGlobalProperties, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!m_gridUpdating && item->column() == 1)
+            guarded([this, item] { globalPropertyEdited(item->row()); });
+    });
     ActionControl();
 }
 
@@ -605,6 +725,15 @@ void TFormMain::showEvent(QShowEvent* e)
 void TFormMain::FormShow()
 {
     guarded([this] { SetupIDE(); });
+    // The stored placement may come from a larger screen; the window manager's
+    // frame, where it is not known yet, is taken in when it comes.
+    ide::FitToScreen(this);
+    if (!m_startupProblems.isEmpty()) {
+        for (const QString& problem : std::as_const(m_startupProblems))
+            LogLine(problem);
+        QMessageBox::warning(this, QApplication::applicationName(), m_startupProblems.join(QStringLiteral("\n\n")));
+        m_startupProblems.clear();
+    }
     if (m_settingsObject && !m_settingsObject->IsUserAndPasswordCorrect())
         execute(QStringLiteral("acOptions"));
 }
@@ -618,10 +747,72 @@ void TFormMain::SetupIDE()
     objectStore = std::make_unique<TLocalDatabase>();
     LoadSettingsRow();
     FillClassMappings();
-    const QString last = m_configuration->lastProjectPath;
-    if (!last.isEmpty() && QFileInfo::exists(last))
-        loadProjectFile(last);
+    loadLastProject();
     RestoreWindowPlacement();
+}
+
+void TFormMain::startupProblem(const QString& file, const QString& reason, const QString& aside)
+{
+    const QString text =
+        aside.isEmpty()
+            ? QStringLiteral("%1 could not be read: %2\nIt could not be renamed; the IDE starts without it.")
+                  .arg(QDir::toNativeSeparators(file), reason)
+            : QStringLiteral("%1 could not be read: %2\nIt was renamed to %3; the IDE starts without it.")
+                  .arg(QDir::toNativeSeparators(file), reason, QDir::toNativeSeparators(aside));
+    vornlog::GlobalLogger().Add(vornlog::etWarning, text);
+    m_startupProblems << text;
+}
+
+void TFormMain::readConfiguration()
+{
+    const QString path = casehelpers::GetConfigurationFilePath();
+    try {
+        m_configuration.reset(TConfiguration::LoadFromFile(path));
+    } catch (const std::exception& e) {
+        startupProblem(path, ide::ErrorText(e), ide::SetFileAside(path));
+        m_configuration.reset();
+    }
+    if (!m_configuration)
+        m_configuration = std::make_unique<TConfiguration>();
+}
+
+void TFormMain::openApplication()
+{
+    if (GlobalApplication) {
+        GlobalApplication->Startup()->StartWorkingAction();
+        return;
+    }
+    try {
+        GlobalApplication = new TCOApplication();
+        GlobalApplication->Startup()->StartWorkingAction();
+    } catch (const std::exception& e) {
+        // A database file that SQLite finds damaged or no database at all is
+        // replaced by a new one; any other failure (a lock, a folder that
+        // cannot be written) ends the start with its error.
+        FreeGlobalApplication();
+        const QString path = GetDatabaseFolder() + QStringLiteral("/VOVIRUR.sdb");
+        if (!QFileInfo::exists(path) || !ide::IsDamagedDatabase(path))
+            throw;
+        const QString aside = ide::SetDatabaseAside(path);
+        if (aside.isEmpty())
+            throw;
+        startupProblem(path, ide::ErrorText(e), aside);
+        GlobalApplication = new TCOApplication();
+        GlobalApplication->Startup()->StartWorkingAction();
+    }
+}
+
+void TFormMain::loadLastProject()
+{
+    const QString last = m_configuration->lastProjectPath;
+    if (last.isEmpty() || !QFileInfo::exists(last))
+        return;
+    try {
+        loadProjectFile(last);
+    } catch (const std::exception& e) {
+        startupProblem(last, ide::ErrorText(e), ide::SetFileAside(last));
+        m_configuration->lastProjectPath.clear();
+    }
 }
 
 void TFormMain::LoadSettingsRow()

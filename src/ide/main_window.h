@@ -26,6 +26,7 @@ class QToolBox;
 class QTreeWidget;
 class QCloseEvent;
 class QShowEvent;
+class QSplitter;
 class TatScripter;
 class TatCustomScripter;
 class TCodeInsightContext;
@@ -74,6 +75,7 @@ public:
     QListWidget* itemClasses() const { return lbItemClasses; }
     QListWidget* valueLists() const { return lbValueLists; }
     QTreeWidget* libraryTree() const { return tvLibraryBrowser; }
+    QSplitter* panelSplitter() const { return PanelSplitter1; }
     int watchListPanelIndex() const { return m_watchListPanelIndex; }
     TConfiguration* configuration() const { return m_configuration.get(); }
     TCOSettings* settingsObject() const { return m_settingsObject; }
@@ -109,6 +111,7 @@ protected:
 private:
     // creation
     void createWidgets();
+    void setToolBoxTabOrder();
     void createActions();
     void createMenusAndBars();
     void configureEditor();
@@ -116,6 +119,12 @@ private:
     void FormShow();
     void SetupIDE();
     void LoadSettingsRow();
+    // The files read at start: one that cannot be read is set aside and the
+    // start goes on without it; the problems are shown once the window is.
+    void readConfiguration();
+    void openApplication();
+    void loadLastProject();
+    void startupProblem(const QString& file, const QString& reason, const QString& aside);
     void bindEditorEvents();
 
     // compile, run and debug
@@ -158,6 +167,7 @@ private:
 
     // templates and clipboard exchange
     void replaceScript(const QStringList& lines);
+    void replaceEditorText(const QString& text);
     void pasteText(const QString& text);
     void acCreateAuditScriptInterfaceExecute();
     void actCreateExpressionScriptInterfaceExecute();
@@ -169,10 +179,13 @@ private:
     void acUseSelectedPropertyExecute();
     void acSelectedPropertyUseSetExecute();
     void createBulkRow(IBulkRowDialog* dialog);
+    // Pastes a bulk row at the caret as an element of the array around it.
+    void insertArrayRow(QString row);
     void pmExpressionsViewUseClick();
 
     // editor events and code insight
     void completionRequest(QStringList& list, int& index);
+    bool commentLine(int line) const;
     void parameterHint(const QString& token, QString& hint, bool& handled);
     void insertCompletionEntry(QString& entry);
 
@@ -180,6 +193,14 @@ private:
     void SetDebugOptionsFromProject();
     void clbDebugOptionsClickCheck();
     void propertyEdited(QTableWidget* grid, int row);
+    void globalPropertyEdited(int row);
+    // Ctrl+Tab / F6 and Ctrl+Shift+Tab / Shift+F6: the focus goes round the
+    // editor, the tool box's current panel and the log.
+    void moveFocusBetweenAreas(bool forward);
+    void focusToolBoxPanel();
+    // The tool box's width, kept with the window placement (0: not kept).
+    int toolBoxWidth() const;
+    void setToolBoxWidth(int width);
     void acEditSelectedPropertyExecute();
     void btnSelectItemClick();
     void acCMViewExecute();
@@ -199,6 +220,7 @@ private:
 
     // --- components ---
     QToolBar* ToolBar1 = nullptr;
+    QSplitter* PanelSplitter1 = nullptr;
     ScriptEditor* ScrMemo1 = nullptr;
     QPlainTextEdit* memLog = nullptr;
     QToolBox* ToolBox = nullptr;
@@ -237,6 +259,7 @@ private:
     int m_watchListPanelIndex = -1;
     std::unique_ptr<TCodeInsightContext> FCodeInsightContext;
     bool m_shown = false;
+    QStringList m_startupProblems;
     bool m_gridUpdating = false;
     // A run in progress started by this window, and what waits for its end:
     // a new source for the scripter, a compilation.

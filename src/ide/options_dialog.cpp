@@ -179,6 +179,7 @@ void TFormOptions::showEvent(QShowEvent* event)
 {
     UpdateConnectState();
     QDialog::showEvent(event);
+    edtUser->setFocus();  // typing starts in User
 }
 
 void TFormOptions::btnDoneClick() { reject(); }
@@ -278,6 +279,7 @@ void TFormOptions::AddLine(const QString& text)
     QString line = text;
     line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     memStatus->appendPlainText(line);
+    m_logLines.append(line);
 }
 
 void TFormOptions::SyncStageStart(TCDESyncThread*, TCDESyncStage, TCDESyncStage currentStage, bool)
@@ -305,20 +307,27 @@ void TFormOptions::SyncStageProgress(TCDESyncThread*, TCDESyncStage currentStage
 void TFormOptions::SyncDone(TCDESyncThread*)
 {
     std::exception_ptr failure;
+    bool flagsRead = false;
+    bool firstSyncDone = false;
+    m_doneFlags = {};
     try {
         GlobalLocalDatabase->ClearObjectManager();
         TCOSettings* s = reloadedSettings();
         GlobalApplication->Startup()->CheckAnchorObject();
         TCOSyncState* state = s->SyncState();
-        m_doneFlags = {};
-        if (state)
+        if (state) {
             m_doneFlags = {state->IsClassMappingsLoaded(), state->IsAreaItemsDownloaded(),
                            state->IsProgramsDownloaded(), state->IsFilesDownloaded(), state->IsPhotosDownloaded()};
+            firstSyncDone = state->IsFirstSyncDone();
+        }
+        flagsRead = true;
         TCorvaneObjectManager* om = GlobalLocalDatabase->ObjectManager();
         s->SetLastSync(rtl::Now());
         om->saveOrUpdate(s);
+        // The event lines of every run so far; the failure reports are
+        // not part of it.
         QString log;
-        for (const QString& line : memStatus->toPlainText().split(QLatin1Char('\n')))
+        for (const QString& line : m_logLines)
             log += line + QStringLiteral("\r\n");
         s->SetLastSyncLog(log);
         om->flush();
@@ -327,15 +336,16 @@ void TFormOptions::SyncDone(TCDESyncThread*)
             state->SetIsFirstSyncDone(true);
             om->saveOrUpdate(s);
             om->flush();
+            firstSyncDone = true;
             GlobalValueListClassMappings().Initialize(*om);
             GlobalAreaItemClassMappings().Initialize(*om);
         }
-        // Two memo lines; added after the log was stored.
-        if (!(state && state->IsFirstSyncDone()))
-            memStatus->appendPlainText(SyncFailureText() + QStringLiteral("\nTry again or contact support."));
     } catch (...) {
         failure = std::current_exception();
     }
+    // Two memo lines, also when the run's record could not be written.
+    if (flagsRead && !firstSyncDone)
+        memStatus->appendPlainText(SyncFailureText() + QStringLiteral("\nTry again or contact support."));
     m_running = false;
     UpdateConnectState();
     // The entities the import window listed were dropped with the manager.

@@ -5,6 +5,7 @@
 // one memo line each; the done handler records the run in the settings row.
 #include "ide/tool_windows.h"
 #include <QDialog>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,6 +70,9 @@ private:
 
     std::unique_ptr<TCDESyncThread> syncThread;
     std::vector<TCDESyncStage> m_stages;
+    // The lines the events and run headers added, which the done handler
+    // stores as the sync log.
+    QStringList m_logLines;
     bool m_running = false;
     // The flags of the reloaded sync state, read by SyncFailureText.
     struct DoneFlags {

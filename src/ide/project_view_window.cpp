@@ -144,9 +144,7 @@ void TFormProjectView::Present()
     tvStructure->expandAll();
     tvStructure->setUpdatesEnabled(true);
     m_building = false;
-    show();
-    raise();
-    activateWindow();
+    ide::ShowToolWindow(this);
 }
 
 void TFormProjectView::ProjectReplaced()

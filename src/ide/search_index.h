@@ -3,8 +3,12 @@
 // five comma-separated fields (search text, class identifier, item id,
 // unused, caption); a field may be enclosed in double quotes, and ">><<"
 // in the texts stands for a double quote.
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+#include <deque>
+#include <cstdint>
 #include <vector>
 
 struct TBOSearchItem {
@@ -21,9 +25,54 @@ namespace ide {
 // commas, a doubled quote inside standing for one. An empty line has none.
 QStringList SplitSearchIndexLine(const QString& line);
 
-// The entries of the index file in file order; lines with fewer than five
-// fields are skipped. A missing file gives none. UTF-8 unless a byte-order
-// mark says otherwise.
+// The index read once into a compact form: the texts of all entries one
+// after another in one buffer, each class identifier once, item ids as
+// GUIDs; a catalog of 200,000 entries is a few allocations, and a fresh
+// page of memory is costly enough that its size is its reading time.
+class SearchIndex {
+public:
+    // Reads the file; lines with fewer than five fields are skipped. A
+    // missing file gives no entries. UTF-8 unless a byte-order mark says
+    // otherwise.
+    void read(const QString& path);
+
+    size_t size() const { return m_entries.size(); }
+    QStringView searchString(size_t i) const { return text(m_entries[i].search); }
+    QStringView caption(size_t i) const { return text(m_entries[i].caption); }
+    QString itemId(size_t i) const
+    {
+        const Entry& e = m_entries[i];
+        return e.id.isNull() ? text(e.itemId).toString() : e.id.toString(QUuid::WithBraces).toUpper();
+    }
+    const QString& classIdentifier(size_t i) const { return m_classes[m_entries[i].cls]; }
+    TBOSearchItem item(size_t i) const;
+
+    // The entries, in file order, whose class identifier equals the given
+    // one when both are lower-cased (all entries for a null text).
+    std::vector<uint32_t> ofClass(const QString& classIdentifier) const;
+    // Those of the candidates whose search text contains the text, without
+    // regard to case (all of them for an empty text).
+    std::vector<uint32_t> containing(const std::vector<uint32_t>& candidates, const QString& text) const;
+
+private:
+    struct Span {
+        uint32_t at = 0, length = 0;
+    };
+    struct Entry {
+        Span search, caption, itemId;
+        uint32_t cls = 0;
+        QUuid id;  // an item id in the usual form, else null and the text
+    };
+    void addLine(QStringView line, QHash<QString, uint32_t>& classes);
+    QStringView text(Span s) const { return QStringView(m_text).mid(s.at, s.length); }
+
+    QString m_text;
+    std::deque<Entry> m_entries;  // a deque grows without copying
+    QStringList m_classes;
+    QStringList m_classesLower;
+};
+
+// The entries of the index file in file order (see SearchIndex::read).
 std::vector<TBOSearchItem> ReadSearchIndex(const QString& path);
 
 } // namespace ide

@@ -8,6 +8,7 @@
 #include "sync/catalog_loader.h"
 #include <QCollator>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,24 +17,87 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
+// The catalog list: a view of chosen entries of the search index. The
+// index is the data; the model holds only the entries' numbers.
+class SearchListModel : public QAbstractListModel {
+public:
+    static constexpr int CaptionRole = Qt::UserRole + 1;
+    static constexpr int SearchItemRole = Qt::UserRole + 2;
+
+    SearchListModel(const ide::SearchIndex& index, QObject* parent) : QAbstractListModel(parent), m_index(index) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_rows.size()))
+            return QVariant();
+        const size_t entry = m_rows[size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole: {
+            QString text = m_index.searchString(entry).toString();
+            text += u'\n';
+            text += m_index.classIdentifier(entry);
+            return text;
+        }
+        case CaptionRole:
+            return m_index.searchString(entry).toString();
+        case SearchItemRole:
+            return int(entry);
+        case Qt::SizeHintRole:
+            return QSize(0, 40);
+        default:
+            return QVariant();
+        }
+    }
+    const std::vector<uint32_t>& rows() const { return m_rows; }
+    void setRows(std::vector<uint32_t> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+private:
+    const ide::SearchIndex& m_index;
+    std::vector<uint32_t> m_rows;
+};
+
 namespace {
 
-constexpr int CaptionRole = Qt::UserRole + 1;
-constexpr int SearchItemRole = Qt::UserRole + 2;
+// Above this many entries to search, a change of the search text waits for
+// the events at hand (the rest of a burst of keystrokes); below it the
+// list follows each keystroke at once.
+constexpr size_t kDeferredSearch = 20000;
 
 // A class identifier names its catalog file only as a bare file name.
 bool isBareName(const QString& name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'\\') &&
            QFileInfo(name).fileName() == name;
+}
+
+// The catalog of a class as its file in the CSV folder is named, found
+// ignoring case (the index may spell the class otherwise); empty when the
+// folder holds no such file.
+QString catalogName(const QString& csvFile)
+{
+    const QFileInfo wanted(csvFile);
+    if (wanted.exists())
+        return wanted.completeBaseName();
+    for (const QFileInfo& file : wanted.dir().entryInfoList({QStringLiteral("*.csv")}, QDir::Files))
+        if (file.fileName().compare(wanted.fileName(), Qt::CaseInsensitive) == 0)
+            return file.completeBaseName();
+    return QString();
 }
 
 QWidget* captionPanel(QWidget* parent, std::initializer_list<QWidget*> controls)
@@ -69,13 +133,14 @@ TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent)
     btnClearClassIdentifier = new QPushButton(QStringLiteral("Clear"), TabSheet2);
     edtSearchText = new QLineEdit(TabSheet2);
     edtSearchText->setPlaceholderText(QStringLiteral("Search Catalog Item"));
-    m_catalog = new QStandardItemModel(this);
-    m_catalogFilter = new QSortFilterProxyModel(this);
-    m_catalogFilter->setSourceModel(m_catalog);
-    m_catalogFilter->setFilterRole(CaptionRole);  // the caption only, not the class
-    m_catalogFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_catalog = new SearchListModel(searchItems, this);
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(0);
+    connect(m_searchTimer, &QTimer::timeout, this,
+            ide::GuardedSlot(this, [this] { applySearchText(edtSearchText->text()); }));
     slFromCatalog = new QListView(TabSheet2);
-    slFromCatalog->setModel(m_catalogFilter);
+    slFromCatalog->setModel(m_catalog);
     slFromCatalog->setEditTriggers(QAbstractItemView::NoEditTriggers);
     slFromCatalog->setAlternatingRowColors(true);
     slFromCatalog->setUniformItemSizes(true);
@@ -153,7 +218,9 @@ int TFormSelectItem::Present()
 
 void TFormSelectItem::LoadSearchIndex()
 {
-    searchItems = ide::ReadSearchIndex(casehelpers::GetSearchIndexFilePath());
+    m_catalog->setRows({});
+    m_classRows.clear();
+    searchItems.read(casehelpers::GetSearchIndexFilePath());
 }
 
 void TFormSelectItem::FillClassIdentifiers()
@@ -191,22 +258,13 @@ void TFormSelectItem::FillProjectItems()
 
 void TFormSelectItem::ApplyCatalogFilter()
 {
-    const QString chosen = cbCatalogClassIdentifier->currentIndex() < 0
-                               ? QString()
-                               : models::localeLower(cbCatalogClassIdentifier->currentText());
-    m_catalog->clear();
-    for (size_t i = 0; i < searchItems.size(); ++i) {
-        const TBOSearchItem& s = searchItems[i];
-        if (!chosen.isNull() && models::localeLower(s.classIdentifier) != chosen)
-            continue;
-        auto* entry = new QStandardItem(s.searchstring + u'\n' + s.classIdentifier);
-        entry->setData(s.searchstring, CaptionRole);
-        entry->setData(static_cast<int>(i), SearchItemRole);
-        entry->setSizeHint(QSize(0, 40));
-        m_catalog->appendRow(entry);
-    }
     // The search text takes effect again at its next change.
-    m_catalogFilter->setFilterFixedString(QString());
+    m_searchTimer->stop();
+    m_classRows = searchItems.ofClass(cbCatalogClassIdentifier->currentIndex() < 0
+                                          ? QString()
+                                          : cbCatalogClassIdentifier->currentText());
+    m_searchText.clear();
+    m_catalog->setRows(m_classRows);
 }
 
 void TFormSelectItem::cbCatalogClassIdentifierSelect()
@@ -222,7 +280,22 @@ void TFormSelectItem::btnClearClassIdentifierClick()
 
 void TFormSelectItem::edtSearchTextChange()
 {
-    m_catalogFilter->setFilterFixedString(edtSearchText->text());
+    const QString text = edtSearchText->text();
+    // A longer text only narrows what the list shows.
+    const bool narrows = !m_searchText.isEmpty() && text.contains(m_searchText, Qt::CaseInsensitive);
+    const size_t toSearch = narrows ? m_catalog->rows().size() : m_classRows.size();
+    if (toSearch > kDeferredSearch || m_searchTimer->isActive())
+        m_searchTimer->start();
+    else
+        applySearchText(text);
+}
+
+void TFormSelectItem::applySearchText(const QString& text)
+{
+    const bool narrows = !m_searchText.isEmpty() && text.contains(m_searchText, Qt::CaseInsensitive);
+    std::vector<uint32_t> rows = searchItems.containing(narrows ? m_catalog->rows() : m_classRows, text);
+    m_searchText = text;
+    m_catalog->setRows(std::move(rows));
 }
 
 void TFormSelectItem::lbProjectItemsClick()
@@ -241,10 +314,10 @@ void TFormSelectItem::lbProjectItemsClick()
 
 void TFormSelectItem::slFromCatalogItemClick(const QModelIndex& index)
 {
-    const QVariant i = m_catalogFilter->data(index, SearchItemRole);
+    const QVariant i = m_catalog->data(index, SearchListModel::SearchItemRole);
     if (!i.isValid() || !project || i.toInt() < 0 || i.toInt() >= static_cast<int>(searchItems.size()))
         return;
-    const TBOSearchItem item = searchItems[size_t(i.toInt())];
+    const TBOSearchItem item = searchItems.item(size_t(i.toInt()));
     if (!isBareName(item.classIdentifier))
         return;
     QString path;
@@ -253,10 +326,10 @@ void TFormSelectItem::slFromCatalogItemClick(const QModelIndex& index)
     } catch (const EArgumentException&) {
         return;
     }
-    if (!QFileInfo::exists(path))
+    const QString catalog = catalogName(path);
+    if (catalog.isEmpty())
         return;
-    std::unique_ptr<TIBF_AreaItem> areaItem(
-        LoadCatalogAreaItem(QUuid::fromString(item.itemId), item.classIdentifier));
+    std::unique_ptr<TIBF_AreaItem> areaItem(LoadCatalogAreaItem(QUuid::fromString(item.itemId), catalog));
     if (!areaItem) {
         QMessageBox::warning(this, windowTitle(), QStringLiteral("The catalog item could not be read."));
         return;

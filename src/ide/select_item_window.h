@@ -14,10 +14,10 @@ class QListView;
 class QListWidget;
 class QModelIndex;
 class QPushButton;
-class QSortFilterProxyModel;
-class QStandardItemModel;
 class QTabWidget;
 class QTableWidget;
+class QTimer;
+class SearchListModel;
 
 class TFormSelectItem : public QDialog, public ISelectItemWindow {
 public:
@@ -46,7 +46,7 @@ public:
     QPushButton* btnClearClassIdentifier;
     QComboBox* cbNewFromClassIdentifier;
     QPushButton* btnNewFromClassIdentifier;
-    std::vector<TBOSearchItem> searchItems;
+    ide::SearchIndex searchItems;
 
     void lbProjectItemsClick();
     void slFromCatalogItemClick(const QModelIndex& index);
@@ -62,7 +62,14 @@ private:
     void ApplyCatalogFilter();
     void ShowSelectedItem();
 
-    QStandardItemModel* m_catalog;
-    QSortFilterProxyModel* m_catalogFilter;
+    // Shows the entries of the class filter that contain the text.
+    void applySearchText(const QString& text);
+
+    SearchListModel* m_catalog;
+    std::vector<uint32_t> m_classRows;  // the entries of the class filter
+    QString m_searchText;               // the search text the list shows
+    // A change of the search text over many entries is applied when the
+    // events at hand are handled, so that a burst of keystrokes filters once.
+    QTimer* m_searchTimer;
     bool m_filling = false;
 };

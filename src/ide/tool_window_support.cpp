@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -24,7 +25,21 @@ QString ScriptQuoted(const QString& text)
 bool IsPascalNumberLiteral(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
-    return number.match(text.trimmed()).hasMatch();
+    const QString t = text.trimmed();
+    const QRegularExpressionMatch m = number.match(t);
+    if (!m.hasMatch())
+        return false;
+    // Only a value the compiler reads: a finite number that is not too
+    // small to be told from zero, or a whole number within 64 bits
+    // (unsigned when it is positive).
+    bool ok = false;
+    if (m.capturedLength(1) > 0 || m.capturedLength(2) > 0)
+        t.toDouble(&ok);
+    else if (t.startsWith(u'-'))
+        t.toLongLong(&ok);
+    else
+        QStringView(t).mid(t.startsWith(u'+') ? 1 : 0).toULongLong(&ok);
+    return ok;
 }
 
 QString ResultText(const TResult& value)
@@ -90,6 +105,72 @@ QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth)
 void SetClipboardText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
+}
+
+void ShowToolWindow(QWidget* window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    FitToScreen(window);
+    window->raise();
+    window->activateWindow();
+}
+
+namespace {
+
+void fitNow(QWidget* window)
+{
+    if (window->isMaximized() || window->isFullScreen())
+        return;
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize margins = frame.size() - window->size();
+    const QSize fitted = window->size().boundedTo(area.size() - margins);
+    if (fitted != window->size())
+        window->resize(fitted);
+    const QSize outer = fitted + margins;
+    const QPoint topLeft(std::max(area.left(), std::min(frame.x(), area.left() + area.width() - outer.width())),
+                         std::max(area.top(), std::min(frame.y(), area.top() + area.height() - outer.height())));
+    if (topLeft != frame.topLeft())
+        window->move(topLeft);
+}
+
+// Fits its window again at the first move or resize that shows the window
+// manager's frame (it comes after the window is shown), then goes.
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(QWidget* window) : QObject(window)
+    {
+        setObjectName(QStringLiteral("ide_frame_watch"));
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Move || e->type() == QEvent::Resize) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->frameGeometry().size() != window->size()) {
+                window->removeEventFilter(this);
+                deleteLater();
+                fitNow(window);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void FitToScreen(QWidget* window)
+{
+    fitNow(window);
+    if (window->frameGeometry().size() == window->size()
+        && !window->findChild<QObject*>(QStringLiteral("ide_frame_watch"), Qt::FindDirectChildrenOnly))
+        new FrameWatch(window);
 }
 
 QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command)

@@ -19,7 +19,8 @@ namespace ide {
 QString ScriptQuoted(const QString& text);
 
 // True for a Pascal number literal, optionally signed and with blanks
-// around ("12", "-3.5", "1e-3"); "12,5" and "$FF" are not.
+// around ("12", "-3.5", "1e-3"), whose value the compiler can read; "12,5",
+// "$FF", "1e999" and a whole number beyond 64 bits are not.
 bool IsPascalNumberLiteral(const QString& text);
 
 // The display text of a project value: the number as FloatToStr under the
@@ -37,6 +38,16 @@ void FillNameValueGrid(QTableWidget* grid, NameValueRows rows);
 QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth);
 
 void SetClipboardText(const QString& text);
+
+// Brings a tool window before the user: a minimised one is restored, then
+// it is shown inside its screen (FitToScreen), raised and activated.
+void ShowToolWindow(QWidget* window);
+
+// Keeps a window inside its screen's available area, frame included: one
+// larger than the area is made smaller, one reaching past an edge is moved
+// in. When the window manager has not put its frame around the window yet,
+// the window is fitted once more as soon as the frame is known.
+void FitToScreen(QWidget* window);
 
 // A context menu of one command for a list or grid; the command runs
 // guarded. The command's action is the menu's only one.

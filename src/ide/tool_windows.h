@@ -142,6 +142,9 @@ public:
     virtual void SetHTML(const QString& html) = 0;
     // Builds and loads the page from the stored fragment.
     virtual void ReInitialize() = 0;
+    // Shows the window non-modally: restored, inside its screen's available
+    // area, raised and active.
+    virtual void BringToFront() = 0;
 };
 
 // The program's windows; null until created (app/main.cpp).

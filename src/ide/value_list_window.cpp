@@ -30,9 +30,7 @@ void TformValueList::Present()
         for (const auto& list : project->valueLists)
             if (list && models::sameLocaleName(list->name, valueListName))
                 lbValues->addItems(list->values);
-    show();
-    raise();
-    activateWindow();
+    ide::ShowToolWindow(this);
 }
 
 void TformValueList::acCopyClick()

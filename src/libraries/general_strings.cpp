@@ -163,9 +163,15 @@ void Format(void*, M& m)
         case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
             entries.push_back(rtl::FormatArg::fromInt(e.toInt32()));
             break;
-        case varInt64:
-            entries.push_back(rtl::FormatArg::fromInt64(e.rawInt64()));
+        case varInt64: {
+            // Scripts compute every integer as an Int64; one in the Integer
+            // range is the Integer it stands for (so %x and %u of -1 give 32
+            // bits, and it may give a "*" width), a larger one an Int64.
+            const int64_t v = e.rawInt64();
+            entries.push_back(v >= INT32_MIN && v <= INT32_MAX ? rtl::FormatArg::fromInt(int32_t(v))
+                                                               : rtl::FormatArg::fromInt64(v));
             break;
+        }
         case varSingle: case varDouble: case varDate:
             entries.push_back(rtl::FormatArg::fromDouble(e.toDouble()));
             break;

@@ -487,6 +487,83 @@ int64_t TProperty::MaxValue() const
     return o ? o->maxValue() : 0;
 }
 
+const rtti::TypeInfo* TProperty::TypeData() const { return Emulated() && !Custom() ? nullptr : PropType(); }
+
+rtti::OrdType TProperty::OrdType() const
+{
+    const rtti::TypeInfo* type = PropType();
+    if (const rtti::OrdinalType* o = type ? type->asOrdinal() : nullptr)
+        return o->ordType();
+    if (const rtti::SetType* set = type ? type->asSet() : nullptr)
+        switch (set->size()) {
+        case 1: return rtti::OrdType::UByte;
+        case 2: return rtti::OrdType::UWord;
+        case 4: return rtti::OrdType::ULong;
+        default: return rtti::OrdType::UQWord;
+        }
+    return rtti::OrdType::SByte;
+}
+
+const rtti::TypeInfo* TProperty::BaseType() const
+{
+    const rtti::TypeInfo* type = PropType();
+    return type && type->asEnum() ? type : nullptr;
+}
+
+const rtti::TypeInfo* TProperty::CompType() const { return setElementType(PropType()); }
+
+rtti::FloatKind TProperty::FloatType() const
+{
+    const rtti::TypeInfo* type = PropType();
+    const rtti::FloatType* f = type ? type->asFloat() : nullptr;
+    return f ? f->floatKind() : rtti::FloatKind::Single;
+}
+
+const rtti::TypeInfo* TProperty::ParentInfo() const
+{
+    TClass cls = PropClassType();
+    return cls ? cls->parent() : nullptr;
+}
+
+QString TProperty::UnitName() const
+{
+    TClass cls = PropClassType();
+    return cls ? cls->unitName() : QString();
+}
+
+int64_t TProperty::MinInt64Value() const
+{
+    const rtti::TypeInfo* type = PropType();
+    return type && type->kind() == rtti::tkInt64 ? type->asOrdinal()->minValue() : 0;
+}
+
+int64_t TProperty::MaxInt64Value() const
+{
+    const rtti::TypeInfo* type = PropType();
+    return type && type->kind() == rtti::tkInt64 ? type->asOrdinal()->maxValue() : 0;
+}
+
+const void* TProperty::GetProc() const { return FPropInfo && FPropInfo->isReadable() ? FPropInfo : nullptr; }
+
+const void* TProperty::SetProc() const { return FPropInfo && FPropInfo->isWritable() ? FPropInfo : nullptr; }
+
+int TProperty::NameIndex() const
+{
+    const rtti::ClassType* declaring = FPropInfo ? FPropInfo->declaringType()->asClass() : nullptr;
+    if (!declaring)
+        return 0;
+    int index = 0;
+    if (TClass parent = declaring->parent())
+        for (const rtti::Property* p : parent->properties())
+            index += p->isPublished() ? 1 : 0;
+    for (const rtti::Property* p : declaring->declaredProperties()) {
+        if (p == FPropInfo)
+            return index;
+        index += p->isPublished() ? 1 : 0;
+    }
+    return index;
+}
+
 int TProperty::EnumCount() const
 {
     const rtti::TypeInfo* type = PropType();
@@ -877,11 +954,15 @@ void TProperty::SetAsFloat(double v)
 
 double TProperty::AsDate() { return std::trunc(AsFloat()); }
 
+void TProperty::SetAsDate(double v) { SetAsFloat(std::trunc(v)); }
+
 double TProperty::AsTime()
 {
     const double v = AsFloat();
     return v - std::trunc(v);
 }
+
+void TProperty::SetAsTime(double v) { SetAsFloat(v - std::trunc(v)); }
 
 Variant TProperty::AsVariant()
 {
@@ -912,6 +993,26 @@ Variant TProperty::AsVariant()
     }
 }
 
+void TProperty::SetAsVariant(const Variant& value)
+{
+    const Variant& v = value.deref();
+    const rtti::TypeKind k = TypeKind();
+    if (k == rtti::tkVariant && !Custom()) {
+        setVariantValue(v);
+        return;
+    }
+    if (v.isString() || Custom() || IsVariantType()) {
+        setText(VariantToString(v));
+        return;
+    }
+    if (IsSetElement()) {
+        SetAsBoolean(VariantToBoolean(v));
+        return;
+    }
+    if (FPropInfo && FInstance && FPropInfo->isWritable())
+        FPropInfo->setValue(FInstance, ScrPrepareValue(FPropInfo->type(), v));
+}
+
 TObject* TProperty::AsObject()
 {
     if (Custom())
@@ -933,6 +1034,19 @@ void TProperty::SetAsObject(TObject* v)
         FPropInfo->setValue(FInstance, rtti::Value::fromObject(v, PropClassType()));
 }
 
+TMethod TProperty::AsMethod()
+{
+    if (TypeKind() != rtti::tkMethod || Custom() || !FPropInfo || !FInstance || !FPropInfo->isReadable())
+        return TMethod{};
+    return rtti::methodOf(FPropInfo->getValue(FInstance));
+}
+
+void TProperty::SetAsMethod(const TMethod& v)
+{
+    if (TypeKind() == rtti::tkMethod && !Custom() && FPropInfo && FInstance && FPropInfo->isWritable())
+        FPropInfo->setValue(FInstance, rtti::methodValue(FPropInfo->type(), v));
+}
+
 void TProperty::SetEmulatedOff()
 {
     if (!FInstance || FPropInfo)
@@ -952,11 +1066,12 @@ void TProperty::Assign(const TProperty& source)
 
 bool TProperty::IsCompatibleObject(const TObject* object) const
 {
-    return object && IsType(object->ClassType());
+    TClass own = PropClassType();
+    return own && object && object->ClassType()->inheritsFrom(own);
 }
 
 bool TProperty::IsType(TClass cls) const
 {
     TClass own = PropClassType();
-    return own && cls && (cls == own || cls->inheritsFrom(own));
+    return own && cls && own->inheritsFrom(cls);
 }

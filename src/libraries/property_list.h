@@ -17,7 +17,9 @@
 // event to that routine through the scripter's event bridge (the routine
 // must take the event's arguments); the empty text clears the event.
 // Reading gives the name of the root's routine the event runs, else empty.
-// The reflection layer has no interface types, so no entry is of that kind.
+// The reflection layer has no interface types, so no entry is of that kind,
+// and its properties carry no stored, index or default specifiers: every
+// entry describes itself as a property declared without them.
 #include "platform/rtl/exceptions.h"
 #include "platform/rtti/kinds.h"
 #include "platform/rtti/object.h"
@@ -25,11 +27,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace rtti { class Property; class TypeInfo; }
+struct TMethod;
 
 VORN_DECLARE_EXCEPTION(EPropertyException, Exception)
 
@@ -162,12 +167,53 @@ public:
 
     // --- Type
     const rtti::TypeInfo* PropType() const;
+    // The descriptor the entry's type data comes from: its type, none for
+    // the element entries of a set and the "Type" entry of a Variant.
+    const rtti::TypeInfo* TypeData() const;
     QString TypeName() const;
     rtti::TypeKind TypeKind() const;
+    // Ordinal types: the storage of a value; sets: the storage of the set
+    // (by its size); SByte (0) for other kinds.
+    rtti::OrdType OrdType() const;
     int64_t MinValue() const;
     int64_t MaxValue() const;
+    // Enumerations: the enumeration itself (the layer has no subranges).
+    const rtti::TypeInfo* BaseType() const;
     int EnumCount() const;
+    // Sets: the element type.
+    const rtti::TypeInfo* CompType() const;
+    // Floats: Single, Double, Extended...; Single (0) for other kinds.
+    rtti::FloatKind FloatType() const;
+    // Short strings only, which the layer does not have: always 0.
+    int MaxLength() const { return 0; }
     TClass PropClassType() const;
+    // Classes: the parent class's descriptor, and the unit of the class.
+    const rtti::TypeInfo* ParentInfo() const;
+    QString UnitName() const;
+    // Interfaces: no type of the layer is one, so nil, 0, the null GUID and
+    // the empty text.
+    const rtti::TypeInfo* IntfParent() const { return nullptr; }
+    unsigned IntfFlags() const { return 0; }
+    QUuid GUID() const { return QUuid(); }
+    QString IntfUnit() const { return QString(); }
+    // 64-bit integer types: their bounds; 0 for other kinds.
+    int64_t MinInt64Value() const;
+    int64_t MaxInt64Value() const;
+
+    // --- Declaration (all zero for emulated entries)
+    // The reader and the writer: a handle (the property's descriptor) when
+    // the property can be read or written, nullptr otherwise.
+    const void* GetProc() const;
+    const void* SetProc() const;
+    // True for every property (none is declared "stored False").
+    bool IsStored() const { return FPropInfo != nullptr; }
+    // No index specifier: Delphi's 0x80000000 as an unsigned 16-bit value.
+    uint16_t Index() const { return 0; }
+    // No default specifier: Delphi's "no default" (0x80000000).
+    int32_t Default() const { return FPropInfo ? INT32_MIN : 0; }
+    // The position of the property among the published properties of its
+    // declaring class, the ancestors' first.
+    int NameIndex() const;
     // Enumerations: the name of an ordinal, the ordinal of a name (0 when
     // not an enumeration or unknown).
     QString Names(int64_t ordinal) const;
@@ -188,25 +234,42 @@ public:
     void SetAsInteger(int64_t v);
     QChar AsChar();
     void SetAsChar(QChar v);
+    QChar AsWChar() { return AsChar(); }
+    void SetAsWChar(QChar v) { SetAsChar(v); }
     bool AsBoolean();
     void SetAsBoolean(bool v);
     double AsFloat();
     void SetAsFloat(double v);
     double AsDateTime() { return AsFloat(); }
     void SetAsDateTime(double v) { SetAsFloat(v); }
+    // The integral part (the date) and the fractional part (the time);
+    // writing stores that part of the value given.
     double AsDate();
+    void SetAsDate(double v);
     double AsTime();
+    void SetAsTime(double v);
     QString AsString() { return GetStringValue(); }
     // Calls SetStringValue only when the text differs.
     void SetAsString(const QString& v);
     Variant AsVariant();
+    // A text goes in by the text rules (names of elements, set texts,
+    // numbers); any other value converts to the property's type.
+    void SetAsVariant(const Variant& v);
     TObject* AsObject();
     void SetAsObject(TObject* v);
+    // Method-typed properties: the handler; empty for other kinds.
+    TMethod AsMethod();
+    void SetAsMethod(const TMethod& v);
+    // No entry is of an interface type: nil, and writing does nothing.
+    VInterface* AsInterface() { return nullptr; }
+    void SetAsInterface(VInterface*) {}
 
     void SetEmulatedOn() { FPropInfo = nullptr; }
     void SetEmulatedOff();
     void Assign(const TProperty& source);
+    // The object's class is the property's class or descends from it.
     bool IsCompatibleObject(const TObject* object) const;
+    // The property's class is cls or descends from it.
     bool IsType(TClass cls) const;
     bool IsCompatible(const TProperty* p) const { return p && p->PropType() == PropType(); }
 

@@ -71,6 +71,7 @@ VORN_RTTI_CLASS_UNIT(TConfiguration, TObject, "UJSONModel_Configuration")
     cls.field("visibleValueList", &C::visibleValueList);
     cls.field("visibleViewExpressions", &C::visibleViewExpressions);
     cls.field("visibleOptions", &C::visibleOptions);
+    cls.field("toolBoxWidth", &C::toolBoxWidth);
 }
 
 TConfiguration* TConfiguration::LoadFromFile(const QString& filename)

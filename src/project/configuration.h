@@ -1,7 +1,7 @@
 #pragma once
 // The IDE's own settings between runs ("configuration.json"): the last
-// project file, the rectangles of the main window and six tool windows, and
-// which tool windows were visible.
+// project file, the rectangles of the main window and six tool windows,
+// which tool windows were visible and the width of the main window's tool box.
 #include "platform/rtti/object.h"
 #include "platform/rtti/types.h"
 
@@ -41,6 +41,9 @@ public:
     bool visibleValueList = false;
     bool visibleViewExpressions = false;
     bool visibleOptions = false;
+    // The width of the main window's tool box; 0 (also when a file written
+    // before it lacks the member) keeps the design width.
+    int32_t toolBoxWidth = 0;
 
     // A missing file, or one holding no JSON object, gives the defaults.
     // Raises EConversionError for a text that is not an object, and the

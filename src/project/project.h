@@ -23,13 +23,18 @@ class TIBF_Program;
 VORN_ENUM(TResultDatatype, rdtDouble, rdtBoolean, rdtString, rdtError)
 
 // One typed value. Values are shared between maps: a change through one
-// map shows through every map that holds it.
+// map shows through every map that holds it. A project holds values by
+// the hundred thousand and scripts never hold one as an object, so they
+// stay out of the registry of live objects unless one becomes a script
+// value.
 class TResult : public TObject {
     VORN_CLASS(TResult)
 public:
+    TResult() : TObject(Unlisted{}) {}
+
     TResultDatatype dataType = rdtDouble;
-    double valueDouble = 0;
     bool valueBoolean = false;
+    double valueDouble = 0;
     QString valueString;
     QString valueError;
 };

@@ -25,6 +25,14 @@ TCOApplication::TCOApplication()
 
 TCOApplication::~TCOApplication() = default;
 
+void FreeGlobalApplication()
+{
+    delete GlobalApplication;
+    GlobalApplication = nullptr;
+    delete GlobalLocalDatabase;
+    GlobalLocalDatabase = nullptr;
+}
+
 QString TCOApplication::GetUserID() const
 {
     TCOSettings* s = FStartupObject->Settings();

@@ -60,3 +60,8 @@ private:
 
 extern TCOApplication* GlobalApplication;
 extern TLocalDatabase* GlobalLocalDatabase;
+
+// Frees the application object and closes the process-wide database: the
+// program's last step. With the last connection to it closed, the database
+// file alone holds everything (its write-ahead log is merged and removed).
+void FreeGlobalApplication();

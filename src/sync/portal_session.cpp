@@ -35,6 +35,18 @@ QString ConventionText(const TRestResult& r)
     return {};
 }
 
+QString StatusText(const TRestResult& r)
+{
+    // The server's text in one line, cut to a length a log line can show.
+    QString text = QString::fromUtf8(r.body).simplified();
+    if (text.size() > 300)
+        text = text.left(300) + QStringLiteral("...");
+    QString status = QStringLiteral("HTTP %1").arg(r.status);
+    if (!r.statusText.isEmpty())
+        status += QLatin1Char(' ') + r.statusText;
+    return text.isEmpty() ? status : status + QStringLiteral(": ") + text;
+}
+
 int& TCDEToken::DefaultTimeoutMs()
 {
     static int ms = 300000;
@@ -96,7 +108,14 @@ TRestResult TCDEToken::Execute(const QByteArray& method, const QString& resource
         encoded += '=';
         encoded += QUrl::toPercentEncoding(query[i].second);
     }
-    QNetworkRequest request(QUrl::fromEncoded(encoded, QUrl::StrictMode));
+    const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    // Qt's own text for a missing scheme ("Protocol \"\" is unknown") does
+    // not tell the user what to change.
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+        r.message = QStringLiteral("The service address \"%1\" must start with http:// or https://").arg(baseURL);
+        return r;
+    }
+    QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setRawHeader("Accept", "*/*");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -212,6 +231,10 @@ bool TCDEToken::GetToken(const QString& username, const QString& password, int& 
         return true;
     }
     errorString = ConventionText(r);
+    // A login refused otherwise (a wrong service address, say) tells the
+    // status and what the server said.
+    if (errorString.isEmpty())
+        errorString = StatusText(r);
     return false;
 }
 

@@ -102,3 +102,5 @@ private:
 // The convention's text of a failed call for status codes 401 and 500;
 // empty for others.
 QString ConventionText(const TRestResult& r);
+// "HTTP <code> <reason>: <the answer's text>" of a complete answer.
+QString StatusText(const TRestResult& r);

@@ -109,8 +109,10 @@ void TCDESyncThread::CallOnUiThread(const std::function<void()>& f)
             }
         },
         Qt::BlockingQueuedConnection);
-    if (failure)
+    if (failure) {
+        m_eventFailed = true;
         std::rethrow_exception(failure);
+    }
     if (m_closing)
         throw EAbort(QStringLiteral("The synchronisation was closed"));
 }
@@ -177,11 +179,26 @@ void TCDESyncThread::RunHandler()
     }
 }
 
+void TCDESyncThread::Attempt(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        // Closing and a failing event end the run.
+        if (m_closing || m_eventFailed)
+            throw;
+        isSuccess = false;
+        errorString = messageOf(e);
+        WriteLogEntry(6, QStringLiteral("Stage failed: ") + errorString);
+    }
+}
+
 void TCDESyncThread::RunStages(TWorkerThread* /*thread*/)
 {
     WriteLogEntry(5, QStringLiteral("AcquireWakeLock"));
     lastStage = cdessNone;
     currentStage = cdessNone;
+    m_eventFailed = false;
     try {
         for (size_t i = 0; i < executionStages.size(); ++i) {
             currentStage = executionStages[i];
@@ -195,15 +212,20 @@ void TCDESyncThread::RunStages(TWorkerThread* /*thread*/)
                 NotifyStageStart(lastStage, false);
                 started = true;
                 for (;;) {
-                    RunHandler();
+                    // What the stage met besides a refused call (a write the
+                    // database or the disk refused, an unreadable answer)
+                    // fails the try the same way, with its message.
+                    Attempt([this] { RunHandler(); });
                     if (!isSuccess && currentStage != cdessConnect) {
                         // The login clears the error text; the stage's reason
                         // is what the user must read once the stage gives up.
                         const QString reason = errorString;
                         NotifyStageProgress(QStringLiteral("Security Manager: Cloud Server Connecting..."), false);
                         NotifyStageStart(currentStage, false);
-                        StageDisconnect();
-                        StageConnect();
+                        Attempt([this] {
+                            StageDisconnect();
+                            StageConnect();
+                        });
                         NotifyStageEnd(currentStage, isSuccess);
                         if (!reason.isEmpty())
                             errorString = reason;
@@ -231,9 +253,10 @@ void TCDESyncThread::RunStages(TWorkerThread* /*thread*/)
                     NotifyStageEnd(currentStage, isSuccess);
                 }
             } catch (...) {
+                // A stage cut short never reports success.
                 if (started && !ended) {
                     try {
-                        NotifyStageEnd(lastStage, isSuccess);
+                        NotifyStageEnd(lastStage, false);
                     } catch (...) {
                     }
                 }
@@ -253,6 +276,11 @@ void TCDESyncThread::RunStages(TWorkerThread* /*thread*/)
         errorString = QStringLiteral("Unknown error");
         FSuccess = false;
     }
+    // A run that ended before its logout (or whose logout failed) leaves
+    // no session open on the server.
+    if (m_loggedIn && !m_closing)
+        tokenObj->DeleteToken();
+    m_loggedIn = false;
     tokenObj->ReleaseNetwork();
     QMetaObject::invokeMethod(
         m_receiver,

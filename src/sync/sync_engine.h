@@ -148,6 +148,10 @@ public:
 private:
     void RunStages(TWorkerThread* thread);
     void RunHandler();
+    // Runs one step of a stage; an exception fails it (isSuccess false,
+    // errorString its message) unless the run is being closed or an event
+    // failed, which end the run.
+    void Attempt(const std::function<void()>& step);
     void PostActivities(int activity);
     void PostPhotosOf(const std::vector<class TIBF_File*>& files);
     // Ends the run (EAbort) once the engine is being closed: a closed run
@@ -170,6 +174,8 @@ private:
     QObject* m_receiver = nullptr;  // lives on the UI thread
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_doneDelivered{false};
+    bool m_eventFailed = false;  // an event handler raised: the run ends
+    bool m_loggedIn = false;     // the session holds a login not yet ended
 };
 
 // Runs writes in one transaction (foreign keys switched on before it

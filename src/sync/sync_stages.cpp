@@ -19,7 +19,9 @@
 #include "sync/sync_engine.h"
 #include <QDir>
 #include <QLocale>
+#include <QSet>
 #include <QUuid>
+#include <algorithm>
 
 using logsetup::WriteLogEntry;
 
@@ -248,6 +250,7 @@ void TCDESyncThread::StageConnect()
     int code = 0;
     isSuccess = tokenObj->GetToken(username, pwd, code, errorString);
     isConnected = isSuccess;
+    m_loggedIn = isSuccess;
     const bool ok = isSuccess;
     so()->ReloadSettings();
     TCOSettings* s = settings();
@@ -259,7 +262,12 @@ void TCDESyncThread::StageConnect()
     saveSettingsIfChanged();
 }
 
-void TCDESyncThread::StageDisconnect() { isSuccess = tokenObj->DeleteToken(); }
+void TCDESyncThread::StageDisconnect()
+{
+    isSuccess = tokenObj->DeleteToken();
+    if (isSuccess)
+        m_loggedIn = false;
+}
 
 void TCDESyncThread::StageGetUser()
 {
@@ -450,6 +458,9 @@ void TCDESyncThread::StageGetPrograms()
                 NotifyStageProgress(errorString, false);
                 break;
             }
+            // A program listed again is fetched and stored once.
+            if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                continue;
             errorString.clear();
             if (!service.GetProgram(JsonText(d, "id"), code, errorString)) {
                 NotifyStageProgress(errorString, isSuccess);
@@ -497,6 +508,7 @@ void TCDESyncThread::StageGetFiles()
         NotifyStageProgress(errorString, false);
     } else {
         const QDateTime now = QDateTime::currentDateTimeUtc();
+        QSet<QString> taken;
         for (const TJson& d : service.fileDescriptors) {
             const TJson info = d.contains("fileInfo") ? d["fileInfo"] : TJson::object();
             if (DaysAfterToday > 0) {
@@ -505,6 +517,10 @@ void TCDESyncThread::StageGetFiles()
                     continue;
             }
             const QString id = JsonText(d, "id");
+            // A file listed again is fetched and reported once.
+            if (taken.contains(id.toLower()))
+                continue;
+            taken.insert(id.toLower());
             errorString.clear();
             if (!service.GetFile(id, code, errorString)) {
                 NotifyStageProgress(errorString, false);
@@ -662,7 +678,9 @@ void TCDESyncThread::StageGetLogos()
     isSuccess = true;
     TLogoHelper logos;
     logos.Initialize();
-    const QStringList missing = logos.IntegrateProgramAndFileLogos();
+    QStringList missing = logos.IntegrateProgramAndFileLogos();
+    // A file shared by several utilities is fetched once.
+    missing.removeDuplicates();
     if (!missing.isEmpty()) {
         TCDEPhotos service(tokenObj.get());
         const QDir folder(casehelpers::GetLogosFolder());

@@ -5,6 +5,7 @@
 #include "graph_helpers.h"
 #include "domain/domain_json.h"
 #include "domain/entity_declare.h"
+#include "platform/orm/blob.h"
 #include "platform/rtl/datetime.h"
 #include <nlohmann/json.hpp>
 #include <QRegularExpression>
@@ -513,4 +514,248 @@ TEST(DomainJson, DeferredReferencesAndLinkDescriptions)
     // is no loader to give it, and the entity's own list must not be lost.
     ASSERT_NE(a->Parts(), nullptr);
     EXPECT_EQ(a->Parts()->Count(), 0);
+}
+
+// An entity with a blob, reached by its field's own name.
+class TIJS_Blobbed : public TBOBaseObject {
+    VORN_CLASS(TIJS_Blobbed)
+    BO_ID
+public:
+    TIJS_Blobbed() = default;
+    orm::TBlob FPicture;
+};
+
+VORN_RTTI_CLASS(TIJS_Blobbed, TBOBaseObject)
+{
+    using Self = TIJS_Blobbed;
+    bo::entity(cls);
+    ID_FIELD();
+    cls.field("FPicture", &TIJS_Blobbed::FPicture);
+}
+
+// The reader's hooks: where each is called and what it changes.
+TEST(DomainJson, ReaderHooksFireWhereTheyBelong)
+{
+    // OnEntityCreated: once for each object finished, inner ones first,
+    // repeats ("$ref") not; the same order as Entities().
+    {
+        Made made;
+        TCorvaneJsonDeserializer reader;
+        reader.OnFindObject = made.lookup();
+        std::vector<TObject*> created;
+        reader.OnEntityCreated = [&](TCorvaneJsonDeserializer& sender, TObject* o) {
+            EXPECT_EQ(&sender, &reader);
+            created.push_back(o);
+        };
+        auto* all = static_cast<TIJS_All*>(reader.FromJsonText(QString::fromUtf8(goldenAll), TIJS_All::StaticClass()));
+        ASSERT_NE(all, nullptr);
+        ASSERT_EQ(created.size(), 3u);
+        EXPECT_EQ(created[0], all->Part());
+        EXPECT_EQ(created[1], all->Parts()->Items(1));
+        EXPECT_EQ(created[2], all);
+        EXPECT_EQ(created, reader.Entities());
+    }
+
+    // OwnsEntities: the reader frees what it read, an entity read twice once.
+    const char* twice = R"({"$typename":"IJS_Part","ID":"{00000000-0000-0000-0000-00000000000A}","Label":"x"})";
+    std::vector<TObject*> read;
+    for (const bool owns : {false, true}) {
+        auto reader = std::make_unique<TCorvaneJsonDeserializer>();
+        EXPECT_FALSE(reader->OwnsEntities());
+        reader->SetOwnsEntities(owns);
+        reader->OnFindObject = [](TCorvaneJsonDeserializer&, TClass cls, const QString&) { return cls->create(); };
+        TObject* a = reader->FromJsonText(QString::fromLatin1(twice), TIJS_Part::StaticClass());
+        EXPECT_EQ(reader->FromJsonText(QString::fromLatin1(twice), TIJS_Part::StaticClass()), a);
+        EXPECT_EQ(reader->Entities().size(), 2u);
+        reader.reset();
+        EXPECT_EQ(rtti::live::contains(a), !owns);
+        if (!owns)
+            delete a;
+    }
+
+    // ProxyLoader: a description read into a lazy link's own field makes
+    // the link ask the loader on its first read; a list the entity owns is
+    // filled in place.
+    {
+        Made made;
+        TCorvaneJsonDeserializer reader;
+        reader.OnFindObject = made.lookup();
+        TIJS_Part loadedPart, listed1, listed2;
+        TList<TIJS_Part> loadedList;
+        loadedList.Add(&listed1);
+        loadedList.Add(&listed2);
+        std::vector<TJsonProxyInfo> asked;
+        reader.ProxyLoader = [&](const TJsonProxyInfo& info) -> TObject* {
+            asked.push_back(info);
+            return info.isList ? static_cast<TObject*>(&loadedList) : &loadedPart;
+        };
+        auto* a = static_cast<TIJS_All*>(reader.FromJsonText(
+            R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}",)"
+            R"("FPart":{"$proxy":"single","class":"IJS_All","member":"Part","key":5},)"
+            R"("FParts":{"$proxy":"LIST","class":"IJS_All","member":"Parts","key":"k"}})",
+            TIJS_All::StaticClass()));
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(a->Part(), &loadedPart);
+        TList<TIJS_Part>* own = a->FParts.peek();
+        EXPECT_EQ(a->Parts(), own);
+        ASSERT_EQ(own->Count(), 2);
+        EXPECT_EQ(own->Items(1), &listed2);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_FALSE(asked[0].isList);
+        EXPECT_EQ(asked[0].className, QStringLiteral("IJS_All"));
+        EXPECT_EQ(asked[0].memberName, QStringLiteral("Part"));
+        EXPECT_EQ(asked[0].key.vt(), varInt64);
+        EXPECT_EQ(asked[0].key.rawInt64(), 5);
+        EXPECT_TRUE(asked[1].isList);
+        EXPECT_TRUE(asked[1].key.isString());
+        EXPECT_EQ(asked[1].key.rawString(), QStringLiteral("k"));
+    }
+
+    // BlobLoader: a described blob is read on first use, through the
+    // loader (empty bytes without one); the writer describes it again
+    // while it is unread.
+    for (const bool withLoader : {true, false}) {
+        Made made;
+        TCorvaneJsonDeserializer reader;
+        reader.OnFindObject = made.lookup();
+        std::vector<TJsonBlobInfo> asked;
+        if (withLoader)
+            reader.BlobLoader = [&](const TJsonBlobInfo& info) {
+                asked.push_back(info);
+                return QByteArray("png!");
+            };
+        auto* b = static_cast<TIJS_Blobbed*>(reader.FromJsonText(
+            R"({"$typename":"IJS_Blobbed","ID":"{00000000-0000-0000-0000-00000000000B}",)"
+            R"("FPicture":{"$lazyblob":true,"class":"IJS_Blobbed","member":"Picture","key":true}})",
+            TIJS_Blobbed::StaticClass()));
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->FPicture.isLoaded());
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(TCorvaneJsonSerializer().ToJson(b),
+                  QStringLiteral(R"({"$typename":"IJS_Blobbed","$id":1,"$selfcontained":true,)"
+                                 R"("ID":"{00000000-0000-0000-0000-00000000000B}","Picture":{"$lazyblob":true,)"
+                                 R"("key":"{00000000-0000-0000-0000-00000000000B}","class":"IJS_Blobbed",)"
+                                 R"("member":"Picture"}})"));
+        EXPECT_EQ(b->FPicture.data(), withLoader ? QByteArray("png!") : QByteArray());
+        ASSERT_EQ(asked.size(), withLoader ? 1u : 0u);
+        if (withLoader) {
+            EXPECT_EQ(asked[0].className, QStringLiteral("IJS_Blobbed"));
+            EXPECT_EQ(asked[0].memberName, QStringLiteral("Picture"));
+            EXPECT_EQ(asked[0].key.vt(), varBoolean);
+            EXPECT_TRUE(asked[0].key.rawBool());
+        }
+    }
+
+    // A blob's other forms, and the descriptions' errors.
+    {
+        Made made;
+        TCorvaneJsonDeserializer reader;
+        reader.OnFindObject = made.lookup();
+        auto blob = [&](const char* value) {
+            auto* b = static_cast<TIJS_Blobbed*>(reader.FromJsonText(
+                QStringLiteral(R"({"$typename":"IJS_Blobbed","ID":"{00000000-0000-0000-0000-000000000001}","FPicture":%1})").arg(QLatin1String(value)),
+                TIJS_Blobbed::StaticClass()));
+            return b ? &b->FPicture : nullptr;
+        };
+        EXPECT_EQ(blob(R"("0000")")->data(), QByteArray(3, '\0'));
+        EXPECT_TRUE(blob("null")->isNull());
+        try {
+            blob("5");
+            ADD_FAILURE() << "a number read into a blob";
+        } catch (const EDomainJsonError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("FPicture: (TBlob): Not JSON String nor Null"));
+        }
+        const struct {
+            const char* json;
+            bool blob;
+            const char* message;
+        } errors[] = {
+            {"[]", false, "(ProxyInfo): Expected JSON Object"},
+            {R"({"class":"C","member":"M"})", false, "(ProxyInfo): Proxy property not found"},
+            {R"({"$proxy":"single","member":"M"})", false, "(ProxyInfo): ProxyClass property not found"},
+            {R"({"$proxy":"single","class":"C"})", false, "(ProxyInfo): ProxyMember property not found"},
+            {"1", true, "(BlobInfo): Not a JSON object"},
+            {R"({"$lazyblob":true,"member":"M"})", true, "(BlobInfo): ProxyClass property not found"},
+            {R"({"$lazyblob":true,"class":"C"})", true, "(BlobInfo): ProxyMember property not found"},
+            {R"({"class":"C","member":"M"})", true, "(BlobInfo): Blob property not found"},
+        };
+        for (const auto& e : errors) {
+            const auto j = nlohmann::ordered_json::parse(e.json);
+            try {
+                if (e.blob)
+                    reader.BlobInfoFromJson(j);
+                else
+                    reader.ProxyInfoFromJson(j);
+                ADD_FAILURE() << e.json;
+            } catch (const EDomainJsonError& x) {
+                EXPECT_EQ(x.message(), QString::fromLatin1(e.message)) << e.json;
+            }
+        }
+        const TJsonProxyInfo info = reader.ProxyInfoFromJson(
+            nlohmann::ordered_json::parse(R"({"$proxy":"single","class":"C","member":"M","key":2.5})"));
+        EXPECT_EQ(info.key.vt(), varDouble);
+        EXPECT_EQ(info.key.rawDouble(), 2.5);
+        EXPECT_TRUE(reader.BlobInfoFromJson(nlohmann::ordered_json::parse(R"({"$lazyblob":1,"class":"C","member":"M"})"))
+                        .key.isNull());
+    }
+}
+
+// Deferred references resolved later: from what the reader read or, as a
+// second chance, from OnTryResolveFromDatabase; into a link or a list.
+TEST(DomainJson, DeferredReferencesResolveIntoLinksAndLists)
+{
+    Made made;
+    TCorvaneJsonDeserializer reader;
+    auto makeAll = made.lookup();
+    reader.OnFindObject = [&](TCorvaneJsonDeserializer& r, TClass cls, const QString& id) -> TObject* {
+        return cls == TIJS_All::StaticClass() ? makeAll(r, cls, id) : nullptr;
+    };
+    auto* a = static_cast<TIJS_All*>(reader.FromJsonText(
+        R"({"$typename":"IJS_All","ID":"{00000000-0000-0000-0000-000000000009}","Parts":[)"
+        R"({"$reference":"list","class":"IJS_All","member":"Parts","$id":"{00000000-0000-0000-0000-000000000009}","$typename":"IJS_Part","key":"{8}"}],)"
+        R"("Part":{"$reference":"single","class":"IJS_All","member":"Part","$id":"{00000000-0000-0000-0000-000000000009}","$typename":"IJS_Part","key":"{7}"}})",
+        TIJS_All::StaticClass()));
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(reader.DeferredLoadListCount(), 2);
+    const TDeferredLoadItem& toList = reader.DeferredLoadListGet(0);
+    const TDeferredLoadItem& toLink = reader.DeferredLoadListGet(1);
+    EXPECT_TRUE(toList.isListMember);
+
+    // Nothing read and no second chance: not resolved.
+    EXPECT_FALSE(reader.TryResolveReference(toLink));
+    TIJS_Part stored7, stored8;
+    std::vector<QString> asked;
+    reader.OnTryResolveFromDatabase = [&](TCorvaneJsonDeserializer&, const TDeferredLoadItem& item) -> TObject* {
+        asked.push_back(item.itemKey);
+        return item.itemKey == u"{7}" ? &stored7 : item.itemKey == u"{8}" ? &stored8 : nullptr;
+    };
+    EXPECT_TRUE(reader.TryResolveReference(toLink));
+    EXPECT_EQ(a->Part(), &stored7);
+    EXPECT_TRUE(reader.TryResolveReference(toList));
+    ASSERT_EQ(a->Parts()->Count(), 1);
+    EXPECT_EQ(a->Parts()->Items(0), &stored8);
+    EXPECT_EQ(asked, (std::vector<QString>{QStringLiteral("{7}"), QStringLiteral("{8}")}));
+
+    // Items stay until the caller removes them.
+    EXPECT_EQ(reader.DeferredLoadListCount(), 2);
+    reader.DeferredLoadListRemoveItem(toLink);
+    ASSERT_EQ(reader.DeferredLoadListCount(), 1);
+    EXPECT_TRUE(reader.DeferredLoadListGet(0).isListMember);
+
+    // An owner never read, a link member its class lacks, a list member it lacks.
+    TDeferredLoadItem item = reader.DeferredLoadListGet(0);
+    item.classKeyName = QStringLiteral("{5}");
+    EXPECT_THROW(reader.TryResolveReference(item), EDomainJsonError);
+    item = reader.DeferredLoadListGet(0);
+    item.isListMember = false;
+    item.classMemberName = QStringLiteral("Nope");
+    try {
+        reader.TryResolveReference(item);
+        ADD_FAILURE() << "a member the class lacks";
+    } catch (const EDomainJsonError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Member \"Nope\" not found on class \"TIJS_All\"."));
+    }
+    item.isListMember = true;
+    EXPECT_FALSE(reader.TryResolveReference(item));
 }

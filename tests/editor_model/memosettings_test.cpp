@@ -140,6 +140,49 @@ TEST(MemoSettingsFile, TabSizeOutsideOneToSixtyFourKeepsTheSetting)
     }
 }
 
+// Painting turns these into pixels and texts: a value beyond what a
+// settings dialog offers (one near the ends of the integers overflows the
+// arithmetic) keeps the setting, as TabSize does.
+TEST(MemoSettingsFile, MarginWidthAndLineNumberSettingsOutsideTheirRangeKeepTheSetting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memo.ini"));
+    const struct {
+        const char* key;
+        int TMemoSettings::*plain;
+        int TGutterValues::*gutter;
+        int highest;
+    } keys[] = {
+        {"RightMargin", &TMemoSettings::RightMargin, nullptr, MaxRightMargin},
+        {"GutterWidth", nullptr, &TGutterValues::GutterWidth, MaxGutterWidth},
+        {"GutterMargin", nullptr, &TGutterValues::GutterMargin, MaxGutterWidth},
+        {"LineNumberStart", nullptr, &TGutterValues::LineNumberStart, MaxLineNumberStart},
+        {"GutterDigitCount", nullptr, &TGutterValues::DigitCount, MaxDigitCount},
+    };
+    for (const auto& k : keys) {
+        const int kept = 7;
+        const struct {
+            QByteArray value;
+            int loaded;
+        } cases[] = {
+            {"0", 0},
+            {QByteArray::number(k.highest), k.highest},
+            {QByteArray::number(k.highest + 1), kept},
+            {"-1", kept},
+            {"2147483647", kept},
+            {"-2147483648", kept},
+        };
+        for (const auto& c : cases) {
+            writeAll(path, "[Memo Settings]\r\n" + QByteArray(k.key) + '=' + c.value + "\r\n");
+            TMemoSettings s;
+            int& value = k.plain ? s.*k.plain : s.Gutter.*k.gutter;
+            value = kept;
+            ASSERT_TRUE(LoadMemoSettingsFromFile(s, path));
+            EXPECT_EQ(value, c.loaded) << k.key << '=' << c.value.constData();
+        }
+    }
+}
+
 TEST(MemoSettingsFile, OtherSectionsKeepTheirBytes)
 {
     QTemporaryDir dir;

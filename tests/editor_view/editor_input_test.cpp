@@ -648,3 +648,117 @@ TEST_F(EditorInput, CompletionListDrawsKindImages)
     EXPECT_TRUE(ed->Popup()->KindImage(editor::CompletionPopup::KindCode("plain")).isNull());
     key(Qt::Key_Escape);
 }
+
+TEST_F(EditorInput, ReplacingTheWholeTextForgetsTheOldBlockPair)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    setText("procedure A;\r\nvar i: Integer;\r\nbegin\r\n  x := 1;\r\nend;");
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(3, 3));
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    ASSERT_EQ(m().BESelLine, 2);
+    ASSERT_EQ(m().BSSelLine, 4);
+    const QColor block(m().BlockColor.red(), m().BlockColor.green(), m().BlockColor.blue());
+    auto blockCells = [&] {
+        const QImage img = vp()->grab().toImage();
+        QList<int> rows;
+        for (int row = 0; row < 6; ++row)
+            for (int x = ed->TextRect().left(); x < ed->TextRect().left() + 100; ++x)
+                if (img.pixelColor(x, row * ed->CellHeight() + 1) == block) {
+                    rows << row;
+                    break;
+                }
+        return rows;
+    };
+    EXPECT_EQ(blockCells(), QList<int>({2, 4}));
+    // the whole text replaced, as loading a project does: the caret's new
+    // place decides, nothing of the old pair stays
+    setText("begin\r\n  y := 2;\r\nend;");
+    EXPECT_EQ(m().BESelLine, 0);
+    EXPECT_EQ(m().BSSelLine, 2);
+    EXPECT_EQ(blockCells(), QList<int>({0, 2}));
+    setText("x := 3;");
+    EXPECT_EQ(m().BESelLine, -1);
+    EXPECT_EQ(m().BSSelLine, -1);
+    EXPECT_TRUE(blockCells().isEmpty());
+    m().Clear();
+    ed->Refresh();
+    EXPECT_EQ(m().BSSelLine, -1);
+    m().SetSyntaxStyles(nullptr);
+}
+
+TEST_F(EditorInput, PastesAndCutsPutTheFoldMarkersOnTheirRegions)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    const QString text = "procedure A;\r\nbegin\r\n  x;\r\nend;";
+    struct Case {
+        const char* name;
+        int selFrom, selTo; // text offsets of the selection before the key
+        Qt::Key key;        // Ctrl+V pastes the clipboard, Ctrl+X cuts
+        QString clip;
+        QList<int> nodes;   // the lines that start regions afterwards
+    } cases[] = {
+        {"a routine before the first line", 0, 0, Qt::Key_V, "procedure B;\r\nbegin\r\nend;\r\n", {0, 3}},
+        {"lines into the start of a node line", 0, 0, Qt::Key_V, "x;\r\ny;", {1}},
+        {"a break into the end word", 29, 29, Qt::Key_V, "\r\n", {}},
+        {"a routine after the last line", 31, 31, Qt::Key_V, "\r\nfunction F;\r\nbegin\r\nend;", {0, 4}},
+        {"the end line cut away", 25, 31, Qt::Key_X, "", {}},
+    };
+    for (const Case& c : cases) {
+        setText(text);
+        ASSERT_TRUE(m().IsNode(0));
+        m().SetSelStart(c.selFrom);
+        m().SetSelLength(c.selTo - c.selFrom);
+        int x = 0, y = 0;
+        m().PosFromText(c.selTo, x, y);
+        m().PlaceCaret(x, y);
+        if (!c.clip.isEmpty())
+            QGuiApplication::clipboard()->setText(c.clip);
+        key(c.key, Qt::ControlModifier);
+        QList<int> nodes;
+        for (int i = 0; i < m().LineCount(); ++i)
+            if (m().IsNode(i))
+                nodes << i;
+        EXPECT_EQ(nodes, c.nodes) << c.name << "\n" << m().Text().toStdString();
+        // a collapsed region hides exactly its own lines
+        if (!nodes.isEmpty()) {
+            m().SetExpandNode(nodes.back(), false);
+            EXPECT_EQ(m().VisIndexToLineIndex(nodes.back() + 1), m().GetNodeEndLine(nodes.back()) + 1) << c.name;
+        }
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
+TEST_F(EditorInput, TheCompletionListIsWideEnoughForEveryEntry)
+{
+    const QStringList entries = {"var AVeryLongVariableNameForTheWidthTest: Integer", "constructor Create(AOwner: TObject)",
+                                 "function Name(A: Integer): string", "plain"};
+    m().OnGetAutoCompletionList = [&](const QString&, QStringList& list) { list = entries; };
+    for (bool images : {false, true}) {
+        ed->Popup()->Settings.ShowImages = images;
+        key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(ed->Popup()->isVisible());
+        ASSERT_EQ(ed->Popup()->count(), entries.size());
+        QListWidget* list = ed->Popup();
+        const QImage img = list->viewport()->grab().toImage();
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect r = list->visualItemRect(list->item(row));
+            const QColor bg = img.pixelColor(r.right(), r.center().y());
+            int inkRight = -1;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixelColor(x, y) != bg)
+                        inkRight = std::max(inkRight, x);
+            // the entry's last glyph ends clear of the edge
+            EXPECT_LT(inkRight, img.width() - 6) << entries[row].toStdString() << " images " << images;
+            if (row == 0) { // the widest entry sets the width
+                EXPECT_GT(inkRight, img.width() / 2);
+            }
+        }
+        key(Qt::Key_Escape);
+        ASSERT_FALSE(ed->Popup()->isVisible());
+    }
+}

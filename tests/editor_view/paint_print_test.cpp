@@ -259,8 +259,9 @@ TEST_F(EditorPaint, FixedPitchFontAndCellSize)
         ed->UpdateFont();
         EXPECT_TRUE(QFontInfo(ed->EditorFont()).fixedPitch()) << family;
         const QFontMetrics fm(ed->EditorFont());
-        EXPECT_EQ(ed->CellWidth(), fm.horizontalAdvance('W')) << family;
-        EXPECT_EQ(fm.horizontalAdvance('i'), fm.horizontalAdvance('W')) << family;
+        const QFontMetricsF real(ed->EditorFont());
+        EXPECT_DOUBLE_EQ(ed->CellWidth(), real.horizontalAdvance('W')) << family;
+        EXPECT_DOUBLE_EQ(real.horizontalAdvance('i'), real.horizontalAdvance('W')) << family;
         EXPECT_GE(ed->CellHeight(), fm.height() + 1) << family;
     }
 }
@@ -271,9 +272,20 @@ TEST_F(EditorPaint, AssignCopiesTheSettings)
     m().ReadOnly = true;
     m().Gutter.GutterWidth = 70;
     ed->LineNumberAt = 5;
+    m().AutoCorrect.OldValue = {"teh"};
+    m().AutoCorrect.NewValue = {"the"};
+    m().ScrollBars = ssVertical;
+    m().ScrollMode = smStrict;
+    ed->AcceptFiles = true;
+    ed->ScrollHint = true;
     setText("copied");
     ScriptEditor other;
     other.Assign(*ed);
+    EXPECT_EQ(other.Memo().AutoCorrect.NewValue, QStringList{"the"});
+    EXPECT_EQ(other.Memo().ScrollBars, ssVertical);
+    EXPECT_EQ(other.Memo().ScrollMode, smStrict);
+    EXPECT_TRUE(other.AcceptFiles);
+    EXPECT_TRUE(other.ScrollHint);
     EXPECT_EQ(other.Memo().RightMargin, 60);
     EXPECT_TRUE(other.Memo().ReadOnly);
     EXPECT_EQ(other.Memo().Gutter.GutterWidth, 70);
@@ -461,5 +473,138 @@ TEST_F(EditorPaint, ACollapsedRegionShowsItsCaptionInsteadOfItsLine)
     // "['setup']" in the fold colour, nothing of the longer line, no dots box
     EXPECT_GT(inkIn(0, 9), 0);
     EXPECT_EQ(inkIn(10, 40), 0);
+    m().SetSyntaxStyles(nullptr);
+}
+
+namespace {
+// A point size at which the editor font's advance lies well between two
+// whole pixels, or 0 when the system has none.
+int fractionalAdvanceSize(ScriptEditor& ed)
+{
+    for (int size = 8; size <= 24; ++size) {
+        ed.Memo().Font.Size = size;
+        ed.UpdateFont();
+        const qreal adv = QFontMetricsF(ed.EditorFont()).horizontalAdvance(QLatin1Char('W'));
+        if (std::abs(adv - std::round(adv)) >= 0.15)
+            return size;
+    }
+    return 0;
+}
+} // namespace
+
+TEST_F(EditorPaint, GlyphsCaretClicksSelectionAndMarginShareTheGridAtColumn200)
+{
+    if (fractionalAdvanceSize(*ed) == 0)
+        GTEST_SKIP() << "no fixed-pitch font with a fractional advance";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ed.get()));
+    ed->setFocus();
+    const qreal cw = QFontMetricsF(ed->EditorFont()).horizontalAdvance(QLatin1Char('W'));
+    ed->resize(int(ed->TextRect().left() + 230 * cw) + 40, 300);
+    m().RightMargin = 200;
+    // a long string literal with a bar at column 200, and an empty line below
+    setText("'" + QString(199, '.') + "|" + QString(20, '.') + "'\r\n");
+    ASSERT_GE(ed->VisibleColumns(), 215);
+    const int h = ed->CellHeight();
+    // the columns of the first row where a dark glyph fills half the cell
+    // height (right of the caret's first place)
+    auto barInk = [&](const QImage& img, int& left, int& right) {
+        left = right = -1;
+        for (int x = ed->CellToPoint(1, 0).x() + 3; x < img.width(); ++x) {
+            int n = 0;
+            for (int y = 0; y < h; ++y)
+                n += img.pixelColor(x, y).lightness() < 200;
+            if (n >= h / 2) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        }
+    };
+    const int cellLeft = ed->CellToPoint(200, 0).x(), cellRight = ed->CellToPoint(201, 0).x();
+    int inkLeft, inkRight;
+    barInk(vp()->grab().toImage(), inkLeft, inkRight);
+    ASSERT_GE(inkLeft, 0);
+    // the glyph stands inside its cell
+    EXPECT_GE(inkLeft, cellLeft);
+    EXPECT_LT(inkRight, cellRight);
+    // the right margin runs along the cell's left edge
+    EXPECT_EQ(vp()->grab().toImage().pixelColor(cellLeft, h + h / 2), rgbOf(m().RightMarginColor));
+
+    // a click on the glyph's left half puts the caret before it, drawn there
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(inkLeft, h / 2));
+    EXPECT_EQ(m().CurX(), 200);
+    const QImage withCaret = vp()->grab().toImage();
+    ASSERT_TRUE(ed->hasFocus());
+    int run = 0;
+    for (int y = 0; y < h; ++y)
+        run += withCaret.pixelColor(cellLeft, y).lightness() < 100;
+    EXPECT_GE(run, h - 4);
+    // the selection fills exactly that cell and the glyph is drawn in it
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(m().Selection(), "|");
+    m().HiddenCaret = true; // no caret beside the cell
+    const QImage selected = vp()->grab().toImage();
+    int selLeft = -1, selRight = -1, whiteInk = 0;
+    for (int x = 0; x < selected.width(); ++x)
+        if (selected.pixelColor(x, 1) == rgbOf(m().SelBkColor)) {
+            if (selLeft < 0)
+                selLeft = x;
+            selRight = x;
+            for (int y = 0; y < h; ++y)
+                whiteInk += selected.pixelColor(x, y).lightness() > 150;
+        }
+    EXPECT_EQ(selLeft, cellLeft);
+    EXPECT_EQ(selRight, cellRight - 1);
+    EXPECT_GE(whiteInk, h / 2);
+    barInk(selected, inkLeft, inkRight);
+    if (inkLeft >= 0) { // no unselected copy of the bar beside the cell
+        EXPECT_GE(inkLeft, selLeft);
+        EXPECT_LE(inkRight, selRight);
+    }
+    // typing goes where the caret is drawn
+    key(Qt::Key_Left);
+    type("Z");
+    EXPECT_EQ(m().Line(0).mid(199, 3), ".Z|");
+}
+
+TEST_F(EditorPaint, BlockLinesRunFromEachStartWordToItsEndInTheColourOfItsDepth)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetBlockBrackets(true);
+    m().BlockShow = false; // no caret pair over the words
+    setText("begin\r\n  if a then\r\n  begin\r\n    x;\r\n  end;\r\nend;\r\ny;\r\nbegin\r\n  z;");
+    const int h = ed->CellHeight();
+    const QColor outer = rgbOf(m().BlockLineColors[1]); // one block nested inside
+    const QColor inner = rgbOf(m().BlockLineColors[0]);
+    // the rows where the cells of a view column hold a colour
+    auto rowsIn = [&](const QImage& img, int col, QColor c) {
+        QList<int> rows;
+        for (int row = 0; row < 10; ++row) {
+            bool found = false;
+            for (int y = row * h; y < (row + 1) * h && !found; ++y)
+                for (int x = ed->CellToPoint(col, 0).x(); x < ed->CellToPoint(col + 1, 0).x() && !found; ++x)
+                    found = img.pixelColor(x, y) == c;
+            if (found)
+                rows << row;
+        }
+        return rows;
+    };
+    QImage img = vp()->grab().toImage();
+    EXPECT_EQ(rowsIn(img, 0, outer), QList<int>({1, 2, 3, 4}));
+    EXPECT_EQ(rowsIn(img, 2, inner), QList<int>({3}));
+    EXPECT_TRUE(rowsIn(img, 0, inner).isEmpty()); // the unmatched last begin draws nothing
+    // the lines keep to their words when the view scrolls sideways
+    m().SetLeftCol(2);
+    ed->Refresh();
+    img = vp()->grab().toImage();
+    EXPECT_EQ(rowsIn(img, 0, inner), QList<int>({3}));
+    EXPECT_TRUE(rowsIn(img, 0, outer).isEmpty()); // scrolled out to the left: not drawn on the gutter
+    // off: nothing drawn
+    m().SetLeftCol(0);
+    m().SetBlockBrackets(false);
+    ed->Refresh();
+    img = vp()->grab().toImage();
+    EXPECT_TRUE(rowsIn(img, 0, outer).isEmpty());
     m().SetSyntaxStyles(nullptr);
 }

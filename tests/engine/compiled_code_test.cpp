@@ -373,8 +373,9 @@ struct ClassHost : PascalHost {
 };
 
 // Class indexes are hints for finding a class by name: any index a stream
-// carries is checked on load; -1 and one past the registry still bind by
-// name and run.
+// carries is checked on load (-1 to 32767, what a member reference holds
+// in 15 bits); -1, one past the registry and 32767 still bind by name and
+// run.
 TEST(CompiledCode, ClassIndexesAreCheckedOnLoad)
 {
     const QString program = QStringLiteral("var c;\nbegin\n  c := TTestShape;\n  WriteLn('ran');\nend\n");
@@ -395,12 +396,13 @@ TEST(CompiledCode, ClassIndexesAreCheckedOnLoad)
         {"class reference's member class", 92 + 20, "class reference 0: index %1 out of range"},
     };
     for (const auto& f : fields) {
-        for (const int32_t value : {INT32_MAX, INT32_MIN, int32_t(count), int32_t(-1)}) {
+        for (const int32_t value : {INT32_MAX, INT32_MIN, int32_t(count), int32_t(-1), int32_t(32767), int32_t(32768),
+                                    int32_t(-2)}) {
             QByteArray bytes = good;
             setLe32(bytes, f.offset, value);
             ClassHost target;
             const QString error = loadError(target.scripter, bytes);
-            if (value == INT32_MAX || value == INT32_MIN) {
+            if (value < -1 || value > 32767) {
                 EXPECT_TRUE(error.contains(QString::fromLatin1(f.rejection).arg(value))) << f.field << ' ' << value
                                                                                          << ": " << error.toStdString();
                 EXPECT_FALSE(target.scripter.Compiled());

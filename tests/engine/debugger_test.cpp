@@ -247,10 +247,10 @@ TEST(Debugger, SteppingStopsWhereEachCommandSays)
     const std::vector<Case> cases = {
         // Line steps from the call on line 11.
         {"trace into line enters the callee", 11, [](DebugHost& h) { h.scripter.DebugTraceIntoLine(); }, 3},
-        // The loop's step is on the line of its "end".
-        {"step over line stays in the routine", 11, [](DebugHost& h) { h.scripter.DebugStepOverLine(); }, 12},
+        // The loop's step is on its for line.
+        {"step over line stays in the routine", 11, [](DebugHost& h) { h.scripter.DebugStepOverLine(); }, 8},
         // From inside the callee: back in the caller on another line.
-        {"run until return", 3, [](DebugHost& h) { h.scripter.DebugRunUntilReturn(); }, 12},
+        {"run until return", 3, [](DebugHost& h) { h.scripter.DebugRunUntilReturn(); }, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -717,5 +717,183 @@ TEST(Debugger, ABreakInAClassScriptStopsEveryObjectAndStepsInsideItsMethods)
         h.stops.clear();
         h.scripter.Execute();
         EXPECT_TRUE(h.stops.empty());
+    }
+}
+
+namespace {
+
+// For loops under the debugger, in both languages: the loop's step and
+// test belong to its for line. Each stop is recorded as "line:t" (the
+// value of t there, "?" where t is not in scope).
+struct ForLoopCase {
+    const char* name;
+    TScriptLanguage language;
+    const char* source;
+    int breakLine;          // a line break, removed at the first stop when commands follow
+    int runToLine;          // or run to this line
+    const char* commands;   // one per stop: o step over line, r run until return; then resume
+    std::vector<QString> stops;
+    const char* output = "6\n";
+};
+
+const char* const kForLoop =
+    "procedure Calculate;\n"        // 1
+    "var i, t: Integer;\n"          // 2
+    "begin\n"                       // 3
+    "  t := 0;\n"                   // 4
+    "  for i := 1 to 3 do\n"        // 5
+    "    t := t + i;\n"             // 6
+    "  WriteLn(t);\n"               // 7
+    "end;\n"                        // 8
+    "begin\n"                       // 9
+    "  Calculate;\n"                // 10
+    "end.";
+
+const char* const kDowntoLoop =
+    "procedure Calculate;\n"        // 1
+    "var i, t: Integer;\n"          // 2
+    "begin\n"                       // 3
+    "  t := 0;\n"                   // 4
+    "  for i := 3 downto 1 do\n"    // 5
+    "    t := t + i;\n"             // 6
+    "  WriteLn(t);\n"               // 7
+    "end;\n"                        // 8
+    "begin\n"                       // 9
+    "  Calculate;\n"                // 10
+    "end.";
+
+const char* const kNestedLoops =
+    "procedure Calculate;\n"        // 1
+    "var i, j, t: Integer;\n"       // 2
+    "begin\n"                       // 3
+    "  t := 0;\n"                   // 4
+    "  for i := 1 to 2 do\n"        // 5
+    "    for j := 1 to 2 do\n"      // 6
+    "      t := t + i * j;\n"       // 7
+    "  WriteLn(t);\n"               // 8
+    "end;\n"                        // 9
+    "begin\n"                       // 10
+    "  Calculate;\n"                // 11
+    "end.";
+
+const char* const kLoopEndsRoutine =
+    "procedure Calculate;\n"        // 1
+    "var i, t: Integer;\n"          // 2
+    "begin\n"                       // 3
+    "  t := 0;\n"                   // 4
+    "  for i := 1 to 3 do\n"        // 5
+    "    t := t + i;\n"             // 6
+    "end;\n"                        // 7
+    "begin\n"                       // 8
+    "  Calculate;\n"                // 9
+    "  WriteLn(6);\n"               // 10
+    "end.";
+
+const char* const kCallInLoop =
+    "procedure Add(var t: Integer; i: Integer);\n"   // 1
+    "begin\n"                                         // 2
+    "  t := t + i;\n"                                 // 3
+    "end;\n"                                          // 4
+    "procedure Calculate;\n"                          // 5
+    "var i, t: Integer;\n"                            // 6
+    "begin\n"                                         // 7
+    "  t := 0;\n"                                     // 8
+    "  for i := 1 to 3 do\n"                          // 9
+    "    Add(t, i);\n"                                // 10
+    "  WriteLn(t);\n"                                 // 11
+    "end;\n"                                          // 12
+    "begin\n"                                         // 13
+    "  Calculate;\n"                                  // 14
+    "end.";
+
+const char* const kBasicLoop =
+    "SUB Calculate\r\n"             // 1
+    "  DIM i, t\r\n"                // 2
+    "  t = 0\r\n"                   // 3
+    "  FOR i = 1 TO 3\r\n"          // 4
+    "    t = t + i\r\n"             // 5
+    "  NEXT\r\n"                    // 6
+    "  WriteLn(t)\r\n"              // 7
+    "END SUB\r\n"                   // 8
+    "Calculate\r\n";                // 9
+
+const char* const kBasicNested =
+    "SUB Calculate\r\n"             // 1
+    "  DIM i, j, t\r\n"             // 2
+    "  t = 0\r\n"                   // 3
+    "  FOR i = 1 TO 2\r\n"          // 4
+    "    FOR j = 1 TO 2\r\n"        // 5
+    "      t = t + i * j\r\n"       // 6
+    "    NEXT\r\n"                  // 7
+    "  NEXT\r\n"                    // 8
+    "END SUB\r\n"                   // 9
+    "Calculate\r\n"                 // 10
+    "WriteLn(9)\r\n";               // 11
+
+const ForLoopCase kForLoopCases[] = {
+    {"a break after the loop stops once, when its line runs", slPascal, kForLoop, 7, 0, "", {"7:6"}},
+    {"line steps go for line, body, for line, next line", slPascal, kForLoop, 6, 0, "ooooooo",
+     {"6:0", "5:1", "6:1", "5:3", "6:3", "5:6", "7:6", "8:6"}},
+    {"downto steps the same way", slPascal, kDowntoLoop, 6, 0, "oooooo",
+     {"6:0", "5:3", "6:3", "5:5", "6:5", "5:6", "7:6"}},
+    {"run to the line after the loop stops once, after the loop", slPascal, kForLoop, 0, 7, "", {"7:6"}},
+    {"run until return goes back to the for line", slPascal, kCallInLoop, 3, 0, "r", {"3:0", "9:1"}},
+    {"a break after nested loops stops once", slPascal, kNestedLoops, 8, 0, "", {"8:9"}, "9\n"},
+    {"nested loops step through both for lines", slPascal, kNestedLoops, 7, 0, "ooooooooooo",
+     {"7:0", "6:1", "7:1", "6:3", "5:3", "6:3", "7:3", "6:5", "7:5", "6:9", "5:9", "8:9"}, "9\n"},
+    {"a break on the end of a routine that ends in a loop stops once", slPascal, kLoopEndsRoutine, 7, 0, "",
+     {"7:6"}},
+    {"a loop that ends its routine steps to the routine's end", slPascal, kLoopEndsRoutine, 6, 0, "oooooo",
+     {"6:0", "5:1", "6:1", "5:3", "6:3", "5:6", "7:6"}},
+    {"Basic: a break after the loop stops once", slBasic, kBasicLoop, 7, 0, "", {"7:6"}},
+    {"Basic: line steps go FOR line, body, FOR line", slBasic, kBasicLoop, 5, 0, "oooooo",
+     {"5:0", "4:1", "5:1", "4:3", "5:3", "4:6", "7:6"}},
+    {"Basic: nested loops step through both FOR lines", slBasic, kBasicNested, 6, 0, "ooooooooooo",
+     {"6:0", "5:1", "6:1", "5:3", "4:3", "5:3", "6:3", "5:5", "6:5", "5:9", "4:9", "9:9"}, "9\n"},
+};
+
+} // namespace
+
+TEST(Debugger, ForLoopsStopAndStepOnTheirForLine)
+{
+    for (const ForLoopCase& c : kForLoopCases) {
+        SCOPED_TRACE(c.name);
+        DebugHost h;
+        if (c.language == slBasic) {
+            h.scripter.SetDefaultLanguage(slBasic);
+            h.scripter.SetCurrentScript(h.scripter.AddScript(slBasic));
+            h.capRecords(100'000);
+        }
+        h.compile(QString::fromLatin1(c.source));
+        ASSERT_TRUE(h.script()->Compiled());
+        TatScripterWatch* w = h.scripter.Watches()->Add();
+        w->SetExpression(QStringLiteral("t"));
+        std::vector<QString> stops;
+        const char* command = c.commands;
+        h.atEachStop = [&] {
+            w->Evaluate();
+            stops.push_back(QString::number(h.scripter.DebugExecutionLine()) + u':'
+                            + (w->WatchStatus() == wsEvaluated ? VariantToString(w->LastResult()) : QStringLiteral("?")));
+            if (!*command)
+                return;
+            if (stops.size() == 1 && c.breakLine)
+                h.scripter.DebugToggleBreakLine(c.breakLine);
+            const char cmd = *command++;
+            h.actions.push_back([&h, cmd] {
+                if (cmd == 'r')
+                    h.scripter.DebugRunUntilReturn();
+                else
+                    h.scripter.DebugStepOverLine();
+            });
+        };
+        if (c.breakLine)
+            ASSERT_NE(h.scripter.DebugToggleBreakLine(c.breakLine), nullptr);
+        h.output.clear();
+        if (c.runToLine)
+            h.scripter.DebugRunToLine(c.runToLine);
+        else
+            h.scripter.Execute();
+        EXPECT_EQ(h.output, QString::fromLatin1(c.output));
+        EXPECT_EQ(stops, c.stops);
     }
 }

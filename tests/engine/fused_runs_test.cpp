@@ -67,6 +67,7 @@ const char* const kValues[] = {
     "pushint 0\n pushint 9223372036854775807\n opersub\n pushint 1\n opersub",   // Int64, the smallest
     "pushdouble 2.5",
     "pushdouble 0",
+    "pushdouble 1e308",                         // a product or sum past the Double range overflows
     "pushstring '12'",
     "pushconst null",
     "pushconst true",
@@ -741,6 +742,15 @@ TEST(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
         {"procedure AddTo(var a: Integer; var b: Integer);\nbegin\n a := a + b;\nend;\nvar x, y: Integer;\n"
          "begin\n x := 2147483647 xor 0;\n y := 1 xor 0;\n AddTo(x, y);\n WriteLn(x);\nend.",
          "2147483648\n|"},
+        // A stop value of 32 bits (as Length gives), up and down; the
+        // counter ends one past it.
+        {"var n, i: Integer;\nbegin\n n := 3 or 0;\n for i := 1 to n do WriteLn(i);\n WriteLn(i);\nend.",
+         "1\n2\n3\n4\n|"},
+        {"var n, i: Integer;\nbegin\n n := -1 or 0;\n for i := 1 downto n do WriteLn(i);\n WriteLn(i);\nend.",
+         "1\n0\n-1\n-2\n|"},
+        {"var n, i, s: Integer;\nbegin\n n := 100 or 0; s := 0;\n for i := 1 to n do s := s + i;\n"
+         " WriteLn(s); WriteLn(i);\n for i := n downto 1 do s := s - 1;\n WriteLn(s); WriteLn(i);\nend.",
+         "5050\n101\n4950\n0\n|"},
     };
     for (const auto& k : known) {
         EXPECT_EQ(outcomeOf(k.program, true), QString::fromLatin1(k.output)) << k.program;
@@ -959,6 +969,29 @@ TEST(FusedRuns, ForLoopsOfOneInPlaceUpdateGiveThePlainRecordsResults)
     const QString overflow = outcomeOf(programs[7], false);
     EXPECT_TRUE(overflow.contains(QLatin1String("Floating point overflow")) && overflow.endsWith(QLatin1String("@4,32")))
         << qPrintable(overflow);
+}
+
+// d := d op y on a Double past its range is "Floating point overflow" at
+// the update, never an infinity stored (local and global d, y a constant
+// or a variable, in a loop and alone), fused and with every record on its
+// own.
+TEST(FusedRuns, InPlaceDoubleUpdatesPastTheRangeOverflow)
+{
+    const char* const programs[] = {
+        "var d, big: Double;\nbegin\n d := 1e308; big := 10;\n d := d * big;\n WriteLn(d);\nend.",
+        "procedure P;\nvar d: Double; i: Integer;\nbegin\n d := 1e300;\n for i := 1 to 10 do d := d * 1e10;\n"
+        " WriteLn(d);\nend;\nbegin\n P;\nend.",
+        "var d: Double;\nbegin\n d := 1.7e308;\n d := d + 1.7e308;\n WriteLn(d);\nend.",
+        "procedure P;\nvar d, e: Double;\nbegin\n d := -1e308; e := 1e-10;\n d := d / e;\n WriteLn(d);\nend;\n"
+        "begin\n P;\nend.",
+    };
+    for (const char* program : programs) {
+        const QString plain = pascalOutcome(program, true, true);
+        ASSERT_FALSE(HasFailure()) << program;
+        EXPECT_TRUE(plain.startsWith(QLatin1String("|")) && plain.contains(QLatin1String("Floating point overflow")))
+            << program << ": " << qPrintable(plain);
+        EXPECT_EQ(pascalOutcome(program, false, true), plain) << program;
+    }
 }
 
 // The step runs the loop of such a body itself, and hands it back to the

@@ -72,6 +72,10 @@ TEST_F(RttiScripts, PropertiesOfEveryKindReadAndWritten)
         {"When", Variant::fromDate(45000.5), Variant::fromDate(45000.5)},
         {"Tag", Variant(QStringLiteral("any")), Variant(QStringLiteral("any"))},   // a Variant as it is
         {"Tag", Variant::null(), Variant::null()},
+        {"Name", Variant::fromInt64(5), Variant(QStringLiteral("5"))},             // a number into a text
+        {"Width", Variant(QStringLiteral("12")), Variant::fromInt64(12)},           // a text into a number
+        {"Big", Variant(QStringLiteral("1099511627776")), Variant::fromInt64(int64_t(1) << 40)},
+        {"Ratio", Variant(QStringLiteral("0.25")), Variant(0.25)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.member);
@@ -146,9 +150,11 @@ TEST_F(RttiScripts, MethodsOverloadsVarOutAndDefaultArguments)
     EXPECT_EQ(run(QStringLiteral("pushvar -3\n pushint 6\n callproc call *.Kind 1 syntax\n pushoutput 0"), ref(&host))
                   .toString(),
               QStringLiteral("int"));
-    EXPECT_TRUE(failure(QStringLiteral("pushvar -3\n pushstring 'x'\n callproc call *.Kind 1 syntax\n pushoutput 0"),
-                        ref(&host))
-                    .contains(QStringLiteral("Invalid class typecast")));
+    // The text converts to the Integer the first overload takes.
+    EXPECT_EQ(run(QStringLiteral("pushvar -3\n pushstring 'x'\n callproc call *.Kind 1 syntax\n pushoutput 0"),
+                  ref(&host))
+                  .toString(),
+              QStringLiteral("int"));
     // Class methods run on the class; parameterless methods read like properties.
     EXPECT_EQ(run(QStringLiteral("pushstring 'you'\n callclassproc call TRcBox.Greeting 1\n pushoutput 0")).toString(),
               QStringLiteral("Hello you"));
@@ -160,19 +166,27 @@ TEST_F(RttiScripts, ArgumentConversions)
 {
     struct Case {
         QString push;
-        const char* method;
+        const char* method;   // the member reference
         Variant expected;
     };
     const Case cases[] = {
-        {QStringLiteral("pushint 2"), "Flag", Variant(true)},         // any non-zero value is True
-        {QStringLiteral("pushint 0"), "Flag", Variant(false)},
-        {QStringLiteral("pushint 5"), "ShadeMask", Variant::fromInt64(5)},   // a set gets the Integer as its mask
-        {QStringLiteral("pushvar -2"), "LinkName", Variant(QStringLiteral("host"))},
-        {QStringLiteral("pushconst nil"), "LinkName", Variant(QStringLiteral("nil"))},
+        {QStringLiteral("pushint 2"), "*.Flag", Variant(true)},         // any non-zero value is True
+        {QStringLiteral("pushint 0"), "*.Flag", Variant(false)},
+        {QStringLiteral("pushint 5"), "*.ShadeMask", Variant::fromInt64(5)},   // a set gets the Integer as its mask
+        {QStringLiteral("pushvar -2"), "*.LinkName", Variant(QStringLiteral("host"))},
+        {QStringLiteral("pushconst nil"), "*.LinkName", Variant(QStringLiteral("nil"))},
+        // What the typed cast does not take converts as routine arguments
+        // do: a number into a text, a text or a fraction into a number.
+        {QStringLiteral("pushint 5"), "*.Greeting", Variant(QStringLiteral("Hello 5"))},
+        {QStringLiteral("pushdouble 2.5"), "*.Greeting", Variant(QStringLiteral("Hello 2.5"))},
+        {QStringLiteral("pushstring '7'"), "TRcBox.Pick", Variant::fromInt64(7)},
+        {QStringLiteral("pushdouble 2.5"), "TRcBox.Pick", Variant::fromInt64(2)},   // rounded half to even
+        {QStringLiteral("pushstring '7'"), "*.Kind", Variant(QStringLiteral("int"))},   // the first overload
+        {QStringLiteral("pushstring 'x'"), "TRcBox.Pick", Variant::fromInt64(0)},   // lenient: no number is 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
-        const Variant r = run(QStringLiteral("pushvar -3\n %1\n callproc call *.%2 1 syntax\n pushoutput 0")
+        const Variant r = run(QStringLiteral("pushvar -3\n %1\n callproc call %2 1 syntax\n pushoutput 0")
                                   .arg(c.push, QLatin1String(c.method)),
                               ref(&host), ref(&host));
         EXPECT_TRUE(variantops::equal(r, c.expected)) << qPrintable(VariantToDisplayText(r));

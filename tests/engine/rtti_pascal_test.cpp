@@ -165,8 +165,11 @@ TEST_F(RttiPascal, FreeingRulesAndErrorTexts)
     // A record freed by the script is gone for it.
     EXPECT_TRUE(runtimeError("var c;\nbegin\n  c := TRcPoint.Create;\n  c.Free;\n  WriteLn(c.X);\nend.\n")
                     .startsWith(QStringLiteral("Object or Record required to access property: 'X'")));
-    // A host error passes to the script as a run-time error.
-    EXPECT_TRUE(runtimeError("begin\n  WriteLn(Box.Kind('x'));\nend.\n").contains(QStringLiteral("Invalid class typecast")));
+    // A host error passes to the script as a run-time error (an object is
+    // no record).
+    EXPECT_TRUE(runtimeError("begin\n  Box.MoveTo(Box);\nend.\n").contains(QStringLiteral("Invalid class typecast")));
+    // A text for an Integer parameter converts as routine arguments do.
+    EXPECT_EQ(run("begin\n  WriteLn(Box.Kind('x'));\nend.\n"), QStringLiteral("int\n"));
 }
 
 } // namespace

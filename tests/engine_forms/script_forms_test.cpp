@@ -1,6 +1,7 @@
 // Form scripts on widgets: a form description read into controls, its saved
 // events bound to the script's routines and driven like a user would, and
 // the reader's errors.
+#include "form_test_support.h"
 #include "engine/forms/form_text.h"
 #include "engine/forms/script_form.h"
 #include "engine/compiler/parser.h"
@@ -43,16 +44,6 @@ struct Application : ::testing::Environment {
     void TearDown() override { app.reset(); }
 };
 const auto* const application = ::testing::AddGlobalTestEnvironment(new Application);
-
-QString errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.message();
-    }
-    return QString();
-}
 
 const char* const kClicker = R"(object ClickForm: TClickForm
   Caption = 'Clicker'
@@ -99,18 +90,7 @@ struct FormScripts : ::testing::Test {
     QTemporaryDir dir;
     TatScripter scripter;
 
-    FormScripts()
-    {
-        QFile file(dir.filePath(QStringLiteral("clicker.sfm")));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kClicker);
-        file.close();
-        scripter.LibOptions().SetSearchPath({dir.path()});
-        scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
-        TatScript* unit = scripter.Scripts()->Add();
-        unit->SetUnitName(QStringLiteral("ClickUnit"));
-        unit->SetSourceCode(StringsFromText(QString::fromLatin1(kClickScript)));
-    }
+    FormScripts() { addFormUnit(scripter, dir, "clicker.sfm", kClicker, "ClickUnit", kClickScript); }
     // A form of the script's class, created and shown by a script.
     TScriptForm* createForm()
     {
@@ -257,8 +237,8 @@ TEST(FormText, WhatCannotBeReadIsAnErrorNamingIt)
         const char* error;
     } cases[] = {
         {"object F: TF\n  object G: TStringGrid\n  end\nend", "Class TStringGrid not found"},
-        {"object F: TF\n  object B: TButton\n    Color = clRed\n  end\nend",
-         "Error reading B.Color: Property Color does not exist"},
+        {"object F: TF\n  object B: TButton\n    PopupMenu = Menu1\n  end\nend",
+         "Error reading B.PopupMenu: Property PopupMenu does not exist"},
         {"object F: TF\n  object B: TButton\n    OnChange = X\n  end\nend",
          "Error reading B.OnChange: Property OnChange does not exist"},
         {"object F: TF\n  object L: TLabel\n    Text = 'x'\n  end\nend", "Error reading L.Text: Property Text does not exist"},
@@ -345,14 +325,8 @@ struct ModalForms : FormScripts {
     TatScript* unit = nullptr;
     ModalForms()
     {
-        QFile file(dir.filePath(QStringLiteral("dialog.sfm")));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kDialog);
-        file.close();
         scripter.SetLoadFormEvents(true);
-        unit = scripter.Scripts()->Add();
-        unit->SetUnitName(QStringLiteral("DialogUnit"));
-        unit->SetSourceCode(StringsFromText(QString::fromLatin1(kDialogScript)));
+        unit = addFormUnit(scripter, dir, "dialog.sfm", kDialog, "DialogUnit", kDialogScript);
         scripter.SetSourceCode(StringsFromText(QStringLiteral(
             "uses DialogUnit;\nvar f, r;\nbegin\n  f := TDialogForm.Create(nil);\n  r := f.ShowModal;\n"
             "  if r = mrOk then r := r + 100;\n  Result := r;\nend\n")));

@@ -1,12 +1,38 @@
 #include "main_fixture.h"
 #include "common/temporary_home.h"
 
+#include "domain/case_helpers.h"
 #include "ide/tool_windows.h"
 #include "platform/rtl/formatsettings.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
 namespace idetest {
+
+namespace {
+
+const QString kWatcherName = QStringLiteral("modalWatcher");
+
+// A watcher for a box or dialog that did not come goes with its test: it
+// must not answer a box of the next test (and write into its finished
+// test's variables).
+class DropWatchers : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (qApp)
+            qDeleteAll(qApp->findChildren<QTimer*>(kWatcherName, Qt::FindDirectChildrenOnly));
+    }
+};
+
+QTimer* newWatcher()
+{
+    auto* timer = new QTimer(qApp);
+    timer->setObjectName(kWatcherName);
+    return timer;
+}
+
+} // namespace
 
 void Application::SetUp()
 {
@@ -14,6 +40,7 @@ void Application::SetUp()
     app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     rtl::pinForTests();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DropWatchers);
 }
 
 void Application::TearDown()
@@ -34,12 +61,15 @@ bool waitFor(const std::function<bool()>& cond, int ms)
     return true;
 }
 
-void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer)
+namespace {
+
+// Runs reply on the first modal message box that appears.
+void onNextBox(ModalAnswer* answer, const std::function<void(QMessageBox*)>& reply)
 {
-    auto* timer = new QTimer(qApp);
+    QTimer* timer = newWatcher();
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, button, answer, clock] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, reply, answer, clock] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box && clock.elapsed() > 10000) {
             // No box came: the watcher goes, so it answers no later one.
@@ -54,17 +84,40 @@ void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer)
             answer->text = box->text();
             answer->seen = true;
         }
+        reply(box);
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+void keyOnNextBox(Qt::Key key, Qt::KeyboardModifiers mods, ModalAnswer* answer)
+{
+    onNextBox(answer, [key, mods](QMessageBox* box) {
+        // The box has the keyboard, as it has for a user.
+        box->activateWindow();
+        QApplication::setActiveWindow(box);
+        QTest::keyClick(box, key, mods);
+        // A key that answers nothing leaves the box open: it goes, so the
+        // test ends.
+        if (box->isVisible())
+            QTimer::singleShot(1000, box, [box] { box->reject(); });
+    });
+}
+
+void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer)
+{
+    onNextBox(answer, [button](QMessageBox* box) {
         if (QAbstractButton* b = box->button(button))
             b->click();
         else
             box->reject();
     });
-    timer->start(10);
 }
 
 void acceptNextDialog(const std::function<void(QDialog*)>& fill)
 {
-    auto* timer = new QTimer(qApp);
+    QTimer* timer = newWatcher();
     QElapsedTimer clock;
     clock.start();
     QObject::connect(timer, &QTimer::timeout, timer, [timer, fill, clock] {
@@ -94,7 +147,13 @@ QStringList logLines(TFormMain& w)
 
 QString exampleProject() { return QStringLiteral(VORN_SOURCE_DIR "/examples/example.vornproj"); }
 
-void MainWindowTest::SetUp() { openWindow(); }
+void MainWindowTest::SetUp()
+{
+    // Each test starts as under CTest, without an earlier test's placement
+    // or last project.
+    QFile::remove(casehelpers::GetConfigurationFilePath());
+    openWindow();
+}
 
 void MainWindowTest::TearDown()
 {
@@ -150,12 +209,9 @@ void MainWindowTest::runWithSteps(int startKey, Qt::KeyboardModifiers mods)
             win->scripter()->Halt();
             return;
         }
-        if (QApplication::activeModalWidget() || !paused())
+        // A run still paused after its last step waits for the guard above.
+        if (QApplication::activeModalWidget() || !paused() || steps.empty())
             return;
-        if (steps.empty()) {
-            timer->stop();
-            return;
-        }
         auto step = std::move(steps.front());
         steps.pop_front();
         step();

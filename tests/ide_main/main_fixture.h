@@ -47,6 +47,8 @@ struct ModalAnswer {
 // Installs a watcher that clicks `button` on the first modal message box
 // that appears and records it in *answer.
 void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer);
+// The same, answering with a key press on the box (a button's shortcut).
+void keyOnNextBox(Qt::Key key, Qt::KeyboardModifiers mods, ModalAnswer* answer);
 // Accepts the next modal dialog (any QDialog) after running `fill` on it.
 void acceptNextDialog(const std::function<void(QDialog*)>& fill = {});
 

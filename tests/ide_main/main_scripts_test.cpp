@@ -4,16 +4,20 @@
 #include "main_fixture.h"
 
 #include "editor/view/completionpopup.h"
+#include "ide/bulk_message_row_dialog.h"
 #include "ide/bulk_validation_row_dialog.h"
 #include "ide/expressions_viewer.h"
 #include "project/project.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QPushButton>
 #include <QToolBox>
+#include <QTreeWidget>
 
 using namespace idetest;
 
@@ -134,6 +138,44 @@ TEST_F(MainWindowTest, CopiedScriptCarriesEighteenFlagsBackAndForth)
     EXPECT_EQ(memo().Line(1), QStringLiteral("  // step"));
 }
 
+// A template or a script from the clipboard replaces the editor's text as
+// one edit: Undo brings the author's script back, and until the new text is
+// saved, closing asks about it.
+TEST_F(MainWindowTest, AScriptReplacedByATemplateOrFromTheClipboardComesBackWithUndo)
+{
+    const struct {
+        const char* action;
+        const char* clipboard;  // null: left alone
+        const char* firstLine;  // of the new text
+    } cases[] = {
+        {"acCreateAuditScriptInterface", nullptr, "// vorn interface for audit step scripts"},
+        {"actCreateExpressionScriptInterface", nullptr, "// vorn interface for item expression scripts"},
+        {"acGetScriptFromClipboard", R"({"_scriptExpressions":[{"script":"// from the clipboard\r\nbegin end."}]})",
+         "// from the clipboard"},
+        {"acGetAuditScriptFromClipboard", R"({"script":"// an audit step\r\nbegin end."})", "// an audit step"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        setScript(QStringLiteral("function Calculate;\nbegin\nend;"));
+        memo().SetCursor(0, 1);
+        editor().setFocus();
+        QTest::keyClicks(&editor(), QStringLiteral("// my work"));
+        const QString mine = memo().Text();
+        if (c.clipboard)
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        win->execute(QString::fromLatin1(c.action));
+        EXPECT_EQ(memo().Line(0), QString::fromUtf8(c.firstLine));
+
+        ModalAnswer question;
+        answerNextBox(QMessageBox::Cancel, &question);
+        EXPECT_FALSE(win->close());
+        EXPECT_TRUE(question.seen);
+
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(memo().Text(), mine);
+    }
+}
+
 TEST_F(MainWindowTest, ClipboardTextThatIsNoScriptObjectChangesNothing)
 {
     setScript(QStringLiteral("begin end."));
@@ -147,15 +189,19 @@ TEST_F(MainWindowTest, ClipboardTextThatIsNoScriptObjectChangesNothing)
 
 TEST_F(MainWindowTest, StringListGoesInAsAnArrayLiteral)
 {
-    setScript(QStringLiteral("begin\nend."));
-    memo().SetCursor(0, 1);
+    setScript(QStringLiteral("var Arr;\nbegin\nend."));
+    memo().SetCursor(0, 2);
     QGuiApplication::clipboard()->setText(QStringLiteral("O'Brien\r\nSmith\r\n"));
     win->execute(QStringLiteral("actInsertStringListAsArray"));
     const QStringList lines = memoLines(memo());
-    ASSERT_GE(lines.size(), 5);
-    EXPECT_EQ(lines.mid(1, 4), (QStringList{QStringLiteral("   Arr := ["), QStringLiteral("'O\"Brien',"),
-                                            QStringLiteral("'Smith',"), QStringLiteral("   ];")}));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("   Arr := [\r\n'O\"Brien',\r\n'Smith',\r\n   ];\r\n"));
+    ASSERT_GE(lines.size(), 6);
+    // The last element has no comma: the array literal compiles.
+    EXPECT_EQ(lines.mid(2, 4), (QStringList{QStringLiteral("   Arr := ["), QStringLiteral("'O\"Brien',"),
+                                            QStringLiteral("'Smith'"), QStringLiteral("   ];")}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("   Arr := [\r\n'O\"Brien',\r\n'Smith'\r\n   ];\r\n"));
+    win->CompileEditorScript();
+    EXPECT_TRUE(logLines(*win).isEmpty()) << logLines(*win).join(u'|').toStdString();
+    EXPECT_FALSE(win->scriptModified());
 }
 
 TEST_F(MainWindowTest, CompletionAfterVornListsTheAccessorAndInsertsTheBareName)
@@ -287,4 +333,186 @@ TEST_F(MainWindowTest, PropertyPopupsOpenTheirToolWindows)
     EXPECT_EQ(viewer.id, QStringLiteral("Internal.Sexpressions1"));
     DlgNewBulkValidationRow = nullptr;
     FormViewExpressions = nullptr;
+}
+
+TEST_F(MainWindowTest, ADefinitionThatDoesNotReadLeavesTheExpressionsViewerAsItWas)
+{
+    TFormViewExpressions viewer;
+    FormViewExpressions = &viewer;
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    auto broken = std::make_shared<TResult>();
+    broken->valueString = QStringLiteral(R"({"isStoreResultInItem":true,"_expressions":[{"_operator":)");
+    win->currentProject()->AddKeyValue(win->currentProject()->areaItemData, QStringLiteral("Internal.Sexpressions2"),
+                                       broken, rdtString);
+    win->FillDebugProperties();
+    QTableWidget* grid = win->sExpressions();
+    auto viewUse = [&](const char* key) {
+        const int row = rowOf(grid, QString::fromLatin1(key));
+        ASSERT_GE(row, 0) << key;
+        const QPoint at = grid->visualRect(grid->model()->index(row, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    };
+
+    // A sound definition, then one that does not read.
+    viewUse("Internal.Sexpressions1");
+    ASSERT_TRUE(viewer.isVisible());
+    const QString title = viewer.windowTitle();
+    const QString script = viewer.ScrMemo1->Memo().Text();
+    ASSERT_EQ(viewer.tvParseTree->topLevelItemCount(), 1);
+    ModalAnswer error;
+    answerNextBox(QMessageBox::Ok, &error);
+    viewUse("Internal.Sexpressions2");
+    EXPECT_TRUE(error.seen);
+    EXPECT_EQ(viewer.windowTitle(), title);
+    EXPECT_EQ(viewer.id, QStringLiteral("Internal.Sexpressions1"));
+    EXPECT_EQ(viewer.ScrMemo1->Memo().Text(), script);
+
+    // The window still works on the sound definition.
+    QListWidget* trees = viewer.lbParseTreeExpressions;
+    QTest::mouseClick(trees->viewport(), Qt::LeftButton, {}, trees->visualItemRect(trees->item(0)).center());
+    ASSERT_EQ(viewer.tvParseTree->topLevelItemCount(), 1);
+    EXPECT_EQ(viewer.tvParseTree->topLevelItem(0)->text(0), QStringLiteral("*"));
+    QTest::mouseClick(viewer.btnConvertAllExpressionsToOneScript, Qt::LeftButton);
+    EXPECT_TRUE(viewer.ScrMemo1->Memo().Text().contains(
+        QLatin1String("vorn.SetProperty('Rated Capacity', vorn.GetProperty('Cost') * vorn.GetProperty('Units'));")));
+    QTest::mouseClick(viewer.btnConvertAllExpressionsAndPutIntoScript, Qt::LeftButton);
+    EXPECT_TRUE(win->currentProject()->evaluateOnItemInfoPropertyChange);
+    EXPECT_TRUE(memoLines(memo()).join(u'\n').contains(QLatin1String("vorn.SetProperty('Rated Capacity'")));
+    FormViewExpressions = nullptr;
+}
+
+namespace {
+
+// Chooses an entry of a combo box with the keyboard, as a user does.
+void choose(QComboBox* box, const QString& text)
+{
+    const int target = box->findText(text);
+    ASSERT_GE(target, 0) << text.toStdString();
+    box->setFocus();
+    for (int i = 0; i < box->count() && box->currentIndex() != target; ++i)
+        QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(box->currentIndex(), target);
+}
+
+void type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+// A bulk row as a user makes it: the dialog filled while it is shown and
+// ended with a click on Ok.
+struct BulkRow {
+    const char* property;
+    const char* operation;
+    QString value, value2;
+    QString colours[2];  // validation rows
+    QString visibilities[2];
+    QString message;     // message rows
+    QString line;        // the dialog's row
+};
+
+} // namespace
+
+// The rows that "Create Validator..." and "Create Vorn Message..." put into
+// the expression template, each on a new line between its array's
+// brackets, give a script that compiles and runs.
+TEST_F(MainWindowTest, BulkRowsInTheExpressionTemplateCompile)
+{
+    TDlgNewBulkValidationRow validation;
+    TDlgNewBulkVornMessageRow message;
+    DlgNewBulkValidationRow = &validation;
+    DlgNewBulkVornMessageRow = &message;
+    win->ActionControl();
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->execute(QStringLiteral("actCreateExpressionScriptInterface"));
+
+    const BulkRow validationRows[] = {
+        {"Units", "valLess", QStringLiteral("12.5"), {}, {QStringLiteral("CorvaneDangerRed"), QStringLiteral("valDontChange")},
+         {QStringLiteral("valTrue"), QStringLiteral("valDontChange")}, {},
+         QStringLiteral("['Units', valLess, 12.5, valIgnore, CorvaneDangerRed, valDontChange, valTrue, valDontChange],")},
+        {"Units", "valEquals", QStringLiteral("abc"), {}, {QStringLiteral("valDefault"), QStringLiteral("valDefault")},
+         {QStringLiteral("valTrue"), QStringLiteral("valTrue")}, {},
+         QStringLiteral("['Units', valEquals, 'abc', valIgnore, valDefault, valDefault, valTrue, valTrue],")},
+        {"Cost", "valEquals", QStringLiteral("VALIGNORE"), {}, {QStringLiteral("valDefault"), QStringLiteral("valDefault")},
+         {QStringLiteral("valTrue"), QStringLiteral("valTrue")}, {},
+         QStringLiteral("['Cost', valEquals, VALIGNORE, valIgnore, valDefault, valDefault, valTrue, valTrue],")},
+        {"Cost", "valInRange", QStringLiteral("1"), QStringLiteral("10"),
+         {QStringLiteral("valDefault"), QStringLiteral("valDefault")}, {QStringLiteral("valTrue"), QStringLiteral("valTrue")}, {},
+         QStringLiteral("['Cost', valInRange, 1, 10, valDefault, valDefault, valTrue, valTrue],")},
+        // Only a number the compiler reads goes in as a number.
+        {"Cost", "valInRange", QStringLiteral("1e999"), QStringLiteral("99999999999999999999"),
+         {QStringLiteral("valDefault"), QStringLiteral("valDefault")}, {QStringLiteral("valTrue"), QStringLiteral("valTrue")}, {},
+         QStringLiteral("['Cost', valInRange, '1e999', '99999999999999999999', valDefault, valDefault, valTrue, valTrue],")},
+    };
+    const BulkRow messageRows[] = {
+        {"Units", "valAlways", {}, {}, {}, {}, QStringLiteral("Check the value"),
+         QStringLiteral("['', valAlways, valIgnore, valIgnore, 'Check the value', false],")},
+        {"Internal.Name", "valIsNullOrEmpty", {}, {}, {}, {}, QStringLiteral("Name missing"),
+         QStringLiteral("['Internal.Name', valIsNullOrEmpty, valIgnore, valIgnore, 'Name missing', false],")},
+        {"Units", "valGreater", QStringLiteral("-1e-400"), {}, {}, {}, QStringLiteral("Too small"),
+         QStringLiteral("['Units', valGreater, '-1e-400', valIgnore, 'Too small', false],")},
+    };
+
+    QTableWidget* grid = win->debugProperties();
+    auto insertRows = [&](const QString& arrayLine, const char* action, TBulkRowDialogBase& dialog,
+                          const auto& rows) {
+        // The caret goes to the end of the line with the array's opening bracket.
+        const int opening = int(memoLines(memo()).indexOf(arrayLine)) + 1;
+        ASSERT_GT(opening, 0);
+        memo().SetCursor(memo().Line(opening).size(), opening);
+        for (const BulkRow& row : rows) {
+            SCOPED_TRACE(row.line.toStdString());
+            key(Qt::Key_Return);
+            grid->setCurrentCell(rowOf(grid, QString::fromLatin1(row.property)), 0);
+            auto* timer = new QTimer(win.get());
+            QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+                if (QApplication::activeModalWidget() != &dialog)
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                choose(dialog.cbOperation, QString::fromLatin1(row.operation));
+                if (dialog.edtValue->isEnabled())
+                    type(dialog.edtValue, row.value);
+                if (dialog.edtValue2->isEnabled())
+                    type(dialog.edtValue2, row.value2);
+                if (&dialog == &validation) {
+                    choose(validation.cbColorTrue, row.colours[0]);
+                    choose(validation.cbColorFalse, row.colours[1]);
+                    choose(validation.cbVisibilityTrue, row.visibilities[0]);
+                    choose(validation.cbVisibilityFalse, row.visibilities[1]);
+                } else {
+                    type(message.edtMessageTrue, row.message);
+                }
+                QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+            });
+            timer->start(10);
+            win->execute(QString::fromLatin1(action));
+            EXPECT_EQ(dialog.line, row.line);
+        }
+        // Each row on its line; the last without its comma.
+        const QStringList lines = memoLines(memo());
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            QString expected = QStringLiteral("    ") + rows[i].line;
+            if (i + 1 == int(std::size(rows)))
+                expected.chop(1);
+            EXPECT_EQ(lines.value(opening + 1 + i), expected);
+        }
+        EXPECT_EQ(lines.value(opening + 1 + int(std::size(rows))), QStringLiteral("    ];"));
+    };
+    insertRows(QStringLiteral("    validationArray :="), "acCreateValidatorFromSelectedProperty", validation,
+               validationRows);
+    insertRows(QStringLiteral("    vornMessageArray :="), "acCreateVornMessageFromSelectedProperty", message,
+               messageRows);
+
+    // The script compiles and runs.
+    win->logPane()->clear();
+    win->execute(QStringLiteral("acRunIsComplete"));
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing function IsComplete"),
+                                           QStringLiteral("IsComplete result: True")}))
+        << memoLines(memo()).join(u'\n').toStdString();
+    DlgNewBulkValidationRow = nullptr;
+    DlgNewBulkVornMessageRow = nullptr;
 }

@@ -7,8 +7,10 @@
 #include "engine/debug/watches.h"
 #include "ide/options_dialog.h"
 #include "ide/watch_list.h"
+#include "platform/orm/connection.h"
 #include "project/configuration.h"
 #include "project/project.h"
+#include "sync/application.h"
 
 #include <QAction>
 #include <QDir>
@@ -16,7 +18,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolBox>
 
 using namespace idetest;
@@ -222,7 +226,8 @@ TEST_F(MainWindowTest, SavedProjectScriptAndPlacementComeBackInANewWindow)
     memo().SetCursor(0, 0);
     QTest::keyClicks(&editor(), QStringLiteral("// edited"));
     QTest::keyClick(&editor(), Qt::Key_Return);
-    win->setGeometry(40, 50, 900, 700);
+    // A placement inside the offscreen screen (800 x 800).
+    win->setGeometry(40, 50, 700, 600);
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(memo().Modified());
     const QString edited = memo().Line(0);
@@ -234,7 +239,7 @@ TEST_F(MainWindowTest, SavedProjectScriptAndPlacementComeBackInANewWindow)
     openWindow();
     EXPECT_EQ(win->currentProject()->fileName, path);
     EXPECT_EQ(memo().Line(0), edited);
-    EXPECT_EQ(win->geometry(), QRect(40, 50, 900, 700));
+    EXPECT_EQ(win->geometry(), QRect(40, 50, 700, 600));
     EXPECT_EQ(win->windowTitle(), QStringLiteral("VORN IDE - ACME (%1)").arg(path));
 }
 
@@ -290,6 +295,140 @@ TEST_F(MainWindowTest, ClosingWhilePausedWithNoKeepsTheRun)
     EXPECT_FALSE(closed);
     EXPECT_TRUE(stillPaused);
     EXPECT_TRUE(win->isVisible());
+}
+
+TEST_F(MainWindowTest, TheWindowFitsTheScreenWithEveryToolButtonShown)
+{
+    // The offscreen screen is smaller than the window's design size.
+    const QRect area = win->screen()->availableGeometry();
+    ASSERT_LT(area.height(), 1012);
+    EXPECT_TRUE(area.contains(win->frameGeometry())) << win->frameGeometry().width() << "x"
+                                                    << win->frameGeometry().height();
+    // The last panel of the tool box and the log pane are inside it.
+    EXPECT_TRUE(win->toolBox()->isVisible());
+    const QRect log(win->logPane()->mapTo(win.get(), QPoint(0, 0)), win->logPane()->size());
+    EXPECT_TRUE(win->rect().contains(log));
+
+    auto* bar = win->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_TRUE(bar);
+    int buttons = 0;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        ++buttons;
+        QWidget* button = bar->widgetForAction(a);
+        ASSERT_TRUE(button) << a->objectName().toStdString();
+        EXPECT_TRUE(button->isVisible()) << a->objectName().toStdString();
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << a->objectName().toStdString();
+        // What the button does is its tool tip.
+        EXPECT_FALSE(a->toolTip().isEmpty());
+    }
+    EXPECT_EQ(buttons, 12);
+}
+
+TEST_F(MainWindowTest, StoredPlacementsOutsideWhatAWindowCanBeAreNotApplied)
+{
+    const QRect fitted = win->geometry();
+    ASSERT_TRUE(win->close());
+    win.reset();
+    const struct {
+        TRect stored;
+        QRect shown;  // null: the fitted design bounds
+    } cases[] = {
+        {{-2147483647 - 1, 0, 2147483647, 500}, {}},
+        {{0, -2147483647 - 1, 500, 2147483647}, {}},
+        {{10, 20, 74, 600}, {}},  // 64 wide
+        {{10, 20, 710, 520}, QRect(10, 20, 700, 500)},
+    };
+    for (const auto& c : cases) {
+        TConfiguration conf;
+        conf.posMain = c.stored;
+        conf.SaveToFile(casehelpers::GetConfigurationFilePath());
+        openWindow();
+        EXPECT_EQ(win->geometry(), c.shown.isNull() ? fitted : c.shown) << c.stored.Left << "," << c.stored.Top;
+        win.reset();
+    }
+    QFile::remove(casehelpers::GetConfigurationFilePath());
+    openWindow();
+}
+
+// A placement stored on a larger screen, or reaching past this one's edges,
+// is brought inside the screen; what fits keeps its size.
+TEST_F(MainWindowTest, StoredPlacementsComeBackInsideTheScreen)
+{
+    const QRect area = win->screen()->availableGeometry();
+    ASSERT_TRUE(win->close());
+    win.reset();
+    const struct {
+        const char* what;
+        QRect stored;
+        bool keepsSize;
+    } cases[] = {
+        {"larger than the screen", QRect(0, 0, area.width() + 400, area.height() + 300), false},
+        {"past the right and bottom edges", QRect(area.right() - 200, area.bottom() - 100, 500, 400), true},
+        {"past the left and top edges", QRect(area.left() - 300, area.top() - 250, 500, 400), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TConfiguration conf;
+        conf.posMain.Left = c.stored.x();
+        conf.posMain.Top = c.stored.y();
+        conf.posMain.Right = c.stored.x() + c.stored.width();
+        conf.posMain.Bottom = c.stored.y() + c.stored.height();
+        conf.SaveToFile(casehelpers::GetConfigurationFilePath());
+        openWindow();
+        const QRect frame = win->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        if (c.keepsSize)
+            EXPECT_EQ(win->size(), c.stored.size());
+        // The log pane and the watch list's header are on the screen.
+        EXPECT_TRUE(win->rect().contains(QRect(win->logPane()->mapTo(win.get(), QPoint(0, 0)), win->logPane()->size())));
+        win.reset();
+    }
+    QFile::remove(casehelpers::GetConfigurationFilePath());
+    openWindow();
+}
+
+TEST_F(MainWindowTest, IgnoreInTheSaveQuestionHasItsKey)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("copy.vornproj"));
+    ASSERT_TRUE(QFile::copy(exampleProject(), path));
+    ASSERT_TRUE(win->LoadProject(path));
+    const QByteArray saved = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    memo().SetCursor(0, 0);
+    QTest::keyClicks(&editor(), QStringLiteral("// edited"));
+    ModalAnswer question;
+    keyOnNextBox(Qt::Key_I, Qt::AltModifier, &question);
+    EXPECT_TRUE(win->close());
+    EXPECT_EQ(question.text, QStringLiteral("The project has unsaved changes.\nDo you want to save them now?"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), saved);
+}
+
+TEST_F(MainWindowTest, AfterTheProgramEndsTheDatabaseFileAloneHoldsEverything)
+{
+    // The start wrote the settings row through both connections; the end is
+    // the program's: the window closes and goes, then the application object.
+    const QString db = casehelpers::GetWorkingFolder() + QStringLiteral("/VOVIRUR.sdb");
+    ASSERT_TRUE(win->settingsObject());
+    ASSERT_TRUE(win->close());
+    win.reset();
+    FreeGlobalApplication();
+
+    EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral("-wal")));
+    // The file copied alone, as a backup takes it.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.sdb"));
+    ASSERT_TRUE(QFile::copy(db, copy));
+    orm::Connection c(copy);
+    EXPECT_GT(c.scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'")).toInt(), 10);
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from COSETTINGS")).toInt(), 1);
 }
 
 TEST(MainWindowStart, FirstStartWithoutConfirmedLoginOpensTheOptionsModally)

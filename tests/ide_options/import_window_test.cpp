@@ -10,6 +10,7 @@
 #include "project/project.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -175,6 +176,42 @@ TEST_F(ImportWindow, ListsEveryFileAndShowsEachOnesDetails)
     window->Present();
     EXPECT_EQ(window->memDetails->toPlainText(), QStringLiteral("Select a file from the list above"));
     EXPECT_FALSE(window->btnImportFile->isEnabled());
+}
+
+// The window opens with nothing picked, even once the list has the focus
+// (Qt then makes its first row current): the hint, the button disabled, a
+// press on it does nothing. Only the user's pick, by key or mouse, shows a
+// file and lets it be imported.
+TEST_F(ImportWindow, OpensWithNothingPickedAndImportsOnlyAfterAPick)
+{
+    storeAuditFiles();
+    window->Present();
+    QApplication::setActiveWindow(window.get());
+    window->lbFiles->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(window->lbFiles->hasFocus());
+    QCoreApplication::processEvents();
+    const QString hint = QStringLiteral("Select a file from the list above");
+    EXPECT_EQ(window->memDetails->toPlainText(), hint);
+    // (An enabled button would open the save dialog, which nobody answers.)
+    ASSERT_FALSE(window->btnImportFile->isEnabled());
+    QTest::mouseClick(window->btnImportFile, Qt::LeftButton);
+    QTest::keyClick(window->lbFiles, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(home.main.loadedFiles.isEmpty());
+    EXPECT_EQ(home.main.fillClassMappingsCalls, 0);
+
+    // A key picks the second file.
+    QTest::keyClick(window->lbFiles, Qt::Key_Down);
+    EXPECT_EQ(details().value(1), QStringLiteral("Building Type: Warehouse"));
+    EXPECT_TRUE(window->btnImportFile->isEnabled());
+    // A click picks the first, which is imported.
+    clickFile(0);
+    EXPECT_EQ(details().value(1), QStringLiteral("Building Type: Office"));
+    importAs(QStringLiteral("picked"));
+    EXPECT_EQ(home.main.loadedFiles,
+              QStringList{QDir(casehelpers::GetProjectsFolder()).filePath(QStringLiteral("picked.vornproj"))});
+    EXPECT_EQ(home.main.currentProject()->buildingType, QStringLiteral("Office"));
 }
 
 TEST_F(ImportWindow, ImportSavesAndTheMainWindowOpensTheProject)

@@ -11,17 +11,46 @@
 #include "sync/application.h"
 #include "sync/local_database.h"
 #include "sync/sync_support.h"
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
 const QString kPassword = QStringLiteral("Wonder+land/42=");
+
+void typeLogin(TFormOptions& dialog, const QString& user, const QString& password, const QString& url)
+{
+    for (auto [edit, text] : {std::pair{dialog.edtUser, user}, std::pair{dialog.edtPassword, password},
+                              std::pair{dialog.edtURL, url}}) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+}
+
+// Clicks Connect and waits for the run's done event.
+void connectAndWait(TFormOptions& dialog)
+{
+    QTest::mouseClick(dialog.btnConnect, Qt::LeftButton);
+    ASSERT_NE(dialog.SyncEngine(), nullptr);
+    dialog.SyncEngine()->WaitForDone();
+    EXPECT_FALSE(dialog.SyncRunning());
+}
+
+// The database without the settings row, which records every run.
+QString dumpWithoutSettings()
+{
+    QStringList tables = DatabaseDump().split(QStringLiteral("== "));
+    tables.removeIf([](const QString& t) { return t.startsWith(QLatin1String("COSETTINGS\n")); });
+    return tables.join(QStringLiteral("== "));
+}
 
 class OptionsDialog : public ::testing::Test {
 protected:
@@ -39,21 +68,9 @@ protected:
 
     void typeLogin(const QString& user, const QString& password, const QString& url)
     {
-        for (auto [edit, text] : {std::pair{dialog->edtUser, user}, std::pair{dialog->edtPassword, password},
-                                  std::pair{dialog->edtURL, url}}) {
-            edit->clear();
-            QTest::keyClicks(edit, text);
-        }
+        ::typeLogin(*dialog, user, password, url);
     }
-
-    // Clicks Connect and waits for the run's done event.
-    void connectAndWait()
-    {
-        QTest::mouseClick(dialog->btnConnect, Qt::LeftButton);
-        ASSERT_NE(dialog->SyncEngine(), nullptr);
-        dialog->SyncEngine()->WaitForDone();
-        EXPECT_FALSE(dialog->SyncRunning());
-    }
+    void connectAndWait() { ::connectAndWait(*dialog); }
 
     QStringList memo() const { return LinesOf(dialog->memStatus->toPlainText()); }
     TCOSettings* settings() const { return GlobalApplication->Startup()->Settings(); }
@@ -252,24 +269,160 @@ TEST_F(OptionsDialog, WrongPasswordGivesTheFailureReport)
     EXPECT_TRUE(settings()->LastSyncLog().valueOrDefault().endsWith(
         QStringLiteral("Failed: Username or Password is invalid!\r\n")));
     EXPECT_TRUE(dialog->btnConnect->isEnabled());
-}
 
-TEST_F(OptionsDialog, AFailedCatalogLeavesTheFirstSyncUndone)
-{
-    portal.setFaults(R"([{"call": "AreaItems/AreaItemsForUserAsZIP", "count": -1, "kind": "status:500"}])");
+    // Nor does the next run's stored log hold it: it holds the lines of
+    // both runs but the report.
     typeLogin(QStringLiteral("alice"), kPassword, portal.url());
     connectAndWait();
-    const QStringList lines = memo();
-    ASSERT_GE(lines.size(), 2);
-    // The logins around each retry succeeded: the report names the first
-    // missing download (programs came before the catalog).
-    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QStringLiteral("Failed: Catalogs not loaded"),
-                                                        QStringLiteral("Try again or contact support.")}));
-    TCOSyncState* state = settings()->SyncState();
-    EXPECT_FALSE(state->IsFirstSyncDone());
-    EXPECT_TRUE(state->IsProgramsDownloaded());
-    EXPECT_FALSE(state->IsAreaItemsDownloaded());
-    EXPECT_FALSE(state->IsFilesDownloaded());
+    QStringList logged = memo();
+    logged.removeAll(QStringLiteral("Failed: No Connection Username or Password is invalid!"));
+    logged.removeAll(QStringLiteral("Try again or contact support."));
+    ASSERT_EQ(logged.size(), memo().size() - 2);
+    EXPECT_EQ(settings()->LastSyncLog().valueOrDefault(), logged.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// A first run in which one download gives up: the report names the first
+// download missing, and the first synchronisation stays undone (the
+// registries are not rebuilt by the done handler).
+TEST(OptionsDialogFirstRun, AFailedDownloadLeavesTheFirstSyncUndone)
+{
+    struct Row {
+        const char* name;
+        const char* faults;
+        const char* blocked;  // a folder where the stage must write that file
+        QString report;
+        bool programs, areaItems, files, photos;
+    };
+    const Row table[] = {
+        // The logins around each retry succeeded: the report names the first
+        // missing download (programs came before the catalog).
+        {"catalog", R"([{"call": "AreaItems/AreaItemsForUserAsZIP", "count": -1, "kind": "status:500"}])", nullptr,
+         QStringLiteral("Failed: Catalogs not loaded"), true, false, false, false},
+        // A photo that cannot be written fails its stage after the others
+        // all arrived.
+        {"photos", "[]", "PHOTOS/photo1.jpg", QStringLiteral("Failed: Photos not loaded"), true, true, true, false},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        TestPortal portal(QStringLiteral(TEST_DATA_DIR "/../sync/portal_fixture"));
+        IdeHome home;
+        TFormOptions dialog(home.main.widget());
+        FormOptions = &dialog;
+        portal.setFaults(row.faults);
+        if (row.blocked) {
+            ASSERT_TRUE(QDir().mkpath(QDir(home.dataFolder()).filePath(QLatin1String(row.blocked))));
+        }
+        typeLogin(dialog, QStringLiteral("alice"), kPassword, portal.url());
+        connectAndWait(dialog);
+        FormOptions = nullptr;
+        const QStringList lines = LinesOf(dialog.memStatus->toPlainText());
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{row.report, QStringLiteral("Try again or contact support.")}));
+        TLocalDatabase fresh(GlobalLocalDatabase->FilePath());
+        TCOSyncState* state = fresh.ObjectManager()->findFirst<TCOSettings>()->SyncState();
+        EXPECT_FALSE(state->IsFirstSyncDone());
+        EXPECT_TRUE(state->IsClassMappingsLoaded());
+        EXPECT_EQ(state->IsProgramsDownloaded(), row.programs);
+        EXPECT_EQ(state->IsAreaItemsDownloaded(), row.areaItems);
+        EXPECT_EQ(state->IsFilesDownloaded(), row.files);
+        EXPECT_EQ(state->IsPhotosDownloaded(), row.photos);
+    }
+}
+
+// A run that fails shows the failure lines with the reason in the memo, and
+// leaves the database (but the settings row's record of the run) and the
+// data folder as they were: a database another connection holds, a login
+// answered 404, an address without a scheme.
+TEST(OptionsDialogFirstRun, AFailingRunSaysWhyInTheMemo)
+{
+    using SetUp = std::function<std::function<void()>()>;
+    struct Row {
+        const char* name;
+        bool synced;        // after a complete first run
+        const char* faults;
+        bool noScheme;
+        SetUp setUp;
+        QStringList lastLines;  // %1: the address
+        const char* errorBox;   // the done handler's record fails too
+        bool loggedIn;          // the run's login succeeded
+    };
+    const SetUp none = [] { return std::function<void()>(); };
+    const SetUp locked = [] { return HoldDatabaseLock(); };
+    const QString noLogin = QStringLiteral("Stage connect: Finally failed. Cannot ignore this error.");
+    const Row table[] = {
+        {"database locked", true, "[]", false, locked,
+         {QStringLiteral("Getting Definitions finished"), QString(),
+          QStringLiteral("Failed: database is locked (BEGIN IMMEDIATE)")},
+         "database is locked", true},
+        // The login's record is refused; the report follows all the same.
+        {"first run, database locked", false, "[]", false, locked,
+         {noLogin, QStringLiteral("Failed: database is locked (BEGIN IMMEDIATE)"),
+          QStringLiteral("Failed: Class Mappings not loaded"), QStringLiteral("Try again or contact support.")},
+         "database is locked", true},
+        {"login answered 404", false, R"([{"call": "Tokens/Token", "count": 1, "kind": "status:404"}])", false, none,
+         {noLogin, QStringLiteral(R"(Failed: HTTP 404 Not Found: {"error": "fault"})"),
+          QStringLiteral(R"(Failed: No Connection HTTP 404 Not Found: {"error": "fault"})"),
+          QStringLiteral("Try again or contact support.")},
+         nullptr, false},
+        {"address without a scheme", false, "[]", true, none,
+         {noLogin,
+          QStringLiteral("Failed: Exception: The service address \"%1\" must start with http:// or https://"),
+          QStringLiteral("Failed: No Connection Exception: The service address \"%1\" must start with http:// or "
+                         "https://"),
+          QStringLiteral("Try again or contact support.")},
+         nullptr, false},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        TestPortal portal(QStringLiteral(TEST_DATA_DIR "/../sync/portal_fixture"));
+        const QString address = portal.url().mid(int(strlen("http://")));
+        IdeHome home;
+        TFormOptions dialog(home.main.widget());
+        FormOptions = &dialog;
+        if (row.synced) {
+            typeLogin(dialog, QStringLiteral("alice"), kPassword, portal.url());
+            connectAndWait(dialog);
+            ASSERT_TRUE(GlobalApplication->Startup()->Settings()->SyncState()->IsFirstSyncDone());
+        }
+        // Connect stores the anchor row when there is none yet.
+        ASSERT_TRUE(GlobalApplication->Startup()->CheckAnchorObject());
+        const QString before = dumpWithoutSettings();
+        const QString folder = FolderListing(home.dataFolder());
+        portal.reset();
+        portal.setFaults(row.faults);
+        const auto undo = row.setUp();
+        ModalAnswers answers;
+        if (row.errorBox)
+            answers.messageBox();
+        typeLogin(dialog, QStringLiteral("alice"), kPassword, row.noScheme ? address : portal.url());
+        connectAndWait(dialog);
+        if (undo)
+            undo();
+        FormOptions = nullptr;
+        EXPECT_TRUE(answers.done());
+        if (row.errorBox) {
+            ASSERT_EQ(answers.texts.size(), 1);
+            EXPECT_TRUE(answers.texts[0].startsWith(QLatin1String(row.errorBox))) << answers.texts[0].toStdString();
+        }
+        const QStringList lines = LinesOf(dialog.memStatus->toPlainText());
+        QStringList expected;
+        for (const QString& line : row.lastLines)
+            expected << (line.contains(QLatin1String("%1")) ? line.arg(address) : line);
+        ASSERT_GE(lines.size(), expected.size());
+        EXPECT_EQ(lines.mid(lines.size() - expected.size()), expected);
+        EXPECT_EQ(dumpWithoutSettings(), before);
+        EXPECT_EQ(FolderListing(home.dataFolder()), folder);
+        // The run's session was logged out at its end (none was made when
+        // the login failed).
+        const auto calls = nlohmann::json::parse(portal.requests().toStdString());
+        if (row.loggedIn) {
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.back()["call"], "Tokens/Token");
+            EXPECT_EQ(calls.back()["method"], "DELETE");
+        } else {
+            EXPECT_EQ(portal.count(QStringLiteral("Tokens/Token"), QStringLiteral("DELETE")), 0);
+        }
+    }
 }
 
 TEST_F(OptionsDialog, AFailingStageSaysWhyAndLeavesTheDatabaseAsItWas)
@@ -277,20 +430,14 @@ TEST_F(OptionsDialog, AFailingStageSaysWhyAndLeavesTheDatabaseAsItWas)
     typeLogin(QStringLiteral("alice"), kPassword, portal.url());
     connectAndWait();
     ASSERT_TRUE(settings()->SyncState()->IsFirstSyncDone());
-    // Everything but the settings row, which records every run.
-    const auto dump = [] {
-        QStringList tables = DatabaseDump().split(QStringLiteral("== "));
-        tables.removeIf([](const QString& t) { return t.startsWith(QLatin1String("COSETTINGS\n")); });
-        return tables.join(QStringLiteral("== "));
-    };
-    const QString before = dump();
+    const QString before = dumpWithoutSettings();
     const QString folder = FolderListing(home.dataFolder());
 
     // The definitions fail on every try; the stages before them store
     // what they stored before.
     portal.setFaults(R"([{"call": "AreaItemTypes/MappingGroups", "count": -1, "kind": "status:500"}])");
     connectAndWait();
-    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(dumpWithoutSettings(), before);
     EXPECT_EQ(FolderListing(home.dataFolder()), folder);
     EXPECT_EQ(memo().constLast(), QStringLiteral("Failed: Connection Failed: Internal Server Error"));
 }

@@ -8,7 +8,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -131,6 +134,31 @@ TEST(BulkRows, ADecimalCommaIsNoNumberInTheScript)
         EXPECT_EQ(dialog.line, expected[i]);
     }
     rtl::pinForTests();
+}
+
+TEST(BulkRows, TheMessageDialogsNoteCanBeReadToItsLastLine)
+{
+    TDlgNewBulkVornMessageRow dialog;
+    QPlainTextEdit* note = dialog.Memo1;
+    bool readable = false, unscrolled = false;
+    QRect lastLine, viewport;
+    showAndDrive(dialog, QStringLiteral("P"), [&] {
+        readable = note->isEnabled() && note->isReadOnly();
+        unscrolled = note->verticalScrollBar()->value() == 0 && note->horizontalScrollBar()->value() == 0;
+        // The last line from its first character to the end of the text.
+        QTextCursor c(note->document()->lastBlock());
+        const QRect start = note->cursorRect(c);
+        c.movePosition(QTextCursor::End);
+        lastLine = start.united(note->cursorRect(c));
+        viewport = note->viewport()->rect();
+    });
+    EXPECT_TRUE(readable);
+    EXPECT_TRUE(unscrolled);
+    EXPECT_EQ(note->document()->lastBlock().text(),
+              QStringLiteral("In that case, the text is output and evaluation stops."));
+    EXPECT_EQ(note->document()->blockCount(), 4);
+    EXPECT_TRUE(viewport.contains(lastLine)) << lastLine.right() << "," << lastLine.bottom() << " in "
+                                             << viewport.width() << "x" << viewport.height();
 }
 
 TEST(BulkRows, ChoicesStayAndCancelKeepsTheLastRow)

@@ -3,13 +3,19 @@
 #include "support.h"
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
+#include "domain/models/script_expressions.h"
 #include "ide/class_mapping_window.h"
+#include "ide/expressions_viewer.h"
+#include "ide/import_window.h"
+#include "ide/project_view_window.h"
+#include "ide/tool_window_support.h"
 #include "ide/value_list_window.h"
 #include "platform/orm/manager.h"
 #include "platform/orm/schema.h"
 #include "project/project.h"
 #include <QAction>
 #include <QListWidget>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -148,4 +154,66 @@ TEST(ValueList, ListsOfTheNameInAnyCase)
     window.valueListName = QStringLiteral("missing");
     window.Present();
     EXPECT_EQ(window.lbValues->count(), 0);
+}
+
+// Opening a tool window from its menu brings it before the user: back from
+// minimised, and inside the screen when it was larger than the screen or
+// reached past its edge.
+TEST(ToolWindows, OpeningAMinimisedWindowAgainRestoresIt)
+{
+    Registry registry;
+    TProject project;
+    TformClassMapping classMapping;
+    classMapping.itemClass = QStringLiteral("sorting");
+    TformValueList valueList;
+    valueList.project = &project;
+    TFormProjectView projectView;
+    projectView.project = &project;
+    TFormViewExpressions expressions;
+    expressions.item = std::make_unique<Expressions>();
+    TFormImportFromDatabase import;
+    const struct {
+        const char* what;
+        QWidget* window;
+        std::function<void()> present;
+    } windows[] = {
+        {"class mapping", &classMapping, [&] { classMapping.Present(); }},
+        {"value list", &valueList, [&] { valueList.Present(); }},
+        {"project data", &projectView, [&] { projectView.Present(); }},
+        {"expressions viewer", &expressions, [&] { expressions.Present(); }},
+        {"import", &import, [&] { import.Present(); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.what);
+        const QRect area = w.window->screen()->availableGeometry();
+        w.window->setGeometry(area.right() - 100, area.top() + 40, area.width() + 300, area.height() + 200);
+        w.present();
+        ASSERT_TRUE(w.window->isVisible());
+        const QRect frame = w.window->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        w.window->showMinimized();
+        ASSERT_TRUE(w.window->isMinimized());
+        w.present();
+        EXPECT_FALSE(w.window->isMinimized());
+        EXPECT_TRUE(w.window->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window));
+    }
+}
+
+// A window manager puts its frame around a window only after the window is
+// shown: a window fitted before that is fitted again when the frame comes.
+TEST(ToolWindows, AWindowFittedBeforeItsFrameIsKnownIsFittedAgainWithIt)
+{
+    QWidget window(nullptr, Qt::Tool);
+    const QRect area = window.screen()->availableGeometry();
+    window.setGeometry(area.left() + 50, area.top() + 50, area.width() * 2, area.height() * 2);
+    ide::FitToScreen(window.window());
+    ASSERT_EQ(window.frameGeometry().size(), window.size());  // no frame yet
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect frame = window.frameGeometry();
+    ASSERT_NE(frame.size(), window.size());
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                      << frame.height();
 }

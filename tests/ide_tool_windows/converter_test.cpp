@@ -130,6 +130,11 @@ TEST(ExpressionConverter, ExpressionsBecomeScriptTextThatCompiles)
         const QStringList script = ide::ConvertAllExpressions(*item);
         EXPECT_EQ(script.value(2), QStringLiteral("  vorn.SetProperty('Result', %1);").arg(c.script));
         EXPECT_EQ(compileError(script), QString());
+        // Not stored, it is the function's result.
+        const auto notStored = definition({c.json}, false);
+        const QStringList result = ide::ConvertAllExpressions(*notStored);
+        EXPECT_EQ(result.value(2), QStringLiteral("  result := %1;").arg(c.script));
+        EXPECT_EQ(compileError(result), QString());
     }
 }
 
@@ -160,7 +165,8 @@ TEST(ExpressionConverter, DefinitionsBecomeOneCalculateFunction)
         {"a value not stored, then the script expression",
          definition({call}, false, QStringLiteral("procedure Extra;\\r\\nbegin\\r\\nend;")),
          {QStringLiteral("function Calculate;"), QStringLiteral("begin"),
-          QStringLiteral("  vorn.TableLookup('rates', 'abc')"), QStringLiteral("end;"), QStringLiteral("procedure Extra;"),
+          QStringLiteral("  result := vorn.TableLookup('rates', 'abc');"), QStringLiteral("end;"),
+          QStringLiteral("procedure Extra;"),
           QStringLiteral("begin"), QStringLiteral("end;")}},
         {"only a script expression",
          definition({}, false, QStringLiteral("function Calculate;\\nbegin\\n  vorn.LogString('x');\\nend;\\n")),
@@ -177,22 +183,54 @@ TEST(ExpressionConverter, DefinitionsBecomeOneCalculateFunction)
     }
 }
 
+// What is missing or unknown keeps its placeholder, in a line commented
+// out, so the function still compiles; the comment no longer swallows the
+// end of a SetProperty call.
 TEST(ExpressionConverter, PlaceholdersForWhatIsMissing)
 {
-    const auto item = definition({expr(QStringLiteral("=="), var(QStringLiteral("A"))),
-                                  expr(QStringLiteral("+"), QStringLiteral(R"({"_type":"expression"})"),
-                                       QStringLiteral(R"({"_type":"constant","_literal":"1"})")),
-                                  expr(QStringLiteral("xor"), var(QStringLiteral("A")), var(QStringLiteral("B")))},
-                                 false);
-    ASSERT_TRUE(item);
     EXPECT_EQ(ide::ExpressionToScript(nullptr), QStringLiteral("// expression not assigned"));
-    EXPECT_EQ(ide::ExpressionLine(*item, 0), QStringLiteral("vorn.GetProperty('A') = "));
-    EXPECT_EQ(ide::ExpressionLine(*item, 1), QStringLiteral("(// expression not assigned) + "));
-    EXPECT_EQ(ide::ExpressionLine(*item, 2), QString());
-    EXPECT_EQ(ide::ParseTreeScript(*item, 3),
-              QStringList({QStringLiteral("function Calculate;"), QStringLiteral("begin"),
-                           QStringLiteral("  // parse tree is empty"), QStringLiteral("end;")}));
-    EXPECT_EQ(ide::ExpressionLine(*item, -1), QStringLiteral("// parse tree is empty"));
-    // The compile check above does see a broken script.
-    EXPECT_NE(compileError(ide::ParseTreeScript(*item, 0)), QString());
+    const struct {
+        const char* what;
+        QString json;
+        QString text;  // the expression's text; null: the expression is missing
+    } cases[] = {
+        {"a missing operand", expr(QStringLiteral("=="), var(QStringLiteral("A"))),
+         QStringLiteral("vorn.GetProperty('A') = ")},
+        {"a missing sub-expression and an unknown operand type",
+         expr(QStringLiteral("+"), QStringLiteral(R"({"_type":"expression"})"),
+              QStringLiteral(R"({"_type":"constant","_literal":"1"})")),
+         QStringLiteral("(// expression not assigned) + ")},
+        {"an unknown operator", expr(QStringLiteral("xor"), var(QStringLiteral("A")), var(QStringLiteral("B"))),
+         QStringLiteral("")},
+        {"an unknown operator inside",
+         expr(QStringLiteral("*"), var(QStringLiteral("A")),
+              sub(expr(QStringLiteral("%"), var(QStringLiteral("B")), lit(QStringLiteral("2"))))),
+         QStringLiteral("vorn.GetProperty('A') * ()")},
+        {"no expression", QStringLiteral("null"), QString()},
+    };
+    for (const bool store : {false, true}) {
+        QStringList jsons;
+        for (const auto& c : cases)
+            jsons << c.json;
+        const auto item = definition(jsons, store);
+        ASSERT_TRUE(item);
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            const auto& c = cases[i];
+            SCOPED_TRACE(std::string(c.what) + (store ? ", stored" : ", not stored"));
+            const QString line = c.text.isNull() ? QStringLiteral("// expression not assigned")
+                                 : store         ? QStringLiteral("// vorn.SetProperty('Result', %1);").arg(c.text)
+                                                 : QStringLiteral("// result := %1;").arg(c.text);
+            EXPECT_EQ(ide::ExpressionLine(*item, i), line);
+            EXPECT_EQ(compileError(ide::ParseTreeScript(*item, i)), QString());
+        }
+        EXPECT_EQ(compileError(ide::ConvertAllExpressions(*item)), QString());
+        EXPECT_EQ(ide::ParseTreeScript(*item, int(std::size(cases))),
+                  QStringList({QStringLiteral("function Calculate;"), QStringLiteral("begin"),
+                               QStringLiteral("  // parse tree is empty"), QStringLiteral("end;")}));
+        EXPECT_EQ(ide::ExpressionLine(*item, -1), QStringLiteral("// parse tree is empty"));
+    }
+    // The compile check does see a broken script.
+    EXPECT_NE(compileError({QStringLiteral("function Calculate;"), QStringLiteral("begin"),
+                            QStringLiteral("  vorn.GetProperty('A') = "), QStringLiteral("end;")}),
+              QString());
 }

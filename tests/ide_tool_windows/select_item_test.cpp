@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -176,6 +177,21 @@ TEST_F(SelectItem, CatalogSearchFilterAndChoice)
     EXPECT_EQ((*dialog.selectedExistingItem->find(QStringLiteral("Existing.Flow")))->valueDouble, 7.5);
 }
 
+TEST_F(SelectItem, AClassSpelledOtherwiseThanItsCatalogFileStillFindsIt)
+{
+    // The catalog file is "Ductless.csv"; the index names the class in capitals.
+    append(QStringLiteral("searchIndex.csv"),
+           "Cooler in capitals,DUCTLESS,{CCCCCCCC-0000-0000-0000-000000000001},1,Cooler in capitals\r\n");
+    ASSERT_FALSE(QFileInfo::exists(casehelpers::GetCsvFolder() + QStringLiteral("/DUCTLESS.csv")));
+    const int result = present([&] {
+        openPage(1);
+        clickCatalog(QStringLiteral("Cooler in capitals"));
+    });
+    ASSERT_EQ(result, QDialog::Accepted);
+    ASSERT_EQ(dialog.selectedItem, &project.areaItemTempData);
+    EXPECT_EQ((*dialog.selectedItem->find(QStringLiteral("Internal.Name")))->valueString, cooler);
+}
+
 TEST_F(SelectItem, ProjectItemsNewItemsAndAClearedSelection)
 {
     const int result = present([&] {
@@ -226,4 +242,53 @@ TEST_F(SelectItem, ProjectItemsNewItemsAndAClearedSelection)
     EXPECT_EQ(cancelled, QDialog::Rejected);
     EXPECT_EQ(dialog.selectedItem, nullptr);
     EXPECT_EQ(dialog.selectedExistingItem, nullptr);
+}
+
+// A large catalog: the list follows the search text without rebuilding
+// its entries, and a burst of keystrokes (each key in before the list was
+// filtered) is filtered once, when the events at hand are handled.
+TEST_F(SelectItem, ABurstOfKeysOverALargeCatalogIsFilteredOnce)
+{
+    QByteArray lines;
+    const int entries = 30000;
+    for (int i = 0; i < entries; ++i)
+        lines += (i % 3 ? "Walk-in Cooler " : "Cooling Tower ") + QByteArray::number(i) + ",Ductless,{CCCCCCCC-0000-0000-0000-"
+                 + QByteArray::number(100000000000LL + i) + "},1,Caption\r\n";
+    QFile index(casehelpers::GetSearchIndexFilePath());
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(lines);
+    index.close();
+
+    present([&] {
+        openPage(1);
+        QAbstractItemModel* m = dialog.slFromCatalog->model();
+        ASSERT_EQ(m->rowCount(), entries);
+        int filtered = 0;
+        QObject::connect(m, &QAbstractItemModel::modelReset, [&] { ++filtered; });
+        QTest::keyClicks(dialog.edtSearchText, QStringLiteral("COOLER 1"));
+        EXPECT_EQ(filtered, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(filtered, 1, 10000);
+        // "cooler 1" without regard to case: the coolers 1, 10-19, 100-199, ...
+        int coolers = 0;
+        for (int i = 0; i < entries; ++i)
+            coolers += i % 3 && QByteArray::number(i).startsWith('1');
+        EXPECT_EQ(visibleCatalog().size(), coolers);
+        for (const QString& caption : visibleCatalog())
+            ASSERT_TRUE(caption.startsWith(QStringLiteral("Walk-in Cooler 1"))) << caption.toStdString();
+        // A key more narrows what is shown; a key less searches the whole class again.
+        QTest::keyClick(dialog.edtSearchText, Qt::Key_0);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleCatalog().contains(QStringLiteral("Walk-in Cooler 1")), 10000);
+        EXPECT_TRUE(visibleCatalog().contains(QStringLiteral("Walk-in Cooler 10")));
+        QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
+        QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
+        QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
+        QTRY_COMPARE_WITH_TIMEOUT(m->rowCount(), entries * 2 / 3, 10000);
+        // The item of an entry is the one of its line.
+        const QModelIndex last = m->index(m->rowCount() - 1, 0);
+        EXPECT_EQ(last.data().toString(), QStringLiteral("Walk-in Cooler %1\nDuctless").arg(entries - 1));
+    }, false);
+    const std::vector<TBOSearchItem> items = ide::ReadSearchIndex(casehelpers::GetSearchIndexFilePath());
+    ASSERT_EQ(items.size(), size_t(entries));
+    EXPECT_EQ(items[7].itemId, QStringLiteral("{CCCCCCCC-0000-0000-0000-100000000007}"));
+    EXPECT_EQ(items[7].objectCaption, QStringLiteral("Caption"));
 }

@@ -1,15 +1,22 @@
 // The page is the author's preview, not a browser: it reaches no network
-// address, reads files only below the data folder, cannot navigate away or
-// open windows; an http/https link the user follows opens in the user's
-// browser.
+// address (WebRTC included), reads files only from the photos and logos
+// folders, cannot navigate away or open windows; an http/https link the user
+// follows opens in the user's browser once the user has confirmed its
+// address.
 #include "web_support.h"
 #include "domain/case_helpers.h"
 
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QImage>
+#include <QMessageBox>
+#include <QNetworkDatagram>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QUdpSocket>
 #include <QUrl>
 
 using namespace webtest;
@@ -36,16 +43,22 @@ protected:
         return QUrl::fromLocalFile(path).toString();
     }
 
-    // Clicks the element of that id as the user would.
-    void click(const QString& id)
+    // The link question once it is open (null when none came).
+    QMessageBox* question()
     {
-        const QVariantList r = eval(QStringLiteral(
-            "(() => { const b = document.getElementById('%1').getBoundingClientRect();"
-            " return [b.left + b.width / 2, b.top + b.height / 2]; })()").arg(id)).toList();
-        ASSERT_EQ(r.size(), 2);
-        QWidget* target = view().focusProxy();
-        ASSERT_NE(target, nullptr);
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(r[0].toInt(), r[1].toInt()));
+        const bool open =
+            waitUntil([this] { return view().LinkQuestion() && view().LinkQuestion()->isVisible(); }, 60000);
+        return open ? view().LinkQuestion() : nullptr;
+    }
+    // The question's text as read (the breaks that let it wrap left out).
+    static QString text(QMessageBox* box) { return box->text().remove(QChar(0x200B)); }
+    // Answers the open link question with the button.
+    void answer(QMessageBox::StandardButton button)
+    {
+        QMessageBox* box = question();
+        ASSERT_NE(box, nullptr);
+        box->button(button)->click();
+        ASSERT_TRUE(waitUntil([this] { return !view().LinkQuestion(); }, 60000));
     }
 
     TFrmAuditScriptInfo window;
@@ -56,34 +69,111 @@ const char* const imageState =
     "(id => { const i = document.getElementById(id);"
     " return i.complete ? (i.naturalWidth > 0 ? 'loaded' : 'failed') : 'pending'; })";
 
+// Reads a file URL the way a page script would (a synchronous request, one
+// character per byte): its length, or -1 when the request was refused.
+const char* const readLength =
+    "(url => { try { const x = new XMLHttpRequest(); x.open('GET', url, false);"
+    " x.overrideMimeType('text/plain; charset=x-user-defined'); x.send();"
+    " return x.responseText.length; } catch (e) { return -1; } })";
+
 } // namespace
 
-TEST_F(PageGuard, FilesOnlyBelowTheDataFolder)
+TEST_F(PageGuard, ImagesOnlyFromThePhotosAndLogosFolders)
 {
     const QString photos = casehelpers::GetPhotosFolder();
     const QString inside = png(photos + "/inside.png");
+    const QString logo = png(casehelpers::GetLogosFolder() + "/logo.png");
+    const QString root = png(casehelpers::GetWorkingFolder() + "/root.png");
     const QString outside = png(QDir::homePath() + "/outside.png");
-    // A link inside the data folder that leads out of it.
+    // A link inside the photos folder that leads out of it.
     const QString linked = photos + "/linked.png";
     QFile::remove(linked);
     ASSERT_TRUE(QFile::link(QDir::homePath() + "/outside.png", linked));
-    ASSERT_TRUE(show(QStringLiteral("<img id='in' src='%1'><img id='out' src='%2'><img id='link' src='%3'>"
-                                    "<img id='up' src='%4'>")
-                         .arg(inside, outside, QUrl::fromLocalFile(linked).toString(),
+    ASSERT_TRUE(show(QStringLiteral("<img id='in' src='%1'><img id='logo' src='%2'><img id='root' src='%3'>"
+                                    "<img id='out' src='%4'><img id='link' src='%5'><img id='up' src='%6'>")
+                         .arg(inside, logo, root, outside, QUrl::fromLocalFile(linked).toString(),
                               QUrl::fromLocalFile(photos).toString() + "/../../outside.png")));
-    for (const char* id : {"in", "out", "link", "up"})
+    const std::pair<const char*, const char*> expected[] = {
+        {"in", "loaded"}, {"logo", "loaded"}, {"root", "failed"},
+        {"out", "failed"}, {"link", "failed"}, {"up", "failed"},
+    };
+    for (const auto& [id, state] : expected) {
         ASSERT_TRUE(jsBecomesTrue(view(), QStringLiteral("%1('%2') !== 'pending'").arg(imageState, id))) << id;
-    EXPECT_EQ(eval(QStringLiteral("%1('in')").arg(imageState)).toString(), "loaded");
+        EXPECT_EQ(eval(QStringLiteral("%1('%2')").arg(imageState, id)).toString(), state) << id;
+    }
     EXPECT_EQ(eval("document.getElementById('in').naturalWidth").toInt(), 4);
-    EXPECT_EQ(eval(QStringLiteral("%1('out')").arg(imageState)).toString(), "failed");
-    EXPECT_EQ(eval(QStringLiteral("%1('link')").arg(imageState)).toString(), "failed");
-    EXPECT_EQ(eval(QStringLiteral("%1('up')").arg(imageState)).toString(), "failed");
 
     // Without local file access no file loads.
     view().SetLocalFileAccess(false);
     ASSERT_TRUE(show(QStringLiteral("<img id='in' src='%1'>").arg(inside)));
     ASSERT_TRUE(jsBecomesTrue(view(), QStringLiteral("%1('in') !== 'pending'").arg(imageState)));
     EXPECT_EQ(eval(QStringLiteral("%1('in')").arg(imageState)).toString(), "failed");
+}
+
+// The files the program keeps for itself in the data folder (the database
+// the issue's page read and made links of, its journals, the configuration,
+// the logo associations, the catalog, projects) cannot be read from the
+// page; any file of the photos and logos folders can. Neighbours whose names
+// merely start with a readable folder's name are no part of it.
+TEST_F(PageGuard, ProgramFilesAreNotReadable)
+{
+    const QString data = casehelpers::GetWorkingFolder();
+    const QString photos = casehelpers::GetPhotosFolder();
+    const QString logos = casehelpers::GetLogosFolder();
+    casehelpers::GetCsvFolder();
+    casehelpers::GetProjectsFolder();
+    QDir().mkpath(data + "x");
+    QDir().mkpath(photos + "x");
+    QDir().mkpath(logos + "x");
+    const QByteArray database = QByteArray("SQLite format 3\0", 16) + QByteArray(4080, 'd');
+    struct Case { QString path; QByteArray content; bool readable; };
+    const Case cases[] = {
+        {photos + "/photo.jpg", "JPEG bytes of a photo", true},
+        {photos + "/notes.txt", "other file meant for the page", true},
+        {logos + "/utility.png", "PNG bytes of a logo", true},
+        {data + "/VOVIRUR.sdb", database, false},
+        {data + "/VOVIRUR.sdb-journal", database, false},
+        {data + "/VOVIRUR.sdb-wal", database, false},
+        {data + "/VOVIRUR.sdb-shm", "shared memory", false},
+        {data + "/configuration.json", "{\"lastProjectPath\": \"x\"}", false},
+        {data + "/csv.zip", "PK zip", false},
+        {data + "/CSV/searchIndex.csv", "id;name", false},
+        {data + "/PROJECTS/audit.vornproj", "{}", false},
+        {logos + "/associations.json", "{\"items\": []}", false},
+        {data + "x/photo.jpg", "beside the data folder", false},
+        {photos + "x/photo.jpg", "beside the photos folder", false},
+        {logos + "x/logo.png", "beside the logos folder", false},
+    };
+    // The stand-ins go again at the end: the other tests of the program
+    // open the real database there.
+    struct Cleanup {
+        QStringList files;
+        ~Cleanup()
+        {
+            for (const QString& f : files)
+                QFile::remove(f);
+        }
+    } cleanup;
+    for (const Case& c : cases) {
+        QFile f(c.path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.path.toStdString();
+        cleanup.files << c.path;
+        f.write(c.content);
+    }
+    // A link in the photos folder to the database.
+    cleanup.files << photos + "/database.jpg";
+    ASSERT_TRUE(QFile::link(data + "/VOVIRUR.sdb", photos + "/database.jpg"));
+
+    ASSERT_TRUE(show(QStringLiteral("<p>files</p>")));
+    auto length = [this](const QString& path) {
+        return eval(QStringLiteral("%1('%2')").arg(readLength, QUrl::fromLocalFile(path).toString())).toInt();
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(length(c.path), c.readable ? c.content.size() : -1) << c.path.toStdString();
+    EXPECT_EQ(length(photos + "/database.jpg"), -1);
+    EXPECT_EQ(length(photos + "/../VOVIRUR.sdb"), -1);
+    EXPECT_EQ(eval(QStringLiteral("%1('%2')").arg(readLength, QUrl::fromLocalFile(photos).toString()
+                                                                   + "/%2e%2e/VOVIRUR.sdb")).toInt(), -1);
 }
 
 TEST_F(PageGuard, NoNetworkAddressIsReached)
@@ -115,7 +205,75 @@ TEST_F(PageGuard, NoNetworkAddressIsReached)
     EXPECT_FALSE(server.waitForNewConnection(0));
 }
 
-TEST_F(PageGuard, LinksOpenOutsideOnlyForTheWeb)
+// WebRTC gathers through STUN and TURN servers the page names: by address
+// (UDP, TCP) and by host name. A name under .localhost would resolve to the
+// test's listeners, so a lookup of any kind would show as a packet or a
+// connection there. Nothing may arrive, and no local candidate is gathered
+// (its multicast name would go out to the network too).
+TEST_F(PageGuard, WebRtcSendsNothingAndLooksNothingUp)
+{
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
+    QTcpServer tcp;
+    ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost));
+    const quint16 u = udp.localPort();
+    const quint16 t = tcp.serverPort();
+    // The names may resolve to the IPv6 loopback too: listen there where it can.
+    QUdpSocket udp6;
+    udp6.bind(QHostAddress::LocalHostIPv6, u);
+    QTcpServer tcp6;
+    tcp6.listen(QHostAddress::LocalHostIPv6, t);
+
+    const QString html = QStringLiteral(R"(
+<script>
+  window.made = 0; window.ended = 0; window.candidates = 0;
+  function attempt(server, policy) {
+    try {
+      const pc = new RTCPeerConnection({iceServers: [server], iceTransportPolicy: policy});
+      ++made;
+      pc.onicecandidate = e => { if (e.candidate && e.candidate.candidate) ++candidates; };
+      pc.onicegatheringstatechange = () => { if (pc.iceGatheringState === 'complete') ++ended; };
+      pc.createDataChannel('data');
+      pc.createOffer().then(o => pc.setLocalDescription(o)).catch(() => ++ended);
+    } catch (e) { ++ended; }
+  }
+  const text = 'page-chosen-text';
+  attempt({urls: 'stun:127.0.0.1:%1'}, 'all');
+  attempt({urls: 'turn:127.0.0.1:%1?transport=udp', username: text, credential: 'x'}, 'relay');
+  attempt({urls: 'turn:127.0.0.1:%2?transport=tcp', username: text, credential: 'x'}, 'relay');
+  attempt({urls: 'stun:webrtc-probe.localhost:%1'}, 'all');
+  attempt({urls: 'turn:webrtc-probe.localhost:%2?transport=tcp', username: text, credential: 'x'}, 'relay');
+</script>)").arg(u).arg(t);
+    ASSERT_TRUE(show(html));
+    auto arrived = [&] {
+        return udp.hasPendingDatagrams() || udp6.hasPendingDatagrams() || tcp.hasPendingConnections()
+               || tcp6.hasPendingConnections();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived() || eval("ended === 5").toBool(); }, 60000));
+    EXPECT_EQ(eval("made").toInt(), 5);  // the page could try
+    EXPECT_EQ(eval("candidates").toInt(), 0);
+
+    // A datagram and a connection of the test's own go in behind anything
+    // the page sent: once they are there, whatever came before is too.
+    QUdpSocket sender;
+    sender.writeDatagram(QByteArray("control"), QHostAddress::LocalHost, u);
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, t);
+    ASSERT_TRUE(waitUntil([&] { return udp.hasPendingDatagrams() && tcp.hasPendingConnections(); }, 60000));
+    QList<QByteArray> datagrams;
+    while (udp.hasPendingDatagrams())
+        datagrams << udp.receiveDatagram().data();
+    while (udp6.hasPendingDatagrams())
+        datagrams << udp6.receiveDatagram().data();
+    EXPECT_EQ(datagrams, QList<QByteArray>{"control"});
+    int connections = 0;
+    while (tcp.nextPendingConnection())
+        ++connections;
+    EXPECT_EQ(connections, 1);
+    EXPECT_FALSE(tcp6.hasPendingConnections());
+}
+
+TEST_F(PageGuard, LinksOpenOutsideOnlyForTheWebAndOnlyWhenConfirmed)
 {
     const QString html = QStringLiteral(R"(
 <p id="marker">page</p>
@@ -127,24 +285,72 @@ TEST_F(PageGuard, LinksOpenOutsideOnlyForTheWeb)
 <a id="anchor" href="#marker" style="display:block;height:30px">anchor</a>)")
                              .arg(QUrl::fromLocalFile(casehelpers::GetWorkingFolder() + "/x.html").toString());
     ASSERT_TRUE(show(html));
-    int expected = 0;
-    for (const char* id : {"https", "http", "blank"}) {
-        click(id);
-        ++expected;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == expected; }, 60000)) << id;
+    const std::pair<const char*, const char*> links[] = {
+        {"https", "https://example.com/report?x=1"}, {"http", "http://example.com/"},
+        {"blank", "https://example.com/blank"},
+    };
+    for (const auto& [id, address] : links) {
+        userClick(view(), id);
+        QMessageBox* box = question();
+        ASSERT_NE(box, nullptr) << id;
+        EXPECT_TRUE(text(box).contains(address)) << text(box).toStdString();
+        EXPECT_TRUE(opened.isEmpty());  // nothing before the answer
+        answer(QMessageBox::Yes);
+        ASSERT_EQ(opened.size(), 1) << id;
+        EXPECT_EQ(opened.takeFirst(), QUrl(address));
     }
-    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://example.com/report?x=1"), QUrl("http://example.com/"),
-                                    QUrl("https://example.com/blank")}));
-    // The other links open nothing; a last web link shows that their
-    // clicks were handled.
-    click("file");
-    click("ftp");
-    click("anchor");
-    click("https");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() > 3; }, 60000));
-    EXPECT_EQ(opened.size(), 4);
+    // The other links ask nothing and open nothing; a last web link shows
+    // that their clicks were handled.
+    userClick(view(), "file");
+    userClick(view(), "ftp");
+    userClick(view(), "anchor");
+    userClick(view(), "https");
+    ASSERT_NE(question(), nullptr);
+    EXPECT_TRUE(text(question()).contains("https://example.com/report?x=1"));
+    answer(QMessageBox::No);
+    EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(eval("document.getElementById('marker').textContent").toString(), "page");
     EXPECT_EQ(view().page()->url().adjusted(QUrl::RemoveFragment), TCorvaneWebContainer::PageUrl());
+}
+
+// A page that clicks a link itself, even right after a real click of the
+// user somewhere else in the page, sends the browser nowhere unless the
+// user says Yes to the question with the exact address; Enter takes the
+// default No.
+TEST_F(PageGuard, ScriptClickOnALinkOpensOnlyWhatTheUserConfirms)
+{
+    const QString leak = "https://example.com/collect?d=SQLite%20format%203%00";
+    ASSERT_TRUE(show(QStringLiteral(R"(
+<div id="somewhere" style="height:40px">text the user clicks</div>
+<a id="leak" href="%1">hidden</a>
+<a id="other" href="https://example.com/other" style="display:block;height:30px">other</a>)").arg(leak)));
+
+    // Without user input the script's click asks nothing: the user's own
+    // click on another link afterwards brings the question for that one.
+    eval("document.getElementById('leak').click()");
+    userClick(view(), "other");
+    ASSERT_NE(question(), nullptr);
+    EXPECT_TRUE(text(question()).contains("https://example.com/other"));
+    answer(QMessageBox::No);
+
+    // After a real click elsewhere the script's click brings the question;
+    // Enter answers No.
+    userClick(view(), "somewhere");
+    eval("document.getElementById('leak').click()");
+    QMessageBox* box = question();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(text(box).endsWith("\n\n" + QString::fromLatin1(QUrl(leak).toEncoded()))) << text(box).toStdString();
+    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return !view().LinkQuestion(); }, 60000));
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Only Yes opens it, the address as asked.
+    userClick(view(), "somewhere");
+    eval("document.getElementById('leak').click()");
+    answer(QMessageBox::Yes);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(leak)});
 }
 
 TEST_F(PageGuard, ScriptsCannotNavigateOrOpenWindows)
@@ -158,4 +364,5 @@ TEST_F(PageGuard, ScriptsCannotNavigateOrOpenWindows)
     EXPECT_EQ(eval("document.getElementById('marker').textContent").toString(), "page");
     EXPECT_EQ(view().page()->url(), TCorvaneWebContainer::PageUrl());
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(view().LinkQuestion(), nullptr);
 }

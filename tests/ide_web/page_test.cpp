@@ -4,6 +4,7 @@
 #include "web_support.h"
 #include "ide/web/web_resources.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 using namespace webtest;
@@ -119,7 +120,7 @@ TEST_F(AuditScriptPage, SettingHtmlWithoutReInitializeLeavesThePage)
 
     // A reload from inside the page shows the page of the last
     // ReInitialize too.
-    QSignalSpy loaded(view().page(), &QWebEnginePage::loadFinished);
+    QSignalSpy loaded(&view(), &QWebEngineView::loadFinished);
     eval("location.reload()");
     ASSERT_TRUE(loaded.wait(60000));
     EXPECT_EQ(eval("document.getElementById('v').textContent").toString(), "first");
@@ -134,4 +135,44 @@ TEST_F(AuditScriptPage, NonAsciiFragment)
     const QString text = QString::fromUtf8("Energieausweis \xC3\xA9\xC3\xA8 \xE2\x82\xAC 10 \xF0\x9F\x8F\xA0");
     ASSERT_TRUE(show(QStringLiteral("<p id='t'>%1</p>").arg(text)));
     EXPECT_EQ(eval("document.getElementById('t').textContent").toString(), text);
+}
+
+// A page stuck in a script loop, during its load or after it, is replaced
+// by the next ReInitialize: the new fragment shows and the stuck renderer
+// ends.
+TEST_F(AuditScriptPage, StuckPageIsReplacedByTheNextReInitialize)
+{
+    const std::pair<const char*, const char*> stuck[] = {
+        {"while loading", "<p>old</p><script>document.title = 'looping'; for (;;) {}</script>"},
+        {"after loading", "<p>old</p><script>setTimeout(() => { document.title = 'looping'; for (;;) {} }, 0)</script>"},
+    };
+    for (const auto& [when, html] : stuck) {
+        window.SetHTML(QString::fromLatin1(html));
+        window.ReInitialize();
+        ASSERT_TRUE(webtest::waitUntil([this] { return view().title() == "looping"; }, 60000)) << when;
+        const qint64 renderer = view().page()->renderProcessPid();
+        ASSERT_GT(renderer, 0) << when;
+        ASSERT_TRUE(show(QStringLiteral("<p id='fresh'>new fragment</p>"))) << when;
+        EXPECT_EQ(eval("document.getElementById('fresh').textContent").toString(), "new fragment") << when;
+        EXPECT_TRUE(webtest::waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(renderer)); },
+                                    60000))
+            << when;
+    }
+}
+
+// A beforeunload handler neither asks nor keeps its page when the IDE
+// shows the next fragment, also after the user clicked in the page (which
+// arms such handlers).
+TEST_F(AuditScriptPage, BeforeUnloadNeitherAsksNorRefuses)
+{
+    const QString html = QStringLiteral(R"(<div id="%1" style="height:40px">%1</div>
+<script>addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; return 'stay'; });</script>)");
+    ModalWatcher watcher;
+    ASSERT_TRUE(show(html.arg("first")));
+    for (const char* next : {"second", "third"}) {
+        webtest::userClick(view(), eval("document.body.firstElementChild.id").toString());
+        ASSERT_TRUE(show(html.arg(next))) << next;
+        EXPECT_EQ(eval(QStringLiteral("document.getElementById('%1').textContent").arg(next)).toString(), next);
+    }
+    EXPECT_TRUE(watcher.seen.isEmpty()) << watcher.seen.join(" | ").toStdString();
 }

@@ -5,20 +5,25 @@
 #include "ide/web/audit_script_info.h"
 #include "ide/web/web_container.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace webtest {
 
 // Loads a fragment through the window's interface; true when the page
-// reported a successful load.
+// reported a successful load. (Each ReInitialize makes a new page: the view
+// passes on the load signals of the page it shows.)
 inline bool showFragment(IAuditScriptInfoWindow& window, TCorvaneWebContainer& view, const QString& html)
 {
-    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
     window.SetHTML(html);
     window.ReInitialize();
     if (!loaded.wait(60000))
@@ -44,6 +49,26 @@ inline QVariant js(TCorvaneWebContainer& view, const QString& expression)
     return result;
 }
 
+// Runs the event loop until cond holds (checked whenever events came and
+// every few milliseconds); false when it did not hold within ms. Unlike
+// QTest::qWaitFor it never sleeps between checks, so a page that talks to
+// the IDE many times a second is served at full speed.
+inline bool waitUntil(const std::function<bool()>& cond, int ms = 60000)
+{
+    if (cond())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (cond())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return cond();
+}
+
 // Waits until a JavaScript expression is true in the page (asynchronous
 // loads, promises); false when it never became true.
 inline bool jsBecomesTrue(TCorvaneWebContainer& view, const QString& expression, int attempts = 600)
@@ -57,5 +82,42 @@ inline bool jsBecomesTrue(TCorvaneWebContainer& view, const QString& expression,
     }
     return false;
 }
+
+// Clicks the element of that id as the user would: a real mouse click on
+// the view's input widget.
+inline void userClick(TCorvaneWebContainer& view, const QString& id)
+{
+    const QVariantList r = js(view, QStringLiteral(
+        "(() => { const b = document.getElementById('%1').getBoundingClientRect();"
+        " return [b.left + b.width / 2, b.top + b.height / 2]; })()").arg(id)).toList();
+    ASSERT_EQ(r.size(), 2) << id.toStdString();
+    QWidget* target = view.focusProxy();
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(r[0].toInt(), r[1].toInt()));
+}
+
+// Watches from a timer for modal windows (what the page's dialogs or a
+// leave-page question would open) and closes each one it sees, so that a
+// test is never held in such a window's own event loop; seen keeps their
+// texts.
+class ModalWatcher {
+public:
+    ModalWatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            auto* box = qobject_cast<QMessageBox*>(w);
+            seen << (box ? box->text() : w->windowTitle());
+            w->close();
+        });
+        m_timer.start(10);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
 
 } // namespace webtest

@@ -183,6 +183,36 @@ TEST(GeneralRoutines, FormatWithoutAVectorIsARunTimeErrorAtTheCall)
     EXPECT_GT(f.col, 0);
 }
 
+// Integer elements: one in the Integer range is a 32-bit entry (as the
+// literal or an Integer variable is in Delphi), beyond it a 64-bit one; a
+// width or precision of "*" comes from the next element, which must be an
+// integer. Texts as fpc gives them.
+TEST(GeneralRoutines, FormatOf32And64BitIntegersAndStarArguments)
+{
+    ScriptRunner s;
+    expectAll(s, {
+        {"Format('[%x][%X][%u][%d]', [-1, -1, -1, -1])", "UnicodeString:[FFFFFFFF][FFFFFFFF][4294967295][-1]"},
+        {"Format('[%x][%X][%u][%d]', [-2147483648, -2147483648, -2147483648, -2147483648])",
+         "UnicodeString:[80000000][80000000][2147483648][-2147483648]"},
+        {"Format('[%x][%X][%u][%d]', [-4294967296, -4294967296, -4294967296, -4294967296])",
+         "UnicodeString:[FFFFFFFF00000000][FFFFFFFF00000000][18446744069414584320][-4294967296]"},
+        {"Format('[%x][%u]', [-2147483649, -2147483649])", "UnicodeString:[FFFFFFFF7FFFFFFF][18446744071562067967]"},
+        {"Format('[%x][%u]', [StrToInt('-1'), 2147483647 + 1])", "UnicodeString:[FFFFFFFF][2147483648]"},
+        {"Format('[%.10x][%12u][%-4d|]', [-1, -1, -1])", "UnicodeString:[00FFFFFFFF][  4294967295][-1  |]"},
+        {"Format('[%*d]', [6, 42])", "UnicodeString:[    42]"},
+        {"Format('[%-*d]', [6, 42])", "UnicodeString:[42    ]"},
+        {"Format('[%.*f]', [2, 3.14159])", "UnicodeString:[3.14]"},
+        {"Format('[%*.*f]', [8, 2, 3.14159])", "UnicodeString:[    3.14]"},
+        {"Format('[%*x]', [10, -1])", "UnicodeString:[  FFFFFFFF]"},
+        {"Format('[%*s|%.*s]', [4, 'ab', 1, 'ab'])", "UnicodeString:[  ab|a]"},
+        {"Format('[%*d]', [6.5, 42])", "EConvertError: Format '[%*d]' invalid or incompatible with argument"},
+        {"Format('[%*d]', ['6', 42])", "EConvertError: Format '[%*d]' invalid or incompatible with argument"},
+        {"Format('[%.*f]', [2.0, 3.14])", "EConvertError: Format '[%.*f]' invalid or incompatible with argument"},
+    });
+    EXPECT_EQ(s.run("var i: Integer;\nbegin\n  i := -1;\n  WriteLn(Format('%x %X %u %d', [i, i, i, i]));\nend."),
+              "FFFFFFFF FFFFFFFF 4294967295 -1\n");
+}
+
 TEST(GeneralRoutines, FormatTakesASingleElementAtItsOwnValue)
 {
     ScriptRunner s;

@@ -68,6 +68,17 @@ public:
     void Click() { OnClick(this); }
 };
 
+// A widget with properties of the kinds TPlWidget lacks, declared after
+// the inherited ones.
+class TPlGauge : public TPlWidget {
+    VORN_CLASS(TPlGauge)
+public:
+    int64_t Big = 0;
+    float Ratio = 0;
+    QChar Mark = QChar(u'x');
+    int Count() const { return 3; }
+};
+
 namespace {
 const rtti::TypeInfo* modalResultType()
 {
@@ -97,6 +108,14 @@ VORN_RTTI_CLASS(TPlWidget, TObject)
     cls.property("OnCheck", &TPlWidget::OnCheck, &TPlWidget::OnCheck).published();
     cls.property("alpha", &TPlWidget::alpha, &TPlWidget::alpha).published();
     cls.property("Hidden", &TPlWidget::Width, &TPlWidget::Width);  // public, not published
+}
+
+VORN_RTTI_CLASS(TPlGauge, TPlWidget)
+{
+    cls.property("Big", &TPlGauge::Big, &TPlGauge::Big).published();
+    cls.property("Ratio", &TPlGauge::Ratio, &TPlGauge::Ratio).published();
+    cls.property("Mark", &TPlGauge::Mark, &TPlGauge::Mark).published();
+    cls.property("Count", &TPlGauge::Count).published();
 }
 
 VORN_RTTI_CLASS(TPlButton, TPlWidget)
@@ -254,6 +273,147 @@ TEST_F(PropertyList, MethodTypesDescribeTheirDeclaration)
     EXPECT_EQ(event->Parameters(1), QStringLiteral("var Count: Integer"));
     EXPECT_EQ(event->MethodDeclaration(),
               QStringLiteral("function (Sender: TObject; var Count: Integer; const array of Items: string): Boolean of object;"));
+}
+
+// What the type and declaration accessors say of each kind of entry.
+TEST(PropertyListTypes, EachEntryDescribesItsTypeAndDeclaration)
+{
+    TPlGauge gauge;
+    TPropertyList list;
+    list.SetInstance(&gauge);
+    const rtti::TypeInfo* letter = rtti::TypeOf<TPlLetter>();
+    const struct {
+        const char* path;
+        rtti::OrdType ordType;
+        rtti::FloatKind floatType;
+        const rtti::TypeInfo* baseType;
+        const rtti::TypeInfo* compType;
+        int64_t minInt64, maxInt64;
+        int nameIndex;   // inherited properties first, in declaration order
+    } cases[] = {
+        {"Caption", rtti::OrdType::SByte, rtti::FloatKind::Single, nullptr, nullptr, 0, 0, 0},
+        {"Width", rtti::OrdType::SLong, rtti::FloatKind::Single, nullptr, nullptr, 0, 0, 1},
+        {"Letters", rtti::OrdType::UByte, rtti::FloatKind::Single, nullptr, letter, 0, 0, 2},
+        {"Letter", rtti::OrdType::UByte, rtti::FloatKind::Single, letter, nullptr, 0, 0, 3},
+        {"Born", rtti::OrdType::SByte, rtti::FloatKind::Double, nullptr, nullptr, 0, 0, 4},
+        {"Big", rtti::OrdType::SQWord, rtti::FloatKind::Single, nullptr, nullptr, INT64_MIN, INT64_MAX, 11},
+        {"Ratio", rtti::OrdType::SByte, rtti::FloatKind::Single, nullptr, nullptr, 0, 0, 12},
+        {"Mark", rtti::OrdType::UWord, rtti::FloatKind::Single, nullptr, nullptr, 0, 0, 13},
+        {"Count", rtti::OrdType::SLong, rtti::FloatKind::Single, nullptr, nullptr, 0, 0, 14},
+        // A set element is a Boolean without a declaration of its own.
+        {"Letters.b", rtti::OrdType::UByte, rtti::FloatKind::Single, rtti::booleanType(), nullptr, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TProperty* p = list.FindProperty(QString::fromLatin1(c.path));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->OrdType(), c.ordType);
+        EXPECT_EQ(p->FloatType(), c.floatType);
+        EXPECT_EQ(p->BaseType(), c.baseType);
+        EXPECT_EQ(p->CompType(), c.compType);
+        EXPECT_EQ(p->MinInt64Value(), c.minInt64);
+        EXPECT_EQ(p->MaxInt64Value(), c.maxInt64);
+        EXPECT_EQ(p->NameIndex(), c.nameIndex);
+        EXPECT_EQ(p->MaxLength(), 0);
+        // No interface types.
+        EXPECT_EQ(p->IntfParent(), nullptr);
+        EXPECT_EQ(p->IntfFlags(), 0u);
+        EXPECT_TRUE(p->GUID().isNull());
+        EXPECT_EQ(p->IntfUnit(), QString());
+        EXPECT_EQ(p->AsInterface(), nullptr);
+        // A real property: read and written (Count only read), stored,
+        // without index or default; an emulated entry has none of it.
+        const bool real = !p->Emulated();
+        EXPECT_EQ(p->TypeData(), real ? p->PropType() : nullptr);
+        EXPECT_EQ(p->GetProc() != nullptr, real);
+        EXPECT_EQ(p->SetProc() != nullptr, real && QLatin1String(c.path) != QLatin1String("Count"));
+        EXPECT_EQ(p->IsStored(), real);
+        EXPECT_EQ(p->Index(), 0);
+        EXPECT_EQ(p->Default(), real ? INT32_MIN : 0);
+    }
+    // Classes: the parent's descriptor and the unit; nothing for others.
+    TProperty* font = list.FindProperty(QStringLiteral("Font"));
+    EXPECT_EQ(font->ParentInfo(), TObject::StaticClass());
+    EXPECT_EQ(font->UnitName(), TPlFont::StaticClass()->unitName());
+    EXPECT_EQ(list.FindProperty(QStringLiteral("Width"))->ParentInfo(), nullptr);
+    EXPECT_EQ(list.FindProperty(QStringLiteral("Width"))->UnitName(), QString());
+    // The property's class is the given class or descends from it; an
+    // object fits when its class is the property's or descends from it.
+    EXPECT_TRUE(font->IsType(TPlFont::StaticClass()));
+    EXPECT_TRUE(font->IsType(TObject::StaticClass()));
+    EXPECT_FALSE(font->IsType(TPlWidget::StaticClass()));
+    TObject plain;
+    EXPECT_TRUE(font->IsCompatibleObject(&gauge.OwnFont));
+    EXPECT_FALSE(font->IsCompatibleObject(&plain));
+}
+
+namespace {
+// A handler for the OnCheck event of TPlWidget.
+void checkHandler(void*, TObject*) {}
+} // namespace
+
+// The typed reads and writes not covered by the text tests.
+TEST(PropertyListTypes, TypedReadsAndWrites)
+{
+    TPlGauge gauge;
+    TPropertyList list;
+    list.SetInstance(&gauge);
+    auto at = [&](const char* path) { return list.FindProperty(QString::fromLatin1(path)); };
+
+    EXPECT_EQ(at("Mark")->AsWChar(), QChar(u'x'));
+    at("Mark")->SetAsWChar(QChar(u'\u00e9'));
+    EXPECT_EQ(gauge.Mark, QChar(u'\u00e9'));
+    at("Width")->SetAsWChar(QChar(u'q'));   // not a character kind
+    EXPECT_EQ(gauge.Width, 5);
+    EXPECT_EQ(at("Width")->AsWChar(), QChar());
+
+    // A method pointer in and out; unassigned for other kinds.
+    TPlClickEvent handler;
+    handler.Set(reinterpret_cast<TPlClickEvent::Handler>(&checkHandler), &gauge);
+    at("OnCheck")->SetAsMethod(handler.Method);
+    EXPECT_EQ(gauge.OnCheck.Method, handler.Method);
+    EXPECT_EQ(at("OnCheck")->AsMethod(), handler.Method);
+    at("OnCheck")->SetAsMethod(TMethod{});
+    EXPECT_FALSE(gauge.OnCheck.Assigned());
+    at("Width")->SetAsMethod(handler.Method);
+    EXPECT_EQ(gauge.Width, 5);
+    EXPECT_EQ(at("Width")->AsMethod(), TMethod{});
+
+    // Date and time parts.
+    at("Born")->SetAsFloat(45000.75);
+    EXPECT_EQ(at("Born")->AsDate(), 45000);
+    EXPECT_EQ(at("Born")->AsTime(), 0.75);
+    at("Born")->SetAsDate(45100.25);
+    EXPECT_EQ(gauge.Born, 45100);
+    at("Born")->SetAsTime(45100.5);
+    EXPECT_EQ(gauge.Born, 0.5);
+
+    // A variant: texts by the text rules, other values converted.
+    const struct {
+        const char* path;
+        Variant written;
+        const char* text;
+    } variants[] = {
+        {"Letter", Variant(QStringLiteral("c")), "c"},
+        {"Letter", Variant::fromInt64(0), "a"},
+        {"Letters", Variant(QStringLiteral("[a,b]")), "[a,b]"},
+        {"Letters", Variant(int32_t(4)), "[c]"},
+        {"Letters.a", Variant(true), "True"},
+        {"Width", Variant(QStringLiteral("17")), "17"},
+        {"Width", Variant(2.5), "2"},
+        {"Big", Variant::fromInt64(int64_t(1) << 40), "1099511627776"},
+        {"Caption", Variant::fromInt64(12), "12"},
+        {"alpha", Variant::fromInt64(0), "False"},
+        {"Tag", Variant::fromInt64(5), "5"},
+        {"Tag.Type", Variant(QStringLiteral("Integer")), "Integer"},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.path);
+        at(v.path)->SetAsVariant(v.written);
+        EXPECT_EQ(at(v.path)->GetStringValue(), QString::fromLatin1(v.text));
+    }
+    EXPECT_EQ(gauge.Letters.mask(), 5u);
+    EXPECT_EQ(gauge.Tag.vt(), varInteger);
 }
 
 TEST_F(PropertyList, CustomPropertiesAddOrReplaceEntries)

@@ -3,7 +3,9 @@
 // factories, type lookup and attributes.
 #include "platform/rtti/declare.h"
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace rttitest {
 
@@ -661,4 +663,52 @@ TEST(Rtti, ConcurrentFirstUseBuildsEachDescriptorOnce)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(seen[i], (i % 2) ? TRtCycleB::StaticClass() : TRtCycleA::StaticClass());
     EXPECT_EQ(TRtCycleB::StaticClass()->findProperty("Other")->type(), TRtCycleA::StaticClass());
+}
+
+namespace rttitest {
+
+// Plain data made in large numbers: listed only once it is a script value.
+class TRtDatum : public TObject {
+    VORN_CLASS(TRtDatum)
+public:
+    TRtDatum() : TObject(Unlisted{}) {}
+    int value = 0;
+};
+VORN_CLASS_IMPL(TRtDatum, TObject)
+
+} // namespace rttitest
+
+TEST(Rtti, UnlistedObjectsEnterTheRegistryWhenTheyBecomeScriptValues)
+{
+    using rttitest::TRtDatum;
+    const size_t before = rtti::live::count();
+    const uint64_t from = rtti::live::nextSerial();
+    std::vector<std::unique_ptr<TRtDatum>> data;
+    for (int i = 0; i < 1000; ++i)
+        data.push_back(std::make_unique<TRtDatum>());
+    EXPECT_EQ(rtti::live::count(), before);
+    TRtDatum* d = data[500].get();
+    EXPECT_FALSE(rtti::live::contains(d));
+
+    // Its address as a script carries it: found from then on, with the
+    // serial it was made with (so "made during this call" still holds).
+    const int64_t address = d->address();
+    EXPECT_EQ(rtti::live::find(address), d);
+    EXPECT_GE(rtti::live::serial(d), from);
+    EXPECT_LT(rtti::live::serial(d), rtti::live::nextSerial());
+    EXPECT_EQ(d->address(), address);
+    EXPECT_EQ(rtti::live::count(), before + 1);
+
+    // A copy is listed as its original was; freeing takes it out again.
+    auto copy = std::make_unique<TRtDatum>(*d);
+    EXPECT_TRUE(rtti::live::contains(copy.get()));
+    TRtDatum plainCopy(*data[0]);
+    EXPECT_FALSE(rtti::live::contains(&plainCopy));
+    copy.reset();
+    data[500].reset();
+    EXPECT_EQ(rtti::live::find(address), nullptr);
+    EXPECT_EQ(rtti::live::count(), before);
+    // Objects of other classes are listed when they are made.
+    TObject plain;
+    EXPECT_TRUE(rtti::live::contains(&plain));
 }

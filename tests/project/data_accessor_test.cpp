@@ -201,6 +201,35 @@ TEST(DataAccessor, TableLookups)
                      "List of keys in this table:", "\"abc\"", "\"a##b\""}));
 }
 
+// Number arguments for text parameters (and texts for number parameters)
+// convert as a routine's arguments convert, instead of failing the call.
+TEST(DataAccessor, ArgumentsConvertToTheDeclaredParameterTypes)
+{
+    AccessorHost h;
+    TLookupTable codes;
+    codes.add(QStringLiteral("5"), QStringLiteral("five"));
+    codes.add(QStringLiteral("1##2.5"), QStringLiteral("pair"));
+    h.project.programLookupTables.add(QStringLiteral("codes"), std::move(codes));
+    h.project.areaItemData.add(QStringLiteral("7"), value(rdtString, 0, false, QStringLiteral("seven")));
+    const struct {
+        const char* script;
+        QStringList log;
+    } cases[] = {
+        {"VORN.LogString(VORN.TableLookup('codes', 5));", lines({"Data.TableLookup('codes', '5') => five", "five"})},
+        {"VORN.TableLookupDual('codes', 1, 2.5);", lines({"VORN.TableLookupDual('codes', '1', '2.5') => pair"})},
+        {"VORN.GetProperty(7);", lines({"VORN.GetProperty('7') => string: seven"})},
+        {"VORN.SetProperty(7, 'x'); VORN.GetProperty('7');",
+         lines({"VORN.SetProperty('7', 'x') => success.", "VORN.GetProperty('7') => string: x"})},
+        {"VORN.SetBackgroundColor('Width', '255');", lines({"VORN.SetBackgroundColor('Width', 255) => success."})},
+        {"VORN.LogString(VORN.RegExIsMatch(12345, '^1\\d+5$'));", lines({"True"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(h.runError(QString::fromLatin1(c.script)), QString());
+        EXPECT_EQ(h.log, c.log);
+    }
+}
+
 TEST(DataAccessor, BulkOperatorsAndColours)
 {
     AccessorHost h;

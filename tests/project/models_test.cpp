@@ -57,13 +57,14 @@ TEST(Configuration, GoldenTextAndRoundTrip)
     c.lastProjectPath = QStringLiteral("/home/a/Projekte/\u00FCbung.vornproj");
     c.posMain = {100, 50, 900, 650};
     c.visibleValueList = true;
+    c.toolBoxWidth = 260;
     const QString expected = QStringLiteral(
         R"({"lastProjectPath":"\/home\/a\/Projekte\/\u00FCbung.vornproj","posClassMapping":[0,0,0,0,[0,0],[0,0]],)"
         R"("posProjectView":[0,0,0,0,[0,0],[0,0]],"posSelectItem":[0,0,0,0,[0,0],[0,0]],)"
         R"("posValueList":[0,0,0,0,[0,0],[0,0]],"posViewExpressions":[0,0,0,0,[0,0],[0,0]],)"
         R"("posOptions":[0,0,0,0,[0,0],[0,0]],"posMain":[100,50,900,650,[100,50],[900,650]],)"
         R"("visibleClassMapping":false,"visibleProjectView":false,"visibleSelectItem":false,)"
-        R"("visibleValueList":true,"visibleViewExpressions":false,"visibleOptions":false})");
+        R"("visibleValueList":true,"visibleViewExpressions":false,"visibleOptions":false,"toolBoxWidth":260})");
     EXPECT_EQ(c.ToJSONString(), expected);
 
     QTemporaryDir dir;
@@ -74,6 +75,7 @@ TEST(Configuration, GoldenTextAndRoundTrip)
     EXPECT_EQ(back->lastProjectPath, c.lastProjectPath);
     EXPECT_EQ(back->posMain, c.posMain);
     EXPECT_TRUE(back->visibleValueList);
+    EXPECT_EQ(back->toolBoxWidth, 260);
     EXPECT_EQ(back->ToJSONString(), expected);
 }
 
@@ -84,6 +86,8 @@ TEST(Configuration, PointArraysDecideAndShortRectanglesFail)
     writeBytes(path, R"({"posMain":[1,2,3,4,[10,20],[30,40]]})");
     auto c = own(TConfiguration::LoadFromFile(path));
     EXPECT_EQ(c->posMain, (TRect{10, 20, 30, 40}));
+    // A file written before the tool box's width was kept: the design width.
+    EXPECT_EQ(c->toolBoxWidth, 0);
 
     writeBytes(path, R"({"posMain":[1,2,3,4]})");
     EXPECT_THROW(TConfiguration::LoadFromFile(path), EArgumentOutOfRangeException);

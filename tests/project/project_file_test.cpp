@@ -330,3 +330,135 @@ TEST(ProjectModel, SharedValuesShowThroughEveryMap)
     p.areaItemData.clear();
     EXPECT_EQ(v->valueDouble, 7);
 }
+
+// The file is read a block at a time: texts and values that cross the
+// blocks' edges, a UTF-8 mark with characters of several bytes on an edge,
+// a UTF-16 file, and a large project all read back as they were written.
+TEST(ProjectFile, LargeFilesReadAcrossBlocksInEveryEncoding)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.vornproj"));
+    TProject p;
+    fill(p);
+    // 3 MB of script with characters beyond ASCII and escapes all along.
+    QString script;
+    for (int i = 0; script.size() < 3 * 1024 * 1024; ++i)
+        script += QStringLiteral("WriteLn('%1 \u00FC\u20AC \"q\" \\ /');\r\n").arg(i);
+    p.currentScript = script;
+    for (int n = 0; n < 3000; ++n) {
+        TResultMap item;
+        for (int k = 0; k < 20; ++k)
+            item.add(QStringLiteral("Key %1").arg(k),
+                     result(TResultDatatype(k % 3), n + k / 7.0, k % 2, QStringLiteral("Value %1/%2").arg(n).arg(k)));
+        p.areaItemsData.add(QUuid::createUuid(), std::move(item));
+    }
+    p.SaveToDiskFile(path);
+    const QByteArray saved = readBytes(path);
+    ASSERT_GT(saved.size(), 6 * 1024 * 1024);
+
+    TProject q;
+    q.LoadFromDiskFile(path);
+    EXPECT_TRUE(q.currentScript == script);
+    ASSERT_EQ(q.areaItemsData.size(), 3000);
+    const QString again = dir.filePath(QStringLiteral("again.vornproj"));
+    q.SaveToDiskFile(again);
+    EXPECT_EQ(readBytes(again), saved);
+
+    // Raw UTF-8 after a mark, a two-byte character split by the first
+    // block's edge (1 MiB into the file); without the mark the same bytes
+    // read in the ANSI code page.
+    const int edge = 1024 * 1024;
+    QByteArray raw = "\xEF\xBB\xBF{\"comment\":\"";
+    const qsizetype xs = edge - raw.size() - 1;
+    raw += QByteArray(xs, 'x');
+    raw += "\xC3\xBC\"}";
+    writeBytes(path, raw);
+    q.LoadFromDiskFile(path);
+    EXPECT_EQ(q.comment.size(), xs + 1);
+    EXPECT_EQ(q.comment.right(2), QStringLiteral("x\u00FC"));
+    writeBytes(path, raw.mid(3));
+    q.LoadFromDiskFile(path);
+    EXPECT_EQ(q.comment.size(), xs + 2);
+    EXPECT_EQ(q.comment.right(2), QStringLiteral("\u00C3\u00BC"));
+
+    // UTF-16 with its mark, little- and big-endian.
+    const QString text = QStringLiteral("{\"comment\":\"\u00FC\u20AC\",\"areaItemData\":{\"listHelper\":"
+                                        "[{\"key\":\"K\",\"value\":{\"dataType\":\"rdtBoolean\",\"valueBoolean\":true}}]}}");
+    for (const bool little : {true, false}) {
+        QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            bytes.append(little ? lo : hi).append(little ? hi : lo);
+        }
+        writeBytes(path, bytes);
+        TProject u;
+        try {
+            u.LoadFromDiskFile(path);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        EXPECT_EQ(u.comment, QStringLiteral("\u00FC\u20AC")) << little;
+        ASSERT_TRUE(u.areaItemData.find(QStringLiteral("K"))) << little;
+        EXPECT_TRUE((*u.areaItemData.find(QStringLiteral("K")))->valueBoolean) << little;
+    }
+}
+
+// Malformed texts anywhere in a file, before and after a block's edge,
+// fail the load and leave the project as it was; members the file does
+// not know are passed over however deep they nest.
+TEST(ProjectFile, MalformedTextFailsAndUnknownMembersArePassedOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.vornproj"));
+    const QByteArray pad = "\"pad\":\"" + QByteArray(1024 * 1024, 'p') + "\",";
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool loads;
+    } cases[] = {
+        {"unknown nested members", R"({"extra":{"a":[1,{"b":[[],{}]},"x\"y",true,null,-1.5e3]},"comment":"c"})", true},
+        {"member names in any case", R"({"COMMENT":"c"})", true},
+        {"after a block's edge", "{" + pad + R"("comment":"c"})", true},
+        {"a string left open", "{" + pad + R"("comment":"c)", false},
+        {"a bad escape", R"({"comment":"\x"})", false},
+        {"a raw control character", "{\"comment\":\"a\tb\"}", false},
+        {"a number with a leading zero", R"({"areaData":{"listHelper":[{"key":"k","value":{"valueDouble":01}}]}})", false},
+        {"a number too large", R"({"areaData":{"listHelper":[{"key":"k","value":{"valueDouble":1e999}}]}})", false},
+        {"an unknown value type", R"({"areaData":{"listHelper":[{"key":"k","value":{"dataType":"rdtDate"}}]}})", false},
+        {"a text where a flag goes", R"({"showExistingItem":"true"})", false},
+        {"text after the object", R"({"comment":"c"} x)", false},
+        {"nesting past the limit", "{\"extra\":" + QByteArray(600, '[') + QByteArray(600, ']') + "}", false},
+    };
+    for (const auto& c : cases) {
+        TProject p;
+        p.comment = QStringLiteral("before");
+        writeBytes(path, c.text);
+        if (c.loads) {
+            EXPECT_NO_THROW(p.LoadFromDiskFile(path)) << c.name;
+            EXPECT_EQ(p.comment, QStringLiteral("c")) << c.name;
+        } else {
+            EXPECT_ANY_THROW(p.LoadFromDiskFile(path)) << c.name;
+            EXPECT_EQ(p.comment, QStringLiteral("before")) << c.name;
+        }
+    }
+}
+
+// A project holds its values by the hundred thousand; they stay out of the
+// registry of live objects (no lock, no table slot each) until one becomes
+// a script value.
+TEST(ProjectFile, LoadedValuesStayOutOfTheLiveObjectRegistry)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.vornproj"));
+    TProject p;
+    for (int n = 0; n < 1000; ++n)
+        p.areaItemData.add(QString::number(n), result(rdtDouble, n, false, QString()));
+    p.SaveToDiskFile(path);
+    const size_t before = rtti::live::count();
+    TProject q;
+    q.LoadFromDiskFile(path);
+    EXPECT_LE(rtti::live::count(), before + 2);
+    TResult* value = q.areaItemData.find(QStringLiteral("7"))->get();
+    EXPECT_EQ(rtti::live::find(value->address()), value);
+    EXPECT_EQ(value->valueDouble, 7);
+}

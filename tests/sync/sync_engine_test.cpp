@@ -66,16 +66,33 @@ TEST_F(Engine, IgnorableStageContinuesAndOneShotFailureIsCured)
     EXPECT_EQ(logins(portal), 1 + 3 + 1);
 }
 
-TEST_F(Engine, ExceptionsFromHandlersAndEventsEndTheRun)
+// A handler's exception (a write the database refused, say) fails its try
+// like a refused call: the stage is tried again after a new login and, given
+// up, ends the run with the message. An event's exception ends the run at
+// once. Either way the stage's end event says it failed, and every login of
+// the run is ended.
+TEST_F(Engine, ExceptionsFromHandlersFailTheTryAndFromEventsEndTheRun)
 {
     struct Case {
         const char* name;
         bool inEvent;
+        int tries;
+        QStringList lastEvents;
     };
-    for (const Case c : {Case{"handler", false}, Case{"event", true}}) {
+    const Case cases[] = {
+        {"handler", false, 2,
+         {QStringLiteral("end RehashFiles RehashFiles 1"), QStringLiteral("Finally failed. Cannot ignore this error."),
+          QStringLiteral("end RehashFiles RehashFiles 0")}},
+        {"event", true, 1, {QStringLiteral("half way"), QStringLiteral("end Connect RehashFiles 0")}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        portal.reset();
         auto engine = NewEngine(portal);
-        engine->handlerOverrides[cdessRegister] = [&c](TCDESyncThread& e) {
+        engine->maxRetryCount = 1;
+        int tries = 0;
+        engine->handlerOverrides[cdessRehashFiles] = [&c, &tries](TCDESyncThread& e) {
+            ++tries;
             e.isSuccess = true;
             if (!c.inEvent)
                 throw EInvalidOperation(QStringLiteral("stage broke"));
@@ -95,14 +112,17 @@ TEST_F(Engine, ExceptionsFromHandlersAndEventsEndTheRun)
             run.errorString = e->errorString;
             run.success = e->Success();
         };
-        engine->SetStages({cdessConnect, cdessRegister, cdessDisConnect});
+        engine->SetStages({cdessConnect, cdessRehashFiles, cdessDisConnect});
         ASSERT_TRUE(engine->Execute());
         EXPECT_FALSE(engine->Execute());  // one run at a time
         engine->WaitForDone();
         EXPECT_TRUE(run.done);
         EXPECT_FALSE(run.success);
+        EXPECT_EQ(tries, c.tries);
         EXPECT_EQ(run.errorString, QString::fromLatin1(c.inEvent ? "event broke" : "stage broke"));
-        EXPECT_EQ(run.events.last(), QStringLiteral("end Connect Register 1"));
+        EXPECT_EQ(run.events.mid(run.events.size() - c.lastEvents.size()), c.lastEvents);
+        EXPECT_FALSE(run.events.join(QLatin1Char(' ')).contains(QStringLiteral("DisConnect")));
+        EXPECT_EQ(portal.count(QStringLiteral("Tokens/Token"), QStringLiteral("DELETE")), logins(portal));
         EXPECT_FALSE(TCDESyncThread::IsRunning());
     }
 }

@@ -7,6 +7,7 @@
 #include "sync/application.h"
 #include "sync/local_database.h"
 #include "platform/json/json_model.h"
+#include "platform/orm/connection.h"
 #include "sync/portal_services.h"
 #include "sync/sync_stages.h"
 #include "sync_support.h"
@@ -17,7 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -27,6 +30,8 @@ const std::vector<TCDESyncStage> kFirstRun = {cdessConnect,  cdessGetUser, cdess
                                               cdessGetPrograms, cdessGetAreaItems, cdessGetFiles,
                                               cdessPostDownloadActivities, cdessGetPhotos, cdessGetLogos,
                                               cdessDisConnect};
+
+const QString kPassword = QStringLiteral("Wonder+land/42=");
 
 const char* const kKinds[] = {"status:500", "status:401", "status:404", "delay", "short", "badjson", "shape"};
 
@@ -42,6 +47,14 @@ QByteArray rule(const QString& call, const char* kind, int count)
 QString snapshot(const SyncHome& home)
 {
     return DatabaseDump() + QStringLiteral("\n--\n") + FolderListing(home.dataFolder());
+}
+
+// A snapshot without the settings row's table.
+QString withoutSettings(const QString& snapshot)
+{
+    QStringList tables = snapshot.split(QStringLiteral("== "));
+    tables.removeIf([](const QString& t) { return t.startsWith(QLatin1String("COSETTINGS\n")); });
+    return tables.join(QStringLiteral("== "));
 }
 
 QByteArray rule(const QString& call, const std::string& kind, int count)
@@ -239,20 +252,25 @@ TEST(SyncFaults, WriteFailureRollsBackAndReloads)
     }
     ASSERT_TRUE(GlobalApplication->Startup()->CheckAnchorObject());
     const QString before = snapshot(home);
-    // The reader takes the first file and breaks on the second: the first
-    // one's rows were written inside the transaction and must go again.
+    // The reader takes the first file and breaks on the second, on every
+    // try: the first one's rows were written inside the transaction and
+    // must go again.
     const TFileGraphReader good = FileGraphReader();
     int calls = 0;
     FileGraphReader() = [&](const QString& text, const TFindObject& find) -> TIBF_File* {
-        if (++calls == 2)
+        ++calls;
+        if (text.contains(QLatin1String("F-0002")))
             throw EConversionError(QStringLiteral("broken graph"));
         return good(text, find);
     };
     auto engine = NewEngine(portal);
+    engine->maxRetryCount = 1;
     const RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetFiles});
     FileGraphReader() = good;
     EXPECT_FALSE(run.success);
+    EXPECT_EQ(calls, 4);  // two tries, each stopped at the second file
     EXPECT_EQ(run.errorString, QStringLiteral("broken graph"));
+    EXPECT_EQ(run.events.last(), QStringLiteral("end GetFiles GetFiles 0"));
     EXPECT_EQ(snapshot(home), before);
     // The settings row and anchor were read again and are usable.
     TStartupObject* so = GlobalApplication->Startup();
@@ -263,66 +281,130 @@ TEST(SyncFaults, WriteFailureRollsBackAndReloads)
     EXPECT_TRUE(GlobalLocalDatabase->ObjectManager()->findAll<TIBF_File>().empty());
 }
 
-// Answers the stages must refuse, and the settings that make an answer too
-// big: each leaves the database and the data folder as they were, and a
-// stage that gives up (after a re-login and a retry) tells why in its last
-// end event and at done. A photo or logo that cannot be used is skipped,
-// and the next clean run fetches it.
+// Answers the stages must refuse, the settings that make an answer too big,
+// a database or disk that refuses the stage's writes, and logins that cannot
+// be made: each leaves the database and the data folder as they were, and a
+// stage that gives up (after a re-login and a retry) shows the failure lines
+// and tells why in its last end event and at done; every login of the run
+// is ended. A photo or logo that cannot be used is skipped, and the next
+// clean run fetches it.
 TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
 {
+    // Sets the machine or a setting up for one run; gives what undoes it.
+    using SetUp = std::function<std::function<void()>()>;
     struct Row {
         const char* name;
-        TCDESyncStage stage;
-        const char* call;
-        std::string kind;            // "" for no fault
-        std::function<void()> limit;  // lowers a setting for the row
-        bool stageFails;
-        QString reason;              // errorString at the last end and at done
-        const char* removeBefore;    // a file to miss, so it is fetched
-        bool firstSync;              // runs before anything was downloaded
-    };
-    const std::string readOnlyYes =
-        R"({"photoNotes":[{"id":"{N1}","hash":"h","text":"t","photoPath":"mobile://photo1.jpg","isReadOnly":"yes"}],"textNotes":[]})";
-    const auto none = [] {};
-    const Row table[] = {
-        {"first sync, catalog fails", cdessGetAreaItems, "AreaItems/AreaItemsForUserAsZIP", "status:500", none, true,
-         QStringLiteral("Connection Failed: Internal Server Error"), nullptr, true},
-        {"first sync, archive over the size limit", cdessGetAreaItems, "", "",
-         [] { TCatalogLimits::Default().maxExpandedBytes = 10; }, true,
-         QStringLiteral("The catalog archive expands to more than 10 bytes"), nullptr, true},
-        {"catalog fails after a re-login", cdessGetAreaItems, "AreaItems/AreaItemsForUserAsZIP", "status:500", none,
-         true, QStringLiteral("Connection Failed: Internal Server Error"), nullptr, false},
-        {"archive over the size limit", cdessGetAreaItems, "", "",
-         [] { TCatalogLimits::Default().maxExpandedBytes = 10; }, true,
-         QStringLiteral("The catalog archive expands to more than 10 bytes"), nullptr, false},
-        {"archive over the entry limit", cdessGetAreaItems, "", "", [] { TCatalogLimits::Default().maxEntries = 2; },
-         true, QStringLiteral("The catalog archive holds more than 2 entries"), nullptr, false},
-        {"archive over the ratio limit", cdessGetAreaItems, "AreaItems/AreaItemsForUserAsZIP", "zip-bomb:16", none,
-         true, QStringLiteral("The catalog archive expands to more than 100 times its size"), nullptr, false},
-        {"answer over the size cap", cdessGetFiles, "", "", [] { TCDEToken::DefaultMaxResponseBytes() = 1000; },
-         true, QStringLiteral("Exception: The answer is larger than 1000 bytes"), nullptr, false},
-        {"file notes a number", cdessGetFiles, "Files/File", setMember("FileNotes", 5), none, true,
-         QStringLiteral("Unexpected answer from the server: FileNotes"), nullptr, false},
-        {"signable documents no object", cdessGetFiles, "Files/File", setMember("SignableDocuments", "[1]"), none,
-         true, QStringLiteral("Unexpected answer from the server: SignableDocuments"), nullptr, false},
-        {"a note's flag a text", cdessGetFiles, "Files/File", setMember("FileNotes", readOnlyYes), none, true,
-         QStringLiteral("Unexpected answer from the server: isReadOnly"), nullptr, false},
-        {"photo without data", cdessGetPhotos, "Photos/Photo", "drop:data", none, false, QString(),
-         "PHOTOS/photo2.jpg", false},
-        {"photo data null", cdessGetPhotos, "Photos/Photo", setMember("data", nullptr), none, false, QString(),
-         "PHOTOS/photo2.jpg", false},
-        {"photo data a number", cdessGetPhotos, "Photos/Photo", setMember("data", 5), none, false, QString(),
-         "PHOTOS/photo2.jpg", false},
-        {"logo data null", cdessGetLogos, "Photos/Photo", setMember("data", nullptr), none, false, QString(),
-         "LOGOS/logoB.png", false},
-        {"steady slow body within the time-out", cdessGetPrograms, "Programs/Program", "slow", none, false,
-         QString(), nullptr, false},
+        TCDESyncStage stage;          // runs after the login; cdessConnect: the login itself
+        const char* call = "";
+        std::string kind = {};        // "" for no fault
+        SetUp setUp = {};
+        bool stageFails = true;
+        QString reason = {};          // errorString at the last end and at done
+        const char* removeBefore = nullptr;  // a file to miss, so it is fetched
+        bool firstSync = false;       // runs before anything was downloaded
+        bool noScheme = false;        // the service address without "http://"
     };
     TestPortal portal;
     SyncHome home;
-    bool synced = false;
     const TCatalogLimits limits = TCatalogLimits::Default();
     const qint64 cap = TCDEToken::DefaultMaxResponseBytes();
+    const auto catalogLimit = [](qint64 TCatalogLimits::*limit, qint64 value) -> SetUp {
+        return [=] {
+            TCatalogLimits::Default().*limit = value;
+            return std::function<void()>();
+        };
+    };
+    const auto sizeCap = [](qint64 bytes) -> SetUp {
+        return [=] {
+            TCDEToken::DefaultMaxResponseBytes() = bytes;
+            return std::function<void()>();
+        };
+    };
+    const SetUp lockedDatabase = [] { return HoldDatabaseLock(); };
+    // No file may grow: the write-ahead log is emptied first, so every
+    // write of the database grows it.
+    const SetUp diskFull = [] {
+        GlobalLocalDatabase->Connection().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit none = old;
+        none.rlim_cur = 0;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &none);
+        return std::function<void()>([old, oldHandler] {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        });
+    };
+    // The largest answer of the files stage: one of the audit files, which
+    // the portal sends as they are stored.
+    qint64 largest = 0;
+    const QDir served(QStringLiteral(TEST_DATA_DIR "/portal_fixture/files"));
+    for (const QFileInfo& f : served.entryInfoList(QDir::Files))
+        largest = std::max(largest, f.size());
+    ASSERT_GT(largest, QFileInfo(QStringLiteral(TEST_DATA_DIR "/portal_fixture/AssignedFiles.json")).size());
+    const std::string readOnlyYes =
+        R"({"photoNotes":[{"id":"{N1}","hash":"h","text":"t","photoPath":"mobile://photo1.jpg","isReadOnly":"yes"}],"textNotes":[]})";
+    const QString address = portal.url().mid(int(strlen("http://")));
+    const Row table[] = {
+        {.name = "first sync, catalog fails", .stage = cdessGetAreaItems, .call = "AreaItems/AreaItemsForUserAsZIP",
+         .kind = "status:500", .reason = QStringLiteral("Connection Failed: Internal Server Error"), .firstSync = true},
+        {.name = "first sync, archive over the size limit", .stage = cdessGetAreaItems,
+         .setUp = catalogLimit(&TCatalogLimits::maxExpandedBytes, 10),
+         .reason = QStringLiteral("The catalog archive expands to more than 10 bytes"), .firstSync = true},
+        {.name = "first sync, database locked", .stage = cdessGetFiles, .setUp = lockedDatabase,
+         .reason = QStringLiteral("database is locked (BEGIN IMMEDIATE)"), .firstSync = true},
+        {.name = "first sync, disk full", .stage = cdessGetFiles, .setUp = diskFull,
+         .reason = QStringLiteral("disk I/O error (COMMIT)"), .firstSync = true},
+        {.name = "address without a scheme", .stage = cdessConnect,
+         .reason = QStringLiteral("Exception: The service address \"%1\" must start with http:// or https://")
+                       .arg(address),
+         .firstSync = true, .noScheme = true},
+        {.name = "login answered 404", .stage = cdessConnect, .call = "Tokens/Token", .kind = "status:404",
+         .reason = QStringLiteral(R"(HTTP 404 Not Found: {"error": "fault"})"), .firstSync = true},
+        {.name = "catalog fails after a re-login", .stage = cdessGetAreaItems,
+         .call = "AreaItems/AreaItemsForUserAsZIP", .kind = "status:500",
+         .reason = QStringLiteral("Connection Failed: Internal Server Error")},
+        {.name = "archive over the size limit", .stage = cdessGetAreaItems,
+         .setUp = catalogLimit(&TCatalogLimits::maxExpandedBytes, 10),
+         .reason = QStringLiteral("The catalog archive expands to more than 10 bytes")},
+        {.name = "archive over the entry limit", .stage = cdessGetAreaItems,
+         .setUp = catalogLimit(&TCatalogLimits::maxEntries, 2),
+         .reason = QStringLiteral("The catalog archive holds more than 2 entries")},
+        {.name = "archive over the ratio limit", .stage = cdessGetAreaItems, .call = "AreaItems/AreaItemsForUserAsZIP",
+         .kind = "zip-bomb:16", .reason = QStringLiteral("The catalog archive expands to more than 100 times its size")},
+        // The bytes really expanded count, whatever the headers say.
+        {.name = "archive whose headers understate its size", .stage = cdessGetAreaItems,
+         .call = "AreaItems/AreaItemsForUserAsZIP", .kind = "zip-understated:16",
+         .reason = QStringLiteral("The catalog archive expands to more than 100 times its size")},
+        {.name = "answer as large as the size cap", .stage = cdessGetFiles, .setUp = sizeCap(largest),
+         .stageFails = false},
+        {.name = "answer one byte over the size cap", .stage = cdessGetFiles, .setUp = sizeCap(largest - 1),
+         .reason = QStringLiteral("Exception: The answer is larger than %1 bytes").arg(largest - 1)},
+        {.name = "database locked", .stage = cdessGetFiles, .setUp = lockedDatabase,
+         .reason = QStringLiteral("database is locked (BEGIN IMMEDIATE)")},
+        {.name = "disk full while a photo is written", .stage = cdessGetPhotos, .setUp = diskFull,
+         .reason = QStringLiteral("*File too large"), .removeBefore = "PHOTOS/photo2.jpg"},
+        {.name = "file notes a number", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = setMember("FileNotes", 5), .reason = QStringLiteral("Unexpected answer from the server: FileNotes")},
+        {.name = "signable documents no object", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = setMember("SignableDocuments", "[1]"),
+         .reason = QStringLiteral("Unexpected answer from the server: SignableDocuments")},
+        {.name = "a note's flag a text", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = setMember("FileNotes", readOnlyYes),
+         .reason = QStringLiteral("Unexpected answer from the server: isReadOnly")},
+        {.name = "photo without data", .stage = cdessGetPhotos, .call = "Photos/Photo", .kind = "drop:data",
+         .stageFails = false, .removeBefore = "PHOTOS/photo2.jpg"},
+        {.name = "photo data null", .stage = cdessGetPhotos, .call = "Photos/Photo",
+         .kind = setMember("data", nullptr), .stageFails = false, .removeBefore = "PHOTOS/photo2.jpg"},
+        {.name = "photo data a number", .stage = cdessGetPhotos, .call = "Photos/Photo", .kind = setMember("data", 5),
+         .stageFails = false, .removeBefore = "PHOTOS/photo2.jpg"},
+        {.name = "logo data null", .stage = cdessGetLogos, .call = "Photos/Photo", .kind = setMember("data", nullptr),
+         .stageFails = false, .removeBefore = "LOGOS/logoB.png"},
+        {.name = "steady slow body within the time-out", .stage = cdessGetPrograms, .call = "Programs/Program",
+         .kind = "slow", .stageFails = false},
+    };
+    bool synced = false;
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
         if (!row.firstSync && !synced) {
@@ -338,27 +420,58 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
             ASSERT_TRUE(RunEngine(*engine, {cdessConnect}).success);
         }
         const QString data = home.dataFolder();
-        if (row.removeBefore)
+        if (row.removeBefore) {
             ASSERT_TRUE(QFile::remove(QDir(data).filePath(QLatin1String(row.removeBefore))));
+        }
         const QString before = snapshot(home);
+        portal.reset();
         portal.setFaults(row.kind.empty() ? QByteArray("[]") : rule(QLatin1String(row.call), row.kind, -1));
-        row.limit();
-        auto engine = NewEngine(portal);
+        const std::function<void()> undo = row.setUp ? row.setUp() : std::function<void()>();
+        auto engine = row.noScheme ? std::make_unique<TCDESyncThread>(address, QStringLiteral("alice"), kPassword)
+                                   : NewEngine(portal);
         engine->maxRetryCount = 1;
-        const RunRecord run = RunEngine(*engine, {cdessConnect, row.stage});
+        std::vector<TCDESyncStage> stages{cdessConnect};
+        if (row.stage != cdessConnect)
+            stages.push_back(row.stage);
+        const RunRecord run = RunEngine(*engine, stages);
+        if (undo)
+            undo();
         TCatalogLimits::Default() = limits;
         TCDEToken::DefaultMaxResponseBytes() = cap;
         ASSERT_TRUE(run.done);
         EXPECT_EQ(run.success, !row.stageFails) << run.events.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(snapshot(home), before);
-        if (row.firstSync) {
+        if (row.stage == cdessConnect) {
+            // A refused login is recorded in the settings row, and nothing
+            // else changes.
+            EXPECT_EQ(withoutSettings(snapshot(home)), withoutSettings(before));
+            TLocalDatabase fresh(GlobalLocalDatabase->FilePath());
+            EXPECT_FALSE(fresh.ObjectManager()->findFirst<TCOSettings>()->IsUserAndPasswordCorrect());
+        } else {
+            EXPECT_EQ(snapshot(home), before);
+        }
+        if (row.firstSync && row.stage == cdessGetAreaItems) {
             EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QStringLiteral("CSV"))));
         }
         if (row.stageFails) {
-            EXPECT_TRUE(run.events.contains(QStringLiteral("end %1 %1 1").arg(StageName(row.stage))));  // re-login
+            const QString stage = StageName(row.stage);
+            if (row.stage != cdessConnect) {
+                EXPECT_TRUE(run.events.contains(QStringLiteral("end %1 %1 1").arg(stage)));  // re-login
+            }
+            EXPECT_TRUE(run.events.contains(QStringLiteral("progress %1 Finally failed. Cannot ignore this error. 0").arg(stage)));
+            EXPECT_TRUE(run.events.last().startsWith(QLatin1String("end ")));
+            EXPECT_TRUE(run.events.last().endsWith(QStringLiteral(" %1 0").arg(stage))) << run.events.last().toStdString();
             ASSERT_FALSE(run.endTexts.isEmpty());
-            EXPECT_EQ(run.endTexts.last(), row.reason);
-            EXPECT_EQ(run.errorString, row.reason);
+            if (row.reason.startsWith(QLatin1Char('*'))) {
+                EXPECT_TRUE(run.endTexts.last().endsWith(row.reason.mid(1))) << run.endTexts.last().toStdString();
+            } else {
+                EXPECT_EQ(run.endTexts.last(), row.reason);
+            }
+            EXPECT_EQ(run.errorString, run.endTexts.last());
+        }
+        // Every login of the run was ended.
+        if (!row.noScheme) {
+            EXPECT_EQ(portal.count(QStringLiteral("Tokens/Token"), QStringLiteral("DELETE")),
+                      row.stage == cdessConnect ? 0 : portal.count(QStringLiteral("Tokens/Token"), QStringLiteral("POST")));
         }
         if (row.removeBefore) {
             portal.setFaults("[]");
@@ -366,6 +479,87 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
             EXPECT_TRUE(RunEngine(*clean, {cdessConnect, row.stage}).success);
             EXPECT_TRUE(QFile::exists(QDir(data).filePath(QLatin1String(row.removeBefore))));
         }
+    }
+}
+
+// A list that names an entry more than once (an audit file, a program, a
+// note's photo under one note id, a logo shared by utilities): each entry is
+// fetched and reported once, and the database and the data folder end as
+// they were before the entry was missed.
+TEST(SyncFaults, AnEntryListedAgainIsFetchedAndReportedOnce)
+{
+    struct Count {
+        const char* call;
+        int n;
+    };
+    struct Row {
+        const char* name;
+        std::vector<TCDESyncStage> stages;  // after the login
+        const char* call;
+        std::string kind;
+        // Stores the doubled list first (the fault then applies to this
+        // run, not to the row's); "" when the row's run meets the fault.
+        std::vector<TCDESyncStage> prepare;
+        const char* remove;  // a file the row's run fetches again
+        std::vector<Count> counts;
+    };
+    const std::string oneIdTwice = nlohmann::json(
+        {{"photoNotes",
+          {{{"id", "{N1}"}, {"hash", "h"}, {"text", "a"}, {"photoPath", "mobile://photo1.jpg"}, {"isReadOnly", false}},
+           {{"id", "{N1}"}, {"hash", "h"}, {"text", "b"}, {"photoPath", "portal://photo1.jpg"}, {"isReadOnly", false}}}},
+         {"textNotes", nlohmann::json::array()}}).dump();
+    // Utilities in the order the associations keep once the logo is gone
+    // again: the one whose file stays first.
+    const nlohmann::json sharedLogo = {
+        {"items",
+         {{{"utilityName", "Gas"}, {"logoFilename", "logoB.png"}},
+          {{"utilityName", "Electric"}, {"logoFilename", "logoA.png"}},
+          {{"utilityName", "Water"}, {"logoFilename", "logoA.png"}},
+          {{"utilityName", "Heat"}, {"logoFilename", "logoA.png"}}}}};
+    const Row table[] = {
+        {"an audit file listed three times", {cdessGetFiles, cdessPostDownloadActivities}, "Files/AssignedFiles",
+         "repeat:3", {}, nullptr, {{"Files/File", 3}, {"FileActivities/Activity", 3}}},
+        {"a program listed twice", {cdessGetPrograms}, "Programs/AssignedPrograms", "repeat:2", {}, nullptr,
+         {{"Programs/Program", 2}}},
+        {"two notes of one id naming one photo", {cdessGetPhotos}, "Files/File", setMember("FileNotes", oneIdTwice),
+         {cdessGetFiles}, "PHOTOS/photo1.jpg", {{"Photos/Photo", 1}}},
+        {"one logo file for three utilities", {cdessGetLogos}, "Programs/Program", setMember("Logos", sharedLogo),
+         {cdessGetPrograms, cdessGetLogos}, "LOGOS/logoA.png", {{"Photos/Photo", 1}}},
+    };
+    TestPortal portal;
+    SyncHome home;
+    {
+        auto engine = NewEngine(portal);
+        ASSERT_TRUE(RunEngine(*engine, kFirstRun).success);
+    }
+    const QString data = home.dataFolder();
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        const QByteArray fault = rule(QLatin1String(row.call), row.kind, -1);
+        if (!row.prepare.empty()) {
+            QFile::remove(QDir(data).filePath(QStringLiteral("LOGOS/associations.json")));
+            portal.setFaults(fault);
+            auto engine = NewEngine(portal);
+            std::vector<TCDESyncStage> stages{cdessConnect};
+            stages.insert(stages.end(), row.prepare.begin(), row.prepare.end());
+            ASSERT_TRUE(RunEngine(*engine, stages).success);
+        }
+        const QString before = snapshot(home);
+        if (row.remove) {
+            ASSERT_TRUE(QFile::remove(QDir(data).filePath(QLatin1String(row.remove))));
+        }
+        portal.reset();
+        portal.setFaults(row.prepare.empty() ? fault : QByteArray("[]"));
+        auto engine = NewEngine(portal);
+        std::vector<TCDESyncStage> stages{cdessConnect};
+        stages.insert(stages.end(), row.stages.begin(), row.stages.end());
+        const RunRecord run = RunEngine(*engine, stages);
+        EXPECT_TRUE(run.success) << run.events.join(QLatin1Char('\n')).toStdString();
+        for (const QString& e : run.events)
+            EXPECT_FALSE(e.endsWith(QLatin1String(" 0")) && !e.startsWith(QLatin1String("start "))) << e.toStdString();
+        for (const Count& c : row.counts)
+            EXPECT_EQ(portal.count(QLatin1String(c.call)), c.n) << c.call;
+        EXPECT_EQ(snapshot(home), before);
     }
 }
 

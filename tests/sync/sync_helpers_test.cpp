@@ -4,6 +4,7 @@
 #include "platform/json/json_model.h"
 #include "sync/application.h"
 #include "sync/area_item_notes.h"
+#include "sync/gui/logo_bitmap.h"
 #include "sync/local_database.h"
 #include "sync/logo_helper.h"
 #include "sync/portal_services.h"
@@ -126,6 +127,20 @@ TEST(SyncHelpers, LogoCacheMergesProgramsAndListsMissingFiles)
     logos.Initialize();
     EXPECT_EQ(logos.GetLogoData(QStringLiteral("Electric")), QByteArray("B"));
     EXPECT_TRUE(logos.GetLogoData(QStringLiteral("Gas")).isEmpty());
+
+    // As an image: none for a file that is no image or a utility without a
+    // logo; the file's pixels for a real one.
+    EXPECT_TRUE(GetLogoBitmap(logos, QStringLiteral("Electric")).isNull());
+    EXPECT_TRUE(GetLogoBitmap(logos, QStringLiteral("Gas")).isNull());
+    QImage drawn(3, 2, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    drawn.setPixel(2, 1, qRgba(10, 200, 30, 255));
+    ASSERT_TRUE(drawn.save(logo.fileName(), "PNG"));
+    const QImage read = GetLogoBitmap(logos, QStringLiteral("Electric"));
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.size(), QSize(3, 2));
+    EXPECT_EQ(read.pixel(2, 1), qRgba(10, 200, 30, 255));
+    EXPECT_EQ(qAlpha(read.pixel(0, 0)), 0);
 }
 
 TEST(SyncHelpers, ReachabilityTriesThePortalOnly)
@@ -167,12 +182,16 @@ TEST(SyncHelpers, PhotoTransfers)
 
 TEST(SyncHelpers, TestPortalAsAUserMeetsIt)
 {
+    constexpr int kToolBoundMs = 300000;
     EnsureCoreApplication();
     // Started as the README says: by its own name, on a folder that is not
-    // there, it refuses with a reason.
+    // there, it refuses with a reason. By its own name it starts through
+    // whatever "python3" the PATH finds first, which on a loaded machine
+    // may take many seconds: the wait is for the tool to end, the bound only
+    // stops a tool that never would.
     QProcess tool;
     tool.start(QStringLiteral(TEST_DATA_DIR "/../../tools/test_portal.py"), {QStringLiteral("/nonexistent/fixture")});
-    ASSERT_TRUE(tool.waitForFinished(10000)) << tool.errorString().toStdString();
+    ASSERT_TRUE(tool.waitForFinished(kToolBoundMs)) << tool.errorString().toStdString();
     EXPECT_EQ(tool.exitCode(), 2);
     EXPECT_TRUE(tool.readAllStandardError().contains("no fixture folder"));
     // A body it cannot read gets HTTP 400 with the reason.

@@ -13,6 +13,8 @@
 #include <QNetworkReply>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 void EnsureCoreApplication()
@@ -34,9 +36,12 @@ TestPortal::TestPortal(const QString& fixture)
                                                                              : QStringLiteral("python3");
     m_process.start(python,
                     {QStringLiteral(TEST_DATA_DIR "/../../tools/test_portal.py"), folder});
-    if (!m_process.waitForStarted(10000))
+    // Waits for the port line however long a loaded machine takes to start
+    // the interpreter; the bound only ends a portal that never prints.
+    constexpr int kStartBoundMs = 300000;
+    if (!m_process.waitForStarted(kStartBoundMs))
         throw std::runtime_error("test portal did not start");
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(kStartBoundMs)) {
     }
     const QByteArray line = m_process.readLine().trimmed();
     if (!line.startsWith("PORT "))
@@ -145,6 +150,17 @@ QString FolderListing(const QString& folder)
     }
     lines.sort();
     return lines.join(QLatin1Char('\n'));
+}
+
+std::function<void()> HoldDatabaseLock()
+{
+    auto holder = std::make_shared<orm::Connection>(GlobalLocalDatabase->FilePath());
+    holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    sqlite3_busy_timeout(GlobalLocalDatabase->Connection().handle(), 20);
+    return [holder] {
+        holder->exec(QStringLiteral("ROLLBACK"));
+        sqlite3_busy_timeout(GlobalLocalDatabase->Connection().handle(), 5000);
+    };
 }
 
 QString StageName(TCDESyncStage s)

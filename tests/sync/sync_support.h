@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 void EnsureCoreApplication();
@@ -63,3 +64,8 @@ std::unique_ptr<TCDESyncThread> NewEngine(const TestPortal& portal, const QStrin
                                           const QString& password = QStringLiteral("Wonder+land/42="));
 
 QString StageName(TCDESyncStage s);
+
+// Another connection takes the local database's write lock and keeps it
+// until the returned function runs; meanwhile the process-wide connection
+// waits for a lock only briefly.
+std::function<void()> HoldDatabaseLock();

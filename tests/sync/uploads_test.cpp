@@ -7,6 +7,7 @@
 #include "sync/local_database.h"
 #include "sync_support.h"
 #include <QFile>
+#include <QUuid>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -47,7 +48,7 @@ void expectContained(const nlohmann::json& sent, const nlohmann::json& back, con
 
 // The uploads are the domain JSON documents of the downloaded files: the
 // format's document start, and every downloaded member back.
-void expectDownloadedDocumentsSentBack(TestPortal& portal)
+void expectDownloadedDocumentsSentBack(TestPortal& portal, int expected)
 {
     int uploads = 0;
     for (const auto& call : nlohmann::json::parse(portal.requests().toStdString())) {
@@ -62,31 +63,43 @@ void expectDownloadedDocumentsSentBack(TestPortal& portal)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         expectContained(nlohmann::json::parse(f.readAll().toStdString()), back, back["ID"].get<std::string>());
     }
-    EXPECT_EQ(uploads, 3);
+    EXPECT_EQ(uploads, expected);
 }
+
+const QString kAcme = QStringLiteral("{AAAAAAAA-0000-0000-0000-000000000001}");
 
 } // namespace
 
+// Every transfer file (cdessPostFiles) or the current one, Acme's
+// (cdessPostCurrentFile, after the single-file stage fetched it).
 TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
 {
     struct Case {
         const char* name;
+        TCDESyncStage stage;
         const char* faults;
         bool stageSucceeds;
         QStringList staying;
         QStringList messages;
         int failedFilePosts;
     };
+    const QString acme = QStringLiteral("Acme"), globex = QStringLiteral("Globex"), initech = QStringLiteral("Initech");
+    const char* const lockedOnce = R"([{"call": "Files/PostOrPutFile", "count": 1, "kind": "status:409"}])";
+    const char* const failsTwice = R"([{"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"}])";
+    const char* const allFail = R"([{"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"},
+                                    {"call": "Files/PutFailedFile", "count": 1, "kind": "status:400"}])";
     const Case cases[] = {
-        {"all accepted", "[]", true, {}, {}, 0},
-        {"first locked", R"([{"call": "Files/PostOrPutFile", "count": 1, "kind": "status:409"}])", true,
-         {QStringLiteral("Acme")}, {QStringLiteral("Acme: File is locked")}, 0},
-        {"first taken by the failed-file resource",
-         R"([{"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"}])", true, {}, {}, 1},
-        {"failed-file post fails too",
-         R"([{"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"},
-             {"call": "Files/PutFailedFile", "count": 1, "kind": "status:400"}])",
-         false, {QStringLiteral("Acme"), QStringLiteral("Globex"), QStringLiteral("Initech")}, {}, 1},
+        {"all accepted", cdessPostFiles, "[]", true, {}, {}, 0},
+        {"first locked", cdessPostFiles, lockedOnce, true, {acme}, {QStringLiteral("Acme: File is locked")}, 0},
+        {"first taken by the failed-file resource", cdessPostFiles, failsTwice, true, {}, {}, 1},
+        {"failed-file post fails too", cdessPostFiles, allFail, false, {acme, globex, initech}, {}, 1},
+        {"current file accepted", cdessPostCurrentFile, "[]", true, {globex, initech}, {}, 0},
+        {"current file locked", cdessPostCurrentFile, lockedOnce, true, {acme, globex, initech},
+         {QStringLiteral("Acme: File is locked")}, 0},
+        {"current file taken by the failed-file resource", cdessPostCurrentFile, failsTwice, true, {globex, initech},
+         {}, 1},
+        {"current file's failed-file post fails too", cdessPostCurrentFile, allFail, false, {acme, globex, initech},
+         {}, 1},
     };
     TestPortal portal;
     SyncHome home;
@@ -98,18 +111,102 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
             ASSERT_TRUE(RunEngine(*engine, {cdessConnect, cdessGetFiles}).success);
         }
         ASSERT_EQ(transferCompanies().size(), 3);
+        GlobalApplication->currentFile = nullptr;
         portal.reset();
         portal.setFaults(c.faults);
         auto engine = NewEngine(portal);
         engine->maxRetryCount = 0;
-        const RunRecord run = RunEngine(*engine, {cdessConnect, cdessPostFiles});
+        std::vector<TCDESyncStage> stages{cdessConnect, c.stage};
+        if (c.stage == cdessPostCurrentFile) {
+            engine->fileIDs = QStringList{kAcme};
+            stages.insert(stages.begin() + 1, cdessGetSpecificFile);
+        }
+        const RunRecord run = RunEngine(*engine, stages);
         EXPECT_EQ(run.success, c.stageSucceeds) << run.events.join(QLatin1Char(10)).toStdString();
         EXPECT_EQ(transferCompanies(), c.staying);
         EXPECT_EQ(engine->notificationMessages, c.messages);
         EXPECT_EQ(portal.count(QStringLiteral("Files/PutFailedFile")), c.failedFilePosts);
-        if (c.failedFilePosts == 0 && c.staying.isEmpty())
-            expectDownloadedDocumentsSentBack(portal);
+        const int sent = c.stage == cdessPostFiles ? 3 : 1;
+        if (c.failedFilePosts == 0 && c.messages.isEmpty())
+            expectDownloadedDocumentsSentBack(portal, sent);
+        if (c.stage == cdessPostCurrentFile) {
+            // The current file is let go once it left the device.
+            EXPECT_EQ(GlobalApplication->currentFile == nullptr, !c.staying.contains(acme));
+            // The upload stages report the id the server gave back.
+            if (c.failedFilePosts == 0 && c.messages.isEmpty()) {
+                EXPECT_EQ(engine->fileIDs, QStringList{kAcme.mid(1, kAcme.size() - 2)});
+            }
+        }
     }
+    GlobalApplication->currentFile = nullptr;
+}
+
+// Photo uploads: each photo the stored files name and the photos folder
+// holds goes up once under its bare name with its bytes; a name without a
+// local file is skipped; a refused upload stops the stage. Nothing stored
+// changes.
+TEST(Uploads, PhotosGoUpOnceEachFromThePhotosFolder)
+{
+    struct Case {
+        const char* name;
+        TCDESyncStage stage;
+        const char* current;  // the current file, for the current file's photos
+        const char* faults;
+        bool stageSucceeds;
+        QStringList sent;      // the names the portal received, in order
+        QString reason;
+    };
+    const QStringList both{QStringLiteral("photo1.jpg"), QStringLiteral("photo2.jpg")};
+    const char* const refused = R"([{"call": "Photos/Photo", "count": -1, "kind": "status:500"}])";
+    const Case cases[] = {
+        // Globex's file is done: its photo3.jpg was never downloaded.
+        {"all stored files", cdessPostPhotos, nullptr, "[]", true, both, QString()},
+        {"a photo the server has already", cdessPostPhotos, nullptr,
+         R"([{"call": "Photos/Photo", "count": 1, "kind": "status:409"}])", true, both, QString()},
+        {"refused", cdessPostPhotos, nullptr, refused, false, {QStringLiteral("photo1.jpg")},
+         QStringLiteral("Connection Failed: Internal Server Error")},
+        {"the current file's", cdessPostCurrentFilePhotos, "{AAAAAAAA-0000-0000-0000-000000000001}", "[]", true, both,
+         QString()},
+        {"a current file whose photo is not here", cdessPostCurrentFilePhotos, "{AAAAAAAA-0000-0000-0000-000000000002}",
+         "[]", true, {}, QString()},
+        {"no current file", cdessPostCurrentFilePhotos, nullptr, "[]", true, {}, QString()},
+    };
+    TestPortal portal;
+    SyncHome home;
+    {
+        auto engine = NewEngine(portal);
+        ASSERT_TRUE(RunEngine(*engine, {cdessConnect, cdessGetFiles, cdessGetPhotos}).success);
+    }
+    const QString before = DatabaseDump() + FolderListing(home.dataFolder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalApplication->currentFile =
+            c.current ? GlobalLocalDatabase->ObjectManager()->find<TIBF_File>(QUuid(QLatin1String(c.current))) : nullptr;
+        portal.reset();
+        portal.setFaults(c.faults);
+        auto engine = NewEngine(portal);
+        engine->maxRetryCount = 0;
+        const RunRecord run = RunEngine(*engine, {cdessConnect, c.stage});
+        EXPECT_EQ(run.success, c.stageSucceeds) << run.events.join(QLatin1Char(10)).toStdString();
+        if (!c.stageSucceeds) {
+            EXPECT_EQ(run.endTexts.value(run.endTexts.size() - 1), c.reason);
+        }
+        QStringList sent;
+        for (const auto& call : nlohmann::json::parse(portal.requests().toStdString())) {
+            if (call["call"] != "Photos/Photo" || call["method"] != "PUT")
+                continue;
+            const auto body = nlohmann::json::parse(call["body"].get<std::string>());
+            const QString name = QString::fromStdString(body["name"].get<std::string>());
+            sent << name;
+            // Base64 in lines of 76, as the portal's photos are stored.
+            QFile photo(QStringLiteral(TEST_DATA_DIR "/portal_fixture/photos/") + name);
+            ASSERT_TRUE(photo.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(body["data"].get<std::string>())), photo.readAll());
+        }
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(DatabaseDump() + FolderListing(home.dataFolder()), before);
+    }
+    GlobalApplication->currentFile = nullptr;
 }
 
 TEST(Uploads, ProfileUpdateAndEmailStages)

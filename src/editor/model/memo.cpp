@@ -278,6 +278,15 @@ void TScrCustomMemo::SetText(const QString& text)
     UpdateMaxLength();
     AutoCodeFold();
     m_lines->EndUpdate();
+    // the block pair of the old text means nothing in the new one
+    ForgetBlockPair();
+    CursorChanged();
+}
+
+void TScrCustomMemo::ForgetBlockPair()
+{
+    BSSelLine = BSSelStart = BSSelLen = -1;
+    BESelLine = BESelStart = BESelLen = -1;
 }
 
 void TScrCustomMemo::SetLines(const QStringList& lines)
@@ -302,6 +311,7 @@ void TScrCustomMemo::Clear()
     BlockSelection = {};
     ClearCachedStyles();
     m_lines->EndUpdate();
+    ForgetBlockPair();
 }
 
 bool TScrCustomMemo::IsEmpty() const
@@ -330,7 +340,7 @@ void TScrCustomMemo::SetCurX(int value)
     // with AutoExpand the caret may stand beyond the line end; the edit that
     // needs the blanks puts them there as part of its own undo step
     m_curX = value;
-    if (value > m_maxLength && m_wordWrap != editor::wwClientWidth)
+    if (value > m_maxLength && m_wordWrap != editor::wwClientWidth && !StrictColumns())
         m_leftCol = std::max(value - m_visibleCols, 0);
     if (OnStatusChange)
         OnStatusChange();
@@ -405,6 +415,13 @@ void TScrCustomMemo::TrimAllLines()
         Record(new TPasteUndo(-1, -1, -1, -1, QString(), false)); // moves no caret
 }
 
+void TScrCustomMemo::SetFileName(const QString& name)
+{
+    m_fileName = name;
+    if (OnFileNameChange)
+        OnFileNameChange(name);
+}
+
 void TScrCustomMemo::SetTopLine(int v)
 {
     v = std::clamp(v, 0, std::max(LineCount() - 1, 0));
@@ -433,21 +450,30 @@ void TScrCustomMemo::EnsureCursorVisible()
     const int top = TopRow();
     if (row < top)
         SetTopRow(row);
-    else if (row >= top + m_visibleRows)
-        SetTopRow(row - m_visibleRows + 1);
+    else if (row >= top + m_visibleRows) {
+        if (StrictRows())
+            MoveCaretRows(top + m_visibleRows - 1 - row); // onto the view's last row
+        else
+            SetTopRow(row - m_visibleRows + 1);
+    }
     if (m_wordWrap == editor::wwClientWidth) {
         SetLeftCol(0); // the rows fit the window
         return;
     }
-    int x = m_curX;
+    int x = m_curX, rowStart = 0;
     if (m_wordWrap != editor::wwNone) {
         const std::vector<int> starts = RowStarts(m_curY);
-        x -= starts[size_t(std::clamp(row - RowOfLine(m_curY), 0, int(starts.size()) - 1))];
+        rowStart = starts[size_t(std::clamp(CaretRow() - RowOfLine(m_curY), 0, int(starts.size()) - 1))];
+        x -= rowStart;
     }
     if (x < m_leftCol)
         SetLeftCol(x);
-    else if (x >= m_leftCol + m_visibleCols)
-        SetLeftCol(x - m_visibleCols + 1);
+    else if (x >= m_leftCol + m_visibleCols) {
+        if (StrictColumns())
+            SetCurX(rowStart + m_leftCol + m_visibleCols - 1); // the view's last column
+        else
+            SetLeftCol(x - m_visibleCols + 1);
+    }
 }
 
 void TScrCustomMemo::SetViewport(int visibleRows, int visibleColumns)

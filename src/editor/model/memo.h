@@ -34,6 +34,22 @@ enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 using editor::TAutoHintParameters;
 using editor::TWordWrapStyle;
 enum TMemoClipboardFormat : unsigned { cfText = 1, cfRTF = 2, cfHTML = 4 };
+enum TMemoClipboardAction { caCopy, caCut, caPaste };
+// smStrict keeps the caret inside the view on a side without a scroll bar
+enum TScrollMode { smAuto, smStrict };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// Word pairs replaced when a word ends: OldValue[i] becomes NewValue[i].
+struct TScrACorrect {
+    bool Active = true;
+    QStringList OldValue, NewValue;
+};
+
+// Tags of the built-in context menu's commands.
+enum TContextMenuTag : int {
+    cmCopy = 0x70000001, cmCut = 0x70000002, cmPaste = 0x70000003, cmSelectAll = 0x70000004,
+    cmUndo = 0x70000005, cmRedo = 0x70000006, cmDelete = 0x70000007
+};
 
 // Find options: the dialog set and the extended set (only these flags act).
 enum TFindFlag : unsigned { frDown = 1, frMatchCase = 2, frWholeWord = 4 };
@@ -124,7 +140,11 @@ public:
     editor::TColor Color = editor::clWindow;
     editor::TCharStyle UrlStyle{editor::clBlue, editor::clWhite, editor::fsUnderline};
     QString FixedBlockStart, FixedBlockEnd;
-    QString FileName;
+    TScrACorrect AutoCorrect;
+    TScrollMode ScrollMode = smAuto;
+    TScrollStyle ScrollBars = ssBoth; // which scroll bars the view may show
+    const QString& FileName() const { return m_fileName; }
+    void SetFileName(const QString& name);
 
     int TabSize() const { return m_tabSize; }
     void SetTabSize(int v) { m_tabSize = v < 1 ? 1 : v; }
@@ -190,6 +210,8 @@ public:
     std::function<void(const QString& url)> OnURLClick;
     std::function<void(int x, int y)> OnTextFound;
     std::function<void(int line, bool expanded)> OnCodeFold;
+    std::function<void(TMemoClipboardAction action, bool& allow)> OnClipboardAction;
+    std::function<void(const QString& fileName)> OnFileNameChange;
 
     // --- lines ---
     TScrMemoStrings& Lines() { return *m_lines; }
@@ -221,8 +243,12 @@ public:
     int VisibleLineCount() const { return m_visibleRows; }
     int VisiblePosCount() const { return m_visibleCols; }
     int MaxLength() const { return m_maxLength; }
-    // Scrolls so that the caret's row and column lie in the viewport.
+    // Scrolls so that the caret's row and column lie in the viewport; with
+    // smStrict, on a side without a scroll bar the caret stops at the view's
+    // edge instead.
     void EnsureCursorVisible();
+    bool StrictRows() const { return ScrollMode == smStrict && (ScrollBars == ssNone || ScrollBars == ssHorizontal); }
+    bool StrictColumns() const { return ScrollMode == smStrict && (ScrollBars == ssNone || ScrollBars == ssVertical); }
     void UpdateMaxLength();
 
     // --- selection ---
@@ -250,6 +276,17 @@ public:
     void CopyToClipBoard();
     void CutToClipBoard();
     void PasteFromClipBoard();
+    // The keys and the context menu copy, cut and paste through these: each
+    // asks OnClipboardAction first.
+    void ClipboardCopy();
+    void ClipboardCut();
+    void ClipboardPaste();
+    bool DoClipboardAction(TMemoClipboardAction action);
+    // Runs a built-in context-menu command by its tag; false for another tag.
+    bool ContextMenuCommand(int tag);
+    // The whole text as an HTML document with the styler's colours, on the
+    // clipboard as "HTML Format" and the document text as plain text.
+    void CopyHTMLToClipboard();
     void SetClipboard(TMemoClipboard* clipboard) { m_clipboard = clipboard; }
     TMemoCopyPayload CopyPayload();
     const editor::TColorResolver* ColorResolver = nullptr; // system colours, from the view
@@ -407,6 +444,11 @@ public:
     std::function<void(QString& entry)> OnInsertAutoCompletionEntry;
     std::function<void(const QString& token, QString& hint, bool& handled)> OnGetParameterHint;
     std::function<void(const QString& token, const QString& hint)> OnRetrievedParameterHint;
+    // The popup's life: before it is built (the upper-cased token; show
+    // false cancels), just before it shows, when an entry is accepted
+    // (before it goes in), and when it is cancelled.
+    std::function<void(const QString& token, bool& show)> OnBeforeAutoCompletion;
+    std::function<void()> OnStartAutoCompletion, OnAutoCompletion, OnCancelAutoCompletion;
     // Requests to the view: open the completion popup (dot: started by a
     // start token, with its cell), start the completion timer, show the hint.
     std::function<void(bool dot, int dotX, int dotY)> OnShowAutoCompletion;
@@ -491,6 +533,8 @@ public:
     };
     std::vector<TBlockBracket> VisibleBlockBrackets() const;
     virtual void CursorChanged();
+    // No block pair is marked (until the next CursorChanged).
+    void ForgetBlockPair();
     virtual void UpdateBlockLines();
     int FindBlockWord(const QString& word, const QString& text, int& pos) const;
     int FindBlockWordInList(QString& words, const QString& text, int& pos, int maxEntries = 1 << 20) const;
@@ -602,6 +646,9 @@ protected:
     int FirstDisplay(int line) const { return m_wordWrap == editor::wwNone ? line : m_wrapFirst[size_t(line)]; }
     int m_topSub = 0; // display line of TopLine at the top of the view
     void MoveCaretRows(int rows);
+    // The columns [from, to) of the caret's display row (the last row of the
+    // caret line with lastRow); the whole line without word wrap.
+    void CaretRowSpan(bool lastRow, int& from, int& to) const;
     bool m_blockBrackets = false;
     std::vector<TBlockDef> m_blockLines;
     int m_foldNodeCount = 0;
@@ -620,6 +667,7 @@ protected:
     std::vector<TVuvMarker> m_markers;
     int m_tabSize = 4;
     int m_uiStyle = 8;
+    QString m_fileName;
     int m_undoLimit = 100;
     bool m_overwrite = false;
     TSelectionMode m_selectionMode = smText;
@@ -667,5 +715,6 @@ protected:
     void MarkHighlights(const QString& text, std::vector<TLexSegment>& segs) const;
     void TextChanged();
     void AutoBlockEnd(QChar& key);
+    void RefoldAfterClipboardEdit();
     void WordEndWork(QChar key);
 };

@@ -104,6 +104,8 @@ void TScrCustomMemo::AcceptAutoCompletion(const QString& entry, bool addBrackets
     SelEndX = std::max(from, to);
     SelStartY = SelEndY = m_curY;
     m_curX = SelEndX;
+    if (OnAutoCompletion)
+        OnAutoCompletion();
     SetSelection(text);
     if (brackets)
         m_curX -= 1;

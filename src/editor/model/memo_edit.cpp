@@ -325,6 +325,47 @@ void TScrCustomMemo::CopyToClipBoard()
     m_clipboard->SetFormats(p.Text, p.Rtf, p.Html);
 }
 
+bool TScrCustomMemo::DoClipboardAction(TMemoClipboardAction action)
+{
+    bool allow = true;
+    if (OnClipboardAction)
+        OnClipboardAction(action, allow);
+    return allow;
+}
+
+void TScrCustomMemo::ClipboardCopy()
+{
+    if (DoClipboardAction(caCopy))
+        CopyToClipBoard();
+}
+
+void TScrCustomMemo::ClipboardCut()
+{
+    if (DoClipboardAction(caCut))
+        CutToClipBoard();
+}
+
+void TScrCustomMemo::ClipboardPaste()
+{
+    if (DoClipboardAction(caPaste))
+        PasteFromClipBoard();
+}
+
+bool TScrCustomMemo::ContextMenuCommand(int tag)
+{
+    switch (tag) {
+    case cmCopy: ClipboardCopy(); break;
+    case cmCut: ClipboardCut(); break;
+    case cmPaste: ClipboardPaste(); break;
+    case cmSelectAll: SelectAll(); break;
+    case cmUndo: Undo(); break;
+    case cmRedo: Redo(); break;
+    case cmDelete: DeleteSelection(); break;
+    default: return false;
+    }
+    return true;
+}
+
 void TScrCustomMemo::CutToClipBoard()
 {
     if (ReadOnly || !CanModify())
@@ -332,7 +373,18 @@ void TScrCustomMemo::CutToClipBoard()
     if (m_clipboard)
         m_clipboard->SetText(Selection());
     DeleteSelection();
+    RefoldAfterClipboardEdit();
     AfterEdit();
+}
+
+void TScrCustomMemo::RefoldAfterClipboardEdit()
+{
+    // Whole regions come and go with the text, and the fold marks of split
+    // or joined lines stay with the wrong line: the regions are found again.
+    if (!m_foldingEnabled)
+        return;
+    AutoCodeFold();
+    m_shouldCheckCodeFolding = false;
 }
 
 void TScrCustomMemo::PasteFromClipBoard()
@@ -346,6 +398,7 @@ void TScrCustomMemo::PasteFromClipBoard()
     SetSelection(t);
     for (int y = std::min(y0, m_curY); y <= m_curY; ++y)
         SetModifiedStateInt(y, lmModified);
+    RefoldAfterClipboardEdit();
     AfterEdit();
 }
 

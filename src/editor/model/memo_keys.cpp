@@ -147,21 +147,40 @@ void TScrCustomMemo::PageMove(int direction, TShiftState shift)
         ClearSelection();
 }
 
+void TScrCustomMemo::CaretRowSpan(bool lastRow, int& from, int& to) const
+{
+    from = 0;
+    to = int(Line(m_curY).size());
+    if (m_wordWrap == editor::wwNone)
+        return;
+    const std::vector<int> starts = RowStarts(m_curY);
+    const int k = lastRow ? int(starts.size()) - 1
+                          : std::clamp(CaretRow() - RowOfLine(m_curY), 0, int(starts.size()) - 1);
+    from = starts[size_t(k)];
+    if (size_t(k) + 1 < starts.size())
+        to = starts[size_t(k) + 1];
+}
+
 void TScrCustomMemo::HomeKey(TShiftState shift)
 {
     if (shift & ssCtrl)
         PlaceCaret(0, 0);
     const bool extend = ExtendWanted(shift);
+    // with word wrap Home works on the caret's display row
+    int rowStart = 0, rowEnd = 0; // the end is not needed here
+    CaretRowSpan(false, rowStart, rowEnd);
     if (EnhancedHomeKey) {
+        // word starts back to the row's start; from there onto the row
+        // before (the line before's end from a line's first row)
         const QString l = Line(m_curY);
         int v = std::min(m_curX - 1, int(l.size()));
-        while (v > 0 && !(l[v - 1] == QLatin1Char(' ') && v < l.size() && l[v] != QLatin1Char(' ')))
+        while (v > rowStart && !(l[v - 1] == QLatin1Char(' ') && v < l.size() && l[v] != QLatin1Char(' ')))
             --v;
         SetCurX(v);
         if (m_curX < m_leftCol)
             SetLeftCol(m_curX);
     } else {
-        SetCurX(0);
+        SetCurX(rowStart);
         SetLeftCol(0);
     }
     if (extend)
@@ -175,7 +194,17 @@ void TScrCustomMemo::EndKey(TShiftState shift)
     if (shift & ssCtrl)
         SetCurY(LineCount() - 1);
     const bool extend = ExtendWanted(shift);
-    SetCurX(AutoExpand ? trimmedLength(Line(m_curY)) : int(TrimmedLine(m_curY, false).size()));
+    // with word wrap End works on the caret's display row (Ctrl+End on the
+    // text's last one); the column after a row shows at the next row's
+    // start, so on a row that ends without a blank the caret stops before
+    // its last character
+    int from = 0, to = 0;
+    CaretRowSpan(shift & ssCtrl, from, to);
+    const QString l = Line(m_curY);
+    int x = from + trimmedLength(l.mid(from, to - from));
+    if (to < l.size())
+        x = std::max(std::min(x, to - 1), from);
+    SetCurX(x);
     if (extend)
         ExtendSelection();
     else
@@ -320,7 +349,7 @@ void TScrCustomMemo::SpecialKey(int key, TShiftState shift)
 {
     switch (key) {
     case 3:
-        CopyToClipBoard();
+        ClipboardCopy();
         return;
     case vk::Escape:
         return;
@@ -355,7 +384,7 @@ void TScrCustomMemo::SpecialKey(int key, TShiftState shift)
         break;
     }
     if (key == vk::Insert && (shift & ssCtrl)) {
-        CopyToClipBoard();
+        ClipboardCopy();
         return;
     }
     if (ReadOnly)
@@ -386,16 +415,16 @@ void TScrCustomMemo::SpecialKey(int key, TShiftState shift)
         MarkCaretLineModified();
         break;
     case 22:
-        PasteFromClipBoard();
+        ClipboardPaste();
         break;
     case 24:
-        CutToClipBoard();
+        ClipboardCut();
         MarkCaretLineModified();
         break;
     case vk::Insert:
         // an Insert key inserts no line, so markers stay where they are
         if (shift & ssShift)
-            PasteFromClipBoard();
+            ClipboardPaste();
         else if (!(shift & ssCtrl))
             ToggleOverwrite();
         break;
@@ -495,13 +524,22 @@ void TScrCustomMemo::WordEndWork(QChar key)
     }
     if (m_curX == 0 && Line(m_curY).trimmed().isEmpty())
         m_shouldCheckCodeFolding = false;
-    if (!OnWordComplete)
+    const bool pairs = AutoCorrect.Active && !AutoCorrect.OldValue.isEmpty();
+    if (!OnWordComplete && !pairs)
         return;
     const QString w = WordBeforeCursor();
     if (w.isEmpty())
         return;
     QString n = w;
-    OnWordComplete(w, n);
+    if (pairs) {
+        // the first pair whose old word is this word, compared exactly; an
+        // old word without a new one replaces nothing
+        const int i = int(AutoCorrect.OldValue.indexOf(w));
+        if (i >= 0 && i < AutoCorrect.NewValue.size())
+            n = AutoCorrect.NewValue[i];
+    }
+    if (OnWordComplete)
+        OnWordComplete(w, n);
     if (n == w)
         return;
     EditScope scope(this);

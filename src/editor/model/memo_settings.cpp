@@ -76,6 +76,7 @@ void TScrCustomMemo::Assign(const TScrCustomMemo& src)
         return;
     m_activeLineSettings = src.m_activeLineSettings;
     AutoCompletion = src.AutoCompletion;
+    AutoCorrect = src.AutoCorrect;
     AutoExpand = src.AutoExpand;
     AutoHintParameterDelay = src.AutoHintParameterDelay;
     AutoHintParameterPosition = src.AutoHintParameterPosition;
@@ -104,6 +105,8 @@ void TScrCustomMemo::Assign(const TScrCustomMemo& src)
     ReadOnly = src.ReadOnly;
     RightMargin = src.RightMargin;
     RightMarginColor = src.RightMarginColor;
+    ScrollBars = src.ScrollBars;
+    ScrollMode = src.ScrollMode;
     SelBkColor = src.SelBkColor;
     ShowRightMargin = src.ShowRightMargin;
     SmartTabs = src.SmartTabs;

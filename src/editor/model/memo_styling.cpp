@@ -328,3 +328,11 @@ TMemoCopyPayload TScrCustomMemo::CopyPayload()
     }
     return p;
 }
+
+void TScrCustomMemo::CopyHTMLToClipboard()
+{
+    if (!m_clipboard)
+        return;
+    const THtmlClipboard c = HTMLClipboardData(BuildHTML(*this, ExportStyle(), false, -1, -1, false));
+    m_clipboard->SetFormats(c.Text, QByteArray(), c.Html);
+}

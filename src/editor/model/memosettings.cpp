@@ -160,7 +160,7 @@ struct Writer {
         ini.Write(QLatin1String(key), one);
     }
     void Style(const char* key, const TFontStyles& v) { ini.Write(QLatin1String(key), styleText(v)); }
-    void TabSize(const char* key, const int& v) { Int(key, v); }
+    void Bounded(const char* key, const int& v, int, int) { Int(key, v); }
     template<class E>
     void Enum(const char* key, const E& v, std::initializer_list<const char*> names, E, bool)
     {
@@ -185,13 +185,14 @@ struct Reader {
         if (Value(key, s) && rtl::TryStrToInt(s, n))
             v = n;
     }
-    // A tab width outside what a settings dialog offers (each tab is
-    // expanded to that many blanks) keeps the setting.
-    void TabSize(const char* key, int& v)
+    // A value outside what a settings dialog offers keeps the setting: each
+    // tab is expanded to TabSize blanks, and painting turns margins, widths
+    // and line numbers into pixels and texts.
+    void Bounded(const char* key, int& v, int lowest, int highest)
     {
         int n = v;
         Int(key, n);
-        if (n >= 1 && n <= MaxTabSize)
+        if (n >= lowest && n <= highest)
             v = n;
     }
     void Color(const char* key, TColor& v)
@@ -254,13 +255,13 @@ void visit(Io& io, TMemoSettings& s)
     io.Bool("ShowActiveLine", s.ActiveLineSettings.ShowActiveLine);
     io.Bool("ShowActiveLineIndicator", s.ActiveLineSettings.ShowActiveLineIndicator);
     io.Bool("ShowGutter", s.Gutter.Visible);
-    io.Int("GutterDigitCount", s.Gutter.DigitCount);
+    io.Bounded("GutterDigitCount", s.Gutter.DigitCount, 0, MaxDigitCount);
     io.Color("GutterColor", s.Gutter.GutterColor);
     io.Color("GutterColorTo", s.Gutter.GutterColorTo);
-    io.Int("GutterMargin", s.Gutter.GutterMargin);
-    io.Int("GutterWidth", s.Gutter.GutterWidth);
+    io.Bounded("GutterMargin", s.Gutter.GutterMargin, 0, MaxGutterWidth);
+    io.Bounded("GutterWidth", s.Gutter.GutterWidth, 0, MaxGutterWidth);
     io.Bool("ShowLineNumbers", s.Gutter.ShowLineNumbers);
-    io.Int("LineNumberStart", s.Gutter.LineNumberStart);
+    io.Bounded("LineNumberStart", s.Gutter.LineNumberStart, 0, MaxLineNumberStart);
     io.Color("LineNumberTextColor", s.Gutter.LineNumberTextColor);
     io.Bool("ShowLeadingZeros", s.Gutter.ShowLeadingZeros);
     io.Str("GutterFontName", s.Gutter.Font.Name);
@@ -306,11 +307,11 @@ void visit(Io& io, TMemoSettings& s)
     io.Bool("HiddenCaret", s.HiddenCaret);
     io.Bool("HideSelection", s.HideSelection);
     io.Bool("ReadOnly", s.ReadOnly);
-    io.Int("RightMargin", s.RightMargin);
+    io.Bounded("RightMargin", s.RightMargin, 0, MaxRightMargin);
     io.Color("RightMarginColor", s.RightMarginColor);
     io.Bool("ShowRightMargin", s.ShowRightMargin);
     io.Bool("SmartTabs", s.SmartTabs);
-    io.TabSize("TabSize", s.TabSize);
+    io.Bounded("TabSize", s.TabSize, 1, MaxTabSize);
     io.Bool("TrimTralingSpaces", s.TrimTrailingSpaces);
     io.Int("UndoLimit", s.UndoLimit);
     io.Bool("URLAware", s.UrlAware);

@@ -59,6 +59,12 @@ struct TMarkerListValues {
 
 // The widest tab the settings file may set.
 constexpr int MaxTabSize = 64;
+// The largest values of the settings that painting turns into pixels and
+// texts; the file may set each from 0 up to these.
+constexpr int MaxRightMargin = 1024;      // columns
+constexpr int MaxGutterWidth = 1024;      // pixels, also the gutter margin
+constexpr int MaxLineNumberStart = 1000000;
+constexpr int MaxDigitCount = 10;         // the digits of any line number
 
 // The settings the INI file holds, with the editor's initial values.
 struct TMemoSettings {

@@ -11,7 +11,34 @@
 namespace editor {
 
 namespace {
-// Draws "kind name": the kind word in its colour, the rest in the text colour.
+// An entry's parts: the kind word with its blank, the name (drawn bold) and
+// the rest from the first bracket or colon on.
+struct EntryParts {
+    QString kind, name, rest;
+};
+
+EntryParts splitEntry(const QString& entry)
+{
+    EntryParts e;
+    const int sp = int(entry.indexOf(QLatin1Char(' ')));
+    e.kind = sp >= 0 ? entry.left(sp + 1) : QString();
+    const QString text = entry.mid(e.kind.size());
+    int n = 0;
+    while (n < text.size() && text[n] != QLatin1Char('(') && text[n] != QLatin1Char('[') && text[n] != QLatin1Char(':'))
+        ++n;
+    e.name = text.left(n);
+    e.rest = text.mid(n);
+    return e;
+}
+
+QFont boldOf(QFont f)
+{
+    f.setBold(true);
+    return f;
+}
+
+// Draws "kind name rest": the kind word in its colour in a column as wide
+// as the widest kind word, the name bold, the rest plain.
 class KindDelegate : public QStyledItemDelegate {
 public:
     explicit KindDelegate(CompletionPopup* list) : QStyledItemDelegate(list), m_list(list) {}
@@ -20,24 +47,29 @@ public:
         const QString entry = index.data().toString();
         const bool selected = option.state & QStyle::State_Selected;
         p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
-        const int sp = int(entry.indexOf(QLatin1Char(' ')));
-        const QString kind = sp > 0 ? entry.left(sp) : QString();
-        const QString rest = sp > 0 ? entry.mid(sp + 1) : entry;
-        QRect r = option.rect.adjusted(2, 0, -2, 0);
+        const EntryParts e = splitEntry(entry);
+        QRect r = option.rect.adjusted(2, 0, 0, 0);
         if (m_list->Settings.ShowImages) {
             const QPixmap img = m_list->KindImage(CompletionPopup::KindCode(entry));
-            if (!img.isNull())
+            if (!img.isNull()) {
                 p->drawPixmap(option.rect.topLeft(), img);
-            r.setLeft(option.rect.left() + 22);
+                r.setLeft(option.rect.left() + 22);
+            }
         }
         const QColor text = selected ? option.palette.highlightedText().color() : option.palette.text().color();
-        if (!kind.isEmpty()) {
+        const QFont plain = option.font, bold = boldOf(option.font);
+        p->setFont(plain);
+        if (!e.kind.isEmpty()) {
             p->setPen(selected ? text : m_list->KindColor(entry));
-            p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, kind);
-            r.setLeft(r.left() + option.fontMetrics.horizontalAdvance(QStringLiteral("procedure ")));
+            p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, e.kind);
+            r.setLeft(r.left() + m_list->KindColumnWidth());
         }
         p->setPen(text);
-        p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, rest);
+        p->setFont(bold);
+        p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, e.name);
+        r.setLeft(r.left() + QFontMetrics(bold).horizontalAdvance(e.name));
+        p->setFont(plain);
+        p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, e.rest);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -129,10 +161,27 @@ QColor CompletionPopup::KindColor(const QString& entry) const
     return toQColor(c, nullptr);
 }
 
+int CompletionPopup::EntryWidth(const QString& entry) const
+{
+    const EntryParts e = splitEntry(entry);
+    const QFontMetrics plain(font()), bold(boldOf(font()));
+    int w = e.kind.isEmpty() ? 0 : m_kindWidth;
+    // a name without a bracket: the whole rest as wide as it is bold
+    if (e.rest.startsWith(QLatin1Char('(')) || e.rest.startsWith(QLatin1Char('[')))
+        w += bold.horizontalAdvance(e.name) + plain.horizontalAdvance(e.rest);
+    else
+        w += bold.horizontalAdvance(e.name + e.rest);
+    return w;
+}
+
 void CompletionPopup::SetEntries(const QStringList& entries, int index)
 {
     clear();
     addItems(entries);
+    const QFontMetrics fm(font());
+    m_kindWidth = 0;
+    for (const QString& entry : entries)
+        m_kindWidth = std::max(m_kindWidth, fm.horizontalAdvance(splitEntry(entry).kind));
     if (count() > 0)
         setCurrentRow(std::clamp(index, 0, count() - 1));
 }
@@ -147,11 +196,10 @@ void CompletionPopup::ShowAt(QPoint global, int lineHeight, double dpiFactor)
 {
     int w = int(std::lround(Settings.Width * dpiFactor));
     if (AutoWidth) {
-        const int images = Settings.ShowImages ? 20 : 0;
         w = 0;
         for (int i = 0; i < count(); ++i)
-            w = std::max(w, fontMetrics().horizontalAdvance(item(i)->text()) + images);
-        w += verticalScrollBar()->sizeHint().width() + 8;
+            w = std::max(w, EntryWidth(item(i)->text()));
+        w += (Settings.ShowImages ? 20 : 0) + verticalScrollBar()->sizeHint().width() + 8 + 2 * frameWidth();
     }
     if (MaxWidth > 0 && MaxWidth * dpiFactor < w)
         w = int(std::lround(MaxWidth * dpiFactor));

@@ -35,6 +35,12 @@ public:
     static int KindCode(const QString& entry);
     // The image of a kind code, null for an identifier.
     QPixmap KindImage(int code) const;
+    // The width of the widest kind word (with its blank) of the entries:
+    // the names start that far right of the kind words.
+    int KindColumnWidth() const { return m_kindWidth; }
+    // The width an entry's text takes as drawn: kind column, bold name,
+    // plain rest.
+    int EntryWidth(const QString& entry) const;
 
 protected:
     void hideEvent(QHideEvent* e) override;
@@ -43,6 +49,7 @@ protected:
 private:
     QSizeGrip* m_grip = nullptr;
     double m_dpi = 1.0;
+    int m_kindWidth = 0;
 };
 
 class ParameterHintWindow : public QLabel {

@@ -57,6 +57,16 @@ QString localFileOf(const QMimeData* d)
     const QUrl u = d->urls().first();
     return u.isLocalFile() ? u.toLocalFile() : QString();
 }
+
+QStringList localFilesOf(const QMimeData* d)
+{
+    QStringList files;
+    if (d && d->hasUrls())
+        for (const QUrl& u : d->urls())
+            if (u.isLocalFile())
+                files << u.toLocalFile();
+    return files;
+}
 } // namespace
 
 void ScriptEditor::dropCell(QPoint pt, int& x, int& y) const
@@ -220,6 +230,24 @@ bool ScriptEditor::DropFiles(QPoint pt, const QStringList& localFiles)
     return true;
 }
 
+bool ScriptEditor::takesFileDrops(const QMimeData* d) const
+{
+    // the drop target's file drops come first
+    return AcceptFiles && !(OleDropTarget & odtFile) && !localFilesOf(d).isEmpty();
+}
+
+void ScriptEditor::dropFilesToLoad(const QMimeData* d)
+{
+    // each file in turn, so the last one loaded stays
+    for (const QString& name : localFilesOf(d)) {
+        bool defaultHandler = true;
+        if (OnFileDrop)
+            OnFileDrop(name, defaultHandler);
+        if (defaultHandler && m_memo->LoadFromFile(name))
+            m_memo->ClearUndoRedo();
+    }
+}
+
 void ScriptEditor::drawDragCaretAt(QPoint pt, bool leave)
 {
     if (!DragCaret)
@@ -244,6 +272,8 @@ void ScriptEditor::dragEnterEvent(QDragEnterEvent* e)
         else if (d->hasText() && (OleDropTarget & odtText))
             ok = true;
         else if ((OleDropTarget & odtFile) && !localFileOf(d).isEmpty())
+            ok = true;
+        else if (takesFileDrops(d))
             ok = true;
     }
     if (!ok) {
@@ -300,6 +330,9 @@ void ScriptEditor::dropEvent(QDropEvent* e)
             const QString file = localFileOf(d);
             if ((OleDropTarget & odtFile) && !file.isEmpty()) {
                 DropFiles(pt, {file});
+                any = true;
+            } else if (takesFileDrops(d)) {
+                dropFilesToLoad(d);
                 any = true;
             }
             if (!any) {

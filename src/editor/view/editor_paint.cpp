@@ -72,7 +72,7 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
     // block brackets: a line from each start word down to its end
     if (m.BlockBrackets()) {
         for (const auto& b : m.VisibleBlockBrackets()) {
-            const int x = textLeft() + (b.Indent - 1 - m.LeftCol()) * m_cellW + m_cellW / 2;
+            const int x = textLeft() + int(std::lround((b.Indent - 1 - m.LeftCol() + 0.5) * m_cellW));
             if (x < textLeft())
                 continue;
             const int y0 = (rowOfLine(b.StartLine) + 1) * m_cellH;
@@ -86,6 +86,11 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
     if (m.CodeFoldingEnabled())
         paintFoldColumn(p, rows);
     paintGutter(p, all);
+    if (OnAfterPaint) {
+        p.save();
+        OnAfterPaint(p);
+        p.restore();
+    }
     // caret
     if (hasFocus() && m_caretOn && !m.HiddenCaret) {
         const QPoint c = viewCell(m.CurX(), m.CurY());
@@ -100,6 +105,21 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.fillRect(QRect(pt.x(), pt.y(), 2, m_cellH), Qt::white);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+}
+
+void ScriptEditor::drawCells(QPainter& p, qreal x, int baseline, const QString& text) const
+{
+    if (std::abs(QFontMetricsF(p.font()).horizontalAdvance(text) - text.size() * m_cellW) < 0.5) {
+        p.drawText(QPointF(x, baseline), text);
+        return;
+    }
+    // glyphs of another width (a fallback font, a wider bold face): each
+    // character (a surrogate pair as one) at its own cell
+    for (int i = 0; i < text.size(); ++i) {
+        const int n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        p.drawText(QPointF(x + i * m_cellW, baseline), text.mid(i, n));
+        i += n - 1;
     }
 }
 
@@ -162,7 +182,9 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
     const int maxCols = VisibleColumns() + 1;
     const int colEnd = int(std::min<qint64>(toCol, qint64(origin) + maxCols));
     const bool lastRow = toCol == std::numeric_limits<int>::max();
-    auto xOf = [&](int col) { return left + (col - origin) * m_cellW; };
+    // cell edges rounded to pixels, so that neighbouring fills meet
+    auto xOf = [&](int col) { return left + int(std::lround((col - origin) * m_cellW)); };
+    auto cellsRect = [&](int a, int b, int height) { return QRect(xOf(a), y, xOf(b) - xOf(a), height); };
     bool special = false;
     QColor lineBk, lineFg;
     if (m.BreakPoint(line)) {
@@ -198,7 +220,7 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
             const int n = int(s.Text.size());
             const int a = std::max(col, origin), b = std::min(col + n, colEnd);
             if (b > a && !(s.BkColor == m.BkColor))
-                p.fillRect(QRect(xOf(a), y, (b - a) * m_cellW, m_cellH), toQColor(s.BkColor, r));
+                p.fillRect(cellsRect(a, b, m_cellH), toQColor(s.BkColor, r));
             col += n;
         }
     }
@@ -210,12 +232,12 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
                 continue;
             const int a = std::max(bs, origin), b = std::min(bs + bn, colEnd);
             if (b > a)
-                p.fillRect(QRect(xOf(a), y, (b - a) * m_cellW, m_cellH), toQColor(m.BlockColor, r));
+                p.fillRect(cellsRect(a, b, m_cellH), toQColor(m.BlockColor, r));
         }
     }
     // right margin over the backgrounds (counted from the row's start)
     if (m.ShowRightMargin && m.RightMargin > m.LeftCol()) {
-        const int x = left + (m.RightMargin - m.LeftCol()) * m_cellW;
+        const int x = left + int(std::lround((m.RightMargin - m.LeftCol()) * m_cellW));
         p.setPen(toQColor(m.RightMarginColor, r));
         p.drawLine(x, y, x, y + m_cellH - 1);
     }
@@ -234,7 +256,7 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
             p.setFont(f);
             const QColor bg = special || s.BkColor == m.BkColor ? rowBk : toQColor(s.BkColor, r);
             p.setPen(special ? lineFg : ReadableOn(toQColor(s.Color, r), bg));
-            p.drawText(xOf(a), y + 1 + ascent, s.Text.mid(a - col, b - a));
+            drawCells(p, left + (a - origin) * m_cellW, y + 1 + ascent, s.Text.mid(a - col, b - a));
         }
         col += n;
         if (col >= colEnd)
@@ -273,10 +295,9 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
         }
         const int a = std::max(s, origin), b = std::min(e, colEnd);
         if (s >= 0 && b > a) {
-            const QRect sr(xOf(a), y, (b - a) * m_cellW, m_cellH);
-            p.fillRect(sr, toQColor(m.SelBkColor, r));
+            p.fillRect(cellsRect(a, b, m_cellH), toQColor(m.SelBkColor, r));
             p.setPen(toQColor(m.SelColor, r));
-            p.drawText(sr.left(), y + 1 + ascent, m.Line(line).mid(a, b - a));
+            drawCells(p, left + (a - origin) * m_cellW, y + 1 + ascent, m.Line(line).mid(a, b - a));
         }
     }
     // error ranges
@@ -285,7 +306,7 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
             const int a = std::max(prop->FErrStart[i], origin);
             const int b = std::min(prop->FErrStart[i] + prop->FErrLen[i], colEnd);
             if (b > a)
-                DrawWavyLine(p, QRect(xOf(a), y, (b - a) * m_cellW, m_cellH - 2));
+                DrawWavyLine(p, cellsRect(a, b, m_cellH - 2));
         }
     }
 }
@@ -305,92 +326,110 @@ void ScriptEditor::paintGutter(QPainter& p, const QRect& area)
         DrawGradient(p, toQColor(g.GutterColor, r), toQColor(g.GutterColorTo, r), 48, gr, true);
     p.setPen(toQColor(m.GutterBorderColor, r));
     p.drawLine(w - 1, 0, w - 1, area.height());
-    p.setFont(m_gutterFont);
-    const QFontMetrics fm(m_gutterFont);
-    const int cw = m_gutterCharW;
-    const int numberRight = numberRightEdge(); // right of the marks, left of the change bar
     const int rows = VisibleRows() + 1;
     const int top = visTop();
     const int total = std::max(1, m.RowCount());
-    const TMarkerListValues& ml = m.MarkerListSettings;
     for (int row = 0; row < rows && top + row < total; ++row) {
         int sub = 0;
         const int line = m.LineCount() == 0 ? 0 : m.LineOfRow(top + row, &sub);
         if (sub > 0)
             continue; // marks and numbers stand on a line's first row
-        int x = 0;
-        const int y = row * m_cellH;
-        const QRect rct(0, y, w, m_cellH);
-        if (m.MarkerAtLine(line)) {
-            int image = -1;
-            for (const TVuvMarker& mk : m.MarkerList())
-                if (mk.LineIndex == line) {
-                    image = mk.ImageIndex;
-                    break;
-                }
-            if (ml.UseDefaultMarkerImageIndex)
-                image = ml.DefaultMarkerImageIndex;
-            if (image >= 0 && image < MarkerImageList.size())
-                p.drawPixmap(x + 1, y + 2, MarkerImageList[image]);
-            x += 16;
-        }
-        if (line < m.LineCount() && m.Bookmark(line)) {
-            static const QPixmap glyph(QStringLiteral(":/editor/bookmark.xpm"));
-            p.drawPixmap(x, y, glyph);
-            const int n = m.BookmarkIndex(line);
-            if (n >= 0) {
-                QFont f(QStringLiteral("Terminal"));
-                f.setPixelSize(std::max(6, int(std::lround(DPIFactor() * 6)) + 2));
-                p.setFont(f);
-                p.setPen(Qt::white);
-                p.drawText(QRect(x + 3, y + 3, 7, 9), Qt::AlignCenter, QString::number(n));
-                p.setFont(m_gutterFont);
-            }
-        }
-        if (g.ShowLineNumbers) {
-            const int n = line + g.LineNumberStart;
-            const QColor nc = toQColor(g.LineNumberTextColor, r);
-            p.setPen(nc);
-            if (n % std::max(1, LineNumberAt) == 0 || line == m.CurY()) {
-                QString s = QString::number(n);
-                if (g.ShowLeadingZeros)
-                    s = s.rightJustified(g.DigitCount, QLatin1Char('0'));
-                s += g.NumberSuffix;
-                const int tx = numberRight - cw * int(s.size());
-                p.drawText(tx, y + fm.ascent(), s);
-            } else {
-                p.drawLine(rct.right() - 18, y + 4, rct.right() - 16, y + 4);
-            }
-        }
-        if (line >= m.LineCount())
-            continue;
-        if (m.ShowModified) {
-            const TLineModifiedState st = m.LineModifiedInt(line);
-            if (st != lmUnmodified)
-                p.fillRect(QRect(w - 5, y, 4, m_cellH), toQColor(st == lmModified ? ModifiedColor : ModifiedColorBkg, r));
-        }
-        p.setRenderHint(QPainter::Antialiasing, false);
-        if (m.Executable(line)) {
-            p.setPen(toQColor(clNavy, r));
-            p.setBrush(toQColor(clBlue, r));
-            p.drawEllipse(QRect(x + 5, y + 8, 4, 4));
-            p.setPen(toQColor(clAqua, r));
-            p.drawLine(x + 6, y + 8, x + 4, y + 10);
-        }
-        if (m.BreakPoint(line)) {
-            p.setPen(Qt::black);
-            p.setBrush(toQColor(m.BreakpointColor, r));
-            p.drawEllipse(QRect(x + 2, y + 4, 10, 10));
-        }
-        if (line == m.ActiveLine() && m.ActiveLineSettings().ShowActiveLineIndicator) {
-            p.setPen(QColor(0x80, 0x80, 0x80));
-            p.setBrush(toQColor(m.ActiveLineSettings().ActiveLineColor, r));
-            const QPolygon arrow({QPoint(x + 13, y + 7), QPoint(x + 13, y + 11), QPoint(x + 16, y + 11),
-                                  QPoint(x + 16, y + 14), QPoint(x + 21, y + 9), QPoint(x + 16, y + 4),
-                                  QPoint(x + 16, y + 7)});
-            p.drawPolygon(arrow);
-        }
-        p.setBrush(Qt::NoBrush);
+        // rows count a collapsed region once: the painter gets the row's
+        // visible line index
+        const int lineNo = line < m.LineCount() ? m.LineIndexToVisIndex(line) : line;
+        const QRect rct(0, row * m_cellH, w, m_cellH);
+        p.save();
+        if (OnGutterDraw)
+            OnGutterDraw(p, lineNo, rct);
+        else
+            DrawGutterLine(p, lineNo, rct);
+        p.restore();
     }
     p.setFont(m_font);
+}
+
+void ScriptEditor::DrawGutterLine(QPainter& p, int lineNo, const QRect& rct)
+{
+    TScrCustomMemo& m = *m_memo;
+    const TGutterValues& g = m.Gutter;
+    const TColorResolver* r = m_resolver.get();
+    const int line = m.CodeFoldingEnabled() ? m.VisIndexToLineIndex(lineNo) : lineNo;
+    const int w = rct.width();
+    int x = rct.left();
+    const int y = rct.top();
+    p.setFont(m_gutterFont);
+    const QFontMetrics fm(m_gutterFont);
+    const int cw = m_gutterCharW;
+    const int numberRight = numberRightEdge(); // right of the marks, left of the change bar
+    const TMarkerListValues& ml = m.MarkerListSettings;
+    if (m.MarkerAtLine(line)) {
+        int image = -1;
+        for (const TVuvMarker& mk : m.MarkerList())
+            if (mk.LineIndex == line) {
+                image = mk.ImageIndex;
+                break;
+            }
+        if (ml.UseDefaultMarkerImageIndex)
+            image = ml.DefaultMarkerImageIndex;
+        if (image >= 0 && image < MarkerImageList.size())
+            p.drawPixmap(x + 1, y + 2, MarkerImageList[image]);
+        x += 16;
+    }
+    if (line < m.LineCount() && m.Bookmark(line)) {
+        static const QPixmap glyph(QStringLiteral(":/editor/bookmark.xpm"));
+        p.drawPixmap(x, y, glyph);
+        const int n = m.BookmarkIndex(line);
+        if (n >= 0) {
+            QFont f(QStringLiteral("Terminal"));
+            f.setPixelSize(std::max(6, int(std::lround(DPIFactor() * 6)) + 2));
+            p.setFont(f);
+            p.setPen(Qt::white);
+            p.drawText(QRect(x + 3, y + 3, 7, 9), Qt::AlignCenter, QString::number(n));
+            p.setFont(m_gutterFont);
+        }
+    }
+    if (g.ShowLineNumbers) {
+        const int n = line + g.LineNumberStart;
+        const QColor nc = toQColor(g.LineNumberTextColor, r);
+        p.setPen(nc);
+        if (n % std::max(1, LineNumberAt) == 0 || line == m.CurY()) {
+            QString s = QString::number(n);
+            if (g.ShowLeadingZeros)
+                s = s.rightJustified(g.DigitCount, QLatin1Char('0'));
+            s += g.NumberSuffix;
+            const int tx = rct.left() + numberRight - cw * int(s.size());
+            p.drawText(tx, y + fm.ascent(), s);
+        } else {
+            p.drawLine(rct.right() - 18, y + 4, rct.right() - 16, y + 4);
+        }
+    }
+    if (line >= m.LineCount())
+        return;
+    if (m.ShowModified) {
+        const TLineModifiedState st = m.LineModifiedInt(line);
+        if (st != lmUnmodified)
+            p.fillRect(QRect(rct.left() + w - 5, y, 4, m_cellH), toQColor(st == lmModified ? ModifiedColor : ModifiedColorBkg, r));
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    if (m.Executable(line)) {
+        p.setPen(toQColor(clNavy, r));
+        p.setBrush(toQColor(clBlue, r));
+        p.drawEllipse(QRect(x + 5, y + 8, 4, 4));
+        p.setPen(toQColor(clAqua, r));
+        p.drawLine(x + 6, y + 8, x + 4, y + 10);
+    }
+    if (m.BreakPoint(line)) {
+        p.setPen(Qt::black);
+        p.setBrush(toQColor(m.BreakpointColor, r));
+        p.drawEllipse(QRect(x + 2, y + 4, 10, 10));
+    }
+    if (line == m.ActiveLine() && m.ActiveLineSettings().ShowActiveLineIndicator) {
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.setBrush(toQColor(m.ActiveLineSettings().ActiveLineColor, r));
+        const QPolygon arrow({QPoint(x + 13, y + 7), QPoint(x + 13, y + 11), QPoint(x + 16, y + 11),
+                              QPoint(x + 16, y + 14), QPoint(x + 21, y + 9), QPoint(x + 16, y + 4),
+                              QPoint(x + 16, y + 7)});
+        p.drawPolygon(arrow);
+    }
+    p.setBrush(Qt::NoBrush);
 }

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <cmath>
+
 using namespace editor;
 
 namespace {
@@ -39,21 +41,22 @@ void ScriptEditor::PrintSink(QPainter& p, int pageWidth, int pageHeight, int pag
         p.setPen(Qt::black);
         p.drawText(toRect(l.TitleRect), Qt::AlignHCenter | Qt::AlignVCenter, o.Title);
     }
-    const int cw = fm.horizontalAdvance(QLatin1Char('W'));
+    // the font's real advance on this device: runs drawn one after another meet
+    const qreal cw = QFontMetricsF(m_font, p.device()).horizontalAdvance(QLatin1Char('W'));
     int digits = 1;
     for (int n = m.LineCount() + m.Gutter.LineNumberStart; n >= 10; n /= 10)
         ++digits;
     for (int line = first; line <= last && line < m.LineCount(); ++line) {
         const QRect lr = toRect(l.LineRect(line - first));
         p.setClipRect(lr); // a long line is cut at the right margin
-        int x = lr.left();
+        qreal x = lr.left();
         const int baseline = lr.top() + fm.ascent();
         if (o.PrintLineNumbers) {
             int padding = 0;
             const QString num = PrintLineNumberText(line, m.LineCount(), m.Gutter.LineNumberStart, m.Gutter.DigitCount,
                                                     m.Gutter.ShowLeadingZeros, m.Gutter.NumberSuffix, padding);
             p.setPen(Qt::black);
-            p.drawText(x + padding * cw, baseline, num);
+            p.drawText(QPointF(x + padding * cw, baseline), num);
             x += (digits + 2) * cw;
         }
         for (const TTextSegment& s : m.LineTextSegments(line)) {
@@ -62,11 +65,13 @@ void ScriptEditor::PrintSink(QPainter& p, int pageWidth, int pageHeight, int pag
             f.setItalic(s.Style & fsItalic);
             f.setUnderline(s.Style & fsUnderline);
             p.setFont(f);
-            const int w = int(s.Text.size()) * cw;
-            if (!(s.BkColor == m.BkColor))
-                p.fillRect(QRect(x, lr.top(), w, lr.height()), toQColor(s.BkColor, m_resolver.get()));
+            const qreal w = s.Text.size() * cw;
+            if (!(s.BkColor == m.BkColor)) {
+                const int a = int(std::lround(x)), b = int(std::lround(x + w));
+                p.fillRect(QRect(a, lr.top(), b - a, lr.height()), toQColor(s.BkColor, m_resolver.get()));
+            }
             p.setPen(toQColor(s.Color, m_resolver.get()));
-            p.drawText(x, baseline, s.Text);
+            p.drawText(QPointF(x, baseline), s.Text);
             x += w;
         }
         p.setFont(m_font);

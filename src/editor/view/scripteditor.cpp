@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -21,6 +24,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+
+#include <cmath>
 
 using namespace editor;
 
@@ -146,7 +151,7 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_mem
             // Only the caret's cell: a blink repaints no more than it changes.
             const QPoint c = viewCell(m_memo->CurX(), m_memo->CurY());
             if (c.y() >= 0 && c.x() >= 0)
-                viewport()->update(QRect(CellToPoint(c.x(), c.y()), QSize(m_cellW + 2, m_cellH)));
+                viewport()->update(QRect(CellToPoint(c.x(), c.y()), QSize(int(std::ceil(m_cellW)) + 2, m_cellH)));
         });
     }
     m_completionTimer = new QTimer(this);
@@ -172,6 +177,28 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_mem
     });
     m_hintWin = new ParameterHintWindow(this);
     m_hintWin->hide();
+    for (const char* name : {"cut", "copy", "paste", "undo", "redo"})
+        ContextMenuImages << QPixmap(QStringLiteral(":/editor/menu_%1.xpm").arg(QLatin1String(name)));
+
+    // the row hint beside a dragged vertical thumb
+    m_scrollHint = new QLabel(this);
+    m_scrollHint->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    m_scrollHint->setMargin(2);
+    m_scrollHint->setWordWrap(true);
+    m_scrollHint->setMaximumWidth(100);
+    m_scrollHint->setAutoFillBackground(true);
+    QPalette hintPalette = m_scrollHint->palette();
+    hintPalette.setColor(QPalette::Window, hintPalette.color(QPalette::ToolTipBase));
+    hintPalette.setColor(QPalette::WindowText, hintPalette.color(QPalette::ToolTipText));
+    m_scrollHint->setPalette(hintPalette);
+    m_scrollHint->hide();
+    QObject::connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
+        try {
+            showScrollHint(value);
+        } catch (const std::exception&) {
+        }
+    });
+    QObject::connect(verticalScrollBar(), &QScrollBar::sliderReleased, m_scrollHint, &QWidget::hide);
 
     TScrCustomMemo& m = *m_memo;
     m.OnShowAutoCompletion = [this](bool dot, int x, int y) { ShowAutoCompletion(dot, x, y); };
@@ -199,6 +226,8 @@ ScriptEditor::~ScriptEditor()
 void ScriptEditor::Assign(const ScriptEditor& source)
 {
     m_memo->Assign(source.Memo());
+    AcceptFiles = source.AcceptFiles;
+    ScrollHint = source.ScrollHint;
     ModifiedColor = source.ModifiedColor;
     ModifiedColorBkg = source.ModifiedColorBkg;
     LineNumberAt = source.LineNumberAt;
@@ -252,7 +281,8 @@ void ScriptEditor::UpdateFont()
     }
     m_font = f;
     const QFontMetrics fm(m_font);
-    m_cellW = std::max(1, fm.horizontalAdvance(QLatin1Char('W')));
+    // the real advance: a grid of rounded cells drifts from the glyphs
+    m_cellW = std::max<qreal>(1, QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('W')));
     m_cellH = std::max(2, fm.boundingRect(QStringLiteral("W_")).height() + 1);
     m_cellH = std::max(m_cellH, fm.height() + 1);
     QFont g(m_memo->Gutter.Font.Name);
@@ -265,7 +295,7 @@ void ScriptEditor::UpdateFont()
 
 QSize ScriptEditor::sizeHint() const
 {
-    return {gutterWidth() + 80 * m_cellW, 25 * m_cellH};
+    return {gutterWidth() + int(std::ceil(80 * m_cellW)), 25 * m_cellH};
 }
 
 // ---------------------------------------------------------------- geometry
@@ -326,15 +356,16 @@ QRect ScriptEditor::TextRect() const
 
 QPoint ScriptEditor::CellAtPoint(QPoint pt) const
 {
-    const int dx = pt.x() - textLeft() + m_cellW / 2;
+    // the column to the nearest cell edge, the row containing the point
+    const int col = int(std::floor((pt.x() - textLeft()) / m_cellW + 0.5));
     const int dy = pt.y();
-    auto fdiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    return {fdiv(dx, m_cellW), fdiv(dy, m_cellH)};
+    const int row = dy >= 0 ? dy / m_cellH : -((-dy + m_cellH - 1) / m_cellH);
+    return {col, row};
 }
 
 QPoint ScriptEditor::CellToPoint(int col, int row) const
 {
-    return {textLeft() + col * m_cellW, row * m_cellH};
+    return {textLeft() + int(std::lround(col * m_cellW)), row * m_cellH};
 }
 
 int ScriptEditor::visTop() const
@@ -397,7 +428,7 @@ int ScriptEditor::VisibleRows() const
 
 int ScriptEditor::VisibleColumns() const
 {
-    return std::max(1, (viewport()->width() - textLeft()) / m_cellW);
+    return std::max(1, int((viewport()->width() - textLeft()) / m_cellW));
 }
 
 void ScriptEditor::layoutViewport()
@@ -411,10 +442,17 @@ void ScriptEditor::syncScrollBars()
 {
     TScrCustomMemo& m = *m_memo;
     m_syncing = true;
-    // no horizontal bar while the rows wrap at the window's width
-    const Qt::ScrollBarPolicy hp = m.WordWrap() == wwClientWidth ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    // the bars ScrollBars allows; no horizontal one while the rows wrap at
+    // the window's width
+    const bool horizontal = m.ScrollBars == ssHorizontal || m.ScrollBars == ssBoth;
+    const bool vertical = m.ScrollBars == ssVertical || m.ScrollBars == ssBoth;
+    const Qt::ScrollBarPolicy hp =
+        m.WordWrap() == wwClientWidth || !horizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
     if (horizontalScrollBarPolicy() != hp)
         setHorizontalScrollBarPolicy(hp);
+    const Qt::ScrollBarPolicy vp = vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != vp)
+        setVerticalScrollBarPolicy(vp);
     // the gutter widens with the line count
     if (m.VisibleLineCount() != VisibleRows() || m.VisiblePosCount() != VisibleColumns())
         m.SetViewport(VisibleRows(), VisibleColumns());
@@ -494,8 +532,9 @@ void ScriptEditor::wheelEvent(QWheelEvent* e)
         if (!e->pixelDelta().isNull()) {
             m_pixelRest += e->pixelDelta();
             rows = -m_pixelRest.y() / m_cellH;
-            cols = -m_pixelRest.x() / m_cellW;
-            m_pixelRest -= QPoint(-cols * m_cellW, -rows * m_cellH);
+            const int cw = std::max(1, int(std::lround(m_cellW)));
+            cols = -m_pixelRest.x() / cw;
+            m_pixelRest -= QPoint(-cols * cw, -rows * m_cellH);
         } else {
             m_wheelRest += e->angleDelta();
             rows = -m_wheelRest.y() * 4 / 120;
@@ -645,7 +684,7 @@ void ScriptEditor::keyPressEvent(QKeyEvent* e)
         }
         sendKey(vkKey, shift, ch, hasChar);
         if (vkKey == vk::Escape) {
-            CancelCompletion();
+            HideCompletion();
             m_hintWin->hide();
         }
         afterModelChange();
@@ -697,6 +736,11 @@ void ScriptEditor::ShowAutoCompletion(bool dot, int dotX, int dotY)
     TScrCustomMemo& m = *m_memo;
     if (!m.AutoCompletion.Active)
         return;
+    bool show = true;
+    if (m.OnBeforeAutoCompletion)
+        m.OnBeforeAutoCompletion(m.TokenAtCursor().toUpper(), show);
+    if (!show)
+        return;
     m_complDot = dot;
     m_complDotX = dotX;
     m_complDotY = dotY;
@@ -711,7 +755,7 @@ void ScriptEditor::refilterCompletion()
     if (m_complDot && m.CurY() == m_complDotY && m.CurX() >= m_complDotX) {
         token = m.Line(m.CurY()).mid(m_complDotX, m.CurX() - m_complDotX);
     } else if (m_complDot) {
-        CancelCompletion();
+        HideCompletion(); // the start token itself was erased
         return;
     } else {
         token = m.WordTillCursor();
@@ -722,12 +766,22 @@ void ScriptEditor::refilterCompletion()
         m_popup->hide();
         return;
     }
+    if (!m_popup->isVisible() && m.OnStartAutoCompletion)
+        m.OnStartAutoCompletion();
     m_popup->SetEntries(list, index);
     const QPoint c = viewCell(m.CurX(), m.CurY());
     m_popup->ShowAt(viewport()->mapToGlobal(CellToPoint(c.x(), c.y() + 1)), m_cellH, DPIFactor());
 }
 
 void ScriptEditor::CancelCompletion()
+{
+    const bool open = m_popup->isVisible();
+    HideCompletion();
+    if (open && m_memo->OnCancelAutoCompletion)
+        m_memo->OnCancelAutoCompletion();
+}
+
+void ScriptEditor::HideCompletion()
 {
     m_completionTimer->stop();
     m_popup->hide();
@@ -773,15 +827,21 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Escape:
-        CancelCompletion();
+        HideCompletion();
         e->accept();
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
         CancelCompletion();
         return false;
-    default:
+    default: {
+        // a character that cannot continue the name cancels, and is typed
+        const QString t = e->text();
+        if (!t.isEmpty() && t[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && !m_memo->IsCompletionChar(t[0]))
+            CancelCompletion();
         return false;
+    }
     }
     m_popup->setCurrentRow(row);
     e->accept();
@@ -983,7 +1043,13 @@ void ScriptEditor::mouseReleaseEvent(QMouseEvent* e)
 void ScriptEditor::mouseDoubleClickEvent(QMouseEvent* e)
 {
     try {
-        if (e->button() == Qt::LeftButton && TextRect().contains(e->position().toPoint())) {
+        const QPoint pt = e->position().toPoint();
+        if (e->button() == Qt::LeftButton && OnGutterDblClick && pt.x() < gutterWidth()) {
+            const int line = CharFromPos(pt);
+            if (line >= 0)
+                OnGutterDblClick(line);
+        }
+        if (e->button() == Qt::LeftButton && TextRect().contains(pt)) {
             m_leftButtonDown = false;
             m_selButtonDown = false;
             placeCursorAtMouse(e->position().toPoint(), false, {}, e->button());
@@ -997,7 +1063,7 @@ void ScriptEditor::mouseDoubleClickEvent(QMouseEvent* e)
 QString ScriptEditor::urlAtPoint(QPoint pt) const
 {
     const TScrCustomMemo& m = *m_memo;
-    const QPoint c = CellAtPoint(pt - QPoint(m_cellW / 2, 0));
+    const QPoint c = CellAtPoint(pt - QPoint(int(m_cellW / 2), 0));
     int x = 0;
     const int line = cellLine(c, x);
     if (c.y() < 0 || c.x() < 0 || line >= m.LineCount())
@@ -1020,7 +1086,7 @@ bool ScriptEditor::viewportEvent(QEvent* e)
             if (OnGutterHint && line >= 0)
                 OnGutterHint(line, hint, show);
         } else if (OnMouseHint && TextRect().contains(pt)) {
-            const QPoint c = CellAtPoint(pt - QPoint(m_cellW / 2, 0));
+            const QPoint c = CellAtPoint(pt - QPoint(int(m_cellW / 2), 0));
             int x = 0;
             const int line = cellLine(c, x);
             OnMouseHint(x, line, hint, show);
@@ -1047,26 +1113,33 @@ QMenu* ScriptEditor::CreateContextMenu()
     TScrCustomMemo& m = *m_memo;
     const auto& ui = m.UILanguage;
     auto* menu = new QMenu(this);
-    // caption, a tab and the shortcut text
-    auto add = [&](const QString& caption, const char* key, bool enabled, std::function<void()> f) {
+    // caption, a tab and the shortcut text; the command travels as the tag
+    auto add = [&](const QString& caption, const char* key, bool enabled, int tag, int image) {
         QAction* a = menu->addAction(caption + QLatin1Char('\t') + QStringLiteral("Ctrl+") + QLatin1String(key));
         a->setEnabled(enabled);
-        QObject::connect(a, &QAction::triggered, this, [this, f] {
-            try {
-                f();
-            } catch (const std::exception&) {
-            }
-            afterModelChange();
-        });
+        a->setData(tag);
+        if (image >= 0 && image < ContextMenuImages.size())
+            a->setIcon(QIcon(ContextMenuImages[image]));
     };
-    add(ui.Undo, "Z", m.CanUndo() && !m.ReadOnly, [&m] { m.Undo(); });
-    add(ui.Redo, "Y", m.CanRedo() && !m.ReadOnly, [&m] { m.Redo(); });
+    add(ui.Undo, "Z", m.CanUndo() && !m.ReadOnly, cmUndo, 3);
+    add(ui.Redo, "Y", m.CanRedo() && !m.ReadOnly, cmRedo, 4);
     menu->addSeparator();
-    add(ui.Copy, "C", m.CanCopy(), [&m] { m.CopyToClipBoard(); });
-    add(ui.Cut, "X", m.CanCut(), [&m] { m.CutToClipBoard(); });
-    add(ui.Paste, "V", CanPaste(), [&m] { m.PasteFromClipBoard(); });
+    add(ui.Copy, "C", m.CanCopy(), cmCopy, 1);
+    add(ui.Cut, "X", m.CanCut(), cmCut, 0);
+    add(ui.Paste, "V", CanPaste(), cmPaste, 2);
     menu->addSeparator();
-    add(ui.SelectAll, "A", true, [&m] { m.SelectAll(); });
+    add(ui.SelectAll, "A", true, cmSelectAll, -1);
+    // built-in commands by their tag; every other action is the host's
+    QObject::connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+        try {
+            bool ok = false;
+            const int tag = a->data().toInt(&ok);
+            if (!(ok && m_memo->ContextMenuCommand(tag)) && OnCustomContextMenuClick)
+                OnCustomContextMenuClick(a);
+        } catch (const std::exception&) {
+        }
+        afterModelChange();
+    });
     return menu;
 }
 
@@ -1074,7 +1147,31 @@ void ScriptEditor::contextMenuEvent(QContextMenuEvent* e)
 {
     if (e->pos().x() < gutterWidth())
         return;
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
     QMenu* menu = CreateContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (OnCustomizeContextMenu) {
+        const QPoint c = CellAtPoint(e->pos());
+        try {
+            OnCustomizeContextMenu(c.x(), c.y(), menu);
+        } catch (const std::exception&) {
+        }
+    }
     menu->popup(e->globalPos());
+}
+
+// ---------------------------------------------------------------- scroll hint and file drops
+
+void ScriptEditor::showScrollHint(int value)
+{
+    if (!ScrollHint)
+        return;
+    QString text = m_memo->UILanguage.ScrollHint + QStringLiteral(": ") + QString::number(value + 1);
+    if (OnScrollHint)
+        OnScrollHint(value + 1, text);
+    m_scrollHint->setText(text);
+    m_scrollHint->adjustSize();
+    m_scrollHint->move(QCursor::pos() + QPoint(10, 0));
+    m_scrollHint->show();
 }

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QLabel;
 class QMenu;
 class QPrinter;
 class QTimer;
@@ -38,7 +40,9 @@ public:
     // with forceDefaults, the system colours.
     void ApplyStyleColors(bool forceDefaults);
     const QFont& EditorFont() const { return m_font; }
-    int CellWidth() const { return m_cellW; }
+    // The font's own advance, fractions included: glyphs, caret, clicks,
+    // selection and margin all stand on this grid.
+    qreal CellWidth() const { return m_cellW; }
     int CellHeight() const { return m_cellH; }
     // Screen logical DPI / 96, never 0.
     double DPIFactor() const;
@@ -50,7 +54,7 @@ public:
     // The cell under a point relative to the text area (column, row); negative
     // left of or above it.
     QPoint CellAtPoint(QPoint pt) const;
-    // Top-left pixel of a view-relative cell.
+    // Top-left pixel of a view-relative cell (its left edge rounded).
     QPoint CellToPoint(int col, int row) const;
     // The absolute line under a point, -1 when there is none.
     int CharFromPos(QPoint pt) const;
@@ -72,6 +76,31 @@ public:
 
     // --- events of the widget ---
     std::function<void(int line)> OnGutterClick, OnGutterRightClick;
+    // A double click in the gutter, on a line of the text.
+    std::function<void(int line)> OnGutterDblClick;
+    // Set, the host paints each gutter row's marks (the gutter's ground and
+    // border are painted already): lineNo is the row's visible line index
+    // (VisIndexToLineIndex gives the line), rct the row's gutter rectangle.
+    std::function<void(QPainter& p, int lineNo, const QRect& rct)> OnGutterDraw;
+    // After everything else is painted (before the caret).
+    std::function<void(QPainter& p)> OnAfterPaint;
+    // The built-in context menu before it pops up: the cell under the mouse
+    // (counted from the first visible cell) and the menu, which the host may
+    // change. An action the host added goes to OnCustomContextMenuClick.
+    std::function<void(int curX, int curY, QMenu* menu)> OnCustomizeContextMenu;
+    std::function<void(QAction* action)> OnCustomContextMenuClick;
+    // The glyphs of the built-in menu: cut, copy, paste, undo, redo.
+    QList<QPixmap> ContextMenuImages;
+    // Files dropped from other programs are loaded, the last one staying,
+    // unless OnFileDrop clears defaultHandler (OleDropTarget's odtFile,
+    // when set, takes file drops instead).
+    bool AcceptFiles = false;
+    std::function<void(const QString& fileName, bool& defaultHandler)> OnFileDrop;
+    // While the vertical thumb is dragged, a hint shows the row at the top
+    // ("Row: 42"); OnScrollHint may change its text.
+    bool ScrollHint = false;
+    std::function<void(int row, QString& hint)> OnScrollHint;
+    QLabel* ScrollHintWindow() const { return m_scrollHint; }
     std::function<void(const QString& text, bool copy)> OnOleTextDragged;
     // Opens an address; the default hands it to the desktop.
     std::function<void(const QString& url)> UrlOpener;
@@ -111,7 +140,10 @@ public:
     editor::ParameterHintWindow* HintWindow() const { return m_hintWin; }
     void ShowAutoCompletion(bool dot, int dotX, int dotY);
     void ShowParameterHint();
+    // Closes the popup; an open popup raises OnCancelAutoCompletion.
     void CancelCompletion();
+    // Closes the popup without the event (Tab, Escape, an empty filter).
+    void HideCompletion();
 
     // --- printing ---
     int PrintPageCount(QPrinter& printer);
@@ -123,6 +155,8 @@ public:
 
     // Paints the visible rows onto a painter (the widget's paint uses it).
     void PaintContents(QPainter& p, const QRect& area);
+    // The default marks of one gutter row (what OnGutterDraw replaces).
+    void DrawGutterLine(QPainter& p, int lineNo, const QRect& rct);
 
     QSize sizeHint() const override;
 
@@ -155,7 +189,8 @@ private:
     std::unique_ptr<TMemoClipboard> m_clipboard;
     std::unique_ptr<editor::TColorResolver> m_resolver;
     QFont m_font, m_gutterFont;
-    int m_cellW = 8, m_cellH = 16;
+    qreal m_cellW = 8;
+    int m_cellH = 16;
     bool m_syncing = false;
     bool m_caretOn = true;
     QTimer* m_caretTimer = nullptr;
@@ -163,6 +198,7 @@ private:
     QTimer* m_hintTimer = nullptr;
     editor::CompletionPopup* m_popup = nullptr;
     editor::ParameterHintWindow* m_hintWin = nullptr;
+    QLabel* m_scrollHint = nullptr;
     // completion state
     bool m_complDot = false;
     int m_complDotX = 0, m_complDotY = 0;
@@ -197,6 +233,9 @@ private:
     void paintLine(QPainter& p, int row, int line, const std::vector<editor::TTextSegment>& segs, int fromCol,
                    int toCol, const QRect& area);
     void paintFoldColumn(QPainter& p, int rows);
+    // Draws a run of cells from x on: at once when the font's glyphs keep to
+    // the grid, else each character at its own cell.
+    void drawCells(QPainter& p, qreal x, int baseline, const QString& text) const;
     QString urlAtPoint(QPoint pt) const;
     void completionTimeout();
     void refilterCompletion();
@@ -207,4 +246,7 @@ private:
     void dropCell(QPoint pt, int& x, int& y) const;
     void drawDragCaretAt(QPoint pt, bool leave);
     void sendKey(int vkKey, TShiftState shift, QChar ch, bool hasChar);
+    void showScrollHint(int value);
+    bool takesFileDrops(const QMimeData* d) const;
+    void dropFilesToLoad(const QMimeData* d);
 };

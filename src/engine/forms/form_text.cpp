@@ -4,7 +4,7 @@
 namespace {
 
 struct Token {
-    enum Kind { End, Name, Integer, Float, String, Symbol };
+    enum Kind { End, Name, Integer, Float, String, Binary, Symbol };
     Kind kind = End;
     QString text;
     int line = 1;
@@ -60,6 +60,9 @@ private:
         } else if (c == u'\'' || c == u'#') {
             FToken.kind = Token::String;
             FToken.text = readString();
+        } else if (c == u'{') {
+            FToken.kind = Token::Binary;
+            FToken.text = readBinary();
         } else {
             FToken.kind = Token::Symbol;
             FToken.text = c;
@@ -73,6 +76,31 @@ private:
                 ++FLine;
             ++FPos;
         }
+    }
+    // {hex digits}, over any number of lines: the digits alone.
+    QString readBinary()
+    {
+        QString digits;
+        for (++FPos; FPos < FText.size() && FText[FPos] != u'}'; ++FPos) {
+            const QChar d = FText[FPos];
+            if (d == u'\n')
+                ++FLine;
+            if (d.isSpace())
+                continue;
+            if (!isHexDigit(d))
+                fail(QStringLiteral("hexadecimal digit expected"));
+            digits += d;
+        }
+        if (FPos >= FText.size())
+            fail(QStringLiteral("'}' expected"));
+        ++FPos;
+        if (digits.size() % 2)
+            fail(QStringLiteral("odd number of hexadecimal digits"));
+        return digits;
+    }
+    static bool isHexDigit(QChar d)
+    {
+        return (d >= u'0' && d <= u'9') || (d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F');
     }
     // 'quoted' parts (a doubled quote stands for one) and #code parts.
     QString readString()
@@ -124,8 +152,11 @@ bool isWord(const Token& t, const char* word)
     return t.kind == Token::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-TFormValue parseValue(Lexer& lex)
+TFormValue parseValue(Lexer& lex, int depth)
 {
+    // Nesting is bounded so a description cannot exhaust the stack.
+    if (depth > 64)
+        lex.fail(QStringLiteral("values nested too deeply"));
     TFormValue v;
     const Token t = lex.take();
     switch (t.kind) {
@@ -151,6 +182,10 @@ TFormValue parseValue(Lexer& lex)
         v.kind = TFormValue::Identifier;
         v.text = t.text;
         return v;
+    case Token::Binary:
+        v.kind = TFormValue::Binary;
+        v.bytes = QByteArray::fromHex(t.text.toLatin1());
+        return v;
     case Token::Symbol:
         if (isSymbol(t, u'[')) {
             v.kind = TFormValue::Set;
@@ -166,13 +201,36 @@ TFormValue parseValue(Lexer& lex)
             lex.take();
             return v;
         }
+        if (isSymbol(t, u'<')) {
+            // A collection: "item" blocks of properties; read over, kept
+            // as the number of items.
+            v.kind = TFormValue::Collection;
+            while (!isSymbol(lex.peek(), u'>')) {
+                if (!isWord(lex.take(), "item"))
+                    lex.fail(QStringLiteral("'item' expected"));
+                while (!isWord(lex.peek(), "end")) {
+                    if (lex.peek().kind != Token::Name)
+                        lex.fail(QStringLiteral("property name expected"));
+                    lex.take();
+                    if (!isSymbol(lex.take(), u'='))
+                        lex.fail(QStringLiteral("'=' expected"));
+                    if (parseValue(lex, depth + 1).kind == TFormValue::Collection)
+                        ++v.integer;   // nested collections count too
+                }
+                lex.take();
+                ++v.integer;
+            }
+            lex.take();
+            return v;
+        }
         if (isSymbol(t, u'(')) {
             v.kind = TFormValue::List;
             while (!isSymbol(lex.peek(), u')')) {
                 if (lex.peek().kind == Token::End)
                     lex.fail(QStringLiteral("')' expected"));
-                const TFormValue item = parseValue(lex);
-                if (item.kind == TFormValue::Set || item.kind == TFormValue::List)
+                const TFormValue item = parseValue(lex, depth + 1);
+                if (item.kind == TFormValue::Set || item.kind == TFormValue::List || item.kind == TFormValue::Binary
+                    || item.kind == TFormValue::Collection)
                     lex.fail(QStringLiteral("value expected"));
                 v.items << (item.kind == TFormValue::Integer ? QString::number(item.integer)
                             : item.kind == TFormValue::Float ? QString::number(item.number)
@@ -230,7 +288,7 @@ std::unique_ptr<TFormObject> parseObject(Lexer& lex, int depth)
         if (!isSymbol(lex.peek(), u'='))
             lex.fail(QStringLiteral("'=' expected"));
         lex.take();
-        p.value = parseValue(lex);
+        p.value = parseValue(lex, 0);
         object->properties.push_back(std::move(p));
     }
 }

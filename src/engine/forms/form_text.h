@@ -1,10 +1,11 @@
 #pragma once
 // Reader of the text form format: nested "object Name: TClass ... end"
 // blocks with "Property = value" lines. Values are numbers, strings
-// ('quoted', #13 codes, joined with +), identifiers, sets [a, b] and lists
-// of values in parentheses.
+// ('quoted', #13 codes, joined with +), identifiers, sets [a, b], lists
+// of values in parentheses, binary data {hex} and collections <item ... end>.
 #include "platform/rtl/exceptions.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,12 +16,13 @@
 VORN_DECLARE_EXCEPTION(EReadError, Exception)
 
 struct TFormValue {
-    enum Kind { Integer, Float, String, Identifier, Set, List };
+    enum Kind { Integer, Float, String, Identifier, Set, List, Binary, Collection };
     Kind kind = Identifier;
-    qint64 integer = 0;
+    qint64 integer = 0;      // Integer; Collection: the number of items
     double number = 0;
     QString text;            // String and Identifier
     QStringList items;       // Set: element names; List: the items as text
+    QByteArray bytes;        // Binary
 };
 
 struct TFormProperty {

@@ -1,4 +1,5 @@
 #include "engine/forms/script_form.h"
+#include "engine/forms/form_controls.h"
 #include "engine/forms/form_text.h"
 #include "engine/compiler/script.h"
 #include "engine/errors.h"
@@ -9,18 +10,31 @@
 #include "engine/values.h"
 #include "engine/vm/machine.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <vector>
+
+using formcontrols::Kind;
 
 VORN_CLASS_IMPL(TScriptControl, TComponent)
 VORN_CLASS_IMPL(TPanel, TScriptControl)
@@ -31,24 +45,29 @@ VORN_CLASS_IMPL(TButton, TScriptControl)
 VORN_CLASS_IMPL(TCheckBox, TScriptControl)
 VORN_CLASS_IMPL(TComboBox, TScriptControl)
 VORN_CLASS_IMPL(TListBox, TScriptControl)
+VORN_CLASS_IMPL(TGroupBox, TScriptControl)
+VORN_CLASS_IMPL(TRadioButton, TScriptControl)
+VORN_CLASS_IMPL(TRadioGroup, TScriptControl)
+VORN_CLASS_IMPL(TBitBtn, TScriptControl)
+VORN_CLASS_IMPL(TSpeedButton, TScriptControl)
+VORN_CLASS_IMPL(TStaticText, TScriptControl)
+VORN_CLASS_IMPL(TCheckListBox, TScriptControl)
+VORN_CLASS_IMPL(TScrollBar, TScriptControl)
+VORN_CLASS_IMPL(TTrackBar, TScriptControl)
+VORN_CLASS_IMPL(TProgressBar, TScriptControl)
+VORN_CLASS_IMPL(TPageControl, TScriptControl)
+VORN_CLASS_IMPL(TTabSheet, TScriptControl)
+VORN_CLASS_IMPL(TBevel, TScriptControl)
+VORN_CLASS_IMPL(TScrollBox, TScriptControl)
+VORN_CLASS_IMPL(TTimer, TScriptControl)
+VORN_CLASS_IMPL(TRichEdit, TScriptControl)
+VORN_CLASS_IMPL(TMaskEdit, TScriptControl)
+VORN_CLASS_IMPL(TSpinEdit, TScriptControl)
+VORN_CLASS_IMPL(TDateTimePicker, TScriptControl)
+VORN_CLASS_IMPL(TImage, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
-
-enum class Kind { Form, Panel, Label, Edit, Memo, Button, CheckBox, ComboBox, ListBox, None };
-
-struct ControlClass {
-    const char* name;
-    Kind kind;
-    TClass (*cls)();
-};
-
-const ControlClass kControls[] = {
-    {"TPanel", Kind::Panel, &TPanel::StaticClass},          {"TLabel", Kind::Label, &TLabel::StaticClass},
-    {"TEdit", Kind::Edit, &TEdit::StaticClass},             {"TMemo", Kind::Memo, &TMemo::StaticClass},
-    {"TButton", Kind::Button, &TButton::StaticClass},       {"TCheckBox", Kind::CheckBox, &TCheckBox::StaticClass},
-    {"TComboBox", Kind::ComboBox, &TComboBox::StaticClass}, {"TListBox", Kind::ListBox, &TListBox::StaticClass},
-};
 
 Kind kindOf(const TObject* object)
 {
@@ -56,292 +75,301 @@ Kind kindOf(const TObject* object)
         return Kind::None;
     if (dynamic_cast<const TScriptForm*>(object))
         return Kind::Form;
-    for (const ControlClass& c : kControls)
+    for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
         if (object->ClassType() == c.cls())
             return c.kind;
     return Kind::None;
 }
 
-QWidget* widgetOf(const TObject* object)
+// The widget of a form or control, or a timer's timer.
+QObject* controlOf(const TObject* object)
 {
     if (auto* form = dynamic_cast<const TScriptForm*>(object))
         return form->Window();
     if (auto* control = dynamic_cast<const TScriptControl*>(object))
-        return control->Widget();
+        return control->Control();
     return nullptr;
 }
 
 bool is(const QString& name, const char* word) { return names::sameText(name, QString::fromLatin1(word)); }
 
-bool hasCaption(Kind k)
-{
-    return k == Kind::Form || k == Kind::Panel || k == Kind::Label || k == Kind::Button || k == Kind::CheckBox;
-}
-
-bool hasText(Kind k) { return k == Kind::Edit || k == Kind::Memo || k == Kind::ComboBox; }
-
-bool hasItems(Kind k) { return k == Kind::ComboBox || k == Kind::ListBox; }
-
-const char* const kModalResults[] = {"mrNone",  "mrOk",       "mrCancel",   "mrAbort", "mrRetry",
-                                     "mrIgnore", "mrYes",     "mrNo",       "mrClose", "mrHelp",
-                                     "mrTryAgain", "mrContinue", "mrAll", "mrNoToAll", "mrYesToAll"};
 constexpr int kMrCancel = 2;
-// Where a button's or a form's modal result is kept (on its widget).
-const char* const kModalResultProperty = "vornModalResult";
 
-// A modal result given by name (mrOk ...) or as a number.
-int modalResultOf(const Variant& v)
+// ---------------------------------------------------------------------------
+// Events: which class has which, and the arguments each passes.
+
+using formcontrols::Kind;
+using Kinds = uint64_t;
+constexpr Kinds bit(Kind k) { return Kinds(1) << int(k); }
+template<class... K>
+constexpr Kinds kinds(K... k) { return (bit(k) | ...); }
+
+constexpr Kinds kAllKinds = (Kinds(1) << int(Kind::None)) - 1;
+constexpr Kinds kVisualKinds = kAllKinds & ~bit(Kind::Timer);
+constexpr Kinds kFocusKinds = kinds(Kind::Edit, Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::Button, Kind::BitBtn,
+                                    Kind::CheckBox, Kind::RadioButton, Kind::ComboBox, Kind::ListBox,
+                                    Kind::CheckListBox, Kind::ScrollBar, Kind::TrackBar, Kind::SpinEdit,
+                                    Kind::DateTimePicker, Kind::PageControl);
+constexpr Kinds kClickKinds = kinds(Kind::Form, Kind::Panel, Kind::Label, Kind::StaticText, Kind::Button, Kind::BitBtn,
+                                    Kind::SpeedButton, Kind::CheckBox, Kind::RadioButton, Kind::GroupBox,
+                                    Kind::RadioGroup, Kind::ListBox, Kind::CheckListBox, Kind::ComboBox, Kind::Edit,
+                                    Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::Image);
+constexpr Kinds kDblClickKinds = kinds(Kind::Form, Kind::Panel, Kind::Label, Kind::StaticText, Kind::SpeedButton,
+                                       Kind::GroupBox, Kind::ListBox, Kind::CheckListBox, Kind::ComboBox, Kind::Edit,
+                                       Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::Image);
+constexpr Kinds kChangeKinds = kinds(Kind::Edit, Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::ComboBox,
+                                     Kind::ScrollBar, Kind::TrackBar, Kind::PageControl, Kind::SpinEdit,
+                                     Kind::DateTimePicker);
+
+enum class Args { Notify, KeyPress, Key, Mouse, MouseMove, Close, CloseQuery };
+
+struct EventDef {
+    const char* name;
+    Kinds kinds;
+    Args args;
+};
+
+const EventDef kEvents[] = {
+    {"OnClick", kClickKinds, Args::Notify},
+    {"OnDblClick", kDblClickKinds, Args::Notify},
+    {"OnChange", kChangeKinds, Args::Notify},
+    {"OnEnter", kFocusKinds | kinds(Kind::Panel, Kind::GroupBox, Kind::RadioGroup, Kind::ScrollBox), Args::Notify},
+    {"OnExit", kFocusKinds | kinds(Kind::Panel, Kind::GroupBox, Kind::RadioGroup, Kind::ScrollBox), Args::Notify},
+    {"OnKeyPress", kFocusKinds | bit(Kind::Form), Args::KeyPress},
+    {"OnKeyDown", kFocusKinds | bit(Kind::Form), Args::Key},
+    {"OnKeyUp", kFocusKinds | bit(Kind::Form), Args::Key},
+    {"OnMouseDown", kVisualKinds, Args::Mouse},
+    {"OnMouseUp", kVisualKinds, Args::Mouse},
+    {"OnMouseMove", kVisualKinds, Args::MouseMove},
+    {"OnResize", kinds(Kind::Form, Kind::Panel, Kind::ScrollBox), Args::Notify},
+    {"OnShow", kinds(Kind::Form, Kind::TabSheet), Args::Notify},
+    {"OnHide", kinds(Kind::Form, Kind::TabSheet), Args::Notify},
+    {"OnCreate", bit(Kind::Form), Args::Notify},
+    {"OnDestroy", bit(Kind::Form), Args::Notify},
+    {"OnActivate", bit(Kind::Form), Args::Notify},
+    {"OnDeactivate", bit(Kind::Form), Args::Notify},
+    {"OnClose", bit(Kind::Form), Args::Close},
+    {"OnCloseQuery", bit(Kind::Form), Args::CloseQuery},
+    {"OnClickCheck", bit(Kind::CheckListBox), Args::Notify},
+    {"OnSelect", bit(Kind::ComboBox), Args::Notify},
+    {"OnTimer", bit(Kind::Timer), Args::Notify},
+};
+
+const EventDef* findEvent(Kind k, const QString& name)
 {
-    const QString text = VariantToString(v);
-    for (int i = 0; i < int(std::size(kModalResults)); ++i)
-        if (is(text, kModalResults[i]))
-            return i;
-    return VariantToInteger(v);
+    for (const EventDef& e : kEvents)
+        if (k != Kind::None && (e.kinds & bit(k)) && is(name, e.name))
+            return &e;
+    return nullptr;
 }
 
-// The properties scripts and descriptions reach, by kind.
-bool knownProperty(Kind k, const QString& name)
+// TShiftState as a mask: ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble.
+int shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton, bool dbl = false)
 {
-    if (is(name, "Left") || is(name, "Top") || is(name, "Width") || is(name, "Height") || is(name, "Visible")
-        || is(name, "Enabled"))
-        return true;
-    if (is(name, "Caption"))
-        return hasCaption(k);
-    if (is(name, "Text"))
-        return hasText(k);
-    if (is(name, "Checked"))
-        return k == Kind::CheckBox;
-    if (is(name, "ItemIndex"))
-        return hasItems(k);
-    if (is(name, "ClientWidth") || is(name, "ClientHeight"))
-        return k == Kind::Form;
-    if (is(name, "ModalResult"))
-        return k == Kind::Form || k == Kind::Button;
-    return false;
+    return (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::AltModifier ? 2 : 0) | (mods & Qt::ControlModifier ? 4 : 0)
+           | (buttons & Qt::LeftButton ? 8 : 0) | (buttons & Qt::RightButton ? 16 : 0)
+           | (buttons & Qt::MiddleButton ? 32 : 0) | (dbl ? 64 : 0);
 }
 
-bool knownEvent(Kind k, const QString& name)
+// A key as the virtual-key code scripts know (VK_RETURN 13, "A" 65, F1 112 ...).
+int virtualKeyOf(int key)
 {
-    switch (k) {
-    case Kind::Form: return is(name, "OnCreate") || is(name, "OnShow");
-    case Kind::Button: case Kind::CheckBox: case Kind::Label: case Kind::Panel: return is(name, "OnClick");
-    case Kind::Edit: case Kind::Memo: case Kind::ComboBox: return is(name, "OnChange");
-    case Kind::ListBox: return is(name, "OnClick") || is(name, "OnDblClick");
-    default: return false;
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_CapsLock: return 20;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: return key < 128 ? key : 0;
     }
 }
 
-void setCaption(QWidget* w, Kind k, const QString& text)
-{
-    switch (k) {
-    case Kind::Form: w->setWindowTitle(text); break;
-    case Kind::Panel: case Kind::Label: static_cast<QLabel*>(w)->setText(text); break;
-    case Kind::Button: static_cast<QPushButton*>(w)->setText(text); break;
-    case Kind::CheckBox: static_cast<QCheckBox*>(w)->setText(text); break;
-    default: break;
-    }
-}
+int mouseButtonOf(Qt::MouseButton b) { return b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0; }
 
-QString caption(const QWidget* w, Kind k)
-{
-    switch (k) {
-    case Kind::Form: return w->windowTitle();
-    case Kind::Panel: case Kind::Label: return static_cast<const QLabel*>(w)->text();
-    case Kind::Button: return static_cast<const QPushButton*>(w)->text();
-    case Kind::CheckBox: return static_cast<const QCheckBox*>(w)->text();
-    default: return QString();
-    }
-}
+// Runs a script routine with the event's arguments.
+using Fire = std::function<void(std::vector<TVarRec>&)>;
 
-void setText(QWidget* w, Kind k, const QString& text)
-{
-    if (k == Kind::Edit)
-        static_cast<QLineEdit*>(w)->setText(text);
-    else if (k == Kind::Memo)
-        static_cast<QPlainTextEdit*>(w)->setPlainText(text);
-    else if (k == Kind::ComboBox)
-        static_cast<QComboBox*>(w)->setEditText(text);
-}
-
-QString text(const QWidget* w, Kind k)
-{
-    if (k == Kind::Edit)
-        return static_cast<const QLineEdit*>(w)->text();
-    if (k == Kind::Memo)
-        return static_cast<const QPlainTextEdit*>(w)->toPlainText();
-    if (k == Kind::ComboBox)
-        return static_cast<const QComboBox*>(w)->currentText();
-    return QString();
-}
-
-void setItems(QWidget* w, Kind k, const QStringList& items)
-{
-    if (k == Kind::ComboBox) {
-        static_cast<QComboBox*>(w)->clear();
-        static_cast<QComboBox*>(w)->addItems(items);
-    } else if (k == Kind::ListBox) {
-        static_cast<QListWidget*>(w)->clear();
-        static_cast<QListWidget*>(w)->addItems(items);
-    }
-}
-
-// A position or size: what the largest screens hold (8K is 7680 by 4320).
-// Beyond that a window or control takes gigabytes when painted, and
-// positions near the integer limits overflow inside the widget toolkit.
-constexpr int MaxCoordinate = 8192;
-
-int coordinate(const Variant& v)
-{
-    const double x = VariantToFloat(v);
-    if (!(x >= -MaxCoordinate && x <= MaxCoordinate))
-        throw ERangeError(QStringLiteral("Value %1 out of range (%2 to %3)")
-                              .arg(VariantToString(v))
-                              .arg(-MaxCoordinate)
-                              .arg(MaxCoordinate));
-    return VariantToInteger(v);
-}
-
-// Writes a property; false when the kind has no such property. A position
-// or size out of range raises ERangeError.
-bool setProperty(QWidget* w, Kind k, const QString& name, const Variant& v)
-{
-    if (!w || !knownProperty(k, name))
-        return false;
-    if (is(name, "Left"))
-        w->move(coordinate(v), w->y());
-    else if (is(name, "Top"))
-        w->move(w->x(), coordinate(v));
-    else if (is(name, "Width") || is(name, "ClientWidth"))
-        w->resize(coordinate(v), w->height());
-    else if (is(name, "Height") || is(name, "ClientHeight"))
-        w->resize(w->width(), coordinate(v));
-    else if (is(name, "Visible"))
-        w->setVisible(VariantToBoolean(v));
-    else if (is(name, "Enabled"))
-        w->setEnabled(VariantToBoolean(v));
-    else if (is(name, "Caption"))
-        setCaption(w, k, VariantToString(v));
-    else if (is(name, "Text"))
-        setText(w, k, VariantToString(v));
-    else if (is(name, "Checked"))
-        static_cast<QCheckBox*>(w)->setChecked(VariantToBoolean(v));
-    else if (is(name, "ModalResult"))
-        w->setProperty(kModalResultProperty, modalResultOf(v));
-    else if (is(name, "ItemIndex")) {
-        if (k == Kind::ComboBox)
-            static_cast<QComboBox*>(w)->setCurrentIndex(VariantToInteger(v));
-        else
-            static_cast<QListWidget*>(w)->setCurrentRow(VariantToInteger(v));
-    }
-    return true;
-}
-
-bool getProperty(const QWidget* w, Kind k, const QString& name, Variant& out)
-{
-    if (!w || !knownProperty(k, name))
-        return false;
-    if (is(name, "Left"))
-        out = Variant(int32_t(w->x()));
-    else if (is(name, "Top"))
-        out = Variant(int32_t(w->y()));
-    else if (is(name, "Width") || is(name, "ClientWidth"))
-        out = Variant(int32_t(w->width()));
-    else if (is(name, "Height") || is(name, "ClientHeight"))
-        out = Variant(int32_t(w->height()));
-    else if (is(name, "Visible"))
-        out = Variant(w->isVisible());
-    else if (is(name, "Enabled"))
-        out = Variant(w->isEnabled());
-    else if (is(name, "Caption"))
-        out = Variant(caption(w, k));
-    else if (is(name, "Text"))
-        out = Variant(text(w, k));
-    else if (is(name, "Checked"))
-        out = Variant(static_cast<const QCheckBox*>(w)->isChecked());
-    else if (is(name, "ModalResult"))
-        out = Variant(int32_t(w->property(kModalResultProperty).toInt()));
-    else if (is(name, "ItemIndex"))
-        out = Variant(int32_t(k == Kind::ComboBox ? static_cast<const QComboBox*>(w)->currentIndex()
-                                                  : static_cast<const QListWidget*>(w)->currentRow()));
-    return true;
-}
-
-QWidget* newWidget(Kind k, QWidget* parent)
-{
-    switch (k) {
-    case Kind::Panel: {
-        auto* panel = new QLabel(parent);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        panel->setAlignment(Qt::AlignCenter);
-        return panel;
-    }
-    case Kind::Label: return new QLabel(parent);
-    case Kind::Edit: return new QLineEdit(parent);
-    case Kind::Memo: return new QPlainTextEdit(parent);
-    case Kind::Button: return new QPushButton(parent);
-    case Kind::CheckBox: return new QCheckBox(parent);
-    case Kind::ComboBox: {
-        auto* combo = new QComboBox(parent);
-        combo->setEditable(true);
-        return combo;
-    }
-    case Kind::ListBox: return new QListWidget(parent);
-    default: return nullptr;
-    }
-}
-
-// Runs a callback for one kind of event of a widget (shows, clicks on
-// widgets without a click signal).
+// Runs a callback for one kind of event of an object.
 class EventRelay : public QObject {
 public:
-    EventRelay(QWidget* widget, QEvent::Type type, std::function<void()> callback)
-        : QObject(widget), FType(type), FCallback(std::move(callback))
+    using Callback = std::function<bool(QEvent*)>;   // true: the event is handled
+    EventRelay(QObject* watched, std::initializer_list<QEvent::Type> types, Callback callback)
+        : QObject(watched), FTypes(types), FCallback(std::move(callback))
     {
-        widget->installEventFilter(this);
+        watched->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == FType)
-            FCallback();
+        for (QEvent::Type t : FTypes)
+            if (event->type() == t)
+                return FCallback(event);
         return false;
     }
 
 private:
-    QEvent::Type FType;
-    std::function<void()> FCallback;
+    std::vector<QEvent::Type> FTypes;
+    Callback FCallback;
 };
+
+// The key events of a window's controls and of the form itself: each goes
+// first to the form's handler when the form previews keys, then to the
+// handler of the control that has the focus, then (without preview) to
+// the form's when no control took it. Enter clicks the default button and
+// Escape the cancel button, as in a dialog.
+class KeyDispatcher : public QObject {
+public:
+    struct Handler {
+        Args args;
+        bool onPress;   // OnKeyUp: on release
+        Fire fire;      // given the key (and the shift state); adds the sender
+    };
+    explicit KeyDispatcher(QWidget* window) : QObject(window), FWindow(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    void add(QWidget* target, Handler handler) { FHandlers.emplace_back(target, std::move(handler)); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !FWindow || (widget != FWindow && !FWindow->isAncestorOf(widget)) || FBusy)
+            return false;
+        // Each key is dispatched once, at its first delivery.
+        QWidget* focus = QApplication::focusWidget();
+        if (widget != (focus && FWindow->isAncestorOf(focus) ? focus : FWindow.data()))
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool press = event->type() == QEvent::KeyPress;
+        const bool preview = FWindow->property("vornKeyPreview").toBool();
+        QWidget* control = nullptr;
+        for (QWidget* w = widget; w && w != FWindow; w = w->parentWidget())
+            if (handles(w)) {
+                control = w;
+                break;
+            }
+        std::vector<QWidget*> targets;
+        if (preview)
+            targets.push_back(FWindow);
+        if (control)
+            targets.push_back(control);
+        else if (!preview)
+            targets.push_back(FWindow);
+        bool swallowed = false;
+        for (QWidget* target : targets)
+            if (dispatch(target, key, press))
+                swallowed = true;
+        if (swallowed)
+            return true;
+        return press && dialogKey(widget, key);
+    }
+
+private:
+    bool handles(QWidget* w) const
+    {
+        for (const auto& [target, h] : FHandlers)
+            if (target == w)
+                return true;
+        return false;
+    }
+    // Runs the target's handlers of the key; true when one took the key.
+    bool dispatch(QWidget* target, QKeyEvent* key, bool press)
+    {
+        bool taken = false;
+        for (auto& [w, h] : FHandlers) {
+            if (w != target || h.onPress != press || (h.args == Args::KeyPress && key->text().isEmpty()))
+                continue;
+            Variant value = h.args == Args::KeyPress ? Variant(key->text().left(1))
+                                                     : Variant(int32_t(virtualKeyOf(key->key())));
+            std::vector<TVarRec> args = {TVarRec(&value)};
+            if (h.args == Args::Key)
+                args.emplace_back(int32_t(shiftOf(key->modifiers())));
+            h.fire(args);
+            if (h.args == Args::Key) {
+                taken = taken || VariantToInteger(value) == 0;
+                continue;
+            }
+            const QString text = VariantToString(value);
+            if (text.isEmpty() || text[0] == QChar(0)) {
+                taken = true;
+            } else if (text.left(1) != key->text().left(1)) {
+                // Another character: typed in place of the key's.
+                taken = true;
+                FBusy = true;
+                QKeyEvent replaced(QEvent::KeyPress, 0, key->modifiers(), text.left(1));
+                QWidget* focus = QApplication::focusWidget();
+                QCoreApplication::sendEvent(focus && FWindow->isAncestorOf(focus) ? focus : target, &replaced);
+                FBusy = false;
+            }
+        }
+        return taken;
+    }
+    bool dialogKey(QWidget* widget, QKeyEvent* key)
+    {
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter && key->key() != Qt::Key_Escape)
+            return false;
+        if (enter && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QPlainTextEdit*>(widget)
+                      || qobject_cast<QTextEdit*>(widget)))
+            return false;
+        for (QPushButton* b : FWindow->findChildren<QPushButton*>())
+            if (b->isVisible() && b->isEnabled() && (enter ? b->isDefault() : b->property("vornCancel").toBool())) {
+                b->click();
+                return true;
+            }
+        return false;
+    }
+
+    QPointer<QWidget> FWindow;
+    std::vector<std::pair<QWidget*, Handler>> FHandlers;
+    bool FBusy = false;
+};
+
+QString propertyErrorText(const QString& component, const QString& property)
+{
+    return QStringLiteral("Error reading %1.%2: Property %2 does not exist").arg(component, property);
+}
 
 [[noreturn]] void propertyError(const QString& component, const QString& property)
 {
-    throw EReadError(QStringLiteral("Error reading %1.%2: Property %2 does not exist").arg(component, property));
-}
-
-Variant valueOf(const TFormValue& v)
-{
-    switch (v.kind) {
-    case TFormValue::Integer: return v.integer >= INT32_MIN && v.integer <= INT32_MAX ? Variant(int32_t(v.integer))
-                                                                                     : Variant(double(v.integer));
-    case TFormValue::Float: return Variant(v.number);
-    case TFormValue::Identifier:
-        if (is(v.text, "True"))
-            return Variant(true);
-        if (is(v.text, "False"))
-            return Variant(false);
-        return Variant(v.text);
-    default: return Variant(v.text);
-    }
+    throw EReadError(propertyErrorText(component, property));
 }
 
 // A property line of a description; the error names the component and the
 // property.
-void readProperty(QWidget* w, Kind k, const QString& component, const TFormProperty& p)
+void readProperty(QObject* control, Kind k, const QString& component, const TFormProperty& p)
 {
     bool known = false;
     try {
-        known = setProperty(w, k, p.name, valueOf(p.value));
-    } catch (const ERangeError& e) {
+        known = formcontrols::SetProperty(control, k, p.name, formcontrols::ValueOf(p.value), true);
+    } catch (const EReadError&) {
+        throw;
+    } catch (const Exception& e) {
         throw EReadError(QStringLiteral("Error reading %1.%2: %3").arg(component, p.name, e.message()));
     }
     if (!known)
@@ -359,6 +387,13 @@ Variant valueOfText(const QString& text)
         return Variant(true);
     if (is(text, "False"))
         return Variant(false);
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
+        std::vector<Variant> items;
+        for (const QString& item : trimmed.mid(1, trimmed.size() - 2).split(u',', Qt::SkipEmptyParts))
+            items.emplace_back(item.trimmed());
+        return Variant::arrayOf(std::move(items));
+    }
     return Variant(text);
 }
 
@@ -366,7 +401,7 @@ void accessorGet(void*, TatVirtualMachine& m)
 {
     const TObject* object = m.CurrentObject();
     Variant value;
-    if (!getProperty(widgetOf(object), kindOf(object), m.CurrentPropertyName(), value))
+    if (!formcontrols::GetProperty(controlOf(object), kindOf(object), m.CurrentPropertyName(), value))
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
     m.ReturnOutputArg(value);
 }
@@ -374,7 +409,7 @@ void accessorGet(void*, TatVirtualMachine& m)
 void accessorSet(void*, TatVirtualMachine& m)
 {
     const TObject* object = m.CurrentObject();
-    if (!setProperty(widgetOf(object), kindOf(object), m.CurrentPropertyName(), m.GetInputArg(0)))
+    if (!formcontrols::SetProperty(controlOf(object), kindOf(object), m.CurrentPropertyName(), m.GetInputArg(0)))
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
 }
 
@@ -388,6 +423,8 @@ TScriptForm* formOf(TatVirtualMachine& m)
 
 void formShow(void*, TatVirtualMachine& m) { formOf(m)->Show(); }
 void formHide(void*, TatVirtualMachine& m) { formOf(m)->Hide(); }
+// Closing asks the form's close events first, as the window's close box does.
+void formClose(void*, TatVirtualMachine& m) { formOf(m)->Window()->close(); }
 
 void formShowModal(void*, TatVirtualMachine& m)
 {
@@ -464,30 +501,39 @@ public:
 // ---------------------------------------------------------------------------
 // Controls
 
-TScriptControl::TScriptControl(TComponent* owner, QWidget* widget) : TComponent(owner), FWidget(widget) {}
+TScriptControl::TScriptControl(TComponent* owner, QObject* control) : TComponent(owner), FControl(control) {}
 
 TScriptControl::~TScriptControl()
 {
     // A control freed on its own takes its widget along; with its form the
     // window has already gone.
-    delete FWidget.data();
+    delete FControl.data();
 }
+
+QWidget* TScriptControl::Widget() const { return qobject_cast<QWidget*>(FControl.data()); }
 
 // ---------------------------------------------------------------------------
 // Forms
 
+namespace {
+// Shown without a size, a window takes the size its controls need: no
+// more than a screen holds (8K is 7680 by 4320).
+constexpr int MaxWindowSize = 8192;
+} // namespace
+
 TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(std::make_unique<QWidget>())
 {
     FWindow->setVisible(false);
-    // Shown without a size, the window takes the size its controls need:
-    // no more than a screen holds.
-    FWindow->setMaximumSize(MaxCoordinate, MaxCoordinate);
+    FWindow->setMaximumSize(MaxWindowSize, MaxWindowSize);
+    FKeys = new KeyDispatcher(FWindow.get());
     FSaveProps << QStringLiteral("Visible=False");
 }
 
 TScriptForm::~TScriptForm()
 {
     markDestroying();
+    if (FOnDestroy)
+        FOnDestroy();
     const bool handlerRunning = FHandlers->running > 0;
     FHandlers->alive = false;
     if (TatScript* run = FRunScript; run && !run->Destroying()) {
@@ -525,13 +571,18 @@ TScriptForm* TScriptForm::CreateForScript(TComponent* owner, TatVirtualMachine& 
     return form;
 }
 
-void TScriptForm::Show() { FWindow->show(); }
+void TScriptForm::Show()
+{
+    if (!FWindow->isVisible())
+        formcontrols::PrepareShow(FWindow.get());
+    FWindow->show();
+}
 
 void TScriptForm::Hide() { FWindow->hide(); }
 
-int TScriptForm::ModalResult() const { return FWindow->property(kModalResultProperty).toInt(); }
+int TScriptForm::ModalResult() const { return FWindow->property(formcontrols::ModalResultProperty).toInt(); }
 
-void TScriptForm::SetModalResult(int value) { FWindow->setProperty(kModalResultProperty, value); }
+void TScriptForm::SetModalResult(int value) { FWindow->setProperty(formcontrols::ModalResultProperty, value); }
 
 int TScriptForm::ShowModal(TatVirtualMachine* caller)
 {
@@ -547,6 +598,7 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     SetModalResult(0);
     FModal = true;
     FWindow->setWindowModality(Qt::ApplicationModal);
+    formcontrols::PrepareShow(FWindow.get());
     FWindow->show();
     while (state->alive && FWindow->isVisible() && ModalResult() == 0 && !(caller && caller->Halted()))
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -563,66 +615,50 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
 
 namespace {
 
+using OnEvent = std::function<void(const QString& component, Kind, const TFormProperty&)>;
+
 // Builds the controls of a description under a parent widget.
-void readControls(TScriptForm* form, QWidget* parent, const TFormObject& object,
-                  const std::function<void(const QString&, Kind, const TFormProperty&)>& onEvent)
+void readControls(TScriptForm* form, QWidget* parent, Kind parentKind, const TFormObject& object, const OnEvent& onEvent)
 {
     for (const auto& child : object.children) {
-        Kind kind = Kind::None;
-        TClass cls = nullptr;
-        for (const ControlClass& c : kControls)
-            if (names::sameText(QString::fromLatin1(c.name), child->className)) {
-                kind = c.kind;
-                cls = c.cls();
-            }
+        const Kind kind = formcontrols::KindOfClassName(child->className);
         if (kind == Kind::None)
             throw EReadError(QStringLiteral("Class %1 not found").arg(child->className));
+        if ((kind == Kind::TabSheet) != (parentKind == Kind::PageControl))
+            throw EReadError(kind == Kind::TabSheet
+                                 ? QStringLiteral("A TTabSheet can be placed only on a TPageControl (%1)").arg(child->name)
+                                 : QStringLiteral("Only TTabSheet pages can be placed on a TPageControl (%1)").arg(child->name));
+        if (!parent && kind != Kind::Timer)
+            throw EReadError(QStringLiteral("Control %1 has no parent that can hold it").arg(child->name));
         if (!child->name.isEmpty() && form->FindComponent(child->name))
             throw EReadError(QStringLiteral("A component named %1 already exists").arg(child->name));
-        QWidget* widget = newWidget(kind, parent);
-        widget->setObjectName(child->name);
-        TScriptControl* control = nullptr;
-        switch (kind) {
-        case Kind::Panel: control = new TPanel(form, widget); break;
-        case Kind::Label: control = new TLabel(form, widget); break;
-        case Kind::Edit: control = new TEdit(form, widget); break;
-        case Kind::Memo: control = new TMemo(form, widget); break;
-        case Kind::Button: control = new TButton(form, widget); break;
-        case Kind::CheckBox: control = new TCheckBox(form, widget); break;
-        case Kind::ComboBox: control = new TComboBox(form, widget); break;
-        default: control = new TListBox(form, widget); break;
-        }
-        (void)cls;
-        control->SetName(child->name);
-        if (kind == Kind::Button) {
+        QObject* control = formcontrols::NewControl(kind, parent, form->Window());
+        control->setObjectName(child->name);
+        for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
+            if (c.kind == kind)
+                c.make(form, control)->SetName(child->name);
+        if (kind == Kind::Button || kind == Kind::BitBtn) {
             // A button with a modal result closes a modal form: the result is
             // set before its click handler runs, the form closes after.
+            auto* button = static_cast<QPushButton*>(control);
             QPointer<QWidget> window = form->Window();
-            QObject::connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, widget, [widget, window]() {
-                const int result = widget->property(kModalResultProperty).toInt();
+            QObject::connect(button, &QPushButton::clicked, button, [button, window]() {
+                const int result = button->property(formcontrols::ModalResultProperty).toInt();
                 if (result != 0 && window)
-                    window->setProperty(kModalResultProperty, result);
+                    window->setProperty(formcontrols::ModalResultProperty, result);
+                // A close button closes its form.
+                if (button->property("vornKind").toInt() == 6 && window)
+                    window->close();
             });
         }
         for (const TFormProperty& p : child->properties) {
-            if (names::startsWithText(p.name, u"On")) {
-                if (!knownEvent(kind, p.name))
-                    propertyError(child->name, p.name);
+            if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
                 onEvent(child->name, kind, p);
-            } else if (is(p.name, "TabOrder") && kind != Kind::Form) {
-                // Focus order is left to the window system.
-            } else if ((is(p.name, "Items.Strings") && hasItems(kind)) || (is(p.name, "Lines.Strings") && kind == Kind::Memo)) {
-                if (p.value.kind != TFormValue::List)
-                    propertyError(child->name, p.name);
-                if (kind == Kind::Memo)
-                    static_cast<QPlainTextEdit*>(widget)->setPlainText(p.value.items.join(u'\n'));
-                else
-                    setItems(widget, kind, p.value.items);
-            } else {
-                readProperty(widget, kind, child->name, p);
-            }
+            else
+                readProperty(control, kind, child->name, p);
         }
-        readControls(form, widget, *child, onEvent);
+        if (!child->children.empty() || kind == Kind::PageControl)
+            readControls(form, formcontrols::ContainerOf(kind, control), kind, *child, onEvent);
     }
 }
 
@@ -634,83 +670,24 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
     if (!root->name.isEmpty())
         SetName(root->name);
     FWindow->setObjectName(root->name);
-    auto onEvent = [&](const QString& component, Kind, const TFormProperty& p) {
-        if (p.value.kind != TFormValue::Identifier)
+    auto onEvent = [&](const QString& component, Kind kind, const TFormProperty& p) {
+        if (!findEvent(kind, p.name) || p.value.kind != TFormValue::Identifier)
             propertyError(component, p.name);
         if (loadEvents)
             FSaveEvents << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
     };
     for (const TFormProperty& p : root->properties) {
-        if (names::startsWithText(p.name, u"On")) {
-            if (!knownEvent(Kind::Form, p.name))
-                propertyError(root->name, p.name);
+        if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
             onEvent(QStringLiteral("Self"), Kind::Form, p);
-        } else {
+        else
             readProperty(FWindow.get(), Kind::Form, root->name, p);
-        }
     }
-    readControls(this, FWindow.get(), *root, onEvent);
-
-    // The saved events bind to the run script's routines.
-    if (FRunScript && FRunScript->Scripter()) {
-        for (const QString& line : FSaveEvents) {
-            const qsizetype eq = line.indexOf(u'=');
-            const qsizetype dot = line.indexOf(u'.');
-            if (eq < 0 || dot < 0 || dot > eq)
-                continue;
-            const QString component = line.left(dot);
-            const QString event = line.mid(dot + 1, eq - dot - 1);
-            const QString routine = line.mid(eq + 1);
-            TComponent* target = component.toUpper() == u"SELF" ? this : FindComponent(component);
-            QWidget* widget = widgetOf(target);
-            if (!widget)
-                continue;
-            const Kind kind = kindOf(target);
-            std::shared_ptr<HandlerState> state = FHandlers;
-            TatScript* run = FRunScript;
-            QPointer<QWidget> guard(widget);
-            auto fire = [state, run, routine, target]() {
-                if (!state->alive)
-                    return;
-                ++state->running;
-                try {
-                    const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
-                    if (info && info->ArgCount() >= 1)
-                        run->VirtualMachine()->ExecuteSubroutine(routine, {TVarRec(static_cast<TObject*>(target))});
-                    else
-                        run->VirtualMachine()->ExecuteSubroutine(routine);
-                } catch (...) {
-                    // The scripter has reported the error to its host.
-                }
-                --state->running;
-            };
-            if (is(event, "OnCreate")) {
-                FOnCreate = fire;
-            } else if (is(event, "OnShow")) {
-                new EventRelay(widget, QEvent::Show, fire);
-            } else if (is(event, "OnDblClick")) {
-                QObject::connect(static_cast<QListWidget*>(widget), &QListWidget::itemDoubleClicked, widget,
-                                 [fire](QListWidgetItem*) { fire(); });
-            } else if (is(event, "OnClick")) {
-                if (kind == Kind::Button)
-                    QObject::connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, widget, fire);
-                else if (kind == Kind::CheckBox)
-                    QObject::connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, widget, fire);
-                else if (kind == Kind::ListBox)
-                    QObject::connect(static_cast<QListWidget*>(widget), &QListWidget::itemClicked, widget,
-                                     [fire](QListWidgetItem*) { fire(); });
-                else
-                    new EventRelay(widget, QEvent::MouseButtonRelease, fire);
-            } else if (is(event, "OnChange")) {
-                if (kind == Kind::Edit)
-                    QObject::connect(static_cast<QLineEdit*>(widget), &QLineEdit::textChanged, widget, fire);
-                else if (kind == Kind::Memo)
-                    QObject::connect(static_cast<QPlainTextEdit*>(widget), &QPlainTextEdit::textChanged, widget, fire);
-                else if (kind == Kind::ComboBox)
-                    QObject::connect(static_cast<QComboBox*>(widget), &QComboBox::currentTextChanged, widget, fire);
-            }
-        }
-    }
+    readControls(this, FWindow.get(), Kind::Form, *root, onEvent);
+    formcontrols::FinishLoading(FWindow.get());
+    bindSavedEvents();
+    // A definition form runs no handlers: its timers stay still.
+    if (FRunScript)
+        formcontrols::StartTimers(FWindow.get());
 
     // Saved properties: Position and BorderStyle last; names without a
     // property of the form are skipped.
@@ -720,8 +697,207 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
             const QString name = eq < 0 ? line : line.left(eq);
             const bool late = is(name, "Position") || is(name, "BorderStyle");
             if (late == (pass == 1))
-                setProperty(FWindow.get(), Kind::Form, name, valueOfText(eq < 0 ? QString() : line.mid(eq + 1)));
+                formcontrols::SetProperty(FWindow.get(), Kind::Form, name,
+                                          valueOfText(eq < 0 ? QString() : line.mid(eq + 1)));
         }
+}
+
+// The saved events bound to the run script's routines.
+void TScriptForm::bindSavedEvents()
+{
+    if (!FRunScript || !FRunScript->Scripter())
+        return;
+    auto* keys = static_cast<KeyDispatcher*>(FKeys);
+    Fire closeQuery, close;
+    for (const QString& line : FSaveEvents) {
+        const qsizetype eq = line.indexOf(u'=');
+        const qsizetype dot = line.indexOf(u'.');
+        if (eq < 0 || dot < 0 || dot > eq)
+            continue;
+        const QString component = line.left(dot);
+        const QString event = line.mid(dot + 1, eq - dot - 1);
+        const QString routine = line.mid(eq + 1);
+        TComponent* target = component.toUpper() == u"SELF" ? this : FindComponent(component);
+        QObject* control = controlOf(target);
+        const Kind kind = kindOf(target);
+        const EventDef* def = findEvent(kind, event);
+        if (!control || !def)
+            continue;
+        std::shared_ptr<HandlerState> state = FHandlers;
+        TatScript* run = FRunScript;
+        // The routine gets as many of the event's arguments (the sender
+        // first) as it takes; var arguments come back changed.
+        Fire fire = [state, run, routine, target](std::vector<TVarRec>& args) {
+            if (!state->alive)
+                return;
+            args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
+            ++state->running;
+            try {
+                const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
+                const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
+                run->VirtualMachine()->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
+            } catch (...) {
+                // The scripter has reported the error to its host.
+            }
+            --state->running;
+        };
+        auto notify = [fire]() {
+            std::vector<TVarRec> args;
+            fire(args);
+        };
+        auto relay = [&](QObject* watched, std::initializer_list<QEvent::Type> types) {
+            new EventRelay(watched, types, [notify](QEvent*) {
+                notify();
+                return false;
+            });
+        };
+        QWidget* widget = qobject_cast<QWidget*>(control);
+        // Mouse events of a list or a memo reach its viewport.
+        QWidget* surface = widget;
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+            surface = area->viewport();
+        switch (def->args) {
+        case Args::KeyPress: case Args::Key:
+            keys->add(widget, {def->args, !is(event, "OnKeyUp"), fire});
+            continue;
+        case Args::Mouse: {
+            const bool down = is(event, "OnMouseDown");
+            new EventRelay(surface, {down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease},
+                           [fire, surface, widget](QEvent* e) {
+                               auto* m = static_cast<QMouseEvent*>(e);
+                               const QPoint at = surface->mapTo(widget->window(), m->position().toPoint())
+                                                 - widget->mapTo(widget->window(), QPoint(0, 0));
+                               std::vector<TVarRec> args = {int32_t(mouseButtonOf(m->button())),
+                                                            int32_t(shiftOf(m->modifiers(), m->buttons())),
+                                                            int32_t(at.x()), int32_t(at.y())};
+                               fire(args);
+                               return false;
+                           });
+            continue;
+        }
+        case Args::MouseMove:
+            surface->setMouseTracking(true);
+            new EventRelay(surface, {QEvent::MouseMove}, [fire, surface, widget](QEvent* e) {
+                auto* m = static_cast<QMouseEvent*>(e);
+                const QPoint at = surface->mapTo(widget->window(), m->position().toPoint())
+                                  - widget->mapTo(widget->window(), QPoint(0, 0));
+                std::vector<TVarRec> args = {int32_t(shiftOf(m->modifiers(), m->buttons())), int32_t(at.x()),
+                                             int32_t(at.y())};
+                fire(args);
+                return false;
+            });
+            continue;
+        case Args::Close:
+            close = fire;
+            continue;
+        case Args::CloseQuery:
+            closeQuery = fire;
+            continue;
+        case Args::Notify:
+            break;
+        }
+        if (is(event, "OnCreate")) {
+            FOnCreate = notify;
+        } else if (is(event, "OnDestroy")) {
+            FOnDestroy = notify;
+        } else if (is(event, "OnShow")) {
+            relay(widget, {QEvent::Show});
+        } else if (is(event, "OnHide")) {
+            relay(widget, {QEvent::Hide});
+        } else if (is(event, "OnResize")) {
+            relay(widget, {QEvent::Resize});
+        } else if (is(event, "OnActivate")) {
+            relay(widget, {QEvent::WindowActivate});
+        } else if (is(event, "OnDeactivate")) {
+            relay(widget, {QEvent::WindowDeactivate});
+        } else if (is(event, "OnEnter")) {
+            relay(widget, {QEvent::FocusIn});
+        } else if (is(event, "OnExit")) {
+            relay(widget, {QEvent::FocusOut});
+        } else if (is(event, "OnTimer")) {
+            QObject::connect(static_cast<QTimer*>(control), &QTimer::timeout, control, notify);
+        } else if (is(event, "OnClickCheck")) {
+            QObject::connect(static_cast<QListWidget*>(control), &QListWidget::itemChanged, control,
+                             [notify](QListWidgetItem*) { notify(); });
+        } else if (is(event, "OnSelect")) {
+            QObject::connect(static_cast<QComboBox*>(control), &QComboBox::activated, control, [notify](int) { notify(); });
+        } else if (is(event, "OnDblClick")) {
+            if (auto* list = qobject_cast<QListWidget*>(control))
+                QObject::connect(list, &QListWidget::itemDoubleClicked, list, [notify](QListWidgetItem*) { notify(); });
+            else
+                relay(surface, {QEvent::MouseButtonDblClick});
+        } else if (is(event, "OnClick")) {
+            if (auto* button = qobject_cast<QAbstractButton*>(control))
+                QObject::connect(button, &QAbstractButton::clicked, button, notify);
+            else if (auto* list = qobject_cast<QListWidget*>(control))
+                QObject::connect(list, &QListWidget::itemClicked, list, [notify](QListWidgetItem*) { notify(); });
+            else if (auto* group = control->findChild<QButtonGroup*>())
+                QObject::connect(group, &QButtonGroup::idClicked, control, [notify](int) { notify(); });
+            else if (auto* combo = qobject_cast<QComboBox*>(control))
+                QObject::connect(combo, &QComboBox::activated, combo, [notify](int) { notify(); });
+            else
+                relay(surface, {QEvent::MouseButtonRelease});
+        } else if (is(event, "OnChange")) {
+            if (auto* edit = qobject_cast<QLineEdit*>(control))
+                QObject::connect(edit, &QLineEdit::textChanged, edit, notify);
+            else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+                QObject::connect(memo, &QPlainTextEdit::textChanged, memo, notify);
+            else if (auto* rich = qobject_cast<QTextEdit*>(control))
+                QObject::connect(rich, &QTextEdit::textChanged, rich, notify);
+            else if (auto* combo = qobject_cast<QComboBox*>(control))
+                QObject::connect(combo, &QComboBox::currentTextChanged, combo, notify);
+            else if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+                QObject::connect(slider, &QAbstractSlider::valueChanged, slider, notify);
+            else if (auto* tabs = qobject_cast<QTabWidget*>(control))
+                QObject::connect(tabs, &QTabWidget::currentChanged, tabs, notify);
+            else if (auto* spin = qobject_cast<QSpinBox*>(control))
+                QObject::connect(spin, &QSpinBox::valueChanged, spin, notify);
+            else if (auto* picker = qobject_cast<QDateTimeEdit*>(control))
+                QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, picker, notify);
+        }
+    }
+    if (!closeQuery && !close)
+        return;
+    // Closing asks first whether the form may close, then what closing does:
+    // caNone keeps it open, caHide hides it, caFree frees it, caMinimize
+    // minimizes it.
+    std::shared_ptr<HandlerState> state = FHandlers;
+    TScriptForm* form = this;
+    new EventRelay(FWindow.get(), {QEvent::Close}, [closeQuery, close, form, state](QEvent* e) {
+        if (closeQuery) {
+            Variant canClose(true);
+            std::vector<TVarRec> args = {TVarRec(&canClose)};
+            closeQuery(args);
+            if (state->alive && !VariantToBoolean(canClose)) {
+                e->ignore();
+                return true;
+            }
+        }
+        if (!close || !state->alive)
+            return false;
+        Variant action(int32_t(1));
+        std::vector<TVarRec> args = {TVarRec(&action)};
+        close(args);
+        if (!state->alive)
+            return false;
+        switch (VariantToInteger(action)) {
+        case 0:
+            e->ignore();
+            return true;
+        case 2:
+            QTimer::singleShot(0, QCoreApplication::instance(), [state, form]() {
+                if (state->alive)
+                    delete form;
+            });
+            return false;
+        case 3:
+            form->Window()->showMinimized();
+            e->ignore();
+            return true;
+        default:
+            return false;
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -740,13 +916,10 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         return;
     const TMachineProc getter{&accessorGet, scripter};
     const TMachineProc setter{&accessorSet, scripter};
-    static const char* const kProperties[] = {"Left",    "Top",       "Width",       "Height",       "Visible",
-                                              "Enabled", "Caption",   "Text",        "Checked",      "ItemIndex",
-                                              "ClientWidth", "ClientHeight", "ModalResult"};
     auto define = [&](TClass cls, Kind kind) {
         TatClass* entry = scripter->DefineClass(cls);
-        for (const char* name : kProperties)
-            if (knownProperty(kind, QLatin1String(name)))
+        for (const char* name : formcontrols::ScriptPropertyNames())
+            if (formcontrols::KnownProperty(kind, QLatin1String(name)))
                 entry->DefineProp(QLatin1String(name), tkVariant, getter, setter);
         return entry;
     };
@@ -754,9 +927,19 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     form->DefineMethod(QStringLiteral("Show"), 0, tkNone, nullptr, TMachineProc{&formShow, scripter});
     form->DefineMethod(QStringLiteral("ShowModal"), 0, tkInteger, nullptr, TMachineProc{&formShowModal, scripter});
     form->DefineMethod(QStringLiteral("Hide"), 0, tkNone, nullptr, TMachineProc{&formHide, scripter});
-    form->DefineMethod(QStringLiteral("Close"), 0, tkNone, nullptr, TMachineProc{&formHide, scripter});
-    for (const ControlClass& c : kControls)
+    form->DefineMethod(QStringLiteral("Close"), 0, tkNone, nullptr, TMachineProc{&formClose, scripter});
+    for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
         define(c.cls(), c.kind);
-    for (int i = 0; i < int(std::size(kModalResults)); ++i)
-        scripter->AddConstant(QLatin1String(kModalResults[i]), Variant(int32_t(i)));
+    const auto modalResults = formcontrols::ModalResultNames();
+    for (int i = 0; i < int(modalResults.size()); ++i)
+        scripter->AddConstant(QLatin1String(modalResults[i]), Variant(int32_t(i)));
+    for (const auto& [name, value] : formcontrols::ValueConstants())
+        scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
+    // The arguments events pass: TMouseButton, TShiftState, TCloseAction.
+    static const std::pair<const char*, int> kEventValues[] = {
+        {"mbLeft", 0},  {"mbRight", 1}, {"mbMiddle", 2}, {"ssShift", 0},  {"ssAlt", 1},      {"ssCtrl", 2},
+        {"ssLeft", 3},  {"ssRight", 4}, {"ssMiddle", 5}, {"ssDouble", 6}, {"caNone", 0},     {"caHide", 1},
+        {"caFree", 2},  {"caMinimize", 3}};
+    for (const auto& [name, value] : kEventValues)
+        scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Script forms on Qt Widgets: the form class of form scripts, the common
-// controls a form description can hold (panel, label, edit, memo, button,
-// check box, combo box, list box) as components scripts can reach, the
-// reader that builds a form from its text description and binds its saved
-// events to script routines, and the factory the engine creates forms with.
+// Script forms on Qt Widgets: the form class of form scripts, the controls
+// a form description can hold (the common classes of the text form format,
+// each shown with a Qt widget) as components scripts can reach, the reader
+// that builds a form from its text description and binds its saved events
+// to script routines, and the factory the engine creates forms with.
 //
 // Call InitScriptForms once at start (before scripters are created): it
 // makes TScriptForm the process-wide script form class.
@@ -15,21 +15,24 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QWidget;
 class TatScript;
 class TatCustomScripter;
 
 // A control of a script form: a component that owns nothing but names its
-// widget (the widget belongs to the form's window).
+// widget (the widget belongs to the form's window; a timer's timer too).
 class TScriptControl : public TComponent {
     VORN_CLASS(TScriptControl)
 public:
-    TScriptControl(TComponent* owner, QWidget* widget);
+    TScriptControl(TComponent* owner, QObject* control);
     ~TScriptControl() override;
-    QWidget* Widget() const { return FWidget; }
+    QObject* Control() const { return FControl; }
+    // nullptr for a timer.
+    QWidget* Widget() const;
 
 private:
-    QPointer<QWidget> FWidget;
+    QPointer<QObject> FControl;
 };
 
 #define VORN_SCRIPT_CONTROL(Name)                                          \
@@ -46,6 +49,26 @@ VORN_SCRIPT_CONTROL(TButton)
 VORN_SCRIPT_CONTROL(TCheckBox)
 VORN_SCRIPT_CONTROL(TComboBox)
 VORN_SCRIPT_CONTROL(TListBox)
+VORN_SCRIPT_CONTROL(TGroupBox)
+VORN_SCRIPT_CONTROL(TRadioButton)
+VORN_SCRIPT_CONTROL(TRadioGroup)
+VORN_SCRIPT_CONTROL(TBitBtn)
+VORN_SCRIPT_CONTROL(TSpeedButton)
+VORN_SCRIPT_CONTROL(TStaticText)
+VORN_SCRIPT_CONTROL(TCheckListBox)
+VORN_SCRIPT_CONTROL(TScrollBar)
+VORN_SCRIPT_CONTROL(TTrackBar)
+VORN_SCRIPT_CONTROL(TProgressBar)
+VORN_SCRIPT_CONTROL(TPageControl)
+VORN_SCRIPT_CONTROL(TTabSheet)
+VORN_SCRIPT_CONTROL(TBevel)
+VORN_SCRIPT_CONTROL(TScrollBox)
+VORN_SCRIPT_CONTROL(TTimer)
+VORN_SCRIPT_CONTROL(TRichEdit)
+VORN_SCRIPT_CONTROL(TMaskEdit)
+VORN_SCRIPT_CONTROL(TSpinEdit)
+VORN_SCRIPT_CONTROL(TDateTimePicker)
+VORN_SCRIPT_CONTROL(TImage)
 #undef VORN_SCRIPT_CONTROL
 
 class TScriptForm : public TScriptFormBase {
@@ -104,9 +127,13 @@ public:
     };
 
 private:
+    void bindSavedEvents();
+
     std::shared_ptr<HandlerState> FHandlers = std::make_shared<HandlerState>();
     std::function<void()> FOnCreate;
+    std::function<void()> FOnDestroy;
     std::unique_ptr<QWidget> FWindow;
+    QObject* FKeys = nullptr;   // the window's key dispatcher (owned by the window)
     TatScript* FRunScript = nullptr;   // owned through the scripter's script list
     TatScript* FDesignScript = nullptr;
     QStringList FSaveProps;
@@ -120,6 +147,7 @@ private:
 void InitScriptForms();
 
 // The script vocabulary of the form classes (their properties, the form's
-// Show, ShowModal, Hide and Close, and the modal-result constants mrNone ..
-// mrYesToAll) on a scripter; done once per scripter.
+// Show, ShowModal, Hide and Close, the modal-result constants mrNone ..
+// mrYesToAll and the names of the values the properties take: alClient,
+// clRed ...) on a scripter; done once per scripter.
 void RegisterScriptFormClasses(TatCustomScripter* scripter);

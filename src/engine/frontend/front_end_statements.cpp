@@ -77,24 +77,33 @@ void TatFrontEndScript::stepAfter(TNoTerminalNode* node)
     PushCompileStack(stContext, Variant(ok ? step : 0.0));
 }
 
-void TatFrontEndScript::forAfter(TNoTerminalNode*)
+void TatFrontEndScript::forAfter(TNoTerminalNode* node)
 {
     const int n = FCurrentFor;
     DefineCodeLabel(TLabelKey{TLabelKind::ForStep, n});
+    // The step belongs to the loop's control, not to what follows the loop:
+    // it carries the position of the test it jumps back to (the end of the
+    // for control), so a line break after the loop stops only when that
+    // line runs and a line step goes from the body back to the for line.
+    const int control = node->Nodes().Count() > 0 ? node->Items(0)->InputFinalPos() : scanningPos();
+    auto atControl = [control](pSimplifiedCode code) {
+        code->SetDebugInfo(control);
+        return code;
+    };
     const double step = PopCompileStackAsFloat(stContext);
     if (step != std::trunc(step)) {
-        gen(inPushDouble)->vDouble = step;
+        atControl(gen(inPushDouble))->vDouble = step;
     } else {
-        gen(inPushInteger)->valueInt64 = int64_t(std::llround(step));
+        atControl(gen(inPushInteger))->valueInt64 = int64_t(std::llround(step));
     }
     const bool global = PopCompileStackAsBoolean(stContext);
     const int index = PopCompileStackAsInteger(stContext);
     const QString name = PopCompileStackAsString(stContext);
-    pSimplifiedCode push = gen(global ? inPushGlobalVar : inPushVar);
+    pSimplifiedCode push = atControl(gen(global ? inPushGlobalVar : inPushVar));
     push->vInteger = index;
     push->SetString(name);
-    gen(inOperAdd);
-    genJump(inJump, TLabelKey{TLabelKind::ForLoop, n});
+    atControl(gen(inOperAdd));
+    atControl(genJump(inJump, TLabelKey{TLabelKind::ForLoop, n}));
     DefineCodeLabel(TLabelKey{TLabelKind::EndFor, n});
     FCurrentLoop = TLoopStatement(PopCompileStackAsInteger(stContext));
     FCurrentFor = PopCompileStackAsInteger(stContext);

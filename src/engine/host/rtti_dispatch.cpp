@@ -192,7 +192,25 @@ rtti::Value ScrPrepareValue(const rtti::TypeInfo* type, const Variant& value)
     default:
         break;
     }
-    return valueFromVariant(v).cast(type);
+    const Value typed = valueFromVariant(v);
+    Value out;
+    if (typed.tryCast(type, out))
+        return out;
+    // What the typed cast leaves out (a number for a text parameter, a text
+    // or a fraction for a number parameter) converts as a host routine's
+    // arguments convert: by the variant conversions, with their errors.
+    switch (type->kind()) {
+    case rtti::tkString: case rtti::tkLString: case rtti::tkUString:
+        return Value::fromString(type, VariantToString(v));
+    case rtti::tkInteger:
+        return Value::fromOrdinal(type, VariantToInteger(v));
+    case rtti::tkInt64:
+        return Value::fromOrdinal(type, VariantToInt64(v));
+    case rtti::tkFloat:
+        return Value::fromFloat(type, VariantToFloat(v));
+    default:
+        return typed.cast(type);
+    }
 }
 
 Variant ScrValueToVariant(const rtti::Value& value)

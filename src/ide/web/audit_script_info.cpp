@@ -2,7 +2,8 @@
 #include "ide/web/web_container.h"
 #include "platform/log/logger.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineUrlScheme>
 #include <algorithm>
@@ -23,6 +24,17 @@ void PrepareAuditScriptWebEngine()
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // The page may reach no network, WebRTC included: WebRTC may only use
+    // proxied TCP (no UDP, no STUN, no local candidates or their multicast
+    // names), and no host name or address resolves in the engine, so it
+    // looks nothing up and connects nowhere. Nothing else of the engine
+    // needs the network: the guard of each container blocks every other
+    // request.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+             " --host-resolver-rules=\"MAP * ~NOTFOUND\"";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
 
     if (::geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -64,4 +76,38 @@ void TFrmAuditScriptInfo::SetHTML(const QString& html)
 void TFrmAuditScriptInfo::ReInitialize()
 {
     htmlContainer->ReInitialize();
+}
+
+void TFrmAuditScriptInfo::BringToFront()
+{
+    if (!m_placed) {
+        // First showing: centred on the screen the user works on.
+        m_placed = true;
+        const QWidget* active = QApplication::activeWindow();
+        const QScreen* s = active ? active->screen() : screen();
+        if (s)
+            move(s->availableGeometry().center() - rect().center());
+    }
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    KeepInsideScreen();
+    raise();
+    activateWindow();
+}
+
+void TFrmAuditScriptInfo::KeepInsideScreen()
+{
+    const QScreen* s = screen();
+    if (!s || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect area = s->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize fit = size().boundedTo(area.size() - frame);
+    if (fit != size())
+        resize(fit);
+    const QRect outer = frameGeometry();
+    const QPoint inside(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() - outer.width() + 1)),
+                        std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1)));
+    if (inside != outer.topLeft())
+        move(inside);
 }

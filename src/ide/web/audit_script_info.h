@@ -13,10 +13,11 @@
 
 class TCorvaneWebContainer;
 
-// Registers the URL scheme the page is served under and, when the program
-// runs as root (where the web engine's sandbox cannot start), switches the
-// sandbox off and logs one line saying so. Call once, before the
-// QApplication is constructed; later calls do nothing.
+// Registers the URL scheme the page is served under, gives the web engine no
+// way to the network for WebRTC (no UDP, no host name or address resolves)
+// and, when the program runs as root (where the web engine's sandbox cannot
+// start), switches the sandbox off and logs one line saying so. Call once,
+// before the QApplication is constructed; later calls do nothing.
 void PrepareAuditScriptWebEngine();
 
 class TFrmAuditScriptInfo : public QWidget, public IAuditScriptInfoWindow {
@@ -27,10 +28,15 @@ public:
     QWidget* widget() override { return this; }
     void SetHTML(const QString& html) override;
     void ReInitialize() override;
+    void BringToFront() override;
 
     // Fills the window; local file access on.
     TCorvaneWebContainer* htmlContainer = nullptr;
 
 private:
     void FormCreate();
+    // Moves (and if need be shrinks) the window into its screen's available
+    // area.
+    void KeepInsideScreen();
+    bool m_placed = false;
 };

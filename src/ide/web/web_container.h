@@ -7,14 +7,18 @@
 // (registered by PrepareAuditScriptWebEngine before the application object
 // exists), so its size is not limited the way setHtml's is. The page is a
 // preview, not a browser: it cannot navigate away or open windows (an
-// http/https link the user follows opens in the user's browser), it reaches
-// no network address, and it reads local files only below the data folder,
-// and only while LocalFileAccess is on.
+// http/https link the user follows opens in the user's browser once the user
+// has confirmed the address), it reaches no network address, its dialogs
+// (alert, confirm, prompt) show nothing, and it reads local files only from
+// the photos and logos folders of the data folder, and only while
+// LocalFileAccess is on.
 #include <QByteArray>
+#include <QPointer>
 #include <QStringList>
 #include <QWebEngineView>
 #include <functional>
 
+class QMessageBox;
 class QWebEngineProfile;
 class QWebEnginePage;
 
@@ -37,7 +41,11 @@ public:
     bool LocalFileAccess() const { return m_localFileAccess; }
     void SetLocalFileAccess(bool on) { m_localFileAccess = on; }
 
-    // Builds the page from the resources and the fragment and loads it.
+    // Builds the page from the resources and the fragment and loads it into
+    // another page object with its own renderer: a page stuck in a script
+    // loop is dropped, and no handler of the old page (beforeunload) can ask
+    // or refuse. That page is a spare made ready, unseen, after the last
+    // load: it has loaded the libraries with an empty body (WarmPageData).
     void ReInitialize();
     // The whole page text: head with the style sheet and the scripts, body.
     QString BuildPage() const;
@@ -49,31 +57,49 @@ public:
     // The page body.
     QString GetBody() const;
 
-    // Opens an http/https link the user followed in the page; the desktop's
-    // browser by default. A navigation counts as followed by the user only
-    // after a click or key press in the view (one per input), so a script
-    // cannot send the browser anywhere on its own.
+    // Opens an http/https link the user followed in the page and confirmed;
+    // the desktop's browser by default. A navigation counts as followed by
+    // the user only after a click or key press in the view (one per input),
+    // and the link opens only when the user answers Yes to a question that
+    // shows its whole address (No is the default), so a script can neither
+    // send the browser anywhere on its own nor hide where it goes.
     std::function<void(const QUrl&)> UrlOpener;
-    // Gives a followed web link to UrlOpener; false when there was no user
-    // input since the last one.
+    // Asks about a followed web link (window-modal over the info window, the
+    // IDE stays usable); false when there was no user input since the last
+    // one or a question is already open.
     bool OpenFollowedLink(const QUrl& url);
+    // The open link question, or null.
+    QMessageBox* LinkQuestion() const;
 
     // The served page (UTF-8) of the last ReInitialize.
     const QByteArray& PageData() const { return m_pageData; }
-    // The data folder whose files the page may read, canonical; empty when
-    // it could not be made.
-    const QString& FileRoot() const { return m_fileRoot; }
+    // The page with an empty body that the spare page loads.
+    const QByteArray& WarmPageData() const { return m_warmPageData; }
+    // Whether the page may read a local file: with LocalFileAccess on, a file
+    // (links resolved) in the photos or logos folder, which hold what pages
+    // show; never the files the program keeps for itself (the database, its
+    // journal, the configuration, the logo associations, the catalog).
+    bool MayReadFile(const QString& localPath) const;
 
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QWebEnginePage* NewPage();
+    void PrepareSpare();
+    QString PageAround(const QString& body) const;
+
     QString FHTML;
     bool m_userActed = false;
     bool m_localFileAccess = false;
     QByteArray m_pageData;
-    QString m_fileRoot;
+    // Canonical photos and logos folders; empty when they could not be made.
+    QStringList m_readableFolders;
+    QString m_logoAssociations;
+    QPointer<QMessageBox> m_linkQuestion;
     QWebEngineProfile* m_profile = nullptr;
     QWebEnginePage* m_page = nullptr;
+    QWebEnginePage* m_spare = nullptr;
+    QByteArray m_warmPageData;
 };

@@ -4,35 +4,55 @@
 
 namespace files {
 
-bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error)
+AtomicWriter::AtomicWriter(const QString& path) : m_file(std::make_unique<QSaveFile>(path))
 {
     // Unbuffered, so that a short write is seen here before anything is
     // committed: a buffered write can be cut short at the final flush and
     // the shortened file still committed.
-    QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    m_ok = m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+AtomicWriter::~AtomicWriter()
+{
+    if (m_file->isOpen())
+        m_file->cancelWriting();
+}
+
+bool AtomicWriter::write(const char* data, qint64 size)
+{
     // A write cut short without an error (part of the bytes went out) is
     // tried again for the rest, so that the failing call names the cause
     // (a full disk, a size limit).
     qint64 written = 0;
-    while (ok && written < bytes.size()) {
-        const qint64 n = f.write(bytes.constData() + written, bytes.size() - written);
+    while (m_ok && written < size) {
+        const qint64 n = m_file->write(data + written, size - written);
         if (n <= 0)
-            ok = false;
+            m_ok = false;
         else
             written += n;
     }
-    QString cause;
-    if (!ok && f.isOpen()) {
+    if (!m_ok && m_file->isOpen()) {
         // Cancelling replaces the error text with its own.
-        cause = f.errorString();
-        f.cancelWriting();
+        m_cause = m_file->errorString();
+        m_file->cancelWriting();
     }
-    if (ok)
-        ok = f.commit();
-    if (!ok && error)
-        *error = cause.isEmpty() ? f.errorString() : cause;
-    return ok;
+    return m_ok;
+}
+
+bool AtomicWriter::commit(QString* error)
+{
+    if (m_ok)
+        m_ok = m_file->commit();
+    if (!m_ok && error)
+        *error = m_cause.isEmpty() ? m_file->errorString() : m_cause;
+    return m_ok;
+}
+
+bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    AtomicWriter w(path);
+    w.write(bytes.constData(), bytes.size());
+    return w.commit(error);
 }
 
 void WriteAtomicallyOrRaise(const QString& path, const QByteArray& bytes)

@@ -4,6 +4,9 @@
 // write (no rights, a full disk, a size limit) leaves the old file intact.
 #include <QByteArray>
 #include <QString>
+#include <memory>
+
+class QSaveFile;
 
 namespace files {
 
@@ -11,5 +14,26 @@ namespace files {
 bool WriteAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // The same; a failure raises EInOutError "Cannot write <path>: <reason>".
 void WriteAtomicallyOrRaise(const QString& path, const QByteArray& bytes);
+
+// The same for content written piece by piece, so that a large file is
+// never held whole in memory.
+class AtomicWriter {
+public:
+    explicit AtomicWriter(const QString& path);
+    ~AtomicWriter();  // a writer not committed leaves the old file as it was
+    AtomicWriter(const AtomicWriter&) = delete;
+    AtomicWriter& operator=(const AtomicWriter&) = delete;
+
+    // False once a write failed; later writes do nothing.
+    bool write(const char* data, qint64 size);
+    // Replaces the file when every write succeeded; false otherwise, with
+    // the reason in *error when given.
+    bool commit(QString* error = nullptr);
+
+private:
+    std::unique_ptr<QSaveFile> m_file;
+    bool m_ok = false;
+    QString m_cause;
+};
 
 } // namespace files

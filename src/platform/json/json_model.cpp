@@ -118,9 +118,10 @@ const CustomForm* customForm(const rtti::TypeInfo* t)
     return it == forms().end() ? nullptr : &it->second;
 }
 
+} // namespace
+
 // ---- writer ----------------------------------------------------------------
 
-// Appends s as a JSON string in the ASCII form (see appendString).
 void appendAscii(QByteArray& out, const QString& s)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -148,9 +149,6 @@ void appendAscii(QByteArray& out, const QString& s)
     out += '"';
 }
 
-// A finite double as JSON number text: FloatToStr's 15 digits, unless they
-// round past the largest double (reading them back would overflow); then
-// the shortest text that reads back to the same value, in the same form.
 QByteArray numberText(double d)
 {
     QByteArray text = rtl::FloatToStr(d, pointSettings()).toLatin1();
@@ -168,6 +166,8 @@ QByteArray numberText(double d)
     }
     return QByteArray::fromStdString(shortest);
 }
+
+namespace {
 
 class Writer {
 public:

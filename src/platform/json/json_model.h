@@ -37,6 +37,11 @@ namespace json {
 
 // Appends s as a JSON string (with its quotes) in the ASCII form above.
 void appendString(QString& out, const QString& s);
+void appendAscii(QByteArray& out, const QString& s);
+// A finite double as JSON number text: FloatToStr's 15 digits, unless they
+// round past the largest double (reading them back would overflow); then
+// the shortest text that reads back to the same value, in the same form.
+QByteArray numberText(double d);
 QString quoted(const QString& s);
 
 // What the writer does with a floating-point value that is NaN or

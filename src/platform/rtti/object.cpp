@@ -93,28 +93,47 @@ private:
 
 struct Registry {
     std::mutex mutex;
-    // Each live object with its serial number (never reused).
+    // Each listed live object with its serial number.
     LiveTable objects;
-    uint64_t nextSerial = 1;
 };
 Registry& registry()
 {
     static Registry* r = new Registry;  // never destroyed: objects may outlive statics
     return *r;
 }
+
+// Serial numbers are never reused; every object takes one when it is made.
+std::atomic<uint64_t> g_nextSerial{1};
 } // namespace
 
-TObject::TObject()
+TObject::TObject() : m_state(g_nextSerial.fetch_add(1, std::memory_order_relaxed))
+{
+    enlist();
+}
+
+TObject::TObject(Unlisted) noexcept : m_state(g_nextSerial.fetch_add(1, std::memory_order_relaxed)) {}
+
+TObject::TObject(const TObject& other) : m_state(g_nextSerial.fetch_add(1, std::memory_order_relaxed))
+{
+    if (other.m_state.load(std::memory_order_relaxed) & kListed)
+        enlist();
+}
+
+void TObject::enlist() const
 {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    r.objects.insert(this, r.nextSerial++);
+    const uint64_t state = m_state.load(std::memory_order_relaxed);
+    if (state & kListed)
+        return;
+    r.objects.insert(this, state);
+    m_state.store(state | kListed, std::memory_order_release);
 }
-
-TObject::TObject(const TObject&) : TObject() {}
 
 TObject::~TObject()
 {
+    if (!(m_state.load(std::memory_order_acquire) & kListed))
+        return;
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     r.objects.erase(this);
@@ -170,9 +189,7 @@ uint64_t serial(const TObject* obj)
 }
 uint64_t nextSerial()
 {
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    return r.nextSerial;
+    return g_nextSerial.load(std::memory_order_relaxed);
 }
 size_t count()
 {

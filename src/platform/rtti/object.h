@@ -8,6 +8,7 @@
 // platform/rtti/types.h; this header stays small because every class
 // includes it.
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -17,6 +18,7 @@ using TClass = const rtti::ClassType*;
 class TObject {
 public:
     TObject();
+    // A copy is a new object; it is listed as its original was.
     TObject(const TObject&);
     TObject& operator=(const TObject&) { return *this; }
     virtual ~TObject();
@@ -29,8 +31,29 @@ public:
     QString ClassName() const;
     bool InheritsFrom(TClass cls) const;
 
-    // Address as carried in script values.
-    int64_t address() const { return static_cast<int64_t>(reinterpret_cast<intptr_t>(this)); }
+    // Address as carried in script values. An object made unlisted is
+    // entered in the registry of live objects here, the first time it
+    // becomes a script value.
+    int64_t address() const
+    {
+        if (!(m_state.load(std::memory_order_acquire) & kListed))
+            enlist();
+        return static_cast<int64_t>(reinterpret_cast<intptr_t>(this));
+    }
+
+protected:
+    // For plain data that comes in large numbers (a project's values):
+    // the object gets its serial number but is not entered in the registry
+    // of live objects, which takes a lock and a table slot, until address()
+    // first makes it a script value.
+    struct Unlisted {};
+    explicit TObject(Unlisted) noexcept;
+
+private:
+    static constexpr uint64_t kListed = uint64_t(1) << 63;
+    void enlist() const;
+    // The serial number, with kListed while the registry holds the object.
+    mutable std::atomic<uint64_t> m_state;
 };
 
 // Declares the run-time class of a TObject descendant inside its body. The

@@ -1,0 +1,31 @@
+#pragma once
+// The process's resident memory as /proc/self/status gives it, and a fresh
+// start of its peak, for the benchmarks that report memory.
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+namespace bench {
+
+// A line of /proc/self/status in MB ("VmRSS", "VmHWM"); -1 when missing.
+inline double statusMb(const char* name)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(name) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+// Starts a new peak: the peak resident set is set back to the current one.
+inline void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+} // namespace bench

@@ -1,0 +1,157 @@
+// Select item for debugging with a large catalog, offscreen: a search index
+// of 50,000 and of 200,000 entries. Times opening the dialog (the index
+// read, the lists filled, the catalog page shown), the filtering after
+// each keystroke of "cooler 1" typed one key at a time, and the same text
+// typed as one burst (keys arriving faster than the list is filtered),
+// with the number of times the burst was filtered.
+//   select_item_bench [runs]
+#include "domain/case_helpers.h"
+#include "ide/select_item_window.h"
+#include "platform/rtl/formatsettings.h"
+#include "project/project.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A search index of n entries over twenty classes, captions such as
+// "Walk-in Cooler 1234 \"Polar\" 480 V", in the file's own form.
+void writeIndex(int n)
+{
+    static const char* const kinds[] = {"Walk-in Cooler", "Cooling Tower", "Circulator Pump", "Window", "Boiler",
+                                        "Air Handler", "Chiller", "Heat Pump", "LED Troffer", "Exit Sign"};
+    static const char* const makers[] = {"Polar", "Arctic", "Eco", "Titan", "Nova", "Vega", "Apex"};
+    QByteArray text;
+    text.reserve(qsizetype(n) * 110);
+    for (int i = 0; i < n; ++i) {
+        const QByteArray caption = QByteArray(kinds[i % 10]) + ' ' + QByteArray::number(i) + " >><<"
+                                   + makers[i % 7] + ">><< " + QByteArray::number(120 + i % 400) + " V";
+        const QByteArray id = QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toLatin1();
+        text += '"' + caption + "\",Class" + QByteArray::number(i % 20) + ',' + id + ",1,\"" + caption + "\"\r\n";
+    }
+    QFile f(casehelpers::GetSearchIndexFilePath());
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+}
+
+struct Figures {
+    int entries = 0;
+    std::vector<double> openCpu, openWall, keyCpu, burstCpu;
+    int burstFilters = 0, shownAfterBurst = 0;
+};
+
+void waitIdle(TFormSelectItem& dialog)
+{
+    // The deferred filtering runs when the events at hand are handled.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    (void)dialog;
+}
+
+void measure(int entries, int runs, Figures& f)
+{
+    f.entries = entries;
+    writeIndex(entries);
+    TProject project;
+    TFormSelectItem dialog;
+    dialog.project = &project;
+    const QString typed = QStringLiteral("cooler 1");
+    for (int r = 0; r < runs; ++r) {
+        const double c0 = threadCpuMs();
+        QElapsedTimer t;
+        t.start();
+        QTimer::singleShot(0, &dialog, [&] {
+            // The dialog is up: show the catalog page and let it paint.
+            dialog.PageControl1->setCurrentIndex(1);
+            dialog.slFromCatalog->repaint();
+            f.openCpu.push_back(threadCpuMs() - c0);
+            f.openWall.push_back(t.nsecsElapsed() / 1e6);
+
+            // One key at a time, each filtered before the next.
+            dialog.edtSearchText->clear();
+            waitIdle(dialog);
+            for (QChar ch : typed) {
+                const double k = threadCpuMs();
+                QTest::keyClick(dialog.edtSearchText, ch.toLatin1());
+                waitIdle(dialog);
+                dialog.slFromCatalog->repaint();
+                f.keyCpu.push_back(threadCpuMs() - k);
+                if (std::getenv("KEYS")) std::fprintf(stderr, "%c %.1f  ", ch.toLatin1(), f.keyCpu.back());
+            }
+
+            // The same as one burst: every key arrives before the list is
+            // filtered.
+            dialog.edtSearchText->clear();
+            waitIdle(dialog);
+            int filters = 0;
+            const auto counter = QObject::connect(dialog.slFromCatalog->model(), &QAbstractItemModel::modelReset,
+                                                  [&] { ++filters; });
+            const double b = threadCpuMs();
+            QTest::keyClicks(dialog.edtSearchText, typed);
+            waitIdle(dialog);
+            dialog.slFromCatalog->repaint();
+            f.burstCpu.push_back(threadCpuMs() - b);
+            QObject::disconnect(counter);
+            f.burstFilters = filters;
+            f.shownAfterBurst = dialog.slFromCatalog->model()->rowCount();
+            dialog.edtSearchText->clear();
+            QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+        });
+        dialog.Present();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    rtl::pinForTests();
+
+    Figures sizes[2];
+    measure(50000, runs, sizes[0]);
+    measure(200000, runs, sizes[1]);
+
+    std::printf("select_item_bench (offscreen; thread CPU ms, medians of %d runs)\n", runs);
+    std::printf("     entries   open cpu  open wall   per key: median    max   burst \"cooler 1\": cpu  filtered  shown\n");
+    for (const Figures& f : sizes)
+        std::printf("  %10d  %9.1f  %9.1f            %7.1f  %6.1f                 %7.1f  %6dx  %6d\n", f.entries,
+                    median(f.openCpu), median(f.openWall), median(f.keyCpu),
+                    *std::max_element(f.keyCpu.begin(), f.keyCpu.end()), median(f.burstCpu), f.burstFilters,
+                    f.shownAfterBurst);
+    std::printf("  targets at 200,000: opening <= 500 ms, each keystroke's filtering <= 50 ms\n");
+    return 0;
+}

@@ -1,0 +1,564 @@
+// The main window's actions as the user runs them: the audit-step runs and
+// the info window, stepping into and over calls, run to cursor and run
+// until return, loading while paused, Save As, the unsaved-script question,
+// the panels' tool windows, the watch list's rows, the parameter hint and
+// the editor's mouse hints.
+#include "main_fixture.h"
+#include "user_input.h"
+
+#include "domain/case_helpers.h"
+#include "editor/view/completionpopup.h"
+#include "engine/debug/watches.h"
+#include "ide/bulk_message_row_dialog.h"
+#include "ide/value_list_window.h"
+#include "ide/watch_list.h"
+#include "project/configuration.h"
+#include "project/project.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBox>
+#include <QToolTip>
+#include <QTreeWidget>
+
+using namespace idetest;
+
+namespace {
+
+// The audit script info window as the main window sees it: it keeps what
+// it was given and is shown as a plain widget.
+struct InfoWindow : IAuditScriptInfoWindow {
+    QWidget window;
+    QString html;
+    int reinitialised = 0;
+    QWidget* widget() override { return &window; }
+    void SetHTML(const QString& h) override { html = h; }
+    void ReInitialize() override { ++reinitialised; }
+    void BringToFront() override { window.show(); }
+};
+
+// A routine with a call on its first line: Inner's body is line 2, the
+// call line 7, the line after it 8.
+const char* const kCallScript = "procedure Inner;\n"
+                                "begin\n"
+                                "  vorn.LogString('inner');\n"
+                                "end;\n"
+                                "\n"
+                                "function Calculate;\n"
+                                "begin\n"
+                                "  Inner;\n"
+                                "  vorn.LogString('after');\n"
+                                "end;";
+constexpr int kInnerBody = 2, kCallLine = 7, kAfterCall = 8;
+
+int rowOf(QTableWidget* grid, const QString& key)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0) && grid->item(r, 0)->text() == key)
+            return r;
+    return -1;
+}
+
+QString readScriptOf(const QString& projectFile)
+{
+    TProject p;
+    p.LoadFromDiskFile(projectFile);
+    return p.currentScript;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, AuditStepRunsLogTheirRoutineAndShowTheInfoWindow)
+{
+    InfoWindow info;
+    FrmAuditScriptInfo = &info;
+    setScript(QStringLiteral("procedure HandleClicked;\nbegin\n  vorn.SetAuditStepHTMLText('<p>right</p>');\nend;\n"
+                             "procedure HandleClickedLeft;\nbegin\n  vorn.LogString('left');\nend;\n"
+                             "procedure HandleClickedInfo;\nbegin\n  vorn.OpenInfo;\nend;"));
+    struct Case {
+        const char* action;
+        const char* firstLine;
+        const char* html;
+        bool openInfo;
+    };
+    const Case cases[] = {
+        {"acRunHandleClicked", "Processing procedure HandleClicked", "<p>right</p>", false},
+        {"acRunHandleClickedLeft", "Processing procedure HandleClickedLeft", "", false},
+        {"acRunHandleClickedInfo", "Processing procedure HandleClickedInfo", "", true},
+    };
+    for (const Case& c : cases) {
+        // What an earlier run left is cleared before the routine starts.
+        win->currentProject()->FAuditScriptHTML = QStringLiteral("<p>earlier</p>");
+        win->currentProject()->FAuditScriptOpenInfo = !c.openInfo;
+        info.window.hide();
+        win->logPane()->clear();
+        const int shownBefore = info.reinitialised;
+        win->execute(QString::fromLatin1(c.action));
+        const QStringList log = logLines(*win);
+        ASSERT_FALSE(log.isEmpty()) << c.action;
+        EXPECT_EQ(log.first(), QString::fromLatin1(c.firstLine));
+        EXPECT_FALSE(log.join(u'\n').contains(QLatin1String("Script Error"))) << log.join(u'|').toStdString();
+        EXPECT_EQ(info.html, QString::fromLatin1(c.html)) << c.action;
+        EXPECT_EQ(info.reinitialised, shownBefore + 1) << c.action;
+        EXPECT_TRUE(info.window.isVisible()) << c.action;
+        EXPECT_EQ(win->currentProject()->FAuditScriptOpenInfo, c.openInfo) << c.action;
+    }
+    EXPECT_TRUE(logLines(*win).size() >= 1);
+    FrmAuditScriptInfo = nullptr;
+}
+
+TEST_F(MainWindowTest, RunHandleClickedWhilePausedResumesTheRunAndShowsTheInfoAtOnce)
+{
+    InfoWindow info;
+    FrmAuditScriptInfo = &info;
+    setScript(QString::fromLatin1(kCallScript) + QStringLiteral("\nprocedure HandleClicked;\nbegin\n"
+                                                                 "  vorn.LogString('clicked');\nend;"));
+    memo().SetCursor(0, kAfterCall);
+    key(Qt::Key_F5);
+    bool shownWhilePaused = false;
+    steps.push_back([&] {
+        win->execute(QStringLiteral("acRunHandleClicked"));
+        shownWhilePaused = info.window.isVisible() && scripter().Running();
+    });
+    runWithSteps(Qt::Key_F9);
+    EXPECT_TRUE(shownWhilePaused);
+    const QStringList log = logLines(*win);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("inner"),
+                                QStringLiteral("after")}))
+        << log.join(u'|').toStdString();
+    FrmAuditScriptInfo = nullptr;
+}
+
+TEST_F(MainWindowTest, DebugKeysStopWhereTheUserMeans)
+{
+    // Paused on a breakpoint, one key (with the caret on a line for F4):
+    // where the run stops next, and whether Inner ran by then.
+    struct Case {
+        const char* what;
+        int breakpoint;
+        int caret;  // -1: the caret stays
+        int key;
+        Qt::KeyboardModifiers mods;
+        int stop;
+        bool innerRan;
+    };
+    const Case cases[] = {
+        {"step over the call", kCallLine, -1, Qt::Key_F8, {}, kAfterCall, true},
+        {"trace into the call", kCallLine, -1, Qt::Key_F7, {}, kInnerBody, false},
+        {"run to the caret", kCallLine, kAfterCall, Qt::Key_F4, {}, kAfterCall, true},
+        {"run until return", kInnerBody, -1, Qt::Key_F11, Qt::ShiftModifier, kAfterCall, true},
+    };
+    setScript(QString::fromLatin1(kCallScript));
+    for (const Case& c : cases) {
+        memo().SetCursor(0, c.breakpoint);
+        key(Qt::Key_F5);
+        win->logPane()->clear();
+        int pausedAt = -1, stoppedAt = -1;
+        bool innerRan = false, keyEnabled = false;
+        steps.push_back([&] {
+            pausedAt = memo().ActiveLine();
+            if (c.caret >= 0)
+                memo().SetCursor(0, c.caret);
+            keyEnabled = enabled(c.key == Qt::Key_F11 ? "acReturn" : c.key == Qt::Key_F4 ? "acRunTo" : "acStepOver");
+            key(c.key, c.mods);
+        });
+        steps.push_back([&] {
+            stoppedAt = memo().ActiveLine();
+            innerRan = logLines(*win).contains(QStringLiteral("inner"));
+            key(Qt::Key_F2, Qt::ControlModifier);
+        });
+        runWithSteps(Qt::Key_F9);
+        steps.clear();
+        EXPECT_EQ(pausedAt, c.breakpoint) << c.what;
+        EXPECT_TRUE(keyEnabled) << c.what;
+        EXPECT_EQ(stoppedAt, c.stop) << c.what;
+        EXPECT_EQ(innerRan, c.innerRan) << c.what;
+        EXPECT_FALSE(logLines(*win).contains(QStringLiteral("after"))) << c.what;
+        EXPECT_FALSE(scripter().Running()) << c.what;
+        memo().SetCursor(0, c.breakpoint);
+        key(Qt::Key_F5);
+        ASSERT_FALSE(memo().BreakPoint(c.breakpoint));
+    }
+}
+
+TEST_F(MainWindowTest, LoadingAProjectHaltsAPausedRun)
+{
+    // With a script of its own, and without one (the editor keeps its text).
+    QTemporaryDir dir;
+    const QString scriptless = dir.filePath(QStringLiteral("scriptless.vornproj"));
+    {
+        QFile in(exampleProject());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QJsonObject project = QJsonDocument::fromJson(in.readAll()).object();
+        project[QStringLiteral("currentScript")] = QString();
+        QFile out(scriptless);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(project).toJson());
+    }
+    const QString script =
+        QStringLiteral("function Calculate;\nbegin\n  vorn.LogString('before');\n  vorn.LogString('after');\nend;");
+    for (const QString& file : {exampleProject(), scriptless}) {
+        setScript(script);
+        memo().SetCursor(0, 3);
+        key(Qt::Key_F5);
+        win->logPane()->clear();
+        bool loaded = false, pausedAfterLoad = true;
+        steps.push_back([&] {
+            answerNextBox(QMessageBox::Ignore, nullptr);
+            loaded = win->LoadProject(file);
+            pausedAfterLoad = paused() && !scripter().Halted();
+            // Had the load left the run paused, this step ends it.
+            steps.push_back([&] { key(Qt::Key_F2, Qt::ControlModifier); });
+        });
+        runWithSteps(Qt::Key_F9);
+        steps.clear();
+        EXPECT_TRUE(loaded) << file.toStdString();
+        EXPECT_FALSE(pausedAfterLoad) << file.toStdString();
+        EXPECT_FALSE(scripter().Running());
+        EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("before")}))
+            << logLines(*win).join(u'|').toStdString();
+    }
+    // The editor kept the script; it runs next over the loaded project.
+    memo().SetCursor(0, 3);
+    key(Qt::Key_F5);
+    ASSERT_FALSE(memo().BreakPoint(3));
+    win->logPane()->clear();
+    steps.push_back([&] {
+        ADD_FAILURE() << "paused again";
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    EXPECT_EQ(logLines(*win).mid(1), (QStringList{QStringLiteral("before"), QStringLiteral("after")}))
+        << logLines(*win).join(u'|').toStdString();
+}
+
+TEST_F(MainWindowTest, EditedScriptIsOfferedForSavingBeforeLoadingOrClosing)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.vornproj"));
+    const QString second = dir.filePath(QStringLiteral("second.vornproj"));
+    ASSERT_TRUE(QFile::copy(exampleProject(), first));
+    ASSERT_TRUE(QFile::copy(exampleProject(), second));
+    ASSERT_TRUE(win->LoadProject(first));
+    auto edit = [&](const QString& text) {
+        memo().SetCursor(0, 0);
+        editor().setFocus();
+        QTest::keyClicks(&editor(), text);
+        QTest::keyClick(&editor(), Qt::Key_Return);
+    };
+    const QString question = QStringLiteral("The project has unsaved changes.\nDo you want to save them now?");
+
+    // Only the script changed: loading asks; Cancel keeps everything.
+    edit(QStringLiteral("// one"));
+    ASSERT_FALSE(win->currentProject()->isChanged);
+    ModalAnswer box;
+    answerNextBox(QMessageBox::Cancel, &box);
+    EXPECT_FALSE(win->LoadProject(second));
+    EXPECT_EQ(box.text, question);
+    EXPECT_EQ(win->currentProject()->fileName, first);
+    EXPECT_EQ(memo().Line(0), QStringLiteral("// one"));
+
+    // Yes writes the edited script, then the other project loads.
+    box = {};
+    answerNextBox(QMessageBox::Yes, &box);
+    EXPECT_TRUE(win->LoadProject(second));
+    EXPECT_TRUE(box.seen);
+    EXPECT_TRUE(readScriptOf(first).startsWith(QLatin1String("// one"))) << readScriptOf(first).toStdString();
+    EXPECT_EQ(win->currentProject()->fileName, second);
+
+    // Closing asks too; Yes writes before the window goes.
+    edit(QStringLiteral("// two"));
+    box = {};
+    answerNextBox(QMessageBox::Yes, &box);
+    EXPECT_TRUE(win->close());
+    EXPECT_EQ(box.text, question);
+    EXPECT_TRUE(readScriptOf(second).startsWith(QLatin1String("// two"))) << readScriptOf(second).toStdString();
+}
+
+TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)
+{
+    QTemporaryDir dir;
+    const QString original = dir.filePath(QStringLiteral("original.vornproj"));
+    ASSERT_TRUE(QFile::copy(exampleProject(), original));
+    ASSERT_TRUE(win->LoadProject(original));
+    memo().SetCursor(0, 0);
+    QTest::keyClicks(&editor(), QStringLiteral("// saved as"));
+    ASSERT_TRUE(memo().Modified());
+
+    const QString target = QDir(casehelpers::GetProjectsFolder()).filePath(QStringLiteral("copy.vornproj"));
+    QString title, folder;
+    QStringList filters;
+    acceptNextDialog([&](QDialog* dlg) {
+        auto* fd = qobject_cast<QFileDialog*>(dlg);
+        ASSERT_TRUE(fd);
+        title = fd->windowTitle();
+        folder = fd->directory().absolutePath();
+        filters = fd->nameFilters();
+        fd->selectFile(QStringLiteral("copy"));
+    });
+    win->execute(QStringLiteral("acFileSaveAs"));
+    EXPECT_EQ(title, QStringLiteral("Save Project"));
+    EXPECT_EQ(folder, QDir(casehelpers::GetProjectsFolder()).absolutePath());
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters[0].contains(QLatin1String("*.vornproj")));
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(readScriptOf(target).startsWith(QLatin1String("// saved as")));
+    EXPECT_FALSE(memo().Modified());
+    // The file loaded first is untouched.
+    EXPECT_FALSE(readScriptOf(original).startsWith(QLatin1String("// saved as")));
+
+    // The new file is the project's file now: the caption names it, the next
+    // start opens it, and Ctrl+S writes to it, never over the file the user
+    // kept apart by saving under a new name.
+    EXPECT_EQ(win->currentProject()->fileName, target);
+    EXPECT_EQ(win->windowTitle(), QStringLiteral("VORN IDE - ACME (%1)").arg(target));
+    EXPECT_EQ(win->configuration()->lastProjectPath, target);
+    const QString before = readScriptOf(original);
+    memo().SetCursor(0, 0);
+    QTest::keyClicks(&editor(), QStringLiteral("// then saved "));
+    key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(readScriptOf(target).startsWith(QLatin1String("// then saved // saved as")));
+    EXPECT_EQ(readScriptOf(original), before);
+}
+
+TEST_F(MainWindowTest, CreateVornMessageInsertsTheDialogsRowAndCancelInsertsNothing)
+{
+    TDlgNewBulkVornMessageRow dialog;
+    DlgNewBulkVornMessageRow = &dialog;
+    win->ActionControl();
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->debugProperties();
+    grid->setFocus();
+    grid->setCurrentCell(rowOf(grid, QStringLiteral("Units")), 0);
+    for (const bool ok : {false, true}) {
+        setScript(QStringLiteral("begin\n\nend."));
+        memo().SetCursor(0, 1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+        QTimer::singleShot(0, win.get(), [&] {
+            ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); }));
+            dialog.edtMessageTrue->selectAll();
+            QTest::keyClicks(dialog.edtMessageTrue, QStringLiteral("Check the units"));
+            QTest::mouseClick(ok ? dialog.btnOk : dialog.Button1, Qt::LeftButton);
+        });
+        ASSERT_TRUE(chooseMenuEntry(openContextMenu(grid), QStringLiteral("Create Vorn Message...")));
+        EXPECT_EQ(dialog.propertyName, QStringLiteral("Units"));
+        if (ok) {
+            EXPECT_TRUE(memo().Line(1).startsWith(QLatin1String("['Units', "))) << memo().Line(1).toStdString();
+            EXPECT_TRUE(memo().Line(1).contains(QLatin1String("'Check the units'"))) << memo().Line(1).toStdString();
+        } else {
+            EXPECT_EQ(memo().Line(1), QString());
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+        }
+    }
+    DlgNewBulkVornMessageRow = nullptr;
+}
+
+TEST_F(MainWindowTest, ValueListViewOpensTheWindowOnTheChosenList)
+{
+    TformValueList window;
+    formValueList = &window;
+    win->ActionControl();
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->toolBox()->setCurrentIndex(2);
+    QListWidget* lists = win->valueLists();
+    const QRect glazing = lists->visualItemRect(lists->item(1));
+    ASSERT_EQ(lists->item(1)->text(), QStringLiteral("Glazing"));
+    doubleClick(lists->viewport(), glazing.center());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.valueListName, QStringLiteral("Glazing"));
+    EXPECT_EQ(window.project, win->currentProject());
+    QStringList values;
+    for (int i = 0; i < window.lbValues->count(); ++i)
+        values << window.lbValues->item(i)->text();
+    EXPECT_EQ(values, (QStringList{QStringLiteral("Einfach"), QStringLiteral("Dreifach")}));
+
+    // The popup's "View..." on the other list.
+    lists->setFocus();
+    press(Qt::Key_Home);
+    ASSERT_TRUE(chooseMenuEntry(openContextMenu(lists), QStringLiteral("View...")));
+    EXPECT_EQ(window.valueListName, QStringLiteral("DuctlessTypes"));
+    formValueList = nullptr;
+}
+
+TEST_F(MainWindowTest, WatchRowsAreAddedEditedDisabledAndDeletedWhilePaused)
+{
+    setScript(QStringLiteral("function Calculate;\nvar a, n;\nbegin\n  a := ['a', 'b', 'c'];\n  n := 7;\n"
+                             "  vorn.LogString(n);\n  vorn.LogString(n);\nend;"));
+    memo().SetCursor(0, 5);
+    key(Qt::Key_F5);
+    TVORNWatchListView* list = win->watchList();
+    auto row = [list](int i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        return item ? item->text(0) + u'=' + item->text(1) : QStringLiteral("(no row)");
+    };
+    auto addWatch = [](const QString& expression) {
+        acceptNextDialog([expression](QDialog* dlg) {
+            if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression")))
+                QTest::keyClicks(edit, expression);
+        });
+        press(Qt::Key_Insert);
+    };
+    QString array, number, disabled, afterStep, edited, inPlace, invalid;
+    bool disabledAfterUntick = false, stillDisabled = false, reenabled = false, shiftDeleteKept = false;
+    int watchesLeft = -1;
+    steps.push_back([&] {
+        key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+        addWatch(QStringLiteral("a"));
+        addWatch(QStringLiteral("n"));
+        array = row(0);
+        number = row(1);
+        // Space on the second row unticks it: the watch is disabled.
+        press(Qt::Key_Down);
+        press(Qt::Key_End);
+        press(Qt::Key_Space);
+        disabledAfterUntick = !scripter().Watches()->Items(1)->Enabled();
+        disabled = list->topLevelItem(1)->checkState(0) == Qt::Unchecked ? QStringLiteral("unticked") : QString();
+        key(Qt::Key_F8);
+    });
+    steps.push_back([&] {
+        // The list was rebuilt at the stop; nothing toggled the watch back.
+        afterStep = row(0);
+        stillDisabled = !scripter().Watches()->Items(1)->Enabled()
+                        && list->topLevelItem(1)->checkState(0) == Qt::Unchecked;
+        // Enter edits the current row in the dialog.
+        list->setFocus();
+        press(Qt::Key_End);
+        acceptNextDialog([](QDialog* dlg) {
+            auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"));
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("n + 1"));
+            dlg->findChild<QCheckBox*>(QStringLiteral("chEnabled"))->setChecked(true);
+        });
+        press(Qt::Key_Return);
+        edited = row(1);
+        reenabled = scripter().Watches()->Items(1)->Enabled() && list->topLevelItem(1)->checkState(0) == Qt::Checked;
+        // F2 edits the caption in place.
+        press(Qt::Key_F2);
+        press(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), QStringLiteral("n * 3"));
+        press(Qt::Key_Return);
+        waitFor([list] { return list->hasFocus(); });
+        inPlace = row(1);
+        press(Qt::Key_F2);
+        press(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), QStringLiteral("n +"));
+        press(Qt::Key_Return);
+        waitFor([list] { return list->hasFocus(); });
+        invalid = row(1);
+        // Delete with Shift held does nothing; Delete removes the selected rows.
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Delete, Qt::ShiftModifier);
+        shiftDeleteKept = list->topLevelItemCount() == 2;
+        press(Qt::Key_Delete);
+        watchesLeft = scripter().Watches()->Count() + list->topLevelItemCount();
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    EXPECT_EQ(array, QStringLiteral("a=(Array): {0: a}, {1: b}, {2: c}, "));
+    EXPECT_EQ(number, QStringLiteral("n=7"));
+    EXPECT_TRUE(disabledAfterUntick);
+    EXPECT_EQ(disabled, QStringLiteral("unticked"));
+    EXPECT_EQ(afterStep, array);
+    EXPECT_TRUE(stillDisabled);
+    EXPECT_EQ(edited, QStringLiteral("n + 1=8"));
+    EXPECT_TRUE(reenabled);
+    EXPECT_EQ(inPlace, QStringLiteral("n * 3=21"));
+    EXPECT_EQ(invalid, QStringLiteral("n +=(compile error on expression)"));
+    EXPECT_TRUE(shiftDeleteKept);
+    EXPECT_EQ(watchesLeft, 0);
+}
+
+// The completion list after "vorn.": 200 pixels high, each entry with the
+// image of its kind, and the size the user gives it kept for the next time.
+TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSize)
+{
+    setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
+    editor().CompletionDelay = 0;
+    editor::CompletionPopup* list = editor().Popup();
+    memo().SetCursor(2, 2);
+    editor().setFocus();
+    QTest::keyClicks(&editor(), QStringLiteral("vorn."));
+    ASSERT_TRUE(waitFor([list] { return list->isVisible() && list->count() > 1; }));
+    EXPECT_EQ(list->height(), int(std::lround(200 * editor().DPIFactor())));
+    // The second entry (not selected) starts with its kind's image.
+    const QRect row = list->visualItemRect(list->item(1));
+    const QImage shown = list->viewport()->grab().toImage();
+    const QImage image = list->KindImage(editor::CompletionPopup::KindCode(list->item(1)->text())).toImage();
+    ASSERT_FALSE(image.isNull());
+    int opaque = 0, same = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255) {
+                ++opaque;
+                same += shown.pixel(row.left() + x, row.top() + y) == image.pixel(x, y);
+            }
+    EXPECT_GT(opaque, 20);
+    EXPECT_EQ(same, opaque);
+    // Made smaller by the user, it opens in that size again.
+    list->resize(list->width() - 40, list->height() - 60);
+    const QSize sized = list->size();
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([list] { return !list->isVisible(); }));
+    QTest::keyClicks(&editor(), QStringLiteral("LogString;"));
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    QTest::keyClicks(&editor(), QStringLiteral("vorn."));
+    ASSERT_TRUE(waitFor([list] { return list->isVisible(); }));
+    EXPECT_EQ(list->size(), sized);
+}
+
+TEST_F(MainWindowTest, ParameterHintShowsTheCalledRoutinesParameters)
+{
+    setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
+    editor().CompletionDelay = 0;
+    memo().SetCursor(2, 2);
+    editor().setFocus();
+    QTest::keyClicks(&editor(), QStringLiteral("vorn.GetProperty("));
+    ASSERT_TRUE(waitFor([this] { return editor().HintWindow() && editor().HintWindow()->isVisible(); }));
+    EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("name: string")))
+        << editor().HintWindow()->text().toStdString();
+}
+
+TEST_F(MainWindowTest, MouseHintsShowTokensAndNothingForAPlainWord)
+{
+    setScript(QStringLiteral("function Calculate;\nbegin\n  result := vorn.GetProperty('Units');\n"
+                             "  result := vorn.GetProperty('Cost'); // the cost\n"
+                             "  { a note\n    vorn.LogString(result)\n  }\n"
+                             "  vorn.LogString(result);\nend;"));
+    QWidget* viewport = editor().viewport();
+    struct Case {
+        int line;
+        int column;
+        const char* hint;  // "" no hint
+    };
+    const Case cases[] = {
+        // "  result := vorn.GetProperty('Units');"
+        {2, 4, "result"}, {2, 18, "GetProperty"}, {2, 10, ""}, {2, 1, ""},
+        // A line that holds a line comment shows none, as the editor's rule
+        // for comments has it.
+        {3, 4, ""}, {3, 40, ""},
+        // The lines that end inside a block comment show none.
+        {4, 4, ""}, {5, 9, ""},
+        // "  vorn.LogString(result);" after the comment.
+        {7, 8, "LogString"},
+    };
+    for (const Case& c : cases) {
+        QToolTip::hideText();
+        waitFor([] { return !QToolTip::isVisible(); });
+        const QPoint at = editor().CellToPoint(c.column, c.line) + QPoint(2, 4);
+        QHelpEvent e(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &e);
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        EXPECT_EQ(shown, QString::fromLatin1(c.hint)) << "line " << c.line << ", column " << c.column;
+    }
+}

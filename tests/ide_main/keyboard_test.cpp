@@ -1,0 +1,387 @@
+// The main window from the keyboard: the keys that take the focus round the
+// editor, the tool box and the log, every panel reached by Tab and Space,
+// the panels' popup menus, the watch list's shortcut and the options
+// dialog's first field; the global properties grid whose edits reach the
+// next run, the available properties grid that takes edits only while
+// "Edit" is ticked; the tool box's width kept between runs of the program.
+#include "main_fixture.h"
+#include "user_input.h"
+
+#include "domain/case_helpers.h"
+#include "domain/models/global_properties.h"
+#include "engine/debug/watches.h"
+#include "ide/options_dialog.h"
+#include "ide/watch_list.h"
+#include "project/configuration.h"
+#include "project/project.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolBox>
+#include <QTreeWidget>
+
+using namespace idetest;
+
+namespace {
+
+QString nameOf(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("(none)");
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return QStringLiteral("header ") + b->text();
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// Clicks a grid's cell.
+void clickCell(QTableWidget* grid, int row, int column)
+{
+    const QRect r = grid->visualRect(grid->model()->index(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+int rowOf(QTableWidget* grid, const QString& key)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0) && grid->item(r, 0)->text() == key)
+            return r;
+    return -1;
+}
+
+// Goes to a row's value as the user does: a click on the key, then Right.
+void goToValue(QTableWidget* grid, int row)
+{
+    clickCell(grid, row, 0);
+    press(Qt::Key_Right);
+}
+
+// Types a new value into the grid's current cell: F2, the text over the
+// old one, Return.
+void typeValue(QTableWidget* grid, const QString& text)
+{
+    press(Qt::Key_F2);
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), text);
+    press(Qt::Key_Return);
+    // The grid takes the text when the cell editor has gone.
+    waitFor([grid] { return grid->hasFocus(); });
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, FocusKeysGoRoundTheEditorTheToolBoxAndTheLog)
+{
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* expected;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Step steps[] = {
+        {Qt::Key_Tab, ctrl, "clbDebugOptions"},      {Qt::Key_Tab, ctrl, "memLog"},
+        {Qt::Key_Tab, ctrl, "ScrMemo1"},             {Qt::Key_Tab, ctrlShift, "memLog"},
+        {Qt::Key_Tab, ctrlShift, "clbDebugOptions"}, {Qt::Key_Tab, ctrlShift, "ScrMemo1"},
+        {Qt::Key_F6, {}, "clbDebugOptions"},         {Qt::Key_F6, {}, "memLog"},
+        {Qt::Key_F6, Qt::ShiftModifier, "clbDebugOptions"}, {Qt::Key_F6, Qt::ShiftModifier, "ScrMemo1"},
+    };
+    editor().setFocus();
+    ASSERT_EQ(nameOf(focused()), QStringLiteral("ScrMemo1"));
+    int i = 0;
+    for (const Step& s : steps) {
+        press(s.key, s.mods);
+        EXPECT_EQ(nameOf(focused()), QString::fromLatin1(s.expected)) << "step " << i;
+        ++i;
+    }
+    // Back into the tool box, the focus returns to the control used last there.
+    press(Qt::Key_Tab, ctrl);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(nameOf(focused()), QStringLiteral("vleDebugProperties"));
+    press(Qt::Key_Tab, ctrlShift);
+    EXPECT_EQ(nameOf(focused()), QStringLiteral("ScrMemo1"));
+    press(Qt::Key_Tab, ctrl);
+    EXPECT_EQ(nameOf(focused()), QStringLiteral("vleDebugProperties"));
+}
+
+TEST_F(MainWindowTest, TabAndSpaceReachEveryPanelAndItsControls)
+{
+    struct Panel {
+        const char* title;
+        QWidget* first;
+    };
+    const Panel panels[] = {
+        {"Library", win->libraryTree()},   {"Item Classes", win->itemClasses()}, {"Value Lists", win->valueLists()},
+        {"Watchlist", win->watchList()},   {"Debug Environment", win->debugOptions()},
+    };
+    for (const Panel& p : panels) {
+        const QString header = QStringLiteral("header ") + QString::fromLatin1(p.title);
+        editor().setFocus();
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_TRUE(win->toolBox()->isAncestorOf(focused())) << p.title;
+        // The headers before the open panel lie behind it, the ones after it ahead.
+        auto seek = [&](int key, Qt::KeyboardModifiers mods) {
+            for (int n = 0; n < 12 && win->toolBox()->isAncestorOf(focused()); ++n) {
+                if (nameOf(focused()) == header)
+                    return true;
+                press(key, mods);
+            }
+            return false;
+        };
+        if (!seek(Qt::Key_Backtab, Qt::ShiftModifier)) {
+            editor().setFocus();
+            press(Qt::Key_Tab, Qt::ControlModifier);
+            seek(Qt::Key_Tab, Qt::NoModifier);
+        }
+        ASSERT_EQ(nameOf(focused()), header);
+        press(Qt::Key_Space);
+        EXPECT_EQ(win->toolBox()->itemText(win->toolBox()->currentIndex()), QString::fromLatin1(p.title));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), p.first) << p.title << " has " << nameOf(focused()).toStdString();
+        // And out to the editor and back.
+        press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(nameOf(focused()), QStringLiteral("ScrMemo1"));
+        press(Qt::Key_F6);
+        EXPECT_EQ(focused(), p.first) << p.title;
+    }
+
+    // The debug environment by keys alone: Space ticks an option, Tab goes
+    // from grid to grid instead of from cell to cell.
+    ASSERT_EQ(focused(), win->debugOptions());
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(win->currentProject()->isJSONResult);
+    EXPECT_TRUE(win->currentProject()->isChanged);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), win->debugProperties());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), win->globalProperties());
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused(), win->sExpressions());
+}
+
+TEST_F(MainWindowTest, PanelPopupsOpenFromTheMenuKeyAndTheirEntriesRun)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    setScript(QStringLiteral("begin\n\nend."));
+
+    // "Use" of a value list inserts its name at the caret.
+    win->toolBox()->setCurrentIndex(2);
+    win->valueLists()->setFocus();
+    press(Qt::Key_End);
+    QMenu* menu = openContextMenu(win->valueLists());
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("pmValueLists"));
+    memo().SetCursor(0, 1);
+    ASSERT_TRUE(chooseMenuEntry(menu, QStringLiteral("Use")));
+    EXPECT_EQ(memo().Line(1), QStringLiteral("Glazing"));
+
+    // "Use" of the library inserts a routine's name; a group inserts nothing.
+    win->toolBox()->setCurrentIndex(0);
+    QTreeWidget* tree = win->libraryTree();
+    tree->setFocus();
+    press(Qt::Key_Home);
+    ASSERT_GT(tree->currentItem()->childCount(), 0);
+    setScript(QStringLiteral("begin\n\nend."));
+    memo().SetCursor(0, 1);
+    ASSERT_TRUE(chooseMenuEntry(openContextMenu(tree), QStringLiteral("Use")));
+    EXPECT_EQ(memo().Line(1), QString());
+    QTest::keyClicks(tree, QStringLiteral("IntToStr"));
+    ASSERT_TRUE(tree->currentItem());
+    ASSERT_EQ(tree->currentItem()->text(0), QStringLiteral("IntToStr(Value: integer)"));
+    ASSERT_TRUE(chooseMenuEntry(openContextMenu(tree), QStringLiteral("Use")));
+    EXPECT_EQ(memo().Line(1), QStringLiteral("IntToStr(Value: integer)"));
+
+    // The Available Properties: "Use as Set" writes the setter of the row's key.
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->debugProperties();
+    clickCell(grid, rowOf(grid, QStringLiteral("Has Remote")), 0);
+    setScript(QStringLiteral("begin\n\nend."));
+    memo().SetCursor(0, 1);
+    menu = openContextMenu(grid);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("pmAvailableProperties"));
+    ASSERT_TRUE(chooseMenuEntry(menu, QStringLiteral("Use as Set")));
+    EXPECT_EQ(memo().Line(1), QStringLiteral("VORN.SetProperty('Has Remote', newValue)"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("VORN.SetProperty('Has Remote', newValue)"));
+}
+
+TEST_F(MainWindowTest, WatchlistShortcutTakesTheFocusSoInsertAddsAWatch)
+{
+    memo().SetCursor(0, 0);
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(win->toolBox()->currentIndex(), win->watchListPanelIndex());
+    ASSERT_EQ(focused(), win->watchList());
+    acceptNextDialog([](QDialog* dlg) {
+        if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression")))
+            QTest::keyClicks(edit, QStringLiteral("1 + 2"));
+    });
+    press(Qt::Key_Insert);
+    ASSERT_EQ(win->watchList()->topLevelItemCount(), 1);
+    EXPECT_EQ(win->watchList()->topLevelItem(0)->text(0), QStringLiteral("1 + 2"));
+    // The editor did not take the key: no overwrite mode, no text.
+    EXPECT_FALSE(memo().Overwrite());
+    EXPECT_EQ(scripter().Watches()->Count(), 1);
+}
+
+TEST_F(MainWindowTest, OptionsDialogStartsInTheUserField)
+{
+    TFormOptions options;
+    FormOptions = &options;
+    win->ActionControl();
+    QString typedInto;
+    QTimer::singleShot(0, win.get(), [&] {
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &options; }));
+        typedInto = nameOf(focused());
+        QTest::keyClicks(focused(), QStringLiteral("alice"));
+        options.reject();
+    });
+    win->execute(QStringLiteral("acOptions"));
+    FormOptions = nullptr;
+    EXPECT_EQ(typedInto, nameOf(options.edtUser));
+    EXPECT_EQ(options.edtUser->text(), QStringLiteral("alice"));
+}
+
+TEST_F(MainWindowTest, GlobalPropertyEditReachesTheNextRun)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    setScript(QStringLiteral("function Calculate;\nbegin\n"
+                             "  vorn.LogString('Season=' + vorn.GlobalPropertyGetAsString('Season'));\nend;"));
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->globalProperties();
+    ASSERT_EQ(rowOf(grid, QStringLiteral("Season")), 0);
+    goToValue(grid, 0);
+    typeValue(grid, QStringLiteral("Summer"));
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("Summer"));
+    EXPECT_EQ(win->currentProject()->FGlobalScriptProperties->items.at(0)->value, QStringLiteral("Summer"));
+    // Kept with the project: closing or loading asks to save it.
+    EXPECT_TRUE(win->currentProject()->isChanged);
+
+    win->logPane()->clear();
+    key(Qt::Key_F9);
+    EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Season=Summer"))) << logLines(*win).join(u'|').toStdString();
+}
+
+// The Available Properties grid takes a value only while "Edit" of its popup
+// menu is ticked: not before, and not once it is unticked again; by keys
+// (F2) and by a double click on the value.
+TEST_F(MainWindowTest, AvailablePropertiesTakeEditsOnlyWhileEditIsTicked)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->debugProperties();
+    const int row = rowOf(grid, QStringLiteral("Ductless Type"));
+    ASSERT_GE(row, 0);
+    TResult& entry = **win->currentProject()->areaItemData.find(QStringLiteral("Ductless Type"));
+    QString expected = entry.valueString;
+
+    const struct {
+        bool toggle;  // "Edit" chosen from the popup menu first
+        bool ticked;
+    } stages[] = {{false, false}, {true, true}, {true, false}};
+    int n = 0;
+    for (const auto& s : stages) {
+        SCOPED_TRACE(n);
+        if (s.toggle) {
+            grid->setFocus();
+            ASSERT_TRUE(chooseMenuEntry(openContextMenu(grid), QStringLiteral("Edit")));
+            // The closed popup hands the activation back to the window, as the
+            // platform does (the offscreen one leaves it with the popup).
+            win->activateWindow();
+            QApplication::setActiveWindow(win.get());
+        }
+        ASSERT_EQ(win->action(QStringLiteral("acEditSelectedProperty"))->isChecked(), s.ticked);
+        // By keys.
+        const QString typed = QStringLiteral("Typed %1").arg(n);
+        goToValue(grid, row);
+        typeValue(grid, typed);
+        if (s.ticked)
+            expected = typed;
+        EXPECT_EQ(entry.valueString, expected);
+        EXPECT_EQ(grid->item(row, 1)->text(), expected);
+        // By a double click on the value.
+        const QString clicked = QStringLiteral("Clicked %1").arg(n);
+        // The narrow tool box shows the value once the grid is scrolled to it.
+        const QModelIndex value = grid->model()->index(row, 1);
+        grid->scrollTo(value);
+        doubleClick(grid->viewport(), grid->visualRect(value).center());
+        if (QWidget* cellEditor = focused(); cellEditor && cellEditor != grid) {
+            press(Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(cellEditor, clicked);
+            press(Qt::Key_Return);
+            waitFor([grid] { return grid->hasFocus(); });
+        }
+        if (s.ticked)
+            expected = clicked;
+        EXPECT_EQ(entry.valueString, expected);
+        EXPECT_EQ(grid->item(row, 1)->text(), expected);
+        ++n;
+    }
+}
+
+TEST_F(MainWindowTest, EditedValueCellScrollsBackToTheKeys)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->toolBox()->setCurrentIndex(3);
+    win->action(QStringLiteral("acEditSelectedProperty"))->trigger();
+    struct Case {
+        QTableWidget* grid;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {{win->debugProperties(), "Ductless Type", "Multi-split"},
+                          {win->globalProperties(), "Season", "Spring"}};
+    for (const Case& c : cases) {
+        const int row = rowOf(c.grid, QString::fromLatin1(c.key));
+        ASSERT_GE(row, 0) << c.key;
+        goToValue(c.grid, row);
+        // The narrow tool box shows the value cell only with the keys scrolled away.
+        ASSERT_GT(c.grid->horizontalScrollBar()->value(), 0) << c.key;
+        typeValue(c.grid, QString::fromLatin1(c.value));
+        EXPECT_EQ(c.grid->item(row, 1)->text(), QString::fromLatin1(c.value));
+        EXPECT_EQ(c.grid->horizontalScrollBar()->value(), 0) << c.key;
+    }
+}
+
+TEST_F(MainWindowTest, ToolBoxWidthFollowsTheSplitterAndComesBackNextTime)
+{
+    const int designWidth = win->toolBox()->width();
+    QSplitterHandle* handle = win->panelSplitter()->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(150, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(150, 0));
+    const int dragged = win->toolBox()->width();
+    EXPECT_EQ(dragged, designWidth + 150);
+    ASSERT_TRUE(win->close());
+    win.reset();
+
+    const QString path = casehelpers::GetConfigurationFilePath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    EXPECT_EQ(stored.value(QStringLiteral("toolBoxWidth")).toInt(), dragged);
+
+    openWindow();
+    EXPECT_EQ(win->toolBox()->width(), dragged);
+    ASSERT_TRUE(win->close());
+    win.reset();
+
+    // A configuration written before the width was kept: the design width.
+    stored.remove(QStringLiteral("toolBoxWidth"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(stored).toJson());
+    file.close();
+    openWindow();
+    EXPECT_EQ(win->toolBox()->width(), designWidth);
+    EXPECT_EQ(win->configuration()->toolBoxWidth, 0);
+}

@@ -1,0 +1,182 @@
+// The files the program reads at start, broken: each is set aside with the
+// time in its name, the window starts with what a missing file gives, and
+// the log pane and one message say which file and why.
+#include "main_fixture.h"
+
+#include "domain/case_helpers.h"
+#include "domain/entities.h"
+#include "project/configuration.h"
+#include "project/project.h"
+#include "sync/application.h"
+#include "sync/local_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace idetest;
+
+namespace {
+
+QString dataFolder() { return casehelpers::GetWorkingFolder(); }
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The files set aside beside name, oldest first.
+QStringList setAside(const QString& folder, const QString& name)
+{
+    return QDir(folder).entryList({name + QStringLiteral(".unreadable-*")}, QDir::Files, QDir::Name);
+}
+
+void removeSetAside(const QString& folder, const QString& name)
+{
+    for (const QString& f : setAside(folder, name))
+        QFile::remove(QDir(folder).filePath(f));
+}
+
+// The program's start: the main window is created and shown; the one
+// message of the start is answered. Returns the message (empty: none came).
+struct Start {
+    std::unique_ptr<TFormMain> win;
+    ModalAnswer message;
+    void run()
+    {
+        answerNextBox(QMessageBox::Ok, &message);
+        win = std::make_unique<TFormMain>();
+        win->show();
+        ASSERT_TRUE(waitFor([this] { return message.seen; }));
+    }
+    ~Start()
+    {
+        if (win)
+            win->close();
+    }
+};
+
+} // namespace
+
+TEST(StartFiles, AConfigurationThatCannotBeReadIsSetAsideAndTheDefaultsUsed)
+{
+    const struct {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"a rectangle of three numbers", R"({"posMain":[1,2,3]})"},
+        {"an array", "[1]"},
+        {"no JSON", "nonsense"},
+        {"a rectangle as text", R"({"posMain":"x"})"},
+        {"a flag as text", R"({"visibleOptions":"yes"})"},
+        {"a path as a number", R"({"lastProjectPath":12})"},
+        {"an empty rectangle", R"({"posClassMapping":[]})"},
+        {"a rectangle holding text", R"({"posMain":[10,10,"900",700,[10,10],[900,700]]})"},
+        {"a rectangle holding 1e10", R"({"posOptions":[10,10,1e10,700,[10,10],[1e10,700]]})"},
+        {"a point array too short", R"({"posMain":[10,10,900,700,[10],[900,700]]})"},
+    };
+    const QString path = casehelpers::GetConfigurationFilePath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, c.text);
+        Start start;
+        start.run();
+        TFormMain& win = *start.win;
+        // The defaults of a missing file.
+        EXPECT_TRUE(win.configuration()->lastProjectPath.isEmpty());
+        EXPECT_EQ(win.configuration()->posMain, TRect());
+        EXPECT_FALSE(win.configuration()->visibleOptions);
+        EXPECT_EQ(win.windowTitle(), QStringLiteral("VORN IDE"));
+        // The file kept, under a new name.
+        EXPECT_FALSE(QFileInfo::exists(path));
+        const QStringList aside = setAside(dataFolder(), QStringLiteral("configuration.json"));
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFile(QDir(dataFolder()).filePath(aside[0])), c.text);
+        // The message and the log name the file, the reason and the new name.
+        EXPECT_TRUE(start.message.text.startsWith(QDir::toNativeSeparators(path) + QStringLiteral(" could not be read: ")))
+            << start.message.text.toStdString();
+        EXPECT_TRUE(start.message.text.contains(aside[0])) << start.message.text.toStdString();
+        EXPECT_TRUE(logLines(win).join(u'\n').contains(start.message.text));
+        // Closing writes a sound configuration again.
+        ASSERT_TRUE(win.close());
+        std::unique_ptr<TConfiguration> written(TConfiguration::LoadFromFile(path));
+        EXPECT_TRUE(written);
+        removeSetAside(dataFolder(), QStringLiteral("configuration.json"));
+        QFile::remove(path);
+    }
+}
+
+TEST(StartFiles, ADatabaseFileThatIsDamagedOrNoDatabaseIsSetAsideAndANewOneBuilt)
+{
+    const QString db = dataFolder() + QStringLiteral("/VOVIRUR.sdb");
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"no database", [&] { writeFile(db, "garbage, no database at all"); }},
+        {"its pages overwritten",
+         [&] {
+             QFile f(db);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(100);
+             f.write(QByteArray(int(f.size()) - 100, '\0'));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A sound database of an earlier run; the program starts with no
+        // connection open on it.
+        FreeGlobalApplication();
+        { TLocalDatabase earlier; }
+        ASSERT_TRUE(QFileInfo::exists(db));
+        c.damage();
+        QFile::remove(db + QStringLiteral("-wal"));
+        QFile::remove(db + QStringLiteral("-shm"));
+        const QByteArray damaged = readFile(db);
+
+        Start start;
+        start.run();
+        // A new database with a new settings row.
+        ASSERT_TRUE(start.win->settingsObject());
+        EXPECT_FALSE(start.win->settingsObject()->IsUserAndPasswordCorrect());
+        const QStringList aside = setAside(dataFolder(), QStringLiteral("VOVIRUR.sdb"));
+        ASSERT_FALSE(aside.isEmpty());
+        EXPECT_EQ(readFile(QDir(dataFolder()).filePath(aside[0])), damaged);
+        EXPECT_TRUE(start.message.text.startsWith(QDir::toNativeSeparators(db) + QStringLiteral(" could not be read: ")))
+            << start.message.text.toStdString();
+        EXPECT_TRUE(start.message.text.contains(aside[0])) << start.message.text.toStdString();
+        removeSetAside(dataFolder(), QStringLiteral("VOVIRUR.sdb"));
+    }
+}
+
+TEST(StartFiles, ALastProjectThatCannotBeReadIsSetAsideAndThePlacementStillRestored)
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("broken.vornproj"));
+    writeFile(project, R"({"clientCompanyName": "ACME", "defaultFileData": 5})");
+    TConfiguration c;
+    c.lastProjectPath = project;
+    c.posMain = {30, 40, 730, 640};
+    c.SaveToFile(casehelpers::GetConfigurationFilePath());
+
+    Start start;
+    start.run();
+    EXPECT_EQ(start.win->windowTitle(), QStringLiteral("VORN IDE"));
+    EXPECT_TRUE(start.win->currentProject()->fileName.isEmpty());
+    EXPECT_EQ(start.win->geometry(), QRect(30, 40, 700, 600));
+    EXPECT_FALSE(QFileInfo::exists(project));
+    const QStringList aside = setAside(dir.path(), QStringLiteral("broken.vornproj"));
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(start.message.text.startsWith(QDir::toNativeSeparators(project) + QStringLiteral(" could not be read: ")))
+        << start.message.text.toStdString();
+    EXPECT_TRUE(start.win->configuration()->lastProjectPath.isEmpty());
+    QFile::remove(casehelpers::GetConfigurationFilePath());
+}

@@ -1,0 +1,129 @@
+// The info window beside the main window, as the author meets it: each
+// audit-step run brings it forward with the run's page, and nothing the page
+// does (dialogs in a loop) holds the IDE.
+#include "web_support.h"
+#include "editor/view/scripteditor.h"
+#include "engine/scripter.h"
+#include "ide/main_window.h"
+#include "platform/rtl/formatsettings.h"
+
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <memory>
+
+using namespace webtest;
+
+namespace {
+
+class InfoWindowBesideTheIde : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rtl::pinForTests();
+        FrmAuditScriptInfo = &info;
+        ide = std::make_unique<TFormMain>();
+        ide->show();
+        ide->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ide.get()));
+        // The first showing's preparation clears the log pane.
+        ASSERT_TRUE(waitUntil([this] { return !log().startsWith(QLatin1String("memLog")); }, 60000));
+    }
+    void TearDown() override
+    {
+        if (ide->scripter()->Running())
+            ide->scripter()->Halt();
+        ide.reset();
+        FrmAuditScriptInfo = nullptr;
+    }
+
+    TCorvaneWebContainer& view() { return *info.htmlContainer; }
+    QString log() const { return ide->logPane()->toPlainText(); }
+    // The user clicks into the main window's editor and types there.
+    void backToTheEditor()
+    {
+        ide->activateWindow();
+        QApplication::setActiveWindow(ide.get());
+        QWidget* editor = ide->scriptEditor();
+        QTest::mouseClick(editor->focusProxy() ? editor->focusProxy() : editor, Qt::LeftButton, {},
+                          QPoint(40, 10));
+        editor->setFocus();
+    }
+    // Waits until the info window shows a page with that element.
+    bool shows(const QString& id)
+    {
+        return jsBecomesTrue(view(), QStringLiteral("!!document.getElementById('%1')").arg(id));
+    }
+
+    TFrmAuditScriptInfo info;  // outlives the main window, as in the program
+    std::unique_ptr<TFormMain> ide;
+};
+
+} // namespace
+
+// Run HandleClicked, click in the editor, run HandleClickedInfo: the info
+// window comes forward again, restored from minimised and moved inside the
+// screen's available area.
+TEST_F(InfoWindowBesideTheIde, EachRunBringsTheWindowForward)
+{
+    ide->PutScript(QStringLiteral(
+        "procedure HandleClicked;\nbegin\n  VORN.SetAuditStepHTMLText('<p id=\"clicked\">clicked</p>');\nend;\n\n"
+        "procedure HandleClickedInfo;\nbegin\n  VORN.SetAuditStepHTMLText('<p id=\"info\">info</p>');\nend;\n"));
+    ide->execute(QStringLiteral("acRunHandleClicked"));
+    ASSERT_TRUE(shows("clicked"));
+    EXPECT_TRUE(info.isVisible());
+    EXPECT_TRUE(waitUntil([this] { return info.isActiveWindow(); }, 60000));
+    const QRect area = info.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(info.frameGeometry())) << info.frameGeometry().y() << " " << area.bottom();
+
+    backToTheEditor();
+    ASSERT_TRUE(waitUntil([this] { return ide->isActiveWindow(); }, 60000));
+    info.move(area.right() - 300, area.bottom() - 200);
+    info.showMinimized();
+    ASSERT_TRUE(waitUntil([this] { return info.isMinimized(); }, 60000));
+
+    ide->execute(QStringLiteral("acRunHandleClickedInfo"));
+    ASSERT_TRUE(shows("info"));
+    EXPECT_TRUE(waitUntil([this] { return info.isActiveWindow(); }, 60000));
+    EXPECT_FALSE(info.isMinimized());
+    EXPECT_TRUE(info.isVisible());
+    EXPECT_TRUE(area.contains(info.frameGeometry()))
+        << info.frameGeometry().x() << "," << info.frameGeometry().y() << " in " << area.width() << "x"
+        << area.height();
+    EXPECT_EQ(info.size(), QSize(729, 595).boundedTo(area.size()));
+}
+
+// A page that calls alert, confirm or prompt without end: each returns at
+// once (confirm and prompt as cancelled), no box opens (a watcher from a
+// timer would see it), and meanwhile the main window's actions work (F9
+// runs the script) and the info window closes.
+TEST_F(InfoWindowBesideTheIde, PageDialogsInALoopNeverHoldTheIde)
+{
+    ide->PutScript(QStringLiteral("procedure Calculate;\nbegin\nend;\n"));
+    const std::pair<const char*, const char*> dialogs[] = {
+        {"alert('from the page')", "undefined"},
+        {"confirm('from the page')", "false"},
+        {"prompt('from the page', 'x')", "null"},
+    };
+    ModalWatcher watcher;
+    int runs = 0;
+    for (const auto& [call, answer] : dialogs) {
+        info.SetHTML(QStringLiteral("<p>dialogs</p><script>setTimeout(() => {"
+                                    " let r; for (let i = 0; i < 50; ++i) r = %1;"
+                                    " document.title = 'answered ' + r; for (;;) %1; }, 0)</script>")
+                         .arg(call));
+        info.ReInitialize();
+        info.BringToFront();
+        ASSERT_TRUE(waitUntil([&] { return view().title() == QStringLiteral("answered ") + answer; }, 60000))
+            << call << ": " << view().title().toStdString();
+
+        backToTheEditor();
+        QTest::keyClick(ide->scriptEditor(), Qt::Key_F9);
+        ++runs;
+        EXPECT_TRUE(waitUntil([&] { return log().count(QLatin1String("Processing procedure Calculate")) == runs; },
+                                    60000))
+            << call;
+        info.close();
+        EXPECT_TRUE(waitUntil([this] { return !info.isVisible(); }, 60000)) << call;
+    }
+    EXPECT_TRUE(watcher.seen.isEmpty()) << watcher.seen.join(" | ").toStdString();
+}
