@@ -480,10 +480,12 @@ TEST_F(EditorInput, WheelPartsAddUpPixelsScrollAndTheSideWheelScrollsColumns)
     wheel({}, {0, -15});
     EXPECT_EQ(m().TopLine(), 4);
     // touchpad pixels: a row per cell height, parts kept for the next event
+    // (half rows of whatever height the font gives, odd ones included)
     const int h = ed->CellHeight();
-    for (int i = 0; i < 6; ++i)
-        wheel({0, -h / 2}, {0, -20});
-    EXPECT_EQ(m().TopLine(), 7);
+    for (int i = 0; i < 6; ++i) {
+        wheel({0, -(i % 2 ? h - h / 2 : h / 2)}, {0, -20});
+        EXPECT_EQ(m().TopLine(), 4 + (i + 1) / 2) << i;
+    }
     wheel({0, 2 * h}, {0, 40});
     EXPECT_EQ(m().TopLine(), 5);
     EXPECT_EQ(ed->verticalScrollBar()->value(), 5);
@@ -647,6 +649,72 @@ TEST_F(EditorInput, CompletionListDrawsKindImages)
     EXPECT_GE(ed->Popup()->visualItemRect(ed->Popup()->item(0)).height(), 16);
     EXPECT_TRUE(ed->Popup()->KindImage(editor::CompletionPopup::KindCode("plain")).isNull());
     key(Qt::Key_Escape);
+}
+
+TEST_F(EditorInput, TheCompletionListStaysOnTheScreenByTheCaret)
+{
+    const QRect avail = ed->screen()->availableGeometry();
+    ed->move(avail.center().x() - 150, avail.top() + 50);
+    setText(";;");
+    key(Qt::Key_End);
+    const QPoint caret = vp()->mapToGlobal(ed->CellToPoint(2, 1));
+    ASSERT_TRUE(avail.contains(caret));
+    const int room = avail.right() + 1 - caret.x();
+    // a long entry about so many pixels wide, and enough short ones for a
+    // vertical scroll bar
+    const int wPixels = QFontMetrics(ed->Popup()->font()).horizontalAdvance(QLatin1Char('W'));
+    int wanted = 0;
+    m().OnGetAutoCompletionList = [&](const QString&, QStringList& list) {
+        list = QStringList{"function Lookup(" + QString(wanted / wPixels, 'W') + ")"};
+        for (int i = 0; i < 30; ++i)
+            list << QString("var V%1: Integer").arg(i);
+    };
+    struct Case {
+        const char* name;
+        int width;
+    };
+    for (const Case& c : {Case{"fits right of the caret", room / 2},
+                          Case{"wider than the room right of the caret", room + (avail.width() - room) / 2},
+                          Case{"wider than the screen", 3 * avail.width()}}) {
+        wanted = c.width;
+        key(Qt::Key_Space, Qt::ControlModifier);
+        editor::CompletionPopup* list = ed->Popup();
+        ASSERT_TRUE(list->isVisible()) << c.name;
+        ASSERT_EQ(list->count(), 31) << c.name;
+        // the list and its scroll bar lie on the screen, by the caret as far
+        // as it fits there
+        const QRect g = list->frameGeometry();
+        EXPECT_TRUE(avail.contains(g)) << c.name;
+        EXPECT_EQ(g.top(), caret.y()) << c.name;
+        const QScrollBar* bar = list->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible()) << c.name;
+        EXPECT_TRUE(avail.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()))) << c.name;
+        if (c.width < room) {
+            EXPECT_EQ(g.left(), caret.x()) << c.name;
+        } else {
+            EXPECT_EQ(g.right(), avail.right()) << c.name; // moved left no further
+            EXPECT_LT(g.left(), caret.x()) << c.name;
+        }
+        // an entry wider than the list ends in an ellipsis, not in cut
+        // glyphs: the last pixels of its row hold dots at most
+        const QImage img = list->viewport()->grab().toImage();
+        const QRect row = list->visualItemRect(list->item(0));
+        const QColor ground = img.pixelColor(1, row.top());
+        const int ellipsis = QFontMetrics(list->font()).horizontalAdvance(QChar(0x2026));
+        int top = row.bottom(), bottom = row.top();
+        for (int x = img.width() - ellipsis + 2; x < img.width(); ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                if (img.pixelColor(x, y) != ground) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        if (c.width > avail.width()) {
+            EXPECT_EQ(g.width(), avail.width()) << c.name;
+            EXPECT_LE(bottom - top, 3) << c.name;
+        }
+        key(Qt::Key_Escape);
+        ASSERT_FALSE(list->isVisible());
+    }
 }
 
 TEST_F(EditorInput, ReplacingTheWholeTextForgetsTheOldBlockPair)

@@ -48,6 +48,19 @@ TEST_F(EditorPaint, SelectionActiveLineAndRightMarginColours)
     const int mx = ed->CellToPoint(30, 0).x();
     for (int row : {0, 1, 2})
         EXPECT_EQ(img.pixelColor(mx, row * h + h / 2), rgbOf(m().RightMarginColor)) << row;
+    // and runs the editor's whole height, below the last line too; scrolled
+    // sideways it moves with the columns
+    for (int left : {0, 10}) {
+        m().SetLeftCol(left);
+        ASSERT_EQ(m().LeftCol(), left);
+        const QImage shown = vp()->grab().toImage();
+        const int x = ed->CellToPoint(30 - left, 0).x();
+        int marked = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            marked += shown.pixelColor(x, y) == rgbOf(m().RightMarginColor);
+        EXPECT_EQ(marked, shown.height()) << left;
+        EXPECT_GT(shown.height(), 5 * h);
+    }
 }
 
 TEST_F(EditorPaint, GutterDiscArrowAndChangeBar)
@@ -254,15 +267,33 @@ TEST_F(EditorPaint, BandsOnOddLinesAndTheHostsLineColour)
 
 TEST_F(EditorPaint, FixedPitchFontAndCellSize)
 {
+    // Whatever the system substitutes, the editor shows a font whose glyphs
+    // share one advance (measured: fontconfig leaves the pitch flag unset on
+    // some monospaced fonts), and a long run drawn at once stays on the grid.
+    auto oneAdvance = [](const QFont& f) {
+        const QFontMetricsF fm(f);
+        for (const QChar c : QStringLiteral("im0. _:=({|"))
+            if (std::abs(fm.horizontalAdvance(c) - fm.horizontalAdvance(QLatin1Char('W'))) > 0.01)
+                return false;
+        return true;
+    };
     for (const char* family : {"Courier New", "DejaVu Sans", "No Such Family"}) {
         m().Font.Name = family;
         ed->UpdateFont();
-        EXPECT_TRUE(QFontInfo(ed->EditorFont()).fixedPitch()) << family;
+        const QString shown = QFontInfo(ed->EditorFont()).family();
+        EXPECT_TRUE(oneAdvance(ed->EditorFont())) << family << " shown as " << shown.toStdString();
         const QFontMetrics fm(ed->EditorFont());
         const QFontMetricsF real(ed->EditorFont());
         EXPECT_DOUBLE_EQ(ed->CellWidth(), real.horizontalAdvance('W')) << family;
-        EXPECT_DOUBLE_EQ(real.horizontalAdvance('i'), real.horizontalAdvance('W')) << family;
+        EXPECT_NEAR(real.horizontalAdvance(QString(200, 'x')), 200 * ed->CellWidth(), 0.5) << family;
         EXPECT_GE(ed->CellHeight(), fm.height() + 1) << family;
+        // the system's own font for the family stays when it is monospaced
+        // ("Courier New" as its metric twin, not some other fixed font)
+        QFont asked{QString::fromLatin1(family)};
+        asked.setPointSize(ed->EditorFont().pointSize());
+        if (oneAdvance(asked)) {
+            EXPECT_EQ(shown, QFontInfo(asked).family()) << family;
+        }
     }
 }
 
@@ -544,6 +575,8 @@ TEST_F(EditorPaint, GlyphsCaretClicksSelectionAndMarginShareTheGridAtColumn200)
     ASSERT_EQ(m().Selection(), "|");
     m().HiddenCaret = true; // no caret beside the cell
     const QImage selected = vp()->grab().toImage();
+    // (ink: clearly lighter than the ground; a thin face's stroke blends)
+    const int groundLightness = rgbOf(m().SelBkColor).lightness();
     int selLeft = -1, selRight = -1, whiteInk = 0;
     for (int x = 0; x < selected.width(); ++x)
         if (selected.pixelColor(x, 1) == rgbOf(m().SelBkColor)) {
@@ -551,7 +584,7 @@ TEST_F(EditorPaint, GlyphsCaretClicksSelectionAndMarginShareTheGridAtColumn200)
                 selLeft = x;
             selRight = x;
             for (int y = 0; y < h; ++y)
-                whiteInk += selected.pixelColor(x, y).lightness() > 150;
+                whiteInk += selected.pixelColor(x, y).lightness() > groundLightness + 30;
         }
     EXPECT_EQ(selLeft, cellLeft);
     EXPECT_EQ(selRight, cellRight - 1);

@@ -306,6 +306,36 @@ TEST(Debugger, TraceIntoACallPausesInTheCalleeAndStepOverRunsItWhole)
     }
 }
 
+// An instruction step that reaches a breakpoint's record stops before it,
+// as the breakpoint's stop of that pass; the next step runs the record's
+// own operation.
+TEST(Debugger, AnInstructionStepOntoABreakpointRunsItsRecordWithTheNextStep)
+{
+    for (const bool into : {true, false}) {
+        SCOPED_TRACE(into ? "trace into" : "step over");
+        DebugHost h;
+        h.compile(kLoop);
+        h.scripter.Execute();
+        const auto line10 = recordsOfLine(h.script(), 10);
+        ASSERT_GE(line10.size(), 3u);
+        h.scripter.DebugToggleBreakPoint(line10[0]);
+        h.scripter.DebugToggleBreakPoint(line10[1]);
+        std::vector<pSimplifiedCode> next;
+        h.atEachStop = [&] { next.push_back(h.scripter.NextInstruction()); };
+        const auto step = [&h, into] { into ? h.scripter.DebugTraceInto() : h.scripter.DebugStepOver(); };
+        h.actions = {step, step};
+        EXPECT_EQ(h.runCompiled(), "12\n");
+        // Stopped on the first breakpoint, stepped onto the second one,
+        // stepped past it; then each breakpoint stops on the other passes.
+        ASSERT_EQ(next.size(), 7u);
+        EXPECT_EQ(lineOf(next[1]), 10);
+        EXPECT_EQ(next[2], line10[2]);
+        EXPECT_EQ(h.breakpointStops, 6);
+        for (const pSimplifiedCode r : {line10[0], line10[1]})
+            EXPECT_EQ(h.scripter.BreakPoints()->ByRecord(r)->PassCount(), 3);
+    }
+}
+
 TEST(Debugger, RunToLineStopsOnceAndStartsTheScript)
 {
     DebugHost h;
@@ -729,11 +759,15 @@ struct ForLoopCase {
     const char* name;
     TScriptLanguage language;
     const char* source;
-    int breakLine;          // a line break, removed at the first stop when commands follow
+    int breakLine;          // a line break, removed at the first stop when commands follow (unless kept)
     int runToLine;          // or run to this line
-    const char* commands;   // one per stop: o step over line, r run until return; then resume
+    // One per stop: o step over line, i trace into line, r run until return,
+    // c run to cursorLine; then resume.
+    const char* commands;
     std::vector<QString> stops;
     const char* output = "6\n";
+    bool keepBreak = false;
+    int cursorLine = 0;
 };
 
 const char* const kForLoop =
@@ -852,48 +886,123 @@ const ForLoopCase kForLoopCases[] = {
      {"6:0", "5:1", "6:1", "5:3", "4:3", "5:3", "6:3", "5:5", "6:5", "5:9", "4:9", "9:9"}, "9\n"},
 };
 
+
+const char* const kBasicCallInLoop =
+    "DIM t\r\n"                    // 1
+    "SUB Add(i)\r\n"               // 2
+    "  t = t + i\r\n"              // 3
+    "END SUB\r\n"                  // 4
+    "SUB Calculate\r\n"            // 5
+    "  DIM i\r\n"                  // 6
+    "  t = 0\r\n"                  // 7
+    "  FOR i = 1 TO 3\r\n"         // 8
+    "    Add(i)\r\n"               // 9
+    "  NEXT\r\n"                   // 10
+    "  WriteLn(t)\r\n"             // 11
+    "END SUB\r\n"                  // 12
+    "Calculate\r\n";               // 13
+
+// A step or a run-to that arrives at a line with a break stops there once;
+// the next command runs that line. The break still stops on each later
+// arrival.
+const char* const kTryFinally =
+    "procedure Calculate;\n"        // 1
+    "var i, t: Integer;\n"          // 2
+    "begin\n"                       // 3
+    "  t := 0;\n"                   // 4
+    "  for i := 1 to 3 do\n"        // 5
+    "  try\n"                       // 6
+    "    t := t + i;\n"             // 7
+    "  finally\n"                   // 8
+    "    t := t + 100;\n"           // 9
+    "  end;\n"                      // 10
+    "  WriteLn(t);\n"               // 11
+    "end;\n"                        // 12
+    "begin\n"                       // 13
+    "  Calculate;\n"                // 14
+    "end.";
+
+const ForLoopCase kArrivalCases[] = {
+
+    {"line steps onto the break in the loop's body stop once per turn", slPascal, kForLoop, 6, 0, "ooooooo",
+     {"6:0", "5:1", "6:1", "5:3", "6:3", "5:6", "7:6", "8:6"}, "6\n", true},
+    {"resuming from a step's stop on the break runs the line; the next turn stops", slPascal, kForLoop, 6, 0,
+     "oo", {"6:0", "5:1", "6:1", "6:3"}, "6\n", true},
+    {"trace into a routine stops once on the break of its first line", slPascal, kCallInLoop, 3, 10, "ii",
+     {"10:0", "3:0", "4:1", "3:1", "3:3"}, "6\n", true},
+    {"run to a line with a break stops there once", slPascal, kForLoop, 6, 0, "oco",
+     {"6:0", "5:1", "6:1", "5:3", "6:3"}, "6\n", true, 6},
+    {"run to the line the run stands on goes round to it", slPascal, kForLoop, 6, 0, "ooc",
+     {"6:0", "5:1", "6:1", "6:3"}, "6\n", false, 6},
+    {"a step that reaches the line run to ends the run to it", slPascal, kForLoop, 4, 6, "ooo",
+     {"4:", "5:0", "6:0", "5:1"}},
+    // The end of the protected part calls the hook once without waiting
+    // there (the second 9:103, where the step is given); the break then
+    // stops once and the finally part runs once.
+    {"a step onto a break at the start of a finally part runs the part once", slPascal, kTryFinally, 9, 0,
+     "ooooo", {"9:1", "5:101", "6:101", "7:101", "9:103", "9:103", "5:203", "9:206"}, "306\n", true},
+    {"Basic: line steps onto the break in the loop's body stop once per turn", slBasic, kBasicLoop, 5, 0,
+     "oooooo", {"5:0", "4:1", "5:1", "4:3", "5:3", "4:6", "7:6"}, "6\n", true},
+    {"Basic: trace into a routine stops once on the break of its first line", slBasic, kBasicCallInLoop, 3, 9,
+     "ii", {"9:0", "3:0", "4:1", "3:1", "3:3"}, "6\n", true},
+};
+
+// Runs the case's script under the debugger and compares its stops.
+void expectStops(const ForLoopCase& c)
+{
+    SCOPED_TRACE(c.name);
+    DebugHost h;
+    if (c.language == slBasic) {
+        h.scripter.SetDefaultLanguage(slBasic);
+        h.scripter.SetCurrentScript(h.scripter.AddScript(slBasic));
+        h.capRecords(100'000);
+    }
+    h.compile(QString::fromLatin1(c.source));
+    ASSERT_TRUE(h.script()->Compiled());
+    TatScripterWatch* w = h.scripter.Watches()->Add();
+    w->SetExpression(QStringLiteral("t"));
+    std::vector<QString> stops;
+    const char* command = c.commands;
+    h.atEachStop = [&] {
+        w->Evaluate();
+        stops.push_back(QString::number(h.scripter.DebugExecutionLine()) + u':'
+                        + (w->WatchStatus() == wsEvaluated ? VariantToString(w->LastResult()) : QStringLiteral("?")));
+        if (!*command)
+            return;
+        if (stops.size() == 1 && c.breakLine && !c.keepBreak)
+            h.scripter.DebugToggleBreakLine(c.breakLine);
+        const char cmd = *command++;
+        h.actions.push_back([&h, &c, cmd] {
+            switch (cmd) {
+            case 'r': h.scripter.DebugRunUntilReturn(); break;
+            case 'i': h.scripter.DebugTraceIntoLine(); break;
+            case 'c': h.scripter.DebugRunToLine(c.cursorLine); break;
+            default: h.scripter.DebugStepOverLine(); break;
+            }
+        });
+    };
+    if (c.breakLine) {
+        ASSERT_NE(h.scripter.DebugToggleBreakLine(c.breakLine), nullptr);
+    }
+    h.output.clear();
+    if (c.runToLine)
+        h.scripter.DebugRunToLine(c.runToLine);
+    else
+        h.scripter.Execute();
+    EXPECT_EQ(h.output, QString::fromLatin1(c.output));
+    EXPECT_EQ(stops, c.stops);
+}
+
 } // namespace
 
 TEST(Debugger, ForLoopsStopAndStepOnTheirForLine)
 {
-    for (const ForLoopCase& c : kForLoopCases) {
-        SCOPED_TRACE(c.name);
-        DebugHost h;
-        if (c.language == slBasic) {
-            h.scripter.SetDefaultLanguage(slBasic);
-            h.scripter.SetCurrentScript(h.scripter.AddScript(slBasic));
-            h.capRecords(100'000);
-        }
-        h.compile(QString::fromLatin1(c.source));
-        ASSERT_TRUE(h.script()->Compiled());
-        TatScripterWatch* w = h.scripter.Watches()->Add();
-        w->SetExpression(QStringLiteral("t"));
-        std::vector<QString> stops;
-        const char* command = c.commands;
-        h.atEachStop = [&] {
-            w->Evaluate();
-            stops.push_back(QString::number(h.scripter.DebugExecutionLine()) + u':'
-                            + (w->WatchStatus() == wsEvaluated ? VariantToString(w->LastResult()) : QStringLiteral("?")));
-            if (!*command)
-                return;
-            if (stops.size() == 1 && c.breakLine)
-                h.scripter.DebugToggleBreakLine(c.breakLine);
-            const char cmd = *command++;
-            h.actions.push_back([&h, cmd] {
-                if (cmd == 'r')
-                    h.scripter.DebugRunUntilReturn();
-                else
-                    h.scripter.DebugStepOverLine();
-            });
-        };
-        if (c.breakLine)
-            ASSERT_NE(h.scripter.DebugToggleBreakLine(c.breakLine), nullptr);
-        h.output.clear();
-        if (c.runToLine)
-            h.scripter.DebugRunToLine(c.runToLine);
-        else
-            h.scripter.Execute();
-        EXPECT_EQ(h.output, QString::fromLatin1(c.output));
-        EXPECT_EQ(stops, c.stops);
-    }
+    for (const ForLoopCase& c : kForLoopCases)
+        expectStops(c);
+}
+
+TEST(Debugger, AnArrivalAtABreakpointLineStopsOnce)
+{
+    for (const ForLoopCase& c : kArrivalCases)
+        expectStops(c);
 }

@@ -31,25 +31,15 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <functional>
 
 namespace {
-
-// Processes events until the condition holds; false when it never did.
-bool waitFor(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 template<class W>
 W* child(const TScriptForm& form, const char* name)
@@ -61,30 +51,54 @@ W* child(const TScriptForm& form, const char* name)
 
 TEST(FormControls, EachClassIsShownWithItsWidget)
 {
+    // holder: the class a control of the class must be placed on.
     const struct {
         const char* cls;
         const char* widget;
+        const char* holder;
     } cases[] = {
-        {"TPanel", "QLabel"},           {"TLabel", "QLabel"},              {"TEdit", "QLineEdit"},
-        {"TMemo", "QPlainTextEdit"},    {"TButton", "QPushButton"},        {"TCheckBox", "QCheckBox"},
-        {"TComboBox", "QComboBox"},     {"TListBox", "QListWidget"},       {"TGroupBox", "QGroupBox"},
-        {"TRadioButton", "QRadioButton"}, {"TRadioGroup", "QGroupBox"},    {"TBitBtn", "QPushButton"},
-        {"TSpeedButton", "QToolButton"}, {"TStaticText", "QLabel"},        {"TCheckListBox", "QListWidget"},
-        {"TScrollBar", "QScrollBar"},   {"TTrackBar", "QSlider"},          {"TProgressBar", "QProgressBar"},
-        {"TPageControl", "QTabWidget"}, {"TBevel", "QFrame"},              {"TScrollBox", "QScrollArea"},
-        {"TTimer", "QTimer"},           {"TRichEdit", "QTextEdit"},        {"TMaskEdit", "QLineEdit"},
-        {"TSpinEdit", "QSpinBox"},      {"TDateTimePicker", "QDateTimeEdit"}, {"TImage", "QLabel"},
+        {"TPanel", "QLabel", nullptr},           {"TLabel", "QLabel", nullptr},
+        {"TEdit", "QLineEdit", nullptr},         {"TMemo", "QPlainTextEdit", nullptr},
+        {"TButton", "QPushButton", nullptr},     {"TCheckBox", "QCheckBox", nullptr},
+        {"TComboBox", "QComboBox", nullptr},     {"TListBox", "QListWidget", nullptr},
+        {"TGroupBox", "QGroupBox", nullptr},     {"TRadioButton", "QRadioButton", nullptr},
+        {"TRadioGroup", "QGroupBox", nullptr},   {"TBitBtn", "QPushButton", nullptr},
+        {"TSpeedButton", "QToolButton", nullptr}, {"TStaticText", "QLabel", nullptr},
+        {"TCheckListBox", "QListWidget", nullptr}, {"TScrollBar", "QScrollBar", nullptr},
+        {"TTrackBar", "QSlider", nullptr},       {"TProgressBar", "QProgressBar", nullptr},
+        {"TPageControl", "QTabWidget", nullptr}, {"TBevel", "QFrame", nullptr},
+        {"TScrollBox", "QScrollArea", nullptr},  {"TTimer", "QTimer", nullptr},
+        {"TRichEdit", "QTextEdit", nullptr},     {"TMaskEdit", "QLineEdit", nullptr},
+        {"TSpinEdit", "QSpinBox", nullptr},      {"TDateTimePicker", "QDateTimeEdit", nullptr},
+        {"TImage", "QLabel", nullptr},           {"TMainMenu", "QMenuBar", nullptr},
+        {"TPopupMenu", "QMenu", nullptr},        {"TMenuItem", "QAction", "TPopupMenu"},
+        {"TStringGrid", "QTableWidget", nullptr}, {"TDrawGrid", "QTableWidget", nullptr},
+        {"TListView", "QTreeWidget", nullptr},   {"TTreeView", "QTreeWidget", nullptr},
+        {"TStatusBar", "QStatusBar", nullptr},   {"TToolBar", "QToolBar", nullptr},
+        {"TToolButton", "QToolButton", "TToolBar"}, {"TSplitter", "QFrame", nullptr},
+        {"TShape", "QWidget", nullptr},          {"TPaintBox", "QWidget", nullptr},
+        {"TUpDown", "QWidget", nullptr},         {"THotKey", "QKeySequenceEdit", nullptr},
+        {"TTabControl", "QFrame", nullptr},      {"TMonthCalendar", "QCalendarWidget", nullptr},
+        {"TLabeledEdit", "QLineEdit", nullptr},  {"TActionList", "QObject", nullptr},
+        {"TAction", "QAction", "TActionList"},   {"TImageList", "QObject", nullptr},
+        {"TOpenDialog", "QObject", nullptr},     {"TSaveDialog", "QObject", nullptr},
+        {"TColorDialog", "QObject", nullptr},    {"TFontDialog", "QObject", nullptr},
+        {"TOpenPictureDialog", "QObject", nullptr}, {"TSavePictureDialog", "QObject", nullptr},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
         TScriptForm form;
-        form.LoadFormResource(QStringLiteral("object F: TF\n  object X: %1\n  end\nend").arg(QLatin1String(c.cls)), false);
-        QObject* control = form.Window()->findChild<QObject*>(QStringLiteral("X"));
-        ASSERT_NE(control, nullptr);
-        EXPECT_STREQ(control->metaObject()->className(), c.widget);
-        ASSERT_EQ(form.ComponentCount(), 1);
-        EXPECT_EQ(form.Components(0)->ClassName(), QLatin1String(c.cls));
+        const QString control = QStringLiteral("object X: %1\n  end\n").arg(QLatin1String(c.cls));
+        form.LoadFormResource(c.holder ? QStringLiteral("object F: TF\n  object H: %1\n  %2  end\nend")
+                                             .arg(QLatin1String(c.holder), control)
+                                       : QStringLiteral("object F: TF\n  %1end").arg(control),
+                              false);
+        QObject* object = form.Window()->findChild<QObject*>(QStringLiteral("X"));
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->metaObject()->className(), c.widget);
+        ASSERT_EQ(form.ComponentCount(), c.holder ? 2 : 1);
+        EXPECT_EQ(form.Components(form.ComponentCount() - 1)->ClassName(), QLatin1String(c.cls));
     }
 }
 
@@ -377,12 +391,12 @@ TEST(FormControls, WhatCannotBeReadIsAnErrorNamingIt)
         const char* error;
     } cases[] = {
         // Classes the layer does not read.
-        {"object F: TF\n  object M: TMainMenu\n  end\nend", "Class TMainMenu not found"},
+        {"object F: TF\n  object M: TDBGrid\n  end\nend", "Class TDBGrid not found"},
         {"object F: TF\n  object O: TOleContainer\n  end\nend", "Class TOleContainer not found"},
         // Values a property does not take.
         {"object F: TF\n  object P: TPanel\n    Align = alSideways\n  end\nend", "Error reading P.Align: Invalid property value"},
         {"object F: TF\n  FormStyle = fsMDIChild\nend", "Error reading F.FormStyle: Invalid property value"},
-        {"object F: TF\n  object C: TComboBox\n    Style = csSimple\n  end\nend", "Error reading C.Style: Invalid property value"},
+        {"object F: TF\n  object C: TComboBox\n    Style = csOwnerDrawFixed\n  end\nend", "Error reading C.Style: Invalid property value"},
         {"object F: TF\n  object P: TPanel\n    Color = 123456789012\n  end\nend", "Error reading P.Color: Invalid property value"},
         {"object F: TF\n  object B: TBitBtn\n    Glyph.Data = {0102}\n  end\nend", "Error reading B.Glyph.Data: Invalid property value"},
         {"object F: TF\n  object P: TPanel\n    Font.Size = 0\n  end\nend", "Error reading P.Font.Size: Invalid property value"},
@@ -605,4 +619,178 @@ TEST_F(EventForms, ScriptsReachTheControlsProperties)
     scripter.SetSourceCode(StringsFromText(QStringLiteral("var f;\nbegin\n  f := Form;\n  f.Area.Align := 17;\nend\n")));
     const QString error = errorOf([&] { scripter.Execute(); });
     EXPECT_TRUE(error.contains(QStringLiteral("Invalid property value"))) << error.toStdString();
+}
+
+namespace {
+
+// Properties Delphi writes for the common controls besides their own
+// values: glyph strips, speed-button groups, text hints, panel borders and
+// captions, list selection, the form's icon, page images.
+const char* const kCommonForm = R"(object CommonForm: TCommonForm
+  Caption = 'Common'
+  ClientHeight = 240
+  ClientWidth = 320
+  Icon.Data = {%1}
+  object Left1: TSpeedButton
+    Left = 8
+    Top = 8
+    Width = 40
+    Height = 22
+    AllowAllUp = True
+    GroupIndex = 1
+    Down = True
+    Caption = 'L'
+  end
+  object Right1: TSpeedButton
+    Left = 48
+    Top = 8
+    Width = 40
+    Height = 22
+    AllowAllUp = True
+    GroupIndex = 1
+    Caption = 'R'
+  end
+  object Only: TSpeedButton
+    Left = 96
+    Top = 8
+    Width = 40
+    Height = 22
+    GroupIndex = 2
+    Down = True
+    Caption = 'O'
+  end
+  object Ok: TBitBtn
+    Left = 150
+    Top = 8
+    Width = 75
+    Height = 25
+    Caption = 'Go'
+    Default = True
+    Glyph.Data = {%2}
+    NumGlyphs = 2
+    TabOrder = 0
+  end
+  object Number: TEdit
+    Left = 8
+    Top = 40
+    Width = 100
+    Height = 21
+    NumbersOnly = True
+    TabOrder = 1
+    TextHint = 'How many?'
+  end
+  object Notes: TMemo
+    Left = 8
+    Top = 70
+    Width = 150
+    Height = 60
+    TabOrder = 2
+    WantReturns = False
+  end
+  object Frame: TPanel
+    Left = 170
+    Top = 70
+    Width = 140
+    Height = 80
+    BorderWidth = 6
+    Caption = 'Hidden'
+    ShowCaption = False
+    TabOrder = 3
+    object Inner: TPanel
+      Left = 6
+      Top = 6
+      Width = 128
+      Height = 30
+      Align = alTop
+      TabOrder = 0
+    end
+  end
+  object Many: TListBox
+    Left = 8
+    Top = 140
+    Width = 150
+    Height = 60
+    ItemHeight = 13
+    Items.Strings = (
+      'a'
+      'b')
+    MultiSelect = True
+    TabOrder = 4
+  end
+end
+)";
+
+QByteArray imageFile(const QImage& image, const char* format)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return data;
+}
+
+} // namespace
+
+TEST(FormControls, TheCommonPropertiesDelphiWritesAreRead)
+{
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::green);
+    // Two glyphs side by side: the button shows the first (red).
+    QImage glyphs(32, 16, QImage::Format_RGB32);
+    glyphs.fill(Qt::blue);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            glyphs.setPixelColor(x, y, Qt::red);
+    const QByteArray bmp = imageFile(glyphs, "BMP");
+    QByteArray size(4, 0);
+    qToLittleEndian<qint32>(qint32(bmp.size()), size.data());
+    TScriptForm form;
+    form.LoadFormResource(QString::fromLatin1(kCommonForm)
+                              .arg(QString::fromLatin1(imageFile(icon, "ICO").toHex()), QString::fromLatin1((size + bmp).toHex())),
+                          false);
+    form.Show();
+    QWidget* window = form.Window();
+    EXPECT_FALSE(window->windowIcon().isNull());
+    EXPECT_EQ(window->windowIcon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::green));
+
+    auto* ok = child<QPushButton>(form, "Ok");
+    const QImage shown = ok->icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(shown.pixelColor(15, 8), QColor(Qt::red));
+
+    // Speed buttons of a group: one down at a time; with AllowAllUp none.
+    auto* left = child<QToolButton>(form, "Left1");
+    auto* right = child<QToolButton>(form, "Right1");
+    auto* only = child<QToolButton>(form, "Only");
+    EXPECT_TRUE(left->isChecked());
+    QTest::mouseClick(right, Qt::LeftButton);
+    EXPECT_TRUE(right->isChecked());
+    EXPECT_FALSE(left->isChecked());
+    QTest::mouseClick(right, Qt::LeftButton);
+    EXPECT_FALSE(right->isChecked());
+    QTest::mouseClick(only, Qt::LeftButton);
+    EXPECT_TRUE(only->isChecked());
+
+    // The hint in the empty edit, which takes digits only.
+    auto* number = child<QLineEdit>(form, "Number");
+    EXPECT_EQ(number->placeholderText(), QStringLiteral("How many?"));
+    QTest::keyClicks(number, QStringLiteral("4x2"));
+    EXPECT_EQ(number->text(), QStringLiteral("42"));
+
+    // A memo that does not want returns: Enter clicks the default button.
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    auto* notes = child<QPlainTextEdit>(form, "Notes");
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("ab"));
+    QSignalSpy clicked(ok, &QPushButton::clicked);
+    QTest::keyClick(notes, Qt::Key_Return);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("ab"));
+
+    // A panel's border keeps aligned controls in; its caption is kept, not
+    // shown.
+    EXPECT_EQ(child<QWidget>(form, "Inner")->geometry(), QRect(6, 6, 128, 30));
+    EXPECT_EQ(child<QLabel>(form, "Frame")->text(), QString());
+    // Several items with Shift and Ctrl.
+    EXPECT_EQ(child<QListWidget>(form, "Many")->selectionMode(), QAbstractItemView::ExtendedSelection);
 }

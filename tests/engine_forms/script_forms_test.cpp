@@ -236,9 +236,9 @@ TEST(FormText, WhatCannotBeReadIsAnErrorNamingIt)
         const char* text;
         const char* error;
     } cases[] = {
-        {"object F: TF\n  object G: TStringGrid\n  end\nend", "Class TStringGrid not found"},
-        {"object F: TF\n  object B: TButton\n    PopupMenu = Menu1\n  end\nend",
-         "Error reading B.PopupMenu: Property PopupMenu does not exist"},
+        {"object F: TF\n  object G: TDBEdit\n  end\nend", "Class TDBEdit not found"},
+        {"object F: TF\n  object B: TButton\n    DragMode = dmAutomatic\n  end\nend",
+         "Error reading B.DragMode: Property DragMode does not exist"},
         {"object F: TF\n  object B: TButton\n    OnChange = X\n  end\nend",
          "Error reading B.OnChange: Property OnChange does not exist"},
         {"object F: TF\n  object L: TLabel\n    Text = 'x'\n  end\nend", "Error reading L.Text: Property Text does not exist"},

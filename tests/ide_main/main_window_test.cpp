@@ -111,14 +111,13 @@ TEST_F(MainWindowTest, BreakpointInTheLoopPausesWithTheWatchFollowingEachStep)
         firstValue = row ? row->text(0) + u'=' + row->text(1) : QString();
         key(Qt::Key_F8);
     });
+    int secondLine = -1;
     steps.push_back([&] {
         steppedLine = memo().ActiveLine();
         key(Qt::Key_F8);  // back to the loop body, one more pass done
     });
     steps.push_back([&] {
-        key(Qt::Key_F8);
-    });
-    steps.push_back([&] {
+        secondLine = memo().ActiveLine();
         QTreeWidgetItem* row = win->watchList()->topLevelItem(0);
         secondValue = row ? row->text(0) + u'=' + row->text(1) : QString();
         key(Qt::Key_F2, Qt::ControlModifier);  // script reset
@@ -133,6 +132,7 @@ TEST_F(MainWindowTest, BreakpointInTheLoopPausesWithTheWatchFollowingEachStep)
     EXPECT_EQ(firstValue, QStringLiteral("total=0"));
     EXPECT_NE(steppedLine, kLoopLine);
     EXPECT_NE(steppedLine, -1);
+    EXPECT_EQ(secondLine, kLoopLine);
     EXPECT_EQ(secondValue, QStringLiteral("total=1"));
     EXPECT_EQ(win->toolBox()->currentIndex(), 4);
     // Reset: idle again, no execution line.

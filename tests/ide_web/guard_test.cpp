@@ -6,13 +6,20 @@
 #include "web_support.h"
 #include "domain/case_helpers.h"
 
-#include <QPushButton>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QImage>
-#include <QMessageBox>
+#include <QLabel>
 #include <QNetworkDatagram>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -44,21 +51,31 @@ protected:
     }
 
     // The link question once it is open (null when none came).
-    QMessageBox* question()
+    QDialog* question()
     {
         const bool open =
             waitUntil([this] { return view().LinkQuestion() && view().LinkQuestion()->isVisible(); }, 60000);
         return open ? view().LinkQuestion() : nullptr;
     }
-    // The question's text as read (the breaks that let it wrap left out).
-    static QString text(QMessageBox* box) { return box->text().remove(QChar(0x200B)); }
-    // Answers the open link question with the button.
-    void answer(QMessageBox::StandardButton button)
+    // The question's text area with the address.
+    static QPlainTextEdit* addressArea(QDialog* box) { return box->findChild<QPlainTextEdit*>(); }
+    static QString address(QDialog* box) { return addressArea(box)->toPlainText(); }
+    static QPushButton* button(QDialog* box, QDialogButtonBox::StandardButton which)
     {
-        QMessageBox* box = question();
+        return box->findChild<QDialogButtonBox*>()->button(which);
+    }
+    // Answers the open link question by clicking the button.
+    void answer(QDialogButtonBox::StandardButton which)
+    {
+        QDialog* box = question();
         ASSERT_NE(box, nullptr);
-        box->button(button)->click();
+        QTest::mouseClick(button(box, which), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([this] { return !view().LinkQuestion(); }, 60000));
+    }
+    // A key pressed in the question where its focus is.
+    static void press(QDialog* box, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key, modifiers);
     }
 
     TFrmAuditScriptInfo window;
@@ -289,15 +306,15 @@ TEST_F(PageGuard, LinksOpenOutsideOnlyForTheWebAndOnlyWhenConfirmed)
         {"https", "https://example.com/report?x=1"}, {"http", "http://example.com/"},
         {"blank", "https://example.com/blank"},
     };
-    for (const auto& [id, address] : links) {
+    for (const auto& [id, expected] : links) {
         userClick(view(), id);
-        QMessageBox* box = question();
+        QDialog* box = question();
         ASSERT_NE(box, nullptr) << id;
-        EXPECT_TRUE(text(box).contains(address)) << text(box).toStdString();
+        EXPECT_EQ(address(box), expected) << id;
         EXPECT_TRUE(opened.isEmpty());  // nothing before the answer
-        answer(QMessageBox::Yes);
+        answer(QDialogButtonBox::Yes);
         ASSERT_EQ(opened.size(), 1) << id;
-        EXPECT_EQ(opened.takeFirst(), QUrl(address));
+        EXPECT_EQ(opened.takeFirst(), QUrl(expected));
     }
     // The other links ask nothing and open nothing; a last web link shows
     // that their clicks were handled.
@@ -306,8 +323,8 @@ TEST_F(PageGuard, LinksOpenOutsideOnlyForTheWebAndOnlyWhenConfirmed)
     userClick(view(), "anchor");
     userClick(view(), "https");
     ASSERT_NE(question(), nullptr);
-    EXPECT_TRUE(text(question()).contains("https://example.com/report?x=1"));
-    answer(QMessageBox::No);
+    EXPECT_EQ(address(question()), "https://example.com/report?x=1");
+    answer(QDialogButtonBox::No);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(eval("document.getElementById('marker').textContent").toString(), "page");
     EXPECT_EQ(view().page()->url().adjusted(QUrl::RemoveFragment), TCorvaneWebContainer::PageUrl());
@@ -330,27 +347,80 @@ TEST_F(PageGuard, ScriptClickOnALinkOpensOnlyWhatTheUserConfirms)
     eval("document.getElementById('leak').click()");
     userClick(view(), "other");
     ASSERT_NE(question(), nullptr);
-    EXPECT_TRUE(text(question()).contains("https://example.com/other"));
-    answer(QMessageBox::No);
+    EXPECT_EQ(address(question()), "https://example.com/other");
+    answer(QDialogButtonBox::No);
 
     // After a real click elsewhere the script's click brings the question;
     // Enter answers No.
     userClick(view(), "somewhere");
     eval("document.getElementById('leak').click()");
-    QMessageBox* box = question();
+    QDialog* box = question();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(text(box).endsWith("\n\n" + QString::fromLatin1(QUrl(leak).toEncoded()))) << text(box).toStdString();
-    EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
+    EXPECT_EQ(box->windowTitle(), "Open Link");
+    QStringList texts;
+    for (const QLabel* label : box->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Open this address in your web browser?")) << texts.join('|').toStdString();
+    EXPECT_EQ(address(box), QString::fromLatin1(QUrl(leak).toEncoded()));
+    EXPECT_TRUE(button(box, QDialogButtonBox::No)->isDefault());
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-    QTest::keyClick(box, Qt::Key_Return);
+    press(box, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return !view().LinkQuestion(); }, 60000));
     EXPECT_TRUE(opened.isEmpty());
 
     // Only Yes opens it, the address as asked.
     userClick(view(), "somewhere");
     eval("document.getElementById('leak').click()");
-    answer(QMessageBox::Yes);
+    answer(QDialogButtonBox::Yes);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(leak)});
+}
+
+// An address of megabytes (what a page makes of a file it read) is shown
+// whole and exact in a read-only text area that scrolls, inside a question
+// that fits the screen's available area: the user can read it, select it
+// and copy it. Escape answers No.
+TEST_F(PageGuard, LongAddressIsShownWholeInAQuestionThatFitsTheScreen)
+{
+    ASSERT_TRUE(show(QStringLiteral(R"(
+<a id="long" style="display:block;height:30px">long</a>
+<script>document.getElementById('long').href =
+  'https://example.com/collect?d=' + 'SQLite format 3 <b>&amp;'.repeat(40000) + '&end=1';</script>)")));
+    const QString expected = eval("document.getElementById('long').href").toString();
+    ASSERT_GT(expected.size(), 1'000'000);
+
+    userClick(view(), "long");
+    QDialog* box = question();
+    ASSERT_NE(box, nullptr);
+    const QRect area = box->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(box->frameGeometry())) << box->frameGeometry().height() << " in " << area.height();
+    QPlainTextEdit* text = addressArea(box);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(), expected);
+    EXPECT_EQ(QUrl(text->toPlainText()), QUrl(expected));
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(button(box, QDialogButtonBox::No)->isDefault());
+    EXPECT_EQ(box->focusWidget(), button(box, QDialogButtonBox::No));
+
+    // Selected and copied with the keyboard, as a user checks or keeps it.
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(box->focusWidget(), text);
+    press(box, Qt::Key_A, Qt::ControlModifier);
+    press(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(text->textCursor().selectedText(), expected);
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    press(box, Qt::Key_Delete);
+    press(box, Qt::Key_X);
+    EXPECT_EQ(text->toPlainText(), expected);  // typing changes nothing
+
+    const QPointer<QDialog> answered = box;
+    press(box, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([this] { return !view().LinkQuestion(); }, 60000));
+    EXPECT_TRUE(opened.isEmpty());
+    // The box and its text go (deferred: the key came from outside an event loop).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(answered.isNull());
 }
 
 TEST_F(PageGuard, ScriptsCannotNavigateOrOpenWindows)

@@ -127,3 +127,39 @@ TEST_F(InfoWindowBesideTheIde, PageDialogsInALoopNeverHoldTheIde)
     }
     EXPECT_TRUE(watcher.seen.isEmpty()) << watcher.seen.join(" | ").toStdString();
 }
+
+// The user clicks a file input in the page, then a button whose script asks
+// for the file picker: no file dialog opens (a modal one would hold the IDE,
+// and nothing of the page uploads anything), no file is chosen, the picker
+// answers as cancelled, and the main window's actions work meanwhile.
+TEST_F(InfoWindowBesideTheIde, PageFileChooserShowsNothingAndChoosesNothing)
+{
+    ide->PutScript(QStringLiteral("procedure Calculate;\nbegin\nend;\n"));
+    ModalWatcher watcher;
+    info.SetHTML(QStringLiteral(R"(
+<input type="file" id="file" multiple style="display:block;width:300px;height:40px">
+<button id="picker" style="display:block;height:40px">picker</button>
+<script>
+  document.getElementById('file').addEventListener('change', () => document.title = 'chosen');
+  document.getElementById('picker').addEventListener('click', () => showOpenFilePicker().then(
+      files => document.title = 'picked ' + files.length, e => document.title = 'picker ' + e.name));
+</script>)"));
+    info.ReInitialize();
+    info.BringToFront();
+    ASSERT_TRUE(shows("picker"));
+
+    userClick(view(), "file");
+    userClick(view(), "picker");
+    ASSERT_TRUE(waitUntil([this] { return view().title().startsWith(QLatin1String("pick")); }, 60000))
+        << view().title().toStdString();
+    EXPECT_EQ(view().title(), "picker AbortError");
+    EXPECT_EQ(js(view(), "document.getElementById('file').files.length").toInt(), 0);
+
+    backToTheEditor();
+    QTest::keyClick(ide->scriptEditor(), Qt::Key_F9);
+    EXPECT_TRUE(waitUntil([&] { return log().count(QLatin1String("Processing procedure Calculate")) == 1; }, 60000));
+    EXPECT_EQ(view().title(), "picker AbortError");  // no change event came meanwhile
+    info.close();
+    EXPECT_TRUE(waitUntil([this] { return !info.isVisible(); }, 60000));
+    EXPECT_TRUE(watcher.seen.isEmpty()) << watcher.seen.join(" | ").toStdString();
+}

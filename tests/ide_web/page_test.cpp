@@ -6,6 +6,9 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QWebEngineProfile>
+#include <algorithm>
+#include <memory>
 
 using namespace webtest;
 
@@ -175,4 +178,42 @@ TEST_F(AuditScriptPage, BeforeUnloadNeitherAsksNorRefuses)
         EXPECT_EQ(eval(QStringLiteral("document.getElementById('%1').textContent").arg(next)).toString(), next);
     }
     EXPECT_TRUE(watcher.seen.isEmpty()) << watcher.seen.join(" | ").toStdString();
+}
+
+// The window destroyed while requests are on their way to the page's
+// handler: frames of the page load the served page over and over, and the
+// spare page is there. The handler and the request guard read the container
+// (the page text they serve, the readable folders), and requests under way
+// reach them while their profile is being destroyed; so the profile must go
+// in the container's own destructor, while the container is still whole.
+// A request reaching them later reads freed memory, which a run does not
+// reliably show: the test checks that order itself.
+TEST(AuditScriptWindow, DestroyedWhileRequestsAreUnderWay)
+{
+    auto window = std::make_unique<TFrmAuditScriptInfo>();
+    window->show();
+    TCorvaneWebContainer* view = window->htmlContainer;
+    ASSERT_TRUE(showFragment(*window, *view, QStringLiteral(R"(<script>
+  window.loaded = 0;
+  function more() {
+    const frame = document.createElement('iframe');
+    frame.sandbox = '';
+    frame.onload = () => { document.title = 'loaded ' + ++loaded; frame.remove(); more(); };
+    frame.src = 'vorn-audit://page/warm.html';
+    document.body.append(frame);
+  }
+</script>)")));
+    ASSERT_TRUE(waitUntil([view] {
+        const auto pages = view->findChildren<QWebEnginePage*>(Qt::FindDirectChildrenOnly);
+        return std::any_of(pages.begin(), pages.end(), [view](QWebEnginePage* p) { return p != view->page(); });
+    }));  // the spare
+    js(*view, "for (let i = 0; i < 4; ++i) more()");
+    ASSERT_TRUE(waitUntil([view] { return view->title().mid(7).toInt() >= 8; })) << view->title().toStdString();
+
+    bool containerWhole = false;
+    QObject::connect(view->page()->profile(), &QObject::destroyed, [&containerWhole, view] {
+        containerWhole = dynamic_cast<TCorvaneWebContainer*>(static_cast<QObject*>(view)) != nullptr;
+    });
+    window.reset();
+    EXPECT_TRUE(containerWhole);
 }

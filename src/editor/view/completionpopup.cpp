@@ -64,17 +64,23 @@ public:
             p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, e.kind);
             r.setLeft(r.left() + m_list->KindColumnWidth());
         }
+        // an entry wider than the list ends in an ellipsis
         p->setPen(text);
         p->setFont(bold);
-        p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, e.name);
+        const QString name = QFontMetrics(bold).elidedText(e.name, Qt::ElideRight, std::max(0, r.width()));
+        p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, name);
+        if (name != e.name)
+            return;
         r.setLeft(r.left() + QFontMetrics(bold).horizontalAdvance(e.name));
         p->setFont(plain);
-        p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, e.rest);
+        p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetrics(plain).elidedText(e.rest, Qt::ElideRight, std::max(0, r.width())));
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setWidth(1); // the rows are as wide as the list: nothing to scroll sideways
         if (m_list->Settings.ShowImages)
             s.setHeight(std::max(s.height(), 16)); // room for the kind image
         return s;
@@ -208,7 +214,10 @@ void CompletionPopup::ShowAt(QPoint global, int lineHeight, double dpiFactor)
     m_grip->setVisible(Settings.SizeDropDown);
     QRect r(global, QSize(w, h));
     if (const QScreen* s = QGuiApplication::screenAt(global)) {
+        // never larger than the screen's free area, so that the list, its
+        // scroll bar and the caret's side of it stay in view
         const QRect avail = s->availableGeometry();
+        r.setSize(r.size().boundedTo(avail.size()));
         if (r.bottom() > avail.bottom())
             r.moveBottom(global.y() - lineHeight);
         if (r.right() > avail.right())

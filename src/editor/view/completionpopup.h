@@ -26,7 +26,9 @@ public:
     void SetEntries(const QStringList& entries, int index);
     QString CurrentEntry() const;
     // Places the list below (or above, when the screen ends) a global point,
-    // Height high and as wide as AutoWidth, Width and MaxWidth say.
+    // moved left only as far as the screen needs, Height high and as wide as
+    // AutoWidth, Width and MaxWidth say but never larger than the screen's
+    // free area (entries wider than the list end in an ellipsis).
     void ShowAt(QPoint global, int lineHeight, double dpiFactor = 1.0);
     // The colour an entry's kind word is drawn in.
     QColor KindColor(const QString& entry) const;

@@ -69,6 +69,11 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
         const int to = size_t(sub) + 1 < starts.size() ? starts[size_t(sub) + 1] : std::numeric_limits<int>::max();
         paintLine(p, row, line, segs, from, to, all);
     }
+    // the right margin goes on below the text, down to the bottom
+    if (const int x = rightMarginX(); x >= 0 && total - top < rows) {
+        p.setPen(toQColor(m.RightMarginColor, r));
+        p.drawLine(x, std::max(0, total - top) * m_cellH, x, all.height() - 1);
+    }
     // block brackets: a line from each start word down to its end
     if (m.BlockBrackets()) {
         for (const auto& b : m.VisibleBlockBrackets()) {
@@ -106,6 +111,14 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
         p.fillRect(QRect(pt.x(), pt.y(), 2, m_cellH), Qt::white);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+}
+
+int ScriptEditor::rightMarginX() const
+{
+    const TScrCustomMemo& m = *m_memo;
+    if (!m.ShowRightMargin || m.RightMargin <= m.LeftCol())
+        return -1;
+    return textLeft() + int(std::lround((m.RightMargin - m.LeftCol()) * m_cellW));
 }
 
 void ScriptEditor::drawCells(QPainter& p, qreal x, int baseline, const QString& text) const
@@ -236,8 +249,7 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
         }
     }
     // right margin over the backgrounds (counted from the row's start)
-    if (m.ShowRightMargin && m.RightMargin > m.LeftCol()) {
-        const int x = left + int(std::lround((m.RightMargin - m.LeftCol()) * m_cellW));
+    if (const int x = rightMarginX(); x >= 0) {
         p.setPen(toQColor(m.RightMarginColor, r));
         p.drawLine(x, y, x, y + m_cellH - 1);
     }

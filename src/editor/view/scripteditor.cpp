@@ -9,7 +9,6 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QInputMethodEvent>
@@ -268,18 +267,49 @@ double ScriptEditor::DPIFactor() const
     return DPIScale(s ? s->logicalDotsPerInch() : 0.0);
 }
 
+namespace {
+// Whether the glyphs of code share one advance, measured (the font's pitch
+// flag is not asked: fontconfig leaves it unset on some monospaced fonts).
+bool sharesOneAdvance(const QFont& f)
+{
+    const QFontMetricsF fm(f);
+    const qreal w = fm.horizontalAdvance(QLatin1Char('W'));
+    for (const QChar c : QStringLiteral("im0. _:="))
+        if (std::abs(fm.horizontalAdvance(c) - w) > 0.01)
+            return false;
+    return w > 0;
+}
+
+// The family as the system resolves it (for a missing family its own
+// substitute, "Courier New" a metric twin say) when its glyphs share one
+// advance; else the system's fixed font; else the first installed fixed
+// family that measures so.
+QFont fixedPitchFont(const QString& family, int pointSize)
+{
+    QFont f(family);
+    f.setPointSize(pointSize);
+    if (sharesOneAdvance(f))
+        return f;
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(pointSize);
+    if (sharesOneAdvance(fixed))
+        return fixed;
+    for (const QString& name : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(name))
+            continue;
+        QFont candidate(name);
+        candidate.setPointSize(pointSize);
+        if (sharesOneAdvance(candidate))
+            return candidate;
+    }
+    return fixed;
+}
+} // namespace
+
 void ScriptEditor::UpdateFont()
 {
     const TFontSpec& spec = m_memo->Font;
-    QFont f(spec.Name);
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
-    f.setPointSize(std::max(1, spec.Size));
-    if (!QFontInfo(f).fixedPitch()) {
-        f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        f.setPointSize(std::max(1, spec.Size));
-    }
-    m_font = f;
+    m_font = fixedPitchFont(spec.Name, std::max(1, spec.Size));
     const QFontMetrics fm(m_font);
     // the real advance: a grid of rounded cells drifts from the glyphs
     m_cellW = std::max<qreal>(1, QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('W')));

@@ -33,8 +33,8 @@ public:
 
     // Settings and colours of another editor (Assign of the model) and the font.
     void Assign(const ScriptEditor& source);
-    // Applies the model's font: a fixed pitch font of the family, else the
-    // system's fixed font.
+    // Applies the model's font: the family as the system resolves it when its
+    // glyphs share one advance, else the system's fixed font.
     void UpdateFont();
     // Colours from the widget style's palette when a style is active; else,
     // with forceDefaults, the system colours.
@@ -233,6 +233,8 @@ private:
     void paintLine(QPainter& p, int row, int line, const std::vector<editor::TTextSegment>& segs, int fromCol,
                    int toCol, const QRect& area);
     void paintFoldColumn(QPainter& p, int rows);
+    // The viewport x of the right margin line, -1 when none is drawn.
+    int rightMarginX() const;
     // Draws a run of cells from x on: at once when the font's glyphs keep to
     // the grid, else each character at its own cell.
     void drawCells(QPainter& p, qreal x, int baseline, const QString& text) const;

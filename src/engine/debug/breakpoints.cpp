@@ -1,4 +1,5 @@
 #include "engine/debug/breakpoints.h"
+#include "engine/debug/machine_debug.h"
 #include "engine/debug/script_breaks.h"
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
@@ -54,6 +55,12 @@ void TatScriptBreakPoint::patch(pSimplifiedCode record)
     record->vPointer = this;
     record->vProc = TMachineProc{&TatScriptBreakPoint::action, this};
     record->Next = FOriginalInst.get();
+    // Planted where a paused run stands: that pass has had its stop, so the
+    // run goes on with the record's own operation and stops from the next
+    // pass on.
+    TatVirtualMachine* m = Machine();
+    if (m && m->DebugState()->hooking > 0 && m->NextInstruction() == record && record != m->StopInstruction())
+        m->SetNextInstruction(FOriginalInst.get());
 }
 
 void TatScriptBreakPoint::restore()

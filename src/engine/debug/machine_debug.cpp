@@ -18,6 +18,18 @@ std::vector<TatVirtualMachine*>& waitingMachines()
     static std::vector<TatVirtualMachine*> machines;
     return machines;
 }
+
+// The machine stops before its next record. When that record is patched by
+// a breakpoint, this stop is the breakpoint's stop for this pass: its action
+// runs now (pass count, event, one-time stops go) and the record's own
+// operation is next, so going on does not stop there a second time. At the
+// end of an inner run the wait does not stop; the caller's stop there takes it.
+void takeBreakPointAtStop(TatVirtualMachine& m, pSimplifiedCode stop)
+{
+    pSimplifiedCode next = m.NextInstruction();
+    if (next && next != stop && next->OpCode == inBreakPoint)
+        m.SetNextInstruction(next->Compute(m, *next));
+}
 } // namespace
 
 TatMachineDebugState::TatMachineDebugState(TatVirtualMachine* machine)
@@ -53,6 +65,8 @@ void TatVirtualMachine::DebugTraceInto()
             FCurrentInstruction = next;
             FNextInstruction = next->Next;
             FNextInstruction = next->Compute(*this, *next);
+            if (Paused())
+                takeBreakPointAtStop(*this, FStopInstruction);
         } else {
             SetPaused(false);
         }
@@ -72,8 +86,10 @@ void TatVirtualMachine::DebugStepOver()
             FNextInstruction = next->Next;
             FNextInstruction = next->Compute(*this, *next);
             // At a routine's end the pause holds for the caller's next record.
-            if (!FHalted)
+            if (!FHalted) {
                 SetPaused(true);
+                takeBreakPointAtStop(*this, FStopInstruction);
+            }
         }
     }
     if (FScripter)
@@ -166,6 +182,7 @@ pSimplifiedCode TatVirtualMachine::DebugToggleBreakLine(int line)
 
 void TatVirtualMachine::DoPause()
 {
+    takeBreakPointAtStop(*this, FStopInstruction);
     // Nothing to stop at (the routine ended): the pause holds for the
     // caller's next record.
     if (!FNextInstruction)

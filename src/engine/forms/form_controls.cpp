@@ -1,21 +1,41 @@
 #include "engine/forms/form_controls.h"
 #include "engine/forms/form_text.h"
+#include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form.h"
 #include "engine/names.h"
 #include "engine/values.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QKeySequenceEdit>
+#include <QListView>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,21 +74,36 @@ template<class... K>
 constexpr Kinds kinds(K... k) { return (bit(k) | ...); }
 
 constexpr Kinds kAll = (Kinds(1) << int(Kind::None)) - 1;
-constexpr Kinds kVisual = kAll & ~bit(Kind::Timer);
+constexpr Kinds kFileDialogs = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::OpenPictureDialog, Kind::SavePictureDialog);
+constexpr Kinds kDialogs = kFileDialogs | kinds(Kind::ColorDialog, Kind::FontDialog);
+constexpr Kinds kMenus = kinds(Kind::MainMenu, Kind::PopupMenu);
+constexpr Kinds kActions = kinds(Kind::MenuItem, Kind::Action);
+constexpr Kinds kNonVisual = kinds(Kind::Timer, Kind::ActionList, Kind::ImageList) | kMenus | kActions | kDialogs;
+// Components a description places with Left and Top although they show none.
+constexpr Kinds kPlaced = kNonVisual & ~kActions;
+constexpr Kinds kVisual = kAll & ~kNonVisual;
 constexpr Kinds kControls = kVisual & ~bit(Kind::Form);
 constexpr Kinds kCaptioned = kinds(Kind::Form, Kind::Panel, Kind::Label, Kind::Button, Kind::CheckBox, Kind::GroupBox,
                                    Kind::RadioButton, Kind::RadioGroup, Kind::BitBtn, Kind::SpeedButton,
-                                   Kind::StaticText, Kind::TabSheet);
-constexpr Kinds kTexts = kinds(Kind::Edit, Kind::Memo, Kind::ComboBox, Kind::RichEdit, Kind::MaskEdit);
-constexpr Kinds kLineEdits = kinds(Kind::Edit, Kind::MaskEdit);
+                                   Kind::StaticText, Kind::TabSheet, Kind::ToolBar, Kind::ToolButton)
+                             | kActions;
+constexpr Kinds kTexts = kinds(Kind::Edit, Kind::Memo, Kind::ComboBox, Kind::RichEdit, Kind::MaskEdit, Kind::LabeledEdit);
+constexpr Kinds kLineEdits = kinds(Kind::Edit, Kind::MaskEdit, Kind::LabeledEdit);
 constexpr Kinds kMemos = kinds(Kind::Memo, Kind::RichEdit);
 constexpr Kinds kLists = kinds(Kind::ListBox, Kind::CheckListBox);
 constexpr Kinds kItems = kLists | kinds(Kind::ComboBox, Kind::RadioGroup);
 constexpr Kinds kPushButtons = kinds(Kind::Button, Kind::BitBtn);
 constexpr Kinds kLabels = kinds(Kind::Label, Kind::StaticText, Kind::Panel);
 constexpr Kinds kRanged = kinds(Kind::ScrollBar, Kind::TrackBar, Kind::ProgressBar);
+constexpr Kinds kGrids = kinds(Kind::StringGrid, Kind::DrawGrid);
+constexpr Kinds kViews = kinds(Kind::ListView, Kind::TreeView);
 // Controls whose colour is that of their text area.
-constexpr Kinds kInputs = kTexts | kLists | kinds(Kind::SpinEdit, Kind::DateTimePicker);
+constexpr Kinds kInputs = kTexts | kLists | kGrids | kViews | kinds(Kind::SpinEdit, Kind::DateTimePicker, Kind::HotKey);
+// Controls an action can drive.
+constexpr Kinds kActionClients = kPushButtons | kinds(Kind::SpeedButton, Kind::CheckBox, Kind::RadioButton,
+                                                      Kind::ToolButton, Kind::MenuItem);
+// Controls a list of images serves, by the property naming the list.
+constexpr Kinds kImageUsers = kMenus | kinds(Kind::ToolBar, Kind::TreeView, Kind::ActionList);
 
 bool has(Kinds set, Kind k) { return k != Kind::None && (set & bit(k)) != 0; }
 
@@ -112,13 +147,82 @@ const char* const kDateTimeKind[] = {"dtkDate", "dtkTime"};
 const char* const kDateFormat[] = {"dfShort", "dfLong"};
 const char* const kFontStyles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 const char* const kFontPitch[] = {"fpDefault", "fpVariable", "fpFixed"};
+const char* const kGridOptions[] = {"goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine",
+                                    "goRangeSelect", "goDrawFocusSelected", "goRowSizing", "goColSizing",
+                                    "goRowMoving", "goColMoving", "goEditing", "goTabs", "goRowSelect",
+                                    "goAlwaysShowEditor", "goThumbTracking", "goFixedColClick", "goFixedRowClick",
+                                    "goFixedHotTrack"};
+const char* const kViewStyle[] = {"vsIcon", "vsSmallIcon", "vsList", "vsReport"};
+const char* const kSortType[] = {"stNone", "stData", "stText", "stBoth"};
+const char* const kPanelBevel[] = {"pbNone", "pbLowered", "pbRaised"};
+const char* const kPanelStyle[] = {"psText", "psOwnerDraw"};
+const char* const kToolButtonStyle[] = {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider",
+                                        "tbsTextButton"};
+const char* const kResizeStyle[] = {"rsNone", "rsLine", "rsUpdate", "rsPattern"};
+const char* const kShapeType[] = {"stRectangle", "stSquare", "stRoundRect", "stRoundSquare", "stEllipse", "stCircle"};
+const char* const kBrushStyle[] = {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal",
+                                   "bsBDiagonal", "bsCross", "bsDiagCross"};
+const char* const kPenStyle[] = {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear",
+                                 "psInsideFrame"};
+const char* const kUpDownOrientation[] = {"udHorizontal", "udVertical"};
+const char* const kUpDownAlign[] = {"udLeft", "udRight"};
+const char* const kHotKeyInvalid[] = {"hcNone", "hcShift", "hcCtrl", "hcAlt", "hcShiftCtrl", "hcShiftAlt",
+                                      "hcCtrlAlt", "hcShiftCtrlAlt"};
+const char* const kHotKeyModifiers[] = {"hkShift", "hkCtrl", "hkAlt", "hkExt"};
+const char* const kTabStyle[] = {"tsTabs", "tsButtons", "tsFlatButtons"};
+const char* const kDayOfWeek[] = {"dowMonday", "dowTuesday", "dowWednesday", "dowThursday", "dowFriday",
+                                  "dowSaturday", "dowSunday", "dowLocaleDefault"};
+const char* const kLabelPosition[] = {"lpAbove", "lpBelow", "lpLeft", "lpRight"};
+const char* const kOpenOptions[] = {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir",
+                                    "ofShowHelp", "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent",
+                                    "ofPathMustExist", "ofFileMustExist", "ofCreatePrompt", "ofShareAware",
+                                    "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton",
+                                    "ofNoLongNames", "ofOldStyleDialog", "ofNoDereferenceLinks",
+                                    "ofEnableIncludeNotify", "ofEnableSizing", "ofDontAddToRecent",
+                                    "ofForceShowHidden"};
+const char* const kColorDialogOptions[] = {"cdFullOpen", "cdPreventFullOpen", "cdShowHelp", "cdSolidColor",
+                                           "cdAnyColor"};
+const char* const kFontDialogOptions[] = {"fdAnsiOnly", "fdTrueTypeOnly", "fdEffects", "fdFixedPitchOnly",
+                                          "fdForceFontExist", "fdNoFaceSel", "fdNoOEMFonts", "fdNoSimulations",
+                                          "fdNoSizeSel", "fdNoStyleSel", "fdNoVectorFonts", "fdShowHelp",
+                                          "fdWysiwyg", "fdLimitSize", "fdScalableOnly", "fdApplyButton"};
+const char* const kFontDialogDevice[] = {"fdScreen", "fdPrinter", "fdBoth"};
+const char* const kMenuAutoHotkeys[] = {"maAutomatic", "maManual", "maParent"};
+const char* const kPopupAlignment[] = {"paLeft", "paRight", "paCenter"};
+const char* const kColorDepth[] = {"cdDefault", "cdDeviceDependent", "cd4Bit", "cd8Bit", "cd16Bit", "cd24Bit",
+                                   "cd32Bit"};
+const char* const kDrawingStyle[] = {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"};
+const char* const kImageType[] = {"itImage", "itMask"};
+const char* const kButtonLayout[] = {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"};
 
 constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kComboStyle, kCheckState,
                                    kBitBtnKind, kScrollBarKind, kTrackOrientation, kTickMarks, kTickStyle,
                                    kProgressOrientation, kTabPosition, kBevelShape, kBevelStyle, kBevelCut,
                                    kFormBorderStyle, kStaticBorderStyle, kPosition, kWindowState, kFormStyle,
-                                   kCharCase, kDateTimeKind, kDateFormat, kFontPitch};
-constexpr Names kSets[] = {kAnchors, kBorderIcons, kFontStyles};
+                                   kCharCase, kDateTimeKind, kDateFormat, kFontPitch, kViewStyle, kSortType,
+                                   kPanelBevel, kPanelStyle, kToolButtonStyle, kResizeStyle, kShapeType,
+                                   kBrushStyle, kPenStyle, kUpDownOrientation, kUpDownAlign, kTabStyle,
+                                   kDayOfWeek, kLabelPosition, kFontDialogDevice, kMenuAutoHotkeys,
+                                   kPopupAlignment, kColorDepth, kDrawingStyle, kImageType, kButtonLayout};
+constexpr Names kSets[] = {kAnchors, kBorderIcons, kFontStyles, kGridOptions, kHotKeyInvalid, kHotKeyModifiers,
+                           kOpenOptions, kColorDialogOptions, kFontDialogOptions};
+
+// Cursors by name, with their values.
+struct NamedCursor {
+    const char* name;
+    int value;
+    Qt::CursorShape shape;
+};
+const NamedCursor kCursors[] = {
+    {"crDefault", 0, Qt::ArrowCursor},       {"crNone", -1, Qt::BlankCursor},       {"crArrow", -2, Qt::ArrowCursor},
+    {"crCross", -3, Qt::CrossCursor},        {"crIBeam", -4, Qt::IBeamCursor},      {"crSizeNESW", -6, Qt::SizeBDiagCursor},
+    {"crSizeNS", -7, Qt::SizeVerCursor},     {"crSizeNWSE", -8, Qt::SizeFDiagCursor}, {"crSizeWE", -9, Qt::SizeHorCursor},
+    {"crUpArrow", -10, Qt::UpArrowCursor},   {"crHourGlass", -11, Qt::WaitCursor},  {"crDrag", -12, Qt::DragCopyCursor},
+    {"crNoDrop", -13, Qt::ForbiddenCursor},  {"crHSplit", -14, Qt::SplitHCursor},   {"crVSplit", -15, Qt::SplitVCursor},
+    {"crMultiDrag", -16, Qt::DragCopyCursor}, {"crSQLWait", -17, Qt::WaitCursor},   {"crNo", -18, Qt::ForbiddenCursor},
+    {"crAppStart", -19, Qt::BusyCursor},     {"crHelp", -20, Qt::WhatsThisCursor},  {"crHandPoint", -21, Qt::PointingHandCursor},
+    {"crSizeAll", -22, Qt::SizeAllCursor},
+};
 
 int ordinalOf(const Variant& v, Names names)
 {
@@ -246,8 +350,6 @@ int storedInt(const QObject* o, const char* name, int fallback)
     return v.isValid() ? v.toInt() : fallback;
 }
 
-QWidget* asWidget(QObject* o) { return qobject_cast<QWidget*>(o); }
-
 template<class W>
 W* as(QObject* o) { return qobject_cast<W*>(o); }
 template<class W>
@@ -296,16 +398,31 @@ QStringList textsOf(const Variant& v)
 // ---------------------------------------------------------------------------
 // Fonts, colours and hints
 
-void setFont(QWidget* w, const std::function<void(QFont&)>& change)
+// A font dialog keeps its font as a setting, not as its own font.
+QFont fontOf(const QObject* o)
 {
-    QFont f = w->font();
-    change(f);
-    w->setFont(f);
+    if (auto* w = qobject_cast<const QWidget*>(o))
+        return w->font();
+    const QVariant f = o->property("vornFont");
+    return f.isValid() ? f.value<QFont>() : QApplication::font();
 }
 
-void setTextColor(QWidget* w, int32_t color)
+void setFont(QObject* o, const std::function<void(QFont&)>& change)
 {
-    w->setProperty("vornFontColor", color);
+    QFont f = fontOf(o);
+    change(f);
+    if (auto* w = qobject_cast<QWidget*>(o))
+        w->setFont(f);
+    else
+        o->setProperty("vornFont", f);
+}
+
+void setTextColor(QObject* o, int32_t color)
+{
+    o->setProperty("vornFontColor", color);
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w)
+        return;
     QPalette p = w->palette();
     const QColor c = qColorOf(color);
     if (c.isValid())
@@ -352,7 +469,8 @@ void applyHints(QWidget* w)
     const QString hint = w->property("vornHint").toString();
     w->setToolTip(showsHint(w) ? hint.section(u'|', 0, 0) : QString());
     for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        applyHints(child);
+        if (!child->isWindow())
+            applyHints(child);
 }
 
 // ---------------------------------------------------------------------------
@@ -562,9 +680,13 @@ int itemIndexOf(const QObject* o, Kind k)
 
 QString captionOf(const QObject* o, Kind k)
 {
+    if (auto* action = as<QAction>(o))
+        return action->isSeparator() ? QStringLiteral("-") : action->text();
     switch (k) {
-    case Kind::Form: return as<QWidget>(o)->windowTitle();
-    case Kind::Panel: case Kind::Label: case Kind::StaticText: return as<QLabel>(o)->text();
+    case Kind::Form: case Kind::ToolBar: return as<QWidget>(o)->windowTitle();
+    case Kind::Panel:
+        return o->property("vornCaption").isValid() ? o->property("vornCaption").toString() : as<QLabel>(o)->text();
+    case Kind::Label: case Kind::StaticText: return as<QLabel>(o)->text();
     case Kind::GroupBox: case Kind::RadioGroup: return as<QGroupBox>(o)->title();
     case Kind::TabSheet: return o->property("vornCaption").toString();
     default: return as<QAbstractButton>(o)->text();
@@ -581,9 +703,20 @@ QTabWidget* tabsOf(const QWidget* page)
 
 void setCaption(QObject* o, Kind k, const QString& text, bool loading)
 {
+    if (auto* action = as<QAction>(o)) {
+        // A menu item of caption "-" is a separator line.
+        action->setSeparator(k == Kind::MenuItem && text == u"-");
+        action->setText(text);
+        return;
+    }
     switch (k) {
-    case Kind::Form: as<QWidget>(o)->setWindowTitle(text); break;
-    case Kind::Panel: case Kind::Label: case Kind::StaticText: as<QLabel>(o)->setText(text); break;
+    case Kind::Form: case Kind::ToolBar: as<QWidget>(o)->setWindowTitle(text); break;
+    case Kind::Panel:
+        // A panel that does not show its caption keeps it.
+        o->setProperty("vornCaption", text);
+        as<QLabel>(o)->setText(VariantToBoolean(stored(o, "vornShowCaption", Variant(true))) ? text : QString());
+        break;
+    case Kind::Label: case Kind::StaticText: as<QLabel>(o)->setText(text); break;
     case Kind::GroupBox: case Kind::RadioGroup: as<QGroupBox>(o)->setTitle(text); break;
     case Kind::TabSheet: {
         o->setProperty("vornCaption", text);
@@ -771,55 +904,895 @@ void spinRange(QObject* o)
 }
 
 // ---------------------------------------------------------------------------
+// Components that name others: found by name among the form's objects.
+
+QWidget* formWindowOf(const QObject* o)
+{
+    for (const QObject* p = o; p; p = p->parent())
+        if (KindOf(p) == Kind::Form)
+            return const_cast<QWidget*>(qobject_cast<const QWidget*>(p));
+    return nullptr;
+}
+
+QObject* componentNamed(const QObject* from, const QString& name, Kinds allowed)
+{
+    QWidget* window = formWindowOf(from);
+    if (!window || name.isEmpty())
+        return nullptr;
+    for (QObject* o : window->findChildren<QObject*>(name))
+        if (has(allowed, KindOf(o)))
+            return o;
+    return nullptr;
+}
+
+QString nameOf(const Variant& v) { return VariantToString(v).trimmed(); }
+
+// ---------------------------------------------------------------------------
+// Images
+
+const formwidgets::ImageList* imageListNamed(const QObject* from, const QString& name)
+{
+    return dynamic_cast<formwidgets::ImageList*>(componentNamed(from, name, bit(Kind::ImageList)));
+}
+
+// The image list that serves a control's own image: its menu's, its tool
+// bar's, its action list's.
+const formwidgets::ImageList* imagesFor(const QObject* o, Kind k)
+{
+    const QObject* owner = nullptr;
+    if (k == Kind::MenuItem)
+        owner = o->property("vornTopMenu").value<QObject*>();
+    else if (k == Kind::ToolButton || k == Kind::Action)
+        owner = o->parent();
+    return owner ? imageListNamed(o, owner->property("vornImages").toString()) : nullptr;
+}
+
+void applyImage(QObject* o, Kind k)
+{
+    const int index = storedInt(o, "vornImageIndex", -1);
+    const formwidgets::ImageList* images = imagesFor(o, k);
+    const QIcon icon = images ? images->icon(index) : QIcon();
+    if (auto* action = qobject_cast<QAction*>(o))
+        action->setIcon(icon);
+    else if (auto* button = qobject_cast<QAbstractButton*>(o))
+        button->setIcon(icon);
+}
+
+// ---------------------------------------------------------------------------
+// Menus: a main menu is a menu bar, a popup menu a menu, an item an action
+// (with a menu of its own when it holds items).
+
+QMenu* submenuOf(QAction* item)
+{
+    if (!item->menu()) {
+        auto* menu = new QMenu(formWindowOf(item));
+        menu->setProperty("vornTopMenu", item->property("vornTopMenu"));
+        item->setMenu(menu);
+    }
+    return item->menu<QMenu*>();
+}
+
+// An item with a check mark is checkable; an item that checks itself too.
+void setItemChecked(QAction* item, bool checked)
+{
+    item->setCheckable(checked || item->property("vornAutoCheck").toBool());
+    item->setChecked(checked);
+    // Radio items of a group: checking one unchecks the others.
+    if (!checked || !item->property("vornRadioItem").toBool())
+        return;
+    const int group = item->property("vornGroupIndex").toInt();
+    if (QObject* parent = item->parent())
+        for (QAction* other : parent->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+            if (other != item && other->property("vornRadioItem").toBool()
+                && other->property("vornGroupIndex").toInt() == group && other->isChecked()) {
+                other->setChecked(false);
+                other->setCheckable(other->property("vornAutoCheck").toBool());
+            }
+}
+
+// The shortcut of an item or action works while the form is active, its
+// menu closed.
+void setShortCut(QAction* action, const Variant& v)
+{
+    action->setShortcut(formwidgets::KeySequenceOf(VariantToInteger(v)));
+    if (QWidget* window = formWindowOf(action); window && !action->shortcut().isEmpty())
+        window->addAction(action);
+}
+
+// A control's popup menu opens on its context-menu request.
+void watchContextMenu(QWidget* w)
+{
+    if (w->property("vornPopupWatched").toBool())
+        return;
+    w->setProperty("vornPopupWatched", true);
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(w, &QWidget::customContextMenuRequested, w, [w](const QPoint& pos) {
+        auto* menu = qobject_cast<QMenu*>(componentNamed(w, w->property("vornPopupMenu").toString(), bit(Kind::PopupMenu)));
+        if (!menu || !VariantToBoolean(stored(menu, "vornAutoPopup", Variant(true))))
+            return;
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        menu->popup((area ? area->viewport() : w)->mapToGlobal(pos));
+    });
+}
+
+// ---------------------------------------------------------------------------
+// A form with a main menu: the menu bar at the top of the window and the
+// controls in a client area under it, so that their positions stay those
+// of the description.
+
+class ClientLayout : public QObject {
+public:
+    explicit ClientLayout(QWidget* window) : QObject(window), FWindow(window), FClient(new QWidget(window))
+    {
+        FClient->setObjectName(QString());
+        for (QWidget* w : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w == FClient || w->isWindow() || qobject_cast<QMenuBar*>(w))
+                continue;
+            const QPoint at = w->pos();
+            const bool hidden = w->isHidden();
+            w->setParent(FClient);
+            w->move(at);
+            if (!hidden)
+                w->show();
+        }
+        FClient->setGeometry(window->rect());
+        window->installEventFilter(this);
+    }
+    int barHeight() const { return FBar && !FBar->isHidden() ? FBar->sizeHint().height() : 0; }
+    void place()
+    {
+        const int h = barHeight();
+        if (FBar)
+            FBar->setGeometry(0, 0, FWindow->width(), h);
+        FClient->setGeometry(0, h, FWindow->width(), std::max(FWindow->height() - h, 0));
+        if (FClient->property("vornAligning").toBool())
+            AlignFilter::arrange(FClient);
+    }
+    QWidget* client() const { return FClient; }
+    QPointer<QMenuBar> FBar;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+
+private:
+    QWidget* FWindow;
+    QWidget* FClient;
+};
+
+int menuHeight(const QWidget* window)
+{
+    const ClientLayout* layout = formwidgets::HelperOf<ClientLayout>(window);
+    return layout ? layout->barHeight() : 0;
+}
+
+void placeClient(QWidget* window)
+{
+    if (ClientLayout* layout = formwidgets::HelperOf<ClientLayout>(window))
+        layout->place();
+}
+
+// Shows the menu bar on the form; the client area keeps its height.
+void setFormMenu(QWidget* window, QMenuBar* bar)
+{
+    ClientLayout* layout = formwidgets::HelperOf<ClientLayout>(window);
+    if (!layout && !bar)
+        return;
+    if (!layout) {
+        const bool watched = window->property("vornAligning").toBool();
+        layout = new ClientLayout(window);
+        if (watched)
+            watch(layout->client());
+    }
+    const int before = layout->barHeight();
+    if (layout->FBar && layout->FBar != bar)
+        layout->FBar->hide();
+    layout->FBar = bar;
+    if (bar) {
+        bar->show();
+        bar->raise();
+    }
+    resizeTo(window, window->width(), window->height() + layout->barHeight() - before);
+    layout->place();
+}
+
+// ---------------------------------------------------------------------------
+// Grids: cells are the table's items, the fixed rows and columns its first
+// ones, painted in the fixed colour and not selectable or editable.
+
+QTableWidget* gridOf(QObject* o) { return as<QTableWidget>(o); }
+const QTableWidget* gridOf(const QObject* o) { return as<QTableWidget>(o); }
+
+constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selection
+
+void applyGridOptions(QTableWidget* g)
+{
+    const int options = storedInt(g, "vornOptions", kGridDefaultOptions);
+    auto on = [&](const char* name) {
+        for (size_t i = 0; i < std::size(kGridOptions); ++i)
+            if (qstrcmp(kGridOptions[i], name) == 0)
+                return (options & (1 << i)) != 0;
+        return false;
+    };
+    g->setShowGrid(on("goVertLine") || on("goHorzLine"));
+    g->setSelectionBehavior(on("goRowSelect") ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    g->setSelectionMode(on("goRangeSelect") && !on("goRowSelect") ? QAbstractItemView::ContiguousSelection
+                                                                  : QAbstractItemView::SingleSelection);
+    QAbstractItemView::EditTriggers triggers = QAbstractItemView::NoEditTriggers;
+    if (on("goEditing") && !on("goRowSelect"))
+        triggers = on("goAlwaysShowEditor") ? QAbstractItemView::AllEditTriggers
+                                            : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                                  | QAbstractItemView::AnyKeyPressed;
+    g->setEditTriggers(triggers);
+    g->setTabKeyNavigation(on("goTabs"));
+}
+
+// The current cell stays out of the fixed ones.
+void keepCurrentCell(QTableWidget* g)
+{
+    const int fixedCols = storedInt(g, "vornFixedCols", 1), fixedRows = storedInt(g, "vornFixedRows", 1);
+    if (g->columnCount() <= fixedCols || g->rowCount() <= fixedRows)
+        return;
+    if (g->currentColumn() < fixedCols || g->currentRow() < fixedRows) {
+        const bool blocked = g->blockSignals(true);
+        g->setCurrentCell(std::max(g->currentRow(), fixedRows), std::max(g->currentColumn(), fixedCols));
+        g->blockSignals(blocked);
+    }
+}
+
+QString cellText(const QTableWidget* g, int col, int row)
+{
+    const QTableWidgetItem* item = g->item(row, col);
+    return item ? item->text() : QString();
+}
+
+void setCellText(QTableWidget* g, int col, int row, const QString& text)
+{
+    if (QTableWidgetItem* item = g->item(row, col))
+        item->setText(text);
+    else
+        g->setItem(row, col, new QTableWidgetItem(text));
+}
+
+void checkCell(const QTableWidget* g, int col, int row)
+{
+    if (col < 0 || row < 0 || col >= g->columnCount() || row >= g->rowCount())
+        throw EListError(QStringLiteral("Grid index out of range"));
+}
+
+// Widths and heights, as a list or one by index.
+Variant sectionSizes(const QTableWidget* g, bool columns, int item)
+{
+    const int count = columns ? g->columnCount() : g->rowCount();
+    if (item >= 0) {
+        if (item >= count)
+            throw EListError(QStringLiteral("Grid index out of range"));
+        return Variant(int32_t(columns ? g->columnWidth(item) : g->rowHeight(item)));
+    }
+    std::vector<Variant> sizes;
+    for (int i = 0; i < count; ++i)
+        sizes.emplace_back(int32_t(columns ? g->columnWidth(i) : g->rowHeight(i)));
+    return Variant::arrayOf(std::move(sizes));
+}
+
+void setSectionSizes(QTableWidget* g, bool columns, const Variant& v, int item)
+{
+    const int count = columns ? g->columnCount() : g->rowCount();
+    auto set = [&](int i, int size) {
+        if (size < 0 || size > MaxCoordinate)
+            invalidValue();
+        if (columns)
+            g->setColumnWidth(i, size);
+        else
+            g->setRowHeight(i, size);
+    };
+    if (item >= 0) {
+        if (item >= count)
+            throw EListError(QStringLiteral("Grid index out of range"));
+        set(item, VariantToInteger(v));
+        return;
+    }
+    const QStringList sizes = textsOf(v);
+    for (int i = 0; i < std::min(int(sizes.size()), count); ++i)
+        set(i, sizes[i].toInt());
+}
+
+// ---------------------------------------------------------------------------
+// List and tree views (a tree widget): a list view's columns are its
+// header's, its items top-level items; its styles other than the report
+// show the captions only.
+
+QTreeWidget* viewOf(QObject* o) { return as<QTreeWidget>(o); }
+const QTreeWidget* viewOf(const QObject* o) { return as<QTreeWidget>(o); }
+
+int columnCount(const QObject* o) { return storedInt(o, "vornColumnCount", 0); }
+
+void applyViewStyle(QTreeWidget* v)
+{
+    const bool report = storedInt(v, "vornViewStyle", 0) == 3;
+    v->setHeaderHidden(!report || !VariantToBoolean(stored(v, "vornShowColumnHeaders", Variant(true))));
+    v->setColumnCount(std::max(columnCount(v), 1));
+    for (int i = 1; i < v->columnCount(); ++i)
+        v->setColumnHidden(i, !report);
+}
+
+void checkColumn(const QObject* o, int item)
+{
+    if (item < 0 || item >= columnCount(o))
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(item));
+}
+
+void addColumn(QTreeWidget* v)
+{
+    const int n = columnCount(v);
+    v->setProperty("vornColumnCount", n + 1);
+    applyViewStyle(v);
+    v->headerItem()->setText(n, QString());
+    v->setColumnWidth(n, 50);
+}
+
+void deleteColumn(QTreeWidget* v, int index)
+{
+    checkColumn(v, index);
+    const int n = columnCount(v);
+    QTreeWidgetItem* header = v->headerItem();
+    for (int c = index; c + 1 < n; ++c) {
+        header->setText(c, header->text(c + 1));
+        v->setColumnWidth(c, v->columnWidth(c + 1));
+        for (int i = 0; i < v->topLevelItemCount(); ++i)
+            v->topLevelItem(i)->setText(c, v->topLevelItem(i)->text(c + 1));
+    }
+    v->setProperty("vornColumnCount", n - 1);
+    applyViewStyle(v);
+}
+
+// ---------------------------------------------------------------------------
+// Status bars: the panels are labels in the bar, each of its width but the
+// last, which takes the rest; a simple bar shows one text instead.
+
+class StatusPanels : public QObject {
+public:
+    explicit StatusPanels(QStatusBar* bar) : QObject(bar), FBar(bar), FSimple(new QLabel(bar))
+    {
+        FSimple->hide();
+    }
+    std::vector<QPointer<QLabel>> panels;
+    bool simple = false;
+    QLabel* simpleLabel() const { return FSimple; }
+    void layout()
+    {
+        for (const QPointer<QLabel>& p : panels)
+            if (p)
+                FBar->removeWidget(p);
+        FBar->removeWidget(FSimple);
+        if (simple) {
+            FBar->addWidget(FSimple, 1);
+            FSimple->show();
+            return;
+        }
+        for (size_t i = 0; i < panels.size(); ++i) {
+            QLabel* p = panels[i];
+            const bool last = i + 1 == panels.size();
+            const int width = p->property("vornWidth").toInt();
+            p->setMinimumWidth(last ? 0 : width);
+            p->setMaximumWidth(last ? QWIDGETSIZE_MAX : width);
+            FBar->addWidget(p, last ? 1 : 0);
+            p->show();
+        }
+    }
+    QLabel* panel(int index) const
+    {
+        if (index < 0 || index >= int(panels.size()))
+            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        return panels[size_t(index)];
+    }
+    void add()
+    {
+        auto* p = new QLabel(FBar);
+        p->setProperty("vornWidth", 50);
+        p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        p->setIndent(2);
+        panels.emplace_back(p);
+        layout();
+    }
+    void remove(int index)
+    {
+        QLabel* p = panel(index);
+        FBar->removeWidget(p);
+        delete p;
+        panels.erase(panels.begin() + index);
+        layout();
+    }
+
+private:
+    QStatusBar* FBar;
+    QLabel* FSimple;
+};
+
+StatusPanels* panelsOf(const QObject* o) { return formwidgets::HelperOf<StatusPanels>(o); }
+
+// ---------------------------------------------------------------------------
+// Tool bars: the buttons and controls placed on one go into it in the
+// order of their places.
+
+void arrangeToolBar(QToolBar* bar)
+{
+    std::vector<QWidget*> controls;
+    for (QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (KindOf(w) != Kind::None && !w->property("vornToolAction").isValid())
+            controls.push_back(w);
+    std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    for (QWidget* w : controls) {
+        const bool hidden = w->isHidden();
+        QAction* action = bar->addWidget(w);
+        action->setVisible(!hidden);
+        w->setProperty("vornToolAction", QVariant::fromValue<QObject*>(action));
+    }
+}
+
+void applyToolBarButtons(QToolBar* bar)
+{
+    const bool captions = VariantToBoolean(stored(bar, "vornShowCaptions", Variant(false)));
+    const bool list = VariantToBoolean(stored(bar, "vornList", Variant(false)));
+    const int width = storedInt(bar, "vornButtonWidth", 23), height = storedInt(bar, "vornButtonHeight", 22);
+    for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (KindOf(b) != Kind::ToolButton)
+            continue;
+        const int style = storedInt(b, "vornStyle", 0);
+        b->setToolButtonStyle(!captions ? Qt::ToolButtonIconOnly
+                                        : list ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(VariantToBoolean(stored(bar, "vornFlat", Variant(true))));
+        if (style == 3 || style == 4)
+            b->setFixedSize(storedInt(b, "vornWidth", 8), height);
+        else
+            b->setMinimumSize(width, height);
+    }
+}
+
+// Checking a grouped check button of a bar releases the others of its run
+// of grouped buttons; without AllowAllUp the last one stays down.
+void groupToolButton(QToolButton* button, bool checked)
+{
+    if (!VariantToBoolean(stored(button, "vornGrouped", Variant(false))) || storedInt(button, "vornStyle", 0) != 1)
+        return;
+    auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+    if (!bar)
+        return;
+    if (!checked) {
+        if (!VariantToBoolean(stored(button, "vornAllowAllUp", Variant(false))) && button->property("vornUserToggle").toBool()) {
+            const bool blocked = button->blockSignals(true);
+            button->setChecked(true);
+            button->blockSignals(blocked);
+        }
+        return;
+    }
+    std::vector<QToolButton*> order;
+    for (QAction* a : bar->actions())
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+            order.push_back(b);
+    const auto at = std::find(order.begin(), order.end(), button);
+    if (at == order.end())
+        return;
+    auto grouped = [](QToolButton* b) {
+        return VariantToBoolean(stored(b, "vornGrouped", Variant(false))) && storedInt(b, "vornStyle", 0) == 1;
+    };
+    auto release = [&](QToolButton* b) {
+        const bool blocked = b->blockSignals(true);
+        b->setChecked(false);
+        b->blockSignals(blocked);
+    };
+    for (auto i = at + 1; i != order.end() && grouped(*i); ++i)
+        release(*i);
+    for (auto i = at; i != order.begin() && grouped(*(i - 1)); --i)
+        release(*(i - 1));
+}
+
+void groupSpeedButton(QToolButton* button, bool checked)
+{
+    const int group = storedInt(button, "vornGroupIndex", 0);
+    if (group <= 0 || !button->parentWidget())
+        return;
+    if (!checked) {
+        if (!VariantToBoolean(stored(button, "vornAllowAllUp", Variant(false))) && button->property("vornUserToggle").toBool()) {
+            const bool blocked = button->blockSignals(true);
+            button->setChecked(true);
+            button->blockSignals(blocked);
+        }
+        return;
+    }
+    for (QToolButton* other : button->parentWidget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (other != button && storedInt(other, "vornGroupIndex", 0) == group && other->isChecked()) {
+            const bool blocked = other->blockSignals(true);
+            other->setChecked(false);
+            other->blockSignals(blocked);
+        }
+}
+
+// ---------------------------------------------------------------------------
+// A labelled edit: the label beside the edit, on the side its position
+// says, following the edit as it moves, shows, hides or is disabled.
+
+class EditLabel : public QObject {
+public:
+    explicit EditLabel(QLineEdit* edit) : QObject(edit), label(new QLabel(edit->parentWidget())), FEdit(edit)
+    {
+        label->setBuddy(edit);
+        edit->installEventFilter(this);
+    }
+    QPointer<QLabel> label;
+    int position = 0;   // lpAbove
+    int spacing = 3;
+    void place()
+    {
+        if (!label)
+            return;
+        if (label->parentWidget() != FEdit->parentWidget()) {
+            label->setParent(FEdit->parentWidget());
+            label->setVisible(!FEdit->isHidden());
+        }
+        label->adjustSize();
+        const QRect e = FEdit->geometry();
+        const QSize s = label->size();
+        switch (position) {
+        case 1: label->move(e.left(), e.bottom() + 1 + spacing); break;
+        case 2: label->move(e.left() - s.width() - spacing, e.top() + (e.height() - s.height()) / 2); break;
+        case 3: label->move(e.right() + 1 + spacing, e.top() + (e.height() - s.height()) / 2); break;
+        default: label->move(e.left(), e.top() - s.height() - spacing); break;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!label)
+            return false;
+        switch (event->type()) {
+        case QEvent::Move: case QEvent::Resize: case QEvent::ParentChange: place(); break;
+        case QEvent::ShowToParent: label->show(); place(); break;
+        case QEvent::HideToParent: label->hide(); break;
+        case QEvent::EnabledChange: label->setEnabled(FEdit->isEnabled()); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* FEdit;
+};
+
+EditLabel* editLabelOf(const QObject* o) { return formwidgets::HelperOf<EditLabel>(o); }
+
+// ---------------------------------------------------------------------------
+// A simple combo box: its list always shown under its edit, in the rest of
+// the height the description gives it.
+
+class SimpleList : public QObject {
+public:
+    explicit SimpleList(QComboBox* combo) : QObject(combo), FCombo(combo), FList(new QListView(combo->parentWidget()))
+    {
+        FList->setModel(combo->model());
+        FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FTotal = combo->height();
+        QObject::connect(FList, &QListView::clicked, combo, [combo](const QModelIndex& index) {
+            combo->setCurrentIndex(index.row());
+            Q_EMIT combo->activated(index.row());
+        });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, FList, [this](int row) {
+            FList->setCurrentIndex(FCombo->model()->index(row, 0));
+        });
+        combo->installEventFilter(this);
+        FList->setVisible(!combo->isHidden());
+        FList->setEnabled(combo->isEnabled());
+        setTotalHeight(FTotal);
+    }
+    ~SimpleList() override
+    {
+        delete FList.data();
+    }
+    int totalHeight() const { return FTotal; }
+    void setTotalHeight(int height)
+    {
+        FTotal = height;
+        FBusy = true;
+        FCombo->resize(FCombo->width(), FCombo->sizeHint().height());
+        FBusy = false;
+        place();
+    }
+    QListView* list() const { return FList; }
+    void place()
+    {
+        if (!FList)
+            return;
+        if (FList->parentWidget() != FCombo->parentWidget())
+            FList->setParent(FCombo->parentWidget());
+        const QRect c = FCombo->geometry();
+        FList->setGeometry(c.left(), c.bottom() + 1, c.width(), std::max(FTotal - c.height(), 0));
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!FList)
+            return false;
+        switch (event->type()) {
+        case QEvent::Move: case QEvent::ParentChange: place(); break;
+        case QEvent::Resize:
+            if (!FBusy)
+                FTotal = FCombo->height() + FList->height();
+            place();
+            break;
+        case QEvent::ShowToParent: FList->show(); break;
+        case QEvent::HideToParent: FList->hide(); break;
+        case QEvent::EnabledChange: FList->setEnabled(FCombo->isEnabled()); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QComboBox* FCombo;
+    QPointer<QListView> FList;
+    int FTotal = 0;
+    bool FBusy = false;
+};
+
+// ---------------------------------------------------------------------------
+// Dialogs: the settings are kept on the component; executing one shows
+// the Qt dialog.
+
+QStringList filterOf(const QString& filter)
+{
+    // "Text files (*.txt)|*.txt|All files|*.*": descriptions and patterns
+    // in pairs; Qt takes "description (patterns)" and shows the description.
+    QStringList out;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(u';', u' '));
+    return out;
+}
+
+bool hasOption(const QObject* o, const char* const* names, size_t count, const char* name)
+{
+    const int mask = storedInt(o, "vornOptions", 0);
+    for (size_t i = 0; i < count; ++i)
+        if (qstrcmp(names[i], name) == 0)
+            return (mask & (1 << i)) != 0;
+    return false;
+}
+
+template<size_t N>
+bool hasOption(const QObject* o, const char* const (&names)[N], const char* name)
+{
+    return hasOption(o, names, N, name);
+}
+
+// ---------------------------------------------------------------------------
+// Buttons' glyphs, lists' selection, pages' images
+
+void applyGlyph(QAbstractButton* b)
+{
+    const QPixmap all = b->property("vornGlyph").value<QPixmap>();
+    const int n = std::max(storedInt(b, "vornNumGlyphs", 1), 1);
+    b->setIcon(all.isNull() ? QIcon() : QIcon(all.copy(0, 0, all.width() / n, all.height())));
+}
+
+void applyListSelection(QListWidget* list)
+{
+    const bool multi = list->property("vornMultiSelect").toBool();
+    const bool extended = VariantToBoolean(stored(list, "vornExtendedSelect", Variant(true)));
+    list->setSelectionMode(!multi ? QAbstractItemView::SingleSelection
+                                  : extended ? QAbstractItemView::ExtendedSelection : QAbstractItemView::MultiSelection);
+}
+
+void applyTabImage(QWidget* page)
+{
+    QTabWidget* tabs = tabsOf(page);
+    if (!tabs)
+        return;
+    const formwidgets::ImageList* images = imageListNamed(page, tabs->property("vornImages").toString());
+    tabs->setTabIcon(tabs->indexOf(page), images ? images->icon(storedInt(page, "vornImageIndex", -1)) : QIcon());
+}
+
+// ---------------------------------------------------------------------------
+// Tab controls, and the switches the program makes (not asked about)
+
+QTabBar* tabBarOf(const QObject* o) { return dynamic_cast<const formwidgets::TabStrip*>(o)->bar(); }
+
+QStringList tabTexts(const QObject* o)
+{
+    QStringList out;
+    const QTabBar* bar = tabBarOf(o);
+    for (int i = 0; i < bar->count(); ++i)
+        out << bar->tabText(i);
+    return out;
+}
+
+class ChangeGuardScope {
+public:
+    explicit ChangeGuardScope(const QObject* control) : FGuard(formwidgets::HelperOf<formwidgets::ChangeGuard>(control))
+    {
+        if (FGuard) {
+            FWas = FGuard->programmatic;
+            FGuard->programmatic = true;
+        }
+    }
+    ~ChangeGuardScope()
+    {
+        if (FGuard)
+            FGuard->programmatic = FWas;
+    }
+    ChangeGuardScope(const ChangeGuardScope&) = delete;
+    ChangeGuardScope& operator=(const ChangeGuardScope&) = delete;
+
+private:
+    formwidgets::ChangeGuard* FGuard;
+    bool FWas = false;
+};
+
+// ---------------------------------------------------------------------------
+// Actions: a control linked to one shows its caption, state and hint, and
+// its click runs the action (unless the control's own OnClick is bound).
+
+class ActionLink : public QObject {
+public:
+    ActionLink(QObject* control, Kind k, QAction* action) : QObject(control), FControl(control), FKind(k), FAction(action)
+    {
+        QObject::connect(action, &QAction::changed, this, [this] { sync(); });
+        sync();
+        auto run = [this] {
+            if (FAction && !FControl->property(OwnClickProperty).toBool())
+                FAction->trigger();
+        };
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            QObject::connect(button, &QAbstractButton::clicked, this, run);
+        else if (auto* item = qobject_cast<QAction*>(control))
+            QObject::connect(item, &QAction::triggered, this, run);
+    }
+
+private:
+    void sync()
+    {
+        if (!FAction)
+            return;
+        for (const char* name : {"Caption", "Enabled", "Visible", "Hint", "Checked", "ImageIndex"}) {
+            const QString property = QLatin1String(name);
+            Variant value;
+            if (KnownProperty(FKind, property) && GetProperty(FAction, Kind::Action, property, value))
+                SetProperty(FControl, FKind, property, value);
+        }
+    }
+    QObject* FControl;
+    Kind FKind;
+    QPointer<QAction> FAction;
+};
+
+void linkAction(QObject* o, Kind k)
+{
+    delete formwidgets::HelperOf<ActionLink>(o);
+    const QString name = o->property("vornAction").toString();
+    if (name.isEmpty())
+        return;
+    auto* action = qobject_cast<QAction*>(componentNamed(o, name, bit(Kind::Action)));
+    if (!action)
+        invalidValue();
+    new ActionLink(o, k, action);
+}
+
+// ---------------------------------------------------------------------------
 // The property table
+
+// Flags of a property: it names another component; its value in a
+// description is a collection; it is a property of a collection's items
+// (reached with the item's index); scripts reach it but descriptions do
+// not hold it.
+// A property scripts reach by an index too (one width of a grid's).
+enum : unsigned { fRef = 1, fCollection = 2, fItem = 4, fRunTime = 8, fIndexed = 16 };
 
 struct PropertyDef {
     const char* name;
     Kinds kinds;
-    Variant (*get)(const QObject*, Kind);
-    void (*set)(QObject*, Kind, const Variant&, bool loading);
+    Variant (*get)(const QObject*, Kind, int item);
+    void (*set)(QObject*, Kind, const Variant&, bool loading, int item);
+    unsigned flags = 0;
 };
 
 // Design-time values the running form has no use for: the form's design
 // metrics and a control's design-time bounds.
-Variant noValue(const QObject*, Kind) { return Variant(); }
-void ignore(QObject*, Kind, const Variant&, bool) {}
+Variant noValue(const QObject*, Kind, int) { return Variant(); }
+void ignore(QObject*, Kind, const Variant&, bool, int) {}
 
-#define GET [](const QObject* o, [[maybe_unused]] Kind k) -> Variant
-#define SET [](QObject* o, [[maybe_unused]] Kind k, const Variant& v, [[maybe_unused]] bool loading)
+#define GET [](const QObject* o, [[maybe_unused]] Kind k, [[maybe_unused]] int item) -> Variant
+#define SET [](QObject* o, [[maybe_unused]] Kind k, const Variant& v, [[maybe_unused]] bool loading, [[maybe_unused]] int item)
 
 const PropertyDef kProperties[] = {
     // --- Position, size, state
-    {"Left", kAll,
-     GET { (void)k; return k == Kind::Timer ? stored(o, "vornLeft", Variant(int32_t(0))) : Variant(int32_t(as<QWidget>(o)->x())); },
-     SET { (void)loading; if (k == Kind::Timer) o->setProperty("vornLeft", coordinate(v)); else as<QWidget>(o)->move(coordinate(v), as<QWidget>(o)->y()); }},
-    {"Top", kAll,
-     GET { return k == Kind::Timer ? stored(o, "vornTop", Variant(int32_t(0))) : Variant(int32_t(as<QWidget>(o)->y())); },
-     SET { (void)loading; if (k == Kind::Timer) o->setProperty("vornTop", coordinate(v)); else as<QWidget>(o)->move(as<QWidget>(o)->x(), coordinate(v)); }},
+    // Components without a widget keep their place in the designer.
+    {"Left", kVisual | kPlaced,
+     GET { (void)k; return has(kPlaced, k) ? stored(o, "vornLeft", Variant(int32_t(0))) : Variant(int32_t(as<QWidget>(o)->x())); },
+     SET { (void)loading; if (has(kPlaced, k)) o->setProperty("vornLeft", coordinate(v)); else as<QWidget>(o)->move(coordinate(v), as<QWidget>(o)->y()); }},
+    {"Top", kVisual | kPlaced,
+     GET { return has(kPlaced, k) ? stored(o, "vornTop", Variant(int32_t(0))) : Variant(int32_t(as<QWidget>(o)->y())); },
+     SET { (void)loading; if (has(kPlaced, k)) o->setProperty("vornTop", coordinate(v)); else as<QWidget>(o)->move(as<QWidget>(o)->x(), coordinate(v)); }},
+    // A simple combo box's height holds its list; a tool bar lays out its
+    // buttons, keeping a separator's width.
     {"Width", kVisual, GET { (void)k; return Variant(int32_t(as<QWidget>(o)->width())); },
-     SET { (void)k; (void)loading; resizeTo(as<QWidget>(o), coordinate(v), as<QWidget>(o)->height()); }},
-    {"Height", kVisual, GET { (void)k; return Variant(int32_t(as<QWidget>(o)->height())); },
-     SET { (void)k; (void)loading; resizeTo(as<QWidget>(o), as<QWidget>(o)->width(), coordinate(v)); }},
-    {"ClientWidth", bit(Kind::Form), GET { (void)k; return Variant(int32_t(as<QWidget>(o)->width())); },
-     SET { (void)k; (void)loading; resizeTo(as<QWidget>(o), coordinate(v), as<QWidget>(o)->height()); }},
-    {"ClientHeight", bit(Kind::Form), GET { (void)k; return Variant(int32_t(as<QWidget>(o)->height())); },
-     SET { (void)k; (void)loading; resizeTo(as<QWidget>(o), as<QWidget>(o)->width(), coordinate(v)); }},
-    {"Visible", kVisual, GET { (void)k; return Variant(as<QWidget>(o)->isVisible()); },
      SET {
          (void)loading;
+         if (k == Kind::ToolButton)
+             o->setProperty("vornWidth", coordinate(v));
+         resizeTo(as<QWidget>(o), coordinate(v), as<QWidget>(o)->height());
+         if (k == Kind::Form)
+             placeClient(as<QWidget>(o));
+     }},
+    {"Height", kVisual,
+     GET {
+         const SimpleList* list = k == Kind::ComboBox ? formwidgets::HelperOf<SimpleList>(o) : nullptr;
+         return Variant(int32_t(list ? list->totalHeight() : as<QWidget>(o)->height()));
+     },
+     SET {
+         (void)loading;
+         if (SimpleList* list = k == Kind::ComboBox ? formwidgets::HelperOf<SimpleList>(o) : nullptr) {
+             list->setTotalHeight(coordinate(v));
+             return;
+         }
+         resizeTo(as<QWidget>(o), as<QWidget>(o)->width(), coordinate(v));
+         if (k == Kind::Form)
+             placeClient(as<QWidget>(o));
+     }},
+    {"ClientWidth", bit(Kind::Form), GET { (void)k; return Variant(int32_t(as<QWidget>(o)->width())); },
+     SET { (void)k; (void)loading; resizeTo(as<QWidget>(o), coordinate(v), as<QWidget>(o)->height()); placeClient(as<QWidget>(o)); }},
+    {"ClientHeight", bit(Kind::Form), GET { (void)k; return Variant(int32_t(as<QWidget>(o)->height() - menuHeight(as<QWidget>(o)))); },
+     SET {
+         (void)k; (void)loading;
+         auto* w = as<QWidget>(o);
+         resizeTo(w, w->width(), coordinate(v) + menuHeight(w));
+         placeClient(w);
+     }},
+    {"Visible", kVisual | kActions,
+     GET {
+         if (auto* action = as<QAction>(o))
+             return Variant(action->isVisible());
+         if (k == Kind::TabSheet) {
+             QTabWidget* tabs = tabsOf(as<QWidget>(o));
+             return Variant(tabs && tabs->isTabVisible(tabs->indexOf(const_cast<QWidget*>(as<QWidget>(o)))));
+         }
+         return Variant(!as<QWidget>(o)->isHidden());
+     },
+     SET {
+         (void)loading;
+         if (auto* action = as<QAction>(o)) {
+             action->setVisible(VariantToBoolean(v));
+             return;
+         }
          auto* w = as<QWidget>(o);
          if (k == Kind::TabSheet) {
              if (QTabWidget* tabs = tabsOf(w))
                  tabs->setTabVisible(tabs->indexOf(w), VariantToBoolean(v));
+         } else if (auto* inBar = qobject_cast<QAction*>(w->property("vornToolAction").value<QObject*>())) {
+             inBar->setVisible(VariantToBoolean(v));
          } else {
              w->setVisible(VariantToBoolean(v));
          }
          if (k != Kind::Form && storedInt(w, "vornAlign", 0) != 0)
              realign(w);
      }},
-    {"Enabled", kAll,
-     GET { return k == Kind::Timer ? stored(o, "vornEnabled", Variant(true)) : Variant(as<QWidget>(o)->isEnabled()); },
+    {"Enabled", kVisual | kActions | bit(Kind::Timer),
+     GET {
+         if (auto* action = as<QAction>(o))
+             return Variant(action->isEnabled());
+         return k == Kind::Timer ? stored(o, "vornEnabled", Variant(true)) : Variant(as<QWidget>(o)->isEnabled());
+     },
      SET {
+         if (auto* action = as<QAction>(o)) {
+             action->setEnabled(VariantToBoolean(v));
+             return;
+         }
          if (k != Kind::Timer) {
              as<QWidget>(o)->setEnabled(VariantToBoolean(v));
              return;
@@ -862,64 +1835,80 @@ const PropertyDef kProperties[] = {
      SET { (void)loading; setText(o, k, textsOf(v).join(u'\n')); }},
     {"Items.Strings", kItems, GET { return Variant(itemsOf(o, k).join(u'\n')); },
      SET { (void)loading; setItems(o, k, textsOf(v)); }},
-    {"Hint", kVisual, GET { (void)k; return Variant(o->property("vornHint").toString()); },
-     SET { (void)k; o->setProperty("vornHint", VariantToString(v)); if (!loading) applyHints(as<QWidget>(o)); }},
+    // An item's or action's hint is its tool tip and status text.
+    {"Hint", kVisual | kActions, GET { (void)k; return Variant(o->property("vornHint").toString()); },
+     SET {
+         o->setProperty("vornHint", VariantToString(v));
+         if (auto* action = as<QAction>(o)) {
+             action->setToolTip(VariantToString(v).section(u'|', 0, 0));
+             action->setStatusTip(VariantToString(v).section(u'|', -1));
+         } else if (!loading) {
+             applyHints(as<QWidget>(o));
+         }
+     }},
     {"ShowHint", kVisual, GET { (void)k; return Variant(o->property("vornShowHint").toBool()); },
      SET { (void)k; o->setProperty("vornShowHint", VariantToBoolean(v)); if (!loading) applyHints(as<QWidget>(o)); }},
     {"ParentShowHint", kControls, GET { (void)k; return stored(o, "vornParentShowHint", Variant(true)); },
      SET { (void)k; o->setProperty("vornParentShowHint", VariantToBoolean(v)); if (!loading) applyHints(as<QWidget>(o)); }},
     // --- Colours and fonts
-    {"Color", kVisual, GET { (void)k; return Variant(int32_t(storedInt(o, "vornColor", kClDefault))); },
-     SET { (void)loading; setBackground(as<QWidget>(o), k, colorOf(v)); }},
-    {"Font.Color", kVisual, GET { (void)k; return Variant(int32_t(storedInt(o, "vornFontColor", sys(8)))); },
-     SET { (void)k; (void)loading; setTextColor(as<QWidget>(o), colorOf(v)); }},
-    {"Font.Name", kVisual, GET { (void)k; return Variant(as<QWidget>(o)->font().family()); },
-     SET { (void)k; (void)loading; setFont(as<QWidget>(o), [&](QFont& f) { f.setFamily(VariantToString(v)); }); }},
-    {"Font.Size", kVisual, GET { (void)k; return Variant(int32_t(std::lround(as<QWidget>(o)->font().pointSizeF()))); },
+    {"Color", kVisual | bit(Kind::ColorDialog),
+     GET { return Variant(int32_t(storedInt(o, "vornColor", k == Kind::ColorDialog ? 0 : kClDefault))); },
+     SET {
+         (void)loading;
+         if (k == Kind::ColorDialog)
+             o->setProperty("vornColor", colorOf(v));
+         else
+             setBackground(as<QWidget>(o), k, colorOf(v));
+     }},
+    {"Font.Color", kVisual | bit(Kind::FontDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornFontColor", sys(8)))); },
+     SET { (void)k; (void)loading; setTextColor(o, colorOf(v)); }},
+    {"Font.Name", kVisual | bit(Kind::FontDialog), GET { (void)k; return Variant(fontOf(o).family()); },
+     SET { (void)k; (void)loading; setFont(o, [&](QFont& f) { f.setFamily(VariantToString(v)); }); }},
+    {"Font.Size", kVisual | bit(Kind::FontDialog), GET { (void)k; return Variant(int32_t(std::lround(fontOf(o).pointSizeF()))); },
      SET {
          (void)k; (void)loading;
          const int size = VariantToInteger(v);
          if (size < 1 || size > 1000)
              invalidValue();
-         setFont(as<QWidget>(o), [&](QFont& f) { f.setPointSize(size); });
+         setFont(o, [&](QFont& f) { f.setPointSize(size); });
      }},
-    {"Font.Height", kVisual,
-     GET { (void)k; const QFont& f = as<QWidget>(o)->font(); return Variant(int32_t(f.pixelSize() > 0 ? -f.pixelSize() : 0)); },
+    {"Font.Height", kVisual | bit(Kind::FontDialog),
+     GET { (void)k; const QFont f = fontOf(o); return Variant(int32_t(f.pixelSize() > 0 ? -f.pixelSize() : 0)); },
      SET {
          (void)k; (void)loading;
          // Negative: the height of the characters; positive: of the cell.
          const int height = std::abs(VariantToInteger(v));
          if (height < 1 || height > 1000)
              invalidValue();
-         setFont(as<QWidget>(o), [&](QFont& f) { f.setPixelSize(height); });
+         setFont(o, [&](QFont& f) { f.setPixelSize(height); });
      }},
-    {"Font.Style", kVisual,
+    {"Font.Style", kVisual | bit(Kind::FontDialog),
      GET {
          (void)k;
-         const QFont& f = as<QWidget>(o)->font();
+         const QFont f = fontOf(o);
          return Variant(int32_t((f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0) | (f.strikeOut() ? 8 : 0)));
      },
      SET {
          (void)k; (void)loading;
          const int mask = maskOf(v, kFontStyles);
-         setFont(as<QWidget>(o), [&](QFont& f) {
+         setFont(o, [&](QFont& f) {
              f.setBold(mask & 1);
              f.setItalic(mask & 2);
              f.setUnderline(mask & 4);
              f.setStrikeOut(mask & 8);
          });
      }},
-    {"Font.Pitch", kVisual, GET { (void)k; return Variant(int32_t(as<QWidget>(o)->font().fixedPitch() ? 2 : 0)); },
+    {"Font.Pitch", kVisual | bit(Kind::FontDialog), GET { (void)k; return Variant(int32_t(fontOf(o).fixedPitch() ? 2 : 0)); },
      SET {
          (void)k; (void)loading;
          const int pitch = ordinalOf(v, kFontPitch);
-         setFont(as<QWidget>(o), [&](QFont& f) {
+         setFont(o, [&](QFont& f) {
              f.setFixedPitch(pitch == 2);
              f.setStyleHint(pitch == 2 ? QFont::TypeWriter : QFont::AnyStyle);
          });
      }},
     // Texts are Unicode: no character set to choose.
-    {"Font.Charset", kVisual, noValue, ignore},
+    {"Font.Charset", kVisual | bit(Kind::FontDialog), noValue, ignore},
     // A control takes its parent's font and colour until it has its own,
     // which is what these flags choose in a description.
     {"ParentFont", kControls, noValue, ignore},
@@ -979,7 +1968,7 @@ const PropertyDef kProperties[] = {
          as<QWidget>(o)->setAutoFillBackground(!VariantToBoolean(v) && o->property("vornColor").isValid());
      }},
     {"FocusControl", bit(Kind::Label), GET { (void)k; return Variant(o->property("vornFocusControl").toString()); },
-     SET { (void)k; (void)loading; o->setProperty("vornFocusControl", VariantToString(v)); }},
+     SET { (void)k; (void)loading; o->setProperty("vornFocusControl", nameOf(v)); }, fRef},
     {"BevelOuter", bit(Kind::Panel), GET { (void)k; return Variant(int32_t(storedInt(o, "vornBevelOuter", 2))); },
      SET { (void)k; (void)loading; o->setProperty("vornBevelOuter", ordinalOf(v, kBevelCut)); setPanelFrame(as<QLabel>(o)); }},
     {"BevelInner", bit(Kind::Panel), GET { (void)k; return Variant(int32_t(storedInt(o, "vornBevelInner", 0))); },
@@ -995,12 +1984,19 @@ const PropertyDef kProperties[] = {
              return;
          }
          const int style = ordinalOf(v, kComboStyle);
-         if (style == 1)   // a list always open under the edit
-             invalidValue();
          o->setProperty("vornStyle", style);
-         as<QComboBox>(o)->setEditable(style == 0);
+         auto* combo = as<QComboBox>(o);
+         combo->setEditable(style != 2);
+         SimpleList* list = formwidgets::HelperOf<SimpleList>(o);
+         if (style == 1 && !list)
+             new SimpleList(combo);
+         else if (style != 1 && list) {
+             const int total = list->totalHeight();
+             delete list;
+             combo->resize(combo->width(), total);
+         }
      }},
-    {"BorderStyle", kinds(Kind::Form, Kind::Panel, Kind::StaticText, Kind::ScrollBox) | kLineEdits | kMemos | kLists,
+    {"BorderStyle", kinds(Kind::Form, Kind::Panel, Kind::StaticText, Kind::ScrollBox) | kLineEdits | kMemos | kLists | kGrids | kViews,
      GET { (void)k; return Variant(int32_t(storedInt(o, "vornBorderStyle", k == Kind::Form ? 2 : k == Kind::Panel || k == Kind::StaticText ? 0 : 1))); },
      SET {
          (void)loading;
@@ -1024,8 +2020,11 @@ const PropertyDef kProperties[] = {
          }
      }},
     // --- Edits
-    {"ReadOnly", kLineEdits | kMemos | bit(Kind::SpinEdit),
+    // A list or tree view without ReadOnly lets the user edit its texts.
+    {"ReadOnly", kLineEdits | kMemos | kViews | bit(Kind::SpinEdit),
      GET {
+         if (has(kViews, k))
+             return Variant(o->property("vornReadOnly").toBool());
          if (auto* edit = as<QLineEdit>(o))
              return Variant(edit->isReadOnly());
          if (k == Kind::Memo)
@@ -1035,7 +2034,11 @@ const PropertyDef kProperties[] = {
      SET {
          (void)loading;
          const bool ro = VariantToBoolean(v);
-         if (auto* edit = as<QLineEdit>(o))
+         if (has(kViews, k)) {
+             o->setProperty("vornReadOnly", ro);
+             viewOf(o)->setEditTriggers(ro ? QAbstractItemView::NoEditTriggers
+                                           : QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+         } else if (auto* edit = as<QLineEdit>(o))
              edit->setReadOnly(ro);
          else if (k == Kind::Memo)
              as<QPlainTextEdit>(o)->setReadOnly(ro);
@@ -1066,7 +2069,7 @@ const PropertyDef kProperties[] = {
          const QString c = VariantToString(v);
          as<QLineEdit>(o)->setEchoMode(c.isEmpty() || c[0] == QChar(0) ? QLineEdit::Normal : QLineEdit::Password);
      }},
-    {"CharCase", bit(Kind::Edit), GET { (void)k; return Variant(int32_t(storedInt(o, "vornCharCase", 0))); },
+    {"CharCase", kinds(Kind::Edit, Kind::LabeledEdit), GET { (void)k; return Variant(int32_t(storedInt(o, "vornCharCase", 0))); },
      SET {
          (void)k; (void)loading;
          const int c = ordinalOf(v, kCharCase);
@@ -1091,14 +2094,16 @@ const PropertyDef kProperties[] = {
          o->setProperty("vornEditMask", VariantToString(v));
          as<QLineEdit>(o)->setInputMask(inputMaskOf(VariantToString(v)));
      }},
-    {"ScrollBars", kMemos, GET { (void)k; return Variant(int32_t(storedInt(o, "vornScrollBars", 0))); },
+    // A memo shows its bars always, a grid when its cells need them.
+    {"ScrollBars", kMemos | kGrids, GET { return Variant(int32_t(storedInt(o, "vornScrollBars", has(kGrids, k) ? 3 : 0))); },
      SET {
-         (void)k; (void)loading;
+         (void)loading;
          const int s = ordinalOf(v, kScrollStyle);
          o->setProperty("vornScrollBars", s);
          auto* area = as<QAbstractScrollArea>(o);
-         area->setHorizontalScrollBarPolicy(s & 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-         area->setVerticalScrollBarPolicy(s & 2 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+         const Qt::ScrollBarPolicy on = has(kGrids, k) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
+         area->setHorizontalScrollBarPolicy(s & 1 ? on : Qt::ScrollBarAlwaysOff);
+         area->setVerticalScrollBarPolicy(s & 2 ? on : Qt::ScrollBarAlwaysOff);
      }},
     {"WantTabs", kMemos,
      GET { return Variant(k == Kind::Memo ? !as<QPlainTextEdit>(o)->tabChangesFocus() : !as<QTextEdit>(o)->tabChangesFocus()); },
@@ -1110,8 +2115,19 @@ const PropertyDef kProperties[] = {
              as<QTextEdit>(o)->setTabChangesFocus(!VariantToBoolean(v));
      }},
     // --- Buttons and check boxes
-    {"Checked", kinds(Kind::CheckBox, Kind::RadioButton), GET { (void)k; return Variant(as<QAbstractButton>(o)->isChecked()); },
-     SET { (void)k; (void)loading; as<QAbstractButton>(o)->setChecked(VariantToBoolean(v)); }},
+    {"Checked", kinds(Kind::CheckBox, Kind::RadioButton) | kActions,
+     GET {
+         if (auto* action = as<QAction>(o))
+             return Variant(action->isChecked());
+         return Variant(as<QAbstractButton>(o)->isChecked());
+     },
+     SET {
+         (void)loading;
+         if (auto* action = as<QAction>(o))
+             setItemChecked(action, VariantToBoolean(v));
+         else
+             as<QAbstractButton>(o)->setChecked(VariantToBoolean(v));
+     }},
     {"State", bit(Kind::CheckBox), GET { (void)k; return Variant(int32_t(as<QCheckBox>(o)->checkState() == Qt::Checked ? 1 : as<QCheckBox>(o)->checkState() == Qt::PartiallyChecked ? 2 : 0)); },
      SET {
          (void)k; (void)loading;
@@ -1148,8 +2164,50 @@ const PropertyDef kProperties[] = {
              edit->setCalendarPopup(kind == 0);
          }
      }},
+    // A glyph bitmap holds NumGlyphs images side by side (up, disabled,
+    // clicked, down): the first is the button's.
     {"Glyph.Data", kinds(Kind::BitBtn, Kind::SpeedButton), noValue,
-     SET { (void)k; (void)loading; as<QAbstractButton>(o)->setIcon(QIcon(pictureOf(bytesOf(v), false))); }},
+     SET { (void)k; (void)loading; o->setProperty("vornGlyph", pictureOf(bytesOf(v), false)); applyGlyph(as<QAbstractButton>(o)); }},
+    {"NumGlyphs", kinds(Kind::BitBtn, Kind::SpeedButton), GET { (void)k; return Variant(int32_t(storedInt(o, "vornNumGlyphs", 1))); },
+     SET {
+         (void)k; (void)loading;
+         const int n = VariantToInteger(v);
+         if (n < 1 || n > 4)
+             invalidValue();
+         o->setProperty("vornNumGlyphs", n);
+         applyGlyph(as<QAbstractButton>(o));
+     }},
+    // The glyph's side of the caption.
+    {"Layout", kinds(Kind::BitBtn, Kind::SpeedButton), GET { (void)k; return Variant(int32_t(storedInt(o, "vornGlyphLayout", 0))); },
+     SET {
+         (void)loading;
+         const int layout = ordinalOf(v, kButtonLayout);
+         o->setProperty("vornGlyphLayout", layout);
+         if (k == Kind::SpeedButton)
+             as<QToolButton>(o)->setToolButtonStyle(layout >= 2 ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+         as<QWidget>(o)->setLayoutDirection(layout == 1 ? Qt::RightToLeft : Qt::LeftToRight);
+     }},
+    // Distances inside the button: Qt's style sets them.
+    {"Spacing", kinds(Kind::BitBtn, Kind::SpeedButton), noValue, ignore},
+    {"Margin", kinds(Kind::BitBtn, Kind::SpeedButton), noValue, ignore},
+    // Speed buttons of one group index: one down at a time; without
+    // AllowAllUp the one down stays down.
+    {"GroupIndex", bit(Kind::SpeedButton), GET { (void)k; return Variant(int32_t(storedInt(o, "vornGroupIndex", 0))); },
+     SET {
+         (void)k; (void)loading;
+         o->setProperty("vornGroupIndex", VariantToInteger(v));
+         as<QToolButton>(o)->setCheckable(VariantToInteger(v) > 0);
+     }},
+    {"Down", bit(Kind::SpeedButton), GET { (void)k; return Variant(as<QToolButton>(o)->isChecked()); },
+     SET {
+         (void)k; (void)loading;
+         auto* b = as<QToolButton>(o);
+         if (VariantToBoolean(v))
+             b->setCheckable(true);
+         b->setChecked(VariantToBoolean(v));
+     }},
+    {"AllowAllUp", bit(Kind::SpeedButton), GET { (void)k; return stored(o, "vornAllowAllUp", Variant(false)); },
+     SET { (void)k; (void)loading; o->setProperty("vornAllowAllUp", VariantToBoolean(v)); }},
     {"Flat", bit(Kind::SpeedButton), GET { (void)k; return Variant(as<QToolButton>(o)->autoRaise()); },
      SET { (void)k; (void)loading; as<QToolButton>(o)->setAutoRaise(VariantToBoolean(v)); }},
     // --- Lists
@@ -1172,9 +2230,16 @@ const PropertyDef kProperties[] = {
          else
              as<QListWidget>(o)->setSortingEnabled(true);
      }},
+    // Several items: with Shift and Ctrl as well (ExtendedSelect, the
+    // default), or each click toggling one.
     {"MultiSelect", kLists,
-     GET { (void)k; return Variant(as<QListWidget>(o)->selectionMode() == QAbstractItemView::MultiSelection); },
-     SET { (void)k; (void)loading; as<QListWidget>(o)->setSelectionMode(VariantToBoolean(v) ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection); }},
+     GET { (void)k; return Variant(as<QListWidget>(o)->selectionMode() != QAbstractItemView::SingleSelection); },
+     SET { (void)k; (void)loading; o->setProperty("vornMultiSelect", VariantToBoolean(v)); applyListSelection(as<QListWidget>(o)); }},
+    {"ExtendedSelect", kLists, GET { (void)k; return stored(o, "vornExtendedSelect", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornExtendedSelect", VariantToBoolean(v)); applyListSelection(as<QListWidget>(o)); }},
+    // The height of owner-drawn items; the font sets it otherwise.
+    {"ItemHeight", kLists | bit(Kind::ComboBox), GET { (void)k; return Variant(int32_t(storedInt(o, "vornItemHeight", 13))); },
+     SET { (void)k; (void)loading; o->setProperty("vornItemHeight", VariantToInteger(v)); }},
     {"DropDownCount", bit(Kind::ComboBox), GET { (void)k; return Variant(int32_t(as<QComboBox>(o)->maxVisibleItems())); },
      SET { (void)k; (void)loading; as<QComboBox>(o)->setMaxVisibleItems(std::clamp(VariantToInteger(v), 1, 1000)); }},
     {"Columns", bit(Kind::RadioGroup), GET { (void)k; return Variant(int32_t(storedInt(o, "vornColumns", 1))); },
@@ -1229,12 +2294,14 @@ const PropertyDef kProperties[] = {
      SET {
          (void)k; (void)loading;
          const int style = ordinalOf(v, kTickStyle);
-         if (style == 2)   // ticks placed one by one by the program
-             invalidValue();
          o->setProperty("vornTickStyle", style);
          const int marks = storedInt(o, "vornTickMarks", 0);
+         // Manual ticks: at the ends and where the program sets them.
+         if (auto* track = dynamic_cast<formwidgets::TrackBar*>(o))
+             track->manualTicks = style == 2;
          as<QSlider>(o)->setTickPosition(style == 0 ? QSlider::NoTicks : marks == 0 ? QSlider::TicksBelow
                                                                       : marks == 1 ? QSlider::TicksAbove : QSlider::TicksBothSides);
+         as<QSlider>(o)->update();
      }},
     {"Orientation", kinds(Kind::TrackBar, Kind::ProgressBar),
      GET { return Variant(int32_t((k == Kind::TrackBar ? as<QSlider>(o)->orientation() : as<QProgressBar>(o)->orientation()) == Qt::Vertical)); },
@@ -1291,10 +2358,15 @@ const PropertyDef kProperties[] = {
          QWidget* page = tabs->findChild<QWidget*>(name);
          if (!page || tabs->indexOf(page) < 0)
              invalidValue();
+         ChangeGuardScope programmatic(tabs);
          tabs->setCurrentWidget(page);
-     }},
+     }, fRef},
     {"TabIndex", bit(Kind::PageControl), GET { (void)k; return Variant(int32_t(as<QTabWidget>(o)->currentIndex())); },
-     SET { (void)k; (void)loading; as<QTabWidget>(o)->setCurrentIndex(VariantToInteger(v)); }},
+     SET {
+         (void)k; (void)loading;
+         ChangeGuardScope programmatic(o);
+         as<QTabWidget>(o)->setCurrentIndex(VariantToInteger(v));
+     }},
     {"TabPosition", bit(Kind::PageControl), GET { (void)k; return Variant(int32_t(as<QTabWidget>(o)->tabPosition())); },
      SET {
          (void)k; (void)loading;
@@ -1367,7 +2439,7 @@ const PropertyDef kProperties[] = {
          if (!loading)
              if (QWidget* control = o->findChild<QWidget*>(VariantToString(v)))
                  control->setFocus();
-     }},
+     }, fRef},
     {"OldCreateOrder", bit(Kind::Form), noValue, ignore},
     {"PixelsPerInch", bit(Kind::Form), noValue, ignore},
     {"TextHeight", bit(Kind::Form), noValue, ignore},
@@ -1377,6 +2449,723 @@ const PropertyDef kProperties[] = {
     {"ExplicitTop", kVisual, noValue, ignore},
     {"ExplicitWidth", kVisual, noValue, ignore},
     {"ExplicitHeight", kVisual, noValue, ignore},
+    // --- Common to the controls
+    {"Tag", kAll, GET { (void)k; return Variant(int32_t(storedInt(o, "vornTag", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornTag", VariantToInteger(v)); }},
+    {"Cursor", kVisual, GET { (void)k; return Variant(int32_t(storedInt(o, "vornCursor", 0))); },
+     SET {
+         (void)k; (void)loading;
+         int value = 0;
+         const NamedCursor* cursor = nullptr;
+         if (v.isString()) {
+             for (const NamedCursor& c : kCursors)
+                 if (is(v.rawString().trimmed(), c.name))
+                     cursor = &c;
+         } else {
+             value = VariantToInteger(v);
+             for (const NamedCursor& c : kCursors)
+                 if (c.value == value)
+                     cursor = &c;
+         }
+         if (!cursor)
+             invalidValue();
+         o->setProperty("vornCursor", cursor->value);
+         if (cursor->value == 0)
+             as<QWidget>(o)->unsetCursor();
+         else
+             as<QWidget>(o)->setCursor(cursor->shape);
+     }},
+    // Size limits; 0 is none.
+    {"Constraints.MinWidth", kVisual, GET { (void)k; return Variant(int32_t(as<QWidget>(o)->minimumWidth())); },
+     SET { (void)k; (void)loading; as<QWidget>(o)->setMinimumWidth(std::max(coordinate(v), 0)); }},
+    {"Constraints.MinHeight", kVisual, GET { (void)k; return Variant(int32_t(as<QWidget>(o)->minimumHeight())); },
+     SET { (void)k; (void)loading; as<QWidget>(o)->setMinimumHeight(std::max(coordinate(v), 0)); }},
+    {"Constraints.MaxWidth", kVisual,
+     GET { (void)k; const int m = as<QWidget>(o)->maximumWidth(); return Variant(int32_t(m >= MaxCoordinate ? 0 : m)); },
+     SET { (void)k; (void)loading; const int m = coordinate(v); as<QWidget>(o)->setMaximumWidth(m <= 0 ? MaxCoordinate : m); }},
+    {"Constraints.MaxHeight", kVisual,
+     GET { (void)k; const int m = as<QWidget>(o)->maximumHeight(); return Variant(int32_t(m >= MaxCoordinate ? 0 : m)); },
+     SET { (void)k; (void)loading; const int m = coordinate(v); as<QWidget>(o)->setMaximumHeight(m <= 0 ? MaxCoordinate : m); }},
+    {"PopupMenu", kVisual, GET { (void)k; return Variant(o->property("vornPopupMenu").toString()); },
+     SET {
+         (void)k;
+         o->setProperty("vornPopupMenu", nameOf(v));
+         watchContextMenu(as<QWidget>(o));
+     }, fRef},
+    // The action a control, menu item or tool button stands for (linked
+    // when the form is read, or at once).
+    {"Action", kActionClients, GET { (void)k; return Variant(o->property("vornAction").toString()); },
+     SET {
+         o->setProperty("vornAction", nameOf(v));
+         if (!loading)
+             linkAction(o, k);
+     }, fRef},
+    // --- Menus and actions
+    {"Menu", bit(Kind::Form), GET { (void)k; return Variant(o->property("vornMenu").toString()); },
+     SET {
+         (void)k;
+         o->setProperty("vornMenu", nameOf(v));
+         if (!loading) {
+             QObject* bar = componentNamed(o, nameOf(v), bit(Kind::MainMenu));
+             if (!bar && !nameOf(v).isEmpty())
+                 invalidValue();
+             setFormMenu(as<QWidget>(o), as<QMenuBar>(bar));
+         }
+     }, fRef},
+    {"Images", kImageUsers, GET { (void)k; return Variant(o->property("vornImages").toString()); },
+     SET {
+         (void)k;
+         o->setProperty("vornImages", nameOf(v));
+         if (!loading)
+             for (QObject* child : o->findChildren<QObject*>())
+                 if (has(kinds(Kind::MenuItem, Kind::ToolButton, Kind::Action), KindOf(child)))
+                     applyImage(child, KindOf(child));
+     }, fRef},
+    {"ImageIndex", kinds(Kind::MenuItem, Kind::Action, Kind::ToolButton),
+     GET { (void)k; return Variant(int32_t(storedInt(o, "vornImageIndex", -1))); },
+     SET {
+         o->setProperty("vornImageIndex", VariantToInteger(v));
+         if (!loading)
+             applyImage(o, k);
+     }},
+    {"ShortCut", kActions,
+     GET { (void)k; return Variant(int32_t(formwidgets::ShortCutOf(as<QAction>(o)->shortcut()))); },
+     SET { (void)k; (void)loading; setShortCut(as<QAction>(o), v); }},
+    {"AutoCheck", kActions, GET { (void)k; return Variant(o->property("vornAutoCheck").toBool()); },
+     SET {
+         (void)k; (void)loading;
+         o->setProperty("vornAutoCheck", VariantToBoolean(v));
+         as<QAction>(o)->setCheckable(VariantToBoolean(v) || as<QAction>(o)->isChecked());
+     }},
+    {"GroupIndex", kActions, GET { (void)k; return Variant(int32_t(storedInt(o, "vornGroupIndex", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornGroupIndex", VariantToInteger(v)); }},
+    {"RadioItem", bit(Kind::MenuItem), GET { (void)k; return Variant(o->property("vornRadioItem").toBool()); },
+     SET { (void)k; (void)loading; o->setProperty("vornRadioItem", VariantToBoolean(v)); }},
+    // The default item of a menu is shown in bold.
+    {"Default", bit(Kind::MenuItem), GET { (void)k; return Variant(as<QAction>(o)->font().bold()); },
+     SET {
+         (void)k; (void)loading;
+         QFont f = as<QAction>(o)->font();
+         f.setBold(VariantToBoolean(v));
+         as<QAction>(o)->setFont(f);
+     }},
+    {"Category", bit(Kind::Action), GET { (void)k; return Variant(o->property("vornCategory").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornCategory", VariantToString(v)); }},
+    {"AutoPopup", bit(Kind::PopupMenu), GET { (void)k; return stored(o, "vornAutoPopup", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornAutoPopup", VariantToBoolean(v)); }},
+    {"Alignment", bit(Kind::PopupMenu), GET { (void)k; return Variant(int32_t(storedInt(o, "vornAlignment", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornAlignment", ordinalOf(v, kPopupAlignment)); }},
+    // Mnemonics are those of the captions.
+    {"AutoHotkeys", kMenus, GET { (void)k; return Variant(int32_t(storedInt(o, "vornAutoHotkeys", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornAutoHotkeys", ordinalOf(v, kMenuAutoHotkeys)); }},
+    // --- Image lists
+    {"Width", bit(Kind::ImageList), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::ImageList*>(o)->width)); },
+     SET {
+         (void)k; (void)loading;
+         const int w = VariantToInteger(v);
+         if (w < 1 || w > 1024)
+             invalidValue();
+         dynamic_cast<formwidgets::ImageList*>(o)->width = w;
+     }},
+    {"Height", bit(Kind::ImageList), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::ImageList*>(o)->height)); },
+     SET {
+         (void)k; (void)loading;
+         const int h = VariantToInteger(v);
+         if (h < 1 || h > 1024)
+             invalidValue();
+         dynamic_cast<formwidgets::ImageList*>(o)->height = h;
+     }},
+    {"Bitmap", bit(Kind::ImageList), noValue,
+     SET {
+         (void)k; (void)loading;
+         auto* list = dynamic_cast<formwidgets::ImageList*>(o);
+         list->images = formwidgets::ImagesOfStream(bytesOf(v), list->width, list->height);
+     }},
+    {"Count", bit(Kind::ImageList),
+     GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::ImageList*>(o)->images.size())); }, ignore, fRunTime},
+    // How the images were kept and drawn on Windows: nothing to choose here.
+    {"Masked", bit(Kind::ImageList), noValue, ignore},
+    {"BkColor", bit(Kind::ImageList), noValue, ignore},
+    {"BlendColor", bit(Kind::ImageList), noValue, ignore},
+    {"DrawingStyle", bit(Kind::ImageList), noValue, ignore},
+    {"ImageType", bit(Kind::ImageList), noValue, ignore},
+    {"AllocBy", bit(Kind::ImageList), noValue, ignore},
+    {"ShareImages", bit(Kind::ImageList), noValue, ignore},
+    {"ColorDepth", bit(Kind::ImageList), noValue, ignore},
+    // --- Grids
+    {"ColCount", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->columnCount())); },
+     SET {
+         (void)k; (void)loading;
+         const int n = std::clamp(VariantToInteger(v), 1, 100000);
+         if (n <= storedInt(o, "vornFixedCols", 1))
+             o->setProperty("vornFixedCols", n - 1);
+         gridOf(o)->setColumnCount(n);
+         keepCurrentCell(gridOf(o));
+     }},
+    {"RowCount", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->rowCount())); },
+     SET {
+         (void)k; (void)loading;
+         const int n = std::clamp(VariantToInteger(v), 1, 1000000);
+         if (n <= storedInt(o, "vornFixedRows", 1))
+             o->setProperty("vornFixedRows", n - 1);
+         gridOf(o)->setRowCount(n);
+         keepCurrentCell(gridOf(o));
+     }},
+    {"FixedCols", kGrids, GET { (void)k; return Variant(int32_t(storedInt(o, "vornFixedCols", 1))); },
+     SET {
+         (void)k; (void)loading;
+         const int n = VariantToInteger(v);
+         if (n < 0)
+             invalidValue();
+         if (n >= gridOf(o)->columnCount())
+             throw EInvalidOperation(QStringLiteral("Fixed column count must be less than column count"));
+         o->setProperty("vornFixedCols", n);
+         keepCurrentCell(gridOf(o));
+         gridOf(o)->viewport()->update();
+     }},
+    {"FixedRows", kGrids, GET { (void)k; return Variant(int32_t(storedInt(o, "vornFixedRows", 1))); },
+     SET {
+         (void)k; (void)loading;
+         const int n = VariantToInteger(v);
+         if (n < 0)
+             invalidValue();
+         if (n >= gridOf(o)->rowCount())
+             throw EInvalidOperation(QStringLiteral("Fixed row count must be less than row count"));
+         o->setProperty("vornFixedRows", n);
+         keepCurrentCell(gridOf(o));
+         gridOf(o)->viewport()->update();
+     }},
+    {"DefaultColWidth", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->horizontalHeader()->defaultSectionSize())); },
+     SET {
+         (void)k; (void)loading;
+         const int size = coordinate(v);
+         if (size < 0)
+             invalidValue();
+         gridOf(o)->horizontalHeader()->setDefaultSectionSize(size);
+         for (int c = 0; c < gridOf(o)->columnCount(); ++c)
+             gridOf(o)->setColumnWidth(c, size);
+     }},
+    {"DefaultRowHeight", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->verticalHeader()->defaultSectionSize())); },
+     SET {
+         (void)k; (void)loading;
+         const int size = coordinate(v);
+         if (size < 0)
+             invalidValue();
+         gridOf(o)->verticalHeader()->setDefaultSectionSize(size);
+         for (int r = 0; r < gridOf(o)->rowCount(); ++r)
+             gridOf(o)->setRowHeight(r, size);
+     }},
+    {"DefaultDrawing", kGrids, GET { (void)k; return Variant(o->property("vornDefaultDrawing").toBool()); },
+     SET { (void)k; (void)loading; o->setProperty("vornDefaultDrawing", VariantToBoolean(v)); gridOf(o)->viewport()->update(); }},
+    {"Options", kGrids, GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", kGridDefaultOptions))); },
+     SET { (void)k; (void)loading; o->setProperty("vornOptions", maskOf(v, kGridOptions)); applyGridOptions(gridOf(o)); }},
+    {"FixedColor", kGrids, GET { (void)k; return Variant(int32_t(storedInt(o, "vornFixedColor", sys(15)))); },
+     SET {
+         (void)k; (void)loading;
+         const int32_t color = colorOf(v);
+         o->setProperty("vornFixedColor", color);
+         o->setProperty("vornFixedQColor", qColorOf(color));
+         gridOf(o)->viewport()->update();
+     }},
+    {"ColWidths", kGrids, GET { (void)k; return sectionSizes(gridOf(o), true, item); },
+     SET { (void)k; (void)loading; setSectionSizes(gridOf(o), true, v, item); }, fIndexed},
+    {"RowHeights", kGrids, GET { (void)k; return sectionSizes(gridOf(o), false, item); },
+     SET { (void)k; (void)loading; setSectionSizes(gridOf(o), false, v, item); }, fIndexed},
+    // Lines are one pixel wide; 0 draws none.
+    {"GridLineWidth", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->showGrid() ? 1 : 0)); },
+     SET {
+         (void)k; (void)loading;
+         if (VariantToInteger(v) < 0)
+             invalidValue();
+         if (VariantToInteger(v) == 0)
+             gridOf(o)->setShowGrid(false);
+         else
+             applyGridOptions(gridOf(o));
+     }},
+    {"Col", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->currentColumn())); },
+     SET {
+         (void)k; (void)loading;
+         checkCell(gridOf(o), VariantToInteger(v), std::max(gridOf(o)->currentRow(), 0));
+         gridOf(o)->setCurrentCell(std::max(gridOf(o)->currentRow(), 0), VariantToInteger(v));
+     }, fRunTime},
+    {"Row", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->currentRow())); },
+     SET {
+         (void)k; (void)loading;
+         checkCell(gridOf(o), std::max(gridOf(o)->currentColumn(), 0), VariantToInteger(v));
+         gridOf(o)->setCurrentCell(VariantToInteger(v), std::max(gridOf(o)->currentColumn(), 0));
+     }, fRunTime},
+    // --- List views
+    {"ViewStyle", bit(Kind::ListView), GET { (void)k; return Variant(int32_t(storedInt(o, "vornViewStyle", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornViewStyle", ordinalOf(v, kViewStyle)); applyViewStyle(viewOf(o)); }},
+    {"ShowColumnHeaders", bit(Kind::ListView), GET { (void)k; return stored(o, "vornShowColumnHeaders", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornShowColumnHeaders", VariantToBoolean(v)); applyViewStyle(viewOf(o)); }},
+    {"Columns", bit(Kind::ListView), GET { (void)k; return Variant(int32_t(columnCount(o))); },
+     SET {
+         (void)k; (void)loading;
+         const int n = VariantToInteger(v);
+         if (n < 0 || n > 1000)
+             invalidValue();
+         while (columnCount(o) > n)
+             deleteColumn(viewOf(o), columnCount(o) - 1);
+         while (columnCount(o) < n)
+             addColumn(viewOf(o));
+     }, fCollection},
+    {"Columns.Caption", bit(Kind::ListView), GET { (void)k; checkColumn(o, item); return Variant(viewOf(o)->headerItem()->text(item)); },
+     SET { (void)k; (void)loading; checkColumn(o, item); viewOf(o)->headerItem()->setText(item, VariantToString(v)); }, fItem},
+    {"Columns.Width", bit(Kind::ListView), GET { (void)k; checkColumn(o, item); return Variant(int32_t(viewOf(o)->columnWidth(item))); },
+     SET {
+         (void)k; (void)loading;
+         checkColumn(o, item);
+         const int w = coordinate(v);
+         // -1 and -2: as wide as the texts, or the header.
+         if (w < 0)
+             viewOf(o)->resizeColumnToContents(item);
+         else
+             viewOf(o)->setColumnWidth(item, w);
+     }, fItem},
+    {"Columns.Alignment", bit(Kind::ListView),
+     GET { (void)k; checkColumn(o, item); return Variant(int32_t(storedInt(o, qPrintable(QStringLiteral("vornColumnAlignment%1").arg(item)), 0))); },
+     SET {
+         (void)k; (void)loading;
+         checkColumn(o, item);
+         const int a = ordinalOf(v, kAlignment);
+         o->setProperty(qPrintable(QStringLiteral("vornColumnAlignment%1").arg(item)), a);
+         viewOf(o)->headerItem()->setTextAlignment(item, (a == 0 ? Qt::AlignLeft : a == 1 ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter);
+     }, fItem},
+    {"Columns.AutoSize", bit(Kind::ListView), GET { (void)k; checkColumn(o, item); return Variant(viewOf(o)->header()->sectionResizeMode(item) == QHeaderView::Stretch); },
+     SET {
+         (void)k; (void)loading;
+         checkColumn(o, item);
+         viewOf(o)->header()->setSectionResizeMode(item, VariantToBoolean(v) ? QHeaderView::Stretch : QHeaderView::Interactive);
+     }, fItem},
+    {"Columns.MinWidth", bit(Kind::ListView), noValue, SET { (void)k; (void)loading; checkColumn(o, item); (void)coordinate(v); }, fItem},
+    {"Columns.MaxWidth", bit(Kind::ListView), noValue, SET { (void)k; (void)loading; checkColumn(o, item); (void)coordinate(v); }, fItem},
+    {"RowSelect", kViews,
+     GET { (void)k; return Variant(viewOf(o)->selectionBehavior() == QAbstractItemView::SelectRows); },
+     SET { (void)k; (void)loading; viewOf(o)->setSelectionBehavior(VariantToBoolean(v) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems); }},
+    {"MultiSelect", kViews,
+     GET { (void)k; return Variant(viewOf(o)->selectionMode() == QAbstractItemView::ExtendedSelection); },
+     SET { (void)k; (void)loading; viewOf(o)->setSelectionMode(VariantToBoolean(v) ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection); }},
+    {"GridLines", bit(Kind::ListView), GET { (void)k; return Variant(o->property("vornGridLines").toBool()); },
+     SET { (void)k; (void)loading; o->setProperty("vornGridLines", VariantToBoolean(v)); viewOf(o)->viewport()->update(); }},
+    {"Checkboxes", bit(Kind::ListView), GET { (void)k; return Variant(o->property("vornCheckboxes").toBool()); },
+     SET {
+         (void)k; (void)loading;
+         const bool on = VariantToBoolean(v);
+         o->setProperty("vornCheckboxes", on);
+         QTreeWidget* view = viewOf(o);
+         for (int i = 0; i < view->topLevelItemCount(); ++i) {
+             QTreeWidgetItem* it = view->topLevelItem(i);
+             if (on)
+                 it->setCheckState(0, it->data(0, Qt::CheckStateRole).isValid() ? it->checkState(0) : Qt::Unchecked);
+             else
+                 it->setData(0, Qt::CheckStateRole, QVariant());
+         }
+     }},
+    {"ColumnClick", bit(Kind::ListView), GET { (void)k; return Variant(viewOf(o)->header()->sectionsClickable()); },
+     SET { (void)k; (void)loading; viewOf(o)->header()->setSectionsClickable(VariantToBoolean(v)); }},
+    {"SortType", kViews, GET { (void)k; return Variant(int32_t(storedInt(o, "vornSortType", 0))); },
+     SET {
+         (void)k; (void)loading;
+         const int sort = ordinalOf(v, kSortType);
+         o->setProperty("vornSortType", sort);
+         // By text: stText and stBoth; data means nothing here. The header
+         // stays as clickable as ColumnClick says.
+         const bool clickable = viewOf(o)->header()->sectionsClickable();
+         viewOf(o)->setSortingEnabled(sort >= 2);
+         viewOf(o)->header()->setSectionsClickable(clickable);
+         if (sort >= 2)
+             viewOf(o)->sortItems(0, Qt::AscendingOrder);
+     }},
+    {"SmallImages", bit(Kind::ListView), GET { (void)k; return Variant(o->property("vornSmallImages").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornSmallImages", nameOf(v)); }, fRef},
+    {"LargeImages", bit(Kind::ListView), GET { (void)k; return Variant(o->property("vornLargeImages").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornLargeImages", nameOf(v)); }, fRef},
+    {"StateImages", kViews, GET { (void)k; return Variant(o->property("vornStateImages").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornStateImages", nameOf(v)); }, fRef},
+    // The selection keeps its colour while the view has no focus.
+    {"HideSelection", kViews, GET { (void)k; return stored(o, "vornHideSelection", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornHideSelection", VariantToBoolean(v)); }},
+    {"ItemIndex", bit(Kind::ListView),
+     GET {
+         (void)k;
+         const QTreeWidget* view = viewOf(o);
+         return Variant(int32_t(view->currentItem() ? view->indexOfTopLevelItem(view->currentItem()) : -1));
+     },
+     SET {
+         (void)k; (void)loading;
+         QTreeWidget* view = viewOf(o);
+         const int i = VariantToInteger(v);
+         view->setCurrentItem(i >= 0 && i < view->topLevelItemCount() ? view->topLevelItem(i) : nullptr);
+         if (i < 0)
+             view->clearSelection();
+     }, fRunTime},
+    // --- Tree views
+    {"ShowButtons", bit(Kind::TreeView), GET { (void)k; return stored(o, "vornShowButtons", Variant(true)); },
+     SET {
+         (void)k; (void)loading;
+         o->setProperty("vornShowButtons", VariantToBoolean(v));
+         viewOf(o)->setStyleSheet(VariantToBoolean(v) ? QString() : QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
+     }},
+    {"ShowRoot", bit(Kind::TreeView), GET { (void)k; return Variant(viewOf(o)->rootIsDecorated()); },
+     SET { (void)k; (void)loading; viewOf(o)->setRootIsDecorated(VariantToBoolean(v)); }},
+    // Qt's trees draw no lines between the nodes.
+    {"ShowLines", bit(Kind::TreeView), GET { (void)k; return stored(o, "vornShowLines", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornShowLines", VariantToBoolean(v)); }},
+    {"Indent", bit(Kind::TreeView), GET { (void)k; return Variant(int32_t(viewOf(o)->indentation())); },
+     SET { (void)k; (void)loading; viewOf(o)->setIndentation(std::clamp(VariantToInteger(v), 0, 1000)); }},
+    // A node expands when it is selected.
+    {"AutoExpand", bit(Kind::TreeView), GET { (void)k; return Variant(o->property("vornAutoExpand").toBool()); },
+     SET { (void)k; (void)loading; o->setProperty("vornAutoExpand", VariantToBoolean(v)); }},
+    {"HotTrack", kinds(Kind::TreeView, Kind::TabControl), GET { (void)k; return Variant(o->property("vornHotTrack").toBool()); },
+     SET { (void)k; (void)loading; o->setProperty("vornHotTrack", VariantToBoolean(v)); }},
+    // --- Status bars
+    {"Panels", bit(Kind::StatusBar), GET { (void)k; return Variant(int32_t(panelsOf(o)->panels.size())); },
+     SET {
+         (void)k; (void)loading;
+         const int n = VariantToInteger(v);
+         if (n < 0 || n > 1000)
+             invalidValue();
+         StatusPanels* panels = panelsOf(o);
+         while (int(panels->panels.size()) > n)
+             panels->remove(int(panels->panels.size()) - 1);
+         while (int(panels->panels.size()) < n)
+             panels->add();
+     }, fCollection},
+    {"Panels.Text", bit(Kind::StatusBar), GET { (void)k; return Variant(panelsOf(o)->panel(item)->text()); },
+     SET { (void)k; (void)loading; panelsOf(o)->panel(item)->setText(VariantToString(v)); }, fItem},
+    {"Panels.Width", bit(Kind::StatusBar), GET { (void)k; return Variant(int32_t(panelsOf(o)->panel(item)->property("vornWidth").toInt())); },
+     SET {
+         (void)k; (void)loading;
+         const int w = coordinate(v);
+         if (w < 0)
+             invalidValue();
+         panelsOf(o)->panel(item)->setProperty("vornWidth", w);
+         panelsOf(o)->layout();
+     }, fItem},
+    {"Panels.Alignment", bit(Kind::StatusBar), GET { (void)k; return Variant(int32_t(storedInt(panelsOf(o)->panel(item), "vornAlignment", 0))); },
+     SET {
+         (void)k; (void)loading;
+         QLabel* p = panelsOf(o)->panel(item);
+         const int a = ordinalOf(v, kAlignment);
+         p->setProperty("vornAlignment", a);
+         p->setAlignment((a == 0 ? Qt::AlignLeft : a == 1 ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter);
+     }, fItem},
+    {"Panels.Bevel", bit(Kind::StatusBar), GET { (void)k; return Variant(int32_t(storedInt(panelsOf(o)->panel(item), "vornBevel", 1))); },
+     SET {
+         (void)k; (void)loading;
+         QLabel* p = panelsOf(o)->panel(item);
+         const int b = ordinalOf(v, kPanelBevel);
+         p->setProperty("vornBevel", b);
+         p->setFrameStyle(b == 0 ? QFrame::NoFrame : QFrame::Panel | (b == 1 ? QFrame::Sunken : QFrame::Raised));
+     }, fItem},
+    // Panels that their program draws need a drawing handler: not offered.
+    {"Panels.Style", bit(Kind::StatusBar), GET { (void)k; (void)panelsOf(o)->panel(item); return Variant(int32_t(0)); },
+     SET {
+         (void)k; (void)loading;
+         (void)panelsOf(o)->panel(item);
+         if (ordinalOf(v, kPanelStyle) != 0)
+             invalidValue();
+     }, fItem},
+    {"SimplePanel", bit(Kind::StatusBar), GET { (void)k; return Variant(panelsOf(o)->simple); },
+     SET { (void)k; (void)loading; panelsOf(o)->simple = VariantToBoolean(v); panelsOf(o)->layout(); }},
+    {"SimpleText", bit(Kind::StatusBar), GET { (void)k; return Variant(panelsOf(o)->simpleLabel()->text()); },
+     SET { (void)k; (void)loading; panelsOf(o)->simpleLabel()->setText(VariantToString(v)); }},
+    {"SizeGrip", bit(Kind::StatusBar), GET { (void)k; return Variant(as<QStatusBar>(o)->isSizeGripEnabled()); },
+     SET { (void)k; (void)loading; as<QStatusBar>(o)->setSizeGripEnabled(VariantToBoolean(v)); }},
+    // Hints are shown as tool tips, not in the status bar.
+    {"AutoHint", bit(Kind::StatusBar), GET { (void)k; return Variant(o->property("vornAutoHint").toBool()); },
+     SET { (void)k; (void)loading; o->setProperty("vornAutoHint", VariantToBoolean(v)); }},
+    // --- Tool bars and their buttons
+    {"ButtonWidth", bit(Kind::ToolBar), GET { (void)k; return Variant(int32_t(storedInt(o, "vornButtonWidth", 23))); },
+     SET { (void)k; o->setProperty("vornButtonWidth", coordinate(v)); if (!loading) applyToolBarButtons(as<QToolBar>(o)); }},
+    {"ButtonHeight", bit(Kind::ToolBar), GET { (void)k; return Variant(int32_t(storedInt(o, "vornButtonHeight", 22))); },
+     SET { (void)k; o->setProperty("vornButtonHeight", coordinate(v)); if (!loading) applyToolBarButtons(as<QToolBar>(o)); }},
+    {"ShowCaptions", bit(Kind::ToolBar), GET { (void)k; return stored(o, "vornShowCaptions", Variant(false)); },
+     SET { (void)k; o->setProperty("vornShowCaptions", VariantToBoolean(v)); if (!loading) applyToolBarButtons(as<QToolBar>(o)); }},
+    {"List", bit(Kind::ToolBar), GET { (void)k; return stored(o, "vornList", Variant(false)); },
+     SET { (void)k; o->setProperty("vornList", VariantToBoolean(v)); if (!loading) applyToolBarButtons(as<QToolBar>(o)); }},
+    {"Flat", bit(Kind::ToolBar), GET { (void)k; return stored(o, "vornFlat", Variant(true)); },
+     SET { (void)k; o->setProperty("vornFlat", VariantToBoolean(v)); if (!loading) applyToolBarButtons(as<QToolBar>(o)); }},
+    // Buttons that do not fit are behind the bar's extension button.
+    {"Wrapable", bit(Kind::ToolBar), GET { (void)k; return stored(o, "vornWrapable", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornWrapable", VariantToBoolean(v)); }},
+    {"Style", bit(Kind::ToolButton), GET { (void)k; return Variant(int32_t(storedInt(o, "vornStyle", 0))); },
+     SET {
+         (void)k;
+         const int style = ordinalOf(v, kToolButtonStyle);
+         o->setProperty("vornStyle", style);
+         auto* b = as<QToolButton>(o);
+         b->setCheckable(style == 1 || o->property("vornDown").toBool());
+         b->setPopupMode(style == 2 ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+         // A separator or divider: an empty gap in the row.
+         b->setEnabled(style != 3 && style != 4);
+         if (style == 3 || style == 4)
+             b->setText(QString());
+         if (!loading)
+             if (auto* bar = qobject_cast<QToolBar*>(b->parentWidget()))
+                 applyToolBarButtons(bar);
+     }},
+    {"Down", bit(Kind::ToolButton), GET { (void)k; return Variant(as<QToolButton>(o)->isChecked()); },
+     SET {
+         (void)k; (void)loading;
+         auto* b = as<QToolButton>(o);
+         o->setProperty("vornDown", VariantToBoolean(v));
+         b->setCheckable(VariantToBoolean(v) || storedInt(o, "vornStyle", 0) == 1);
+         b->setChecked(VariantToBoolean(v));
+     }},
+    {"Grouped", bit(Kind::ToolButton), GET { (void)k; return stored(o, "vornGrouped", Variant(false)); },
+     SET { (void)k; (void)loading; o->setProperty("vornGrouped", VariantToBoolean(v)); }},
+    {"AllowAllUp", bit(Kind::ToolButton), GET { (void)k; return stored(o, "vornAllowAllUp", Variant(false)); },
+     SET { (void)k; (void)loading; o->setProperty("vornAllowAllUp", VariantToBoolean(v)); }},
+    {"DropdownMenu", bit(Kind::ToolButton), GET { (void)k; return Variant(o->property("vornDropdownMenu").toString()); },
+     SET {
+         (void)k;
+         o->setProperty("vornDropdownMenu", nameOf(v));
+         if (!loading)
+             as<QToolButton>(o)->setMenu(qobject_cast<QMenu*>(componentNamed(o, nameOf(v), bit(Kind::PopupMenu))));
+     }, fRef},
+    // A button that starts a new row: the bar keeps one row.
+    {"Wrap", bit(Kind::ToolButton), GET { (void)k; return stored(o, "vornWrap", Variant(false)); },
+     SET { (void)k; (void)loading; o->setProperty("vornWrap", VariantToBoolean(v)); }},
+    // --- Splitters
+    {"MinSize", bit(Kind::Splitter), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::Splitter*>(o)->minSize)); },
+     SET {
+         (void)k; (void)loading;
+         const int size = VariantToInteger(v);
+         if (size < 0 || size > MaxCoordinate)
+             invalidValue();
+         dynamic_cast<formwidgets::Splitter*>(o)->minSize = size;
+     }},
+    {"ResizeStyle", bit(Kind::Splitter), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::Splitter*>(o)->resizeStyle)); },
+     SET { (void)k; (void)loading; dynamic_cast<formwidgets::Splitter*>(o)->resizeStyle = ordinalOf(v, kResizeStyle); }},
+    {"AutoSnap", bit(Kind::Splitter), GET { (void)k; return Variant(dynamic_cast<const formwidgets::Splitter*>(o)->autoSnap); },
+     SET { (void)k; (void)loading; dynamic_cast<formwidgets::Splitter*>(o)->autoSnap = VariantToBoolean(v); }},
+    {"Beveled", bit(Kind::Splitter), GET { (void)k; return Variant(as<QFrame>(o)->frameShape() != QFrame::NoFrame); },
+     SET { (void)k; (void)loading; as<QFrame>(o)->setFrameStyle(VariantToBoolean(v) ? QFrame::Panel | QFrame::Raised : QFrame::NoFrame); }},
+    // --- Shapes
+    {"Shape", bit(Kind::Shape), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::Shape*>(o)->shape)); },
+     SET { (void)k; (void)loading; auto* s = dynamic_cast<formwidgets::Shape*>(o); s->shape = ordinalOf(v, kShapeType); s->update(); }},
+    {"Brush.Color", bit(Kind::Shape), GET { (void)k; return Variant(int32_t(storedInt(o, "vornBrushColor", 0xFFFFFF))); },
+     SET {
+         (void)k; (void)loading;
+         auto* s = dynamic_cast<formwidgets::Shape*>(o);
+         const int32_t color = colorOf(v);
+         o->setProperty("vornBrushColor", color);
+         s->brushColor = qColorOf(color);
+         s->update();
+     }},
+    {"Brush.Style", bit(Kind::Shape), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::Shape*>(o)->brushStyle)); },
+     SET { (void)k; (void)loading; auto* s = dynamic_cast<formwidgets::Shape*>(o); s->brushStyle = ordinalOf(v, kBrushStyle); s->update(); }},
+    {"Pen.Color", bit(Kind::Shape), GET { (void)k; return Variant(int32_t(storedInt(o, "vornPenColor", 0))); },
+     SET {
+         (void)k; (void)loading;
+         auto* s = dynamic_cast<formwidgets::Shape*>(o);
+         const int32_t color = colorOf(v);
+         o->setProperty("vornPenColor", color);
+         s->penColor = qColorOf(color);
+         s->update();
+     }},
+    {"Pen.Width", bit(Kind::Shape), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::Shape*>(o)->penWidth)); },
+     SET {
+         (void)k; (void)loading;
+         const int w = VariantToInteger(v);
+         if (w < 0 || w > 1000)
+             invalidValue();
+         auto* s = dynamic_cast<formwidgets::Shape*>(o);
+         s->penWidth = w;
+         s->update();
+     }},
+    {"Pen.Style", bit(Kind::Shape), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::Shape*>(o)->penStyle)); },
+     SET { (void)k; (void)loading; auto* s = dynamic_cast<formwidgets::Shape*>(o); s->penStyle = ordinalOf(v, kPenStyle); s->update(); }},
+    // --- Up-down arrows
+    {"Associate", bit(Kind::UpDown), GET { (void)k; return Variant(o->property("vornAssociate").toString()); },
+     SET {
+         (void)k;
+         o->setProperty("vornAssociate", nameOf(v));
+         if (!loading)
+             dynamic_cast<formwidgets::UpDown*>(o)->setAssociate(qobject_cast<QWidget*>(componentNamed(o, nameOf(v), kControls)));
+     }, fRef},
+    {"Min", bit(Kind::UpDown), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::UpDown*>(o)->minimum)); },
+     SET { (void)k; (void)loading; auto* u = dynamic_cast<formwidgets::UpDown*>(o); u->minimum = VariantToInteger(v); u->setPosition(u->position()); }},
+    {"Max", bit(Kind::UpDown), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::UpDown*>(o)->maximum)); },
+     SET { (void)k; (void)loading; auto* u = dynamic_cast<formwidgets::UpDown*>(o); u->maximum = VariantToInteger(v); u->setPosition(u->position()); }},
+    {"Position", bit(Kind::UpDown), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::UpDown*>(o)->position())); },
+     SET { (void)k; (void)loading; dynamic_cast<formwidgets::UpDown*>(o)->setPosition(VariantToInteger(v)); }},
+    {"Increment", bit(Kind::UpDown), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::UpDown*>(o)->increment)); },
+     SET { (void)k; (void)loading; dynamic_cast<formwidgets::UpDown*>(o)->increment = VariantToInteger(v); }},
+    {"Orientation", bit(Kind::UpDown), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::UpDown*>(o)->horizontal() ? 0 : 1)); },
+     SET { (void)k; (void)loading; dynamic_cast<formwidgets::UpDown*>(o)->setHorizontal(ordinalOf(v, kUpDownOrientation) == 0); }},
+    {"Wrap", bit(Kind::UpDown), GET { (void)k; return Variant(dynamic_cast<const formwidgets::UpDown*>(o)->wrap); },
+     SET { (void)k; (void)loading; dynamic_cast<formwidgets::UpDown*>(o)->wrap = VariantToBoolean(v); }},
+    {"Thousands", bit(Kind::UpDown), GET { (void)k; return Variant(dynamic_cast<const formwidgets::UpDown*>(o)->thousands); },
+     SET { (void)k; (void)loading; auto* u = dynamic_cast<formwidgets::UpDown*>(o); u->thousands = VariantToBoolean(v); u->setPosition(u->position()); }},
+    {"ArrowKeys", bit(Kind::UpDown), GET { (void)k; return Variant(dynamic_cast<const formwidgets::UpDown*>(o)->arrowKeys); },
+     SET { (void)k; (void)loading; dynamic_cast<formwidgets::UpDown*>(o)->arrowKeys = VariantToBoolean(v); }},
+    // The side of its control the designer put the arrows on.
+    {"AlignButton", bit(Kind::UpDown), GET { (void)k; return Variant(int32_t(storedInt(o, "vornAlignButton", 1))); },
+     SET { (void)k; (void)loading; o->setProperty("vornAlignButton", ordinalOf(v, kUpDownAlign)); }},
+    // --- Hot keys
+    {"HotKey", bit(Kind::HotKey), GET { (void)k; return Variant(int32_t(formwidgets::ShortCutOf(as<QKeySequenceEdit>(o)->keySequence()))); },
+     SET { (void)k; (void)loading; as<QKeySequenceEdit>(o)->setKeySequence(formwidgets::KeySequenceOf(VariantToInteger(v))); }},
+    {"InvalidKeys", bit(Kind::HotKey), GET { (void)k; return Variant(int32_t(storedInt(o, "vornInvalidKeys", 3))); },
+     SET { (void)k; (void)loading; o->setProperty("vornInvalidKeys", maskOf(v, kHotKeyInvalid)); }},
+    {"Modifiers", bit(Kind::HotKey), GET { (void)k; return Variant(int32_t(storedInt(o, "vornModifiers", 4))); },
+     SET { (void)k; (void)loading; o->setProperty("vornModifiers", maskOf(v, kHotKeyModifiers)); }},
+    // --- Tab controls
+    {"Tabs.Strings", bit(Kind::TabControl), GET { (void)k; return Variant(tabTexts(o).join(u'\n')); },
+     SET {
+         (void)k; (void)loading;
+         QTabBar* bar = tabBarOf(o);
+         ChangeGuardScope programmatic(o);
+         while (bar->count() > 0)
+             bar->removeTab(bar->count() - 1);
+         for (const QString& text : textsOf(v))
+             bar->addTab(text);
+     }},
+    {"TabIndex", bit(Kind::TabControl), GET { (void)k; return Variant(int32_t(tabBarOf(o)->currentIndex())); },
+     SET {
+         (void)k; (void)loading;
+         ChangeGuardScope programmatic(o);
+         tabBarOf(o)->setCurrentIndex(VariantToInteger(v));
+     }},
+    {"TabPosition", bit(Kind::TabControl), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::TabStrip*>(o)->tabPosition())); },
+     SET { (void)k; (void)loading; dynamic_cast<formwidgets::TabStrip*>(o)->setTabPosition(ordinalOf(v, kTabPosition)); }},
+    // Qt's tab rows scroll instead of wrapping; tabs look like tabs.
+    {"MultiLine", kinds(Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(o->property("vornMultiLine").toBool()); },
+     SET { (void)k; (void)loading; o->setProperty("vornMultiLine", VariantToBoolean(v)); }},
+    {"Style", bit(Kind::TabControl), GET { (void)k; return Variant(int32_t(storedInt(o, "vornStyle", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornStyle", ordinalOf(v, kTabStyle)); }},
+    {"Images", kinds(Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(o->property("vornImages").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornImages", nameOf(v)); }, fRef},
+    // --- Month calendars
+    {"Date", bit(Kind::MonthCalendar), GET { (void)k; return Variant::fromDate(std::floor(dateTimeValue(QDateTime(as<QCalendarWidget>(o)->selectedDate(), QTime(0, 0))))); },
+     SET { (void)k; (void)loading; as<QCalendarWidget>(o)->setSelectedDate(dateTimeOf(std::floor(VariantToFloat(v))).date()); }},
+    {"MinDate", bit(Kind::MonthCalendar), GET { (void)k; return Variant::fromDate(std::floor(dateTimeValue(QDateTime(as<QCalendarWidget>(o)->minimumDate(), QTime(0, 0))))); },
+     SET { (void)k; (void)loading; as<QCalendarWidget>(o)->setMinimumDate(dateTimeOf(std::floor(VariantToFloat(v))).date()); }},
+    {"MaxDate", bit(Kind::MonthCalendar), GET { (void)k; return Variant::fromDate(std::floor(dateTimeValue(QDateTime(as<QCalendarWidget>(o)->maximumDate(), QTime(0, 0))))); },
+     SET { (void)k; (void)loading; as<QCalendarWidget>(o)->setMaximumDate(dateTimeOf(std::floor(VariantToFloat(v))).date()); }},
+    {"WeekNumbers", bit(Kind::MonthCalendar), GET { (void)k; return Variant(as<QCalendarWidget>(o)->verticalHeaderFormat() == QCalendarWidget::ISOWeekNumbers); },
+     SET { (void)k; (void)loading; as<QCalendarWidget>(o)->setVerticalHeaderFormat(VariantToBoolean(v) ? QCalendarWidget::ISOWeekNumbers : QCalendarWidget::NoVerticalHeader); }},
+    {"FirstDayOfWeek", bit(Kind::MonthCalendar), GET { (void)k; return Variant(int32_t(storedInt(o, "vornFirstDayOfWeek", 7))); },
+     SET {
+         (void)k; (void)loading;
+         const int day = ordinalOf(v, kDayOfWeek);
+         o->setProperty("vornFirstDayOfWeek", day);
+         as<QCalendarWidget>(o)->setFirstDayOfWeek(day == 7 ? QLocale().firstDayOfWeek() : Qt::DayOfWeek(day + 1));
+     }},
+    // Today is marked by the calendar's own look.
+    {"ShowToday", bit(Kind::MonthCalendar), GET { (void)k; return stored(o, "vornShowToday", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornShowToday", VariantToBoolean(v)); }},
+    {"ShowTodayCircle", bit(Kind::MonthCalendar), GET { (void)k; return stored(o, "vornShowTodayCircle", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornShowTodayCircle", VariantToBoolean(v)); }},
+    // One date is chosen at a time.
+    {"MultiSelect", bit(Kind::MonthCalendar), GET { (void)k; return Variant(false); },
+     SET { (void)k; (void)loading; if (VariantToBoolean(v)) invalidValue(); }},
+    // --- Labelled edits
+    {"EditLabel.Caption", bit(Kind::LabeledEdit), GET { (void)k; return Variant(editLabelOf(o)->label->text()); },
+     SET { (void)k; (void)loading; editLabelOf(o)->label->setText(VariantToString(v)); editLabelOf(o)->place(); }},
+    // The label takes the size of its caption.
+    {"EditLabel.Width", bit(Kind::LabeledEdit), GET { (void)k; return Variant(int32_t(editLabelOf(o)->label->width())); }, ignore},
+    {"EditLabel.Height", bit(Kind::LabeledEdit), GET { (void)k; return Variant(int32_t(editLabelOf(o)->label->height())); }, ignore},
+    {"EditLabel.ExplicitLeft", bit(Kind::LabeledEdit), noValue, ignore},
+    {"EditLabel.ExplicitTop", bit(Kind::LabeledEdit), noValue, ignore},
+    {"EditLabel.ExplicitWidth", bit(Kind::LabeledEdit), noValue, ignore},
+    {"EditLabel.ExplicitHeight", bit(Kind::LabeledEdit), noValue, ignore},
+    {"LabelPosition", bit(Kind::LabeledEdit), GET { (void)k; return Variant(int32_t(editLabelOf(o)->position)); },
+     SET { (void)k; (void)loading; editLabelOf(o)->position = ordinalOf(v, kLabelPosition); editLabelOf(o)->place(); }},
+    {"LabelSpacing", bit(Kind::LabeledEdit), GET { (void)k; return Variant(int32_t(editLabelOf(o)->spacing)); },
+     SET { (void)k; (void)loading; editLabelOf(o)->spacing = coordinate(v); editLabelOf(o)->place(); }},
+    // --- Dialogs
+    {"FileName", kFileDialogs, GET { (void)k; return Variant(o->property("vornFileName").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornFileName", VariantToString(v)); }},
+    {"Filter", kFileDialogs, GET { (void)k; return Variant(o->property("vornFilter").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornFilter", VariantToString(v)); }},
+    {"FilterIndex", kFileDialogs, GET { (void)k; return Variant(int32_t(storedInt(o, "vornFilterIndex", 1))); },
+     SET { (void)k; (void)loading; o->setProperty("vornFilterIndex", VariantToInteger(v)); }},
+    {"DefaultExt", kFileDialogs, GET { (void)k; return Variant(o->property("vornDefaultExt").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornDefaultExt", VariantToString(v)); }},
+    {"InitialDir", kFileDialogs, GET { (void)k; return Variant(o->property("vornInitialDir").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornInitialDir", VariantToString(v)); }},
+    {"Title", kFileDialogs, GET { (void)k; return Variant(o->property("vornTitle").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornTitle", VariantToString(v)); }},
+    {"Options", kFileDialogs, GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", 4))); },
+     SET { (void)k; (void)loading; o->setProperty("vornOptions", maskOf(v, kOpenOptions)); }},
+    {"Options", bit(Kind::ColorDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornOptions", maskOf(v, kColorDialogOptions)); }},
+    {"CustomColors.Strings", bit(Kind::ColorDialog), GET { (void)k; return Variant(o->property("vornCustomColors").toStringList().join(u'\n')); },
+     SET { (void)k; (void)loading; o->setProperty("vornCustomColors", textsOf(v)); }},
+    {"Options", bit(Kind::FontDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", 4))); },
+     SET { (void)k; (void)loading; o->setProperty("vornOptions", maskOf(v, kFontDialogOptions)); }},
+    {"MinFontSize", bit(Kind::FontDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMinFontSize", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMinFontSize", VariantToInteger(v)); }},
+    {"MaxFontSize", bit(Kind::FontDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornMaxFontSize", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornMaxFontSize", VariantToInteger(v)); }},
+    // --- Edits, panels, pages, the form's icon
+    {"TextHint", kLineEdits | bit(Kind::ComboBox),
+     GET {
+         const QLineEdit* edit = k == Kind::ComboBox ? as<QComboBox>(o)->lineEdit() : as<QLineEdit>(o);
+         return Variant(edit ? edit->placeholderText() : QString());
+     },
+     SET {
+         (void)loading;
+         if (QLineEdit* edit = k == Kind::ComboBox ? as<QComboBox>(o)->lineEdit() : as<QLineEdit>(o))
+             edit->setPlaceholderText(VariantToString(v));
+     }},
+    {"NumbersOnly", kLineEdits, GET { (void)k; return Variant(as<QLineEdit>(o)->validator() != nullptr); },
+     SET {
+         (void)k; (void)loading;
+         auto* edit = as<QLineEdit>(o);
+         delete edit->validator();
+         if (VariantToBoolean(v))
+             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+     }},
+    // Tabbing into an edit selects its text, as Qt does.
+    {"AutoSelect", kLineEdits, GET { (void)k; return stored(o, "vornAutoSelect", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornAutoSelect", VariantToBoolean(v)); }},
+    // Without it, Enter in a memo clicks the form's default button.
+    {"WantReturns", kMemos, GET { (void)k; return stored(o, "vornWantReturns", Variant(true)); },
+     SET { (void)k; (void)loading; o->setProperty("vornWantReturns", VariantToBoolean(v)); }},
+    {"ShowCaption", bit(Kind::Panel), GET { (void)k; return stored(o, "vornShowCaption", Variant(true)); },
+     SET {
+         (void)k;
+         const QString caption = captionOf(o, k);
+         o->setProperty("vornShowCaption", VariantToBoolean(v));
+         setCaption(o, k, caption, loading);
+     }},
+    {"BevelWidth", bit(Kind::Panel), GET { (void)k; return Variant(int32_t(as<QFrame>(o)->lineWidth())); },
+     SET {
+         (void)k; (void)loading;
+         const int w = VariantToInteger(v);
+         if (w < 1 || w > 100)
+             invalidValue();
+         as<QFrame>(o)->setLineWidth(w);
+     }},
+    // Space inside the panel's edges that aligned controls keep clear.
+    {"BorderWidth", bit(Kind::Panel), GET { (void)k; return Variant(int32_t(as<QWidget>(o)->contentsMargins().left())); },
+     SET {
+         (void)k; (void)loading;
+         const int w = VariantToInteger(v);
+         if (w < 0 || w > 1000)
+             invalidValue();
+         as<QWidget>(o)->setContentsMargins(w, w, w, w);
+     }},
+    // The picture keeps its shape when it is stretched.
+    {"Proportional", bit(Kind::Image), GET { (void)k; return stored(o, "vornProportional", Variant(false)); },
+     SET { (void)k; (void)loading; o->setProperty("vornProportional", VariantToBoolean(v)); }},
+    {"ImageIndex", bit(Kind::TabSheet), GET { (void)k; return Variant(int32_t(storedInt(o, "vornImageIndex", -1))); },
+     SET {
+         (void)k;
+         o->setProperty("vornImageIndex", VariantToInteger(v));
+         if (!loading)
+             applyTabImage(as<QWidget>(o));
+     }},
+    // An icon file's data (a picture's without the class name).
+    {"Icon.Data", bit(Kind::Form), noValue,
+     SET { (void)k; (void)loading; as<QWidget>(o)->setWindowIcon(QIcon(pictureOf(bytesOf(v), false))); }},
+    // The screen's fonts are the printer's here.
+    {"Device", bit(Kind::FontDialog), GET { (void)k; return Variant(int32_t(storedInt(o, "vornDevice", 0))); },
+     SET { (void)k; (void)loading; o->setProperty("vornDevice", ordinalOf(v, kFontDialogDevice)); }},
 };
 
 #undef GET
@@ -1421,6 +3210,33 @@ const ControlClass kControlClasses[] = {
     {"TSpinEdit", Kind::SpinEdit, &TSpinEdit::StaticClass, &make<TSpinEdit>},
     {"TDateTimePicker", Kind::DateTimePicker, &TDateTimePicker::StaticClass, &make<TDateTimePicker>},
     {"TImage", Kind::Image, &TImage::StaticClass, &make<TImage>},
+    {"TMainMenu", Kind::MainMenu, &TMainMenu::StaticClass, &make<TMainMenu>},
+    {"TPopupMenu", Kind::PopupMenu, &TPopupMenu::StaticClass, &make<TPopupMenu>},
+    {"TMenuItem", Kind::MenuItem, &TMenuItem::StaticClass, &make<TMenuItem>},
+    {"TStringGrid", Kind::StringGrid, &TStringGrid::StaticClass, &make<TStringGrid>},
+    {"TDrawGrid", Kind::DrawGrid, &TDrawGrid::StaticClass, &make<TDrawGrid>},
+    {"TListView", Kind::ListView, &TListView::StaticClass, &make<TListView>},
+    {"TTreeView", Kind::TreeView, &TTreeView::StaticClass, &make<TTreeView>},
+    {"TStatusBar", Kind::StatusBar, &TStatusBar::StaticClass, &make<TStatusBar>},
+    {"TToolBar", Kind::ToolBar, &TToolBar::StaticClass, &make<TToolBar>},
+    {"TToolButton", Kind::ToolButton, &TToolButton::StaticClass, &make<TToolButton>},
+    {"TSplitter", Kind::Splitter, &TSplitter::StaticClass, &make<TSplitter>},
+    {"TShape", Kind::Shape, &TShape::StaticClass, &make<TShape>},
+    {"TPaintBox", Kind::PaintBox, &TPaintBox::StaticClass, &make<TPaintBox>},
+    {"TUpDown", Kind::UpDown, &TUpDown::StaticClass, &make<TUpDown>},
+    {"THotKey", Kind::HotKey, &THotKey::StaticClass, &make<THotKey>},
+    {"TTabControl", Kind::TabControl, &TTabControl::StaticClass, &make<TTabControl>},
+    {"TMonthCalendar", Kind::MonthCalendar, &TMonthCalendar::StaticClass, &make<TMonthCalendar>},
+    {"TLabeledEdit", Kind::LabeledEdit, &TLabeledEdit::StaticClass, &make<TLabeledEdit>},
+    {"TActionList", Kind::ActionList, &TActionList::StaticClass, &make<TActionList>},
+    {"TAction", Kind::Action, &TAction::StaticClass, &make<TAction>},
+    {"TImageList", Kind::ImageList, &TImageList::StaticClass, &make<TImageList>},
+    {"TOpenDialog", Kind::OpenDialog, &TOpenDialog::StaticClass, &make<TOpenDialog>},
+    {"TSaveDialog", Kind::SaveDialog, &TSaveDialog::StaticClass, &make<TSaveDialog>},
+    {"TColorDialog", Kind::ColorDialog, &TColorDialog::StaticClass, &make<TColorDialog>},
+    {"TFontDialog", Kind::FontDialog, &TFontDialog::StaticClass, &make<TFontDialog>},
+    {"TOpenPictureDialog", Kind::OpenPictureDialog, &TOpenPictureDialog::StaticClass, &make<TOpenPictureDialog>},
+    {"TSavePictureDialog", Kind::SavePictureDialog, &TSavePictureDialog::StaticClass, &make<TSavePictureDialog>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -1429,6 +3245,59 @@ const PropertyDef* findProperty(Kind kind, const QString& name)
         if (has(p.kinds, kind) && is(name, p.name))
             return &p;
     return nullptr;
+}
+
+// Where a control may be placed: on one of the kinds given (empty: on
+// any), and what a control of the kind holds (empty: any control).
+struct Placement {
+    Kind kind;
+    Kinds parents;
+    Kinds holds;
+    const char* what;   // the held controls, as the error names them
+};
+
+const Placement kPlacements[] = {
+    {Kind::TabSheet, bit(Kind::PageControl), 0, nullptr},
+    {Kind::PageControl, 0, bit(Kind::TabSheet), "pages"},
+    {Kind::MenuItem, kMenus | bit(Kind::MenuItem), bit(Kind::MenuItem), "items"},
+    {Kind::MainMenu, 0, bit(Kind::MenuItem), "items"},
+    {Kind::PopupMenu, 0, bit(Kind::MenuItem), "items"},
+    {Kind::Action, bit(Kind::ActionList), 0, nullptr},
+    {Kind::ActionList, 0, bit(Kind::Action), "actions"},
+    {Kind::ToolButton, bit(Kind::ToolBar), 0, nullptr},
+};
+
+const Placement* placementOf(Kind k)
+{
+    for (const Placement& p : kPlacements)
+        if (p.kind == k)
+            return &p;
+    return nullptr;
+}
+
+QString kindNames(Kinds set)
+{
+    QStringList names;
+    for (const ControlClass& c : kControlClasses)
+        if (has(set, c.kind))
+            names << QStringLiteral("a %1").arg(QLatin1String(c.name));
+    if (names.size() > 1)
+        return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") + names.last();
+    return names.value(0);
+}
+
+// An item's property needs the item's index; others take none, or may.
+bool takesItem(const PropertyDef& p, int item)
+{
+    return (p.flags & fItem) ? item >= 0 : item < 0 || (p.flags & fIndexed);
+}
+
+// The part of a property name before its first dot.
+QString partOf(const char* name)
+{
+    const QString n = QLatin1String(name);
+    const qsizetype dot = n.indexOf(u'.');
+    return dot < 0 ? QString() : n.left(dot);
 }
 
 } // namespace
@@ -1443,109 +3312,346 @@ Kind KindOfClassName(const QString& name)
     return Kind::None;
 }
 
-QObject* NewControl(Kind kind, QWidget* parent, QWidget* window)
+const char* ClassNameOf(Kind kind)
 {
+    if (kind == Kind::Form)
+        return "TScriptForm";
+    for (const ControlClass& c : kControlClasses)
+        if (c.kind == kind)
+            return c.name;
+    return "";
+}
+
+bool NonVisual(Kind kind) { return has(kNonVisual, kind); }
+
+Kind KindOf(const QObject* control)
+{
+    const QVariant k = control ? control->property(ClassProperty) : QVariant();
+    return k.isValid() ? Kind(k.toInt()) : Kind::None;
+}
+
+QString PlacementError(Kind kind, Kind parentKind, const QString& name)
+{
+    const Placement* own = placementOf(kind);
+    if (own && own->parents && !has(own->parents, parentKind))
+        return QStringLiteral("A %1 can be placed only on %2 (%3)")
+            .arg(QLatin1String(ClassNameOf(kind)), kindNames(own->parents), name);
+    const Placement* parent = placementOf(parentKind);
+    if (parent && parent->holds && !has(parent->holds, kind)) {
+        QStringList held;
+        for (const ControlClass& c : kControlClasses)
+            if (has(parent->holds, c.kind))
+                held << QLatin1String(c.name);
+        return QStringLiteral("Only %1 %2 can be placed on a %3 (%4)")
+            .arg(held.join(QStringLiteral(", ")), QLatin1String(parent->what), QLatin1String(ClassNameOf(parentKind)), name);
+    }
+    return QString();
+}
+
+QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
+{
+    QWidget* parent = qobject_cast<QWidget*>(parentObject);
+    QObject* control = nullptr;
     switch (kind) {
     case Kind::Panel: {
         auto* panel = new QLabel(parent);
         panel->setAlignment(Qt::AlignCenter);
         setPanelFrame(panel);
-        return panel;
+        control = panel;
+        break;
     }
-    case Kind::Label: case Kind::StaticText: case Kind::Image: return new QLabel(parent);
-    case Kind::Edit: case Kind::MaskEdit: return new QLineEdit(parent);
-    case Kind::Memo: return new QPlainTextEdit(parent);
+    case Kind::Label: case Kind::StaticText: case Kind::Image: control = new QLabel(parent); break;
+    case Kind::Edit: case Kind::MaskEdit: control = new QLineEdit(parent); break;
+    case Kind::LabeledEdit: {
+        auto* edit = new QLineEdit(parent);
+        new EditLabel(edit);
+        control = edit;
+        break;
+    }
+    case Kind::Memo: control = new QPlainTextEdit(parent); break;
     case Kind::RichEdit: {
         auto* edit = new QTextEdit(parent);
         edit->setAcceptRichText(false);
-        return edit;
+        control = edit;
+        break;
     }
     case Kind::Button: case Kind::BitBtn: {
         auto* button = new QPushButton(parent);
         button->setAutoDefault(false);
-        return button;
+        control = button;
+        break;
     }
     case Kind::SpeedButton: {
         auto* button = new QToolButton(parent);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        return button;
+        QObject::connect(button, &QToolButton::toggled, button, [button](bool checked) { groupSpeedButton(button, checked); });
+        QObject::connect(button, &QToolButton::pressed, button, [button] { button->setProperty("vornUserToggle", true); });
+        QObject::connect(button, &QToolButton::clicked, button, [button] { button->setProperty("vornUserToggle", false); });
+        control = button;
+        break;
     }
-    case Kind::CheckBox: return new QCheckBox(parent);
-    case Kind::RadioButton: return new QRadioButton(parent);
+    case Kind::CheckBox: control = new QCheckBox(parent); break;
+    case Kind::RadioButton: control = new QRadioButton(parent); break;
     case Kind::ComboBox: {
         auto* combo = new QComboBox(parent);
         combo->setEditable(true);
-        return combo;
+        control = combo;
+        break;
     }
-    case Kind::ListBox: case Kind::CheckListBox: return new QListWidget(parent);
-    case Kind::GroupBox: return new QGroupBox(parent);
+    case Kind::ListBox: case Kind::CheckListBox: control = new QListWidget(parent); break;
+    case Kind::GroupBox: control = new QGroupBox(parent); break;
     case Kind::RadioGroup: {
         auto* box = new QGroupBox(parent);
         auto* group = new QButtonGroup(box);
         group->setExclusive(true);
         new QGridLayout(box);
-        return box;
+        control = box;
+        break;
     }
-    case Kind::ScrollBar: return new QScrollBar(Qt::Horizontal, parent);
+    case Kind::ScrollBar: control = new QScrollBar(Qt::Horizontal, parent); break;
     case Kind::TrackBar: {
-        auto* slider = new QSlider(Qt::Horizontal, parent);
+        auto* slider = new formwidgets::TrackBar(parent);
         slider->setRange(0, 10);
         slider->setPageStep(2);
         slider->setTickInterval(1);
         slider->setTickPosition(QSlider::TicksBelow);
-        return slider;
+        control = slider;
+        break;
     }
     case Kind::ProgressBar: {
         auto* bar = new QProgressBar(parent);
         bar->setRange(0, 100);
         bar->setValue(0);
         bar->setTextVisible(false);
-        return bar;
+        control = bar;
+        break;
     }
-    case Kind::PageControl: return new QTabWidget(parent);
+    case Kind::PageControl: {
+        auto* tabs = new QTabWidget(parent);
+        auto* guard = new formwidgets::ChangeGuard(tabs, tabs, [tabs] { return tabs->currentIndex(); },
+                                                   [tabs](int i) { tabs->setCurrentIndex(i); });
+        QObject::connect(tabs, &QTabWidget::currentChanged, guard, [guard](int i) { guard->changed(i); });
+        control = tabs;
+        break;
+    }
     case Kind::TabSheet: {
         auto* tabs = qobject_cast<QTabWidget*>(parent);
         auto* page = new QWidget;
         tabs->addTab(page, QString());
-        return page;
+        control = page;
+        break;
+    }
+    case Kind::TabControl: {
+        auto* strip = new formwidgets::TabStrip(parent);
+        QTabBar* bar = strip->bar();
+        auto* guard = new formwidgets::ChangeGuard(strip, bar, [bar] { return bar->currentIndex(); },
+                                                   [bar](int i) { bar->setCurrentIndex(i); });
+        QObject::connect(bar, &QTabBar::currentChanged, guard, [guard](int i) { guard->changed(i); });
+        control = strip;
+        break;
     }
     case Kind::Bevel: {
         auto* bevel = new QFrame(parent);
         setBevelFrame(bevel);
-        return bevel;
+        control = bevel;
+        break;
     }
     case Kind::ScrollBox: {
         auto* area = new QScrollArea(parent);
         area->setWidget(new QWidget);
-        return area;
+        control = area;
+        break;
     }
     case Kind::Timer: {
         auto* timer = new QTimer(window);
         timer->setInterval(1000);
         timer->setProperty("vornEnabled", true);
-        return timer;
+        control = timer;
+        break;
     }
     case Kind::SpinEdit: {
         auto* spin = new QSpinBox(parent);
         spinRange(spin);
-        return spin;
+        control = spin;
+        break;
     }
     case Kind::DateTimePicker: {
         auto* edit = new QDateTimeEdit(QDateTime::currentDateTime(), parent);
         edit->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
         edit->setCalendarPopup(true);
-        return edit;
+        control = edit;
+        break;
     }
+    case Kind::MainMenu: {
+        auto* bar = new QMenuBar(window);
+        bar->setNativeMenuBar(false);
+        bar->hide();
+        control = bar;
+        break;
+    }
+    case Kind::PopupMenu: control = new QMenu(window); break;
+    case Kind::MenuItem: {
+        // In its menu (the bar, the popup menu, or the parent item's menu),
+        // knowing the menu it belongs to.
+        auto* item = new QAction(parentObject);
+        const QVariant top = parentObject->property("vornTopMenu");
+        item->setProperty("vornTopMenu", top.isValid() ? top : QVariant::fromValue<QObject*>(parentObject));
+        parent->addAction(item);
+        control = item;
+        break;
+    }
+    case Kind::StringGrid: case Kind::DrawGrid: {
+        auto* grid = new QTableWidget(5, 5, parent);
+        grid->horizontalHeader()->hide();
+        grid->verticalHeader()->hide();
+        for (QHeaderView* h : {grid->horizontalHeader(), grid->verticalHeader()})
+            h->setMinimumSectionSize(0);
+        grid->horizontalHeader()->setDefaultSectionSize(64);
+        grid->verticalHeader()->setDefaultSectionSize(24);
+        grid->setProperty("vornDefaultDrawing", true);
+        grid->setProperty("vornStrings", kind == Kind::StringGrid);
+        auto* delegate = new formwidgets::GridDelegate(grid);
+        grid->setItemDelegate(delegate);
+        applyGridOptions(grid);
+        // The current cell never goes to a fixed one; OnSelectCell may keep
+        // it where it was.
+        QObject::connect(grid, &QTableWidget::currentCellChanged, grid,
+                         [grid, delegate](int row, int col, int oldRow, int oldCol) {
+                             const bool fixed = col < storedInt(grid, "vornFixedCols", 1) || row < storedInt(grid, "vornFixedRows", 1);
+                             bool refused = fixed && row >= 0 && col >= 0;
+                             if (!refused && delegate->selectCell && row >= 0 && col >= 0)
+                                 refused = !delegate->selectCell(col, row);
+                             if (refused && oldRow >= 0 && oldCol >= 0) {
+                                 const bool blocked = grid->blockSignals(true);
+                                 grid->setCurrentCell(oldRow, oldCol);
+                                 grid->blockSignals(blocked);
+                             } else if (refused) {
+                                 keepCurrentCell(grid);
+                             }
+                         });
+        control = grid;
+        break;
+    }
+    case Kind::ListView: case Kind::TreeView: {
+        auto* view = new QTreeWidget(parent);
+        view->setItemDelegate(new formwidgets::ItemTextDelegate(view));
+        view->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+        view->setHeaderHidden(true);
+        view->setSelectionBehavior(kind == Kind::TreeView ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+        if (kind == Kind::ListView) {
+            view->setRootIsDecorated(false);
+            view->header()->setSectionsClickable(true);
+            view->setProperty("vornColumnCount", 0);
+            applyViewStyle(view);
+        }
+        control = view;
+        break;
+    }
+    case Kind::StatusBar: {
+        auto* bar = new QStatusBar(parent);
+        new StatusPanels(bar);
+        bar->setProperty("vornAlign", 2);   // alBottom
+        control = bar;
+        break;
+    }
+    case Kind::ToolBar: {
+        auto* bar = new QToolBar(parent);
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setProperty("vornAlign", 1);   // alTop
+        control = bar;
+        break;
+    }
+    case Kind::ToolButton: {
+        auto* button = new QToolButton(parent);
+        QObject::connect(button, &QToolButton::toggled, button, [button](bool checked) { groupToolButton(button, checked); });
+        QObject::connect(button, &QToolButton::pressed, button, [button] { button->setProperty("vornUserToggle", true); });
+        QObject::connect(button, &QToolButton::clicked, button, [button] { button->setProperty("vornUserToggle", false); });
+        control = button;
+        break;
+    }
+    case Kind::Splitter: {
+        auto* splitter = new formwidgets::Splitter(parent);
+        splitter->setProperty("vornAlign", 3);   // alLeft
+        splitter->resize(3, splitter->height());
+        splitter->setCursor(Qt::SplitHCursor);
+        splitter->align = [splitter] { return storedInt(splitter, "vornAlign", 3); };
+        splitter->rearrange = [splitter] { realign(splitter); };
+        control = splitter;
+        break;
+    }
+    case Kind::Shape: control = new formwidgets::Shape(parent); break;
+    case Kind::PaintBox: control = new formwidgets::PaintBox(parent); break;
+    case Kind::UpDown: control = new formwidgets::UpDown(parent); break;
+    case Kind::HotKey: {
+        auto* edit = new QKeySequenceEdit(parent);
+        // One key with its modifiers; a combination the control refuses
+        // takes its Modifiers instead.
+        QObject::connect(edit, &QKeySequenceEdit::keySequenceChanged, edit, [edit](const QKeySequence& keys) {
+            if (keys.isEmpty())
+                return;
+            QKeyCombination c = keys[0];
+            const Qt::KeyboardModifiers m = c.keyboardModifiers();
+            static const Qt::KeyboardModifiers kCombinations[] = {
+                {}, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+                Qt::ShiftModifier | Qt::ControlModifier, Qt::ShiftModifier | Qt::AltModifier,
+                Qt::ControlModifier | Qt::AltModifier, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier};
+            const int invalid = storedInt(edit, "vornInvalidKeys", 3);
+            const Qt::KeyboardModifiers plain = m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+            for (int i = 0; i < 8; ++i)
+                if (plain == kCombinations[i] && (invalid & (1 << i))) {
+                    const int mods = storedInt(edit, "vornModifiers", 4);
+                    Qt::KeyboardModifiers replaced;
+                    if (mods & 1)
+                        replaced |= Qt::ShiftModifier;
+                    if (mods & 2)
+                        replaced |= Qt::ControlModifier;
+                    if (mods & 4)
+                        replaced |= Qt::AltModifier;
+                    c = QKeyCombination(replaced, c.key());
+                    break;
+                }
+            // Once the edit has taken the key.
+            if (keys.count() > 1 || c != keys[0])
+                QMetaObject::invokeMethod(edit, [edit, c] { edit->setKeySequence(QKeySequence(c)); }, Qt::QueuedConnection);
+        });
+        control = edit;
+        break;
+    }
+    case Kind::MonthCalendar: {
+        auto* calendar = new QCalendarWidget(parent);
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        calendar->setFirstDayOfWeek(QLocale().firstDayOfWeek());
+        control = calendar;
+        break;
+    }
+    case Kind::ActionList: control = new QObject(window); break;
+    case Kind::Action: {
+        auto* action = new QAction(parentObject);
+        window->addAction(action);
+        control = action;
+        break;
+    }
+    case Kind::ImageList: control = new formwidgets::ImageList(window); break;
+    case Kind::OpenDialog: case Kind::SaveDialog: case Kind::ColorDialog: case Kind::FontDialog:
+    case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
+        control = new formwidgets::DialogObject(window);
+        break;
     default: return nullptr;
     }
+    control->setProperty(ClassProperty, int(kind));
+    return control;
 }
 
-QWidget* ContainerOf(Kind kind, QObject* control)
+QObject* ContainerOf(Kind kind, QObject* control)
 {
     switch (kind) {
     case Kind::ScrollBox: return as<QScrollArea>(control)->widget();
-    case Kind::Timer: return nullptr;
-    default: return asWidget(control);
+    case Kind::MenuItem: return submenuOf(as<QAction>(control));
+    case Kind::Timer: case Kind::Action: case Kind::ImageList: case Kind::OpenDialog: case Kind::SaveDialog:
+    case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
+        return nullptr;
+    default: return control;
     }
 }
 
@@ -1553,36 +3659,80 @@ int ModalResultOf(const Variant& value) { return modalResultOf(value); }
 
 std::span<const char* const> ModalResultNames() { return kModalResults; }
 
-bool KnownProperty(Kind kind, const QString& name) { return findProperty(kind, name) != nullptr; }
+bool KnownProperty(Kind kind, const QString& name)
+{
+    const PropertyDef* p = findProperty(kind, name);
+    return p && !(p->flags & fItem);
+}
 
-bool SetProperty(QObject* control, Kind kind, const QString& name, const Variant& value, bool loading)
+bool CollectionProperty(Kind kind, const QString& name)
+{
+    const PropertyDef* p = findProperty(kind, name);
+    return p && (p->flags & fCollection);
+}
+
+bool ReferenceProperty(Kind kind, const QString& name)
+{
+    const PropertyDef* p = findProperty(kind, name);
+    return p && (p->flags & fRef);
+}
+
+bool SetProperty(QObject* control, Kind kind, const QString& name, const Variant& value, bool loading, int item)
 {
     const PropertyDef* p = control ? findProperty(kind, name) : nullptr;
-    if (!p)
+    // Run-time properties are not read from descriptions; items' properties
+    // only with an item.
+    if (!p || (loading && (p->flags & fRunTime)) || !takesItem(*p, item))
         return false;
-    p->set(control, kind, value, loading);
+    p->set(control, kind, value, loading, item);
     return true;
 }
 
-bool GetProperty(const QObject* control, Kind kind, const QString& name, Variant& out)
+bool GetProperty(const QObject* control, Kind kind, const QString& name, Variant& out, int item)
 {
     const PropertyDef* p = control ? findProperty(kind, name) : nullptr;
-    if (!p)
+    if (!p || !takesItem(*p, item))
         return false;
-    out = p->get(control, kind);
+    out = p->get(control, kind, item);
     return true;
 }
 
-std::span<const char* const> ScriptPropertyNames()
+std::vector<const char*> ScriptPropertyNames(Kind kind)
 {
-    static const std::vector<const char*> names = [] {
-        std::vector<const char*> out;
-        for (const PropertyDef& p : kProperties)
-            if (!QByteArray(p.name).contains('.') && p.get != noValue)
-                out.push_back(p.name);
-        return out;
-    }();
-    return names;
+    std::vector<const char*> out;
+    for (const PropertyDef& p : kProperties) {
+        if (!has(p.kinds, kind) || QByteArray(p.name).contains('.') || p.get == noValue || (p.flags & fCollection))
+            continue;
+        if (std::none_of(out.begin(), out.end(), [&](const char* n) { return qstrcmp(n, p.name) == 0; }))
+            out.push_back(p.name);
+    }
+    return out;
+}
+
+std::vector<QString> ScriptPartNames(Kind kind)
+{
+    std::vector<QString> out;
+    for (const PropertyDef& p : kProperties) {
+        if (!has(p.kinds, kind) || p.get == noValue)
+            continue;
+        const QString part = (p.flags & fCollection) ? QString::fromLatin1(p.name) : partOf(p.name);
+        if (!part.isEmpty() && std::find(out.begin(), out.end(), part) == out.end())
+            out.push_back(part);
+    }
+    return out;
+}
+
+std::vector<QString> ScriptPartPropertyNames(Kind kind, const QString& part)
+{
+    std::vector<QString> out;
+    for (const PropertyDef& p : kProperties) {
+        if (!has(p.kinds, kind) || p.get == noValue || partOf(p.name) != part)
+            continue;
+        const QString name = QString::fromLatin1(p.name).mid(part.size() + 1);
+        if (!name.contains(u'.') && std::find(out.begin(), out.end(), name) == out.end())
+            out.push_back(name);
+    }
+    return out;
 }
 
 std::span<const std::pair<const char*, int>> ValueConstants()
@@ -1602,6 +3752,8 @@ std::span<const std::pair<const char*, int>> ValueConstants()
             for (size_t i = 0; i < names.size(); ++i)
                 add(names[i], int(i));
         for (const NamedColor& c : kColors)
+            add(c.name, c.value);
+        for (const NamedCursor& c : kCursors)
             add(c.name, c.value);
         return out;
     }();
@@ -1631,11 +3783,310 @@ Variant ValueOf(const TFormValue& v)
     }
 }
 
+// ---------------------------------------------------------------------------
+// String lists, collections, cells
+
+namespace {
+
+[[noreturn]] void listIndexError(int index)
+{
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+// The property that holds a list in descriptions ("Items.Strings" ...).
+QString listProperty(const QString& list) { return list + QStringLiteral(".Strings"); }
+
+QStringList stringsOf(const QObject* o, Kind k, const QString& list)
+{
+    if (is(list, "Files"))
+        return o->property("vornFiles").toStringList();
+    Variant text;
+    if (!GetProperty(o, k, listProperty(list), text))
+        throw EListError(QStringLiteral("List %1 not found").arg(list));
+    return textsOf(text);
+}
+
+void setStringsOf(QObject* o, Kind k, const QString& list, const QStringList& items)
+{
+    if (is(list, "Files")) {
+        o->setProperty("vornFiles", items);
+        return;
+    }
+    std::vector<Variant> values;
+    for (const QString& item : items)
+        values.emplace_back(item);
+    // A radio group keeps its chosen button.
+    const int index = k == Kind::RadioGroup ? itemIndexOf(o, k) : -1;
+    SetProperty(o, k, listProperty(list), Variant::arrayOf(std::move(values)));
+    if (k == Kind::RadioGroup)
+        setItemIndex(o, k, index < int(items.size()) ? index : -1);
+}
+
+} // namespace
+
+int StringsCount(const QObject* o, Kind k, const QString& list) { return int(stringsOf(o, k, list).size()); }
+
+QString StringsGet(const QObject* o, Kind k, const QString& list, int index)
+{
+    const QStringList items = stringsOf(o, k, list);
+    if (index < 0 || index >= items.size())
+        listIndexError(index);
+    return items[index];
+}
+
+void StringsPut(QObject* o, Kind k, const QString& list, int index, const QString& text)
+{
+    QStringList items = stringsOf(o, k, list);
+    if (index < 0 || index >= items.size())
+        listIndexError(index);
+    if (auto* view = as<QListWidget>(o))
+        view->item(index)->setText(text);
+    else if (auto* combo = as<QComboBox>(o))
+        combo->setItemText(index, text);
+    else if (k == Kind::TabControl)
+        tabBarOf(o)->setTabText(index, text);
+    else {
+        items[index] = text;
+        setStringsOf(o, k, list, items);
+    }
+}
+
+void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QString& text)
+{
+    QStringList items = stringsOf(o, k, list);
+    if (index < 0 || index > items.size())
+        listIndexError(index);
+    // Lists keep their other items as they are (checks, the selection).
+    if (auto* view = as<QListWidget>(o)) {
+        view->insertItem(index, text);
+        if (k == Kind::CheckListBox) {
+            view->item(index)->setFlags(view->item(index)->flags() | Qt::ItemIsUserCheckable);
+            view->item(index)->setCheckState(Qt::Unchecked);
+        }
+    } else if (auto* combo = as<QComboBox>(o)) {
+        combo->insertItem(index, text);
+    } else if (k == Kind::TabControl) {
+        ChangeGuardScope programmatic(o);
+        tabBarOf(o)->insertTab(index, text);
+    } else {
+        items.insert(index, text);
+        setStringsOf(o, k, list, items);
+    }
+}
+
+void StringsDelete(QObject* o, Kind k, const QString& list, int index)
+{
+    QStringList items = stringsOf(o, k, list);
+    if (index < 0 || index >= items.size())
+        listIndexError(index);
+    if (auto* view = as<QListWidget>(o)) {
+        delete view->takeItem(index);
+    } else if (auto* combo = as<QComboBox>(o)) {
+        combo->removeItem(index);
+    } else if (k == Kind::TabControl) {
+        ChangeGuardScope programmatic(o);
+        tabBarOf(o)->removeTab(index);
+    } else {
+        items.removeAt(index);
+        setStringsOf(o, k, list, items);
+    }
+}
+
+int CollectionCount(const QObject* o, Kind k, const QString& collection)
+{
+    Variant count;
+    if (!CollectionProperty(k, collection) || !GetProperty(o, k, collection, count))
+        throw EListError(QStringLiteral("List %1 not found").arg(collection));
+    return VariantToInteger(count);
+}
+
+void CollectionAdd(QObject* o, Kind k, const QString& collection)
+{
+    SetProperty(o, k, collection, Variant(int32_t(CollectionCount(o, k, collection) + 1)));
+}
+
+void CollectionDelete(QObject* o, Kind k, const QString& collection, int index)
+{
+    if (index < 0 || index >= CollectionCount(o, k, collection))
+        listIndexError(index);
+    if (k == Kind::StatusBar)
+        panelsOf(o)->remove(index);
+    else if (k == Kind::ListView)
+        deleteColumn(viewOf(o), index);
+}
+
+QString GridCell(const QObject* o, int col, int row)
+{
+    checkCell(gridOf(o), col, row);
+    return cellText(gridOf(o), col, row);
+}
+
+void SetGridCell(QObject* o, int col, int row, const QString& text)
+{
+    checkCell(gridOf(o), col, row);
+    setCellText(gridOf(o), col, row, text);
+}
+
+void SetTick(QObject* trackBar, int value)
+{
+    if (auto* track = dynamic_cast<formwidgets::TrackBar*>(trackBar)) {
+        if (std::find(track->ticks.begin(), track->ticks.end(), value) == track->ticks.end())
+            track->ticks.push_back(value);
+        track->update();
+    }
+}
+
+QIcon ImageOf(const QObject* control, const QString& listProperty, int index)
+{
+    const formwidgets::ImageList* images = imageListNamed(control, control->property(
+        qPrintable(QStringLiteral("vorn") + listProperty)).toString());
+    return images ? images->icon(index) : QIcon();
+}
+
+QColor ColorOf(const Variant& value) { return qColorOf(colorOf(value)); }
+int32_t ColorValueOf(const Variant& value) { return colorOf(value); }
+int FontStyleMaskOf(const Variant& value) { return maskOf(value, kFontStyles); }
+int BrushStyleOf(const Variant& value) { return ordinalOf(value, kBrushStyle); }
+int PenStyleOf(const Variant& value) { return ordinalOf(value, kPenStyle); }
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
+{
+    auto* hooks = dynamic_cast<formwidgets::DialogObject*>(o);
+    if (!hooks)
+        return false;
+    auto shown = [hooks] {
+        if (hooks->onShow)
+            hooks->onShow();
+    };
+    bool accepted = false;
+    if (has(kFileDialogs, k)) {
+        QFileDialog dialog(parent);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const bool save = k == Kind::SaveDialog || k == Kind::SavePictureDialog;
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile
+                           : hasOption(o, kOpenOptions, "ofAllowMultiSelect") ? QFileDialog::ExistingFiles
+                           : hasOption(o, kOpenOptions, "ofFileMustExist")    ? QFileDialog::ExistingFile
+                                                                              : QFileDialog::AnyFile);
+        if (save && !hasOption(o, kOpenOptions, "ofOverwritePrompt"))
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (hasOption(o, kOpenOptions, "ofForceShowHidden"))
+            dialog.setFilter(dialog.filter() | QDir::Hidden);
+        if (const QString title = o->property("vornTitle").toString(); !title.isEmpty())
+            dialog.setWindowTitle(title);
+        QString filter = o->property("vornFilter").toString();
+        // A picture dialog without a filter offers the pictures Qt reads.
+        if (filter.isEmpty() && (k == Kind::OpenPictureDialog || k == Kind::SavePictureDialog)) {
+            QStringList patterns;
+            for (const QByteArray& format : QImageReader::supportedImageFormats())
+                patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+            filter = QStringLiteral("All (%1)|%2").arg(patterns.join(u';'), patterns.join(u';'));
+        }
+        const QStringList filters = filterOf(filter);
+        if (!filters.isEmpty()) {
+            dialog.setOption(QFileDialog::HideNameFilterDetails);
+            dialog.setNameFilters(filters);
+            dialog.selectNameFilter(filters.value(std::clamp(storedInt(o, "vornFilterIndex", 1), 1, int(filters.size())) - 1));
+        }
+        if (const QString dir = o->property("vornInitialDir").toString(); !dir.isEmpty())
+            dialog.setDirectory(dir);
+        dialog.setDefaultSuffix(o->property("vornDefaultExt").toString());
+        if (const QString name = o->property("vornFileName").toString(); !name.isEmpty())
+            dialog.selectFile(name);
+        shown();
+        accepted = dialog.exec() == QDialog::Accepted;
+        if (accepted) {
+            const QStringList files = dialog.selectedFiles();
+            o->setProperty("vornFiles", files);
+            o->setProperty("vornFileName", files.value(0));
+            // The chosen filter, shown without its patterns.
+            const QString chosen = dialog.selectedNameFilter();
+            for (int i = 0; i < filters.size(); ++i)
+                if (filters[i] == chosen || filters[i].startsWith(chosen + QStringLiteral(" (")))
+                    o->setProperty("vornFilterIndex", i + 1);
+        }
+    } else if (k == Kind::ColorDialog) {
+        QColorDialog dialog(parent);
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        dialog.setCurrentColor(qColorOf(int32_t(storedInt(o, "vornColor", 0))));
+        // "ColorA=RRGGBB" ... "ColorP=...": the custom colours, as TColor values.
+        for (const QString& line : o->property("vornCustomColors").toStringList()) {
+            const QString name = line.section(u'=', 0, 0).trimmed();
+            bool ok = false;
+            const uint value = line.section(u'=', 1).trimmed().toUInt(&ok, 16);
+            if (name.size() == 6 && name.startsWith(QLatin1String("Color"), Qt::CaseInsensitive) && ok && value <= 0xFFFFFF) {
+                const int index = name[5].toUpper().unicode() - u'A';
+                if (index >= 0 && index < QColorDialog::customCount())
+                    QColorDialog::setCustomColor(index, qColorOf(int32_t(value)));
+            }
+        }
+        shown();
+        accepted = dialog.exec() == QDialog::Accepted;
+        if (accepted) {
+            const QColor c = dialog.currentColor();
+            o->setProperty("vornColor", int32_t(c.red() | (c.green() << 8) | (c.blue() << 16)));
+        }
+    } else if (k == Kind::FontDialog) {
+        QFontDialog dialog(parent);
+        QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
+        if (hasOption(o, kFontDialogOptions, "fdFixedPitchOnly"))
+            options |= QFontDialog::MonospacedFonts;
+        if (hasOption(o, kFontDialogOptions, "fdScalableOnly"))
+            options |= QFontDialog::ScalableFonts;
+        dialog.setOptions(options);
+        dialog.setCurrentFont(fontOf(o));
+        shown();
+        accepted = dialog.exec() == QDialog::Accepted;
+        if (accepted)
+            o->setProperty("vornFont", dialog.selectedFont());
+    }
+    if (hooks->onClose)
+        hooks->onClose();
+    return accepted;
+}
+
 void FinishLoading(QWidget* window)
 {
+    window->setProperty(ClassProperty, int(Kind::Form));
+    std::vector<QObject*> objects;
+    for (QObject* o : window->findChildren<QObject*>())
+        if (KindOf(o) != Kind::None)
+            objects.push_back(o);
+    // The menu bar first: the controls move into the area under it. A name
+    // that names nothing leaves the reference empty, as for any reference.
+    if (const QString menu = window->property("vornMenu").toString(); !menu.isEmpty())
+        if (auto* bar = qobject_cast<QMenuBar*>(componentNamed(window, menu, bit(Kind::MainMenu))))
+            setFormMenu(window, bar);
+    for (QObject* o : objects) {
+        const Kind k = KindOf(o);
+        if (has(kActionClients, k) && !o->property("vornAction").toString().isEmpty()
+            && componentNamed(o, o->property("vornAction").toString(), bit(Kind::Action)))
+            linkAction(o, k);
+        if (has(kinds(Kind::MenuItem, Kind::ToolButton, Kind::Action), k))
+            applyImage(o, k);
+        if (k == Kind::ToolButton)
+            if (const QString menu = o->property("vornDropdownMenu").toString(); !menu.isEmpty())
+                as<QToolButton>(o)->setMenu(qobject_cast<QMenu*>(componentNamed(o, menu, bit(Kind::PopupMenu))));
+        if (k == Kind::TabSheet && o->property("vornImageIndex").isValid())
+            applyTabImage(as<QWidget>(o));
+        if (k == Kind::UpDown)
+            dynamic_cast<formwidgets::UpDown*>(o)->setAssociate(
+                qobject_cast<QWidget*>(componentNamed(o, o->property("vornAssociate").toString(), kControls)));
+    }
+    for (QObject* o : objects)
+        if (KindOf(o) == Kind::ToolBar) {
+            arrangeToolBar(as<QToolBar>(o));
+            applyToolBarButtons(as<QToolBar>(o));
+        }
+
+    // The form's widgets (its menus and dialogs are windows of their own).
     std::vector<QWidget*> all = {window};
     for (QWidget* w : window->findChildren<QWidget*>())
-        all.push_back(w);
+        if (w->window() == window)
+            all.push_back(w);
     // Focus order by TabOrder, among the controls of each parent.
     for (QWidget* parent : all) {
         std::vector<QWidget*> ordered;
@@ -1649,17 +4100,28 @@ void FinishLoading(QWidget* window)
             QWidget::setTabOrder(ordered[i - 1], ordered[i]);
     }
     for (QWidget* w : all) {
-        if (const QVariant index = w->property("vornItemIndex"); index.isValid()) {
-            const Kind k = qobject_cast<QComboBox*>(w) ? Kind::ComboBox : qobject_cast<QGroupBox*>(w) ? Kind::RadioGroup : Kind::ListBox;
+        const Kind k = KindOf(w);
+        if (const QVariant index = w->property("vornItemIndex"); index.isValid() && has(kItems, k)) {
             setItemIndex(w, k, index.toInt());
             w->setProperty("vornItemIndex", QVariant());
         }
         if (auto* label = qobject_cast<QLabel*>(w); label && label->property("vornFocusControl").isValid())
-            label->setBuddy(window->findChild<QWidget*>(label->property("vornFocusControl").toString()));
+            label->setBuddy(qobject_cast<QWidget*>(componentNamed(window, label->property("vornFocusControl").toString(), kControls)));
         if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && tabs->property("vornActivePage").isValid()) {
             QWidget* page = tabs->findChild<QWidget*>(tabs->property("vornActivePage").toString());
+            ChangeGuardScope programmatic(tabs);
             if (page && tabs->indexOf(page) >= 0)
                 tabs->setCurrentWidget(page);
+        }
+        // A grid starts in its first cell that is not fixed.
+        if (has(kGrids, k)) {
+            auto* grid = gridOf(w);
+            const int col = storedInt(w, "vornFixedCols", 1), row = storedInt(w, "vornFixedRows", 1);
+            if (col < grid->columnCount() && row < grid->rowCount()) {
+                const bool blocked = grid->blockSignals(true);
+                grid->setCurrentCell(row, col);
+                grid->blockSignals(blocked);
+            }
         }
         if (w != window) {
             recordMargins(w);
@@ -1671,7 +4133,20 @@ void FinishLoading(QWidget* window)
             area->widget()->resize(area->widget()->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().x() + 1,
                                    area->widget()->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().y() + 1);
     }
+    // Companions that stand beside their controls: labels and lists.
+    for (QWidget* w : all) {
+        if (EditLabel* label = editLabelOf(w))
+            label->place();
+        if (SimpleList* list = formwidgets::HelperOf<SimpleList>(w))
+            list->place();
+    }
     applyHints(window);
+}
+
+QWidget* ClientOf(QWidget* window)
+{
+    ClientLayout* layout = formwidgets::HelperOf<ClientLayout>(window);
+    return layout ? layout->client() : window;
 }
 
 void StartTimers(QWidget* window)

@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <span>
 #include <utility>
+#include <vector>
 
+class QColor;
+class QIcon;
 class QObject;
 class QWidget;
 class TComponent;
@@ -22,7 +25,10 @@ namespace formcontrols {
 enum class Kind : int {
     Form, Panel, Label, Edit, Memo, Button, CheckBox, ComboBox, ListBox, GroupBox, RadioButton, RadioGroup,
     BitBtn, SpeedButton, StaticText, CheckListBox, ScrollBar, TrackBar, ProgressBar, PageControl, TabSheet,
-    Bevel, ScrollBox, Timer, RichEdit, MaskEdit, SpinEdit, DateTimePicker, Image, None
+    Bevel, ScrollBox, Timer, RichEdit, MaskEdit, SpinEdit, DateTimePicker, Image,
+    MainMenu, PopupMenu, MenuItem, StringGrid, DrawGrid, ListView, TreeView, StatusBar, ToolBar, ToolButton,
+    Splitter, Shape, PaintBox, UpDown, HotKey, TabControl, MonthCalendar, LabeledEdit, ActionList, Action,
+    ImageList, OpenDialog, SaveDialog, ColorDialog, FontDialog, OpenPictureDialog, SavePictureDialog, None
 };
 
 struct ControlClass {
@@ -37,23 +43,47 @@ struct ControlClass {
 std::span<const ControlClass> ControlClasses();
 // By class name (A-Z in any case); Kind::None when the layer has no such class.
 Kind KindOfClassName(const QString& name);
+const char* ClassNameOf(Kind kind);
+// Kinds without a widget of their own in the form's client area (timers,
+// menus, actions, image lists, dialogs).
+bool NonVisual(Kind kind);
+// The kind of a control's widget or object (Kind::None for others).
+Kind KindOf(const QObject* control);
 
-// A new control of the kind: its widget under parent, or for a timer a
-// timer owned by the window.
-QObject* NewControl(Kind kind, QWidget* parent, QWidget* window);
-// Where a control's children go: the page of a scroll box, the control
-// itself for the others; nullptr for controls that hold none.
-QWidget* ContainerOf(Kind kind, QObject* control);
+// A new control of the kind under parent (the container of the control
+// it is placed on: a widget, a menu, an action list), with window the
+// form's window.
+QObject* NewControl(Kind kind, QObject* parent, QWidget* window);
+// Where a control's children go: the page of a scroll box, the menu of a
+// menu item, the control itself for the others; nullptr for controls that
+// hold none.
+QObject* ContainerOf(Kind kind, QObject* control);
+// Why a control of the kind cannot be placed on one of parentKind (empty
+// when it can); name names the control.
+QString PlacementError(Kind kind, Kind parentKind, const QString& name);
 
 bool KnownProperty(Kind kind, const QString& name);
+// A property whose value in a description is a collection of items, each
+// with the properties "name.Property" (item is the item's index there).
+bool CollectionProperty(Kind kind, const QString& name);
 // Writes a property; false when the kind has no such property. A value
 // the property does not take raises (ERangeError for positions and sizes
 // a screen cannot hold, EConvertError otherwise). While loading, a
 // property that names other controls keeps the name until FinishLoading.
-bool SetProperty(QObject* control, Kind kind, const QString& name, const Variant& value, bool loading = false);
-bool GetProperty(const QObject* control, Kind kind, const QString& name, Variant& out);
-// The properties scripts reach (those without a dot), for every class.
-std::span<const char* const> ScriptPropertyNames();
+// item: the index of a collection item, for the items' properties.
+bool SetProperty(QObject* control, Kind kind, const QString& name, const Variant& value, bool loading = false,
+                 int item = -1);
+bool GetProperty(const QObject* control, Kind kind, const QString& name, Variant& out, int item = -1);
+// A property that names another component of the form (a script may give
+// the component itself).
+bool ReferenceProperty(Kind kind, const QString& name);
+// The properties scripts reach on a class, without a dot in their name.
+std::vector<const char*> ScriptPropertyNames(Kind kind);
+// The objects scripts reach through a class's dotted properties ("Font"
+// for "Font.Size" ...; a collection's items as "Panels"), and the names
+// of the properties under one of them (its items' for a collection).
+std::vector<QString> ScriptPartNames(Kind kind);
+std::vector<QString> ScriptPartPropertyNames(Kind kind, const QString& part);
 // The names of the enumeration and set values the properties take, with
 // their ordinals, as script constants.
 std::span<const std::pair<const char*, int>> ValueConstants();
@@ -63,22 +93,67 @@ std::span<const std::pair<const char*, int>> ValueConstants();
 // texts, binary data as a byte array.
 Variant ValueOf(const TFormValue& value);
 
+// The string lists of controls ("Items", "Lines", "Tabs"): EListError
+// "List index out of bounds (%d)" for an index outside.
+int StringsCount(const QObject* control, Kind kind, const QString& list);
+QString StringsGet(const QObject* control, Kind kind, const QString& list, int index);
+void StringsPut(QObject* control, Kind kind, const QString& list, int index, const QString& text);
+// index may be the count (appends).
+void StringsInsert(QObject* control, Kind kind, const QString& list, int index, const QString& text);
+void StringsDelete(QObject* control, Kind kind, const QString& list, int index);
+// The number of a collection's items ("Panels", "Columns"); adding one
+// gives it the defaults; deleting outside raises EListError.
+int CollectionCount(const QObject* control, Kind kind, const QString& collection);
+void CollectionAdd(QObject* control, Kind kind, const QString& collection);
+void CollectionDelete(QObject* control, Kind kind, const QString& collection, int index);
+
+// A string grid's cell; EListError "Grid index out of range" outside.
+QString GridCell(const QObject* grid, int col, int row);
+void SetGridCell(QObject* grid, int col, int row, const QString& text);
+// A manual tick of a track bar.
+void SetTick(QObject* trackBar, int value);
+// The image of a list or tree view's image list ("SmallImages",
+// "Images" ...) at index; an empty icon without one.
+QIcon ImageOf(const QObject* view, const QString& listProperty, int index);
+// Shows a dialog component's dialog (modal, over parent) with its settings;
+// true when the user accepted it, whose choice the settings then hold.
+bool ExecuteDialog(QObject* dialog, Kind kind, QWidget* parent);
+
+// A colour value (TColor, or a colour's name) as a colour; an invalid
+// colour for clNone and clDefault. EConvertError for a value that is none.
+QColor ColorOf(const Variant& value);
+int32_t ColorValueOf(const Variant& value);
+// A font style set (fsBold, fsItalic, fsUnderline, fsStrikeOut) as a mask.
+int FontStyleMaskOf(const Variant& value);
+// An ordinal of bsSolid ... bsDiagCross, psSolid ... psInsideFrame.
+int BrushStyleOf(const Variant& value);
+int PenStyleOf(const Variant& value);
+
 // After a description has been read into the window: the focus order,
 // hints, the labels' focus controls, the page controls' active pages and
-// the design-time distances of anchored controls.
+// the design-time distances of anchored controls, the form's menu, the
+// controls' popup menus, actions and images, the tool bars' buttons.
 void FinishLoading(QWidget* window);
 // Starts the enabled timers of a form whose events are bound.
 void StartTimers(QWidget* window);
 // Applies the window's own settings that take effect when it is shown
 // (position, state, alignment to the screen, the active control).
 void PrepareShow(QWidget* window);
+// Where the form's controls are: the area under its menu bar when it has
+// one, else the window itself.
+QWidget* ClientOf(QWidget* window);
 
 // A modal result given by name (mrOk ...) or as a number.
 int ModalResultOf(const Variant& value);
 // mrNone ... mrYesToAll, by value.
 std::span<const char* const> ModalResultNames();
 
+// The kind of a control's object, kept on it (the form's window too).
+inline const char* const ClassProperty = "vornClass";
 // Where a button's or a form's modal result is kept (on its widget).
 inline const char* const ModalResultProperty = "vornModalResult";
+// Set on a control whose own OnClick is bound: its click runs that
+// handler, not its action.
+inline const char* const OwnClickProperty = "vornOwnClick";
 
 } // namespace formcontrols

@@ -202,25 +202,27 @@ TFormValue parseValue(Lexer& lex, int depth)
             return v;
         }
         if (isSymbol(t, u'<')) {
-            // A collection: "item" blocks of properties; read over, kept
-            // as the number of items.
+            // A collection: "item" blocks of properties.
             v.kind = TFormValue::Collection;
             while (!isSymbol(lex.peek(), u'>')) {
                 if (!isWord(lex.take(), "item"))
                     lex.fail(QStringLiteral("'item' expected"));
+                std::vector<TFormProperty>& item = v.collection.emplace_back();
                 while (!isWord(lex.peek(), "end")) {
                     if (lex.peek().kind != Token::Name)
                         lex.fail(QStringLiteral("property name expected"));
-                    lex.take();
+                    TFormProperty p;
+                    p.line = lex.peek().line;
+                    p.name = lex.take().text;
                     if (!isSymbol(lex.take(), u'='))
                         lex.fail(QStringLiteral("'=' expected"));
-                    if (parseValue(lex, depth + 1).kind == TFormValue::Collection)
-                        ++v.integer;   // nested collections count too
+                    p.value = parseValue(lex, depth + 1);
+                    item.push_back(std::move(p));
                 }
                 lex.take();
-                ++v.integer;
             }
             lex.take();
+            v.integer = qint64(v.collection.size());
             return v;
         }
         if (isSymbol(t, u'(')) {

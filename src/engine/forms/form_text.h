@@ -15,6 +15,8 @@
 // read (text that is not of the format raises EParserError).
 VORN_DECLARE_EXCEPTION(EReadError, Exception)
 
+struct TFormProperty;
+
 struct TFormValue {
     enum Kind { Integer, Float, String, Identifier, Set, List, Binary, Collection };
     Kind kind = Identifier;
@@ -23,6 +25,8 @@ struct TFormValue {
     QString text;            // String and Identifier
     QStringList items;       // Set: element names; List: the items as text
     QByteArray bytes;        // Binary
+    // Collection: the properties of each item.
+    std::vector<std::vector<TFormProperty>> collection;
 };
 
 struct TFormProperty {

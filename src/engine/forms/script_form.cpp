@@ -1,6 +1,8 @@
 #include "engine/forms/script_form.h"
 #include "engine/forms/form_controls.h"
 #include "engine/forms/form_text.h"
+#include "engine/forms/form_widgets.h"
+#include "engine/forms/script_parts.h"
 #include "engine/compiler/script.h"
 #include "engine/errors.h"
 #include "engine/host/registry.h"
@@ -11,6 +13,7 @@
 #include "engine/vm/machine.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,16 +23,24 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QCalendarWidget>
+#include <QHeaderView>
+#include <QKeySequenceEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -65,6 +76,33 @@ VORN_CLASS_IMPL(TMaskEdit, TScriptControl)
 VORN_CLASS_IMPL(TSpinEdit, TScriptControl)
 VORN_CLASS_IMPL(TDateTimePicker, TScriptControl)
 VORN_CLASS_IMPL(TImage, TScriptControl)
+VORN_CLASS_IMPL(TMainMenu, TScriptControl)
+VORN_CLASS_IMPL(TPopupMenu, TScriptControl)
+VORN_CLASS_IMPL(TMenuItem, TScriptControl)
+VORN_CLASS_IMPL(TStringGrid, TScriptControl)
+VORN_CLASS_IMPL(TDrawGrid, TScriptControl)
+VORN_CLASS_IMPL(TListView, TScriptControl)
+VORN_CLASS_IMPL(TTreeView, TScriptControl)
+VORN_CLASS_IMPL(TStatusBar, TScriptControl)
+VORN_CLASS_IMPL(TToolBar, TScriptControl)
+VORN_CLASS_IMPL(TToolButton, TScriptControl)
+VORN_CLASS_IMPL(TSplitter, TScriptControl)
+VORN_CLASS_IMPL(TShape, TScriptControl)
+VORN_CLASS_IMPL(TPaintBox, TScriptControl)
+VORN_CLASS_IMPL(TUpDown, TScriptControl)
+VORN_CLASS_IMPL(THotKey, TScriptControl)
+VORN_CLASS_IMPL(TTabControl, TScriptControl)
+VORN_CLASS_IMPL(TMonthCalendar, TScriptControl)
+VORN_CLASS_IMPL(TLabeledEdit, TScriptControl)
+VORN_CLASS_IMPL(TActionList, TScriptControl)
+VORN_CLASS_IMPL(TAction, TScriptControl)
+VORN_CLASS_IMPL(TImageList, TScriptControl)
+VORN_CLASS_IMPL(TOpenDialog, TScriptControl)
+VORN_CLASS_IMPL(TSaveDialog, TScriptControl)
+VORN_CLASS_IMPL(TColorDialog, TScriptControl)
+VORN_CLASS_IMPL(TFontDialog, TScriptControl)
+VORN_CLASS_IMPL(TOpenPictureDialog, TScriptControl)
+VORN_CLASS_IMPL(TSavePictureDialog, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -105,23 +143,52 @@ template<class... K>
 constexpr Kinds kinds(K... k) { return (bit(k) | ...); }
 
 constexpr Kinds kAllKinds = (Kinds(1) << int(Kind::None)) - 1;
-constexpr Kinds kVisualKinds = kAllKinds & ~bit(Kind::Timer);
+constexpr Kinds kGridKinds = kinds(Kind::StringGrid, Kind::DrawGrid);
+constexpr Kinds kViewKinds = kinds(Kind::ListView, Kind::TreeView);
+constexpr Kinds kDialogKinds = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::ColorDialog, Kind::FontDialog,
+                                     Kind::OpenPictureDialog, Kind::SavePictureDialog);
+constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
+                                        Kind::Action, Kind::ImageList) | kDialogKinds;
+constexpr Kinds kVisualKinds = kAllKinds & ~kNonVisualKinds;
 constexpr Kinds kFocusKinds = kinds(Kind::Edit, Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::Button, Kind::BitBtn,
                                     Kind::CheckBox, Kind::RadioButton, Kind::ComboBox, Kind::ListBox,
                                     Kind::CheckListBox, Kind::ScrollBar, Kind::TrackBar, Kind::SpinEdit,
-                                    Kind::DateTimePicker, Kind::PageControl);
+                                    Kind::DateTimePicker, Kind::PageControl, Kind::LabeledEdit, Kind::HotKey,
+                                    Kind::TabControl, Kind::MonthCalendar)
+                              | kGridKinds | kViewKinds;
 constexpr Kinds kClickKinds = kinds(Kind::Form, Kind::Panel, Kind::Label, Kind::StaticText, Kind::Button, Kind::BitBtn,
                                     Kind::SpeedButton, Kind::CheckBox, Kind::RadioButton, Kind::GroupBox,
                                     Kind::RadioGroup, Kind::ListBox, Kind::CheckListBox, Kind::ComboBox, Kind::Edit,
-                                    Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::Image);
+                                    Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::Image, Kind::MenuItem,
+                                    Kind::StatusBar, Kind::ToolButton, Kind::PaintBox, Kind::MonthCalendar,
+                                    Kind::LabeledEdit)
+                              | kGridKinds | kViewKinds;
 constexpr Kinds kDblClickKinds = kinds(Kind::Form, Kind::Panel, Kind::Label, Kind::StaticText, Kind::SpeedButton,
                                        Kind::GroupBox, Kind::ListBox, Kind::CheckListBox, Kind::ComboBox, Kind::Edit,
-                                       Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::Image);
+                                       Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::Image, Kind::StatusBar,
+                                       Kind::PaintBox, Kind::MonthCalendar, Kind::LabeledEdit)
+                                 | kGridKinds | kViewKinds;
 constexpr Kinds kChangeKinds = kinds(Kind::Edit, Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::ComboBox,
                                      Kind::ScrollBar, Kind::TrackBar, Kind::PageControl, Kind::SpinEdit,
-                                     Kind::DateTimePicker);
+                                     Kind::DateTimePicker, Kind::LabeledEdit, Kind::HotKey, Kind::TabControl);
 
-enum class Args { Notify, KeyPress, Key, Mouse, MouseMove, Close, CloseQuery };
+// The arguments an event passes after the sender.
+enum class Args {
+    Notify, KeyPress, Key, Mouse, MouseMove, Close, CloseQuery,
+    SelectCell,    // ACol, ARow, var CanSelect
+    SetEditText,   // ACol, ARow, Value
+    GetEditText,   // ACol, ARow, var Value
+    DrawCell,      // ACol, ARow, Rect, State
+    Paint,         // (the canvas is the control's)
+    Node,          // Node
+    NodeAllow,     // Node, var AllowChange (AllowExpansion, AllowCollapse)
+    SelectItem,    // Item, Selected
+    ColumnClick,   // Column
+    Edited,        // Item or Node, var S
+    UpDownClick,   // Button (btNext, btPrev)
+    Allow,         // var AllowChange
+    CanResize,     // var NewSize, var Accept
+};
 
 struct EventDef {
     const char* name;
@@ -131,8 +198,12 @@ struct EventDef {
 
 const EventDef kEvents[] = {
     {"OnClick", kClickKinds, Args::Notify},
+    {"OnClick", bit(Kind::UpDown), Args::UpDownClick},
     {"OnDblClick", kDblClickKinds, Args::Notify},
     {"OnChange", kChangeKinds, Args::Notify},
+    {"OnChange", bit(Kind::TreeView), Args::Node},
+    {"OnChanging", bit(Kind::TreeView), Args::NodeAllow},
+    {"OnChanging", kinds(Kind::UpDown, Kind::TabControl, Kind::PageControl), Args::Allow},
     {"OnEnter", kFocusKinds | kinds(Kind::Panel, Kind::GroupBox, Kind::RadioGroup, Kind::ScrollBox), Args::Notify},
     {"OnExit", kFocusKinds | kinds(Kind::Panel, Kind::GroupBox, Kind::RadioGroup, Kind::ScrollBox), Args::Notify},
     {"OnKeyPress", kFocusKinds | bit(Kind::Form), Args::KeyPress},
@@ -141,18 +212,38 @@ const EventDef kEvents[] = {
     {"OnMouseDown", kVisualKinds, Args::Mouse},
     {"OnMouseUp", kVisualKinds, Args::Mouse},
     {"OnMouseMove", kVisualKinds, Args::MouseMove},
-    {"OnResize", kinds(Kind::Form, Kind::Panel, Kind::ScrollBox), Args::Notify},
-    {"OnShow", kinds(Kind::Form, Kind::TabSheet), Args::Notify},
+    {"OnMouseEnter", kVisualKinds, Args::Notify},
+    {"OnMouseLeave", kVisualKinds, Args::Notify},
+    {"OnResize", kinds(Kind::Form, Kind::Panel, Kind::ScrollBox, Kind::StatusBar, Kind::TabControl), Args::Notify},
+    {"OnShow", kinds(Kind::Form, Kind::TabSheet) | kDialogKinds, Args::Notify},
     {"OnHide", kinds(Kind::Form, Kind::TabSheet), Args::Notify},
     {"OnCreate", bit(Kind::Form), Args::Notify},
     {"OnDestroy", bit(Kind::Form), Args::Notify},
     {"OnActivate", bit(Kind::Form), Args::Notify},
     {"OnDeactivate", bit(Kind::Form), Args::Notify},
     {"OnClose", bit(Kind::Form), Args::Close},
+    {"OnClose", kDialogKinds, Args::Notify},
     {"OnCloseQuery", bit(Kind::Form), Args::CloseQuery},
     {"OnClickCheck", bit(Kind::CheckListBox), Args::Notify},
     {"OnSelect", bit(Kind::ComboBox), Args::Notify},
     {"OnTimer", bit(Kind::Timer), Args::Notify},
+    {"OnPopup", bit(Kind::PopupMenu), Args::Notify},
+    {"OnExecute", bit(Kind::Action), Args::Notify},
+    {"OnUpdate", bit(Kind::Action), Args::Notify},
+    {"OnSelectCell", kGridKinds, Args::SelectCell},
+    {"OnSetEditText", kGridKinds, Args::SetEditText},
+    {"OnGetEditText", kGridKinds, Args::GetEditText},
+    {"OnDrawCell", kGridKinds, Args::DrawCell},
+    {"OnPaint", kinds(Kind::PaintBox, Kind::Form), Args::Paint},
+    {"OnSelectItem", bit(Kind::ListView), Args::SelectItem},
+    {"OnColumnClick", bit(Kind::ListView), Args::ColumnClick},
+    {"OnEdited", kViewKinds, Args::Edited},
+    {"OnExpanding", bit(Kind::TreeView), Args::NodeAllow},
+    {"OnCollapsing", bit(Kind::TreeView), Args::NodeAllow},
+    {"OnExpanded", bit(Kind::TreeView), Args::Node},
+    {"OnCollapsed", bit(Kind::TreeView), Args::Node},
+    {"OnMoved", bit(Kind::Splitter), Args::Notify},
+    {"OnCanResize", bit(Kind::Splitter), Args::CanResize},
 };
 
 const EventDef* findEvent(Kind k, const QString& name)
@@ -169,38 +260,6 @@ int shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton,
     return (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::AltModifier ? 2 : 0) | (mods & Qt::ControlModifier ? 4 : 0)
            | (buttons & Qt::LeftButton ? 8 : 0) | (buttons & Qt::RightButton ? 16 : 0)
            | (buttons & Qt::MiddleButton ? 32 : 0) | (dbl ? 64 : 0);
-}
-
-// A key as the virtual-key code scripts know (VK_RETURN 13, "A" 65, F1 112 ...).
-int virtualKeyOf(int key)
-{
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return 112 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return key < 128 ? key : 0;
-    }
 }
 
 int mouseButtonOf(Qt::MouseButton b) { return b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0; }
@@ -303,7 +362,7 @@ private:
             if (w != target || h.onPress != press || (h.args == Args::KeyPress && key->text().isEmpty()))
                 continue;
             Variant value = h.args == Args::KeyPress ? Variant(key->text().left(1))
-                                                     : Variant(int32_t(virtualKeyOf(key->key())));
+                                                     : Variant(int32_t(formwidgets::VirtualKeyOf(key->key())));
             std::vector<TVarRec> args = {TVarRec(&value)};
             if (h.args == Args::Key)
                 args.emplace_back(int32_t(shiftOf(key->modifiers())));
@@ -334,15 +393,19 @@ private:
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!enter && key->key() != Qt::Key_Escape)
             return false;
-        if (enter && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QPlainTextEdit*>(widget)
-                      || qobject_cast<QTextEdit*>(widget)))
+        // A memo takes Enter as a new line unless it does not want returns:
+        // then Enter is the form's, and no new line either way.
+        const bool memo = qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget);
+        const QVariant wants = widget->property("vornWantReturns");
+        const bool wantsReturns = memo && (!wants.isValid() || wants.toBool());
+        if (enter && (qobject_cast<QAbstractButton*>(widget) || wantsReturns))
             return false;
         for (QPushButton* b : FWindow->findChildren<QPushButton*>())
             if (b->isVisible() && b->isEnabled() && (enter ? b->isDefault() : b->property("vornCancel").toBool())) {
                 b->click();
                 return true;
             }
-        return false;
+        return enter && memo;
     }
 
     QPointer<QWidget> FWindow;
@@ -361,19 +424,36 @@ QString propertyErrorText(const QString& component, const QString& property)
 }
 
 // A property line of a description; the error names the component and the
-// property.
-void readProperty(QObject* control, Kind k, const QString& component, const TFormProperty& p)
+// property. A collection's items are read property by property.
+void readValue(QObject* control, Kind k, const QString& component, const QString& name, const TFormValue& value, int item)
 {
     bool known = false;
     try {
-        known = formcontrols::SetProperty(control, k, p.name, formcontrols::ValueOf(p.value), true);
+        known = formcontrols::SetProperty(control, k, name, formcontrols::ValueOf(value), true, item);
     } catch (const EReadError&) {
         throw;
     } catch (const Exception& e) {
-        throw EReadError(QStringLiteral("Error reading %1.%2: %3").arg(component, p.name, e.message()));
+        throw EReadError(QStringLiteral("Error reading %1.%2: %3").arg(component, name, e.message()));
     }
     if (!known)
+        propertyError(component, name);
+}
+
+void readProperty(QObject* control, Kind k, const QString& component, const TFormProperty& p)
+{
+    if (p.value.kind != TFormValue::Collection) {
+        readValue(control, k, component, p.name, p.value, -1);
+        return;
+    }
+    if (!formcontrols::CollectionProperty(k, p.name))
         propertyError(component, p.name);
+    TFormValue count;
+    count.kind = TFormValue::Integer;
+    count.integer = qint64(p.value.collection.size());
+    readValue(control, k, component, p.name, count, -1);
+    for (size_t i = 0; i < p.value.collection.size(); ++i)
+        for (const TFormProperty& q : p.value.collection[i])
+            readValue(control, k, component, p.name + u'.' + q.name, q.value, int(i));
 }
 
 // A saved property's text as the value it stands for.
@@ -409,7 +489,14 @@ void accessorGet(void*, TatVirtualMachine& m)
 void accessorSet(void*, TatVirtualMachine& m)
 {
     const TObject* object = m.CurrentObject();
-    if (!formcontrols::SetProperty(controlOf(object), kindOf(object), m.CurrentPropertyName(), m.GetInputArg(0)))
+    const Kind kind = kindOf(object);
+    Variant value = m.GetInputArg(0);
+    // A property naming another component takes the component too.
+    if (formcontrols::ReferenceProperty(kind, m.CurrentPropertyName()) && !value.isString()) {
+        auto* component = dynamic_cast<TComponent*>(VariantToObject(value));
+        value = Variant(component ? component->Name() : QString());
+    }
+    if (!formcontrols::SetProperty(controlOf(object), kind, m.CurrentPropertyName(), value))
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
 }
 
@@ -512,6 +599,13 @@ TScriptControl::~TScriptControl()
 
 QWidget* TScriptControl::Widget() const { return qobject_cast<QWidget*>(FControl.data()); }
 
+TControlParts& TScriptControl::Parts()
+{
+    if (!FParts)
+        FParts = std::make_unique<TControlParts>();
+    return *FParts;
+}
+
 // ---------------------------------------------------------------------------
 // Forms
 
@@ -523,6 +617,7 @@ constexpr int MaxWindowSize = 8192;
 
 TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(std::make_unique<QWidget>())
 {
+    FWindow->setProperty(formcontrols::ClassProperty, int(Kind::Form));
     FWindow->setVisible(false);
     FWindow->setMaximumSize(MaxWindowSize, MaxWindowSize);
     FKeys = new KeyDispatcher(FWindow.get());
@@ -551,6 +646,13 @@ TScriptForm::~TScriptForm()
     } else {
         FWindow.reset();
     }
+}
+
+TControlParts& TScriptForm::Parts()
+{
+    if (!FParts)
+        FParts = std::make_unique<TControlParts>();
+    return *FParts;
 }
 
 TScriptForm* TScriptForm::CreateForScript(TComponent* owner, TatVirtualMachine& machine)
@@ -618,17 +720,15 @@ namespace {
 using OnEvent = std::function<void(const QString& component, Kind, const TFormProperty&)>;
 
 // Builds the controls of a description under a parent widget.
-void readControls(TScriptForm* form, QWidget* parent, Kind parentKind, const TFormObject& object, const OnEvent& onEvent)
+void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFormObject& object, const OnEvent& onEvent)
 {
     for (const auto& child : object.children) {
         const Kind kind = formcontrols::KindOfClassName(child->className);
         if (kind == Kind::None)
             throw EReadError(QStringLiteral("Class %1 not found").arg(child->className));
-        if ((kind == Kind::TabSheet) != (parentKind == Kind::PageControl))
-            throw EReadError(kind == Kind::TabSheet
-                                 ? QStringLiteral("A TTabSheet can be placed only on a TPageControl (%1)").arg(child->name)
-                                 : QStringLiteral("Only TTabSheet pages can be placed on a TPageControl (%1)").arg(child->name));
-        if (!parent && kind != Kind::Timer)
+        if (const QString error = formcontrols::PlacementError(kind, parentKind, child->name); !error.isEmpty())
+            throw EReadError(error);
+        if (!formcontrols::NonVisual(kind) && !qobject_cast<QWidget*>(parent))
             throw EReadError(QStringLiteral("Control %1 has no parent that can hold it").arg(child->name));
         if (!child->name.isEmpty() && form->FindComponent(child->name))
             throw EReadError(QStringLiteral("A component named %1 already exists").arg(child->name));
@@ -657,7 +757,7 @@ void readControls(TScriptForm* form, QWidget* parent, Kind parentKind, const TFo
             else
                 readProperty(control, kind, child->name, p);
         }
-        if (!child->children.empty() || kind == Kind::PageControl)
+        if (!child->children.empty())
             readControls(form, formcontrols::ContainerOf(kind, control), kind, *child, onEvent);
     }
 }
@@ -701,6 +801,123 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
                                           valueOfText(eq < 0 ? QString() : line.mid(eq + 1)));
         }
 }
+
+namespace {
+
+// Runs the OnUpdate handlers of a form's actions when the form has taken
+// input or is shown and before its menus open: the moments the state of
+// the actions can have changed.
+class ActionUpdater : public QObject {
+public:
+    explicit ActionUpdater(QWidget* window) : QObject(window), FWindow(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        for (QMenu* menu : window->findChildren<QMenu*>())
+            QObject::connect(menu, &QMenu::aboutToShow, this, [this] { run(); });
+    }
+    std::vector<std::function<void()>> updates;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease: case QEvent::KeyRelease: case QEvent::Show: {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && FWindow && (w == FWindow || FWindow->isAncestorOf(w)) && !FQueued) {
+                FQueued = true;
+                QTimer::singleShot(0, this, [this] { run(); });
+            }
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        FQueued = false;
+        for (const auto& update : updates)
+            update();
+    }
+    QPointer<QWidget> FWindow;
+    bool FQueued = false;
+};
+
+// The node events of a tree view: OnChanging, OnExpanding and OnCollapsing
+// ask before the change stands (Qt has made it when it tells: a refused
+// one is undone without a signal), then OnChange, OnExpanded, OnCollapsed.
+class TreeEvents : public QObject {
+public:
+    using NodeFire = std::function<void(QTreeWidgetItem*)>;
+    using AskFire = std::function<bool(QTreeWidgetItem*)>;
+    explicit TreeEvents(QTreeWidget* tree) : QObject(tree), FTree(tree)
+    {
+        QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
+            if (FBusy)
+                return;
+            if (changing && !changing(now)) {
+                undo([&] { FTree->setCurrentItem(before); });
+                // The click that made the change selects its node after
+                // this: the selection goes back once the click is done.
+                const QPersistentModelIndex keep = before ? FTree->indexFromItem(before) : QModelIndex();
+                QTimer::singleShot(0, FTree, [this, keep] {
+                    if (!keep.isValid())
+                        return;
+                    undo([&] {
+                        FTree->selectionModel()->setCurrentIndex(keep, QItemSelectionModel::ClearAndSelect
+                                                                            | QItemSelectionModel::Rows);
+                    });
+                });
+                return;
+            }
+            if (changed)
+                changed(now);
+        });
+        QObject::connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+            if (FBusy)
+                return;
+            if (expanding && !expanding(item)) {
+                undo([&] { item->setExpanded(false); });
+                return;
+            }
+            if (expanded)
+                expanded(item);
+        });
+        QObject::connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+            if (FBusy)
+                return;
+            if (collapsing && !collapsing(item)) {
+                undo([&] { item->setExpanded(true); });
+                return;
+            }
+            if (collapsed)
+                collapsed(item);
+        });
+    }
+    AskFire changing, expanding, collapsing;
+    NodeFire changed, expanded, collapsed;
+
+private:
+    void undo(const std::function<void()>& change)
+    {
+        FBusy = true;
+        change();
+        FBusy = false;
+    }
+    QTreeWidget* FTree;
+    bool FBusy = false;
+};
+
+// A var argument's Boolean after the handler.
+bool asked(const Fire& fire, std::vector<TVarRec> args, Variant& answer)
+{
+    fire(args);
+    return VariantToBoolean(answer);
+}
+
+} // namespace
 
 // The saved events bound to the run script's routines.
 void TScriptForm::bindSavedEvents()
@@ -751,11 +968,21 @@ void TScriptForm::bindSavedEvents()
                 return false;
             });
         };
+        // An OnChanging handler with its var AllowChange.
+        auto allow = [fire]() {
+            Variant allowed(true);
+            return asked(fire, {TVarRec(&allowed)}, allowed);
+        };
         QWidget* widget = qobject_cast<QWidget*>(control);
-        // Mouse events of a list or a memo reach its viewport.
+        // Mouse events of a list or a memo reach its viewport; the form's
+        // reach the area under its menu bar.
         QWidget* surface = widget;
         if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
             surface = area->viewport();
+        if (kind == Kind::Form)
+            surface = formcontrols::ClientOf(FWindow.get());
+        // Positions are the control's own (the form's: its client area's).
+        QWidget* origin = kind == Kind::Form ? surface : widget;
         switch (def->args) {
         case Args::KeyPress: case Args::Key:
             keys->add(widget, {def->args, !is(event, "OnKeyUp"), fire});
@@ -763,10 +990,10 @@ void TScriptForm::bindSavedEvents()
         case Args::Mouse: {
             const bool down = is(event, "OnMouseDown");
             new EventRelay(surface, {down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease},
-                           [fire, surface, widget](QEvent* e) {
+                           [fire, surface, origin](QEvent* e) {
                                auto* m = static_cast<QMouseEvent*>(e);
-                               const QPoint at = surface->mapTo(widget->window(), m->position().toPoint())
-                                                 - widget->mapTo(widget->window(), QPoint(0, 0));
+                               const QPoint at = surface->mapTo(origin->window(), m->position().toPoint())
+                                                 - origin->mapTo(origin->window(), QPoint(0, 0));
                                std::vector<TVarRec> args = {int32_t(mouseButtonOf(m->button())),
                                                             int32_t(shiftOf(m->modifiers(), m->buttons())),
                                                             int32_t(at.x()), int32_t(at.y())};
@@ -777,10 +1004,10 @@ void TScriptForm::bindSavedEvents()
         }
         case Args::MouseMove:
             surface->setMouseTracking(true);
-            new EventRelay(surface, {QEvent::MouseMove}, [fire, surface, widget](QEvent* e) {
+            new EventRelay(surface, {QEvent::MouseMove}, [fire, surface, origin](QEvent* e) {
                 auto* m = static_cast<QMouseEvent*>(e);
-                const QPoint at = surface->mapTo(widget->window(), m->position().toPoint())
-                                  - widget->mapTo(widget->window(), QPoint(0, 0));
+                const QPoint at = surface->mapTo(origin->window(), m->position().toPoint())
+                                  - origin->mapTo(origin->window(), QPoint(0, 0));
                 std::vector<TVarRec> args = {int32_t(shiftOf(m->modifiers(), m->buttons())), int32_t(at.x()),
                                              int32_t(at.y())};
                 fire(args);
@@ -793,6 +1020,160 @@ void TScriptForm::bindSavedEvents()
         case Args::CloseQuery:
             closeQuery = fire;
             continue;
+        case Args::SelectCell:
+            dynamic_cast<formwidgets::GridDelegate*>(static_cast<QTableWidget*>(control)->itemDelegate())->selectCell =
+                [fire](int col, int row) {
+                    Variant can(true);
+                    return asked(fire, {TVarRec(int32_t(col)), TVarRec(int32_t(row)), TVarRec(&can)}, can);
+                };
+            continue;
+        case Args::SetEditText:
+            dynamic_cast<formwidgets::GridDelegate*>(static_cast<QTableWidget*>(control)->itemDelegate())->setEditText =
+                [fire](int col, int row, const QString& text) {
+                    std::vector<TVarRec> args = {TVarRec(int32_t(col)), TVarRec(int32_t(row)), TVarRec(text)};
+                    fire(args);
+                };
+            continue;
+        case Args::GetEditText:
+            dynamic_cast<formwidgets::GridDelegate*>(static_cast<QTableWidget*>(control)->itemDelegate())->getEditText =
+                [fire](int col, int row, QString& text) {
+                    Variant value(text);
+                    std::vector<TVarRec> args = {TVarRec(int32_t(col)), TVarRec(int32_t(row)), TVarRec(&value)};
+                    fire(args);
+                    text = VariantToString(value);
+                };
+            continue;
+        case Args::DrawCell: {
+            // The canvas paints with the grid's font; its brush is the cell's
+            // colour (the fixed colour, the selection's or the grid's).
+            auto* grid = static_cast<QTableWidget*>(control);
+            TCanvas* canvas = CanvasOf(target);
+            dynamic_cast<formwidgets::GridDelegate*>(grid->itemDelegate())->drawCell =
+                [fire, grid, canvas](QPainter* painter, const QRect& r, int col, int row, int cellState) {
+                    const QPalette& pal = grid->palette();
+                    const QVariant fixedColor = grid->property("vornFixedQColor");
+                    const QColor brush = cellState & 4 ? (fixedColor.isValid() ? fixedColor.value<QColor>() : pal.color(QPalette::Button))
+                                         : cellState & 1 ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+                    const QColor text = cellState & 1 && !(cellState & 4) ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+                    canvas->Begin(painter, grid->font(), text, brush);
+                    TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+                    std::vector<TVarRec> args = {TVarRec(int32_t(col)), TVarRec(int32_t(row)),
+                                                 TVarRec(static_cast<TObject*>(&rect)), TVarRec(int32_t(cellState))};
+                    fire(args);
+                    canvas->End();
+                };
+            continue;
+        }
+        case Args::Paint: {
+            TCanvas* canvas = CanvasOf(target);
+            auto* box = dynamic_cast<formwidgets::PaintBox*>(control);
+            if (!box) {
+                // The form paints on its client area, over its colour.
+                new EventRelay(surface, {QEvent::Paint}, [fire, surface, canvas](QEvent*) {
+                    QPainter painter(surface);
+                    canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::WindowText),
+                                  surface->palette().color(QPalette::Window));
+                    std::vector<TVarRec> args;
+                    fire(args);
+                    canvas->End();
+                    return false;
+                });
+                surface->update();
+                continue;
+            }
+            box->onPaint = [fire, box, canvas](QPainter& painter) {
+                canvas->Begin(&painter, box->font(), box->palette().color(QPalette::WindowText),
+                              box->palette().color(QPalette::Window));
+                std::vector<TVarRec> args;
+                fire(args);
+                canvas->End();
+            };
+            box->update();
+            continue;
+        }
+        case Args::Node: case Args::NodeAllow: {
+            auto* tree = static_cast<QTreeWidget*>(control);
+            TreeEvents* events = formwidgets::HelperOf<TreeEvents>(tree);
+            if (!events)
+                events = new TreeEvents(tree);
+            auto node = [target](QTreeWidgetItem* item) { return TVarRec(ViewItemOf(target, item)); };
+            if (def->args == Args::Node) {
+                auto on = [fire, node](QTreeWidgetItem* item) {
+                    std::vector<TVarRec> args = {node(item)};
+                    fire(args);
+                };
+                (is(event, "OnChange") ? events->changed : is(event, "OnExpanded") ? events->expanded : events->collapsed) = on;
+            } else {
+                auto ask = [fire, node](QTreeWidgetItem* item) {
+                    Variant allowed(true);
+                    return asked(fire, {node(item), TVarRec(&allowed)}, allowed);
+                };
+                (is(event, "OnChanging") ? events->changing : is(event, "OnExpanding") ? events->expanding : events->collapsing) = ask;
+            }
+            continue;
+        }
+        case Args::SelectItem: {
+            // Each item whose selection changed: those left first, then those
+            // chosen.
+            auto* view = static_cast<QTreeWidget*>(control);
+            auto selected = std::make_shared<QList<QTreeWidgetItem*>>(view->selectedItems());
+            QObject::connect(view, &QTreeWidget::itemSelectionChanged, view, [fire, view, target, selected] {
+                const QList<QTreeWidgetItem*> now = view->selectedItems();
+                const QList<QTreeWidgetItem*> before = *selected;
+                *selected = now;
+                for (QTreeWidgetItem* item : before)
+                    if (!now.contains(item) && view->indexOfTopLevelItem(item) >= 0) {
+                        std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item)), TVarRec(false)};
+                        fire(args);
+                    }
+                for (QTreeWidgetItem* item : now)
+                    if (!before.contains(item)) {
+                        std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item)), TVarRec(true)};
+                        fire(args);
+                    }
+            });
+            continue;
+        }
+        case Args::ColumnClick: {
+            auto* view = static_cast<QTreeWidget*>(control);
+            QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [fire, target](int column) {
+                std::vector<TVarRec> args = {TVarRec(CollectionItemOf(target, QStringLiteral("Columns"), column))};
+                fire(args);
+            });
+            continue;
+        }
+        case Args::Edited: {
+            auto* view = static_cast<QTreeWidget*>(control);
+            dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate())->edited =
+                [fire, view, target](const QModelIndex& index, QString& text) {
+                    Variant value(text);
+                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index))), TVarRec(&value)};
+                    fire(args);
+                    text = VariantToString(value);
+                };
+            continue;
+        }
+        case Args::UpDownClick:
+            dynamic_cast<formwidgets::UpDown*>(control)->clicked = [fire](int button) {
+                std::vector<TVarRec> args = {TVarRec(int32_t(button))};
+                fire(args);
+            };
+            continue;
+        case Args::Allow:
+            if (auto* upDown = dynamic_cast<formwidgets::UpDown*>(control))
+                upDown->changing = allow;
+            else if (auto* guard = formwidgets::HelperOf<formwidgets::ChangeGuard>(control))
+                guard->ask = allow;
+            continue;
+        case Args::CanResize:
+            dynamic_cast<formwidgets::Splitter*>(control)->canResize = [fire](int& size) {
+                Variant newSize{int32_t(size)}, accept{true};
+                std::vector<TVarRec> args = {TVarRec(&newSize), TVarRec(&accept)};
+                fire(args);
+                size = VariantToInteger(newSize);
+                return VariantToBoolean(accept);
+            };
+            continue;
         case Args::Notify:
             break;
         }
@@ -800,6 +1181,8 @@ void TScriptForm::bindSavedEvents()
             FOnCreate = notify;
         } else if (is(event, "OnDestroy")) {
             FOnDestroy = notify;
+        } else if (auto* dialog = dynamic_cast<formwidgets::DialogObject*>(control)) {
+            (is(event, "OnShow") ? dialog->onShow : dialog->onClose) = notify;
         } else if (is(event, "OnShow")) {
             relay(widget, {QEvent::Show});
         } else if (is(event, "OnHide")) {
@@ -810,12 +1193,27 @@ void TScriptForm::bindSavedEvents()
             relay(widget, {QEvent::WindowActivate});
         } else if (is(event, "OnDeactivate")) {
             relay(widget, {QEvent::WindowDeactivate});
+        } else if (is(event, "OnMouseEnter")) {
+            relay(surface, {QEvent::Enter});
+        } else if (is(event, "OnMouseLeave")) {
+            relay(surface, {QEvent::Leave});
         } else if (is(event, "OnEnter")) {
             relay(widget, {QEvent::FocusIn});
         } else if (is(event, "OnExit")) {
             relay(widget, {QEvent::FocusOut});
         } else if (is(event, "OnTimer")) {
             QObject::connect(static_cast<QTimer*>(control), &QTimer::timeout, control, notify);
+        } else if (is(event, "OnPopup")) {
+            QObject::connect(static_cast<QMenu*>(control), &QMenu::aboutToShow, control, notify);
+        } else if (is(event, "OnExecute")) {
+            QObject::connect(static_cast<QAction*>(control), &QAction::triggered, control, notify);
+        } else if (is(event, "OnUpdate")) {
+            ActionUpdater* updater = formwidgets::HelperOf<ActionUpdater>(FWindow.get());
+            if (!updater)
+                updater = new ActionUpdater(FWindow.get());
+            updater->updates.push_back(notify);
+        } else if (is(event, "OnMoved")) {
+            dynamic_cast<formwidgets::Splitter*>(control)->moved = notify;
         } else if (is(event, "OnClickCheck")) {
             QObject::connect(static_cast<QListWidget*>(control), &QListWidget::itemChanged, control,
                              [notify](QListWidgetItem*) { notify(); });
@@ -824,13 +1222,21 @@ void TScriptForm::bindSavedEvents()
         } else if (is(event, "OnDblClick")) {
             if (auto* list = qobject_cast<QListWidget*>(control))
                 QObject::connect(list, &QListWidget::itemDoubleClicked, list, [notify](QListWidgetItem*) { notify(); });
+            else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
+                QObject::connect(calendar, &QCalendarWidget::activated, calendar, [notify](QDate) { notify(); });
             else
                 relay(surface, {QEvent::MouseButtonDblClick});
         } else if (is(event, "OnClick")) {
+            // A control's own click handler runs instead of its action.
+            control->setProperty(formcontrols::OwnClickProperty, true);
             if (auto* button = qobject_cast<QAbstractButton*>(control))
                 QObject::connect(button, &QAbstractButton::clicked, button, notify);
+            else if (auto* item = qobject_cast<QAction*>(control))
+                QObject::connect(item, &QAction::triggered, item, notify);
             else if (auto* list = qobject_cast<QListWidget*>(control))
                 QObject::connect(list, &QListWidget::itemClicked, list, [notify](QListWidgetItem*) { notify(); });
+            else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
+                QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [notify](QDate) { notify(); });
             else if (auto* group = control->findChild<QButtonGroup*>())
                 QObject::connect(group, &QButtonGroup::idClicked, control, [notify](int) { notify(); });
             else if (auto* combo = qobject_cast<QComboBox*>(control))
@@ -849,11 +1255,22 @@ void TScriptForm::bindSavedEvents()
             else if (auto* slider = qobject_cast<QAbstractSlider*>(control))
                 QObject::connect(slider, &QAbstractSlider::valueChanged, slider, notify);
             else if (auto* tabs = qobject_cast<QTabWidget*>(control))
-                QObject::connect(tabs, &QTabWidget::currentChanged, tabs, notify);
+                // A switch OnChanging refused has been undone: no change.
+                QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs, notify](int index) {
+                    if (tabs->currentIndex() == index)
+                        notify();
+                });
+            else if (auto* strip = dynamic_cast<formwidgets::TabStrip*>(control))
+                QObject::connect(strip->bar(), &QTabBar::currentChanged, strip, [strip, notify](int index) {
+                    if (strip->bar()->currentIndex() == index)
+                        notify();
+                });
             else if (auto* spin = qobject_cast<QSpinBox*>(control))
                 QObject::connect(spin, &QSpinBox::valueChanged, spin, notify);
             else if (auto* picker = qobject_cast<QDateTimeEdit*>(control))
                 QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, picker, notify);
+            else if (auto* hotKey = qobject_cast<QKeySequenceEdit*>(control))
+                QObject::connect(hotKey, &QKeySequenceEdit::keySequenceChanged, hotKey, notify);
         }
     }
     if (!closeQuery && !close)
@@ -916,11 +1333,12 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         return;
     const TMachineProc getter{&accessorGet, scripter};
     const TMachineProc setter{&accessorSet, scripter};
+    RegisterScriptParts(scripter);
     auto define = [&](TClass cls, Kind kind) {
         TatClass* entry = scripter->DefineClass(cls);
-        for (const char* name : formcontrols::ScriptPropertyNames())
-            if (formcontrols::KnownProperty(kind, QLatin1String(name)))
-                entry->DefineProp(QLatin1String(name), tkVariant, getter, setter);
+        for (const char* name : formcontrols::ScriptPropertyNames(kind))
+            entry->DefineProp(QLatin1String(name), tkVariant, getter, setter);
+        RegisterControlParts(scripter, entry, kind);
         return entry;
     };
     TatClass* form = define(TScriptForm::StaticClass(), Kind::Form);
@@ -935,11 +1353,13 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         scripter->AddConstant(QLatin1String(modalResults[i]), Variant(int32_t(i)));
     for (const auto& [name, value] : formcontrols::ValueConstants())
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
-    // The arguments events pass: TMouseButton, TShiftState, TCloseAction.
+    // The arguments events pass: TMouseButton, TShiftState, TCloseAction,
+    // TUDBtnType, TGridDrawState.
     static const std::pair<const char*, int> kEventValues[] = {
         {"mbLeft", 0},  {"mbRight", 1}, {"mbMiddle", 2}, {"ssShift", 0},  {"ssAlt", 1},      {"ssCtrl", 2},
         {"ssLeft", 3},  {"ssRight", 4}, {"ssMiddle", 5}, {"ssDouble", 6}, {"caNone", 0},     {"caHide", 1},
-        {"caFree", 2},  {"caMinimize", 3}};
+        {"caFree", 2},  {"caMinimize", 3}, {"btNext", 0}, {"btPrev", 1},  {"gdSelected", 0}, {"gdFocused", 1},
+        {"gdFixed", 2}};
     for (const auto& [name, value] : kEventValues)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
 }

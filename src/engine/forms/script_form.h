@@ -19,6 +19,7 @@ class QObject;
 class QWidget;
 class TatScript;
 class TatCustomScripter;
+class TControlParts;
 
 // A control of a script form: a component that owns nothing but names its
 // widget (the widget belongs to the form's window; a timer's timer too).
@@ -28,11 +29,14 @@ public:
     TScriptControl(TComponent* owner, QObject* control);
     ~TScriptControl() override;
     QObject* Control() const { return FControl; }
-    // nullptr for a timer.
+    // nullptr for a timer and the other components without a widget.
     QWidget* Widget() const;
+    // The objects scripts reach through the control (its font, items ...).
+    TControlParts& Parts();
 
 private:
     QPointer<QObject> FControl;
+    std::unique_ptr<TControlParts> FParts;
 };
 
 #define VORN_SCRIPT_CONTROL(Name)                                          \
@@ -69,6 +73,33 @@ VORN_SCRIPT_CONTROL(TMaskEdit)
 VORN_SCRIPT_CONTROL(TSpinEdit)
 VORN_SCRIPT_CONTROL(TDateTimePicker)
 VORN_SCRIPT_CONTROL(TImage)
+VORN_SCRIPT_CONTROL(TMainMenu)
+VORN_SCRIPT_CONTROL(TPopupMenu)
+VORN_SCRIPT_CONTROL(TMenuItem)
+VORN_SCRIPT_CONTROL(TStringGrid)
+VORN_SCRIPT_CONTROL(TDrawGrid)
+VORN_SCRIPT_CONTROL(TListView)
+VORN_SCRIPT_CONTROL(TTreeView)
+VORN_SCRIPT_CONTROL(TStatusBar)
+VORN_SCRIPT_CONTROL(TToolBar)
+VORN_SCRIPT_CONTROL(TToolButton)
+VORN_SCRIPT_CONTROL(TSplitter)
+VORN_SCRIPT_CONTROL(TShape)
+VORN_SCRIPT_CONTROL(TPaintBox)
+VORN_SCRIPT_CONTROL(TUpDown)
+VORN_SCRIPT_CONTROL(THotKey)
+VORN_SCRIPT_CONTROL(TTabControl)
+VORN_SCRIPT_CONTROL(TMonthCalendar)
+VORN_SCRIPT_CONTROL(TLabeledEdit)
+VORN_SCRIPT_CONTROL(TActionList)
+VORN_SCRIPT_CONTROL(TAction)
+VORN_SCRIPT_CONTROL(TImageList)
+VORN_SCRIPT_CONTROL(TOpenDialog)
+VORN_SCRIPT_CONTROL(TSaveDialog)
+VORN_SCRIPT_CONTROL(TColorDialog)
+VORN_SCRIPT_CONTROL(TFontDialog)
+VORN_SCRIPT_CONTROL(TOpenPictureDialog)
+VORN_SCRIPT_CONTROL(TSavePictureDialog)
 #undef VORN_SCRIPT_CONTROL
 
 class TScriptForm : public TScriptFormBase {
@@ -83,6 +114,8 @@ public:
     static TScriptForm* CreateForScript(TComponent* owner, TatVirtualMachine& machine);
 
     QWidget* Window() const { return FWindow.get(); }
+    // The objects scripts reach through the form (its font).
+    TControlParts& Parts();
     // The definition form of a form script (not created by a script).
     bool TemplateForm() const { return FTemplateForm; }
     void SetTemplateForm(bool v) { FTemplateForm = v; }
@@ -133,6 +166,7 @@ private:
     std::function<void()> FOnCreate;
     std::function<void()> FOnDestroy;
     std::unique_ptr<QWidget> FWindow;
+    std::unique_ptr<TControlParts> FParts;
     QObject* FKeys = nullptr;   // the window's key dispatcher (owned by the window)
     TatScript* FRunScript = nullptr;   // owned through the scripter's script list
     TatScript* FDesignScript = nullptr;

@@ -98,6 +98,9 @@ public:
     pSimplifiedCode CurrentInstruction() const { return FCurrentInstruction; }
     pSimplifiedCode NextInstruction() const { return FNextInstruction; }
     void SetNextInstruction(pSimplifiedCode v) { FNextInstruction = v; }
+    // Where the innermost inner run (a try block's part) ends; a pause wait
+    // does not wait there.
+    pSimplifiedCode StopInstruction() const { return FStopInstruction; }
     pSimplifiedCode PrepareInstruction() const { return FPrepareInstruction; }
     bool Initialized() const { return FInitialized; }
     int StackTop() const { return FStackTop; }

@@ -5,8 +5,17 @@
 #include <QBuffer>
 #include <QChildEvent>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QtMath>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -164,9 +173,73 @@ protected:
     bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
 
+    // Nothing of the page uploads anything, so its file chooser (a file
+    // input, the file picker) shows nothing and chooses nothing: no modal
+    // dialog holds the IDE, and no file of the user's reaches the page.
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
+
 private:
     TCorvaneWebContainer* m_container;
 };
+
+// The question asked before a followed web link opens. The address stands
+// whole in a read-only text area (plain text, selectable, wrapped at any
+// character since an address has no spaces) that starts a few lines high and
+// scrolls, so an address of megabytes keeps the question small; the question
+// is never larger than the screen's available area. No is the default;
+// Escape and closing the box answer No too.
+QDialog* newLinkQuestion(const QString& address, QWidget* parent)
+{
+    auto* box = new QDialog(parent);
+    box->setWindowTitle(QStringLiteral("Open Link"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QStyle* style = box->style();
+
+    auto* icon = new QLabel(box);
+    const int iconSize = style->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+    icon->setPixmap(style->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, box).pixmap(iconSize));
+    auto* question = new QLabel(QStringLiteral("Open this address in your web browser?"), box);
+    question->setTextFormat(Qt::PlainText);
+
+    auto* text = new QPlainTextEdit(box);
+    text->setReadOnly(true);
+    text->setTabChangesFocus(true);
+    text->setWordWrapMode(QTextOption::WrapAnywhere);
+    text->setPlainText(address);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, box);
+    QPushButton* no = buttons->button(QDialogButtonBox::No);
+    no->setDefault(true);
+    no->setFocus();
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
+
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(question, 0, 1);
+    grid->addWidget(text, 1, 1);
+    grid->addWidget(buttons, 2, 0, 1, 2);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+
+    // First size: the text area four lines high, about 72 characters wide;
+    // the user may make the box larger, up to the screen's available area.
+    const QFontMetrics metrics(text->font());
+    const int margins = 2 * (text->frameWidth() + qCeil(text->document()->documentMargin()));
+    const int line = metrics.lineSpacing();
+    text->setFixedHeight(4 * line + margins);
+    QSize size = box->sizeHint().expandedTo(QSize(72 * metrics.averageCharWidth(), 0));
+    text->setMinimumHeight(line + margins);
+    text->setMaximumHeight(QWIDGETSIZE_MAX);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize area = screen->availableGeometry().size();
+        box->setMaximumSize(area);
+        size = size.boundedTo(area);
+    }
+    box->resize(size);
+    return box;
+}
 
 } // namespace
 
@@ -227,7 +300,7 @@ bool TCorvaneWebContainer::MayReadFile(const QString& localPath) const
     return false;
 }
 
-QMessageBox* TCorvaneWebContainer::LinkQuestion() const
+QDialog* TCorvaneWebContainer::LinkQuestion() const
 {
     return m_linkQuestion;
 }
@@ -238,35 +311,18 @@ bool TCorvaneWebContainer::OpenFollowedLink(const QUrl& url)
         return false;
     m_userActed = false;
     // The encoded form is what the browser gets (a host in punycode, no
-    // look-alike characters); plain text, so nothing in it is markup. A
-    // zero-width space every 40 characters lets a long address wrap instead
-    // of being cut off.
-    const QString address = QString::fromLatin1(url.toEncoded());
-    QString shown;
-    shown.reserve(address.size() + address.size() / 40 + 1);
-    for (qsizetype i = 0; i < address.size(); i += 40) {
-        if (i > 0)
-            shown += QChar(0x200B);
-        shown += QStringView(address).mid(i, 40);
-    }
-    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Open Link"),
-                                QStringLiteral("Open this address in your web browser?\n\n") + shown,
-                                QMessageBox::Yes | QMessageBox::No, window());
-    box->setTextFormat(Qt::PlainText);
-    box->setDefaultButton(QMessageBox::No);
-    box->setEscapeButton(QMessageBox::No);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, url] {
+    // look-alike characters).
+    QDialog* box = newLinkQuestion(QString::fromLatin1(url.toEncoded()), window());
+    connect(box, &QDialog::finished, this, [this, url](int result) {
         m_linkQuestion = nullptr;  // answered; the box deletes itself later
         try {
-            if (box->clickedButton() == box->button(QMessageBox::Yes) && UrlOpener)
+            if (result == QDialog::Accepted && UrlOpener)
                 UrlOpener(url);
         } catch (...) {
         }
     });
     m_linkQuestion = box;
-    box->open();
+    box->open();  // window-modal over the info window only
     return true;
 }
 

@@ -18,7 +18,7 @@
 #include <QWebEngineView>
 #include <functional>
 
-class QMessageBox;
+class QDialog;
 class QWebEngineProfile;
 class QWebEnginePage;
 
@@ -69,7 +69,7 @@ public:
     // one or a question is already open.
     bool OpenFollowedLink(const QUrl& url);
     // The open link question, or null.
-    QMessageBox* LinkQuestion() const;
+    QDialog* LinkQuestion() const;
 
     // The served page (UTF-8) of the last ReInitialize.
     const QByteArray& PageData() const { return m_pageData; }
@@ -97,7 +97,7 @@ private:
     // Canonical photos and logos folders; empty when they could not be made.
     QStringList m_readableFolders;
     QString m_logoAssociations;
-    QPointer<QMessageBox> m_linkQuestion;
+    QPointer<QDialog> m_linkQuestion;
     QWebEngineProfile* m_profile = nullptr;
     QWebEnginePage* m_page = nullptr;
     QWebEnginePage* m_spare = nullptr;

@@ -1,0 +1,190 @@
+#pragma once
+// The objects scripts reach through the controls of a form: a control's
+// font, brush, pen, size limits and edit label, its string lists and
+// collections (each the dotted properties of the form layer's table under
+// one name: "Font" for "Font.Size"), the items of list and tree views, and
+// the canvas that painting handlers draw on. Each is made for its control
+// on first use and freed with it, so a script value that outlives it names
+// no live object (a run-time error, not a crash).
+#include "platform/rtti/object.h"
+#include "platform/variant/variant.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QPen>
+#include <QPointer>
+#include <QString>
+#include <map>
+#include <memory>
+
+class QObject;
+class QPainter;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class TComponent;
+class TatClass;
+class TatCustomScripter;
+class TCanvas;
+namespace formcontrols { enum class Kind : int; }
+
+// The objects made for one control.
+class TControlParts {
+public:
+    TObject* Find(const QString& key) const;
+    TObject* Add(const QString& key, std::unique_ptr<TObject> part);
+    // Frees the parts whose key starts with prefix.
+    void RemoveAll(const QString& prefix);
+    TObject* FindItem(const void* item) const;
+    TObject* AddItem(const void* item, std::unique_ptr<TObject> wrapper);
+    void RemoveItem(const void* item);
+
+private:
+    std::map<QString, std::unique_ptr<TObject>> FParts;
+    std::map<const void*, std::unique_ptr<TObject>> FItems;
+};
+
+// The parts of a form or control component (nullptr for other objects).
+TControlParts* PartsOf(TComponent* component);
+// The widget (or object) of a form or control component.
+QObject* ControlObjectOf(const TObject* component);
+
+// A part of a control reached by a dotted property (path "Font"), or an
+// item of one of its collections (path "Panels", index 2). A canvas's own
+// font, brush and pen are parts of the canvas.
+class TScriptPart : public TObject {
+    VORN_CLASS(TScriptPart)
+public:
+    TScriptPart(TComponent* owner, const QString& path, int index = -1, TCanvas* canvas = nullptr);
+    TComponent* OwnerComponent() const { return FOwner; }
+    const QString& Path() const { return FPath; }
+    int Index() const { return FIndex; }
+    // A property of the part: the owner's property "Path.Name" (of the
+    // item at Index); false when there is none.
+    bool Get(const QString& name, Variant& out) const;
+    bool Set(const QString& name, const Variant& value);
+
+private:
+    TComponent* FOwner;
+    QString FPath;
+    int FIndex;
+    TCanvas* FCanvas;
+};
+
+#define VORN_SCRIPT_PART(Name)                                             \
+    class Name : public TScriptPart {                                      \
+        VORN_CLASS(Name)                                                   \
+    public:                                                                \
+        using TScriptPart::TScriptPart;                                    \
+    };
+VORN_SCRIPT_PART(TFont)
+VORN_SCRIPT_PART(TBrush)
+VORN_SCRIPT_PART(TPen)
+VORN_SCRIPT_PART(TSizeConstraints)
+VORN_SCRIPT_PART(TBoundLabel)
+VORN_SCRIPT_PART(TStatusPanel)
+VORN_SCRIPT_PART(TListColumn)
+// A string list of a control ("Items", "Lines", "Tabs"), or the sub-items
+// of a list view item.
+VORN_SCRIPT_PART(TStrings)
+// A collection ("Panels", "Columns") and its items.
+VORN_SCRIPT_PART(TStatusPanels)
+VORN_SCRIPT_PART(TListColumns)
+#undef VORN_SCRIPT_PART
+
+// The items of a list view and of a tree view.
+class TListItems : public TScriptPart {
+    VORN_CLASS(TListItems)
+public:
+    using TScriptPart::TScriptPart;
+};
+class TTreeNodes : public TScriptPart {
+    VORN_CLASS(TTreeNodes)
+public:
+    using TScriptPart::TScriptPart;
+};
+
+// An item of a list view or a tree view (a node): freed when the item is
+// deleted through the script, or with its view.
+class TViewItem : public TObject {
+    VORN_CLASS(TViewItem)
+public:
+    TViewItem(TComponent* view, QTreeWidgetItem* item) : FView(view), FItem(item) {}
+    TComponent* View() const { return FView; }
+    // The item; a run-time error when its view has gone.
+    QTreeWidgetItem* Item() const;
+
+private:
+    TComponent* FView;
+    QTreeWidgetItem* FItem;
+};
+class TListItem : public TViewItem {
+    VORN_CLASS(TListItem)
+public:
+    using TViewItem::TViewItem;
+};
+class TTreeNode : public TViewItem {
+    VORN_CLASS(TTreeNode)
+public:
+    using TViewItem::TViewItem;
+};
+
+// The object of an item of a control's collection ("Columns", 2).
+TObject* CollectionItemOf(TComponent* owner, const QString& collection, int index);
+
+// The wrapper of a view's item (made on first use); nullptr for nullptr.
+TObject* ViewItemOf(TComponent* view, QTreeWidgetItem* item);
+
+// The rectangle of a cell handed to a drawing handler.
+class TCellRect : public TObject {
+    VORN_CLASS(TCellRect)
+public:
+    explicit TCellRect(int left = 0, int top = 0, int right = 0, int bottom = 0)
+        : Left(left), Top(top), Right(right), Bottom(bottom)
+    {
+    }
+    int Left, Top, Right, Bottom;
+};
+
+// Where a painting handler draws: the painter of the paint event in
+// progress, with the canvas's own font, brush and pen. Drawing outside a
+// painting handler is refused ("Canvas does not allow drawing").
+class TCanvas : public TScriptPart {
+    VORN_CLASS(TCanvas)
+public:
+    explicit TCanvas(TComponent* owner);
+    ~TCanvas() override;
+    // Starts painting with the painter: the font, text colour and brush
+    // are the control's (or those the caller gives); ends with End.
+    void Begin(QPainter* painter, const QFont& font, const QColor& text, const QColor& brush);
+    void End();
+    QPainter* Painter() const { return FPainter; }
+    TScriptPart* Part(const QString& path);
+
+    QFont font;
+    QColor fontColor = Qt::black;
+    QColor brushColor = Qt::white;
+    int brushStyle = 0;
+    QColor penColor = Qt::black;
+    int penWidth = 1;
+    int penStyle = 0;
+    QPoint penPos;
+
+    bool GetState(const QString& path, const QString& name, Variant& out) const;
+    bool SetState(const QString& path, const QString& name, const Variant& value);
+    // The painter with the canvas's pen and brush (or none).
+    QPainter& Use(bool withBrush, bool withPen);
+
+private:
+    QPainter* FPainter = nullptr;
+    std::map<QString, std::unique_ptr<TScriptPart>> FParts;
+};
+
+// The canvas of a control (made on first use).
+TCanvas* CanvasOf(TComponent* control);
+
+// The script vocabulary of the part classes, and the members a control
+// class reaches its parts, items, cells and dialog by; done by
+// RegisterScriptFormClasses.
+void RegisterScriptParts(TatCustomScripter* scripter);
+void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, formcontrols::Kind kind);

@@ -1,0 +1,102 @@
+// Breakpoints met by the debug keys in the main window: a step (F8, F7),
+// a run to cursor (F4) or a run (F9) that arrives on a line with a
+// breakpoint pauses there once, and the next key runs that line. The
+// breakpoint still pauses on each later turn of the loop.
+#include "main_fixture.h"
+
+#include <vector>
+
+using namespace idetest;
+
+namespace {
+
+// Editor lines are 0-based.
+const char* const kScript =
+    "procedure Add(var t: Integer; i: Integer);\n"   // 0
+    "begin\n"                                         // 1
+    "  t := t + i;\n"                                 // 2
+    "end;\n"                                          // 3
+    "\n"                                              // 4
+    "procedure Calculate;\n"                          // 5
+    "var i, t: Integer;\n"                            // 6
+    "begin\n"                                         // 7
+    "  t := 0;\n"                                     // 8
+    "  for i := 1 to 3 do\n"                          // 9
+    "    t := t + i;\n"                               // 10
+    "  Add(t, 10);\n"                                 // 11
+    "  vorn.LogString(IntToStr(t));\n"                // 12
+    "end;\n";                                         // 13
+
+struct Press {
+    int key;
+    int caretLine = -1;   // where the caret goes before the key (F4, F5)
+};
+
+struct BreakpointCase {
+    const char* name;
+    std::vector<int> breakLines;
+    std::vector<std::vector<Press>> keys;   // the keys pressed at each pause, in order
+    std::vector<int> pauses;                // the execution line at each pause
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ABreakpointLineReachedByADebugKeyPausesOnce)
+{
+    const Press f7{Qt::Key_F7}, f8{Qt::Key_F8}, f9{Qt::Key_F9};
+    const std::vector<BreakpointCase> cases = {
+        {"F8 onto the breakpoint in the loop's body pauses once each turn", {10},
+         {{f8}, {f8}, {f8}, {f8}, {f8}, {f8}, {f9}}, {10, 9, 10, 9, 10, 9, 11}},
+        {"F9 where F8 arrived on the breakpoint runs on to the next turn", {10},
+         {{f8}, {f8}, {f9}, {f9}}, {10, 9, 10, 10}},
+        {"F7 into a routine pauses once on the breakpoint of its first line", {11, 2},
+         {{f7}, {f7}, {f9}}, {11, 2, 3}},
+        {"F4 to the breakpoint line pauses there once and F8 runs it", {10},
+         {{f8}, {{Qt::Key_F4, 10}}, {f8}, {f9}, {f9}}, {10, 9, 10, 9, 10}},
+        {"F5 on the line the run stands on, then F9, pauses there from the next turn on", {8},
+         {{f8}, {f8}, {{Qt::Key_F5, 10}, f9}, {f9}, {f9}}, {8, 9, 10, 10, 10}},
+    };
+    for (const BreakpointCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setScript(QString::fromLatin1(kScript));
+        for (const int line : c.breakLines) {
+            memo().SetCursor(0, line);
+            key(Qt::Key_F5);
+            ASSERT_TRUE(memo().BreakPoint(line));
+        }
+        std::vector<int> pauses;
+        for (const std::vector<Press>& presses : c.keys) {
+            steps.push_back([this, &pauses, presses] {
+                pauses.push_back(memo().ActiveLine());
+                for (const Press& p : presses) {
+                    if (p.caretLine >= 0)
+                        memo().SetCursor(0, p.caretLine);
+                    key(p.key);
+                }
+            });
+        }
+        // A pause no key was meant for is recorded and ends the run.
+        steps.push_back([this, &pauses] {
+            pauses.push_back(memo().ActiveLine());
+            key(Qt::Key_F2, Qt::ControlModifier);
+        });
+        runWithSteps(Qt::Key_F9);
+        steps.clear();
+
+        EXPECT_EQ(pauses, c.pauses);
+        EXPECT_FALSE(scripter().Running());
+        // Every case ends with F9 running the script to its end.
+        const QStringList log = logLines(*win);
+        EXPECT_FALSE(log.join(u'\n').contains(QLatin1String("Script Error"))) << log.join(u'|').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("16"))) << log.join(u'|').toStdString();
+
+        // The breakpoints set before the run and during it go again.
+        for (int line = 0; line < memo().LineCount(); ++line) {
+            if (memo().BreakPoint(line)) {
+                memo().SetCursor(0, line);
+                key(Qt::Key_F5);
+            }
+        }
+        win->logPane()->clear();
+    }
+}
