@@ -279,7 +279,7 @@ template<TInstruction Op>
         if constexpr (Op == inOperDiv || Op == inOperMod) {
             if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]
                 return false;
-            narrowest(Op == inOperDiv ? x / y : x % y, vt, bits);
+            narrowest(Op == inOperDiv ? fastvalue::quotient(x, y) : fastvalue::remainder(x, y), vt, bits);
         } else {
             uint32_t v;
             if constexpr (Op == inOperAnd) v = uint32_t(x) & uint32_t(y);

@@ -548,7 +548,7 @@ R* H::hOperDiv(M& m, R& r)
             rtl::raiseDivByZero();
         if (y == -1 && x == INT64_MIN)
             rtl::raiseIntOverflow();
-        setNarrowest(a, x / y);
+        setNarrowest(a, fastvalue::quotient(x, y));
     });
     return r.Next;
 }
@@ -564,7 +564,7 @@ R* H::hOperMod(M& m, R& r)
             rtl::raiseDivByZero();
         if (y == -1 && x == INT64_MIN)
             rtl::raiseIntOverflow();
-        setNarrowest(a, x % y);
+        setNarrowest(a, fastvalue::remainder(x, y));
     });
     return r.Next;
 }

@@ -231,6 +231,23 @@ inline void setNull(Variant& v)
     else
         v.setNull();
 }
+
+// x div y and x mod y for y not 0 and not (INT64_MIN, -1): by a 32-bit
+// division where both fit in 32 bits (several times quicker than a 64-bit
+// one on common processors).
+inline bool fitsInt32(int64_t v) { return uint64_t(v) + 0x80000000u <= 0xFFFFFFFFu; }
+inline int64_t quotient(int64_t x, int64_t y)
+{
+    if (fitsInt32(x) && fitsInt32(y) && y != -1) [[likely]]
+        return int32_t(x) / int32_t(y);
+    return x / y;
+}
+inline int64_t remainder(int64_t x, int64_t y)
+{
+    if (fitsInt32(x) && fitsInt32(y) && y != -1) [[likely]]
+        return int32_t(x) % int32_t(y);
+    return y == -1 ? 0 : x % y;
+}
 } // namespace fastvalue
 
 struct TatMachineHandlers {
