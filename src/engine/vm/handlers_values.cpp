@@ -436,6 +436,13 @@ R* H::hOperAdd(M& m, R& r)
             }
             a = *var;
         }
+        // A left string held by its stack slot alone (a value just made)
+        // takes the right one in place: no new string box.
+        if (!a.isByRef() && a.stringIsUnique()) {
+            a.mutableString().append(b.rawString());
+            H::drop1(m);
+            return r.Next;
+        }
     }
     arithOp<Arith::Add>(m);
     return r.Next;
