@@ -34,11 +34,11 @@ bool IsPascalNumberLiteral(const QString& text)
     // (unsigned when it is positive).
     bool ok = false;
     if (m.capturedLength(1) > 0 || m.capturedLength(2) > 0)
-        t.toDouble(&ok);
+        (void)t.toDouble(&ok);
     else if (t.startsWith(u'-'))
-        t.toLongLong(&ok);
+        (void)t.toLongLong(&ok);
     else
-        QStringView(t).mid(t.startsWith(u'+') ? 1 : 0).toULongLong(&ok);
+        (void)QStringView(t).mid(t.startsWith(u'+') ? 1 : 0).toULongLong(&ok);
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include "editor/view/scripteditor.h"
 #include "engine/scripter.h"
 #include "ide/main_window.h"
+#include "platform/log/logger.h"
 #include "platform/rtl/formatsettings.h"
 
 #include <QPlainTextEdit>
@@ -104,6 +105,13 @@ TEST_F(InfoWindowBesideTheIde, PageDialogsInALoopNeverHoldTheIde)
         {"confirm('from the page')", "false"},
         {"prompt('from the page', 'x')", "null"},
     };
+    // The program log, as standard error: the first dialog of each page is
+    // noted there once, the rest of its loop not.
+    const auto kept = vornlog::GlobalLogger().Providers();
+    auto err = std::make_shared<vornlog::StdErrProvider>();
+    err->Enabled = true;
+    vornlog::GlobalLogger().AddProvider(err);
+    testing::internal::CaptureStderr();
     ModalWatcher watcher;
     int runs = 0;
     for (const auto& [call, answer] : dialogs) {
@@ -126,6 +134,13 @@ TEST_F(InfoWindowBesideTheIde, PageDialogsInALoopNeverHoldTheIde)
         EXPECT_TRUE(waitUntil([this] { return !info.isVisible(); }, 60000)) << call;
     }
     EXPECT_TRUE(watcher.seen.isEmpty()) << watcher.seen.join(" | ").toStdString();
+    const QString written = QString::fromStdString(testing::internal::GetCapturedStderr());
+    vornlog::GlobalLogger().Clear();
+    for (const auto& p : kept)
+        vornlog::GlobalLogger().AddProvider(p);
+    for (const char* kind : {"alert", "confirm", "prompt"})
+        EXPECT_EQ(written.count(QStringLiteral("the page's %1 was not shown (\"from the page\")").arg(QLatin1String(kind))), 1)
+            << kind << ": " << written.toStdString();
 }
 
 // The user clicks a file input in the page, then a button whose script asks

@@ -1,4 +1,5 @@
 #include "ide/web/audit_script_info.h"
+#include "ide/tool_window_support.h"
 #include "ide/web/web_container.h"
 #include "platform/log/logger.h"
 
@@ -6,7 +7,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineUrlScheme>
-#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -90,24 +90,7 @@ void TFrmAuditScriptInfo::BringToFront()
     }
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
-    KeepInsideScreen();
+    ide::FitToScreen(this);
     raise();
     activateWindow();
-}
-
-void TFrmAuditScriptInfo::KeepInsideScreen()
-{
-    const QScreen* s = screen();
-    if (!s || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    const QRect area = s->availableGeometry();
-    const QSize frame = frameGeometry().size() - size();
-    const QSize fit = size().boundedTo(area.size() - frame);
-    if (fit != size())
-        resize(fit);
-    const QRect outer = frameGeometry();
-    const QPoint inside(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() - outer.width() + 1)),
-                        std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1)));
-    if (inside != outer.topLeft())
-        move(inside);
 }

@@ -37,6 +37,5 @@ private:
     void FormCreate();
     // Moves (and if need be shrinks) the window into its screen's available
     // area.
-    void KeepInsideScreen();
     bool m_placed = false;
 };

@@ -1,6 +1,7 @@
 #include "ide/web/web_container.h"
 #include "domain/case_helpers.h"
 #include "ide/web/web_resources.h"
+#include "platform/log/logger.h"
 
 #include <QBuffer>
 #include <QChildEvent>
@@ -169,9 +170,19 @@ protected:
     // The page's dialogs show nothing: a modal box would hold the whole IDE
     // (a page can raise them in a loop). confirm and prompt answer Cancel;
     // a leave-page question of the page's own navigations is answered Stay.
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+    // The first one of each page goes to the program log, so the author
+    // learns why nothing showed; the rest of a loop writes nothing.
+    void javaScriptAlert(const QUrl&, const QString& text) override { noteDialog("alert", text); }
+    bool javaScriptConfirm(const QUrl&, const QString& text) override
+    {
+        noteDialog("confirm", text);
+        return false;
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& text, const QString&, QString*) override
+    {
+        noteDialog("prompt", text);
+        return false;
+    }
 
     // Nothing of the page uploads anything, so its file chooser (a file
     // input, the file picker) shows nothing and chooses nothing: no modal
@@ -179,7 +190,26 @@ protected:
     QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
 
 private:
+    void noteDialog(const char* kind, const QString& text)
+    {
+        if (m_dialogNoted)
+            return;
+        m_dialogNoted = true;
+        // The page's text on one line, cut short: it is the page's to choose.
+        QString shown = text.left(200);
+        for (QChar& c : shown)
+            if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                c = QLatin1Char(' ');
+        if (text.size() > 200)
+            shown += QStringLiteral("...");
+        vornlog::GlobalLogger().Add(vornlog::etWarning,
+                                    QStringLiteral("Audit script info: the page's %1 was not shown (\"%2\"); "
+                                                   "the page's dialogs are not shown")
+                                        .arg(QLatin1String(kind), shown));
+    }
+
     TCorvaneWebContainer* m_container;
+    bool m_dialogNoted = false;
 };
 
 // The question asked before a followed web link opens. The address stands
