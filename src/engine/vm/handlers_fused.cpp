@@ -103,7 +103,7 @@ inline bool isPush(TInstruction op)
     return op == inPushVar || op == inPushGlobalVar || op == inPushInteger || op == inPushDouble;
 }
 
-inline bool isArith(TInstruction op) { return op == inOperAdd || op == inOperSub || op == inOperMul || op == inOperSlash; }
+constexpr bool isArith(TInstruction op) { return op == inOperAdd || op == inOperSub || op == inOperMul || op == inOperSlash; }
 
 // The operators on integers: div, mod and the bitwise ones.
 constexpr bool isIntegerOp(TInstruction op)
@@ -365,8 +365,94 @@ namespace {
 // and results other than those operate() takes, a destination that owns a
 // value, and debugging run the head record alone, so the plain records
 // then give the results, errors and positions.
+//
+// hRun takes the most common operands at once: two Int64 values (not
+// through a reference) of + - * or a comparison; everything else is
+// hRunMixed's.
 template<TInstruction Op, int TailKind, int Shape>
 R* H::hRun(M& m, R& r)
+{
+    if constexpr ((isArith(Op) && Op != inOperSlash) || isCompareOp(Op)) {
+        constexpr int onStack = onStackOf(Shape);
+        const int top = m.FStackTop;
+        if (m.FDebugFlags || (onStack > 0 && top < onStack) || top - onStack + 2 > m.FStackUsed) [[unlikely]]
+            return hRunMixed<Op, TailKind, Shape>(m, r);
+        Variant* const stack = m.FProcStack;
+        const int base = m.FStackBase;
+        const uint32_t flags = uint32_t(r.vInteger1);
+        int64_t x, y;
+        if constexpr (leftOnStack(Shape)) {
+            const Variant& v = stack[top - onStack];
+            if (v.vt() != varInt64) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            x = v.rawInt64();
+        } else if constexpr (leftConst(Shape)) {
+            if (leftConstType(Shape) == varDouble || (!leftConstType(Shape) && (flags & kLeftDouble))) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            x = r.valueInt64;
+        } else {
+            const int index = int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0);
+            if (unsigned(index) >= unsigned(M::StackSize) || stack[index].vt() != varInt64) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            x = stack[index].rawInt64();
+        }
+        if constexpr (rightOnStack(Shape)) {
+            const Variant& v = stack[top - 1];
+            if (v.vt() != varInt64) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            y = v.rawInt64();
+        } else if constexpr (rightConst(Shape)) {
+            if (rightConstType(Shape) == varDouble || (!rightConstType(Shape) && (flags & kRightDouble))) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            y = onStack == 1 ? r.valueInt64 : int64_t(r.vSave2);
+        } else {
+            const int index = int(r.vSmallInt) + (flags & kRightLocal ? base : 0);
+            if (unsigned(index) >= unsigned(M::StackSize) || stack[index].vt() != varInt64) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            y = stack[index].rawInt64();
+        }
+        const int rest = top - onStack;
+        uint16_t vt;
+        uint64_t bits;
+        if constexpr (isCompareOp(Op)) {
+            const bool truth = compareValues<Op>(x, y);
+            if constexpr (TailKind == kBranch) {
+                if constexpr (onStack > 0)
+                    m.FStackTop = rest;
+                return truth ? goOn(m, r) : static_cast<R*>(r.vPointer);
+            }
+            vt = varBoolean;
+            bits = truth ? 1 : 0;
+        } else {
+            static_assert(TailKind != kBranch, "a jump tests comparisons and integer operators");
+            int64_t v;
+            if (arithOverflows<Op>(x, y, v)) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            vt = varInt64;
+            bits = uint64_t(v);
+        }
+        Variant* dst;
+        if constexpr (TailKind == kPush) {
+            dst = stack + rest;
+        } else {
+            const int index = (flags & kStoreLocal ? base : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
+            if (unsigned(index) >= unsigned(m.FStackUsed)) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            dst = stack + index;
+        }
+        if (dst->managed()) [[unlikely]]
+            return hRunMixed<Op, TailKind, Shape>(m, r);
+        dst->setPlain(vt, bits);
+        if constexpr (TailKind == kPush || onStack > 0)
+            m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
+        return goOn(m, r);
+    } else {
+        return hRunMixed<Op, TailKind, Shape>(m, r);
+    }
+}
+
+template<TInstruction Op, int TailKind, int Shape>
+[[gnu::noinline]] R* H::hRunMixed(M& m, R& r)
 {
     if (m.FDebugFlags) [[unlikely]]
         return runHead(m, r);

@@ -536,6 +536,8 @@ struct TatMachineHandlers {
     // Fused expressions: a run by its operator, tail kind and operand shape.
     template<TInstruction Op, int TailKind, int Shape>
     static R* hRun(M&, R&);
+    template<TInstruction Op, int TailKind, int Shape>
+    static R* hRunMixed(M&, R&);
     // The push of an array element at indexes pushed just before, and the
     // store into one.
     static R* hElement(M&, R&);
