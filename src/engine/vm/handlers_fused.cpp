@@ -366,9 +366,9 @@ namespace {
 // value, and debugging run the head record alone, so the plain records
 // then give the results, errors and positions.
 //
-// hRun takes the most common operands at once: two Int64 values (not
-// through a reference) of + - * or a comparison; everything else is
-// hRunMixed's.
+// hRun takes the most common operands at once: two Integer or Int64
+// values (not through a reference) of + - * or a comparison; everything
+// else is hRunMixed's.
 template<TInstruction Op, int TailKind, int Shape>
 R* H::hRun(M& m, R& r)
 {
@@ -380,36 +380,45 @@ R* H::hRun(M& m, R& r)
         Variant* const stack = m.FProcStack;
         const int base = m.FStackBase;
         const uint32_t flags = uint32_t(r.vInteger1);
+        // An Integer or Int64 slot's number; narrow is cleared for an Int64.
+        bool narrow = true;
+        auto integerOf = [&narrow](const Variant& v, int64_t& n) {
+            if (v.vt() == varInt64) {
+                n = v.rawInt64();
+                narrow = false;
+            } else if (v.vt() == varInteger) {
+                n = v.rawInt32();
+            } else {
+                return false;
+            }
+            return true;
+        };
         int64_t x, y;
         if constexpr (leftOnStack(Shape)) {
-            const Variant& v = stack[top - onStack];
-            if (v.vt() != varInt64) [[unlikely]]
+            if (!integerOf(stack[top - onStack], x)) [[unlikely]]
                 return hRunMixed<Op, TailKind, Shape>(m, r);
-            x = v.rawInt64();
         } else if constexpr (leftConst(Shape)) {
             if (leftConstType(Shape) == varDouble || (!leftConstType(Shape) && (flags & kLeftDouble))) [[unlikely]]
                 return hRunMixed<Op, TailKind, Shape>(m, r);
             x = r.valueInt64;
+            narrow = false;
         } else {
             const int index = int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0);
-            if (unsigned(index) >= unsigned(M::StackSize) || stack[index].vt() != varInt64) [[unlikely]]
+            if (unsigned(index) >= unsigned(M::StackSize) || !integerOf(stack[index], x)) [[unlikely]]
                 return hRunMixed<Op, TailKind, Shape>(m, r);
-            x = stack[index].rawInt64();
         }
         if constexpr (rightOnStack(Shape)) {
-            const Variant& v = stack[top - 1];
-            if (v.vt() != varInt64) [[unlikely]]
+            if (!integerOf(stack[top - 1], y)) [[unlikely]]
                 return hRunMixed<Op, TailKind, Shape>(m, r);
-            y = v.rawInt64();
         } else if constexpr (rightConst(Shape)) {
             if (rightConstType(Shape) == varDouble || (!rightConstType(Shape) && (flags & kRightDouble))) [[unlikely]]
                 return hRunMixed<Op, TailKind, Shape>(m, r);
             y = onStack == 1 ? r.valueInt64 : int64_t(r.vSave2);
+            narrow = false;
         } else {
             const int index = int(r.vSmallInt) + (flags & kRightLocal ? base : 0);
-            if (unsigned(index) >= unsigned(M::StackSize) || stack[index].vt() != varInt64) [[unlikely]]
+            if (unsigned(index) >= unsigned(M::StackSize) || !integerOf(stack[index], y)) [[unlikely]]
                 return hRunMixed<Op, TailKind, Shape>(m, r);
-            y = stack[index].rawInt64();
         }
         const int rest = top - onStack;
         uint16_t vt;
@@ -425,11 +434,17 @@ R* H::hRun(M& m, R& r)
             bits = truth ? 1 : 0;
         } else {
             static_assert(TailKind != kBranch, "a jump tests comparisons and integer operators");
+            // Two Integers: the narrowest type of the result (no 64-bit
+            // overflow); else an Int64, or the general path on overflow.
             int64_t v;
-            if (arithOverflows<Op>(x, y, v)) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
-            vt = varInt64;
-            bits = uint64_t(v);
+            if (narrow) {
+                narrowest(arith<Op>(x, y), vt, bits);
+            } else {
+                if (arithOverflows<Op>(x, y, v)) [[unlikely]]
+                    return hRunMixed<Op, TailKind, Shape>(m, r);
+                vt = varInt64;
+                bits = uint64_t(v);
+            }
         }
         Variant* dst;
         if constexpr (TailKind == kPush) {
