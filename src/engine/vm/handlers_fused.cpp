@@ -255,6 +255,28 @@ template<TInstruction Op>
         return compareValues<Op>(QString::compare(a, b, Qt::CaseSensitive), 0);
 }
 
+// An integer operator's result on two numbers as its plain handler gives
+// it; false where that raises (division by zero, overflow).
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool integerResult(int64_t x, int64_t y, uint16_t& vt, uint64_t& bits)
+{
+    if constexpr (Op == inOperDiv || Op == inOperMod) {
+        if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]
+            return false;
+        narrowest(Op == inOperDiv ? fastvalue::quotient(x, y) : fastvalue::remainder(x, y), vt, bits);
+    } else {
+        uint32_t v;
+        if constexpr (Op == inOperAnd) v = uint32_t(x) & uint32_t(y);
+        else if constexpr (Op == inOperOr) v = uint32_t(x) | uint32_t(y);
+        else if constexpr (Op == inOperXor) v = uint32_t(x) ^ uint32_t(y);
+        else if constexpr (Op == inOperShl) v = uint32_t(uint64_t(x) << unsigned(y & 63));
+        else v = uint32_t(uint64_t(x) >> unsigned(y & 63));
+        vt = varInteger;
+        bits = v;
+    }
+    return true;
+}
+
 // The operator's result on two values (type and payload bits) as its plain
 // handler gives it: numbers (Integer, Int64, Double) and, for the integer
 // operators, Booleans (-1 or 0). False where the plain handler takes its
@@ -276,21 +298,7 @@ template<TInstruction Op>
         };
         if (!number(ta, xa, x) || !number(tb, xb, y)) [[unlikely]]
             return false;
-        if constexpr (Op == inOperDiv || Op == inOperMod) {
-            if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]
-                return false;
-            narrowest(Op == inOperDiv ? fastvalue::quotient(x, y) : fastvalue::remainder(x, y), vt, bits);
-        } else {
-            uint32_t v;
-            if constexpr (Op == inOperAnd) v = uint32_t(x) & uint32_t(y);
-            else if constexpr (Op == inOperOr) v = uint32_t(x) | uint32_t(y);
-            else if constexpr (Op == inOperXor) v = uint32_t(x) ^ uint32_t(y);
-            else if constexpr (Op == inOperShl) v = uint32_t(uint64_t(x) << unsigned(y & 63));
-            else v = uint32_t(uint64_t(x) >> unsigned(y & 63));
-            vt = varInteger;
-            bits = v;
-        }
-        return true;
+        return integerResult<Op>(x, y, vt, bits);
     } else if constexpr (isCompareOp(Op)) {
         bool truth;
         auto isString = [](uint16_t t) { return t == varUString || t == varString || t == varOleStr; };
@@ -367,12 +375,12 @@ namespace {
 // then give the results, errors and positions.
 //
 // hRun takes the most common operands at once: two Integer or Int64
-// values (not through a reference) of + - * or a comparison; everything
-// else is hRunMixed's.
+// values (not through a reference) of + - *, a comparison or an integer
+// operator; everything else is hRunMixed's.
 template<TInstruction Op, int TailKind, int Shape>
 R* H::hRun(M& m, R& r)
 {
-    if constexpr ((isArith(Op) && Op != inOperSlash) || isCompareOp(Op)) {
+    if constexpr ((isArith(Op) && Op != inOperSlash) || isCompareOp(Op) || isIntegerOp(Op)) {
         constexpr int onStack = onStackOf(Shape);
         const int top = m.FStackTop;
         if (m.FDebugFlags || (onStack > 0 && top < onStack) || top - onStack + 2 > m.FStackUsed) [[unlikely]]
@@ -432,6 +440,15 @@ R* H::hRun(M& m, R& r)
             }
             vt = varBoolean;
             bits = truth ? 1 : 0;
+        } else if constexpr (isIntegerOp(Op)) {
+            if (!integerResult<Op>(x, y, vt, bits)) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            if constexpr (TailKind == kBranch) {
+                if constexpr (onStack > 0)
+                    m.FStackTop = rest;
+                // A jump when the result is not 0, or when it is, as the flag says.
+                return (bits != 0) == ((flags & kJumpWhen) != 0) ? static_cast<R*>(r.vPointer) : goOn(m, r);
+            }
         } else {
             static_assert(TailKind != kBranch, "a jump tests comparisons and integer operators");
             // Two Integers: the narrowest type of the result (no 64-bit
