@@ -361,6 +361,21 @@ template<TInstruction Op>
 } // namespace
 
 namespace {
+// The slot a run's push or store tail writes (the store's slot in
+// vPointer, kStoreLocal for a local); nullptr where a store's slot is
+// outside the stack in use.
+template<int TailKind>
+[[gnu::always_inline]] inline Variant* tailDestination(M& m, const R& r, int rest)
+{
+    if constexpr (TailKind == kPush)
+        return H::slotsOf(m) + rest;
+    const int index = (uint32_t(r.vInteger1) & kStoreLocal ? H::stackBase(m) : 0)
+                      + int(reinterpret_cast<intptr_t>(r.vPointer));
+    if (unsigned(index) >= unsigned(H::stackUsedOf(m))) [[unlikely]]
+        return nullptr;
+    return H::slotsOf(m) + index;
+}
+
 [[gnu::noinline]] void releaseSlots(Variant* values, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -463,16 +478,8 @@ R* H::hRun(M& m, R& r)
                 bits = uint64_t(v);
             }
         }
-        Variant* dst;
-        if constexpr (TailKind == kPush) {
-            dst = stack + rest;
-        } else {
-            const int index = (flags & kStoreLocal ? base : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
-            if (unsigned(index) >= unsigned(m.FStackUsed)) [[unlikely]]
-                return hRunMixed<Op, TailKind, Shape>(m, r);
-            dst = stack + index;
-        }
-        if (dst->managed()) [[unlikely]]
+        Variant* dst = tailDestination<TailKind>(m, r, rest);
+        if (!dst || dst->managed()) [[unlikely]]
             return hRunMixed<Op, TailKind, Shape>(m, r);
         dst->setPlain(vt, bits);
         if constexpr (TailKind == kPush || onStack > 0)
@@ -538,16 +545,8 @@ template<TInstruction Op, int TailKind, int Shape>
             return static_cast<R*>(r.vPointer);
         return goOn(m, r);
     } else {
-        Variant* dst;
-        if constexpr (TailKind == kPush) {
-            dst = stack + rest;
-        } else {
-            const int index = (flags & kStoreLocal ? base : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
-            if (unsigned(index) >= unsigned(m.FStackUsed)) [[unlikely]]
-                return runHead(m, r);
-            dst = stack + index;
-        }
-        if (dst->managed()) [[unlikely]]
+        Variant* dst = tailDestination<TailKind>(m, r, rest);
+        if (!dst || dst->managed()) [[unlikely]]
             return runHead(m, r);
         dst->setPlain(vt, bits);
         if constexpr (TailKind == kPush || onStack > 0)

@@ -326,6 +326,7 @@ struct TatMachineHandlers {
     static void setStackTop(M& m, int top) { m.FStackTop = top; }
     static void setOutputBase(M& m, int base) { m.FOutputBase = base; }
     static int stackTopOf(const M& m) { return m.FStackTop; }
+    static int stackUsedOf(const M& m) { return m.FStackUsed; }
     [[noreturn]] static void stackOverflowOf(M& m) { m.stackOverflow(); }
     static R*& prepareInstruction(M& m) { return m.FPrepareInstruction; }
     static int nestingDepth(const M& m) { return m.NestingDepth(); }
