@@ -1,8 +1,9 @@
 // Writes and reads back the compiled code of the generated Pascal script of
-// 10,000 and of 40,000 lines and prints the time each takes, the stream's
-// size, and how much longer the larger read takes. Reading includes the
-// checks of every record. The two sizes take turns; medians of the runs.
-//   compiled_code_bench [lines] [runs]
+// 40,000 and of 160,000 lines and prints the time each takes, the stream's
+// size, and how much longer the larger write and read take (linear growth
+// gives about 4). Reading includes the checks of every record. The two
+// sizes take turns; medians of the runs.
+//   compiled_code_bench [lines] [runs]    (lines: the smaller size)
 #include "engine/vm/machine.h"
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
@@ -91,14 +92,11 @@ struct Sample {
 };
 } // namespace
 
-// Without a line count: the script at 10,000 and at 40,000 lines, and the
-// ratio of the two read times (linear growth gives about 4).
 int main(int argc, char** argv)
 {
     const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
-    std::vector<int> sizes = {10000, 40000};
-    if (argc > 1)
-        sizes = {std::atoi(argv[1])};
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 40000;
+    const std::vector<int> sizes = {lines, lines * 4};
     std::vector<Figures> figures;
     try {
         // The sizes take turns, run by run, so that a busier stretch of the
@@ -125,8 +123,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
     }
-    if (figures.size() == 2)
-        std::printf("read at %d lines / read at %d lines: %.2f (4x the lines)\n", sizes[1], sizes[0],
-                    figures[1].read / figures[0].read);
+    std::printf("%d lines / %d lines (4x the lines): write %.2f, read %.2f\n", sizes[1], sizes[0],
+                figures[1].write / figures[0].write, figures[1].read / figures[0].read);
     return 0;
 }

@@ -54,7 +54,9 @@ void InputQuery(void*, M& m)
     m.SetInputArg(2, Variant(confirmed ? value : initial));
 }
 
-void Raise(void*, M& m) { RaiseRuntimeError(m.GetInputArgAsString(0)); }
+// Inside a script try-except the machine takes the error without a native
+// exception.
+void Raise(void*, M& m) { m.RaiseFromHost(EatRuntimeError(m.GetInputArgAsString(0))); }
 
 // There is no automation server on this platform: creating or getting an
 // automation object by class name fails as it does on Windows for a class

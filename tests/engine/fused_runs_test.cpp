@@ -74,15 +74,26 @@ const char* const kValues[] = {
     "pushint 7u",
 };
 
-const char* const kOperators[] = {"operadd", "opersub", "opermul", "operslash", "operequal",
-                                  "operne",  "operless", "opergreater", "operle", "operge"};
+const char* const kOperators[] = {"operadd", "opersub", "opermul", "operslash", "operequal", "operne",
+                                  "operless", "opergreater", "operle", "operge", "operdiv", "opermod",
+                                  "operand", "operor", "operxor", "opershl", "opershr"};
 
 // Compiles and runs a Pascal program, its records capped (so a loop that
 // never ends halts) or fused; gives its output, "|" and the error text, and
 // with position "@line,col" of the error.
+// Grid(h1, h2): a new two-dimensional array with bounds 0..h1 and 0..h2.
+struct GridMaker {
+    void make(TatVirtualMachine& m)
+    {
+        m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0), 0, m.GetInputArgAsInteger(1)}));
+    }
+};
+
 QString pascalOutcome(const char* program, bool capped, bool position = false)
 {
     PascalHost h;
+    GridMaker grid;
+    h.scripter.DefineMethod(QStringLiteral("Grid"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::make>(&grid));
     h.compile(QString::fromLatin1(program));
     if (capped)
         h.capRecords();
@@ -745,6 +756,43 @@ TEST(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
         EXPECT_EQ(outcomeOf(k.program, true), QString::fromLatin1(k.output)) << k.program;
         ASSERT_FALSE(HasFailure()) << k.program;
         EXPECT_EQ(outcomeOf(k.program, false), QString::fromLatin1(k.output)) << k.program;
+    }
+}
+
+// Array elements read and written as the front end compiles them: indexes
+// in locals, globals and constants, arrays in locals, globals and var
+// parameters, strings, two dimensions, arrays of arrays, an index outside
+// the bounds (reported at its position), indexes of other types and values
+// that are no arrays. Fused and with every record on its own.
+TEST(FusedRuns, ArrayElementsGiveThePlainRecordsResults)
+{
+    const char* const programs[] = {
+        "var a: array[10]; i, k, s: Integer;\nbegin\n for i := 0 to 10 do a[i] := i * i;\n s := 0; k := 3;\n"
+        " for i := 0 to 10 do s := s + a[i] + a[k] + a[2];\n WriteLn(s);\n WriteLn(a[11]);\nend.",
+        "procedure Fill(var b: Variant; n: Integer);\nvar i: Integer;\nbegin\n for i := 0 to n do b[i] := 'x' + b[i];\nend;\n"
+        "var a: array[4]; i: Integer;\nbegin\n for i := 0 to 4 do a[i] := 'v';\n Fill(a, 4);\n"
+        " for i := 0 to 4 do WriteLn(a[i]);\n Fill(a, 5);\nend.",
+        "function Sum: Integer;\nvar a: array[5]; i, t: Integer;\nbegin\n for i := 0 to 5 do a[i] := i;\n t := 0;\n"
+        " for i := 5 downto 0 do t := t + a[i];\n Result := t + a[-1];\nend;\nbegin\n WriteLn(1);\n WriteLn(Sum);\nend.",
+        "var s: string; i: Integer; t: string;\nbegin\n s := 'hello'; t := '';\n for i := 1 to 7 do t := t + s[i] + '.';\n"
+        " WriteLn(t);\n s[2] := 'XY';\n WriteLn(s);\nend.",
+        "var g: Variant; i, j, t: Integer;\nbegin\n g := Grid(3, 2);\n for i := 0 to 3 do\n"
+        "  for j := 0 to 2 do g[i, j] := i * 10 + j;\n t := 0;\n for i := 0 to 3 do\n  for j := 0 to 2 do t := t + g[i, j];\n"
+        " WriteLn(t);\n WriteLn(g[4, 0]);\nend.",
+        "var p: array[3]; i, t: Integer;\nbegin\n for i := 0 to 3 do p[i] := [i, i * 2, 'n'];\n"
+        " for i := 0 to 3 do p[i][1] := p[i][1] + p[i][0];\n t := 0;\n for i := 0 to 3 do t := t + p[i][1];\n"
+        " WriteLn(t); WriteLn(p[2][2]);\n WriteLn(p[1][3]);\nend.",
+        "var a: array[5]; x: Double; s: string; t: Variant;\nbegin\n a[2] := 7; a[3] := 8;\n x := 2.5; s := '3';\n"
+        " WriteLn(a[x]); WriteLn(a[s]);\n t := 5;\n WriteLn(t[1]);\nend.",
+        "var a, b: array[3]; i: Integer;\nbegin\n for i := 0 to 3 do a[i] := i;\n b := a;\n b[1] := 100;\n"
+        " WriteLn(a[1]); WriteLn(b[1]);\n a[0] := a;\n WriteLn(a[3]);\nend.",
+    };
+    for (const char* program : programs) {
+        const QString plain = pascalOutcome(program, true, true);
+        ASSERT_FALSE(HasFailure()) << program;
+        const QString fused = pascalOutcome(program, false, true);
+        EXPECT_EQ(fused, plain) << program;
+        EXPECT_FALSE(fused.startsWith(u'|')) << program << ' ' << qPrintable(fused);
     }
 }
 

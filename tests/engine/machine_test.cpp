@@ -387,8 +387,9 @@ TEST(MachinePrograms, ErrorsInsideFusedExpressionsNameTheirOwnRecord)
     EXPECT_TRUE(message.endsWith(QStringLiteral("Position: 2, 9")));
 }
 
-// s := s + x appends in place when s holds its string alone; the result is
-// the plain path's, and a copy of the string held elsewhere is untouched.
+// s := s + x appends in place when s holds its string alone, and so does a
+// string just made; the result is the plain path's, and a copy of the
+// string held elsewhere is untouched.
 TEST(MachinePrograms, AppendingToAStringVariable)
 {
     AsmProgram p(QStringLiteral(R"(
@@ -434,6 +435,26 @@ TEST(MachinePrograms, AppendingToAStringVariable)
       done:
         pushvar 0
         ret
+      .routine Temps function locals=a,b
+        storevarstring 0 'p'
+        pushvar 0
+        pushstring 'q'
+        operadd
+        pushvar 0
+        operadd
+        pushvar 0
+        operadd
+        storevar 1
+        pushvar 1
+        pushstring '|'
+        operadd
+        pushvar 0
+        operadd
+        pushstring '|'
+        operadd
+        pushvar 1
+        operadd
+        ret
       main:
       .routine ___MAIN___
         pushstring 'start'
@@ -444,6 +465,11 @@ TEST(MachinePrograms, AppendingToAStringVariable)
     const QString looped = p.run(QStringLiteral("Loop")).toString();
     EXPECT_EQ(looped.size(), 2000);
     EXPECT_EQ(looped, QStringLiteral("ab").repeated(1000));
+    // A string just made by an operator takes the next one in place; the
+    // variables it was made of keep their texts.
+    const Variant temps = p.run(QStringLiteral("Temps"));
+    EXPECT_EQ(temps.toString(), QStringLiteral("pqpp|p|pqpp"));
+    EXPECT_EQ(temps.vt(), varUString);
     p.run();
     p.run(QStringLiteral("Append"));
     const void* before = p.machine()->StackSlot(0).stringIdentity();

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -966,17 +965,3 @@ TEST(ParserRowCol, StringsFromTextSplitsLikeAStringList)
     EXPECT_TRUE(StringsFromText(QString()).isEmpty());
 }
 
-// The page worker that a long compile asks is started when a long text is
-// set, so that it is under way when the compile begins; a short text starts
-// no thread.
-TEST(ParserInput, ALongTextStartsThePageWorkerAShortOneDoesNot)
-{
-    TatSyntaxParser parser;
-    const bool before = slab_detail::workerRunning();   // another test of this process may have started it
-    parser.SetStrings({QStringLiteral("x := 1;")});
-    if (!before) {
-        EXPECT_FALSE(slab_detail::workerRunning());
-    }
-    parser.SetStrings(QStringList(6000, QStringLiteral("x := x + 1;")));   // 78,000 characters
-    EXPECT_EQ(slab_detail::workerRunning(), std::thread::hardware_concurrency() >= 2);
-}

@@ -1,6 +1,6 @@
 // The cold fields of instruction records (source position, strings,
-// binding data), kept apart from the records: across several chunks of
-// records, through binding data and back, in copies, and after a clear.
+// binding data): across several blocks of records, through binding data
+// and back, in copies, and after a clear.
 #include "pascal_fixture.h"
 
 namespace {
@@ -24,11 +24,11 @@ void expectFields(const TSimplifiedCode& r, const Expected& e, int i)
     EXPECT_EQ(r.String2(), e.string2) << i;
 }
 
-TEST(RecordStore, ColdFieldsOverChunksBindingCopiesAndClear)
+TEST(RecordStore, ColdFieldsOverBlocksBindingCopiesAndClear)
 {
     PascalHost h;
     TatScript* s = h.script();
-    // More records than two chunks hold.
+    // Records of many blocks.
     const int count = 70000;
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < count; ++i) {
@@ -65,8 +65,8 @@ TEST(RecordStore, ColdFieldsOverChunksBindingCopiesAndClear)
         some[1]->SetDebugInfo(77);
         some[2]->SetString2(QStringLiteral("Other"));
 
-        // A copy (outside the chunks) keeps everything; assigned back over
-        // a record in a chunk, so does that.
+        // A copy (outside the store) keeps everything; assigned back over
+        // a record of the store, so does that.
         {
             const TSimplifiedCode copy(*some[1]);
             expectFields(copy, {77, QStringLiteral("Renamed"), some[1]->String2()}, 1);

@@ -4,7 +4,6 @@
 // counts, opcodes, slots, indexes and jump targets) before any of it can
 // run, so a damaged or crafted stream is an error, never a crash.
 #include "engine/compiler/script.h"
-#include "engine/compiler/slab_store.h"
 #include "engine/errors.h"
 #include "engine/host/objects.h"
 #include "engine/host/registry.h"
@@ -18,6 +17,8 @@
 #include <QIODevice>
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -158,6 +159,21 @@ struct Reader {
         return s;
     }
     QString str(const char* what) { return chars(i32(), what); }
+    // The same, shared with an equal string read before: the records of a
+    // stream repeat few names many times.
+    QString sharedChars(int32_t n, const char* what, std::unordered_map<std::string_view, QString>& seen)
+    {
+        if (n <= 0)
+            return chars(n, what);
+        need(qsizetype(n) * 2, what);
+        const std::string_view bytes(reinterpret_cast<const char*>(data + pos), size_t(n) * 2);
+        auto it = seen.find(bytes);
+        if (it == seen.end())
+            it = seen.emplace(bytes, chars(n, what)).first;
+        else
+            pos += qsizetype(n) * 2;
+        return it->second;
+    }
     // A count of items of at least minSize bytes each that the rest can hold.
     int32_t count(int minSize, const char* what)
     {
@@ -375,10 +391,9 @@ void TatScript::writeCodeHead(QByteArray& stream, qsizetype recordBytes)
     Writer iw{info};
     writeScriptInfo(iw, *FScriptInfo);
 
-    stream.clear();
+    // Emptied but kept: a stream written again reuses its buffer.
+    stream.resize(0);
     stream.reserve(kHeaderSize + info.size() + recordBytes);
-    // Its pages made present at once rather than one by one as it fills.
-    slab_detail::populate(stream.data(), stream.data() + stream.capacity());
     Writer w{stream};
     TatClasses* classes = FScripter ? FScripter->Classes() : nullptr;
     const int implicitCount = classes ? classes->ImplicitClassCount() : 0;
@@ -430,28 +445,45 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
     }
     try {
         ExpandDebugInfo(false);
-        writeCodeHead(stream, qsizetype(InstructionCount()) * (kRecordFixed + 16));
-        Writer w{stream};
-        // Each record's fixed part is put together here and appended at once.
-        char fixed[kRecordFixed];
-        auto put = [&fixed](int at, uint64_t v, int n) { putLittleEndian(fixed + at, v, n); };
+        // The records' size is known before they are written: the stream
+        // takes it at once and the records go straight into it.
+        qsizetype recordBytes = 0;
+        for (const TSimplifiedCode* p = FFirstInstruction; p; p = p->Next)
+            recordBytes += kRecordFixed + 2 * (p->String().size() + p->String2().size());
+        writeCodeHead(stream, recordBytes);
+        const qsizetype start = stream.size();
+        stream.resize(start + recordBytes);
+        char* out = stream.data() + start;
+        auto put = [&out](uint64_t v, int n) {
+            putLittleEndian(out, v, n);
+            out += n;
+        };
+        auto chars = [&](const QString& s) {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+            if (!s.isEmpty())
+                std::memcpy(out, s.utf16(), size_t(s.size()) * 2);
+            out += s.size() * 2;
+#else
+            for (QChar c : s)
+                put(c.unicode(), 2);
+#endif
+        };
         for (const TSimplifiedCode* p = FFirstInstruction; p; p = p->Next) {
-            put(0, uint32_t(int32_t(p->String().size())), 4);
-            put(4, uint32_t(int32_t(p->String2().size())), 4);
-            put(8, p->OpCode, 1);
-            put(9, p->vByte, 1);
-            put(10, uint16_t(p->vSmallInt), 2);
-            put(12, uint32_t(p->DebugInfo()), 4);
-            put(16, uint32_t(p->vInteger), 4);
-            put(20, uint32_t(p->vInteger1), 4);
+            put(uint32_t(int32_t(p->String().size())), 4);
+            put(uint32_t(int32_t(p->String2().size())), 4);
+            put(p->OpCode, 1);
+            put(p->vByte, 1);
+            put(uint16_t(p->vSmallInt), 2);
+            put(uint32_t(p->DebugInfo()), 4);
+            put(uint32_t(p->vInteger), 4);
+            put(uint32_t(p->vInteger1), 4);
             // A host call's code half is an address: never written; once
             // bound, its data half is one too.
             const bool hostCall = p->OpCode == inCallProc || p->OpCode == inCallClassProc;
-            put(24, hostCall ? 0 : uint64_t(p->valueInt64), 8);
-            put(32, hostCall && FSolvedAddressing ? 0 : uint64_t(p->vSave2), 8);
-            stream.append(fixed, kRecordFixed);
-            w.chars(p->String());
-            w.chars(p->String2());
+            put(hostCall ? 0 : uint64_t(p->valueInt64), 8);
+            put(hostCall && FSolvedAddressing ? 0 : uint64_t(p->vSave2), 8);
+            chars(p->String());
+            chars(p->String2());
         }
     } catch (...) {
         rethrowAsInternal("Unable to write stream (%1)");
@@ -547,6 +579,7 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
         // At least one fixed part a record: room for them all at once.
         table.reserve(size_t((r.size - r.pos) / kRecordFixed));
         std::vector<pSimplifiedCode> entries;   // the inPrepare records
+        std::unordered_map<std::string_view, QString> strings;
         recordsFrom = r.pos;
         while (r.pos < r.size - 1) {
             r.need(kRecordFixed, "an instruction record");
@@ -570,8 +603,8 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
                     recordsAsRead = false;
                 code->vSave1 = 0;
             }
-            code->SetString(r.chars(length1, "a record string"));
-            code->SetString2(r.chars(length2, "a record string"));
+            code->SetString(r.sharedChars(length1, "a record string", strings));
+            code->SetString2(r.sharedChars(length2, "a record string", strings));
             table.push_back(RecordCheck{code->OpCode, code->vByte, code->vInteger, code->vInteger1, code->vInteger2});
             if (code->OpCode == inPrepare)
                 entries.push_back(code);
@@ -620,7 +653,6 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
         if (FCodeStream.capacity() < size || FCodeStream.capacity() / 2 > size) {
             FCodeStream = QByteArray();
             FCodeStream.reserve(size);
-            slab_detail::populate(FCodeStream.data(), FCodeStream.data() + FCodeStream.capacity());
         }
         FCodeStream.append(head);
         FCodeStream.append(stream.constData() + recordsFrom, recordsTo - recordsFrom);

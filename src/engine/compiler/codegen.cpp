@@ -68,15 +68,14 @@ constexpr int64_t kDenseLabelNumbers = 1 << 24;
 }
 
 // The key's number counted from the statement counters' start; -1 for a
-// number far from it.
+// number far from it and for a label of another level than 0.
 int64_t TatScript::denseLabelNumber(const TLabelKey& key) const
 {
     const int64_t i = int64_t(key.Number) - (int64_t(CounterInit()) - 1);
-    return i >= 0 && i < kDenseLabelNumbers ? i : -1;
+    return key.Level == 0 && i >= 0 && i < kDenseLabelNumbers ? i : -1;
 }
 
-// Where the newest label of the key's kind and number is kept; nullptr for
-// a number far from the counters' start.
+// Where the label of a dense key is kept; nullptr for another key.
 TLabelSpec** TatScript::keyedSlot(const TLabelKey& key)
 {
     const int64_t i = denseLabelNumber(key);
@@ -93,15 +92,10 @@ TLabelSpec* TatScript::FindCodeLabel(const TLabelKey& key) const
     const int64_t i = denseLabelNumber(key);
     if (i >= 0) {
         const std::vector<TLabelSpec*>& labels = FKeyedLabels[size_t(key.Kind)];
-        TLabelSpec* label = size_t(i) < labels.size() ? labels[size_t(i)] : nullptr;
-        while (label && label->Key.Level != key.Level)
-            label = label->SameNumber;
-        return label;
+        return size_t(i) < labels.size() ? labels[size_t(i)] : nullptr;
     }
-    for (TLabelSpec* label : FFarLabels)
-        if (label->Key == key)
-            return label;
-    return nullptr;
+    const auto it = FOtherLabels.find(key);
+    return it == FOtherLabels.end() ? nullptr : it->second;
 }
 
 // The made-up label of the key, made when there is none yet.
@@ -111,12 +105,10 @@ TLabelSpec* TatScript::keyedLabel(const TLabelKey& key)
         return label;
     TLabelSpec* label = FLabels.Add();
     label->Key = key;
-    if (TLabelSpec** slot = keyedSlot(key)) {
-        label->SameNumber = *slot;
+    if (TLabelSpec** slot = keyedSlot(key))
         *slot = label;
-    } else {
-        FFarLabels.push_back(label);
-    }
+    else
+        FOtherLabels.emplace(key, label);
     return label;
 }
 
@@ -179,7 +171,7 @@ void TatScript::ClearCodeLabels()
     FLabelIndex.clear();
     for (std::vector<TLabelSpec*>& labels : FKeyedLabels)
         labels.clear();   // the room stays for the next compile
-    FFarLabels.clear();
+    FOtherLabels.clear();
     FLabels.Clear();
     FLabelRefs.Clear();
 }

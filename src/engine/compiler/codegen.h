@@ -81,7 +81,6 @@ struct TLabelSpec {
     int Address = -1;
     TLabelRef* FirstRef = nullptr;
     TLabelRef* LastRef = nullptr;
-    TLabelSpec* SameNumber = nullptr;   // a made-up label of the same kind and number, another level
     bool HasRefs() const { return FirstRef != nullptr; }
     QString DisplayName() const { return Key.Kind == TLabelKind::None ? Name : LabelKeyName(Key); }
 };

@@ -34,13 +34,6 @@ void TatScript::CompileScript(bool silent)
 
     if (FScripter)
         FParser->SetMaxNesting(FScripter->MaxNesting());
-    // A record comes of every seven characters or so: room for half of them
-    // at once, the rest as it comes.
-    ReserveRecords(size_t(FParser->Input().size()) / 14);
-    // The code generation of a long script takes about six bytes of heap
-    // per character of it: made ready while the text is parsed.
-    const size_t length = size_t(FParser->Input().size());
-    THeapAhead heapAhead(length >= slab_detail::kLongText ? std::min<size_t>(length * 6, 4u << 20) : 0);
     const TParsingResults result = FParser->CheckLanguage();
     if (result.Result != srCorrect) {
         int row = 0, col = 0;
@@ -49,7 +42,6 @@ void TatScript::CompileScript(bool silent)
                                                          : QStringLiteral("Syntax error"),
                                    row, col);
     }
-    heapAhead.Release();
     FParser->ScanSyntaxTree();
     CheckUnresolvedLabels();
 

@@ -465,13 +465,6 @@ void TatSyntaxParser::SetStrings(const QStringList& lines)
     qsizetype size = 0;
     for (const QString& line : lines)
         size += line.size() + 2;
-    // A parse node comes of every two characters or so: room for half of
-    // them at once, the rest as they come.
-    m_nodeStore.Reserve((size_t(size) / 4 + NodeChunk::kNodes - 1) / NodeChunk::kNodes);
-    // The compile of a long text has pages made ready by the page worker:
-    // it is started now, so that it is under way when the compile begins.
-    if (size_t(size) >= slab_detail::kLongText)
-        slab_detail::startWorker();
     text.reserve(size);
     for (const QString& line : lines) {
         text += line;

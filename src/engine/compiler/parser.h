@@ -8,7 +8,7 @@
 //
 // Positions are 1-based UTF-16 code-unit positions in the current buffer
 // (the main input or an included buffer).
-#include "engine/compiler/slab_store.h"
+#include "engine/block_store.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QString>
@@ -148,9 +148,12 @@ private:
 // ------------------------------------------------------------- parse tree
 
 namespace parser_detail {
+// The page size the parser lays its pools out by.
+constexpr size_t kPage = 4096;
+
 // A page of child-list room, left as it is until used.
 struct ArenaBlock {
-    static constexpr size_t kRoom = slab_detail::kPage / sizeof(TNoTerminalNode*);
+    static constexpr size_t kRoom = kPage / sizeof(TNoTerminalNode*);
     ArenaBlock() {}
     TNoTerminalNode* room[kRoom];
 };
@@ -167,7 +170,7 @@ public:
     static constexpr uint32_t kLargest = 16;
 
 private:
-    TSlabStore<ArenaBlock> m_blocks;   // given out in turn
+    TBlockStore<ArenaBlock> m_blocks;   // given out in turn
     TNoTerminalNode** m_at = nullptr;
     size_t m_left = 0;
     std::array<TNoTerminalNode**, 5> m_returned{};   // by log2 of the size
@@ -374,8 +377,8 @@ namespace parser_detail {
 // their size, whose first slot names the parser: a pooled node finds its
 // parser from its own address, and needs no pointer of its own to it. The
 // slot is written whenever a parser takes the chunk.
-struct alignas(slab_detail::kPage) NodeChunk {
-    static constexpr size_t kBytes = slab_detail::kPage;
+struct alignas(kPage) NodeChunk {
+    static constexpr size_t kBytes = kPage;
     static constexpr size_t kNodes = kBytes / sizeof(TNoTerminalNode) - 1;
     TatSyntaxParser* parser = nullptr;
     alignas(32) TNoTerminalNode nodes[kNodes];   // no node across two cache lines
@@ -712,7 +715,7 @@ private:
     int m_noCommentAt = 0;
 
     // node pool: nodes are reused; abandoned branches go back to the free list
-    TSlabStore<parser_detail::NodeChunk> m_nodeStore;
+    TBlockStore<parser_detail::NodeChunk, 16> m_nodeStore;
     std::vector<parser_detail::NodeChunk*> m_chunks;   // in the order they were taken
     size_t m_nextChunk = 0;   // the chunk whose nodes come after m_freshEnd
     TNoTerminalNode* m_fresh = nullptr;   // nodes of the current chunk not used yet
@@ -780,9 +783,7 @@ private:
     void resetFailures();
     static_assert(sizeof(FirstFailure) == 32);
     // The entries of a rule, one per character below 128: a page. A rule
-    // gets its row when a failure of it is first recorded; the rows are
-    // taken in that order from slabs whose pages the page worker makes
-    // ready ahead, so a first check does not fault them in one by one.
+    // gets its row when a failure of it is first recorded.
     struct FailureRow {
         FirstFailure items[128];
     };
@@ -800,7 +801,7 @@ private:
     private:
         static const FailureRow s_none;
         std::vector<const FailureRow*> m_rows;   // &s_none: no row
-        TSlabStore<FailureRow> m_store{false};
+        TBlockStore<FailureRow, 8> m_store;
     };
     FailureTable m_firstFailures;
     std::vector<FailureProbe> m_probes;

@@ -205,8 +205,6 @@ void TatScript::SilentCompile() { CompileScript(true); }
 
 pSimplifiedCode TatScript::allocateRecord() { return FRecords.Add(); }
 
-void TatScript::ReserveRecords(size_t count) { FRecords.Reserve(count); }
-
 pSimplifiedCode TatScript::EmitInstruction(TInstruction opcode)
 {
     pSimplifiedCode code = allocateRecord();

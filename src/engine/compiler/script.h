@@ -4,8 +4,7 @@
 // default instances. The compile driver, code generation, compiled-code
 // streams, used units and script-defined classes extend this class.
 #include "engine/compiler/codegen.h"
-#include "engine/compiler/slab_store.h"
-#include "engine/vm/record_store.h"
+#include "engine/block_store.h"
 #include "engine/vm/instructions.h"
 #include "engine/names.h"
 #include "engine/host/registry.h"
@@ -337,8 +336,6 @@ private:
     // reservation for the records that follow.
     void writeCodeHead(QByteArray& stream, qsizetype recordBytes);
     pSimplifiedCode allocateRecord();
-    // Room for about count records, made present at once.
-    void ReserveRecords(size_t count);
     void clearCodeGeneration();
     void positionRowCol(int pos, int& row, int& col) const;
     // EatScripterFatal with msg while one of the script's machines runs.
@@ -356,8 +353,8 @@ private:
     pSimplifiedCode FFirstInstruction = nullptr;
     pSimplifiedCode FLastInstruction = nullptr;
     int FInstructionCounter = -1;
-    // The records, in chunks kept for the next compile.
-    TRecordStore FRecords;
+    // The records; their blocks are kept for the next compile.
+    TBlockStore<TSimplifiedCode> FRecords;
 
     bool FCompiled = false;
     bool FSilentCompiled = false;
@@ -403,17 +400,24 @@ private:
     void releaseUnitsAndClasses();
     friend class TatScriptBasedLibrary;
     std::deque<TStackElement> FCompileStacks[CompileStackCount];
-    // Labels in creation order and the references not patched yet, in slabs
-    // kept from one compile to the next: neither is an allocation of its own.
-    TSlabStore<TLabelSpec> FLabels;
-    TSlabStore<TLabelRef> FLabelRefs;
+    // Labels in creation order and the references not patched yet, in
+    // blocks kept from one compile to the next: neither is an allocation of
+    // its own.
+    TBlockStore<TLabelSpec> FLabels;
+    TBlockStore<TLabelRef> FLabelRefs;
     std::unordered_map<QString, TLabelSpec*, names::Hash, names::Equal> FLabelIndex;
-    // Made-up labels by kind, then by number counted from the statement
-    // counters' start: the newest of the number, the others chained through
-    // SameNumber. A number far from the start (a snippet's routines) goes to
-    // the few others.
+    // Made-up labels of level 0 by kind, then by number counted from the
+    // statement counters' start; the others (case branches and matches, a
+    // number far from the start as a snippet's) by their whole key.
     std::vector<TLabelSpec*> FKeyedLabels[LabelKindCount];
-    std::vector<TLabelSpec*> FFarLabels;
+    struct LabelKeyHash {
+        size_t operator()(const TLabelKey& k) const
+        {
+            return std::hash<uint64_t>()((uint64_t(uint32_t(k.Number)) << 32 | uint32_t(k.Level)) * 31
+                                         + uint64_t(k.Kind));
+        }
+    };
+    std::unordered_map<TLabelKey, TLabelSpec*, LabelKeyHash> FOtherLabels;
     int64_t denseLabelNumber(const TLabelKey& key) const;
     TLabelSpec** keyedSlot(const TLabelKey& key);
     TLabelSpec* keyedLabel(const TLabelKey& key);

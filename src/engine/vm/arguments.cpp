@@ -111,6 +111,15 @@ void TatVirtualMachine::ReturnOutputArg(const Variant& value)
     H::slot(*this, FOutputBase) = std::move(copy);
 }
 
+void TatVirtualMachine::ReturnOutputArg(Variant&& value)
+{
+    if (value.isByRef()) {
+        ReturnOutputArg(std::as_const(value));
+        return;
+    }
+    H::slot(*this, FOutputBase) = std::move(value);
+}
+
 void TatVirtualMachine::SetInputArg(int index, const Variant& value)
 {
     Variant& arg = H::slot(*this, FCurrentInputArgBase + index);

@@ -67,7 +67,7 @@ TatClass* H::classEntryOf(M&, const Variant& v) { return dynamic_cast<TatClass*>
 // ---------------------------------------------------------------------------
 // Inner runs of try blocks
 
-H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
+H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high, bool catches)
 {
     if (nestingDepth(m) >= m.FMaxNestingDepth)
         m.tooDeep();
@@ -76,7 +76,8 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
     struct Scope {
         M& m;
         R* savedStop;
-        Scope(M& machine, R* stop) : m(machine), savedStop(machine.FStopInstruction)
+        bool savedCatches;
+        Scope(M& machine, R* stop) : m(machine), savedStop(machine.FStopInstruction), savedCatches(machine.FCatchesRaise)
         {
             ++m.FNestingDepth;
             m.FStopInstruction = stop;
@@ -85,6 +86,7 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
         {
             --m.FNestingDepth;
             m.FStopInstruction = savedStop;
+            m.FCatchesRaise = savedCatches;
         }
     } scope(m, stop);
 
@@ -93,7 +95,15 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
         m.FCurrentInstruction = cur;
         if (cur == stop)
             return InnerEnd::Stop;
+        m.FCatchesRaise = catches;
         cur = cur->Compute(m, *cur);
+        m.FCatchesRaise = false;
+        if (cur == &raisedRecord) [[unlikely]] {
+            if (catches)
+                return InnerEnd::Raised;   // the error waits in FPendingError
+            m.FCurrentInstruction = cur;
+            cur = cur->Compute(m, *cur);   // throws it
+        }
         if (m.FDebugFlags) [[unlikely]] {
             m.FNextInstruction = cur;
             m.afterRecordDebug();
@@ -166,7 +176,14 @@ R* H::hTryExcept(M& m, R& r)
     InnerEnd how = InnerEnd::Stop;
     bool failed = false;
     try {
-        how = innerRun(m, r.Next, exceptStart, r.vIndex + 1, r.vInteger);
+        how = innerRun(m, r.Next, exceptStart, r.vIndex + 1, r.vInteger, true);
+        if (how == InnerEnd::Raised) {
+            // An error raised by a host routine without a native exception.
+            const std::unique_ptr<Exception> e = std::move(m.FPendingError);
+            --m.FInTryExcept;
+            m.recordLastError(*e);
+            failed = true;
+        }
     } catch (const Exception& e) {
         --m.FInTryExcept;
         m.recordLastError(e);
@@ -339,16 +356,18 @@ R* H::hCallProc(M& m, R& r)
             errorAt(m, r, ObjectRequiredText(b->kind == mrCall, r.String()));
         }
     }
+    m.FHostCatches = m.FCatchesRaise && !m.FDebugFlags ? &r : nullptr;
     callMember(m, r);
-    return m.FNextInstruction;
+    return afterHostCall(m);
 }
 
 R* H::hCallProcLate(M& m, R& r)
 {
     m.FNextInstruction = r.Next;   // a host routine may halt
     setUpHostCall(m, r);
+    m.FHostCatches = m.FCatchesRaise && !m.FDebugFlags ? &r : nullptr;
     r.vProc(m);
-    return m.FNextInstruction;
+    return afterHostCall(m);
 }
 
 // A class-method call (a constructor of any kind) that hands back an object
@@ -366,7 +385,10 @@ R* H::hCallClassProc(M& m, R& r)
     m.FCurrentInputArgBase = m.FStackTop;
     const int outputBase = m.FOutputBase;
     const uint64_t createdFrom = rtti::live::nextSerial();
+    m.FHostCatches = m.FCatchesRaise && !m.FDebugFlags ? &r : nullptr;
     callMember(m, r);
+    if (R* raised = afterHostCall(m); raised == &raisedRecord) [[unlikely]]
+        return raised;
     const Variant& result = m.FProcStack[outputBase];
     if (result.isIntegral() && !result.isByRef()) {
         TObject* object = VariantToObject(result);
@@ -455,6 +477,24 @@ R* H::hBreakPoint(M& m, R& r)
     if (r.vProc.Assigned())
         r.vProc(m);
     return m.FNextInstruction;
+}
+
+TSimplifiedCode H::raisedRecord = [] {
+    TSimplifiedCode r;
+    r.Compute = &H::hRaised;
+    return r;
+}();
+
+R* H::hRaised(M& m, R&)
+{
+    // Reached by a loop that does not take the waiting error: thrown from
+    // the record that raised it.
+    std::unique_ptr<Exception> e = std::move(m.FPendingError);
+    m.FCurrentInstruction = m.FPendingRecord;
+    if (!e)
+        m.RuntimeError(QStringLiteral("Undefined instruction"));
+    e->raise();
+    __builtin_unreachable();
 }
 
 R* H::hInvalid(M& m, R& r)

@@ -6,18 +6,19 @@
 // after it)
 //   operator, store | jump-if                         (both on the stack)
 // where a push is of a local, a global, an Integer constant or a Double
-// constant, and the operator is +, -, *, / or a comparison. The fused run
-// takes only Integer, Int64 and Double operands and only results the plain
-// records give without raising; anything else runs the head record alone,
-// so the results, errors and positions are those of the plain records.
+// constant, and the operator is any two-operand operator on numbers:
+// + - * /, the comparisons, div, mod, and, or, xor, shl and shr (a
+// conditional jump after a comparison or an integer operator). A run takes
+// Integer, Int64 and Double operands (and Booleans for the integer
+// operators), also through a reference, and only results the plain records
+// give without raising; anything else runs the head record alone, so the
+// results, errors and positions are those of the plain records.
 //
-// Each run has a handler specialised by operator, operand sources and tail
-// (straight-line code for the operand types); when the operands are not
-// plain numbers it hands over to the general fused run, and that one to
-// the head record's own handler. A run whose next record heads another
-// fused run (falling through, inside the same try blocks) goes on with it
-// directly, and so with a call, a return or a push or copy of a variable
-// that it falls into; chains are short and never circular.
+// Each run has a handler chosen by its operator and tail; the operands'
+// sources and types are told apart as it runs. A run whose next record
+// heads another fused run (falling through, inside the same try blocks)
+// goes on with it directly, and so with a call, a return or a push or copy
+// of a variable that it falls into; chains are short and never circular.
 //
 // A for loop's step, its test and the jump out of the loop are one run too:
 // counter := step + counter, then into the body or out of the loop.
@@ -43,31 +44,38 @@ using F = TFusedExpr;
 
 namespace {
 
-// Tail kinds of the specialised runs.
-enum TailKind : int { kPush, kStoreLocal, kStoreGlobal, kBranch };
-
-// Operand sources of the specialised runs: those of TFusedExpr, with a
-// constant told apart by its type (F::sConst then stands for an Int64 one).
-constexpr int kConstDouble = 4;
-constexpr int kSources = 5;
+// Tail kinds of the runs.
+enum TailKind : int { kPush, kStore, kBranch };
 
 // Longest chain of fused runs run from one record-loop pass.
 constexpr int MaxChain = 8;
 
-// The expression of a fused run's head in a chunk of records. Handlers
-// that read it on every pass check first that the head is in a chunk: a
-// copy of one (the saved record of a patched one) runs its own plain
-// handler (runHead), as any head does while debugging. The slow paths of
-// the others go through runHead and runGeneral, which find the expression
-// of any record.
-inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.ChunkBinding())->fused; }
-[[gnu::noinline]] R* runHead(M& m, R& r)
+// The expression of a fused run's head.
+inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.Binding())->fused; }
+[[gnu::noinline]] R* runHead(M& m, R& r) { return fusedOf(r).headHandler(m, r); }
+
+// Goes on after a push or store: with the chained run, or back to the loop.
+[[gnu::always_inline]] inline R* goOn(M& m, const R& r)
 {
-    return static_cast<const TLateBoundCache*>(r.Binding())->fused.headHandler(m, r);
+    const uintptr_t next = reinterpret_cast<uintptr_t>(r.vPointer2);
+    if (next & 1) {
+        R* c = reinterpret_cast<R*>(next - 1);
+        H::currentInstruction(m) = c;
+        return c->Compute(m, *c);
+    }
+    return reinterpret_cast<R*>(next);
 }
-[[gnu::noinline]] R* runGeneral(M& m, R& r)
+
+[[gnu::always_inline]] inline bool isNumber(uint16_t vt) { return vt == varInteger || vt == varInt64 || vt == varDouble; }
+
+[[gnu::always_inline]] inline int64_t intOf(const Variant& v, uint16_t vt)
 {
-    return static_cast<const TLateBoundCache*>(r.Binding())->fused.general(m, r);
+    return vt == varInteger ? int64_t(v.rawInt32()) : v.rawInt64();
+}
+
+[[gnu::always_inline]] inline double doubleOf(const Variant& v, uint16_t vt)
+{
+    return vt == varDouble ? v.rawDouble() : vt == varInteger ? double(v.rawInt32()) : double(v.rawInt64());
 }
 
 // The complement of a comparison: true exactly where the comparison is
@@ -95,7 +103,20 @@ inline bool isPush(TInstruction op)
     return op == inPushVar || op == inPushGlobalVar || op == inPushInteger || op == inPushDouble;
 }
 
-inline bool isArith(TInstruction op) { return op == inOperAdd || op == inOperSub || op == inOperMul || op == inOperSlash; }
+constexpr bool isArith(TInstruction op) { return op == inOperAdd || op == inOperSub || op == inOperMul || op == inOperSlash; }
+
+// The operators on integers: div, mod and the bitwise ones.
+constexpr bool isIntegerOp(TInstruction op)
+{
+    return op == inOperDiv || op == inOperMod || op == inOperAnd || op == inOperOr || op == inOperXor
+           || op == inOperShl || op == inOperShr;
+}
+
+// Every two-operand operator a fused run takes.
+inline bool isFusedOp(TInstruction op) { return isArith(op) || isCompareOp(op) || isIntegerOp(op); }
+
+// The operators whose result a conditional jump may test in the same run.
+constexpr bool testedByJump(TInstruction op) { return isCompareOp(op) || isIntegerOp(op); }
 
 // Comparison of two numbers as the plain handlers order them (NaN compares
 // equal to everything).
@@ -124,432 +145,512 @@ template<TInstruction Op>
                              : __builtin_mul_overflow(x, y, &v);
 }
 
-// --- The general run ------------------------------------------------------------
+// --- Runs of one operator -----------------------------------------------------------
 
-struct Num {
-    uint8_t kind = 0;   // 0 Integer, 1 Int64, 2 Double
-    int64_t i = 0;
-    double d = 0;
+// Where a run's operands come from: its shape (the handler's) tells slots,
+// constants and values on the stack apart; the head record holds the rest.
+// vInteger1 has the left operand's slot in its low 16 bits and these flags;
+// vSmallInt has the right operand's slot. A constant is the head's own
+// (valueInt64) or, from the second of two pushes, the one copied into
+// vSave2; the stack operands lie at the top (the left one below). A store's
+// slot is in vPointer.
+enum Shape : int {
+    kSlotSlot, kSlotInt, kSlotDouble, kIntSlot, kDoubleSlot, kConstConst, kStackSlot, kStackInt, kStackDouble,
+    kStackStack, kShapes
 };
+constexpr uint32_t kLeftLocal = 1u << 16;     // the left slot is a local (else a global)
+constexpr uint32_t kLeftDouble = 1u << 17;    // the left constant is a Double (else an Int64)
+constexpr uint32_t kRightLocal = 1u << 18;
+constexpr uint32_t kRightDouble = 1u << 19;
+constexpr uint32_t kJumpWhen = 1u << 20;      // a conditional jump jumps when the result is true
+constexpr uint32_t kStoreLocal = 1u << 21;    // the store is into a local (else a global)
+constexpr uint32_t kIndexConst = 1u << 22;        // an element run's first index is the head's constant
+constexpr uint32_t kRightIndexConst = 1u << 23;   // its second index is the constant in vSave2
+constexpr uint32_t kTwoIndexes = 1u << 24;        // it has two indexes
 
-inline bool numberOf(const Variant& value, Num& n)
+constexpr bool leftOnStack(int s) { return s >= kStackSlot; }
+constexpr bool rightOnStack(int s) { return s == kStackStack; }
+constexpr bool leftConst(int s) { return s == kIntSlot || s == kDoubleSlot || s == kConstConst; }
+constexpr bool rightConst(int s)
 {
-    const Variant& v = value.deref();
-    const uint16_t vt = v.vt();
-    if (vt == varInt64) {
-        n.kind = 1;
-        n.i = v.rawInt64();
-        return true;
-    }
-    if (vt == varInteger) {
-        n.kind = 0;
-        n.i = v.rawInt32();
-        return true;
-    }
-    if (vt == varDouble) {
-        n.kind = 2;
-        n.d = v.rawDouble();
-        return true;
-    }
-    return false;
+    return s == kSlotInt || s == kSlotDouble || s == kConstConst || s == kStackInt || s == kStackDouble;
 }
-
-inline double asDouble(const Num& n) { return n.kind == 2 ? n.d : double(n.i); }
-
-inline bool fetch(const Variant* stack, const F::Operand& o, const Variant& constant, int base, int top, Num& n)
+// The type of a constant operand where the shape tells it (0: the flags do).
+constexpr uint16_t leftConstType(int s) { return s == kIntSlot ? varInt64 : s == kDoubleSlot ? varDouble : 0; }
+constexpr uint16_t rightConstType(int s)
 {
-    int index;
-    switch (o.source) {
-    case F::sConst: return numberOf(constant, n);
-    case F::sLocal: index = base + o.offset; break;
-    case F::sGlobal: index = o.offset; break;
-    default: index = top + o.offset; break;
-    }
-    if (unsigned(index) >= unsigned(M::StackSize))
+    return s == kSlotInt || s == kStackInt ? varInt64 : s == kSlotDouble || s == kStackDouble ? varDouble : 0;
+}
+constexpr bool doubleConstant(int s) { return s == kSlotDouble || s == kDoubleSlot || s == kStackDouble; }
+constexpr int onStackOf(int shape) { return int(leftOnStack(shape)) + int(rightOnStack(shape)); }
+
+// The value of a slot as its type and payload bits, a reference followed
+// one step; false where the plain records are to run instead (a slot
+// outside the stack, a reference to a reference).
+template<bool Checked = true>
+[[gnu::always_inline]] inline bool slotValue(const Variant* stack, int index, uint16_t& vt, uint64_t& bits)
+{
+    if (Checked && unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
         return false;
-    return numberOf(stack[index], n);
-}
-
-// The operator's result as the plain handler gives it; false when the plain
-// handler would take its general path (overflow, non-finite, division by 0).
-template<TInstruction Op>
-inline bool compute(const Num& a, const Num& b, Num& r, bool& truth)
-{
-    const bool ints = a.kind != 2 && b.kind != 2;
-    if constexpr (isCompareOp(Op)) {
-        truth = ints ? compareValues<Op>(a.i, b.i) : compareValues<Op>(asDouble(a), asDouble(b));
-        return true;
-    } else if constexpr (Op == inOperSlash) {
-        const double x = asDouble(a), y = asDouble(b);
-        if (y == 0)
-            return false;
-        r.kind = 2;
-        r.d = x / y;
-        return std::isfinite(r.d);
-    } else {
-        if (ints) {
-            int64_t v;
-            if (a.kind == 0 && b.kind == 0) {
-                v = arith<Op>(a.i, b.i);
-                r.kind = v == int64_t(int32_t(v)) ? 0 : 1;
-            } else {
-                if (arithOverflows<Op>(a.i, b.i, v))
-                    return false;
-                r.kind = 1;
-            }
-            r.i = v;
-            return true;
-        }
-        r.kind = 2;
-        r.d = arith<Op>(asDouble(a), asDouble(b));
-        return std::isfinite(r.d);
-    }
-}
-
-template<TInstruction Op>
-inline void store(Variant& v, const Num& n, bool truth)
-{
-    if constexpr (isCompareOp(Op)) {
-        fastvalue::setBool(v, truth);
-    } else {
-        if (n.kind == 1)
-            fastvalue::setInt64(v, n.i);
-        else if (n.kind == 2)
-            fastvalue::setDouble(v, n.d);
-        else
-            fastvalue::setInt32(v, int32_t(n.i));
-    }
-}
-
-// Goes on after a push or store: with the chained run, or back to the loop.
-[[gnu::always_inline]] inline R* goOn(M& m, const R& r)
-{
-    const uintptr_t next = reinterpret_cast<uintptr_t>(r.vPointer2);
-    if (next & 1) {
-        R* c = reinterpret_cast<R*>(next - 1);
-        H::currentInstruction(m) = c;
-        return c->Compute(m, *c);
-    }
-    return reinterpret_cast<R*>(next);
-}
-
-// After a conditional jump. A branch, not a selected value: the next
-// record is then known before the comparison is.
-[[gnu::always_inline]] inline R* branch(M& m, const R& r, const F& f, bool truth)
-{
-    if (truth == f.jumpWhen)
-        return f.jumpTarget;
-    return goOn(m, r);
-}
-
-// After a conditional jump of a specialised run: it jumps when the
-// comparison (complemented by binding for a jump-if-true) is false.
-[[gnu::always_inline]] inline R* branchOnFalse(M& m, const R& r, bool truth)
-{
-    if (!truth)
-        return static_cast<R*>(r.vPointer);
-    return goOn(m, r);
-}
-
-// --- Specialised runs: operands and results --------------------------------------
-
-[[gnu::always_inline]] inline bool isInt(uint16_t vt) { return vt == varInteger || vt == varInt64; }
-
-[[gnu::always_inline]] inline bool isNumber(uint16_t vt) { return vt == varInteger || vt == varInt64 || vt == varDouble; }
-
-[[gnu::always_inline]] inline int64_t intOf(const Variant& v, uint16_t vt)
-{
-    return vt == varInteger ? int64_t(v.rawInt32()) : v.rawInt64();
-}
-
-[[gnu::always_inline]] inline double doubleOf(const Variant& v, uint16_t vt)
-{
-    return vt == varDouble ? v.rawDouble() : vt == varInteger ? double(v.rawInt32()) : double(v.rawInt64());
-}
-
-} // namespace
-
-// The general run: any shape, Integer, Int64 and Double operands (also
-// through references); anything else runs the head record alone.
-template<TInstruction Op>
-R* H::hFused(M& m, R& r)
-{
-    if (!r.InChunk()) [[unlikely]]
-        return runHead(m, r);
-    const F& f = fusedOf(r);
-    // Debugging (stepping, hooks, patched records) sees every record.
-    if (m.FDebugFlags) [[unlikely]]
-        return f.headHandler(m, r);
-    const int top = m.FStackTop;
-    const int base = m.FStackBase;
-    Num a, b, result;
-    bool truth = false;
-    // The plain records push the operands not yet on the stack (two values
-    // in all): where that overflows, they run and raise it.
-    if (top < f.onStack || top - f.onStack + 2 > m.FStackUsed
-        || !fetch(m.FProcStack, f.left, f.leftConst, base, top, a)
-        || !fetch(m.FProcStack, f.right, f.rightConst, base, top, b) || !compute<Op>(a, b, result, truth))
-        return f.headHandler(m, r);
-    const int rest = top - f.onStack;   // the stack without the operands
-    switch (f.tail) {
-    case F::tPush:
-    case F::tPushJump:
-        store<Op>(m.FProcStack[rest], result, truth);
-        m.FStackTop = rest + 1;
-        return goOn(m, r);
-    case F::tStore: {
-        const int slot = f.tailSlot + (f.tailLocal ? base : 0);
-        if (unsigned(slot) >= unsigned(m.FStackUsed))
-            return f.headHandler(m, r);
-        store<Op>(m.FProcStack[slot], result, truth);
-        m.FStackTop = rest;
-        return goOn(m, r);
-    }
-    default:
-        m.FStackTop = rest;
-        return branch(m, r, f, truth);
-    }
-}
-
-
-// A run specialised by operator, operand sources and tail kind: Integer,
-// Int64 and Double operands read straight from their slots; anything else
-// (references, other types, results the plain records raise on) goes to
-// the general run. Slow paths leave by tail calls, so the fast path needs
-// no saved registers.
-namespace {
-
-// An operand of a specialised run, as its type and payload bits: a slot,
-// or a constant held in the head record. The left operand's slot or
-// constant type is in vInteger1, the right one's in vSmallInt; a constant
-// is the head's own or, from the second of two pushes, the one copied into
-// vSave2. False for a local slot outside the stack.
-template<int S, bool IsLeft, int OnStack>
-[[gnu::always_inline]] inline bool fetchOperand(M& m, const R& r, const Variant* stack, int top, uint16_t& vt,
-                                                uint64_t& bits)
-{
-    const int field = IsLeft ? r.vInteger1 : r.vSmallInt;
-    const Variant* v;
-    if constexpr (S == F::sConst || S == kConstDouble) {
-        vt = S == F::sConst ? varInt64 : varDouble;
-        bits = IsLeft || OnStack == 1 ? r.valueUInt64 : uint64_t(r.vSave2);
-        return true;
-    } else if constexpr (S == F::sLocal) {
-        const int index = H::stackBase(m) + field;
-        if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
-            return false;
-        v = stack + index;
-    } else if constexpr (S == F::sGlobal) {
-        v = stack + field;   // checked by binding
-    } else {
-        v = stack + top + (IsLeft && OnStack == 2 ? -2 : -1);
-    }
+    const Variant* v = stack + index;
     vt = v->vt();
+    if (vt & varByRef) [[unlikely]] {
+        v = v->refTarget();
+        vt = v->vt();
+        if (vt & varByRef)
+            return false;
+    }
     bits = v->rawUInt64();
     return true;
 }
 
-// The integer of an Integer or Int64 payload, the number of any of the three.
-[[gnu::always_inline]] inline int64_t intValue(uint16_t vt, uint64_t bits)
+[[gnu::always_inline]] inline bool intValue(uint16_t vt, uint64_t bits, int64_t& x)
 {
-    return vt == varInteger ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
+    if (vt == varInt64)
+        x = int64_t(bits);
+    else if (vt == varInteger)
+        x = int32_t(uint32_t(bits));
+    else
+        return false;
+    return true;
 }
 
-[[gnu::always_inline]] inline double asDouble(uint16_t vt, uint64_t bits)
+[[gnu::always_inline]] inline bool doubleValue(uint16_t vt, uint64_t bits, double& x)
 {
-    return vt == varDouble ? std::bit_cast<double>(bits) : double(intValue(vt, bits));
+    int64_t i;
+    if (vt == varDouble)
+        x = std::bit_cast<double>(bits);
+    else if (intValue(vt, bits, i))
+        x = double(i);
+    else
+        return false;
+    return true;
 }
 
 // Tested on the number itself (no move of it into an integer register on
 // the way from the operation to its store).
-[[gnu::always_inline]] inline bool isFiniteNumber(double v)
+[[gnu::always_inline]] inline bool isFiniteNumber(double v) { return __builtin_fabs(v) <= __DBL_MAX__; }
+
+[[gnu::always_inline]] inline void narrowest(int64_t v, uint16_t& vt, uint64_t& bits)
 {
-    return __builtin_fabs(v) <= __DBL_MAX__;
+    if (v == int64_t(int32_t(v))) {
+        vt = varInteger;
+        bits = uint32_t(int32_t(v));
+    } else {
+        vt = varInt64;
+        bits = uint64_t(v);
+    }
 }
 
-// The result of an arithmetic operator on Integer, Int64 and Double operands
-// other than two Int64 or two Double, as the plain handler gives it; false
-// for other operands and where the plain handler takes its general path.
+// Two strings compared by their UTF-16 units, as the plain handler orders
+// them.
 template<TInstruction Op>
-inline bool mixedResult(uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb, uint16_t& vt, uint64_t& bits)
+[[gnu::noinline]] bool compareStrings(const QString& a, const QString& b)
 {
-    if (Op != inOperSlash && isInt(ta) && isInt(tb)) {
-        int64_t v;
-        if ((ta & tb) == varInteger) {   // both Integer: no 64-bit overflow, the narrowest type
-            v = arith<Op>(intValue(ta, xa), intValue(tb, xb));
-            vt = v == int64_t(int32_t(v)) ? varInteger : varInt64;
-        } else if (arithOverflows<Op>(intValue(ta, xa), intValue(tb, xb), v)) {
+    if constexpr (Op == inOperEqual)
+        return a == b;
+    else if constexpr (Op == inOperNE)
+        return a != b;
+    else
+        return compareValues<Op>(QString::compare(a, b, Qt::CaseSensitive), 0);
+}
+
+// An integer operator's result on two numbers as its plain handler gives
+// it; false where that raises (division by zero, overflow).
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool integerResult(int64_t x, int64_t y, uint16_t& vt, uint64_t& bits)
+{
+    if constexpr (Op == inOperDiv || Op == inOperMod) {
+        if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]
             return false;
-        } else {
-            vt = varInt64;
+        narrowest(Op == inOperDiv ? fastvalue::quotient(x, y) : fastvalue::remainder(x, y), vt, bits);
+    } else {
+        uint32_t v;
+        if constexpr (Op == inOperAnd) v = uint32_t(x) & uint32_t(y);
+        else if constexpr (Op == inOperOr) v = uint32_t(x) | uint32_t(y);
+        else if constexpr (Op == inOperXor) v = uint32_t(x) ^ uint32_t(y);
+        else if constexpr (Op == inOperShl) v = uint32_t(uint64_t(x) << unsigned(y & 63));
+        else v = uint32_t(uint64_t(x) >> unsigned(y & 63));
+        vt = varInteger;
+        bits = v;
+    }
+    return true;
+}
+
+// The operator's result on two values (type and payload bits) as its plain
+// handler gives it: numbers (Integer, Int64, Double) and, for the integer
+// operators, Booleans (-1 or 0). False where the plain handler takes its
+// general path or raises.
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool operate(uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb, uint16_t& vt,
+                                           uint64_t& bits)
+{
+    int64_t x, y;
+    double dx, dy;
+    if constexpr (isIntegerOp(Op)) {
+        // The numbers of the operands; a Double is rounded by the plain handler.
+        auto number = [](uint16_t t, uint64_t b, int64_t& n) {
+            if (t == varBoolean) {
+                n = (b & 0xFF) ? -1 : 0;
+                return true;
+            }
+            return intValue(t, b, n);
+        };
+        if (!number(ta, xa, x) || !number(tb, xb, y)) [[unlikely]]
+            return false;
+        return integerResult<Op>(x, y, vt, bits);
+    } else if constexpr (isCompareOp(Op)) {
+        bool truth;
+        auto isString = [](uint16_t t) { return t == varUString || t == varString || t == varOleStr; };
+        if (intValue(ta, xa, x) && intValue(tb, xb, y))
+            truth = compareValues<Op>(x, y);
+        else if ((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))
+            truth = compareValues<Op>(dx, dy);
+        else if (isString(ta) && isString(tb))
+            truth = compareStrings<Op>(Variant::rawStringOf(xa), Variant::rawStringOf(xb));
+        else
+            return false;
+        vt = varBoolean;
+        bits = truth ? 1 : 0;
+        return true;
+    } else {
+        if constexpr (Op != inOperSlash) {
+            if (ta == varInt64 && tb == varInt64) [[likely]] {
+                int64_t v;
+                if (arithOverflows<Op>(int64_t(xa), int64_t(xb), v)) [[unlikely]]
+                    return false;   // the general routine gives the Double result
+                vt = varInt64;
+                bits = uint64_t(v);
+                return true;
+            }
         }
-        bits = vt == varInteger ? uint64_t(uint32_t(v)) : uint64_t(v);
+        if (intValue(ta, xa, x) && intValue(tb, xb, y)) {
+            if constexpr (Op == inOperSlash) {
+                dx = double(x);
+                dy = double(y);
+            } else if (ta == varInteger && tb == varInteger) {
+                narrowest(arith<Op>(x, y), vt, bits);   // no 64-bit overflow from 32-bit operands
+                return true;
+            } else {
+                int64_t v;
+                if (arithOverflows<Op>(x, y, v))
+                    return false;
+                vt = varInt64;
+                bits = uint64_t(v);
+                return true;
+            }
+        } else if (!((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))) {
+            return false;
+        }
+        double v;
+        if constexpr (Op == inOperSlash) {
+            if (dy == 0)
+                return false;
+            v = dx / dy;
+        } else {
+            v = arith<Op>(dx, dy);
+        }
+        if (!isFiniteNumber(v)) [[unlikely]]
+            return false;   // the general routine raises or keeps the infinity
+        vt = varDouble;
+        bits = std::bit_cast<uint64_t>(v);
         return true;
     }
-    if (!isNumber(ta) || !isNumber(tb))
-        return false;
-    const double x = asDouble(ta, xa), y = asDouble(tb, xb);
-    double v;
-    if constexpr (Op == inOperSlash) {
-        if (y == 0)
-            return false;
-        v = x / y;
-    } else {
-        v = arith<Op>(x, y);
-    }
-    if (!isFiniteNumber(v))
-        return false;
-    vt = varDouble;
-    bits = std::bit_cast<uint64_t>(v);
-    return true;
 }
 
 } // namespace
 
-// A run specialised by operator, operand sources and tail kind: Int64 and
-// Double operands read straight from their slots or the head record; any
-// other operand (Integer, references, other types), and results the plain
-// records raise on or a destination that owns a value, go to the general
-// run. Slow paths leave by tail calls, so the fast path needs no saved
-// registers.
-template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
-[[gnu::always_inline]] inline R* H::fusedRun(M& m, R& r)
+namespace {
+// The slot a run's push or store tail writes (the store's slot in
+// vPointer, kStoreLocal for a local); nullptr where a store's slot is
+// outside the stack in use.
+template<int TailKind>
+[[gnu::always_inline]] inline Variant* tailDestination(M& m, const R& r, int rest)
+{
+    if constexpr (TailKind == kPush)
+        return H::slotsOf(m) + rest;
+    const int index = (uint32_t(r.vInteger1) & kStoreLocal ? H::stackBase(m) : 0)
+                      + int(reinterpret_cast<intptr_t>(r.vPointer));
+    if (unsigned(index) >= unsigned(H::stackUsedOf(m))) [[unlikely]]
+        return nullptr;
+    return H::slotsOf(m) + index;
+}
+
+[[gnu::noinline]] void releaseSlots(Variant* values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        values[i].clear();
+}
+} // namespace
+
+// A fused run: the operands from their sources, the operator, then the
+// tail (push, store into a local or a global, conditional jump). Operands
+// and results other than those operate() takes, a destination that owns a
+// value, and debugging run the head record alone, so the plain records
+// then give the results, errors and positions.
+//
+// hRun takes the most common operands at once: two Integer or Int64
+// values (not through a reference) of + - *, a comparison or an integer
+// operator; everything else is hRunMixed's.
+template<TInstruction Op, int TailKind, int Shape>
+R* H::hRun(M& m, R& r)
+{
+    if constexpr ((isArith(Op) && Op != inOperSlash) || isCompareOp(Op) || isIntegerOp(Op)) {
+        constexpr int onStack = onStackOf(Shape);
+        const int top = m.FStackTop;
+        if (m.FDebugFlags || (onStack > 0 && top < onStack) || top - onStack + 2 > m.FStackUsed) [[unlikely]]
+            return hRunMixed<Op, TailKind, Shape>(m, r);
+        Variant* const stack = m.FProcStack;
+        const int base = m.FStackBase;
+        const uint32_t flags = uint32_t(r.vInteger1);
+        // An Integer or Int64 slot's number; narrow is cleared for an Int64.
+        bool narrow = true;
+        auto integerOf = [&narrow](const Variant& v, int64_t& n) {
+            if (v.vt() == varInt64) {
+                n = v.rawInt64();
+                narrow = false;
+            } else if (v.vt() == varInteger) {
+                n = v.rawInt32();
+            } else {
+                return false;
+            }
+            return true;
+        };
+        int64_t x, y;
+        if constexpr (leftOnStack(Shape)) {
+            if (!integerOf(stack[top - onStack], x)) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+        } else if constexpr (leftConst(Shape)) {
+            if (leftConstType(Shape) == varDouble || (!leftConstType(Shape) && (flags & kLeftDouble))) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            x = r.valueInt64;
+            narrow = false;
+        } else {
+            const int index = int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0);
+            if (unsigned(index) >= unsigned(M::StackSize) || !integerOf(stack[index], x)) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+        }
+        if constexpr (rightOnStack(Shape)) {
+            if (!integerOf(stack[top - 1], y)) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+        } else if constexpr (rightConst(Shape)) {
+            if (rightConstType(Shape) == varDouble || (!rightConstType(Shape) && (flags & kRightDouble))) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            y = onStack == 1 ? r.valueInt64 : int64_t(r.vSave2);
+            narrow = false;
+        } else {
+            const int index = int(r.vSmallInt) + (flags & kRightLocal ? base : 0);
+            if (unsigned(index) >= unsigned(M::StackSize) || !integerOf(stack[index], y)) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+        }
+        const int rest = top - onStack;
+        uint16_t vt;
+        uint64_t bits;
+        if constexpr (isCompareOp(Op)) {
+            const bool truth = compareValues<Op>(x, y);
+            if constexpr (TailKind == kBranch) {
+                if constexpr (onStack > 0)
+                    m.FStackTop = rest;
+                return truth ? goOn(m, r) : static_cast<R*>(r.vPointer);
+            }
+            vt = varBoolean;
+            bits = truth ? 1 : 0;
+        } else if constexpr (isIntegerOp(Op)) {
+            if (!integerResult<Op>(x, y, vt, bits)) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            if constexpr (TailKind == kBranch) {
+                if constexpr (onStack > 0)
+                    m.FStackTop = rest;
+                // A jump when the result is not 0, or when it is, as the flag says.
+                return (bits != 0) == ((flags & kJumpWhen) != 0) ? static_cast<R*>(r.vPointer) : goOn(m, r);
+            }
+        } else {
+            static_assert(TailKind != kBranch, "a jump tests comparisons and integer operators");
+            // Two Integers: the narrowest type of the result (no 64-bit
+            // overflow); else an Int64, or the general path on overflow.
+            int64_t v;
+            if (narrow) {
+                narrowest(arith<Op>(x, y), vt, bits);
+            } else {
+                if (arithOverflows<Op>(x, y, v)) [[unlikely]]
+                    return hRunMixed<Op, TailKind, Shape>(m, r);
+                vt = varInt64;
+                bits = uint64_t(v);
+            }
+        }
+        Variant* dst = tailDestination<TailKind>(m, r, rest);
+        if (!dst || dst->managed()) [[unlikely]]
+            return hRunMixed<Op, TailKind, Shape>(m, r);
+        dst->setPlain(vt, bits);
+        if constexpr (TailKind == kPush || onStack > 0)
+            m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
+        return goOn(m, r);
+    } else {
+        return hRunMixed<Op, TailKind, Shape>(m, r);
+    }
+}
+
+template<TInstruction Op, int TailKind, int Shape>
+[[gnu::noinline]] R* H::hRunMixed(M& m, R& r)
 {
     if (m.FDebugFlags) [[unlikely]]
         return runHead(m, r);
-    constexpr int onStack = int(Left == F::sStack) + int(Right == F::sStack);
+    constexpr int onStack = onStackOf(Shape);
     const int top = m.FStackTop;
-    if constexpr (onStack > 0) {
-        if (top < onStack) [[unlikely]]
-            return runHead(m, r);
-    }
-    if constexpr (onStack < 2) {   // the pushes of the plain records fit
-        if (top - onStack + 2 > m.FStackUsed) [[unlikely]]
-            return runHead(m, r);
-    }
+    // The plain records push the operands not yet on the stack (two values
+    // in all): where that overflows, they run and raise it.
+    if ((onStack > 0 && top < onStack) || top - onStack + 2 > m.FStackUsed) [[unlikely]]
+        return runHead(m, r);
     Variant* const stack = m.FProcStack;
+    const int base = m.FStackBase;
+    const uint32_t flags = uint32_t(r.vInteger1);
     uint16_t ta, tb;
     uint64_t xa, xb;
-    if (!fetchOperand<Left, true, onStack>(m, r, stack, top, ta, xa)
-        || !fetchOperand<Right, false, onStack>(m, r, stack, top, tb, xb)) [[unlikely]]
-        return runGeneral(m, r);
-    const int rest = top - onStack;
-
+    if constexpr (leftOnStack(Shape)) {
+        if (!slotValue<false>(stack, top - onStack, ta, xa)) [[unlikely]]   // checked above
+            return runHead(m, r);
+    } else if constexpr (leftConst(Shape)) {
+        ta = leftConstType(Shape) ? leftConstType(Shape) : uint16_t(flags & kLeftDouble ? varDouble : varInt64);
+        xa = r.valueUInt64;
+    } else if (!slotValue(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), ta, xa)) [[unlikely]] {
+        return runHead(m, r);
+    }
+    if constexpr (rightOnStack(Shape)) {
+        if (!slotValue<false>(stack, top - 1, tb, xb)) [[unlikely]]
+            return runHead(m, r);
+    } else if constexpr (rightConst(Shape)) {
+        tb = rightConstType(Shape) ? rightConstType(Shape) : uint16_t(flags & kRightDouble ? varDouble : varInt64);
+        xb = onStack == 1 ? r.valueUInt64 : uint64_t(r.vSave2);
+    } else if (!slotValue(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), tb, xb)) [[unlikely]] {
+        return runHead(m, r);
+    }
+    uint16_t vt;
+    uint64_t bits;
+    if (!operate<Op>(ta, xa, tb, xb, vt, bits)) [[unlikely]]
+        return runHead(m, r);
+    const int rest = top - onStack;   // the stack without the operands
+    if constexpr (onStack > 0) {
+        // Operands that own something (strings compared) go with their slots.
+        if (stack[rest].managed() || (onStack == 2 && stack[rest + 1].managed())) [[unlikely]]
+            releaseSlots(stack + rest, onStack);
+    }
     if constexpr (TailKind == kBranch) {
-        bool truth;
-        if (ta == varInt64 && tb == varInt64) [[likely]]
-            truth = compareValues<Op>(int64_t(xa), int64_t(xb));
-        else if (isInt(ta) && isInt(tb))
-            truth = compareValues<Op>(intValue(ta, xa), intValue(tb, xb));
-        else if (isNumber(ta) && isNumber(tb))
-            truth = compareValues<Op>(asDouble(ta, xa), asDouble(tb, xb));
-        else
-            return runGeneral(m, r);
-        m.FStackTop = rest;
-        return branchOnFalse(m, r, truth);
+        if constexpr (onStack > 0)
+            m.FStackTop = rest;
+        // A comparison jumps when it is false (binding complements the
+        // comparison of a jump when true); an integer operator's result as
+        // the flag says.
+        const bool jumps = isCompareOp(Op) ? !(bits & 1) : (bits != 0) == ((flags & kJumpWhen) != 0);
+        if (jumps)
+            return static_cast<R*>(r.vPointer);
+        return goOn(m, r);
     } else {
-        Variant* dst;
-        if constexpr (TailKind == kPush) {
-            dst = stack + rest;
-        } else {
-            const int index = (TailKind == kStoreLocal ? m.FStackBase : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
-            if (unsigned(index) >= unsigned(m.FStackUsed)) [[unlikely]]
-                return runGeneral(m, r);
-            dst = stack + index;
-        }
-        uint16_t vt;
-        uint64_t bits;
-        const uint32_t pair = (uint32_t(ta) << 16) | tb;
-        if (Op != inOperSlash && pair == ((uint32_t(varInt64) << 16) | varInt64)) [[likely]] {
-            int64_t v;
-            if (arithOverflows<Op>(int64_t(xa), int64_t(xb), v)) [[unlikely]]
-                return runGeneral(m, r);
-            vt = varInt64;
-            bits = uint64_t(v);
-        } else if ((ta == varDouble || ta == varInt64) && (tb == varDouble || tb == varInt64)) {
-            const double x = asDouble(ta, xa), y = asDouble(tb, xb);
-            double v;
-            if constexpr (Op == inOperSlash) {
-                if (y == 0) [[unlikely]]
-                    return runGeneral(m, r);
-                v = x / y;
-            } else {
-                v = arith<Op>(x, y);
-            }
-            if (!isFiniteNumber(v)) [[unlikely]]
-                return runGeneral(m, r);
-            vt = varDouble;
-            bits = std::bit_cast<uint64_t>(v);
-        } else if constexpr (!Mixed) {
-            return H::hFusedOpMixed<Op, Left, Right, TailKind>(m, r);
-        } else if (!mixedResult<Op>(ta, xa, tb, xb, vt, bits)) {
-            return runGeneral(m, r);
-        }
-        if (dst->managed()) [[unlikely]]
-            return runGeneral(m, r);
+        Variant* dst = tailDestination<TailKind>(m, r, rest);
+        if (!dst || dst->managed()) [[unlikely]]
+            return runHead(m, r);
         dst->setPlain(vt, bits);
-        if constexpr (onStack > 0 || TailKind == kPush)
+        if constexpr (TailKind == kPush || onStack > 0)
             m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
         return goOn(m, r);
     }
 }
 
-template<TInstruction Op, int Left, int Right, int TailKind>
-R* H::hFusedOp(M& m, R& r)
+namespace {
+
+// The indexes and the array of an element run (see hElement): false where
+// the plain records are to run instead.
+struct ElementPlace {
+    uint16_t t0, t1 = 0;
+    uint64_t b0, b1 = 0;
+    bool two;
+    Variant* array;
+};
+
+[[gnu::always_inline]] inline bool elementPlace(M& m, const R& r, ElementPlace& p)
 {
-    return fusedRun<Op, Left, Right, TailKind, false>(m, r);
+    Variant* const stack = H::slotsOf(m);
+    const int base = H::stackBase(m);
+    const uint32_t flags = uint32_t(r.vInteger1);
+    if (flags & kIndexConst) {
+        p.t0 = varInt64;
+        p.b0 = r.valueUInt64;
+    } else if (!slotValue(stack, int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? base : 0), p.t0, p.b0)) {
+        return false;
+    }
+    p.two = (flags & kTwoIndexes) != 0;
+    if (!p.two) {
+    } else if (flags & kRightIndexConst) {
+        p.t1 = varInt64;
+        p.b1 = uint64_t(r.vSave2);
+    } else if (!slotValue(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), p.t1, p.b1)) {
+        return false;
+    }
+    const int a = (flags & kStoreLocal ? base : 0) + int(reinterpret_cast<intptr_t>(r.vPointer));
+    if (unsigned(a) >= unsigned(M::StackSize))
+        return false;
+    p.array = stack + a;
+    if (p.array->isByRef())
+        p.array = p.array->refTarget();
+    return true;
 }
 
-// The same run for operands other than two Int64 or two Double: Integer
-// and mixed operands by the plain handler's rules.
-template<TInstruction Op, int Left, int Right, int TailKind>
-[[gnu::noinline]] R* H::hFusedOpMixed(M& m, R& r)
+// The end of an element push of a value that owns something (or over one).
+[[gnu::noinline]] R* pushManaged(M& m, R& r, Variant& dst, const Variant& element)
 {
-    return fusedRun<Op, Left, Right, TailKind, true>(m, r);
+    fastvalue::copy(dst, element);
+    H::setStackTop(m, H::stackTopOf(m) + 1);
+    return goOn(m, r);
 }
 
-// x := x op y, x a local or a global (Left, the store's slot), y a slot or
-// a constant: two Int64 or two Double operands give the new value in place
-// (the slot keeps its type); anything else is the specialised run's.
-template<TInstruction Op, int Left, int Right, int TailKind>
-R* H::hFusedAccumulate(M& m, R& r)
+} // namespace
+
+// An element push: the pushes of one or two indexes (each from a slot or a
+// constant: the left and right operands of Shape, with kIndexConst,
+// kRightIndexConst and kTwoIndexes) and the push of the element of a
+// variable's array at them (vPointer the slot, kStoreLocal for a local).
+// Anything arrayElement does not take, and debugging, run the head record
+// alone.
+R* H::hElement(M& m, R& r)
 {
     if (m.FDebugFlags) [[unlikely]]
         return runHead(m, r);
     const int top = m.FStackTop;
-    const int used = m.FStackUsed;
-    const int index = (Left == F::sLocal ? m.FStackBase : 0) + r.vInteger1;
-    // The pushes of the plain records fit; the slot is written.
-    if (top + 2 > used || unsigned(index) >= unsigned(used)) [[unlikely]]
-        return hFusedOp<Op, Left, Right, TailKind>(m, r);
-    Variant* const stack = m.FProcStack;
-    Variant& x = stack[index];
-    uint16_t tb;
-    uint64_t xb;
-    if (!fetchOperand<Right, false, 0>(m, r, stack, top, tb, xb)) [[unlikely]]
-        return hFusedOp<Op, Left, Right, TailKind>(m, r);
-    const uint16_t ta = x.vt();
-    if (Op != inOperSlash && ta == varInt64 && tb == varInt64) [[likely]] {
-        int64_t v;
-        if (arithOverflows<Op>(x.rawInt64(), int64_t(xb), v)) [[unlikely]]
-            return hFusedOp<Op, Left, Right, TailKind>(m, r);
-        x.setPlain(varInt64, uint64_t(v));
-    } else if (ta == varDouble && tb == varDouble) {
-        const double y = std::bit_cast<double>(xb);
-        double v;
-        if constexpr (Op == inOperSlash) {
-            if (y == 0) [[unlikely]]
-                return hFusedOp<Op, Left, Right, TailKind>(m, r);
-            v = x.rawDouble() / y;
-        } else {
-            v = arith<Op>(x.rawDouble(), y);
-        }
-        if (!isFiniteNumber(v)) [[unlikely]]
-            return hFusedOp<Op, Left, Right, TailKind>(m, r);
-        x.setPlain(varDouble, std::bit_cast<uint64_t>(v));
-    } else {
-        return hFusedOp<Op, Left, Right, TailKind>(m, r);
-    }
+    if (top + 2 > m.FStackUsed) [[unlikely]]   // the plain records push up to three values
+        return runHead(m, r);
+    ElementPlace p;
+    if (!elementPlace(m, r, p)) [[unlikely]]
+        return runHead(m, r);
+    const Variant* element = p.two ? arrayElement(*p.array, false, p.t0, p.b0, p.t1, p.b1)
+                                   : arrayElement(*p.array, false, p.t0, p.b0);
+    if (!element) [[unlikely]]
+        return runHead(m, r);
+    Variant& dst = m.FProcStack[top];
+    if (element->managed() || dst.managed()) [[unlikely]]
+        return pushManaged(m, r, dst, *element);
+    fastvalue::copyBits(dst, *element);
+    m.FStackTop = top + 1;
+    return goOn(m, r);
+}
+
+// An element store: the pushes of the indexes and the store of the value
+// below them into the element, in place (see hElement).
+R* H::hElementStore(M& m, R& r)
+{
+    if (m.FDebugFlags) [[unlikely]]
+        return runHead(m, r);
+    const int top = m.FStackTop;
+    if (top < 1 || top + 2 > m.FStackUsed) [[unlikely]]
+        return runHead(m, r);
+    Variant& value = m.FProcStack[top - 1];
+    ElementPlace p;
+    if (value.isByRef() || !elementPlace(m, r, p)) [[unlikely]]
+        return runHead(m, r);
+    Variant* element = p.two ? arrayElement(*p.array, true, p.t0, p.b0, p.t1, p.b1)
+                             : arrayElement(*p.array, true, p.t0, p.b0);
+    if (!element) [[unlikely]]
+        return runHead(m, r);
+    fastvalue::move(*element, value);   // the popped slot is not read again
+    m.FStackTop = top - 1;
     return goOn(m, r);
 }
 
@@ -664,8 +765,6 @@ template<TInstruction Cmp, TInstruction Op, bool YCounter>
 template<TInstruction Cmp, TInstruction Op>
 R* H::hForAccumulate(M& m, R& r)
 {
-    if (!r.InChunk()) [[unlikely]]
-        return runHead(m, r);
     const F& f = fusedOf(r);
     R& body = *static_cast<R*>(r.vPointer2);
     if (m.FDebugFlags || body.Compute != f.bodyHandler) [[unlikely]]
@@ -675,7 +774,7 @@ R* H::hForAccumulate(M& m, R& r)
     const int base = m.FStackBase;
     const int ci = (f.left.source == F::sGlobal ? 0 : base) + r.vInteger1;
     const int si = (f.right.source == F::sGlobal ? 0 : base) + r.vSmallInt;
-    const int xi = (fb.tailLocal ? base : 0) + body.vInteger1;
+    const int xi = (fb.tailLocal ? base : 0) + fb.left.offset;
     if (m.FStackTop + 2 > used || unsigned(ci) >= unsigned(used) || unsigned(si) >= unsigned(M::StackSize)
         || unsigned(xi) >= unsigned(used)) [[unlikely]]
         return f.stepHandler(m, r);
@@ -796,8 +895,6 @@ R* statementCompute(M& m, R& r, const F::Statement& t, Variant* dst, double x0, 
 template<int K0, int K1, int K2, int K3, int Leaves>
 R* H::hFusedStatement(M& m, R& r)
 {
-    if (!r.InChunk()) [[unlikely]]
-        return runHead(m, r);
     const F::Statement& t = fusedOf(r).statement;
     if (m.FDebugFlags) [[unlikely]]
         return t.fallback(m, r);
@@ -822,133 +919,73 @@ R* H::hFusedStatement(M& m, R& r)
 
 namespace {
 
-TGenericProc generalHandler(TInstruction op)
+// The handlers of an operator by tail kind and shape; nullptr where the
+// operator takes no such run (a jump after an arithmetic operator, a Double
+// constant beside an integer operator).
+template<TInstruction Op, int I>
+constexpr TGenericProc runEntry()
 {
-    switch (op) {
-    case inOperAdd: return &H::hFused<inOperAdd>;
-    case inOperSub: return &H::hFused<inOperSub>;
-    case inOperMul: return &H::hFused<inOperMul>;
-    case inOperSlash: return &H::hFused<inOperSlash>;
-    case inOperEqual: return &H::hFused<inOperEqual>;
-    case inOperNE: return &H::hFused<inOperNE>;
-    case inOperGreater: return &H::hFused<inOperGreater>;
-    case inOperLess: return &H::hFused<inOperLess>;
-    case inOperGE: return &H::hFused<inOperGE>;
-    default: return &H::hFused<inOperLE>;
-    }
-}
-
-// Operand source pairs with a specialised run: both from slots or
-// constants (not two constants), or the left one on the stack.
-constexpr bool specialisedSources(int left, int right)
-{
-    auto constant = [](int s) { return s == F::sConst || s == kConstDouble; };
-    if (left == F::sStack)
-        return true;
-    return right != F::sStack && !(constant(left) && constant(right));
-}
-
-template<TInstruction Op, int TailKind, int I>
-constexpr TGenericProc specialisedEntry()
-{
-    constexpr int left = I / kSources, right = I % kSources;
-    if constexpr (specialisedSources(left, right))
-        return &H::hFusedOp<Op, left, right, TailKind>;
+    constexpr int tail = I / kShapes, shape = I % kShapes;
+    if constexpr ((tail == kBranch && !testedByJump(Op)) || (isIntegerOp(Op) && doubleConstant(shape)))
+        return nullptr;
     else
-        return nullptr;
+        return &H::hRun<Op, tail, shape>;
 }
 
-template<TInstruction Op, int TailKind, int... I>
-constexpr std::array<TGenericProc, kSources * kSources> specialisedTable(std::integer_sequence<int, I...>)
+template<TInstruction Op, int... I>
+constexpr std::array<TGenericProc, sizeof...(I)> runTable(std::integer_sequence<int, I...>)
 {
-    return {{specialisedEntry<Op, TailKind, I>()...}};
-}
-
-template<TInstruction Op, int TailKind>
-TGenericProc specialisedFor(int left, int right)
-{
-    static constexpr std::array<TGenericProc, kSources * kSources> table =
-        specialisedTable<Op, TailKind>(std::make_integer_sequence<int, kSources * kSources>());
-    return table[size_t(left * kSources + right)];
-}
-
-// The in-place run of x := x op y (see hFusedAccumulate).
-template<TInstruction Op, int Left>
-TGenericProc accumulateFor(int right)
-{
-    constexpr int tail = Left == F::sLocal ? kStoreLocal : kStoreGlobal;
-    switch (right) {
-    case F::sLocal: return &H::hFusedAccumulate<Op, Left, F::sLocal, tail>;
-    case F::sGlobal: return &H::hFusedAccumulate<Op, Left, F::sGlobal, tail>;
-    case F::sConst: return &H::hFusedAccumulate<Op, Left, F::sConst, tail>;
-    case kConstDouble: return &H::hFusedAccumulate<Op, Left, kConstDouble, tail>;
-    default: return nullptr;
-    }
+    return {{runEntry<Op, I>()...}};
 }
 
 template<TInstruction Op>
-TGenericProc accumulateFor(bool local, int right)
+TGenericProc runFor(int tailKind, int shape)
 {
-    return local ? accumulateFor<Op, F::sLocal>(right) : accumulateFor<Op, F::sGlobal>(right);
+    static constexpr auto table = runTable<Op>(std::make_integer_sequence<int, 3 * kShapes>());
+    return table[size_t(tailKind * kShapes + shape)];
 }
 
-template<TInstruction Op>
-TGenericProc arithFor(int tailKind, int left, int right)
+int shapeOf(const F& f)
 {
-    switch (tailKind) {
-    case kPush: return specialisedFor<Op, kPush>(left, right);
-    case kStoreLocal: return specialisedFor<Op, kStoreLocal>(left, right);
-    default: return specialisedFor<Op, kStoreGlobal>(left, right);
+    auto constant = [](const Variant& c, int ifInt, int ifDouble) { return c.vt() == varDouble ? ifDouble : ifInt; };
+    const bool leftConstant = f.left.source == F::sConst, rightConstant = f.right.source == F::sConst;
+    if (f.left.source == F::sStack) {
+        if (f.right.source == F::sStack)
+            return kStackStack;
+        return rightConstant ? constant(f.rightConst, kStackInt, kStackDouble) : kStackSlot;
     }
+    if (leftConstant)
+        return rightConstant ? kConstConst : constant(f.leftConst, kIntSlot, kDoubleSlot);
+    return rightConstant ? constant(f.rightConst, kSlotInt, kSlotDouble) : kSlotSlot;
 }
 
-// The specialised handler of a run; nullptr when it has none.
-TGenericProc specialisedHandler(const F& f)
+// The handler of a run by its operator, tail and shape; nullptr for none.
+TGenericProc runHandler(const F& f)
 {
-    auto sourceOf = [](const F::Operand& o, const Variant& constant) {
-        return o.source == F::sConst && constant.vt() == varDouble ? kConstDouble : int(o.source);
-    };
-    const int left = sourceOf(f.left, f.leftConst), right = sourceOf(f.right, f.rightConst);
-    auto globalOk = [](const F::Operand& o) {
-        return o.source != F::sGlobal || (o.offset >= 0 && o.offset < M::StackSize);
-    };
-    if (!globalOk(f.left) || !globalOk(f.right))
-        return nullptr;
-    if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue) {
-        // A specialised branch jumps when its comparison is false.
-        switch (f.tail == F::tJumpIfTrue ? complementOf(f.op) : f.op) {
-        case inOperEqual: return specialisedFor<inOperEqual, kBranch>(left, right);
-        case inOperNE: return specialisedFor<inOperNE, kBranch>(left, right);
-        case inOperGreater: return specialisedFor<inOperGreater, kBranch>(left, right);
-        case inOperLess: return specialisedFor<inOperLess, kBranch>(left, right);
-        case inOperGE: return specialisedFor<inOperGE, kBranch>(left, right);
-        case inOperLE: return specialisedFor<inOperLE, kBranch>(left, right);
-        default: return nullptr;
-        }
-    }
-    if (!isArith(f.op))
-        return nullptr;   // comparisons giving a Boolean value: the general run
-    int tailKind = kPush;
-    if (f.tail == F::tStore) {
-        if (!f.tailLocal && (f.tailSlot < 0 || f.tailSlot >= M::StackSize))
-            return nullptr;
-        tailKind = f.tailLocal ? kStoreLocal : kStoreGlobal;
-        // x := x op y: the value changes in place.
-        if (f.left.source == (f.tailLocal ? F::sLocal : F::sGlobal) && f.left.offset == f.tailSlot
-            && right != F::sStack) {
-            switch (f.op) {
-            case inOperAdd: return accumulateFor<inOperAdd>(f.tailLocal, right);
-            case inOperSub: return accumulateFor<inOperSub>(f.tailLocal, right);
-            case inOperMul: return accumulateFor<inOperMul>(f.tailLocal, right);
-            default: return accumulateFor<inOperSlash>(f.tailLocal, right);
-            }
-        }
-    }
-    switch (f.op) {
-    case inOperAdd: return arithFor<inOperAdd>(tailKind, left, right);
-    case inOperSub: return arithFor<inOperSub>(tailKind, left, right);
-    case inOperMul: return arithFor<inOperMul>(tailKind, left, right);
-    default: return arithFor<inOperSlash>(tailKind, left, right);
+    const int tailKind = f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue ? kBranch
+                         : f.tail == F::tStore                                 ? kStore
+                                                                               : kPush;
+    const int shape = shapeOf(f);
+    // A comparison's branch jumps when it is false: a jump when true takes
+    // the complementary comparison.
+    switch (tailKind == kBranch && f.tail == F::tJumpIfTrue && isCompareOp(f.op) ? complementOf(f.op) : f.op) {
+    case inOperAdd: return runFor<inOperAdd>(tailKind, shape);
+    case inOperSub: return runFor<inOperSub>(tailKind, shape);
+    case inOperMul: return runFor<inOperMul>(tailKind, shape);
+    case inOperSlash: return runFor<inOperSlash>(tailKind, shape);
+    case inOperEqual: return runFor<inOperEqual>(tailKind, shape);
+    case inOperNE: return runFor<inOperNE>(tailKind, shape);
+    case inOperGreater: return runFor<inOperGreater>(tailKind, shape);
+    case inOperLess: return runFor<inOperLess>(tailKind, shape);
+    case inOperGE: return runFor<inOperGE>(tailKind, shape);
+    case inOperLE: return runFor<inOperLE>(tailKind, shape);
+    case inOperDiv: return runFor<inOperDiv>(tailKind, shape);
+    case inOperMod: return runFor<inOperMod>(tailKind, shape);
+    case inOperAnd: return runFor<inOperAnd>(tailKind, shape);
+    case inOperOr: return runFor<inOperOr>(tailKind, shape);
+    case inOperXor: return runFor<inOperXor>(tailKind, shape);
+    case inOperShl: return runFor<inOperShl>(tailKind, shape);
+    default: return runFor<inOperShr>(tailKind, shape);
     }
 }
 
@@ -969,30 +1006,58 @@ bool operandOf(const R& r, F::Operand& o, Variant& constant)
     }
 }
 
-// Writes what a specialised run reads into its head record (see TFusedExpr);
-// false when an operand does not fit the record's fields.
-bool placeInHead(R& head, const F& f)
+// A run's operands fit its head record's fields (see Shape): slots of 16
+// bits, globals inside the stack.
+bool fitsHead(const F& f)
 {
-    auto fits16 = [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
-    if (f.left.source == F::sConst)
-        head.vInteger1 = f.leftConst.vt();
-    else if (f.left.source != F::sStack)
-        head.vInteger1 = f.left.offset;
-    if (f.right.source == F::sConst) {
-        head.vSmallInt = int16_t(f.rightConst.vt());
-        if (f.onStack == 0)   // the second push's constant
-            head.vSave2 = f.rightConst.vt() == varDouble ? std::bit_cast<intptr_t>(f.rightConst.rawDouble())
-                                                          : intptr_t(f.rightConst.rawInt64());
-    } else if (f.right.source != F::sStack) {
-        if (!fits16(f.right.offset))
-            return false;
-        head.vSmallInt = int16_t(f.right.offset);
+    auto fits = [](const F::Operand& o) {
+        if (o.source == F::sGlobal)
+            return o.offset >= 0 && o.offset < M::StackSize;
+        return o.source != F::sLocal || (o.offset >= INT16_MIN && o.offset <= INT16_MAX);
+    };
+    const bool slotted = f.tail == F::tStore || f.tail == F::tElement || f.tail == F::tElementStore;
+    return fits(f.left) && fits(f.right) && (!slotted || f.tailLocal || (f.tailSlot >= 0 && f.tailSlot < M::StackSize));
+}
+
+// Writes what a run reads into its head record (see Shape).
+void placeInHead(R& head, const F& f)
+{
+    auto slot = [](const F::Operand& o) { return o.source == F::sLocal || o.source == F::sGlobal ? o.offset : 0; };
+    uint32_t flags = uint16_t(int16_t(slot(f.left)));
+    if (f.left.source == F::sLocal)
+        flags |= kLeftLocal;
+    if (f.left.source == F::sConst && f.leftConst.vt() == varDouble)
+        flags |= kLeftDouble;
+    if (f.right.source == F::sLocal)
+        flags |= kRightLocal;
+    if (f.right.source == F::sConst && f.rightConst.vt() == varDouble)
+        flags |= kRightDouble;
+    if (f.jumpWhen)
+        flags |= kJumpWhen;
+    if (f.tail == F::tStore && f.tailLocal)
+        flags |= kStoreLocal;
+    head.vInteger1 = int32_t(flags);
+    head.vSmallInt = int16_t(slot(f.right));
+    if (f.right.source == F::sConst && f.onStack == 0)   // the second push's constant
+        head.vSave2 = f.rightConst.vt() == varDouble ? std::bit_cast<intptr_t>(f.rightConst.rawDouble())
+                                                      : intptr_t(f.rightConst.rawInt64());
+    const bool element = f.tail == F::tElement || f.tail == F::tElementStore;
+    if (element) {
+        uint32_t more = 0;
+        if (f.left.source == F::sConst)
+            more |= kIndexConst;
+        if (f.right.source != F::sStack)
+            more |= kTwoIndexes;
+        if (f.right.source == F::sConst)
+            more |= kRightIndexConst;
+        if (f.tailLocal)
+            more |= kStoreLocal;
+        head.vInteger1 = int32_t(uint32_t(head.vInteger1) | more);
     }
-    if (f.tail == F::tStore)
+    if (f.tail == F::tStore || element)
         head.vPointer = reinterpret_cast<void*>(intptr_t(f.tailSlot));
     else if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue)
         head.vPointer = f.jumpTarget;
-    return true;
 }
 
 constexpr TInstruction kArith[] = {inOperAdd, inOperSub, inOperMul, inOperSlash};
@@ -1074,6 +1139,35 @@ TGenericProc forStepFor(TInstruction op, bool intStep)
 
 } // namespace
 
+namespace {
+// The number of indexes (1 or 2) pushed from the record at i on by pushes
+// of a local, a global or an Integer constant, right before the read or
+// write of an element of a variable's array at them; 0 for anything else.
+int elementAccess(const std::vector<R*>& table, const std::vector<bool>& leader, size_t i)
+{
+    auto indexPush = [](const R* r) {
+        return r->OpCode == inPushVar || r->OpCode == inPushGlobalVar || (r->OpCode == inPushInteger && !r->vByte);
+    };
+    auto access = [](const R* r) {
+        switch (r->OpCode) {
+        case inPushIdxVar: case inPushGlobalIdxVar: case inStoreIdxVar: case inStoreIdxVarRef:
+        case inStoreGlobalIdxVar:
+            return true;
+        default:
+            return false;
+        }
+    };
+    const size_t n = table.size();
+    if (!indexPush(table[i]) || i + 1 >= n || leader[i + 1])
+        return 0;
+    if (access(table[i + 1]) && table[i + 1]->vByte == 1)
+        return 1;
+    if (indexPush(table[i + 1]) && i + 2 < n && !leader[i + 2] && access(table[i + 2]) && table[i + 2]->vByte == 2)
+        return 2;
+    return 0;
+}
+} // namespace
+
 void H::fuseExpressions(M& m, const std::vector<R*>& table)
 {
     const size_t n = table.size();
@@ -1117,7 +1211,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
                 return false;
         return true;
     };
-    auto isOperator = [&](size_t k) { return isArith(table[k]->OpCode) || isCompareOp(table[k]->OpCode); };
+    auto isOperator = [&](size_t k) { return isFusedOp(table[k]->OpCode); };
     TatScript* script = m.Script();
     // Fused runs by head index, and the record each may chain to.
     std::vector<F*> runs(n, nullptr);
@@ -1138,12 +1232,22 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             k = i + 1;
         } else if (isOperator(i) && i + 1 < n && !leader[i + 1]
                    && (table[i + 1]->OpCode == inStoreVar || table[i + 1]->OpCode == inStoreGlobalVar
-                       || (isCompareOp(head->OpCode)
+                       || (testedByJump(head->OpCode)
                            && (table[i + 1]->OpCode == inJumpIfFalse || table[i + 1]->OpCode == inJumpIfTrue)))) {
             f.left = F::Operand{F::sStack, -2};
             f.right = F::Operand{F::sStack, -1};
             f.onStack = 2;
             k = i;
+        } else if (const int indexes = elementAccess(table, leader, i); indexes > 0) {
+            // An element at one or two indexes pushed just before.
+            k = i + size_t(indexes);
+            operandOf(*head, f.left, f.leftConst);
+            if (indexes == 2)
+                operandOf(*table[i + 1], f.right, f.rightConst);
+            const TInstruction access = table[k]->OpCode;
+            f.tail = access == inPushIdxVar || access == inPushGlobalIdxVar ? F::tElement : F::tElementStore;
+            f.tailSlot = table[k]->vInteger;
+            f.tailLocal = access != inPushGlobalIdxVar && access != inStoreGlobalIdxVar;
         } else {
             ++i;
             continue;
@@ -1154,14 +1258,14 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         R* jumpTarget = nullptr;
         TGenericProc forStep = nullptr;
         R* forBody = nullptr;
-        if (k + 1 < n && !leader[k + 1]) {
+        if (f.tail != F::tElement && f.tail != F::tElementStore && k + 1 < n && !leader[k + 1]) {
             const R* t = table[k + 1];
             if (t->OpCode == inStoreVar || t->OpCode == inStoreGlobalVar) {
                 f.tail = F::tStore;
                 f.tailSlot = t->vInteger;
                 f.tailLocal = t->OpCode == inStoreVar;
                 last = k + 1;
-            } else if (isCompareOp(f.op) && (t->OpCode == inJumpIfFalse || t->OpCode == inJumpIfTrue)) {
+            } else if (testedByJump(f.op) && (t->OpCode == inJumpIfFalse || t->OpCode == inJumpIfTrue)) {
                 f.tail = t->OpCode == inJumpIfFalse ? F::tJumpIfFalse : F::tJumpIfTrue;
                 jumpTarget = static_cast<R*>(t->vPointer);
                 last = k + 1;
@@ -1217,6 +1321,13 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             ++i;
             continue;
         }
+        TGenericProc handler = forStep ? forStep : fitsHead(f) ? runHandler(f) : nullptr;
+        if (f.tail == F::tElement || f.tail == F::tElementStore)
+            handler = !fitsHead(f) ? nullptr : f.tail == F::tElement ? &H::hElement : &H::hElementStore;
+        if (!handler) {
+            ++i;
+            continue;
+        }
         for (size_t c = i + 1; c <= last; ++c)
             f.covered.push_back(table[c]);
         if (continueAt && !forStep)
@@ -1239,7 +1350,6 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             break;
         }
         f.headHandler = head->Compute;
-        f.general = forStep ? f.headHandler : generalHandler(f.op);
         TLateBoundCache* data = script->NewLateBoundCache();
         data->fused = std::move(f);
         const F& e = data->fused;
@@ -1250,11 +1360,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             head->vInteger1 = e.left.offset;
             head->vSmallInt = int16_t(e.right.offset);
             head->vPointer = e.jumpTarget;
-            head->Compute = forStep;
         } else {
-            TGenericProc handler = specialisedHandler(e);
-            head->Compute = handler && placeInHead(*head, e) ? handler : e.general;
+            placeInHead(*head, e);
         }
+        head->Compute = handler;
         i = last + 1;
     }
 
@@ -1387,7 +1496,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             || !(fb->right.source == F::sLocal || fb->right.source == F::sGlobal
                  || (fb->right.source == F::sConst && fb->rightConst.vt() != varDouble))
             || (fb->op != inOperAdd && fb->op != inOperSub && fb->op != inOperMul)
-            || body->Compute != specialisedHandler(*fb)
+            || body->Compute != runHandler(*fb)
             || reinterpret_cast<R*>(reinterpret_cast<uintptr_t>(body->vPointer2) & ~uintptr_t(1)) != head)
             continue;
         const bool le = f->op == inOperLE;

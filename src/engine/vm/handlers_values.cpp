@@ -106,7 +106,14 @@ inline void compareOp(M& m)
         c = sign(x, y);
     else if (floatPair(a, b, dx, dy))
         c = sign(dx, dy);
-    else
+    else if (a.isString() && b.isString()) {
+        // Two strings: by their UTF-16 units, as the general comparison
+        // orders them; (in)equality needs no order.
+        if constexpr (C == Cmp::EQ || C == Cmp::NE)
+            c = a.rawString() == b.rawString() ? 0 : 1;
+        else
+            c = sign(QString::compare(a.rawString(), b.rawString(), Qt::CaseSensitive), 0);
+    } else
         c = variantops::compare(a.deref(), b.deref());
     fastvalue::setBool(a, fromCompare<C>(c));
     H::drop1(m);
@@ -165,11 +172,12 @@ inline void arithOp(M& m)
 // rounded number of the general rule.
 inline int64_t numberOf(const Variant& v)
 {
-    if (v.vt() == varInteger)
-        return v.rawInt32();
-    if (v.vt() == varInt64)
-        return v.rawInt64();
-    return VariantRoundedNumber(v);
+    switch (v.vt()) {
+    case varInteger: return v.rawInt32();
+    case varInt64: return v.rawInt64();
+    case varBoolean: return v.rawBool() ? -1 : 0;   // True converts to -1
+    default: return VariantRoundedNumber(v);
+    }
 }
 
 template<class Op>
@@ -278,7 +286,21 @@ R* H::hStoreInput(M& m, R& r)
 // ---------------------------------------------------------------------------
 // Pushes and stack manipulation
 
-R* H::hPushInteger(M& m, R& r) { integerConstant(r, push(m)); return r.Next; }
+[[gnu::noinline]] static R* pushIntegerSlow(M& m, R& r)
+{
+    H::integerConstant(r, H::push(m));
+    return r.Next;
+}
+
+R* H::hPushInteger(M& m, R& r)
+{
+    const int top = m.FStackTop;
+    if (r.vByte || top >= m.FStackUsed || m.FProcStack[top].managed()) [[unlikely]]
+        return pushIntegerSlow(m, r);
+    m.FProcStack[top].setPlain(varInt64, r.valueUInt64);
+    m.FStackTop = top + 1;
+    return r.Next;
+}
 
 R* H::hPushDouble(M& m, R& r) { fastvalue::setDouble(push(m), r.vDouble); return r.Next; }
 
@@ -414,6 +436,13 @@ R* H::hOperAdd(M& m, R& r)
             }
             a = *var;
         }
+        // A left string held by its stack slot alone (a value just made)
+        // takes the right one in place: no new string box.
+        if (!a.isByRef() && a.stringIsUnique()) {
+            a.mutableString().append(b.rawString());
+            H::drop1(m);
+            return r.Next;
+        }
     }
     arithOp<Arith::Add>(m);
     return r.Next;
@@ -501,6 +530,9 @@ R* H::hOperShr(M& m, R& r)
 static bool largeUnsignedOperands(M& m)
 {
     H::need(m, 2);
+    const uint16_t ta = H::second(m).vt(), tb = H::top(m).vt();
+    if ((ta == varInteger || ta == varInt64) && (tb == varInteger || tb == varInt64))
+        return false;
     return VariantIsLargeUInt64(H::second(m).deref()) || VariantIsLargeUInt64(H::top(m).deref());
 }
 
@@ -523,7 +555,7 @@ R* H::hOperDiv(M& m, R& r)
             rtl::raiseDivByZero();
         if (y == -1 && x == INT64_MIN)
             rtl::raiseIntOverflow();
-        setNarrowest(a, x / y);
+        setNarrowest(a, fastvalue::quotient(x, y));
     });
     return r.Next;
 }
@@ -539,7 +571,7 @@ R* H::hOperMod(M& m, R& r)
             rtl::raiseDivByZero();
         if (y == -1 && x == INT64_MIN)
             rtl::raiseIntOverflow();
-        setNarrowest(a, x % y);
+        setNarrowest(a, fastvalue::remainder(x, y));
     });
     return r.Next;
 }
@@ -849,12 +881,27 @@ R* H::hCopyVarRef(M& m, R& r)
     return r.Next;
 }
 
-R* H::hPushGlobalVar(M& m, R& r)
+[[gnu::noinline]] static R* pushGlobalSlow(M& m, R& r)
 {
-    const Variant& src = slot(m, r.vInteger).deref();
-    Variant& dst = push(m);
+    const Variant& src = H::slot(m, r.vInteger).deref();
+    Variant& dst = H::push(m);
     if (&dst != &src)
         fastvalue::copy(dst, src);
+    return r.Next;
+}
+
+R* H::hPushGlobalVar(M& m, R& r)
+{
+    // A value that owns nothing, pushed by its bits.
+    const int index = r.vInteger, top = m.FStackTop;
+    if (unsigned(index) >= unsigned(m.FStackUsed) || top >= m.FStackUsed) [[unlikely]]
+        return pushGlobalSlow(m, r);
+    const Variant& v = m.FProcStack[index];
+    Variant& d = m.FProcStack[top];
+    if (v.managed() || v.isByRef() || d.managed()) [[unlikely]]
+        return pushGlobalSlow(m, r);
+    fastvalue::copyBits(d, v);
+    m.FStackTop = top + 1;
     return r.Next;
 }
 
@@ -1030,8 +1077,85 @@ void H::runDefaultAccessor(M& m, const TatProperty& p, const TMachineProc& acces
     restore();
 }
 
+Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
+{
+    if (!array.isArray())
+        return nullptr;
+    VarArray* a = array.arrayData();
+    if (forWriting && a->refs != 1)
+        return nullptr;
+    size_t i, j;
+    if (a->bounds.size() == 2) {
+        if (!indexIn(t0, b0, a->bounds[0], i) || !indexIn(t1, b1, a->bounds[1], j))
+            return nullptr;
+        i = i * size_t(a->bounds[1].count) + j;
+    } else {
+        if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i))
+            return nullptr;
+        const Variant& inner = a->data[i];
+        if (!inner.isArray())
+            return nullptr;
+        a = inner.arrayData();
+        if (a->bounds.size() != 1 || (forWriting && a->refs != 1) || !indexIn(t1, b1, a->bounds[0], i))
+            return nullptr;
+    }
+    if (forWriting && a->elemType != varVariant)
+        return nullptr;
+    return a->data.data() + i;
+}
+
+namespace {
+
+// The element at the indexes on the stack top (see arrayElement); nullptr
+// when the general access is needed.
+Variant* elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWriting)
+{
+    if ((n != 1 && n != 2) || indexBase < 0) [[unlikely]]
+        return nullptr;
+    const Variant& first = H::slotUnchecked(m, indexBase);
+    const Variant& second = H::slotUnchecked(m, indexBase + n - 1);
+    if (n == 1)
+        return arrayElement(array, forWriting, first.vt(), first.rawUInt64());
+    return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), second.vt(), second.rawUInt64());
+}
+
+// A push of an element read at once; false when the general access is
+// needed.
+bool pushElement(M& m, Variant& array, int n)
+{
+    const int indexBase = H::stackTopOf(m) - n;
+    const Variant* element = elementAtTop(m, array, n, indexBase, false);
+    if (!element)
+        return false;
+    fastvalue::copy(H::slotUnchecked(m, indexBase), *element);   // the first index's slot
+    H::setStackTop(m, indexBase + 1);
+    return true;
+}
+
+// A store of the value below the indexes into an element in place; false
+// when the general access is needed.
+bool storeElement(M& m, Variant& array, int n)
+{
+    const int valueSlot = H::stackTopOf(m) - n - 1;
+    if (valueSlot < 0) [[unlikely]]
+        return false;
+    Variant& value = H::slotUnchecked(m, valueSlot);
+    if (value.isByRef()) [[unlikely]]
+        return false;
+    Variant* element = elementAtTop(m, array, n, valueSlot + 1, true);
+    if (!element)
+        return false;
+    fastvalue::move(*element, value);   // the popped slot is not read again
+    H::setStackTop(m, valueSlot);
+    return true;
+}
+
+} // namespace
+
 R* H::hPushIdxVar(M& m, R& r)
 {
+    if (pushElement(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
     m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n);
@@ -1044,6 +1168,8 @@ R* H::hPushIdxVar(M& m, R& r)
 
 R* H::hPushGlobalIdxVar(M& m, R& r)
 {
+    if (pushElement(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
     m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n);
@@ -1056,6 +1182,8 @@ R* H::hPushGlobalIdxVar(M& m, R& r)
 
 R* H::hStoreIdxVar(M& m, R& r)
 {
+    if (storeElement(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
     m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n + 1);
@@ -1065,6 +1193,8 @@ R* H::hStoreIdxVar(M& m, R& r)
 
 R* H::hStoreGlobalIdxVar(M& m, R& r)
 {
+    if (storeElement(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
     m.FNextInstruction = r.Next;   // a default-property accessor may halt
     const int n = r.vByte;
     popN(m, n + 1);

@@ -3,7 +3,6 @@
 // two procedure types the machine calls: the handler of a record
 // (TGenericProc) and a host routine (TMachineProc).
 #include <QString>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -82,64 +81,9 @@ TMachineProc MachineMethod(typename machineproc_detail::MethodClass<decltype(Met
 // machine's NextInstruction up to date and return it, so a halt is seen.
 using TGenericProc = TSimplifiedCode* (*)(TatVirtualMachine& machine, TSimplifiedCode& code);
 
-// Where the cold part of a record (source position, names, binding data)
-// lives. The records of a script are kept in chunks of kChunkBytes aligned
-// to their size, all in one range of address space (see record_store.h);
-// slot 0 of a chunk is its header. Each record has one word of cold data
-// in a second range, an eighth of the first, at the place of the record's
-// address divided by 8: a record finds it with a shift and an add. A
-// record elsewhere (on the stack, a copy on the heap) keeps its cold data
-// in a process-wide table instead.
-namespace record_cold {
-constexpr uintptr_t kChunkBytes = uintptr_t(1) << 21;
-constexpr uint32_t kChunkSlots = uint32_t(kChunkBytes / 64);
-constexpr uintptr_t kRegionBytes = uintptr_t(32) << 30;
-// The word: with bit 0 set, the binding data pointer plus one (the other
-// fields are then in the store's side table); otherwise the position in
-// the high 32 bits and in bits 2..31 the number of the record's string in
-// the store's table or, with bit 1 set, of the pair of strings (a record
-// with a second string) in the store's table of pairs.
-constexpr uint64_t kBound = 1;
-constexpr uint64_t kPair = 2;
-constexpr int kStringShift = 2;
-constexpr uint64_t kStringMask = (uint64_t(1) << 30) - 1;
-
-// Start of the records' range; before it is made, a value no record
-// address falls after. coldBias: the cold words' range less an eighth of
-// regionBase.
-extern std::atomic<uintptr_t> regionBase;
-extern std::atomic<uintptr_t> coldBias;
-
-inline bool inChunk(const TSimplifiedCode* r)
-{
-    return reinterpret_cast<uintptr_t>(r) - regionBase.load(std::memory_order_relaxed) < kRegionBytes;
-}
-// The cold word of a record in a chunk.
-inline uint64_t* chunkWord(const TSimplifiedCode* r)
-{
-    return reinterpret_cast<uint64_t*>((reinterpret_cast<uintptr_t>(r) >> 3) + coldBias.load(std::memory_order_relaxed));
-}
-// The cold word of a record in a chunk; nullptr for any other record.
-inline uint64_t* word(const TSimplifiedCode* r) { return inChunk(r) ? chunkWord(r) : nullptr; }
-
-// The slower paths of the accessors below.
-int32_t debugInfo(const TSimplifiedCode* r);
-void setDebugInfo(TSimplifiedCode* r, int32_t value);
-const QString& string(const TSimplifiedCode* r);
-void setString(TSimplifiedCode* r, const QString& value);
-const QString& string2(const TSimplifiedCode* r);
-void setString2(TSimplifiedCode* r, const QString& value);
-void* looseBinding(const TSimplifiedCode* r);
-void setBinding(TSimplifiedCode* r, void* value);
-// Gives to to the cold data of from (to's own goes).
-void copy(const TSimplifiedCode& from, TSimplifiedCode& to);
-// Drops the table entry of a record outside the chunks.
-void forget(const TSimplifiedCode* r);
-} // namespace record_cold
-
-// One instruction record: the fields the record loop and the handlers read
-// on every pass, in one cache line. The source position, the names and the
-// binding data are read through the accessors (see record_cold).
+// One instruction record. The fields the record loop and the handlers read
+// on every pass fill its first cache line; the source position, the names
+// and the binding data follow in the second.
 struct alignas(64) TSimplifiedCode {
     TInstruction OpCode = inPrepare;
     uint8_t vByte = 0;
@@ -170,62 +114,25 @@ struct alignas(64) TSimplifiedCode {
     };
 
     TSimplifiedCode() { std::memset(static_cast<void*>(&vSave1), 0, 2 * sizeof(intptr_t)); }
-    TSimplifiedCode(const TSimplifiedCode& o)
-    {
-        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(TSimplifiedCode));
-        record_cold::copy(o, *this);
-    }
-    TSimplifiedCode& operator=(const TSimplifiedCode& o)
-    {
-        if (this != &o) {
-            std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(TSimplifiedCode));
-            record_cold::copy(o, *this);
-        }
-        return *this;
-    }
-    ~TSimplifiedCode()
-    {
-        if (!record_cold::word(this))
-            record_cold::forget(this);
-    }
 
     // Source position: a parser input position until the script expands it
     // into (column << 20) + line.
-    int32_t DebugInfo() const
-    {
-        const uint64_t* w = record_cold::word(this);
-        return w && !(*w & record_cold::kBound) ? int32_t(uint32_t(*w >> 32)) : record_cold::debugInfo(this);
-    }
-    void SetDebugInfo(int32_t value)
-    {
-        uint64_t* w = record_cold::word(this);
-        if (w && !(*w & record_cold::kBound))
-            *w = (*w & 0xFFFFFFFFu) | (uint64_t(uint32_t(value)) << 32);
-        else
-            record_cold::setDebugInfo(this, value);
-    }
-    const QString& String() const { return record_cold::string(this); }
-    void SetString(const QString& value) { record_cold::setString(this, value); }
-    const QString& String2() const { return record_cold::string2(this); }
-    void SetString2(const QString& value) { record_cold::setString2(this, value); }
+    int32_t DebugInfo() const { return vDebugInfo; }
+    void SetDebugInfo(int32_t value) { vDebugInfo = value; }
+    const QString& String() const { return vString; }
+    void SetString(const QString& value) { vString = value; }
+    const QString& String2() const { return vString2; }
+    void SetString2(const QString& value) { vString2 = value; }
     // Binding data that only some handlers read (the expression a fused run
     // stands for).
-    void* Binding() const
-    {
-        if (const uint64_t* w = record_cold::word(this)) [[likely]] {
-            const uint64_t v = *w;
-            return v & record_cold::kBound ? reinterpret_cast<void*>(uintptr_t(v - record_cold::kBound)) : nullptr;
-        }
-        return record_cold::looseBinding(this);
-    }
-    void SetBinding(void* value) { record_cold::setBinding(this, value); }
-    // Whether the record is in a chunk, and the binding data of one that
-    // is and has some (one load, for handlers that read it on every pass).
-    bool InChunk() const { return record_cold::inChunk(this); }
-    void* ChunkBinding() const
-    {
-        return reinterpret_cast<void*>(uintptr_t(*record_cold::chunkWord(this) - record_cold::kBound));
-    }
+    void* Binding() const { return vBinding; }
+    void SetBinding(void* value) { vBinding = value; }
+
+private:
+    int32_t vDebugInfo = 0;
+    QString vString;
+    QString vString2;
+    void* vBinding = nullptr;
 };
 
-static_assert(sizeof(TSimplifiedCode) == 64, "a record is one cache line");
+static_assert(sizeof(TSimplifiedCode) == 128, "a record takes two cache lines, the hot fields the first");

@@ -49,6 +49,10 @@ void TatVirtualMachine::Clear()
     FCurrentObject = nullptr;
     FCurrentClass = nullptr;
     FCurrentOleObject.clear();
+    FCatchesRaise = false;
+    FHostCatches = nullptr;
+    FPendingError.reset();
+    FPendingRecord = nullptr;
     for (Variant& v : FProcStack)
         v.setNull();
     FStackUsed = 0;
@@ -69,6 +73,15 @@ void TatVirtualMachine::extendUsed(int end)
         stackOverflow();
     // A little more than asked, so pushes rarely come here.
     FStackUsed = std::max(FStackUsed, std::min(int(StackSize), end + 32));
+}
+
+void TatVirtualMachine::RaiseFromHost(const Exception& error)
+{
+    if (!FHostCatches || FHostCatches != FCurrentInstruction || FDebugFlags || FPendingError)
+        error.raise();
+    FPendingError.reset(error.clone());
+    FPendingRecord = FCurrentInstruction;
+    FHostCatches = nullptr;
 }
 
 void TatVirtualMachine::stackOverflow() { throw EStackOverflow(QStringLiteral("Script stack overflow")); }
@@ -266,8 +279,10 @@ int TatVirtualMachine::RunInstructions(int argc)
     const pSimplifiedCode savedNext = FNextInstruction;
     const int frameBase = FFrameCount;
     const int savedFrameBase = FFrameBase;
+    const bool savedCatches = FCatchesRaise;
 
     FInputBase = oldTop - argc;
+    FCatchesRaise = false;   // the routine's records run in this loop
     FInputOffset = 0;
     ++FDebugStackLevel;
     ++FNestingDepth;
@@ -288,6 +303,7 @@ int TatVirtualMachine::RunInstructions(int argc)
         FPrepareInstruction = savedPrepare;
         FStackTop = oldTop;
         FFrameBase = savedFrameBase;
+        FCatchesRaise = savedCatches;
         return added;
     };
     std::exception_ptr error;

@@ -143,6 +143,12 @@ public:
     // (EatScripterRuntime); raises EatRuntimeError when the script has no
     // scripter to report to.
     [[noreturn]] void RuntimeError(const QString& msg);
+    // Raises an error of the script from a host routine, which returns
+    // right after it. Called from the protected part of a script try-except
+    // (no debugging active), the machine goes to the except part once the
+    // routine has returned, without a native exception; elsewhere the error
+    // is thrown at once.
+    void RaiseFromHost(const Exception& error);
     // Drops breakpoints and state, all stack slots Null.
     void Clear();
 
@@ -194,6 +200,7 @@ public:
     int32_t GetArrayIndexAsInteger(int dim);
     QString GetArrayIndexAsString(int dim);
     void ReturnOutputArg(const Variant& value);
+    void ReturnOutputArg(Variant&& value);
     void ReturnOutputArgAsVariant(const Variant& value) { ReturnOutputArg(value); }
     // Writes through a by-reference argument; run-time error
     // "Method expects argument %d as variable reference" otherwise.
@@ -359,6 +366,13 @@ protected:
     // Set while the record loop runs a handler directly: a script call then
     // gets a frame on the call stack instead of a nested loop.
     bool FFlatCalls = false;
+    // Set while the protected part of a script try-except runs a record
+    // directly, and while a host routine called by such a record runs: an
+    // error it raises through RaiseFromHost waits in FPendingError.
+    bool FCatchesRaise = false;
+    const TSimplifiedCode* FHostCatches = nullptr;   // the host call record then
+    std::unique_ptr<Exception> FPendingError;
+    pSimplifiedCode FPendingRecord = nullptr;        // the record that raised it
     int FFrameCount = 0;
     int FFrameBase = 0;   // first frame of the innermost record loop
     int FFrameCapacity = 0;

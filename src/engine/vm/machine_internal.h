@@ -16,19 +16,18 @@ class TatProperty;
 
 // A fused expression: a few records (operand pushes, an operator, a store
 // or a jump) that binding found in a row with no jump into their middle.
-// The head record runs them in one handler when the operands are Integer,
-// Int64 or Double and no debug flag is set (a patched record sets one, see
+// The head record runs them in one handler when the operands are numbers
+// and no debug flag is set (a patched record sets one, see
 // SetRecordsPatched); otherwise the head runs alone with its own handler
 // and the other records follow as usual.
 //
-// A specialised run reads its operands from the head record itself:
-// vInteger1 and vSmallInt the left and right slot (or, for a constant, its
-// type, the value being the head's own constant or, from a second push,
-// copied into vSave2), vPointer the store slot or the jump target, and
-// vPointer2 the record where the run goes on (after a conditional jump:
-// when it does not jump); its lowest bit set means that record (another
-// fused run, or a plain record such as a call) runs at once from this one.
-// The expression itself (for the general run and the debugger) is the
+// A run reads its operands from the head record itself (their slots and
+// sources in vInteger1 and vSmallInt, a constant being the head's own or,
+// from a second push, copied into vSave2), vPointer the store slot or the
+// jump target, and vPointer2 the record where the run goes on (after a
+// conditional jump: when it does not jump); its lowest bit set means that
+// record (another fused run, or a plain record such as a call) runs at
+// once from this one. The expression itself (for the debugger) is the
 // head's binding data (Binding()). Binding keeps the code's stream before
 // it changes these fields, so the code is written unchanged.
 //
@@ -38,7 +37,11 @@ class TatProperty;
 // in vInteger1 and vSmallInt, the loop's end in vPointer, its body in
 // vPointer2.
 struct TFusedExpr {
-    enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump, tForStep };
+    // tElement, tElementStore: the pushes of one or two indexes (left and
+    // right) and the push of the element of a variable's array at them, or
+    // the store of the value below them into it (the array's slot in
+    // tailSlot, tailLocal).
+    enum Tail : uint8_t { tPush, tStore, tJumpIfFalse, tJumpIfTrue, tPushJump, tForStep, tElement, tElementStore };
     enum Source : uint8_t { sLocal, sGlobal, sConst, sStack };
     // A local or global slot, a constant, or a value on the stack (offset
     // from the stack top: -2, -1).
@@ -53,7 +56,6 @@ struct TFusedExpr {
     TSimplifiedCode* jumpTarget = nullptr;
     bool jumpWhen = false;      // conditional jump: the truth that jumps
     TGenericProc headHandler = nullptr;
-    TGenericProc general = nullptr;   // the general run of the expression
     // A for-loop step whose body is one in-place Int64 run x := x op y
     // (see hForAccumulate): the step's own handler and the body's.
     TGenericProc stepHandler = nullptr;
@@ -107,6 +109,43 @@ struct TLateBoundCache {
     TatMethod* method = nullptr;
     TFusedExpr fused;
 };
+
+// The offset of an Integer or Int64 index (type and payload bits) inside a
+// dimension; false for another value or one outside the bounds.
+[[gnu::always_inline]] inline bool indexIn(uint16_t type, uint64_t bits, const VarBound& bound, size_t& offset)
+{
+    int64_t x;
+    if (type == varInt64)
+        x = int64_t(bits);
+    else if (type == varInteger)
+        x = int32_t(uint32_t(bits));
+    else
+        return false;
+    const uint64_t rel = uint64_t(x - bound.low);
+    offset = size_t(rel);
+    return rel < uint64_t(bound.count);
+}
+
+// The element of a one-dimensional array value at one index; nullptr for
+// anything else (the general access then gives the result or the error).
+// With forWriting the array is held by its holder alone and holds
+// variants, so the element can be written in place.
+[[gnu::always_inline]] inline Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0)
+{
+    if (!array.isArray())
+        return nullptr;
+    VarArray* a = array.arrayData();
+    size_t i;
+    if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i)
+        || (forWriting && (a->refs != 1 || a->elemType != varVariant)))
+        return nullptr;
+    return a->data.data() + i;
+}
+
+// The same at two indexes: of a two-dimensional array, or of the
+// one-dimensional array held by an element of a one-dimensional array
+// (each array on the way held by its holder alone for writing).
+Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
 
 // Value writes of the hot handlers. A variant that owns nothing (scalars
 // and references) is overwritten without the release/add-reference steps;
@@ -192,6 +231,23 @@ inline void setNull(Variant& v)
     else
         v.setNull();
 }
+
+// x div y and x mod y for y not 0 and not (INT64_MIN, -1): by a 32-bit
+// division where both fit in 32 bits (several times quicker than a 64-bit
+// one on common processors).
+inline bool fitsInt32(int64_t v) { return uint64_t(v) + 0x80000000u <= 0xFFFFFFFFu; }
+inline int64_t quotient(int64_t x, int64_t y)
+{
+    if (fitsInt32(x) && fitsInt32(y) && y != -1) [[likely]]
+        return int32_t(x) / int32_t(y);
+    return x / y;
+}
+inline int64_t remainder(int64_t x, int64_t y)
+{
+    if (fitsInt32(x) && fitsInt32(y) && y != -1) [[likely]]
+        return int32_t(x) % int32_t(y);
+    return y == -1 ? 0 : x % y;
+}
 } // namespace fastvalue
 
 struct TatMachineHandlers {
@@ -260,6 +316,7 @@ struct TatMachineHandlers {
     }
     static Variant& local(M& m, int n) { return slot(m, m.FStackBase + n); }
     static Variant& slotUnchecked(M& m, int index) { return m.FProcStack[index]; }
+    static Variant* slotsOf(M& m) { return m.FProcStack; }
     static int stackBase(const M& m) { return m.FStackBase; }
     static Variant& top(M& m) { return m.FProcStack[m.FStackTop - 1]; }
     static Variant& second(M& m) { return m.FProcStack[m.FStackTop - 2]; }
@@ -269,6 +326,7 @@ struct TatMachineHandlers {
     static void setStackTop(M& m, int top) { m.FStackTop = top; }
     static void setOutputBase(M& m, int base) { m.FOutputBase = base; }
     static int stackTopOf(const M& m) { return m.FStackTop; }
+    static int stackUsedOf(const M& m) { return m.FStackUsed; }
     [[noreturn]] static void stackOverflowOf(M& m) { m.stackOverflow(); }
     static R*& prepareInstruction(M& m) { return m.FPrepareInstruction; }
     static int nestingDepth(const M& m) { return m.NestingDepth(); }
@@ -368,8 +426,24 @@ struct TatMachineHandlers {
                                    int argBase, int indexBase, int outputBase);
 
     // --- Try blocks ------------------------------------------------------------------
-    enum class InnerEnd { Stop, Nil, Left };
-    static InnerEnd innerRun(M& m, R* start, R* stop, int low, int high);
+    // How an inner run ended: at its stop record, with no record left, by a
+    // jump out of the block's records, or by an error waiting in
+    // FPendingError (a protected part that catches only).
+    enum class InnerEnd { Stop, Nil, Left, Raised };
+    static InnerEnd innerRun(M& m, R* start, R* stop, int low, int high, bool catches = false);
+    // The record a handler returns after a host routine raised through
+    // RaiseFromHost: the inner run of a try-except takes the waiting error
+    // from it; any other loop that reaches it runs it, which throws it.
+    static R raisedRecord;
+    static R* hRaised(M&, R&);
+    // Called after a host routine: the raised record when it left an error.
+    [[gnu::always_inline]] static R* afterHostCall(M& m)
+    {
+        m.FHostCatches = nullptr;
+        if (m.FPendingError) [[unlikely]]
+            return &raisedRecord;
+        return m.FNextInstruction;
+    }
 
     // --- Handlers --------------------------------------------------------------------
     static R* hPrepare(M&, R&);
@@ -460,18 +534,15 @@ struct TatMachineHandlers {
     static R* hInitArray(M&, R&);
     static R* hCopyGlobalVar(M&, R&);
     static R* hInvalid(M&, R&);
-    // Fused expressions: the general run (any numeric operands, any shape)
-    // and the runs specialised by operand source and tail kind.
-    template<TInstruction Op>
-    static R* hFused(M&, R&);
-    template<TInstruction Op, int Left, int Right, int TailKind>
-    static R* hFusedOp(M&, R&);
-    template<TInstruction Op, int Left, int Right, int TailKind>
-    static R* hFusedOpMixed(M&, R&);
-    template<TInstruction Op, int Left, int Right, int TailKind>
-    static R* hFusedAccumulate(M&, R&);
-    template<TInstruction Op, int Left, int Right, int TailKind, bool Mixed>
-    static R* fusedRun(M&, R&);
+    // Fused expressions: a run by its operator, tail kind and operand shape.
+    template<TInstruction Op, int TailKind, int Shape>
+    static R* hRun(M&, R&);
+    template<TInstruction Op, int TailKind, int Shape>
+    static R* hRunMixed(M&, R&);
+    // The push of an array element at indexes pushed just before, and the
+    // store into one.
+    static R* hElement(M&, R&);
+    static R* hElementStore(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
     template<TInstruction Cmp, TInstruction Op>

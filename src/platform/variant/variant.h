@@ -179,6 +179,9 @@ public:
     float rawSingle() const { return m_u.f; }
     bool rawBool() const { return m_u.b; }
     const QString& rawString() const { return m_u.str->s; }
+    // The string of a string value's payload bits (rawUInt64 of a value that
+    // holds a string).
+    static const QString& rawStringOf(uint64_t payload) { return reinterpret_cast<const VStr*>(uintptr_t(payload))->s; }
     // The string, made unique to this variant so it can be changed in place.
     QString& mutableString();
     // True when this variant is the only holder of its string buffer.

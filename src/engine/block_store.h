@@ -1,0 +1,60 @@
+#pragma once
+// Objects of one type at addresses that stay: they are made in blocks
+// taken from the heap as the objects fill them. Clearing destroys the
+// objects and keeps the blocks for the objects made after it.
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace block_store_detail {
+// Makes the pages of a block just taken present at once: the objects fill
+// it next, and pages first touched one by one each cost a fault.
+void populate(void* block, size_t bytes);
+} // namespace block_store_detail
+
+template<class T, size_t PerBlock = std::max<size_t>(1, (32 * 1024) / sizeof(T))>
+class TBlockStore {
+public:
+    TBlockStore() = default;
+    ~TBlockStore() { Clear(); }
+    TBlockStore(const TBlockStore&) = delete;
+    TBlockStore& operator=(const TBlockStore&) = delete;
+
+    // A new default-constructed object; its address stays until Clear.
+    T* Add()
+    {
+        const size_t block = m_count / PerBlock;
+        if (block == m_blocks.size()) {
+            m_blocks.push_back(std::make_unique<Block>());
+            block_store_detail::populate(m_blocks.back().get(), sizeof(Block));
+        }
+        T* object = new (m_blocks[block]->at(m_count % PerBlock)) T();
+        ++m_count;
+        return object;
+    }
+    // Destroys every object, in the order they were made; the blocks stay.
+    void Clear()
+    {
+        ForEach([](T* object) { object->~T(); });
+        m_count = 0;
+    }
+    size_t Count() const { return m_count; }
+    // Calls f for every object, in the order they were made.
+    template<class F>
+    void ForEach(F&& f) const
+    {
+        for (size_t k = 0; k < m_count; ++k)
+            f(m_blocks[k / PerBlock]->at(k % PerBlock));
+    }
+
+private:
+    struct Block {
+        Block() {}
+        T* at(size_t i) { return std::launder(reinterpret_cast<T*>(storage)) + i; }
+        alignas(T) unsigned char storage[sizeof(T) * PerBlock];
+    };
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    size_t m_count = 0;
+};
