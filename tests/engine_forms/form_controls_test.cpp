@@ -403,8 +403,8 @@ TEST(FormControls, WhatCannotBeReadIsAnErrorNamingIt)
         {"object F: TF\n  object P: TPanel\n    Align = alSideways\n  end\nend", "Error reading P.Align: Invalid property value"},
         {"object F: TF\n  FormStyle = fsMDIChild\nend", "Error reading F.FormStyle: Invalid property value"},
         {"object F: TF\n  object C: TComboBox\n    Style = lbOwnerDrawFixed\n  end\nend", "Error reading C.Style: Invalid property value"},
-        // Virtual lists take their items from OnData, which is not read.
-        {"object F: TF\n  object L: TListBox\n    Style = lbVirtual\n  end\nend", "Error reading L.Style: Invalid property value"},
+        // Only list boxes are virtual, not check lists.
+        {"object F: TF\n  object L: TCheckListBox\n    Style = lbVirtual\n  end\nend", "Error reading L.Style: Invalid property value"},
         {"object F: TF\n  object P: TPanel\n    Color = 123456789012\n  end\nend", "Error reading P.Color: Invalid property value"},
         {"object F: TF\n  object B: TBitBtn\n    Glyph.Data = {0102}\n  end\nend", "Error reading B.Glyph.Data: Invalid property value"},
         {"object F: TF\n  object P: TPanel\n    Font.Size = 0\n  end\nend", "Error reading P.Font.Size: Invalid property value"},

@@ -136,7 +136,8 @@ const char* const kScrollStyle[] = {"ssNone", "ssHorizontal", "ssVertical", "ssB
 const char* const kComboStyle[] = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"};
 const char* const kDragMode[] = {"dmManual", "dmAutomatic"};
 const char* const kDragKind[] = {"dkDrag"};
-const char* const kListBoxStyle[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"};
+const char* const kListBoxStyle[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual",
+                                     "lbVirtualOwnerDraw"};
 const char* const kCheckState[] = {"cbUnchecked", "cbChecked", "cbGrayed"};
 const char* const kBitBtnKind[] = {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo",
                                    "bkClose", "bkAbort", "bkRetry", "bkIgnore", "bkAll"};
@@ -697,8 +698,17 @@ QByteArray bytesOf(const Variant& v)
 // ---------------------------------------------------------------------------
 // Per-kind widget state
 
+bool isVirtualList(const QObject* o)
+{
+    auto* list = dynamic_cast<const formwidgets::ListBox*>(o);
+    return list && list->isVirtual();
+}
+
 void setItems(QObject* o, Kind k, const QStringList& items)
 {
+    // Count alone makes a virtual list's items.
+    if (isVirtualList(o))
+        return;
     if (k == Kind::ComboBox) {
         as<QComboBox>(o)->clear();
         as<QComboBox>(o)->addItems(items);
@@ -2447,12 +2457,29 @@ const PropertyDef kProperties[] = {
              draw->refresh();
          }
      }},
+    // The virtual styles (a list box's, not a check list's) hold a number of
+    // items whose texts OnData gives; lbVirtualOwnerDraw draws them as
+    // lbOwnerDrawFixed does.
     {"Style", kLists, GET { (void)k; return Variant(int32_t(storedInt(o, "vornStyle", 0))); },
      SET {
-         (void)k; (void)loading;
+         (void)loading;
          const int style = ordinalOf(v, kListBoxStyle);
+         if (style >= 3 && k != Kind::ListBox)
+             invalidValue();
          o->setProperty("vornStyle", style);
-         setOwnerDraw(as<QWidget>(o), style != 0, style == 2);
+         static_cast<formwidgets::ListBox*>(as<QListWidget>(o))->setVirtual(style >= 3);
+         setOwnerDraw(as<QWidget>(o), style == 1 || style == 2 || style == 4, style == 2);
+     }},
+    {"Count", bit(Kind::ListBox), GET { (void)k; return Variant(int32_t(as<QListWidget>(o)->count())); },
+     SET {
+         (void)k; (void)loading;
+         auto* list = static_cast<formwidgets::ListBox*>(as<QListWidget>(o));
+         if (!list->isVirtual())
+             throw EInvalidOperation(QStringLiteral("Listbox (%1) style must be virtual in order to set Count").arg(o->objectName()));
+         const int count = VariantToInteger(v);
+         if (count < 0)
+             invalidValue();
+         list->setVirtualCount(count);
      }},
     {"DropDownCount", bit(Kind::ComboBox), GET { (void)k; return Variant(int32_t(as<QComboBox>(o)->maxVisibleItems())); },
      SET { (void)k; (void)loading; as<QComboBox>(o)->setMaxVisibleItems(std::clamp(VariantToInteger(v), 1, 1000)); }},
@@ -3695,7 +3722,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         control = combo;
         break;
     }
-    case Kind::ListBox: case Kind::CheckListBox: control = new QListWidget(parent); break;
+    case Kind::ListBox: case Kind::CheckListBox: control = new formwidgets::ListBox(parent); break;
     case Kind::GroupBox: control = new QGroupBox(parent); break;
     case Kind::RadioGroup: {
         auto* box = new QGroupBox(parent);
@@ -4129,10 +4156,31 @@ void setStringsOf(QObject* o, Kind k, const QString& list, const QStringList& it
 
 } // namespace
 
-int StringsCount(const QObject* o, Kind k, const QString& list) { return int(stringsOf(o, k, list).size()); }
+namespace {
+
+// A list box's items are its widget's: asked for one by one (a virtual
+// list's texts come from its script one at a time).
+const QListWidget* listItemsOf(const QObject* o, Kind k, const QString& list)
+{
+    return has(kLists, k) && is(list, "Items") ? as<QListWidget>(o) : nullptr;
+}
+
+} // namespace
+
+int StringsCount(const QObject* o, Kind k, const QString& list)
+{
+    if (const QListWidget* items = listItemsOf(o, k, list))
+        return items->count();
+    return int(stringsOf(o, k, list).size());
+}
 
 QString StringsGet(const QObject* o, Kind k, const QString& list, int index)
 {
+    if (const QListWidget* items = listItemsOf(o, k, list)) {
+        if (index < 0 || index >= items->count())
+            listIndexError(index);
+        return items->item(index)->text();
+    }
     const QStringList items = stringsOf(o, k, list);
     if (index < 0 || index >= items.size())
         listIndexError(index);
@@ -4141,6 +4189,9 @@ QString StringsGet(const QObject* o, Kind k, const QString& list, int index)
 
 void StringsPut(QObject* o, Kind k, const QString& list, int index, const QString& text)
 {
+    // A virtual list's texts are its script's: nothing to put.
+    if (isVirtualList(o))
+        return;
     QStringList items = stringsOf(o, k, list);
     if (index < 0 || index >= items.size())
         listIndexError(index);
@@ -4158,6 +4209,9 @@ void StringsPut(QObject* o, Kind k, const QString& list, int index, const QStrin
 
 void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QString& text)
 {
+    // Count alone makes a virtual list's items.
+    if (isVirtualList(o))
+        return;
     QStringList items = stringsOf(o, k, list);
     if (index < 0 || index > items.size())
         listIndexError(index);

@@ -968,6 +968,72 @@ bool Grid::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---------------------------------------------------------------------------
+// Virtual list boxes
+
+namespace {
+
+// An item of a virtual list: its text is the list's answer for its row.
+class VirtualItem : public QListWidgetItem {
+public:
+    VirtualItem() : QListWidgetItem(nullptr, QListWidgetItem::UserType) {}
+    QVariant data(int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QListWidgetItem::data(role);
+        auto* list = static_cast<ListBox*>(listWidget());
+        return list ? list->virtualText(list->row(this)) : QString();
+    }
+};
+
+} // namespace
+
+void ListBox::setVirtual(bool on)
+{
+    if (on == FVirtual)
+        return;
+    clear();
+    FVirtual = on;
+    // Every item has the first one's height: the view asks for no other.
+    setUniformItemSizes(on);
+}
+
+void ListBox::setVirtualCount(int count)
+{
+    count = std::max(count, 0);
+    while (this->count() > count)
+        delete takeItem(this->count() - 1);
+    while (this->count() < count)
+        addItem(new VirtualItem);
+}
+
+QString ListBox::virtualText(int index) const
+{
+    QString text;
+    if (!data || FAsking || index < 0)
+        return text;
+    FAsking = true;
+    data(index, text);
+    FAsking = false;
+    return text;
+}
+
+void ListBox::keyboardSearch(const QString& search)
+{
+    if (!FVirtual) {
+        QListWidget::keyboardSearch(search);
+        return;
+    }
+    // The typed keys add up while they follow each other quickly.
+    if (!FTyped.isValid() || FTyped.elapsed() > QApplication::keyboardInputInterval())
+        FSearch.clear();
+    FTyped.start();
+    FSearch += search;
+    const int found = dataFind && !FSearch.isEmpty() ? dataFind(FSearch) : -1;
+    if (found >= 0 && found < count())
+        setCurrentRow(found);
+}
+
+// ---------------------------------------------------------------------------
 // Owner-drawn lists and panels
 
 namespace {

@@ -6,7 +6,9 @@
 // codes of shortcuts. Used by the form layer only.
 #include <QDialog>
 #include <QFrame>
+#include <QElapsedTimer>
 #include <QKeySequence>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPointer>
 #include <QSlider>
@@ -261,6 +263,32 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};
+
+// A list box. In a virtual style it holds only a number of items, whose
+// texts it asks for (OnData) each time it needs one, and typing finds an
+// item through OnDataFind alone.
+class ListBox : public QListWidget {
+public:
+    explicit ListBox(QWidget* parent) : QListWidget(parent) {}
+    bool isVirtual() const { return FVirtual; }
+    // Leaving or entering a virtual style drops the items.
+    void setVirtual(bool on);
+    // The number of a virtual list's items.
+    void setVirtualCount(int count);
+    // The text of a virtual list's item (empty without OnData, and while
+    // OnData runs: a handler reading the list's items does not recurse).
+    QString virtualText(int index) const;
+    std::function<void(int index, QString& text)> data;
+    // The index of the item a typed text finds, -1 for none.
+    std::function<int(const QString& text)> dataFind;
+    void keyboardSearch(const QString& search) override;
+
+private:
+    bool FVirtual = false;
+    mutable bool FAsking = false;
+    QString FSearch;
+    QElapsedTimer FTyped;
 };
 
 // Draws the items of an owner-drawn list box or combo box (and the face of

@@ -220,6 +220,8 @@ enum class Args {
     CustomDraw,    // ARect, var DefaultDraw
     CustomDrawItem,  // Item or Node, State, var DefaultDraw
     CustomDrawSubItem,  // Item, SubItem, State, var DefaultDraw
+    Data,          // Index, var Data
+    DataFind,      // FindString; gives the index found
 };
 
 struct EventDef {
@@ -292,6 +294,8 @@ const EventDef kEvents[] = {
     {"OnCustomDraw", kViewKinds, Args::CustomDraw},
     {"OnCustomDrawItem", kViewKinds, Args::CustomDrawItem},
     {"OnCustomDrawSubItem", bit(Kind::ListView), Args::CustomDrawSubItem},
+    {"OnData", bit(Kind::ListBox), Args::Data},
+    {"OnDataFind", bit(Kind::ListBox), Args::DataFind},
 };
 
 const EventDef* findEvent(Kind k, const QString& name)
@@ -1265,10 +1269,12 @@ void TScriptForm::bindSavedEvents()
                 return;
             args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
             ++state->running;
+            state->result = Variant();
             try {
                 const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
                 const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
-                run->VirtualMachine()->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
+                state->result =
+                    run->VirtualMachine()->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
             } catch (...) {
                 // The scripter has reported the error to its host.
             }
@@ -1444,6 +1450,25 @@ void TScriptForm::bindSavedEvents()
                 fire(args);
                 canvas->End();
             };
+            continue;
+        }
+        case Args::Data: case Args::DataFind: {
+            auto* list = static_cast<formwidgets::ListBox*>(widget);
+            if (def->args == Args::Data) {
+                list->data = [fire](int index, QString& text) {
+                    Variant value{text};
+                    std::vector<TVarRec> args = {TVarRec(int32_t(index)), TVarRec(&value)};
+                    fire(args);
+                    text = VariantToString(value);
+                };
+                list->viewport()->update();
+            } else {
+                list->dataFind = [fire, state](const QString& text) {
+                    std::vector<TVarRec> args = {TVarRec(text)};
+                    fire(args);
+                    return state->result.isEmpty() ? -1 : VariantToInteger(state->result);
+                };
+            }
             continue;
         }
         case Args::DrawPanel: {

@@ -8,6 +8,7 @@
 // Call InitScriptForms once at start (before scripters are created): it
 // makes TScriptForm the process-wide script form class.
 #include "engine/code/script_objects.h"
+#include "platform/variant/variant.h"
 
 #include <QPointer>
 #include <QString>
@@ -168,6 +169,8 @@ public:
     struct HandlerState {
         bool alive = true;
         int running = 0;
+        // What the routine of the last handler that ran gave back.
+        Variant result;
     };
 
 private:
