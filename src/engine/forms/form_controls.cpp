@@ -1322,6 +1322,7 @@ void setSectionSizes(QTableWidget* g, bool columns, const Variant& v, int item)
 
 QTreeWidget* viewOf(QObject* o) { return as<QTreeWidget>(o); }
 const QTreeWidget* viewOf(const QObject* o) { return as<QTreeWidget>(o); }
+formwidgets::ViewWidget* viewWidgetOf(const QObject* o) { return static_cast<formwidgets::ViewWidget*>(const_cast<QTreeWidget*>(viewOf(o))); }
 
 int columnCount(const QObject* o) { return storedInt(o, "vornColumnCount", 0); }
 
@@ -3032,8 +3033,9 @@ const PropertyDef kProperties[] = {
     {"StateImages", kViews, GET { (void)k; return Variant(o->property("vornStateImages").toString()); },
      SET { (void)k; (void)loading; o->setProperty("vornStateImages", nameOf(v)); }, fRef},
     // The selection keeps its colour while the view has no focus.
-    {"HideSelection", kViews, GET { (void)k; return stored(o, "vornHideSelection", Variant(true)); },
-     SET { (void)k; (void)loading; o->setProperty("vornHideSelection", VariantToBoolean(v)); }},
+    // The selection shows only while the view has the focus.
+    {"HideSelection", kViews, GET { (void)k; return Variant(viewWidgetOf(o)->hideSelection); },
+     SET { (void)k; (void)loading; viewWidgetOf(o)->hideSelection = VariantToBoolean(v); viewWidgetOf(o)->viewport()->update(); }},
     {"ItemIndex", bit(Kind::ListView),
      GET {
          (void)k;
@@ -3057,16 +3059,22 @@ const PropertyDef kProperties[] = {
      }},
     {"ShowRoot", bit(Kind::TreeView), GET { (void)k; return Variant(viewOf(o)->rootIsDecorated()); },
      SET { (void)k; (void)loading; viewOf(o)->setRootIsDecorated(VariantToBoolean(v)); }},
-    // Qt's trees draw no lines between the nodes.
-    {"ShowLines", bit(Kind::TreeView), GET { (void)k; return stored(o, "vornShowLines", Variant(true)); },
-     SET { (void)k; (void)loading; o->setProperty("vornShowLines", VariantToBoolean(v)); }},
+    {"ShowLines", bit(Kind::TreeView), GET { (void)k; return Variant(viewWidgetOf(o)->showLines); },
+     SET { (void)k; (void)loading; viewWidgetOf(o)->showLines = VariantToBoolean(v); viewWidgetOf(o)->viewport()->update(); }},
     {"Indent", bit(Kind::TreeView), GET { (void)k; return Variant(int32_t(viewOf(o)->indentation())); },
      SET { (void)k; (void)loading; viewOf(o)->setIndentation(std::clamp(VariantToInteger(v), 0, 1000)); }},
     // A node expands when it is selected.
     {"AutoExpand", bit(Kind::TreeView), GET { (void)k; return Variant(o->property("vornAutoExpand").toBool()); },
      SET { (void)k; (void)loading; o->setProperty("vornAutoExpand", VariantToBoolean(v)); }},
     {"HotTrack", kinds(Kind::TreeView, Kind::TabControl), GET { (void)k; return Variant(o->property("vornHotTrack").toBool()); },
-     SET { (void)k; (void)loading; o->setProperty("vornHotTrack", VariantToBoolean(v)); }},
+     SET {
+         (void)loading;
+         o->setProperty("vornHotTrack", VariantToBoolean(v));
+         if (k == Kind::TreeView)
+             viewWidgetOf(o)->setHotTrack(VariantToBoolean(v));
+         else
+             formwidgets::setHotTrack(tabBarOf(o), VariantToBoolean(v));
+     }},
     // --- Status bars
     {"Panels", bit(Kind::StatusBar), GET { (void)k; return Variant(int32_t(panelsOf(o)->panels.size())); },
      SET {
@@ -3291,8 +3299,19 @@ const PropertyDef kProperties[] = {
     // Qt's tab rows scroll instead of wrapping; tabs look like tabs.
     {"MultiLine", kinds(Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(o->property("vornMultiLine").toBool()); },
      SET { (void)k; (void)loading; o->setProperty("vornMultiLine", VariantToBoolean(v)); }},
-    {"Style", bit(Kind::TabControl), GET { (void)k; return Variant(int32_t(storedInt(o, "vornStyle", 0))); },
-     SET { (void)k; (void)loading; o->setProperty("vornStyle", ordinalOf(v, kTabStyle)); }},
+    // A page control in a button style shows no frame around its pages.
+    {"Style", kinds(Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(int32_t(storedInt(o, "vornStyle", 0))); },
+     SET {
+         (void)loading;
+         const int style = ordinalOf(v, kTabStyle);
+         o->setProperty("vornStyle", style);
+         if (k == Kind::PageControl) {
+             as<QTabWidget>(o)->setDocumentMode(style != 0);
+             formwidgets::setTabStyle(as<QTabWidget>(o)->tabBar(), style);
+         } else {
+             formwidgets::setTabStyle(tabBarOf(o), style);
+         }
+     }},
     {"Images", kinds(Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(o->property("vornImages").toString()); },
      SET { (void)k; (void)loading; o->setProperty("vornImages", nameOf(v)); }, fRef},
     // --- Month calendars
@@ -3857,7 +3876,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     }
     case Kind::ListView: case Kind::TreeView: {
-        auto* view = new QTreeWidget(parent);
+        auto* view = new formwidgets::ViewWidget(parent);
         view->setItemDelegate(new formwidgets::ItemTextDelegate(view));
         view->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
         view->setHeaderHidden(true);

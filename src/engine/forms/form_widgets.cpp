@@ -477,6 +477,61 @@ void TabStrip::resizeEvent(QResizeEvent* e)
     place();
 }
 
+void setTabStyle(QTabBar* bar, int style)
+{
+    bar->setDocumentMode(style != 0);
+    static const char* const sheets[] = {
+        "",
+        "QTabBar::tab { border: 1px solid palette(dark); border-radius: 2px; background: palette(button);"
+        " padding: 3px 10px; margin: 2px; }"
+        " QTabBar::tab:selected { background: palette(mid); }",
+        "QTabBar::tab { border: none; background: transparent; padding: 3px 10px; margin: 2px; }"
+        " QTabBar::tab:selected { background: palette(mid); }",
+    };
+    bar->setStyleSheet(QString::fromLatin1(sheets[std::clamp(style, 0, 2)]));
+}
+
+namespace {
+
+class HotTabs : public QObject {
+public:
+    explicit HotTabs(QTabBar* bar) : QObject(bar), FBar(bar)
+    {
+        bar->setMouseTracking(true);
+        bar->installEventFilter(this);
+    }
+    ~HotTabs() override { mark(-1); }
+    void mark(int hot)
+    {
+        for (int i = 0; i < FBar->count(); ++i)
+            FBar->setTabTextColor(i, i == hot ? FBar->palette().color(QPalette::Link) : QColor());
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            mark(FBar->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        else if (event->type() == QEvent::Leave)
+            mark(-1);
+        return false;
+    }
+
+private:
+    QTabBar* FBar;
+};
+
+} // namespace
+
+void setHotTrack(QTabBar* bar, bool on)
+{
+    HotTabs* hot = HelperOf<HotTabs>(bar);
+    if (on && !hot)
+        new HotTabs(bar);
+    else if (!on)
+        delete hot;
+}
+
 ChangeGuard::ChangeGuard(QObject* control, QObject* source, std::function<int()> index,
                          std::function<void(int)> setIndex)
     : QObject(control), FSource(source), FIndex(std::move(index)), FSetIndex(std::move(setIndex))
@@ -607,6 +662,101 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     if (auto* edit = qobject_cast<QLineEdit*>(editor))
         if (model->data(index, Qt::EditRole).toString() != edit->text())
             model->setData(index, edit->text(), Qt::EditRole);
+}
+
+ViewWidget::ViewWidget(QWidget* parent) : QTreeWidget(parent) {}
+
+void ViewWidget::setHotTrack(bool on)
+{
+    FHotTrack = on;
+    setMouseTracking(on);
+    if (!on)
+        setHot(QModelIndex());
+}
+
+void ViewWidget::setHot(const QModelIndex& index)
+{
+    if (index == FHot)
+        return;
+    FHot = index;
+    viewport()->update();
+}
+
+void ViewWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem look = option;
+    // A hidden selection: the selected items look like the others.
+    if (hideSelection && !hasFocus()) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            look.palette.setColor(group, QPalette::Highlight, look.palette.color(group, QPalette::Base));
+            look.palette.setColor(group, QPalette::HighlightedText, look.palette.color(group, QPalette::Text));
+        }
+    }
+    if (FHotTrack && FHot.isValid() && index.siblingAtColumn(0) == QModelIndex(FHot).siblingAtColumn(0)) {
+        look.font.setUnderline(true);
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
+            look.palette.setColor(role, look.palette.color(QPalette::Link));
+    }
+    QTreeWidget::drawRow(painter, look, index);
+}
+
+void ViewWidget::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    QTreeWidget::drawBranches(painter, rect, index);
+    const int indent = indentation();
+    if (!showLines || indent <= 0 || rect.width() < indent)
+        return;
+    // From the right: the node's own cell, then its parent's, and so on.
+    // A line goes down through a cell while the node it belongs to has a
+    // sibling after it.
+    painter->save();
+    painter->setPen(QPen(palette().color(QPalette::Dark), 1, Qt::DotLine));
+    const int midY = rect.center().y();
+    const bool button = itemsExpandable() && model()->hasChildren(index)
+                        && styleSheet().isEmpty();   // the buttons are hidden by a style sheet
+    QModelIndex node = index;
+    for (int cell = 0; node.isValid() && (cell + 1) * indent <= rect.width(); ++cell) {
+        const int x = rect.right() + 1 - cell * indent - indent / 2 - 1;
+        const bool more = node.sibling(node.row() + 1, 0).isValid();
+        if (cell == 0) {
+            const int gap = button ? 5 : 0;
+            // The first top node has nothing above it to join.
+            if (node.row() > 0 || node.parent().isValid())
+                painter->drawLine(x, rect.top(), x, midY - gap);
+            painter->drawLine(x + gap, midY, rect.right() + 1 - cell * indent - 1, midY);
+            if (more)
+                painter->drawLine(x, midY + gap, x, rect.bottom());
+        } else if (more) {
+            painter->drawLine(x, rect.top(), x, rect.bottom());
+        }
+        node = node.parent();
+    }
+    painter->restore();
+}
+
+void ViewWidget::focusInEvent(QFocusEvent* e)
+{
+    QTreeWidget::focusInEvent(e);
+    viewport()->update();
+}
+
+void ViewWidget::focusOutEvent(QFocusEvent* e)
+{
+    QTreeWidget::focusOutEvent(e);
+    viewport()->update();
+}
+
+void ViewWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    if (FHotTrack)
+        setHot(indexAt(e->position().toPoint()));
+    QTreeWidget::mouseMoveEvent(e);
+}
+
+void ViewWidget::leaveEvent(QEvent* e)
+{
+    setHot(QModelIndex());
+    QTreeWidget::leaveEvent(e);
 }
 
 void ItemTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

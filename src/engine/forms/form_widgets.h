@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -181,6 +182,13 @@ private:
     int FPosition = 0;
 };
 
+// A tab bar's look: tsTabs (Qt's tabs), tsButtons (raised buttons on the
+// bar's own background), tsFlatButtons (only the chosen one shows as
+// pressed). Tab bars cannot wrap their tabs into several rows.
+void setTabStyle(QTabBar* bar, int style);
+// The tab under the mouse shows its text in the hot-track colour.
+void setHotTrack(QTabBar* bar, bool on);
+
 // Asks before a tab switch of a tab bar or page control takes effect
 // (OnChanging): the switch has happened when Qt tells it, so a refused one
 // is undone without a signal. A switch made by the program is not asked.
@@ -339,6 +347,32 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The widget of list and tree views. Without the focus, a view that hides
+// its selection shows none; with hot tracking, the item under the mouse
+// shows underlined in the hot-track colour; a tree may draw dotted lines
+// from each node to its parent and siblings.
+class ViewWidget : public QTreeWidget {
+public:
+    explicit ViewWidget(QWidget* parent);
+    bool hideSelection = true;
+    bool showLines = true;
+    void setHotTrack(bool on);
+    bool hotTrack() const { return FHotTrack; }
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    void setHot(const QModelIndex& index);
+    bool FHotTrack = false;
+    QPersistentModelIndex FHot;
 };
 
 // Edits the texts of list and tree view items: OnEdited may change the
