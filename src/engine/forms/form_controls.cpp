@@ -1328,7 +1328,9 @@ int columnCount(const QObject* o) { return storedInt(o, "vornColumnCount", 0); }
 
 void applyViewStyle(QTreeWidget* v)
 {
-    const bool report = storedInt(v, "vornViewStyle", 0) == 3;
+    const int style = storedInt(v, "vornViewStyle", 0);
+    static_cast<formwidgets::ViewWidget*>(v)->setViewStyle(style);
+    const bool report = style == 3;
     v->setHeaderHidden(!report || !VariantToBoolean(stored(v, "vornShowColumnHeaders", Variant(true))));
     v->setColumnCount(std::max(columnCount(v), 1));
     for (int i = 1; i < v->columnCount(); ++i)
@@ -2244,6 +2246,7 @@ const PropertyDef kProperties[] = {
              o->setProperty("vornReadOnly", ro);
              viewOf(o)->setEditTriggers(ro ? QAbstractItemView::NoEditTriggers
                                            : QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+             viewWidgetOf(o)->syncPane();
          } else if (auto* edit = as<QLineEdit>(o))
              edit->setReadOnly(ro);
          else if (k == Kind::Memo)
@@ -2994,7 +2997,11 @@ const PropertyDef kProperties[] = {
      SET { (void)k; (void)loading; viewOf(o)->setSelectionBehavior(VariantToBoolean(v) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems); }},
     {"MultiSelect", kViews,
      GET { (void)k; return Variant(viewOf(o)->selectionMode() == QAbstractItemView::ExtendedSelection); },
-     SET { (void)k; (void)loading; viewOf(o)->setSelectionMode(VariantToBoolean(v) ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection); }},
+     SET {
+         (void)k; (void)loading;
+         viewOf(o)->setSelectionMode(VariantToBoolean(v) ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+         viewWidgetOf(o)->syncPane();
+     }},
     {"GridLines", bit(Kind::ListView), GET { (void)k; return Variant(o->property("vornGridLines").toBool()); },
      SET { (void)k; (void)loading; o->setProperty("vornGridLines", VariantToBoolean(v)); viewOf(o)->viewport()->update(); }},
     {"Checkboxes", bit(Kind::ListView), GET { (void)k; return Variant(o->property("vornCheckboxes").toBool()); },
@@ -3882,6 +3889,11 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         view->setHeaderHidden(true);
         view->setSelectionBehavior(kind == Kind::TreeView ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
         if (kind == Kind::ListView) {
+            view->largeImage = [view](int index) { return ImageOf(view, QStringLiteral("LargeImages"), index); };
+            view->largeSize = [view] {
+                const formwidgets::ImageList* images = imageListNamed(view, view->property("vornLargeImages").toString());
+                return images ? QSize(images->width, images->height) : QSize(32, 32);
+            };
             view->setRootIsDecorated(false);
             view->header()->setSectionsClickable(true);
             view->setProperty("vornColumnCount", 0);

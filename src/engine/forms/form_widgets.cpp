@@ -666,6 +666,102 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 
 ViewWidget::ViewWidget(QWidget* parent) : QTreeWidget(parent) {}
 
+QPalette ViewWidget::itemPalette(const QPalette& palette, bool focused) const
+{
+    QPalette out = palette;
+    if (hideSelection && !focused)
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            out.setColor(group, QPalette::Highlight, out.color(group, QPalette::Base));
+            out.setColor(group, QPalette::HighlightedText, out.color(group, QPalette::Text));
+        }
+    return out;
+}
+
+void ViewWidget::setViewStyle(int style)
+{
+    if (style >= 3) {
+        if (FPane) {
+            setFocusProxy(nullptr);
+            const bool focused = FPane->hasFocus();
+            FPane->hide();
+            if (focused)
+                setFocus();
+        }
+        return;
+    }
+    if (!FPane) {
+        FPane = new IconPane(this);
+        FPane->setGeometry(contentsRect());
+    }
+    FPane->large = style == 0;
+    FPane->setViewMode(style == 0 ? QListView::IconMode : QListView::ListMode);
+    FPane->setFlow(style == 2 ? QListView::TopToBottom : QListView::LeftToRight);
+    FPane->setWrapping(true);
+    FPane->setResizeMode(QListView::Adjust);
+    FPane->setMovement(QListView::Static);
+    FPane->setIconSize(style == 0 && largeSize ? largeSize() : QSize(16, 16));
+    syncPane();
+    const bool focused = hasFocus();
+    FPane->show();
+    FPane->raise();
+    setFocusProxy(FPane);
+    if (focused)
+        FPane->setFocus();
+}
+
+void ViewWidget::syncPane()
+{
+    if (!FPane)
+        return;
+    FPane->setSelectionMode(selectionMode());
+    FPane->setEditTriggers(editTriggers());
+}
+
+void ViewWidget::resizeEvent(QResizeEvent* e)
+{
+    QTreeWidget::resizeEvent(e);
+    if (FPane)
+        FPane->setGeometry(contentsRect());
+}
+
+IconPane::IconPane(ViewWidget* view) : QListView(view), FView(view)
+{
+    setFrameShape(QFrame::NoFrame);
+    setModel(view->model());
+    QItemSelectionModel* own = selectionModel();
+    setSelectionModel(view->selectionModel());
+    delete own;
+    setItemDelegate(view->itemDelegate());
+    setUniformItemSizes(false);
+}
+
+void IconPane::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QListView::initViewItemOption(option);
+    option->palette = FView->itemPalette(option->palette, hasFocus());
+}
+
+// The large images' list may have been named after the style was set.
+void IconPane::showEvent(QShowEvent* e)
+{
+    QListView::showEvent(e);
+    FView->syncPane();
+    if (large && FView->largeSize)
+        setIconSize(FView->largeSize());
+}
+
+void IconPane::focusInEvent(QFocusEvent* e)
+{
+    QListView::focusInEvent(e);
+    viewport()->update();
+}
+
+void IconPane::focusOutEvent(QFocusEvent* e)
+{
+    QListView::focusOutEvent(e);
+    viewport()->update();
+}
+
 void ViewWidget::setHotTrack(bool on)
 {
     FHotTrack = on;
@@ -686,12 +782,7 @@ void ViewWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
 {
     QStyleOptionViewItem look = option;
     // A hidden selection: the selected items look like the others.
-    if (hideSelection && !hasFocus()) {
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            look.palette.setColor(group, QPalette::Highlight, look.palette.color(group, QPalette::Base));
-            look.palette.setColor(group, QPalette::HighlightedText, look.palette.color(group, QPalette::Text));
-        }
-    }
+    look.palette = itemPalette(option.palette, hasFocus());
     if (FHotTrack && FHot.isValid() && index.siblingAtColumn(0) == QModelIndex(FHot).siblingAtColumn(0)) {
         look.font.setUnderline(true);
         for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
@@ -757,6 +848,19 @@ void ViewWidget::leaveEvent(QEvent* e)
 {
     setHot(QModelIndex());
     QTreeWidget::leaveEvent(e);
+}
+
+void ItemTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    auto* pane = dynamic_cast<const IconPane*>(option->widget);
+    if (pane && pane->large && pane->view()->largeImage) {
+        const QVariant image = index.siblingAtColumn(0).data(Qt::UserRole + 1);
+        option->icon = image.isValid() ? pane->view()->largeImage(image.toInt()) : QIcon();
+        if (!option->icon.isNull())
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = pane->iconSize();
+    }
 }
 
 void ItemTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QElapsedTimer>
 #include <QKeySequence>
+#include <QListView>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPointer>
@@ -349,10 +350,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+class ViewWidget;
+
+// The items of a list view in an icon style (vsIcon: Qt's icon mode, large
+// images; vsSmallIcon: small images in rows; vsList: in columns), over the
+// view: the same items, selection and drawing.
+class IconPane : public QListView {
+public:
+    explicit IconPane(ViewWidget* view);
+    ViewWidget* view() const { return FView; }
+    bool large = false;
+
+protected:
+    void initViewItemOption(QStyleOptionViewItem* option) const override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    ViewWidget* FView;
+};
+
 // The widget of list and tree views. Without the focus, a view that hides
 // its selection shows none; with hot tracking, the item under the mouse
 // shows underlined in the hot-track colour; a tree may draw dotted lines
-// from each node to its parent and siblings.
+// from each node to its parent and siblings. A list view in an icon style
+// shows its items in its icon pane.
 class ViewWidget : public QTreeWidget {
 public:
     explicit ViewWidget(QWidget* parent);
@@ -360,6 +383,19 @@ public:
     bool showLines = true;
     void setHotTrack(bool on);
     bool hotTrack() const { return FHotTrack; }
+    // vsIcon 0, vsSmallIcon 1, vsList 2 in the pane; vsReport 3 (and
+    // trees) in the view itself.
+    void setViewStyle(int style);
+    IconPane* iconPane() const { return FPane; }
+    // The pane takes the view's selection mode and edit triggers.
+    void syncPane();
+    // A list view's large image of an image index (vsIcon), and the size
+    // of its large images.
+    std::function<QIcon(int index)> largeImage;
+    std::function<QSize()> largeSize;
+    // The palette for drawing items: without the selection's colours while
+    // the selection is hidden.
+    QPalette itemPalette(const QPalette& palette, bool focused) const;
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -368,10 +404,12 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void setHot(const QModelIndex& index);
     bool FHotTrack = false;
+    IconPane* FPane = nullptr;
     QPersistentModelIndex FHot;
 };
 
@@ -389,6 +427,8 @@ public:
     CustomDraw customDrawItem;
     CustomDraw customDrawSubItem;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // In an icon pane of large icons: the item's large image.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 

@@ -1310,6 +1310,9 @@ void TScriptForm::bindSavedEvents()
         if (auto* grid = dynamic_cast<formwidgets::Grid*>(control))
             for (QWidget* fixed : grid->fixedSurfaces())
                 surfaces.push_back(fixed);
+        // A list view's in an icon style is over its icon pane.
+        if (auto* view = dynamic_cast<formwidgets::ViewWidget*>(control); view && view->iconPane())
+            surfaces.push_back(view->iconPane()->viewport());
         switch (def->args) {
         case Args::KeyPress: case Args::Key:
             keys->add(widget, {def->args, !is(event, "OnKeyUp"), fire});
