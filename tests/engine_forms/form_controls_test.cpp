@@ -89,7 +89,11 @@ TEST(FormControls, EachClassIsShownWithItsWidget)
         {"TReplaceDialog", "QObject", nullptr},  {"TEditCut", "QAction", "TActionList"},
         {"TEditCopy", "QAction", "TActionList"}, {"TEditPaste", "QAction", "TActionList"},
         {"TEditSelectAll", "QAction", "TActionList"}, {"TEditUndo", "QAction", "TActionList"},
-        {"TEditDelete", "QAction", "TActionList"},
+        {"TEditDelete", "QAction", "TActionList"}, {"TSearchFind", "QAction", "TActionList"},
+        {"TSearchReplace", "QAction", "TActionList"}, {"TSearchFindNext", "QAction", "TActionList"},
+        {"TFileOpen", "QAction", "TActionList"}, {"TFileSaveAs", "QAction", "TActionList"},
+        {"TFilePrintSetup", "QAction", "TActionList"}, {"TFileExit", "QAction", "TActionList"},
+        {"TWindowClose", "QAction", "TActionList"},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {
@@ -399,6 +403,9 @@ TEST(FormControls, WhatCannotBeReadIsAnErrorNamingIt)
         // Classes the layer does not read.
         {"object F: TF\n  object M: TDBGrid\n  end\nend", "Class TDBGrid not found"},
         {"object F: TF\n  object O: TOleContainer\n  end\nend", "Class TOleContainer not found"},
+        // Standard actions on datasets and help, which this system has none of.
+        {"object F: TF\n  object L: TActionList\n    object D: TDataSetFirst\n    end\n  end\nend", "Class TDataSetFirst not found"},
+        {"object F: TF\n  object L: TActionList\n    object H: THelpContents\n    end\n  end\nend", "Class THelpContents not found"},
         // Values a property does not take.
         {"object F: TF\n  object P: TPanel\n    Align = alSideways\n  end\nend", "Error reading P.Align: Invalid property value"},
         {"object F: TF\n  FormStyle = fsMDIChild\nend", "Error reading F.FormStyle: Invalid property value"},

@@ -1,8 +1,9 @@
 #pragma once
 // What the form tests share: the message of an error, a form script added
 // as a unit with its form file in a folder the scripter searches, an image
-// list's stream, waiting for a condition while events are handled, and a
-// fixture whose form a script created and showed.
+// list's stream, waiting for a condition while events are handled, typing
+// and clicking in dialogs, and a fixture whose form a script created and
+// showed.
 #include "engine/compiler/parser.h"
 #include "engine/compiler/script.h"
 #include "engine/errors.h"
@@ -10,6 +11,7 @@
 #include "engine/scripter.h"
 #include "engine/values.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
@@ -19,7 +21,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QLineEdit>
 #include <QWidget>
+#include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -113,6 +117,34 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Clicks a check box or radio button on its mark, as its text may be
+// narrower than the button.
+inline void clickMark(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// Sets a line edit's text as a user types it.
+inline void retype(QLineEdit* edit, const char* text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+
+// The visible top-level window of that title (a non-modal dialog).
+inline QWidget* windowTitled(const char* title)
+{
+    QWidget* found = nullptr;
+    waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QLatin1String(title))
+                found = w;
+        return found != nullptr;
+    });
+    return found;
 }
 
 // Answers the next modal dialog of type D with respond once it is up (from

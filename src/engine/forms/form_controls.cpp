@@ -26,6 +26,7 @@
 #include <QRegularExpressionValidator>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableWidget>
@@ -85,8 +86,15 @@ constexpr Kinds kDialogs = kFileDialogs | kPrintDialogs | kFindDialogs | kinds(K
 constexpr Kinds kMenus = kinds(Kind::MainMenu, Kind::PopupMenu);
 constexpr Kinds kEditActions = kinds(Kind::EditCut, Kind::EditCopy, Kind::EditPaste, Kind::EditSelectAll, Kind::EditUndo,
                                      Kind::EditDelete);
+// The standard actions that show a dialog (of the kind dialogKindOf
+// gives), and those that act on the form.
+constexpr Kinds kDialogActions = kinds(Kind::SearchFind, Kind::SearchReplace, Kind::FileOpen, Kind::FileSaveAs,
+                                       Kind::FilePrintSetup);
+constexpr Kinds kSearchActions = kinds(Kind::SearchFind, Kind::SearchReplace);
+constexpr Kinds kFileActions = kinds(Kind::FileOpen, Kind::FileSaveAs);
+constexpr Kinds kStandardActions = kEditActions | kDialogActions | kinds(Kind::SearchFindNext, Kind::FileExit, Kind::WindowClose);
 // The actions of action lists, and everything an action is.
-constexpr Kinds kActionKinds = bit(Kind::Action) | kEditActions;
+constexpr Kinds kActionKinds = bit(Kind::Action) | kStandardActions;
 constexpr Kinds kActions = bit(Kind::MenuItem) | kActionKinds;
 constexpr Kinds kNonVisual = kinds(Kind::Timer, Kind::ActionList, Kind::ImageList) | kMenus | kActions | kDialogs;
 // Components a description places with Left and Top although they show none.
@@ -1758,6 +1766,139 @@ void takeFindSettings(QObject* o, formwidgets::FindWindow::Action action)
     if (w->replaceText)
         o->setProperty("vornReplaceText", w->replaceText->text());
 }
+
+// ---------------------------------------------------------------------------
+// Standard actions that show a dialog or act on their form
+
+// The dialog a standard action shows.
+Kind dialogKindOf(Kind action)
+{
+    switch (action) {
+    case Kind::SearchFind: return Kind::FindDialog;
+    case Kind::SearchReplace: return Kind::ReplaceDialog;
+    case Kind::FileOpen: return Kind::OpenDialog;
+    case Kind::FileSaveAs: return Kind::SaveDialog;
+    default: return Kind::PrinterSetupDialog;
+    }
+}
+
+formwidgets::DialogObject* actionDialogOf(const QObject* action)
+{
+    return formwidgets::HelperOf<formwidgets::DialogObject>(action);
+}
+
+Variant actionDialogGet(const QObject* o, Kind k, const char* name)
+{
+    Variant out;
+    GetProperty(actionDialogOf(o), dialogKindOf(k), QLatin1String(name), out);
+    return out;
+}
+
+void actionDialogSet(QObject* o, Kind k, const char* name, const Variant& v, bool loading)
+{
+    SetProperty(actionDialogOf(o), dialogKindOf(k), QLatin1String(name), v, loading);
+}
+
+// Runs a standard action unless its OnExecute is bound. The search actions
+// act on the editor of the form that had the focus last.
+class StandardAction : public QObject {
+public:
+    StandardAction(QAction* action, Kind kind, QWidget* window)
+        : QObject(action), FAction(action), FKind(kind), FWindow(window)
+    {
+        connect(action, &QAction::triggered, this, [this] {
+            if (!FAction->property(OwnClickProperty).toBool())
+                perform();
+        });
+        if (has(kSearchActions | bit(Kind::SearchFindNext), kind)) {
+            connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+                if (QWidget* editor = formwidgets::EditorOf(now, FWindow))
+                    FEditor = editor;
+                FAction->setEnabled(FEditor != nullptr);
+            });
+            action->setEnabled(false);
+        }
+        if (has(kSearchActions, kind)) {
+            formwidgets::DialogObject* dialog = new formwidgets::DialogObject(action);
+            dialog->onFind = [this] { findNext(FEditor); };
+            dialog->onReplace = [this] { replace(); };
+        } else if (has(kDialogActions, kind)) {
+            new formwidgets::DialogObject(action);
+        }
+    }
+
+    // The next match of the find dialog's text in editor, or a message
+    // saying there is none.
+    void findNext(QWidget* editor)
+    {
+        const QObject* dialog = actionDialogOf(FAction);
+        const int options = storedInt(dialog, "vornOptions", frDown);
+        const QString text = dialog->property("vornFindText").toString();
+        if (!editor || text.isEmpty())
+            return;
+        if (!formwidgets::FindInEditor(editor, text, options & frDown, options & frMatchCase, options & frWholeWord)) {
+            QWidget* over = actionDialogOf(FAction)->window;
+            QMessageBox::information(over && over->isVisible() ? over : FWindow.data(), QApplication::applicationDisplayName(),
+                                     QStringLiteral("Text not found: \"%1\"").arg(text));
+        }
+    }
+
+private:
+    void replace()
+    {
+        const QObject* dialog = actionDialogOf(FAction);
+        const int options = storedInt(dialog, "vornOptions", frDown);
+        const QString find = dialog->property("vornFindText").toString();
+        const QString with = dialog->property("vornReplaceText").toString();
+        if (!FEditor)
+            return;
+        if (options & frReplaceAll) {
+            formwidgets::ReplaceAllInEditor(FEditor, find, with, options & frMatchCase, options & frWholeWord);
+            return;
+        }
+        formwidgets::ReplaceSelection(FEditor, find, with, options & frMatchCase, options & frWholeWord);
+        findNext(FEditor);
+    }
+
+    void perform()
+    {
+        switch (FKind) {
+        case Kind::FileExit: case Kind::WindowClose:
+            // After the action's signal: closing may free the form.
+            QMetaObject::invokeMethod(FWindow.data(), &QWidget::close, Qt::QueuedConnection);
+            return;
+        case Kind::SearchFindNext: {
+            // With the find action's text and options; without a text, its
+            // dialog asks for one.
+            auto* find = qobject_cast<QAction*>(
+                componentNamed(FAction, FAction->property("vornSearchFind").toString(), bit(Kind::SearchFind)));
+            StandardAction* finder = find ? formwidgets::HelperOf<StandardAction>(find) : nullptr;
+            if (!finder)
+                return;
+            if (actionDialogOf(find)->property("vornFindText").toString().isEmpty())
+                find->trigger();
+            else
+                finder->findNext(FEditor);
+            return;
+        }
+        default: break;
+        }
+        formwidgets::DialogObject* dialog = actionDialogOf(FAction);
+        if (dialog->onBeforeExecute)
+            dialog->onBeforeExecute();
+        const bool accepted = ExecuteDialog(dialog, dialogKindOf(FKind), FWindow);
+        const std::function<void()>& outcome = accepted ? dialog->onAccept : dialog->onCancel;
+        if (outcome)
+            outcome();
+    }
+
+    QAction* FAction;
+    Kind FKind;
+    QPointer<QWidget> FWindow;
+    QPointer<QWidget> FEditor;
+};
+
+void makeStandardAction(QAction* action, Kind kind, QWidget* window) { new StandardAction(action, kind, window); }
 
 // ---------------------------------------------------------------------------
 // Buttons' glyphs, lists' selection, pages' images
@@ -3432,6 +3573,19 @@ const PropertyDef kProperties[] = {
      SET { (void)k; (void)loading; o->setProperty("vornFindText", VariantToString(v)); showFindSettings(o); }},
     {"ReplaceText", bit(Kind::ReplaceDialog), GET { (void)k; return Variant(o->property("vornReplaceText").toString()); },
      SET { (void)k; (void)loading; o->setProperty("vornReplaceText", VariantToString(v)); showFindSettings(o); }},
+    // The dialog of a standard action, with its dialog's properties.
+    {"Dialog.FileName", kFileActions, GET { return actionDialogGet(o, k, "FileName"); }, SET { actionDialogSet(o, k, "FileName", v, loading); }},
+    {"Dialog.Filter", kFileActions, GET { return actionDialogGet(o, k, "Filter"); }, SET { actionDialogSet(o, k, "Filter", v, loading); }},
+    {"Dialog.FilterIndex", kFileActions, GET { return actionDialogGet(o, k, "FilterIndex"); }, SET { actionDialogSet(o, k, "FilterIndex", v, loading); }},
+    {"Dialog.DefaultExt", kFileActions, GET { return actionDialogGet(o, k, "DefaultExt"); }, SET { actionDialogSet(o, k, "DefaultExt", v, loading); }},
+    {"Dialog.InitialDir", kFileActions, GET { return actionDialogGet(o, k, "InitialDir"); }, SET { actionDialogSet(o, k, "InitialDir", v, loading); }},
+    {"Dialog.Title", kFileActions, GET { return actionDialogGet(o, k, "Title"); }, SET { actionDialogSet(o, k, "Title", v, loading); }},
+    {"Dialog.Options", kFileActions | kSearchActions, GET { return actionDialogGet(o, k, "Options"); }, SET { actionDialogSet(o, k, "Options", v, loading); }},
+    {"Dialog.FindText", kSearchActions, GET { return actionDialogGet(o, k, "FindText"); }, SET { actionDialogSet(o, k, "FindText", v, loading); }},
+    {"Dialog.ReplaceText", bit(Kind::SearchReplace), GET { return actionDialogGet(o, k, "ReplaceText"); }, SET { actionDialogSet(o, k, "ReplaceText", v, loading); }},
+    // The find action whose text and options Find Next uses.
+    {"SearchFind", bit(Kind::SearchFindNext), GET { (void)k; return Variant(o->property("vornSearchFind").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornSearchFind", nameOf(v)); }, fRef},
     {"Options", kFindDialogs, GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", 1))); },
      SET { (void)k; (void)loading; o->setProperty("vornOptions", maskOf(v, kFindOptions)); showFindSettings(o); }},
     // --- Edits, panels, pages, the form's icon
@@ -3581,6 +3735,14 @@ const ControlClass kControlClasses[] = {
     {"TEditSelectAll", Kind::EditSelectAll, &TEditSelectAll::StaticClass, &make<TEditSelectAll>},
     {"TEditUndo", Kind::EditUndo, &TEditUndo::StaticClass, &make<TEditUndo>},
     {"TEditDelete", Kind::EditDelete, &TEditDelete::StaticClass, &make<TEditDelete>},
+    {"TSearchFind", Kind::SearchFind, &TSearchFind::StaticClass, &make<TSearchFind>},
+    {"TSearchReplace", Kind::SearchReplace, &TSearchReplace::StaticClass, &make<TSearchReplace>},
+    {"TSearchFindNext", Kind::SearchFindNext, &TSearchFindNext::StaticClass, &make<TSearchFindNext>},
+    {"TFileOpen", Kind::FileOpen, &TFileOpen::StaticClass, &make<TFileOpen>},
+    {"TFileSaveAs", Kind::FileSaveAs, &TFileSaveAs::StaticClass, &make<TFileSaveAs>},
+    {"TFilePrintSetup", Kind::FilePrintSetup, &TFilePrintSetup::StaticClass, &make<TFilePrintSetup>},
+    {"TFileExit", Kind::FileExit, &TFileExit::StaticClass, &make<TFileExit>},
+    {"TWindowClose", Kind::WindowClose, &TWindowClose::StaticClass, &make<TWindowClose>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -3613,6 +3775,14 @@ const Placement kPlacements[] = {
     {Kind::EditSelectAll, bit(Kind::ActionList), 0, nullptr},
     {Kind::EditUndo, bit(Kind::ActionList), 0, nullptr},
     {Kind::EditDelete, bit(Kind::ActionList), 0, nullptr},
+    {Kind::SearchFind, bit(Kind::ActionList), 0, nullptr},
+    {Kind::SearchReplace, bit(Kind::ActionList), 0, nullptr},
+    {Kind::SearchFindNext, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FileOpen, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FileSaveAs, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FilePrintSetup, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FileExit, bit(Kind::ActionList), 0, nullptr},
+    {Kind::WindowClose, bit(Kind::ActionList), 0, nullptr},
     {Kind::ActionList, 0, kActionKinds, "actions"},
     {Kind::ToolButton, bit(Kind::ToolBar), 0, nullptr},
 };
@@ -3982,11 +4152,15 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     }
     case Kind::ActionList: control = new QObject(window); break;
     case Kind::Action: case Kind::EditCut: case Kind::EditCopy: case Kind::EditPaste: case Kind::EditSelectAll:
-    case Kind::EditUndo: case Kind::EditDelete: {
+    case Kind::EditUndo: case Kind::EditDelete: case Kind::SearchFind: case Kind::SearchReplace:
+    case Kind::SearchFindNext: case Kind::FileOpen: case Kind::FileSaveAs: case Kind::FilePrintSetup:
+    case Kind::FileExit: case Kind::WindowClose: {
         auto* action = new QAction(parentObject);
         window->addAction(action);
-        if (kind != Kind::Action)
+        if (has(kEditActions, kind))
             new formwidgets::EditAction(action, window, formwidgets::EditAction::Operation(int(kind) - int(Kind::EditCut)));
+        else if (kind != Kind::Action)
+            makeStandardAction(action, kind, window);
         control = action;
         break;
     }
@@ -4008,7 +4182,9 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::ScrollBox: return as<QScrollArea>(control)->widget();
     case Kind::MenuItem: return submenuOf(as<QAction>(control));
     case Kind::Timer: case Kind::Action: case Kind::EditCut: case Kind::EditCopy: case Kind::EditPaste:
-    case Kind::EditSelectAll: case Kind::EditUndo: case Kind::EditDelete: case Kind::ImageList: case Kind::OpenDialog:
+    case Kind::EditSelectAll: case Kind::EditUndo: case Kind::EditDelete: case Kind::SearchFind: case Kind::SearchReplace:
+    case Kind::SearchFindNext: case Kind::FileOpen: case Kind::FileSaveAs: case Kind::FilePrintSetup: case Kind::FileExit:
+    case Kind::WindowClose: case Kind::ImageList: case Kind::OpenDialog:
     case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
     case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog: case Kind::FindDialog:

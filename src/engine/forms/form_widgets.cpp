@@ -1553,6 +1553,136 @@ void FindWindow::done(int result)
 }
 
 // ---------------------------------------------------------------------------
+// Finding and replacing in editors
+
+namespace {
+
+// The editor's text and its selection [start, end).
+bool editorText(QWidget* editor, QString& text, int& start, int& end)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        text = line->text();
+        start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        end = line->hasSelectedText() ? line->selectionEnd() : start;
+        return true;
+    }
+    auto read = [&](QTextDocument* document, const QTextCursor& cursor) {
+        text = document->toPlainText();
+        start = cursor.selectionStart();
+        end = cursor.selectionEnd();
+    };
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+        read(plain->document(), plain->textCursor());
+    else if (auto* rich = qobject_cast<QTextEdit*>(editor))
+        read(rich->document(), rich->textCursor());
+    else
+        return false;
+    return true;
+}
+
+void selectInEditor(QWidget* editor, int start, int end)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setSelection(start, end - start);
+        return;
+    }
+    auto select = [&](auto* edit) {
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        edit->ensureCursorVisible();
+    };
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+        select(plain);
+    else if (auto* rich = qobject_cast<QTextEdit*>(editor))
+        select(rich);
+}
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// A match of what at pos of text.
+bool matchAt(const QString& text, int pos, const QString& what, bool matchCase, bool wholeWord)
+{
+    if (pos < 0 || pos + what.size() > text.size()
+        || QStringView(text).mid(pos, what.size()).compare(what, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0)
+        return false;
+    if (!wholeWord)
+        return true;
+    const qsizetype after = pos + what.size();
+    return (pos == 0 || !isWordChar(text[pos - 1])) && (after >= text.size() || !isWordChar(text[after]));
+}
+
+// The first match at or after from (down), or the last one ending at or
+// before from (up); -1 when none.
+int findIn(const QString& text, const QString& what, int from, bool down, bool matchCase, bool wholeWord)
+{
+    if (what.isEmpty())
+        return -1;
+    if (down) {
+        for (int pos = from; pos + what.size() <= text.size(); ++pos)
+            if (matchAt(text, pos, what, matchCase, wholeWord))
+                return pos;
+    } else {
+        for (int pos = int(std::min<qsizetype>(from, text.size()) - what.size()); pos >= 0; --pos)
+            if (matchAt(text, pos, what, matchCase, wholeWord))
+                return pos;
+    }
+    return -1;
+}
+
+void insertInEditor(QWidget* editor, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->insert(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+        plain->insertPlainText(text);
+    else if (auto* rich = qobject_cast<QTextEdit*>(editor))
+        rich->insertPlainText(text);
+}
+
+} // namespace
+
+bool FindInEditor(QWidget* editor, const QString& what, bool down, bool matchCase, bool wholeWord)
+{
+    QString text;
+    int start = 0, end = 0;
+    if (!editorText(editor, text, start, end))
+        return false;
+    const int found = findIn(text, what, down ? end : start, down, matchCase, wholeWord);
+    if (found < 0)
+        return false;
+    selectInEditor(editor, found, found + int(what.size()));
+    return true;
+}
+
+void ReplaceSelection(QWidget* editor, const QString& find, const QString& text, bool matchCase, bool wholeWord)
+{
+    QString all;
+    int start = 0, end = 0;
+    if (editorText(editor, all, start, end) && end - start == find.size() && matchAt(all, start, find, matchCase, wholeWord))
+        insertInEditor(editor, text);
+}
+
+int ReplaceAllInEditor(QWidget* editor, const QString& find, const QString& text, bool matchCase, bool wholeWord)
+{
+    QString all;
+    int start = 0, end = 0;
+    if (find.isEmpty() || !editorText(editor, all, start, end))
+        return 0;
+    int count = 0;
+    // Each search goes on after the text put in, which is never searched.
+    for (int at = findIn(all, find, 0, true, matchCase, wholeWord); at >= 0;
+         at = findIn(all, find, at + int(text.size()), true, matchCase, wholeWord)) {
+        selectInEditor(editor, at, at + int(find.size()));
+        insertInEditor(editor, text);
+        all.replace(at, find.size(), text);
+        ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------
 // Standard edit actions
 
 EditAction::EditAction(QAction* action, QWidget* window, Operation operation)
@@ -1567,10 +1697,9 @@ EditAction::EditAction(QAction* action, QWidget* window, Operation operation)
     watch(target());
 }
 
-QWidget* EditAction::target() const
+QWidget* EditorOf(QWidget* focus, const QWidget* window)
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || !FWindow || focus->window() != FWindow)
+    if (!focus || !window || focus->window() != window)
         return nullptr;
     if (auto* combo = qobject_cast<QComboBox*>(focus))
         return combo->lineEdit();
@@ -1581,6 +1710,8 @@ QWidget* EditAction::target() const
         return parent;
     return nullptr;
 }
+
+QWidget* EditAction::target() const { return EditorOf(QApplication::focusWidget(), FWindow); }
 
 // The editor's state tells when the action can act.
 void EditAction::watch(QWidget* editor)

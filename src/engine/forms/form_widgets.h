@@ -443,8 +443,24 @@ public:
     std::function<void()> onClose;
     std::function<void()> onFind;
     std::function<void()> onReplace;
+    // A standard action's dialog: before it shows, and its outcome.
+    std::function<void()> onBeforeExecute;
+    std::function<void()> onAccept;
+    std::function<void()> onCancel;
     QPointer<QWidget> window;
 };
+
+// The editor a widget of the window is or belongs to (a line edit, a
+// combo box's edit, a plain or rich text edit); nullptr for others.
+QWidget* EditorOf(QWidget* focus, const QWidget* window);
+// Finding in an editor (a line edit, a plain or rich text edit): the next
+// match of text after the selection (before it, upwards), selected; false
+// when there is none.
+bool FindInEditor(QWidget* editor, const QString& text, bool down, bool matchCase, bool wholeWord);
+// The selection replaced with text when it is a match of find.
+void ReplaceSelection(QWidget* editor, const QString& find, const QString& text, bool matchCase, bool wholeWord);
+// Every match replaced, from the start; how many.
+int ReplaceAllInEditor(QWidget* editor, const QString& find, const QString& text, bool matchCase, bool wholeWord);
 
 // The window of a find or replace dialog, non-modal: the text to find (and
 // to replace it with), whole word, case and (finding only) the direction,

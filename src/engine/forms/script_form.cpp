@@ -117,6 +117,14 @@ VORN_CLASS_IMPL(TEditPaste, TScriptControl)
 VORN_CLASS_IMPL(TEditSelectAll, TScriptControl)
 VORN_CLASS_IMPL(TEditUndo, TScriptControl)
 VORN_CLASS_IMPL(TEditDelete, TScriptControl)
+VORN_CLASS_IMPL(TSearchFind, TScriptControl)
+VORN_CLASS_IMPL(TSearchReplace, TScriptControl)
+VORN_CLASS_IMPL(TSearchFindNext, TScriptControl)
+VORN_CLASS_IMPL(TFileOpen, TScriptControl)
+VORN_CLASS_IMPL(TFileSaveAs, TScriptControl)
+VORN_CLASS_IMPL(TFilePrintSetup, TScriptControl)
+VORN_CLASS_IMPL(TFileExit, TScriptControl)
+VORN_CLASS_IMPL(TWindowClose, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -164,8 +172,13 @@ constexpr Kinds kDialogKinds = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::C
                                      Kind::OpenPictureDialog, Kind::SavePictureDialog, Kind::PrintDialog,
                                      Kind::PrinterSetupDialog, Kind::PageSetupDialog, Kind::FindDialog,
                                      Kind::ReplaceDialog);
+// The standard actions that show a dialog.
+constexpr Kinds kDialogActionKinds = kinds(Kind::SearchFind, Kind::SearchReplace, Kind::FileOpen, Kind::FileSaveAs,
+                                           Kind::FilePrintSetup);
 constexpr Kinds kActionKinds = kinds(Kind::Action, Kind::EditCut, Kind::EditCopy, Kind::EditPaste, Kind::EditSelectAll,
-                                     Kind::EditUndo, Kind::EditDelete);
+                                     Kind::EditUndo, Kind::EditDelete, Kind::SearchFindNext, Kind::FileExit,
+                                     Kind::WindowClose)
+                               | kDialogActionKinds;
 constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
                                         Kind::ImageList) | kActionKinds | kDialogKinds;
 constexpr Kinds kVisualKinds = kAllKinds & ~kNonVisualKinds;
@@ -295,6 +308,9 @@ const EventDef kEvents[] = {
     {"OnCustomDrawItem", kViewKinds, Args::CustomDrawItem},
     {"OnCustomDrawSubItem", bit(Kind::ListView), Args::CustomDrawSubItem},
     {"OnData", bit(Kind::ListBox), Args::Data},
+    {"OnBeforeExecute", kDialogActionKinds, Args::Notify},
+    {"OnAccept", kDialogActionKinds, Args::Notify},
+    {"OnCancel", kDialogActionKinds, Args::Notify},
     {"OnDataFind", bit(Kind::ListBox), Args::DataFind},
 };
 
@@ -1665,6 +1681,13 @@ void TScriptForm::bindSavedEvents()
              : is(event, "OnFind") ? dialog->onFind
              : is(event, "OnReplace") ? dialog->onReplace
                                       : dialog->onClose) = notify;
+        } else if (auto* action = formwidgets::HelperOf<formwidgets::DialogObject>(control);
+                   action && (is(event, "OnAccept") || is(event, "OnCancel") || is(event, "OnBeforeExecute"))) {
+            // A standard action's dialog.
+            (is(event, "OnAccept") ? action->onAccept
+             : is(event, "OnAccept") ? dialog->onAccept
+             : is(event, "OnCancel") ? action->onCancel
+                                     : action->onBeforeExecute) = notify;
         } else if (is(event, "OnShow")) {
             relay(widget, {QEvent::Show});
         } else if (is(event, "OnHide")) {
