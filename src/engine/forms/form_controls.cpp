@@ -229,6 +229,8 @@ const char* const kFindOptions[] = {"frDown", "frFindNext", "frHideMatchCase", "
                                     "frMatchCase", "frDisableMatchCase", "frDisableUpDown", "frDisableWholeWord",
                                     "frReplace", "frReplaceAll", "frWholeWord", "frShowHelp"};
 const char* const kPageMeasureUnits[] = {"pmDefault", "pmMillimeters", "pmInchThousandths"};
+// The stages of the staged custom drawing of views (event arguments).
+const char* const kCustomDrawStage[] = {"cdPrePaint", "cdPostPaint", "cdPreErase", "cdPostErase"};
 
 constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kComboStyle, kCheckState,
                                    kBitBtnKind, kScrollBarKind, kTrackOrientation, kTickMarks, kTickStyle,
@@ -240,7 +242,7 @@ constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kC
                                    kDayOfWeek, kLabelPosition, kFontDialogDevice, kMenuAutoHotkeys,
                                    kPopupAlignment, kColorDepth, kDrawingStyle, kImageType, kButtonLayout,
                                    kPrintRange, kPageMeasureUnits, kListBoxStyle, kDragMode,
-                                   kDragKind};
+                                   kDragKind, kCustomDrawStage};
 constexpr Names kSets[] = {kAnchors, kBorderIcons, kFontStyles, kGridOptions, kHotKeyInvalid, kHotKeyModifiers,
                            kOpenOptions, kColorDialogOptions, kFontDialogOptions, kPrintOptions, kPageSetupOptions,
                            kFindOptions};

@@ -853,6 +853,11 @@ void ViewWidget::leaveEvent(QEvent* e)
 void ItemTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    if (FNoImages) {
+        option->icon = QIcon();
+        option->features &= ~QStyleOptionViewItem::HasDecoration;
+        return;
+    }
     auto* pane = dynamic_cast<const IconPane*>(option->widget);
     if (pane && pane->large && pane->view()->largeImage) {
         const QVariant image = index.siblingAtColumn(0).data(Qt::UserRole + 1);
@@ -866,7 +871,8 @@ void ItemTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
 void ItemTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const CustomDraw& custom = index.column() > 0 && customDrawSubItem ? customDrawSubItem : customDrawItem;
-    if (!custom) {
+    const StagedDraw& staged = index.column() > 0 && stagedDrawSubItem ? stagedDrawSubItem : stagedDrawItem;
+    if (!custom && !staged) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -880,17 +886,28 @@ void ItemTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (option.state & QStyle::State_HasFocus)
         state |= 16;
     QStyleOptionViewItem look = option;
+    bool images = true;
     painter->save();
     // The handler draws on the cell.
     painter->setClipRect(option.rect);
-    const bool defaultDraw = custom(painter, index, state, look);
+    bool defaultDraw = custom ? custom(painter, index, state, look) : true;
+    if (defaultDraw && staged)
+        defaultDraw = staged(painter, index, state, 0, look, images);
     painter->restore();
     if (!defaultDraw)
         return;
     // The background the handler chose, under what the style draws.
     if (look.backgroundBrush != option.backgroundBrush)
         painter->fillRect(option.rect, look.backgroundBrush);
+    FNoImages = !images;
     QStyledItemDelegate::paint(painter, look, index);
+    FNoImages = false;
+    if (staged) {
+        painter->save();
+        painter->setClipRect(option.rect);
+        staged(painter, index, state, 1, look, images);
+        painter->restore();
+    }
 }
 
 void ItemTextDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

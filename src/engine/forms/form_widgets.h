@@ -418,6 +418,8 @@ private:
 // Before an item's cell is drawn, OnCustomDrawItem (column 0) or
 // OnCustomDrawSubItem may change the font, text colour and background it
 // is drawn with (look), or draw it itself (false: no default drawing).
+// The staged handlers (OnAdvancedCustomDrawItem ...) run then too, with
+// cdPrePaint, and again with cdPostPaint after the cell is drawn.
 class ItemTextDelegate : public QStyledItemDelegate {
 public:
     explicit ItemTextDelegate(QObject* view) : QStyledItemDelegate(view) {}
@@ -426,9 +428,18 @@ public:
     using CustomDraw = std::function<bool(QPainter*, const QModelIndex&, int state, QStyleOptionViewItem& look)>;
     CustomDraw customDrawItem;
     CustomDraw customDrawSubItem;
+    // stage: cdPrePaint 0, cdPostPaint 1. images: false draws the cell
+    // without its image.
+    using StagedDraw = std::function<bool(QPainter*, const QModelIndex&, int state, int stage, QStyleOptionViewItem& look,
+                                          bool& images)>;
+    StagedDraw stagedDrawItem;
+    StagedDraw stagedDrawSubItem;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // In an icon pane of large icons: the item's large image.
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    mutable bool FNoImages = false;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 

@@ -233,6 +233,9 @@ enum class Args {
     CustomDraw,    // ARect, var DefaultDraw
     CustomDrawItem,  // Item or Node, State, var DefaultDraw
     CustomDrawSubItem,  // Item, SubItem, State, var DefaultDraw
+    AdvancedCustomDraw,  // ARect, Stage, var DefaultDraw
+    AdvancedCustomDrawItem,  // Item, State, Stage, var DefaultDraw (a tree's Node ..., var PaintImages)
+    AdvancedCustomDrawSubItem,  // Item, SubItem, State, Stage, var DefaultDraw
     Data,          // Index, var Data
     DataFind,      // FindString; gives the index found
 };
@@ -307,6 +310,9 @@ const EventDef kEvents[] = {
     {"OnCustomDraw", kViewKinds, Args::CustomDraw},
     {"OnCustomDrawItem", kViewKinds, Args::CustomDrawItem},
     {"OnCustomDrawSubItem", bit(Kind::ListView), Args::CustomDrawSubItem},
+    {"OnAdvancedCustomDraw", kViewKinds, Args::AdvancedCustomDraw},
+    {"OnAdvancedCustomDrawItem", kViewKinds, Args::AdvancedCustomDrawItem},
+    {"OnAdvancedCustomDrawSubItem", bit(Kind::ListView), Args::AdvancedCustomDrawSubItem},
     {"OnData", bit(Kind::ListBox), Args::Data},
     {"OnBeforeExecute", kDialogActionKinds, Args::Notify},
     {"OnAccept", kDialogActionKinds, Args::Notify},
@@ -1556,6 +1562,72 @@ void TScriptForm::bindSavedEvents()
                 }
                 return !VariantToBoolean(defaultDraw);
             });
+            continue;
+        }
+        case Args::AdvancedCustomDraw: {
+            // Before the view paints its items (cdPrePaint: DefaultDraw False
+            // keeps them unpainted) and after (cdPostPaint), on its area.
+            TCanvas* canvas = CanvasOf(target);
+            auto stage = [fire, surface, canvas](int stage) {
+                Variant defaultDraw(true);
+                QPainter painter(surface);
+                canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
+                              surface->palette().color(QPalette::Base));
+                TCellRect rect(0, 0, surface->width(), surface->height());
+                std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&rect)), TVarRec(int32_t(stage)),
+                                             TVarRec(&defaultDraw)};
+                fire(args);
+                canvas->End();
+                return VariantToBoolean(defaultDraw);
+            };
+            auto inside = std::make_shared<bool>(false);
+            new EventRelay(surface, {QEvent::Paint}, [surface, stage, inside](QEvent* e) {
+                if (*inside)
+                    return false;
+                if (!stage(0))
+                    return true;
+                // The view paints now, then the handler draws over it.
+                *inside = true;
+                QCoreApplication::sendEvent(surface, e);
+                *inside = false;
+                stage(1);
+                return true;
+            });
+            surface->update();
+            continue;
+        }
+        case Args::AdvancedCustomDrawItem: case Args::AdvancedCustomDrawSubItem: {
+            auto* view = static_cast<QTreeWidget*>(control);
+            TCanvas* canvas = CanvasOf(target);
+            const bool sub = def->args == Args::AdvancedCustomDrawSubItem;
+            const bool tree = kind == Kind::TreeView;
+            auto* delegate = dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate());
+            (sub ? delegate->stagedDrawSubItem : delegate->stagedDrawItem) =
+                [fire, view, canvas, target, sub, tree](QPainter* painter, const QModelIndex& index, int itemState,
+                                                        int stage, QStyleOptionViewItem& look, bool& images) {
+                    const QColor base = look.palette.color(QPalette::Base);
+                    canvas->Begin(painter, look.font, look.palette.color(QPalette::Text), base);
+                    Variant defaultDraw(true), paintImages(images);
+                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index.siblingAtColumn(0))))};
+                    if (sub)
+                        args.emplace_back(int32_t(index.column()));
+                    args.emplace_back(int32_t(itemState));
+                    args.emplace_back(int32_t(stage));
+                    args.emplace_back(&defaultDraw);
+                    if (tree)
+                        args.emplace_back(&paintImages);
+                    fire(args);
+                    if (stage == 0) {
+                        look.font = canvas->font;
+                        look.palette.setColor(QPalette::Text, canvas->fontColor);
+                        if (canvas->brushColor != base)
+                            look.backgroundBrush = canvas->brushColor;
+                        images = VariantToBoolean(paintImages);
+                    }
+                    canvas->End();
+                    return VariantToBoolean(defaultDraw);
+                };
+            view->viewport()->update();
             continue;
         }
         case Args::CustomDrawItem: case Args::CustomDrawSubItem: {
