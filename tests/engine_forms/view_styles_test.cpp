@@ -1,6 +1,7 @@
 // A list view's styles: vsIcon shows large images over their captions in
 // rows, vsSmallIcon small images in rows, vsList in columns, vsReport the
-// columns of details; the items are chosen and clicked in each alike.
+// columns of details; the items are chosen, clicked and custom drawn in
+// each alike.
 #include "form_test_support.h"
 
 #include <QLabel>
@@ -35,6 +36,7 @@ const char* const kStylesForm = R"(object StylesForm: TStylesForm
     LargeImages = Big
     TabOrder = 0
     OnClick = FilesClick
+    OnCustomDraw = FilesCustomDraw
     OnSelectItem = FilesSelectItem
   end
   object Big: TImageList
@@ -51,6 +53,11 @@ const char* const kStylesScript = R"({$FORM TStylesForm, form.sfm}
 procedure FilesClick(Sender);
 begin
   Log.Caption := Log.Caption + ' click';
+end;
+procedure FilesCustomDraw(Sender; ARect; var DefaultDraw);
+begin
+  Files.Canvas.Brush.Color := clYellow;
+  Files.Canvas.FillRect(ARect);
 end;
 procedure FilesSelectItem(Sender; Item; Selected);
 begin
@@ -101,6 +108,9 @@ TEST_F(ViewStyles, IconStylesShowTheItemsAsIconsInRowsOrColumns)
                   QString());
         QCoreApplication::processEvents();
         EXPECT_EQ(pane->isVisible(), c.icons);
+        // The view's area, before its items, is the script's.
+        QWidget* area = c.icons ? pane->viewport() : files->viewport();
+        EXPECT_EQ(area->grab().toImage().pixelColor(area->width() - 3, area->height() - 3), QColor(Qt::yellow));
         if (!c.icons) {
             EXPECT_FALSE(files->isHeaderHidden());
             continue;

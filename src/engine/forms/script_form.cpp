@@ -1547,28 +1547,31 @@ void TScriptForm::bindSavedEvents()
             });
             continue;
         case Args::CustomDraw: {
-            // Before the view paints its items, on its area.
+            // Before the view paints its items, on its area (a list view's
+            // icon pane's in an icon style).
             TCanvas* canvas = CanvasOf(target);
-            new EventRelay(surface, {QEvent::Paint}, [fire, surface, canvas](QEvent*) {
-                Variant defaultDraw(true);
-                {
-                    QPainter painter(surface);
-                    canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
-                                  surface->palette().color(QPalette::Base));
-                    TCellRect rect(0, 0, surface->width(), surface->height());
-                    std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&rect)), TVarRec(&defaultDraw)};
-                    fire(args);
-                    canvas->End();
-                }
-                return !VariantToBoolean(defaultDraw);
-            });
+            for (QWidget* surface : surfaces)
+                new EventRelay(surface, {QEvent::Paint}, [fire, surface, canvas](QEvent*) {
+                    Variant defaultDraw(true);
+                    {
+                        QPainter painter(surface);
+                        canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
+                                      surface->palette().color(QPalette::Base));
+                        TCellRect rect(0, 0, surface->width(), surface->height());
+                        std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&rect)), TVarRec(&defaultDraw)};
+                        fire(args);
+                        canvas->End();
+                    }
+                    return !VariantToBoolean(defaultDraw);
+                });
             continue;
         }
         case Args::AdvancedCustomDraw: {
             // Before the view paints its items (cdPrePaint: DefaultDraw False
-            // keeps them unpainted) and after (cdPostPaint), on its area.
+            // keeps them unpainted) and after (cdPostPaint), on its area (a
+            // list view's icon pane's in an icon style).
             TCanvas* canvas = CanvasOf(target);
-            auto stage = [fire, surface, canvas](int stage) {
+            auto stage = [fire, canvas](QWidget* surface, int stage) {
                 Variant defaultDraw(true);
                 QPainter painter(surface);
                 canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
@@ -1580,20 +1583,22 @@ void TScriptForm::bindSavedEvents()
                 canvas->End();
                 return VariantToBoolean(defaultDraw);
             };
-            auto inside = std::make_shared<bool>(false);
-            new EventRelay(surface, {QEvent::Paint}, [surface, stage, inside](QEvent* e) {
-                if (*inside)
-                    return false;
-                if (!stage(0))
+            for (QWidget* surface : surfaces) {
+                auto inside = std::make_shared<bool>(false);
+                new EventRelay(surface, {QEvent::Paint}, [surface, stage, inside](QEvent* e) {
+                    if (*inside)
+                        return false;
+                    if (!stage(surface, 0))
+                        return true;
+                    // The view paints now, then the handler draws over it.
+                    *inside = true;
+                    QCoreApplication::sendEvent(surface, e);
+                    *inside = false;
+                    stage(surface, 1);
                     return true;
-                // The view paints now, then the handler draws over it.
-                *inside = true;
-                QCoreApplication::sendEvent(surface, e);
-                *inside = false;
-                stage(1);
-                return true;
-            });
-            surface->update();
+                });
+                surface->update();
+            }
             continue;
         }
         case Args::AdvancedCustomDrawItem: case Args::AdvancedCustomDrawSubItem: {
