@@ -2627,7 +2627,7 @@ const PropertyDef kProperties[] = {
          if (count < 0)
              invalidValue();
          list->setVirtualCount(count);
-     }},
+     }, fRunTime},
     {"DropDownCount", bit(Kind::ComboBox), GET { (void)k; return Variant(int32_t(as<QComboBox>(o)->maxVisibleItems())); },
      SET { (void)k; (void)loading; as<QComboBox>(o)->setMaxVisibleItems(std::clamp(VariantToInteger(v), 1, 1000)); }},
     {"Columns", bit(Kind::RadioGroup), GET { (void)k; return Variant(int32_t(storedInt(o, "vornColumns", 1))); },
