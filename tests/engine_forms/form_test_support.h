@@ -119,6 +119,17 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 5000)
     return true;
 }
 
+// Whether any pixel of the area of the image has the colour (as 8-bit RGB).
+inline bool showsColour(const QImage& image, const QRect& area, const QColor& colour)
+{
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (image.pixel(x, y) == colour.rgb())
+                return true;
+    return false;
+}
+
 // Clicks a check box or radio button on its mark, as its text may be
 // narrower than the button.
 inline void clickMark(QAbstractButton* button)

@@ -93,12 +93,7 @@ struct Looks : ScriptedForm {
     // Whether any pixel of the area of the widget has the colour.
     static bool shows(QWidget* w, const QRect& area, const QColor& colour)
     {
-        const QImage image = w->grab().toImage();
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                if (image.pixel(x, y) == colour.rgb())
-                    return true;
-        return false;
+        return showsColour(w->grab().toImage(), area, colour);
     }
 };
 

@@ -130,15 +130,6 @@ struct StagedDraw : ScriptedForm {
                                      "f.Log.Caption := ''")),
                   QString());
     }
-    static bool shows(const QImage& image, const QRect& cell, const QColor& colour)
-    {
-        const QRect area = cell.intersected(image.rect());
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                if (image.pixelColor(x, y) == colour)
-                    return true;
-        return false;
-    }
 };
 
 } // namespace
@@ -165,12 +156,12 @@ TEST_F(StagedDraw, HandlersDrawBeforeAndAfterTheViewAndItsCells)
     const QImage empty = blank->viewport()->grab().toImage();
     const QRect row = blank->visualItemRect(blank->topLevelItem(0));
     EXPECT_EQ(empty.pixelColor(row.center()), QColor(Qt::yellow));
-    EXPECT_FALSE(shows(empty, row, blank->palette().color(QPalette::Text)));
+    EXPECT_FALSE(showsColour(empty, row, blank->palette().color(QPalette::Text)));
     EXPECT_EQ(child<QLabel>("Log")->text(), QString());
 
     // A node's image, unless PaintImages is False.
     auto* pictures = child<QTreeWidget>("Pictures");
     const QImage nodes = pictures->viewport()->grab().toImage();
-    EXPECT_TRUE(shows(nodes, pictures->visualItemRect(pictures->topLevelItem(0)), QColor(Qt::red)));
-    EXPECT_FALSE(shows(nodes, pictures->visualItemRect(pictures->topLevelItem(1)), QColor(Qt::red)));
+    EXPECT_TRUE(showsColour(nodes, pictures->visualItemRect(pictures->topLevelItem(0)), QColor(Qt::red)));
+    EXPECT_FALSE(showsColour(nodes, pictures->visualItemRect(pictures->topLevelItem(1)), QColor(Qt::red)));
 }
