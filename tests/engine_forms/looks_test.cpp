@@ -2,7 +2,7 @@
 // focus (HideSelection), trees draw lines between their nodes (ShowLines)
 // and mark the node under the mouse (HotTrack), tab and page controls show
 // their tabs as tabs, buttons or flat buttons (Style), a tab control marks
-// the tab under the mouse (HotTrack).
+// the tab under the mouse (HotTrack), as a page control does.
 #include "form_test_support.h"
 
 #include <QLineEdit>
@@ -62,6 +62,7 @@ const char* const kLooksForm = R"(object LooksForm: TLooksForm
     Width = 250
     Height = 100
     ActivePage = First
+    HotTrack = True
     Style = tsFlatButtons
     TabOrder = 4
     object First: TTabSheet
@@ -160,13 +161,16 @@ TEST_F(Looks, TheNodeAndTheTabUnderTheMouseAreMarked)
     QTest::mouseMove(bare->viewport(), bare->visualItemRect(bare->topLevelItem(1)).center());
     EXPECT_FALSE(shows(bare->viewport(), bare->visualItemRect(bare->topLevelItem(1)), hot));
 
-    QTabBar* bar = child<QWidget>("Tabs")->findChild<QTabBar*>();
-    QTest::mouseMove(bar, bar->tabRect(1).center());
-    EXPECT_EQ(bar->tabTextColor(1), hot);
-    EXPECT_FALSE(bar->tabTextColor(0).isValid());
-    QTest::mouseMove(bar, bar->tabRect(0).center());
-    EXPECT_EQ(bar->tabTextColor(0), hot);
-    EXPECT_FALSE(bar->tabTextColor(1).isValid());
+    for (const char* control : {"Tabs", "Pages"}) {
+        SCOPED_TRACE(control);
+        QTabBar* bar = child<QWidget>(control)->findChild<QTabBar*>();
+        QTest::mouseMove(bar, bar->tabRect(1).center());
+        EXPECT_EQ(bar->tabTextColor(1), hot);
+        EXPECT_FALSE(bar->tabTextColor(0).isValid());
+        QTest::mouseMove(bar, bar->tabRect(0).center());
+        EXPECT_EQ(bar->tabTextColor(0), hot);
+        EXPECT_FALSE(bar->tabTextColor(1).isValid());
+    }
 }
 
 TEST_F(Looks, TabsShowAsTabsButtonsOrFlatButtons)

@@ -3216,14 +3216,14 @@ const PropertyDef kProperties[] = {
     // A node expands when it is selected.
     {"AutoExpand", bit(Kind::TreeView), GET { (void)k; return Variant(o->property("vornAutoExpand").toBool()); },
      SET { (void)k; (void)loading; o->setProperty("vornAutoExpand", VariantToBoolean(v)); }},
-    {"HotTrack", kinds(Kind::TreeView, Kind::TabControl), GET { (void)k; return Variant(o->property("vornHotTrack").toBool()); },
+    {"HotTrack", kinds(Kind::TreeView, Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(o->property("vornHotTrack").toBool()); },
      SET {
          (void)loading;
          o->setProperty("vornHotTrack", VariantToBoolean(v));
          if (k == Kind::TreeView)
              viewWidgetOf(o)->setHotTrack(VariantToBoolean(v));
          else
-             formwidgets::setHotTrack(tabBarOf(o), VariantToBoolean(v));
+             formwidgets::setHotTrack(k == Kind::PageControl ? as<QTabWidget>(o)->tabBar() : tabBarOf(o), VariantToBoolean(v));
      }},
     // --- Status bars
     {"Panels", bit(Kind::StatusBar), GET { (void)k; return Variant(int32_t(panelsOf(o)->panels.size())); },
