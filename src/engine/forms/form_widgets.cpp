@@ -500,7 +500,6 @@ public:
         bar->setMouseTracking(true);
         bar->installEventFilter(this);
     }
-    ~HotTabs() override { mark(-1); }
     void mark(int hot)
     {
         for (int i = 0; i < FBar->count(); ++i)
@@ -526,10 +525,12 @@ private:
 void setHotTrack(QTabBar* bar, bool on)
 {
     HotTabs* hot = HelperOf<HotTabs>(bar);
-    if (on && !hot)
+    if (on && !hot) {
         new HotTabs(bar);
-    else if (!on)
+    } else if (!on && hot) {
+        hot->mark(-1);
         delete hot;
+    }
 }
 
 ChangeGuard::ChangeGuard(QObject* control, QObject* source, std::function<int()> index,
@@ -665,6 +666,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 }
 
 ViewWidget::ViewWidget(QWidget* parent) : QTreeWidget(parent) {}
+
+ViewWidget::~ViewWidget() { delete FPane; }
 
 QPalette ViewWidget::itemPalette(const QPalette& palette, bool focused) const
 {

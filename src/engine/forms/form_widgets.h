@@ -280,6 +280,8 @@ public:
 class ListBox : public QListWidget {
 public:
     explicit ListBox(QWidget* parent) : QListWidget(parent) {}
+    // The items go while the handlers they ask are still there.
+    ~ListBox() override { clear(); }
     bool isVirtual() const { return FVirtual; }
     // Leaving or entering a virtual style drops the items.
     void setVirtual(bool on);
@@ -379,6 +381,8 @@ private:
 class ViewWidget : public QTreeWidget {
 public:
     explicit ViewWidget(QWidget* parent);
+    // The pane goes while the model and selection it shows are still there.
+    ~ViewWidget() override;
     bool hideSelection = true;
     bool showLines = true;
     void setHotTrack(bool on);
