@@ -5,8 +5,8 @@
 // area, the cell drawing and editing of grids, image lists), and the key
 // codes of shortcuts. Used by the form layer only.
 #include <QDialog>
-#include <QFrame>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QKeySequence>
 #include <QListView>
 #include <QListWidget>
@@ -386,7 +386,6 @@ public:
     bool hideSelection = true;
     bool showLines = true;
     void setHotTrack(bool on);
-    bool hotTrack() const { return FHotTrack; }
     // vsIcon 0, vsSmallIcon 1, vsList 2 in the pane; vsReport 3 (and
     // trees) in the view itself.
     void setViewStyle(int style);

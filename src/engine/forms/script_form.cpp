@@ -314,10 +314,10 @@ const EventDef kEvents[] = {
     {"OnAdvancedCustomDrawItem", kViewKinds, Args::AdvancedCustomDrawItem},
     {"OnAdvancedCustomDrawSubItem", bit(Kind::ListView), Args::AdvancedCustomDrawSubItem},
     {"OnData", bit(Kind::ListBox), Args::Data},
+    {"OnDataFind", bit(Kind::ListBox), Args::DataFind},
     {"OnBeforeExecute", kDialogActionKinds, Args::Notify},
     {"OnAccept", kDialogActionKinds, Args::Notify},
     {"OnCancel", kDialogActionKinds, Args::Notify},
-    {"OnDataFind", bit(Kind::ListBox), Args::DataFind},
 };
 
 const EventDef* findEvent(Kind k, const QString& name)
@@ -1332,7 +1332,7 @@ void TScriptForm::bindSavedEvents()
         if (auto* grid = dynamic_cast<formwidgets::Grid*>(control))
             for (QWidget* fixed : grid->fixedSurfaces())
                 surfaces.push_back(fixed);
-        // A list view's in an icon style is over its icon pane.
+        // A list view's mouse, in an icon style, is over its icon pane.
         if (auto* view = dynamic_cast<formwidgets::ViewWidget*>(control); view && view->iconPane())
             surfaces.push_back(view->iconPane()->viewport());
         switch (def->args) {
