@@ -26,6 +26,7 @@ const char* const kListForm = R"(object ListForm: TListForm
     Top = 8
     Width = 130
     Height = 120
+    Sorted = True
     Style = lbVirtual
     TabOrder = 0
     OnClick = NamesClick
@@ -98,8 +99,11 @@ TEST_F(VirtualLists, TheListAsksForTheItemsItShows)
 {
     auto* names = child<QListWidget>("Names");
     auto* log = child<QLabel>("Log");
-    ASSERT_EQ(run(QStringLiteral("f.Names.Count := 100000; Result := f.Names.Items.Count")), QStringLiteral("100000"));
+    // Making the items asks for none (a virtual list is never sorted).
+    ASSERT_EQ(run(QStringLiteral("f.Log.Tag := 0; f.Names.Count := 100000; Result := f.Names.Items.Count")),
+              QStringLiteral("100000"));
     EXPECT_EQ(names->count(), 100000);
+    EXPECT_LT(run(QStringLiteral("Result := f.Log.Tag")).toInt(), 100);
     // Painting the list asks for the rows on screen only.
     QCoreApplication::processEvents();
     ASSERT_EQ(run(QStringLiteral("f.Log.Tag := 0")), QString());

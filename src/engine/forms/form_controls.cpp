@@ -2579,7 +2579,7 @@ const PropertyDef kProperties[] = {
              return;
          if (k == Kind::ComboBox)
              as<QComboBox>(o)->model()->sort(0);
-         else
+         else if (!isVirtualList(o))   // a virtual list's order is its script's
              as<QListWidget>(o)->setSortingEnabled(true);
      }},
     // Several items: with Shift and Ctrl as well (ExtendedSelect, the
