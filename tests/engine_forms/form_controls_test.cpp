@@ -93,7 +93,9 @@ TEST(FormControls, EachClassIsShownWithItsWidget)
         {"TSearchReplace", "QAction", "TActionList"}, {"TSearchFindNext", "QAction", "TActionList"},
         {"TFileOpen", "QAction", "TActionList"}, {"TFileSaveAs", "QAction", "TActionList"},
         {"TFilePrintSetup", "QAction", "TActionList"}, {"TFileExit", "QAction", "TActionList"},
-        {"TWindowClose", "QAction", "TActionList"},
+        {"TWindowClose", "QAction", "TActionList"}, {"TFilePageSetup", "QAction", "TActionList"},
+        {"TPrintDlg", "QAction", "TActionList"}, {"TColorSelect", "QAction", "TActionList"},
+        {"TOpenPicture", "QAction", "TActionList"}, {"TSavePicture", "QAction", "TActionList"},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {

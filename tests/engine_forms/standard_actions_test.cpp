@@ -1,14 +1,16 @@
 // The standard actions that act within their form: finding and replacing
 // in the edit that had the focus (through the find and replace windows),
 // finding the next match again, opening and saving a file through their
-// dialogs (OnBeforeExecute, OnAccept, OnCancel), the printer set-up, and
-// closing the form.
+// dialogs (OnBeforeExecute, OnAccept, OnCancel), the printer and page
+// set-up, printing, a colour, a picture, and closing the form.
 #include "form_test_support.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -21,12 +23,12 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
   Top = 0
   Caption = 'Actions'
   ClientHeight = 200
-  ClientWidth = 560
+  ClientWidth = 820
   OnClose = FormClose
   object Tools: TToolBar
     Left = 0
     Top = 0
-    Width = 560
+    Width = 820
     Height = 29
     ButtonWidth = 60
     List = True
@@ -71,6 +73,31 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
       Left = 420
       Top = 0
       Action = WindowClose1
+    end
+    object PageButton: TToolButton
+      Left = 480
+      Top = 0
+      Action = FilePageSetup1
+    end
+    object PrintButton: TToolButton
+      Left = 540
+      Top = 0
+      Action = PrintDlg1
+    end
+    object ColourButton: TToolButton
+      Left = 600
+      Top = 0
+      Action = ColorSelect1
+    end
+    object PictureButton: TToolButton
+      Left = 660
+      Top = 0
+      Action = OpenPicture1
+    end
+    object SavePictureButton: TToolButton
+      Left = 720
+      Top = 0
+      Action = SavePicture1
     end
   end
   object Log: TLabel
@@ -131,6 +158,31 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
       Category = 'Window'
       Caption = 'C&lose'
     end
+    object FilePageSetup1: TFilePageSetup
+      Caption = 'Pa&ge'
+      OnAccept = DialogAccept
+      OnCancel = DialogCancel
+    end
+    object PrintDlg1: TPrintDlg
+      Caption = '&Print'
+      OnAccept = DialogAccept
+      OnCancel = DialogCancel
+    end
+    object ColorSelect1: TColorSelect
+      Caption = 'Co&lour'
+      OnAccept = DialogAccept
+      OnCancel = DialogCancel
+    end
+    object OpenPicture1: TOpenPicture
+      Caption = 'P&icture'
+      OnAccept = DialogAccept
+      OnCancel = DialogCancel
+    end
+    object SavePicture1: TSavePicture
+      Caption = 'Sa&ve'
+      OnAccept = DialogAccept
+      OnCancel = DialogCancel
+    end
   end
 end
 )";
@@ -155,6 +207,14 @@ end;
 procedure FilePrintSetup1Cancel(Sender);
 begin
   Log.Caption := 'no printer';
+end;
+procedure DialogAccept(Sender);
+begin
+  Log.Caption := 'accepted';
+end;
+procedure DialogCancel(Sender);
+begin
+  Log.Caption := 'cancelled';
 end;
 procedure FormClose(Sender; var Action);
 begin
@@ -272,6 +332,55 @@ TEST_F(StandardActions, FileActionsShowTheirDialogsAndTellTheOutcome)
     answer<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
     click("SetupButton");
     EXPECT_EQ(log(), QStringLiteral("no printer"));
+}
+
+TEST_F(StandardActions, DialogActionsTellWhetherTheUserAccepted)
+{
+    QTemporaryDir files;
+    const QString picture = files.filePath(QStringLiteral("roof.png"));
+    const struct {
+        const char* button;
+        std::function<void()> respond;   // answers the dialog
+        const char* log;
+        const char* check;               // a statement giving what the dialog left
+        QString expected;
+    } cases[] = {
+        {"PageButton", [] { answer<QPageSetupDialog>([](QPageSetupDialog* d) { d->reject(); }); }, "cancelled", nullptr, {}},
+        {"PrintButton", [] { answer<QPrintDialog>([](QPrintDialog* d) { d->reject(); }); }, "cancelled", nullptr, {}},
+        {"ColourButton",
+         [] {
+             answer<QColorDialog>([](QColorDialog* d) {
+                 d->setCurrentColor(Qt::red);
+                 d->accept();
+             });
+         },
+         "accepted", "Result := f.ColorSelect1.Dialog.Color", QStringLiteral("255")},
+        {"PictureButton",
+         [&] {
+             answer<QFileDialog>([&](QFileDialog* d) {
+                 d->selectFile(picture);
+                 static_cast<QDialog*>(d)->accept();
+             });
+         },
+         "accepted", "Result := f.OpenPicture1.Dialog.FileName", picture},
+        {"SavePictureButton",
+         [] {
+             answer<QFileDialog>([](QFileDialog* d) {
+                 EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+                 d->reject();
+             });
+         },
+         "cancelled", nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        child<QLabel>("Log")->clear();
+        c.respond();
+        click(c.button);
+        EXPECT_EQ(log(), QLatin1String(c.log));
+        if (c.check)
+            EXPECT_EQ(run(QLatin1String(c.check)), c.expected);
+    }
 }
 
 TEST_F(StandardActions, ExitAndCloseCloseTheForm)

@@ -89,9 +89,10 @@ constexpr Kinds kEditActions = kinds(Kind::EditCut, Kind::EditCopy, Kind::EditPa
 // The standard actions that show a dialog (of the kind dialogKindOf
 // gives), and those that act on the form.
 constexpr Kinds kDialogActions = kinds(Kind::SearchFind, Kind::SearchReplace, Kind::FileOpen, Kind::FileSaveAs,
-                                       Kind::FilePrintSetup);
+                                       Kind::FilePrintSetup, Kind::FilePageSetup, Kind::PrintDlg, Kind::ColorSelect,
+                                       Kind::OpenPicture, Kind::SavePicture);
 constexpr Kinds kSearchActions = kinds(Kind::SearchFind, Kind::SearchReplace);
-constexpr Kinds kFileActions = kinds(Kind::FileOpen, Kind::FileSaveAs);
+constexpr Kinds kFileActions = kinds(Kind::FileOpen, Kind::FileSaveAs, Kind::OpenPicture, Kind::SavePicture);
 constexpr Kinds kStandardActions = kEditActions | kDialogActions | kinds(Kind::SearchFindNext, Kind::FileExit, Kind::WindowClose);
 // The actions of action lists, and everything an action is.
 constexpr Kinds kActionKinds = bit(Kind::Action) | kStandardActions;
@@ -1780,6 +1781,11 @@ Kind dialogKindOf(Kind action)
     case Kind::SearchReplace: return Kind::ReplaceDialog;
     case Kind::FileOpen: return Kind::OpenDialog;
     case Kind::FileSaveAs: return Kind::SaveDialog;
+    case Kind::FilePageSetup: return Kind::PageSetupDialog;
+    case Kind::PrintDlg: return Kind::PrintDialog;
+    case Kind::ColorSelect: return Kind::ColorDialog;
+    case Kind::OpenPicture: return Kind::OpenPictureDialog;
+    case Kind::SavePicture: return Kind::SavePictureDialog;
     default: return Kind::PrinterSetupDialog;
     }
 }
@@ -3583,6 +3589,7 @@ const PropertyDef kProperties[] = {
     {"Dialog.InitialDir", kFileActions, GET { return actionDialogGet(o, k, "InitialDir"); }, SET { actionDialogSet(o, k, "InitialDir", v, loading); }},
     {"Dialog.Title", kFileActions, GET { return actionDialogGet(o, k, "Title"); }, SET { actionDialogSet(o, k, "Title", v, loading); }},
     {"Dialog.Options", kFileActions | kSearchActions, GET { return actionDialogGet(o, k, "Options"); }, SET { actionDialogSet(o, k, "Options", v, loading); }},
+    {"Dialog.Color", bit(Kind::ColorSelect), GET { return actionDialogGet(o, k, "Color"); }, SET { actionDialogSet(o, k, "Color", v, loading); }},
     {"Dialog.FindText", kSearchActions, GET { return actionDialogGet(o, k, "FindText"); }, SET { actionDialogSet(o, k, "FindText", v, loading); }},
     {"Dialog.ReplaceText", bit(Kind::SearchReplace), GET { return actionDialogGet(o, k, "ReplaceText"); }, SET { actionDialogSet(o, k, "ReplaceText", v, loading); }},
     // The find action whose text and options Find Next uses.
@@ -3745,6 +3752,11 @@ const ControlClass kControlClasses[] = {
     {"TFilePrintSetup", Kind::FilePrintSetup, &TFilePrintSetup::StaticClass, &make<TFilePrintSetup>},
     {"TFileExit", Kind::FileExit, &TFileExit::StaticClass, &make<TFileExit>},
     {"TWindowClose", Kind::WindowClose, &TWindowClose::StaticClass, &make<TWindowClose>},
+    {"TFilePageSetup", Kind::FilePageSetup, &TFilePageSetup::StaticClass, &make<TFilePageSetup>},
+    {"TPrintDlg", Kind::PrintDlg, &TPrintDlg::StaticClass, &make<TPrintDlg>},
+    {"TColorSelect", Kind::ColorSelect, &TColorSelect::StaticClass, &make<TColorSelect>},
+    {"TOpenPicture", Kind::OpenPicture, &TOpenPicture::StaticClass, &make<TOpenPicture>},
+    {"TSavePicture", Kind::SavePicture, &TSavePicture::StaticClass, &make<TSavePicture>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -3785,6 +3797,11 @@ const Placement kPlacements[] = {
     {Kind::FilePrintSetup, bit(Kind::ActionList), 0, nullptr},
     {Kind::FileExit, bit(Kind::ActionList), 0, nullptr},
     {Kind::WindowClose, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FilePageSetup, bit(Kind::ActionList), 0, nullptr},
+    {Kind::PrintDlg, bit(Kind::ActionList), 0, nullptr},
+    {Kind::ColorSelect, bit(Kind::ActionList), 0, nullptr},
+    {Kind::OpenPicture, bit(Kind::ActionList), 0, nullptr},
+    {Kind::SavePicture, bit(Kind::ActionList), 0, nullptr},
     {Kind::ActionList, 0, kActionKinds, "actions"},
     {Kind::ToolButton, bit(Kind::ToolBar), 0, nullptr},
 };
@@ -4156,7 +4173,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::Action: case Kind::EditCut: case Kind::EditCopy: case Kind::EditPaste: case Kind::EditSelectAll:
     case Kind::EditUndo: case Kind::EditDelete: case Kind::SearchFind: case Kind::SearchReplace:
     case Kind::SearchFindNext: case Kind::FileOpen: case Kind::FileSaveAs: case Kind::FilePrintSetup:
-    case Kind::FileExit: case Kind::WindowClose: {
+    case Kind::FileExit: case Kind::WindowClose: case Kind::FilePageSetup: case Kind::PrintDlg: case Kind::ColorSelect:
+    case Kind::OpenPicture: case Kind::SavePicture: {
         auto* action = new QAction(parentObject);
         window->addAction(action);
         if (has(kEditActions, kind))
@@ -4186,7 +4204,8 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::Timer: case Kind::Action: case Kind::EditCut: case Kind::EditCopy: case Kind::EditPaste:
     case Kind::EditSelectAll: case Kind::EditUndo: case Kind::EditDelete: case Kind::SearchFind: case Kind::SearchReplace:
     case Kind::SearchFindNext: case Kind::FileOpen: case Kind::FileSaveAs: case Kind::FilePrintSetup: case Kind::FileExit:
-    case Kind::WindowClose: case Kind::ImageList: case Kind::OpenDialog:
+    case Kind::WindowClose: case Kind::FilePageSetup: case Kind::PrintDlg: case Kind::ColorSelect: case Kind::OpenPicture:
+    case Kind::SavePicture: case Kind::ImageList: case Kind::OpenDialog:
     case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
     case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog: case Kind::FindDialog:

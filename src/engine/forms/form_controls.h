@@ -31,7 +31,8 @@ enum class Kind : int {
     ImageList, OpenDialog, SaveDialog, ColorDialog, FontDialog, OpenPictureDialog, SavePictureDialog,
     PrintDialog, PrinterSetupDialog, PageSetupDialog, FindDialog, ReplaceDialog,
     EditCut, EditCopy, EditPaste, EditSelectAll, EditUndo, EditDelete,
-    SearchFind, SearchReplace, SearchFindNext, FileOpen, FileSaveAs, FilePrintSetup, FileExit, WindowClose, None
+    SearchFind, SearchReplace, SearchFindNext, FileOpen, FileSaveAs, FilePrintSetup, FileExit, WindowClose,
+    FilePageSetup, PrintDlg, ColorSelect, OpenPicture, SavePicture, None
 };
 
 struct ControlClass {

@@ -125,6 +125,11 @@ VORN_CLASS_IMPL(TFileSaveAs, TScriptControl)
 VORN_CLASS_IMPL(TFilePrintSetup, TScriptControl)
 VORN_CLASS_IMPL(TFileExit, TScriptControl)
 VORN_CLASS_IMPL(TWindowClose, TScriptControl)
+VORN_CLASS_IMPL(TFilePageSetup, TScriptControl)
+VORN_CLASS_IMPL(TPrintDlg, TScriptControl)
+VORN_CLASS_IMPL(TColorSelect, TScriptControl)
+VORN_CLASS_IMPL(TOpenPicture, TScriptControl)
+VORN_CLASS_IMPL(TSavePicture, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -174,7 +179,8 @@ constexpr Kinds kDialogKinds = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::C
                                      Kind::ReplaceDialog);
 // The standard actions that show a dialog.
 constexpr Kinds kDialogActionKinds = kinds(Kind::SearchFind, Kind::SearchReplace, Kind::FileOpen, Kind::FileSaveAs,
-                                           Kind::FilePrintSetup);
+                                           Kind::FilePrintSetup, Kind::FilePageSetup, Kind::PrintDlg, Kind::ColorSelect,
+                                           Kind::OpenPicture, Kind::SavePicture);
 constexpr Kinds kActionKinds = kinds(Kind::Action, Kind::EditCut, Kind::EditCopy, Kind::EditPaste, Kind::EditSelectAll,
                                      Kind::EditUndo, Kind::EditDelete, Kind::SearchFindNext, Kind::FileExit,
                                      Kind::WindowClose)
