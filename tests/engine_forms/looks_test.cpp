@@ -2,10 +2,12 @@
 // focus (HideSelection), trees draw lines between their nodes (ShowLines)
 // and mark the node under the mouse (HotTrack), tab and page controls show
 // their tabs as tabs, buttons or flat buttons (Style), a tab control marks
-// the tab under the mouse (HotTrack), as a page control does.
+// the tab under the mouse (HotTrack), as a page control does, and so does
+// a list view its items.
 #include "form_test_support.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -72,6 +74,30 @@ const char* const kLooksForm = R"(object LooksForm: TLooksForm
       Caption = 'Second'
     end
   end
+  object Hot: TListView
+    Left = 270
+    Top = 40
+    Width = 140
+    Height = 120
+    Columns = <
+      item
+        Caption = 'Name'
+        Width = 120
+      end>
+    HotTrack = True
+    HotTrackStyles = [htHandPoint, htUnderlineHot]
+    ShowColumnHeaders = False
+    TabOrder = 5
+    ViewStyle = vsReport
+  end
+  object HotIcons: TListView
+    Left = 270
+    Top = 170
+    Width = 140
+    Height = 120
+    HotTrack = True
+    TabOrder = 6
+  end
 end
 )";
 
@@ -89,6 +115,10 @@ struct Looks : ScriptedForm {
             ASSERT_EQ(run(QStringLiteral("a := f.%1.Items.Add(nil, 'Building'); f.%1.Items.AddChild(a, 'Walls'); "
                                          "f.%1.Items.Add(a, 'Site'); a.Expand(False)")
                               .arg(QLatin1String(tree))),
+                      QString());
+        for (const char* view : {"Hot", "HotIcons"})
+            ASSERT_EQ(run(QStringLiteral("f.%1.Items.Add.Caption := 'Boiler'; f.%1.Items.Add.Caption := 'Pump'")
+                              .arg(QLatin1String(view))),
                       QString());
     }
     // Whether any pixel of the area of the widget has the colour.
@@ -171,6 +201,59 @@ TEST_F(Looks, TheNodeAndTheTabUnderTheMouseAreMarked)
         EXPECT_EQ(bar->tabTextColor(0), hot);
         EXPECT_FALSE(bar->tabTextColor(1).isValid());
     }
+}
+
+// A list view marks the item under the mouse in the hot-light colour, in
+// its report rows as in its icon pane; HotTrackStyles add the underlines
+// and the pointing hand.
+TEST_F(Looks, TheListItemUnderTheMouseIsMarked)
+{
+    auto* report = child<QTreeWidget>("Hot");
+    auto* icons = child<QTreeWidget>("HotIcons")->findChild<QListView*>();
+    ASSERT_NE(icons, nullptr);
+    const QColor hot = report->palette().color(QPalette::Link);
+    const struct {
+        QAbstractItemView* view;
+        bool hand;
+    } views[] = {{report, true}, {icons, false}};
+    for (const auto& c : views) {
+        SCOPED_TRACE(c.view->parent()->objectName().toStdString());
+        QWidget* surface = c.view->viewport();
+        const QRect first = c.view->visualRect(c.view->model()->index(0, 0));
+        const QRect second = c.view->visualRect(c.view->model()->index(1, 0));
+        ASSERT_FALSE(first.isEmpty());
+        EXPECT_FALSE(shows(surface, first, hot));
+        QTest::mouseMove(surface, second.center());
+        EXPECT_TRUE(shows(surface, second, hot));
+        EXPECT_FALSE(shows(surface, first, hot));
+        EXPECT_EQ(surface->cursor().shape(), c.hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        QTest::mouseMove(surface, first.center());
+        EXPECT_TRUE(shows(surface, first, hot));
+        EXPECT_FALSE(shows(surface, second, hot));
+        // Off the items, none is marked and the hand is gone.
+        QTest::mouseMove(surface, QPoint(surface->width() - 3, surface->height() - 3));
+        EXPECT_FALSE(shows(surface, first, hot));
+        EXPECT_EQ(surface->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // The underlines: the hot item's (htUnderlineHot) and the others'
+    // (htUnderlineCold) change how they are drawn; nothing without HotTrack.
+    QWidget* surface = report->viewport();
+    const QRect first = report->visualItemRect(report->topLevelItem(0));
+    const QRect second = report->visualItemRect(report->topLevelItem(1));
+    QTest::mouseMove(surface, first.center());
+    auto looks = [&](const QString& styles, const QRect& item) {
+        EXPECT_EQ(run(QStringLiteral("f.Hot.HotTrackStyles := %1").arg(styles)), QString());
+        return surface->grab(item).toImage();
+    };
+    EXPECT_NE(looks("[htUnderlineHot]", first), looks("[]", first));
+    EXPECT_NE(looks("[htUnderlineCold]", second), looks("[]", second));
+    EXPECT_EQ(looks("[htUnderlineCold]", first), looks("[]", first));
+    EXPECT_EQ(run(QStringLiteral("f.Hot.HotTrackStyles := [htHandPoint, htUnderlineCold]; Result := f.Hot.HotTrackStyles")),
+              QStringLiteral("3"));
+    EXPECT_EQ(run(QStringLiteral("f.Hot.HotTrack := False; Result := f.Hot.HotTrack")), QStringLiteral("False"));
+    EXPECT_FALSE(shows(surface, first, hot));
+    EXPECT_EQ(looks("[htUnderlineCold]", second), looks("[]", second));
 }
 
 TEST_F(Looks, TabsShowAsTabsButtonsOrFlatButtons)

@@ -229,6 +229,7 @@ const char* const kPageSetupOptions[] = {"psoDefaultMinMargins", "psoDisableMarg
 const char* const kFindOptions[] = {"frDown", "frFindNext", "frHideMatchCase", "frHideWholeWord", "frHideUpDown",
                                     "frMatchCase", "frDisableMatchCase", "frDisableUpDown", "frDisableWholeWord",
                                     "frReplace", "frReplaceAll", "frWholeWord", "frShowHelp"};
+const char* const kHotTrackStyles[] = {"htHandPoint", "htUnderlineCold", "htUnderlineHot"};
 const char* const kPageMeasureUnits[] = {"pmDefault", "pmMillimeters", "pmInchThousandths"};
 // The stages of the staged custom drawing of views (event arguments).
 const char* const kCustomDrawStage[] = {"cdPrePaint", "cdPostPaint", "cdPreErase", "cdPostErase"};
@@ -246,7 +247,7 @@ constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kC
                                    kDragKind, kCustomDrawStage};
 constexpr Names kSets[] = {kAnchors, kBorderIcons, kFontStyles, kGridOptions, kHotKeyInvalid, kHotKeyModifiers,
                            kOpenOptions, kColorDialogOptions, kFontDialogOptions, kPrintOptions, kPageSetupOptions,
-                           kFindOptions};
+                           kFindOptions, kHotTrackStyles};
 
 // Cursors by name, with their values.
 struct NamedCursor {
@@ -3222,15 +3223,18 @@ const PropertyDef kProperties[] = {
     // A node expands when it is selected.
     {"AutoExpand", bit(Kind::TreeView), GET { (void)k; return Variant(o->property("vornAutoExpand").toBool()); },
      SET { (void)k; (void)loading; o->setProperty("vornAutoExpand", VariantToBoolean(v)); }},
-    {"HotTrack", kinds(Kind::TreeView, Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(o->property("vornHotTrack").toBool()); },
+    {"HotTrack", kinds(Kind::TreeView, Kind::ListView, Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(o->property("vornHotTrack").toBool()); },
      SET {
          (void)loading;
          o->setProperty("vornHotTrack", VariantToBoolean(v));
-         if (k == Kind::TreeView)
+         if (k == Kind::TreeView || k == Kind::ListView)
              viewWidgetOf(o)->setHotTrack(VariantToBoolean(v));
          else
              formwidgets::setHotTrack(k == Kind::PageControl ? as<QTabWidget>(o)->tabBar() : tabBarOf(o), VariantToBoolean(v));
      }},
+    // htHandPoint 1, htUnderlineCold 2, htUnderlineHot 4.
+    {"HotTrackStyles", bit(Kind::ListView), GET { (void)k; return Variant(int32_t(viewWidgetOf(o)->hotStyles)); },
+     SET { (void)k; (void)loading; viewWidgetOf(o)->setHotStyles(maskOf(v, kHotTrackStyles)); }},
     // --- Status bars
     {"Panels", bit(Kind::StatusBar), GET { (void)k; return Variant(int32_t(panelsOf(o)->panels.size())); },
      SET {
@@ -4078,6 +4082,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         view->setHeaderHidden(true);
         view->setSelectionBehavior(kind == Kind::TreeView ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
         if (kind == Kind::ListView) {
+            view->hotStyles = 0;
             view->largeImage = [view](int index) { return ImageOf(view, QStringLiteral("LargeImages"), index); };
             view->largeSize = [view] {
                 const formwidgets::ImageList* images = imageListNamed(view, view->property("vornLargeImages").toString());

@@ -694,6 +694,7 @@ void ViewWidget::setViewStyle(int style)
     }
     if (!FPane) {
         FPane = new IconPane(this);
+        FPane->setMouseTracking(FHotTrack);
         FPane->setGeometry(contentsRect());
     }
     FPane->large = style == 0;
@@ -765,20 +766,63 @@ void IconPane::focusOutEvent(QFocusEvent* e)
     viewport()->update();
 }
 
+void IconPane::mouseMoveEvent(QMouseEvent* e)
+{
+    FView->hoverAt(viewport(), indexAt(e->position().toPoint()));
+    QListView::mouseMoveEvent(e);
+}
+
+void IconPane::leaveEvent(QEvent* e)
+{
+    FView->hoverAt(viewport(), QModelIndex());
+    QListView::leaveEvent(e);
+}
+
 void ViewWidget::setHotTrack(bool on)
 {
     FHotTrack = on;
     setMouseTracking(on);
+    if (FPane)
+        FPane->setMouseTracking(on);
     if (!on)
-        setHot(QModelIndex());
+        hoverAt(viewport(), QModelIndex());
+    viewport()->update();
 }
 
-void ViewWidget::setHot(const QModelIndex& index)
+void ViewWidget::setHotStyles(int styles)
 {
-    if (index == FHot)
-        return;
-    FHot = index;
+    hotStyles = styles;
     viewport()->update();
+    if (FPane)
+        FPane->viewport()->update();
+}
+
+void ViewWidget::hoverAt(QWidget* surface, const QModelIndex& index)
+{
+    const QModelIndex hot = FHotTrack ? index : QModelIndex();
+    if (hot.isValid() && (hotStyles & 1))
+        surface->setCursor(Qt::PointingHandCursor);
+    else
+        surface->unsetCursor();
+    if (hot == FHot)
+        return;
+    FHot = hot;
+    viewport()->update();
+    if (FPane)
+        FPane->viewport()->update();
+}
+
+void ViewWidget::markHot(QStyleOptionViewItem& look, const QModelIndex& index) const
+{
+    if (!FHotTrack)
+        return;
+    if (FHot.isValid() && index.siblingAtColumn(0) == QModelIndex(FHot).siblingAtColumn(0)) {
+        look.font.setUnderline((hotStyles & 4) != 0);
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
+            look.palette.setColor(role, look.palette.color(QPalette::Link));
+    } else if (hotStyles & 2) {
+        look.font.setUnderline(true);
+    }
 }
 
 void ViewWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -786,11 +830,7 @@ void ViewWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
     QStyleOptionViewItem look = option;
     // A hidden selection: the selected items look like the others.
     look.palette = itemPalette(option.palette, hasFocus());
-    if (FHotTrack && FHot.isValid() && index.siblingAtColumn(0) == QModelIndex(FHot).siblingAtColumn(0)) {
-        look.font.setUnderline(true);
-        for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
-            look.palette.setColor(role, look.palette.color(QPalette::Link));
-    }
+    markHot(look, index);
     QTreeWidget::drawRow(painter, look, index);
 }
 
@@ -843,19 +883,22 @@ void ViewWidget::focusOutEvent(QFocusEvent* e)
 void ViewWidget::mouseMoveEvent(QMouseEvent* e)
 {
     if (FHotTrack)
-        setHot(indexAt(e->position().toPoint()));
+        hoverAt(viewport(), indexAt(e->position().toPoint()));
     QTreeWidget::mouseMoveEvent(e);
 }
 
 void ViewWidget::leaveEvent(QEvent* e)
 {
-    setHot(QModelIndex());
+    hoverAt(viewport(), QModelIndex());
     QTreeWidget::leaveEvent(e);
 }
 
 void ItemTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // The view's rows are marked in drawRow, the pane's items here.
+    if (auto* pane = dynamic_cast<const IconPane*>(option->widget))
+        pane->view()->markHot(*option, index);
     if (FNoImages) {
         option->icon = QIcon();
         option->features &= ~QStyleOptionViewItem::HasDecoration;

@@ -368,6 +368,8 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
 
 private:
     ViewWidget* FView;
@@ -386,6 +388,16 @@ public:
     bool hideSelection = true;
     bool showLines = true;
     void setHotTrack(bool on);
+    // How hot tracking marks items: htHandPoint 1 (a pointing hand over
+    // the items), htUnderlineCold 2 (the other items underlined),
+    // htUnderlineHot 4 (the hot item underlined). Trees always underline
+    // the hot node; a list view only as its HotTrackStyles say.
+    int hotStyles = 4;
+    void setHotStyles(int styles);
+    // The item under the mouse (hot tracking): from the view or its pane.
+    void hoverAt(QWidget* surface, const QModelIndex& index);
+    // Gives an item's look the hot-track marks.
+    void markHot(QStyleOptionViewItem& look, const QModelIndex& index) const;
     // vsIcon 0, vsSmallIcon 1, vsList 2 in the pane; vsReport 3 (and
     // trees) in the view itself.
     void setViewStyle(int style);
@@ -410,7 +422,6 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void setHot(const QModelIndex& index);
     bool FHotTrack = false;
     IconPane* FPane = nullptr;
     QPersistentModelIndex FHot;
