@@ -96,6 +96,9 @@ TEST(FormControls, EachClassIsShownWithItsWidget)
         {"TWindowClose", "QAction", "TActionList"}, {"TFilePageSetup", "QAction", "TActionList"},
         {"TPrintDlg", "QAction", "TActionList"}, {"TColorSelect", "QAction", "TActionList"},
         {"TOpenPicture", "QAction", "TActionList"}, {"TSavePicture", "QAction", "TActionList"},
+        {"TListControlCopySelection", "QAction", "TActionList"}, {"TListControlDeleteSelection", "QAction", "TActionList"},
+        {"TListControlSelectAll", "QAction", "TActionList"}, {"TListControlClearSelection", "QAction", "TActionList"},
+        {"TListControlMoveSelection", "QAction", "TActionList"},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {

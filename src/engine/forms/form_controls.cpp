@@ -93,7 +93,14 @@ constexpr Kinds kDialogActions = kinds(Kind::SearchFind, Kind::SearchReplace, Ki
                                        Kind::OpenPicture, Kind::SavePicture);
 constexpr Kinds kSearchActions = kinds(Kind::SearchFind, Kind::SearchReplace);
 constexpr Kinds kFileActions = kinds(Kind::FileOpen, Kind::FileSaveAs, Kind::OpenPicture, Kind::SavePicture);
-constexpr Kinds kStandardActions = kEditActions | kDialogActions | kinds(Kind::SearchFindNext, Kind::FileExit, Kind::WindowClose);
+// The actions on a list control's selection; those that copy it need a
+// destination.
+constexpr Kinds kListActions = kinds(Kind::ListControlCopySelection, Kind::ListControlDeleteSelection,
+                                     Kind::ListControlSelectAll, Kind::ListControlClearSelection,
+                                     Kind::ListControlMoveSelection);
+constexpr Kinds kListCopyActions = kinds(Kind::ListControlCopySelection, Kind::ListControlMoveSelection);
+constexpr Kinds kStandardActions = kEditActions | kDialogActions | kListActions
+                                   | kinds(Kind::SearchFindNext, Kind::FileExit, Kind::WindowClose);
 // The actions of action lists, and everything an action is.
 constexpr Kinds kActionKinds = bit(Kind::Action) | kStandardActions;
 constexpr Kinds kActions = bit(Kind::MenuItem) | kActionKinds;
@@ -1808,8 +1815,41 @@ void actionDialogSet(QObject* o, Kind k, const char* name, const Variant& v, boo
     SetProperty(actionDialogOf(o), dialogKindOf(k), QLatin1String(name), v, loading);
 }
 
+// The list controls the list actions act on: the lists of strings.
+constexpr Kinds kListControls = kLists | bit(Kind::ComboBox);
+
+// The list control a focused widget is or belongs to (a combo box's edit),
+// in the window.
+QWidget* listControlOf(QWidget* focus, const QWidget* window)
+{
+    for (QWidget* w = focus; w && w->window() == window; w = w->parentWidget()) {
+        if (has(kListControls, KindOf(w)))
+            return w;
+        if (w != focus)
+            break;
+    }
+    return nullptr;
+}
+
+// The rows of a list control's selection, in order.
+QList<int> selectedRows(QWidget* list)
+{
+    QList<int> rows;
+    if (auto* combo = qobject_cast<QComboBox*>(list)) {
+        if (combo->currentIndex() >= 0)
+            rows.append(combo->currentIndex());
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(list)) {
+        for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+            if (!rows.contains(index.row()))
+                rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+    }
+    return rows;
+}
+
 // Runs a standard action unless its OnExecute is bound. The search actions
-// act on the editor of the form that had the focus last.
+// act on the editor of the form that had the focus last, the list actions
+// on their ListControl or the list control that had the focus last.
 class StandardAction : public QObject {
 public:
     StandardAction(QAction* action, Kind kind, QWidget* window)
@@ -1827,6 +1867,11 @@ public:
             });
             action->setEnabled(false);
         }
+        if (has(kListActions, kind))
+            connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+                if (QWidget* list = listControlOf(now, FWindow))
+                    FList = list;
+            });
         if (has(kSearchActions, kind)) {
             formwidgets::DialogObject* dialog = new formwidgets::DialogObject(action);
             dialog->onFind = [this] { findNext(FEditor); };
@@ -1869,8 +1914,56 @@ private:
         findNext(FEditor);
     }
 
+    QWidget* namedList(const char* property) const
+    {
+        return qobject_cast<QWidget*>(
+            componentNamed(FAction, FAction->property(property).toString(), kListControls));
+    }
+
+    void performOnList()
+    {
+        const QString named = FAction->property("vornListControl").toString();
+        QWidget* list = named.isEmpty() ? FList.data() : namedList("vornListControl");
+        if (!list)
+            return;
+        const Kind kind = KindOf(list);
+        const QString items = QStringLiteral("Items");
+        switch (FKind) {
+        case Kind::ListControlSelectAll:
+            // Only a list that selects several items selects them all.
+            if (auto* view = qobject_cast<QAbstractItemView*>(list);
+                view && (view->selectionMode() == QAbstractItemView::MultiSelection
+                         || view->selectionMode() == QAbstractItemView::ExtendedSelection))
+                view->selectAll();
+            return;
+        case Kind::ListControlClearSelection:
+            if (auto* combo = qobject_cast<QComboBox*>(list))
+                combo->setCurrentIndex(-1);
+            else if (auto* view = qobject_cast<QAbstractItemView*>(list))
+                view->clearSelection();
+            return;
+        default: break;
+        }
+        const QList<int> rows = selectedRows(list);
+        if (has(kListCopyActions, FKind)) {
+            QWidget* destination = namedList("vornDestination");
+            if (!destination || destination == list)
+                return;
+            const Kind to = KindOf(destination);
+            for (int row : rows)
+                StringsInsert(destination, to, items, StringsCount(destination, to, items), StringsGet(list, kind, items, row));
+        }
+        if (FKind == Kind::ListControlDeleteSelection || FKind == Kind::ListControlMoveSelection)
+            for (qsizetype i = rows.size() - 1; i >= 0; --i)
+                StringsDelete(list, kind, items, rows[i]);
+    }
+
     void perform()
     {
+        if (has(kListActions, FKind)) {
+            performOnList();
+            return;
+        }
         switch (FKind) {
         case Kind::FileExit: case Kind::WindowClose:
             // After the action's signal: closing may free the form.
@@ -1905,6 +1998,7 @@ private:
     Kind FKind;
     QPointer<QWidget> FWindow;
     QPointer<QWidget> FEditor;
+    QPointer<QWidget> FList;
 };
 
 void makeStandardAction(QAction* action, Kind kind, QWidget* window) { new StandardAction(action, kind, window); }
@@ -3599,6 +3693,12 @@ const PropertyDef kProperties[] = {
     // The find action whose text and options Find Next uses.
     {"SearchFind", bit(Kind::SearchFindNext), GET { (void)k; return Variant(o->property("vornSearchFind").toString()); },
      SET { (void)k; (void)loading; o->setProperty("vornSearchFind", nameOf(v)); }, fRef},
+    // The list control the list actions act on (none: the one that had the
+    // focus last), and where the copy and move actions put the items.
+    {"ListControl", kListActions, GET { (void)k; return Variant(o->property("vornListControl").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornListControl", nameOf(v)); }, fRef},
+    {"Destination", kListCopyActions, GET { (void)k; return Variant(o->property("vornDestination").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornDestination", nameOf(v)); }, fRef},
     {"Options", kFindDialogs, GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", 1))); },
      SET { (void)k; (void)loading; o->setProperty("vornOptions", maskOf(v, kFindOptions)); showFindSettings(o); }},
     // --- Edits, panels, pages, the form's icon
@@ -3761,6 +3861,11 @@ const ControlClass kControlClasses[] = {
     {"TColorSelect", Kind::ColorSelect, &TColorSelect::StaticClass, &make<TColorSelect>},
     {"TOpenPicture", Kind::OpenPicture, &TOpenPicture::StaticClass, &make<TOpenPicture>},
     {"TSavePicture", Kind::SavePicture, &TSavePicture::StaticClass, &make<TSavePicture>},
+    {"TListControlCopySelection", Kind::ListControlCopySelection, &TListControlCopySelection::StaticClass, &make<TListControlCopySelection>},
+    {"TListControlDeleteSelection", Kind::ListControlDeleteSelection, &TListControlDeleteSelection::StaticClass, &make<TListControlDeleteSelection>},
+    {"TListControlSelectAll", Kind::ListControlSelectAll, &TListControlSelectAll::StaticClass, &make<TListControlSelectAll>},
+    {"TListControlClearSelection", Kind::ListControlClearSelection, &TListControlClearSelection::StaticClass, &make<TListControlClearSelection>},
+    {"TListControlMoveSelection", Kind::ListControlMoveSelection, &TListControlMoveSelection::StaticClass, &make<TListControlMoveSelection>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -3806,6 +3911,11 @@ const Placement kPlacements[] = {
     {Kind::ColorSelect, bit(Kind::ActionList), 0, nullptr},
     {Kind::OpenPicture, bit(Kind::ActionList), 0, nullptr},
     {Kind::SavePicture, bit(Kind::ActionList), 0, nullptr},
+    {Kind::ListControlCopySelection, bit(Kind::ActionList), 0, nullptr},
+    {Kind::ListControlDeleteSelection, bit(Kind::ActionList), 0, nullptr},
+    {Kind::ListControlSelectAll, bit(Kind::ActionList), 0, nullptr},
+    {Kind::ListControlClearSelection, bit(Kind::ActionList), 0, nullptr},
+    {Kind::ListControlMoveSelection, bit(Kind::ActionList), 0, nullptr},
     {Kind::ActionList, 0, kActionKinds, "actions"},
     {Kind::ToolButton, bit(Kind::ToolBar), 0, nullptr},
 };
@@ -4179,7 +4289,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::EditUndo: case Kind::EditDelete: case Kind::SearchFind: case Kind::SearchReplace:
     case Kind::SearchFindNext: case Kind::FileOpen: case Kind::FileSaveAs: case Kind::FilePrintSetup:
     case Kind::FileExit: case Kind::WindowClose: case Kind::FilePageSetup: case Kind::PrintDlg: case Kind::ColorSelect:
-    case Kind::OpenPicture: case Kind::SavePicture: {
+    case Kind::OpenPicture: case Kind::SavePicture:
+    case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll: case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection: {
         auto* action = new QAction(parentObject);
         window->addAction(action);
         if (has(kEditActions, kind))
@@ -4211,6 +4322,7 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::SearchFindNext: case Kind::FileOpen: case Kind::FileSaveAs: case Kind::FilePrintSetup: case Kind::FileExit:
     case Kind::WindowClose: case Kind::FilePageSetup: case Kind::PrintDlg: case Kind::ColorSelect: case Kind::OpenPicture:
     case Kind::SavePicture: case Kind::ImageList: case Kind::OpenDialog:
+    case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll: case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
     case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
     case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog: case Kind::FindDialog:

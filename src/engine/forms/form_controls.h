@@ -32,7 +32,8 @@ enum class Kind : int {
     PrintDialog, PrinterSetupDialog, PageSetupDialog, FindDialog, ReplaceDialog,
     EditCut, EditCopy, EditPaste, EditSelectAll, EditUndo, EditDelete,
     SearchFind, SearchReplace, SearchFindNext, FileOpen, FileSaveAs, FilePrintSetup, FileExit, WindowClose,
-    FilePageSetup, PrintDlg, ColorSelect, OpenPicture, SavePicture, None
+    FilePageSetup, PrintDlg, ColorSelect, OpenPicture, SavePicture,
+    ListControlCopySelection, ListControlDeleteSelection, ListControlSelectAll, ListControlClearSelection, ListControlMoveSelection, None
 };
 
 struct ControlClass {

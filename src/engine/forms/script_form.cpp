@@ -130,6 +130,11 @@ VORN_CLASS_IMPL(TPrintDlg, TScriptControl)
 VORN_CLASS_IMPL(TColorSelect, TScriptControl)
 VORN_CLASS_IMPL(TOpenPicture, TScriptControl)
 VORN_CLASS_IMPL(TSavePicture, TScriptControl)
+VORN_CLASS_IMPL(TListControlCopySelection, TScriptControl)
+VORN_CLASS_IMPL(TListControlDeleteSelection, TScriptControl)
+VORN_CLASS_IMPL(TListControlSelectAll, TScriptControl)
+VORN_CLASS_IMPL(TListControlClearSelection, TScriptControl)
+VORN_CLASS_IMPL(TListControlMoveSelection, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -183,7 +188,9 @@ constexpr Kinds kDialogActionKinds = kinds(Kind::SearchFind, Kind::SearchReplace
                                            Kind::OpenPicture, Kind::SavePicture);
 constexpr Kinds kActionKinds = kinds(Kind::Action, Kind::EditCut, Kind::EditCopy, Kind::EditPaste, Kind::EditSelectAll,
                                      Kind::EditUndo, Kind::EditDelete, Kind::SearchFindNext, Kind::FileExit,
-                                     Kind::WindowClose)
+                                     Kind::WindowClose, Kind::ListControlCopySelection, Kind::ListControlDeleteSelection,
+                                     Kind::ListControlSelectAll, Kind::ListControlClearSelection,
+                                     Kind::ListControlMoveSelection)
                                | kDialogActionKinds;
 constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
                                         Kind::ImageList) | kActionKinds | kDialogKinds;

@@ -125,6 +125,11 @@ VORN_SCRIPT_CONTROL(TPrintDlg)
 VORN_SCRIPT_CONTROL(TColorSelect)
 VORN_SCRIPT_CONTROL(TOpenPicture)
 VORN_SCRIPT_CONTROL(TSavePicture)
+VORN_SCRIPT_CONTROL(TListControlCopySelection)
+VORN_SCRIPT_CONTROL(TListControlDeleteSelection)
+VORN_SCRIPT_CONTROL(TListControlSelectAll)
+VORN_SCRIPT_CONTROL(TListControlClearSelection)
+VORN_SCRIPT_CONTROL(TListControlMoveSelection)
 #undef VORN_SCRIPT_CONTROL
 
 class TScriptForm : public TScriptFormBase {
