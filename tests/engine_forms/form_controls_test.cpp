@@ -99,6 +99,10 @@ TEST(FormControls, EachClassIsShownWithItsWidget)
         {"TListControlCopySelection", "QAction", "TActionList"}, {"TListControlDeleteSelection", "QAction", "TActionList"},
         {"TListControlSelectAll", "QAction", "TActionList"}, {"TListControlClearSelection", "QAction", "TActionList"},
         {"TListControlMoveSelection", "QAction", "TActionList"},
+        {"TRichEditBold", "QAction", "TActionList"}, {"TRichEditItalic", "QAction", "TActionList"},
+        {"TRichEditUnderline", "QAction", "TActionList"}, {"TRichEditStrikeOut", "QAction", "TActionList"},
+        {"TRichEditBullets", "QAction", "TActionList"}, {"TRichEditAlignLeft", "QAction", "TActionList"},
+        {"TRichEditAlignRight", "QAction", "TActionList"}, {"TRichEditAlignCenter", "QAction", "TActionList"},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {

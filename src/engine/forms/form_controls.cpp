@@ -57,7 +57,10 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTextList>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -99,7 +102,11 @@ constexpr Kinds kListActions = kinds(Kind::ListControlCopySelection, Kind::ListC
                                      Kind::ListControlSelectAll, Kind::ListControlClearSelection,
                                      Kind::ListControlMoveSelection);
 constexpr Kinds kListCopyActions = kinds(Kind::ListControlCopySelection, Kind::ListControlMoveSelection);
-constexpr Kinds kStandardActions = kEditActions | kDialogActions | kListActions
+// The actions on a rich edit's selection, checked as it is.
+constexpr Kinds kRichEditActions = kinds(Kind::RichEditBold, Kind::RichEditItalic, Kind::RichEditUnderline,
+                                         Kind::RichEditStrikeOut, Kind::RichEditBullets, Kind::RichEditAlignLeft,
+                                         Kind::RichEditAlignRight, Kind::RichEditAlignCenter);
+constexpr Kinds kStandardActions = kEditActions | kDialogActions | kListActions | kRichEditActions
                                    | kinds(Kind::SearchFindNext, Kind::FileExit, Kind::WindowClose);
 // The actions of action lists, and everything an action is.
 constexpr Kinds kActionKinds = bit(Kind::Action) | kStandardActions;
@@ -1867,6 +1874,28 @@ public:
             });
             action->setEnabled(false);
         }
+        if (has(kRichEditActions, kind)) {
+            // Checked as the rich edit that had the focus last: its
+            // selection's font and its paragraph.
+            action->setCheckable(true);
+            action->setEnabled(false);
+            connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+                auto* rich = qobject_cast<QTextEdit*>(formwidgets::EditorOf(now, FWindow));
+                if (!rich || KindOf(rich) != Kind::RichEdit || rich == FRich)
+                    return;
+                if (FRich) {
+                    disconnect(FRich, nullptr, this, nullptr);
+                    disconnect(FRich->document(), nullptr, this, nullptr);
+                }
+                FRich = rich;
+                connect(rich, &QTextEdit::cursorPositionChanged, this, &StandardAction::showRichState);
+                connect(rich, &QTextEdit::currentCharFormatChanged, this, &StandardAction::showRichState);
+                // Another action's alignment or bullets change the paragraph.
+                connect(rich->document(), &QTextDocument::contentsChanged, this, &StandardAction::showRichState);
+                FAction->setEnabled(true);
+                showRichState();
+            });
+        }
         if (has(kListActions, kind))
             connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
                 if (QWidget* list = listControlOf(now, FWindow))
@@ -1920,6 +1949,72 @@ private:
             componentNamed(FAction, FAction->property(property).toString(), kListControls));
     }
 
+    // Whether the rich edit's selection (or paragraph) has what the action
+    // gives it.
+    bool richStateOn() const
+    {
+        const QTextCursor cursor = FRich->textCursor();
+        const QTextCharFormat format = FRich->currentCharFormat();
+        const Qt::Alignment align = FRich->alignment() & Qt::AlignHorizontal_Mask;
+        switch (FKind) {
+        case Kind::RichEditBold: return format.fontWeight() >= QFont::Bold;
+        case Kind::RichEditItalic: return format.fontItalic();
+        case Kind::RichEditUnderline: return format.fontUnderline();
+        case Kind::RichEditStrikeOut: return format.fontStrikeOut();
+        case Kind::RichEditBullets: return cursor.currentList() != nullptr;
+        case Kind::RichEditAlignRight: return align & (Qt::AlignRight | Qt::AlignTrailing);
+        case Kind::RichEditAlignCenter: return align & Qt::AlignHCenter;
+        default: return !(align & (Qt::AlignRight | Qt::AlignTrailing | Qt::AlignHCenter | Qt::AlignJustify));
+        }
+    }
+
+    void showRichState()
+    {
+        if (FRich)
+            FAction->setChecked(richStateOn());
+    }
+
+    // Turns the style on or off for the selection (or what is typed next),
+    // the bullets for its paragraphs; aligns its paragraphs.
+    void performOnRichEdit()
+    {
+        if (!FRich)
+            return;
+        const bool on = !richStateOn();
+        QTextCharFormat format;
+        switch (FKind) {
+        case Kind::RichEditBold: format.setFontWeight(on ? QFont::Bold : QFont::Normal); break;
+        case Kind::RichEditItalic: format.setFontItalic(on); break;
+        case Kind::RichEditUnderline: format.setFontUnderline(on); break;
+        case Kind::RichEditStrikeOut: format.setFontStrikeOut(on); break;
+        case Kind::RichEditBullets: {
+            QTextCursor cursor = FRich->textCursor();
+            if (cursor.currentList()) {
+                const QTextBlock first = FRich->document()->findBlock(cursor.selectionStart());
+                const QTextBlock last = FRich->document()->findBlock(cursor.selectionEnd());
+                for (QTextBlock b = first; b.isValid(); b = b.next()) {
+                    if (QTextList* in = b.textList())
+                        in->remove(b);
+                    QTextBlockFormat plain = b.blockFormat();
+                    plain.setIndent(0);
+                    QTextCursor(b).setBlockFormat(plain);
+                    if (b == last)
+                        break;
+                }
+            } else {
+                cursor.createList(QTextListFormat::ListDisc);
+            }
+            showRichState();
+            return;
+        }
+        case Kind::RichEditAlignRight: FRich->setAlignment(Qt::AlignRight | Qt::AlignAbsolute); showRichState(); return;
+        case Kind::RichEditAlignCenter: FRich->setAlignment(Qt::AlignHCenter); showRichState(); return;
+        default: FRich->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); showRichState(); return;
+        }
+        FRich->mergeCurrentCharFormat(format);
+        showRichState();
+    }
+
     void performOnList()
     {
         const QString named = FAction->property("vornListControl").toString();
@@ -1964,6 +2059,10 @@ private:
             performOnList();
             return;
         }
+        if (has(kRichEditActions, FKind)) {
+            performOnRichEdit();
+            return;
+        }
         switch (FKind) {
         case Kind::FileExit: case Kind::WindowClose:
             // After the action's signal: closing may free the form.
@@ -1999,6 +2098,7 @@ private:
     QPointer<QWidget> FWindow;
     QPointer<QWidget> FEditor;
     QPointer<QWidget> FList;
+    QPointer<QTextEdit> FRich;
 };
 
 void makeStandardAction(QAction* action, Kind kind, QWidget* window) { new StandardAction(action, kind, window); }
@@ -2097,6 +2197,9 @@ private:
             if (KnownProperty(FKind, property) && GetProperty(FAction, Kind::Action, property, value))
                 SetProperty(FControl, FKind, property, value);
         }
+        // Tool and speed buttons show a checked action pressed.
+        if ((FKind == Kind::ToolButton || FKind == Kind::SpeedButton) && FAction->isCheckable())
+            SetProperty(FControl, FKind, QStringLiteral("Down"), Variant(FAction->isChecked()));
     }
     QObject* FControl;
     Kind FKind;
@@ -3866,6 +3969,14 @@ const ControlClass kControlClasses[] = {
     {"TListControlSelectAll", Kind::ListControlSelectAll, &TListControlSelectAll::StaticClass, &make<TListControlSelectAll>},
     {"TListControlClearSelection", Kind::ListControlClearSelection, &TListControlClearSelection::StaticClass, &make<TListControlClearSelection>},
     {"TListControlMoveSelection", Kind::ListControlMoveSelection, &TListControlMoveSelection::StaticClass, &make<TListControlMoveSelection>},
+    {"TRichEditBold", Kind::RichEditBold, &TRichEditBold::StaticClass, &make<TRichEditBold>},
+    {"TRichEditItalic", Kind::RichEditItalic, &TRichEditItalic::StaticClass, &make<TRichEditItalic>},
+    {"TRichEditUnderline", Kind::RichEditUnderline, &TRichEditUnderline::StaticClass, &make<TRichEditUnderline>},
+    {"TRichEditStrikeOut", Kind::RichEditStrikeOut, &TRichEditStrikeOut::StaticClass, &make<TRichEditStrikeOut>},
+    {"TRichEditBullets", Kind::RichEditBullets, &TRichEditBullets::StaticClass, &make<TRichEditBullets>},
+    {"TRichEditAlignLeft", Kind::RichEditAlignLeft, &TRichEditAlignLeft::StaticClass, &make<TRichEditAlignLeft>},
+    {"TRichEditAlignRight", Kind::RichEditAlignRight, &TRichEditAlignRight::StaticClass, &make<TRichEditAlignRight>},
+    {"TRichEditAlignCenter", Kind::RichEditAlignCenter, &TRichEditAlignCenter::StaticClass, &make<TRichEditAlignCenter>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -3916,6 +4027,14 @@ const Placement kPlacements[] = {
     {Kind::ListControlSelectAll, bit(Kind::ActionList), 0, nullptr},
     {Kind::ListControlClearSelection, bit(Kind::ActionList), 0, nullptr},
     {Kind::ListControlMoveSelection, bit(Kind::ActionList), 0, nullptr},
+    {Kind::RichEditBold, bit(Kind::ActionList), 0, nullptr},
+    {Kind::RichEditItalic, bit(Kind::ActionList), 0, nullptr},
+    {Kind::RichEditUnderline, bit(Kind::ActionList), 0, nullptr},
+    {Kind::RichEditStrikeOut, bit(Kind::ActionList), 0, nullptr},
+    {Kind::RichEditBullets, bit(Kind::ActionList), 0, nullptr},
+    {Kind::RichEditAlignLeft, bit(Kind::ActionList), 0, nullptr},
+    {Kind::RichEditAlignRight, bit(Kind::ActionList), 0, nullptr},
+    {Kind::RichEditAlignCenter, bit(Kind::ActionList), 0, nullptr},
     {Kind::ActionList, 0, kActionKinds, "actions"},
     {Kind::ToolButton, bit(Kind::ToolBar), 0, nullptr},
 };
@@ -4290,7 +4409,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::SearchFindNext: case Kind::FileOpen: case Kind::FileSaveAs: case Kind::FilePrintSetup:
     case Kind::FileExit: case Kind::WindowClose: case Kind::FilePageSetup: case Kind::PrintDlg: case Kind::ColorSelect:
     case Kind::OpenPicture: case Kind::SavePicture:
-    case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll: case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection: {
+    case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll: case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
+    case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut: case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter: {
         auto* action = new QAction(parentObject);
         window->addAction(action);
         if (has(kEditActions, kind))
@@ -4323,6 +4443,7 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::WindowClose: case Kind::FilePageSetup: case Kind::PrintDlg: case Kind::ColorSelect: case Kind::OpenPicture:
     case Kind::SavePicture: case Kind::ImageList: case Kind::OpenDialog:
     case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll: case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
+    case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut: case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter:
     case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
     case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog: case Kind::FindDialog:

@@ -33,7 +33,8 @@ enum class Kind : int {
     EditCut, EditCopy, EditPaste, EditSelectAll, EditUndo, EditDelete,
     SearchFind, SearchReplace, SearchFindNext, FileOpen, FileSaveAs, FilePrintSetup, FileExit, WindowClose,
     FilePageSetup, PrintDlg, ColorSelect, OpenPicture, SavePicture,
-    ListControlCopySelection, ListControlDeleteSelection, ListControlSelectAll, ListControlClearSelection, ListControlMoveSelection, None
+    ListControlCopySelection, ListControlDeleteSelection, ListControlSelectAll, ListControlClearSelection, ListControlMoveSelection,
+    RichEditBold, RichEditItalic, RichEditUnderline, RichEditStrikeOut, RichEditBullets, RichEditAlignLeft, RichEditAlignRight, RichEditAlignCenter, None
 };
 
 struct ControlClass {

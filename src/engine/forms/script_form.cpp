@@ -135,6 +135,14 @@ VORN_CLASS_IMPL(TListControlDeleteSelection, TScriptControl)
 VORN_CLASS_IMPL(TListControlSelectAll, TScriptControl)
 VORN_CLASS_IMPL(TListControlClearSelection, TScriptControl)
 VORN_CLASS_IMPL(TListControlMoveSelection, TScriptControl)
+VORN_CLASS_IMPL(TRichEditBold, TScriptControl)
+VORN_CLASS_IMPL(TRichEditItalic, TScriptControl)
+VORN_CLASS_IMPL(TRichEditUnderline, TScriptControl)
+VORN_CLASS_IMPL(TRichEditStrikeOut, TScriptControl)
+VORN_CLASS_IMPL(TRichEditBullets, TScriptControl)
+VORN_CLASS_IMPL(TRichEditAlignLeft, TScriptControl)
+VORN_CLASS_IMPL(TRichEditAlignRight, TScriptControl)
+VORN_CLASS_IMPL(TRichEditAlignCenter, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -190,7 +198,9 @@ constexpr Kinds kActionKinds = kinds(Kind::Action, Kind::EditCut, Kind::EditCopy
                                      Kind::EditUndo, Kind::EditDelete, Kind::SearchFindNext, Kind::FileExit,
                                      Kind::WindowClose, Kind::ListControlCopySelection, Kind::ListControlDeleteSelection,
                                      Kind::ListControlSelectAll, Kind::ListControlClearSelection,
-                                     Kind::ListControlMoveSelection)
+                                     Kind::ListControlMoveSelection, Kind::RichEditBold, Kind::RichEditItalic,
+                                     Kind::RichEditUnderline, Kind::RichEditStrikeOut, Kind::RichEditBullets,
+                                     Kind::RichEditAlignLeft, Kind::RichEditAlignRight, Kind::RichEditAlignCenter)
                                | kDialogActionKinds;
 constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
                                         Kind::ImageList) | kActionKinds | kDialogKinds;

@@ -130,6 +130,14 @@ VORN_SCRIPT_CONTROL(TListControlDeleteSelection)
 VORN_SCRIPT_CONTROL(TListControlSelectAll)
 VORN_SCRIPT_CONTROL(TListControlClearSelection)
 VORN_SCRIPT_CONTROL(TListControlMoveSelection)
+VORN_SCRIPT_CONTROL(TRichEditBold)
+VORN_SCRIPT_CONTROL(TRichEditItalic)
+VORN_SCRIPT_CONTROL(TRichEditUnderline)
+VORN_SCRIPT_CONTROL(TRichEditStrikeOut)
+VORN_SCRIPT_CONTROL(TRichEditBullets)
+VORN_SCRIPT_CONTROL(TRichEditAlignLeft)
+VORN_SCRIPT_CONTROL(TRichEditAlignRight)
+VORN_SCRIPT_CONTROL(TRichEditAlignCenter)
 #undef VORN_SCRIPT_CONTROL
 
 class TScriptForm : public TScriptFormBase {
