@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -23,12 +24,12 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
   Top = 0
   Caption = 'Actions'
   ClientHeight = 200
-  ClientWidth = 820
+  ClientWidth = 860
   OnClose = FormClose
   object Tools: TToolBar
     Left = 0
     Top = 0
-    Width = 820
+    Width = 860
     Height = 29
     ButtonWidth = 60
     List = True
@@ -98,6 +99,11 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
       Left = 720
       Top = 0
       Action = SavePicture1
+    end
+    object FontButton: TToolButton
+      Left = 780
+      Top = 0
+      Action = FontEdit1
     end
   end
   object Log: TLabel
@@ -180,6 +186,16 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
     end
     object SavePicture1: TSavePicture
       Caption = 'Sa&ve'
+      OnAccept = DialogAccept
+      OnCancel = DialogCancel
+    end
+    object FontEdit1: TFontEdit
+      Caption = '&Font'
+      Dialog.Font.Charset = DEFAULT_CHARSET
+      Dialog.Font.Color = clWindowText
+      Dialog.Font.Height = -15
+      Dialog.Font.Name = 'Tahoma'
+      Dialog.Font.Style = []
       OnAccept = DialogAccept
       OnCancel = DialogCancel
     end
@@ -371,6 +387,18 @@ TEST_F(StandardActions, DialogActionsTellWhetherTheUserAccepted)
              });
          },
          "cancelled", nullptr, {}},
+        // The dialog shows the action's font and leaves the chosen one.
+        {"FontButton",
+         [] {
+             answer<QFontDialog>([](QFontDialog* d) {
+                 EXPECT_EQ(qRound(d->currentFont().pointSizeF()), 11);
+                 QFont chosen = d->currentFont();
+                 chosen.setPointSize(14);
+                 d->setCurrentFont(chosen);
+                 d->accept();
+             });
+         },
+         "accepted", "Result := f.FontEdit1.Dialog.Font.Size", QStringLiteral("14")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);

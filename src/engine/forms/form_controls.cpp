@@ -93,7 +93,7 @@ constexpr Kinds kEditActions = kinds(Kind::EditCut, Kind::EditCopy, Kind::EditPa
 // gives), and those that act on the form.
 constexpr Kinds kDialogActions = kinds(Kind::SearchFind, Kind::SearchReplace, Kind::FileOpen, Kind::FileSaveAs,
                                        Kind::FilePrintSetup, Kind::FilePageSetup, Kind::PrintDlg, Kind::ColorSelect,
-                                       Kind::OpenPicture, Kind::SavePicture);
+                                       Kind::OpenPicture, Kind::SavePicture, Kind::FontEdit);
 constexpr Kinds kSearchActions = kinds(Kind::SearchFind, Kind::SearchReplace);
 constexpr Kinds kFileActions = kinds(Kind::FileOpen, Kind::FileSaveAs, Kind::OpenPicture, Kind::SavePicture);
 // The actions on a list control's selection; those that copy it need a
@@ -1801,6 +1801,7 @@ Kind dialogKindOf(Kind action)
     case Kind::ColorSelect: return Kind::ColorDialog;
     case Kind::OpenPicture: return Kind::OpenPictureDialog;
     case Kind::SavePicture: return Kind::SavePictureDialog;
+    case Kind::FontEdit: return Kind::FontDialog;
     default: return Kind::PrinterSetupDialog;
     }
 }
@@ -3789,8 +3790,16 @@ const PropertyDef kProperties[] = {
     {"Dialog.DefaultExt", kFileActions, GET { return actionDialogGet(o, k, "DefaultExt"); }, SET { actionDialogSet(o, k, "DefaultExt", v, loading); }},
     {"Dialog.InitialDir", kFileActions, GET { return actionDialogGet(o, k, "InitialDir"); }, SET { actionDialogSet(o, k, "InitialDir", v, loading); }},
     {"Dialog.Title", kFileActions, GET { return actionDialogGet(o, k, "Title"); }, SET { actionDialogSet(o, k, "Title", v, loading); }},
-    {"Dialog.Options", kFileActions | kSearchActions, GET { return actionDialogGet(o, k, "Options"); }, SET { actionDialogSet(o, k, "Options", v, loading); }},
+    {"Dialog.Options", kFileActions | kSearchActions | bit(Kind::FontEdit), GET { return actionDialogGet(o, k, "Options"); }, SET { actionDialogSet(o, k, "Options", v, loading); }},
     {"Dialog.Color", bit(Kind::ColorSelect), GET { return actionDialogGet(o, k, "Color"); }, SET { actionDialogSet(o, k, "Color", v, loading); }},
+    {"Dialog.Font.Name", bit(Kind::FontEdit), GET { return actionDialogGet(o, k, "Font.Name"); }, SET { actionDialogSet(o, k, "Font.Name", v, loading); }},
+    {"Dialog.Font.Size", bit(Kind::FontEdit), GET { return actionDialogGet(o, k, "Font.Size"); }, SET { actionDialogSet(o, k, "Font.Size", v, loading); }},
+    {"Dialog.Font.Height", bit(Kind::FontEdit), GET { return actionDialogGet(o, k, "Font.Height"); }, SET { actionDialogSet(o, k, "Font.Height", v, loading); }},
+    {"Dialog.Font.Color", bit(Kind::FontEdit), GET { return actionDialogGet(o, k, "Font.Color"); }, SET { actionDialogSet(o, k, "Font.Color", v, loading); }},
+    {"Dialog.Font.Style", bit(Kind::FontEdit), GET { return actionDialogGet(o, k, "Font.Style"); }, SET { actionDialogSet(o, k, "Font.Style", v, loading); }},
+    {"Dialog.Font.Charset", bit(Kind::FontEdit), noValue, ignore},
+    {"Dialog.MinFontSize", bit(Kind::FontEdit), GET { return actionDialogGet(o, k, "MinFontSize"); }, SET { actionDialogSet(o, k, "MinFontSize", v, loading); }},
+    {"Dialog.MaxFontSize", bit(Kind::FontEdit), GET { return actionDialogGet(o, k, "MaxFontSize"); }, SET { actionDialogSet(o, k, "MaxFontSize", v, loading); }},
     {"Dialog.FindText", kSearchActions, GET { return actionDialogGet(o, k, "FindText"); }, SET { actionDialogSet(o, k, "FindText", v, loading); }},
     {"Dialog.ReplaceText", bit(Kind::SearchReplace), GET { return actionDialogGet(o, k, "ReplaceText"); }, SET { actionDialogSet(o, k, "ReplaceText", v, loading); }},
     // The find action whose text and options Find Next uses.
@@ -3977,6 +3986,7 @@ const ControlClass kControlClasses[] = {
     {"TRichEditAlignLeft", Kind::RichEditAlignLeft, &TRichEditAlignLeft::StaticClass, &make<TRichEditAlignLeft>},
     {"TRichEditAlignRight", Kind::RichEditAlignRight, &TRichEditAlignRight::StaticClass, &make<TRichEditAlignRight>},
     {"TRichEditAlignCenter", Kind::RichEditAlignCenter, &TRichEditAlignCenter::StaticClass, &make<TRichEditAlignCenter>},
+    {"TFontEdit", Kind::FontEdit, &TFontEdit::StaticClass, &make<TFontEdit>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -4035,6 +4045,7 @@ const Placement kPlacements[] = {
     {Kind::RichEditAlignLeft, bit(Kind::ActionList), 0, nullptr},
     {Kind::RichEditAlignRight, bit(Kind::ActionList), 0, nullptr},
     {Kind::RichEditAlignCenter, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FontEdit, bit(Kind::ActionList), 0, nullptr},
     {Kind::ActionList, 0, kActionKinds, "actions"},
     {Kind::ToolButton, bit(Kind::ToolBar), 0, nullptr},
 };
@@ -4410,7 +4421,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::FileExit: case Kind::WindowClose: case Kind::FilePageSetup: case Kind::PrintDlg: case Kind::ColorSelect:
     case Kind::OpenPicture: case Kind::SavePicture:
     case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll: case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
-    case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut: case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter: {
+    case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut: case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter:
+    case Kind::FontEdit: {
         auto* action = new QAction(parentObject);
         window->addAction(action);
         if (has(kEditActions, kind))
@@ -4444,7 +4456,7 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::SavePicture: case Kind::ImageList: case Kind::OpenDialog:
     case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll: case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
     case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut: case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter:
-    case Kind::SaveDialog:
+    case Kind::FontEdit: case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
     case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog: case Kind::FindDialog:
     case Kind::ReplaceDialog:

@@ -34,7 +34,7 @@ enum class Kind : int {
     SearchFind, SearchReplace, SearchFindNext, FileOpen, FileSaveAs, FilePrintSetup, FileExit, WindowClose,
     FilePageSetup, PrintDlg, ColorSelect, OpenPicture, SavePicture,
     ListControlCopySelection, ListControlDeleteSelection, ListControlSelectAll, ListControlClearSelection, ListControlMoveSelection,
-    RichEditBold, RichEditItalic, RichEditUnderline, RichEditStrikeOut, RichEditBullets, RichEditAlignLeft, RichEditAlignRight, RichEditAlignCenter, None
+    RichEditBold, RichEditItalic, RichEditUnderline, RichEditStrikeOut, RichEditBullets, RichEditAlignLeft, RichEditAlignRight, RichEditAlignCenter, FontEdit, None
 };
 
 struct ControlClass {

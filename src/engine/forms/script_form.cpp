@@ -143,6 +143,7 @@ VORN_CLASS_IMPL(TRichEditBullets, TScriptControl)
 VORN_CLASS_IMPL(TRichEditAlignLeft, TScriptControl)
 VORN_CLASS_IMPL(TRichEditAlignRight, TScriptControl)
 VORN_CLASS_IMPL(TRichEditAlignCenter, TScriptControl)
+VORN_CLASS_IMPL(TFontEdit, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -193,7 +194,7 @@ constexpr Kinds kDialogKinds = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::C
 // The standard actions that show a dialog.
 constexpr Kinds kDialogActionKinds = kinds(Kind::SearchFind, Kind::SearchReplace, Kind::FileOpen, Kind::FileSaveAs,
                                            Kind::FilePrintSetup, Kind::FilePageSetup, Kind::PrintDlg, Kind::ColorSelect,
-                                           Kind::OpenPicture, Kind::SavePicture);
+                                           Kind::OpenPicture, Kind::SavePicture, Kind::FontEdit);
 constexpr Kinds kActionKinds = kinds(Kind::Action, Kind::EditCut, Kind::EditCopy, Kind::EditPaste, Kind::EditSelectAll,
                                      Kind::EditUndo, Kind::EditDelete, Kind::SearchFindNext, Kind::FileExit,
                                      Kind::WindowClose, Kind::ListControlCopySelection, Kind::ListControlDeleteSelection,

@@ -138,6 +138,7 @@ VORN_SCRIPT_CONTROL(TRichEditBullets)
 VORN_SCRIPT_CONTROL(TRichEditAlignLeft)
 VORN_SCRIPT_CONTROL(TRichEditAlignRight)
 VORN_SCRIPT_CONTROL(TRichEditAlignCenter)
+VORN_SCRIPT_CONTROL(TFontEdit)
 #undef VORN_SCRIPT_CONTROL
 
 class TScriptForm : public TScriptFormBase {

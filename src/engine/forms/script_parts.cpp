@@ -486,6 +486,13 @@ void setPartProperty(void*, M& m)
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
 }
 
+// A dialog action's dialog's font ("Dialog.Font").
+void dialogFont(void*, M& m)
+{
+    auto* dialog = self<TScriptPart>(m);
+    m.ReturnOutputArg(ObjectToVariant(partOf(dialog->OwnerComponent(), TFont::StaticClass(), dialog->Path() + QStringLiteral(".Font"))));
+}
+
 // --- String lists: a control's, or a list view item's sub-items (the texts
 // of its columns after the first).
 
@@ -1242,6 +1249,8 @@ void RegisterScriptParts(TatCustomScripter* scripter)
             c->DefineMethod(QStringLiteral("Clear"), 0, tkNone, nullptr, proc(&collectionClear));
         }
     }
+    scripter->DefineClass(TCommonDialog::StaticClass())
+        ->DefineProp(QStringLiteral("Font"), tkClass, proc(&dialogFont), none, TFont::StaticClass());
     // The canvas's own font, brush and pen have the same names.
     for (const char* name : {"Name", "Size", "Color", "Style"})
         scripter->DefineClass(TFont::StaticClass())->DefineProp(QLatin1String(name), tkVariant, proc(&getPartProperty), proc(&setPartProperty));
