@@ -5,6 +5,8 @@
 // set-up, printing, a colour, a picture, and closing the form.
 #include "form_test_support.h"
 
+#include "engine/forms/form_controls.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -16,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -24,12 +27,12 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
   Top = 0
   Caption = 'Actions'
   ClientHeight = 200
-  ClientWidth = 860
+  ClientWidth = 920
   OnClose = FormClose
   object Tools: TToolBar
     Left = 0
     Top = 0
-    Width = 860
+    Width = 920
     Height = 29
     ButtonWidth = 60
     List = True
@@ -104,6 +107,11 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
       Left = 780
       Top = 0
       Action = FontEdit1
+    end
+    object BrowseButton: TToolButton
+      Left = 840
+      Top = 0
+      Action = BrowseURL1
     end
   end
   object Log: TLabel
@@ -198,6 +206,10 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
       Dialog.Font.Style = []
       OnAccept = DialogAccept
       OnCancel = DialogCancel
+    end
+    object BrowseURL1: TBrowseURL
+      Caption = '&Web'
+      URL = 'https://example.org/audit?id=7'
     end
   end
 end
@@ -421,4 +433,50 @@ TEST_F(StandardActions, ExitAndCloseCloseTheForm)
         EXPECT_TRUE(waitFor([&] { return !form->Window()->isVisible(); }));
         EXPECT_EQ(log(), QStringLiteral("closed"));
     }
+}
+
+// TBrowseURL hands web addresses to the desktop's browser (a recorder
+// here) and refuses any other, saying so.
+TEST_F(StandardActions, BrowseURLOpensOnlyWebAddresses)
+{
+    static QList<QUrl> opened;
+    opened.clear();
+    formcontrols::SetDesktopOpener([](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    const struct {
+        const char* url;   // nullptr: the description's
+        bool opens;
+    } cases[] = {
+        {nullptr, true},
+        {"http://example.org/", true},
+        {"file:///etc/passwd", false},
+        {"/usr/bin/xterm", false},
+        {"javascript:alert(1)", false},
+        {"mailto:audit@example.org", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url ? c.url : "(description)");
+        if (c.url)
+            ASSERT_EQ(run(QStringLiteral("f.BrowseURL1.URL := '%1'").arg(QLatin1String(c.url))), QString());
+        const QString url = run(QStringLiteral("Result := f.BrowseURL1.URL"));
+        opened.clear();
+        bool warned = false;
+        if (!c.opens)
+            answer<QMessageBox>([&](QMessageBox* box) {
+                warned = box->text().contains(url);
+                box->accept();
+            });
+        click("BrowseButton");
+        if (c.opens) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened.front(), QUrl(url));
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_TRUE(warned);
+        }
+    }
+    formcontrols::SetDesktopOpener(nullptr);
 }

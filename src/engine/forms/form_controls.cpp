@@ -15,6 +15,8 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -107,7 +109,7 @@ constexpr Kinds kRichEditActions = kinds(Kind::RichEditBold, Kind::RichEditItali
                                          Kind::RichEditStrikeOut, Kind::RichEditBullets, Kind::RichEditAlignLeft,
                                          Kind::RichEditAlignRight, Kind::RichEditAlignCenter);
 constexpr Kinds kStandardActions = kEditActions | kDialogActions | kListActions | kRichEditActions
-                                   | kinds(Kind::SearchFindNext, Kind::FileExit, Kind::WindowClose);
+                                   | kinds(Kind::SearchFindNext, Kind::FileExit, Kind::WindowClose, Kind::BrowseURL);
 // The actions of action lists, and everything an action is.
 constexpr Kinds kActionKinds = bit(Kind::Action) | kStandardActions;
 constexpr Kinds kActions = bit(Kind::MenuItem) | kActionKinds;
@@ -1826,6 +1828,22 @@ void actionDialogSet(QObject* o, Kind k, const char* name, const Variant& v, boo
 // The list controls the list actions act on: the lists of strings.
 constexpr Kinds kListControls = kLists | bit(Kind::ComboBox);
 
+bool openOnDesktop(const QUrl& url) { return QDesktopServices::openUrl(url); }
+DesktopOpener desktopOpener = &openOnDesktop;
+
+// Only web addresses go to the browser: a form's address may come from
+// data, and a file or another scheme would have the desktop run or open
+// something the user did not ask for.
+void browse(const QString& address, QWidget* window)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool web = url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    if (!web || !desktopOpener(url))
+        QMessageBox::warning(window, QApplication::applicationDisplayName(),
+                             QStringLiteral("Cannot open \"%1\"").arg(address));
+}
+
 // The list control a focused widget is or belongs to (a combo box's edit),
 // in the window.
 QWidget* listControlOf(QWidget* focus, const QWidget* window)
@@ -2065,6 +2083,7 @@ private:
             return;
         }
         switch (FKind) {
+        case Kind::BrowseURL: browse(FAction->property("vornURL").toString(), FWindow); return;
         case Kind::FileExit: case Kind::WindowClose:
             // After the action's signal: closing may free the form.
             QMetaObject::invokeMethod(FWindow.data(), &QWidget::close, Qt::QueuedConnection);
@@ -3800,6 +3819,9 @@ const PropertyDef kProperties[] = {
     {"Dialog.Font.Charset", bit(Kind::FontEdit), noValue, ignore},
     {"Dialog.MinFontSize", bit(Kind::FontEdit), GET { return actionDialogGet(o, k, "MinFontSize"); }, SET { actionDialogSet(o, k, "MinFontSize", v, loading); }},
     {"Dialog.MaxFontSize", bit(Kind::FontEdit), GET { return actionDialogGet(o, k, "MaxFontSize"); }, SET { actionDialogSet(o, k, "MaxFontSize", v, loading); }},
+    // The address TBrowseURL hands to the browser.
+    {"URL", bit(Kind::BrowseURL), GET { (void)k; return Variant(o->property("vornURL").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornURL", VariantToString(v)); }},
     {"Dialog.FindText", kSearchActions, GET { return actionDialogGet(o, k, "FindText"); }, SET { actionDialogSet(o, k, "FindText", v, loading); }},
     {"Dialog.ReplaceText", bit(Kind::SearchReplace), GET { return actionDialogGet(o, k, "ReplaceText"); }, SET { actionDialogSet(o, k, "ReplaceText", v, loading); }},
     // The find action whose text and options Find Next uses.
@@ -3987,6 +4009,7 @@ const ControlClass kControlClasses[] = {
     {"TRichEditAlignRight", Kind::RichEditAlignRight, &TRichEditAlignRight::StaticClass, &make<TRichEditAlignRight>},
     {"TRichEditAlignCenter", Kind::RichEditAlignCenter, &TRichEditAlignCenter::StaticClass, &make<TRichEditAlignCenter>},
     {"TFontEdit", Kind::FontEdit, &TFontEdit::StaticClass, &make<TFontEdit>},
+    {"TBrowseURL", Kind::BrowseURL, &TBrowseURL::StaticClass, &make<TBrowseURL>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -4046,6 +4069,7 @@ const Placement kPlacements[] = {
     {Kind::RichEditAlignRight, bit(Kind::ActionList), 0, nullptr},
     {Kind::RichEditAlignCenter, bit(Kind::ActionList), 0, nullptr},
     {Kind::FontEdit, bit(Kind::ActionList), 0, nullptr},
+    {Kind::BrowseURL, bit(Kind::ActionList), 0, nullptr},
     {Kind::ActionList, 0, kActionKinds, "actions"},
     {Kind::ToolButton, bit(Kind::ToolBar), 0, nullptr},
 };
@@ -4422,7 +4446,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::OpenPicture: case Kind::SavePicture:
     case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll: case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
     case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut: case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter:
-    case Kind::FontEdit: {
+    case Kind::FontEdit: case Kind::BrowseURL: {
         auto* action = new QAction(parentObject);
         window->addAction(action);
         if (has(kEditActions, kind))
@@ -4456,7 +4480,7 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::SavePicture: case Kind::ImageList: case Kind::OpenDialog:
     case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll: case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
     case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut: case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter:
-    case Kind::FontEdit: case Kind::SaveDialog:
+    case Kind::FontEdit: case Kind::BrowseURL: case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
     case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog: case Kind::FindDialog:
     case Kind::ReplaceDialog:
@@ -5169,5 +5193,7 @@ void PrepareShow(QWidget* window)
         if (QWidget* control = window->findChild<QWidget*>(name))
             control->setFocus();
 }
+
+void SetDesktopOpener(DesktopOpener opener) { desktopOpener = opener ? opener : &openOnDesktop; }
 
 } // namespace formcontrols

@@ -15,6 +15,7 @@
 class QColor;
 class QIcon;
 class QObject;
+class QUrl;
 class QWidget;
 class TComponent;
 class TScriptControl;
@@ -34,7 +35,7 @@ enum class Kind : int {
     SearchFind, SearchReplace, SearchFindNext, FileOpen, FileSaveAs, FilePrintSetup, FileExit, WindowClose,
     FilePageSetup, PrintDlg, ColorSelect, OpenPicture, SavePicture,
     ListControlCopySelection, ListControlDeleteSelection, ListControlSelectAll, ListControlClearSelection, ListControlMoveSelection,
-    RichEditBold, RichEditItalic, RichEditUnderline, RichEditStrikeOut, RichEditBullets, RichEditAlignLeft, RichEditAlignRight, RichEditAlignCenter, FontEdit, None
+    RichEditBold, RichEditItalic, RichEditUnderline, RichEditStrikeOut, RichEditBullets, RichEditAlignLeft, RichEditAlignRight, RichEditAlignCenter, FontEdit, BrowseURL, None
 };
 
 struct ControlClass {
@@ -170,5 +171,10 @@ inline const char* const DragShapeProperty = "vornDragShape";
 // handler, not its action; on a standard edit action whose OnExecute is
 // bound: that runs instead of the edit.
 inline const char* const OwnClickProperty = "vornOwnClick";
+
+// Hands an address to the desktop (its browser); true when it took it.
+// Tests put a recorder in its place.
+using DesktopOpener = bool (*)(const QUrl& url);
+void SetDesktopOpener(DesktopOpener opener);
 
 } // namespace formcontrols

@@ -139,6 +139,7 @@ VORN_SCRIPT_CONTROL(TRichEditAlignLeft)
 VORN_SCRIPT_CONTROL(TRichEditAlignRight)
 VORN_SCRIPT_CONTROL(TRichEditAlignCenter)
 VORN_SCRIPT_CONTROL(TFontEdit)
+VORN_SCRIPT_CONTROL(TBrowseURL)
 #undef VORN_SCRIPT_CONTROL
 
 class TScriptForm : public TScriptFormBase {
