@@ -4444,8 +4444,10 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::SearchFindNext: case Kind::FileOpen: case Kind::FileSaveAs: case Kind::FilePrintSetup:
     case Kind::FileExit: case Kind::WindowClose: case Kind::FilePageSetup: case Kind::PrintDlg: case Kind::ColorSelect:
     case Kind::OpenPicture: case Kind::SavePicture:
-    case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll: case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
-    case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut: case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter:
+    case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll:
+    case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
+    case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut:
+    case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter:
     case Kind::FontEdit: case Kind::BrowseURL: {
         auto* action = new QAction(parentObject);
         window->addAction(action);
@@ -4478,8 +4480,10 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::SearchFindNext: case Kind::FileOpen: case Kind::FileSaveAs: case Kind::FilePrintSetup: case Kind::FileExit:
     case Kind::WindowClose: case Kind::FilePageSetup: case Kind::PrintDlg: case Kind::ColorSelect: case Kind::OpenPicture:
     case Kind::SavePicture: case Kind::ImageList: case Kind::OpenDialog:
-    case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll: case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
-    case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut: case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter:
+    case Kind::ListControlCopySelection: case Kind::ListControlDeleteSelection: case Kind::ListControlSelectAll:
+    case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
+    case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut:
+    case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter:
     case Kind::FontEdit: case Kind::BrowseURL: case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
     case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog: case Kind::FindDialog:
