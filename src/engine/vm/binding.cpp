@@ -1,7 +1,6 @@
 // Binding of a script's instruction list (handlers, jump targets, classes,
 // host members) and the late-bound member access that looks members up by
 // name on the actual object at run time.
-#include "engine/debug/script_breaks.h"
 #include "engine/errors.h"
 #include "engine/vm/machine_internal.h"
 #include "engine/names.h"
@@ -271,7 +270,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
     H::fuseExpressions(*this, table);
     FScript->FSolvedAddressing = true;
     FFastSolving = true;
-    FScript->Breaks()->ReplantAll();
+    FScript->ReplantBreaks();
 }
 
 // ---------------------------------------------------------------------------

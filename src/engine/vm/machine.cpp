@@ -12,6 +12,14 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+TatVirtualMachine* createPlainMachine(TatScript* script) { return new TatVirtualMachine(script); }
+TMachineFactory g_defaultMachineClass = &createPlainMachine;
+} // namespace
+
+TMachineFactory DefaultMachineClass() { return g_defaultMachineClass; }
+void SetDefaultMachineClass(TMachineFactory factory) { g_defaultMachineClass = factory; }
+
 VORN_CLASS_IMPL(TatVirtualMachine, TObject)
 
 namespace {
@@ -22,7 +30,7 @@ IDispatchCaller* DispatchCaller() { return g_dispatchCaller; }
 void SetDispatchCaller(IDispatchCaller* caller) { g_dispatchCaller = caller; }
 
 TatVirtualMachine::TatVirtualMachine(TatScript* script)
-    : FScript(script), FScripter(script ? script->Scripter() : nullptr), FComputeProcs(TatMachineHandlers::table()),
+    : FScript(script), FScripter(script ? script->Scripter() : nullptr), FServices(FScripter), FComputeProcs(TatMachineHandlers::table()),
       FDebug(std::make_unique<TatMachineDebugState>(this))
 {
 }

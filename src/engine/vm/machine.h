@@ -17,7 +17,9 @@
 
 class Exception;
 class TatScript;
+class TatVirtualMachine;
 class TatCustomScripter;
+class IScripterServices;
 class TatClass;
 class TatProperty;
 class TatMethod;
@@ -26,6 +28,12 @@ class TatScriptBreakPoints;
 class TatDebugWatches;
 class TatWatchBase;
 struct TatMachineDebugState;
+
+// Creates a machine for a script; the process-wide default makes a plain
+// TatVirtualMachine, a user-interface layer may install its own class.
+using TMachineFactory = TatVirtualMachine* (*)(TatScript* script);
+TMachineFactory DefaultMachineClass();
+void SetDefaultMachineClass(TMachineFactory factory);
 
 // What a host supplies for the scripts' user-interface services (message,
 // input query, message box) and for the pause wait of a debugged script.
@@ -74,6 +82,8 @@ public:
 
     TatScript* Script() const { return FScript; }
     TatCustomScripter* Scripter() const { return FScripter; }
+    // The same scripter as the services the registry and type information use.
+    IScripterServices* Services() const { return FServices; }
 
     // --- State ---------------------------------------------------------------
     const QString& LastExceptionMessage() const { return FLastExceptionMessage; }
@@ -385,6 +395,7 @@ protected:
 
     TatScript* FScript;
     TatCustomScripter* FScripter;
+    IScripterServices* FServices;
     QString FLastExceptionMessage;
     int FLastExceptionLine = 0;
     int FLastExceptionCol = 0;
