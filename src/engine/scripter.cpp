@@ -24,6 +24,7 @@ VORN_CLASS_IMPL(TatScripter, TatBaseScripter)
 
 TatCustomScripter* TatScript::Scripter() const { return ScripterOf(FScripter); }
 TatCustomScripter* TatScripts::Scripter() const { return ScripterOf(FScripter); }
+TatCustomScripter* TatVirtualMachine::Scripter() const { return ScripterOf(FServices); }
 
 TatCustomScripter::TatCustomScripter() : TatCustomScripter(nullptr) {}
 

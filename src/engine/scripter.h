@@ -91,7 +91,7 @@ public:
     TMachineFactory MachineClass() const final { return FMachineClass; }
     void SetMachineClass(TMachineFactory v) { FMachineClass = v; }
     // User-interface services handed to the machines (not owned).
-    IMachineUserInterface* UserInterface() const { return FUserInterface; }
+    IMachineUserInterface* UserInterface() const final { return FUserInterface; }
     void SetUserInterface(IMachineUserInterface* v) { FUserInterface = v; }
     // "Default script is not available" / no machine class (EatInternalError).
     void CheckCurrentScript() const;
@@ -101,7 +101,7 @@ public:
     // Takes over the content of another registry (TatClasses::Assign).
     void SetClasses(const TatClasses& source) { FClasses->Assign(source); }
     TatObjects* DefaultInstances() const final { return FDefaultInstances.get(); }
-    TatObject* InternalInstance() const { return FInternalInstance; }
+    TatObject* InternalInstance() const final { return FInternalInstance; }
     TatClass* ClassByName(const QString& name) const { return FClasses->ClassByName(name); }
     // The class entry of the library "General" ("TatSystemLibrary"); nullptr
     // while that library is not loaded.
@@ -198,7 +198,7 @@ public:
     void SetLibOptions(const TScripterLibraryOptions& v) { FLibOptions.Assign(v); }
 
     // --- Settings ----------------------------------------------------------------
-    bool PreventStackInitialization() const { return FPreventStackInitialization; }
+    bool PreventStackInitialization() const final { return FPreventStackInitialization; }
     void SetPreventStackInitialization(bool v) { FPreventStackInitialization = v; }
     // Variables must be declared.
     bool OptionExplicit() const final { return FOptionExplicit; }
@@ -207,7 +207,7 @@ public:
     void SetShortBooleanEval(bool v) { FShortBooleanEval = v; }
     // The most elements (UTF-16 units of a string, elements of an array) one
     // string or array that a script makes may hold; more is "Out of memory".
-    int64_t MaxElements() const { return FMaxElements; }
+    int64_t MaxElements() const final { return FMaxElements; }
     void SetMaxElements(int64_t v) { FMaxElements = v; }
     // How deep a script's constructs may nest; deeper is the compile error
     // "Nesting too deep".
@@ -243,11 +243,11 @@ public:
     TatClass* CurrentClass() const;
     bool Halted() const;
     // True while the machine of any script runs.
-    bool Running() const;
+    bool Running() const final;
     void SetRunning(bool value);
     bool Paused() const;
     // Sets every machine's paused flag; while running fires OnSingleDebugHook.
-    void SetPaused(bool value);
+    void SetPaused(bool value) final;
     bool CallExecHookEvent() const;
     void SetCallExecHookEvent(bool value);
     pSimplifiedCode NextInstruction() const;
@@ -420,8 +420,8 @@ public:
     // Fires OnRuntimeError, then raises EatScripterRuntime (or a silent abort).
     [[noreturn]] void DoRuntimeError(QString msg, TatScript* script) final;
     // Fires OnRunningChanged when the aggregate Running changed.
-    void DoRunningChanged(TatVirtualMachine* machine);
-    void DoBeforeExecute(TatVirtualMachine* machine, const QString& label);
+    void DoRunningChanged(TatVirtualMachine* machine) final;
+    void DoBeforeExecute(TatVirtualMachine* machine, const QString& label) final;
     void DoUnknownElement(TElementContext& context) final;
 
     virtual void CompileErrorEvent(QString& msg, int row, int col, bool& showException);

@@ -106,8 +106,6 @@ void SetDefaultScriptFormClass(TClass cls) { g_defaultScriptFormClass = cls; }
 TScriptFormFactory* ScriptFormFactory() { return g_scriptFormFactory; }
 void SetScriptFormFactory(TScriptFormFactory* factory) { g_scriptFormFactory = factory; }
 
-IScriptBasedObject* AsScriptBasedObject(TObject* object) { return dynamic_cast<IScriptBasedObject*>(object); }
-
 void RegisterScriptConstructors(TatCustomScripter* scripter)
 {
     // The data part only marks the routine as assigned.

@@ -2,7 +2,7 @@
 // What the scripts and the compiler ask of the scripter that owns them: its
 // settings, the error reports, the machine class and the script class. The
 // scripter implements it; scripts hold this interface, never the scripter.
-#include "engine/host/scripter_services.h"
+#include "engine/vm/machine_services.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@ using TatScriptClass = TatScript* (*)(TatScripts* collection);
 // Creates a machine for a script.
 using TMachineFactory = TatVirtualMachine* (*)(TatScript* script);
 
-class ICompilerServices : public IScripterServices {
+class ICompilerServices : public IMachineServices {
 public:
     // Compiler settings.
     virtual bool OptionExplicit() const = 0;
@@ -29,7 +29,6 @@ public:
     virtual int MaxNestingDepth() const = 0;
     // The class of the scripts that the script list creates.
     virtual TatScriptClass ScriptClass() const = 0;
-    virtual void SetCurrentScript(TatScript* script) = 0;
     virtual TatScripterEventBroker* EventBroker() const = 0;
 
     // Reports: before a compile, a source change, a name the compiler cannot

@@ -10,7 +10,7 @@
 #include "engine/host/scriptinfo.h"
 #include "engine/host/event_bridge.h"
 #include "engine/compiler/usedunits.h"
-#include "engine/code/script_objects.h"
+#include "engine/host/script_based.h"
 
 #include <algorithm>
 #include <utility>

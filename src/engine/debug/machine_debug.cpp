@@ -39,17 +39,24 @@ TatMachineDebugState::TatMachineDebugState(TatVirtualMachine* machine)
 
 TatMachineDebugState::~TatMachineDebugState() = default;
 
+TatMachineDebugState* TatVirtualMachine::DebugState() const
+{
+    if (!FDebug)
+        FDebug = std::make_unique<TatMachineDebugState>(const_cast<TatVirtualMachine*>(this));
+    return static_cast<TatMachineDebugState*>(FDebug.get());
+}
+
 void TatMachineDebugState::Clear()
 {
     breakPoints.Clear();
     ++codeGeneration;
 }
 
-TatScriptBreakPoints* TatVirtualMachine::BreakPoints() const { return &FDebug->breakPoints; }
+TatScriptBreakPoints* TatVirtualMachine::BreakPoints() const { return &DebugState()->breakPoints; }
 
-TatDebugWatches* TatVirtualMachine::DebugWatches() const { return FDebug->watches.get(); }
+TatDebugWatches* TatVirtualMachine::DebugWatches() const { return DebugState()->watches.get(); }
 
-uint64_t TatVirtualMachine::CodeGeneration() const { return FDebug->codeGeneration; }
+uint64_t TatVirtualMachine::CodeGeneration() const { return DebugState()->codeGeneration; }
 
 // ---------------------------------------------------------------------------
 // Stepping
@@ -71,8 +78,8 @@ void TatVirtualMachine::DebugTraceInto()
             SetPaused(false);
         }
     }
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugStepOver()
@@ -92,8 +99,8 @@ void TatVirtualMachine::DebugStepOver()
             }
         }
     }
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugTraceIntoLine()
@@ -104,8 +111,8 @@ void TatVirtualMachine::DebugTraceIntoLine()
         FMaxPauseStackLevel = INT_MAX;
         setFlag(dfPaused, false);
     }
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugStepOverLine()
@@ -116,8 +123,8 @@ void TatVirtualMachine::DebugStepOverLine()
         FMaxPauseStackLevel = DebugStackLevel();
         setFlag(dfPaused, false);
     }
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugRunUntilReturn()
@@ -128,20 +135,20 @@ void TatVirtualMachine::DebugRunUntilReturn()
         FMaxPauseStackLevel = DebugStackLevel() - 1;
         setFlag(dfPaused, false);
     }
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugRunToPoint(pSimplifiedCode instruction)
 {
     BreakPoints()->InsertTempBreak(instruction);
     SetPaused(false);
-    if (FScripter)
-        FScripter->SetRunning(true);
+    if (Scripter())
+        Scripter()->SetRunning(true);
     else
         SetRunning(true);
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugRunToLine(int line)
@@ -152,12 +159,12 @@ void TatVirtualMachine::DebugRunToLine(int line)
         brk->SetLine(line);
     }
     SetPaused(false);
-    if (FScripter)
-        FScripter->SetRunning(true);
+    if (Scripter())
+        Scripter()->SetRunning(true);
     else
         SetRunning(true);
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 bool TatVirtualMachine::DebugToggleBreakPoint(pSimplifiedCode instruction)
@@ -187,7 +194,7 @@ void TatVirtualMachine::DoPause()
     // caller's next record.
     if (!FNextInstruction)
         return;
-    TatMachineDebugState& d = *FDebug;
+    TatMachineDebugState& d = *DebugState();
     ++d.hooking;
     waitingMachines().push_back(this);
     struct Unhook {
@@ -206,11 +213,11 @@ void TatVirtualMachine::DoPause()
         }
     } unhook{this, d};
 
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
-    IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr;
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
+    IMachineUserInterface* ui = Scripter() ? Scripter()->UserInterface() : nullptr;
     do {
-        const bool hooked = FScripter && FScripter->DebugHookEvent();
+        const bool hooked = Scripter() && Scripter()->DebugHookEvent();
         if (!hooked) {
             if (!ui) {
                 // Nothing can end this pause: go on running.
@@ -229,10 +236,10 @@ void TatVirtualMachine::DoPause()
 
 bool TatVirtualMachine::CapturePauseException(std::exception_ptr error)
 {
-    if (FDebug->hooking == 0 || !error)
+    if (DebugState()->hooking == 0 || !error)
         return false;
-    if (!FDebug->raised)
-        FDebug->raised = error;
+    if (!DebugState()->raised)
+        DebugState()->raised = error;
     return true;
 }
 
@@ -247,15 +254,15 @@ bool CaptureExceptionInPause(std::exception_ptr error)
 
 void TatVirtualMachine::SetProcessEventsInterval(int ms)
 {
-    FDebug->pollIntervalMs = ms > 0 ? ms : 0;
-    FDebug->pollCountdown = 0;
-    FDebug->lastPoll = std::chrono::steady_clock::now();
+    DebugState()->pollIntervalMs = ms > 0 ? ms : 0;
+    DebugState()->pollCountdown = 0;
+    DebugState()->lastPoll = std::chrono::steady_clock::now();
     setFlag(dfPollEvents, ms > 0);
 }
 
 void TatVirtualMachine::pollEvents()
 {
-    TatMachineDebugState& d = *FDebug;
+    TatMachineDebugState& d = *DebugState();
     // The clock is read every 256 records only.
     if (--d.pollCountdown > 0)
         return;
@@ -264,6 +271,6 @@ void TatVirtualMachine::pollEvents()
     if (now - d.lastPoll < std::chrono::milliseconds(d.pollIntervalMs))
         return;
     d.lastPoll = now;
-    if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
+    if (IMachineUserInterface* ui = Scripter() ? Scripter()->UserInterface() : nullptr)
         ui->ProcessPendingEvents();
 }

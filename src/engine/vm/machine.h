@@ -3,6 +3,7 @@
 // variants, calls host routines through the argument interface, and routes
 // errors into the script's try blocks or into run-time errors.
 #include "engine/vm/instructions.h"
+#include "engine/vm/machine_services.h"
 #include "engine/values.h"
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"
@@ -19,7 +20,6 @@ class Exception;
 class TatScript;
 class TatVirtualMachine;
 class TatCustomScripter;
-class IScripterServices;
 class TatClass;
 class TatProperty;
 class TatMethod;
@@ -34,6 +34,14 @@ struct TatMachineDebugState;
 using TMachineFactory = TatVirtualMachine* (*)(TatScript* script);
 TMachineFactory DefaultMachineClass();
 void SetDefaultMachineClass(TMachineFactory factory);
+
+// A part of a machine that a floor above adds (the debugger's state): the
+// machine owns it and tells it when its code is cleared.
+class TatMachinePart {
+public:
+    virtual ~TatMachinePart() = default;
+    virtual void Clear() {}
+};
 
 // What a host supplies for the scripts' user-interface services (message,
 // input query, message box) and for the pause wait of a debugged script.
@@ -81,9 +89,10 @@ public:
     TatVirtualMachine& operator=(const TatVirtualMachine&) = delete;
 
     TatScript* Script() const { return FScript; }
-    TatCustomScripter* Scripter() const { return FScripter; }
-    // The same scripter as the services the registry and type information use.
-    IScripterServices* Services() const { return FServices; }
+    // The scripter that owns the script (engine/scripter.cpp), and the same
+    // as the services the machine asks of it.
+    TatCustomScripter* Scripter() const;
+    IMachineServices* Services() const { return FServices; }
 
     // --- State ---------------------------------------------------------------
     const QString& LastExceptionMessage() const { return FLastExceptionMessage; }
@@ -252,7 +261,8 @@ public:
     // --- Debugging (engine/debug) ---------------------------------------------
     TatScriptBreakPoints* BreakPoints() const;
     TatDebugWatches* DebugWatches() const;
-    TatMachineDebugState* DebugState() const { return FDebug.get(); }
+    // Made on first use by the debugger floor (engine/debug/machine_debug.cpp).
+    TatMachineDebugState* DebugState() const;
     void DebugTraceInto();
     void DebugStepOver();
     void DebugTraceIntoLine();
@@ -394,8 +404,7 @@ protected:
     Variant FCurrentOleObject;
 
     TatScript* FScript;
-    TatCustomScripter* FScripter;
-    IScripterServices* FServices;
+    IMachineServices* FServices;
     QString FLastExceptionMessage;
     int FLastExceptionLine = 0;
     int FLastExceptionCol = 0;
@@ -414,7 +423,7 @@ protected:
     int FInitialStackTop = 0;
     QString FTempCurrentPropertyName;
     const TGenericProc* FComputeProcs;
-    std::unique_ptr<TatMachineDebugState> FDebug;
+    mutable std::unique_ptr<TatMachinePart> FDebug;
 
     Variant FProcStack[StackSize];
     Variant FTempStack[TempStackSize];
