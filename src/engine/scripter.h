@@ -422,6 +422,8 @@ public:
     // Fires OnRunningChanged when the aggregate Running changed.
     void DoRunningChanged(TatVirtualMachine* machine) final;
     void DoBeforeExecute(TatVirtualMachine* machine, const QString& label) final;
+    // The debugger's state of a machine (engine/debug/machine_debug.cpp).
+    std::unique_ptr<TatMachinePart> NewMachinePart(TatVirtualMachine* machine) final;
     void DoUnknownElement(TElementContext& context) final;
 
     virtual void CompileErrorEvent(QString& msg, int row, int col, bool& showException);

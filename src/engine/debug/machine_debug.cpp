@@ -39,6 +39,11 @@ TatMachineDebugState::TatMachineDebugState(TatVirtualMachine* machine)
 
 TatMachineDebugState::~TatMachineDebugState() = default;
 
+std::unique_ptr<TatMachinePart> TatCustomScripter::NewMachinePart(TatVirtualMachine* machine)
+{
+    return std::make_unique<TatMachineDebugState>(machine);
+}
+
 TatMachineDebugState* TatVirtualMachine::DebugState() const
 {
     if (!FDebug)
@@ -187,7 +192,7 @@ pSimplifiedCode TatVirtualMachine::DebugToggleBreakLine(int line)
 // ---------------------------------------------------------------------------
 // The pause wait
 
-void TatVirtualMachine::DoPause()
+void TatVirtualMachine::debugPause()
 {
     takeBreakPointAtStop(*this, FStopInstruction);
     // Nothing to stop at (the routine ended): the pause holds for the

@@ -19,6 +19,8 @@ struct TatMachineDebugState : TatMachinePart {
     // The machine's code is cleared (recompile): breakpoints go, the
     // generation counts up.
     void Clear() override;
+    void Pause(TatVirtualMachine& machine) override { machine.debugPause(); }
+    void PollEvents(TatVirtualMachine& machine) override { machine.pollEvents(); }
 
     TatScriptBreakPoints breakPoints;
     std::unique_ptr<TatDebugWatches> watches;

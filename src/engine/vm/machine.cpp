@@ -251,8 +251,26 @@ void TatVirtualMachine::afterRecordDebug()
         DoPause();
     if ((FDebugFlags & dfExecHook) && OnExecHook)
         OnExecHook(this);
-    if (FDebugFlags & dfPollEvents)
-        pollEvents();
+    if ((FDebugFlags & dfPollEvents) && FDebug)
+        FDebug->PollEvents(*this);
+}
+
+TatMachinePart* TatVirtualMachine::debugPart()
+{
+    if (!FDebug && FServices)
+        FDebug = FServices->NewMachinePart(this);
+    return FDebug.get();
+}
+
+void TatVirtualMachine::DoPause()
+{
+    if (TatMachinePart* debug = debugPart()) {
+        debug->Pause(*this);
+        return;
+    }
+    // The pause holds for the caller's next record when the routine ended.
+    if (FNextInstruction)
+        setFlag(dfPaused, false);
 }
 
 std::exception_ptr TatVirtualMachine::routeLevel(std::exception_ptr error)

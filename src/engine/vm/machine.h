@@ -36,11 +36,15 @@ TMachineFactory DefaultMachineClass();
 void SetDefaultMachineClass(TMachineFactory factory);
 
 // A part of a machine that a floor above adds (the debugger's state): the
-// machine owns it and tells it when its code is cleared.
+// machine owns it, tells it when its code is cleared, and hands it the
+// pause wait and the polling of events during a run (both off the record
+// loop's path: taken only while a debug flag is set).
 class TatMachinePart {
 public:
     virtual ~TatMachinePart() = default;
     virtual void Clear() {}
+    virtual void Pause(TatVirtualMachine& machine) = 0;
+    virtual void PollEvents(TatVirtualMachine& machine) = 0;
 };
 
 // What a host supplies for the scripts' user-interface services (message,
@@ -255,6 +259,8 @@ public:
     virtual void DoShowMessage(const QString& text);
     virtual bool DoInputQuery(const QString& caption, const QString& prompt, QString& value);
     virtual int DoMessageBox(const QString& text, int flags, const QString& caption);
+    // The pause wait of the debugger's part; without a debugger nothing can
+    // end a pause, so the run goes on.
     virtual void DoPause();
     virtual void RunningChanged();
 
@@ -308,6 +314,7 @@ public:
 protected:
     friend struct TatMachineHandlers;
     friend class TatScript;
+    friend struct TatMachineDebugState;
 
     enum : uint32_t { dfAutoPause = 1, dfPaused = 2, dfExecHook = 4, dfRecordsPatched = 8, dfPollEvents = 16 };
     // The frame of the running routine (the fields of the same names).
@@ -317,6 +324,11 @@ protected:
     };
     void setFlag(uint32_t flag, bool on) { FDebugFlags = on ? (FDebugFlags | flag) : (FDebugFlags & ~flag); }
     void afterRecordDebug();
+    // The debugger's part, made by the services when there is none yet;
+    // nullptr without services.
+    TatMachinePart* debugPart();
+    // The pause wait and the event polling (engine/debug/machine_debug.cpp).
+    void debugPause();
     void pollEvents();
     void runLoop();
     // What a script call running in the caller's loop saved of the caller's

@@ -6,9 +6,11 @@
 #include "engine/host/scripter_services.h"
 
 #include <cstdint>
+#include <memory>
 
 class IMachineUserInterface;
 class TatObject;
+class TatMachinePart;
 
 class IMachineServices : public IScripterServices {
 public:
@@ -28,6 +30,9 @@ public:
     // (label) or the main block (empty label).
     virtual void DoRunningChanged(TatVirtualMachine* machine) = 0;
     virtual void DoBeforeExecute(TatVirtualMachine* machine, const QString& label) = 0;
+    // The debugger's part of a machine (its breakpoints, watches and pause
+    // wait).
+    virtual std::unique_ptr<TatMachinePart> NewMachinePart(TatVirtualMachine* machine) = 0;
 
 protected:
     ~IMachineServices() = default;
