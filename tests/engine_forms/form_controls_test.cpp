@@ -89,7 +89,13 @@ TEST(FormControls, EachClassIsShownWithItsWidget)
         {"TReplaceDialog", "QObject", nullptr},  {"TEditCut", "QAction", "TActionList"},
         {"TEditCopy", "QAction", "TActionList"}, {"TEditPaste", "QAction", "TActionList"},
         {"TEditSelectAll", "QAction", "TActionList"}, {"TEditUndo", "QAction", "TActionList"},
-        {"TEditDelete", "QAction", "TActionList"},
+        {"TEditDelete", "QAction", "TActionList"}, {"TSearchFind", "QAction", "TActionList"},
+        {"TSearchReplace", "QAction", "TActionList"}, {"TSearchFindNext", "QAction", "TActionList"},
+        {"TFileOpen", "QAction", "TActionList"}, {"TFileSaveAs", "QAction", "TActionList"},
+        {"TFilePrintSetup", "QAction", "TActionList"}, {"TFileExit", "QAction", "TActionList"},
+        {"TWindowClose", "QAction", "TActionList"}, {"TFilePageSetup", "QAction", "TActionList"},
+        {"TPrintDlg", "QAction", "TActionList"}, {"TColorSelect", "QAction", "TActionList"},
+        {"TOpenPicture", "QAction", "TActionList"}, {"TSavePicture", "QAction", "TActionList"},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {
@@ -399,12 +405,15 @@ TEST(FormControls, WhatCannotBeReadIsAnErrorNamingIt)
         // Classes the layer does not read.
         {"object F: TF\n  object M: TDBGrid\n  end\nend", "Class TDBGrid not found"},
         {"object F: TF\n  object O: TOleContainer\n  end\nend", "Class TOleContainer not found"},
+        // Standard actions on datasets and help, which this system has none of.
+        {"object F: TF\n  object L: TActionList\n    object D: TDataSetFirst\n    end\n  end\nend", "Class TDataSetFirst not found"},
+        {"object F: TF\n  object L: TActionList\n    object H: THelpContents\n    end\n  end\nend", "Class THelpContents not found"},
         // Values a property does not take.
         {"object F: TF\n  object P: TPanel\n    Align = alSideways\n  end\nend", "Error reading P.Align: Invalid property value"},
         {"object F: TF\n  FormStyle = fsMDIChild\nend", "Error reading F.FormStyle: Invalid property value"},
         {"object F: TF\n  object C: TComboBox\n    Style = lbOwnerDrawFixed\n  end\nend", "Error reading C.Style: Invalid property value"},
-        // Virtual lists take their items from OnData, which is not read.
-        {"object F: TF\n  object L: TListBox\n    Style = lbVirtual\n  end\nend", "Error reading L.Style: Invalid property value"},
+        // Only list boxes are virtual, not check lists.
+        {"object F: TF\n  object L: TCheckListBox\n    Style = lbVirtual\n  end\nend", "Error reading L.Style: Invalid property value"},
         {"object F: TF\n  object P: TPanel\n    Color = 123456789012\n  end\nend", "Error reading P.Color: Invalid property value"},
         {"object F: TF\n  object B: TBitBtn\n    Glyph.Data = {0102}\n  end\nend", "Error reading B.Glyph.Data: Invalid property value"},
         {"object F: TF\n  object P: TPanel\n    Font.Size = 0\n  end\nend", "Error reading P.Font.Size: Invalid property value"},

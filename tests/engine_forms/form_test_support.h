@@ -1,8 +1,9 @@
 #pragma once
 // What the form tests share: the message of an error, a form script added
-// as a unit with its form file in a folder the scripter searches, waiting
-// for a condition while events are handled, and a fixture whose form a
-// script created and showed.
+// as a unit with its form file in a folder the scripter searches, an image
+// list's stream, waiting for a condition while events are handled, typing
+// and clicking in dialogs, and a fixture whose form a script created and
+// showed.
 #include "engine/compiler/parser.h"
 #include "engine/compiler/script.h"
 #include "engine/errors.h"
@@ -10,14 +11,22 @@
 #include "engine/scripter.h"
 #include "engine/values.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QtEndian>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QLineEdit>
 #include <QWidget>
+#include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 // Texts show as texts in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -50,6 +59,53 @@ inline TatScript* addFormUnit(TatScripter& scripter, const QTemporaryDir& dir, c
     return unit;
 }
 
+// An image list's stream as a description holds it: the "IL" header, the
+// images' bitmap (four images of size by size a row) and, when masked, the mask bitmap.
+inline QString imageListHex(const std::vector<QColor>& colors, bool masked, int size = 16)
+{
+    const int n = int(colors.size());
+    const int rows = (n + 3) / 4;
+    QImage all(size * 4, size * rows, QImage::Format_RGB32);
+    all.fill(Qt::white);
+    QImage mask(all.size(), QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    for (int i = 0; i < n; ++i) {
+        const QRect cell((i % 4) * size, (i / 4) * size, size, size);
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                all.setPixelColor(x, y, colors[size_t(i)]);
+        // The left half of each masked image is transparent.
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x < cell.left() + size / 2; ++x)
+                mask.setPixelColor(x, y, Qt::white);
+    }
+    auto bmp = [](const QImage& image) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return data;
+    };
+    QByteArray header(28, 0);
+    header[0] = 'I';
+    header[1] = 'L';
+    auto put = [&](int at, quint16 v) { qToLittleEndian<quint16>(v, header.data() + at); };
+    put(2, 0x0101);
+    put(4, quint16(n));
+    put(6, quint16(rows * 4));
+    put(8, 4);
+    put(10, quint16(size));
+    put(12, quint16(size));
+    qToLittleEndian<quint32>(0xFFFFFFFF, header.data() + 14);
+    put(18, masked ? 0x19 : 0x18);
+    for (int i = 0; i < 4; ++i)
+        put(20 + 2 * i, 0xFFFF);
+    QByteArray stream = header + bmp(all);
+    if (masked)
+        stream += bmp(mask);
+    return QString::fromLatin1(stream.toHex().toUpper());
+}
+
 // Processes events until the condition holds; false when it never did.
 inline bool waitFor(const std::function<bool()>& condition, int ms = 5000)
 {
@@ -61,6 +117,45 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Whether any pixel of the area of the image has the colour (as 8-bit RGB).
+inline bool showsColour(const QImage& image, const QRect& area, const QColor& colour)
+{
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (image.pixel(x, y) == colour.rgb())
+                return true;
+    return false;
+}
+
+// Clicks a check box or radio button on its mark, as its text may be
+// narrower than the button.
+inline void clickMark(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// Sets a line edit's text as a user types it.
+inline void retype(QLineEdit* edit, const char* text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+
+// The visible top-level window of that title (a non-modal dialog).
+inline QWidget* windowTitled(const char* title)
+{
+    QWidget* found = nullptr;
+    waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QLatin1String(title))
+                found = w;
+        return found != nullptr;
+    });
+    return found;
 }
 
 // Answers the next modal dialog of type D with respond once it is up (from

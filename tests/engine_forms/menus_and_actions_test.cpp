@@ -19,53 +19,6 @@
 
 namespace {
 
-// An image list's stream as a description holds it: the "IL" header, the
-// images' bitmap (four images a row) and, when masked, the mask bitmap.
-QString imageListHex(const std::vector<QColor>& colors, bool masked)
-{
-    const int n = int(colors.size());
-    const int rows = (n + 3) / 4;
-    QImage all(16 * 4, 16 * rows, QImage::Format_RGB32);
-    all.fill(Qt::white);
-    QImage mask(all.size(), QImage::Format_RGB32);
-    mask.fill(Qt::black);
-    for (int i = 0; i < n; ++i) {
-        const QRect cell((i % 4) * 16, (i / 4) * 16, 16, 16);
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
-            for (int x = cell.left(); x <= cell.right(); ++x)
-                all.setPixelColor(x, y, colors[size_t(i)]);
-        // The left half of each masked image is transparent.
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
-            for (int x = cell.left(); x < cell.left() + 8; ++x)
-                mask.setPixelColor(x, y, Qt::white);
-    }
-    auto bmp = [](const QImage& image) {
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "BMP");
-        return data;
-    };
-    QByteArray header(28, 0);
-    header[0] = 'I';
-    header[1] = 'L';
-    auto put = [&](int at, quint16 v) { qToLittleEndian<quint16>(v, header.data() + at); };
-    put(2, 0x0101);
-    put(4, quint16(n));
-    put(6, quint16(rows * 4));
-    put(8, 4);
-    put(10, 16);
-    put(12, 16);
-    qToLittleEndian<quint32>(0xFFFFFFFF, header.data() + 14);
-    put(18, masked ? 0x19 : 0x18);
-    for (int i = 0; i < 4; ++i)
-        put(20 + 2 * i, 0xFFFF);
-    QByteArray stream = header + bmp(all);
-    if (masked)
-        stream += bmp(mask);
-    return QString::fromLatin1(stream.toHex().toUpper());
-}
-
 const char* const kMenuForm = R"(object MenuForm: TMenuForm
   Left = 0
   Top = 0

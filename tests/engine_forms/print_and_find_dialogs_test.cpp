@@ -202,18 +202,6 @@ TEST_F(DialogForms, PrintDialogsShowTheSettingsAndKeepWhatTheUserChose)
 
 namespace {
 
-// Clicks a check box or radio button on its mark, as its text may be
-// narrower than the button.
-void clickMark(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
-
-// Sets a line edit's text as a user types it.
-void retype(QLineEdit* edit, const char* text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, QString::fromLatin1(text));
-}
-
 } // namespace
 
 TEST_F(DialogForms, FindAndReplaceDialogsStayOpenAndTellTheScriptWhatToLookFor)
@@ -221,13 +209,8 @@ TEST_F(DialogForms, FindAndReplaceDialogsStayOpenAndTellTheScriptWhatToLookFor)
     // Execute shows the window without waiting; it holds the text and
     // options the component has (whole word hidden, case disabled here).
     EXPECT_EQ(run(QStringLiteral("Result := f.Finder.Execute")), QStringLiteral("True"));
-    QWidget* find = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->windowTitle() == QStringLiteral("Find"))
-                find = w;
-        return find != nullptr;
-    }));
+    QWidget* find = windowTitled("Find");
+    ASSERT_NE(find, nullptr);
     EXPECT_FALSE(find->isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     auto* text = find->findChild<QLineEdit*>(QStringLiteral("findText"));

@@ -26,6 +26,7 @@
 #include <QRegularExpressionValidator>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableWidget>
@@ -85,8 +86,16 @@ constexpr Kinds kDialogs = kFileDialogs | kPrintDialogs | kFindDialogs | kinds(K
 constexpr Kinds kMenus = kinds(Kind::MainMenu, Kind::PopupMenu);
 constexpr Kinds kEditActions = kinds(Kind::EditCut, Kind::EditCopy, Kind::EditPaste, Kind::EditSelectAll, Kind::EditUndo,
                                      Kind::EditDelete);
+// The standard actions that show a dialog (of the kind dialogKindOf
+// gives), and those that act on the form.
+constexpr Kinds kDialogActions = kinds(Kind::SearchFind, Kind::SearchReplace, Kind::FileOpen, Kind::FileSaveAs,
+                                       Kind::FilePrintSetup, Kind::FilePageSetup, Kind::PrintDlg, Kind::ColorSelect,
+                                       Kind::OpenPicture, Kind::SavePicture);
+constexpr Kinds kSearchActions = kinds(Kind::SearchFind, Kind::SearchReplace);
+constexpr Kinds kFileActions = kinds(Kind::FileOpen, Kind::FileSaveAs, Kind::OpenPicture, Kind::SavePicture);
+constexpr Kinds kStandardActions = kEditActions | kDialogActions | kinds(Kind::SearchFindNext, Kind::FileExit, Kind::WindowClose);
 // The actions of action lists, and everything an action is.
-constexpr Kinds kActionKinds = bit(Kind::Action) | kEditActions;
+constexpr Kinds kActionKinds = bit(Kind::Action) | kStandardActions;
 constexpr Kinds kActions = bit(Kind::MenuItem) | kActionKinds;
 constexpr Kinds kNonVisual = kinds(Kind::Timer, Kind::ActionList, Kind::ImageList) | kMenus | kActions | kDialogs;
 // Components a description places with Left and Top although they show none.
@@ -136,7 +145,8 @@ const char* const kScrollStyle[] = {"ssNone", "ssHorizontal", "ssVertical", "ssB
 const char* const kComboStyle[] = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"};
 const char* const kDragMode[] = {"dmManual", "dmAutomatic"};
 const char* const kDragKind[] = {"dkDrag"};
-const char* const kListBoxStyle[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"};
+const char* const kListBoxStyle[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual",
+                                     "lbVirtualOwnerDraw"};
 const char* const kCheckState[] = {"cbUnchecked", "cbChecked", "cbGrayed"};
 const char* const kBitBtnKind[] = {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo",
                                    "bkClose", "bkAbort", "bkRetry", "bkIgnore", "bkAll"};
@@ -220,6 +230,8 @@ const char* const kFindOptions[] = {"frDown", "frFindNext", "frHideMatchCase", "
                                     "frMatchCase", "frDisableMatchCase", "frDisableUpDown", "frDisableWholeWord",
                                     "frReplace", "frReplaceAll", "frWholeWord", "frShowHelp"};
 const char* const kPageMeasureUnits[] = {"pmDefault", "pmMillimeters", "pmInchThousandths"};
+// The stages of the staged custom drawing of views (event arguments).
+const char* const kCustomDrawStage[] = {"cdPrePaint", "cdPostPaint", "cdPreErase", "cdPostErase"};
 
 constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kComboStyle, kCheckState,
                                    kBitBtnKind, kScrollBarKind, kTrackOrientation, kTickMarks, kTickStyle,
@@ -231,7 +243,7 @@ constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kC
                                    kDayOfWeek, kLabelPosition, kFontDialogDevice, kMenuAutoHotkeys,
                                    kPopupAlignment, kColorDepth, kDrawingStyle, kImageType, kButtonLayout,
                                    kPrintRange, kPageMeasureUnits, kListBoxStyle, kDragMode,
-                                   kDragKind};
+                                   kDragKind, kCustomDrawStage};
 constexpr Names kSets[] = {kAnchors, kBorderIcons, kFontStyles, kGridOptions, kHotKeyInvalid, kHotKeyModifiers,
                            kOpenOptions, kColorDialogOptions, kFontDialogOptions, kPrintOptions, kPageSetupOptions,
                            kFindOptions};
@@ -697,8 +709,17 @@ QByteArray bytesOf(const Variant& v)
 // ---------------------------------------------------------------------------
 // Per-kind widget state
 
+bool isVirtualList(const QObject* o)
+{
+    auto* list = dynamic_cast<const formwidgets::ListBox*>(o);
+    return list && list->isVirtual();
+}
+
 void setItems(QObject* o, Kind k, const QStringList& items)
 {
+    // Count alone makes a virtual list's items.
+    if (isVirtualList(o))
+        return;
     if (k == Kind::ComboBox) {
         as<QComboBox>(o)->clear();
         as<QComboBox>(o)->addItems(items);
@@ -1312,12 +1333,15 @@ void setSectionSizes(QTableWidget* g, bool columns, const Variant& v, int item)
 
 QTreeWidget* viewOf(QObject* o) { return as<QTreeWidget>(o); }
 const QTreeWidget* viewOf(const QObject* o) { return as<QTreeWidget>(o); }
+formwidgets::ViewWidget* viewWidgetOf(const QObject* o) { return static_cast<formwidgets::ViewWidget*>(const_cast<QTreeWidget*>(viewOf(o))); }
 
 int columnCount(const QObject* o) { return storedInt(o, "vornColumnCount", 0); }
 
 void applyViewStyle(QTreeWidget* v)
 {
-    const bool report = storedInt(v, "vornViewStyle", 0) == 3;
+    const int style = storedInt(v, "vornViewStyle", 0);
+    static_cast<formwidgets::ViewWidget*>(v)->setViewStyle(style);
+    const bool report = style == 3;
     v->setHeaderHidden(!report || !VariantToBoolean(stored(v, "vornShowColumnHeaders", Variant(true))));
     v->setColumnCount(std::max(columnCount(v), 1));
     for (int i = 1; i < v->columnCount(); ++i)
@@ -1745,6 +1769,144 @@ void takeFindSettings(QObject* o, formwidgets::FindWindow::Action action)
     if (w->replaceText)
         o->setProperty("vornReplaceText", w->replaceText->text());
 }
+
+// ---------------------------------------------------------------------------
+// Standard actions that show a dialog or act on their form
+
+// The dialog a standard action shows.
+Kind dialogKindOf(Kind action)
+{
+    switch (action) {
+    case Kind::SearchFind: return Kind::FindDialog;
+    case Kind::SearchReplace: return Kind::ReplaceDialog;
+    case Kind::FileOpen: return Kind::OpenDialog;
+    case Kind::FileSaveAs: return Kind::SaveDialog;
+    case Kind::FilePageSetup: return Kind::PageSetupDialog;
+    case Kind::PrintDlg: return Kind::PrintDialog;
+    case Kind::ColorSelect: return Kind::ColorDialog;
+    case Kind::OpenPicture: return Kind::OpenPictureDialog;
+    case Kind::SavePicture: return Kind::SavePictureDialog;
+    default: return Kind::PrinterSetupDialog;
+    }
+}
+
+formwidgets::DialogObject* actionDialogOf(const QObject* action)
+{
+    return formwidgets::HelperOf<formwidgets::DialogObject>(action);
+}
+
+Variant actionDialogGet(const QObject* o, Kind k, const char* name)
+{
+    Variant out;
+    GetProperty(actionDialogOf(o), dialogKindOf(k), QLatin1String(name), out);
+    return out;
+}
+
+void actionDialogSet(QObject* o, Kind k, const char* name, const Variant& v, bool loading)
+{
+    SetProperty(actionDialogOf(o), dialogKindOf(k), QLatin1String(name), v, loading);
+}
+
+// Runs a standard action unless its OnExecute is bound. The search actions
+// act on the editor of the form that had the focus last.
+class StandardAction : public QObject {
+public:
+    StandardAction(QAction* action, Kind kind, QWidget* window)
+        : QObject(action), FAction(action), FKind(kind), FWindow(window)
+    {
+        connect(action, &QAction::triggered, this, [this] {
+            if (!FAction->property(OwnClickProperty).toBool())
+                perform();
+        });
+        if (has(kSearchActions | bit(Kind::SearchFindNext), kind)) {
+            connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+                if (QWidget* editor = formwidgets::EditorOf(now, FWindow))
+                    FEditor = editor;
+                FAction->setEnabled(FEditor != nullptr);
+            });
+            action->setEnabled(false);
+        }
+        if (has(kSearchActions, kind)) {
+            formwidgets::DialogObject* dialog = new formwidgets::DialogObject(action);
+            dialog->onFind = [this] { findNext(FEditor); };
+            dialog->onReplace = [this] { replace(); };
+        } else if (has(kDialogActions, kind)) {
+            new formwidgets::DialogObject(action);
+        }
+    }
+
+    // The next match of the find dialog's text in editor, or a message
+    // saying there is none.
+    void findNext(QWidget* editor)
+    {
+        const QObject* dialog = actionDialogOf(FAction);
+        const int options = storedInt(dialog, "vornOptions", frDown);
+        const QString text = dialog->property("vornFindText").toString();
+        if (!editor || text.isEmpty())
+            return;
+        if (!formwidgets::FindInEditor(editor, text, options & frDown, options & frMatchCase, options & frWholeWord)) {
+            QWidget* over = actionDialogOf(FAction)->window;
+            QMessageBox::information(over && over->isVisible() ? over : FWindow.data(), QApplication::applicationDisplayName(),
+                                     QStringLiteral("Text not found: \"%1\"").arg(text));
+        }
+    }
+
+private:
+    void replace()
+    {
+        const QObject* dialog = actionDialogOf(FAction);
+        const int options = storedInt(dialog, "vornOptions", frDown);
+        const QString find = dialog->property("vornFindText").toString();
+        const QString with = dialog->property("vornReplaceText").toString();
+        if (!FEditor)
+            return;
+        if (options & frReplaceAll) {
+            formwidgets::ReplaceAllInEditor(FEditor, find, with, options & frMatchCase, options & frWholeWord);
+            return;
+        }
+        formwidgets::ReplaceSelection(FEditor, find, with, options & frMatchCase, options & frWholeWord);
+        findNext(FEditor);
+    }
+
+    void perform()
+    {
+        switch (FKind) {
+        case Kind::FileExit: case Kind::WindowClose:
+            // After the action's signal: closing may free the form.
+            QMetaObject::invokeMethod(FWindow.data(), &QWidget::close, Qt::QueuedConnection);
+            return;
+        case Kind::SearchFindNext: {
+            // With the find action's text and options; without a text, its
+            // dialog asks for one.
+            auto* find = qobject_cast<QAction*>(
+                componentNamed(FAction, FAction->property("vornSearchFind").toString(), bit(Kind::SearchFind)));
+            StandardAction* finder = find ? formwidgets::HelperOf<StandardAction>(find) : nullptr;
+            if (!finder)
+                return;
+            if (actionDialogOf(find)->property("vornFindText").toString().isEmpty())
+                find->trigger();
+            else
+                finder->findNext(FEditor);
+            return;
+        }
+        default: break;
+        }
+        formwidgets::DialogObject* dialog = actionDialogOf(FAction);
+        if (dialog->onBeforeExecute)
+            dialog->onBeforeExecute();
+        const bool accepted = ExecuteDialog(dialog, dialogKindOf(FKind), FWindow);
+        const std::function<void()>& outcome = accepted ? dialog->onAccept : dialog->onCancel;
+        if (outcome)
+            outcome();
+    }
+
+    QAction* FAction;
+    Kind FKind;
+    QPointer<QWidget> FWindow;
+    QPointer<QWidget> FEditor;
+};
+
+void makeStandardAction(QAction* action, Kind kind, QWidget* window) { new StandardAction(action, kind, window); }
 
 // ---------------------------------------------------------------------------
 // Buttons' glyphs, lists' selection, pages' images
@@ -2233,6 +2395,7 @@ const PropertyDef kProperties[] = {
              o->setProperty("vornReadOnly", ro);
              viewOf(o)->setEditTriggers(ro ? QAbstractItemView::NoEditTriggers
                                            : QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+             viewWidgetOf(o)->syncPane();
          } else if (auto* edit = as<QLineEdit>(o))
              edit->setReadOnly(ro);
          else if (k == Kind::Memo)
@@ -2422,7 +2585,7 @@ const PropertyDef kProperties[] = {
              return;
          if (k == Kind::ComboBox)
              as<QComboBox>(o)->model()->sort(0);
-         else
+         else if (!isVirtualList(o))   // a virtual list's order is its script's
              as<QListWidget>(o)->setSortingEnabled(true);
      }},
     // Several items: with Shift and Ctrl as well (ExtendedSelect, the
@@ -2447,13 +2610,30 @@ const PropertyDef kProperties[] = {
              draw->refresh();
          }
      }},
+    // The virtual styles (a list box's, not a check list's) hold a number of
+    // items whose texts OnData gives; lbVirtualOwnerDraw draws them as
+    // lbOwnerDrawFixed does.
     {"Style", kLists, GET { (void)k; return Variant(int32_t(storedInt(o, "vornStyle", 0))); },
      SET {
-         (void)k; (void)loading;
+         (void)loading;
          const int style = ordinalOf(v, kListBoxStyle);
+         if (style >= 3 && k != Kind::ListBox)
+             invalidValue();
          o->setProperty("vornStyle", style);
-         setOwnerDraw(as<QWidget>(o), style != 0, style == 2);
+         static_cast<formwidgets::ListBox*>(as<QListWidget>(o))->setVirtual(style >= 3);
+         setOwnerDraw(as<QWidget>(o), style == 1 || style == 2 || style == 4, style == 2);
      }},
+    {"Count", bit(Kind::ListBox), GET { (void)k; return Variant(int32_t(as<QListWidget>(o)->count())); },
+     SET {
+         (void)k; (void)loading;
+         auto* list = static_cast<formwidgets::ListBox*>(as<QListWidget>(o));
+         if (!list->isVirtual())
+             throw EInvalidOperation(QStringLiteral("Listbox (%1) style must be virtual in order to set Count").arg(o->objectName()));
+         const int count = VariantToInteger(v);
+         if (count < 0)
+             invalidValue();
+         list->setVirtualCount(count);
+     }, fRunTime},
     {"DropDownCount", bit(Kind::ComboBox), GET { (void)k; return Variant(int32_t(as<QComboBox>(o)->maxVisibleItems())); },
      SET { (void)k; (void)loading; as<QComboBox>(o)->setMaxVisibleItems(std::clamp(VariantToInteger(v), 1, 1000)); }},
     {"Columns", bit(Kind::RadioGroup), GET { (void)k; return Variant(int32_t(storedInt(o, "vornColumns", 1))); },
@@ -2966,7 +3146,11 @@ const PropertyDef kProperties[] = {
      SET { (void)k; (void)loading; viewOf(o)->setSelectionBehavior(VariantToBoolean(v) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems); }},
     {"MultiSelect", kViews,
      GET { (void)k; return Variant(viewOf(o)->selectionMode() == QAbstractItemView::ExtendedSelection); },
-     SET { (void)k; (void)loading; viewOf(o)->setSelectionMode(VariantToBoolean(v) ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection); }},
+     SET {
+         (void)k; (void)loading;
+         viewOf(o)->setSelectionMode(VariantToBoolean(v) ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+         viewWidgetOf(o)->syncPane();
+     }},
     {"GridLines", bit(Kind::ListView), GET { (void)k; return Variant(o->property("vornGridLines").toBool()); },
      SET { (void)k; (void)loading; o->setProperty("vornGridLines", VariantToBoolean(v)); viewOf(o)->viewport()->update(); }},
     {"Checkboxes", bit(Kind::ListView), GET { (void)k; return Variant(o->property("vornCheckboxes").toBool()); },
@@ -3005,8 +3189,9 @@ const PropertyDef kProperties[] = {
     {"StateImages", kViews, GET { (void)k; return Variant(o->property("vornStateImages").toString()); },
      SET { (void)k; (void)loading; o->setProperty("vornStateImages", nameOf(v)); }, fRef},
     // The selection keeps its colour while the view has no focus.
-    {"HideSelection", kViews, GET { (void)k; return stored(o, "vornHideSelection", Variant(true)); },
-     SET { (void)k; (void)loading; o->setProperty("vornHideSelection", VariantToBoolean(v)); }},
+    // The selection shows only while the view has the focus.
+    {"HideSelection", kViews, GET { (void)k; return Variant(viewWidgetOf(o)->hideSelection); },
+     SET { (void)k; (void)loading; viewWidgetOf(o)->hideSelection = VariantToBoolean(v); viewWidgetOf(o)->viewport()->update(); }},
     {"ItemIndex", bit(Kind::ListView),
      GET {
          (void)k;
@@ -3030,16 +3215,22 @@ const PropertyDef kProperties[] = {
      }},
     {"ShowRoot", bit(Kind::TreeView), GET { (void)k; return Variant(viewOf(o)->rootIsDecorated()); },
      SET { (void)k; (void)loading; viewOf(o)->setRootIsDecorated(VariantToBoolean(v)); }},
-    // Qt's trees draw no lines between the nodes.
-    {"ShowLines", bit(Kind::TreeView), GET { (void)k; return stored(o, "vornShowLines", Variant(true)); },
-     SET { (void)k; (void)loading; o->setProperty("vornShowLines", VariantToBoolean(v)); }},
+    {"ShowLines", bit(Kind::TreeView), GET { (void)k; return Variant(viewWidgetOf(o)->showLines); },
+     SET { (void)k; (void)loading; viewWidgetOf(o)->showLines = VariantToBoolean(v); viewWidgetOf(o)->viewport()->update(); }},
     {"Indent", bit(Kind::TreeView), GET { (void)k; return Variant(int32_t(viewOf(o)->indentation())); },
      SET { (void)k; (void)loading; viewOf(o)->setIndentation(std::clamp(VariantToInteger(v), 0, 1000)); }},
     // A node expands when it is selected.
     {"AutoExpand", bit(Kind::TreeView), GET { (void)k; return Variant(o->property("vornAutoExpand").toBool()); },
      SET { (void)k; (void)loading; o->setProperty("vornAutoExpand", VariantToBoolean(v)); }},
-    {"HotTrack", kinds(Kind::TreeView, Kind::TabControl), GET { (void)k; return Variant(o->property("vornHotTrack").toBool()); },
-     SET { (void)k; (void)loading; o->setProperty("vornHotTrack", VariantToBoolean(v)); }},
+    {"HotTrack", kinds(Kind::TreeView, Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(o->property("vornHotTrack").toBool()); },
+     SET {
+         (void)loading;
+         o->setProperty("vornHotTrack", VariantToBoolean(v));
+         if (k == Kind::TreeView)
+             viewWidgetOf(o)->setHotTrack(VariantToBoolean(v));
+         else
+             formwidgets::setHotTrack(k == Kind::PageControl ? as<QTabWidget>(o)->tabBar() : tabBarOf(o), VariantToBoolean(v));
+     }},
     // --- Status bars
     {"Panels", bit(Kind::StatusBar), GET { (void)k; return Variant(int32_t(panelsOf(o)->panels.size())); },
      SET {
@@ -3264,8 +3455,19 @@ const PropertyDef kProperties[] = {
     // Qt's tab rows scroll instead of wrapping; tabs look like tabs.
     {"MultiLine", kinds(Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(o->property("vornMultiLine").toBool()); },
      SET { (void)k; (void)loading; o->setProperty("vornMultiLine", VariantToBoolean(v)); }},
-    {"Style", bit(Kind::TabControl), GET { (void)k; return Variant(int32_t(storedInt(o, "vornStyle", 0))); },
-     SET { (void)k; (void)loading; o->setProperty("vornStyle", ordinalOf(v, kTabStyle)); }},
+    // A page control in a button style shows no frame around its pages.
+    {"Style", kinds(Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(int32_t(storedInt(o, "vornStyle", 0))); },
+     SET {
+         (void)loading;
+         const int style = ordinalOf(v, kTabStyle);
+         o->setProperty("vornStyle", style);
+         if (k == Kind::PageControl) {
+             as<QTabWidget>(o)->setDocumentMode(style != 0);
+             formwidgets::setTabStyle(as<QTabWidget>(o)->tabBar(), style);
+         } else {
+             formwidgets::setTabStyle(tabBarOf(o), style);
+         }
+     }},
     {"Images", kinds(Kind::TabControl, Kind::PageControl), GET { (void)k; return Variant(o->property("vornImages").toString()); },
      SET { (void)k; (void)loading; o->setProperty("vornImages", nameOf(v)); }, fRef},
     // --- Month calendars
@@ -3379,6 +3581,20 @@ const PropertyDef kProperties[] = {
      SET { (void)k; (void)loading; o->setProperty("vornFindText", VariantToString(v)); showFindSettings(o); }},
     {"ReplaceText", bit(Kind::ReplaceDialog), GET { (void)k; return Variant(o->property("vornReplaceText").toString()); },
      SET { (void)k; (void)loading; o->setProperty("vornReplaceText", VariantToString(v)); showFindSettings(o); }},
+    // The dialog of a standard action, with its dialog's properties.
+    {"Dialog.FileName", kFileActions, GET { return actionDialogGet(o, k, "FileName"); }, SET { actionDialogSet(o, k, "FileName", v, loading); }},
+    {"Dialog.Filter", kFileActions, GET { return actionDialogGet(o, k, "Filter"); }, SET { actionDialogSet(o, k, "Filter", v, loading); }},
+    {"Dialog.FilterIndex", kFileActions, GET { return actionDialogGet(o, k, "FilterIndex"); }, SET { actionDialogSet(o, k, "FilterIndex", v, loading); }},
+    {"Dialog.DefaultExt", kFileActions, GET { return actionDialogGet(o, k, "DefaultExt"); }, SET { actionDialogSet(o, k, "DefaultExt", v, loading); }},
+    {"Dialog.InitialDir", kFileActions, GET { return actionDialogGet(o, k, "InitialDir"); }, SET { actionDialogSet(o, k, "InitialDir", v, loading); }},
+    {"Dialog.Title", kFileActions, GET { return actionDialogGet(o, k, "Title"); }, SET { actionDialogSet(o, k, "Title", v, loading); }},
+    {"Dialog.Options", kFileActions | kSearchActions, GET { return actionDialogGet(o, k, "Options"); }, SET { actionDialogSet(o, k, "Options", v, loading); }},
+    {"Dialog.Color", bit(Kind::ColorSelect), GET { return actionDialogGet(o, k, "Color"); }, SET { actionDialogSet(o, k, "Color", v, loading); }},
+    {"Dialog.FindText", kSearchActions, GET { return actionDialogGet(o, k, "FindText"); }, SET { actionDialogSet(o, k, "FindText", v, loading); }},
+    {"Dialog.ReplaceText", bit(Kind::SearchReplace), GET { return actionDialogGet(o, k, "ReplaceText"); }, SET { actionDialogSet(o, k, "ReplaceText", v, loading); }},
+    // The find action whose text and options Find Next uses.
+    {"SearchFind", bit(Kind::SearchFindNext), GET { (void)k; return Variant(o->property("vornSearchFind").toString()); },
+     SET { (void)k; (void)loading; o->setProperty("vornSearchFind", nameOf(v)); }, fRef},
     {"Options", kFindDialogs, GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", 1))); },
      SET { (void)k; (void)loading; o->setProperty("vornOptions", maskOf(v, kFindOptions)); showFindSettings(o); }},
     // --- Edits, panels, pages, the form's icon
@@ -3528,6 +3744,19 @@ const ControlClass kControlClasses[] = {
     {"TEditSelectAll", Kind::EditSelectAll, &TEditSelectAll::StaticClass, &make<TEditSelectAll>},
     {"TEditUndo", Kind::EditUndo, &TEditUndo::StaticClass, &make<TEditUndo>},
     {"TEditDelete", Kind::EditDelete, &TEditDelete::StaticClass, &make<TEditDelete>},
+    {"TSearchFind", Kind::SearchFind, &TSearchFind::StaticClass, &make<TSearchFind>},
+    {"TSearchReplace", Kind::SearchReplace, &TSearchReplace::StaticClass, &make<TSearchReplace>},
+    {"TSearchFindNext", Kind::SearchFindNext, &TSearchFindNext::StaticClass, &make<TSearchFindNext>},
+    {"TFileOpen", Kind::FileOpen, &TFileOpen::StaticClass, &make<TFileOpen>},
+    {"TFileSaveAs", Kind::FileSaveAs, &TFileSaveAs::StaticClass, &make<TFileSaveAs>},
+    {"TFilePrintSetup", Kind::FilePrintSetup, &TFilePrintSetup::StaticClass, &make<TFilePrintSetup>},
+    {"TFileExit", Kind::FileExit, &TFileExit::StaticClass, &make<TFileExit>},
+    {"TWindowClose", Kind::WindowClose, &TWindowClose::StaticClass, &make<TWindowClose>},
+    {"TFilePageSetup", Kind::FilePageSetup, &TFilePageSetup::StaticClass, &make<TFilePageSetup>},
+    {"TPrintDlg", Kind::PrintDlg, &TPrintDlg::StaticClass, &make<TPrintDlg>},
+    {"TColorSelect", Kind::ColorSelect, &TColorSelect::StaticClass, &make<TColorSelect>},
+    {"TOpenPicture", Kind::OpenPicture, &TOpenPicture::StaticClass, &make<TOpenPicture>},
+    {"TSavePicture", Kind::SavePicture, &TSavePicture::StaticClass, &make<TSavePicture>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -3560,6 +3789,19 @@ const Placement kPlacements[] = {
     {Kind::EditSelectAll, bit(Kind::ActionList), 0, nullptr},
     {Kind::EditUndo, bit(Kind::ActionList), 0, nullptr},
     {Kind::EditDelete, bit(Kind::ActionList), 0, nullptr},
+    {Kind::SearchFind, bit(Kind::ActionList), 0, nullptr},
+    {Kind::SearchReplace, bit(Kind::ActionList), 0, nullptr},
+    {Kind::SearchFindNext, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FileOpen, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FileSaveAs, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FilePrintSetup, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FileExit, bit(Kind::ActionList), 0, nullptr},
+    {Kind::WindowClose, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FilePageSetup, bit(Kind::ActionList), 0, nullptr},
+    {Kind::PrintDlg, bit(Kind::ActionList), 0, nullptr},
+    {Kind::ColorSelect, bit(Kind::ActionList), 0, nullptr},
+    {Kind::OpenPicture, bit(Kind::ActionList), 0, nullptr},
+    {Kind::SavePicture, bit(Kind::ActionList), 0, nullptr},
     {Kind::ActionList, 0, kActionKinds, "actions"},
     {Kind::ToolButton, bit(Kind::ToolBar), 0, nullptr},
 };
@@ -3695,7 +3937,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         control = combo;
         break;
     }
-    case Kind::ListBox: case Kind::CheckListBox: control = new QListWidget(parent); break;
+    case Kind::ListBox: case Kind::CheckListBox: control = new formwidgets::ListBox(parent); break;
     case Kind::GroupBox: control = new QGroupBox(parent); break;
     case Kind::RadioGroup: {
         auto* box = new QGroupBox(parent);
@@ -3830,12 +4072,17 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     }
     case Kind::ListView: case Kind::TreeView: {
-        auto* view = new QTreeWidget(parent);
+        auto* view = new formwidgets::ViewWidget(parent);
         view->setItemDelegate(new formwidgets::ItemTextDelegate(view));
         view->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
         view->setHeaderHidden(true);
         view->setSelectionBehavior(kind == Kind::TreeView ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
         if (kind == Kind::ListView) {
+            view->largeImage = [view](int index) { return ImageOf(view, QStringLiteral("LargeImages"), index); };
+            view->largeSize = [view] {
+                const formwidgets::ImageList* images = imageListNamed(view, view->property("vornLargeImages").toString());
+                return images ? QSize(images->width, images->height) : QSize(32, 32);
+            };
             view->setRootIsDecorated(false);
             view->header()->setSectionsClickable(true);
             view->setProperty("vornColumnCount", 0);
@@ -3924,11 +4171,16 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     }
     case Kind::ActionList: control = new QObject(window); break;
     case Kind::Action: case Kind::EditCut: case Kind::EditCopy: case Kind::EditPaste: case Kind::EditSelectAll:
-    case Kind::EditUndo: case Kind::EditDelete: {
+    case Kind::EditUndo: case Kind::EditDelete: case Kind::SearchFind: case Kind::SearchReplace:
+    case Kind::SearchFindNext: case Kind::FileOpen: case Kind::FileSaveAs: case Kind::FilePrintSetup:
+    case Kind::FileExit: case Kind::WindowClose: case Kind::FilePageSetup: case Kind::PrintDlg: case Kind::ColorSelect:
+    case Kind::OpenPicture: case Kind::SavePicture: {
         auto* action = new QAction(parentObject);
         window->addAction(action);
-        if (kind != Kind::Action)
+        if (has(kEditActions, kind))
             new formwidgets::EditAction(action, window, formwidgets::EditAction::Operation(int(kind) - int(Kind::EditCut)));
+        else if (kind != Kind::Action)
+            makeStandardAction(action, kind, window);
         control = action;
         break;
     }
@@ -3950,7 +4202,10 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::ScrollBox: return as<QScrollArea>(control)->widget();
     case Kind::MenuItem: return submenuOf(as<QAction>(control));
     case Kind::Timer: case Kind::Action: case Kind::EditCut: case Kind::EditCopy: case Kind::EditPaste:
-    case Kind::EditSelectAll: case Kind::EditUndo: case Kind::EditDelete: case Kind::ImageList: case Kind::OpenDialog:
+    case Kind::EditSelectAll: case Kind::EditUndo: case Kind::EditDelete: case Kind::SearchFind: case Kind::SearchReplace:
+    case Kind::SearchFindNext: case Kind::FileOpen: case Kind::FileSaveAs: case Kind::FilePrintSetup: case Kind::FileExit:
+    case Kind::WindowClose: case Kind::FilePageSetup: case Kind::PrintDlg: case Kind::ColorSelect: case Kind::OpenPicture:
+    case Kind::SavePicture: case Kind::ImageList: case Kind::OpenDialog:
     case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
     case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog: case Kind::FindDialog:
@@ -4129,10 +4384,31 @@ void setStringsOf(QObject* o, Kind k, const QString& list, const QStringList& it
 
 } // namespace
 
-int StringsCount(const QObject* o, Kind k, const QString& list) { return int(stringsOf(o, k, list).size()); }
+namespace {
+
+// A list box's items are its widget's: asked for one by one (a virtual
+// list's texts come from its script one at a time).
+const QListWidget* listItemsOf(const QObject* o, Kind k, const QString& list)
+{
+    return has(kLists, k) && is(list, "Items") ? as<QListWidget>(o) : nullptr;
+}
+
+} // namespace
+
+int StringsCount(const QObject* o, Kind k, const QString& list)
+{
+    if (const QListWidget* items = listItemsOf(o, k, list))
+        return items->count();
+    return int(stringsOf(o, k, list).size());
+}
 
 QString StringsGet(const QObject* o, Kind k, const QString& list, int index)
 {
+    if (const QListWidget* items = listItemsOf(o, k, list)) {
+        if (index < 0 || index >= items->count())
+            listIndexError(index);
+        return items->item(index)->text();
+    }
     const QStringList items = stringsOf(o, k, list);
     if (index < 0 || index >= items.size())
         listIndexError(index);
@@ -4141,6 +4417,9 @@ QString StringsGet(const QObject* o, Kind k, const QString& list, int index)
 
 void StringsPut(QObject* o, Kind k, const QString& list, int index, const QString& text)
 {
+    // A virtual list's texts are its script's: nothing to put.
+    if (isVirtualList(o))
+        return;
     QStringList items = stringsOf(o, k, list);
     if (index < 0 || index >= items.size())
         listIndexError(index);
@@ -4158,6 +4437,9 @@ void StringsPut(QObject* o, Kind k, const QString& list, int index, const QStrin
 
 void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QString& text)
 {
+    // Count alone makes a virtual list's items.
+    if (isVirtualList(o))
+        return;
     QStringList items = stringsOf(o, k, list);
     if (index < 0 || index > items.size())
         listIndexError(index);

@@ -30,7 +30,9 @@ enum class Kind : int {
     Splitter, Shape, PaintBox, UpDown, HotKey, TabControl, MonthCalendar, LabeledEdit, ActionList, Action,
     ImageList, OpenDialog, SaveDialog, ColorDialog, FontDialog, OpenPictureDialog, SavePictureDialog,
     PrintDialog, PrinterSetupDialog, PageSetupDialog, FindDialog, ReplaceDialog,
-    EditCut, EditCopy, EditPaste, EditSelectAll, EditUndo, EditDelete, None
+    EditCut, EditCopy, EditPaste, EditSelectAll, EditUndo, EditDelete,
+    SearchFind, SearchReplace, SearchFindNext, FileOpen, FileSaveAs, FilePrintSetup, FileExit, WindowClose,
+    FilePageSetup, PrintDlg, ColorSelect, OpenPicture, SavePicture, None
 };
 
 struct ControlClass {

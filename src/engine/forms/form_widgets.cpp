@@ -477,6 +477,62 @@ void TabStrip::resizeEvent(QResizeEvent* e)
     place();
 }
 
+void setTabStyle(QTabBar* bar, int style)
+{
+    bar->setDocumentMode(style != 0);
+    static const char* const sheets[] = {
+        "",
+        "QTabBar::tab { border: 1px solid palette(dark); border-radius: 2px; background: palette(button);"
+        " padding: 3px 10px; margin: 2px; }"
+        " QTabBar::tab:selected { background: palette(mid); }",
+        "QTabBar::tab { border: none; background: transparent; padding: 3px 10px; margin: 2px; }"
+        " QTabBar::tab:selected { background: palette(mid); }",
+    };
+    bar->setStyleSheet(QString::fromLatin1(sheets[std::clamp(style, 0, 2)]));
+}
+
+namespace {
+
+class HotTabs : public QObject {
+public:
+    explicit HotTabs(QTabBar* bar) : QObject(bar), FBar(bar)
+    {
+        bar->setMouseTracking(true);
+        bar->installEventFilter(this);
+    }
+    void mark(int hot)
+    {
+        for (int i = 0; i < FBar->count(); ++i)
+            FBar->setTabTextColor(i, i == hot ? FBar->palette().color(QPalette::Link) : QColor());
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            mark(FBar->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        else if (event->type() == QEvent::Leave)
+            mark(-1);
+        return false;
+    }
+
+private:
+    QTabBar* FBar;
+};
+
+} // namespace
+
+void setHotTrack(QTabBar* bar, bool on)
+{
+    HotTabs* hot = HelperOf<HotTabs>(bar);
+    if (on && !hot) {
+        new HotTabs(bar);
+    } else if (!on && hot) {
+        hot->mark(-1);
+        delete hot;
+    }
+}
+
 ChangeGuard::ChangeGuard(QObject* control, QObject* source, std::function<int()> index,
                          std::function<void(int)> setIndex)
     : QObject(control), FSource(source), FIndex(std::move(index)), FSetIndex(std::move(setIndex))
@@ -609,10 +665,217 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             model->setData(index, edit->text(), Qt::EditRole);
 }
 
+ViewWidget::ViewWidget(QWidget* parent) : QTreeWidget(parent) {}
+
+ViewWidget::~ViewWidget() { delete FPane; }
+
+QPalette ViewWidget::itemPalette(const QPalette& palette, bool focused) const
+{
+    QPalette out = palette;
+    if (hideSelection && !focused)
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            out.setColor(group, QPalette::Highlight, out.color(group, QPalette::Base));
+            out.setColor(group, QPalette::HighlightedText, out.color(group, QPalette::Text));
+        }
+    return out;
+}
+
+void ViewWidget::setViewStyle(int style)
+{
+    if (style >= 3) {
+        if (FPane) {
+            setFocusProxy(nullptr);
+            const bool focused = FPane->hasFocus();
+            FPane->hide();
+            if (focused)
+                setFocus();
+        }
+        return;
+    }
+    if (!FPane) {
+        FPane = new IconPane(this);
+        FPane->setGeometry(contentsRect());
+    }
+    FPane->large = style == 0;
+    FPane->setViewMode(style == 0 ? QListView::IconMode : QListView::ListMode);
+    FPane->setFlow(style == 2 ? QListView::TopToBottom : QListView::LeftToRight);
+    FPane->setWrapping(true);
+    FPane->setResizeMode(QListView::Adjust);
+    FPane->setMovement(QListView::Static);
+    FPane->setIconSize(style == 0 && largeSize ? largeSize() : QSize(16, 16));
+    syncPane();
+    const bool focused = hasFocus();
+    FPane->show();
+    FPane->raise();
+    setFocusProxy(FPane);
+    if (focused)
+        FPane->setFocus();
+}
+
+void ViewWidget::syncPane()
+{
+    if (!FPane)
+        return;
+    FPane->setSelectionMode(selectionMode());
+    FPane->setEditTriggers(editTriggers());
+}
+
+void ViewWidget::resizeEvent(QResizeEvent* e)
+{
+    QTreeWidget::resizeEvent(e);
+    if (FPane)
+        FPane->setGeometry(contentsRect());
+}
+
+IconPane::IconPane(ViewWidget* view) : QListView(view), FView(view)
+{
+    setFrameShape(QFrame::NoFrame);
+    setModel(view->model());
+    QItemSelectionModel* own = selectionModel();
+    setSelectionModel(view->selectionModel());
+    delete own;
+    setItemDelegate(view->itemDelegate());
+    setUniformItemSizes(false);
+}
+
+void IconPane::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QListView::initViewItemOption(option);
+    option->palette = FView->itemPalette(option->palette, hasFocus());
+}
+
+// The large images' list may have been named after the style was set.
+void IconPane::showEvent(QShowEvent* e)
+{
+    QListView::showEvent(e);
+    FView->syncPane();
+    if (large && FView->largeSize)
+        setIconSize(FView->largeSize());
+}
+
+void IconPane::focusInEvent(QFocusEvent* e)
+{
+    QListView::focusInEvent(e);
+    viewport()->update();
+}
+
+void IconPane::focusOutEvent(QFocusEvent* e)
+{
+    QListView::focusOutEvent(e);
+    viewport()->update();
+}
+
+void ViewWidget::setHotTrack(bool on)
+{
+    FHotTrack = on;
+    setMouseTracking(on);
+    if (!on)
+        setHot(QModelIndex());
+}
+
+void ViewWidget::setHot(const QModelIndex& index)
+{
+    if (index == FHot)
+        return;
+    FHot = index;
+    viewport()->update();
+}
+
+void ViewWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem look = option;
+    // A hidden selection: the selected items look like the others.
+    look.palette = itemPalette(option.palette, hasFocus());
+    if (FHotTrack && FHot.isValid() && index.siblingAtColumn(0) == QModelIndex(FHot).siblingAtColumn(0)) {
+        look.font.setUnderline(true);
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::HighlightedText})
+            look.palette.setColor(role, look.palette.color(QPalette::Link));
+    }
+    QTreeWidget::drawRow(painter, look, index);
+}
+
+void ViewWidget::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    QTreeWidget::drawBranches(painter, rect, index);
+    const int indent = indentation();
+    if (!showLines || indent <= 0 || rect.width() < indent)
+        return;
+    // From the right: the node's own cell, then its parent's, and so on.
+    // A line goes down through a cell while the node it belongs to has a
+    // sibling after it.
+    painter->save();
+    painter->setPen(QPen(palette().color(QPalette::Dark), 1, Qt::DotLine));
+    const int midY = rect.center().y();
+    const bool button = itemsExpandable() && model()->hasChildren(index)
+                        && styleSheet().isEmpty();   // the buttons are hidden by a style sheet
+    QModelIndex node = index;
+    for (int cell = 0; node.isValid() && (cell + 1) * indent <= rect.width(); ++cell) {
+        const int x = rect.right() + 1 - cell * indent - indent / 2 - 1;
+        const bool more = node.sibling(node.row() + 1, 0).isValid();
+        if (cell == 0) {
+            const int gap = button ? 5 : 0;
+            // The first top node has nothing above it to join.
+            if (node.row() > 0 || node.parent().isValid())
+                painter->drawLine(x, rect.top(), x, midY - gap);
+            painter->drawLine(x + gap, midY, rect.right() + 1 - cell * indent - 1, midY);
+            if (more)
+                painter->drawLine(x, midY + gap, x, rect.bottom());
+        } else if (more) {
+            painter->drawLine(x, rect.top(), x, rect.bottom());
+        }
+        node = node.parent();
+    }
+    painter->restore();
+}
+
+void ViewWidget::focusInEvent(QFocusEvent* e)
+{
+    QTreeWidget::focusInEvent(e);
+    viewport()->update();
+}
+
+void ViewWidget::focusOutEvent(QFocusEvent* e)
+{
+    QTreeWidget::focusOutEvent(e);
+    viewport()->update();
+}
+
+void ViewWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    if (FHotTrack)
+        setHot(indexAt(e->position().toPoint()));
+    QTreeWidget::mouseMoveEvent(e);
+}
+
+void ViewWidget::leaveEvent(QEvent* e)
+{
+    setHot(QModelIndex());
+    QTreeWidget::leaveEvent(e);
+}
+
+void ItemTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (FNoImages) {
+        option->icon = QIcon();
+        option->features &= ~QStyleOptionViewItem::HasDecoration;
+        return;
+    }
+    auto* pane = dynamic_cast<const IconPane*>(option->widget);
+    if (pane && pane->large && pane->view()->largeImage) {
+        const QVariant image = index.siblingAtColumn(0).data(Qt::UserRole + 1);
+        option->icon = image.isValid() ? pane->view()->largeImage(image.toInt()) : QIcon();
+        if (!option->icon.isNull())
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        option->decorationSize = pane->iconSize();
+    }
+}
+
 void ItemTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const CustomDraw& custom = index.column() > 0 && customDrawSubItem ? customDrawSubItem : customDrawItem;
-    if (!custom) {
+    const StagedDraw& staged = index.column() > 0 && stagedDrawSubItem ? stagedDrawSubItem : stagedDrawItem;
+    if (!custom && !staged) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -626,17 +889,28 @@ void ItemTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (option.state & QStyle::State_HasFocus)
         state |= 16;
     QStyleOptionViewItem look = option;
+    bool images = true;
     painter->save();
     // The handler draws on the cell.
     painter->setClipRect(option.rect);
-    const bool defaultDraw = custom(painter, index, state, look);
+    bool defaultDraw = custom ? custom(painter, index, state, look) : true;
+    if (defaultDraw && staged)
+        defaultDraw = staged(painter, index, state, 0, look, images);
     painter->restore();
     if (!defaultDraw)
         return;
     // The background the handler chose, under what the style draws.
     if (look.backgroundBrush != option.backgroundBrush)
         painter->fillRect(option.rect, look.backgroundBrush);
+    FNoImages = !images;
     QStyledItemDelegate::paint(painter, look, index);
+    FNoImages = false;
+    if (staged) {
+        painter->save();
+        painter->setClipRect(option.rect);
+        staged(painter, index, state, 1, look, images);
+        painter->restore();
+    }
 }
 
 void ItemTextDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -968,6 +1242,77 @@ bool Grid::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---------------------------------------------------------------------------
+// Virtual list boxes
+
+namespace {
+
+// An item of a virtual list: its text is the list's answer for its row.
+class VirtualItem : public QListWidgetItem {
+public:
+    VirtualItem() : QListWidgetItem(nullptr, QListWidgetItem::UserType) {}
+    QVariant data(int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QListWidgetItem::data(role);
+        auto* list = static_cast<ListBox*>(listWidget());
+        return list ? list->virtualText(list->row(this)) : QString();
+    }
+};
+
+} // namespace
+
+void ListBox::setVirtual(bool on)
+{
+    if (on == FVirtual)
+        return;
+    clear();
+    FVirtual = on;
+    // Every item has the first one's height: the view asks for no other.
+    setUniformItemSizes(on);
+    // The script gives the items in their order (sorting would ask for all).
+    if (on)
+        setSortingEnabled(false);
+    else if (property("vornSorted").toBool())
+        setSortingEnabled(true);
+}
+
+void ListBox::setVirtualCount(int count)
+{
+    count = std::max(count, 0);
+    while (this->count() > count)
+        delete takeItem(this->count() - 1);
+    while (this->count() < count)
+        addItem(new VirtualItem);
+}
+
+QString ListBox::virtualText(int index) const
+{
+    QString text;
+    if (!data || FAsking || index < 0)
+        return text;
+    FAsking = true;
+    data(index, text);
+    FAsking = false;
+    return text;
+}
+
+void ListBox::keyboardSearch(const QString& search)
+{
+    if (!FVirtual) {
+        QListWidget::keyboardSearch(search);
+        return;
+    }
+    // The typed keys add up while they follow each other quickly.
+    if (!FTyped.isValid() || FTyped.elapsed() > QApplication::keyboardInputInterval())
+        FSearch.clear();
+    FTyped.start();
+    FSearch += search;
+    const int found = dataFind && !FSearch.isEmpty() ? dataFind(FSearch) : -1;
+    if (found >= 0 && found < count())
+        setCurrentRow(found);
+}
+
+// ---------------------------------------------------------------------------
 // Owner-drawn lists and panels
 
 namespace {
@@ -1233,6 +1578,136 @@ void FindWindow::done(int result)
 }
 
 // ---------------------------------------------------------------------------
+// Finding and replacing in editors
+
+namespace {
+
+// The editor's text and its selection [start, end).
+bool editorText(QWidget* editor, QString& text, int& start, int& end)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        text = line->text();
+        start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        end = line->hasSelectedText() ? line->selectionEnd() : start;
+        return true;
+    }
+    auto read = [&](QTextDocument* document, const QTextCursor& cursor) {
+        text = document->toPlainText();
+        start = cursor.selectionStart();
+        end = cursor.selectionEnd();
+    };
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+        read(plain->document(), plain->textCursor());
+    else if (auto* rich = qobject_cast<QTextEdit*>(editor))
+        read(rich->document(), rich->textCursor());
+    else
+        return false;
+    return true;
+}
+
+void selectInEditor(QWidget* editor, int start, int end)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setSelection(start, end - start);
+        return;
+    }
+    auto select = [&](auto* edit) {
+        QTextCursor cursor(edit->document());
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        edit->ensureCursorVisible();
+    };
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+        select(plain);
+    else if (auto* rich = qobject_cast<QTextEdit*>(editor))
+        select(rich);
+}
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// A match of what at pos of text.
+bool matchAt(const QString& text, int pos, const QString& what, bool matchCase, bool wholeWord)
+{
+    if (pos < 0 || pos + what.size() > text.size()
+        || QStringView(text).mid(pos, what.size()).compare(what, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0)
+        return false;
+    if (!wholeWord)
+        return true;
+    const qsizetype after = pos + what.size();
+    return (pos == 0 || !isWordChar(text[pos - 1])) && (after >= text.size() || !isWordChar(text[after]));
+}
+
+// The first match at or after from (down), or the last one ending at or
+// before from (up); -1 when none.
+int findIn(const QString& text, const QString& what, int from, bool down, bool matchCase, bool wholeWord)
+{
+    if (what.isEmpty())
+        return -1;
+    if (down) {
+        for (int pos = from; pos + what.size() <= text.size(); ++pos)
+            if (matchAt(text, pos, what, matchCase, wholeWord))
+                return pos;
+    } else {
+        for (int pos = int(std::min<qsizetype>(from, text.size()) - what.size()); pos >= 0; --pos)
+            if (matchAt(text, pos, what, matchCase, wholeWord))
+                return pos;
+    }
+    return -1;
+}
+
+void insertInEditor(QWidget* editor, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->insert(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+        plain->insertPlainText(text);
+    else if (auto* rich = qobject_cast<QTextEdit*>(editor))
+        rich->insertPlainText(text);
+}
+
+} // namespace
+
+bool FindInEditor(QWidget* editor, const QString& what, bool down, bool matchCase, bool wholeWord)
+{
+    QString text;
+    int start = 0, end = 0;
+    if (!editorText(editor, text, start, end))
+        return false;
+    const int found = findIn(text, what, down ? end : start, down, matchCase, wholeWord);
+    if (found < 0)
+        return false;
+    selectInEditor(editor, found, found + int(what.size()));
+    return true;
+}
+
+void ReplaceSelection(QWidget* editor, const QString& find, const QString& text, bool matchCase, bool wholeWord)
+{
+    QString all;
+    int start = 0, end = 0;
+    if (editorText(editor, all, start, end) && end - start == find.size() && matchAt(all, start, find, matchCase, wholeWord))
+        insertInEditor(editor, text);
+}
+
+int ReplaceAllInEditor(QWidget* editor, const QString& find, const QString& text, bool matchCase, bool wholeWord)
+{
+    QString all;
+    int start = 0, end = 0;
+    if (find.isEmpty() || !editorText(editor, all, start, end))
+        return 0;
+    int count = 0;
+    // Each search goes on after the text put in, which is never searched.
+    for (int at = findIn(all, find, 0, true, matchCase, wholeWord); at >= 0;
+         at = findIn(all, find, at + int(text.size()), true, matchCase, wholeWord)) {
+        selectInEditor(editor, at, at + int(find.size()));
+        insertInEditor(editor, text);
+        all.replace(at, find.size(), text);
+        ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------
 // Standard edit actions
 
 EditAction::EditAction(QAction* action, QWidget* window, Operation operation)
@@ -1247,10 +1722,9 @@ EditAction::EditAction(QAction* action, QWidget* window, Operation operation)
     watch(target());
 }
 
-QWidget* EditAction::target() const
+QWidget* EditorOf(QWidget* focus, const QWidget* window)
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || !FWindow || focus->window() != FWindow)
+    if (!focus || !window || focus->window() != window)
         return nullptr;
     if (auto* combo = qobject_cast<QComboBox*>(focus))
         return combo->lineEdit();
@@ -1261,6 +1735,8 @@ QWidget* EditAction::target() const
         return parent;
     return nullptr;
 }
+
+QWidget* EditAction::target() const { return EditorOf(QApplication::focusWidget(), FWindow); }
 
 // The editor's state tells when the action can act.
 void EditAction::watch(QWidget* editor)

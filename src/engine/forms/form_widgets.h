@@ -5,13 +5,17 @@
 // area, the cell drawing and editing of grids, image lists), and the key
 // codes of shortcuts. Used by the form layer only.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QKeySequence>
+#include <QListView>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPointer>
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -179,6 +183,13 @@ private:
     int FPosition = 0;
 };
 
+// A tab bar's look: tsTabs (Qt's tabs), tsButtons (raised buttons on the
+// bar's own background), tsFlatButtons (only the chosen one shows as
+// pressed). Tab bars cannot wrap their tabs into several rows.
+void setTabStyle(QTabBar* bar, int style);
+// The tab under the mouse shows its text in the hot-track colour.
+void setHotTrack(QTabBar* bar, bool on);
+
 // Asks before a tab switch of a tab bar or page control takes effect
 // (OnChanging): the switch has happened when Qt tells it, so a refused one
 // is undone without a signal. A switch made by the program is not asked.
@@ -263,6 +274,34 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 
+// A list box. In a virtual style it holds only a number of items, whose
+// texts it asks for (OnData) each time it needs one, and typing finds an
+// item through OnDataFind alone.
+class ListBox : public QListWidget {
+public:
+    explicit ListBox(QWidget* parent) : QListWidget(parent) {}
+    // The items go while the handlers they ask are still there.
+    ~ListBox() override { clear(); }
+    bool isVirtual() const { return FVirtual; }
+    // Leaving or entering a virtual style drops the items.
+    void setVirtual(bool on);
+    // The number of a virtual list's items.
+    void setVirtualCount(int count);
+    // The text of a virtual list's item (empty without OnData, and while
+    // OnData runs: a handler reading the list's items does not recurse).
+    QString virtualText(int index) const;
+    std::function<void(int index, QString& text)> data;
+    // The index of the item a typed text finds, -1 for none.
+    std::function<int(const QString& text)> dataFind;
+    void keyboardSearch(const QString& search) override;
+
+private:
+    bool FVirtual = false;
+    mutable bool FAsking = false;
+    QString FSearch;
+    QElapsedTimer FTyped;
+};
+
 // Draws the items of an owner-drawn list box or combo box (and the face of
 // the combo box, with odComboBoxEdit) through OnDrawItem, on the rectangle
 // and with the state of each item; the heights of a variable style come
@@ -313,11 +352,77 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+class ViewWidget;
+
+// The items of a list view in an icon style (vsIcon: Qt's icon mode, large
+// images; vsSmallIcon: small images in rows; vsList: in columns), over the
+// view: the same items, selection and drawing.
+class IconPane : public QListView {
+public:
+    explicit IconPane(ViewWidget* view);
+    ViewWidget* view() const { return FView; }
+    bool large = false;
+
+protected:
+    void initViewItemOption(QStyleOptionViewItem* option) const override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    ViewWidget* FView;
+};
+
+// The widget of list and tree views. Without the focus, a view that hides
+// its selection shows none; with hot tracking, the item under the mouse
+// shows underlined in the hot-track colour; a tree may draw dotted lines
+// from each node to its parent and siblings. A list view in an icon style
+// shows its items in its icon pane.
+class ViewWidget : public QTreeWidget {
+public:
+    explicit ViewWidget(QWidget* parent);
+    // The pane goes while the model and selection it shows are still there.
+    ~ViewWidget() override;
+    bool hideSelection = true;
+    bool showLines = true;
+    void setHotTrack(bool on);
+    // vsIcon 0, vsSmallIcon 1, vsList 2 in the pane; vsReport 3 (and
+    // trees) in the view itself.
+    void setViewStyle(int style);
+    IconPane* iconPane() const { return FPane; }
+    // The pane takes the view's selection mode and edit triggers.
+    void syncPane();
+    // A list view's large image of an image index (vsIcon), and the size
+    // of its large images.
+    std::function<QIcon(int index)> largeImage;
+    std::function<QSize()> largeSize;
+    // The palette for drawing items: without the selection's colours while
+    // the selection is hidden.
+    QPalette itemPalette(const QPalette& palette, bool focused) const;
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void setHot(const QModelIndex& index);
+    bool FHotTrack = false;
+    IconPane* FPane = nullptr;
+    QPersistentModelIndex FHot;
+};
+
 // Edits the texts of list and tree view items: OnEdited may change the
 // new text (or refuse it by giving back the old one).
 // Before an item's cell is drawn, OnCustomDrawItem (column 0) or
 // OnCustomDrawSubItem may change the font, text colour and background it
 // is drawn with (look), or draw it itself (false: no default drawing).
+// The staged handlers (OnAdvancedCustomDrawItem ...) run then too, with
+// cdPrePaint, and again with cdPostPaint after the cell is drawn.
 class ItemTextDelegate : public QStyledItemDelegate {
 public:
     explicit ItemTextDelegate(QObject* view) : QStyledItemDelegate(view) {}
@@ -326,7 +431,18 @@ public:
     using CustomDraw = std::function<bool(QPainter*, const QModelIndex&, int state, QStyleOptionViewItem& look)>;
     CustomDraw customDrawItem;
     CustomDraw customDrawSubItem;
+    // stage: cdPrePaint 0, cdPostPaint 1. images: false draws the cell
+    // without its image.
+    using StagedDraw = std::function<bool(QPainter*, const QModelIndex&, int state, int stage, QStyleOptionViewItem& look,
+                                          bool& images)>;
+    StagedDraw stagedDrawItem;
+    StagedDraw stagedDrawSubItem;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // In an icon pane of large icons: the item's large image.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    mutable bool FNoImages = false;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 };
 
@@ -341,8 +457,24 @@ public:
     std::function<void()> onClose;
     std::function<void()> onFind;
     std::function<void()> onReplace;
+    // A standard action's dialog: before it shows, and its outcome.
+    std::function<void()> onBeforeExecute;
+    std::function<void()> onAccept;
+    std::function<void()> onCancel;
     QPointer<QWidget> window;
 };
+
+// The editor a widget of the window is or belongs to (a line edit, a
+// combo box's edit, a plain or rich text edit); nullptr for others.
+QWidget* EditorOf(QWidget* focus, const QWidget* window);
+// Finding in an editor (a line edit, a plain or rich text edit): the next
+// match of text after the selection (before it, upwards), selected; false
+// when there is none.
+bool FindInEditor(QWidget* editor, const QString& text, bool down, bool matchCase, bool wholeWord);
+// The selection replaced with text when it is a match of find.
+void ReplaceSelection(QWidget* editor, const QString& find, const QString& text, bool matchCase, bool wholeWord);
+// Every match replaced, from the start; how many.
+int ReplaceAllInEditor(QWidget* editor, const QString& find, const QString& text, bool matchCase, bool wholeWord);
 
 // The window of a find or replace dialog, non-modal: the text to find (and
 // to replace it with), whole word, case and (finding only) the direction,

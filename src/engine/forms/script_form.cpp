@@ -117,6 +117,19 @@ VORN_CLASS_IMPL(TEditPaste, TScriptControl)
 VORN_CLASS_IMPL(TEditSelectAll, TScriptControl)
 VORN_CLASS_IMPL(TEditUndo, TScriptControl)
 VORN_CLASS_IMPL(TEditDelete, TScriptControl)
+VORN_CLASS_IMPL(TSearchFind, TScriptControl)
+VORN_CLASS_IMPL(TSearchReplace, TScriptControl)
+VORN_CLASS_IMPL(TSearchFindNext, TScriptControl)
+VORN_CLASS_IMPL(TFileOpen, TScriptControl)
+VORN_CLASS_IMPL(TFileSaveAs, TScriptControl)
+VORN_CLASS_IMPL(TFilePrintSetup, TScriptControl)
+VORN_CLASS_IMPL(TFileExit, TScriptControl)
+VORN_CLASS_IMPL(TWindowClose, TScriptControl)
+VORN_CLASS_IMPL(TFilePageSetup, TScriptControl)
+VORN_CLASS_IMPL(TPrintDlg, TScriptControl)
+VORN_CLASS_IMPL(TColorSelect, TScriptControl)
+VORN_CLASS_IMPL(TOpenPicture, TScriptControl)
+VORN_CLASS_IMPL(TSavePicture, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -164,8 +177,14 @@ constexpr Kinds kDialogKinds = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::C
                                      Kind::OpenPictureDialog, Kind::SavePictureDialog, Kind::PrintDialog,
                                      Kind::PrinterSetupDialog, Kind::PageSetupDialog, Kind::FindDialog,
                                      Kind::ReplaceDialog);
+// The standard actions that show a dialog.
+constexpr Kinds kDialogActionKinds = kinds(Kind::SearchFind, Kind::SearchReplace, Kind::FileOpen, Kind::FileSaveAs,
+                                           Kind::FilePrintSetup, Kind::FilePageSetup, Kind::PrintDlg, Kind::ColorSelect,
+                                           Kind::OpenPicture, Kind::SavePicture);
 constexpr Kinds kActionKinds = kinds(Kind::Action, Kind::EditCut, Kind::EditCopy, Kind::EditPaste, Kind::EditSelectAll,
-                                     Kind::EditUndo, Kind::EditDelete);
+                                     Kind::EditUndo, Kind::EditDelete, Kind::SearchFindNext, Kind::FileExit,
+                                     Kind::WindowClose)
+                               | kDialogActionKinds;
 constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
                                         Kind::ImageList) | kActionKinds | kDialogKinds;
 constexpr Kinds kVisualKinds = kAllKinds & ~kNonVisualKinds;
@@ -220,6 +239,11 @@ enum class Args {
     CustomDraw,    // ARect, var DefaultDraw
     CustomDrawItem,  // Item or Node, State, var DefaultDraw
     CustomDrawSubItem,  // Item, SubItem, State, var DefaultDraw
+    AdvancedCustomDraw,  // ARect, Stage, var DefaultDraw
+    AdvancedCustomDrawItem,  // Item, State, Stage, var DefaultDraw (a tree's Node ..., var PaintImages)
+    AdvancedCustomDrawSubItem,  // Item, SubItem, State, Stage, var DefaultDraw
+    Data,          // Index, var Data
+    DataFind,      // FindString; gives the index found
 };
 
 struct EventDef {
@@ -292,6 +316,14 @@ const EventDef kEvents[] = {
     {"OnCustomDraw", kViewKinds, Args::CustomDraw},
     {"OnCustomDrawItem", kViewKinds, Args::CustomDrawItem},
     {"OnCustomDrawSubItem", bit(Kind::ListView), Args::CustomDrawSubItem},
+    {"OnAdvancedCustomDraw", kViewKinds, Args::AdvancedCustomDraw},
+    {"OnAdvancedCustomDrawItem", kViewKinds, Args::AdvancedCustomDrawItem},
+    {"OnAdvancedCustomDrawSubItem", bit(Kind::ListView), Args::AdvancedCustomDrawSubItem},
+    {"OnData", bit(Kind::ListBox), Args::Data},
+    {"OnDataFind", bit(Kind::ListBox), Args::DataFind},
+    {"OnBeforeExecute", kDialogActionKinds, Args::Notify},
+    {"OnAccept", kDialogActionKinds, Args::Notify},
+    {"OnCancel", kDialogActionKinds, Args::Notify},
 };
 
 const EventDef* findEvent(Kind k, const QString& name)
@@ -1265,10 +1297,12 @@ void TScriptForm::bindSavedEvents()
                 return;
             args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
             ++state->running;
+            state->result = Variant();
             try {
                 const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
                 const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
-                run->VirtualMachine()->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
+                state->result =
+                    run->VirtualMachine()->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
             } catch (...) {
                 // The scripter has reported the error to its host.
             }
@@ -1304,6 +1338,9 @@ void TScriptForm::bindSavedEvents()
         if (auto* grid = dynamic_cast<formwidgets::Grid*>(control))
             for (QWidget* fixed : grid->fixedSurfaces())
                 surfaces.push_back(fixed);
+        // A list view's mouse, in an icon style, is over its icon pane.
+        if (auto* view = dynamic_cast<formwidgets::ViewWidget*>(control); view && view->iconPane())
+            surfaces.push_back(view->iconPane()->viewport());
         switch (def->args) {
         case Args::KeyPress: case Args::Key:
             keys->add(widget, {def->args, !is(event, "OnKeyUp"), fire});
@@ -1446,6 +1483,25 @@ void TScriptForm::bindSavedEvents()
             };
             continue;
         }
+        case Args::Data: case Args::DataFind: {
+            auto* list = static_cast<formwidgets::ListBox*>(widget);
+            if (def->args == Args::Data) {
+                list->data = [fire](int index, QString& text) {
+                    Variant value{text};
+                    std::vector<TVarRec> args = {TVarRec(int32_t(index)), TVarRec(&value)};
+                    fire(args);
+                    text = VariantToString(value);
+                };
+                list->viewport()->update();
+            } else {
+                list->dataFind = [fire, state](const QString& text) {
+                    std::vector<TVarRec> args = {TVarRec(text)};
+                    fire(args);
+                    return state->result.isEmpty() ? -1 : VariantToInteger(state->result);
+                };
+            }
+            continue;
+        }
         case Args::DrawPanel: {
             auto* drawer = formwidgets::HelperOf<formwidgets::PanelDrawer>(control);
             if (!drawer)
@@ -1497,21 +1553,92 @@ void TScriptForm::bindSavedEvents()
             });
             continue;
         case Args::CustomDraw: {
-            // Before the view paints its items, on its area.
+            // Before the view paints its items, on its area (a list view's
+            // icon pane's in an icon style).
             TCanvas* canvas = CanvasOf(target);
-            new EventRelay(surface, {QEvent::Paint}, [fire, surface, canvas](QEvent*) {
+            for (QWidget* surface : surfaces)
+                new EventRelay(surface, {QEvent::Paint}, [fire, surface, canvas](QEvent*) {
+                    Variant defaultDraw(true);
+                    {
+                        QPainter painter(surface);
+                        canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
+                                      surface->palette().color(QPalette::Base));
+                        TCellRect rect(0, 0, surface->width(), surface->height());
+                        std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&rect)), TVarRec(&defaultDraw)};
+                        fire(args);
+                        canvas->End();
+                    }
+                    return !VariantToBoolean(defaultDraw);
+                });
+            continue;
+        }
+        case Args::AdvancedCustomDraw: {
+            // Before the view paints its items (cdPrePaint: DefaultDraw False
+            // keeps them unpainted) and after (cdPostPaint), on its area (a
+            // list view's icon pane's in an icon style).
+            TCanvas* canvas = CanvasOf(target);
+            auto stage = [fire, canvas](QWidget* surface, int stage) {
                 Variant defaultDraw(true);
-                {
-                    QPainter painter(surface);
-                    canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
-                                  surface->palette().color(QPalette::Base));
-                    TCellRect rect(0, 0, surface->width(), surface->height());
-                    std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&rect)), TVarRec(&defaultDraw)};
+                QPainter painter(surface);
+                canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
+                              surface->palette().color(QPalette::Base));
+                TCellRect rect(0, 0, surface->width(), surface->height());
+                std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&rect)), TVarRec(int32_t(stage)),
+                                             TVarRec(&defaultDraw)};
+                fire(args);
+                canvas->End();
+                return VariantToBoolean(defaultDraw);
+            };
+            for (QWidget* surface : surfaces) {
+                auto inside = std::make_shared<bool>(false);
+                new EventRelay(surface, {QEvent::Paint}, [surface, stage, inside](QEvent* e) {
+                    if (*inside)
+                        return false;
+                    if (!stage(surface, 0))
+                        return true;
+                    // The view paints now, then the handler draws over it.
+                    *inside = true;
+                    QCoreApplication::sendEvent(surface, e);
+                    *inside = false;
+                    stage(surface, 1);
+                    return true;
+                });
+                surface->update();
+            }
+            continue;
+        }
+        case Args::AdvancedCustomDrawItem: case Args::AdvancedCustomDrawSubItem: {
+            auto* view = static_cast<QTreeWidget*>(control);
+            TCanvas* canvas = CanvasOf(target);
+            const bool sub = def->args == Args::AdvancedCustomDrawSubItem;
+            const bool tree = kind == Kind::TreeView;
+            auto* delegate = dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate());
+            (sub ? delegate->stagedDrawSubItem : delegate->stagedDrawItem) =
+                [fire, view, canvas, target, sub, tree](QPainter* painter, const QModelIndex& index, int itemState,
+                                                        int stage, QStyleOptionViewItem& look, bool& images) {
+                    const QColor base = look.palette.color(QPalette::Base);
+                    canvas->Begin(painter, look.font, look.palette.color(QPalette::Text), base);
+                    Variant defaultDraw(true), paintImages(images);
+                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index.siblingAtColumn(0))))};
+                    if (sub)
+                        args.emplace_back(int32_t(index.column()));
+                    args.emplace_back(int32_t(itemState));
+                    args.emplace_back(int32_t(stage));
+                    args.emplace_back(&defaultDraw);
+                    if (tree)
+                        args.emplace_back(&paintImages);
                     fire(args);
+                    if (stage == 0) {
+                        look.font = canvas->font;
+                        look.palette.setColor(QPalette::Text, canvas->fontColor);
+                        if (canvas->brushColor != base)
+                            look.backgroundBrush = canvas->brushColor;
+                        images = VariantToBoolean(paintImages);
+                    }
                     canvas->End();
-                }
-                return !VariantToBoolean(defaultDraw);
-            });
+                    return VariantToBoolean(defaultDraw);
+                };
+            view->viewport()->update();
             continue;
         }
         case Args::CustomDrawItem: case Args::CustomDrawSubItem: {
@@ -1637,6 +1764,13 @@ void TScriptForm::bindSavedEvents()
              : is(event, "OnFind") ? dialog->onFind
              : is(event, "OnReplace") ? dialog->onReplace
                                       : dialog->onClose) = notify;
+        } else if (auto* action = formwidgets::HelperOf<formwidgets::DialogObject>(control);
+                   action && (is(event, "OnAccept") || is(event, "OnCancel") || is(event, "OnBeforeExecute"))) {
+            // A standard action's dialog.
+            (is(event, "OnAccept") ? action->onAccept
+             : is(event, "OnAccept") ? dialog->onAccept
+             : is(event, "OnCancel") ? action->onCancel
+                                     : action->onBeforeExecute) = notify;
         } else if (is(event, "OnShow")) {
             relay(widget, {QEvent::Show});
         } else if (is(event, "OnHide")) {

@@ -8,6 +8,7 @@
 // Call InitScriptForms once at start (before scripters are created): it
 // makes TScriptForm the process-wide script form class.
 #include "engine/code/script_objects.h"
+#include "platform/variant/variant.h"
 
 #include <QPointer>
 #include <QString>
@@ -111,6 +112,19 @@ VORN_SCRIPT_CONTROL(TEditPaste)
 VORN_SCRIPT_CONTROL(TEditSelectAll)
 VORN_SCRIPT_CONTROL(TEditUndo)
 VORN_SCRIPT_CONTROL(TEditDelete)
+VORN_SCRIPT_CONTROL(TSearchFind)
+VORN_SCRIPT_CONTROL(TSearchReplace)
+VORN_SCRIPT_CONTROL(TSearchFindNext)
+VORN_SCRIPT_CONTROL(TFileOpen)
+VORN_SCRIPT_CONTROL(TFileSaveAs)
+VORN_SCRIPT_CONTROL(TFilePrintSetup)
+VORN_SCRIPT_CONTROL(TFileExit)
+VORN_SCRIPT_CONTROL(TWindowClose)
+VORN_SCRIPT_CONTROL(TFilePageSetup)
+VORN_SCRIPT_CONTROL(TPrintDlg)
+VORN_SCRIPT_CONTROL(TColorSelect)
+VORN_SCRIPT_CONTROL(TOpenPicture)
+VORN_SCRIPT_CONTROL(TSavePicture)
 #undef VORN_SCRIPT_CONTROL
 
 class TScriptForm : public TScriptFormBase {
@@ -168,6 +182,8 @@ public:
     struct HandlerState {
         bool alive = true;
         int running = 0;
+        // What the routine of the last handler that ran gave back.
+        Variant result;
     };
 
 private:

@@ -26,6 +26,7 @@ VORN_CLASS_IMPL(TSizeConstraints, TScriptPart)
 VORN_CLASS_IMPL(TMargins, TScriptPart)
 VORN_CLASS_IMPL(TPadding, TScriptPart)
 VORN_CLASS_IMPL(TBoundLabel, TScriptPart)
+VORN_CLASS_IMPL(TCommonDialog, TScriptPart)
 VORN_CLASS_IMPL(TStatusPanel, TScriptPart)
 VORN_CLASS_IMPL(TListColumn, TScriptPart)
 VORN_CLASS_IMPL(TStrings, TScriptPart)
@@ -351,6 +352,7 @@ const PartClass kPartClasses[] = {
     {"CustomColors", &TStrings::StaticClass}, {"Panels", &TStatusPanels::StaticClass},
     {"Columns", &TListColumns::StaticClass}, {"Files", &TStrings::StaticClass},
     {"Margins", &TMargins::StaticClass}, {"Padding", &TPadding::StaticClass},
+    {"Dialog", &TCommonDialog::StaticClass},
 };
 
 TClass partClassOf(const QString& part)
@@ -387,6 +389,8 @@ TScriptPart* makePart(TClass cls, TComponent* owner, const QString& path, int in
         return new TPadding(owner, path, index);
     if (cls == TBoundLabel::StaticClass())
         return new TBoundLabel(owner, path, index);
+    if (cls == TCommonDialog::StaticClass())
+        return new TCommonDialog(owner, path, index);
     if (cls == TStatusPanel::StaticClass())
         return new TStatusPanel(owner, path, index);
     if (cls == TListColumn::StaticClass())

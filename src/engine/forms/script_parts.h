@@ -84,6 +84,8 @@ VORN_SCRIPT_PART(TSizeConstraints)
 VORN_SCRIPT_PART(TMargins)
 VORN_SCRIPT_PART(TPadding)
 VORN_SCRIPT_PART(TBoundLabel)
+// The dialog of a standard action (TFileOpen.Dialog ...).
+VORN_SCRIPT_PART(TCommonDialog)
 VORN_SCRIPT_PART(TStatusPanel)
 VORN_SCRIPT_PART(TListColumn)
 // A string list of a control ("Items", "Lines", "Tabs"), or the sub-items
