@@ -22,18 +22,14 @@ VORN_CLASS_IMPL(TatCustomScripter, TObject)
 VORN_CLASS_IMPL(TatBaseScripter, TatCustomScripter)
 VORN_CLASS_IMPL(TatScripter, TatBaseScripter)
 
-namespace {
-TatVirtualMachine* createPlainMachine(TatScript* script) { return new TatVirtualMachine(script); }
-TMachineFactory g_defaultMachineClass = &createPlainMachine;
-} // namespace
-
-TMachineFactory DefaultMachineClass() { return g_defaultMachineClass; }
-void SetDefaultMachineClass(TMachineFactory factory) { g_defaultMachineClass = factory; }
+TatCustomScripter* TatScript::Scripter() const { return ScripterOf(FScripter); }
+TatCustomScripter* TatScripts::Scripter() const { return ScripterOf(FScripter); }
+TatCustomScripter* TatVirtualMachine::Scripter() const { return ScripterOf(FServices); }
 
 TatCustomScripter::TatCustomScripter() : TatCustomScripter(nullptr) {}
 
 TatCustomScripter::TatCustomScripter(TatScriptClass firstScriptClass)
-    : FFirstScriptClass(firstScriptClass), FMachineClass(g_defaultMachineClass),
+    : FFirstScriptClass(firstScriptClass), FMachineClass(DefaultMachineClass()),
       FMaxNestingDepth(TatVirtualMachine::DefaultMaxNestingDepth)
 {
     // Library files are looked for in the program's folder only; a host
@@ -630,8 +626,22 @@ void TatCustomScripter::SetEventSupport(bool value)
 
 const TExecuteEventProc& TatCustomScripter::OnExecuteEvent() const { return FEventBroker->OnExecuteEvent; }
 void TatCustomScripter::SetOnExecuteEvent(TExecuteEventProc handler) { FEventBroker->OnExecuteEvent = std::move(handler); }
-const TSettingEventProc& TatCustomScripter::OnSettingEvent() const { return FEventBroker->OnSettingEvent; }
-void TatCustomScripter::SetOnSettingEvent(TSettingEventProc handler) { FEventBroker->OnSettingEvent = std::move(handler); }
+const TSettingEventProc& TatCustomScripter::OnSettingEvent() const { return FOnSettingEvent; }
+
+void TatCustomScripter::SetOnSettingEvent(TSettingEventProc handler)
+{
+    FOnSettingEvent = std::move(handler);
+    if (!FOnSettingEvent) {
+        FEventBroker->OnSettingEvent = nullptr;
+        return;
+    }
+    // The broker names the scripter by its services; the handler gets the scripter.
+    FEventBroker->OnSettingEvent = [this](TObject* sender, TObject* instance, const QString& propName,
+                                          const QString& routineName, IScripterServices* scripter,
+                                          TatEventPlacement placement, bool& procede) {
+        FOnSettingEvent(sender, instance, propName, routineName, ScripterOf(scripter), placement, procede);
+    };
+}
 const TSetEventProc& TatCustomScripter::OnSetEvent() const { return FEventBroker->OnSetEvent; }
 void TatCustomScripter::SetOnSetEvent(TSetEventProc handler) { FEventBroker->OnSetEvent = std::move(handler); }
 const TUnsetEventProc& TatCustomScripter::OnUnsettingEvent() const { return FEventBroker->OnUnsettingEvent; }
@@ -898,4 +908,87 @@ TatScript* TatBaseScripter::AddScript(TScriptLanguage language)
         FDefaultLanguage = saved;
         throw;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The scripter's entry points
+
+TatClass* TatCustomScripter::DefineClassByRTTI(TClass cls, const QString& className,
+                                               TMemberVisibilitySet visibilityFilter, bool recursive,
+                                               TRedefineOption redefine)
+{
+    TDefineClassOptions options;
+    options.SetVisibilityFilter(visibilityFilter);
+    options.SetRecursive(recursive);
+    options.SetRedefine(redefine);
+    return FClasses->DefineClass(cls, options, className);
+}
+
+TatClass* TatCustomScripter::DefineClassByRTTI(TClass cls, TRedefineOption redefine, bool recursive,
+                                               const QString& className, TMemberVisibilitySet visibilityFilter)
+{
+    return DefineClassByRTTI(cls, className, visibilityFilter, recursive, redefine);
+}
+
+TatClass* TatCustomScripter::DefineRecord(const rtti::TypeInfo* typeInfo, const QString& recordName)
+{
+    return FClasses->DefineRecord(typeInfo, recordName);
+}
+
+TatClass* TatCustomScripter::DefineRecordByRTTI(const rtti::TypeInfo* typeInfo)
+{
+    return FClasses->DefineRecordByRTTI(typeInfo);
+}
+
+TClass TatCustomScripter::RttiTypeToClass(const rtti::TypeInfo* type) { return ::RttiTypeToClass(type); }
+
+QString TatCustomScripter::RttiTypeToClassName(const rtti::TypeInfo* type) { return ::RttiTypeToClassName(type); }
+
+// ---------------------------------------------------------------------------
+// Error reporting of the scripter
+
+void TatCustomScripter::DoCompileError(QString msg, int row, int col, TatScript* script)
+{
+    bool showException = true;
+    if (script && !script->UnitName().isEmpty())
+        msg = QStringLiteral("Unit ") + script->UnitName() + QStringLiteral(": ") + msg;
+    if (!script || !script->IsDebugScript())
+        CompileErrorEvent(msg, row, col, showException);
+    if (!showException)
+        throw EAbort();
+    throw EatCompileError(msg + QStringLiteral(".\r\nSource position: ") + QString::number(row) + u','
+                          + QString::number(col));
+}
+
+void TatCustomScripter::DoRuntimeError(QString msg, TatScript* script)
+{
+    int row = 0, col = 0;
+    if (script) {
+        TatVirtualMachine* machine = script->VirtualMachine();
+        if (machine && machine->CurrentInstruction())
+            script->GetInstructionRowCol(machine->CurrentInstruction(), row, col);
+    }
+    bool showException = true;
+    QString name;
+    if (script) {
+        name = script->UnitName();
+        if (name.isEmpty())
+            name = script->ScriptInfo()->UnitName();
+    }
+    if (!name.isEmpty())
+        msg = QStringLiteral("File library ") + name + QStringLiteral(": ") + msg;
+    if ((!script || !script->IsDebugScript()) && OnRuntimeError)
+        OnRuntimeError(this, msg, row, col, showException);
+    if (!showException)
+        throw EAbort();
+    throw EatScripterRuntime(script, row, col, msg);
+}
+
+bool IsExecutableInstruction(TatCustomScripter* scripter, const TSimplifiedCode* code)
+{
+    if (!code || code->OpCode == inPrepare)
+        return false;
+    if (scripter && code == scripter->FirstInstruction())
+        return false;
+    return true;
 }

@@ -18,6 +18,7 @@
 #include "engine/host/event_types.h"
 #include "engine/host/library.h"
 #include "engine/host/registry.h"
+#include "engine/compiler/compiler_services.h"
 #include "engine/host/rtti_options.h"
 #include "engine/values.h"
 #include "platform/rtti/object.h"
@@ -47,9 +48,6 @@ class TatScripterEventBroker;
 struct TElementContext;
 namespace rtti { class TypeInfo; class Property; }
 
-// Creates a script of a language in a script list.
-using TatScriptClass = TatScript* (*)(TatScripts* collection);
-
 enum TScriptLanguage : uint8_t { slPascal, slBasic };
 
 // Compile and run-time error events: the handler may rewrite msg and, by
@@ -67,20 +65,8 @@ using TUnknownElementEvent = std::function<void(TatCustomScripter* sender, TElem
 using TLoadLibraryEvent = std::function<void(TatCustomScripter* sender, const QString& libraryName,
                                              bool isDefault, TatScripterLibrary*& library, bool& handled)>;
 
-// Reading and writing a method-typed (event) property of a host object for
-// a script; the event bridge installs them (EventSupport).
-using TTranslateMethodGetterProc = std::function<void(TatVirtualMachine& machine, TObject* instance,
-                                                      const rtti::Property* propInfo, Variant& value)>;
-using TTranslateMethodSetterProc = std::function<void(TatVirtualMachine& machine, TObject* instance,
-                                                      const rtti::Property* propInfo, const Variant& value)>;
-
-// Creates a machine for a script; the process-wide default makes a plain
-// TatVirtualMachine, a user-interface layer may install its own class.
-using TMachineFactory = TatVirtualMachine* (*)(TatScript* script);
-TMachineFactory DefaultMachineClass();
-void SetDefaultMachineClass(TMachineFactory factory);
-
-class TatCustomScripter : public TObject {
+// The scripter serves the floors below through ICompilerServices.
+class TatCustomScripter : public TObject, public ICompilerServices {
     VORN_CLASS(TatCustomScripter)
 public:
     // Scripts of the script list's item class (plain TatScript: code is
@@ -99,23 +85,23 @@ public:
 
     // --- Scripts and machines ----------------------------------------------
     TatScripts* Scripts() const { return FScripts.get(); }
-    TatScript* CurrentScript() const { return FCurrentScript; }
-    void SetCurrentScript(TatScript* v) { FCurrentScript = v; }
+    TatScript* CurrentScript() const final { return FCurrentScript; }
+    void SetCurrentScript(TatScript* v) final { FCurrentScript = v; }
     // Machine class for new scripts (nullptr: scripts get no machine).
-    TMachineFactory MachineClass() const { return FMachineClass; }
+    TMachineFactory MachineClass() const final { return FMachineClass; }
     void SetMachineClass(TMachineFactory v) { FMachineClass = v; }
     // User-interface services handed to the machines (not owned).
-    IMachineUserInterface* UserInterface() const { return FUserInterface; }
+    IMachineUserInterface* UserInterface() const final { return FUserInterface; }
     void SetUserInterface(IMachineUserInterface* v) { FUserInterface = v; }
     // "Default script is not available" / no machine class (EatInternalError).
     void CheckCurrentScript() const;
 
     // --- Registry and default instances -----------------------------------------
-    TatClasses* Classes() const { return FClasses.get(); }
+    TatClasses* Classes() const final { return FClasses.get(); }
     // Takes over the content of another registry (TatClasses::Assign).
     void SetClasses(const TatClasses& source) { FClasses->Assign(source); }
-    TatObjects* DefaultInstances() const { return FDefaultInstances.get(); }
-    TatObject* InternalInstance() const { return FInternalInstance; }
+    TatObjects* DefaultInstances() const final { return FDefaultInstances.get(); }
+    TatObject* InternalInstance() const final { return FInternalInstance; }
     TatClass* ClassByName(const QString& name) const { return FClasses->ClassByName(name); }
     // The class entry of the library "General" ("TatSystemLibrary"); nullptr
     // while that library is not loaded.
@@ -162,12 +148,12 @@ public:
     void AddVariable(const QString& name, int32_t& var);
     void AddVariable(const QString& name, bool& var);
     void AddObject(const QString& name, TObject* object);
-    void AddEnumeration(const rtti::TypeInfo* typeInfo);
+    void AddEnumeration(const rtti::TypeInfo* typeInfo) final;
     // Refused: raises EatDefinitionError "Use SetProc instead".
     [[noreturn]] void AddFunction(const QString& name, void* address);
     // Name of the library whose registration is running (library context of
     // new registry entries); empty otherwise.
-    const QString& LibraryNameUnderRegistration() const { return FLibraryNameUnderRegistration; }
+    const QString& LibraryNameUnderRegistration() const final { return FLibraryNameUnderRegistration; }
     void SetLibraryNameUnderRegistration(const QString& v) { FLibraryNameUnderRegistration = v; }
 
     // --- Libraries ------------------------------------------------------------------
@@ -196,7 +182,7 @@ public:
     // the search path (only with LibOptions().UseScriptFiles()), then
     // OnLoadLibrary. Not found: nullptr when silent, else EatInternalError
     // "Library '%s' not found".
-    TatScripterLibrary* LoadLibrary(const QString& libraryName, bool isDefault, bool silent);
+    TatScripterLibrary* LoadLibrary(const QString& libraryName, bool isDefault, bool silent) final;
     void LoadLibrary2(const QString& libraryName, bool isDefault) { LoadLibrary(libraryName, isDefault, false); }
     // The full path of a library file for a unit name (its compiled, then
     // its source extension); empty when none. The name is reduced to a bare
@@ -212,30 +198,30 @@ public:
     void SetLibOptions(const TScripterLibraryOptions& v) { FLibOptions.Assign(v); }
 
     // --- Settings ----------------------------------------------------------------
-    bool PreventStackInitialization() const { return FPreventStackInitialization; }
+    bool PreventStackInitialization() const final { return FPreventStackInitialization; }
     void SetPreventStackInitialization(bool v) { FPreventStackInitialization = v; }
     // Variables must be declared.
-    bool OptionExplicit() const { return FOptionExplicit; }
+    bool OptionExplicit() const final { return FOptionExplicit; }
     void SetOptionExplicit(bool v) { FOptionExplicit = v; }
-    bool ShortBooleanEval() const { return FShortBooleanEval; }
+    bool ShortBooleanEval() const final { return FShortBooleanEval; }
     void SetShortBooleanEval(bool v) { FShortBooleanEval = v; }
     // The most elements (UTF-16 units of a string, elements of an array) one
     // string or array that a script makes may hold; more is "Out of memory".
-    int64_t MaxElements() const { return FMaxElements; }
+    int64_t MaxElements() const final { return FMaxElements; }
     void SetMaxElements(int64_t v) { FMaxElements = v; }
     // How deep a script's constructs may nest; deeper is the compile error
     // "Nesting too deep".
-    int MaxNesting() const { return FMaxNesting; }
+    int MaxNesting() const final { return FMaxNesting; }
     void SetMaxNesting(int v) { FMaxNesting = v; }
     // Scripts may declare and call routines of dynamic libraries.
     bool AllowDLLCalls() const { return FAllowDLLCalls; }
     void SetAllowDLLCalls(bool v) { FAllowDLLCalls = v; }
-    bool DeferObjectResolution() const { return FDeferObjectResolution; }
+    bool DeferObjectResolution() const final { return FDeferObjectResolution; }
     void SetDeferObjectResolution(bool v) { FDeferObjectResolution = v; }
-    bool AutoLoadClassUsingRTTI() const { return FAutoLoadClassUsingRTTI; }
+    bool AutoLoadClassUsingRTTI() const final { return FAutoLoadClassUsingRTTI; }
     void SetAutoLoadClassUsingRTTI(bool v) { FAutoLoadClassUsingRTTI = v; }
     // Nested record loops allowed to the scripts' machines (see TatVirtualMachine).
-    int MaxNestingDepth() const { return FMaxNestingDepth; }
+    int MaxNestingDepth() const final { return FMaxNestingDepth; }
     void SetMaxNestingDepth(int v);
 
     // --- Current script and machine -------------------------------------------------
@@ -247,7 +233,7 @@ public:
     void SetCompiled(bool value);
     bool SilentCompiled() const;
     void SetSilentCompiled(bool value);
-    pSimplifiedCode FirstInstruction() const;
+    pSimplifiedCode FirstInstruction() const final;
     const QString& LastExceptionMessage() const;
     int LastExceptionLine() const;
     int LastExceptionCol() const;
@@ -257,11 +243,11 @@ public:
     TatClass* CurrentClass() const;
     bool Halted() const;
     // True while the machine of any script runs.
-    bool Running() const;
+    bool Running() const final;
     void SetRunning(bool value);
     bool Paused() const;
     // Sets every machine's paused flag; while running fires OnSingleDebugHook.
-    void SetPaused(bool value);
+    void SetPaused(bool value) final;
     bool CallExecHookEvent() const;
     void SetCallExecHookEvent(bool value);
     pSimplifiedCode NextInstruction() const;
@@ -335,7 +321,7 @@ public:
     // A script without a machine is an error.
     Variant ExecuteSubroutine(const QString& label, const Variant& input);
     Variant ExecuteSubroutine(const QString& label);
-    Variant ExecuteSubroutine(const QString& label, std::span<const TVarRec> args);
+    Variant ExecuteSubroutine(const QString& label, std::span<const TVarRec> args) final;
     Variant ExecuteSubroutine(const QString& label, std::initializer_list<TVarRec> args)
     {
         return ExecuteSubroutine(label, std::span<const TVarRec>(args.begin(), args.size()));
@@ -344,7 +330,7 @@ public:
     // Splits "[address]Routine": the machine of the script at that address
     // (nullptr when the address names none of this scripter's scripts or
     // the script has no machine) and the routine name.
-    void GetInfoFromRoutineName(const QString& label, TatVirtualMachine*& machine, QString& routine) const;
+    void GetInfoFromRoutineName(const QString& label, TatVirtualMachine*& machine, QString& routine) const final;
 
     // --- Arguments of the running host routine (the current machine's) -------------------
     Variant GetArrayIndex(int dim);
@@ -389,17 +375,17 @@ public:
     // pauses.
     void SetProcessEventsInterval(int ms);
     // --- Event bridge (engine/host/event_bridge.h) --------------------------------------
-    TatScripterEventBroker* EventBroker() const { return FEventBroker.get(); }
+    TatScripterEventBroker* EventBroker() const final { return FEventBroker.get(); }
     // On by default: published event properties of host classes registered
     // afterwards become script properties, read and written through
     // OnTranslateMethodGetter and OnTranslateMethodSetter (the bridge's).
-    bool EventSupport() const { return FEventSupport; }
+    bool EventSupport() const final { return FEventSupport; }
     void SetEventSupport(bool value);
     // Placement of a routine a script assigns to an event, and what
     // assigning 0, '' or Null does.
-    TEventSetMode EventSetMode() const { return FEventSetMode; }
+    TEventSetMode EventSetMode() const final { return FEventSetMode; }
     void SetEventSetMode(TEventSetMode v) { FEventSetMode = v; }
-    TEventUnsetMode EventUnsetMode() const { return FEventUnsetMode; }
+    TEventUnsetMode EventUnsetMode() const final { return FEventUnsetMode; }
     void SetEventUnsetMode(TEventUnsetMode v) { FEventUnsetMode = v; }
     // The broker's events.
     const TExecuteEventProc& OnExecuteEvent() const;
@@ -414,8 +400,7 @@ public:
     // the script's declaration builder (an existing one is found): the
     // 0-based line of its body; 0 without a current script.
     int DeclareEventHandler(const QString& procName);
-    TTranslateMethodGetterProc OnTranslateMethodGetter;
-    TTranslateMethodSetterProc OnTranslateMethodSetter;
+    // OnTranslateMethodGetter and OnTranslateMethodSetter: members of IScripterServices.
 
     // --- Events ---------------------------------------------------------------------------
     TScriptErrorEvent OnCompileError;
@@ -431,31 +416,33 @@ public:
 
     // --- Reporting (called by the scripts and machines) --------------------------------
     // Fires OnCompileError, then raises EatCompileError (or a silent abort).
-    [[noreturn]] void DoCompileError(QString msg, int row, int col, TatScript* script);
+    [[noreturn]] void DoCompileError(QString msg, int row, int col, TatScript* script) final;
     // Fires OnRuntimeError, then raises EatScripterRuntime (or a silent abort).
-    [[noreturn]] void DoRuntimeError(QString msg, TatScript* script);
+    [[noreturn]] void DoRuntimeError(QString msg, TatScript* script) final;
     // Fires OnRunningChanged when the aggregate Running changed.
-    void DoRunningChanged(TatVirtualMachine* machine);
-    void DoBeforeExecute(TatVirtualMachine* machine, const QString& label);
-    void DoUnknownElement(TElementContext& context);
+    void DoRunningChanged(TatVirtualMachine* machine) final;
+    void DoBeforeExecute(TatVirtualMachine* machine, const QString& label) final;
+    // The debugger's state of a machine (engine/debug/machine_debug.cpp).
+    std::unique_ptr<TatMachinePart> NewMachinePart(TatVirtualMachine* machine) final;
+    void DoUnknownElement(TElementContext& context) final;
 
     virtual void CompileErrorEvent(QString& msg, int row, int col, bool& showException);
     // A script calls these before it compiles and before it loads compiled
     // code; nothing here.
-    virtual void BeforeCompile(bool silent) {}
+    void BeforeCompile(bool silent) override {}
     virtual void BeforeLoadCode() {}
     virtual void RunningChangedEvent(TatVirtualMachine* machine);
     // Fires OnDebugHook; true when a handler is assigned.
     virtual bool DebugHookEvent();
     virtual void SingleDebugHookEvent();
     // A script's source lines changed (not for debug scripts); nothing here.
-    virtual void ScriptSourceChanged(TatScript* script) {}
+    void ScriptSourceChanged(TatScript* script) override {}
     // The class of the scripts that Scripts()->Add creates (nullptr: the
     // list's item class). Here: none, except while a derived scripter's
     // constructor creates the first script.
     virtual TatScriptClass ScriptClassForLanguage() const { return FFirstScriptClass; }
     // What Scripts()->Add asks: ScriptClassForLanguage.
-    TatScriptClass ScriptClass() const { return ScriptClassForLanguage(); }
+    TatScriptClass ScriptClass() const final { return ScriptClassForLanguage(); }
     virtual void BreakpointStopEvent();
 
 protected:
@@ -509,6 +496,7 @@ private:
     bool FEventSupport = false;
     TEventSetMode FEventSetMode = esReplaceEvent;
     TEventUnsetMode FEventUnsetMode = euReplaceNil;
+    TSettingEventProc FOnSettingEvent;
 };
 
 // Adds the language setting: the scripts it creates are of the class of
@@ -539,6 +527,17 @@ class TatScripter : public TatBaseScripter {
 public:
     TatScripter() = default;
 };
+
+// The scripter behind the services that the floors below hold (the scripter
+// is their only implementation); nullptr for nullptr.
+inline TatCustomScripter* ScripterOf(IScripterServices* services)
+{
+    return static_cast<TatCustomScripter*>(static_cast<ICompilerServices*>(services));
+}
+
+// An instruction a breakpoint can stop at: neither a routine's prologue
+// record nor the first record of the scripter's current script.
+bool IsExecutableInstruction(TatCustomScripter* scripter, const TSimplifiedCode* code);
 
 // Installs another script class for a language, in place of the engine's
 // own front end (Pascal and Basic).

@@ -1,6 +1,5 @@
 #include "engine/values.h"
 #include "engine/errors.h"
-#include "engine/scripter.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtti/object.h"
 
@@ -532,15 +531,6 @@ int SourcePosLine(int pos) { return int(uint32_t(pos) & 0xFFFFF) - 1; }
 int SourcePosCol(int pos) { return int(uint32_t(pos) >> 20) - 1; }
 int GetInstructionLine(const TSimplifiedCode* code) { return code ? SourcePosLine(code->DebugInfo()) : -1; }
 int GetInstructionCol(const TSimplifiedCode* code) { return code ? SourcePosCol(code->DebugInfo()) : -1; }
-
-bool IsExecutableInstruction(TatCustomScripter* scripter, const TSimplifiedCode* code)
-{
-    if (!code || code->OpCode == inPrepare)
-        return false;
-    if (scripter && code == scripter->FirstInstruction())
-        return false;
-    return true;
-}
 
 // ---------------------------------------------------------------------------
 // Raw memory and small helpers

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 class TObject;
-class TatCustomScripter;
 namespace rtti { class TypeInfo; class Property; }
 
 // Type kinds of registered members, by the ordinals of the platform's kinds.
@@ -172,7 +171,6 @@ int SourcePosCol(int pos);
 // -1 for nil.
 int GetInstructionLine(const TSimplifiedCode* code);
 int GetInstructionCol(const TSimplifiedCode* code);
-bool IsExecutableInstruction(TatCustomScripter* scripter, const TSimplifiedCode* code);
 
 // --- Raw memory and small helpers ------------------------------------------
 void WriteOrdinalBySize(void* dest, int64_t value, int size);

@@ -502,7 +502,7 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
     QByteArray earlierCopy = FCodeStream;
     Clear();
     if (FScripter)
-        FScripter->BeforeLoadCode();
+        ScripterOf(FScripter)->BeforeLoadCode();
     // Where the records lie in the stream, and whether writing them again
     // gives the same bytes.
     qsizetype recordsFrom = 0, recordsTo = 0;

@@ -176,7 +176,7 @@ void TatScriptBasedLibrary::callRoutine(TatVirtualMachine& m)
 // ---------------------------------------------------------------------------
 // Registration of scripts
 
-TatScripterLibrary* TatScript::FindOwnLibrary(TatCustomScripter* scripter) const
+TatScripterLibrary* TatScript::FindOwnLibrary(ICompilerServices* scripter) const
 {
     for (TatScriptBasedLibrary* library : FLibraries)
         if (library->Scripter() == scripter)
@@ -184,8 +184,9 @@ TatScripterLibrary* TatScript::FindOwnLibrary(TatCustomScripter* scripter) const
     return nullptr;
 }
 
-TatScripterLibrary* TatScript::SelfRegisterAsLibrary(TatCustomScripter* scripter, const QString& name)
+TatScripterLibrary* TatScript::SelfRegisterAsLibrary(ICompilerServices* services, const QString& name)
 {
+    TatCustomScripter* scripter = ScripterOf(services);
     if (!scripter)
         return nullptr;
     SetUnitName(name);
@@ -222,8 +223,9 @@ TatScripterLibrary* TatScript::SelfRegisterAsLibrary(TatCustomScripter* scripter
     return library;
 }
 
-void TatScript::SelfUnregisterAsLibrary(TatCustomScripter* scripter, const QString& name)
+void TatScript::SelfUnregisterAsLibrary(ICompilerServices* services, const QString& name)
 {
+    TatCustomScripter* scripter = ScripterOf(services);
     for (auto it = FLibraries.begin(); it != FLibraries.end(); ++it) {
         TatScriptBasedLibrary* library = *it;
         if (library->Scripter() != scripter || (!name.isEmpty() && library->Name() != name))

@@ -106,8 +106,6 @@ void SetDefaultScriptFormClass(TClass cls) { g_defaultScriptFormClass = cls; }
 TScriptFormFactory* ScriptFormFactory() { return g_scriptFormFactory; }
 void SetScriptFormFactory(TScriptFormFactory* factory) { g_scriptFormFactory = factory; }
 
-IScriptBasedObject* AsScriptBasedObject(TObject* object) { return dynamic_cast<IScriptBasedObject*>(object); }
-
 void RegisterScriptConstructors(TatCustomScripter* scripter)
 {
     // The data part only marks the routine as assigned.
@@ -181,7 +179,7 @@ void TatScript::DefineScriptClass()
 {
     if (!FScripter || FScriptInfo->Behavior() != sbClass)
         return;
-    TatClass* cls = FScripter->DefineClass(FScripter->ScriptBaseObjectClass(), FScriptInfo->ScriptClassName());
+    TatClass* cls = ScripterOf(FScripter)->DefineClass(ScripterOf(FScripter)->ScriptBaseObjectClass(), FScriptInfo->ScriptClassName());
     cls->SetBaseScript(this);
     DefineScriptProperty(kSelf, tkVariant, TMachineProc{&selfGetter, this}, TMachineProc{nullptr, nullptr});
 }
@@ -190,7 +188,7 @@ void TatScript::DefineScriptForm()
 {
     if (!FScripter || FScriptInfo->Behavior() != sbForm)
         return;
-    if (!FScripter->ScriptFormClass())
+    if (!ScripterOf(FScripter)->ScriptFormClass())
         RaiseNoScriptFormClass();
     TObject* form = FDesignScriptForm;
     if (!form) {
@@ -207,7 +205,7 @@ void TatScript::DefineScriptForm()
     if (!component)
         RaiseInternalError(QStringLiteral("IScriptBasedForm not found in ScriptFormClass"));
     const QString& className = FScriptInfo->ScriptClassName();
-    TatClass* cls = FScripter->DefineFormClass(component, className);
+    TatClass* cls = ScripterOf(FScripter)->DefineFormClass(component, className);
     cls->SetBaseScript(this);
     UsesObject(form, QString(), className);
     AddObject(kSelf, form);
@@ -228,20 +226,20 @@ static void releaseScriptClass(TatScript* script, TatCustomScripter* scripter, c
 void TatScript::UndefineScriptClass()
 {
     if (FScriptInfo->Behavior() == sbClass)
-        releaseScriptClass(this, FScripter, FScriptInfo->ScriptClassName());
+        releaseScriptClass(this, ScripterOf(FScripter), FScriptInfo->ScriptClassName());
 }
 
 void TatScript::UndefineScriptForm()
 {
     if (FScriptInfo->Behavior() != sbForm)
         return;
-    releaseScriptClass(this, FScripter, FScriptInfo->ScriptClassName());
+    releaseScriptClass(this, ScripterOf(FScripter), FScriptInfo->ScriptClassName());
     FTemplateForm.reset();
 }
 
 QString TatScript::LoadFormFile(const QString& fileName)
 {
-    const QString path = FScripter ? FScripter->FindFormFile(fileName) : QString();
+    const QString path = FScripter ? ScripterOf(FScripter)->FindFormFile(fileName) : QString();
     if (path.isEmpty())
         RaiseRuntimeError(QStringLiteral("Cannot find form file \"%1\".").arg(fileName));
     QFile file(path);

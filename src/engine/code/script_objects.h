@@ -9,6 +9,7 @@
 // layer (engine/forms) implements them and installs its factory and form
 // class at start (InitScriptForms), so the engine links no widgets.
 #include "engine/host/component.h"
+#include "engine/host/script_based.h"
 #include "platform/rtti/object.h"
 
 #include <QString>
@@ -16,17 +17,6 @@
 
 class TatScript;
 class TatVirtualMachine;
-
-// An object served by a run script of its own.
-class IScriptBasedObject {
-public:
-    virtual ~IScriptBasedObject() = default;
-    virtual TatScript* RunScript() const = 0;
-    // Destruction has begun: the run script must not free the object.
-    virtual bool ScriptObjectDestroying() const = 0;
-    // The run script is being destroyed: the object must not free it.
-    virtual void ForgetRunScript() = 0;
-};
 
 // A script form: its saved properties (name=value, applied after the form
 // description is read), its saved events (component.event=routine; "Self"
@@ -100,7 +90,3 @@ TatScript* CreateFormInstanceScript(TatVirtualMachine& machine, TObject* form);
 // form class (AOwner) when it has one.
 class TatCustomScripter;
 void RegisterScriptConstructors(TatCustomScripter* scripter);
-
-// The object a script value names when it is a script-based object or form
-// (nullptr otherwise).
-IScriptBasedObject* AsScriptBasedObject(TObject* object);

@@ -6,7 +6,7 @@
 #include "engine/compiler/parser.h"
 #include "engine/host/registry.h"
 #include "engine/compiler/script.h"
-#include "engine/scripter.h"
+#include "engine/compiler/compiler_services.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/compiler/usedunits.h"
 #include <algorithm>

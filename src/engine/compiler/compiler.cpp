@@ -8,7 +8,7 @@
 #include "engine/host/registry.h"
 #include "engine/compiler/script.h"
 #include "engine/host/event_bridge.h"
-#include "engine/scripter.h"
+#include "engine/compiler/compiler_services.h"
 #include "engine/host/scriptinfo.h"
 
 void TatScript::CompileScript(bool silent)

@@ -6,13 +6,11 @@
 #include "engine/host/objects.h"
 #include "engine/compiler/parser.h"
 #include "engine/host/registry.h"
-#include "engine/scripter.h"
+#include "engine/compiler/compiler_services.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/host/event_bridge.h"
 #include "engine/compiler/usedunits.h"
-#include "engine/debug/script_breaks.h"
-#include "engine/code/script_objects.h"
-#include "engine/debug/refactor.h"
+#include "engine/host/script_based.h"
 
 #include <algorithm>
 #include <utility>
@@ -29,7 +27,7 @@ TatVirtualMachines::~TatVirtualMachines() = default;
 
 TatVirtualMachine* TatVirtualMachines::Add()
 {
-    TatCustomScripter* scripter = FScript->Scripter();
+    ICompilerServices* scripter = FScript->Services();
     TMachineFactory factory = scripter ? scripter->MachineClass() : DefaultMachineClass();
     if (!factory)
         return nullptr;
@@ -50,7 +48,7 @@ void TatVirtualMachines::DeleteAllButFirst()
 // Life cycle
 
 TatScript::TatScript(TatScripts* collection)
-    : FCollection(collection), FScripter(collection ? collection->Scripter() : nullptr), FVirtualMachines(this)
+    : FCollection(collection), FScripter(collection ? collection->Services() : nullptr), FVirtualMachines(this)
 {
     FScriptInfo = std::make_unique<TatScriptInfo>(this);
     FParser = std::make_unique<TatSyntaxParser>();
@@ -61,7 +59,6 @@ TatScript::TatScript(TatScripts* collection)
     FIntInstance = FDefInstances->Add(FInternalObject.get(), QString(),
                                       QStringLiteral("TatInternalObject")
                                           + QString::number(quintptr(FInternalObject.get())));
-    FBreaks = std::make_unique<TatScriptBreaks>(this);
 }
 
 TatScript::~TatScript()
@@ -107,7 +104,8 @@ void TatScript::SetBaseScript(TatScript* v)
     if (v) {
         v->FDerivedScripts.push_back(this);
         // Planted now when this copy's code is ready, else when it is bound.
-        v->FBreaks->PlantIn(this);
+        if (v->FBreaks)
+            v->FBreaks->CopyLinked(this);
     }
 }
 
@@ -116,17 +114,12 @@ TatVirtualMachine* TatScript::VirtualMachine() const
     return FVirtualMachines.Count() > 0 ? FVirtualMachines.Items(0) : nullptr;
 }
 
-TatScriptRefactor* TatScript::Refactor()
+void TatScript::ReplantBreaks()
 {
-    if (!FRefactor)
-        FRefactor = NewRefactorFor(this);
-    return FRefactor.get();
-}
-
-int TatScript::DeclareRoutine(const QString& name)
-{
-    TatScriptRefactor* refactor = Refactor();
-    return refactor ? refactor->DeclareRoutine(name) : 0;
+    if (FBaseScript && FBaseScript->FBreaks)
+        FBaseScript->FBreaks->CopyLinked(this);
+    if (FBreaks)
+        FBreaks->CodeReady();
 }
 
 void TatScript::SetSourceCode(const QStringList& lines)
@@ -320,7 +313,7 @@ void TatScript::ExpandDebugInfo(bool requiresCompilation)
         p->SetDebugInfo(int32_t((uint32_t(column) << 20) + uint32_t(line)));
     }
     FExpandedDebugInfo = true;
-    FBreaks->ReplantAll();
+    ReplantBreaks();
 }
 
 void TatScript::GetRowColFromSource(int pos, int& row, int& col) const

@@ -4,6 +4,7 @@
 // default instances. The compile driver, code generation, compiled-code
 // streams, used units and script-defined classes extend this class.
 #include "engine/compiler/codegen.h"
+#include "engine/compiler/script_part.h"
 #include "engine/block_store.h"
 #include "engine/vm/instructions.h"
 #include "engine/names.h"
@@ -19,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+class ICompilerServices;
 class TatCustomScripter;
 class TatScripts;
 class TatScript;
@@ -70,7 +72,10 @@ public:
     TatScript& operator=(const TatScript&) = delete;
 
     TatScripts* Collection() const { return FCollection; }
-    TatCustomScripter* Scripter() const { return FScripter; }
+    // The scripter that owns the script (engine/scripter.cpp), and the same
+    // as the services this floor asks of it.
+    TatCustomScripter* Scripter() const;
+    ICompilerServices* Services() const { return FScripter; }
     TatVirtualMachines* VirtualMachines() { return &FVirtualMachines; }
     // The machine in use: the first of the collection (nullptr without one).
     TatVirtualMachine* VirtualMachine() const;
@@ -90,8 +95,12 @@ public:
     // A watch or in-process snippet compiled against a paused script.
     bool IsDebugScript() const { return FIsDebugScript; }
     void SetIsDebugScript(bool v) { FIsDebugScript = v; }
-    // Source-line breaks, planted again whenever the code is ready.
-    TatScriptBreaks* Breaks() const { return FBreaks.get(); }
+    // Source-line breaks, planted again whenever the code is ready (made on
+    // first use by the debugger floor: engine/debug/script_breaks.cpp).
+    TatScriptBreaks* Breaks() const;
+    // The code is ready (compiled and bound, or positions expanded): the
+    // breaks of the script it was derived from and its own are planted.
+    void ReplantBreaks();
 
     // --- The instruction list ------------------------------------------------
     pSimplifiedCode FirstInstruction() const { return FFirstInstruction; }
@@ -165,7 +174,8 @@ public:
     // The parser over the language's grammar; its lines follow SourceCode.
     TatSyntaxParser* Parser() const { return FParser.get(); }
     // The declaration builder of the script's language, owned by the script
-    // (made on first use, when the script's language is known).
+    // (made on first use, when the script's language is known; with
+    // DeclareRoutine in engine/debug/refactor.cpp).
     TatScriptRefactor* Refactor();
     // Declares a routine of the name in the source through the refactor;
     // the 0-based line of its body (0 without a refactor).
@@ -242,14 +252,14 @@ public:
     // --- Script units, classes and forms (code/) -------------------------------
     // Registers the script with the scripter as the library name (one
     // library per scripter: an earlier one is removed first).
-    TatScripterLibrary* SelfRegisterAsLibrary(TatCustomScripter* scripter, const QString& name);
+    TatScripterLibrary* SelfRegisterAsLibrary(ICompilerServices* scripter, const QString& name);
     TatScripterLibrary* SelfRegisterAsLibrary(const QString& name) { return SelfRegisterAsLibrary(FScripter, name); }
     // Removes the first library of the scripter (of exactly that name when
     // name is not empty).
-    void SelfUnregisterAsLibrary(TatCustomScripter* scripter, const QString& name);
+    void SelfUnregisterAsLibrary(ICompilerServices* scripter, const QString& name);
     void SelfUnregisterAsLibrary(const QString& name) { SelfUnregisterAsLibrary(FScripter, name); }
-    bool IsRegisteredAsLibrary(TatCustomScripter* scripter) const { return FindOwnLibrary(scripter) != nullptr; }
-    TatScripterLibrary* FindOwnLibrary(TatCustomScripter* scripter) const;
+    bool IsRegisteredAsLibrary(ICompilerServices* scripter) const { return FindOwnLibrary(scripter) != nullptr; }
+    TatScripterLibrary* FindOwnLibrary(ICompilerServices* scripter) const;
     // The object or form a run script serves (nullptr for other scripts).
     TObject* ServedObject() const { return FServedObject; }
     void SetServedObject(TObject* v) { FServedObject = v; }
@@ -343,7 +353,7 @@ private:
     [[noreturn]] void emptyCompileStack(TStackType stack);
 
     TatScripts* FCollection;
-    TatCustomScripter* FScripter;
+    ICompilerServices* FScripter;
     TatVirtualMachines FVirtualMachines;
     QStringList FSourceCode;
     QString FUnitName;
@@ -378,7 +388,7 @@ private:
     bool FCompiling = false;
     bool FSilentCompilation = false;
     int FRefactoring = 0;
-    std::unique_ptr<TatScriptRefactor> FRefactor;
+    std::unique_ptr<TatScriptPart> FRefactor;
     int FCounterInit = 0;
     TatRoutineInfo* FCurrentRoutine = nullptr;
     TatRoutineInfo* FDebugMainRoutine = nullptr;
@@ -424,14 +434,17 @@ private:
     int referenceLabel(TLabelSpec* label);
     void defineLabel(TLabelSpec* label);
     // Last: goes first, while the records and machines are still there.
-    std::unique_ptr<TatScriptBreaks> FBreaks;
+    mutable std::unique_ptr<TatScriptPart> FBreaks;
 };
 
 class TatScripts {
 public:
-    explicit TatScripts(TatCustomScripter* scripter) : FScripter(scripter) {}
+    explicit TatScripts(ICompilerServices* scripter) : FScripter(scripter) {}
     ~TatScripts();
-    TatCustomScripter* Scripter() const { return FScripter; }
+    // The scripter that owns the script (engine/scripter.cpp), and the same
+    // as the services this floor asks of it.
+    TatCustomScripter* Scripter() const;
+    ICompilerServices* Services() const { return FScripter; }
     // A new script of the scripter's script class (the class of its
     // language), or of the item class when the scripter names none.
     TatScript* Add();
@@ -447,7 +460,7 @@ public:
     TatScript* FindByUnitName(const QString& unitName) const;
 
 private:
-    TatCustomScripter* FScripter;
+    ICompilerServices* FScripter;
     TatScriptClass FItemClass = nullptr;
     std::vector<std::unique_ptr<TatScript>> FItems;
 };

@@ -167,7 +167,7 @@ void TatVirtualMachine::InProcessExecute(const QString& scriptText)
 {
     if (!FRunning)
         RaiseInternalError(QStringLiteral("Script is not running for debug"));
-    std::unique_ptr<TatScript> snippet = NewDebugScript(FScripter);
+    std::unique_ptr<TatScript> snippet = NewDebugScript(Scripter());
     if (!snippet)
         RaiseInternalError(QStringLiteral("Script is not running for debug"));
     QString text = scriptText;

@@ -39,17 +39,29 @@ TatMachineDebugState::TatMachineDebugState(TatVirtualMachine* machine)
 
 TatMachineDebugState::~TatMachineDebugState() = default;
 
+std::unique_ptr<TatMachinePart> TatCustomScripter::NewMachinePart(TatVirtualMachine* machine)
+{
+    return std::make_unique<TatMachineDebugState>(machine);
+}
+
+TatMachineDebugState* TatVirtualMachine::DebugState() const
+{
+    if (!FDebug)
+        FDebug = std::make_unique<TatMachineDebugState>(const_cast<TatVirtualMachine*>(this));
+    return static_cast<TatMachineDebugState*>(FDebug.get());
+}
+
 void TatMachineDebugState::Clear()
 {
     breakPoints.Clear();
     ++codeGeneration;
 }
 
-TatScriptBreakPoints* TatVirtualMachine::BreakPoints() const { return &FDebug->breakPoints; }
+TatScriptBreakPoints* TatVirtualMachine::BreakPoints() const { return &DebugState()->breakPoints; }
 
-TatDebugWatches* TatVirtualMachine::DebugWatches() const { return FDebug->watches.get(); }
+TatDebugWatches* TatVirtualMachine::DebugWatches() const { return DebugState()->watches.get(); }
 
-uint64_t TatVirtualMachine::CodeGeneration() const { return FDebug->codeGeneration; }
+uint64_t TatVirtualMachine::CodeGeneration() const { return DebugState()->codeGeneration; }
 
 // ---------------------------------------------------------------------------
 // Stepping
@@ -71,8 +83,8 @@ void TatVirtualMachine::DebugTraceInto()
             SetPaused(false);
         }
     }
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugStepOver()
@@ -92,8 +104,8 @@ void TatVirtualMachine::DebugStepOver()
             }
         }
     }
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugTraceIntoLine()
@@ -104,8 +116,8 @@ void TatVirtualMachine::DebugTraceIntoLine()
         FMaxPauseStackLevel = INT_MAX;
         setFlag(dfPaused, false);
     }
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugStepOverLine()
@@ -116,8 +128,8 @@ void TatVirtualMachine::DebugStepOverLine()
         FMaxPauseStackLevel = DebugStackLevel();
         setFlag(dfPaused, false);
     }
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugRunUntilReturn()
@@ -128,20 +140,20 @@ void TatVirtualMachine::DebugRunUntilReturn()
         FMaxPauseStackLevel = DebugStackLevel() - 1;
         setFlag(dfPaused, false);
     }
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugRunToPoint(pSimplifiedCode instruction)
 {
     BreakPoints()->InsertTempBreak(instruction);
     SetPaused(false);
-    if (FScripter)
-        FScripter->SetRunning(true);
+    if (Scripter())
+        Scripter()->SetRunning(true);
     else
         SetRunning(true);
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 void TatVirtualMachine::DebugRunToLine(int line)
@@ -152,12 +164,12 @@ void TatVirtualMachine::DebugRunToLine(int line)
         brk->SetLine(line);
     }
     SetPaused(false);
-    if (FScripter)
-        FScripter->SetRunning(true);
+    if (Scripter())
+        Scripter()->SetRunning(true);
     else
         SetRunning(true);
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
 }
 
 bool TatVirtualMachine::DebugToggleBreakPoint(pSimplifiedCode instruction)
@@ -180,14 +192,14 @@ pSimplifiedCode TatVirtualMachine::DebugToggleBreakLine(int line)
 // ---------------------------------------------------------------------------
 // The pause wait
 
-void TatVirtualMachine::DoPause()
+void TatVirtualMachine::debugPause()
 {
     takeBreakPointAtStop(*this, FStopInstruction);
     // Nothing to stop at (the routine ended): the pause holds for the
     // caller's next record.
     if (!FNextInstruction)
         return;
-    TatMachineDebugState& d = *FDebug;
+    TatMachineDebugState& d = *DebugState();
     ++d.hooking;
     waitingMachines().push_back(this);
     struct Unhook {
@@ -206,11 +218,11 @@ void TatVirtualMachine::DoPause()
         }
     } unhook{this, d};
 
-    if (FScripter)
-        FScripter->SingleDebugHookEvent();
-    IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr;
+    if (Scripter())
+        Scripter()->SingleDebugHookEvent();
+    IMachineUserInterface* ui = Scripter() ? Scripter()->UserInterface() : nullptr;
     do {
-        const bool hooked = FScripter && FScripter->DebugHookEvent();
+        const bool hooked = Scripter() && Scripter()->DebugHookEvent();
         if (!hooked) {
             if (!ui) {
                 // Nothing can end this pause: go on running.
@@ -229,10 +241,10 @@ void TatVirtualMachine::DoPause()
 
 bool TatVirtualMachine::CapturePauseException(std::exception_ptr error)
 {
-    if (FDebug->hooking == 0 || !error)
+    if (DebugState()->hooking == 0 || !error)
         return false;
-    if (!FDebug->raised)
-        FDebug->raised = error;
+    if (!DebugState()->raised)
+        DebugState()->raised = error;
     return true;
 }
 
@@ -247,15 +259,15 @@ bool CaptureExceptionInPause(std::exception_ptr error)
 
 void TatVirtualMachine::SetProcessEventsInterval(int ms)
 {
-    FDebug->pollIntervalMs = ms > 0 ? ms : 0;
-    FDebug->pollCountdown = 0;
-    FDebug->lastPoll = std::chrono::steady_clock::now();
+    DebugState()->pollIntervalMs = ms > 0 ? ms : 0;
+    DebugState()->pollCountdown = 0;
+    DebugState()->lastPoll = std::chrono::steady_clock::now();
     setFlag(dfPollEvents, ms > 0);
 }
 
 void TatVirtualMachine::pollEvents()
 {
-    TatMachineDebugState& d = *FDebug;
+    TatMachineDebugState& d = *DebugState();
     // The clock is read every 256 records only.
     if (--d.pollCountdown > 0)
         return;
@@ -264,6 +276,6 @@ void TatVirtualMachine::pollEvents()
     if (now - d.lastPoll < std::chrono::milliseconds(d.pollIntervalMs))
         return;
     d.lastPoll = now;
-    if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
+    if (IMachineUserInterface* ui = Scripter() ? Scripter()->UserInterface() : nullptr)
         ui->ProcessPendingEvents();
 }

@@ -3,6 +3,7 @@
 // nesting of its pause waits with the error captured inside one, and the
 // event polling of a run that never pauses.
 #include "engine/debug/breakpoints.h"
+#include "engine/vm/machine.h"
 
 #include <chrono>
 #include <cstdint>
@@ -12,12 +13,14 @@
 class TatVirtualMachine;
 class TatDebugWatches;
 
-struct TatMachineDebugState {
+struct TatMachineDebugState : TatMachinePart {
     explicit TatMachineDebugState(TatVirtualMachine* machine);
-    ~TatMachineDebugState();
+    ~TatMachineDebugState() override;
     // The machine's code is cleared (recompile): breakpoints go, the
     // generation counts up.
-    void Clear();
+    void Clear() override;
+    void Pause(TatVirtualMachine& machine) override { machine.debugPause(); }
+    void PollEvents(TatVirtualMachine& machine) override { machine.pollEvents(); }
 
     TatScriptBreakPoints breakPoints;
     std::unique_ptr<TatDebugWatches> watches;

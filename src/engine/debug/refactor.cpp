@@ -390,3 +390,17 @@ std::unique_ptr<TatScriptRefactor> NewRefactorFor(TatScript* script)
         return std::make_unique<TatBasicRefactor>(script);
     return std::make_unique<TatScriptRefactor>(script);
 }
+
+// The script's refactor is made on first use.
+TatScriptRefactor* TatScript::Refactor()
+{
+    if (!FRefactor)
+        FRefactor = NewRefactorFor(this);
+    return static_cast<TatScriptRefactor*>(FRefactor.get());
+}
+
+int TatScript::DeclareRoutine(const QString& name)
+{
+    TatScriptRefactor* refactor = Refactor();
+    return refactor ? refactor->DeclareRoutine(name) : 0;
+}

@@ -3,6 +3,7 @@
 // method headers, property declarations) and edits of a script's source
 // (a routine skeleton, uses entries, the form directive). The base is
 // language-neutral; TduViveroRefactor writes Pascal.
+#include "engine/compiler/script_part.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QChar>
@@ -19,11 +20,11 @@ struct TSimplifiedCode;
 
 VORN_DECLARE_EXCEPTION(EAbstractError, Exception)
 
-class TatScriptRefactor {
+class TatScriptRefactor : public TatScriptPart {
 public:
     // script may be nullptr: the source operations then do nothing.
     explicit TatScriptRefactor(TatScript* script) : FScript(script) {}
-    virtual ~TatScriptRefactor() = default;
+    ~TatScriptRefactor() override = default;
     TatScript* Script() const { return FScript; }
 
     virtual QString InternalBuildMethodArgs(const TatMethod* method) const;

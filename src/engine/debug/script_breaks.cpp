@@ -113,6 +113,11 @@ void TatScriptBreaks::ReplantAll()
 {
     if (TatScript* base = FScript->BaseScript())
         base->Breaks()->PlantIn(FScript);
+    CodeReady();
+}
+
+void TatScriptBreaks::CodeReady()
+{
     for (size_t i = 0; i < FItems.size(); ++i)
         FItems[i]->Replant();
 }
@@ -121,4 +126,12 @@ void TatScriptBreaks::PlantIn(TatScript* copy)
 {
     for (size_t i = 0; i < FItems.size(); ++i)
         FItems[i]->PlantIn(copy);
+}
+
+// The script's breaks are made on first use.
+TatScriptBreaks* TatScript::Breaks() const
+{
+    if (!FBreaks)
+        FBreaks = std::make_unique<TatScriptBreaks>(const_cast<TatScript*>(this));
+    return static_cast<TatScriptBreaks*>(FBreaks.get());
 }

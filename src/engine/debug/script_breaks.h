@@ -7,6 +7,8 @@
 // of a class or form script), so a break in a class script stops every
 // object of the class. A break marked AutoDestroy stops once and goes away
 // (run to line).
+#include "engine/compiler/script_part.h"
+
 #include <memory>
 #include <vector>
 
@@ -53,11 +55,11 @@ private:
 };
 
 // The breaks of a script (its Breaks).
-class TatScriptBreaks {
+class TatScriptBreaks : public TatScriptPart {
 public:
     explicit TatScriptBreaks(TatScript* script) : FScript(script) {}
     // The script and its machines go with it: nothing is restored.
-    ~TatScriptBreaks();
+    ~TatScriptBreaks() override;
     TatScriptBreaks(const TatScriptBreaks&) = delete;
     TatScriptBreaks& operator=(const TatScriptBreaks&) = delete;
 
@@ -78,6 +80,10 @@ public:
     // Plants every break in a derived copy of the script (linked to it, or
     // its code just bound).
     void PlantIn(TatScript* copy);
+    // The script's part: its own breaks re-planted; all of them planted in
+    // a copy linked to it.
+    void CodeReady() override;
+    void CopyLinked(TatScript* copy) override { PlantIn(copy); }
 
 private:
     TatScript* FScript;

@@ -3,7 +3,7 @@
 #include "engine/errors.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/names.h"
-#include "engine/scripter.h"
+#include "engine/host/scripter_services.h"
 #include "engine/values.h"
 #include "engine/vm/machine.h"
 #include "platform/rtti/types.h"
@@ -175,7 +175,7 @@ bool TatEventDispatcher::Unset()
 // ---------------------------------------------------------------------------
 // The broker
 
-TatScripterEventBroker::TatScripterEventBroker(TatCustomScripter* scripter)
+TatScripterEventBroker::TatScripterEventBroker(IScripterServices* scripter)
     : FScripter(scripter), FEventAdapters(&::EventAdapters())
 {
 }
@@ -190,7 +190,7 @@ TatScripterEventBroker::~TatScripterEventBroker()
 }
 
 TatEventDispatcher* TatScripterEventBroker::SetEvent(TObject* instance, const QString& propName,
-                                                     const QString& routineName, TatCustomScripter* scripter,
+                                                     const QString& routineName, IScripterServices* scripter,
                                                      TatEventPlacement placement, TatScript* script)
 {
     if (!instance || propName.isEmpty())
@@ -204,7 +204,7 @@ TatEventDispatcher* TatScripterEventBroker::SetEvent(TObject* instance, const QS
 }
 
 TatEventDispatcher* TatScripterEventBroker::placeDispatcher(TObject* instance, const rtti::Property* propInfo,
-                                                            const QString& routineName, TatCustomScripter* scripter,
+                                                            const QString& routineName, IScripterServices* scripter,
                                                             TatEventPlacement placement, TatScript* script)
 {
     TatEventAdapter* adapter = FEventAdapters->AdapterByPropInfo(propInfo);
@@ -236,7 +236,7 @@ TatEventDispatcher* TatScripterEventBroker::placeDispatcher(TObject* instance, c
 }
 
 bool TatScripterEventBroker::unsetMatching(TObject* instance, const rtti::Property* propInfo,
-                                           const QString& routineName, TatCustomScripter* scripter)
+                                           const QString& routineName, IScripterServices* scripter)
 {
     if (!instance)
         return false;
@@ -308,7 +308,7 @@ void TatScripterEventBroker::freeDispatcher(TatEventDispatcher* dispatcher)
 }
 
 bool TatScripterEventBroker::UnsetEvent(TObject* instance, const QString& propName, const QString& routineName,
-                                        TatCustomScripter* scripter)
+                                        IScripterServices* scripter)
 {
     if (!instance || propName.isEmpty())
         RaiseScripterFatal(QStringLiteral("Cannot unset event without an instance and a published property name"));
@@ -344,7 +344,7 @@ void TatScripterEventBroker::UnsetAllEvents()
 }
 
 QString TatScripterEventBroker::GetAssignedRoutineName(TObject* instance, const QString& propName,
-                                                       TatCustomScripter* scripter)
+                                                       IScripterServices* scripter)
 {
     if (!instance)
         return QString();
@@ -459,7 +459,7 @@ void TatScripterEventBroker::ExecuteRoutine(TatEventDispatcher* dispatcher, std:
         broker->OnExecuteEvent(dispatcher, execute);
     if (!execute || !rtti::live::contains(dispatcher))
         return;
-    TatCustomScripter* scripter = dispatcher->Scripter();
+    IScripterServices* scripter = dispatcher->Scripter();
     const QString label = dispatcher->RoutineName();
     const qsizetype close = label.indexOf(u']');
     // A dispatcher without a routine (an event emptied by a script) runs

@@ -26,7 +26,7 @@
 #include <type_traits>
 #include <vector>
 
-class TatCustomScripter;
+class IScripterServices;
 class TatScript;
 class TatVirtualMachine;
 class TatScripterEventBroker;
@@ -90,8 +90,8 @@ public:
     void SetAfterCall(const TMethod& v) { FAfterCall = v; }
     const TMethod& OldCall() const { return FOldCall; }
     void SetOldCall(const TMethod& v) { FOldCall = v; }
-    TatCustomScripter* Scripter() const { return FScripter; }
-    void SetScripter(TatCustomScripter* v) { FScripter = v; }
+    IScripterServices* Scripter() const { return FScripter; }
+    void SetScripter(IScripterServices* v) { FScripter = v; }
     // "[" + the script's identity + "]" + the routine name.
     const QString& RoutineName() const { return FRoutineName; }
     void SetRoutineName(const QString& v) { FRoutineName = v; }
@@ -117,7 +117,7 @@ private:
     TMethod FBeforeCall;
     TMethod FAfterCall;
     TMethod FOldCall;
-    TatCustomScripter* FScripter = nullptr;
+    IScripterServices* FScripter = nullptr;
     QString FRoutineName;
     TMethod FCustomCall;
     TatEventAdapter* FAdapter = nullptr;
@@ -131,20 +131,20 @@ private:
 class TatScripterEventBroker : public TObject {
     VORN_CLASS(TatScripterEventBroker)
 public:
-    explicit TatScripterEventBroker(TatCustomScripter* scripter);
+    explicit TatScripterEventBroker(IScripterServices* scripter);
     // Unsets every dispatcher whose host object is still alive, then frees
     // the dispatchers.
     ~TatScripterEventBroker() override;
     TatScripterEventBroker(const TatScripterEventBroker&) = delete;
     TatScripterEventBroker& operator=(const TatScripterEventBroker&) = delete;
 
-    TatCustomScripter* Scripter() const { return FScripter; }
+    IScripterServices* Scripter() const { return FScripter; }
     TatEventAdapters* EventAdapters() const { return FEventAdapters; }
     int DispatcherCount() const { return int(FDispatchers.size()); }
     TatEventDispatcher* Dispatchers(int i) const { return FDispatchers.at(size_t(i)).get(); }
 
     TExecuteEventProc OnExecuteEvent;
-    TSettingEventProc OnSettingEvent;
+    TBrokerSettingEventProc OnSettingEvent;
     TSetEventProc OnSetEvent;
     TUnsetEventProc OnUnsettingEvent;
 
@@ -152,17 +152,17 @@ public:
     // OnSettingEvent declines. script: the script holding the routine (the
     // scripter's current script when nullptr).
     TatEventDispatcher* SetEvent(TObject* instance, const QString& propName, const QString& routineName,
-                                 TatCustomScripter* scripter, TatEventPlacement placement, TatScript* script = nullptr);
+                                 IScripterServices* scripter, TatEventPlacement placement, TatScript* script = nullptr);
     // Removes the first matching dispatcher (an empty name or no scripter
     // matches any).
     bool UnsetEvent(TObject* instance, const QString& propName, const QString& routineName,
-                    TatCustomScripter* scripter);
+                    IScripterServices* scripter);
     // Removes every dispatcher of this broker from the event.
     bool UnsetEvents(TObject* instance, const QString& propName);
     void UnsetAllEvents();
     // The bare name of the routine that the scripter's first dispatcher on
     // the event runs; empty when none.
-    QString GetAssignedRoutineName(TObject* instance, const QString& propName, TatCustomScripter* scripter);
+    QString GetAssignedRoutineName(TObject* instance, const QString& propName, IScripterServices* scripter);
 
     // Scripts reading and writing event properties (the scripter's
     // translate getter and setter).
@@ -182,14 +182,14 @@ public:
 private:
     friend class TatEventDispatcher;
     TatEventDispatcher* placeDispatcher(TObject* instance, const rtti::Property* propInfo, const QString& routineName,
-                                        TatCustomScripter* scripter, TatEventPlacement placement, TatScript* script);
+                                        IScripterServices* scripter, TatEventPlacement placement, TatScript* script);
     bool unsetMatching(TObject* instance, const rtti::Property* propInfo, const QString& routineName,
-                       TatCustomScripter* scripter);
+                       IScripterServices* scripter);
     void freeDispatcher(TatEventDispatcher* dispatcher);
     // The dispatcher is on the chain of its event.
     bool onEvent(TatEventDispatcher* dispatcher) const;
 
-    TatCustomScripter* FScripter;
+    IScripterServices* FScripter;
     std::vector<std::unique_ptr<TatEventDispatcher>> FDispatchers;
     TatEventAdapters* FEventAdapters;
     bool FDestroying = false;

@@ -7,6 +7,7 @@
 
 class TObject;
 class TatCustomScripter;
+class IScripterServices;
 class TatEventDispatcher;
 
 enum TatEventPlacement : uint8_t { epReplaceCall, epTopCall, epBottomCall };
@@ -17,5 +18,9 @@ using TExecuteEventProc = std::function<void(TatEventDispatcher* dispatcher, boo
 using TSettingEventProc =
     std::function<void(TObject* sender, TObject* instance, const QString& propName, const QString& routineName,
                        TatCustomScripter* scripter, TatEventPlacement placement, bool& procede)>;
+// The broker's own form: the scripter that places the event as its services.
+using TBrokerSettingEventProc =
+    std::function<void(TObject* sender, TObject* instance, const QString& propName, const QString& routineName,
+                       IScripterServices* scripter, TatEventPlacement placement, bool& procede)>;
 using TSetEventProc = std::function<void(TatEventDispatcher* dispatcher)>;
 using TUnsetEventProc = std::function<void(TatEventDispatcher* dispatcher, bool& procede)>;

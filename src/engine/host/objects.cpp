@@ -6,7 +6,7 @@
 #include "engine/names.h"
 #include "engine/host/registry.h"
 #include "engine/compiler/script.h"
-#include "engine/scripter.h"
+#include "engine/compiler/compiler_services.h"
 
 TatClass* GenericClass()
 {
@@ -107,7 +107,7 @@ TatObject* TatObjects::FindInstanceByClassName(const QString& className) const
 
 bool TatClass::IsDefaultInstance() const
 {
-    TatCustomScripter* scripter = Scripter();
+    IScripterServices* scripter = Scripter();
     TatObjects* objects = scripter ? scripter->DefaultInstances() : nullptr;
     if (!objects)
         return false;
@@ -131,7 +131,7 @@ TatClass* classOfValue(Member* member, TatTypeKind dataType, TatClass*& cached, 
         return nullptr;
     if (cached)
         return cached;
-    TatCustomScripter* scripter = member->Scripter();
+    IScripterServices* scripter = member->Scripter();
     if (!valueClass || !scripter || scripter->DeferObjectResolution()) {
         cached = GenericClass();
         return cached;
@@ -213,7 +213,7 @@ TatClassRef* TatClassRefs::Add(int classIndex, int elementIndex, int elementClas
 void TatClassRefs::CheckLoaded(const TatClassRef* ref) const
 {
     try {
-        TatCustomScripter* scripter = FScript ? FScript->Scripter() : nullptr;
+        IScripterServices* scripter = FScript ? FScript->Services() : nullptr;
         if (!scripter)
             throw Exception(QStringLiteral("No scripter"));
         TatClasses* classes = scripter->Classes();

@@ -1,6 +1,6 @@
 #include "engine/host/registry.h"
 #include "engine/host/library.h"
-#include "engine/scripter.h"
+#include "engine/host/scripter_services.h"
 #include "platform/rtl/exceptions.h"
 
 #include <algorithm>
@@ -15,16 +15,17 @@ std::atomic<uint64_t> g_generation{1};
 void bumpGeneration() { g_generation.fetch_add(1, std::memory_order_relaxed); }
 
 // Rebinds a procedure copied from source: data that was the source entry
-// becomes the copy, data that was the source's scripter the copy's scripter.
-void rebind(TMachineProc& proc, const void* source, void* copy, const TatCustomScripter* sourceScripter,
-            TatCustomScripter* copyScripter)
+// becomes the copy, data that was the source's scripter the copy's scripter
+// (a scripter as data is the address of the whole scripter object).
+void rebind(TMachineProc& proc, const void* source, void* copy, const IScripterServices* sourceScripter,
+            IScripterServices* copyScripter)
 {
     if (!proc.Data)
         return;
     if (proc.Data == source)
         proc.Data = copy;
-    else if (sourceScripter && proc.Data == static_cast<const void*>(sourceScripter))
-        proc.Data = static_cast<void*>(copyScripter);
+    else if (sourceScripter && proc.Data == dynamic_cast<const void*>(sourceScripter))
+        proc.Data = copyScripter ? dynamic_cast<void*>(copyScripter) : nullptr;
 }
 } // namespace
 
@@ -381,7 +382,7 @@ TatClass::~TatClass()
     }
 }
 
-TatCustomScripter* TatClass::Scripter() const { return FCollection ? FCollection->Scripter() : nullptr; }
+IScripterServices* TatClass::Scripter() const { return FCollection ? FCollection->Scripter() : nullptr; }
 
 void TatClass::SetName(const QString& v)
 {
@@ -405,7 +406,7 @@ bool TatClass::IsLibraryClass() const
 void TatClass::claimLibContext(QString& memberContext) const
 {
     if (memberContext.isEmpty())
-        if (TatCustomScripter* s = Scripter())
+        if (IScripterServices* s = Scripter())
             memberContext = s->LibraryNameUnderRegistration();
 }
 
@@ -647,7 +648,7 @@ void TatClass::LinkAncestor(const QString& ancestorName)
 // ---------------------------------------------------------------------------
 // The registry
 
-TatClasses::TatClasses(TatCustomScripter* scripter) : FScripter(scripter) {}
+TatClasses::TatClasses(IScripterServices* scripter) : FScripter(scripter) {}
 
 TatClasses::~TatClasses()
 {

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-class TatCustomScripter;
+class IScripterServices;
 class TatScript;
 class TatClass;
 class TatClasses;
@@ -91,7 +91,7 @@ public:
     TatProperties* Collection() const { return FCollection; }
     int Index() const { return FIndex; }
     TatClass* atClass() const;
-    TatCustomScripter* Scripter() const { return FScripter; }
+    IScripterServices* Scripter() const { return FScripter; }
 
     const QString& Name() const { return FName; }
     void SetName(const QString& v);
@@ -140,7 +140,7 @@ private:
     template<class> friend class TatMemberList;
     TatProperties* FCollection;
     int FIndex = -1;
-    TatCustomScripter* FScripter;
+    IScripterServices* FScripter;
     QString FName;
     TatTypeKind FDataType = tkNone;
     TMachineProc FGetter{};
@@ -163,7 +163,7 @@ public:
     TatMethods* Collection() const { return FCollection; }
     int Index() const { return FIndex; }
     TatClass* atClass() const;
-    TatCustomScripter* Scripter() const { return FScripter; }
+    IScripterServices* Scripter() const { return FScripter; }
 
     const QString& Name() const { return FName; }
     void SetName(const QString& v);
@@ -223,7 +223,7 @@ private:
     template<class> friend class TatMemberList;
     TatMethods* FCollection;
     int FIndex = -1;
-    TatCustomScripter* FScripter;
+    IScripterServices* FScripter;
     QString FName;
     TMachineProc FProc{};
     TatTypeKind FResultDataType = tkNone;
@@ -329,7 +329,7 @@ public:
 
     TatClasses* Collection() const { return FCollection; }
     int Index() const { return FIndex; }
-    TatCustomScripter* Scripter() const;
+    IScripterServices* Scripter() const;
 
     const QString& Name() const { return FName; }
     void SetName(const QString& v);
@@ -479,12 +479,12 @@ private:
 
 class TatClasses {
 public:
-    explicit TatClasses(TatCustomScripter* scripter);
+    explicit TatClasses(IScripterServices* scripter);
     ~TatClasses();
     TatClasses(const TatClasses&) = delete;
     TatClasses& operator=(const TatClasses&) = delete;
 
-    TatCustomScripter* Scripter() const { return FScripter; }
+    IScripterServices* Scripter() const { return FScripter; }
     int RegLevel() const { return FRegLevel; }
     int Count() const { return int(FItems.size()); }
     TatClass* Items(int i) const { return FItems.at(size_t(i)).get(); }
@@ -526,6 +526,10 @@ public:
     // the visibilities asked for, served by the generic invoker and
     // accessors; the ancestors first (rtti_classes.cpp).
     TatClass* DefineClass(TClass cls, const TDefineClassOptions& options, const QString& className = QString());
+    // A record type's entry with "Create" and "Free"; ByRTTI adds its fields
+    // and methods.
+    TatClass* DefineRecord(const rtti::TypeInfo* typeInfo, const QString& recordName = QString());
+    TatClass* DefineRecordByRTTI(const rtti::TypeInfo* typeInfo);
     // Takes over the content of another registry: each of its entries, by
     // name, gets the other's definition (class and record references,
     // ancestor, default property, members as copies). Entries and members
@@ -556,10 +560,16 @@ private:
     // scripter's AutoLoadClassUsingRTTI is set; nullptr otherwise.
     TatClass* LoadByRTTI(TClass cls, const QString& className);
 
-    TatCustomScripter* FScripter;
+    IScripterServices* FScripter;
     int FRegLevel = 0;
     std::vector<std::unique_ptr<TatClass>> FItems;
     std::vector<std::unique_ptr<TatClass>> FRemovedEntries;
     mutable std::unordered_map<QString, int, names::Hash, names::Equal> FIndex;
     mutable bool FIndexDirty = false;
 };
+
+// The class of a host type's values: a record's is the record wrapper class
+// (with the record type's name, which finds the record's entry); nullable
+// and lazy types give their inner type's (rtti_classes.cpp).
+TClass RttiTypeToClass(const rtti::TypeInfo* type);
+QString RttiTypeToClassName(const rtti::TypeInfo* type);

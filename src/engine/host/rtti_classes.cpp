@@ -7,7 +7,7 @@
 #include "engine/host/registry.h"
 #include "engine/host/rtti_dispatch.h"
 #include "engine/host/rtti_options.h"
-#include "engine/scripter.h"
+#include "engine/host/scripter_services.h"
 
 #include <algorithm>
 
@@ -19,7 +19,7 @@ TMemberVisibility visibilityOf(const rtti::Member* m) { return TMemberVisibility
 // it has none (a procedure counts as assigned only with data).
 void* procData(TatClasses* classes)
 {
-    return classes->Scripter() ? static_cast<void*>(classes->Scripter()) : static_cast<void*>(classes);
+    return classes->Scripter() ? dynamic_cast<void*>(classes->Scripter()) : static_cast<void*>(classes);
 }
 
 TMachineProc proc(TMachineProc::CodeFn code, void* data) { return TMachineProc{code, data}; }
@@ -78,8 +78,8 @@ TatClass* defineRecordByRTTI(TatClasses* classes, const rtti::TypeInfo* typeInfo
         TatProperty* p = entry->DefineProp(f->name(), ScrTypeKind(f->type()),
                                            proc(&TatRttiDispatch::GetRecordFieldValue, data),
                                            proc(&TatRttiDispatch::SetRecordFieldValue, data),
-                                           TatCustomScripter::RttiTypeToClass(f->type()), false, 0);
-        p->SetPropertyClassName(TatCustomScripter::RttiTypeToClassName(f->type()));
+                                           RttiTypeToClass(f->type()), false, 0);
+        p->SetPropertyClassName(RttiTypeToClassName(f->type()));
         p->SetPropType(f->type());
     }
     // Of several overloads only the first declared is registered; "Create"
@@ -88,10 +88,10 @@ TatClass* defineRecordByRTTI(TatClasses* classes, const rtti::TypeInfo* typeInfo
         if (entry->MethodByName(m->name()))
             continue;
         TatMethod* tm = entry->DefineMethod(m->name(), int(m->parameters().size()), ScrTypeKind(m->returnType()),
-                                            TatCustomScripter::RttiTypeToClass(m->returnType()),
+                                            RttiTypeToClass(m->returnType()),
                                             proc(&TatRttiDispatch::InvokeRecordMethod, data),
                                             m->isClassMethod() || m->isConstructor(), m->defaultArgCount());
-        tm->SetResultClassName(TatCustomScripter::RttiTypeToClassName(m->returnType()));
+        tm->SetResultClassName(RttiTypeToClassName(m->returnType()));
         tm->SetResultType(m->returnType());
         describeArguments(tm, m);
     }
@@ -122,12 +122,12 @@ struct TatRttiClassWalk {
         if (!options.Recursive() || !type)
             return;
         if (type->asEnum()) {
-            if (TatCustomScripter* s = classes->Scripter())
+            if (IScripterServices* s = classes->Scripter())
                 s->AddEnumeration(type);
             return;
         }
         if (type->kind() == rtti::tkClass)
-            if (TClass c = TatCustomScripter::RttiTypeToClass(type); c && !classes->ClassByName(c->name()))
+            if (TClass c = RttiTypeToClass(type); c && !classes->ClassByName(c->name()))
                 classes->DefineClass(c, options, QString());
     }
 
@@ -150,9 +150,9 @@ struct TatRttiClassWalk {
             TatTypeKind resultKind = tkClass;
             QString resultClassName;
             if (!m->isConstructor()) {
-                resultClass = TatCustomScripter::RttiTypeToClass(m->returnType());
+                resultClass = RttiTypeToClass(m->returnType());
                 resultKind = ScrTypeKind(m->returnType());
-                resultClassName = TatCustomScripter::RttiTypeToClassName(m->returnType());
+                resultClassName = RttiTypeToClassName(m->returnType());
             }
             const bool exists = including() && entry->MethodByName(m->name())
                 && !(m->isConstructor() && !constructorRegistered);
@@ -178,9 +178,9 @@ struct TatRttiClassWalk {
         if (including() && entry->PropertyByName(p->name()))
             return nullptr;
         TatProperty* tp = entry->DefineProp(p->name(), ScrTypeKind(p->type()), getter, setter,
-                                            TatCustomScripter::RttiTypeToClass(p->type()), false, indexCount);
+                                            RttiTypeToClass(p->type()), false, indexCount);
         if (tp) {
-            tp->SetPropertyClassName(TatCustomScripter::RttiTypeToClassName(p->type()));
+            tp->SetPropertyClassName(RttiTypeToClassName(p->type()));
             tp->SetPropType(p->type());
         }
         return tp;
@@ -226,9 +226,9 @@ struct TatRttiClassWalk {
                 TatProperty* tp = entry->DefineProp(f->name(), ScrTypeKind(f->type()),
                                                     proc(&TatRttiDispatch::GetRttiFieldValue, data),
                                                     proc(&TatRttiDispatch::SetRttiFieldValue, data),
-                                                    TatCustomScripter::RttiTypeToClass(f->type()), false, 0);
+                                                    RttiTypeToClass(f->type()), false, 0);
                 if (tp)
-                    tp->SetPropertyClassName(TatCustomScripter::RttiTypeToClassName(f->type()));
+                    tp->SetPropertyClassName(RttiTypeToClassName(f->type()));
             }
             follow(f->type());
         }
@@ -307,36 +307,16 @@ TatClass* TatClasses::LoadByRTTI(TClass cls, const QString& className)
 }
 
 // ---------------------------------------------------------------------------
-// The scripter's entry points
+// Record entries and host types
 
-TatClass* TatCustomScripter::DefineClassByRTTI(TClass cls, const QString& className,
-                                               TMemberVisibilitySet visibilityFilter, bool recursive,
-                                               TRedefineOption redefine)
+TatClass* TatClasses::DefineRecord(const rtti::TypeInfo* typeInfo, const QString& recordName)
 {
-    TDefineClassOptions options;
-    options.SetVisibilityFilter(visibilityFilter);
-    options.SetRecursive(recursive);
-    options.SetRedefine(redefine);
-    return FClasses->DefineClass(cls, options, className);
+    return defineRecord(this, typeInfo, recordName);
 }
 
-TatClass* TatCustomScripter::DefineClassByRTTI(TClass cls, TRedefineOption redefine, bool recursive,
-                                               const QString& className, TMemberVisibilitySet visibilityFilter)
-{
-    return DefineClassByRTTI(cls, className, visibilityFilter, recursive, redefine);
-}
+TatClass* TatClasses::DefineRecordByRTTI(const rtti::TypeInfo* typeInfo) { return defineRecordByRTTI(this, typeInfo); }
 
-TatClass* TatCustomScripter::DefineRecord(const rtti::TypeInfo* typeInfo, const QString& recordName)
-{
-    return defineRecord(FClasses.get(), typeInfo, recordName);
-}
-
-TatClass* TatCustomScripter::DefineRecordByRTTI(const rtti::TypeInfo* typeInfo)
-{
-    return defineRecordByRTTI(FClasses.get(), typeInfo);
-}
-
-TClass TatCustomScripter::RttiTypeToClass(const rtti::TypeInfo* type)
+TClass RttiTypeToClass(const rtti::TypeInfo* type)
 {
     if (!type)
         return nullptr;
@@ -351,7 +331,7 @@ TClass TatCustomScripter::RttiTypeToClass(const rtti::TypeInfo* type)
     return rtti::findClass(type->name());
 }
 
-QString TatCustomScripter::RttiTypeToClassName(const rtti::TypeInfo* type)
+QString RttiTypeToClassName(const rtti::TypeInfo* type)
 {
     if (const rtti::NullableType* n = type ? type->asNullable() : nullptr)
         return RttiTypeToClassName(n->innerType());

@@ -5,7 +5,7 @@
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
 #include "engine/host/registry.h"
-#include "engine/scripter.h"
+#include "engine/host/scripter_services.h"
 
 #include <algorithm>
 #include <iterator>
@@ -535,7 +535,7 @@ void TatRttiDispatch::GetRttiPropertyValue(void*, M& m)
     if (ScrTypeKind(c.property->type()) == tkMethod) {
         // Method-pointer properties: the event bridge's translation.
         Variant v = Variant::null();
-        if (TatCustomScripter* s = m.Scripter(); s && s->OnTranslateMethodGetter)
+        if (IScripterServices* s = m.Services(); s && s->OnTranslateMethodGetter)
             s->OnTranslateMethodGetter(m, c.object, c.property, v);
         m.ReturnOutputArg(v);
         return;
@@ -549,7 +549,7 @@ void TatRttiDispatch::SetRttiPropertyValue(void*, M& m)
     if (!c.property)
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
     if (ScrTypeKind(c.property->type()) == tkMethod) {
-        if (TatCustomScripter* s = m.Scripter(); s && s->OnTranslateMethodSetter)
+        if (IScripterServices* s = m.Services(); s && s->OnTranslateMethodSetter)
             s->OnTranslateMethodSetter(m, c.object, c.property, m.GetInputArg(0));
         return;
     }

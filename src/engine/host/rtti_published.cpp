@@ -6,7 +6,7 @@
 #include "engine/names.h"
 #include "engine/host/registry.h"
 #include "engine/host/rtti_dispatch.h"
-#include "engine/scripter.h"
+#include "engine/host/scripter_services.h"
 #include "engine/values.h"
 
 #include <algorithm>
@@ -80,7 +80,7 @@ void readPublishedValue(void* data, M& m)
     case tkMethod: {
         // Events: what the scripter's translate getter (the event bridge) says.
         Variant v = Variant::null();
-        if (TatCustomScripter* s = m.Scripter(); s && s->OnTranslateMethodGetter)
+        if (IScripterServices* s = m.Services(); s && s->OnTranslateMethodGetter)
             s->OnTranslateMethodGetter(m, obj, info, v);
         m.ReturnOutputArg(v);
         break;
@@ -128,7 +128,7 @@ void writePublishedValue(void* data, M& m)
         }
         break;
     case tkMethod:
-        if (TatCustomScripter* s = m.Scripter(); s && s->OnTranslateMethodSetter)
+        if (IScripterServices* s = m.Services(); s && s->OnTranslateMethodSetter)
             s->OnTranslateMethodSetter(m, obj, info, m.GetInputArg(0));
         break;
     default:
@@ -142,7 +142,7 @@ TatProperty* TatProperties::AddByRTTI(const rtti::Property* propInfo)
 {
     TatProperty* p = Add();
     if (p->LibContext().isEmpty())
-        if (TatCustomScripter* s = p->Scripter())
+        if (IScripterServices* s = p->Scripter())
             p->SetLibContext(s->LibraryNameUnderRegistration());
     const rtti::TypeInfo* type = propInfo->type();
     p->SetName(propInfo->name());

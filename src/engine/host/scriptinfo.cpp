@@ -3,7 +3,7 @@
 #include "engine/vm/machine.h"
 #include "engine/names.h"
 #include "engine/compiler/script.h"
-#include "engine/scripter.h"
+#include "engine/compiler/compiler_services.h"
 
 #include <algorithm>
 
@@ -77,7 +77,7 @@ void TatVariableInfo::SetTypeFromString(const QString& typeText)
     FDeclaredClass = nullptr;
     if (TatScriptInfo* info = ScriptInfo())
         if (TatScript* script = info->Script())
-            if (TatCustomScripter* scripter = script->Scripter())
+            if (IScripterServices* scripter = script->Services())
                 FDeclaredClass = scripter->Classes()->ClassByName(typeText);
     FSystemType = SystemTypeOf(FTypeDecl, FDeclaredClass != nullptr);
 }
@@ -261,7 +261,7 @@ void TatRoutineInfo::resolveResultClass(const QString& name)
 {
     if (TatScriptInfo* info = ScriptInfo())
         if (TatScript* script = info->Script())
-            if (TatCustomScripter* scripter = script->Scripter())
+            if (IScripterServices* scripter = script->Services())
                 FResultClass = scripter->Classes()->ClassByName(name);
 }
 
@@ -288,7 +288,7 @@ void TatRoutineInfo::PrepareExternalClass()
 {
     TatScriptInfo* info = ScriptInfo();
     TatScript* script = info ? info->Script() : nullptr;
-    TatCustomScripter* scripter = script ? script->Scripter() : nullptr;
+    IScripterServices* scripter = script ? script->Services() : nullptr;
     if (!scripter)
         RaiseInternalError(QStringLiteral("Default script is not available"));
     TatScripterLibrary* library = scripter->LoadLibrary(QStringLiteral("_DLL_"), true, false);

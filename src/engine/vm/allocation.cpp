@@ -1,12 +1,11 @@
 #include "engine/vm/allocation.h"
 
-#include "engine/scripter.h"
 #include "engine/vm/machine.h"
 #include "platform/rtl/exceptions.h"
 
 int64_t MaxElements(const TatVirtualMachine& m)
 {
-    if (const TatCustomScripter* scripter = m.Scripter())
+    if (const IMachineServices* scripter = m.Services())
         return scripter->MaxElements();
     return int64_t(256) * 1024 * 1024;
 }

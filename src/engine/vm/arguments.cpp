@@ -4,10 +4,9 @@
 #include "engine/vm/machine_internal.h"
 #include "engine/host/registry.h"
 #include "engine/compiler/script.h"
-#include "engine/scripter.h"
 #include "engine/values.h"
 #include "engine/host/scriptinfo.h"
-#include "engine/code/script_objects.h"
+#include "engine/host/script_based.h"
 
 using H = TatMachineHandlers;
 
@@ -142,8 +141,8 @@ TatClass* TatVirtualMachine::CurrentClass() const
 {
     if (FCurrentClass)
         return FCurrentClass;
-    if (FCurrentObject && FScripter)
-        return FScripter->Classes()->ClassByName(FCurrentObject->ClassName());
+    if (FCurrentObject && FServices)
+        return FServices->Classes()->ClassByName(FCurrentObject->ClassName());
     return nullptr;
 }
 

@@ -4,7 +4,7 @@
 #include "engine/host/objects.h"
 #include "engine/host/registry.h"
 #include "engine/compiler/script.h"
-#include "engine/scripter.h"
+#include "engine/compiler/compiler_services.h"
 #include "engine/host/scriptinfo.h"
 
 TatAssembler::TatAssembler(TatScript& script) : FScript(script) {}
@@ -97,7 +97,7 @@ TSimplifiedCode& TatAssembler::TryBlock(TInstruction opcode, const QString& hand
 void TatAssembler::encodeMember(TSimplifiedCode& r, TMemberRefKind kind, const QString& className,
                                 const QString& member)
 {
-    TatCustomScripter* scripter = FScript.Scripter();
+    IMachineServices* scripter = FScript.Services();
     TatClass* cls = scripter ? scripter->Classes()->ClassByName(className) : nullptr;
     if (!cls)
         RaiseInternalError(QStringLiteral("Assembler: class '%1' is not registered").arg(className));
@@ -140,7 +140,7 @@ TSimplifiedCode& TatAssembler::CallProcLate(TMemberRefKind kind, const QString& 
 TSimplifiedCode& TatAssembler::CallGlobal(TMemberRefKind kind, const QString& member, int argCount,
                                           int indexCount)
 {
-    TatCustomScripter* scripter = FScript.Scripter();
+    IMachineServices* scripter = FScript.Services();
     if (!scripter)
         RaiseInternalError(QStringLiteral("Assembler: the script has no scripter"));
     TatObjects* objects = scripter->DefaultInstances();
@@ -157,7 +157,7 @@ TSimplifiedCode& TatAssembler::CallClassProc(TMemberRefKind kind, const QString&
 {
     TSimplifiedCode& r = Emit(inCallClassProc);
     encodeMember(r, kind, className, member);
-    TatClass* cls = FScript.Scripter()->Classes()->ClassByName(className);
+    TatClass* cls = FScript.Services()->Classes()->ClassByName(className);
     r.vInteger = cls->Index();
     r.vByte = uint8_t(kind == mrSet ? 255 : argCount);
     r.vInteger1 = indexCount;
@@ -393,7 +393,7 @@ void TatAssembler::assembleLine(const QString& line, int lineNumber)
     case inPushClass: case inCastClass: {
         TSimplifiedCode& r = Emit(opcode);
         r.SetString(word(1));
-        TatCustomScripter* scripter = FScript.Scripter();
+        IMachineServices* scripter = FScript.Services();
         r.vInteger = scripter ? scripter->Classes()->IndexOf(r.String()) : -1;
         break;
     }

@@ -1,7 +1,6 @@
 // Binding of a script's instruction list (handlers, jump targets, classes,
 // host members) and the late-bound member access that looks members up by
 // name on the actual object at run time.
-#include "engine/debug/script_breaks.h"
 #include "engine/errors.h"
 #include "engine/vm/machine_internal.h"
 #include "engine/names.h"
@@ -9,7 +8,6 @@
 #include "engine/host/registry.h"
 #include "engine/host/rtti_dispatch.h"
 #include "engine/compiler/script.h"
-#include "engine/scripter.h"
 #include "engine/host/scriptinfo.h"
 
 using H = TatMachineHandlers;
@@ -66,7 +64,7 @@ struct Bound {
 
 TatClass* TatVirtualMachine::FindClassForBinding(int hint, const QString& name)
 {
-    TatClass* cls = entryAround(FScripter ? FScripter->Classes() : nullptr, hint, name);
+    TatClass* cls = entryAround(FServices ? FServices->Classes() : nullptr, hint, name);
     if (!cls)
         RuntimeError(QStringLiteral("Error in loaded compiled code: Class \"%1\" not registered").arg(name));
     return cls;
@@ -114,7 +112,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         table.push_back(p);
     const int n = int(table.size());
     auto at = [&](int i) -> R* { return i >= 0 && i < n ? table[size_t(i)] : nullptr; };
-    TatClasses* classes = FScripter ? FScripter->Classes() : nullptr;
+    TatClasses* classes = FServices ? FServices->Classes() : nullptr;
 
     // The blank entry that keeps the place of a removed class is found by
     // neither index nor name.
@@ -192,7 +190,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         case inCallProc: {
             const int instance = r->vInteger;
             if (instance >= 0) {
-                TatObjects* objects = FScripter ? FScripter->DefaultInstances() : nullptr;
+                TatObjects* objects = FServices ? FServices->DefaultInstances() : nullptr;
                 if (!objects || instance >= objects->Count())
                     RuntimeError(QStringLiteral("Error in loaded compiled code: Default instance %1 not registered")
                                      .arg(instance));
@@ -271,7 +269,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
     H::fuseExpressions(*this, table);
     FScript->FSolvedAddressing = true;
     FFastSolving = true;
-    FScript->Breaks()->ReplantAll();
+    FScript->ReplantBreaks();
 }
 
 // ---------------------------------------------------------------------------
@@ -324,7 +322,7 @@ static LateTarget lookUp(TatVirtualMachine& m, TObject* object, const R& r, Late
         && cache->generation == RegistryGeneration())
         return LateTarget{cache->property, cache->method};
     TatClass* entry = nullptr;
-    TatCustomScripter* scripter = m.Scripter();
+    IMachineServices* scripter = m.Services();
     if (!scripter)
         H::errorAt(m, r, QStringLiteral("Unknown property or method: '%1'").arg(r.String()));
     scripter->Classes()->TestCheckLoaded(objectClass, entry, scriptClassName);

@@ -6,7 +6,6 @@
 #include "engine/host/registry.h"
 #include "engine/host/rtti_dispatch.h"
 #include "engine/compiler/script.h"
-#include "engine/scripter.h"
 #include "engine/values.h"
 #include "platform/rtti/object.h"
 
@@ -423,7 +422,7 @@ R* H::hWithObject(M& m, R& r)
 R* H::hPushClass(M& m, R& r)
 {
     if (!r.vPointer) {
-        TatClass* cls = m.FScripter ? m.FScripter->Classes()->ClassByName(r.String()) : nullptr;
+        TatClass* cls = m.FServices ? m.FServices->Classes()->ClassByName(r.String()) : nullptr;
         if (!cls)
             errorAt(m, r, QStringLiteral("Invalid class reference '%1'").arg(r.String()));
         r.vPointer = cls;
@@ -435,7 +434,7 @@ R* H::hPushClass(M& m, R& r)
 R* H::hCastClass(M& m, R& r)
 {
     if (!r.vPointer) {
-        TatClass* cls = m.FScripter ? m.FScripter->Classes()->ClassByName(r.String()) : nullptr;
+        TatClass* cls = m.FServices ? m.FServices->Classes()->ClassByName(r.String()) : nullptr;
         if (!cls)
             errorAt(m, r, QStringLiteral("Invalid type cast. Class '%1' is not valid").arg(r.String()));
         r.vPointer = cls;

@@ -7,7 +7,6 @@
 #include "engine/errors.h"
 #include "engine/vm/machine_internal.h"
 #include "engine/host/registry.h"
-#include "engine/scripter.h"
 #include "engine/values.h"
 #include "platform/rtl/exceptions.h"
 
@@ -948,9 +947,9 @@ TatProperty* defaultPropertyOf(M& m, const Variant& v, TObject*& object, bool fo
     if (v.vt() != varInteger && v.vt() != varInt64)
         return nullptr;
     object = H::objectOf(v);
-    if (!object || !m.Scripter())
+    if (!object || !m.Services())
         return nullptr;
-    TatClass* cls = m.Scripter()->Classes()->ClassByName(object->ClassName());
+    TatClass* cls = m.Services()->Classes()->ClassByName(object->ClassName());
     TatProperty* p = cls ? cls->DefaultProperty() : nullptr;
     if (!p)
         return nullptr;

@@ -4,13 +4,20 @@
 #include "engine/names.h"
 #include "engine/host/registry.h"
 #include "engine/compiler/script.h"
-#include "engine/scripter.h"
+#include "engine/compiler/compiler_services.h"
 #include "engine/host/scriptinfo.h"
-#include "engine/debug/machine_debug.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <new>
+
+namespace {
+TatVirtualMachine* createPlainMachine(TatScript* script) { return new TatVirtualMachine(script); }
+TMachineFactory g_defaultMachineClass = &createPlainMachine;
+} // namespace
+
+TMachineFactory DefaultMachineClass() { return g_defaultMachineClass; }
+void SetDefaultMachineClass(TMachineFactory factory) { g_defaultMachineClass = factory; }
 
 VORN_CLASS_IMPL(TatVirtualMachine, TObject)
 
@@ -22,8 +29,7 @@ IDispatchCaller* DispatchCaller() { return g_dispatchCaller; }
 void SetDispatchCaller(IDispatchCaller* caller) { g_dispatchCaller = caller; }
 
 TatVirtualMachine::TatVirtualMachine(TatScript* script)
-    : FScript(script), FScripter(script ? script->Scripter() : nullptr), FComputeProcs(TatMachineHandlers::table()),
-      FDebug(std::make_unique<TatMachineDebugState>(this))
+    : FScript(script), FServices(script ? script->Services() : nullptr), FComputeProcs(TatMachineHandlers::table())
 {
 }
 
@@ -31,7 +37,8 @@ TatVirtualMachine::~TatVirtualMachine() = default;
 
 void TatVirtualMachine::Clear()
 {
-    FDebug->Clear();
+    if (FDebug)
+        FDebug->Clear();
     FDebugStackLevel = 0;
     FNestingDepth = 0;
     FFrameCount = 0;
@@ -111,8 +118,8 @@ void TatVirtualMachine::SetPaused(bool value)
     if (value == Paused())
         return;
     setFlag(dfPaused, value);
-    if (FScripter)
-        FScripter->SetPaused(value);
+    if (FServices)
+        FServices->SetPaused(value);
     if (OnPauseChanged)
         OnPauseChanged(this);
 }
@@ -161,8 +168,8 @@ void TatVirtualMachine::RunningChanged()
 {
     if (OnRunningChanged)
         OnRunningChanged(this);
-    if (FScripter && !(FScript && FScript->IsDebugScript()))
-        FScripter->DoRunningChanged(this);
+    if (FServices && !(FScript && FScript->IsDebugScript()))
+        FServices->DoRunningChanged(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -244,8 +251,26 @@ void TatVirtualMachine::afterRecordDebug()
         DoPause();
     if ((FDebugFlags & dfExecHook) && OnExecHook)
         OnExecHook(this);
-    if (FDebugFlags & dfPollEvents)
-        pollEvents();
+    if ((FDebugFlags & dfPollEvents) && FDebug)
+        FDebug->PollEvents(*this);
+}
+
+TatMachinePart* TatVirtualMachine::debugPart()
+{
+    if (!FDebug && FServices)
+        FDebug = FServices->NewMachinePart(this);
+    return FDebug.get();
+}
+
+void TatVirtualMachine::DoPause()
+{
+    if (TatMachinePart* debug = debugPart()) {
+        debug->Pause(*this);
+        return;
+    }
+    // The pause holds for the caller's next record when the routine ended.
+    if (FNextInstruction)
+        setFlag(dfPaused, false);
 }
 
 std::exception_ptr TatVirtualMachine::routeLevel(std::exception_ptr error)
@@ -407,7 +432,7 @@ bool TatVirtualMachine::runGlobalInitialization()
 
 void TatVirtualMachine::resetUpperSlots()
 {
-    if (FScripter && FScripter->PreventStackInitialization())
+    if (FServices && FServices->PreventStackInitialization())
         return;
     int globals = FScript ? FScript->ScriptInfo()->Globals()->Count() : 0;
     globals = std::clamp(globals, 0, int(StackSize));
@@ -421,8 +446,8 @@ void TatVirtualMachine::InitializeGlobals()
 {
     if (FInitialized)
         return;
-    if (FScripter)
-        FScripter->DoBeforeExecute(this, QString());
+    if (FServices)
+        FServices->DoBeforeExecute(this, QString());
     ensureReady();
     if (FPrepareInstruction || FInGlobalInit || FInitialized)
         return;
@@ -469,11 +494,11 @@ Variant TatVirtualMachine::RunFromEntry(pSimplifiedCode entry, int argc)
     if (entry->OpCode != inPrepare)
         RuntimeError(QStringLiteral("Invalid subroutine call. Entry point should be a \"Prepare\" instruction"));
     clearLastError();
-    const bool anyRunning = FScripter ? FScripter->Running() : FRunning;
+    const bool anyRunning = FServices ? FServices->Running() : FRunning;
     FRunning = true;
-    TatScript* previousScript = FScripter ? FScripter->CurrentScript() : nullptr;
-    if (FScripter)
-        FScripter->SetCurrentScript(FScript);
+    TatScript* previousScript = FServices ? FServices->CurrentScript() : nullptr;
+    if (FServices)
+        FServices->SetCurrentScript(FScript);
     if (!FPrepareInstruction)
         RunningChanged();
 
@@ -489,8 +514,8 @@ Variant TatVirtualMachine::RunFromEntry(pSimplifiedCode entry, int argc)
             FNextInstruction = FHalted ? nullptr : previousNext;
             FCurrentInstruction = FHalted ? nullptr : previousCurrent;
         }
-        if (FScripter)
-            FScripter->SetCurrentScript(previousScript);
+        if (FServices)
+            FServices->SetCurrentScript(previousScript);
         if (!anyRunning)
             SetPaused(false);
     };
@@ -518,8 +543,8 @@ Variant TatVirtualMachine::RunFromEntry(pSimplifiedCode entry, int argc)
 
 Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant>& args)
 {
-    if (FScripter)
-        FScripter->DoBeforeExecute(this, label);
+    if (FServices)
+        FServices->DoBeforeExecute(this, label);
     const bool nested = FPrepareInstruction != nullptr || FInGlobalInit;
     if (!nested && !FRunning)
         FHalted = false;
@@ -657,13 +682,13 @@ Variant TatVirtualMachine::ExecuteSubroutine(const QString& label, std::span<con
 
 void TatVirtualMachine::DoShowMessage(const QString& text)
 {
-    if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
+    if (IMachineUserInterface* ui = FServices ? FServices->UserInterface() : nullptr)
         ui->ShowMessage(text);
 }
 
 bool TatVirtualMachine::DoInputQuery(const QString& caption, const QString& prompt, QString& value)
 {
-    if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
+    if (IMachineUserInterface* ui = FServices ? FServices->UserInterface() : nullptr)
         return ui->InputQuery(caption, prompt, value);
     return false;
 }
@@ -673,7 +698,7 @@ int TatVirtualMachine::DoMessageBox(const QString& text, int flags, const QStrin
     // An empty caption shows the application's title; flags -1 mean 0.
     const QString title =
         caption.isEmpty() && QCoreApplication::instance() ? QCoreApplication::applicationName() : caption;
-    if (IMachineUserInterface* ui = FScripter ? FScripter->UserInterface() : nullptr)
+    if (IMachineUserInterface* ui = FServices ? FServices->UserInterface() : nullptr)
         return ui->MessageBox(text, flags == -1 ? 0 : flags, title);
     return 0;
 }

@@ -3,6 +3,7 @@
 // variants, calls host routines through the argument interface, and routes
 // errors into the script's try blocks or into run-time errors.
 #include "engine/vm/instructions.h"
+#include "engine/vm/machine_services.h"
 #include "engine/values.h"
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"
@@ -17,6 +18,7 @@
 
 class Exception;
 class TatScript;
+class TatVirtualMachine;
 class TatCustomScripter;
 class TatClass;
 class TatProperty;
@@ -26,6 +28,24 @@ class TatScriptBreakPoints;
 class TatDebugWatches;
 class TatWatchBase;
 struct TatMachineDebugState;
+
+// Creates a machine for a script; the process-wide default makes a plain
+// TatVirtualMachine, a user-interface layer may install its own class.
+using TMachineFactory = TatVirtualMachine* (*)(TatScript* script);
+TMachineFactory DefaultMachineClass();
+void SetDefaultMachineClass(TMachineFactory factory);
+
+// A part of a machine that a floor above adds (the debugger's state): the
+// machine owns it, tells it when its code is cleared, and hands it the
+// pause wait and the polling of events during a run (both off the record
+// loop's path: taken only while a debug flag is set).
+class TatMachinePart {
+public:
+    virtual ~TatMachinePart() = default;
+    virtual void Clear() {}
+    virtual void Pause(TatVirtualMachine& machine) = 0;
+    virtual void PollEvents(TatVirtualMachine& machine) = 0;
+};
 
 // What a host supplies for the scripts' user-interface services (message,
 // input query, message box) and for the pause wait of a debugged script.
@@ -73,7 +93,10 @@ public:
     TatVirtualMachine& operator=(const TatVirtualMachine&) = delete;
 
     TatScript* Script() const { return FScript; }
-    TatCustomScripter* Scripter() const { return FScripter; }
+    // The scripter that owns the script (engine/scripter.cpp), and the same
+    // as the services the machine asks of it.
+    TatCustomScripter* Scripter() const;
+    IMachineServices* Services() const { return FServices; }
 
     // --- State ---------------------------------------------------------------
     const QString& LastExceptionMessage() const { return FLastExceptionMessage; }
@@ -236,13 +259,16 @@ public:
     virtual void DoShowMessage(const QString& text);
     virtual bool DoInputQuery(const QString& caption, const QString& prompt, QString& value);
     virtual int DoMessageBox(const QString& text, int flags, const QString& caption);
+    // The pause wait of the debugger's part; without a debugger nothing can
+    // end a pause, so the run goes on.
     virtual void DoPause();
     virtual void RunningChanged();
 
     // --- Debugging (engine/debug) ---------------------------------------------
     TatScriptBreakPoints* BreakPoints() const;
     TatDebugWatches* DebugWatches() const;
-    TatMachineDebugState* DebugState() const { return FDebug.get(); }
+    // Made on first use by the debugger floor (engine/debug/machine_debug.cpp).
+    TatMachineDebugState* DebugState() const;
     void DebugTraceInto();
     void DebugStepOver();
     void DebugTraceIntoLine();
@@ -288,6 +314,7 @@ public:
 protected:
     friend struct TatMachineHandlers;
     friend class TatScript;
+    friend struct TatMachineDebugState;
 
     enum : uint32_t { dfAutoPause = 1, dfPaused = 2, dfExecHook = 4, dfRecordsPatched = 8, dfPollEvents = 16 };
     // The frame of the running routine (the fields of the same names).
@@ -297,6 +324,11 @@ protected:
     };
     void setFlag(uint32_t flag, bool on) { FDebugFlags = on ? (FDebugFlags | flag) : (FDebugFlags & ~flag); }
     void afterRecordDebug();
+    // The debugger's part, made by the services when there is none yet;
+    // nullptr without services.
+    TatMachinePart* debugPart();
+    // The pause wait and the event polling (engine/debug/machine_debug.cpp).
+    void debugPause();
     void pollEvents();
     void runLoop();
     // What a script call running in the caller's loop saved of the caller's
@@ -384,7 +416,7 @@ protected:
     Variant FCurrentOleObject;
 
     TatScript* FScript;
-    TatCustomScripter* FScripter;
+    IMachineServices* FServices;
     QString FLastExceptionMessage;
     int FLastExceptionLine = 0;
     int FLastExceptionCol = 0;
@@ -403,7 +435,7 @@ protected:
     int FInitialStackTop = 0;
     QString FTempCurrentPropertyName;
     const TGenericProc* FComputeProcs;
-    std::unique_ptr<TatMachineDebugState> FDebug;
+    mutable std::unique_ptr<TatMachinePart> FDebug;
 
     Variant FProcStack[StackSize];
     Variant FTempStack[TempStackSize];

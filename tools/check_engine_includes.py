@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Checks that the includes of src/engine point down its floors.
+
+The floors (named in src/engine/README.md), from the bottom: a file may
+include headers of its own floor and of the floors below, never of a floor
+above. The includes that still point up are listed in KNOWN_UPWARD; the
+list may only shrink: a new upward include fails, and so does an entry
+whose include is gone (remove it from the list).
+
+  usage: check_engine_includes.py ENGINE_DIR      checks the engine's sources
+         check_engine_includes.py --self-test     checks the checker
+"""
+import os
+import re
+import sys
+import tempfile
+
+FLOORS = [
+    ("names", "errors", "block_store", "vm/instructions.h"),
+    ("values",),
+    ("host",),
+    ("vm",),
+    ("compiler",),
+    ("scripter",),
+    ("code", "debug", "frontend"),
+    ("pascal", "basic"),
+    ("forms",),
+]
+
+# Includes that still point up: (including file, included header), both
+# relative to the engine folder.
+KNOWN_UPWARD = {
+    # Host routines read their arguments from the machine and find scripts.
+    ("host/class_values.cpp", "vm/machine.h"),
+    ("host/event_bridge.cpp", "vm/machine.h"),
+    ("host/event_bridge.cpp", "compiler/script.h"),
+    ("host/rtti_dispatch.cpp", "vm/machine.h"),
+    ("host/rtti_published.cpp", "vm/machine.h"),
+    ("host/scriptinfo.cpp", "vm/machine.h"),
+    ("host/scriptinfo.cpp", "compiler/script.h"),
+    ("host/scriptinfo.cpp", "compiler/compiler_services.h"),
+    ("host/objects.cpp", "compiler/script.h"),
+    ("host/objects.cpp", "compiler/compiler_services.h"),
+    ("host/library.cpp", "compiler/parser.h"),
+    # The machine runs a script's code.
+    ("vm/machine_internal.h", "compiler/script.h"),
+    ("vm/machine.cpp", "compiler/script.h"),
+    ("vm/machine.cpp", "compiler/compiler_services.h"),
+    ("vm/assembler.cpp", "compiler/script.h"),
+    ("vm/assembler.cpp", "compiler/compiler_services.h"),
+    ("vm/arguments.cpp", "compiler/script.h"),
+    ("vm/binding.cpp", "compiler/script.h"),
+    ("vm/handlers_calls.cpp", "compiler/script.h"),
+    # The scripter makes the scripts of its languages, the watches and the
+    # script libraries; the refactor of a script is its language's.
+    ("scripter.cpp", "debug/watches.h"),
+    ("scripter.cpp", "pascal/pascal_script.h"),
+    ("scripter.cpp", "basic/basic_script.h"),
+    ("scripter.cpp", "code/script_library.h"),
+    ("scripter.cpp", "code/script_objects.h"),
+    ("debug/refactor.cpp", "basic/basic_refactor.h"),
+    ("debug/refactor.cpp", "basic/basic_script.h"),
+    ("debug/refactor.cpp", "pascal/pascal_script.h"),
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([^"]+)"')
+
+
+def floor_of(rel):
+    """The floor of a file relative to the engine folder; None outside them."""
+    for i, names in enumerate(FLOORS):
+        if rel in names:
+            return i
+    first = rel.split("/")[0] if "/" in rel else rel.split(".")[0]
+    for i, names in enumerate(FLOORS):
+        if first in names:
+            return i
+    return None
+
+
+def check(engine_dir, known):
+    """Upward includes not in known, and entries of known that no longer exist."""
+    found = set()
+    problems = []
+    for base, _, files in os.walk(engine_dir):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(base, name)
+            rel = os.path.relpath(path, engine_dir).replace(os.sep, "/")
+            mine = floor_of(rel)
+            if mine is None:
+                problems.append(f"{rel}: on no floor (name it in the floors)")
+                continue
+            with open(path, encoding="utf-8") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    target = m.group(1)
+                    theirs = floor_of(target)
+                    if theirs is None:
+                        problems.append(f"{rel}:{number}: includes {target}, on no floor")
+                    elif theirs > mine:
+                        found.add((rel, target))
+                        if (rel, target) not in known:
+                            problems.append(f"{rel}:{number}: includes {target}, a floor above")
+    for rel, target in sorted(known - found):
+        problems.append(f"listed upward include is gone: ({rel}, {target}); remove it from the list")
+    return problems
+
+
+def self_test():
+    cases = [
+        # (files: path -> text, known, expected problem fragments)
+        ({"vm/a.cpp": '#include "engine/host/b.h"\n', "host/b.h": ""}, set(), []),
+        ({"vm/a.cpp": '#include "engine/scripter.h"\n', "scripter.h": ""}, set(), ["a floor above"]),
+        ({"host/r.cpp": '#include "engine/debug/w.h"\n', "debug/w.h": ""}, set(), ["a floor above"]),
+        ({"values.cpp": '#include "engine/vm/instructions.h"\n', "vm/instructions.h": ""}, set(), []),
+        ({"vm/a.cpp": '#include "engine/compiler/s.h"\n', "compiler/s.h": ""}, {("vm/a.cpp", "compiler/s.h")}, []),
+        ({"vm/a.cpp": "", "compiler/s.h": ""}, {("vm/a.cpp", "compiler/s.h")}, ["is gone"]),
+        ({"newfloor/x.cpp": ""}, set(), ["on no floor"]),
+    ]
+    failures = 0
+    for files, known, expected in cases:
+        with tempfile.TemporaryDirectory() as root:
+            for rel, text in files.items():
+                os.makedirs(os.path.join(root, os.path.dirname(rel)), exist_ok=True)
+                with open(os.path.join(root, rel), "w", encoding="utf-8") as f:
+                    f.write(text)
+            problems = check(root, known)
+        ok = len(problems) == len(expected) and all(e in p for e, p in zip(expected, problems))
+        if not ok:
+            failures += 1
+            print(f"self-test failed for {sorted(files)}: {problems}", file=sys.stderr)
+    return failures == 0
+
+
+def main(argv):
+    if argv[1:] == ["--self-test"]:
+        return 0 if self_test() else 1
+    if len(argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    problems = check(argv[1], KNOWN_UPWARD)
+    for p in problems:
+        print(p, file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
