@@ -102,7 +102,7 @@ TEST(FormControls, EachClassIsShownWithItsWidget)
         {"TRichEditBold", "QAction", "TActionList"}, {"TRichEditItalic", "QAction", "TActionList"},
         {"TRichEditUnderline", "QAction", "TActionList"}, {"TRichEditStrikeOut", "QAction", "TActionList"},
         {"TRichEditBullets", "QAction", "TActionList"}, {"TRichEditAlignLeft", "QAction", "TActionList"},
-        {"TRichEditAlignRight", "QAction", "TActionList"}, {"TRichEditAlignCenter", "QAction", "TActionList"}, {"TFontEdit", "QAction", "TActionList"}, {"TBrowseURL", "QAction", "TActionList"},
+        {"TRichEditAlignRight", "QAction", "TActionList"}, {"TRichEditAlignCenter", "QAction", "TActionList"}, {"TFontEdit", "QAction", "TActionList"}, {"TBrowseURL", "QAction", "TActionList"}, {"TFileRun", "QAction", "TActionList"},
     };
     EXPECT_EQ(std::size(cases) + 1, formcontrols::ControlClasses().size());   // and TTabSheet
     for (const auto& c : cases) {

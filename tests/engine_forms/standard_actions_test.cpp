@@ -18,6 +18,8 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QToolButton>
+#include <QDir>
+#include <QFile>
 #include <QUrl>
 
 namespace {
@@ -27,12 +29,12 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
   Top = 0
   Caption = 'Actions'
   ClientHeight = 200
-  ClientWidth = 920
+  ClientWidth = 980
   OnClose = FormClose
   object Tools: TToolBar
     Left = 0
     Top = 0
-    Width = 920
+    Width = 980
     Height = 29
     ButtonWidth = 60
     List = True
@@ -112,6 +114,11 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
       Left = 840
       Top = 0
       Action = BrowseURL1
+    end
+    object RunButton: TToolButton
+      Left = 900
+      Top = 0
+      Action = FileRun1
     end
   end
   object Log: TLabel
@@ -210,6 +217,12 @@ const char* const kActionsForm = R"(object ActionsForm: TActionsForm
     object BrowseURL1: TBrowseURL
       Caption = '&Web'
       URL = 'https://example.org/audit?id=7'
+    end
+    object FileRun1: TFileRun
+      Caption = '&Run'
+      BrowseDlg.Title = 'Open a report'
+      Operation = 'open'
+      Parameters = '-e rm'
     end
   end
 end
@@ -478,5 +491,85 @@ TEST_F(StandardActions, BrowseURLOpensOnlyWebAddresses)
             EXPECT_TRUE(warned);
         }
     }
+    formcontrols::SetDesktopOpener(nullptr);
+}
+
+// TFileRun hands an existing local file (relative names taken in its
+// Directory) to the desktop's program for it (a recorder here), never its
+// Parameters; anything else, or a verb other than open, is refused.
+TEST_F(StandardActions, FileRunOpensOnlyExistingFiles)
+{
+    static QList<QUrl> opened;
+    opened.clear();
+    formcontrols::SetDesktopOpener([](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    QTemporaryDir files;
+    const QString report = files.filePath(QStringLiteral("report.pdf"));
+    QFile(report).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QDir(files.path()).mkdir(QStringLiteral("sub")));
+    const QString dir = files.path();
+    const QString none;
+    const struct {
+        QString fileName, directory;
+        const char* operation;
+        QString opens;   // empty: refused
+    } cases[] = {
+        {report, none, "open", report},
+        {QStringLiteral("report.pdf"), dir, "", report},
+        {QStringLiteral("sub/../report.pdf"), dir, "OPEN", report},
+        {report, none, "print", none},
+        {report, none, "runas", none},
+        {QStringLiteral("report.pdf"), none, "", none},   // not in the working folder
+        {files.filePath(QStringLiteral("missing.pdf")), none, "", none},
+        {files.filePath(QStringLiteral("sub")), none, "", none},
+        {none, dir, "", none},
+        {QStringLiteral("/bin/sh -c true"), none, "", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.fileName + u'|' + QLatin1String(c.operation)));
+        ASSERT_EQ(run(QStringLiteral("f.FileRun1.FileName := '%1'; f.FileRun1.Directory := '%2'; "
+                                     "f.FileRun1.Operation := '%3'")
+                          .arg(c.fileName, c.directory, QLatin1String(c.operation))),
+                  QString());
+        opened.clear();
+        QString warning;
+        if (c.opens.isEmpty())
+            answer<QMessageBox>([&](QMessageBox* box) {
+                warning = box->text();
+                box->accept();
+            });
+        click("RunButton");
+        if (!c.opens.isEmpty()) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened.front(), QUrl::fromLocalFile(c.opens));
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(warning, QStringLiteral("Cannot open \"%1\"").arg(c.fileName));
+        }
+    }
+    EXPECT_EQ(run(QStringLiteral("Result := f.FileRun1.Parameters")), QStringLiteral("-e rm"));
+
+    // Browse asks for the file first; the chosen one is opened and kept,
+    // cancelling opens nothing.
+    ASSERT_EQ(run(QStringLiteral("f.FileRun1.FileName := ''; f.FileRun1.Operation := ''; f.FileRun1.Browse := True")),
+              QString());
+    QString title;
+    answer<QFileDialog>([&](QFileDialog* d) {
+        title = d->windowTitle();
+        d->selectFile(report);
+        static_cast<QDialog*>(d)->accept();
+    });
+    opened.clear();
+    click("RunButton");
+    EXPECT_EQ(title, QStringLiteral("Open a report"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.front(), QUrl::fromLocalFile(report));
+    EXPECT_EQ(run(QStringLiteral("Result := f.FileRun1.FileName")), report);
+    answer<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    opened.clear();
+    click("RunButton");
+    EXPECT_TRUE(opened.isEmpty());
     formcontrols::SetDesktopOpener(nullptr);
 }

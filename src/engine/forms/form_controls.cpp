@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QKeySequenceEdit>
@@ -109,7 +110,7 @@ constexpr Kinds kRichEditActions = kinds(Kind::RichEditBold, Kind::RichEditItali
                                          Kind::RichEditStrikeOut, Kind::RichEditBullets, Kind::RichEditAlignLeft,
                                          Kind::RichEditAlignRight, Kind::RichEditAlignCenter);
 constexpr Kinds kStandardActions = kEditActions | kDialogActions | kListActions | kRichEditActions
-                                   | kinds(Kind::SearchFindNext, Kind::FileExit, Kind::WindowClose, Kind::BrowseURL);
+                                   | kinds(Kind::SearchFindNext, Kind::FileExit, Kind::WindowClose, Kind::BrowseURL, Kind::FileRun);
 // The actions of action lists, and everything an action is.
 constexpr Kinds kActionKinds = bit(Kind::Action) | kStandardActions;
 constexpr Kinds kActions = bit(Kind::MenuItem) | kActionKinds;
@@ -1804,6 +1805,7 @@ Kind dialogKindOf(Kind action)
     case Kind::OpenPicture: return Kind::OpenPictureDialog;
     case Kind::SavePicture: return Kind::SavePictureDialog;
     case Kind::FontEdit: return Kind::FontDialog;
+    case Kind::FileRun: return Kind::OpenDialog;
     default: return Kind::PrinterSetupDialog;
     }
 }
@@ -1842,6 +1844,23 @@ void browse(const QString& address, QWidget* window)
     if (!web || !desktopOpener(url))
         QMessageBox::warning(window, QApplication::applicationDisplayName(),
                              QStringLiteral("Cannot open \"%1\"").arg(address));
+}
+
+// A file goes to the desktop's program for it, and only an existing local
+// file: the name may come from data, and a command line, parameters or
+// another verb would let it run something.
+void runFile(QString name, const QString& directory, const QString& operation, QWidget* window)
+{
+    name = name.trimmed();
+    const QString verb = operation.trimmed();
+    QFileInfo file(name);
+    if (!name.isEmpty() && file.isRelative())
+        file = QFileInfo(QDir(directory.trimmed()), name);
+    const bool openable = !name.isEmpty() && (verb.isEmpty() || verb.compare(u"open", Qt::CaseInsensitive) == 0)
+                          && file.isFile();
+    if (!openable || !desktopOpener(QUrl::fromLocalFile(QDir::cleanPath(file.absoluteFilePath()))))
+        QMessageBox::warning(window, QApplication::applicationDisplayName(),
+                             QStringLiteral("Cannot open \"%1\"").arg(name));
 }
 
 // The list control a focused widget is or belongs to (a combo box's edit),
@@ -1924,7 +1943,7 @@ public:
             formwidgets::DialogObject* dialog = new formwidgets::DialogObject(action);
             dialog->onFind = [this] { findNext(FEditor); };
             dialog->onReplace = [this] { replace(); };
-        } else if (has(kDialogActions, kind)) {
+        } else if (has(kDialogActions, kind) || kind == Kind::FileRun) {
             new formwidgets::DialogObject(action);
         }
     }
@@ -2084,6 +2103,18 @@ private:
         }
         switch (FKind) {
         case Kind::BrowseURL: browse(FAction->property("vornURL").toString(), FWindow); return;
+        case Kind::FileRun: {
+            // Browse asks for the file first; cancelling opens nothing.
+            if (FAction->property("vornBrowse").toBool()) {
+                formwidgets::DialogObject* dialog = actionDialogOf(FAction);
+                if (!ExecuteDialog(dialog, Kind::OpenDialog, FWindow))
+                    return;
+                FAction->setProperty("vornFileName", dialog->property("vornFileName"));
+            }
+            runFile(FAction->property("vornFileName").toString(), FAction->property("vornDirectory").toString(),
+                    FAction->property("vornOperation").toString(), FWindow);
+            return;
+        }
         case Kind::FileExit: case Kind::WindowClose:
             // After the action's signal: closing may free the form.
             QMetaObject::invokeMethod(FWindow.data(), &QWidget::close, Qt::QueuedConnection);
@@ -3822,6 +3853,24 @@ const PropertyDef kProperties[] = {
     // The address TBrowseURL hands to the browser.
     {"URL", bit(Kind::BrowseURL), GET { (void)k; return Variant(o->property("vornURL").toString()); },
      SET { (void)k; (void)loading; o->setProperty("vornURL", VariantToString(v)); }},
+    // TFileRun's file; Parameters is kept for scripts but never passed on.
+    {"FileName", bit(Kind::FileRun), GET { return Variant(o->property("vornFileName").toString()); },
+     SET { o->setProperty("vornFileName", VariantToString(v)); }},
+    {"Directory", bit(Kind::FileRun), GET { return Variant(o->property("vornDirectory").toString()); },
+     SET { o->setProperty("vornDirectory", VariantToString(v)); }},
+    {"Operation", bit(Kind::FileRun), GET { return Variant(o->property("vornOperation").toString()); },
+     SET { o->setProperty("vornOperation", VariantToString(v)); }},
+    {"Parameters", bit(Kind::FileRun), GET { return Variant(o->property("vornParameters").toString()); },
+     SET { o->setProperty("vornParameters", VariantToString(v)); }},
+    {"Browse", bit(Kind::FileRun), GET { return Variant(o->property("vornBrowse").toBool()); },
+     SET { o->setProperty("vornBrowse", VariantToBoolean(v)); }},
+    {"BrowseDlg.FileName", bit(Kind::FileRun), GET { return actionDialogGet(o, k, "FileName"); }, SET { actionDialogSet(o, k, "FileName", v, loading); }},
+    {"BrowseDlg.Filter", bit(Kind::FileRun), GET { return actionDialogGet(o, k, "Filter"); }, SET { actionDialogSet(o, k, "Filter", v, loading); }},
+    {"BrowseDlg.FilterIndex", bit(Kind::FileRun), GET { return actionDialogGet(o, k, "FilterIndex"); }, SET { actionDialogSet(o, k, "FilterIndex", v, loading); }},
+    {"BrowseDlg.DefaultExt", bit(Kind::FileRun), GET { return actionDialogGet(o, k, "DefaultExt"); }, SET { actionDialogSet(o, k, "DefaultExt", v, loading); }},
+    {"BrowseDlg.InitialDir", bit(Kind::FileRun), GET { return actionDialogGet(o, k, "InitialDir"); }, SET { actionDialogSet(o, k, "InitialDir", v, loading); }},
+    {"BrowseDlg.Title", bit(Kind::FileRun), GET { return actionDialogGet(o, k, "Title"); }, SET { actionDialogSet(o, k, "Title", v, loading); }},
+    {"BrowseDlg.Options", bit(Kind::FileRun), GET { return actionDialogGet(o, k, "Options"); }, SET { actionDialogSet(o, k, "Options", v, loading); }},
     {"Dialog.FindText", kSearchActions, GET { return actionDialogGet(o, k, "FindText"); }, SET { actionDialogSet(o, k, "FindText", v, loading); }},
     {"Dialog.ReplaceText", bit(Kind::SearchReplace), GET { return actionDialogGet(o, k, "ReplaceText"); }, SET { actionDialogSet(o, k, "ReplaceText", v, loading); }},
     // The find action whose text and options Find Next uses.
@@ -4010,6 +4059,7 @@ const ControlClass kControlClasses[] = {
     {"TRichEditAlignCenter", Kind::RichEditAlignCenter, &TRichEditAlignCenter::StaticClass, &make<TRichEditAlignCenter>},
     {"TFontEdit", Kind::FontEdit, &TFontEdit::StaticClass, &make<TFontEdit>},
     {"TBrowseURL", Kind::BrowseURL, &TBrowseURL::StaticClass, &make<TBrowseURL>},
+    {"TFileRun", Kind::FileRun, &TFileRun::StaticClass, &make<TFileRun>},
 };
 
 const PropertyDef* findProperty(Kind kind, const QString& name)
@@ -4070,6 +4120,7 @@ const Placement kPlacements[] = {
     {Kind::RichEditAlignCenter, bit(Kind::ActionList), 0, nullptr},
     {Kind::FontEdit, bit(Kind::ActionList), 0, nullptr},
     {Kind::BrowseURL, bit(Kind::ActionList), 0, nullptr},
+    {Kind::FileRun, bit(Kind::ActionList), 0, nullptr},
     {Kind::ActionList, 0, kActionKinds, "actions"},
     {Kind::ToolButton, bit(Kind::ToolBar), 0, nullptr},
 };
@@ -4448,7 +4499,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
     case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut:
     case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter:
-    case Kind::FontEdit: case Kind::BrowseURL: {
+    case Kind::FontEdit: case Kind::BrowseURL: case Kind::FileRun: {
         auto* action = new QAction(parentObject);
         window->addAction(action);
         if (has(kEditActions, kind))
@@ -4484,7 +4535,7 @@ QObject* ContainerOf(Kind kind, QObject* control)
     case Kind::ListControlClearSelection: case Kind::ListControlMoveSelection:
     case Kind::RichEditBold: case Kind::RichEditItalic: case Kind::RichEditUnderline: case Kind::RichEditStrikeOut:
     case Kind::RichEditBullets: case Kind::RichEditAlignLeft: case Kind::RichEditAlignRight: case Kind::RichEditAlignCenter:
-    case Kind::FontEdit: case Kind::BrowseURL: case Kind::SaveDialog:
+    case Kind::FontEdit: case Kind::BrowseURL: case Kind::FileRun: case Kind::SaveDialog:
     case Kind::ColorDialog: case Kind::FontDialog: case Kind::OpenPictureDialog: case Kind::SavePictureDialog:
     case Kind::PrintDialog: case Kind::PrinterSetupDialog: case Kind::PageSetupDialog: case Kind::FindDialog:
     case Kind::ReplaceDialog:

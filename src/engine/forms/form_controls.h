@@ -35,7 +35,7 @@ enum class Kind : int {
     SearchFind, SearchReplace, SearchFindNext, FileOpen, FileSaveAs, FilePrintSetup, FileExit, WindowClose,
     FilePageSetup, PrintDlg, ColorSelect, OpenPicture, SavePicture,
     ListControlCopySelection, ListControlDeleteSelection, ListControlSelectAll, ListControlClearSelection, ListControlMoveSelection,
-    RichEditBold, RichEditItalic, RichEditUnderline, RichEditStrikeOut, RichEditBullets, RichEditAlignLeft, RichEditAlignRight, RichEditAlignCenter, FontEdit, BrowseURL, None
+    RichEditBold, RichEditItalic, RichEditUnderline, RichEditStrikeOut, RichEditBullets, RichEditAlignLeft, RichEditAlignRight, RichEditAlignCenter, FontEdit, BrowseURL, FileRun, None
 };
 
 struct ControlClass {

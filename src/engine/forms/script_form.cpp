@@ -145,6 +145,7 @@ VORN_CLASS_IMPL(TRichEditAlignRight, TScriptControl)
 VORN_CLASS_IMPL(TRichEditAlignCenter, TScriptControl)
 VORN_CLASS_IMPL(TFontEdit, TScriptControl)
 VORN_CLASS_IMPL(TBrowseURL, TScriptControl)
+VORN_CLASS_IMPL(TFileRun, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
 namespace {
@@ -203,7 +204,7 @@ constexpr Kinds kActionKinds = kinds(Kind::Action, Kind::EditCut, Kind::EditCopy
                                      Kind::ListControlMoveSelection, Kind::RichEditBold, Kind::RichEditItalic,
                                      Kind::RichEditUnderline, Kind::RichEditStrikeOut, Kind::RichEditBullets,
                                      Kind::RichEditAlignLeft, Kind::RichEditAlignRight, Kind::RichEditAlignCenter,
-                                     Kind::BrowseURL)
+                                     Kind::BrowseURL, Kind::FileRun)
                                | kDialogActionKinds;
 constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
                                         Kind::ImageList) | kActionKinds | kDialogKinds;

@@ -140,6 +140,7 @@ VORN_SCRIPT_CONTROL(TRichEditAlignRight)
 VORN_SCRIPT_CONTROL(TRichEditAlignCenter)
 VORN_SCRIPT_CONTROL(TFontEdit)
 VORN_SCRIPT_CONTROL(TBrowseURL)
+VORN_SCRIPT_CONTROL(TFileRun)
 #undef VORN_SCRIPT_CONTROL
 
 class TScriptForm : public TScriptFormBase {
