@@ -214,3 +214,44 @@ TEST_F(ListActions, TheOthersActOnTheFocusedList)
     click("DeleteButton");
     EXPECT_EQ(fuel->count(), 2);
 }
+
+// The actions are enabled only with something to act on: a list control
+// with items and, but for select all, a selection; the buttons follow the
+// clicks, keys and the actions' own changes.
+TEST_F(ListActions, TheyAreEnabledOnlyWithSomethingToActOn)
+{
+    auto* source = child<QListWidget>("Source");
+    auto* target = child<QListWidget>("Target");
+    auto* fuel = child<QComboBox>("Fuel");
+    // Copy, Move, Delete, All, None: '1' enabled.
+    const auto states = [&] {
+        QString out;
+        for (const char* b : {"CopyButton", "MoveButton", "DeleteButton", "AllButton", "NoneButton"})
+            out += child<QToolButton>(b)->isEnabled() ? u'1' : u'0';
+        return out;
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        const char* expected;
+    } steps[] = {
+        // The form gave the first list the focus; nothing is selected.
+        {"shown", [] {}, "00010"},
+        {"two chosen", [&] { choose(source, {1, 3}); }, "11111"},
+        {"selection cleared", [&] { click("NoneButton"); }, "00010"},
+        {"one deleted", [&] { choose(source, {0}); click("DeleteButton"); }, "00010"},
+        {"an empty list focused", [&] { focus(target); }, "00000"},
+        {"a combo box's item chosen by key", [&] { focus(fuel); QTest::keyClick(fuel, Qt::Key_Down); }, "00111"},
+        {"its choice cleared", [&] { click("NoneButton"); }, "00010"},
+        {"all moved away", [&] { choose(source, {0, 1, 2}); click("MoveButton"); }, "00000"},
+        // A script names another list control for Copy.
+        {"another list named", [&] { ASSERT_EQ(run(QStringLiteral("f.ListControlCopySelection1.ListControl := f.Single")), QString()); }, "00000"},
+        {"an item of it chosen", [&] { choose(child<QListWidget>("Single"), {0}); }, "10111"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        EXPECT_TRUE(waitFor([&] { return states() == QLatin1String(s.expected); })) << qPrintable(states());
+    }
+    EXPECT_EQ(texts(target), QStringList({"roof", "floor", "windows"}));
+}

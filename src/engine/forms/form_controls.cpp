@@ -1934,11 +1934,17 @@ public:
                 showRichState();
             });
         }
-        if (has(kListActions, kind))
+        if (has(kListActions, kind)) {
             connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-                if (QWidget* list = listControlOf(now, FWindow))
+                if (QWidget* list = listControlOf(now, FWindow)) {
                     FList = list;
+                    if (FAction->property("vornListControl").toString().isEmpty())
+                        watchList(list);
+                }
             });
+            // Until the form is loaded and its named list control exists.
+            action->setEnabled(false);
+        }
         if (has(kSearchActions, kind)) {
             formwidgets::DialogObject* dialog = new formwidgets::DialogObject(action);
             dialog->onFind = [this] { findNext(FEditor); };
@@ -1986,6 +1992,56 @@ private:
         return qobject_cast<QWidget*>(
             componentNamed(FAction, FAction->property(property).toString(), kListControls));
     }
+
+    // The list control the action acts on: its ListControl, else the one
+    // that had the focus last.
+    QWidget* targetList() const
+    {
+        return FAction->property("vornListControl").toString().isEmpty() ? FList.data() : namedList("vornListControl");
+    }
+
+public:
+    // Enabled while the list has items and, but for select all, a
+    // selection; follows the list's items and selection.
+    void findListState() { watchList(targetList()); }
+
+private:
+    void watchList(QWidget* list)
+    {
+        if (list != FWatched) {
+            for (const QMetaObject::Connection& c : std::as_const(FListConnections))
+                disconnect(c);
+            FListConnections.clear();
+            FWatched = list;
+            QAbstractItemModel* model = nullptr;
+            if (auto* combo = qobject_cast<QComboBox*>(list)) {
+                model = combo->model();
+                FListConnections << connect(combo, &QComboBox::currentIndexChanged, this, &StandardAction::showListState);
+            } else if (auto* view = qobject_cast<QAbstractItemView*>(list)) {
+                model = view->model();
+                FListConnections << connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                                            &StandardAction::showListState);
+            }
+            if (model)
+                FListConnections << connect(model, &QAbstractItemModel::rowsInserted, this, &StandardAction::showListState)
+                                 << connect(model, &QAbstractItemModel::rowsRemoved, this, &StandardAction::showListState)
+                                 << connect(model, &QAbstractItemModel::modelReset, this, &StandardAction::showListState);
+        }
+        showListState();
+    }
+
+    // Only the watched list is looked at: a list freed with its form
+    // signals its last change while the form's other parts are going.
+    void showListState()
+    {
+        // A list part-way through its destructor is no longer one.
+        QWidget* list = qobject_cast<QAbstractItemView*>(FWatched) || qobject_cast<QComboBox*>(FWatched)
+                            ? FWatched.data() : nullptr;
+        const int count = list ? StringsCount(list, KindOf(list), QStringLiteral("Items")) : 0;
+        FAction->setEnabled(count > 0 && (FKind == Kind::ListControlSelectAll || !selectedRows(list).isEmpty()));
+    }
+
+private:
 
     // Whether the rich edit's selection (or paragraph) has what the action
     // gives it.
@@ -2055,8 +2111,7 @@ private:
 
     void performOnList()
     {
-        const QString named = FAction->property("vornListControl").toString();
-        QWidget* list = named.isEmpty() ? FList.data() : namedList("vornListControl");
+        QWidget* list = targetList();
         if (!list)
             return;
         const Kind kind = KindOf(list);
@@ -2150,6 +2205,8 @@ private:
     QPointer<QWidget> FEditor;
     QPointer<QWidget> FList;
     QPointer<QTextEdit> FRich;
+    QPointer<QWidget> FWatched;
+    QList<QMetaObject::Connection> FListConnections;
 };
 
 void makeStandardAction(QAction* action, Kind kind, QWidget* window) { new StandardAction(action, kind, window); }
@@ -3879,7 +3936,12 @@ const PropertyDef kProperties[] = {
     // The list control the list actions act on (none: the one that had the
     // focus last), and where the copy and move actions put the items.
     {"ListControl", kListActions, GET { (void)k; return Variant(o->property("vornListControl").toString()); },
-     SET { (void)k; (void)loading; o->setProperty("vornListControl", nameOf(v)); }, fRef},
+     SET {
+         (void)k;
+         o->setProperty("vornListControl", nameOf(v));
+         if (StandardAction* action = formwidgets::HelperOf<StandardAction>(o); action && !loading)
+             action->findListState();
+     }, fRef},
     {"Destination", kListCopyActions, GET { (void)k; return Variant(o->property("vornDestination").toString()); },
      SET { (void)k; (void)loading; o->setProperty("vornDestination", nameOf(v)); }, fRef},
     {"Options", kFindDialogs, GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", 1))); },
@@ -5127,6 +5189,8 @@ void FinishLoading(QWidget* window)
                 as<QToolButton>(o)->setMenu(qobject_cast<QMenu*>(componentNamed(o, menu, bit(Kind::PopupMenu))));
         if (k == Kind::TabSheet && o->property("vornImageIndex").isValid())
             applyTabImage(as<QWidget>(o));
+        if (has(kListActions, k))
+            formwidgets::HelperOf<StandardAction>(o)->findListState();
         if (k == Kind::UpDown)
             dynamic_cast<formwidgets::UpDown*>(o)->setAssociate(
                 qobject_cast<QWidget*>(componentNamed(o, o->property("vornAssociate").toString(), kControls)));
