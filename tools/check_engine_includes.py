@@ -18,8 +18,9 @@ import tempfile
 FLOORS = [
     ("names", "errors", "block_store", "vm/instructions.h"),
     ("values",),
-    ("host",),
-    ("vm",),
+    # Host routines read their arguments from the machine, and the machine
+    # calls them through the registry: one floor.
+    ("host", "vm"),
     ("compiler",),
     ("scripter",),
     ("code", "debug", "frontend"),
@@ -30,27 +31,6 @@ FLOORS = [
 # Includes that still point up: (including file, included header), both
 # relative to the engine folder.
 KNOWN_UPWARD = {
-    # Host routines read their arguments from the machine and find scripts.
-    ("host/class_values.cpp", "vm/machine.h"),
-    ("host/event_bridge.cpp", "vm/machine.h"),
-    ("host/event_bridge.cpp", "compiler/script.h"),
-    ("host/rtti_dispatch.cpp", "vm/machine.h"),
-    ("host/rtti_published.cpp", "vm/machine.h"),
-    ("host/scriptinfo.cpp", "vm/machine.h"),
-    ("host/scriptinfo.cpp", "compiler/script.h"),
-    ("host/scriptinfo.cpp", "compiler/compiler_services.h"),
-    ("host/objects.cpp", "compiler/script.h"),
-    ("host/objects.cpp", "compiler/compiler_services.h"),
-    ("host/library.cpp", "compiler/parser.h"),
-    # The machine runs a script's code.
-    ("vm/machine_internal.h", "compiler/script.h"),
-    ("vm/machine.cpp", "compiler/script.h"),
-    ("vm/machine.cpp", "compiler/compiler_services.h"),
-    ("vm/assembler.cpp", "compiler/script.h"),
-    ("vm/assembler.cpp", "compiler/compiler_services.h"),
-    ("vm/arguments.cpp", "compiler/script.h"),
-    ("vm/binding.cpp", "compiler/script.h"),
-    ("vm/handlers_calls.cpp", "compiler/script.h"),
     # The scripter makes the scripts of its languages, the watches and the
     # script libraries; the refactor of a script is its language's.
     ("scripter.cpp", "debug/watches.h"),
@@ -117,6 +97,8 @@ def self_test():
         ({"vm/a.cpp": '#include "engine/scripter.h"\n', "scripter.h": ""}, set(), ["a floor above"]),
         ({"host/r.cpp": '#include "engine/debug/w.h"\n', "debug/w.h": ""}, set(), ["a floor above"]),
         ({"values.cpp": '#include "engine/vm/instructions.h"\n', "vm/instructions.h": ""}, set(), []),
+        ({"host/a.cpp": '#include "engine/vm/machine.h"\n', "vm/machine.h": ""}, set(), []),
+        ({"vm/a.cpp": '#include "engine/compiler/s.h"\n', "compiler/s.h": ""}, set(), ["a floor above"]),
         ({"vm/a.cpp": '#include "engine/compiler/s.h"\n', "compiler/s.h": ""}, {("vm/a.cpp", "compiler/s.h")}, []),
         ({"vm/a.cpp": "", "compiler/s.h": ""}, {("vm/a.cpp", "compiler/s.h")}, ["is gone"]),
         ({"newfloor/x.cpp": ""}, set(), ["on no floor"]),

@@ -93,6 +93,8 @@ TatVirtualMachine* TatCustomScripter::currentMachine() const
     return FCurrentScript->VirtualMachine();
 }
 
+TatProgram* TatCustomScripter::ProgramOf(TatScript* script) const { return script; }
+
 void TatCustomScripter::CheckCurrentScript() const
 {
     if (!FCurrentScript)

@@ -86,6 +86,7 @@ public:
     // --- Scripts and machines ----------------------------------------------
     TatScripts* Scripts() const { return FScripts.get(); }
     TatScript* CurrentScript() const final { return FCurrentScript; }
+    TatProgram* ProgramOf(TatScript* script) const final;
     void SetCurrentScript(TatScript* v) final { FCurrentScript = v; }
     // Machine class for new scripts (nullptr: scripts get no machine).
     TMachineFactory MachineClass() const final { return FMachineClass; }

@@ -9,13 +9,10 @@
 class TatScript;
 class TatScripts;
 class TatScripterEventBroker;
-class TatVirtualMachine;
 struct TElementContext;
 
 // Creates a script of a language in a script list.
 using TatScriptClass = TatScript* (*)(TatScripts* collection);
-// Creates a machine for a script.
-using TMachineFactory = TatVirtualMachine* (*)(TatScript* script);
 
 class ICompilerServices : public IMachineServices {
 public:
@@ -23,10 +20,6 @@ public:
     virtual bool OptionExplicit() const = 0;
     virtual int MaxNesting() const = 0;
     virtual bool ShortBooleanEval() const = 0;
-    // Machine class for new scripts (nullptr: scripts get no machine) and
-    // the nested record loops allowed to their machines.
-    virtual TMachineFactory MachineClass() const = 0;
-    virtual int MaxNestingDepth() const = 0;
     // The class of the scripts that the script list creates.
     virtual TatScriptClass ScriptClass() const = 0;
     virtual TatScripterEventBroker* EventBroker() const = 0;

@@ -892,5 +892,6 @@ inline void TNoTerminalNode::SetInputFinalPos(int v)
 void GetRowColFromStrings(const QStringList& Strings, int APos, int& Row, int& Col);
 
 // Splits a text into lines the way a string list takes its text: at CR LF,
-// CR or LF; a line break at the very end adds no empty line.
+// CR or LF; a line break at the very end adds no empty line (defined below
+// the compiler, with the reading of source files: engine/host/library.cpp).
 QStringList StringsFromText(const QString& text);

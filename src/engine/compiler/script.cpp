@@ -19,42 +19,14 @@ VORN_CLASS_IMPL(TatScript, TObject)
 
 
 // ---------------------------------------------------------------------------
-// Machines
-
-TatVirtualMachines::TatVirtualMachines(TatScript* script) : FScript(script) {}
-
-TatVirtualMachines::~TatVirtualMachines() = default;
-
-TatVirtualMachine* TatVirtualMachines::Add()
-{
-    ICompilerServices* scripter = FScript->Services();
-    TMachineFactory factory = scripter ? scripter->MachineClass() : DefaultMachineClass();
-    if (!factory)
-        return nullptr;
-    FItems.emplace_back(factory(FScript));
-    TatVirtualMachine* machine = FItems.back().get();
-    if (scripter)
-        machine->SetMaxNestingDepth(scripter->MaxNestingDepth());
-    return machine;
-}
-
-void TatVirtualMachines::DeleteAllButFirst()
-{
-    if (FItems.size() > 1)
-        FItems.erase(FItems.begin() + 1, FItems.end());
-}
-
-// ---------------------------------------------------------------------------
 // Life cycle
 
 TatScript::TatScript(TatScripts* collection)
-    : FCollection(collection), FScripter(collection ? collection->Services() : nullptr), FVirtualMachines(this)
+    : TatProgram(collection ? collection->Services() : nullptr, this), FCollection(collection),
+      FScripter(collection ? collection->Services() : nullptr)
 {
-    FScriptInfo = std::make_unique<TatScriptInfo>(this);
     FParser = std::make_unique<TatSyntaxParser>();
-    FVirtualMachines.Add();
     FUsedUnits = std::make_unique<TatUsedUnits>();
-    FDefInstances = std::make_unique<TatObjects>(FScripter ? FScripter->Classes() : nullptr);
     FInternalObject = std::make_unique<TatInternalObject>();
     FIntInstance = FDefInstances->Add(FInternalObject.get(), QString(),
                                       QStringLiteral("TatInternalObject")
@@ -107,11 +79,6 @@ void TatScript::SetBaseScript(TatScript* v)
         if (v->FBreaks)
             v->FBreaks->CopyLinked(this);
     }
-}
-
-TatVirtualMachine* TatScript::VirtualMachine() const
-{
-    return FVirtualMachines.Count() > 0 ? FVirtualMachines.Items(0) : nullptr;
 }
 
 void TatScript::ReplantBreaks()
@@ -196,78 +163,6 @@ void TatScript::SilentCompile() { CompileScript(true); }
 // ---------------------------------------------------------------------------
 // The instruction list
 
-pSimplifiedCode TatScript::allocateRecord() { return FRecords.Add(); }
-
-pSimplifiedCode TatScript::EmitInstruction(TInstruction opcode)
-{
-    pSimplifiedCode code = allocateRecord();
-    code->OpCode = opcode;
-    AttachInstruction(code);
-    return code;
-}
-
-void TatScript::AttachInstruction(pSimplifiedCode code)
-{
-    ++FInstructionCounter;
-    code->Next = nullptr;
-    if (FLastInstruction)
-        FLastInstruction->Next = code;
-    else
-        FFirstInstruction = code;
-    FLastInstruction = code;
-}
-
-pSimplifiedCode TatScript::DetachLastInstruction()
-{
-    pSimplifiedCode last = FLastInstruction;
-    if (!last || last == FFirstInstruction)
-        return nullptr;
-    pSimplifiedCode before = FFirstInstruction;
-    while (before->Next != last)
-        before = before->Next;
-    FLastInstruction = before;
-    --FInstructionCounter;
-    return last;
-}
-
-void TatScript::freeInstructions()
-{
-    FFirstInstruction = nullptr;
-    FLastInstruction = nullptr;
-    FInstructionCounter = -1;
-    FRecords.Clear();
-    ClearBindingData();
-}
-
-void TatScript::SetCodeBuilt(bool positionsExpanded)
-{
-    FCompiled = true;
-    FSilentCompiled = true;
-    FSolvedAddressing = false;
-    FExpandedDebugInfo = positionsExpanded;
-    FScriptInfo->SetCodeSize(InstructionCount());
-    FScriptInfo->SetUnitName(FUnitName);
-}
-
-const Variant* TatScript::PoolConstant(const Variant& value)
-{
-    FConstants.push_back(value);
-    return &FConstants.back();
-}
-
-TLateBoundCache* TatScript::NewLateBoundCache()
-{
-    FLateBoundCaches.push_back(std::make_unique<TLateBoundCache>());
-    return FLateBoundCaches.back().get();
-}
-
-void TatScript::ClearBindingData()
-{
-    FConstants.clear();
-    FLateBoundCaches.clear();
-    FEntryRecords.clear();
-}
-
 void TatScript::SolveAbsoluteAddressing()
 {
     TatVirtualMachine* machine = VirtualMachine();
@@ -321,36 +216,24 @@ void TatScript::GetRowColFromSource(int pos, int& row, int& col) const
     GetRowColFromStrings(FSourceCode, pos, row, col);
 }
 
-// A record position, expanded or still an offset, as row and column.
-void TatScript::positionRowCol(int pos, int& row, int& col) const
-{
-    if (FExpandedDebugInfo) {
-        row = int(uint32_t(pos) & 0xFFFFF);
-        col = int(uint32_t(pos) >> 20);
-    } else {
-        GetRowColFromSource(pos, row, col);
-    }
-}
-
-QString TatScript::SourcePositionText(int pos) const
-{
-    int row, col;
-    positionRowCol(pos, row, col);
-    return QStringLiteral(".\r\nSource position: ") + QString::number(row) + u',' + QString::number(col);
-}
-
-void TatScript::GetInstructionRowCol(const TSimplifiedCode* code, int& row, int& col) const
-{
-    row = 0;
-    col = 0;
-    if (code)
-        positionRowCol(code->DebugInfo(), row, col);
-}
-
 void TatScript::RuntimeError(const QString& msg)
 {
     if (FScripter)
         FScripter->DoRuntimeError(msg, this);
+}
+
+void TatScript::BeforeBinding()
+{
+    // Binding changes record fields the code's stream holds (fused runs keep
+    // operands in their head record): the stream is taken first, so the
+    // code is written as it was compiled.
+    if (FCodeStream.isEmpty()) {
+        try {
+            WriteCompiledCode(FCodeStream);
+        } catch (const Exception&) {
+            FCodeStream.clear();
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

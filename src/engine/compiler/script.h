@@ -5,6 +5,7 @@
 // streams, used units and script-defined classes extend this class.
 #include "engine/compiler/codegen.h"
 #include "engine/compiler/script_part.h"
+#include "engine/vm/program.h"
 #include "engine/block_store.h"
 #include "engine/vm/instructions.h"
 #include "engine/names.h"
@@ -45,25 +46,7 @@ class QIODevice;
 // A script class: creates a script of a language in a collection.
 using TatScriptClass = TatScript* (*)(TatScripts* collection);
 
-// The machines of a script; the first is the one in use.
-class TatVirtualMachines {
-public:
-    explicit TatVirtualMachines(TatScript* script);
-    ~TatVirtualMachines();
-    TatScript* Script() const { return FScript; }
-    // A machine of the scripter's machine class; nullptr when the scripter
-    // has none.
-    TatVirtualMachine* Add();
-    int Count() const { return int(FItems.size()); }
-    TatVirtualMachine* Items(int i) const { return FItems.at(size_t(i)).get(); }
-    void DeleteAllButFirst();
-
-private:
-    TatScript* FScript;
-    std::vector<std::unique_ptr<TatVirtualMachine>> FItems;
-};
-
-class TatScript : public TObject {
+class TatScript : public TatProgram {
     VORN_CLASS(TatScript)
 public:
     explicit TatScript(TatScripts* collection);
@@ -76,59 +59,27 @@ public:
     // as the services this floor asks of it.
     TatCustomScripter* Scripter() const;
     ICompilerServices* Services() const { return FScripter; }
-    TatVirtualMachines* VirtualMachines() { return &FVirtualMachines; }
-    // The machine in use: the first of the collection (nullptr without one).
-    TatVirtualMachine* VirtualMachine() const;
-    TatScriptInfo* ScriptInfo() const { return FScriptInfo.get(); }
-    TatObjects* DefInstances() const { return FDefInstances.get(); }
-    TatObject* IntInstance() const { return FIntInstance; }
 
     // Source lines. Changing them while the script runs raises
     // EatScripterFatal and keeps the text being run; otherwise the script
     // is cleared.
     const QStringList& SourceCode() const { return FSourceCode; }
     void SetSourceCode(const QStringList& lines);
-    const QString& UnitName() const { return FUnitName; }
-    void SetUnitName(const QString& v) { FUnitName = v; }
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& v) { FFileName = v; }
-    // A watch or in-process snippet compiled against a paused script.
-    bool IsDebugScript() const { return FIsDebugScript; }
-    void SetIsDebugScript(bool v) { FIsDebugScript = v; }
     // Source-line breaks, planted again whenever the code is ready (made on
     // first use by the debugger floor: engine/debug/script_breaks.cpp).
     TatScriptBreaks* Breaks() const;
     // The code is ready (compiled and bound, or positions expanded): the
     // breaks of the script it was derived from and its own are planted.
-    void ReplantBreaks();
-
-    // --- The instruction list ------------------------------------------------
-    pSimplifiedCode FirstInstruction() const { return FFirstInstruction; }
-    pSimplifiedCode LastInstruction() const { return FLastInstruction; }
-    // 0-based index of the last record appended; -1 when empty.
-    int InstructionCounter() const { return FInstructionCounter; }
-    int InstructionCount() const { return FInstructionCounter + 1; }
-    // Appends a zero-filled record with the opcode (no source position).
-    pSimplifiedCode EmitInstruction(TInstruction opcode);
-    // Unlinks the last record (at least two must exist) and returns it.
-    pSimplifiedCode DetachLastInstruction();
-    // Appends a record made earlier.
-    void AttachInstruction(pSimplifiedCode code);
-    // Marks code built directly (without the compiler) as compiled; with
-    // positionsExpanded its records already hold (column << 20) + line.
-    void SetCodeBuilt(bool positionsExpanded);
+    void ReplantBreaks() override;
 
     // --- States -------------------------------------------------------------
-    bool Compiled() const { return FCompiled; }
     // True compiles, false clears; an unchanged value does nothing.
     void SetCompiled(bool value);
-    bool SilentCompiled() const { return FSilentCompiled; }
-    void SetSilentCompiled(bool v) { FSilentCompiled = v; }
-    bool SolvedAddressing() const { return FSolvedAddressing; }
-    bool ExpandedDebugInfo() const { return FExpandedDebugInfo; }
 
     virtual void Clear();
-    virtual void Compile();
+    void Compile() override;
     void SilentCompile();
     // The compile driver: parses the source with the language's grammar and
     // scans the tree, whose handlers emit the code. A silent compile reports
@@ -136,33 +87,18 @@ public:
     virtual void CompileScript(bool silent);
     // Replaces each record's input position by (column << 20) + line, once;
     // with requiresCompilation compiles and binds first when needed.
-    void ExpandDebugInfo(bool requiresCompilation);
+    void ExpandDebugInfo(bool requiresCompilation) override;
     // Binds the list through the machine.
     void SolveAbsoluteAddressing();
 
     // --- Positions and errors ------------------------------------------------
     // Row and column (1-based) of a 0-based offset into the source text.
-    void GetRowColFromSource(int pos, int& row, int& col) const;
-    // ".\r\nSource position: row,col" of a record position.
-    QString SourcePositionText(int pos) const;
-    void GetInstructionRowCol(const TSimplifiedCode* code, int& row, int& col) const;
+    void GetRowColFromSource(int pos, int& row, int& col) const override;
     // Hands the message to the scripter's DoRuntimeError (which raises);
     // without a scripter nothing happens.
-    void RuntimeError(const QString& msg);
-
-    // --- Binding storage (owned with the code) --------------------------------
-    // A constant shared by the records of this list.
-    const Variant* PoolConstant(const Variant& value);
-    TLateBoundCache* NewLateBoundCache();
-    void ClearBindingData();
-    // The first inPrepare record of each routine name (any case), noted by
-    // binding; nullptr when the name has none or the list is not bound.
-    void AddEntryRecord(pSimplifiedCode record) { FEntryRecords.try_emplace(record->String(), record); }
-    pSimplifiedCode EntryRecord(const QString& label) const
-    {
-        const auto it = FEntryRecords.find(label);
-        return it == FEntryRecords.end() ? nullptr : it->second;
-    }
+    void RuntimeError(const QString& msg) override;
+    // Takes the compiled-code stream before binding changes the records.
+    void BeforeBinding() override;
 
     // --- Compiling -------------------------------------------------------------
     // The text of a script that assigns the expression to the variable
@@ -339,48 +275,24 @@ public:
     void EmitVarTest(int varIndex, const QString& varName, const TLabelKey& label, uint8_t flag);
 
 private:
-    friend class TatVirtualMachine;
-    void freeInstructions();
     // The compiled-code stream up to its instruction records (header, class
     // references, used units, script information); recordBytes sizes the
     // reservation for the records that follow.
     void writeCodeHead(QByteArray& stream, qsizetype recordBytes);
-    pSimplifiedCode allocateRecord();
     void clearCodeGeneration();
-    void positionRowCol(int pos, int& row, int& col) const;
     // EatScripterFatal with msg while one of the script's machines runs.
     void refuseWhileRunning(const QString& msg) const;
     [[noreturn]] void emptyCompileStack(TStackType stack);
 
     TatScripts* FCollection;
     ICompilerServices* FScripter;
-    TatVirtualMachines FVirtualMachines;
     QStringList FSourceCode;
-    QString FUnitName;
     QString FFileName;
-    bool FIsDebugScript = false;
 
-    pSimplifiedCode FFirstInstruction = nullptr;
-    pSimplifiedCode FLastInstruction = nullptr;
-    int FInstructionCounter = -1;
-    // The records; their blocks are kept for the next compile.
-    TBlockStore<TSimplifiedCode> FRecords;
-
-    bool FCompiled = false;
-    bool FSilentCompiled = false;
-    bool FSolvedAddressing = false;
-    bool FExpandedDebugInfo = false;
     bool FClearing = false;
     bool FLoadedDLL = false;
 
-    std::unique_ptr<TatScriptInfo> FScriptInfo;
-    std::unique_ptr<TatObjects> FDefInstances;
     std::unique_ptr<TatInternalObject> FInternalObject;
-    TatObject* FIntInstance = nullptr;
-
-    std::deque<Variant> FConstants;
-    std::vector<std::unique_ptr<TLateBoundCache>> FLateBoundCaches;
-    std::unordered_map<QString, pSimplifiedCode, names::Hash, names::Equal> FEntryRecords;
 
     // Compile state.
     std::unique_ptr<TatSyntaxParser> FParser;

@@ -1,11 +1,11 @@
 #include "engine/host/event_bridge.h"
-#include "engine/compiler/script.h"
 #include "engine/errors.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/names.h"
 #include "engine/host/scripter_services.h"
 #include "engine/values.h"
 #include "engine/vm/machine.h"
+#include "engine/vm/program.h"
 #include "platform/rtti/types.h"
 
 #include <algorithm>
@@ -60,7 +60,7 @@ TatEventDispatcher* DispatcherOfHandler(const TMethod& handler)
     return dynamic_cast<TatEventDispatcher*>(object);
 }
 
-uint64_t ScriptIdentity(const TatScript* script) { return script ? rtti::live::serial(script) : 0; }
+uint64_t ScriptIdentity(const TatProgram* script) { return script ? rtti::live::serial(script) : 0; }
 
 uint64_t OpaqueHandlerId(const void* p)
 {
@@ -218,10 +218,13 @@ TatEventDispatcher* TatScripterEventBroker::placeDispatcher(TObject* instance, c
     d->SetPropInfo(propInfo);
     d->SetScripter(scripter);
     d->SetScript(script ? script : (scripter ? scripter->CurrentScript() : nullptr));
-    if (routineName.startsWith(u'['))
+    if (routineName.startsWith(u'[')) {
         d->SetRoutineName(routineName);
-    else
-        d->SetRoutineName(QStringLiteral("[%1]%2").arg(ScriptIdentity(d->Script())).arg(routineName));
+    } else {
+        IScripterServices* services = scripter ? scripter : FScripter;
+        const TatProgram* program = d->Script() && services ? services->ProgramOf(d->Script()) : nullptr;
+        d->SetRoutineName(QStringLiteral("[%1]%2").arg(ScriptIdentity(program)).arg(routineName));
+    }
     const TMethod current = readEvent(instance, propInfo);
     d->SetOldCall(current);
     if (placement == epTopCall)
@@ -426,19 +429,19 @@ void TatScripterEventBroker::TranslateMethodSetter(TatVirtualMachine& machine, T
                     machine.Script());
 }
 
-void TatScripterEventBroker::UnsetScriptEvents(TatScript* script, bool onlyMissing)
+void TatScripterEventBroker::UnsetScriptEvents(TatProgram* program, bool onlyMissing)
 {
     for (int i = int(FDispatchers.size()) - 1; i >= 0; --i) {
         if (i >= int(FDispatchers.size()))
             continue;
         TatEventDispatcher* d = FDispatchers[size_t(i)].get();
-        if (d->Script() != script)
+        if (d->Script() != program->Script())
             continue;
         if (onlyMissing) {
             QString routine = d->RoutineName();
             TatVirtualMachine* machine = nullptr;
             FScripter->GetInfoFromRoutineName(d->RoutineName(), machine, routine);
-            if (routine.isEmpty() || script->ScriptInfo()->RoutineByName(routine))
+            if (routine.isEmpty() || program->ScriptInfo()->RoutineByName(routine))
                 continue;
         }
         TObject* instance = d->Instance();

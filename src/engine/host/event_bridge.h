@@ -27,6 +27,7 @@
 #include <vector>
 
 class IScripterServices;
+class TatProgram;
 class TatScript;
 class TatVirtualMachine;
 class TatScripterEventBroker;
@@ -172,7 +173,7 @@ public:
                                const Variant& value);
     // Unsets the dispatchers bound to the script's routines: all of them,
     // or with onlyMissing those whose routine the script no longer has.
-    void UnsetScriptEvents(TatScript* script, bool onlyMissing);
+    void UnsetScriptEvents(TatProgram* program, bool onlyMissing);
 
     // The handler code's side: runs the dispatcher's routine with the
     // event's arguments (after OnExecuteEvent, which may skip it); what the
@@ -201,7 +202,7 @@ TatEventDispatcher* DispatcherOfHandler(const TMethod& handler);
 
 // The identity of a script in routine names ("[identity]Routine"): its
 // live-registry serial, never reused and not an address.
-uint64_t ScriptIdentity(const TatScript* script);
+uint64_t ScriptIdentity(const TatProgram* script);
 // The opaque number shown for a handler's code or data part (0 for none).
 uint64_t OpaqueHandlerId(const void* p);
 

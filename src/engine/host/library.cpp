@@ -1,6 +1,5 @@
 #include "engine/host/library.h"
 #include "engine/names.h"
-#include "engine/compiler/parser.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QCoreApplication>
@@ -82,6 +81,27 @@ QString ExpandPathMacro(const QString& s)
         return folder + s.mid(9);
     }
     return s;
+}
+
+QStringList StringsFromText(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
 }
 
 QStringList ReadSourceLines(const QString& path)

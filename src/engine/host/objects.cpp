@@ -5,8 +5,8 @@
 #include "engine/host/library.h"
 #include "engine/names.h"
 #include "engine/host/registry.h"
-#include "engine/compiler/script.h"
-#include "engine/compiler/compiler_services.h"
+#include "engine/vm/machine_services.h"
+#include "engine/vm/program.h"
 
 TatClass* GenericClass()
 {
@@ -213,14 +213,14 @@ TatClassRef* TatClassRefs::Add(int classIndex, int elementIndex, int elementClas
 void TatClassRefs::CheckLoaded(const TatClassRef* ref) const
 {
     try {
-        IScripterServices* scripter = FScript ? FScript->Services() : nullptr;
+        IScripterServices* scripter = FProgram ? FProgram->Services() : nullptr;
         if (!scripter)
             throw Exception(QStringLiteral("No scripter"));
         TatClasses* classes = scripter->Classes();
         TatClass* elementClass = nullptr;
         const QString upper = names::upperAscii(ref->ElementClassName);
         if (upper.startsWith(QLatin1String("TATINTERNALOBJECT")) && upper.size() > 17) {
-            elementClass = FScript->IntInstance() ? FScript->IntInstance()->atClass() : nullptr;
+            elementClass = FProgram->IntInstance() ? FProgram->IntInstance()->atClass() : nullptr;
         } else {
             const int i = names::indexAround(
                 ref->ElementClassIndex, classes->Count(), [&](int k) { return classes->Items(k)->Name(); },

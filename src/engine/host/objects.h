@@ -14,7 +14,7 @@ class TatClasses;
 class TatMethod;
 class TatProperty;
 class TatObjects;
-class TatScript;
+class TatProgram;
 struct TatClassRef;
 
 // The process-wide class entry without members outside every registry:
@@ -82,9 +82,9 @@ private:
 // script being loaded.
 class TatClassRefs {
 public:
-    explicit TatClassRefs(TatScript* script) : FScript(script) {}
+    explicit TatClassRefs(TatProgram* program) : FProgram(program) {}
     ~TatClassRefs();
-    TatScript* Script() const { return FScript; }
+    TatProgram* Program() const { return FProgram; }
     TatClassRef* Add(int classIndex, int elementIndex, int elementClassIndex, bool elementIsMethod,
                      const QString& className, const QString& elementName, const QString& elementClassName);
     int Count() const { return int(FItems.size()); }
@@ -97,6 +97,6 @@ public:
     void CheckLoaded(const TatClassRef* ref) const;
 
 private:
-    TatScript* FScript;
+    TatProgram* FProgram;
     std::vector<std::unique_ptr<TatClassRef>> FItems;
 };

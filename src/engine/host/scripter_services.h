@@ -12,6 +12,7 @@
 class TObject;
 class TatClasses;
 class TatObjects;
+class TatProgram;
 class TatScript;
 class TatScripterLibrary;
 class TatVirtualMachine;
@@ -42,6 +43,8 @@ public:
     // A library by name (see the scripter's LoadLibrary).
     virtual TatScripterLibrary* LoadLibrary(const QString& libraryName, bool isDefault, bool silent) = 0;
     virtual TatScript* CurrentScript() const = 0;
+    // One of the scripter's scripts as the program the machine runs.
+    virtual TatProgram* ProgramOf(TatScript* script) const = 0;
     // The first record of the current script's code.
     virtual pSimplifiedCode FirstInstruction() const = 0;
 

@@ -2,8 +2,8 @@
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
 #include "engine/names.h"
-#include "engine/compiler/script.h"
-#include "engine/compiler/compiler_services.h"
+#include "engine/vm/machine_services.h"
+#include "engine/vm/program.h"
 
 #include <algorithm>
 
@@ -76,8 +76,8 @@ void TatVariableInfo::SetTypeFromString(const QString& typeText)
 {
     FDeclaredClass = nullptr;
     if (TatScriptInfo* info = ScriptInfo())
-        if (TatScript* script = info->Script())
-            if (IScripterServices* scripter = script->Services())
+        if (TatProgram* program = info->Program())
+            if (IScripterServices* scripter = program->Services())
                 FDeclaredClass = scripter->Classes()->ClassByName(typeText);
     FSystemType = SystemTypeOf(FTypeDecl, FDeclaredClass != nullptr);
 }
@@ -102,8 +102,8 @@ namespace {
 TatVirtualMachine* machineOf(const TatVariableInfo* v)
 {
     TatScriptInfo* info = v->ScriptInfo();
-    TatScript* script = info ? info->Script() : nullptr;
-    return script ? script->VirtualMachine() : nullptr;
+    TatProgram* program = info ? info->Program() : nullptr;
+    return program ? program->VirtualMachine() : nullptr;
 }
 
 // The slot of a routine's variable in the running frame, or an error.
@@ -260,8 +260,8 @@ TatVariableInfo* TatRoutineInfo::DeclareVariable(const QString& name, int source
 void TatRoutineInfo::resolveResultClass(const QString& name)
 {
     if (TatScriptInfo* info = ScriptInfo())
-        if (TatScript* script = info->Script())
-            if (IScripterServices* scripter = script->Services())
+        if (TatProgram* program = info->Program())
+            if (IScripterServices* scripter = program->Services())
                 FResultClass = scripter->Classes()->ClassByName(name);
 }
 
@@ -287,8 +287,8 @@ void SetExternalRoutineHooks(const TExternalRoutineHooks& hooks) { g_externalHoo
 void TatRoutineInfo::PrepareExternalClass()
 {
     TatScriptInfo* info = ScriptInfo();
-    TatScript* script = info ? info->Script() : nullptr;
-    IScripterServices* scripter = script ? script->Services() : nullptr;
+    TatProgram* program = info ? info->Program() : nullptr;
+    IScripterServices* scripter = program ? program->Services() : nullptr;
     if (!scripter)
         RaiseInternalError(QStringLiteral("Default script is not available"));
     TatScripterLibrary* library = scripter->LoadLibrary(QStringLiteral("_DLL_"), true, false);
@@ -387,7 +387,10 @@ void TatRoutinesInfo::Assign(const TatRoutinesInfo& source)
 // ---------------------------------------------------------------------------
 // Script information
 
-TatScriptInfo::TatScriptInfo(TatScript* script) : FRoutines(this), FGlobals(nullptr, this), FScript(script) {}
+TatScriptInfo::TatScriptInfo(TatProgram* program)
+    : FRoutines(this), FGlobals(nullptr, this), FProgram(program), FScript(program ? program->Script() : nullptr)
+{
+}
 
 QString TatScriptInfo::MainRoutineName() const { return FMainRoutine ? FMainRoutine->Name() : QString(); }
 
@@ -423,9 +426,9 @@ TatRoutineInfo* TatScriptInfo::DeclareRoutine(const QString& name, pSimplifiedCo
 void TatScriptInfo::RebuildRoutines()
 {
     FCodeSize = 0;
-    if (!FScript)
+    if (!FProgram)
         return;
-    for (pSimplifiedCode p = FScript->FirstInstruction(); p; p = p->Next) {
+    for (pSimplifiedCode p = FProgram->FirstInstruction(); p; p = p->Next) {
         ++FCodeSize;
         if (p->OpCode != inPrepare)
             continue;
@@ -440,7 +443,7 @@ void TatScriptInfo::RebuildRoutines()
 void TatScriptInfo::RebuildRoutines(const std::vector<pSimplifiedCode>& entries, int codeSize)
 {
     FCodeSize = 0;
-    if (!FScript)
+    if (!FProgram)
         return;
     for (pSimplifiedCode p : entries) {
         TatRoutineInfo* r = RoutineByName(p->String());

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+class TatProgram;
 class TatScript;
 class TatClass;
 class TatScripterLibrary;
@@ -253,7 +254,7 @@ private:
 
 class TatScriptInfo {
 public:
-    explicit TatScriptInfo(TatScript* script);
+    explicit TatScriptInfo(TatProgram* program);
 
     TatRoutinesInfo* Routines() { return &FRoutines; }
     const TatRoutinesInfo* Routines() const { return &FRoutines; }
@@ -276,6 +277,9 @@ public:
     void SetUnitName(const QString& v) { FUnitName = v; }
     int CodeSize() const { return FCodeSize; }
     void SetCodeSize(int v) { FCodeSize = v; }
+    // The program the information declares, and the script it is for the
+    // floors above (nullptr for a program built without one).
+    TatProgram* Program() const { return FProgram; }
     TatScript* Script() const { return FScript; }
     bool IsForm() const { return FBehavior == sbForm; }
     bool IsClass() const { return FBehavior == sbClass; }
@@ -297,6 +301,7 @@ private:
     TatRoutinesInfo FRoutines;
     int FCodeSize = 0;
     TatVariablesInfo FGlobals;
+    TatProgram* FProgram;
     TatScript* FScript;
     TatRoutineInfo* FMainRoutine = nullptr;
     QString FScriptClassName;

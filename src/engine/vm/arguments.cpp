@@ -3,7 +3,7 @@
 #include "engine/errors.h"
 #include "engine/vm/machine_internal.h"
 #include "engine/host/registry.h"
-#include "engine/compiler/script.h"
+#include "engine/vm/program.h"
 #include "engine/values.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/host/script_based.h"
@@ -169,6 +169,7 @@ QString TatVirtualMachine::GetScriptClassName(TObject* object)
     // Objects of script-defined classes and forms: their script's class.
     if (IScriptBasedObject* scripted = AsScriptBasedObject(object))
         if (TatScript* run = scripted->RunScript())
-            return run->ScriptInfo()->ScriptClassName();
+            if (TatProgram* program = FServices ? FServices->ProgramOf(run) : nullptr)
+                return program->ScriptInfo()->ScriptClassName();
     return QString();
 }

@@ -3,13 +3,13 @@
 #include "engine/names.h"
 #include "engine/host/objects.h"
 #include "engine/host/registry.h"
-#include "engine/compiler/script.h"
-#include "engine/compiler/compiler_services.h"
+#include "engine/vm/machine_services.h"
+#include "engine/vm/program.h"
 #include "engine/host/scriptinfo.h"
 
-TatAssembler::TatAssembler(TatScript& script) : FScript(script) {}
+TatAssembler::TatAssembler(TatProgram& program) : FProgram(program) {}
 
-int TatAssembler::emitted() const { return FScript.InstructionCount(); }
+int TatAssembler::emitted() const { return FProgram.InstructionCount(); }
 
 TatAssembler& TatAssembler::At(int row, int col)
 {
@@ -20,7 +20,7 @@ TatAssembler& TatAssembler::At(int row, int col)
 
 TSimplifiedCode& TatAssembler::Emit(TInstruction opcode)
 {
-    TSimplifiedCode* r = FScript.EmitInstruction(opcode);
+    TSimplifiedCode* r = FProgram.EmitInstruction(opcode);
     r->SetDebugInfo(int32_t((uint32_t(FCol) << 20) + uint32_t(FRow)));
     return *r;
 }
@@ -97,7 +97,7 @@ TSimplifiedCode& TatAssembler::TryBlock(TInstruction opcode, const QString& hand
 void TatAssembler::encodeMember(TSimplifiedCode& r, TMemberRefKind kind, const QString& className,
                                 const QString& member)
 {
-    IMachineServices* scripter = FScript.Services();
+    IMachineServices* scripter = FProgram.Services();
     TatClass* cls = scripter ? scripter->Classes()->ClassByName(className) : nullptr;
     if (!cls)
         RaiseInternalError(QStringLiteral("Assembler: class '%1' is not registered").arg(className));
@@ -140,7 +140,7 @@ TSimplifiedCode& TatAssembler::CallProcLate(TMemberRefKind kind, const QString& 
 TSimplifiedCode& TatAssembler::CallGlobal(TMemberRefKind kind, const QString& member, int argCount,
                                           int indexCount)
 {
-    IMachineServices* scripter = FScript.Services();
+    IMachineServices* scripter = FProgram.Services();
     if (!scripter)
         RaiseInternalError(QStringLiteral("Assembler: the script has no scripter"));
     TatObjects* objects = scripter->DefaultInstances();
@@ -157,7 +157,7 @@ TSimplifiedCode& TatAssembler::CallClassProc(TMemberRefKind kind, const QString&
 {
     TSimplifiedCode& r = Emit(inCallClassProc);
     encodeMember(r, kind, className, member);
-    TatClass* cls = FScript.Services()->Classes()->ClassByName(className);
+    TatClass* cls = FProgram.Services()->Classes()->ClassByName(className);
     r.vInteger = cls->Index();
     r.vByte = uint8_t(kind == mrSet ? 255 : argCount);
     r.vInteger1 = indexCount;
@@ -167,7 +167,7 @@ TSimplifiedCode& TatAssembler::CallClassProc(TMemberRefKind kind, const QString&
 
 void TatAssembler::Globals(const QStringList& names)
 {
-    TatVariablesInfo* globals = FScript.ScriptInfo()->Globals();
+    TatVariablesInfo* globals = FProgram.ScriptInfo()->Globals();
     for (const QString& n : names) {
         TatVariableInfo* v = globals->Add();
         v->SetVarName(n);
@@ -183,7 +183,7 @@ TatRoutineInfo* TatAssembler::Routine(const QString& name, const QStringList& ar
     TSimplifiedCode& r = Emit(inPrepare);
     r.vInteger = int32_t(locals.size());
     r.SetString(name);
-    TatScriptInfo* info = FScript.ScriptInfo();
+    TatScriptInfo* info = FProgram.ScriptInfo();
     TatRoutineInfo* routine = info->DeclareRoutine(name, &r, isFunction);
     for (int i = 0; i < args.size(); ++i) {
         QString arg = args[i];
@@ -213,7 +213,7 @@ void TatAssembler::Finish()
             f.record->vInteger = it.value();
     }
     FFixups.clear();
-    FScript.SetCodeBuilt(true);
+    FProgram.SetCodeBuilt(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -393,7 +393,7 @@ void TatAssembler::assembleLine(const QString& line, int lineNumber)
     case inPushClass: case inCastClass: {
         TSimplifiedCode& r = Emit(opcode);
         r.SetString(word(1));
-        IMachineServices* scripter = FScript.Services();
+        IMachineServices* scripter = FProgram.Services();
         r.vInteger = scripter ? scripter->Classes()->IndexOf(r.String()) : -1;
         break;
     }

@@ -31,12 +31,12 @@
 #include <QStringList>
 #include <vector>
 
-class TatScript;
+class TatProgram;
 class TatRoutineInfo;
 
 class TatAssembler {
 public:
-    explicit TatAssembler(TatScript& script);
+    explicit TatAssembler(TatProgram& program);
 
     // Position of the records emitted from now on.
     TatAssembler& At(int row, int col);
@@ -90,7 +90,7 @@ private:
     void encodeMember(TSimplifiedCode& r, TMemberRefKind kind, const QString& className, const QString& member);
     void assembleLine(const QString& line, int lineNumber);
 
-    TatScript& FScript;
+    TatProgram& FProgram;
     int FRow = 0;
     int FCol = 0;
     QHash<QString, int> FLabels;

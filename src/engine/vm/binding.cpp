@@ -7,7 +7,7 @@
 #include "engine/host/objects.h"
 #include "engine/host/registry.h"
 #include "engine/host/rtti_dispatch.h"
-#include "engine/compiler/script.h"
+#include "engine/vm/program.h"
 #include "engine/host/scriptinfo.h"
 
 using H = TatMachineHandlers;
@@ -92,23 +92,14 @@ TatMethod* TatVirtualMachine::FindMethodForBinding(TatClass* cls, int hint, cons
 
 void TatVirtualMachine::SolveAbsoluteAddressing()
 {
-    if (!FScript || FScript->SolvedAddressing())
+    if (!FProgram || FProgram->SolvedAddressing())
         return;
-    if (!FScript->Compiled())
-        FScript->Compile();
-    // Binding changes record fields the code's stream holds (fused runs keep
-    // operands in their head record): the stream is taken first, so the
-    // code is written as it was compiled.
-    if (FScript->FCodeStream.isEmpty()) {
-        try {
-            FScript->WriteCompiledCode(FScript->FCodeStream);
-        } catch (const Exception&) {
-            FScript->FCodeStream.clear();
-        }
-    }
+    if (!FProgram->Compiled())
+        FProgram->Compile();
+    FProgram->BeforeBinding();
     std::vector<R*> table;
-    table.reserve(size_t(FScript->InstructionCount()));
-    for (R* p = FScript->FirstInstruction(); p; p = p->Next)
+    table.reserve(size_t(FProgram->InstructionCount()));
+    for (R* p = FProgram->FirstInstruction(); p; p = p->Next)
         table.push_back(p);
     const int n = int(table.size());
     auto at = [&](int i) -> R* { return i >= 0 && i < n ? table[size_t(i)] : nullptr; };
@@ -122,9 +113,9 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         return FindClassForBinding(index, name);
     };
     auto bindMember = [&](const R& r, Bound& b, MemberRef ref, bool byIndex) {
-        if (names::startsWithText(r.String2(), u"TATINTERNALOBJECT") && r.String2().size() > 17 && FScript->IntInstance()
-            && FScript->IntInstance()->atClass()) {
-            ref.classIndex = FScript->IntInstance()->atClass()->Index();
+        if (names::startsWithText(r.String2(), u"TATINTERNALOBJECT") && r.String2().size() > 17 && FProgram->IntInstance()
+            && FProgram->IntInstance()->atClass()) {
+            ref.classIndex = FProgram->IntInstance()->atClass()->Index();
             byIndex = true;
         }
         TatClass* cls = classByIndexOrName(ref.classIndex, r.String2(), byIndex);
@@ -196,7 +187,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
                                      .arg(instance));
                 b.pointer = objects->Items(instance)->Instance();
             } else if (instance <= -2) {
-                TatObjects* objects = FScript->DefInstances();
+                TatObjects* objects = FProgram->DefInstances();
                 const int64_t own = -int64_t(instance) - 2;
                 if (!objects || own >= objects->Count())
                     RuntimeError(QStringLiteral("Error in loaded compiled code: Default instance %1 not registered")
@@ -231,7 +222,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         bound.push_back(std::move(b));
     }
 
-    FScript->ClearBindingData();
+    FProgram->ClearBindingData();
     for (size_t i = 0; i < bound.size(); ++i) {
         Bound& b = bound[i];
         R* r = b.record;
@@ -240,9 +231,9 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         r->vPointer = b.pointer;
         r->vPointer2 = b.pointer2;
         if (b.poolString)
-            r->vPointer2 = const_cast<Variant*>(FScript->PoolConstant(Variant(b.constant)));
+            r->vPointer2 = const_cast<Variant*>(FProgram->PoolConstant(Variant(b.constant)));
         if (r->OpCode == inCallProc || r->OpCode == inCallClassProc) {
-            TLateBoundCache* cache = FScript->NewLateBoundCache();
+            TLateBoundCache* cache = FProgram->NewLateBoundCache();
             cache->kind = b.kind;
             cache->memberClass = b.memberClass;
             r->vPointer2 = cache;
@@ -250,7 +241,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         if (b.setsProc)
             r->vProc = b.proc;
         if (r->OpCode == inPrepare)
-            FScript->AddEntryRecord(r);
+            FProgram->AddEntryRecord(r);
         // A jump goes on into its target's handler; not into another jump,
         // so a loop of jumps still passes through the record loop.
         if (r->OpCode == inJump && r->vPointer && static_cast<const R*>(r->vPointer)->OpCode != inJump)
@@ -267,9 +258,9 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         }
     }
     H::fuseExpressions(*this, table);
-    FScript->FSolvedAddressing = true;
+    FProgram->FSolvedAddressing = true;
     FFastSolving = true;
-    FScript->ReplantBreaks();
+    FProgram->ReplantBreaks();
 }
 
 // ---------------------------------------------------------------------------

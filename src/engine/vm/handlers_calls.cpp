@@ -5,7 +5,7 @@
 #include "engine/vm/machine_internal.h"
 #include "engine/host/registry.h"
 #include "engine/host/rtti_dispatch.h"
-#include "engine/compiler/script.h"
+#include "engine/vm/program.h"
 #include "engine/values.h"
 #include "platform/rtti/object.h"
 
@@ -54,7 +54,7 @@ bool isOfEntry(const TObject* object, const TatClass* entry)
 
 QString H::positionSuffix(M& m, const R& r)
 {
-    return m.FScript ? m.FScript->SourcePositionText(r.DebugInfo()) : QString();
+    return m.FProgram ? m.FProgram->SourcePositionText(r.DebugInfo()) : QString();
 }
 
 void H::errorAt(M& m, const R& r, const QString& text) { m.RuntimeError(text + positionSuffix(m, r)); }

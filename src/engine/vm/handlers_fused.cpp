@@ -1212,7 +1212,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         return true;
     };
     auto isOperator = [&](size_t k) { return isFusedOp(table[k]->OpCode); };
-    TatScript* script = m.Script();
+    TatProgram* script = m.Program();
     // Fused runs by head index, and the record each may chain to.
     std::vector<F*> runs(n, nullptr);
     std::vector<const R*> chainTo(n, nullptr);

@@ -3,8 +3,7 @@
 #include "engine/vm/machine_internal.h"
 #include "engine/names.h"
 #include "engine/host/registry.h"
-#include "engine/compiler/script.h"
-#include "engine/compiler/compiler_services.h"
+#include "engine/vm/program.h"
 #include "engine/host/scriptinfo.h"
 
 #include <QCoreApplication>
@@ -12,7 +11,7 @@
 #include <new>
 
 namespace {
-TatVirtualMachine* createPlainMachine(TatScript* script) { return new TatVirtualMachine(script); }
+TatVirtualMachine* createPlainMachine(TatProgram* program) { return new TatVirtualMachine(program); }
 TMachineFactory g_defaultMachineClass = &createPlainMachine;
 } // namespace
 
@@ -28,8 +27,9 @@ IDispatchCaller* g_dispatchCaller = nullptr;
 IDispatchCaller* DispatchCaller() { return g_dispatchCaller; }
 void SetDispatchCaller(IDispatchCaller* caller) { g_dispatchCaller = caller; }
 
-TatVirtualMachine::TatVirtualMachine(TatScript* script)
-    : FScript(script), FServices(script ? script->Services() : nullptr), FComputeProcs(TatMachineHandlers::table())
+TatVirtualMachine::TatVirtualMachine(TatProgram* program)
+    : FProgram(program), FScript(program ? program->Script() : nullptr),
+      FServices(program ? program->Services() : nullptr), FComputeProcs(TatMachineHandlers::table())
 {
 }
 
@@ -134,8 +134,8 @@ void TatVirtualMachine::Halt()
 
 void TatVirtualMachine::RuntimeError(const QString& msg)
 {
-    if (FScript)
-        FScript->RuntimeError(msg);
+    if (FProgram)
+        FProgram->RuntimeError(msg);
     throw EatRuntimeError(msg);
 }
 
@@ -160,15 +160,15 @@ void TatVirtualMachine::recordLastError(const Exception& e)
     FLastExceptionMessage = e.message();
     FLastExceptionHelpContext = e.helpContext();
     FLastExceptionClassName = QString::fromLatin1(e.className());
-    if (FCurrentInstruction && FLastExceptionLine == 0 && FLastExceptionCol == 0 && FScript)
-        FScript->GetInstructionRowCol(FCurrentInstruction, FLastExceptionLine, FLastExceptionCol);
+    if (FCurrentInstruction && FLastExceptionLine == 0 && FLastExceptionCol == 0 && FProgram)
+        FProgram->GetInstructionRowCol(FCurrentInstruction, FLastExceptionLine, FLastExceptionCol);
 }
 
 void TatVirtualMachine::RunningChanged()
 {
     if (OnRunningChanged)
         OnRunningChanged(this);
-    if (FServices && !(FScript && FScript->IsDebugScript()))
+    if (FServices && !(FProgram && FProgram->IsDebugScript()))
         FServices->DoRunningChanged(this);
 }
 
@@ -374,10 +374,10 @@ void TatVirtualMachine::RouteScriptException(const Exception& e)
         text = QStringLiteral("%1 when evaluating instruction %2 ($%3,$%4,$%5,$%6,'%7').\r\nStack content is: [%8]")
                    .arg(e.message(), QLatin1String(InstructionName(r->OpCode)), hex(r->vInteger), hex(r->vByte),
                         hex(r->vInteger2), hex(r->vInteger3), r->String(), stack.join(u','));
-        text += FScript ? FScript->SourcePositionText(r->DebugInfo()) : QString();
+        text += FProgram ? FProgram->SourcePositionText(r->DebugInfo()) : QString();
     }
-    if (FScript)
-        FScript->RuntimeError(text);
+    if (FProgram)
+        FProgram->RuntimeError(text);
     e.raise();
     __builtin_unreachable();
 }
@@ -387,13 +387,13 @@ void TatVirtualMachine::RouteScriptException(const Exception& e)
 
 void TatVirtualMachine::ensureReady()
 {
-    if (!FScript)
+    if (!FProgram)
         RaiseNoMachineClass();
-    if (!FScript->Compiled())
-        FScript->Compile();
-    if (!FScript->SolvedAddressing())
+    if (!FProgram->Compiled())
+        FProgram->Compile();
+    if (!FProgram->SolvedAddressing())
         SolveAbsoluteAddressing();
-    FScript->ExpandDebugInfo(false);
+    FProgram->ExpandDebugInfo(false);
 }
 
 bool TatVirtualMachine::runGlobalInitialization()
@@ -404,7 +404,7 @@ bool TatVirtualMachine::runGlobalInitialization()
         ~Reset() { flag = false; }
     } reset{FInGlobalInit};
     TFlatCallsScope nested(*this, false);
-    pSimplifiedCode cur = FScript->FirstInstruction();
+    pSimplifiedCode cur = FProgram->FirstInstruction();
     while (cur && cur->OpCode != inPrepare) {
         FCurrentInstruction = cur;
         cur = cur->Compute(*this, *cur);
@@ -434,7 +434,7 @@ void TatVirtualMachine::resetUpperSlots()
 {
     if (FServices && FServices->PreventStackInitialization())
         return;
-    int globals = FScript ? FScript->ScriptInfo()->Globals()->Count() : 0;
+    int globals = FProgram ? FProgram->ScriptInfo()->Globals()->Count() : 0;
     globals = std::clamp(globals, 0, int(StackSize));
     // Slots from FStackUsed up hold Null already.
     for (int i = globals; i < FStackUsed; ++i)
@@ -457,12 +457,12 @@ void TatVirtualMachine::InitializeGlobals()
 
 pSimplifiedCode TatVirtualMachine::EntryPoint(const QString& label)
 {
-    if (FScript && FScript->SolvedAddressing()) {
-        if (pSimplifiedCode p = FScript->EntryRecord(label))
+    if (FProgram && FProgram->SolvedAddressing()) {
+        if (pSimplifiedCode p = FProgram->EntryRecord(label))
             return p;
         RuntimeError(QStringLiteral("Subroutine '%1' does not exist in script").arg(label));
     }
-    for (pSimplifiedCode p = FScript ? FScript->FirstInstruction() : nullptr; p; p = p->Next)
+    for (pSimplifiedCode p = FProgram ? FProgram->FirstInstruction() : nullptr; p; p = p->Next)
         if (p->OpCode == inPrepare && names::sameText(p->String(), label))
             return p;
     RuntimeError(QStringLiteral("Subroutine '%1' does not exist in script").arg(label));
@@ -470,7 +470,7 @@ pSimplifiedCode TatVirtualMachine::EntryPoint(const QString& label)
 
 pSimplifiedCode TatVirtualMachine::InstructionByLine(int row) const
 {
-    for (pSimplifiedCode p = FScript ? FScript->FirstInstruction() : nullptr; p; p = p->Next)
+    for (pSimplifiedCode p = FProgram ? FProgram->FirstInstruction() : nullptr; p; p = p->Next)
         if (int(uint32_t(p->DebugInfo()) & 0xFFFFF) == row)
             return p;
     return nullptr;
@@ -487,7 +487,7 @@ Variant TatVirtualMachine::RunFromEntry(pSimplifiedCode entry, int argc)
     Variant result = Variant::null();
     const pSimplifiedCode previousNext = FNextInstruction;
     const pSimplifiedCode previousCurrent = FCurrentInstruction;
-    if (!entry || !FScript || !FScript->FirstInstruction())
+    if (!entry || !FProgram || !FProgram->FirstInstruction())
         return result;
     FCurrentInstruction = entry;
     FNextInstruction = nullptr;
@@ -552,7 +552,7 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
     ensureReady();
     pSimplifiedCode entry = nullptr;
     if (!label.isEmpty()) {
-        if (!FScript->ScriptInfo()->RoutineByName(label))
+        if (!FProgram->ScriptInfo()->RoutineByName(label))
             RuntimeError(QStringLiteral("Subroutine '%1' does not exist in script").arg(label));
         entry = EntryPoint(label);
     }
@@ -640,7 +640,7 @@ Variant TatVirtualMachine::ExecuteSubroutine(const QString& label, std::span<con
     for (const TVarRec& rec : args)
         values.push_back(VarRecToVariant(rec));
     const TatRoutineInfo* routine =
-        label.isEmpty() || !FScript ? nullptr : FScript->ScriptInfo()->RoutineByName(label);
+        label.isEmpty() || !FProgram ? nullptr : FProgram->ScriptInfo()->RoutineByName(label);
     std::vector<Variant> pushed;
     pushed.reserve(values.size());
     for (size_t i = 0; i < values.size(); ++i) {

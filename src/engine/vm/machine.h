@@ -17,6 +17,7 @@
 #include <vector>
 
 class Exception;
+class TatProgram;
 class TatScript;
 class TatVirtualMachine;
 class TatCustomScripter;
@@ -28,12 +29,6 @@ class TatScriptBreakPoints;
 class TatDebugWatches;
 class TatWatchBase;
 struct TatMachineDebugState;
-
-// Creates a machine for a script; the process-wide default makes a plain
-// TatVirtualMachine, a user-interface layer may install its own class.
-using TMachineFactory = TatVirtualMachine* (*)(TatScript* script);
-TMachineFactory DefaultMachineClass();
-void SetDefaultMachineClass(TMachineFactory factory);
 
 // A part of a machine that a floor above adds (the debugger's state): the
 // machine owns it, tells it when its code is cleared, and hands it the
@@ -87,11 +82,14 @@ public:
     // allowed before a run-time error; each is one native recursion level.
     static constexpr int DefaultMaxNestingDepth = 4000;
 
-    explicit TatVirtualMachine(TatScript* script);
+    explicit TatVirtualMachine(TatProgram* program);
     ~TatVirtualMachine() override;
     TatVirtualMachine(const TatVirtualMachine&) = delete;
     TatVirtualMachine& operator=(const TatVirtualMachine&) = delete;
 
+    // The program the machine runs, and the script that program is for the
+    // floors above (nullptr for a program built without one).
+    TatProgram* Program() const { return FProgram; }
     TatScript* Script() const { return FScript; }
     // The scripter that owns the script (engine/scripter.cpp), and the same
     // as the services the machine asks of it.
@@ -415,6 +413,7 @@ protected:
     TatClass* FCurrentClass = nullptr;
     Variant FCurrentOleObject;
 
+    TatProgram* FProgram;
     TatScript* FScript;
     IMachineServices* FServices;
     QString FLastExceptionMessage;

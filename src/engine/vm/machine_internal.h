@@ -4,7 +4,7 @@
 // engine's machine files.
 #include "engine/vm/machine.h"
 #include "engine/host/registry.h"
-#include "engine/compiler/script.h"
+#include "engine/vm/program.h"
 
 #include <bit>
 #include <cstddef>

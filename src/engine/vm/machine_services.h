@@ -11,9 +11,21 @@
 class IMachineUserInterface;
 class TatObject;
 class TatMachinePart;
+class TatProgram;
+class TatVirtualMachine;
+
+// Creates a machine for a program; the process-wide default makes a plain
+// TatVirtualMachine, a user-interface layer may install its own class.
+using TMachineFactory = TatVirtualMachine* (*)(TatProgram* program);
+TMachineFactory DefaultMachineClass();
+void SetDefaultMachineClass(TMachineFactory factory);
 
 class IMachineServices : public IScripterServices {
 public:
+    // Machine class for new programs (nullptr: programs get no machine) and
+    // the nested record loops allowed to their machines.
+    virtual TMachineFactory MachineClass() const = 0;
+    virtual int MaxNestingDepth() const = 0;
     // The most elements one string or array that a script makes may hold.
     virtual int64_t MaxElements() const = 0;
     // Locals start uninitialized (no clearing of the stack before a run).

@@ -1,0 +1,154 @@
+#include "engine/vm/program.h"
+#include "engine/host/objects.h"
+#include "engine/host/scriptinfo.h"
+#include "engine/vm/machine_internal.h"
+
+// ---------------------------------------------------------------------------
+// Machines
+
+TatVirtualMachines::TatVirtualMachines(TatProgram* program) : FProgram(program) {}
+
+TatVirtualMachines::~TatVirtualMachines() = default;
+
+TatVirtualMachine* TatVirtualMachines::Add()
+{
+    IMachineServices* services = FProgram->Services();
+    TMachineFactory factory = services ? services->MachineClass() : DefaultMachineClass();
+    if (!factory)
+        return nullptr;
+    FItems.emplace_back(factory(FProgram));
+    TatVirtualMachine* machine = FItems.back().get();
+    if (services)
+        machine->SetMaxNestingDepth(services->MaxNestingDepth());
+    return machine;
+}
+
+void TatVirtualMachines::DeleteAllButFirst()
+{
+    if (FItems.size() > 1)
+        FItems.erase(FItems.begin() + 1, FItems.end());
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+TatProgram::TatProgram(IMachineServices* services, TatScript* script)
+    : FServices(services), FScript(script), FVirtualMachines(this)
+{
+    FScriptInfo = std::make_unique<TatScriptInfo>(this);
+    FDefInstances = std::make_unique<TatObjects>(FServices ? FServices->Classes() : nullptr);
+    FVirtualMachines.Add();
+}
+
+TatProgram::~TatProgram() = default;
+
+// ---------------------------------------------------------------------------
+// The instruction list
+
+pSimplifiedCode TatProgram::EmitInstruction(TInstruction opcode)
+{
+    pSimplifiedCode code = FRecords.Add();
+    code->OpCode = opcode;
+    AttachInstruction(code);
+    return code;
+}
+
+void TatProgram::AttachInstruction(pSimplifiedCode code)
+{
+    ++FInstructionCounter;
+    code->Next = nullptr;
+    if (FLastInstruction)
+        FLastInstruction->Next = code;
+    else
+        FFirstInstruction = code;
+    FLastInstruction = code;
+}
+
+pSimplifiedCode TatProgram::DetachLastInstruction()
+{
+    pSimplifiedCode last = FLastInstruction;
+    if (!last || last == FFirstInstruction)
+        return nullptr;
+    pSimplifiedCode before = FFirstInstruction;
+    while (before->Next != last)
+        before = before->Next;
+    FLastInstruction = before;
+    --FInstructionCounter;
+    return last;
+}
+
+void TatProgram::freeInstructions()
+{
+    FFirstInstruction = nullptr;
+    FLastInstruction = nullptr;
+    FInstructionCounter = -1;
+    FRecords.Clear();
+    ClearBindingData();
+}
+
+void TatProgram::SetCodeBuilt(bool positionsExpanded)
+{
+    FCompiled = true;
+    FSilentCompiled = true;
+    FSolvedAddressing = false;
+    FExpandedDebugInfo = positionsExpanded;
+    FScriptInfo->SetCodeSize(InstructionCount());
+    FScriptInfo->SetUnitName(FUnitName);
+}
+
+// ---------------------------------------------------------------------------
+// Binding storage
+
+const Variant* TatProgram::PoolConstant(const Variant& value)
+{
+    FConstants.push_back(value);
+    return &FConstants.back();
+}
+
+TLateBoundCache* TatProgram::NewLateBoundCache()
+{
+    FLateBoundCaches.push_back(std::make_unique<TLateBoundCache>());
+    return FLateBoundCaches.back().get();
+}
+
+void TatProgram::ClearBindingData()
+{
+    FConstants.clear();
+    FLateBoundCaches.clear();
+    FEntryRecords.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+void TatProgram::GetRowColFromSource(int pos, int& row, int& col) const
+{
+    row = 0;
+    col = 0;
+}
+
+// A record position, expanded or still an offset, as row and column.
+void TatProgram::positionRowCol(int pos, int& row, int& col) const
+{
+    if (FExpandedDebugInfo) {
+        row = int(uint32_t(pos) & 0xFFFFF);
+        col = int(uint32_t(pos) >> 20);
+    } else {
+        GetRowColFromSource(pos, row, col);
+    }
+}
+
+QString TatProgram::SourcePositionText(int pos) const
+{
+    int row, col;
+    positionRowCol(pos, row, col);
+    return QStringLiteral(".\r\nSource position: ") + QString::number(row) + u',' + QString::number(col);
+}
+
+void TatProgram::GetInstructionRowCol(const TSimplifiedCode* code, int& row, int& col) const
+{
+    row = 0;
+    col = 0;
+    if (code)
+        positionRowCol(code->DebugInfo(), row, col);
+}

@@ -1,0 +1,177 @@
+#pragma once
+// What a machine runs: an instruction list with what binding adds to it
+// (pooled constants, late-bound caches, the entry records of routines), the
+// declarations the code refers to (script information), the default
+// instances it reads and the machines that run it. A script of the compiler
+// floor is a program that also has a source, a parser and a compile driver;
+// the rare steps that need them (compiling on demand, raising a run-time
+// error through the scripter, positions from source offsets, the compiled
+// code's stream, the debugger's breaks) are the hooks below, which a script
+// overrides. A program built without a compiler (TatAssembler, an embedder)
+// runs as it is.
+#include "engine/block_store.h"
+#include "engine/names.h"
+#include "engine/vm/instructions.h"
+#include "platform/rtti/object.h"
+#include "platform/variant/variant.h"
+
+#include <QString>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class IMachineServices;
+class TatProgram;
+class TatScript;
+class TatScriptInfo;
+class TatObjects;
+class TatObject;
+class TatVirtualMachine;
+struct TLateBoundCache;
+
+// The machines of a program; the first is the one in use.
+class TatVirtualMachines {
+public:
+    explicit TatVirtualMachines(TatProgram* program);
+    ~TatVirtualMachines();
+    TatProgram* Program() const { return FProgram; }
+    // A machine of the services' machine class (the default class without
+    // services); nullptr when there is none.
+    TatVirtualMachine* Add();
+    int Count() const { return int(FItems.size()); }
+    TatVirtualMachine* Items(int i) const { return FItems.at(size_t(i)).get(); }
+    void DeleteAllButFirst();
+
+private:
+    TatProgram* FProgram;
+    std::vector<std::unique_ptr<TatVirtualMachine>> FItems;
+};
+
+class TatProgram : public TObject {
+public:
+    // A program with its first machine; services may be nullptr (no
+    // scripter: host classes, if any, come through the assembler's records).
+    explicit TatProgram(IMachineServices* services) : TatProgram(services, nullptr) {}
+    ~TatProgram() override;
+    TatProgram(const TatProgram&) = delete;
+    TatProgram& operator=(const TatProgram&) = delete;
+
+    IMachineServices* Services() const { return FServices; }
+    // The script this program is, as the floors above know it (nullptr for
+    // a program built without one).
+    TatScript* Script() const { return FScript; }
+    TatVirtualMachines* VirtualMachines() { return &FVirtualMachines; }
+    // The machine in use: the first of the collection (nullptr without one).
+    TatVirtualMachine* VirtualMachine() const
+    {
+        return FVirtualMachines.Count() > 0 ? FVirtualMachines.Items(0) : nullptr;
+    }
+    TatScriptInfo* ScriptInfo() const { return FScriptInfo.get(); }
+    TatObjects* DefInstances() const { return FDefInstances.get(); }
+    TatObject* IntInstance() const { return FIntInstance; }
+    const QString& UnitName() const { return FUnitName; }
+    void SetUnitName(const QString& v) { FUnitName = v; }
+    // A watch or in-process snippet compiled against a paused script.
+    bool IsDebugScript() const { return FIsDebugScript; }
+    void SetIsDebugScript(bool v) { FIsDebugScript = v; }
+
+    // --- The instruction list ------------------------------------------------
+    pSimplifiedCode FirstInstruction() const { return FFirstInstruction; }
+    pSimplifiedCode LastInstruction() const { return FLastInstruction; }
+    // 0-based index of the last record appended; -1 when empty.
+    int InstructionCounter() const { return FInstructionCounter; }
+    int InstructionCount() const { return FInstructionCounter + 1; }
+    // Appends a zero-filled record with the opcode (no source position).
+    pSimplifiedCode EmitInstruction(TInstruction opcode);
+    // Unlinks the last record (at least two must exist) and returns it.
+    pSimplifiedCode DetachLastInstruction();
+    // Appends a record made earlier.
+    void AttachInstruction(pSimplifiedCode code);
+    // Marks code built directly (without the compiler) as compiled; with
+    // positionsExpanded its records already hold (column << 20) + line.
+    void SetCodeBuilt(bool positionsExpanded);
+
+    // --- States -------------------------------------------------------------
+    bool Compiled() const { return FCompiled; }
+    bool SilentCompiled() const { return FSilentCompiled; }
+    void SetSilentCompiled(bool v) { FSilentCompiled = v; }
+    bool SolvedAddressing() const { return FSolvedAddressing; }
+    bool ExpandedDebugInfo() const { return FExpandedDebugInfo; }
+
+    // --- Binding storage (owned with the code) --------------------------------
+    // A constant shared by the records of this list.
+    const Variant* PoolConstant(const Variant& value);
+    TLateBoundCache* NewLateBoundCache();
+    void ClearBindingData();
+    // The first inPrepare record of each routine name (any case), noted by
+    // binding; nullptr when the name has none or the list is not bound.
+    void AddEntryRecord(pSimplifiedCode record) { FEntryRecords.try_emplace(record->String(), record); }
+    pSimplifiedCode EntryRecord(const QString& label) const
+    {
+        const auto it = FEntryRecords.find(label);
+        return it == FEntryRecords.end() ? nullptr : it->second;
+    }
+
+    // --- Positions --------------------------------------------------------------
+    // ".\r\nSource position: row,col" of a record position.
+    QString SourcePositionText(int pos) const;
+    void GetInstructionRowCol(const TSimplifiedCode* code, int& row, int& col) const;
+
+    // --- Hooks of the floors above (rare paths) ---------------------------------
+    // Compiles the source; a program without one has nothing to compile.
+    virtual void Compile() {}
+    // Raises the run-time error through the scripter; a program without one
+    // leaves it to the machine (EatRuntimeError).
+    virtual void RuntimeError(const QString& msg) {}
+    // Replaces each record's input position by (column << 20) + line, once;
+    // with requiresCompilation compiles and binds first when needed. A
+    // program without a source keeps its positions.
+    virtual void ExpandDebugInfo(bool requiresCompilation) {}
+    // Row and column (1-based) of a 0-based offset into the source text;
+    // 0, 0 without a source.
+    virtual void GetRowColFromSource(int pos, int& row, int& col) const;
+    // Binding is about to change the records: what must be taken of the
+    // code as compiled is taken now (the compiled-code stream).
+    virtual void BeforeBinding() {}
+    // The code is ready (bound, or positions expanded): the debugger's
+    // breaks are planted again.
+    virtual void ReplantBreaks() {}
+
+protected:
+    // script: the script this program is (its own address, for the floors
+    // above), or nullptr.
+    TatProgram(IMachineServices* services, TatScript* script);
+    // Drops the records and what binding added to them.
+    void freeInstructions();
+
+    IMachineServices* FServices;
+    TatScript* FScript;
+    // First: the machines go last, after the code they run.
+    TatVirtualMachines FVirtualMachines;
+    QString FUnitName;
+    bool FIsDebugScript = false;
+
+    pSimplifiedCode FFirstInstruction = nullptr;
+    pSimplifiedCode FLastInstruction = nullptr;
+    int FInstructionCounter = -1;
+    // The records; their blocks are kept for the next compile.
+    TBlockStore<TSimplifiedCode> FRecords;
+
+    bool FCompiled = false;
+    bool FSilentCompiled = false;
+    bool FSolvedAddressing = false;
+    bool FExpandedDebugInfo = false;
+
+    std::unique_ptr<TatScriptInfo> FScriptInfo;
+    std::unique_ptr<TatObjects> FDefInstances;
+    TatObject* FIntInstance = nullptr;
+
+    std::deque<Variant> FConstants;
+    std::vector<std::unique_ptr<TLateBoundCache>> FLateBoundCaches;
+    std::unordered_map<QString, pSimplifiedCode, names::Hash, names::Equal> FEntryRecords;
+
+private:
+    friend class TatVirtualMachine;
+    void positionRowCol(int pos, int& row, int& col) const;
+};
