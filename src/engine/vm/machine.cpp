@@ -393,7 +393,8 @@ void TatVirtualMachine::ensureReady()
         FProgram->Compile();
     if (!FProgram->SolvedAddressing())
         SolveAbsoluteAddressing();
-    FProgram->ExpandDebugInfo(false);
+    if (!FProgram->ExpandedDebugInfo())
+        FProgram->ExpandDebugInfo(false);
 }
 
 bool TatVirtualMachine::runGlobalInitialization()
