@@ -20,24 +20,24 @@ constexpr int kSnippetCounterInit = 100000;
 
 void TatVirtualMachine::CompileDebugScript(TatScript* snippet)
 {
-    if (!FPrepareInstruction || !FScript || !snippet)
+    if (!FPrepareInstruction || !FProgram || !snippet)
         throw EAbort();
     TatScriptInfo* info = snippet->ScriptInfo();
-    TatScriptInfo* running = FScript->ScriptInfo();
+    TatScriptInfo* running = FProgram->ScriptInfo();
     snippet->SetIsDebugScript(true);
     info->Clear();
     info->SetRoutines(*running->Routines());
     info->SetGlobals(*running->Globals());
 
-    if (FScript->FDefInstances->Count() == 0)
+    if (FProgram->FDefInstances->Count() == 0)
         RaiseInternalError(QStringLiteral("CompileDebugScript error: FDefInstances.Count must be > 0"));
     // The snippet sees the running script's default instances while it
     // compiles; its own are given back afterwards.
     struct Lend {
         TatScript* snippet;
-        TatScript* owner;
+        TatProgram* owner;
         TatObject* ownInternal;
-        Lend(TatScript* s, TatScript* o) : snippet(s), owner(o), ownInternal(s->FIntInstance)
+        Lend(TatScript* s, TatProgram* o) : snippet(s), owner(o), ownInternal(s->FIntInstance)
         {
             std::swap(snippet->FDefInstances, owner->FDefInstances);
             snippet->FIntInstance = snippet->FDefInstances->Items(0);
@@ -47,7 +47,7 @@ void TatVirtualMachine::CompileDebugScript(TatScript* snippet)
             std::swap(snippet->FDefInstances, owner->FDefInstances);
             snippet->FIntInstance = ownInternal;
         }
-    } lend(snippet, FScript);
+    } lend(snippet, FProgram);
 
     TatRoutineInfo* main = info->RoutineByName(FPrepareInstruction->String());
     if (!main)
@@ -93,7 +93,7 @@ void TatVirtualMachine::RunDebugScript(TatScript* snippet, TatWatchBase* watch)
         RaiseInternalError(QStringLiteral("Debugger script not compiled"));
     // The snippet's own globals take slots past the running script's
     // globals, which the running routines use: they are given back after.
-    const int globalsFrom = FScript ? int(FScript->ScriptInfo()->Globals()->Count()) : 0;
+    const int globalsFrom = FProgram ? int(FProgram->ScriptInfo()->Globals()->Count()) : 0;
     const int globalsTo = std::min(int(snippet->ScriptInfo()->Globals()->Count()), int(StackSize));
     std::vector<Variant> shadowed;
     for (int i = std::max(globalsFrom, 0); i < globalsTo; ++i)

@@ -158,8 +158,8 @@ void TatVirtualMachine::DebugRunToPoint(pSimplifiedCode instruction)
 
 void TatVirtualMachine::DebugRunToLine(int line)
 {
-    if (FScript) {
-        TatScriptBreak* brk = FScript->Breaks()->Add();
+    if (TatScript* script = Script()) {
+        TatScriptBreak* brk = script->Breaks()->Add();
         brk->SetAutoDestroy(true);
         brk->SetLine(line);
     }

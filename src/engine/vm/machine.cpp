@@ -28,10 +28,11 @@ IDispatchCaller* DispatchCaller() { return g_dispatchCaller; }
 void SetDispatchCaller(IDispatchCaller* caller) { g_dispatchCaller = caller; }
 
 TatVirtualMachine::TatVirtualMachine(TatProgram* program)
-    : FProgram(program), FScript(program ? program->Script() : nullptr),
-      FServices(program ? program->Services() : nullptr), FComputeProcs(TatMachineHandlers::table())
+    : FProgram(program), FServices(program ? program->Services() : nullptr), FComputeProcs(TatMachineHandlers::table())
 {
 }
+
+TatScript* TatVirtualMachine::Script() const { return FProgram ? FProgram->Script() : nullptr; }
 
 TatVirtualMachine::~TatVirtualMachine() = default;
 
@@ -499,7 +500,7 @@ Variant TatVirtualMachine::RunFromEntry(pSimplifiedCode entry, int argc)
     FRunning = true;
     TatScript* previousScript = FServices ? FServices->CurrentScript() : nullptr;
     if (FServices)
-        FServices->SetCurrentScript(FScript);
+        FServices->SetCurrentScript(Script());
     if (!FPrepareInstruction)
         RunningChanged();
 

@@ -90,7 +90,7 @@ public:
     // The program the machine runs, and the script that program is for the
     // floors above (nullptr for a program built without one).
     TatProgram* Program() const { return FProgram; }
-    TatScript* Script() const { return FScript; }
+    TatScript* Script() const;
     // The scripter that owns the script (engine/scripter.cpp), and the same
     // as the services the machine asks of it.
     TatCustomScripter* Scripter() const;
@@ -414,7 +414,6 @@ protected:
     Variant FCurrentOleObject;
 
     TatProgram* FProgram;
-    TatScript* FScript;
     IMachineServices* FServices;
     QString FLastExceptionMessage;
     int FLastExceptionLine = 0;
