@@ -751,6 +751,9 @@ struct TLoopProgram {
     std::vector<int64_t> constants;        // the registers after them (Int64)
     int64_t step = 0;
     int depth = 0;                         // the most values the plain records hold on the stack
+    // A body of one operation x := x op y (+ - *, y not x) has turns of its
+    // own (see accumulateTurns): its register loop holds x and the counter.
+    bool accumulate = false;
 };
 
 namespace {
@@ -778,6 +781,62 @@ template<TInstruction Op>
 
 // The number an integer operator takes of a register (True is -1).
 [[gnu::always_inline]] inline int64_t loopNumber(int64_t x, unsigned t) { return t == rtBoolean ? -int64_t(x != 0) : x; }
+
+} // namespace
+
+namespace {
+
+// The turns of a loop whose body is x := x op y (TLoopProgram::accumulate)
+// with x an Int64: the counter and x stay in machine registers, y is the
+// counter (YCounter) or a value the loop does not change. Ends as the
+// program does: the loop's end (1), the step's own handler on its overflow
+// (0), the body's statement on the update's overflow.
+template<bool Up, TInstruction Op, bool YCounter>
+size_t accumulateTurns(int64_t step, int64_t stop, int64_t& counter, int64_t& x, int64_t y, size_t overflow)
+{
+    int64_t cv = counter, xv = x;
+    size_t resume;
+    for (;;) {
+        int64_t nc;
+        if (__builtin_add_overflow(step, cv, &nc)) [[unlikely]] {
+            resume = 0;
+            break;
+        }
+        cv = nc;
+        if (Up ? cv > stop : cv < stop) {
+            resume = 1;
+            break;
+        }
+        int64_t nx;
+        if (arithOverflows<Op>(xv, YCounter ? cv : y, nx)) [[unlikely]] {
+            resume = overflow;
+            break;
+        }
+        xv = nx;
+    }
+    counter = cv;
+    x = xv;
+    return resume;
+}
+
+template<bool Up>
+size_t accumulate(const TLoopProgram& p, int64_t* v)
+{
+    const TLoopProgram::Op& o = p.ops[0];
+    const int64_t step = p.step, stop = v[1];
+    const bool yCounter = o.b == 0;
+    switch (o.code) {
+    case TLoopProgram::cAdd:
+        return yCounter ? accumulateTurns<Up, inOperAdd, true>(step, stop, v[0], v[o.d], 0, o.resume)
+                        : accumulateTurns<Up, inOperAdd, false>(step, stop, v[0], v[o.d], v[o.b], o.resume);
+    case TLoopProgram::cSub:
+        return yCounter ? accumulateTurns<Up, inOperSub, true>(step, stop, v[0], v[o.d], 0, o.resume)
+                        : accumulateTurns<Up, inOperSub, false>(step, stop, v[0], v[o.d], v[o.b], o.resume);
+    default:
+        return yCounter ? accumulateTurns<Up, inOperMul, true>(step, stop, v[0], v[o.d], 0, o.resume)
+                        : accumulateTurns<Up, inOperMul, false>(step, stop, v[0], v[o.d], v[o.b], o.resume);
+    }
+}
 
 } // namespace
 
@@ -835,6 +894,10 @@ R* H::hForLoop(M& m, R& r)
     const TLoopProgram::Op* const ops = p.ops.data();
     const TLoopProgram::Op* o = ops + p.stepOp;
     size_t resume;
+    if (p.accumulate && t[ops->d] == rtInt64 && t[ops->b] != rtBoolean) {
+        resume = ops[p.stepOp].code == TLoopProgram::cStepUp ? accumulate<true>(p, v) : accumulate<false>(p, v);
+        goto done;
+    }
     for (;;) {
         switch (o->code) {
 #define LOOP_ARITH(C, OP)                                                                                            \
@@ -1528,6 +1591,9 @@ std::shared_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
     }
     p.stepOp = opAt[end - first];
     p.depth = int(depth);
+    const P::Op& only = p.ops[0];
+    p.accumulate = p.stepOp == 1 && (only.code == P::cAdd || only.code == P::cSub || only.code == P::cMul)
+                   && only.d == only.a && only.d >= 2 && only.d < nv && only.b != only.d;
     return program;
 }
 } // namespace
