@@ -723,7 +723,8 @@ R* H::hForStep(M& m, R& r)
 // number and its type as the plain records would give it to a variant.
 struct TLoopProgram {
     enum Code : uint8_t {
-        cAdd, cSub, cMul, cDiv, cMod, cAnd, cOr, cXor, cShl, cShr,
+        cAdd, cSub, cMul, cDiv, cMod,
+        cAnd, cOr, cXor, cShl, cShr,
         cEqual, cNE, cLess, cLE, cGreater, cGE,
         cMove,                        // d := a
         cJumpIfFalse, cJumpIfTrue,    // on the truth of a
@@ -898,96 +899,100 @@ R* H::hForLoop(M& m, R& r)
         resume = ops[p.stepOp].code == TLoopProgram::cStepUp ? accumulate<true>(p, v) : accumulate<false>(p, v);
         goto done;
     }
-    for (;;) {
-        switch (o->code) {
-#define LOOP_ARITH(C, OP)                                                                                            \
-        case TLoopProgram::C:                                                                                          \
-            if (!loopArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                    \
-                goto leave;                                                                                            \
-            ++o;                                                                                                       \
-            continue;
-        LOOP_ARITH(cAdd, inOperAdd)
-        LOOP_ARITH(cSub, inOperSub)
-        LOOP_ARITH(cMul, inOperMul)
+    {
+        // Each operation goes on to the next with a jump of its own (the
+        // branch predictor then sees where each one tends to go).
+        static const void* const at[] = {
+            &&add, &&sub, &&mul, &&div, &&mod, &&and_, &&or_, &&xor_, &&shl, &&shr,
+            &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
+            &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown};
+        static_assert(std::size(at) == TLoopProgram::cStepDown + 1);
+#define LOOP_NEXT goto *at[o->code]
+#define LOOP_ON                                                                                                      \
+    ++o;                                                                                                               \
+    LOOP_NEXT
+        LOOP_NEXT;
+#define LOOP_ARITH(L, OP)                                                                                            \
+    L:                                                                                                                 \
+        if (!loopArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
+            goto leave;                                                                                                \
+        LOOP_ON;
+        LOOP_ARITH(add, inOperAdd)
+        LOOP_ARITH(sub, inOperSub)
+        LOOP_ARITH(mul, inOperMul)
 #undef LOOP_ARITH
-        case TLoopProgram::cDiv:
-        case TLoopProgram::cMod: {
-            const int64_t x = loopNumber(v[o->a], t[o->a]), y = loopNumber(v[o->b], t[o->b]);
-            if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]
-                goto leave;
-            const int64_t q = o->code == TLoopProgram::cDiv ? fastvalue::quotient(x, y) : fastvalue::remainder(x, y);
-            v[o->d] = q;
-            t[o->d] = fastvalue::fitsInt32(q) ? rtInteger : rtInt64;
-            ++o;
-            continue;
-        }
-#define LOOP_BITS(C, EXPR)                                                                                           \
-        case TLoopProgram::C: {                                                                                        \
-            const int64_t x = loopNumber(v[o->a], t[o->a]);                                                            \
-            const int64_t y = loopNumber(v[o->b], t[o->b]);                                                            \
-            v[o->d] = int32_t(EXPR);                                                                                   \
-            t[o->d] = rtInteger;                                                                                       \
-            ++o;                                                                                                       \
-            continue;                                                                                                  \
-        }
-        LOOP_BITS(cAnd, uint32_t(x) & uint32_t(y))
-        LOOP_BITS(cOr, uint32_t(x) | uint32_t(y))
-        LOOP_BITS(cXor, uint32_t(x) ^ uint32_t(y))
-        LOOP_BITS(cShl, uint32_t(uint64_t(x) << unsigned(y & 63)))
-        LOOP_BITS(cShr, uint32_t(uint64_t(x) >> unsigned(y & 63)))
-#undef LOOP_BITS
-#define LOOP_COMPARE(C, OP)                                                                                          \
-        case TLoopProgram::C:                                                                                          \
-            if ((t[o->a] | t[o->b]) & rtBoolean) [[unlikely]]                                                          \
-                goto leave;                                                                                            \
-            v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                             \
-            t[o->d] = rtBoolean;                                                                                       \
-            ++o;                                                                                                       \
-            continue;
-        LOOP_COMPARE(cEqual, inOperEqual)
-        LOOP_COMPARE(cNE, inOperNE)
-        LOOP_COMPARE(cLess, inOperLess)
-        LOOP_COMPARE(cLE, inOperLE)
-        LOOP_COMPARE(cGreater, inOperGreater)
-        LOOP_COMPARE(cGE, inOperGE)
-#undef LOOP_COMPARE
-        case TLoopProgram::cMove:
-            v[o->d] = v[o->a];
-            t[o->d] = t[o->a];
-            ++o;
-            continue;
-        case TLoopProgram::cJumpIfFalse:
-            o = v[o->a] != 0 ? o + 1 : ops + o->target;
-            continue;
-        case TLoopProgram::cJumpIfTrue:
-            o = v[o->a] != 0 ? ops + o->target : o + 1;
-            continue;
-        case TLoopProgram::cTestIfFalse:
-            o = t[o->a] == rtBoolean && v[o->a] == 0 ? ops + o->target : o + 1;
-            continue;
-        case TLoopProgram::cTestIfTrue:
-            o = t[o->a] == rtBoolean && v[o->a] != 0 ? ops + o->target : o + 1;
-            continue;
-        case TLoopProgram::cJump:
-            o = ops + o->target;
-            continue;
-        case TLoopProgram::cLeave:
+    div:
+    mod: {
+        const int64_t x = loopNumber(v[o->a], t[o->a]), y = loopNumber(v[o->b], t[o->b]);
+        if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]
             goto leave;
-        case TLoopProgram::cStepUp:
-        case TLoopProgram::cStepDown: {
-            int64_t c;
-            if (__builtin_add_overflow(p.step, v[0], &c)) [[unlikely]]
-                goto leave;   // resume 0: the step's own handler gives the plain result
-            v[0] = c;
-            if (o->code == TLoopProgram::cStepUp ? c <= v[1] : c >= v[1]) {
-                o = ops;
-                continue;
-            }
-            resume = 1;   // the loop's end
-            goto done;
+        const int64_t q = o->code == TLoopProgram::cDiv ? fastvalue::quotient(x, y) : fastvalue::remainder(x, y);
+        v[o->d] = q;
+        t[o->d] = fastvalue::fitsInt32(q) ? rtInteger : rtInt64;
+        LOOP_ON;
+    }
+#define LOOP_BITS(L, EXPR)                                                                                           \
+    L: {                                                                                                               \
+        const int64_t x = loopNumber(v[o->a], t[o->a]);                                                                \
+        const int64_t y = loopNumber(v[o->b], t[o->b]);                                                                \
+        v[o->d] = int32_t(EXPR);                                                                                       \
+        t[o->d] = rtInteger;                                                                                           \
+        LOOP_ON;                                                                                                       \
+    }
+        LOOP_BITS(and_, uint32_t(x) & uint32_t(y))
+        LOOP_BITS(or_, uint32_t(x) | uint32_t(y))
+        LOOP_BITS(xor_, uint32_t(x) ^ uint32_t(y))
+        LOOP_BITS(shl, uint32_t(uint64_t(x) << unsigned(y & 63)))
+        LOOP_BITS(shr, uint32_t(uint64_t(x) >> unsigned(y & 63)))
+#undef LOOP_BITS
+#define LOOP_COMPARE(L, OP)                                                                                          \
+    L:                                                                                                                 \
+        if ((t[o->a] | t[o->b]) & rtBoolean) [[unlikely]]                                                              \
+            goto leave;                                                                                                \
+        v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                                 \
+        t[o->d] = rtBoolean;                                                                                           \
+        LOOP_ON;
+        LOOP_COMPARE(equal, inOperEqual)
+        LOOP_COMPARE(ne, inOperNE)
+        LOOP_COMPARE(less, inOperLess)
+        LOOP_COMPARE(le, inOperLE)
+        LOOP_COMPARE(greater, inOperGreater)
+        LOOP_COMPARE(ge, inOperGE)
+#undef LOOP_COMPARE
+    move:
+        v[o->d] = v[o->a];
+        t[o->d] = t[o->a];
+        LOOP_ON;
+    jumpIfFalse:
+        o = v[o->a] != 0 ? o + 1 : ops + o->target;
+        LOOP_NEXT;
+    jumpIfTrue:
+        o = v[o->a] != 0 ? ops + o->target : o + 1;
+        LOOP_NEXT;
+    testIfFalse:
+        o = t[o->a] == rtBoolean && v[o->a] == 0 ? ops + o->target : o + 1;
+        LOOP_NEXT;
+    testIfTrue:
+        o = t[o->a] == rtBoolean && v[o->a] != 0 ? ops + o->target : o + 1;
+        LOOP_NEXT;
+    jump:
+        o = ops + o->target;
+        LOOP_NEXT;
+    stepUp:
+    stepDown: {
+        int64_t c;
+        if (__builtin_add_overflow(p.step, v[0], &c)) [[unlikely]]
+            goto leave;   // resume 0: the step's own handler gives the plain result
+        v[0] = c;
+        if (o->code == TLoopProgram::cStepUp ? c <= v[1] : c >= v[1]) {
+            o = ops;
+            LOOP_NEXT;
         }
-        }
-        __builtin_unreachable();
+        resume = 1;   // the loop's end
+        goto done;
+    }
+#undef LOOP_ON
+#undef LOOP_NEXT
     }
 leave:
     resume = o->resume;
