@@ -848,10 +848,11 @@ size_t accumulate(const TLoopProgram& p, int64_t* v)
 // the loop's end, or where an operation meets what it does not take (an
 // overflow, a division by zero, a Boolean in arithmetic) or a jump leaves
 // the body; the plain records go on from the start of that statement and
-// give its result or error. Debugging (breakpoints, the exec hook that
-// caps or halts a run, event polling) sets a flag and nothing runs here
-// then; the body calls nothing, so no flag can be set while the turns
-// run. Other values (a Double, a string, a reference) run the step's own
+// give its result or error. The exec hook (which caps or halts a run) and
+// event polling set a debug flag, and nothing runs here then; the body
+// calls nothing, so no flag can be set while the turns run. A breakpoint
+// on any record of the loop splits the step's run (its covered records).
+// Other values (a Double, a string, a reference) run the step's own
 // handler.
 R* H::hForLoop(M& m, R& r)
 {
@@ -1929,5 +1930,9 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         f->stepHandler = head->Compute;
         f->bodyHandler = static_cast<R*>(head->vPointer2)->Compute;
         head->Compute = &H::hForLoop;
+        // The step stands for the body too: the debugger splits the run
+        // where any of its records is patched.
+        for (size_t k = size_t(static_cast<R*>(head->vPointer2)->vIndex); k < i; ++k)
+            f->covered.push_back(table[k]);
     }
 }
