@@ -724,6 +724,7 @@ R* H::hForStep(M& m, R& r)
 struct TLoopProgram {
     enum Code : uint8_t {
         cAdd, cSub, cMul, cDiv, cMod,
+        cDivConst, cModConst,         // by a constant of 32 bits other than 0 and -1
         cAnd, cOr, cXor, cShl, cShr,
         cEqual, cNE, cLess, cLE, cGreater, cGE,
         cMove,                        // d := a
@@ -904,7 +905,7 @@ R* H::hForLoop(M& m, R& r)
         // Each operation goes on to the next with a jump of its own (the
         // branch predictor then sees where each one tends to go).
         static const void* const at[] = {
-            &&add, &&sub, &&mul, &&div, &&mod, &&and_, &&or_, &&xor_, &&shl, &&shr,
+            &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
             &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
             &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown};
         static_assert(std::size(at) == TLoopProgram::cStepDown + 1);
@@ -922,14 +923,34 @@ R* H::hForLoop(M& m, R& r)
         LOOP_ARITH(sub, inOperSub)
         LOOP_ARITH(mul, inOperMul)
 #undef LOOP_ARITH
-    div:
-    mod: {
-        const int64_t x = loopNumber(v[o->a], t[o->a]), y = loopNumber(v[o->b], t[o->b]);
-        if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]
-            goto leave;
-        const int64_t q = o->code == TLoopProgram::cDiv ? fastvalue::quotient(x, y) : fastvalue::remainder(x, y);
+#define LOOP_DIVIDE(L, F)                                                                                            \
+    L: {                                                                                                               \
+        const int64_t x = loopNumber(v[o->a], t[o->a]), y = loopNumber(v[o->b], t[o->b]);                              \
+        if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]                                                        \
+            goto leave;                                                                                                \
+        const int64_t q = fastvalue::F(x, y);                                                                          \
+        v[o->d] = q;                                                                                                   \
+        t[o->d] = fastvalue::fitsInt32(q) ? rtInteger : rtInt64;                                                       \
+        LOOP_ON;                                                                                                       \
+    }
+        LOOP_DIVIDE(div, quotient)
+        LOOP_DIVIDE(mod, remainder)
+#undef LOOP_DIVIDE
+    // By a constant of 32 bits other than 0 and -1: no test of it, and a
+    // 32-bit division of a 32-bit dividend (the quotient and remainder
+    // then fit in 32 bits).
+    divConst: {
+        const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
+        const bool narrow = fastvalue::fitsInt32(x);
+        const int64_t q = narrow ? int64_t(int32_t(x) / int32_t(y)) : x / y;
         v[o->d] = q;
-        t[o->d] = fastvalue::fitsInt32(q) ? rtInteger : rtInt64;
+        t[o->d] = narrow || fastvalue::fitsInt32(q) ? rtInteger : rtInt64;
+        LOOP_ON;
+    }
+    modConst: {
+        const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
+        v[o->d] = fastvalue::fitsInt32(x) ? int64_t(int32_t(x) % int32_t(y)) : x % y;
+        t[o->d] = rtInteger;
         LOOP_ON;
     }
 #define LOOP_BITS(L, EXPR)                                                                                           \
@@ -1547,6 +1568,11 @@ std::shared_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
             stack.pop_back();
             op.a = stack.back();
             stack.pop_back();
+            if ((op.code == P::cDiv || op.code == P::cMod) && op.b >= kConst && op.b < kTemp) {
+                const int64_t d = p.constants[op.b - kConst];
+                if (d != 0 && d != -1 && fastvalue::fitsInt32(d))
+                    op.code = op.code == P::cDiv ? P::cDivConst : P::cModConst;
+            }
             // Straight into the variable a store after it writes (one
             // statement: nothing jumps to the store).
             const R* next = k + 1 < end ? table[k + 1] : nullptr;
