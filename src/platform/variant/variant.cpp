@@ -10,8 +10,8 @@
 #include <mutex>
 
 // ---------------------------------------------------------------------------
-// The pool of string boxes. Each thread takes cells from its own free list
-// (no lock on the common path); a box freed on another thread joins that
+// The pool of string cells. Each thread takes cells from its own free list
+// (no lock on the common path); a cell freed on another thread joins that
 // thread's list. Blocks are taken from the heap as the pool runs dry and
 // kept for reuse; a thread that ends hands its free cells to the pool's
 // common list, where the next thread that runs dry takes them.
@@ -22,11 +22,12 @@ struct FreeCell {
     FreeCell* next;
 };
 
-constexpr size_t StrCellsPerBlock = 2048;
+constexpr size_t StrCellSize = sizeof(QString);   // a cell holds one string
 
 struct Leftovers {
     std::mutex lock;
     FreeCell* cells = nullptr;
+    FreeCell* last = nullptr;
 };
 
 Leftovers& leftovers()
@@ -38,6 +39,7 @@ Leftovers& leftovers()
 // Trivial, so reaching it costs no initialisation check.
 struct StrPool {
     FreeCell* free = nullptr;
+    FreeCell* last = nullptr;   // the end of the free list
     char* next = nullptr;   // the untouched cells of the newest block
     char* end = nullptr;
 };
@@ -46,22 +48,24 @@ thread_local StrPool strPool;
 // Hands the free cells of an ending thread to the common list.
 struct StrPoolOwner {
     bool active = false;
-    size_t cellSize = 0;
     ~StrPoolOwner()
     {
         StrPool& p = strPool;
         FreeCell* cells = p.free;
-        for (; p.next != p.end; p.next += cellSize)
+        FreeCell* last = cells ? p.last : nullptr;
+        for (; p.next != p.end; p.next += StrCellSize) {
             cells = new (p.next) FreeCell{cells};
+            if (!last)
+                last = cells;
+        }
         p.free = nullptr;
         if (!cells)
             return;
-        FreeCell* last = cells;
-        while (last->next)
-            last = last->next;
         Leftovers& l = leftovers();
         std::lock_guard guard(l.lock);
         last->next = l.cells;
+        if (!l.cells)
+            l.last = last;
         l.cells = cells;
     }
 };
@@ -71,7 +75,7 @@ thread_local StrPoolOwner strPoolOwner;
 
 Variant::VStr* Variant::takeStrCell()
 {
-    static_assert(sizeof(VStr) >= sizeof(FreeCell) && alignof(VStr) >= alignof(FreeCell));
+    static_assert(sizeof(VStr) == StrCellSize && StrCellSize >= sizeof(FreeCell) && alignof(VStr) >= alignof(FreeCell));
     static_assert(StrBlockCells * (sizeof(int32_t) + sizeof(VStr)) <= StrBlockSize);
     static_assert(StrBlockCells * sizeof(int32_t) % alignof(VStr) == 0);
     StrPool& p = strPool;
@@ -81,13 +85,13 @@ Variant::VStr* Variant::takeStrCell()
     }
     if (p.next == p.end) {
         strPoolOwner.active = true;   // registers the hand-over at thread end
-        strPoolOwner.cellSize = sizeof(VStr);
         {
             Leftovers& l = leftovers();
             std::lock_guard guard(l.lock);
             if (FreeCell* c = l.cells) {
                 // The common list is taken whole: one lock for many cells.
                 p.free = c->next;
+                p.last = l.last;
                 l.cells = nullptr;
                 return reinterpret_cast<VStr*>(c);
             }
@@ -107,6 +111,10 @@ void Variant::freeStr(VStr* cell) noexcept
 {
     cell->~VStr();
     StrPool& p = strPool;
+    if (!p.free) {
+        p.last = reinterpret_cast<FreeCell*>(cell);
+        strPoolOwner.active = true;   // a thread that only frees hands them on too
+    }
     p.free = new (cell) FreeCell{p.free};
 }
 
