@@ -792,9 +792,10 @@ namespace {
 // with x an Int64: the counter and x stay in machine registers, y is the
 // counter (YCounter) or a value the loop does not change. Ends as the
 // program does: the loop's end (1), the step's own handler on its overflow
-// (0), the body's statement on the update's overflow.
+// (0), the body's statement on the update's overflow. (Out of line: the
+// loop then keeps both values in registers with no moves between them.)
 template<bool Up, TInstruction Op, bool YCounter>
-size_t accumulateTurns(int64_t step, int64_t stop, int64_t& counter, int64_t& x, int64_t y, size_t overflow)
+[[gnu::noinline]] size_t accumulateTurns(int64_t step, int64_t stop, int64_t& counter, int64_t& x, int64_t y, size_t overflow)
 {
     int64_t cv = counter, xv = x;
     size_t resume;
