@@ -51,13 +51,9 @@ KNOWN_UPWARD = {
     ("vm/arguments.cpp", "compiler/script.h"),
     ("vm/binding.cpp", "compiler/script.h"),
     ("vm/handlers_calls.cpp", "compiler/script.h"),
-    # The scripter makes the scripts of its languages, the watches and the
-    # script libraries.
-    ("scripter.cpp", "debug/watches.h"),
+    # The scripter makes the scripts of its languages.
     ("scripter.cpp", "pascal/pascal_script.h"),
     ("scripter.cpp", "basic/basic_script.h"),
-    ("scripter.cpp", "code/script_library.h"),
-    ("scripter.cpp", "code/script_objects.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([^"]+)"')
