@@ -23,7 +23,7 @@ FLOORS = [
     ("compiler",),
     ("scripter",),
     ("code", "debug", "frontend"),
-    ("pascal", "basic"),
+    ("pascal", "basic", "languages"),
     ("forms",),
 ]
 
@@ -51,9 +51,6 @@ KNOWN_UPWARD = {
     ("vm/arguments.cpp", "compiler/script.h"),
     ("vm/binding.cpp", "compiler/script.h"),
     ("vm/handlers_calls.cpp", "compiler/script.h"),
-    # The scripter makes the scripts of its languages.
-    ("scripter.cpp", "pascal/pascal_script.h"),
-    ("scripter.cpp", "basic/basic_script.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([^"]+)"')

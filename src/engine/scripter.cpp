@@ -3,8 +3,6 @@
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
 #include "engine/host/objects.h"
-#include "engine/pascal/pascal_script.h"
-#include "engine/basic/basic_script.h"
 #include "engine/compiler/script.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/names.h"
@@ -843,48 +841,6 @@ QString TatCustomScripter::BuildEventHandlerName(TComponent* instance, const QSt
     const bool on = propName.size() >= 2 && (propName[0] == u'o' || propName[0] == u'O')
                     && (propName[1] == u'n' || propName[1] == u'N');
     return (instance ? instance->Name() : QString()) + (on ? propName.mid(2) : propName);
-}
-
-// ---------------------------------------------------------------------------
-// Scripters with a language
-
-namespace {
-TatScriptClass g_languageClasses[2] = {nullptr, nullptr};
-}
-
-void SetScriptClassOf(TScriptLanguage language, TatScriptClass scriptClass)
-{
-    g_languageClasses[language == slBasic ? 1 : 0] = scriptClass;
-}
-
-TatScriptClass TatBaseScripter::ScriptClassOf(TScriptLanguage language)
-{
-    if (TatScriptClass installed = g_languageClasses[language == slBasic ? 1 : 0])
-        return installed;
-    return language == slBasic ? BasicScriptClass() : PascalScriptClass();
-}
-
-TatBaseScripter::TatBaseScripter() : TatCustomScripter(ScriptClassOf(slPascal))
-{
-    InitScriptClass();
-    SetShortBooleanEval(true);
-    SetOptionExplicit(true);
-}
-
-void TatBaseScripter::InitScriptClass() { Scripts()->SetItemClass(nullptr); }
-
-TatScript* TatBaseScripter::AddScript(TScriptLanguage language)
-{
-    const TScriptLanguage saved = FDefaultLanguage;
-    FDefaultLanguage = language;
-    try {
-        TatScript* script = Scripts()->Add();
-        FDefaultLanguage = saved;
-        return script;
-    } catch (...) {
-        FDefaultLanguage = saved;
-        throw;
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -508,7 +508,8 @@ private:
 
 // Adds the language setting: the scripts it creates are of the class of
 // DefaultLanguage (Pascal unless changed); variables must be declared and
-// Boolean expressions are evaluated short-circuit.
+// Boolean expressions are evaluated short-circuit. It knows the languages,
+// so it is defined above them, in engine/languages.cpp.
 class TatBaseScripter : public TatCustomScripter {
     VORN_CLASS(TatBaseScripter)
 public:
