@@ -23,7 +23,7 @@ FLOORS = [
     ("compiler",),
     ("scripter",),
     ("code", "debug", "frontend"),
-    ("pascal", "basic"),
+    ("pascal", "basic", "languages"),
     ("forms",),
 ]
 
@@ -51,16 +51,6 @@ KNOWN_UPWARD = {
     ("vm/arguments.cpp", "compiler/script.h"),
     ("vm/binding.cpp", "compiler/script.h"),
     ("vm/handlers_calls.cpp", "compiler/script.h"),
-    # The scripter makes the scripts of its languages, the watches and the
-    # script libraries; the refactor of a script is its language's.
-    ("scripter.cpp", "debug/watches.h"),
-    ("scripter.cpp", "pascal/pascal_script.h"),
-    ("scripter.cpp", "basic/basic_script.h"),
-    ("scripter.cpp", "code/script_library.h"),
-    ("scripter.cpp", "code/script_objects.h"),
-    ("debug/refactor.cpp", "basic/basic_refactor.h"),
-    ("debug/refactor.cpp", "basic/basic_script.h"),
-    ("debug/refactor.cpp", "pascal/pascal_script.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([^"]+)"')
