@@ -24,24 +24,14 @@ FLOORS = [
     ("compiler",),
     ("scripter",),
     ("code", "debug", "frontend"),
-    ("pascal", "basic"),
+    ("pascal", "basic", "languages"),
     ("forms",),
 ]
 
 # Includes that still point up: (including file, included header), both
 # relative to the engine folder.
-KNOWN_UPWARD = {
-    # The scripter makes the scripts of its languages, the watches and the
-    # script libraries; the refactor of a script is its language's.
-    ("scripter.cpp", "debug/watches.h"),
-    ("scripter.cpp", "pascal/pascal_script.h"),
-    ("scripter.cpp", "basic/basic_script.h"),
-    ("scripter.cpp", "code/script_library.h"),
-    ("scripter.cpp", "code/script_objects.h"),
-    ("debug/refactor.cpp", "basic/basic_refactor.h"),
-    ("debug/refactor.cpp", "basic/basic_script.h"),
-    ("debug/refactor.cpp", "pascal/pascal_script.h"),
-}
+# (None are left; an include that points up fails.)
+KNOWN_UPWARD = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"engine/([^"]+)"')
 

@@ -1,16 +1,11 @@
 #include "engine/scripter.h"
-#include "engine/debug/watches.h"
 #include "engine/host/event_bridge.h"
 #include "engine/errors.h"
 #include "engine/vm/machine.h"
 #include "engine/host/objects.h"
-#include "engine/pascal/pascal_script.h"
-#include "engine/basic/basic_script.h"
 #include "engine/compiler/script.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/names.h"
-#include "engine/code/script_library.h"
-#include "engine/code/script_objects.h"
 #include "engine/host/component.h"
 
 #include <QDir>
@@ -35,8 +30,6 @@ TatCustomScripter::TatCustomScripter(TatScriptClass firstScriptClass)
     // Library files are looked for in the program's folder only; a host
     // that wants the current folder searched adds "$(CURDIR)" itself.
     FLibOptions.SearchPathLines().append(QStringLiteral("$(APPDIR)"));
-    FScriptFormClass = DefaultScriptFormClass();
-    FScriptBaseObjectClass = TScriptBaseObject::StaticClass();
     FEventBroker = std::make_unique<TatScripterEventBroker>(this);
     SetEventSupport(true);
     FClasses = std::make_unique<TatClasses>(this);
@@ -45,13 +38,12 @@ TatCustomScripter::TatCustomScripter(TatScriptClass firstScriptClass)
     FCurrentScript = FScripts->Add();
     FFirstScriptClass = nullptr;
     FDefaultInstances = std::make_unique<TatObjects>(FClasses.get());
-    RegisterScriptConstructors(this);
+    initScriptObjects();
     FInternalObject = std::make_unique<TatInternalObject>();
     FInternalInstance = FDefaultInstances->Add(FInternalObject.get(), QString(), QString());
     createDefaultLibraries();
     AddConstant(QStringLiteral("True"), Variant(true));
     AddConstant(QStringLiteral("False"), Variant(false));
-    FWatches = std::make_unique<TatScripterWatches>(this);
 }
 
 TatCustomScripter::~TatCustomScripter()
@@ -309,9 +301,9 @@ std::unique_ptr<TatScripterLibrary> TatCustomScripter::RemoveLibraryInstance(Tat
             FDefaultInstances->Delete(i);
     // Code compiled against a script unit may refer to it: clear the others
     // (not while the script list itself is being destroyed).
-    if (auto* scriptLibrary = dynamic_cast<TatScriptBasedLibrary*>(library); scriptLibrary && FScripts)
+    if (TatScript* internal = library->InternalScript(); internal && FScripts)
         for (int i = 0; i < FScripts->Count(); ++i)
-            if (FScripts->Items(i) != scriptLibrary->InternalScript() && !FScripts->Items(i)->Destroying())
+            if (FScripts->Items(i) != internal && !FScripts->Items(i)->Destroying())
                 FScripts->Items(i)->Clear();
     return owned;
 }
@@ -796,23 +788,6 @@ void TatCustomScripter::ReadPCode(QIODevice& device)
 // ---------------------------------------------------------------------------
 // Script classes and forms
 
-void TatCustomScripter::SetScriptFormClass(TClass cls)
-{
-    if (cls == FScriptFormClass)
-        return;
-    if (cls && !cls->inheritsFrom(TScriptFormBase::StaticClass()))
-        RaiseDefinitionError(QStringLiteral(
-            "Invalid value for property ScriptFormClass. Class %1 does not implement interface IScriptBasedForm")
-                                 .arg(cls->name()));
-    FScriptFormClass = cls;
-}
-
-void TatCustomScripter::SetScriptBaseObjectClass(TClass cls)
-{
-    if (cls && cls->inheritsFrom(TScriptBaseObject::StaticClass()))
-        FScriptBaseObjectClass = cls;
-}
-
 namespace {
 // A component property of a form class: the component of the property's
 // name owned by the object read from (nil when the object is no component).
@@ -868,48 +843,6 @@ QString TatCustomScripter::BuildEventHandlerName(TComponent* instance, const QSt
     const bool on = propName.size() >= 2 && (propName[0] == u'o' || propName[0] == u'O')
                     && (propName[1] == u'n' || propName[1] == u'N');
     return (instance ? instance->Name() : QString()) + (on ? propName.mid(2) : propName);
-}
-
-// ---------------------------------------------------------------------------
-// Scripters with a language
-
-namespace {
-TatScriptClass g_languageClasses[2] = {nullptr, nullptr};
-}
-
-void SetScriptClassOf(TScriptLanguage language, TatScriptClass scriptClass)
-{
-    g_languageClasses[language == slBasic ? 1 : 0] = scriptClass;
-}
-
-TatScriptClass TatBaseScripter::ScriptClassOf(TScriptLanguage language)
-{
-    if (TatScriptClass installed = g_languageClasses[language == slBasic ? 1 : 0])
-        return installed;
-    return language == slBasic ? BasicScriptClass() : PascalScriptClass();
-}
-
-TatBaseScripter::TatBaseScripter() : TatCustomScripter(ScriptClassOf(slPascal))
-{
-    InitScriptClass();
-    SetShortBooleanEval(true);
-    SetOptionExplicit(true);
-}
-
-void TatBaseScripter::InitScriptClass() { Scripts()->SetItemClass(nullptr); }
-
-TatScript* TatBaseScripter::AddScript(TScriptLanguage language)
-{
-    const TScriptLanguage saved = FDefaultLanguage;
-    FDefaultLanguage = language;
-    try {
-        TatScript* script = Scripts()->Add();
-        FDefaultLanguage = saved;
-        return script;
-    } catch (...) {
-        FDefaultLanguage = saved;
-        throw;
-    }
 }
 
 // ---------------------------------------------------------------------------

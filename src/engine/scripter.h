@@ -277,6 +277,7 @@ public:
     void ReadPCode(QIODevice& device);
 
     // --- Script classes and forms ----------------------------------------------------
+    // (The two setters are in engine/code/script_objects.cpp.)
     // Class of the forms of form scripts (nullptr: form scripts are refused).
     TClass ScriptFormClass() const { return FScriptFormClass; }
     // EatDefinitionError unless the class implements the script form interface.
@@ -353,7 +354,8 @@ public:
     // --- Debugging (engine/debug/scripter_debug.cpp) -----------------------------------
     // The current machine's breakpoints.
     TatScriptBreakPoints* BreakPoints() const;
-    TatScripterWatches* Watches() const { return FWatches.get(); }
+    // The scripter's watches (made on first use).
+    TatScripterWatches* Watches() const;
     // The script the current script was derived from (a class or form
     // script, while one of its objects runs), else the current script.
     TatScript* CurrentDebugScript() const;
@@ -453,6 +455,8 @@ protected:
 private:
     TatVirtualMachine* currentMachine() const;
     void createDefaultLibraries();
+    // Defined with the script objects (engine/code/script_objects.cpp).
+    void initScriptObjects();
 
     TatScriptClass FFirstScriptClass = nullptr;
     bool FDeferObjectResolution = false;
@@ -492,8 +496,11 @@ private:
     TClass FScriptFormClass = nullptr;
     TClass FScriptBaseObjectClass = nullptr;
     bool FLoadFormEvents = false;
-    // Last: freed first.
-    std::unique_ptr<TatScripterWatches> FWatches;
+    // Last: freed first. Freed where the watches are defined (scripter_debug.cpp).
+    struct WatchesDeleter {
+        void operator()(TatScripterWatches* watches) const;
+    };
+    mutable std::unique_ptr<TatScripterWatches, WatchesDeleter> FWatches;
     bool FEventSupport = false;
     TEventSetMode FEventSetMode = esReplaceEvent;
     TEventUnsetMode FEventUnsetMode = euReplaceNil;
@@ -502,7 +509,8 @@ private:
 
 // Adds the language setting: the scripts it creates are of the class of
 // DefaultLanguage (Pascal unless changed); variables must be declared and
-// Boolean expressions are evaluated short-circuit.
+// Boolean expressions are evaluated short-circuit. It knows the languages,
+// so it is defined above them, in engine/languages.cpp.
 class TatBaseScripter : public TatCustomScripter {
     VORN_CLASS(TatBaseScripter)
 public:

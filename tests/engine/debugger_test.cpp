@@ -1006,3 +1006,42 @@ TEST(Debugger, AnArrivalAtABreakpointLineStopsOnce)
     for (const ForLoopCase& c : kArrivalCases)
         expectStops(c);
 }
+
+// A for loop whose body is integer work runs it as register operations
+// when nothing watches; a breakpoint on the for line or on a line of the
+// body stops there on every pass, with the plain values, as with every
+// record run on its own (the record cap's hook).
+TEST(Debugger, BreakpointsInAnIntegerLoopStopOnEveryPass)
+{
+    const QString program = QStringLiteral("var i, s, c: Integer;\n"              // 1
+                                           "begin\n"                              // 2
+                                           "  s := 0; c := 0;\n"                  // 3
+                                           "  for i := 1 to 4 do\n"               // 4
+                                           "  begin\n"                            // 5
+                                           "    s := s + i mod 3;\n"              // 6
+                                           "    if s > 2 then c := c + 1;\n"      // 7
+                                           "  end;\n"                             // 8
+                                           "  WriteLn(s * 100 + c);\n"            // 9
+                                           "end.");
+    const struct {
+        int line;
+        std::vector<int> stops;
+    } cases[] = {{4, {4}}, {6, {6, 6, 6, 6}}, {7, {7, 7, 7, 7}}};
+    for (bool hooked : {true, false}) {
+        for (const auto& c : cases) {
+            DebugHost h;
+            h.compile(program);
+            h.machine()->SetCallExecHookEvent(hooked);
+            EXPECT_EQ(h.runCompiled(), "403\n");
+            EXPECT_TRUE(h.stops.empty());
+            ASSERT_NE(h.scripter.DebugToggleBreakLine(c.line), nullptr) << c.line;
+            EXPECT_EQ(h.runCompiled(), "403\n") << c.line << ' ' << hooked;
+            EXPECT_EQ(h.stops, c.stops) << c.line << ' ' << hooked;
+            // and without the breakpoint no stop, the same output
+            h.scripter.DebugToggleBreakLine(c.line);
+            h.stops.clear();
+            EXPECT_EQ(h.runCompiled(), "403\n") << c.line << ' ' << hooked;
+            EXPECT_TRUE(h.stops.empty());
+        }
+    }
+}

@@ -1031,3 +1031,239 @@ TEST(FusedRuns, AForLoopOfOneInPlaceUpdateStopsAtABreakpointInItsBody)
         EXPECT_EQ(gBreakpointHits, patch ? 10 : 0);
     }
 }
+
+namespace {
+
+// Runs routine F like runF, each value with its type code ("7:3").
+QString runTyped(const QString& text, Mode mode, int count)
+{
+    AsmProgram p(withPositions(text));
+    p.machine()->SetCallExecHookEvent(mode == Mode::Hooked);
+    QString result;
+    const QString error = errorText([&] {
+        const Variant v = p.run(QStringLiteral("F"));
+        for (int32_t i = 0; i < count; ++i) {
+            const Variant e = v.elementAt(&i, 1);
+            result += VariantToDisplayText(e) + u':' + QString::number(e.vt()) + u' ';
+        }
+    });
+    return result + u'|' + error;
+}
+
+// Whether a for loop of the script runs its body as register operations.
+bool hasRegisterLoop(const TatScript* script)
+{
+    for (const TSimplifiedCode* r = script->FirstInstruction(); r; r = r->Next)
+        if (r->Compute == &TatMachineHandlers::hForLoop)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A for loop whose body is integer work runs it as register operations:
+// every operator on every value the records meet (Integer, Int64 at both
+// ends, Boolean, Double, string, Null) and operand (the counter, a
+// variable, constants 5, 0 and -1), gives the values and types of the
+// plain records, and their error where they raise one; where an operation
+// does not take its values (overflow, division by zero, a Boolean in
+// arithmetic, another type), the plain records go on from its statement.
+TEST(FusedRuns, IntegerForLoopBodiesGiveThePlainRecordsValuesAndTypes)
+{
+    const char* const starts[] = {
+        "pushint 7",
+        "pushint -3",
+        "pushint 2147483647\n pushint 0\n operor",
+        "pushint 9223372036854775807",
+        "pushint 0\n pushint 9223372036854775807\n opersub\n pushint 1\n opersub",
+        "pushconst true",
+        "pushdouble 2.5",
+        "pushstring '12'",
+        "pushconst null",
+    };
+    const char* const operands[] = {"pushvar 0", "pushvar 3", "pushint 5", "pushint 0", "pushint -1"};
+    // t: an Integer, a Boolean, an Int64 (only where t is the operand)
+    const char* const others[] = {"pushint 9\n pushint 0\n operor", "pushconst true", "pushint -4294967296"};
+    int registerLoops = 0, programs = 0;
+    for (const char* start : starts)
+        for (const char* operand : operands)
+            for (const char* other : others)
+                for (const char* op : kOperators) {
+                    if (other != others[0] && QLatin1String(operand) != QLatin1String("pushvar 3"))
+                        continue;
+                    if (QLatin1String(op) == QLatin1String("operslash"))
+                        continue;
+                    // s := s op y; u := s xor 3 over 40 turns.
+                    const QString text = QStringLiteral(R"(
+.globals
+jump main
+.routine F function locals=i,stop,s,t,u
+storevarinteger 1 40
+%1
+storevar 2
+%4
+storevar 3
+pushint 0
+storevar 4
+pushint 1
+loop:
+storevar 0
+pushvar 0
+pushvar 1
+operle
+jumpiffalse done
+pushvar 2
+%2
+%3
+storevar 2
+pushvar 2
+pushint 3
+operxor
+storevar 4
+pushint 1
+pushvar 0
+operadd
+jump loop
+done:
+pushvar 2
+pushvar 4
+pushvar 0
+arrayof 3
+ret
+main:
+.routine ___MAIN___
+ret
+)")
+                                             .arg(QLatin1String(start), QLatin1String(operand), QLatin1String(op), QLatin1String(other));
+                    const std::string what = std::string(start) + " / " + operand + " / " + other + " / " + op;
+                    const QString plain = runTyped(text, Mode::Hooked, 3);
+                    EXPECT_EQ(runTyped(text, Mode::Fused, 3), plain) << what;
+                    AsmProgram p(text);
+                    p.machine()->InitializeGlobals();   // binds the list
+                    registerLoops += hasRegisterLoop(p.script);
+                    ++programs;
+                }
+    // (every body above is integer work)
+    EXPECT_EQ(registerLoops, programs);
+}
+
+// Pascal for loops of integer work as the front end compiles them (several
+// statements, conditions with and/or, else, break and continue, nested
+// loops, globals, locals and Booleans), and the values they leave to the
+// step's own handler (a Double, a string, a var parameter): the output, the
+// error and its position are those of the records run one by one.
+TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
+{
+    const struct {
+        const char* program;
+        bool registers;   // the loop's body runs as register operations
+        const char* output;   // "": compared with the plain records only
+    } cases[] = {
+        {"var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 1000 do s := s + i mod 7;\n WriteLn(s); WriteLn(i);\nend.",
+         true, "3003\n1001\n|@0,0"},
+        {"var i, s, c: Integer;\nbegin\n s := 0; c := 0;\n for i := 1 to 3000 do\n begin\n  s := s + i mod 7;\n"
+         "  if i div 3 mod 5 = 2 then c := c + 1;\n  if (i mod 11 > 5) and (s mod 13 < 4) then c := c - 1;\n end;\n"
+         " WriteLn(s); WriteLn(c);\nend.",
+         true, ""},
+        {"function F(n: Integer): Integer;\nvar i, t, u, c: Integer;\nbegin\n t := 1; u := 5; c := 0;\n"
+         " for i := n downto 1 do\n begin\n  t := t xor (i * 3);\n  u := (u shl 3) shr 1 + i div 7;\n"
+         "  if (i and 1 = 0) or (t > u) then c := c + 1 else c := c - 2;\n end;\n WriteLn(t); WriteLn(u); WriteLn(i);\n"
+         " Result := c;\nend;\nbegin\n WriteLn(F(500));\nend.",
+         true, ""},
+        {"var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 100 do\n begin\n  if i mod 10 = 0 then continue;\n"
+         "  s := s + i;\n  if s > 1000 then break;\n end;\n WriteLn(s); WriteLn(i);\nend.",
+         true, "1028\n47\n|@0,0"},
+        {"var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 10 do s := s + 100 div (i - 5);\n WriteLn(s);\nend.",
+         true, ""},
+        {"var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 10 do\n begin\n  s := s + 1;\n  s := s + i mod (i - 3);\n"
+         " end;\n WriteLn(s);\nend.",
+         true, ""},
+        // an Int64 sum past its range goes on in Double, a 32-bit one in Int64
+        {"var s, c, i: Integer;\nbegin\n s := 9223372036854775807 - 50; c := 0;\n for i := 1 to 20 do\n begin\n"
+         "  s := s + i;\n  c := c + i mod 3;\n end;\n WriteLn(s); WriteLn(c);\nend.",
+         true, ""},
+        {"var s, i: Integer;\nbegin\n s := 2147483000;\n for i := 1 to 100 do\n begin\n  s := s + i * 1000;\n"
+         "  s := s - 1;\n end;\n WriteLn(s);\nend.",
+         true, "2152532900\n|@0,0"},
+        // the step past Int64: the plain records go on with a Double counter
+        {"var s, c, i: Integer;\nbegin\n s := 0; c := 0;\n for i := 9223372036854775807 - 3 to 9223372036854775807 do\n"
+         " begin\n  s := s + i mod 5;\n  if i > 9223372036854775805 then c := c + 1;\n  if c = 3 then break;\n end;\n"
+         " WriteLn(s); WriteLn(c); WriteLn(i);\nend.",
+         true, ""},
+        {"var s, i, j: Integer;\nbegin\n s := 0;\n for j := 1 to 30 do\n  for i := 1 to j do s := s + (i xor j);\n"
+         " WriteLn(s); WriteLn(i); WriteLn(j);\nend.",
+         true, ""},
+        {"var b: Boolean; c, i: Integer;\nbegin\n b := False; c := 0;\n for i := 1 to 10 do\n begin\n"
+         "  b := (i mod 3 = 0) or b;\n  if b then c := c + 1;\n  if not b then c := c + 10;\n end;\n WriteLn(c);\nend.",
+         false, "28\n|@0,0"},
+        {"var x: Double; c, i: Integer;\nbegin\n x := 0.5; c := 0;\n for i := 1 to 10 do\n begin\n"
+         "  x := x + i mod 3;\n  c := c + 1;\n end;\n WriteLn(x); WriteLn(c);\nend.",
+         true, "10.5\n10\n|@0,0"},
+        {"var s: string; c, i: Integer;\nbegin\n s := '5'; c := 0;\n for i := 1 to 3 do\n begin\n  s := s + i;\n"
+         "  c := c + 1;\n end;\n WriteLn(s); WriteLn(c);\nend.",
+         true, "11\n3\n|@0,0"},
+        {"procedure P(var a: Integer);\nvar i: Integer;\nbegin\n for i := 1 to 10 do\n begin\n  a := a + i mod 3;\n"
+         "  a := a * 2;\n end;\nend;\nvar x: Integer;\nbegin\n x := 1;\n P(x);\n WriteLn(x);\nend.",
+         false, ""},
+    };
+    for (const auto& c : cases) {
+        const int failed = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const QString plain = pascalOutcome(c.program, true, true);
+        // (the hooked run halts a loop that never ends, failing the test)
+        ASSERT_EQ(::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(), failed)
+            << c.program;
+        EXPECT_EQ(pascalOutcome(c.program, false, true), plain) << c.program;
+        if (*c.output) {
+            EXPECT_EQ(plain, QString::fromLatin1(c.output)) << c.program;
+        }
+        PascalHost h;
+        h.compile(QString::fromLatin1(c.program));
+        errorText([&] { h.scripter.Execute(); });
+        EXPECT_EQ(hasRegisterLoop(h.script()), c.registers) << c.program;
+    }
+}
+
+namespace {
+// Arm(x): turns on an exec hook that halts the run after 100,000 records
+// (when armed is set), as a Stop arriving while the script runs.
+struct HaltingHook {
+    bool armed = false;
+    int64_t records = 0;
+    void install(TatVirtualMachine& m)
+    {
+        m.SetCallExecHookEvent(true);
+        m.OnExecHook = [this](TatVirtualMachine* machine) {
+            if (++records > 100'000)
+                machine->Halt();
+        };
+    }
+    void arm(TatVirtualMachine& m)
+    {
+        if (armed)
+            install(m);
+    }
+};
+} // namespace
+
+// A loop of a billion turns stops where the exec hook halts the run (the
+// record cap, the IDE's Stop): with the hook set nothing runs in registers,
+// also when the hook is set by a routine the script called before the loop.
+TEST(FusedRuns, ALongIntegerLoopStopsWhenTheRunIsHalted)
+{
+    const QString program = QStringLiteral(
+        "var s, i: Integer;\nbegin\n s := 0;\n Arm(s);\n for i := 1 to 1000000000 do\n begin\n"
+        "  s := s + i mod 7;\n  if s mod 5 = 1 then s := s + 1;\n end;\n WriteLn(s);\nend.");
+    for (bool fromScript : {false, true}) {
+        PascalHost h;
+        HaltingHook hook;
+        hook.armed = fromScript;
+        h.scripter.DefineMethod(QStringLiteral("Arm"), 1, tkNone, nullptr, MachineMethod<&HaltingHook::arm>(&hook));
+        h.compile(program);
+        if (!fromScript)
+            hook.install(*h.script()->VirtualMachine());
+        EXPECT_EQ(errorText([&] { h.scripter.Execute(); }), QString()) << fromScript;
+        EXPECT_EQ(h.output, QString()) << fromScript;
+        EXPECT_EQ(hook.records, 100'001) << fromScript;
+        EXPECT_TRUE(hasRegisterLoop(h.script())) << fromScript;
+    }
+}

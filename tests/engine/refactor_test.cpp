@@ -1,7 +1,10 @@
 #include "pascal_fixture.h"
 
+#include "engine/basic/basic_refactor.h"
 #include "engine/debug/refactor.h"
 #include "engine/host/objects.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -52,6 +55,34 @@ TEST(Refactor, ArgumentListsHeadersAndPropertyDeclarations)
     TatScriptRefactor base(nullptr);
     EXPECT_THROW(base.IsSeparatorChar(u';'), EAbstractError);
     EXPECT_TRUE(base.IsIdentifierChar(u'_') && base.IsIdentifierChar(u'.') && !base.IsIdentifierChar(u'('));
+}
+
+// The refactor a script gets is its language's; a script of no language
+// gets the neutral one, and no script at all Pascal's.
+TEST(Refactor, AScriptsRefactorIsItsLanguages)
+{
+    TatCustomScripter plain;
+    TatScripter scripter;
+    const struct {
+        const char* language;
+        TatScript* script;
+        const std::type_info& refactor;
+    } cases[] = {
+        {"none", plain.CurrentScript(), typeid(TatScriptRefactor)},
+        {"Pascal", scripter.AddScript(slPascal), typeid(TduViveroRefactor)},
+        {"Basic", scripter.AddScript(slBasic), typeid(TatBasicRefactor)},
+        {"no script", nullptr, typeid(TduViveroRefactor)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        std::unique_ptr<TatScriptRefactor> made = NewRefactorFor(c.script);
+        EXPECT_EQ(typeid(*made), c.refactor);
+        EXPECT_EQ(made->Script(), c.script);
+        if (c.script) {
+            EXPECT_EQ(typeid(*c.script->Refactor()), c.refactor);
+            EXPECT_EQ(c.script->Refactor(), c.script->Refactor());
+        }
+    }
 }
 
 TEST(Refactor, RoutineHeaderGroupsArguments)

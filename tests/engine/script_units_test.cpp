@@ -84,6 +84,41 @@ TEST_F(Units, RegisteringAgainLeavesOneLibraryAndUnregisteringByName)
               nullptr);
 }
 
+namespace {
+// A host library with nothing to register.
+class TEmptyLibrary : public TatScripterLibrary {
+    VORN_CLASS(TEmptyLibrary)
+public:
+    using TatScripterLibrary::TatScripterLibrary;
+    void Init() override {}
+};
+VORN_CLASS_IMPL(TEmptyLibrary, TatScripterLibrary)
+} // namespace
+
+// Code compiled against a unit may refer to the unit's library: removing it
+// clears the other scripts (the unit keeps its code); removing a host
+// library clears nothing.
+TEST_F(Units, RemovingAUnitsLibraryClearsTheScriptsThatUseIt)
+{
+    TatScript* unit = addScript(QStringLiteral("Tools"), kUnit);
+    const QString user = QStringLiteral("uses Tools;\nbegin\n  WriteLn(Public(4));\nend\n");
+    EXPECT_EQ(host.run(user), QStringLiteral("41\n"));
+    ASSERT_TRUE(unit->Compiled());
+
+    auto* library = new TEmptyLibrary(&host.scripter);
+    host.scripter.AddLibraryInstance(library, QStringLiteral("Empty"), false, true, QString());
+    ASSERT_TRUE(host.script()->Compiled());
+    std::unique_ptr<TatScripterLibrary> removed = host.scripter.RemoveLibraryInstance(library, QStringLiteral("Empty"));
+    EXPECT_EQ(removed.get(), library);
+    EXPECT_TRUE(host.script()->Compiled());
+    EXPECT_TRUE(unit->Compiled());
+
+    unit->SelfUnregisterAsLibrary(QStringLiteral("Tools"));
+    EXPECT_FALSE(host.script()->Compiled());
+    EXPECT_TRUE(unit->Compiled());
+    EXPECT_EQ(host.run(user), QStringLiteral("41\n"));
+}
+
 TEST_F(Units, ObjectsOfAClassScriptKeepSeparateFields)
 {
     addScript(QStringLiteral("CounterUnit"), QStringLiteral("{$CLASS TCounter}\n"

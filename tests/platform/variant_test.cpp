@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,46 @@ TEST(Variant, StringsAreSharedUntilChanged)
     EXPECT_EQ(a.rawString(), QStringLiteral("abc"));
     EXPECT_EQ(b.rawString(), QStringLiteral("abcd"));
     EXPECT_TRUE(a.stringIsUnique());
+}
+
+// Many strings over several pool blocks: each keeps its own text and count
+// while others are copied and dropped, also when they are made on threads
+// that end before the strings go, and when cells come back to new threads.
+TEST(Variant, ManyStringsKeepTheirTextsAndCountsAcrossThreads)
+{
+    const int n = 10000;   // several blocks of cells
+    auto text = [](int i) { return QStringLiteral("s%1").arg(i); };
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Variant> made;
+        std::thread maker([&] {
+            for (int i = 0; i < n; ++i)
+                made.emplace_back(text(i));
+        });
+        maker.join();   // its thread ends while the strings live on
+        std::vector<Variant> copies;
+        for (int i = 0; i < n; i += 3)
+            copies.push_back(made[i]);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(made[i].rawString(), text(i));
+            ASSERT_EQ(made[i].stringIsUnique(), i % 3 != 0) << i;
+        }
+        for (int i = 0; i < n; i += 2)
+            made[i].clear();   // cells go back while neighbours stay
+        std::vector<Variant> more;
+        std::thread other([&] {
+            for (int i = 0; i < n; ++i)
+                more.emplace_back(text(n + i));
+        });
+        other.join();
+        for (size_t k = 0; k < copies.size(); ++k) {
+            ASSERT_EQ(copies[k].rawString(), text(int(k) * 3));
+            ASSERT_EQ(copies[k].stringIsUnique(), k * 3 % 2 == 0) << k;
+        }
+        for (int i = 1; i < n; i += 2)
+            ASSERT_EQ(made[i].rawString(), text(i));
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(more[i].rawString(), text(n + i));
+    }
 }
 
 TEST(Variant, ArraysAreCopiedOnAssignment)

@@ -2,6 +2,7 @@
 // comment directives and string literal decoding.
 #include "engine/basic/basic_script.h"
 #include "engine/basic/basic_grammar.h"
+#include "engine/basic/basic_refactor.h"
 #include "engine/basic/basic_rules.h"
 #include "engine/compiler/parser.h"
 #include "engine/frontend/scan_handlers.h"
@@ -125,6 +126,8 @@ QString TatBasicScript::WatchExpressionScript(const QString& varName, const QStr
 {
     return QStringLiteral("SUB ____Dummy____ END SUB\r\nDIM %1\r\n%2 = %3").arg(varName, varName, expression);
 }
+
+std::unique_ptr<TatScriptRefactor> TatBasicScript::NewRefactor() { return std::make_unique<TatBasicRefactor>(this); }
 
 // ---------------------------------------------------------------------------
 // Helpers

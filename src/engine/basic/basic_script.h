@@ -22,6 +22,7 @@ public:
     ~TatBasicScript() override;
 
     QString WatchExpressionScript(const QString& varName, const QString& expression) const override;
+    std::unique_ptr<TatScriptRefactor> NewRefactor() override;
 
     // Decodes a string literal: the text between double quotes, "" for one
     // double quote.

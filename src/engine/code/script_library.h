@@ -28,7 +28,7 @@ public:
     // Frees the members Init defined.
     void Finalize() override;
 
-    TatScript* InternalScript() const { return FInternalScript; }
+    TatScript* InternalScript() const override { return FInternalScript; }
     const QString& Name() const { return FName; }
     TatClass* NewClass() const { return FNewClass; }
     // The script that serves a call on the machine's current object: the

@@ -106,6 +106,32 @@ void SetDefaultScriptFormClass(TClass cls) { g_defaultScriptFormClass = cls; }
 TScriptFormFactory* ScriptFormFactory() { return g_scriptFormFactory; }
 void SetScriptFormFactory(TScriptFormFactory* factory) { g_scriptFormFactory = factory; }
 
+// The scripter's script-form and script-object classes start as the
+// process-wide defaults, and their constructors are defined.
+void TatCustomScripter::initScriptObjects()
+{
+    FScriptFormClass = DefaultScriptFormClass();
+    FScriptBaseObjectClass = TScriptBaseObject::StaticClass();
+    RegisterScriptConstructors(this);
+}
+
+void TatCustomScripter::SetScriptFormClass(TClass cls)
+{
+    if (cls == FScriptFormClass)
+        return;
+    if (cls && !cls->inheritsFrom(TScriptFormBase::StaticClass()))
+        RaiseDefinitionError(QStringLiteral(
+            "Invalid value for property ScriptFormClass. Class %1 does not implement interface IScriptBasedForm")
+                                 .arg(cls->name()));
+    FScriptFormClass = cls;
+}
+
+void TatCustomScripter::SetScriptBaseObjectClass(TClass cls)
+{
+    if (cls && cls->inheritsFrom(TScriptBaseObject::StaticClass()))
+        FScriptBaseObjectClass = cls;
+}
+
 void RegisterScriptConstructors(TatCustomScripter* scripter)
 {
     // The data part only marks the routine as assigned.

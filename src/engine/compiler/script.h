@@ -113,6 +113,9 @@ public:
     // (made on first use, when the script's language is known; with
     // DeclareRoutine in engine/debug/refactor.cpp).
     TatScriptRefactor* Refactor();
+    // A new declaration builder of the script's language; each language
+    // overrides it (the language-neutral one here, in engine/debug/refactor.cpp).
+    virtual std::unique_ptr<TatScriptRefactor> NewRefactor();
     // Declares a routine of the name in the source through the refactor;
     // the 0-based line of its body (0 without a refactor).
     virtual int DeclareRoutine(const QString& name);

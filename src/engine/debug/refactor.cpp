@@ -1,12 +1,9 @@
 #include "engine/debug/refactor.h"
-#include "engine/basic/basic_refactor.h"
-#include "engine/basic/basic_script.h"
 #include "engine/compiler/script.h"
 #include "engine/compiler/usedunits.h"
 #include "engine/host/registry.h"
 #include "engine/host/scriptinfo.h"
 #include "engine/names.h"
-#include "engine/pascal/pascal_script.h"
 
 #include <algorithm>
 
@@ -383,13 +380,13 @@ void DeclarationLineCol(const TatScript* script, const TSimplifiedCode* record, 
 
 std::unique_ptr<TatScriptRefactor> NewRefactorFor(TatScript* script)
 {
-    // Pascal is the engine's own language; others give the neutral base.
-    if (!script || dynamic_cast<TduViveroScript*>(script))
-        return std::make_unique<TduViveroRefactor>(script);
-    if (dynamic_cast<TatBasicScript*>(script))
-        return std::make_unique<TatBasicRefactor>(script);
-    return std::make_unique<TatScriptRefactor>(script);
+    // Without a script, Pascal's: the engine's own language.
+    if (!script)
+        return std::make_unique<TduViveroRefactor>(nullptr);
+    return script->NewRefactor();
 }
+
+std::unique_ptr<TatScriptRefactor> TatScript::NewRefactor() { return std::make_unique<TatScriptRefactor>(this); }
 
 // The script's refactor is made on first use.
 TatScriptRefactor* TatScript::Refactor()

@@ -102,5 +102,6 @@ public:
 // (a node's position may start at the blanks before it).
 void DeclarationLineCol(const TatScript* script, const TSimplifiedCode* record, int& line, int& column);
 
-// The refactor of a script's language (Pascal or Basic).
+// The refactor of a script's language (the script's NewRefactor; Pascal's
+// without a script).
 std::unique_ptr<TatScriptRefactor> NewRefactorFor(TatScript* script);

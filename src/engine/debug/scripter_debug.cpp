@@ -1,10 +1,20 @@
 // The scripter's debug interface: each operation works on the machine of
 // the current script.
 #include "engine/compiler/script.h"
+#include "engine/debug/watches.h"
 #include "engine/scripter.h"
 #include "engine/vm/machine.h"
 
 TatScriptBreakPoints* TatCustomScripter::BreakPoints() const { return currentMachine()->BreakPoints(); }
+
+TatScripterWatches* TatCustomScripter::Watches() const
+{
+    if (!FWatches)
+        FWatches.reset(new TatScripterWatches(const_cast<TatCustomScripter*>(this)));
+    return FWatches.get();
+}
+
+void TatCustomScripter::WatchesDeleter::operator()(TatScripterWatches* watches) const { delete watches; }
 
 TatScript* TatCustomScripter::CurrentDebugScript() const
 {

@@ -33,6 +33,9 @@ public:
     virtual QString LibraryName() const;
     // The default rule applied to a class.
     static QString LibraryNameOfClass(TClass cls);
+    // The script a script registered as a library runs in; nullptr for a
+    // host library.
+    virtual TatScript* InternalScript() const { return nullptr; }
 
     TatCustomScripter* Scripter() const { return FScripter; }
     // The name under which the instance was published as a default

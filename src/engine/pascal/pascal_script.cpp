@@ -4,6 +4,7 @@
 #include "engine/errors.h"
 #include "engine/names.h"
 #include "engine/compiler/parser.h"
+#include "engine/debug/refactor.h"
 #include "engine/frontend/scan_handlers.h"
 #include "engine/pascal/pascal_grammar.h"
 #include "engine/pascal/pascal_rules.h"
@@ -118,6 +119,8 @@ QString TduViveroScript::WatchExpressionScript(const QString& varName, const QSt
     return QStringLiteral("procedure ____Dummy; begin end;\r\nvar %1;\r\nbegin\r\n  %2 := %3;\r\nend;")
         .arg(varName, varName, expression);
 }
+
+std::unique_ptr<TatScriptRefactor> TduViveroScript::NewRefactor() { return std::make_unique<TduViveroRefactor>(this); }
 
 // ---------------------------------------------------------------------------
 // String literals

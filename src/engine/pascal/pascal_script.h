@@ -22,6 +22,7 @@ public:
     ~TduViveroScript() override;
 
     QString WatchExpressionScript(const QString& varName, const QString& expression) const override;
+    std::unique_ptr<TatScriptRefactor> NewRefactor() override;
 
     // Decodes a string literal: quoted texts ('' for a quote), #n and #$n
     // character codes; a code that cannot be converted gives ".".

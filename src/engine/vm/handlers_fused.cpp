@@ -31,6 +31,7 @@
 // operators. Anything else goes on through its runs.
 #include "engine/vm/machine_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -717,87 +718,320 @@ R* H::hForStep(M& m, R& r)
     return static_cast<R*>(r.vPointer);
 }
 
+// A for loop whose body is integer work on variables and constants, as a
+// program of register operations (see hForLoop). Each register holds a
+// number and its type as the plain records would give it to a variant.
+struct TLoopProgram {
+    enum Code : uint8_t {
+        cAdd, cSub, cMul, cDiv, cMod,
+        cDivConst, cModConst,         // by a constant of 32 bits other than 0 and -1
+        cAnd, cOr, cXor, cShl, cShr,
+        cEqual, cNE, cLess, cLE, cGreater, cGE,
+        cMove,                        // d := a
+        cJumpIfFalse, cJumpIfTrue,    // on the truth of a
+        cTestIfFalse, cTestIfTrue,    // on a Boolean a, which stays
+        cJump,
+        cLeave,                       // out of the path: a jump out of the body
+        cStepUp, cStepDown,           // the loop's step and test (to or downto)
+    };
+    struct Op {
+        Code code;
+        uint8_t d = 0, a = 0, b = 0;
+        uint16_t target = 0;   // a jump's op
+        uint16_t resume = 0;   // the record (in resumeAt) the plain records go on from
+    };
+    struct Var {
+        bool local;
+        bool written;
+        int32_t offset;
+    };
+    static constexpr int MaxRegisters = 64;
+    std::vector<Op> ops;
+    size_t stepOp = 0;                     // where the program starts: the step
+    std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
+    std::vector<Var> vars;                 // the first registers; the counter and the stop value first
+    std::vector<int64_t> constants;        // the registers after them (Int64)
+    int64_t step = 0;
+    int depth = 0;                         // the most values the plain records hold on the stack
+    // A body of one operation x := x op y (+ - *, y not x) has turns of its
+    // own (see accumulateTurns): its register loop holds x and the counter.
+    bool accumulate = false;
+};
+
 namespace {
 
-// The turns of a for loop whose body is x := x op y (see hForAccumulate),
-// with the counter and x in registers and y the counter (YCounter) or a
-// value the loop does not change. Both are written back where the turns
-// end: out of the loop, into the body's own run when its update overflows
-// (it raises there), or into the step's plain records when the step does.
-template<TInstruction Cmp, TInstruction Op, bool YCounter>
-[[gnu::always_inline]] inline R* forAccumulateTurns(M& m, R& r, R& body, Variant& c, Variant& x, int64_t stop,
-                                                    int64_t y)
+// The types a loop register holds.
+enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2 };
+
+// + - * on two registers: the narrowest type of two Integers, else an Int64
+// (false on overflow and for a Boolean, where the plain records go on).
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool loopArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
 {
-    const int64_t step = r.valueInt64;
-    int64_t cv = c.rawInt64(), xv = x.rawInt64();
-    R* next;
+    int64_t z;
+    if ((tx | ty) == rtInteger) {
+        z = arith<Op>(x, y);
+        t = fastvalue::fitsInt32(z) ? rtInteger : rtInt64;
+    } else if (((tx | ty) & rtBoolean) || arithOverflows<Op>(x, y, z)) [[unlikely]] {
+        return false;
+    } else {
+        t = rtInt64;
+    }
+    v = z;
+    return true;
+}
+
+// The number an integer operator takes of a register (True is -1).
+[[gnu::always_inline]] inline int64_t loopNumber(int64_t x, unsigned t) { return t == rtBoolean ? -int64_t(x != 0) : x; }
+
+} // namespace
+
+namespace {
+
+// The turns of a loop whose body is x := x op y (TLoopProgram::accumulate)
+// with x an Int64: the counter and x stay in machine registers, y is the
+// counter (YCounter) or a value the loop does not change. Ends as the
+// program does: the loop's end (1), the step's own handler on its overflow
+// (0), the body's statement on the update's overflow. (Out of line: the
+// loop then keeps both values in registers with no moves between them.)
+template<bool Up, TInstruction Op, bool YCounter>
+[[gnu::noinline]] size_t accumulateTurns(int64_t step, int64_t stop, int64_t& counter, int64_t& x, int64_t y, size_t overflow)
+{
+    int64_t cv = counter, xv = x;
+    size_t resume;
     for (;;) {
         int64_t nc;
         if (__builtin_add_overflow(step, cv, &nc)) [[unlikely]] {
-            next = nullptr;
+            resume = 0;
             break;
         }
         cv = nc;
-        if (!compareValues<Cmp>(cv, stop)) {
-            next = static_cast<R*>(r.vPointer);
+        if (Up ? cv > stop : cv < stop) {
+            resume = 1;
             break;
         }
         int64_t nx;
         if (arithOverflows<Op>(xv, YCounter ? cv : y, nx)) [[unlikely]] {
-            next = &body;
+            resume = overflow;
             break;
         }
         xv = nx;
     }
-    c.setPlain(varInt64, uint64_t(cv));
-    x.setPlain(varInt64, uint64_t(xv));
-    return next ? next : fusedOf(r).headHandler(m, r);
+    counter = cv;
+    x = xv;
+    return resume;
+}
+
+template<bool Up>
+size_t accumulate(const TLoopProgram& p, int64_t* v)
+{
+    const TLoopProgram::Op& o = p.ops[0];
+    const int64_t step = p.step, stop = v[1];
+    const bool yCounter = o.b == 0;
+    switch (o.code) {
+    case TLoopProgram::cAdd:
+        return yCounter ? accumulateTurns<Up, inOperAdd, true>(step, stop, v[0], v[o.d], 0, o.resume)
+                        : accumulateTurns<Up, inOperAdd, false>(step, stop, v[0], v[o.d], v[o.b], o.resume);
+    case TLoopProgram::cSub:
+        return yCounter ? accumulateTurns<Up, inOperSub, true>(step, stop, v[0], v[o.d], 0, o.resume)
+                        : accumulateTurns<Up, inOperSub, false>(step, stop, v[0], v[o.d], v[o.b], o.resume);
+    default:
+        return yCounter ? accumulateTurns<Up, inOperMul, true>(step, stop, v[0], v[o.d], 0, o.resume)
+                        : accumulateTurns<Up, inOperMul, false>(step, stop, v[0], v[o.d], v[o.b], o.resume);
+    }
 }
 
 } // namespace
 
-// A for-loop step (Int64 counter, Integer or Int64 stop, Integer step)
-// whose body is one in-place Int64 run x := x op y going back to the step:
-// the checks both handlers make on every turn are made once here, and the
-// turns run in registers. Anything else (debugging, a hook, a patched
-// body, other types, x being the counter or the stop) is the step's own
-// handler, so every record then runs as before.
-template<TInstruction Cmp, TInstruction Op>
-R* H::hForAccumulate(M& m, R& r)
+// A for loop (Int64 counter, Integer or Int64 stop value, Integer step)
+// whose body is a program of register operations: the variables and the
+// counter are read into registers once, the turns run there, and the
+// variables the body writes are written back where the program ends: at
+// the loop's end, or where an operation meets what it does not take (an
+// overflow, a division by zero, a Boolean in arithmetic) or a jump leaves
+// the body; the plain records go on from the start of that statement and
+// give its result or error. The exec hook (which caps or halts a run) and
+// event polling set a debug flag, and nothing runs here then; the body
+// calls nothing, so no flag can be set while the turns run. A breakpoint
+// on any record of the loop splits the step's run (its covered records).
+// Other values (a Double, a string, a reference) run the step's own
+// handler.
+R* H::hForLoop(M& m, R& r)
 {
     const F& f = fusedOf(r);
-    R& body = *static_cast<R*>(r.vPointer2);
-    if (m.FDebugFlags || body.Compute != f.bodyHandler) [[unlikely]]
+    const TLoopProgram& p = *f.loop;
+    if (m.FDebugFlags || static_cast<R*>(r.vPointer2)->Compute != f.bodyHandler) [[unlikely]]
         return f.stepHandler(m, r);
-    const F& fb = fusedOf(body);
     const int used = m.FStackUsed;
     const int base = m.FStackBase;
-    const int ci = (f.left.source == F::sGlobal ? 0 : base) + r.vInteger1;
-    const int si = (f.right.source == F::sGlobal ? 0 : base) + r.vSmallInt;
-    const int xi = (fb.tailLocal ? base : 0) + fb.left.offset;
-    if (m.FStackTop + 2 > used || unsigned(ci) >= unsigned(used) || unsigned(si) >= unsigned(M::StackSize)
-        || unsigned(xi) >= unsigned(used)) [[unlikely]]
+    if (m.FStackTop + p.depth > used) [[unlikely]]
         return f.stepHandler(m, r);
-    Variant* const stack = m.FProcStack;
-    Variant& c = stack[ci];
-    const Variant& s = stack[si];
-    Variant& x = stack[xi];
-    const uint16_t ts = s.vt();
-    if (c.vt() != varInt64 || (ts != varInt64 && ts != varInteger) || x.vt() != varInt64 || &x == &c || &x == &s)
-        [[unlikely]]
+    int64_t v[TLoopProgram::MaxRegisters];
+    uint8_t t[TLoopProgram::MaxRegisters];
+    Variant* places[TLoopProgram::MaxRegisters];
+    const size_t nv = p.vars.size();
+    for (size_t i = 0; i < nv; ++i) {
+        const int index = (p.vars[i].local ? base : 0) + p.vars[i].offset;
+        if (unsigned(index) >= unsigned(used)) [[unlikely]]
+            return f.stepHandler(m, r);
+        Variant* s = m.FProcStack + index;
+        switch (s->vt()) {
+        case varInteger: v[i] = s->rawInt32(); t[i] = rtInteger; break;
+        case varInt64: v[i] = s->rawInt64(); t[i] = rtInt64; break;
+        case varBoolean: v[i] = int64_t(s->rawUInt64() & 0xFF); t[i] = rtBoolean; break;
+        default: return f.stepHandler(m, r);
+        }
+        for (size_t k = 0; k < i; ++k)
+            if (places[k] == s) [[unlikely]]
+                return f.stepHandler(m, r);
+        places[i] = s;
+    }
+    // The counter as the step's own handler takes it; the stop value is
+    // not written by the body.
+    if (t[0] != rtInt64 || t[1] == rtBoolean) [[unlikely]]
         return f.stepHandler(m, r);
-    const int64_t stop = ts == varInt64 ? s.rawInt64() : int64_t(s.rawInt32());
-    if (fb.right.source == F::sConst)
-        return forAccumulateTurns<Cmp, Op, false>(m, r, body, c, x, stop, int64_t(body.vSave2));
-    const int yi = (fb.right.source == F::sLocal ? base : 0) + body.vSmallInt;
-    if (unsigned(yi) >= unsigned(M::StackSize)) [[unlikely]]
+    for (size_t k = 0; k < p.constants.size(); ++k) {
+        v[nv + k] = p.constants[k];
+        t[nv + k] = rtInt64;
+    }
+
+    const TLoopProgram::Op* const ops = p.ops.data();
+    const TLoopProgram::Op* o = ops + p.stepOp;
+    size_t resume;
+    if (p.accumulate && t[ops->d] == rtInt64 && t[ops->b] != rtBoolean) {
+        resume = ops[p.stepOp].code == TLoopProgram::cStepUp ? accumulate<true>(p, v) : accumulate<false>(p, v);
+        goto done;
+    }
+    {
+        // Each operation goes on to the next with a jump of its own (the
+        // branch predictor then sees where each one tends to go).
+        static const void* const at[] = {
+            &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
+            &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
+            &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown};
+        static_assert(std::size(at) == TLoopProgram::cStepDown + 1);
+#define LOOP_NEXT goto *at[o->code]
+#define LOOP_ON                                                                                                      \
+    ++o;                                                                                                               \
+    LOOP_NEXT
+        LOOP_NEXT;
+#define LOOP_ARITH(L, OP)                                                                                            \
+    L:                                                                                                                 \
+        if (!loopArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
+            goto leave;                                                                                                \
+        LOOP_ON;
+        LOOP_ARITH(add, inOperAdd)
+        LOOP_ARITH(sub, inOperSub)
+        LOOP_ARITH(mul, inOperMul)
+#undef LOOP_ARITH
+#define LOOP_DIVIDE(L, F)                                                                                            \
+    L: {                                                                                                               \
+        const int64_t x = loopNumber(v[o->a], t[o->a]), y = loopNumber(v[o->b], t[o->b]);                              \
+        if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]                                                        \
+            goto leave;                                                                                                \
+        const int64_t q = fastvalue::F(x, y);                                                                          \
+        v[o->d] = q;                                                                                                   \
+        t[o->d] = fastvalue::fitsInt32(q) ? rtInteger : rtInt64;                                                       \
+        LOOP_ON;                                                                                                       \
+    }
+        LOOP_DIVIDE(div, quotient)
+        LOOP_DIVIDE(mod, remainder)
+#undef LOOP_DIVIDE
+    // By a constant of 32 bits other than 0 and -1: no test of it, and a
+    // 32-bit division of a 32-bit dividend (the quotient and remainder
+    // then fit in 32 bits).
+    divConst: {
+        const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
+        const bool narrow = fastvalue::fitsInt32(x);
+        const int64_t q = narrow ? int64_t(int32_t(x) / int32_t(y)) : x / y;
+        v[o->d] = q;
+        t[o->d] = narrow || fastvalue::fitsInt32(q) ? rtInteger : rtInt64;
+        LOOP_ON;
+    }
+    modConst: {
+        const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
+        v[o->d] = fastvalue::fitsInt32(x) ? int64_t(int32_t(x) % int32_t(y)) : x % y;
+        t[o->d] = rtInteger;
+        LOOP_ON;
+    }
+#define LOOP_BITS(L, EXPR)                                                                                           \
+    L: {                                                                                                               \
+        const int64_t x = loopNumber(v[o->a], t[o->a]);                                                                \
+        const int64_t y = loopNumber(v[o->b], t[o->b]);                                                                \
+        v[o->d] = int32_t(EXPR);                                                                                       \
+        t[o->d] = rtInteger;                                                                                           \
+        LOOP_ON;                                                                                                       \
+    }
+        LOOP_BITS(and_, uint32_t(x) & uint32_t(y))
+        LOOP_BITS(or_, uint32_t(x) | uint32_t(y))
+        LOOP_BITS(xor_, uint32_t(x) ^ uint32_t(y))
+        LOOP_BITS(shl, uint32_t(uint64_t(x) << unsigned(y & 63)))
+        LOOP_BITS(shr, uint32_t(uint64_t(x) >> unsigned(y & 63)))
+#undef LOOP_BITS
+#define LOOP_COMPARE(L, OP)                                                                                          \
+    L:                                                                                                                 \
+        if ((t[o->a] | t[o->b]) & rtBoolean) [[unlikely]]                                                              \
+            goto leave;                                                                                                \
+        v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                                 \
+        t[o->d] = rtBoolean;                                                                                           \
+        LOOP_ON;
+        LOOP_COMPARE(equal, inOperEqual)
+        LOOP_COMPARE(ne, inOperNE)
+        LOOP_COMPARE(less, inOperLess)
+        LOOP_COMPARE(le, inOperLE)
+        LOOP_COMPARE(greater, inOperGreater)
+        LOOP_COMPARE(ge, inOperGE)
+#undef LOOP_COMPARE
+    move:
+        v[o->d] = v[o->a];
+        t[o->d] = t[o->a];
+        LOOP_ON;
+    jumpIfFalse:
+        o = v[o->a] != 0 ? o + 1 : ops + o->target;
+        LOOP_NEXT;
+    jumpIfTrue:
+        o = v[o->a] != 0 ? ops + o->target : o + 1;
+        LOOP_NEXT;
+    testIfFalse:
+        o = t[o->a] == rtBoolean && v[o->a] == 0 ? ops + o->target : o + 1;
+        LOOP_NEXT;
+    testIfTrue:
+        o = t[o->a] == rtBoolean && v[o->a] != 0 ? ops + o->target : o + 1;
+        LOOP_NEXT;
+    jump:
+        o = ops + o->target;
+        LOOP_NEXT;
+    stepUp:
+    stepDown: {
+        int64_t c;
+        if (__builtin_add_overflow(p.step, v[0], &c)) [[unlikely]]
+            goto leave;   // resume 0: the step's own handler gives the plain result
+        v[0] = c;
+        if (o->code == TLoopProgram::cStepUp ? c <= v[1] : c >= v[1]) {
+            o = ops;
+            LOOP_NEXT;
+        }
+        resume = 1;   // the loop's end
+        goto done;
+    }
+#undef LOOP_ON
+#undef LOOP_NEXT
+    }
+leave:
+    resume = o->resume;
+done:
+    for (size_t i = 0; i < nv; ++i) {
+        if (!p.vars[i].written)
+            continue;
+        switch (t[i]) {
+        case rtInteger: places[i]->setPlain(varInteger, uint32_t(v[i])); break;
+        case rtInt64: places[i]->setPlain(varInt64, uint64_t(v[i])); break;
+        default: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
+        }
+    }
+    if (resume == 0)
         return f.stepHandler(m, r);
-    const Variant& y = stack[yi];
-    if (&y == &c)
-        return forAccumulateTurns<Cmp, Op, true>(m, r, body, c, x, stop, 0);
-    if (&y == &x || y.vt() != varInt64) [[unlikely]]
-        return f.stepHandler(m, r);
-    return forAccumulateTurns<Cmp, Op, false>(m, r, body, c, x, stop, y.rawInt64());
+    return p.resumeAt[resume];
 }
 
 namespace {
@@ -1168,6 +1402,235 @@ int elementAccess(const std::vector<R*>& table, const std::vector<bool>& leader,
 }
 } // namespace
 
+namespace {
+// The register program of a for loop from its step (head: an Integer step
+// constant, see hForLoop) and its body, the records from the body's first
+// one up to the step; nullptr where the body holds anything but pushes of
+// variables and Integer constants, the integer and comparison operators,
+// stores into variables other than the counter and the stop value, and
+// jumps forward inside the body or out of it, with the plain records'
+// stack empty between statements.
+std::shared_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R& head, const F& step)
+{
+    using P = TLoopProgram;
+    const size_t first = size_t(static_cast<const R*>(head.vPointer2)->vIndex), end = size_t(head.vIndex);
+    if (first >= end || end - first > 4096)
+        return nullptr;
+    auto program = std::make_shared<P>();
+    P& p = *program;
+    p.step = head.valueInt64;
+    p.resumeAt = {nullptr, static_cast<R*>(head.vPointer)};
+    // Registers while translating: a variable's index, a constant's with
+    // kConst, a stack value's depth with kTemp.
+    constexpr unsigned kConst = 0x1000, kTemp = 0x2000;
+    auto var = [&p](bool local, int32_t offset) {
+        for (size_t i = 0; i < p.vars.size(); ++i)
+            if (p.vars[i].local == local && p.vars[i].offset == offset)
+                return unsigned(i);
+        p.vars.push_back({local, false, offset});
+        return unsigned(p.vars.size() - 1);
+    };
+    var(step.left.source == F::sLocal, step.left.offset);
+    if (var(step.right.source == F::sLocal, step.right.offset) != 1)
+        return nullptr;
+    p.vars[0].written = true;
+    auto storeVar = [&](const R& store, unsigned& d) {
+        d = var(store.OpCode == inStoreVar, store.vInteger);
+        p.vars[d].written = true;
+        return d > 1;   // never the counter or the stop value
+    };
+
+    struct Pending {
+        P::Code code;
+        unsigned d = 0, a = 0, b = 0;
+        size_t target = 0;   // a record (from first), or kOut + a leave's resume
+        size_t resume = 0;
+    };
+    constexpr size_t kOut = size_t(1) << 20;
+    std::vector<Pending> ops;
+    std::vector<size_t> opAt(end - first + 1, 0);
+    // What jumps inside the body expect where they land: the stack and the
+    // statement that began it.
+    struct Landing {
+        bool set = false;
+        std::vector<unsigned> stack;
+        size_t resume = 0;
+    };
+    std::vector<Landing> landing(end - first + 1);
+    std::vector<unsigned> stack;
+    size_t resume = 0;
+    size_t depth = 2;   // the step's test pushes two values
+    bool reachable = true;
+    // A jump's target: a record after k in the body or the step, or out of
+    // the body (at an empty stack); false for anything else.
+    auto jumpTo = [&](size_t k, const R* target, Pending& op) {
+        if (!target)
+            return false;
+        const size_t at = size_t(target->vIndex);
+        if (at >= table.size() || table[at] != target)
+            return false;
+        if (at <= k || at > end) {
+            if (!stack.empty() || (at >= first && at <= end))
+                return false;
+            op.target = kOut + p.resumeAt.size();
+            p.resumeAt.push_back(const_cast<R*>(target));
+            return true;
+        }
+        Landing& l = landing[at - first];
+        if (l.set && (l.stack != stack || (!stack.empty() && l.resume != resume)))
+            return false;
+        if (at == end && !stack.empty())
+            return false;
+        l = {true, stack, resume};
+        op.target = at - first;
+        return true;
+    };
+    for (size_t k = first; k < end; ++k) {
+        const R& rec = *table[k];
+        Landing& l = landing[k - first];
+        if (l.set) {
+            if (reachable && (l.stack != stack || (!stack.empty() && l.resume != resume)))
+                return nullptr;
+            stack = l.stack;
+            resume = l.resume;
+            reachable = true;
+        }
+        if (!reachable)
+            return nullptr;
+        if (stack.empty()) {   // a statement begins: the plain records go on from here
+            resume = p.resumeAt.size();
+            p.resumeAt.push_back(table[k]);
+        }
+        opAt[k - first] = ops.size();
+        Pending op{P::cMove};
+        op.resume = resume;
+        switch (rec.OpCode) {
+        case inPushVar: case inPushGlobalVar:
+            stack.push_back(var(rec.OpCode == inPushVar, rec.vInteger));
+            break;
+        case inPushInteger: {
+            if (rec.vByte)
+                return nullptr;
+            const auto c = std::find(p.constants.begin(), p.constants.end(), rec.valueInt64);
+            stack.push_back(kConst + unsigned(c - p.constants.begin()));
+            if (c == p.constants.end())
+                p.constants.push_back(rec.valueInt64);
+            break;
+        }
+        case inStoreVar: case inStoreGlobalVar:
+            if (stack.size() != 1 || !storeVar(rec, op.d))
+                return nullptr;
+            op.a = stack.back();
+            stack.pop_back();
+            ops.push_back(op);
+            break;
+        case inJumpIfFalse: case inJumpIfTrue: case inJump:
+            if (rec.OpCode == inJump) {
+                op.code = P::cJump;
+            } else {
+                if (stack.size() != 1)
+                    return nullptr;
+                op.code = rec.OpCode == inJumpIfFalse ? P::cJumpIfFalse : P::cJumpIfTrue;
+                op.a = stack.back();
+                stack.pop_back();
+            }
+            if (!stack.empty() || !jumpTo(k, static_cast<const R*>(rec.vPointer), op))
+                return nullptr;
+            reachable = rec.OpCode != inJump;
+            ops.push_back(op);
+            break;
+        case inTestIfFalse: case inTestIfTrue:
+            // The value stays where it is tested: in the register of its depth.
+            if (stack.empty())
+                return nullptr;
+            if (stack.back() != kTemp + stack.size() - 1) {
+                op.d = kTemp + unsigned(stack.size() - 1);
+                op.a = stack.back();
+                stack.back() = op.d;
+                ops.push_back(op);
+            }
+            op.code = rec.OpCode == inTestIfFalse ? P::cTestIfFalse : P::cTestIfTrue;
+            op.a = stack.back();
+            if (!jumpTo(k, static_cast<const R*>(rec.vPointer), op) || op.target >= kOut)
+                return nullptr;
+            ops.push_back(op);
+            break;
+        default: {
+            static constexpr std::pair<TInstruction, P::Code> codes[] = {
+                {inOperAdd, P::cAdd}, {inOperSub, P::cSub}, {inOperMul, P::cMul}, {inOperDiv, P::cDiv},
+                {inOperMod, P::cMod}, {inOperAnd, P::cAnd}, {inOperOr, P::cOr}, {inOperXor, P::cXor},
+                {inOperShl, P::cShl}, {inOperShr, P::cShr}, {inOperEqual, P::cEqual}, {inOperNE, P::cNE},
+                {inOperLess, P::cLess}, {inOperLE, P::cLE}, {inOperGreater, P::cGreater}, {inOperGE, P::cGE}};
+            const auto c = std::find_if(std::begin(codes), std::end(codes), [&](const auto& e) { return e.first == rec.OpCode; });
+            if (c == std::end(codes) || stack.size() < 2)
+                return nullptr;
+            op.code = c->second;
+            op.b = stack.back();
+            stack.pop_back();
+            op.a = stack.back();
+            stack.pop_back();
+            if ((op.code == P::cDiv || op.code == P::cMod) && op.b >= kConst && op.b < kTemp) {
+                const int64_t d = p.constants[op.b - kConst];
+                if (d != 0 && d != -1 && fastvalue::fitsInt32(d))
+                    op.code = op.code == P::cDiv ? P::cDivConst : P::cModConst;
+            }
+            // Straight into the variable a store after it writes (one
+            // statement: nothing jumps to the store).
+            const R* next = k + 1 < end ? table[k + 1] : nullptr;
+            if (stack.empty() && next && (next->OpCode == inStoreVar || next->OpCode == inStoreGlobalVar)
+                && !landing[k + 1 - first].set) {
+                if (!storeVar(*next, op.d))
+                    return nullptr;
+                ++k;
+            } else {
+                op.d = kTemp + unsigned(stack.size());
+                stack.push_back(op.d);
+            }
+            ops.push_back(op);
+            break;
+        }
+        }
+        depth = std::max(depth, stack.size());
+    }
+    if (reachable && !stack.empty())
+        return nullptr;
+    opAt[end - first] = ops.size();
+    ops.push_back({step.op == inOperLE ? P::cStepUp : P::cStepDown});
+    // A conditional jump out of the body goes through a leave of its own;
+    // a jump out of it is one. (Targets are ops through opAt.)
+    const size_t count = ops.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (ops[i].target < kOut)
+            continue;
+        const Pending leave{P::cLeave, 0, 0, 0, 0, ops[i].target - kOut};
+        if (ops[i].code == P::cJump) {
+            ops[i] = leave;
+        } else {
+            opAt.push_back(ops.size());
+            ops[i].target = opAt.size() - 1;
+            ops.push_back(leave);
+        }
+    }
+    const size_t nv = p.vars.size(), nc = p.constants.size();
+    if (nv + nc + depth > size_t(P::MaxRegisters) || ops.size() > 0xFFFF || p.resumeAt.size() > 0xFFFF)
+        return nullptr;
+    auto reg = [&](unsigned x) {
+        return uint8_t(x >= kTemp ? nv + nc + (x - kTemp) : x >= kConst ? nv + (x - kConst) : x);
+    };
+    for (const Pending& op : ops) {
+        const bool jumps = op.code >= P::cJumpIfFalse && op.code <= P::cJump;
+        p.ops.push_back({op.code, reg(op.d), reg(op.a), reg(op.b), uint16_t(jumps ? opAt[op.target] : 0),
+                         uint16_t(op.resume)});
+    }
+    p.stepOp = opAt[end - first];
+    p.depth = int(depth);
+    const P::Op& only = p.ops[0];
+    p.accumulate = p.stepOp == 1 && (only.code == P::cAdd || only.code == P::cSub || only.code == P::cMul)
+                   && only.d == only.a && only.d >= 2 && only.d < nv && only.b != only.d;
+    return program;
+}
+} // namespace
+
 void H::fuseExpressions(M& m, const std::vector<R*>& table)
 {
     const size_t n = table.size();
@@ -1481,39 +1944,22 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         i = lastHead;
     }
 
-    // For loops with an Integer step whose body is one in-place run
-    // x := x op y (Int64 add, subtract or multiply; y a slot or an Integer
-    // constant) going back to the step: the step runs the loop itself.
+    // For loops with an Integer step whose body is integer work the step
+    // runs in registers (see hForLoop).
     for (size_t i = 0; i < n; ++i) {
         F* f = runs[i];
         R* head = table[i];
-        if (!f || f->tail != F::tForStep || head->OpCode != inPushInteger || !head->vPointer2)
+        if (!f || f->tail != F::tForStep || head->OpCode != inPushInteger || head->vByte || !head->vPointer2)
             continue;
-        R* body = static_cast<R*>(head->vPointer2);
-        F* fb = runs[size_t(body->vIndex)];
-        if (!fb || fb->tail != F::tStore || fb->onStack != 0
-            || fb->left.source != (fb->tailLocal ? F::sLocal : F::sGlobal) || fb->left.offset != fb->tailSlot
-            || !(fb->right.source == F::sLocal || fb->right.source == F::sGlobal
-                 || (fb->right.source == F::sConst && fb->rightConst.vt() != varDouble))
-            || (fb->op != inOperAdd && fb->op != inOperSub && fb->op != inOperMul)
-            || body->Compute != runHandler(*fb)
-            || reinterpret_cast<R*>(reinterpret_cast<uintptr_t>(body->vPointer2) & ~uintptr_t(1)) != head)
+        f->loop = loopProgram(table, *head, *f);
+        if (!f->loop)
             continue;
-        const bool le = f->op == inOperLE;
-        TGenericProc combined;
-        switch (fb->op) {
-        case inOperAdd:
-            combined = le ? &H::hForAccumulate<inOperLE, inOperAdd> : &H::hForAccumulate<inOperGE, inOperAdd>;
-            break;
-        case inOperSub:
-            combined = le ? &H::hForAccumulate<inOperLE, inOperSub> : &H::hForAccumulate<inOperGE, inOperSub>;
-            break;
-        default:
-            combined = le ? &H::hForAccumulate<inOperLE, inOperMul> : &H::hForAccumulate<inOperGE, inOperMul>;
-            break;
-        }
         f->stepHandler = head->Compute;
-        f->bodyHandler = body->Compute;
-        head->Compute = combined;
+        f->bodyHandler = static_cast<R*>(head->vPointer2)->Compute;
+        head->Compute = &H::hForLoop;
+        // The step stands for the body too: the debugger splits the run
+        // where any of its records is patched.
+        for (size_t k = size_t(static_cast<R*>(head->vPointer2)->vIndex); k < i; ++k)
+            f->covered.push_back(table[k]);
     }
 }

@@ -13,6 +13,7 @@
 
 class TatMethod;
 class TatProperty;
+struct TLoopProgram;
 
 // A fused expression: a few records (operand pushes, an operator, a store
 // or a jump) that binding found in a row with no jump into their middle.
@@ -56,8 +57,10 @@ struct TFusedExpr {
     TSimplifiedCode* jumpTarget = nullptr;
     bool jumpWhen = false;      // conditional jump: the truth that jumps
     TGenericProc headHandler = nullptr;
-    // A for-loop step whose body is one in-place Int64 run x := x op y
-    // (see hForAccumulate): the step's own handler and the body's.
+    // A for-loop step whose body is integer work the step runs in
+    // registers (see hForLoop): the program, the step's own handler and
+    // the handler of the body's first record.
+    std::shared_ptr<const TLoopProgram> loop;
     TGenericProc stepHandler = nullptr;
     TGenericProc bodyHandler = nullptr;
     Variant leftConst;
@@ -545,8 +548,7 @@ struct TatMachineHandlers {
     static R* hElementStore(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
-    template<TInstruction Cmp, TInstruction Op>
-    static R* hForAccumulate(M&, R&);
+    static R* hForLoop(M&, R&);
     template<int K0, int K1, int K2, int K3, int Leaves>
     static R* hFusedStatement(M&, R&);
 

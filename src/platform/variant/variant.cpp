@@ -4,8 +4,119 @@
 #include "platform/rtl/numbers.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <mutex>
+
+// ---------------------------------------------------------------------------
+// The pool of string cells. Each thread takes cells from its own free list
+// (no lock on the common path); a cell freed on another thread joins that
+// thread's list. Blocks are taken from the heap as the pool runs dry and
+// kept for reuse; a thread that ends hands its free cells to the pool's
+// common list, where the next thread that runs dry takes them.
+
+namespace {
+
+struct FreeCell {
+    FreeCell* next;
+};
+
+constexpr size_t StrCellSize = sizeof(QString);   // a cell holds one string
+
+struct Leftovers {
+    std::mutex lock;
+    FreeCell* cells = nullptr;
+    FreeCell* last = nullptr;
+};
+
+Leftovers& leftovers()
+{
+    static Leftovers* common = new Leftovers;   // outlives every thread
+    return *common;
+}
+
+// Trivial, so reaching it costs no initialisation check.
+struct StrPool {
+    FreeCell* free = nullptr;
+    FreeCell* last = nullptr;   // the end of the free list
+    char* next = nullptr;   // the untouched cells of the newest block
+    char* end = nullptr;
+};
+thread_local StrPool strPool;
+
+// Hands the free cells of an ending thread to the common list.
+struct StrPoolOwner {
+    bool active = false;
+    ~StrPoolOwner()
+    {
+        StrPool& p = strPool;
+        FreeCell* cells = p.free;
+        FreeCell* last = cells ? p.last : nullptr;
+        for (; p.next != p.end; p.next += StrCellSize) {
+            cells = new (p.next) FreeCell{cells};
+            if (!last)
+                last = cells;
+        }
+        p.free = nullptr;
+        if (!cells)
+            return;
+        Leftovers& l = leftovers();
+        std::lock_guard guard(l.lock);
+        last->next = l.cells;
+        if (!l.cells)
+            l.last = last;
+        l.cells = cells;
+    }
+};
+thread_local StrPoolOwner strPoolOwner;
+
+} // namespace
+
+Variant::VStr* Variant::takeStrCell()
+{
+    static_assert(sizeof(VStr) == StrCellSize && StrCellSize >= sizeof(FreeCell) && alignof(VStr) >= alignof(FreeCell));
+    static_assert(StrBlockCells * (sizeof(int32_t) + sizeof(VStr)) <= StrBlockSize);
+    static_assert(StrBlockCells * sizeof(int32_t) % alignof(VStr) == 0);
+    StrPool& p = strPool;
+    if (FreeCell* c = p.free) [[likely]] {
+        p.free = c->next;
+        return reinterpret_cast<VStr*>(c);
+    }
+    if (p.next == p.end) {
+        strPoolOwner.active = true;   // registers the hand-over at thread end
+        {
+            Leftovers& l = leftovers();
+            std::lock_guard guard(l.lock);
+            if (FreeCell* c = l.cells) {
+                // The common list is taken whole: one lock for many cells.
+                p.free = c->next;
+                p.last = l.last;
+                l.cells = nullptr;
+                return reinterpret_cast<VStr*>(c);
+            }
+        }
+        char* block = static_cast<char*>(std::aligned_alloc(StrBlockSize, StrBlockSize));
+        if (!block)
+            throw std::bad_alloc();
+        p.next = block + StrBlockCells * sizeof(int32_t);
+        p.end = p.next + StrBlockCells * sizeof(VStr);
+    }
+    void* cell = p.next;
+    p.next += sizeof(VStr);
+    return static_cast<VStr*>(cell);
+}
+
+void Variant::freeStr(VStr* cell) noexcept
+{
+    cell->~VStr();
+    StrPool& p = strPool;
+    if (!p.free) {
+        p.last = reinterpret_cast<FreeCell*>(cell);
+        strPoolOwner.active = true;   // a thread that only frees hands them on too
+    }
+    p.free = new (cell) FreeCell{p.free};
+}
 
 // ---------------------------------------------------------------------------
 // Life cycle of managed payloads
@@ -18,7 +129,7 @@ void Variant::addRefSlow()
         if (m_u.intf)
             m_u.intf->addRef();
     } else {
-        ++m_u.str->refs;
+        ++refsOf(m_u.str);
     }
 }
 
@@ -35,8 +146,8 @@ void Variant::releaseSlow() noexcept
     } else if (m_vt == varDispatch || m_vt == varUnknown) {
         if (m_u.intf)
             m_u.intf->release();
-    } else if (--m_u.str->refs == 0) {
-        delete m_u.str;
+    } else if (--refsOf(m_u.str) == 0) {
+        freeStr(m_u.str);
     }
     m_managed = 0;
 }
@@ -83,9 +194,9 @@ VarArray& Variant::mutableArray()
 
 QString& Variant::mutableString()
 {
-    if (m_u.str->refs != 1) {
+    if (refsOf(m_u.str) != 1) {
         VStr* copy = newStr(m_u.str->s);
-        --m_u.str->refs;
+        --refsOf(m_u.str);
         m_u.str = copy;
     }
     return m_u.str->s;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -185,7 +186,7 @@ public:
     // The string, made unique to this variant so it can be changed in place.
     QString& mutableString();
     // True when this variant is the only holder of its string buffer.
-    bool stringIsUnique() const { return m_u.str->refs == 1; }
+    bool stringIsUnique() const { return refsOf(m_u.str) == 1; }
     const void* stringIdentity() const { return m_u.str; }
     Variant* refTarget() const { return m_u.ref; }
     VarArray* arrayData() const { return m_u.arr; }
@@ -260,12 +261,30 @@ public:
     void redim(int32_t newHigh);
 
 private:
+    // A string's text lies in a cell of a 64 KB block of the string pool;
+    // the reference counts of a block's cells lie together at its start, so
+    // copying and dropping strings (an array of names being sorted) touches
+    // a few dense cache lines instead of one line per string.
     struct VStr {
-        int32_t refs;
         QString s;
     };
-    static VStr* newStr(const QString& s) { return new VStr{1, s}; }
-    static VStr* newStr(QString&& s) { return new VStr{1, std::move(s)}; }
+    static constexpr uintptr_t StrBlockSize = 65536;
+    static constexpr size_t StrBlockCells = 2304;   // a count and a cell each
+    static int32_t& refsOf(const VStr* cell)
+    {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(cell);
+        const uintptr_t block = a & ~(StrBlockSize - 1);
+        return reinterpret_cast<int32_t*>(block)[(a - block - StrBlockCells * sizeof(int32_t)) / sizeof(VStr)];
+    }
+    static VStr* takeStrCell();
+    static void freeStr(VStr* cell) noexcept;
+    template<typename S>
+    static VStr* newStr(S&& s)
+    {
+        VStr* cell = new (takeStrCell()) VStr{std::forward<S>(s)};
+        refsOf(cell) = 1;
+        return cell;
+    }
     void addRefSlow();
     // The array storage of this value (or the value it refers to), made
     // its own before a write.
