@@ -76,6 +76,23 @@ TEST(Variant, ManyStringsKeepTheirTextsAndCountsAcrossThreads)
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build reports a string read after its last holder let it go,
+// as it would a freed heap block (the cells are pooled, not freed).
+TEST(VariantDeathTest, AStringReadAfterItsLastHolderWentIsReported)
+{
+    auto readAfterFree = [] {
+        uint64_t payload;
+        {
+            Variant v(QStringLiteral("gone"));
+            payload = v.rawUInt64();
+        }
+        return Variant::rawStringOf(payload).size();
+    };
+    EXPECT_DEATH(readAfterFree(), "use-after-poison");
+}
+#endif
+
 TEST(Variant, ArraysAreCopiedOnAssignment)
 {
     Variant a = Variant::createArray({0, 2});

@@ -8,6 +8,9 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 // ---------------------------------------------------------------------------
 // The pool of string cells. Each thread takes cells from its own free list
@@ -24,10 +27,31 @@ struct FreeCell {
 
 constexpr size_t StrCellSize = sizeof(QString);   // a cell holds one string
 
+// Under AddressSanitizer a free cell is poisoned, so a string used after its
+// last holder let it go is reported as a freed heap block would be.
+inline void hideCell(void* cell)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(cell, StrCellSize);
+#else
+    (void)cell;
+#endif
+}
+
+inline void showCell(void* cell)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(cell, StrCellSize);
+#else
+    (void)cell;
+#endif
+}
+
 struct Leftovers {
     std::mutex lock;
     FreeCell* cells = nullptr;
     FreeCell* last = nullptr;
+    std::vector<char*> blocks;   // every block, kept for the life of the process
 };
 
 Leftovers& leftovers()
@@ -55,6 +79,7 @@ struct StrPoolOwner {
         FreeCell* last = cells ? p.last : nullptr;
         for (; p.next != p.end; p.next += StrCellSize) {
             cells = new (p.next) FreeCell{cells};
+            hideCell(cells);
             if (!last)
                 last = cells;
         }
@@ -63,7 +88,9 @@ struct StrPoolOwner {
             return;
         Leftovers& l = leftovers();
         std::lock_guard guard(l.lock);
+        showCell(last);
         last->next = l.cells;
+        hideCell(last);
         if (!l.cells)
             l.last = last;
         l.cells = cells;
@@ -80,25 +107,27 @@ Variant::VStr* Variant::takeStrCell()
     static_assert(StrBlockCells * sizeof(int32_t) % alignof(VStr) == 0);
     StrPool& p = strPool;
     if (FreeCell* c = p.free) [[likely]] {
+        showCell(c);
         p.free = c->next;
         return reinterpret_cast<VStr*>(c);
     }
     if (p.next == p.end) {
         strPoolOwner.active = true;   // registers the hand-over at thread end
-        {
-            Leftovers& l = leftovers();
-            std::lock_guard guard(l.lock);
-            if (FreeCell* c = l.cells) {
-                // The common list is taken whole: one lock for many cells.
-                p.free = c->next;
-                p.last = l.last;
-                l.cells = nullptr;
-                return reinterpret_cast<VStr*>(c);
-            }
+        Leftovers& l = leftovers();
+        std::lock_guard guard(l.lock);
+        if (FreeCell* c = l.cells) {
+            // The common list is taken whole: one lock for many cells.
+            showCell(c);
+            p.free = c->next;
+            p.last = l.last;
+            l.cells = nullptr;
+            return reinterpret_cast<VStr*>(c);
         }
+        l.blocks.reserve(l.blocks.size() + 1);
         char* block = static_cast<char*>(std::aligned_alloc(StrBlockSize, StrBlockSize));
         if (!block)
             throw std::bad_alloc();
+        l.blocks.push_back(block);
         p.next = block + StrBlockCells * sizeof(int32_t);
         p.end = p.next + StrBlockCells * sizeof(VStr);
     }
@@ -116,6 +145,7 @@ void Variant::freeStr(VStr* cell) noexcept
         strPoolOwner.active = true;   // a thread that only frees hands them on too
     }
     p.free = new (cell) FreeCell{p.free};
+    hideCell(cell);
 }
 
 // ---------------------------------------------------------------------------
