@@ -1205,6 +1205,21 @@ TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
         {"procedure P(var a: Integer);\nvar i: Integer;\nbegin\n for i := 1 to 10 do\n begin\n  a := a + i mod 3;\n"
          "  a := a * 2;\n end;\nend;\nvar x: Integer;\nbegin\n x := 1;\n P(x);\n WriteLn(x);\nend.",
          false, ""},
+        // and, or, xor on Integers are bitwise: both operands count, whatever the left one is
+        {"var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 8 do s := s + ((i and 4) or 1);\n WriteLn(s);\nend.",
+         true, "24\n|@0,0"},
+        {"var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 8 do s := s + ((i or 0) and 6);\n WriteLn(s);\nend.",
+         true, "24\n|@0,0"},
+        {"var s, i, z: Integer;\nbegin\n s := 0; z := 0;\n for i := 1 to 8 do\n begin\n  z := i and 1;\n"
+         "  s := s + (z or (i * 2)) + (z and (i - 1));\n end;\n WriteLn(s);\nend.",
+         true, "76\n|@0,0"},
+        // the smallest Int64 by -1 overflows: the plain records give the result (no trap)
+        {"var s, d, m, i: Integer;\nbegin\n s := -9223372036854775807 - 1; m := 0; d := -1;\n for i := 1 to 2 do\n"
+         " begin\n  m := s mod d;\n  d := s div d;\n end;\n WriteLn(d); WriteLn(m);\nend.",
+         true, ""},
+        {"var s, m, i: Integer;\nbegin\n s := -9223372036854775807 - 1; m := 0;\n for i := 1 to 2 do\n"
+         " begin\n  m := m + s mod -1;\n  m := m + s div -1;\n end;\n WriteLn(m);\nend.",
+         true, ""},
     };
     for (const auto& c : cases) {
         const int failed = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
@@ -1220,6 +1235,92 @@ TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
         h.compile(QString::fromLatin1(c.program));
         errorText([&] { h.scripter.Execute(); });
         EXPECT_EQ(hasRegisterLoop(h.script()), c.registers) << c.program;
+    }
+}
+
+// A for loop whose stop value is an end of Int64 ends after its last turn:
+// the counter cannot step past it, and keeps its last value.
+TEST(FusedRuns, ForLoopsToTheEndsOfInt64EndAfterTheirLastTurn)
+{
+    const struct {
+        const char* program;
+        const char* output;
+    } cases[] = {
+        // one in-place update, a register program, a body of other values
+        {"var c, i: Integer;\nbegin\n c := 0;\n for i := 9223372036854775807 - 2 to 9223372036854775807 do c := c + 1;\n"
+         " WriteLn(c); WriteLn(i);\nend.",
+         "3\n9223372036854775807\n|"},
+        {"var c, i: Integer;\nbegin\n c := 0;\n for i := -9223372036854775807 + 1 downto -9223372036854775807 - 1 do"
+         " c := c + 1;\n WriteLn(c); WriteLn(i);\nend.",
+         "3\n-9223372036854775808\n|"},
+        {"var c, s, i: Integer;\nbegin\n c := 0; s := 0;\n for i := 9223372036854775807 - 3 to 9223372036854775807 do\n"
+         " begin\n  c := c + 1;\n  s := s xor (i and 7);\n end;\n WriteLn(c); WriteLn(s);\nend.",
+         "4\n0\n|"},
+        {"var t: string; i: Integer;\nbegin\n t := '';\n for i := -9223372036854775807 + 2 downto -9223372036854775807 - 1 do"
+         " t := t + 'x';\n WriteLn(t);\nend.",
+         "xxxx\n|"},
+        {"var c, i: Integer;\nbegin\n c := 0;\n for i := 9223372036854775807 - 3 to 9223372036854775807 step 2 do"
+         " c := c + 1;\n WriteLn(c); WriteLn(i);\nend.",
+         "2\n9223372036854775806\n|"},
+        // a loop inside a routine, run again after it ended at the stop
+        {"function F: Integer;\nvar c, i: Integer;\nbegin\n c := 0;\n for i := 9223372036854775806 to 9223372036854775807 do\n"
+         "  c := c + i mod 3;\n Result := c;\nend;\nbegin\n WriteLn(F + F);\nend.",
+         "2\n|"},
+    };
+    for (const auto& c : cases) {
+        // The capped run first: a loop that never ends fails there at once.
+        const QString plain = pascalOutcome(c.program, true);
+        ASSERT_FALSE(HasFailure()) << c.program;
+        EXPECT_EQ(plain, QString::fromLatin1(c.output)) << c.program;
+        EXPECT_EQ(pascalOutcome(c.program, false), plain) << c.program;
+    }
+}
+
+// Values at the edges of their kinds through the general handlers: the
+// negated smallest Integer of a call result or an expression, the last
+// character of a string written by its index.
+TEST(FusedRuns, EdgeValuesGiveTheirResultsThroughTheGeneralHandlers)
+{
+    const struct {
+        const char* program;
+        const char* output;
+    } cases[] = {
+        {"function F: Integer;\nbegin\n Result := -2147483647 - 1;\nend;\nbegin\n WriteLn(-F);\nend.", "2147483648\n|"},
+        {"var x: Integer;\nbegin\n x := -2147483647;\n WriteLn(-(x - 1));\n WriteLn(-(x - 1) - 1);\nend.",
+         "2147483648\n2147483647\n|"},
+        {"function F: Integer;\nbegin\n Result := -9223372036854775807 - 1;\nend;\nbegin\n WriteLn(-F);\nend.",
+         "9.22337203685478E18\n|"},
+        {"var s: string; n: Integer;\nbegin\n s := 'abc'; n := 3;\n s[n] := 'Z';\n WriteLn(s);\n s[3] := 'Y';\n"
+         " WriteLn(s);\nend.",
+         "abZ\nabY\n|"},
+        {"var s: string; i: Integer;\nbegin\n s := 'abcd';\n for i := 1 to 4 do s[i] := 'x';\n WriteLn(s);\nend.",
+         "xxxx\n|"},
+        {"var s: string;\nbegin\n s := 'x';\n s[1] := 'z';\n WriteLn(s);\nend.", "z\n|"},
+    };
+    for (const auto& c : cases) {
+        const QString plain = pascalOutcome(c.program, true);
+        ASSERT_FALSE(HasFailure()) << c.program;
+        EXPECT_EQ(plain, QString::fromLatin1(c.output)) << c.program;
+        EXPECT_EQ(pascalOutcome(c.program, false), plain) << c.program;
+    }
+}
+
+// The nesting limit lets exactly its number of levels run and refuses one more.
+TEST(FusedRuns, TheNestingLimitRunsItsLevelsAndRefusesOneMore)
+{
+    const char* program = "function R(n: Integer): Integer;\nbegin\n if n <= 1 then Result := 1"
+                          " else Result := R(n - 1) + 1;\nend;\nbegin\nend.";
+    for (int limit : {10, 50, 300}) {
+        PascalHost h;
+        h.compile(QString::fromLatin1(program));
+        h.scripter.SetMaxNestingDepth(limit);
+        Variant result;
+        const QString ok = errorText([&] { result = h.scripter.ExecuteSubroutine(QStringLiteral("R"), Variant(int32_t(limit))); });
+        EXPECT_TRUE(ok.isEmpty()) << limit << ": " << ok.toStdString();
+        EXPECT_EQ(result.toInt64(), limit);
+        const QString refused =
+            errorText([&] { h.scripter.ExecuteSubroutine(QStringLiteral("R"), Variant(int32_t(limit + 1))); });
+        EXPECT_TRUE(refused.contains(QStringLiteral("more than %1 levels").arg(limit))) << refused.toStdString();
     }
 }
 

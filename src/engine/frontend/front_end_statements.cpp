@@ -102,7 +102,7 @@ void TatFrontEndScript::forAfter(TNoTerminalNode* node)
     pSimplifiedCode push = atControl(gen(global ? inPushGlobalVar : inPushVar));
     push->vInteger = index;
     push->SetString(name);
-    atControl(gen(inOperAdd));
+    atControl(gen(inOperAdd))->vByte = kForStepAdd;
     atControl(genJump(inJump, TLabelKey{TLabelKind::ForLoop, n}));
     DefineCodeLabel(TLabelKey{TLabelKind::EndFor, n});
     FCurrentLoop = TLoopStatement(PopCompileStackAsInteger(stContext));

@@ -409,6 +409,21 @@ static void checkJoinedLength(const M& m, const Variant& a, const Variant& b)
         CheckAllocation(m, int64_t(x.rawString().size()) + y.rawString().size());
 }
 
+// A for loop's step past either end of Int64: the counter keeps its last
+// value and the loop ends (the jump back to its test is passed over).
+static R* stepsPastInt64(M& m, R& r)
+{
+    int64_t x, y, sum;
+    bool both32;
+    R* jump = r.Next;
+    if (!intPair(H::second(m), H::top(m), x, y, both32) || both32 || !__builtin_add_overflow(x, y, &sum) || !jump ||
+        jump->OpCode != inJump)
+        return nullptr;
+    H::drop1(m);
+    H::drop1(m);
+    return jump->Next;
+}
+
 R* H::hOperAdd(M& m, R& r)
 {
     need(m, 2);
@@ -417,6 +432,9 @@ R* H::hOperAdd(M& m, R& r)
     // Values that own nothing (numbers; no string, no reference to one)
     // take the arithmetic at once.
     if (!a.managed() && !b.managed() && !a.isByRef() && !b.isByRef()) [[likely]] {
+        if (r.vByte == kForStepAdd) [[unlikely]]
+            if (R* end = stepsPastInt64(m, r))
+                return end;
         arithOp<Arith::Add>(m);
         return r.Next;
     }

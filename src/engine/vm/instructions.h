@@ -136,3 +136,8 @@ private:
 };
 
 static_assert(sizeof(TSimplifiedCode) == 128, "a record takes two cache lines, the hot fields the first");
+
+// vByte of the add that steps a for loop's counter: a step past either end
+// of Int64 leaves the loop (the record after the jump back is its end), so
+// a loop to the largest or smallest Int64 ends after its last turn.
+constexpr uint8_t kForStepAdd = 1;
