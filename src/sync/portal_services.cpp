@@ -38,7 +38,7 @@ bool getJson(TCDEToken* s, const QString& resource, const TQuery& query, Shape s
         return false;
     }
     if (r.status != 200) {
-        errorString = ConventionText(r);
+        errorString = FailureText(r);
         return false;
     }
     out = ParseJson(r.body);
@@ -229,7 +229,80 @@ bool TCDEValueListItems::GetAllValueListItems(const QString& classIdentifier, in
                    data, responseCode, errorString, true);
 }
 
+namespace {
+// Removes a file, a link or a folder with its contents; a link to a folder
+// goes without what it points to.
+void removePath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+bool present(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+} // namespace
+
+TCatalogSwap::~TCatalogSwap()
+{
+    if (!m_kept)
+        undo();
+    for (const QString& path : m_kept ? QStringList{m_oldCsv, m_oldZip} : QStringList{m_newCsv, m_newZip})
+        if (!path.isEmpty() && present(path))
+            removePath(path);
+}
+
+void TCatalogSwap::undo()
+{
+    while (!m_done.isEmpty()) {
+        const auto [from, to] = m_done.takeLast();
+        if (!QDir().rename(to, from))
+            logsetup::WriteLogEntry(6, QStringLiteral("The catalog cannot be put back: ") + to);
+    }
+}
+
+bool TCatalogSwap::Apply(QString& errorString)
+{
+    // The old archive and folder (when there are) go aside, the new ones in.
+    QList<QPair<QString, QString>> steps;
+    if (present(m_zip))
+        steps.append({m_zip, m_oldZip});
+    if (QFileInfo::exists(m_csv))
+        steps.append({m_csv, m_oldCsv});
+    steps.append({m_newCsv, m_csv});
+    steps.append({m_newZip, m_zip});
+    for (const auto& step : steps) {
+        if (!QDir().rename(step.first, step.second)) {
+            undo();
+            errorString = QStringLiteral("The catalog folder cannot be replaced");
+            return false;
+        }
+        m_done.append(step);
+    }
+    return true;
+}
+
+void TCatalogSwap::Keep()
+{
+    m_kept = true;
+    m_done.clear();
+}
+
 bool TCDEAreaItems::AreaItemsForUserAsZIP(int /*responseCode*/, QString& errorString)
+{
+    TCatalogSwap swap;
+    if (!DownloadCatalog(swap, errorString) || !swap.Apply(errorString))
+        return false;
+    swap.Keep();
+    return true;
+}
+
+bool TCDEAreaItems::DownloadCatalog(TCatalogSwap& swap, QString& errorString)
 {
     errorString.clear();
     const TRestResult r = fSession->Execute("GET", QStringLiteral("AreaItems/AreaItemsForUserAsZIP"), fSession->WithToken());
@@ -238,42 +311,30 @@ bool TCDEAreaItems::AreaItemsForUserAsZIP(int /*responseCode*/, QString& errorSt
         return false;
     }
     if (r.status != 200) {
-        errorString = ConventionText(r);
+        errorString = FailureText(r);
         return false;
     }
-    const QString work = casehelpers::GetWorkingFolder();
+    const QDir work(casehelpers::GetWorkingFolder());
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
     // The CSV folder's path, without creating it: a failed first download
     // leaves no folder behind.
-    const QString csv = casehelpers::CombinePath(work, QStringLiteral("CSV"));
-    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
-    const QString fresh = QDir(work).filePath(QStringLiteral("CSV.new-") + tag);
-    const QString old = QDir(work).filePath(QStringLiteral("CSV.old-") + tag);
-    if (!QDir().mkpath(fresh)) {
+    swap.m_csv = casehelpers::CombinePath(work.path(), QStringLiteral("CSV"));
+    swap.m_zip = work.filePath(QStringLiteral("csv.zip"));
+    swap.m_newCsv = work.filePath(QStringLiteral("CSV.new-") + tag);
+    swap.m_oldCsv = work.filePath(QStringLiteral("CSV.old-") + tag);
+    swap.m_newZip = work.filePath(QStringLiteral("csv.zip.new-") + tag);
+    swap.m_oldZip = work.filePath(QStringLiteral("csv.zip.old-") + tag);
+    if (!QDir().mkpath(swap.m_newCsv)) {
         errorString = QStringLiteral("The catalog folder cannot be created");
         return false;
     }
-    if (!extractArchive(r.body, fresh, limits, [this] { return fSession->IsAborted(); }, errorString)) {
-        QDir(fresh).removeRecursively();
+    if (!extractArchive(r.body, swap.m_newCsv, limits, [this] { return fSession->IsAborted(); }, errorString))
         return false;
-    }
     QString writeError;
-    if (!files::WriteAtomically(QDir(work).filePath(QStringLiteral("csv.zip")), r.body, &writeError)) {
-        QDir(fresh).removeRecursively();
+    if (!files::WriteAtomically(swap.m_newZip, r.body, &writeError)) {
         errorString = QStringLiteral("The catalog archive cannot be written: ") + writeError;
         return false;
     }
-    // Swap the folders by renames: the old one (when there is one) goes
-    // aside, the new one in.
-    const bool hadOld = QFileInfo::exists(csv);
-    if ((hadOld && !QDir().rename(csv, old)) || !QDir().rename(fresh, csv)) {
-        if (hadOld && !QFileInfo::exists(csv))
-            QDir().rename(old, csv);
-        QDir(fresh).removeRecursively();
-        errorString = QStringLiteral("The catalog folder cannot be replaced");
-        return false;
-    }
-    if (hadOld)
-        QDir(old).removeRecursively();
     return true;
 }
 
@@ -431,7 +492,7 @@ bool TCDEPhotos::PutPhoto(const QString& photoURL, int /*responseCode*/, QString
     }
     if (r.status == 200 || r.status == 409)
         return true;
-    errorString = ConventionText(r);
+    errorString = FailureText(r);
     return false;
 }
 
@@ -453,7 +514,7 @@ bool TCDEFileActivities::PutActivity(const QString& fileID, const QString& fileT
     }
     if (r.status == 200)
         return true;
-    errorString = r.status == 404 ? QStringLiteral("File not on core!") : ConventionText(r);
+    errorString = r.status == 404 ? QStringLiteral("File not on core!") : FailureText(r);
     return false;
 }
 
@@ -467,7 +528,7 @@ bool TCDEEmails::PutEmail(const TJson& email, int /*responseCode*/, QString& err
     }
     if (r.status == 200)
         return true;
-    errorString = ConventionText(r);
+    errorString = FailureText(r);
     return false;
 }
 
@@ -518,6 +579,7 @@ bool TCDEFiles::upload(const QString& resource, TIBF_File* fileData, bool prepar
         errorString = QStringLiteral("Server Error: ") + r.statusText;
         return false;
     default:
+        errorString = StatusText(r);
         return false;
     }
 }
@@ -553,6 +615,6 @@ bool TCDEPhotos::PutPhotoZip(const QString& zipFileName, int /*responseCode*/, Q
     }
     if (r.status == 200 || r.status == 409)
         return true;
-    errorString = ConventionText(r);
+    errorString = FailureText(r);
     return false;
 }

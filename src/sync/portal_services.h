@@ -45,16 +45,40 @@ struct TCatalogLimits {
     static TCatalogLimits& Default();
 };
 
+// A new catalog written beside the current one in the data folder: the
+// folder "CSV.new-<tag>" and the archive "csv.zip.new-<tag>". Apply swaps
+// both in by renames and keeps the old ones aside; Keep drops the old ones.
+// A swap that fails half way, or is applied and never kept, puts the old
+// ones back, so the folder and the archive change together or not at all.
+class TCatalogSwap {
+public:
+    TCatalogSwap() = default;
+    ~TCatalogSwap();
+    TCatalogSwap(const TCatalogSwap&) = delete;
+    TCatalogSwap& operator=(const TCatalogSwap&) = delete;
+    bool Apply(QString& errorString);
+    void Keep();
+
+private:
+    friend class TCDEAreaItems;
+    void undo();
+    QString m_csv, m_zip, m_newCsv, m_newZip, m_oldCsv, m_oldZip;
+    // The renames done, in order: (from, to).
+    QList<QPair<QString, QString>> m_done;
+    bool m_kept = false;
+};
+
 class TCDEAreaItems {
 public:
     explicit TCDEAreaItems(TCDEToken* session) : fSession(session) {}
-    // Stores the catalog as "csv.zip" and its entries in the CSV folder.
-    // The archive is extracted into a new folder beside the CSV folder
-    // first; entries that are absolute, hold ".." or are links, and an
-    // archive beyond the limits refuse the whole archive, and aborting the
-    // session stops the extraction. Only a complete extraction replaces the
-    // old folder and file, so a failed call leaves both as they were.
+    // Stores the catalog as "csv.zip" and its entries in the CSV folder:
+    // DownloadCatalog, then the swap applied and kept.
     bool AreaItemsForUserAsZIP(int responseCode, QString& errorString);
+    // Downloads the catalog and writes it aside into swap; nothing current
+    // changes. Entries that are absolute, hold ".." or are links, and an
+    // archive beyond the limits refuse the whole archive, and aborting the
+    // session stops the extraction.
+    bool DownloadCatalog(TCatalogSwap& swap, QString& errorString);
     TCatalogLimits limits = TCatalogLimits::Default();
     bool GetAreaItemListHash(const QString& classIdentifier, int responseCode, QString& errorString,
                              QString& listHash);

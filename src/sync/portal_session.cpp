@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
 
@@ -35,10 +36,29 @@ QString ConventionText(const TRestResult& r)
     return {};
 }
 
+QString BodyText(const QByteArray& body)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decode(body);
+    if (decode.hasError())
+        return {};
+    for (QChar c : text)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            || c.unicode() == 0x7F)
+            return {};
+    return text;
+}
+
+QString FailureText(const TRestResult& r)
+{
+    const QString text = ConventionText(r);
+    return text.isEmpty() ? StatusText(r) : text;
+}
+
 QString StatusText(const TRestResult& r)
 {
     // The server's text in one line, cut to a length a log line can show.
-    QString text = QString::fromUtf8(r.body).simplified();
+    QString text = BodyText(r.body).simplified();
     if (text.size() > 300)
         text = text.left(300) + QStringLiteral("...");
     QString status = QStringLiteral("HTTP %1").arg(r.status);
@@ -225,16 +245,21 @@ bool TCDEToken::GetToken(const QString& username, const QString& password, int& 
             errorString = WrongShapeText();
             return false;
         }
+        // A login without a token would only fail the next call with a
+        // misleading text.
+        const auto token = j.find("token");
+        if (token == j.end() || !token->is_string() || token->get_ref<const std::string&>().empty()) {
+            errorString = WrongShapeText() + QStringLiteral(": token");
+            return false;
+        }
         fToken = JsonText(j, "token");
         fUserID = JsonText(j, "userID");
         fFullName = JsonText(j, "fullName");
         return true;
     }
-    errorString = ConventionText(r);
     // A login refused otherwise (a wrong service address, say) tells the
     // status and what the server said.
-    if (errorString.isEmpty())
-        errorString = StatusText(r);
+    errorString = FailureText(r);
     return false;
 }
 
@@ -262,7 +287,7 @@ bool TCDEToken::GetUser(int& responseCode, QString& errorString)
         fUser = std::move(j);
         return true;
     }
-    errorString = r.status == 404 ? QStringLiteral("Username data not found!") : ConventionText(r);
+    errorString = r.status == 404 ? QStringLiteral("Username data not found!") : FailureText(r);
     return false;
 }
 
@@ -289,6 +314,6 @@ bool TCDEToken::UpdateUser(int& responseCode, QString& errorString)
         }
         return true;
     }
-    errorString = ConventionText(r);
+    errorString = FailureText(r);
     return false;
 }

@@ -37,6 +37,9 @@ QString JsonText(const TJson& j, const char* member);
 TJson ParseJson(const QByteArray& body);
 // The text every wrong-shaped 200 answer gives.
 QString WrongShapeText();
+// A body as text; "" when it is no UTF-8 text (control characters other
+// than white space, or bytes that are no UTF-8).
+QString BodyText(const QByteArray& body);
 
 class TCDEToken {
 public:
@@ -77,8 +80,8 @@ public:
                         const QByteArray& contentType = QByteArrayLiteral("application/json"));
     // The query with the access token first.
     TQuery WithToken(const TQuery& more = {}) const;
-    // The text of the last response ("" when none).
-    QString LastResponseText() const { return QString::fromUtf8(m_lastBody); }
+    // The text of the last response ("" when none or when it is no text).
+    QString LastResponseText() const { return BodyText(m_lastBody); }
 
     // Ends the running request and fails every later one; callable from
     // any thread.
@@ -102,5 +105,9 @@ private:
 // The convention's text of a failed call for status codes 401 and 500;
 // empty for others.
 QString ConventionText(const TRestResult& r);
-// "HTTP <code> <reason>: <the answer's text>" of a complete answer.
+// "HTTP <code> <reason>: <the answer's text>" of a complete answer; an
+// answer that is no text (an archive, say) is left out.
 QString StatusText(const TRestResult& r);
+// The text of a failed call of a complete answer: the convention's text
+// for 401 and 500, else StatusText.
+QString FailureText(const TRestResult& r);

@@ -246,6 +246,11 @@ void TCDESyncThread::RecordOutcome(const std::function<void()>& setFlag)
 
 void TCDESyncThread::StageConnect()
 {
+    // A login made while one is open (the profile stage's, an upload's
+    // retry) ends the open one first, so no session stays open on the
+    // server.
+    if (m_loggedIn && tokenObj->DeleteToken())
+        m_loggedIn = false;
     errorString.clear();
     int code = 0;
     isSuccess = tokenObj->GetToken(username, pwd, code, errorString);
@@ -432,11 +437,15 @@ void TCDESyncThread::StageGetAreaItems()
     isSuccess = true;
     TCDEAreaItems service(tokenObj.get());
     errorString.clear();
-    if (!service.AreaItemsForUserAsZIP(0, errorString)) {
+    // The new folder and archive are swapped in before the flag is written;
+    // a write that fails leaves the swap unkept, which puts the old ones back.
+    TCatalogSwap swap;
+    if (!service.DownloadCatalog(swap, errorString) || !swap.Apply(errorString)) {
         isSuccess = false;
         return;
     }
     RecordOutcome([] { syncState()->SetIsAreaItemsDownloaded(true); });
+    swap.Keep();
     isSuccess = true;
 }
 
@@ -724,6 +733,11 @@ static UploadOutcome uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File*
             const QString message = company + QStringLiteral(": ") + e.errorString;
             e.notificationMessages.append(message);
             e.NotifyStageProgress(message, e.isSuccess);
+        }
+        // An answer naming no file (a locked file's, say) gives no activity.
+        if (id.isEmpty()) {
+            WriteLogEntry(6, QStringLiteral("No activity for %1: the server named no file id").arg(company));
+            return;
         }
         e.fileIDs.append(id);
         e.fileTypes.append(type);

@@ -201,7 +201,9 @@ TEST(SyncFaults, ServiceCallsReportEachFaultKind)
     const Case cases[] = {
         {"status:500", QStringLiteral("Connection Failed: Internal Server Error")},
         {"status:401", QStringLiteral("Username or Password is invalid!")},
-        {"status:503", QString()},
+        // Other statuses tell the status and the server's text.
+        {"status:503", QStringLiteral(R"(HTTP 503 Service Unavailable: {"error": "fault"})")},
+        {"status:302", QStringLiteral(R"(HTTP 302 Found: {"error": "fault"})")},
         {"delay", QStringLiteral("Exception: *")},
         {"short", QStringLiteral("Exception: *")},
         {"badjson", WrongShapeText()},
@@ -321,6 +323,13 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
         };
     };
     const SetUp lockedDatabase = [] { return HoldDatabaseLock(); };
+    // A broken link where the catalog folder goes: the new folder cannot
+    // be renamed in.
+    const SetUp catalogFolderInTheWay = [&home] {
+        const QString csv = QDir(home.dataFolder()).filePath(QStringLiteral("CSV"));
+        QFile::link(QDir(home.path()).filePath(QStringLiteral("nowhere")), csv);
+        return std::function<void()>([csv] { QFile::remove(csv); });
+    };
     // No file may grow: the write-ahead log is emptied first, so every
     // write of the database grows it.
     const SetUp diskFull = [] {
@@ -354,6 +363,14 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
          .reason = QStringLiteral("The catalog archive expands to more than 10 bytes"), .firstSync = true},
         {.name = "first sync, database locked", .stage = cdessGetFiles, .setUp = lockedDatabase,
          .reason = QStringLiteral("database is locked (BEGIN IMMEDIATE)"), .firstSync = true},
+        // The catalog's archive, folder and flag change together: a swap
+        // that fails after the archive is in, and a flag that cannot be
+        // written after the swap, put the old ones back.
+        {.name = "first sync, catalog folder cannot be swapped in", .stage = cdessGetAreaItems,
+         .setUp = catalogFolderInTheWay, .reason = QStringLiteral("The catalog folder cannot be replaced"),
+         .firstSync = true},
+        {.name = "first sync, catalog swapped in but database locked", .stage = cdessGetAreaItems,
+         .setUp = lockedDatabase, .reason = QStringLiteral("database is locked (BEGIN IMMEDIATE)"), .firstSync = true},
         {.name = "first sync, disk full", .stage = cdessGetFiles, .setUp = diskFull,
          .reason = QStringLiteral("disk I/O error (COMMIT)"), .firstSync = true},
         {.name = "address without a scheme", .stage = cdessConnect,
@@ -362,6 +379,25 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
          .firstSync = true, .noScheme = true},
         {.name = "login answered 404", .stage = cdessConnect, .call = "Tokens/Token", .kind = "status:404",
          .reason = QStringLiteral(R"(HTTP 404 Not Found: {"error": "fault"})"), .firstSync = true},
+        // A login whose token is no text, or empty, is no login.
+        {.name = "login token a number", .stage = cdessConnect, .call = "Tokens/Token", .kind = setMember("token", 5),
+         .reason = QStringLiteral("Unexpected answer from the server: token"), .firstSync = true},
+        {.name = "login token null", .stage = cdessConnect, .call = "Tokens/Token", .kind = setMember("token", nullptr),
+         .reason = QStringLiteral("Unexpected answer from the server: token"), .firstSync = true},
+        {.name = "login token empty", .stage = cdessConnect, .call = "Tokens/Token", .kind = setMember("token", ""),
+         .reason = QStringLiteral("Unexpected answer from the server: token"), .firstSync = true},
+        {.name = "login without a token", .stage = cdessConnect, .call = "Tokens/Token", .kind = "drop:token",
+         .reason = QStringLiteral("Unexpected answer from the server: token"), .firstSync = true},
+        // The profile stage's own login ends the run's first one.
+        {.name = "profile read after the login", .stage = cdessGetUser, .stageFails = false},
+        // Every failed call tells its status and the server's text, never
+        // the bytes of an archive.
+        {.name = "program answered 404", .stage = cdessGetPrograms, .call = "Programs/Program", .kind = "status:404",
+         .reason = QStringLiteral(R"(HTTP 404 Not Found: {"error": "fault"})")},
+        {.name = "definitions redirected", .stage = cdessGetDefinitions, .call = "ValueListTypes",
+         .kind = "status:302", .reason = QStringLiteral(R"(HTTP 302 Found: {"error": "fault"})")},
+        {.name = "catalog archive cut short", .stage = cdessGetAreaItems, .call = "AreaItems/AreaItemsForUserAsZIP",
+         .kind = "short", .reason = QStringLiteral("Exception: Connection closed")},
         {.name = "catalog fails after a re-login", .stage = cdessGetAreaItems,
          .call = "AreaItems/AreaItemsForUserAsZIP", .kind = "status:500",
          .reason = QStringLiteral("Connection Failed: Internal Server Error")},

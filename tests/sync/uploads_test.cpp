@@ -82,24 +82,27 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
         QStringList staying;
         QStringList messages;
         int failedFilePosts;
+        int activities;  // posted after the stage, each naming a file
     };
     const QString acme = QStringLiteral("Acme"), globex = QStringLiteral("Globex"), initech = QStringLiteral("Initech");
     const char* const lockedOnce = R"([{"call": "Files/PostOrPutFile", "count": 1, "kind": "status:409"}])";
     const char* const failsTwice = R"([{"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"}])";
     const char* const allFail = R"([{"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"},
                                     {"call": "Files/PutFailedFile", "count": 1, "kind": "status:400"}])";
+    // A locked file's answer names no file: it gets no activity (nor does a
+    // file the failed-file resource took).
     const Case cases[] = {
-        {"all accepted", cdessPostFiles, "[]", true, {}, {}, 0},
-        {"first locked", cdessPostFiles, lockedOnce, true, {acme}, {QStringLiteral("Acme: File is locked")}, 0},
-        {"first taken by the failed-file resource", cdessPostFiles, failsTwice, true, {}, {}, 1},
-        {"failed-file post fails too", cdessPostFiles, allFail, false, {acme, globex, initech}, {}, 1},
-        {"current file accepted", cdessPostCurrentFile, "[]", true, {globex, initech}, {}, 0},
+        {"all accepted", cdessPostFiles, "[]", true, {}, {}, 0, 3},
+        {"first locked", cdessPostFiles, lockedOnce, true, {acme}, {QStringLiteral("Acme: File is locked")}, 0, 2},
+        {"first taken by the failed-file resource", cdessPostFiles, failsTwice, true, {}, {}, 1, 2},
+        {"failed-file post fails too", cdessPostFiles, allFail, false, {acme, globex, initech}, {}, 1, 0},
+        {"current file accepted", cdessPostCurrentFile, "[]", true, {globex, initech}, {}, 0, 1},
         {"current file locked", cdessPostCurrentFile, lockedOnce, true, {acme, globex, initech},
-         {QStringLiteral("Acme: File is locked")}, 0},
+         {QStringLiteral("Acme: File is locked")}, 0, 0},
         {"current file taken by the failed-file resource", cdessPostCurrentFile, failsTwice, true, {globex, initech},
-         {}, 1},
+         {}, 1, 0},
         {"current file's failed-file post fails too", cdessPostCurrentFile, allFail, false, {acme, globex, initech},
-         {}, 1},
+         {}, 1, 0},
     };
     TestPortal portal;
     SyncHome home;
@@ -116,7 +119,7 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
         portal.setFaults(c.faults);
         auto engine = NewEngine(portal);
         engine->maxRetryCount = 0;
-        std::vector<TCDESyncStage> stages{cdessConnect, c.stage};
+        std::vector<TCDESyncStage> stages{cdessConnect, c.stage, cdessPostUploadActivities};
         if (c.stage == cdessPostCurrentFile) {
             engine->fileIDs = QStringList{kAcme};
             stages.insert(stages.begin() + 1, cdessGetSpecificFile);
@@ -126,6 +129,13 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
         EXPECT_EQ(transferCompanies(), c.staying);
         EXPECT_EQ(engine->notificationMessages, c.messages);
         EXPECT_EQ(portal.count(QStringLiteral("Files/PutFailedFile")), c.failedFilePosts);
+        int activities = 0;
+        for (const auto& call : nlohmann::json::parse(portal.requests().toStdString()))
+            if (call["call"] == "FileActivities/Activity") {
+                ++activities;
+                EXPECT_NE(nlohmann::json::parse(call["body"].get<std::string>())["fileID"], "");
+            }
+        EXPECT_EQ(activities, c.activities);
         const int sent = c.stage == cdessPostFiles ? 3 : 1;
         if (c.failedFilePosts == 0 && c.messages.isEmpty())
             expectDownloadedDocumentsSentBack(portal, sent);
