@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 namespace {
@@ -173,6 +174,13 @@ const char* const kAuthorForm = R"(object AuthorForm: TAuthorForm
     RowCount = 3
     TabOrder = 11
     OnSelectCell = SheetSelectCell
+  end
+  object Tree: TTreeView
+    Left = 430
+    Top = 130
+    Width = 120
+    Height = 50
+    TabOrder = 12
   end
   object Bar: TShape
     Left = 8
@@ -351,6 +359,36 @@ TEST_F(AuthorForms, ModalResultsCloseThroughTheCloseEvents)
     }
 }
 
+// Return and Escape in the editor of a tree node end the edit (taking or
+// dropping the text); they press no button.
+TEST_F(AuthorForms, ItemEditorsKeepReturnAndEscape)
+{
+    run(QStringLiteral("f.Tree.Items.Add(nil, 'Walls')"));
+    auto* tree = child<QTreeWidget>("Tree");
+    QTreeWidgetItem* node = tree->topLevelItem(0);
+    ASSERT_NE(node, nullptr);
+    const struct {
+        Qt::Key key;
+        const char* typed;
+        const char* text;
+    } cases[] = {{Qt::Key_Return, "Floor", "Floor"}, {Qt::Key_Escape, "Roof", "Floor"}};
+    for (const auto& c : cases) {
+        QApplication::setActiveWindow(form->Window());
+        tree->setFocus();
+        tree->setCurrentItem(node);
+        QTest::keyClick(tree, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (editor = tree->viewport()->findChild<QLineEdit*>()) && editor->isVisible(); }));
+        editor->selectAll();
+        QTest::keyClicks(editor, QLatin1String(c.typed));
+        const QPointer<QLineEdit> open = editor;
+        QTest::keyClick(editor, c.key);
+        EXPECT_TRUE(waitFor([&] { return !open || !open->isVisible(); }));
+        EXPECT_EQ(node->text(0), QLatin1String(c.text));
+        EXPECT_EQ(run(QStringLiteral("Result := f.ModalResult")), QStringLiteral("0"));
+    }
+}
+
 // ActivePage is the tab sheet, read and written; ActivePageIndex its place.
 // Selections the script sets raise neither OnChanging nor OnChange; the
 // user's do.
@@ -371,6 +409,7 @@ TEST_F(AuthorForms, PagesAndSelectionsSetByTheScriptRaiseNoChangeEvents)
         {"f.Pages.TabIndex := 1; Result := f.Pages.ActivePage.Name", "Second"},
         {"f.Tabs.TabIndex := 1; Result := f.Tabs.TabIndex", "1"},
         {"f.Choice.ItemIndex := 2; Result := f.Choice.Text", "gamma"},
+        {"f.Choice.Items[2] := 'omega'; Result := f.Choice.Text", "omega"},
     };
     clearLog();
     for (const auto& c : cases)
@@ -403,7 +442,7 @@ TEST_F(AuthorForms, ComponentsNameThemselvesTheirOwnerAndParent)
         const char* result;
     } cases[] = {
         {"Result := f.Name + ' ' + f.Second.Parent.Name + ' ' + f.Holder.Parent.Name", "AuthorForm Pages AuthorForm"},
-        {"Result := f.ComponentCount", "24"},
+        {"Result := f.ComponentCount", "25"},
         {"Result := f.Components[0].Name + ' ' + f.Components[2].Name + ' ' + f.Components[2].Owner.Name",
          "Log Inner AuthorForm"},
         {"Result := f.Outer.Owner = f", "True"},

@@ -727,6 +727,24 @@ QByteArray bytesOf(const Variant& v)
 // ---------------------------------------------------------------------------
 // Per-kind widget state
 
+// While the program (not the user) changes a control's selection or its
+// items: its OnChange does not run.
+class ProgramChange {
+public:
+    explicit ProgramChange(const QObject* control)
+        : FControl(const_cast<QObject*>(control)), FWas(control->property(ByProgramProperty).toBool())
+    {
+        FControl->setProperty(ByProgramProperty, true);
+    }
+    ~ProgramChange() { FControl->setProperty(ByProgramProperty, FWas); }
+    ProgramChange(const ProgramChange&) = delete;
+    ProgramChange& operator=(const ProgramChange&) = delete;
+
+private:
+    QObject* FControl;
+    bool FWas;
+};
+
 bool isVirtualList(const QObject* o)
 {
     auto* list = dynamic_cast<const formwidgets::ListBox*>(o);
@@ -739,6 +757,7 @@ void setItems(QObject* o, Kind k, const QStringList& items)
     if (isVirtualList(o))
         return;
     if (k == Kind::ComboBox) {
+        ProgramChange programmatic(o);
         as<QComboBox>(o)->clear();
         as<QComboBox>(o)->addItems(items);
     } else if (k == Kind::RadioGroup) {
@@ -2253,25 +2272,8 @@ QStringList tabTexts(const QObject* o)
     return out;
 }
 
-// While the program (not the user) changes a control's selection: its
-// OnChange does not run.
-class ProgramChange {
-public:
-    explicit ProgramChange(const QObject* control)
-        : FControl(const_cast<QObject*>(control)), FWas(control->property(ByProgramProperty).toBool())
-    {
-        FControl->setProperty(ByProgramProperty, true);
-    }
-    ~ProgramChange() { FControl->setProperty(ByProgramProperty, FWas); }
-    ProgramChange(const ProgramChange&) = delete;
-    ProgramChange& operator=(const ProgramChange&) = delete;
-
-private:
-    QObject* FControl;
-    bool FWas;
-};
-
-// ... and its OnChanging is not asked either.
+// While the program changes a tab control's or page control's tab: its
+// OnChanging is not asked and its OnChange does not run.
 class ChangeGuardScope {
 public:
     explicit ChangeGuardScope(const QObject* control)
@@ -4856,9 +4858,10 @@ void StringsPut(QObject* o, Kind k, const QString& list, int index, const QStrin
         listIndexError(index);
     if (auto* view = as<QListWidget>(o))
         view->item(index)->setText(text);
-    else if (auto* combo = as<QComboBox>(o))
+    else if (auto* combo = as<QComboBox>(o)) {
+        ProgramChange programmatic(o);
         combo->setItemText(index, text);
-    else if (k == Kind::TabControl)
+    } else if (k == Kind::TabControl)
         tabBarOf(o)->setTabText(index, text);
     else {
         items[index] = text;
@@ -4882,6 +4885,7 @@ void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QSt
             view->item(index)->setCheckState(Qt::Unchecked);
         }
     } else if (auto* combo = as<QComboBox>(o)) {
+        ProgramChange programmatic(o);
         combo->insertItem(index, text);
     } else if (k == Kind::TabControl) {
         ChangeGuardScope programmatic(o);
@@ -4900,6 +4904,7 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
     if (auto* view = as<QListWidget>(o)) {
         delete view->takeItem(index);
     } else if (auto* combo = as<QComboBox>(o)) {
+        ProgramChange programmatic(o);
         combo->removeItem(index);
     } else if (k == Kind::TabControl) {
         ChangeGuardScope programmatic(o);

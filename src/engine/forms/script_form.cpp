@@ -494,6 +494,10 @@ private:
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!enter && key->key() != Qt::Key_Escape)
             return false;
+        // The editor of a list or tree view item ends its edit with them.
+        for (QWidget* w = widget->parentWidget(); w && w != FWindow; w = w->parentWidget())
+            if (qobject_cast<QTreeWidget*>(w))
+                return false;
         // A memo takes Enter as a new line unless it does not want returns:
         // then Enter is the form's, and no new line either way.
         const bool memo = qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget);
@@ -975,28 +979,28 @@ void menuCount(void*, TatVirtualMachine& m)
     m.ReturnOutputArg(Variant(int32_t(menuItemsOf(controlOf(componentArg(m))).size())));
 }
 
-Variant menuItemAt(TatVirtualMachine& m, TComponent* menu, int index)
+Variant menuItemAt(TComponent* menu, int index)
 {
     const std::vector<QAction*> items = menuItemsOf(controlOf(menu));
     if (index < 0 || index >= int(items.size()))
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    (void)m;
     return objectOrNil(componentOf(formOfControl(menu), items[size_t(index)]));
 }
 
 void menuItem(void*, TatVirtualMachine& m)
 {
     TComponent* menu = componentArg(m);
-    m.ReturnOutputArg(menuItemAt(m, menu, m.GetArrayIndexAsInteger(0)));
+    m.ReturnOutputArg(menuItemAt(menu, m.GetArrayIndexAsInteger(0)));
 }
 
-// A menu's Items: its items' root, which is the menu itself here (with
-// Count and the items by index); Items[i] bound at run time is the item.
+// A menu's Items: the root of its items, which is the menu itself here
+// (with Count and the items by index); Items[i] bound at run time is the
+// item.
 void menuItems(void*, TatVirtualMachine& m)
 {
     TComponent* menu = componentArg(m);
     const TSimplifiedCode* r = m.CurrentInstruction();
-    m.ReturnOutputArg(r && r->vInteger1 == 1 ? menuItemAt(m, menu, m.GetArrayIndexAsInteger(0)) : ObjectToVariant(menu));
+    m.ReturnOutputArg(r && r->vInteger1 == 1 ? menuItemAt(menu, m.GetArrayIndexAsInteger(0)) : ObjectToVariant(menu));
 }
 
 // While a form is shown modally, F7, F8 and F9 pressed in it step into,
