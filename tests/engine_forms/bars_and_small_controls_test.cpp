@@ -320,7 +320,7 @@ begin
 end;
 procedure PagesChange(Sender);
 begin
-  Log.Caption := 'page ' + Pages.ActivePage;
+  Log.Caption := 'page ' + Pages.ActivePage.Name;
 end;
 procedure CalendarClick(Sender);
 begin

@@ -294,5 +294,5 @@ TEST_F(Looks, TabsShowAsTabsButtonsOrFlatButtons)
     QTabBar* bar = pages->findChild<QTabBar*>();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     EXPECT_EQ(pages->currentIndex(), 1);
-    EXPECT_EQ(run(QStringLiteral("Result := f.Pages.ActivePage")), QStringLiteral("Second"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Pages.ActivePage.Name")), QStringLiteral("Second"));
 }

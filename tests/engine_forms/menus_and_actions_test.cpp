@@ -239,9 +239,11 @@ TEST_F(MenuForms, ControlsAndItemsStandForTheirAction)
 {
     auto* button = child<QPushButton>("SaveButton");
     QAction* saveItem = item("SaveItem");
-    // Caption, hint and image come from the action.
+    // Caption, hint and image come from the action (the item shows its
+    // shortcut too).
+    const QString ctrlS = QKeySequence(QStringLiteral("Ctrl+S")).toString(QKeySequence::NativeText);
     EXPECT_EQ(button->text(), QStringLiteral("&Save"));
-    EXPECT_EQ(saveItem->text(), QStringLiteral("&Save"));
+    EXPECT_EQ(saveItem->text(), QStringLiteral("&Save\t") + ctrlS);
     EXPECT_EQ(saveItem->toolTip(), QStringLiteral("Save the audit"));
     EXPECT_FALSE(saveItem->icon().isNull());
     // The button, the item and the action's shortcut each execute it.
@@ -261,7 +263,7 @@ TEST_F(MenuForms, ControlsAndItemsStandForTheirAction)
     // A caption given to the action shows on what stands for it.
     EXPECT_EQ(run(QStringLiteral("f.SaveAction.Caption := 'Keep'")), QString());
     EXPECT_EQ(button->text(), QStringLiteral("Keep"));
-    EXPECT_EQ(saveItem->text(), QStringLiteral("Keep"));
+    EXPECT_EQ(saveItem->text(), QStringLiteral("Keep\t") + ctrlS);
 }
 
 TEST_F(MenuForms, ImageListsGiveTheirImagesByIndex)

@@ -727,6 +727,24 @@ QByteArray bytesOf(const Variant& v)
 // ---------------------------------------------------------------------------
 // Per-kind widget state
 
+// While the program (not the user) changes a control's selection or its
+// items: its OnChange does not run.
+class ProgramChange {
+public:
+    explicit ProgramChange(const QObject* control)
+        : FControl(const_cast<QObject*>(control)), FWas(control->property(ByProgramProperty).toBool())
+    {
+        FControl->setProperty(ByProgramProperty, true);
+    }
+    ~ProgramChange() { FControl->setProperty(ByProgramProperty, FWas); }
+    ProgramChange(const ProgramChange&) = delete;
+    ProgramChange& operator=(const ProgramChange&) = delete;
+
+private:
+    QObject* FControl;
+    bool FWas;
+};
+
 bool isVirtualList(const QObject* o)
 {
     auto* list = dynamic_cast<const formwidgets::ListBox*>(o);
@@ -739,6 +757,7 @@ void setItems(QObject* o, Kind k, const QStringList& items)
     if (isVirtualList(o))
         return;
     if (k == Kind::ComboBox) {
+        ProgramChange programmatic(o);
         as<QComboBox>(o)->clear();
         as<QComboBox>(o)->addItems(items);
     } else if (k == Kind::RadioGroup) {
@@ -812,7 +831,7 @@ int itemIndexOf(const QObject* o, Kind k)
 QString captionOf(const QObject* o, Kind k)
 {
     if (auto* action = as<QAction>(o))
-        return action->isSeparator() ? QStringLiteral("-") : action->text();
+        return action->isSeparator() ? QStringLiteral("-") : action->text().section(u'\t', 0, 0);
     switch (k) {
     case Kind::Form: case Kind::ToolBar: return as<QWidget>(o)->windowTitle();
     case Kind::Panel:
@@ -835,9 +854,10 @@ QTabWidget* tabsOf(const QWidget* page)
 void setCaption(QObject* o, Kind k, const QString& text, bool loading)
 {
     if (auto* action = as<QAction>(o)) {
-        // A menu item of caption "-" is a separator line.
+        // A menu item of caption "-" is a separator line, without a text
+        // (styles draw a separator's text).
         action->setSeparator(k == Kind::MenuItem && text == u"-");
-        action->setText(text);
+        action->setText(action->isSeparator() ? QString() : text);
         return;
     }
     switch (k) {
@@ -2252,9 +2272,12 @@ QStringList tabTexts(const QObject* o)
     return out;
 }
 
+// While the program changes a tab control's or page control's tab: its
+// OnChanging is not asked and its OnChange does not run.
 class ChangeGuardScope {
 public:
-    explicit ChangeGuardScope(const QObject* control) : FGuard(formwidgets::HelperOf<formwidgets::ChangeGuard>(control))
+    explicit ChangeGuardScope(const QObject* control)
+        : FProgram(control), FGuard(formwidgets::HelperOf<formwidgets::ChangeGuard>(control))
     {
         if (FGuard) {
             FWas = FGuard->programmatic;
@@ -2270,6 +2293,7 @@ public:
     ChangeGuardScope& operator=(const ChangeGuardScope&) = delete;
 
 private:
+    ProgramChange FProgram;
     formwidgets::ChangeGuard* FGuard;
     bool FWas = false;
 };
@@ -2305,6 +2329,11 @@ private:
             if (KnownProperty(FKind, property) && GetProperty(FAction, Kind::Action, property, value))
                 SetProperty(FControl, FKind, property, value);
         }
+        // A menu item shows its action's shortcut (after a tab in its
+        // text: the item itself has none, or the key would be taken twice).
+        if (auto* item = as<QAction>(FControl); FKind == Kind::MenuItem && item && item->shortcut().isEmpty()
+                                                && !item->isSeparator() && !FAction->shortcut().isEmpty())
+            item->setText(captionOf(item, FKind) + u'\t' + FAction->shortcut().toString(QKeySequence::NativeText));
         // Tool and speed buttons show a checked action pressed.
         if ((FKind == Kind::ToolButton || FKind == Kind::SpeedButton) && FAction->isCheckable())
             SetProperty(FControl, FKind, QStringLiteral("Down"), Variant(FAction->isChecked()));
@@ -2878,10 +2907,12 @@ const PropertyDef kProperties[] = {
     // A description gives the index before the items: it waits for them.
     {"ItemIndex", kItems, GET { return Variant(int32_t(itemIndexOf(o, k))); },
      SET {
-         if (loading)
+         if (loading) {
              o->setProperty("vornItemIndex", VariantToInteger(v));
-         else
+         } else {
+             ProgramChange programmatic(o);
              setItemIndex(o, k, VariantToInteger(v));
+         }
      }},
     {"Sorted", kLists | bit(Kind::ComboBox), GET { (void)k; return Variant(o->property("vornSorted").toBool()); },
      SET {
@@ -3061,6 +3092,12 @@ const PropertyDef kProperties[] = {
          ChangeGuardScope programmatic(tabs);
          tabs->setCurrentWidget(page);
      }, fRef},
+    {"ActivePageIndex", bit(Kind::PageControl), GET { (void)k; return Variant(int32_t(as<QTabWidget>(o)->currentIndex())); },
+     SET {
+         (void)k; (void)loading;
+         ChangeGuardScope programmatic(o);
+         as<QTabWidget>(o)->setCurrentIndex(VariantToInteger(v));
+     }, fRunTime},
     {"TabIndex", bit(Kind::PageControl), GET { (void)k; return Variant(int32_t(as<QTabWidget>(o)->currentIndex())); },
      SET {
          (void)k; (void)loading;
@@ -3683,6 +3720,9 @@ const PropertyDef kProperties[] = {
          const int32_t color = colorOf(v);
          o->setProperty("vornBrushColor", color);
          s->brushColor = qColorOf(color);
+         // A clear brush given a colour paints again.
+         if (s->brushStyle == 1)
+             s->brushStyle = 0;
          s->update();
      }},
     {"Brush.Style", bit(Kind::Shape), GET { (void)k; return Variant(int32_t(dynamic_cast<const formwidgets::Shape*>(o)->brushStyle)); },
@@ -4441,6 +4481,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
                              bool refused = fixed && row >= 0 && col >= 0;
                              if (!refused && delegate->selectCell && row >= 0 && col >= 0)
                                  refused = !delegate->selectCell(col, row);
+                             if (refused)
+                                 grid->refusePress();
                              if (refused && oldRow >= 0 && oldCol >= 0) {
                                  const bool blocked = grid->blockSignals(true);
                                  grid->setCurrentCell(oldRow, oldCol);
@@ -4816,9 +4858,10 @@ void StringsPut(QObject* o, Kind k, const QString& list, int index, const QStrin
         listIndexError(index);
     if (auto* view = as<QListWidget>(o))
         view->item(index)->setText(text);
-    else if (auto* combo = as<QComboBox>(o))
+    else if (auto* combo = as<QComboBox>(o)) {
+        ProgramChange programmatic(o);
         combo->setItemText(index, text);
-    else if (k == Kind::TabControl)
+    } else if (k == Kind::TabControl)
         tabBarOf(o)->setTabText(index, text);
     else {
         items[index] = text;
@@ -4842,6 +4885,7 @@ void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QSt
             view->item(index)->setCheckState(Qt::Unchecked);
         }
     } else if (auto* combo = as<QComboBox>(o)) {
+        ProgramChange programmatic(o);
         combo->insertItem(index, text);
     } else if (k == Kind::TabControl) {
         ChangeGuardScope programmatic(o);
@@ -4860,6 +4904,7 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
     if (auto* view = as<QListWidget>(o)) {
         delete view->takeItem(index);
     } else if (auto* combo = as<QComboBox>(o)) {
+        ProgramChange programmatic(o);
         combo->removeItem(index);
     } else if (k == Kind::TabControl) {
         ChangeGuardScope programmatic(o);

@@ -171,6 +171,9 @@ inline const char* const DragShapeProperty = "vornDragShape";
 // handler, not its action; on a standard edit action whose OnExecute is
 // bound: that runs instead of the edit.
 inline const char* const OwnClickProperty = "vornOwnClick";
+// Set on a control while the program changes its selection (TabIndex,
+// ItemIndex ...): its OnChange is the user's only.
+inline const char* const ByProgramProperty = "vornByProgram";
 
 // Hands an address to the desktop (its browser); true when it took it.
 // Tests put a recorder in its place.

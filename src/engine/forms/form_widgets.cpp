@@ -1204,6 +1204,26 @@ void Grid::scrollTo(const QModelIndex& index, ScrollHint hint)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + r.top() - fixedHeight());
 }
 
+void Grid::mousePressEvent(QMouseEvent* e)
+{
+    FPressRefused = false;
+    FPressing = true;
+    QTableWidget::mousePressEvent(e);
+    FPressing = false;
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTableWidget::mouseReleaseEvent(e);
+    FPressRefused = false;
+}
+
+void Grid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!FPressRefused)
+        QTableWidget::setSelection(rect, command);
+}
+
 void Grid::resizeEvent(QResizeEvent* e)
 {
     QTableWidget::resizeEvent(e);

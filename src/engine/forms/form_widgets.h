@@ -232,11 +232,17 @@ public:
     // the grid's too).
     std::vector<QWidget*> fixedSurfaces() const;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // The cell the user's press made current was refused (OnSelectCell):
+    // the press (and a drag from it) selects nothing.
+    void refusePress() { FPressRefused = FPressing; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void updateGeometries() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
 private:
     QTableView* makeView();
@@ -246,6 +252,8 @@ private:
     // The column (row) whose line after it is at p of a fixed view, or -1.
     int lineAt(QTableView* view, const QPoint& p, bool columns) const;
 
+    bool FPressing = false;
+    bool FPressRefused = false;
     QTableView* FTop = nullptr;
     QTableView* FLeft = nullptr;
     QTableView* FCorner = nullptr;

@@ -494,13 +494,23 @@ private:
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!enter && key->key() != Qt::Key_Escape)
             return false;
+        // The editor of a list or tree view item ends its edit with them.
+        for (QWidget* w = widget->parentWidget(); w && w != FWindow; w = w->parentWidget())
+            if (qobject_cast<QTreeWidget*>(w))
+                return false;
         // A memo takes Enter as a new line unless it does not want returns:
         // then Enter is the form's, and no new line either way.
         const bool memo = qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget);
         const QVariant wants = widget->property("vornWantReturns");
         const bool wantsReturns = memo && (!wants.isValid() || wants.toBool());
-        if (enter && (qobject_cast<QAbstractButton*>(widget) || wantsReturns))
+        if (enter && wantsReturns)
             return false;
+        // A focused push button takes Return as its own click; other
+        // controls (check boxes, edits, lists ...) leave it to the form.
+        if (auto* pressed = qobject_cast<QPushButton*>(widget); enter && pressed) {
+            pressed->click();
+            return true;
+        }
         for (QPushButton* b : FWindow->findChildren<QPushButton*>())
             if (b->isVisible() && b->isEnabled() && (enter ? b->isDefault() : b->property("vornCancel").toBool())) {
                 b->click();
@@ -889,6 +899,110 @@ void formShowModal(void*, TatVirtualMachine& m)
     m.ReturnOutputArg(Variant(int32_t(form->ShowModal(&m))));
 }
 
+// The members every component has: its name, owner and owned components.
+TComponent* componentArg(TatVirtualMachine& m)
+{
+    auto* component = dynamic_cast<TComponent*>(m.CurrentObject());
+    if (!component)
+        m.RuntimeError(ExpectedClassText(QStringLiteral("TComponent")));
+    return component;
+}
+
+Variant objectOrNil(const TObject* object) { return object ? ObjectToVariant(object) : Variant(int32_t(0)); }
+
+void componentName(void*, TatVirtualMachine& m) { m.ReturnOutputArg(Variant(componentArg(m)->Name())); }
+void componentOwner(void*, TatVirtualMachine& m) { m.ReturnOutputArg(objectOrNil(componentArg(m)->Owner())); }
+void componentCount(void*, TatVirtualMachine& m)
+{
+    m.ReturnOutputArg(Variant(int32_t(componentArg(m)->ComponentCount())));
+}
+void componentAt(void*, TatVirtualMachine& m)
+{
+    TComponent* component = componentArg(m);
+    const int index = m.GetArrayIndexAsInteger(0);
+    if (index < 0 || index >= component->ComponentCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    m.ReturnOutputArg(ObjectToVariant(component->Components(index)));
+}
+
+// The form a control belongs to.
+TScriptForm* formOfControl(const TComponent* control)
+{
+    return control ? dynamic_cast<TScriptForm*>(control->Owner()) : nullptr;
+}
+
+// A control's parent: the control (or the form) its widget lies on.
+void controlParent(void*, TatVirtualMachine& m)
+{
+    TComponent* control = componentArg(m);
+    TScriptForm* form = formOfControl(control);
+    auto* widget = qobject_cast<QWidget*>(controlOf(control));
+    QObject* parent = form && widget ? scriptControlOf(widget->parentWidget(), form->Window()) : nullptr;
+    m.ReturnOutputArg(objectOrNil(parent ? componentOf(form, parent) : nullptr));
+}
+
+// A page control's active page, as the tab sheet.
+void activePageGet(void*, TatVirtualMachine& m)
+{
+    TComponent* control = componentArg(m);
+    auto* tabs = qobject_cast<QTabWidget*>(controlOf(control));
+    TScriptForm* form = formOfControl(control);
+    m.ReturnOutputArg(objectOrNil(tabs && form ? componentOf(form, tabs->currentWidget()) : nullptr));
+}
+
+// A button's (a menu item's) click, as the user's.
+void controlClick(void*, TatVirtualMachine& m)
+{
+    QObject* control = controlOf(componentArg(m));
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->click();
+    else if (auto* item = qobject_cast<QAction*>(control))
+        item->trigger();
+}
+
+// The items of a menu or of a menu item, in their order.
+std::vector<QAction*> menuItemsOf(QObject* control)
+{
+    std::vector<QAction*> items;
+    QWidget* menu = qobject_cast<QWidget*>(control);
+    if (auto* item = qobject_cast<QAction*>(control))
+        menu = item->menu();
+    if (menu)
+        for (QAction* a : menu->actions())
+            if (formcontrols::KindOf(a) == Kind::MenuItem)
+                items.push_back(a);
+    return items;
+}
+
+void menuCount(void*, TatVirtualMachine& m)
+{
+    m.ReturnOutputArg(Variant(int32_t(menuItemsOf(controlOf(componentArg(m))).size())));
+}
+
+Variant menuItemAt(TComponent* menu, int index)
+{
+    const std::vector<QAction*> items = menuItemsOf(controlOf(menu));
+    if (index < 0 || index >= int(items.size()))
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return objectOrNil(componentOf(formOfControl(menu), items[size_t(index)]));
+}
+
+void menuItem(void*, TatVirtualMachine& m)
+{
+    TComponent* menu = componentArg(m);
+    m.ReturnOutputArg(menuItemAt(menu, m.GetArrayIndexAsInteger(0)));
+}
+
+// A menu's Items: the root of its items, which is the menu itself here
+// (with Count and the items by index); Items[i] bound at run time is the
+// item.
+void menuItems(void*, TatVirtualMachine& m)
+{
+    TComponent* menu = componentArg(m);
+    const TSimplifiedCode* r = m.CurrentInstruction();
+    m.ReturnOutputArg(r && r->vInteger1 == 1 ? menuItemAt(menu, m.GetArrayIndexAsInteger(0)) : ObjectToVariant(menu));
+}
+
 // While a form is shown modally, F7, F8 and F9 pressed in it step into,
 // step over and resume its script when that is paused: the debugger's own
 // window cannot take keys then.
@@ -1071,8 +1185,18 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     FWindow->setWindowModality(Qt::ApplicationModal);
     formcontrols::PrepareShow(FWindow.get());
     FWindow->show();
-    while (state->alive && FWindow->isVisible() && ModalResult() == 0 && !(caller && caller->Halted()))
+    while (state->alive && FWindow->isVisible() && !(caller && caller->Halted())) {
+        if (ModalResult() != 0) {
+            // A modal result closes the form as its close box does: the
+            // close query may refuse and the close event keep it open, and
+            // then the form stays up without a result.
+            FWindow->close();
+            if (!state->alive || !FWindow->isVisible())
+                break;
+            SetModalResult(0);
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     app->removeEventFilter(&keys);
     if (!state->alive)
         return kMrCancel;
@@ -1864,18 +1988,21 @@ void TScriptForm::bindSavedEvents()
             else if (auto* rich = qobject_cast<QTextEdit*>(control))
                 QObject::connect(rich, &QTextEdit::textChanged, rich, notify);
             else if (auto* combo = qobject_cast<QComboBox*>(control))
-                QObject::connect(combo, &QComboBox::currentTextChanged, combo, notify);
+                QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo, notify] {
+                    if (!combo->property(formcontrols::ByProgramProperty).toBool())
+                        notify();
+                });
             else if (auto* slider = qobject_cast<QAbstractSlider*>(control))
                 QObject::connect(slider, &QAbstractSlider::valueChanged, slider, notify);
             else if (auto* tabs = qobject_cast<QTabWidget*>(control))
                 // A switch OnChanging refused has been undone: no change.
                 QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs, notify](int index) {
-                    if (tabs->currentIndex() == index)
+                    if (tabs->currentIndex() == index && !tabs->property(formcontrols::ByProgramProperty).toBool())
                         notify();
                 });
             else if (auto* strip = dynamic_cast<formwidgets::TabStrip*>(control))
                 QObject::connect(strip->bar(), &QTabBar::currentChanged, strip, [strip, notify](int index) {
-                    if (strip->bar()->currentIndex() == index)
+                    if (strip->bar()->currentIndex() == index && !strip->property(formcontrols::ByProgramProperty).toBool())
                         notify();
                 });
             else if (auto* spin = qobject_cast<QSpinBox*>(control))
@@ -1995,6 +2122,31 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     form->DefineMethod(QStringLiteral("Close"), 0, tkNone, nullptr, TMachineProc{&formClose, scripter});
     for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
         define(c.cls(), c.kind);
+    // What every component has: a name, an owner and owned components; a
+    // control its parent.
+    const TMachineProc none{};
+    auto proc = [scripter](TMachineProc::CodeFn fn) { return TMachineProc{fn, scripter}; };
+    TatClass* component = scripter->DefineClass(TComponent::StaticClass());
+    component->DefineProp(QStringLiteral("Name"), tkString, proc(&componentName), none);
+    component->DefineProp(QStringLiteral("Owner"), tkClass, proc(&componentOwner), none, TComponent::StaticClass());
+    component->DefineProp(QStringLiteral("ComponentCount"), tkInteger, proc(&componentCount), none);
+    component->DefineProp(QStringLiteral("Components"), tkClass, proc(&componentAt), none, TComponent::StaticClass(),
+                          false, 1);
+    scripter->DefineClass(TScriptControl::StaticClass())
+        ->DefineProp(QStringLiteral("Parent"), tkClass, proc(&controlParent), none, TComponent::StaticClass());
+    scripter->DefineClass(TPageControl::StaticClass())
+        ->DefineProp(QStringLiteral("ActivePage"), tkClass, proc(&activePageGet), setter, TTabSheet::StaticClass());
+    for (TClass cls : {TButton::StaticClass(), TBitBtn::StaticClass(), TSpeedButton::StaticClass(), TMenuItem::StaticClass()})
+        scripter->DefineClass(cls)->DefineMethod(QStringLiteral("Click"), 0, tkNone, nullptr, proc(&controlClick));
+    for (TClass cls : {TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()}) {
+        TatClass* menu = scripter->DefineClass(cls);
+        menu->DefineProp(QStringLiteral("Count"), tkInteger, proc(&menuCount), none);
+        TatProperty* items = menu->DefineProp(cls == TMenuItem::StaticClass() ? QStringLiteral("Items") : QStringLiteral("Item"),
+                                              tkClass, proc(&menuItem), none, TMenuItem::StaticClass(), false, 1);
+        menu->SetDefaultProperty(items);
+        if (cls != TMenuItem::StaticClass())
+            menu->DefineProp(QStringLiteral("Items"), tkClass, proc(&menuItems), none, cls);
+    }
     const auto modalResults = formcontrols::ModalResultNames();
     for (int i = 0; i < int(modalResults.size()); ++i)
         scripter->AddConstant(QLatin1String(modalResults[i]), Variant(int32_t(i)));

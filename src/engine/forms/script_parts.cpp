@@ -278,8 +278,12 @@ bool TCanvas::SetState(const QString& path, const QString& name, const Variant& 
         return true;
     }
     if (path == u"Brush") {
-        if (is(name, "Color"))
+        if (is(name, "Color")) {
             brushColor = color();
+            // A clear brush given a colour paints again.
+            if (brushStyle == 1)
+                brushStyle = 0;
+        }
         else if (is(name, "Style"))
             brushStyle = formcontrols::BrushStyleOf(value);
         else
@@ -721,6 +725,12 @@ TObject* collectionItem(const CollectionTarget& t, int index)
     if (index < 0 || index >= formcontrols::CollectionCount(t.control, t.kind, t.part->Path()))
         listIndexError(index);
     return partOf(t.part->OwnerComponent(), itemClassOf(t.part->ClassType()), t.part->Path(), index);
+}
+
+void partIndex(void*, M& m)
+{
+    auto* part = dynamic_cast<TScriptPart*>(m.CurrentObject());
+    m.ReturnOutputArg(Variant(int32_t(part ? part->Index() : -1)));
 }
 
 void collectionItems(void*, M& m)
@@ -1241,6 +1251,8 @@ void RegisterScriptParts(TatCustomScripter* scripter)
                 if (pc.cls() != TStrings::StaticClass())
                     target->DefineProp(name, tkVariant, proc(&getPartProperty), proc(&setPartProperty));
         if (item) {
+            // An item's place in its collection.
+            target->DefineProp(QStringLiteral("Index"), tkInteger, proc(&partIndex), none);
             c->DefineProp(QStringLiteral("Count"), tkInteger, proc(&collectionCount), none);
             TatProperty* items = c->DefineProp(QStringLiteral("Items"), tkClass, proc(&collectionItems), none, item, false, 1);
             c->SetDefaultProperty(items);
