@@ -353,6 +353,7 @@ void TFormMain::setToolBoxWidth(int width)
     for (int s : sizes)
         total += s;
     // A width kept on a wider screen leaves the editor its minimum.
-    width = std::max(std::min(width, total - kEditorMinimumWidth), ToolBox->minimumWidth());
-    PanelSplitter1->setSizes({total - width, width});
+    if (total > 0)
+        width = std::max(std::min(width, total - kEditorMinimumWidth), ToolBox->minimumWidth());
+    PanelSplitter1->setSizes({std::max(total - width, 0), width});
 }
