@@ -28,6 +28,7 @@ TDlgNewBulkVornMessageRow::TDlgNewBulkVornMessageRow(QWidget* parent)
                               QStringLiteral("In that case, the text is output and evaluation stops.")};
     Memo1->setPlainText(note.join(u'\n'));
     Memo1->setReadOnly(true);
+    Memo1->setTabChangesFocus(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -113,6 +113,8 @@ void TBulkRowDialogBase::FormCreate()
         cbOperation->addItem(QString::fromLatin1(o.name));
     cbOperation->setCurrentIndex(0);
     cbOperationSelect();
+    // The dialog's own panels were added after the shared controls.
+    ide::TabOrderFollowsLayout(this);
 }
 
 void TBulkRowDialogBase::showEvent(QShowEvent* event)

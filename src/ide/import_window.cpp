@@ -34,11 +34,15 @@ TFormImportFromDatabase::TFormImportFromDatabase(QWidget* parent) : QWidget(pare
     layout->addWidget(lbFiles);
     Label2 = new QLabel(QStringLiteral("Details:"), this);
     layout->addWidget(Label2);
+    // The memos pass Tab on to the next control: the comment and the
+    // button are reached by keyboard.
     memDetails = new QPlainTextEdit(this);
+    memDetails->setTabChangesFocus(true);
     layout->addWidget(memDetails, 1);
     Label3 = new QLabel(QStringLiteral("User Comment:"), this);
     layout->addWidget(Label3);
     memComment = new QPlainTextEdit(this);
+    memComment->setTabChangesFocus(true);
     memComment->setFixedHeight(89);
     layout->addWidget(memComment);
     btnImportFile = new QPushButton(QStringLiteral("Import Selected File"), this);

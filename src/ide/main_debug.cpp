@@ -16,6 +16,7 @@
 #include "engine/vm/instructions.h"
 #include "ide/qt_user_interface.h"
 #include "ide/script_environment.h"
+#include "ide/tool_window_support.h"
 #include "ide/watch_list.h"
 #include "platform/rtl/exceptions.h"
 #include "project/project.h"
@@ -277,6 +278,7 @@ void TFormMain::ShowAuditScriptInfo()
         return;
     FrmAuditScriptInfo->SetHTML(m_project->FAuditScriptHTML);
     FrmAuditScriptInfo->ReInitialize();
+    ide::KeepAboveMainWindow(FrmAuditScriptInfo->widget());
     FrmAuditScriptInfo->BringToFront();
 }
 

@@ -352,5 +352,8 @@ void TFormMain::setToolBoxWidth(int width)
     int total = 0;
     for (int s : sizes)
         total += s;
+    // A width kept on a wider screen leaves the editor its minimum.
+    if (total > 0)
+        width = std::max(std::min(width, total - kEditorMinimumWidth), ToolBox->minimumWidth());
     PanelSplitter1->setSizes({std::max(total - width, 0), width});
 }

@@ -196,6 +196,8 @@ void TFormMain::RestoreWindowPlacement()
     auto showIf = [](QWidget* w, bool visible) {
         if (!w)
             return;
+        if (visible)
+            ide::KeepAboveMainWindow(w);
         w->setVisible(visible);
         if (visible)
             ide::FitToScreen(w);

@@ -118,6 +118,48 @@ QIcon copyIcon()
     return QIcon(pm);
 }
 
+// Marks a tool box header while it holds the keyboard focus with a frame in
+// the highlight colour (the style marks none on these headers).
+class HeaderFocusMark : public QWidget {
+public:
+    explicit HeaderFocusMark(QWidget* header) : QWidget(header)
+    {
+        setObjectName(QStringLiteral("headerFocusMark"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setVisible(header->hasFocus());
+        header->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            setGeometry(parentWidget()->rect());
+            raise();
+            show();
+            break;
+        case QEvent::FocusOut:
+            hide();
+            break;
+        case QEvent::Resize:
+            setGeometry(parentWidget()->rect());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
 } // namespace
 
 TFormMain* MainWindow() { return g_mainWindow; }
@@ -180,6 +222,8 @@ void TFormMain::createWidgets()
     logLayout->addWidget(new QLabel(QStringLiteral("Log:"), panel2));
     memLog = new QPlainTextEdit(panel2);
     memLog->setObjectName(QStringLiteral("memLog"));
+    // Not a code editor: Tab goes on to the next control.
+    memLog->setTabChangesFocus(true);
     memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -194,6 +238,10 @@ void TFormMain::createWidgets()
     ToolBox->setMinimumWidth(174);
     split->addWidget(centre);
     split->addWidget(ToolBox);
+    // The editor keeps a usable width: the splitter neither squeezes nor
+    // folds it away for the tool box.
+    centre->setMinimumWidth(kEditorMinimumWidth);
+    split->setCollapsible(0, false);
     split->setStretchFactor(0, 1);
     split->setSizes({1080 - 174, 174});
 
@@ -259,6 +307,8 @@ void TFormMain::setToolBoxTabOrder()
                                          [&](QAbstractButton* b) { return b->text() == ToolBox->itemText(i); });
         if (header != headers.end()) {
             (*header)->setFocusPolicy(Qt::TabFocus);
+            if (!(*header)->findChild<HeaderFocusMark*>())
+                new HeaderFocusMark(*header);
             chain(*header);
         }
         for (QWidget* w : controls[size_t(i)])
@@ -444,6 +494,11 @@ void TFormMain::createMenusAndBars()
     QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
     add(tools, "acOptions");
     bar->addMenu(QStringLiteral("Help"));
+    // Alt and a letter open each menu, a letter chooses each entry.
+    ide::GiveMenuLetters(bar->actions());
+    for (const QAction* entry : bar->actions())
+        if (entry->menu())
+            ide::GiveMenuLetters(entry->menu()->actions());
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));

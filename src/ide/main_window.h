@@ -199,6 +199,9 @@ private:
     void moveFocusBetweenAreas(bool forward);
     void focusToolBoxPanel();
     // The tool box's width, kept with the window placement (0: not kept).
+    // However wide it is kept or dragged, the editor and the log keep
+    // kEditorMinimumWidth.
+    static constexpr int kEditorMinimumWidth = 320;
     int toolBoxWidth() const;
     void setToolBoxWidth(int width);
     void acEditSelectedPropertyExecute();

@@ -134,12 +134,15 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
     page->addWidget(Label1);
     memStatus = new QPlainTextEdit(TabSheet1);
     memStatus->setReadOnly(true);
+    memStatus->setTabChangesFocus(true);
     memStatus->setLineWrapMode(QPlainTextEdit::NoWrap);
     memStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memStatus->setMinimumSize(200, 120);
     Label1->setBuddy(memStatus);
     page->addWidget(memStatus, 1);
+    // Tab goes from the page's controls on to Done, as they are laid out.
+    QWidget::setTabOrder(memStatus, btnDone);
 
     connect(btnDone, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnDoneClick(); }));
     connect(btnConnect, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnConnectClick(); }));
@@ -179,6 +182,8 @@ void TFormOptions::showEvent(QShowEvent* event)
 {
     UpdateConnectState();
     QDialog::showEvent(event);
+    // A placement stored on a larger screen comes back inside this one.
+    ide::FitToScreen(this);
     edtUser->setFocus();  // typing starts in User
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -188,8 +189,19 @@ TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent)
         if (!m_filling)
             ide::Guarded(this, [this] { lbProjectItemsClick(); });
     });
-    connect(slFromCatalog, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { ide::Guarded(this, [&] { slFromCatalogItemClick(index); }); });
+    // The catalog list follows the keyboard as the project list does: the
+    // entry the arrows (or a click) move to is chosen and previewed, so
+    // Return (Ok) takes the highlighted entry. A click on the current entry
+    // chooses it again unless it is the one chosen last.
+    connect(slFromCatalog, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (m_catalog->data(index, SearchListModel::SearchItemRole).toInt() != m_catalogChosen)
+            ide::Guarded(this, [&] { slFromCatalogItemClick(index); });
+    });
+    connect(slFromCatalog->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                if (index.isValid())
+                    ide::Guarded(this, [&] { slFromCatalogItemClick(index); });
+            });
     for (QComboBox* box : {cbCatalogClassIdentifier, cbNewFromClassIdentifier})
         connect(box, &QComboBox::activated, this,
                 ide::GuardedSlot(this, [this] { cbCatalogClassIdentifierSelect(); }));
@@ -208,12 +220,19 @@ int TFormSelectItem::Present()
     // been replaced since.
     selectedItem = nullptr;
     selectedExistingItem = nullptr;
+    m_catalogChosen = -1;
     ShowSelectedItem();
     LoadSearchIndex();
     FillClassIdentifiers();
     FillProjectItems();
     ApplyCatalogFilter();
     return exec();
+}
+
+void TFormSelectItem::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ide::FitToScreen(this);
 }
 
 void TFormSelectItem::LoadSearchIndex()
@@ -309,6 +328,7 @@ void TFormSelectItem::lbProjectItemsClick()
         return;
     selectedItem = values;
     selectedExistingItem = project->existingAreaItemsData.find(id);
+    m_catalogChosen = -1;
     ShowSelectedItem();
 }
 
@@ -317,6 +337,7 @@ void TFormSelectItem::slFromCatalogItemClick(const QModelIndex& index)
     const QVariant i = m_catalog->data(index, SearchListModel::SearchItemRole);
     if (!i.isValid() || !project || i.toInt() < 0 || i.toInt() >= static_cast<int>(searchItems.size()))
         return;
+    m_catalogChosen = i.toInt();
     const TBOSearchItem item = searchItems.item(size_t(i.toInt()));
     if (!isBareName(item.classIdentifier))
         return;
@@ -349,6 +370,7 @@ void TFormSelectItem::btnNewFromClassIdentifierClick()
     const QString classIdentifier = cbNewFromClassIdentifier->currentText();
     project->NewItemDataFromClassIdentifier(project->areaItemTempData, classIdentifier, QString());
     selectedItem = &project->areaItemTempData;
+    m_catalogChosen = -1;
     auto defined = std::make_shared<TResult>();
     defined->valueBoolean = true;
     project->AddKeyValue(project->areaItemTempData, QStringLiteral("Existing.IsDefined"), defined, rdtBoolean);

@@ -55,6 +55,10 @@ public:
     void btnClearClassIdentifierClick();
     void edtSearchTextChange();
 
+protected:
+    // A placement stored on a larger screen comes back inside this one.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void LoadSearchIndex();
     void FillClassIdentifiers();
@@ -72,4 +76,6 @@ private:
     // events at hand are handled, so that a burst of keystrokes filters once.
     QTimer* m_searchTimer;
     bool m_filling = false;
+    // The catalog entry chosen last (-1: the choice came from elsewhere).
+    int m_catalogChosen = -1;
 };

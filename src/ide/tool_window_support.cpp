@@ -1,16 +1,22 @@
 #include "ide/tool_window_support.h"
+#include "ide/tool_windows.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 #include "project/project.h"
+#include <QAction>
 #include <QClipboard>
 #include <QCollator>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTableWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace ide {
@@ -107,8 +113,135 @@ void SetClipboardText(const QString& text)
     QGuiApplication::clipboard()->setText(text);
 }
 
+namespace {
+
+void collectTabStops(QLayout* layout, std::vector<QWidget*>& stops)
+{
+    for (int i = 0; layout && i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QLayout* inner = item->layout()) {
+            collectTabStops(inner, stops);
+        } else if (QWidget* w = item->widget()) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                stops.push_back(w);
+            collectTabStops(w->layout(), stops);
+        }
+    }
+}
+
+// The access key of a caption, upper-cased; null when it has none ("&&" is
+// an ampersand).
+QChar accessKey(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] != u'&')
+            return caption[i + 1].toUpper();
+        ++i;
+    }
+    return QChar();
+}
+
+// Letters for the entries of one menu: each entry's letters in the order it
+// prefers them, and the letter each entry has. An entry that finds all its
+// letters taken may take one from an entry that can move to another.
+struct MenuLetters {
+    std::vector<std::vector<std::pair<QChar, qsizetype>>> wanted;  // letter, position in the caption
+    QHash<QChar, size_t> owner;
+    std::vector<qsizetype> given;
+
+    bool give(size_t entry, QSet<QChar>& tried)
+    {
+        for (const auto& [letter, position] : wanted[entry]) {
+            if (tried.contains(letter))
+                continue;
+            tried.insert(letter);
+            const auto held = owner.constFind(letter);
+            if (held == owner.cend() || give(*held, tried)) {
+                owner[letter] = entry;
+                given[entry] = position;
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void GiveMenuLetters(const QList<QAction*>& entries)
+{
+    QSet<QChar> fixed;
+    std::vector<QAction*> open;
+    for (QAction* a : entries) {
+        if (a->isSeparator() || a->text().isEmpty())
+            continue;
+        if (accessKey(a->text()).isNull())
+            open.push_back(a);
+        else
+            fixed.insert(accessKey(a->text()));
+    }
+    MenuLetters letters;
+    letters.given.assign(open.size(), -1);
+    for (const QAction* a : open) {
+        // The letters that start a word first, then the others.
+        const QString caption = a->text();
+        std::vector<std::pair<QChar, qsizetype>> wanted;
+        for (const bool wordStart : {true, false})
+            for (qsizetype i = 0; i < caption.size(); ++i) {
+                const QChar c = caption[i].toUpper();
+                const bool startsWord = i == 0 || !caption[i - 1].isLetterOrNumber();
+                if (startsWord != wordStart || !c.isLetterOrNumber() || fixed.contains(c)
+                    || std::any_of(wanted.begin(), wanted.end(), [c](const auto& w) { return w.first == c; }))
+                    continue;
+                wanted.emplace_back(c, i);
+            }
+        letters.wanted.push_back(std::move(wanted));
+    }
+    for (size_t e = 0; e < open.size(); ++e) {
+        // The first free letter it prefers, else one another entry gives up.
+        const auto& wanted = letters.wanted[e];
+        const auto free = std::find_if(wanted.begin(), wanted.end(),
+                                       [&](const auto& w) { return !letters.owner.contains(w.first); });
+        if (free != wanted.end()) {
+            letters.owner[free->first] = e;
+            letters.given[e] = free->second;
+        } else {
+            QSet<QChar> tried;
+            letters.give(e, tried);
+        }
+    }
+    for (size_t e = 0; e < open.size(); ++e)
+        if (letters.given[e] >= 0) {
+            const QString caption = open[e]->text();
+            open[e]->setText(caption.left(letters.given[e]) + u'&' + caption.mid(letters.given[e]));
+        }
+}
+
+void TabOrderFollowsLayout(QWidget* window)
+{
+    std::vector<QWidget*> stops;
+    collectTabStops(window->layout(), stops);
+    for (size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+void KeepAboveMainWindow(QWidget* window)
+{
+    QWidget* main = FormMain ? FormMain->widget() : nullptr;
+    if (!main || window->parentWidget() || window == main->window())
+        return;
+    main = main->window();
+    main->winId();    // the native windows, created if they are not yet
+    window->winId();
+    if (window->windowHandle() && main->windowHandle())
+        window->windowHandle()->setTransientParent(main->windowHandle());
+}
+
 void ShowToolWindow(QWidget* window)
 {
+    KeepAboveMainWindow(window);
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();

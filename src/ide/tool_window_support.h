@@ -8,6 +8,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QAction;
 class QMenu;
 class QTableWidget;
 class QWidget;
@@ -39,9 +40,29 @@ QTableWidget* NewNameValueGrid(QWidget* parent, int keyWidth, int valueWidth);
 
 void SetClipboardText(const QString& text);
 
+// Gives each entry of a menu or menu bar that has no access key ("&"
+// before a letter) a letter of its own, as menus with automatic hot keys
+// do: the first free letter that starts a word of its caption, else the
+// first free letter or digit in it; an entry whose letters are all taken
+// gets one that an earlier entry can trade for another. Letters set in the
+// captions stay, and the captions are unchanged apart from the "&".
+void GiveMenuLetters(const QList<QAction*>& entries);
+
+// Sets the Tab order of a window's controls to the order of its layout,
+// from top to bottom (a nested layout and the layout of a panel in it in
+// their place), so it does not depend on the order the controls were
+// created in.
+void TabOrderFollowsLayout(QWidget* window);
+
 // Brings a tool window before the user: a minimised one is restored, then
-// it is shown inside its screen (FitToScreen), raised and activated.
+// it is kept above the main window, shown inside its screen (FitToScreen),
+// raised and activated.
 void ShowToolWindow(QWidget* window);
+
+// Keeps a tool window above the main window while both are open (the
+// window manager keeps a window above the one it is transient for). A
+// window that is a child of the main window is already.
+void KeepAboveMainWindow(QWidget* window);
 
 // Keeps a window inside its screen's available area, frame included: one
 // larger than the area is made smaller, one reaching past an edge is moved

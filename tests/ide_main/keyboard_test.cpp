@@ -21,8 +21,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QImage>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBox>
@@ -384,4 +388,119 @@ TEST_F(MainWindowTest, ToolBoxWidthFollowsTheSplitterAndComesBackNextTime)
     openWindow();
     EXPECT_EQ(win->toolBox()->width(), designWidth);
     EXPECT_EQ(win->configuration()->toolBoxWidth, 0);
+}
+
+// Alt and a letter open each menu of the main menu; in a menu every entry
+// has a letter of its own, and the letters set in the captions ("&Debug",
+// "&Beenden") are kept.
+TEST_F(MainWindowTest, MainMenuOpensWithAltAndALetter)
+{
+    const struct {
+        const char* title;
+        Qt::Key letter;
+    } menus[] = {
+        {"File", Qt::Key_F}, {"Edit", Qt::Key_E}, {"View", Qt::Key_V},
+        {"Debug", Qt::Key_D}, {"Tools", Qt::Key_T}, {"Help", Qt::Key_H},
+    };
+    auto plain = [](QString text) { return text.remove(u'&'); };
+    QMenuBar* bar = win->menuBar();
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.title);
+        editor().setFocus();
+        press(m.letter, Qt::AltModifier);
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(plain(open->title()), QString::fromLatin1(m.title));
+        QSet<QString> letters;
+        for (QAction* a : open->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QKeySequence letter = QKeySequence::mnemonic(a->text());
+            EXPECT_FALSE(letter.isEmpty()) << a->text().toStdString();
+            EXPECT_FALSE(letters.contains(letter.toString())) << a->text().toStdString();
+            letters.insert(letter.toString());
+        }
+        open->close();
+    }
+    EXPECT_EQ(bar->actions().at(3)->text(), QStringLiteral("&Debug"));
+    EXPECT_EQ(win->action(QStringLiteral("FileExit1"))->text(), QStringLiteral("&Beenden"));
+    // Captions are the same apart from the letter.
+    EXPECT_EQ(plain(win->action(QStringLiteral("acRun"))->text()), QStringLiteral("Run Calculate"));
+    EXPECT_EQ(plain(win->action(QStringLiteral("acFileImportFromDatabase"))->text()),
+              QStringLiteral("Import from Database.."));
+
+    // A letter in the open menu runs its entry: "Toggle breakpoint" in Debug.
+    memo().SetCursor(0, 8);
+    editor().setFocus();
+    const QString toggle = win->action(QStringLiteral("acToggleBreak"))->text();
+    const QKeySequence letter = QKeySequence::mnemonic(toggle);
+    ASSERT_FALSE(letter.isEmpty());
+    press(Qt::Key_D, Qt::AltModifier);
+    ASSERT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key(letter[0].key()));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(memo().BreakPoint(8)) << toggle.toStdString();
+}
+
+// The tool box header that holds the keyboard focus looks otherwise than
+// when it does not.
+TEST_F(MainWindowTest, TheFocusedToolBoxHeaderIsMarked)
+{
+    QList<QAbstractButton*> headers;
+    for (QAbstractButton* b : win->toolBox()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (b->text() == u"Library" || b->text() == u"Item Classes")
+            headers << b;
+    ASSERT_EQ(headers.size(), 2);
+    editor().setFocus();
+    const QImage unfocused[] = {headers[0]->grab().toImage(), headers[1]->grab().toImage()};
+    headers[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focused(), headers[0]);
+    const QImage first = headers[0]->grab().toImage();
+    press(Qt::Key_Tab);  // the library panel is closed: on to the next header
+    ASSERT_EQ(focused(), headers[1]);
+    EXPECT_NE(first, unfocused[0]);
+    EXPECT_NE(headers[1]->grab().toImage(), unfocused[1]);
+    EXPECT_EQ(headers[0]->grab().toImage(), unfocused[0]);
+}
+
+// The log is no code editor: Tab goes on to the next control.
+TEST_F(MainWindowTest, TabLeavesTheLog)
+{
+    win->logPane()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focused(), win->logPane());
+    const QString text = win->logPane()->toPlainText();
+    press(Qt::Key_Tab);
+    EXPECT_NE(focused(), win->logPane());
+    EXPECT_EQ(win->logPane()->toPlainText(), text);
+}
+
+// However wide the tool box was kept (on a wider screen) or is dragged,
+// the editor keeps a usable width.
+TEST_F(MainWindowTest, TheEditorKeepsAUsableWidthBesideTheToolBox)
+{
+    const int usable = 300;
+    QSplitterHandle* handle = win->panelSplitter()->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(3000, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(3000, 0));
+    EXPECT_GE(editor().width(), usable);
+    EXPECT_TRUE(editor().isVisible());
+    ASSERT_TRUE(win->close());
+    win.reset();
+
+    for (int kept : {1700, 5000}) {
+        TConfiguration conf;
+        conf.posMain = {0, 0, 1920, 1200};
+        conf.toolBoxWidth = kept;
+        conf.SaveToFile(casehelpers::GetConfigurationFilePath());
+        openWindow();
+        ASSERT_TRUE(waitFor([this] { return editor().width() >= usable; })) << kept << ": " << editor().width();
+        // The tool box takes the rest.
+        EXPECT_GT(win->toolBox()->width(), 174) << kept;
+        ASSERT_TRUE(win->close());
+        win.reset();
+    }
+    QFile::remove(casehelpers::GetConfigurationFilePath());
+    openWindow();
 }

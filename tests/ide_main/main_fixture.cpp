@@ -37,6 +37,17 @@ QTimer* newWatcher()
 void Application::SetUp()
 {
     home = UseTemporaryHome();
+    // The offscreen screen of a small laptop, 1024 x 768: windows whose
+    // placement was kept on a larger screen must come back inside it.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString screen = home->filePath(QStringLiteral("screen.json"));
+        QFile f(screen);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1024, "height": 768}]})");
+            f.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.toLocal8Bit());
+        }
+    }
     app = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     rtl::pinForTests();

@@ -1,9 +1,11 @@
 // The import window on a database of its own: the list, the details, the
 // import into a project file that the main window opens.
+#include "common/event_wait.h"
 #include "common/qstring_print.h"
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "ide/import_window.h"
+#include "ide/options_dialog.h"
 #include "ide_support.h"
 #include "platform/orm/connection.h"
 #include "platform/orm/mapping.h"
@@ -188,7 +190,7 @@ TEST_F(ImportWindow, OpensWithNothingPickedAndImportsOnlyAfterAPick)
     window->Present();
     QApplication::setActiveWindow(window.get());
     window->lbFiles->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(window->lbFiles->hasFocus());
+    ASSERT_TRUE(WaitUntil([&] { return window->lbFiles->hasFocus(); }));
     QCoreApplication::processEvents();
     const QString hint = QStringLiteral("Select a file from the list above");
     EXPECT_EQ(window->memDetails->toPlainText(), hint);
@@ -258,4 +260,63 @@ TEST_F(ImportWindow, CancellingTheSaveDialogChangesNothing)
     EXPECT_EQ(home.main.currentProject(), before);
     EXPECT_EQ(home.main.window.windowTitle(), QStringLiteral("VORN IDE - before.vornproj"));
     EXPECT_TRUE(QDir(casehelpers::GetProjectsFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// The pick taken back (Ctrl and a click on the picked file): Import does
+// nothing, no save dialog, no project.
+TEST_F(ImportWindow, AfterThePickIsTakenBackImportDoesNothing)
+{
+    storeAuditFiles();
+    window->Present();
+    clickFile(1);
+    ASSERT_TRUE(window->btnImportFile->isEnabled());
+    QListWidgetItem* picked = window->lbFiles->item(1);
+    QTest::mouseClick(window->lbFiles->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      window->lbFiles->visualItemRect(picked).center());
+    ASSERT_TRUE(window->lbFiles->selectedItems().isEmpty());
+    bool saveDialog = false;
+    answers.next<QFileDialog>([&](QFileDialog* d) {
+        saveDialog = true;
+        d->reject();
+    });
+    QTest::mouseClick(window->btnImportFile, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(saveDialog);
+    EXPECT_TRUE(home.main.loadedFiles.isEmpty());
+    EXPECT_EQ(home.main.fillClassMappingsCalls, 0);
+}
+
+// Memos that are not code editors pass Tab on to the next control (the
+// import window's details and comment, the options dialog's log): the
+// comment and the Import button are reached by keyboard.
+TEST_F(ImportWindow, MemosPassTabOnToTheNextControl)
+{
+    // (Made first: it reads the settings row, which storing the audit files drops.)
+    TFormOptions options(home.main.widget());
+    storeAuditFiles();
+    window->Present();
+    clickFile(0);
+    const struct {
+        const char* what;
+        QWidget* window;
+        QPlainTextEdit* memo;
+        QWidget* next;
+    } cases[] = {
+        {"details", window.get(), window->memDetails, window->memComment},
+        {"comment", window.get(), window->memComment, window->btnImportFile},
+        {"sync log", &options, options.memStatus, options.btnDone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.window->show();
+        c.window->activateWindow();
+        QApplication::setActiveWindow(c.window);
+        c.memo->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitUntil([&] { return c.memo->hasFocus(); }));
+        const QString text = c.memo->toPlainText();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(c.memo->toPlainText(), text);
+        EXPECT_EQ(QApplication::focusWidget(), c.next);
+    }
+    options.hide();
 }

@@ -15,7 +15,11 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -197,4 +201,59 @@ TEST(BulkRows, ChoicesStayAndCancelKeepsTheLastRow)
                                                      "True if the value is NOT null or NOT an empty string"));
     EXPECT_FALSE(dialog.edtValue->isEnabled());
     EXPECT_EQ(dialog.edtValue->text(), QStringLiteral("valIgnore"));
+}
+
+// Tab goes through the controls as the dialog shows them, from top to
+// bottom and round to the first; the note passes Tab on.
+TEST(BulkRows, TabFollowsTheLayoutFromTopToBottom)
+{
+    TDlgNewBulkValidationRow validation;
+    TDlgNewBulkVornMessageRow message;
+    using Stops = std::vector<std::pair<QWidget*, const char*>>;
+    struct Case {
+        TBulkRowDialogBase* dialog;
+        Stops order;  // from the operation on
+    };
+    const Case cases[] = {
+        // (The second compare value is disabled for "valEquals".)
+        {&validation,
+         {{validation.cbOperation, "operation"}, {validation.cbColorTrue, "true colour"},
+          {validation.cbVisibilityTrue, "true visibility"}, {validation.cbColorFalse, "false colour"},
+          {validation.cbVisibilityFalse, "false visibility"}, {validation.edtValue, "compare value"},
+          {validation.btnOk, "Ok"}, {validation.Button1, "Cancel"}, {validation.cbOperation, "operation"}}},
+        {&message,
+         {{message.cbOperation, "operation"}, {message.edtMessageTrue, "message"}, {message.Memo1, "note"},
+          {message.edtValue, "compare value"}, {message.btnOk, "Ok"}, {message.Button1, "Cancel"},
+          {message.cbOperation, "operation"}}},
+    };
+    const QString note = message.Memo1->toPlainText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog->windowTitle().toStdString());
+        QStringList expected, reached;
+        for (const auto& stop : c.order)
+            expected << QString::fromLatin1(stop.second);
+        showAndDrive(
+            *c.dialog, QStringLiteral("Area.Size"),
+            [&] {
+                // The dialog has the keyboard, as it has for a user.
+                c.dialog->activateWindow();
+                QApplication::setActiveWindow(c.dialog);
+                c.dialog->cbOperation->setFocus(Qt::TabFocusReason);
+                for (size_t i = 0; i < c.order.size(); ++i) {
+                    QWidget* focus = QApplication::focusWidget();
+                    // An editable combo box's focus is in its edit.
+                    const auto at = std::find_if(c.order.begin(), c.order.end(), [focus](const auto& stop) {
+                        return focus && (focus == stop.first || stop.first->isAncestorOf(focus));
+                    });
+                    reached << (at != c.order.end() ? QString::fromLatin1(at->second)
+                                : focus         ? QString::fromLatin1(focus->metaObject()->className())
+                                                : QStringLiteral("(none)"));
+                    if (focus)
+                        QTest::keyClick(focus, Qt::Key_Tab);
+                }
+            },
+            false);
+        EXPECT_EQ(reached, expected);
+    }
+    EXPECT_EQ(message.Memo1->toPlainText(), note);
 }

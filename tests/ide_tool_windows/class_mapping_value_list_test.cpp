@@ -18,7 +18,9 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest/QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,4 +218,45 @@ TEST(ToolWindows, AWindowFittedBeforeItsFrameIsKnownIsFittedAgainWithIt)
     ASSERT_NE(frame.size(), window.size());
     EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                       << frame.height();
+}
+
+// The tool windows stay above the main window while both are open: each is
+// transient for the main window (not for a hidden leader window), so a
+// click into the editor does not hide it.
+TEST(ToolWindows, ToolWindowsStayAboveTheMainWindow)
+{
+    Registry registry;
+    tooltest::StandInMainWindow main;
+    main.widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.widget()));
+    TProject project;
+    TformClassMapping classMapping;
+    classMapping.itemClass = QStringLiteral("sorting");
+    TformValueList valueList;
+    valueList.project = &project;
+    TFormProjectView projectView;
+    projectView.project = &project;
+    TFormViewExpressions expressions;
+    expressions.item = std::make_unique<Expressions>();
+    TFormImportFromDatabase import;
+    const struct {
+        const char* what;
+        QWidget* window;
+        std::function<void()> present;
+    } windows[] = {
+        {"class mapping", &classMapping, [&] { classMapping.Present(); }},
+        {"value list", &valueList, [&] { valueList.Present(); }},
+        {"project data", &projectView, [&] { projectView.Present(); }},
+        {"expressions viewer", &expressions, [&] { expressions.Present(); }},
+        {"import", &import, [&] { import.Present(); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.what);
+        w.present();
+        ASSERT_TRUE(w.window->isVisible());
+        ASSERT_NE(w.window->windowHandle(), nullptr);
+        EXPECT_EQ(w.window->windowHandle()->transientParent(), main.widget()->windowHandle());
+        w.window->hide();
+    }
+    main.widget()->hide();
 }

@@ -1,11 +1,13 @@
 // Select item for debugging: the generator's audit file imported into a
 // project, its catalog in the data folder, the dialog driven while modal.
 #include "support.h"
+#include "common/event_wait.h"
 #include "domain/case_helpers.h"
 #include "ide/search_index.h"
 #include "ide/select_item_window.h"
 #include "project/audit_fixture.h"
 #include "project/project.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -60,7 +62,9 @@ struct SelectItem : ::testing::Test {
     {
         QTimer::singleShot(0, [&] {
             moves();
-            QTest::mouseClick(ok ? dialog.Button1 : dialog.Button2, Qt::LeftButton);
+            // (The moves may have closed it.)
+            if (dialog.isVisible())
+                QTest::mouseClick(ok ? dialog.Button1 : dialog.Button2, Qt::LeftButton);
         });
         return dialog.Present();
     }
@@ -265,30 +269,127 @@ TEST_F(SelectItem, ABurstOfKeysOverALargeCatalogIsFilteredOnce)
         ASSERT_EQ(m->rowCount(), entries);
         int filtered = 0;
         QObject::connect(m, &QAbstractItemModel::modelReset, [&] { ++filtered; });
-        QTest::keyClicks(dialog.edtSearchText, QStringLiteral("COOLER 1"));
-        EXPECT_EQ(filtered, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(filtered, 1, 10000);
         // "cooler 1" without regard to case: the coolers 1, 10-19, 100-199, ...
         int coolers = 0;
         for (int i = 0; i < entries; ++i)
             coolers += i % 3 && QByteArray::number(i).startsWith('1');
-        EXPECT_EQ(visibleCatalog().size(), coolers);
+        QTest::keyClicks(dialog.edtSearchText, QStringLiteral("COOLER 1"));
+        EXPECT_EQ(filtered, 0);
+        ASSERT_TRUE(WaitUntil([&] { return m->rowCount() == coolers; })) << m->rowCount();
+        EXPECT_EQ(filtered, 1);
         for (const QString& caption : visibleCatalog())
             ASSERT_TRUE(caption.startsWith(QStringLiteral("Walk-in Cooler 1"))) << caption.toStdString();
         // A key more narrows what is shown; a key less searches the whole class again.
         QTest::keyClick(dialog.edtSearchText, Qt::Key_0);
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleCatalog().contains(QStringLiteral("Walk-in Cooler 1")), 10000);
+        ASSERT_TRUE(WaitUntil([&] { return !visibleCatalog().contains(QStringLiteral("Walk-in Cooler 1")); }));
         EXPECT_TRUE(visibleCatalog().contains(QStringLiteral("Walk-in Cooler 10")));
         QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
         QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
         QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
-        QTRY_COMPARE_WITH_TIMEOUT(m->rowCount(), entries * 2 / 3, 10000);
+        ASSERT_TRUE(WaitUntil([&] { return m->rowCount() == entries * 2 / 3; })) << m->rowCount();
         // The item of an entry is the one of its line.
         const QModelIndex last = m->index(m->rowCount() - 1, 0);
         EXPECT_EQ(last.data().toString(), QStringLiteral("Walk-in Cooler %1\nDuctless").arg(entries - 1));
+        // An entry's whole search text keeps that entry.
+        dialog.edtSearchText->selectAll();
+        QTest::keyClicks(dialog.edtSearchText, QStringLiteral("walk-in cooler %1").arg(entries - 1));
+        ASSERT_TRUE(WaitUntil([&] { return m->rowCount() <= 1; })) << m->rowCount();
+        EXPECT_EQ(visibleCatalog(), QStringList{QStringLiteral("Walk-in Cooler %1").arg(entries - 1)});
     }, false);
     const std::vector<TBOSearchItem> items = ide::ReadSearchIndex(casehelpers::GetSearchIndexFilePath());
     ASSERT_EQ(items.size(), size_t(entries));
     EXPECT_EQ(items[7].itemId, QStringLiteral("{CCCCCCCC-0000-0000-0000-100000000007}"));
     EXPECT_EQ(items[7].objectCaption, QStringLiteral("Caption"));
+}
+
+// Deleting characters of the search text brings back the entries the
+// shorter text matches; an entry's whole search text keeps that entry.
+TEST_F(SelectItem, TheCatalogFollowsEachChangeOfTheSearchText)
+{
+    const QStringList all = {cooler, tower, circulator, window};
+    const struct {
+        const char* what;
+        QString typed;   // typed after the backspaces
+        int backspaces;
+        QStringList shown;
+    } steps[] = {
+        {"cool", QStringLiteral("cool"), 0, {cooler, tower}},
+        {"cooler", QStringLiteral("er"), 0, {cooler}},
+        {"coole", QString(), 1, {cooler}},
+        {"coo", QString(), 2, {cooler, tower}},
+        {"nothing", QString(), 3, all},
+        {"a whole search text", circulator, 0, {circulator}},
+        {"less its first letter", QString(), 0, {circulator}},
+        {"another whole search text", cooler, circulator.size(), {cooler}},
+        {"in capitals", cooler.toUpper(), cooler.size(), {cooler}},
+        {"one letter more", cooler + u'!', cooler.size(), {}},
+    };
+    present(
+        [&] {
+            openPage(1);
+            ASSERT_EQ(visibleCatalog(), all);
+            dialog.edtSearchText->setFocus(Qt::TabFocusReason);
+            for (const auto& step : steps) {
+                SCOPED_TRACE(step.what);
+                if (QLatin1String(step.what) == QLatin1String("less its first letter")) {
+                    QTest::keyClick(dialog.edtSearchText, Qt::Key_Home);
+                    QTest::keyClick(dialog.edtSearchText, Qt::Key_Delete);
+                    QTest::keyClick(dialog.edtSearchText, Qt::Key_End);
+                }
+                for (int i = 0; i < step.backspaces; ++i)
+                    QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
+                QTest::keyClicks(dialog.edtSearchText, step.typed);
+                EXPECT_EQ(visibleCatalog(), step.shown) << dialog.edtSearchText->text().toStdString();
+            }
+        },
+        false);
+}
+
+// The catalog list follows the keyboard: the arrows move the choice and
+// the preview, and Return or Ok takes the highlighted entry, also after a
+// click on another one.
+TEST_F(SelectItem, TheCatalogListFollowsTheKeyboard)
+{
+    const struct {
+        const char* what;
+        std::function<void(SelectItem&)> moves;
+        QString chosen;
+    } cases[] = {
+        {"keys only",
+         [](SelectItem& t) {
+             // The dialog has the keyboard, as it has for a user.
+             t.dialog.activateWindow();
+             QApplication::setActiveWindow(&t.dialog);
+             t.dialog.edtSearchText->setFocus(Qt::TabFocusReason);
+             // Into the list: its first entry is highlighted and chosen.
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), t.dialog.slFromCatalog);
+             EXPECT_EQ(tooltest::GridRows(t.dialog.vleDetails).value(QStringLiteral("Internal.Name")), cooler);
+             for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+                 QTest::keyClick(QApplication::focusWidget(), k);
+             EXPECT_EQ(tooltest::GridRows(t.dialog.vleDetails).value(QStringLiteral("Internal.Name")), tower);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             EXPECT_FALSE(t.dialog.isVisible());
+         },
+         tower},
+        {"a click, then the arrows",
+         [](SelectItem& t) {
+             t.clickCatalog(window);
+             EXPECT_EQ(tooltest::GridRows(t.dialog.vleDetails).value(QStringLiteral("Internal.Name")), window);
+             QTest::keyClick(t.dialog.slFromCatalog, Qt::Key_Up);
+             QTest::keyClick(t.dialog.slFromCatalog, Qt::Key_Up);
+             EXPECT_EQ(tooltest::GridRows(t.dialog.vleDetails).value(QStringLiteral("Internal.Name")), tower);
+         },
+         tower},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int result = present([&] {
+            openPage(1);
+            c.moves(*this);
+        });
+        ASSERT_EQ(result, QDialog::Accepted);
+        ASSERT_EQ(dialog.selectedItem, &project.areaItemTempData);
+        EXPECT_EQ((*dialog.selectedItem->find(QStringLiteral("Internal.Name")))->valueString, c.chosen);
+    }
 }
