@@ -41,6 +41,7 @@ namespace {
     X(evaluateOnFTVerificationDataNoTransformations) X(evaluateOnFTCallbackNoTransformations)
 
 constexpr qsizetype kBlock = 1 << 20;
+constexpr qsizetype kChunk = 1 << 16;  // characters of a long text written at once
 
 // ---- writing ----------------------------------------------------------------
 
@@ -52,7 +53,19 @@ public:
 
     QByteArray& text() { return m_text; }
     void operator+=(const char* s) { m_text += s; }
-    void string(const QString& s) { json::appendAscii(m_text, s); }
+    // A long text goes to the file a block at a time as it is written, as
+    // many short ones do.
+    void string(const QString& s)
+    {
+        if (s.size() <= kChunk)
+            return json::appendAscii(m_text, s);
+        m_text += '"';
+        for (qsizetype at = 0; at < s.size(); at += kChunk) {
+            json::appendAsciiText(m_text, QStringView(s).mid(at, kChunk));
+            spill();
+        }
+        m_text += '"';
+    }
     void number(double d) { m_text += std::isfinite(d) ? json::numberText(d) : QByteArrayLiteral("null"); }
     void boolean(bool b) { m_text += b ? "true" : "false"; }
     // Called between elements: a full block goes to the file.
@@ -368,7 +381,12 @@ public:
     }
     // A string's text; the view lasts until the next string is read.
     std::u16string_view string() { return string(m_text); }
-    std::u16string_view string(std::u16string& text)
+    // A string's text appended to text (a name buffer, or a value's own
+    // text, so a long one is built once, where it stays). Each piece goes
+    // in with the container's own growth: a long text costs per character
+    // what short ones cost.
+    template<class Text>
+    const Text& string(Text& text)
     {
         expect('"');
         text.clear();
@@ -383,7 +401,7 @@ public:
                     break;
                 ++p;
             }
-            text.append(m_in.m_at, p);
+            appendAscii(text, m_in.m_at, p);
             m_in.m_at = p;
             if (p == m_in.m_end)
                 continue;
@@ -400,8 +418,9 @@ public:
     }
     QString stringValue()
     {
-        const std::u16string_view s = string();
-        return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
+        QString value;
+        string(value);
+        return value.isNull() ? QStringLiteral("") : value;
     }
     double number()
     {
@@ -550,36 +569,55 @@ private:
             return c - 'A' + 10;
         notAnObject();
     }
-    void escape(std::u16string& m_text)
+    static void appendAscii(std::u16string& text, const char* from, const char* to)
+    {
+        const size_t at = text.size();
+        text.resize(at + size_t(to - from));
+        std::copy(from, to, text.begin() + qsizetype(at));
+    }
+    static void appendAscii(QString& text, const char* from, const char* to)
+    {
+        text.append(QLatin1String(from, qsizetype(to - from)));
+    }
+    static void appendUnit(std::u16string& text, char16_t c) { text += c; }
+    static void appendUnit(QString& text, char16_t c) { text += QChar(c); }
+    static void appendUnits(std::u16string& text, const QString& units)
+    {
+        text.append(reinterpret_cast<const char16_t*>(units.utf16()), size_t(units.size()));
+    }
+    static void appendUnits(QString& text, const QString& units) { text += units; }
+
+    template<class Text>
+    void escape(Text& text)
     {
         switch (m_in.get()) {
-        case '"': m_text += u'"'; break;
-        case '\\': m_text += u'\\'; break;
-        case '/': m_text += u'/'; break;
-        case 'b': m_text += u'\b'; break;
-        case 'f': m_text += u'\f'; break;
-        case 'n': m_text += u'\n'; break;
-        case 'r': m_text += u'\r'; break;
-        case 't': m_text += u'\t'; break;
+        case '"': appendUnit(text, u'"'); break;
+        case '\\': appendUnit(text, u'\\'); break;
+        case '/': appendUnit(text, u'/'); break;
+        case 'b': appendUnit(text, u'\b'); break;
+        case 'f': appendUnit(text, u'\f'); break;
+        case 'n': appendUnit(text, u'\n'); break;
+        case 'r': appendUnit(text, u'\r'); break;
+        case 't': appendUnit(text, u'\t'); break;
         case 'u': {
             // A code unit as written: an unpaired surrogate stays as it is.
             int unit = 0;
             for (int i = 0; i < 4; ++i)
                 unit = unit * 16 + hexDigit();
-            m_text += char16_t(unit);
+            appendUnit(text, char16_t(unit));
             break;
         }
         default: notAnObject();
         }
     }
     // A run of bytes beyond ASCII, starting with c.
-    void raw(unsigned char c, std::u16string& m_text)
+    template<class Text>
+    void raw(unsigned char c, Text& text)
     {
         QByteArray bytes(1, char(c));
         while (m_in.fill() && static_cast<unsigned char>(*m_in.m_at) >= 0x80)
             bytes += *m_in.m_at++;
-        const QString decoded = m_utf8 ? QString::fromUtf8(bytes) : strutils::FromAnsi(bytes);
-        m_text.append(reinterpret_cast<const char16_t*>(decoded.utf16()), size_t(decoded.size()));
+        appendUnits(text, m_utf8 ? QString::fromUtf8(bytes) : strutils::FromAnsi(bytes));
     }
 
     Source& m_in;
