@@ -251,7 +251,9 @@ TEST_F(InfoWindowBesideTheIde, PageColourPickerShowsNothingAndHoldsNothing)
         EXPECT_TRUE(waitUntil([&] { return spy.made() > before && spy.open() == 0; }, 60000)) << id;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << id;
     }
-    EXPECT_EQ(view().title(), "asked");
+    // The button's script went on after asking (the title comes later).
+    EXPECT_TRUE(waitUntil([this] { return view().title() == QLatin1String("asked"); }, 60000))
+        << view().title().toStdString();
     EXPECT_EQ(js(view(), "colour.value").toString(), "#112233");
     EXPECT_FALSE(spy.shown());
 
