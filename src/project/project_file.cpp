@@ -381,16 +381,18 @@ public:
     }
     // A string's text; the view lasts until the next string is read.
     std::u16string_view string() { return string(m_text); }
-    // A string's text appended to text (a name buffer, or a value's own
-    // text, so a long one is built once, where it stays). Each piece goes
-    // in with the container's own growth: a long text costs per character
-    // what short ones cost.
-    template<class Text>
-    const Text& string(Text& text)
+    // A string's text in text. With long, a text that outgrows a block's
+    // worth of characters moves on into long as it is read, so a long text
+    // is held once; text keeps what follows the last move.
+    std::u16string_view string(std::u16string& text, QString* long_ = nullptr)
     {
         expect('"');
         text.clear();
         for (;;) {
+            if (long_ && text.size() >= size_t(kChunk)) {
+                long_->append(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+                text.clear();
+            }
             if (!m_in.fill())
                 notAnObject();
             // A run of plain ASCII goes in at once.
@@ -401,7 +403,9 @@ public:
                     break;
                 ++p;
             }
-            appendAscii(text, m_in.m_at, p);
+            const size_t at = text.size();
+            text.resize(at + size_t(p - m_in.m_at));
+            std::copy(m_in.m_at, p, text.begin() + qsizetype(at));
             m_in.m_at = p;
             if (p == m_in.m_end)
                 continue;
@@ -416,11 +420,18 @@ public:
                 raw(c, text);
         }
     }
+    // A string value: a short one copied once at its size, a long one
+    // gathered where it stays (a long text costs per character what short
+    // ones cost, in time and memory).
     QString stringValue()
     {
-        QString value;
-        string(value);
-        return value.isNull() ? QStringLiteral("") : value;
+        QString whole;
+        const std::u16string_view rest = string(m_text, &whole);
+        if (whole.isEmpty())
+            return QString(reinterpret_cast<const QChar*>(rest.data()), qsizetype(rest.size()));
+        whole.append(reinterpret_cast<const QChar*>(rest.data()), qsizetype(rest.size()));
+        whole.squeeze();
+        return whole;
     }
     double number()
     {
@@ -569,55 +580,36 @@ private:
             return c - 'A' + 10;
         notAnObject();
     }
-    static void appendAscii(std::u16string& text, const char* from, const char* to)
-    {
-        const size_t at = text.size();
-        text.resize(at + size_t(to - from));
-        std::copy(from, to, text.begin() + qsizetype(at));
-    }
-    static void appendAscii(QString& text, const char* from, const char* to)
-    {
-        text.append(QLatin1String(from, qsizetype(to - from)));
-    }
-    static void appendUnit(std::u16string& text, char16_t c) { text += c; }
-    static void appendUnit(QString& text, char16_t c) { text += QChar(c); }
-    static void appendUnits(std::u16string& text, const QString& units)
-    {
-        text.append(reinterpret_cast<const char16_t*>(units.utf16()), size_t(units.size()));
-    }
-    static void appendUnits(QString& text, const QString& units) { text += units; }
-
-    template<class Text>
-    void escape(Text& text)
+    void escape(std::u16string& text)
     {
         switch (m_in.get()) {
-        case '"': appendUnit(text, u'"'); break;
-        case '\\': appendUnit(text, u'\\'); break;
-        case '/': appendUnit(text, u'/'); break;
-        case 'b': appendUnit(text, u'\b'); break;
-        case 'f': appendUnit(text, u'\f'); break;
-        case 'n': appendUnit(text, u'\n'); break;
-        case 'r': appendUnit(text, u'\r'); break;
-        case 't': appendUnit(text, u'\t'); break;
+        case '"': text += u'"'; break;
+        case '\\': text += u'\\'; break;
+        case '/': text += u'/'; break;
+        case 'b': text += u'\b'; break;
+        case 'f': text += u'\f'; break;
+        case 'n': text += u'\n'; break;
+        case 'r': text += u'\r'; break;
+        case 't': text += u'\t'; break;
         case 'u': {
             // A code unit as written: an unpaired surrogate stays as it is.
             int unit = 0;
             for (int i = 0; i < 4; ++i)
                 unit = unit * 16 + hexDigit();
-            appendUnit(text, char16_t(unit));
+            text += char16_t(unit);
             break;
         }
         default: notAnObject();
         }
     }
     // A run of bytes beyond ASCII, starting with c.
-    template<class Text>
-    void raw(unsigned char c, Text& text)
+    void raw(unsigned char c, std::u16string& text)
     {
         QByteArray bytes(1, char(c));
         while (m_in.fill() && static_cast<unsigned char>(*m_in.m_at) >= 0x80)
             bytes += *m_in.m_at++;
-        appendUnits(text, m_utf8 ? QString::fromUtf8(bytes) : strutils::FromAnsi(bytes));
+        const QString decoded = m_utf8 ? QString::fromUtf8(bytes) : strutils::FromAnsi(bytes);
+        text.append(reinterpret_cast<const char16_t*>(decoded.utf16()), size_t(decoded.size()));
     }
 
     Source& m_in;
