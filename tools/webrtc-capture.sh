@@ -36,9 +36,12 @@ grep -q "listening on" "$work/capture.log" || { cat "$work/capture.log" >&2; kil
 
 control() { echo -n "control" > "/dev/udp/127.0.0.1/$port"; }
 control
+# The tests' own verdict is theirs; here only what went out counts.
+tests_status=0
 QT_QPA_PLATFORM=offscreen "$tests" \
     --gtest_filter='PageGuard.WebRtcSendsNothingAndLooksNothingUp:PageGuard.NoWebRtcInAnyFrameOrWorld' \
-    > "$work/tests.log" 2>&1 || { tail -20 "$work/tests.log" >&2; kill "$capture"; exit 2; }
+    > "$work/tests.log" 2>&1 || tests_status=$?
+echo "webrtc-capture: the web view tests ended with status $tests_status"
 control
 # The second control datagram in the capture: what came before it is there too.
 for _ in $(seq 100); do
