@@ -464,19 +464,19 @@ TEST(ProjectFile, LoadedValuesStayOutOfTheLiveObjectRegistry)
 }
 
 // A text member of several megabytes reads back whole, whatever lies on the
-// edges where it is written and read in pieces: a character pair, an escape,
+// edges where it is written and read a part at a time: a character pair, an escape,
 // a control character, a character beyond ASCII.
 TEST(ProjectFile, LongTextMemberReadsBackWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.vornproj"));
-    const QString pieces[] = {QStringLiteral("\U0001F600"), QStringLiteral("\"\\/"), QStringLiteral("\r\n\t\x01"),
+    const QString across[] = {QStringLiteral("\U0001F600"), QStringLiteral("\"\\/"), QStringLiteral("\r\n\t\x01"),
                               QStringLiteral("\u00FC\u20AC")};
     QString comment;
     for (int edge = 1; comment.size() < 3 * 1024 * 1024; ++edge) {
-        // Up to just before an edge of 64 Ki characters, then a piece across it.
+        // Up to just before an edge of 64 Ki characters, then a text across it.
         comment += QString(edge * 65536 - 1 - comment.size(), QLatin1Char('a' + edge % 26));
-        comment += pieces[edge % 4];
+        comment += across[edge % 4];
     }
     TProject p;
     p.comment = comment;
