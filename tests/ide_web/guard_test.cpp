@@ -311,11 +311,13 @@ TEST_F(PageGuard, NoWebRtcInAnyFrameOrWorld)
 <iframe id="static" srcdoc="<p>static</p>"></iframe>
 <iframe sandbox="allow-scripts" srcdoc="<script>%2</script>"></iframe>
 <iframe src="data:text/html,<script>%3</script>"></iframe>
+<iframe></iframe>
 <script>
   %1
   window.reports = {};
   addEventListener('message', e => reports[e.data.frame] = e.data.names);
   reports.main = rtc(window);
+  reports.parsed = rtc(window[3]);  // the empty frame above, made by the parser
   // Frames a script makes and reaches before anything of theirs ran.
   const made = document.createElement('iframe');
   document.body.appendChild(made);
@@ -339,7 +341,7 @@ TEST_F(PageGuard, NoWebRtcInAnyFrameOrWorld)
                                   QString::fromLatin1(QUrl::toPercentEncoding(QString(report).arg("data"))),
                                   QString(report).arg("blob"));
     ASSERT_TRUE(show(html));
-    const QStringList frames = {"main", "made", "indexed", "nested", "written", "static", "sandboxed", "data", "blob"};
+    const QStringList frames = {"main", "parsed", "made", "indexed", "nested", "written", "static", "sandboxed", "data", "blob"};
     EXPECT_TRUE(jsBecomesTrue(view(), QStringLiteral("Object.keys(reports).length >= %1").arg(frames.size())))
         << eval("JSON.stringify(reports)").toString().toStdString();
     for (const QString& frame : frames)
