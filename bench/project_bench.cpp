@@ -6,8 +6,11 @@
 // start); with the peak memory each operation adds (the peak resident set
 // is reset before it). Prints the best of several runs, and the growth
 // from N to 4N.
+// Then a project whose comment is one text of 100 MB (PROJECT_BENCH_LONG_MB
+// sets the size, 0 leaves it out), saved and loaded the same way, with its
+// cost per megabyte of file beside that of the 4N-item file.
 //   project_bench [items] [runs] [keep-folder]
-//   project_bench --load FILE   (the child: loads, prints cpu ms and peak MB)
+//   project_bench --load FILE   (the child: loads, prints its figures)
 // With a keep-folder the project files stay there as "project-<items>.vornproj".
 #include "bulk_audit_file.h"
 #include "process_memory.h"
@@ -67,6 +70,39 @@ struct Size {
 
 QString self;
 
+// Loads the file in a process of its own, as a user loads; checks the item
+// count and (unless negative) the comment's length it reports.
+bool loadInChild(const QString& path, Op& load, int items, qint64 commentChars)
+{
+    QProcess child;
+    child.start(self, {QStringLiteral("--load"), path});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::fprintf(stderr, "the load failed: %s\n", child.readAllStandardError().constData());
+        return false;
+    }
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 5 || figures[3].toInt() != items || (commentChars >= 0 && figures[4].toLongLong() != commentChars)) {
+        std::fprintf(stderr, "the load gave no figures, a wrong item count or a wrong comment\n");
+        return false;
+    }
+    load.wall = std::min(load.wall, figures[0].toDouble());
+    load.cpu = std::min(load.cpu, figures[1].toDouble());
+    load.peakAdded = std::max(load.peakAdded, figures[2].toDouble());
+    return true;
+}
+
+// The child: wall ms, cpu ms, peak MB added, item count and comment length
+// of one load.
+int loadOnce(const char* file)
+{
+    TProject loaded;
+    Op load;
+    load.run([&] { loaded.LoadFromDiskFile(QString::fromLocal8Bit(file)); });
+    std::printf("%.1f %.1f %.1f %lld %lld\n", load.wall, load.cpu, load.peakAdded,
+                static_cast<long long>(loaded.areaItemsData.size()), static_cast<long long>(loaded.comment.size()));
+    return 0;
+}
+
 bool measure(Size& s, int runs, const QString& keep)
 {
     QTemporaryDir dir;
@@ -87,34 +123,39 @@ bool measure(Size& s, int runs, const QString& keep)
             s.save.run([&] { project.SaveToDiskFile(path); });
         }
         s.bytes = QFileInfo(path).size();
-        // The load in a process of its own, as a user loads.
-        QProcess child;
-        child.start(self, {QStringLiteral("--load"), path});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-            std::fprintf(stderr, "the load failed: %s\n", child.readAllStandardError().constData());
+        if (!loadInChild(path, s.load, s.items, -1))
             return false;
-        }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 4 || figures[3].toInt() != s.items) {
-            std::fprintf(stderr, "the load gave no figures or a wrong item count\n");
-            return false;
-        }
-        s.load.wall = std::min(s.load.wall, figures[0].toDouble());
-        s.load.cpu = std::min(s.load.cpu, figures[1].toDouble());
-        s.load.peakAdded = std::max(s.load.peakAdded, figures[2].toDouble());
     }
     return true;
 }
 
-// The child: wall ms, cpu ms, peak MB added and item count of one load.
-int loadOnce(const char* file)
+// A project whose comment is one text of the given size (lines of words with
+// a quote, a backslash and a letter beyond ASCII, as an auditor's notes may
+// hold), saved and then loaded in a fresh process.
+struct LongMember {
+    qint64 chars = 0, bytes = 0;
+    Op save, load;
+};
+
+bool measureLongMember(LongMember& m, int runs)
 {
-    TProject loaded;
-    Op load;
-    load.run([&] { loaded.LoadFromDiskFile(QString::fromLocal8Bit(file)); });
-    std::printf("%.1f %.1f %.1f %lld\n", load.wall, load.cpu, load.peakAdded,
-                static_cast<long long>(loaded.areaItemsData.size()));
-    return 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.vornproj"));
+    const QString line = QStringLiteral("The boiler room's \"north\" wall, C:\\plant\\room 3: gr\u00FCn, 40 m\u00B2.\r\n");
+    for (int r = 0; r < runs; ++r) {
+        {
+            TProject project;
+            project.comment.reserve(m.chars + line.size());
+            while (project.comment.size() < m.chars)
+                project.comment += line;
+            project.comment.truncate(m.chars);
+            m.save.run([&] { project.SaveToDiskFile(path); });
+        }
+        m.bytes = QFileInfo(path).size();
+        if (!loadInChild(path, m.load, 0, m.chars))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -127,6 +168,8 @@ int main(int argc, char** argv)
     const int items = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const QString keep = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QByteArray longSetting = qgetenv("PROJECT_BENCH_LONG_MB");
+    const int longMegabytes = longSetting.isEmpty() ? 100 : longSetting.toInt();
     orm::config().defaultStringWidth = 100;
     RegisterDomainEntities();
     projectui::SetMessageHandler([](const QString&) {});
@@ -137,6 +180,10 @@ int main(int argc, char** argv)
     for (Size& s : sizes)
         if (!measure(s, runs, keep))
             return 1;
+    LongMember longMember;
+    longMember.chars = qint64(longMegabytes) << 20;
+    if (longMegabytes > 0 && !measureLongMember(longMember, runs))
+        return 1;
 
     std::printf("project_bench: %d and %d items x 50 mapped properties, best of %d runs\n", sizes[0].items,
                 sizes[1].items, runs);
@@ -153,5 +200,19 @@ int main(int argc, char** argv)
     std::printf("  growth %dx items: save cpu %.2fx, load cpu %.2fx, load peak %.2fx\n", 4,
                 sizes[1].save.cpu / sizes[0].save.cpu, sizes[1].load.cpu / sizes[0].load.cpu,
                 sizes[1].load.peakAdded / std::max(0.1, sizes[0].load.peakAdded));
+    if (longMegabytes > 0) {
+        const LongMember& m = longMember;
+        std::printf("  one text member of %lld characters, beside the %d-item file:\n", static_cast<long long>(m.chars),
+                    sizes[1].items);
+        std::printf("  save (%9lld bytes)                  %9.1f  %9.1f  %9.1f\n", static_cast<long long>(m.bytes),
+                    m.save.wall, m.save.cpu, m.save.peakAdded);
+        std::printf("  load                                     %9.1f  %9.1f  %9.1f\n", m.load.wall, m.load.cpu,
+                    m.load.peakAdded);
+        // Cost per byte of file, the long member against the many short ones.
+        const double mb = m.bytes / 1048576.0, itemsMb = sizes[1].bytes / 1048576.0;
+        std::printf("  cpu ms per MB of file: save %.1f (items %.1f, %.2fx), load %.1f (items %.1f, %.2fx)\n",
+                    m.save.cpu / mb, sizes[1].save.cpu / itemsMb, (m.save.cpu / mb) / (sizes[1].save.cpu / itemsMb),
+                    m.load.cpu / mb, sizes[1].load.cpu / itemsMb, (m.load.cpu / mb) / (sizes[1].load.cpu / itemsMb));
+    }
     return 0;
 }

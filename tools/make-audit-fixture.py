@@ -476,13 +476,21 @@ def self_test():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--out")
-    parser.add_argument("--large", type=int, default=0)
-    parser.add_argument("--variant", choices=VARIANTS)
-    parser.add_argument("--all")
-    parser.add_argument("--self-test", action="store_true")
-    parser.add_argument("--project")
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out", metavar="DIR",
+                        help="the folder that receives the standard file (or --variant's)")
+    parser.add_argument("--large", type=int, default=0, metavar="N",
+                        help="adds N items of the class Bulk50")
+    parser.add_argument("--variant", choices=VARIANTS, metavar="NAME",
+                        help="writes a broken form instead: " + ", ".join(VARIANTS))
+    parser.add_argument("--all", metavar="DIR",
+                        help="the folder that receives every form, each in a folder of its own "
+                             "(DIR/standard, DIR/<variant>)")
+    parser.add_argument("--self-test", action="store_true",
+                        help="checks the generator's own output and writes nothing")
+    parser.add_argument("--project", metavar="FILE",
+                        help="writes a small project file of the standard file's Ductless item")
     args = parser.parse_args()
     if args.project:
         write_project(args.project)

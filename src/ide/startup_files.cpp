@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -26,12 +27,23 @@ QString SetFileAside(const QString& path)
 
 QString SetDatabaseAside(const QString& path)
 {
+    // The log and shared-memory files go first and the database last: a log
+    // left behind would meet the new database (SQLite replays a log into its
+    // database, or drops it beside an empty one). What cannot be moved is
+    // moved back, and the database stays where it is.
     const QString aside = asideName(path);
-    if (!QFile::rename(path, aside))
-        return QString();
-    for (const char* suffix : {"-wal", "-shm"})
-        if (QFile::exists(path + QLatin1String(suffix)))
-            QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
+    QStringList moved;
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QString()}) {
+        const QString from = path + suffix;
+        if (!suffix.isEmpty() && !QFile::exists(from))
+            continue;
+        if (!QFile::rename(from, aside + suffix)) {
+            for (const QString& back : moved)
+                QFile::rename(aside + back, path + back);
+            return QString();
+        }
+        moved << suffix;
+    }
     return aside;
 }
 

@@ -41,6 +41,7 @@ namespace {
     X(evaluateOnFTVerificationDataNoTransformations) X(evaluateOnFTCallbackNoTransformations)
 
 constexpr qsizetype kBlock = 1 << 20;
+constexpr qsizetype kChunk = 1 << 16;  // characters of a long text written at once
 
 // ---- writing ----------------------------------------------------------------
 
@@ -52,7 +53,19 @@ public:
 
     QByteArray& text() { return m_text; }
     void operator+=(const char* s) { m_text += s; }
-    void string(const QString& s) { json::appendAscii(m_text, s); }
+    // A long text goes to the file a block at a time as it is written, as
+    // many short ones do.
+    void string(const QString& s)
+    {
+        if (s.size() <= kChunk)
+            return json::appendAscii(m_text, s);
+        m_text += '"';
+        for (qsizetype at = 0; at < s.size(); at += kChunk) {
+            json::appendAsciiText(m_text, QStringView(s).mid(at, kChunk));
+            spill();
+        }
+        m_text += '"';
+    }
     void number(double d) { m_text += std::isfinite(d) ? json::numberText(d) : QByteArrayLiteral("null"); }
     void boolean(bool b) { m_text += b ? "true" : "false"; }
     // Called between elements: a full block goes to the file.
@@ -368,11 +381,18 @@ public:
     }
     // A string's text; the view lasts until the next string is read.
     std::u16string_view string() { return string(m_text); }
-    std::u16string_view string(std::u16string& text)
+    // A string's text in text. With long, a text that outgrows a block's
+    // worth of characters moves on into long as it is read, so a long text
+    // is held once; text keeps what follows the last move.
+    std::u16string_view string(std::u16string& text, QString* long_ = nullptr)
     {
         expect('"');
         text.clear();
         for (;;) {
+            if (long_ && text.size() >= size_t(kChunk)) {
+                long_->append(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+                text.clear();
+            }
             if (!m_in.fill())
                 notAnObject();
             // A run of plain ASCII goes in at once.
@@ -383,7 +403,9 @@ public:
                     break;
                 ++p;
             }
-            text.append(m_in.m_at, p);
+            const size_t at = text.size();
+            text.resize(at + size_t(p - m_in.m_at));
+            std::copy(m_in.m_at, p, text.begin() + qsizetype(at));
             m_in.m_at = p;
             if (p == m_in.m_end)
                 continue;
@@ -398,10 +420,18 @@ public:
                 raw(c, text);
         }
     }
+    // A string value: a short one copied once at its size, a long one
+    // gathered where it stays (a long text costs per character what short
+    // ones cost, in time and memory).
     QString stringValue()
     {
-        const std::u16string_view s = string();
-        return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
+        QString whole;
+        const std::u16string_view rest = string(m_text, &whole);
+        if (whole.isEmpty())
+            return QString(reinterpret_cast<const QChar*>(rest.data()), qsizetype(rest.size()));
+        whole.append(reinterpret_cast<const QChar*>(rest.data()), qsizetype(rest.size()));
+        whole.squeeze();
+        return whole;
     }
     double number()
     {
@@ -550,36 +580,36 @@ private:
             return c - 'A' + 10;
         notAnObject();
     }
-    void escape(std::u16string& m_text)
+    void escape(std::u16string& text)
     {
         switch (m_in.get()) {
-        case '"': m_text += u'"'; break;
-        case '\\': m_text += u'\\'; break;
-        case '/': m_text += u'/'; break;
-        case 'b': m_text += u'\b'; break;
-        case 'f': m_text += u'\f'; break;
-        case 'n': m_text += u'\n'; break;
-        case 'r': m_text += u'\r'; break;
-        case 't': m_text += u'\t'; break;
+        case '"': text += u'"'; break;
+        case '\\': text += u'\\'; break;
+        case '/': text += u'/'; break;
+        case 'b': text += u'\b'; break;
+        case 'f': text += u'\f'; break;
+        case 'n': text += u'\n'; break;
+        case 'r': text += u'\r'; break;
+        case 't': text += u'\t'; break;
         case 'u': {
             // A code unit as written: an unpaired surrogate stays as it is.
             int unit = 0;
             for (int i = 0; i < 4; ++i)
                 unit = unit * 16 + hexDigit();
-            m_text += char16_t(unit);
+            text += char16_t(unit);
             break;
         }
         default: notAnObject();
         }
     }
     // A run of bytes beyond ASCII, starting with c.
-    void raw(unsigned char c, std::u16string& m_text)
+    void raw(unsigned char c, std::u16string& text)
     {
         QByteArray bytes(1, char(c));
         while (m_in.fill() && static_cast<unsigned char>(*m_in.m_at) >= 0x80)
             bytes += *m_in.m_at++;
         const QString decoded = m_utf8 ? QString::fromUtf8(bytes) : strutils::FromAnsi(bytes);
-        m_text.append(reinterpret_cast<const char16_t*>(decoded.utf16()), size_t(decoded.size()));
+        text.append(reinterpret_cast<const char16_t*>(decoded.utf16()), size_t(decoded.size()));
     }
 
     Source& m_in;

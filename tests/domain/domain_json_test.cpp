@@ -59,6 +59,15 @@ public:
     BO_PROP(N, QString, Hidden)
 };
 
+// A list kept under a member whose name has a leading underscore.
+class TIJS_Box : public TBOBaseObject {
+    VORN_CLASS(TIJS_Box)
+    BO_ID
+public:
+    TIJS_Box() = default;
+    BO_LIST(TIJS_Part, Parts)
+};
+
 VORN_RTTI_CLASS(TIJS_Part, TBOBaseObject)
 {
     using Self = TIJS_Part;
@@ -93,6 +102,14 @@ VORN_RTTI_CLASS(TIJS_All, TBOBaseObject)
     LINK(Part);
     LIST(Parts).many(orm::CascadeSaveMerge);
     PROP(Hidden).noSync();
+}
+
+VORN_RTTI_CLASS(TIJS_Box, TBOBaseObject)
+{
+    using Self = TIJS_Box;
+    bo::entity(cls);
+    ID_FIELD();
+    bo::prop(cls, "_Parts", "FParts", &Self::FParts, &Self::Parts, nullptr);
 }
 
 namespace {
@@ -758,4 +775,31 @@ TEST(DomainJson, DeferredReferencesResolveIntoLinksAndLists)
     }
     item.isListMember = true;
     EXPECT_FALSE(reader.TryResolveReference(item));
+}
+
+// A list member is found under its name or, else, under "_" and its name.
+TEST(DomainJson, DeferredReferenceResolvesIntoAListNamedWithAnUnderscore)
+{
+    Made made;
+    TCorvaneJsonDeserializer reader;
+    auto makeBox = made.lookup();
+    reader.OnFindObject = [&](TCorvaneJsonDeserializer& r, TClass cls, const QString& id) -> TObject* {
+        return cls == TIJS_Box::StaticClass() ? makeBox(r, cls, id) : nullptr;
+    };
+    auto* box = static_cast<TIJS_Box*>(reader.FromJsonText(
+        R"({"$typename":"IJS_Box","ID":"{00000000-0000-0000-0000-000000000009}","Parts":[)"
+        R"({"$reference":"list","class":"IJS_Box","member":"Parts","$id":"{00000000-0000-0000-0000-000000000009}","$typename":"IJS_Part","key":"{8}"}]})",
+        TIJS_Box::StaticClass()));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(reader.DeferredLoadListCount(), 1);
+    const TDeferredLoadItem& item = reader.DeferredLoadListGet(0);
+    ASSERT_TRUE(item.isListMember);
+    ASSERT_EQ(item.classMemberName, QStringLiteral("Parts"));
+    TIJS_Part stored;
+    reader.OnTryResolveFromDatabase = [&](TCorvaneJsonDeserializer&, const TDeferredLoadItem&) -> TObject* {
+        return &stored;
+    };
+    EXPECT_TRUE(reader.TryResolveReference(item));
+    ASSERT_EQ(box->Parts()->Count(), 1);
+    EXPECT_EQ(box->Parts()->Items(0), &stored);
 }

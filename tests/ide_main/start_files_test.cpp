@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 using namespace idetest;
 
@@ -155,6 +158,68 @@ TEST(StartFiles, ADatabaseFileThatIsDamagedOrNoDatabaseIsSetAsideAndANewOneBuilt
         EXPECT_TRUE(start.message.text.contains(aside[0])) << start.message.text.toStdString();
         removeSetAside(dataFolder(), QStringLiteral("VOVIRUR.sdb"));
     }
+}
+
+// An earlier run ended without closing its database: the write-ahead log
+// and shared-memory files lie beside it. They go aside with the damaged
+// file, the log whole, and the new database takes nothing from it.
+TEST(StartFiles, TheLogFilesOfADamagedDatabaseGoAsideWithIt)
+{
+    const QString db = dataFolder() + QStringLiteral("/VOVIRUR.sdb");
+    const QString suffixes[] = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+    FreeGlobalApplication();
+    QFile::remove(db);
+    for (const QString& s : suffixes)
+        QFile::remove(db + s);
+    // A sound database of an earlier run, then a table written to its log
+    // by a connection still open: the files copied then are what a crash
+    // leaves. Its pages overwritten after the header, the database reads
+    // its first page from the log and the rest damaged.
+    { TLocalDatabase earlier; }
+    QTemporaryDir scratch;
+    sqlite3* conn = nullptr;
+    ASSERT_EQ(sqlite3_open(db.toUtf8().constData(), &conn), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(conn,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           " CREATE TABLE FromTheOldLog(x); INSERT INTO FromTheOldLog VALUES(1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const QString& s : suffixes)
+        ASSERT_TRUE(QFile::copy(db + s, scratch.filePath(s))) << s.toStdString();
+    sqlite3_close(conn);
+    for (const QString& s : suffixes)
+        ASSERT_TRUE(QFile::copy(scratch.filePath(s), db + s)) << s.toStdString();
+    {
+        QFile f(db);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(100);
+        f.write(QByteArray(int(f.size()) - 100, '\0'));
+    }
+    const QByteArray damaged = readFile(db);
+    const QByteArray log = readFile(db + QStringLiteral("-wal"));
+    ASSERT_FALSE(log.isEmpty());
+
+    Start start;
+    start.run();
+    ASSERT_TRUE(start.win->settingsObject());
+    const QStringList aside = setAside(dataFolder(), QStringLiteral("VOVIRUR.sdb"));
+    ASSERT_EQ(aside.size(), 3) << aside.join(u' ').toStdString();
+    EXPECT_EQ(readFile(QDir(dataFolder()).filePath(aside[0])), damaged);
+    EXPECT_EQ(aside[1], aside[0] + QStringLiteral("-shm"));
+    EXPECT_EQ(aside[2], aside[0] + QStringLiteral("-wal"));
+    EXPECT_EQ(readFile(QDir(dataFolder()).filePath(aside[2])), log);
+
+    sqlite3* fresh = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.toUtf8().constData(), &fresh, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(fresh, "SELECT count(*) FROM sqlite_master WHERE name = 'FromTheOldLog'", -1, &q,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 0);
+    sqlite3_finalize(q);
+    sqlite3_close(fresh);
+    removeSetAside(dataFolder(), QStringLiteral("VOVIRUR.sdb"));
 }
 
 TEST(StartFiles, ALastProjectThatCannotBeReadIsSetAsideAndThePlacementStillRestored)

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <QUrl>
+#include <QWebEngineScript>
 
 using namespace webtest;
 
@@ -267,7 +268,7 @@ TEST_F(PageGuard, WebRtcSendsNothingAndLooksNothingUp)
                || tcp6.hasPendingConnections();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return arrived() || eval("ended === 5").toBool(); }, 60000));
-    EXPECT_EQ(eval("made").toInt(), 5);  // the page could try
+    EXPECT_EQ(eval("made").toInt(), 0);  // the page has no WebRTC (NoWebRtcInAnyFrameOrWorld)
     EXPECT_EQ(eval("candidates").toInt(), 0);
 
     // A datagram and a connection of the test's own go in behind anything
@@ -288,6 +289,76 @@ TEST_F(PageGuard, WebRtcSendsNothingAndLooksNothingUp)
         ++connections;
     EXPECT_EQ(connections, 1);
     EXPECT_FALSE(tcp6.hasPendingConnections());
+}
+
+// The page has no WebRTC at all, so it cannot start what sends packets on
+// the machine's networks: no peer-connection constructor nor any other of
+// its interfaces in the page, in its frames of every kind (those of other
+// origins report themselves), in frames a script makes and reaches at once,
+// or in the worlds of the program's own scripts.
+TEST_F(PageGuard, NoWebRtcInAnyFrameOrWorld)
+{
+    const QString probe = QStringLiteral(
+        "const names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCSessionDescription',"
+        " 'RTCIceCandidate', 'RTCRtpSender', 'RTCRtpReceiver', 'RTCRtpTransceiver', 'RTCCertificate',"
+        " 'RTCDtlsTransport', 'RTCIceTransport', 'RTCSctpTransport', 'RTCPeerConnectionIceEvent',"
+        " 'RTCDataChannelEvent', 'RTCTrackEvent'];"
+        " const rtc = w => names.filter(n => n in w)"
+        "   .concat(Object.getOwnPropertyNames(w).filter(n => /RTC/.test(n) && !names.includes(n)))"
+        "   .concat((() => { try { new w.RTCPeerConnection(); return ['constructed']; } catch (e) { return []; } })());");
+    const QString report = probe + QStringLiteral(" parent.postMessage({frame: '%1', names: rtc(self)}, '*');");
+    const QString html = QStringLiteral(R"(
+<iframe id="static" srcdoc="<p>static</p>"></iframe>
+<iframe sandbox="allow-scripts" srcdoc="<script>%2</script>"></iframe>
+<iframe src="data:text/html,<script>%3</script>"></iframe>
+<iframe></iframe>
+<script>
+  %1
+  window.reports = {};
+  addEventListener('message', e => reports[e.data.frame] = e.data.names);
+  reports.main = rtc(window);
+  reports.parsed = rtc(window[3]);  // the empty frame above, made by the parser
+  // Frames a script makes and reaches before anything of theirs ran.
+  const made = document.createElement('iframe');
+  document.body.appendChild(made);
+  reports.made = rtc(made.contentWindow);
+  reports.indexed = rtc(window[window.length - 1]);
+  const inner = made.contentDocument.createElement('iframe');
+  made.contentDocument.body.appendChild(inner);
+  reports.nested = rtc(inner.contentWindow);
+  const written = document.createElement('iframe');
+  document.body.appendChild(written);
+  written.contentDocument.open();
+  written.contentDocument.write('<p>written</p>');
+  written.contentDocument.close();
+  reports.written = rtc(written.contentWindow);
+  const blob = document.createElement('iframe');
+  blob.src = URL.createObjectURL(new Blob([`<script>%4<\/script>`], {type: 'text/html'}));
+  document.body.appendChild(blob);
+  window.addEventListener('load', () => reports.static = rtc(document.getElementById('static').contentWindow));
+</script>)")
+                             .arg(probe, QString(report).arg("sandboxed").toHtmlEscaped(),
+                                  QString::fromLatin1(QUrl::toPercentEncoding(QString(report).arg("data"))),
+                                  QString(report).arg("blob"));
+    ASSERT_TRUE(show(html));
+    const QStringList frames = {"main", "parsed", "made", "indexed", "nested", "written", "static", "sandboxed", "data", "blob"};
+    EXPECT_TRUE(jsBecomesTrue(view(), QStringLiteral("Object.keys(reports).length >= %1").arg(frames.size())))
+        << eval("JSON.stringify(reports)").toString().toStdString();
+    for (const QString& frame : frames)
+        EXPECT_EQ(eval(QStringLiteral("JSON.stringify(reports['%1'])").arg(frame)).toString().toStdString(), "[]")
+            << frame.toStdString();
+
+    for (const quint32 world : {QWebEngineScript::ApplicationWorld, QWebEngineScript::UserWorld}) {
+        QVariant names;
+        bool answered = false;
+        view().page()->runJavaScript(probe + QStringLiteral(" JSON.stringify(rtc(window));"), world,
+                                     [&](const QVariant& v) {
+                                         names = v;
+                                         answered = true;
+                                     });
+        ASSERT_TRUE(waitUntil([&] { return answered; }, 60000)) << world;
+        EXPECT_EQ(names.toString().toStdString(), "[]") << world;
+    }
 }
 
 TEST_F(PageGuard, LinksOpenOutsideOnlyForTheWebAndOnlyWhenConfirmed)

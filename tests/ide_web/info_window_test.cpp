@@ -8,9 +8,14 @@
 #include "platform/log/logger.h"
 #include "platform/rtl/formatsettings.h"
 
+#include <QColorDialog>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QWindow>
+#include <algorithm>
 #include <QScreen>
 #include <memory>
+#include <vector>
 
 using namespace webtest;
 
@@ -177,4 +182,91 @@ TEST_F(InfoWindowBesideTheIde, PageFileChooserShowsNothingAndChoosesNothing)
     info.close();
     EXPECT_TRUE(waitUntil([this] { return !info.isVisible(); }, 60000));
     EXPECT_TRUE(watcher.seen.isEmpty()) << watcher.seen.join(" | ").toStdString();
+}
+
+namespace {
+
+// Every colour picker made while it lives, and whether one came on screen.
+class PickerSpy : public QObject {
+public:
+    PickerSpy() { qApp->installEventFilter(this); }
+    ~PickerSpy() override { qApp->removeEventFilter(this); }
+    int made() const { return int(m_pickers.size()); }
+    // Pickers not yet gone; whether any was ever on screen.
+    int open() const
+    {
+        return int(std::count_if(m_pickers.begin(), m_pickers.end(), [](const auto& p) { return p && p->isVisible(); }));
+    }
+    bool shown()
+    {
+        for (const auto& p : m_pickers)
+            if (p && p->windowHandle() && p->windowHandle()->isVisible())
+                m_shown = true;
+        return m_shown;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (auto* picker = qobject_cast<QColorDialog*>(watched)) {
+            if (std::none_of(m_pickers.begin(), m_pickers.end(), [&](const auto& p) { return p == picker; }))
+                m_pickers.emplace_back(picker);
+            shown();
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::vector<QPointer<QColorDialog>> m_pickers;
+    bool m_shown = false;
+};
+
+} // namespace
+
+// The user clicks a colour input in the page, then a button whose script
+// asks for the input's picker: no colour picker shows (a modal one would
+// stay over the info window when the next run replaces the page), the input
+// keeps its value, and the next run's page takes the user's clicks.
+TEST_F(InfoWindowBesideTheIde, PageColourPickerShowsNothingAndHoldsNothing)
+{
+    PickerSpy spy;
+    info.SetHTML(QStringLiteral(R"(
+<input type="color" id="colour" value="#112233" style="display:block;width:300px;height:40px">
+<button id="picker" style="display:block;height:40px">picker</button>
+<script>
+  const colour = document.getElementById('colour');
+  colour.addEventListener('input', () => document.title = 'input');
+  colour.addEventListener('change', () => document.title = 'changed');
+  document.getElementById('picker').addEventListener('click', () => {
+    try { colour.showPicker(); document.title = 'asked'; } catch (e) { document.title = 'picker ' + e.name; }
+  });
+</script>)"));
+    info.ReInitialize();
+    info.BringToFront();
+    ASSERT_TRUE(shows("picker"));
+
+    for (const char* id : {"colour", "picker"}) {
+        const int before = spy.made();
+        userClick(view(), QLatin1String(id));
+        EXPECT_TRUE(waitUntil([&] { return spy.made() > before && spy.open() == 0; }, 60000)) << id;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << id;
+    }
+    // The button's script went on after asking (the title comes later).
+    EXPECT_TRUE(waitUntil([this] { return view().title() == QLatin1String("asked"); }, 60000))
+        << view().title().toStdString();
+    EXPECT_EQ(js(view(), "colour.value").toString(), "#112233");
+    EXPECT_FALSE(spy.shown());
+
+    // The next run replaces the page: nothing of the old one stays, and the
+    // user's click reaches the new page.
+    info.SetHTML(QStringLiteral("<button id=\"next\" style=\"display:block;height:40px\""
+                                " onclick=\"document.title = 'clicked'\">next</button>"));
+    info.ReInitialize();
+    info.BringToFront();
+    ASSERT_TRUE(shows("next"));
+    userClick(view(), QStringLiteral("next"));
+    EXPECT_TRUE(waitUntil([this] { return view().title() == QLatin1String("clicked"); }, 60000));
+    EXPECT_EQ(spy.open(), 0);
+    EXPECT_FALSE(spy.shown());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,53 @@ TEST(Variant, ManyStringsKeepTheirTextsAndCountsAcrossThreads)
             ASSERT_EQ(made[i].rawString(), text(i));
         for (int i = 0; i < n; ++i)
             ASSERT_EQ(more[i].rawString(), text(n + i));
+    }
+}
+
+// A thread that frees strings and ends hands its free cells to the common
+// list whole, and so does one that took that list and ends before using all
+// of it: the next fresh threads (which run dry at once and take the common
+// list) find exactly the cells freed, each once, with no live string among
+// them.
+TEST(Variant, FreeCellsOfEndingThreadsPassToTheNextThreadsWhole)
+{
+    const int n = 3000;   // more than a block of cells
+    auto text = [](int i) { return QStringLiteral("t%1").arg(i); };
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Variant> made;
+        for (int i = 0; i < 2 * n; ++i)
+            made.emplace_back(text(i));
+        std::set<const void*> freed;
+        for (const Variant& v : made)
+            freed.insert(v.stringIdentity());
+        ASSERT_EQ(freed.size(), size_t(2 * n));
+        std::thread dropper([&] { made.clear(); });   // only frees, then ends
+        dropper.join();
+
+        // Takes the list, uses half of it, ends with the rest still free.
+        std::vector<Variant> first, second;
+        std::thread taker([&] {
+            for (int i = 0; i < n; ++i)
+                first.emplace_back(text(i));
+        });
+        taker.join();
+        std::thread next([&] {
+            for (int i = 0; i < n; ++i)
+                second.emplace_back(text(n + i));
+        });
+        next.join();
+
+        std::set<const void*> reused;
+        for (const Variant& v : first)
+            reused.insert(v.stringIdentity());
+        for (const Variant& v : second)
+            reused.insert(v.stringIdentity());
+        EXPECT_EQ(reused, freed);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(first[i].rawString(), text(i));
+            ASSERT_EQ(second[i].rawString(), text(n + i));
+            ASSERT_TRUE(first[i].stringIsUnique() && second[i].stringIsUnique()) << i;
+        }
     }
 }
 

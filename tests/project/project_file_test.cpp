@@ -462,3 +462,28 @@ TEST(ProjectFile, LoadedValuesStayOutOfTheLiveObjectRegistry)
     EXPECT_EQ(rtti::live::find(value->address()), value);
     EXPECT_EQ(value->valueDouble, 7);
 }
+
+// A text member of several megabytes reads back whole, whatever lies on the
+// edges where it is written and read a part at a time: a character pair, an escape,
+// a control character, a character beyond ASCII.
+TEST(ProjectFile, LongTextMemberReadsBackWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.vornproj"));
+    const QString across[] = {QStringLiteral("\U0001F600"), QStringLiteral("\"\\/"), QStringLiteral("\r\n\t\x01"),
+                              QStringLiteral("\u00FC\u20AC")};
+    QString comment;
+    for (int edge = 1; comment.size() < 3 * 1024 * 1024; ++edge) {
+        // Up to just before an edge of 64 Ki characters, then a text across it.
+        comment += QString(edge * 65536 - 1 - comment.size(), QLatin1Char('a' + edge % 26));
+        comment += across[edge % 4];
+    }
+    TProject p;
+    p.comment = comment;
+    p.SaveToDiskFile(path);
+    TProject q;
+    q.LoadFromDiskFile(path);
+    EXPECT_EQ(q.comment.size(), comment.size());
+    EXPECT_TRUE(q.comment == comment);
+    EXPECT_FALSE(q.clientCompanyName.isNull());  // an empty text reads as empty, not null
+}

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QChildEvent>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -19,6 +20,8 @@
 #include <QtMath>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
@@ -52,6 +55,80 @@ QUrl warmUrl()
 bool isServedUrl(const QUrl& url)
 {
     return isPageUrl(url) || url.adjusted(QUrl::RemoveFragment) == warmUrl();
+}
+
+// Run in every frame of every page, in each world, as its document is
+// made: takes WebRTC away. The page has no use for peer connections, and
+// one gathering its candidates makes the machine send packets on its
+// networks (multicast membership for local names, neighbour look-ups on
+// finding the default route) before any request the guard could stop.
+// A frame that shows no address of its own (an empty or about:blank frame,
+// one the page writes into) gets no script of its own, and the page can
+// reach it at once: the frame's window is cleared as well, and protected
+// in turn, when it is made (inserted by a script, made by the parser or
+// written), and whenever the page reaches it through its element.
+const char* const NoWebRtcScript = R"((function () {
+  'use strict';
+  const done = new WeakSet();
+  function protect(w) {
+    try {
+      if (!w || done.has(w))
+        return;
+      done.add(w);
+      for (const name of w.Object.getOwnPropertyNames(w))
+        if (/^(webkit)?RTC/.test(name))
+          delete w[name];
+    } catch (e) {
+      return;  // another origin's frame: its own script does this
+    }
+    const frameCount = Object.getOwnPropertyDescriptor(w, 'length').get;
+    const all = () => {
+      const n = Reflect.apply(frameCount, w, []);
+      for (let i = 0; i < n; ++i)
+        protect(w[i]);
+    };
+    const step = f => { try { f(); } catch (e) {} };
+    for (const type of ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement']) step(() => {
+      const proto = w[type].prototype;
+      const windowOf = Object.getOwnPropertyDescriptor(proto, 'contentWindow').get;
+      for (const key of ['contentWindow', 'contentDocument']) {
+        const d = Object.getOwnPropertyDescriptor(proto, key);
+        Object.defineProperty(proto, key, {configurable: true, enumerable: d.enumerable, get: function () {
+          protect(Reflect.apply(windowOf, this, []));
+          return Reflect.apply(d.get, this, []);
+        }});
+      }
+    });
+    const watch = () => w.addEventListener('DOMNodeInserted', all, true);
+    step(watch);
+    step(() => new w.MutationObserver(all).observe(w.document, {childList: true, subtree: true}));
+    for (const key of ['open', 'write', 'writeln']) step(() => {
+      const proto = w.Document.prototype;
+      const original = proto[key];
+      proto[key] = function () {
+        const result = Reflect.apply(original, this, arguments);
+        watch();
+        all();
+        return result;
+      };
+    });
+  }
+  protect(self);
+})();)";
+
+void addNoWebRtcScript(QWebEngineProfile* profile)
+{
+    const quint32 worlds[] = {QWebEngineScript::MainWorld, QWebEngineScript::ApplicationWorld,
+                              QWebEngineScript::UserWorld};
+    for (const quint32 world : worlds) {
+        QWebEngineScript script;
+        script.setName(QStringLiteral("no-webrtc-%1").arg(world));
+        script.setSourceCode(QString::fromLatin1(NoWebRtcScript));
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setRunsOnSubFrames(true);
+        script.setWorldId(world);
+        profile->scripts()->insert(script);
+    }
 }
 
 // Serves the container's page (and its warm-up page) from memory; any other
@@ -289,6 +366,7 @@ TCorvaneWebContainer::TCorvaneWebContainer(QWidget* parent) : QWebEngineView(par
     m_profile = new QWebEngineProfile(this);
     m_profile->installUrlSchemeHandler(Scheme, new PageSchemeHandler(this, m_profile));
     m_profile->setUrlRequestInterceptor(new RequestGuard(this, m_profile));
+    addNoWebRtcScript(m_profile);
     m_page = NewPage();
     setPage(m_page);
 }
@@ -359,10 +437,14 @@ bool TCorvaneWebContainer::OpenFollowedLink(const QUrl& url)
 bool TCorvaneWebContainer::event(QEvent* e)
 {
     // The page's input widget is a child that the view makes (again after
-    // a renderer restart): watch its clicks and key presses.
+    // a renderer restart): watch its clicks and key presses. The colour
+    // picker of the page (a colour input) is a window the view makes as its
+    // child and polishes as it shows it.
     if (e->type() == QEvent::ChildPolished) {
         auto* child = static_cast<QChildEvent*>(e)->child();
-        if (child && child->isWidgetType())
+        if (auto* picker = qobject_cast<QColorDialog*>(child))
+            declinePicker(picker);
+        else if (child && child->isWidgetType())
             child->installEventFilter(this);
     }
     return QWebEngineView::event(e);
@@ -373,6 +455,21 @@ bool TCorvaneWebContainer::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyPress)
         m_userActed = true;
     return QWebEngineView::eventFilter(watched, e);
+}
+
+void TCorvaneWebContainer::declinePicker(QColorDialog* picker)
+{
+    // The page's colour picker shows nothing, as its file chooser and its
+    // dialogs do: a modal window of the page's would stay over the window
+    // when the next run replaces the page. Polished as it is being shown, it
+    // is made to stay off screen and not modal (the dialog's own kind only:
+    // a native dialog would take the screen again), and it is answered
+    // Cancel at once (the view deletes it then); the page's colour input
+    // keeps its value.
+    picker->setOption(QColorDialog::DontUseNativeDialog);
+    picker->setAttribute(Qt::WA_DontShowOnScreen);
+    picker->setWindowModality(Qt::NonModal);
+    QMetaObject::invokeMethod(picker, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void TCorvaneWebContainer::AddLinks(QStringList& scripts) const

@@ -8,8 +8,9 @@
 // exists), so its size is not limited the way setHtml's is. The page is a
 // preview, not a browser: it cannot navigate away or open windows (an
 // http/https link the user follows opens in the user's browser once the user
-// has confirmed the address), it reaches no network address, its dialogs
-// (alert, confirm, prompt) show nothing, and it reads local files only from
+// has confirmed the address), it reaches no network address and has no
+// WebRTC, its dialogs (alert, confirm, prompt, file chooser, colour picker)
+// show nothing, and it reads local files only from
 // the photos and logos folders of the data folder, and only while
 // LocalFileAccess is on.
 #include <QByteArray>
@@ -18,6 +19,7 @@
 #include <QWebEngineView>
 #include <functional>
 
+class QColorDialog;
 class QDialog;
 class QWebEngineProfile;
 class QWebEnginePage;
@@ -86,6 +88,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void declinePicker(QColorDialog* picker);
     QWebEnginePage* NewPage();
     void PrepareSpare();
     QString PageAround(const QString& body) const;

@@ -124,8 +124,14 @@ const CustomForm* customForm(const rtti::TypeInfo* t)
 
 void appendAscii(QByteArray& out, const QString& s)
 {
-    static const char hex[] = "0123456789ABCDEF";
     out += '"';
+    appendAsciiText(out, s);
+    out += '"';
+}
+
+void appendAsciiText(QByteArray& out, QStringView s)
+{
+    static const char hex[] = "0123456789ABCDEF";
     for (QChar ch : s) {
         const char16_t c = ch.unicode();
         switch (c) {
@@ -146,7 +152,6 @@ void appendAscii(QByteArray& out, const QString& s)
             }
         }
     }
-    out += '"';
 }
 
 QByteArray numberText(double d)

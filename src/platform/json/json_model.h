@@ -38,6 +38,8 @@ namespace json {
 // Appends s as a JSON string (with its quotes) in the ASCII form above.
 void appendString(QString& out, const QString& s);
 void appendAscii(QByteArray& out, const QString& s);
+// The same characters without the quotes around them.
+void appendAsciiText(QByteArray& out, QStringView s);
 // A finite double as JSON number text: FloatToStr's 15 digits, unless they
 // round past the largest double (reading them back would overflow); then
 // the shortest text that reads back to the same value, in the same form.
