@@ -7,14 +7,43 @@ namespace ide {
 
 namespace {
 
+// A text as a Pascal string on one line: quotes doubled, and a control
+// character (a line break above all) written as its character code between
+// the quoted runs, as the compiler reads it back: 'a'#13#10'b'.
+QString quoted(const QString& text)
+{
+    QString out;
+    bool open = false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20) {
+            if (open)
+                out += u'\'';
+            open = false;
+            out += u'#' + QString::number(c.unicode());
+            continue;
+        }
+        if (!open)
+            out += u'\'';
+        open = true;
+        if (c == u'\'')
+            out += u'\'';
+        out += c;
+    }
+    if (open)
+        out += u'\'';
+    return out.isEmpty() ? QStringLiteral("''") : out;
+}
+
 // A literal that goes into the text unquoted must be a value, never code:
-// numbers and the Boolean constants pass, anything else becomes a string.
+// numbers (without the blanks or line breaks around them) and the Boolean
+// constants pass, anything else becomes a string.
 QString bareLiteral(const QString& literal)
 {
-    if (IsPascalNumberLiteral(literal) || literal.compare(u"true", Qt::CaseInsensitive) == 0 ||
-        literal.compare(u"false", Qt::CaseInsensitive) == 0)
+    if (IsPascalNumberLiteral(literal))
+        return literal.trimmed();
+    if (literal.compare(u"true", Qt::CaseInsensitive) == 0 || literal.compare(u"false", Qt::CaseInsensitive) == 0)
         return literal;
-    return ScriptQuoted(literal);
+    return quoted(literal);
 }
 
 struct Binary {
@@ -74,9 +103,9 @@ QString OperandToScript(const Operand* operand, bool wrap, bool quoteLiteral)
     if (!operand)
         return QString();
     if (operand->_type == u"variable")
-        return QStringLiteral("vorn.GetProperty(%1)").arg(ScriptQuoted(operand->_variable));
+        return QStringLiteral("vorn.GetProperty(%1)").arg(quoted(operand->_variable));
     if (operand->_type == u"literal")
-        return quoteLiteral ? ScriptQuoted(operand->_literal) : bareLiteral(operand->_literal);
+        return quoteLiteral ? quoted(operand->_literal) : bareLiteral(operand->_literal);
     if (operand->_type == u"expression") {
         const QString e = ExpressionToScript(operand->_expression);
         return wrap ? u'(' + e + u')' : u' ' + e + u' ';
@@ -119,7 +148,7 @@ QString ExpressionLine(const Expressions& item, int index)
         return ExpressionToScript(e);
     const QString line = item.isStoreResultInItem
                              ? QStringLiteral("vorn.SetProperty(%1, %2);")
-                                   .arg(ScriptQuoted(e->resultStoragePropertyName), ExpressionToScript(e))
+                                   .arg(quoted(e->resultStoragePropertyName), ExpressionToScript(e))
                              : QStringLiteral("result := %1;").arg(ExpressionToScript(e));
     return IsComplete(e) ? line : QStringLiteral("// ") + line;
 }

@@ -16,7 +16,9 @@ namespace ide {
 // none; empty for an operator it does not know).
 QString ExpressionToScript(const Expression* expression);
 // An operand: a property read, a literal (quoted when asked) or a
-// sub-expression (in parentheses with wrap, else between blanks).
+// sub-expression (in parentheses with wrap, else between blanks). Texts are
+// written as Pascal strings on one line: a line break in a literal or a
+// name becomes its character code ('a'#13#10'b').
 QString OperandToScript(const Operand* operand, bool wrap, bool quoteLiteral);
 // The number of operands an operator takes (0 for one it does not know).
 int OperandCount(const QString& op);

@@ -3,12 +3,9 @@
 // mouse hints for words and tokens.
 #include "ide/main_window.h"
 
-#include "editor/model/lexer.h"
 #include "editor/view/scripteditor.h"
 #include "engine/debug/code_insight.h"
 #include "engine/scripter.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -63,36 +60,10 @@ void TFormMain::bindEditorEvents()
     };
     m.OnInsertAutoCompletionEntry = [this](QString& entry) { insertCompletionEntry(entry); };
     ScrMemo1->OnGutterClick = [this](int line) { guarded([this, line] { ToggleBreakpointAtLine(line); }); };
-    ScrMemo1->OnMouseHint = [this](int x, int y, QString& hint, bool& show) {
-        TScrCustomMemo& mm = ScrMemo1->Memo();
-        if (y < 0 || y >= mm.LineCount() || commentLine(y))
-            return;
-        show = true;
-        // A plain word shows no hint of its own; the token under the mouse does.
-        if (!mm.WordAtXY(x, y).isEmpty())
-            show = false;
-        const QString token = mm.TokenAtXY(x, y);
-        if (!token.isEmpty()) {
-            hint = token;
-            show = true;
-        }
-    };
-}
-
-// No word or token hints in comments, as the editor tells them by line: a
-// line that holds a line-comment marker, or one that ends inside a block
-// comment (the line after it begins in the comment).
-bool TFormMain::commentLine(int line) const
-{
-    TScrCustomMemo& m = ScrMemo1->Memo();
-    if (m.GetLineStyle(line + 1).isComment > 0)
-        return true;
-    const TLexVocabulary* vocabulary = m.Vocabulary();
-    if (!vocabulary)
-        return false;
-    const QString text = m.Line(line).trimmed();
-    return std::any_of(vocabulary->LineComments.begin(), vocabulary->LineComments.end(),
-                       [&text](const QString& marker) { return !marker.isEmpty() && text.contains(marker); });
+    // A plain word shows no hint of its own, so the editor offers the
+    // token's; a token shows its own text.
+    m.OnHintForWord = [](int, int, const QString&, QString&, bool& show) { show = false; };
+    m.OnHintForToken = [](int, int, const QString&, QString&, bool& show) { show = true; };
 }
 
 void TFormMain::completionRequest(QStringList& list, int& index)

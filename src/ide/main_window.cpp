@@ -199,7 +199,8 @@ TFormMain::~TFormMain()
     m.OnGetParameterHint = nullptr;
     m.OnInsertAutoCompletionEntry = nullptr;
     ScrMemo1->OnGutterClick = nullptr;
-    ScrMemo1->OnMouseHint = nullptr;
+    m.OnHintForWord = nullptr;
+    m.OnHintForToken = nullptr;
     m.SetSyntaxStyles(nullptr);
 }
 

@@ -185,7 +185,6 @@ private:
 
     // editor events and code insight
     void completionRequest(QStringList& list, int& index);
-    bool commentLine(int line) const;
     void parameterHint(const QString& token, QString& hint, bool& handled);
     void insertCompletionEntry(QString& entry);
 

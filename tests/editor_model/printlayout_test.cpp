@@ -5,6 +5,7 @@
 #include "platform/rtl/exceptions.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace editor;
 
@@ -32,6 +33,38 @@ TEST(PrintLayout, HundredLinesOnFiftyLinePages)
     TPrintOptions plain;
     EXPECT_EQ(LayoutPage(plain, 100, 100, 10).LineRect(0).Top, 0);
     EXPECT_EQ(plain.EffectiveJobName(), QStringLiteral("ScrMemo print job"));
+}
+
+// Pages of 50 lines: every page holds its own 50 lines (the last one what is
+// left), so the pages follow each other without a line twice or missing.
+TEST(PrintLayout, EachPageHoldsExactlyItsOwnLines)
+{
+    TPrintOptions o;
+    o.Title = QStringLiteral("T");
+    o.PageNr = true;
+    const TPageLayout l = LayoutPage(o, 500, 10 + 52 * 13, 10);
+    ASSERT_EQ(l.LinesPerPage, 50);
+    const struct {
+        int lines;
+        std::vector<std::pair<int, int>> pages;  // first and last line of each page
+    } cases[] = {
+        {1, {{0, 0}}},
+        {50, {{0, 49}}},
+        {51, {{0, 49}, {50, 50}}},
+        {100, {{0, 49}, {50, 99}}},
+        {149, {{0, 49}, {50, 99}, {100, 148}}},
+        {150, {{0, 49}, {50, 99}, {100, 149}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(l.NumberOfPages(c.lines), int(c.pages.size())) << c.lines << " lines";
+        for (int page = 1; page <= int(c.pages.size()); ++page) {
+            int first = -1, last = -1;
+            EXPECT_TRUE(l.PageLines(page, c.lines, first, last)) << c.lines << " lines, page " << page;
+            EXPECT_EQ(std::make_pair(first, last), c.pages[size_t(page - 1)]) << c.lines << " lines, page " << page;
+        }
+        int first = 0, last = 0;
+        EXPECT_FALSE(l.PageLines(int(c.pages.size()) + 1, c.lines, first, last)) << c.lines << " lines";
+    }
 }
 
 TEST(PrintLayout, PageTooSmallStillHoldsOneLine)

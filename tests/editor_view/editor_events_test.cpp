@@ -461,6 +461,23 @@ TEST_F(EditorEvents, HomeAndEndWorkOnTheDisplayRowWhenWrapping)
     m().EnhancedHomeKey = true;
     run(33, {{Qt::Key_Home, {}, 31, 0, ""}, {Qt::Key_Home, {}, 23, 0, ""}, {Qt::Key_Home, {}, 17, 0, ""},
              {Qt::Key_Home, {}, 16, 0, ""}, {Qt::Key_Home, {}, 11, 0, ""}});
+    m().EnhancedHomeKey = false;
+    // rows broken inside a word (no blank at the break): the column after a
+    // row is the next row's start, so End stops before the row's last
+    // character and the caret stays on its row
+    setText("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGH");
+    const std::vector<int> starts = m().RowStarts(0);
+    ASSERT_EQ(starts.size(), 3u);
+    ASSERT_NE(m().Line(0)[starts[1] - 1], QLatin1Char(' '));
+    const int end0 = starts[1] - 1, end1 = starts[2] - 1;
+    run(3, {{Qt::Key_End, {}, end0, 0, ""}, {Qt::Key_End, {}, end0, 0, ""}, {Qt::Key_Home, {}, 0, 0, ""}});
+    run(starts[1] + 2, {{Qt::Key_End, {}, end1, 0, ""}, {Qt::Key_Home, {}, starts[1], 0, ""}});
+    for (const int x : {end0, end1}) {
+        m().SetCursor(x - 3, 0);
+        const int row = m().CaretRow();
+        key(Qt::Key_End);
+        EXPECT_EQ(m().CaretRow(), row) << "from " << x - 3;
+    }
 }
 
 TEST_F(EditorEvents, AutoCorrectReplacesWordPairsWhenAWordEnds)

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 using viewtest::EditorFixture;
@@ -381,28 +382,126 @@ TEST_F(EditorInput, InputMethodCommitsTypeTheirText)
     EXPECT_EQ(m().Line(0), QString::fromUtf8("é"));
 }
 
-TEST_F(EditorInput, HandCursorOverLinksAndMouseHints)
+TEST_F(EditorInput, HandCursorOverLinks)
 {
     setText("plain http://a.org");
     QTest::mouseMove(vp(), cell(10, 0));
     EXPECT_EQ(vp()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(vp(), cell(2, 0));
     EXPECT_EQ(vp()->cursor().shape(), Qt::IBeamCursor);
+}
 
-    QPoint asked(-1, -1);
-    ed->OnMouseHint = [&](int x, int y, QString& hint, bool& show) {
-        asked = {x, y};
-        hint = "hint";
-        show = true;
+namespace {
+// What a hint handler does: nothing bound, show its own text, change the
+// text and leave Show as it came, or refuse.
+enum class Answer { None, Show, Keep, Refuse };
+
+struct HintCall {
+    int x = -1, y = -1;
+    QString value, hint;
+    bool show = false;
+};
+} // namespace
+
+// The hint for the mouse over the text: the word's handler first, then the
+// token's, the editor's own hint when neither is asked; none in comments.
+// Over the gutter the gutter handler may change the editor's own hint.
+TEST_F(EditorInput, MouseHintsAskForTheWordThenTheTokenThenTheGutter)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    setText("alpha  go!now  beta\r\nx := 1; // note\r\n{ block x\r\n  y }\r\nz");
+    const int gutter = -1;
+    struct Case {
+        const char* what;
+        Answer word, token, gutterAnswer;
+        const char* own;
+        int col, line;  // col gutter: over the gutter
+        const char* shown;
+        const char* wordAsked;   // the word handler's value, "" not asked
+        const char* tokenAsked;  // the token handler's value, "" not asked
+        bool tokenShowIn;        // Show as the token handler got it
     };
-    int gutterLine = -1;
-    ed->OnGutterHint = [&](int line, QString&, bool&) { gutterLine = line; };
-    QHelpEvent tip(QEvent::ToolTip, cell(3, 0), vp()->mapToGlobal(cell(3, 0)));
-    QApplication::sendEvent(vp(), &tip);
-    EXPECT_EQ(asked, QPoint(3, 0));
-    QHelpEvent gutterTip(QEvent::ToolTip, QPoint(5, 2), vp()->mapToGlobal(QPoint(5, 2)));
-    QApplication::sendEvent(vp(), &gutterTip);
-    EXPECT_EQ(gutterLine, 0);
+    const Case cases[] = {
+        {"a word that shows", Answer::Show, Answer::Show, Answer::None, "own", 2, 0, "W:alpha", "alpha", "", false},
+        {"a word that changes its hint", Answer::Keep, Answer::Show, Answer::None, "own", 2, 0, "K:alpha", "alpha", "",
+         false},
+        {"a refused word asks for the token", Answer::Refuse, Answer::Show, Answer::None, "own", 11, 0, "T:go!now",
+         "now", "go!now", false},
+        {"the token keeps the word's refusal", Answer::Refuse, Answer::Keep, Answer::None, "own", 11, 0, "", "now",
+         "go!now", false},
+        {"a token that refuses", Answer::None, Answer::Refuse, Answer::None, "own", 11, 0, "", "", "go!now", true},
+        {"a refused word without a token handler", Answer::Refuse, Answer::None, Answer::None, "own", 2, 0, "",
+         "alpha", "", false},
+        {"no handlers: the own hint", Answer::None, Answer::None, Answer::None, "own", 2, 0, "own", "", "", false},
+        {"no handlers and no own hint", Answer::None, Answer::None, Answer::None, "", 2, 0, "", "", "", false},
+        {"between words: the own hint", Answer::Show, Answer::Show, Answer::None, "own", 6, 0, "own", "", "", false},
+        {"a line with a line comment", Answer::Show, Answer::Show, Answer::None, "own", 0, 1, "own", "", "", false},
+        {"a line that ends in a block comment", Answer::Show, Answer::Show, Answer::None, "own", 8, 2, "own", "", "",
+         false},
+        {"the same line, another column", Answer::Show, Answer::Show, Answer::None, "own", 3, 2, "own", "", "", false},
+        {"after the comment", Answer::Show, Answer::Show, Answer::None, "own", 0, 4, "W:z", "z", "", false},
+        {"the gutter without a handler", Answer::Show, Answer::Show, Answer::None, "own", gutter, 3, "own", "", "",
+         false},
+        {"the gutter's handler", Answer::None, Answer::None, Answer::Keep, "own", gutter, 3, "G:own 3", "", "", false},
+        {"the gutter's handler refuses", Answer::None, Answer::None, Answer::Refuse, "own", gutter, 3, "", "", "",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HintCall word, token;
+        int gutterLine = -1;
+        auto handler = [](Answer a, const char* prefix, HintCall& call) {
+            std::function<void(int, int, const QString&, QString&, bool&)> f;
+            if (a != Answer::None)
+                f = [a, prefix, &call](int x, int y, const QString& value, QString& hint, bool& show) {
+                    call = {x, y, value, hint, show};
+                    if (a == Answer::Show) {
+                        hint = prefix + value;
+                        show = true;
+                    } else if (a == Answer::Keep) {
+                        hint = QStringLiteral("K:") + value;
+                    } else {
+                        show = false;
+                    }
+                };
+            return f;
+        };
+        m().OnHintForWord = handler(c.word, "W:", word);
+        m().OnHintForToken = handler(c.token, "T:", token);
+        m().OnHintForGutter = nullptr;
+        if (c.gutterAnswer != Answer::None)
+            m().OnHintForGutter = [&, a = c.gutterAnswer](int line, QString& hint, bool& show) {
+                gutterLine = line;
+                hint = QStringLiteral("G:%1 %2").arg(hint).arg(line);
+                show = a != Answer::Refuse;
+            };
+        ed->setToolTip(QString::fromLatin1(c.own));
+        const QPoint at = c.col == gutter ? QPoint(2, cell(0, c.line).y()) : cell(c.col, c.line);
+        ASSERT_LT(at.x(), c.col == gutter ? ed->GutterRect().right() : vp()->width());
+        // a tip still fading out would answer for the next position
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel"))
+                w->hide();
+        QHelpEvent tip(QEvent::ToolTip, at, vp()->mapToGlobal(at));
+        QApplication::sendEvent(vp(), &tip);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(word.value, QString::fromLatin1(c.wordAsked));
+        EXPECT_EQ(token.value, QString::fromLatin1(c.tokenAsked));
+        if (*c.wordAsked) {
+            // the word's hint starts as the word, Show as True, at the mouse's cell
+            EXPECT_EQ(word.hint, word.value);
+            EXPECT_TRUE(word.show);
+            EXPECT_EQ(QPoint(word.x, word.y), QPoint(c.col, c.line));
+        }
+        if (*c.tokenAsked) {
+            EXPECT_EQ(token.hint, token.value);
+            EXPECT_EQ(token.show, c.tokenShowIn);
+            EXPECT_EQ(QPoint(token.x, token.y), QPoint(c.col, c.line));
+        }
+        EXPECT_EQ(gutterLine, c.gutterAnswer == Answer::None ? -1 : c.line);
+    }
+    m().SetSyntaxStyles(nullptr);
 }
 
 TEST_F(EditorInput, DraggingBelowTheViewScrollsAndExtends)
@@ -648,6 +747,52 @@ TEST_F(EditorInput, CompletionListDrawsKindImages)
     EXPECT_EQ(at(1, {8, 2}), QColor(0, 0, 128)); // the procedure's circle
     EXPECT_GE(ed->Popup()->visualItemRect(ed->Popup()->item(0)).height(), 16);
     EXPECT_TRUE(ed->Popup()->KindImage(editor::CompletionPopup::KindCode("plain")).isNull());
+    key(Qt::Key_Escape);
+}
+
+// An image list on the editor gives the kinds their images (images 0 to 4:
+// variable, property, event, procedure and function, method); an empty list
+// brings back the built-in ones. A copy of the editor takes the list along.
+TEST_F(EditorInput, CompletionListImagesComeFromTheEditorsImageList)
+{
+    m().OnGetAutoCompletionList = [](const QString&, QStringList& list) {
+        list << "var Count" << "property Size" << "event OnClick" << "procedure Navigate" << "function Total"
+             << "method Run";
+    };
+    const QColor colours[] = {Qt::red, Qt::green, Qt::cyan, Qt::magenta, Qt::yellow};
+    QList<QPixmap> images;
+    for (const QColor& c : colours) {
+        QPixmap p(16, 16);
+        p.fill(c);
+        images << p;
+    }
+    ScriptEditor copy;
+    copy.Memo().OnGetAutoCompletionList = m().OnGetAutoCompletionList;
+    ed->SetAutoCompletionListImages(images);
+    copy.Assign(*ed);
+    const int expected[] = {0, 1, 2, 3, 3, 4};  // the image of each entry
+    for (ScriptEditor* e : {ed.get(), &copy}) {
+        e->Popup()->Settings.ShowImages = true;
+        e->show();
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_TRUE(e->Popup()->isVisible());
+        ASSERT_EQ(e->Popup()->count(), 6);
+        const QImage img = e->Popup()->viewport()->grab().toImage();
+        for (int row = 0; row < 6; ++row) {
+            SCOPED_TRACE(row);
+            const QPoint at = e->Popup()->visualItemRect(e->Popup()->item(row)).topLeft() + QPoint(8, 2);
+            EXPECT_EQ(img.pixelColor(at), colours[expected[row]]);
+        }
+        QTest::keyClick(e, Qt::Key_Escape);
+    }
+    ed->SetAutoCompletionListImages({});
+    EXPECT_TRUE(ed->AutoCompletionListImages().isEmpty());
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    const QImage img = ed->Popup()->viewport()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(ed->Popup()->visualItemRect(ed->Popup()->item(0)).topLeft() + QPoint(8, 2)),
+              QColor(0, 0, 255)); // the built-in variable's diamond
     key(Qt::Key_Escape);
 }
 

@@ -63,6 +63,44 @@ TEST_F(EditorPaint, SelectionActiveLineAndRightMarginColours)
     }
 }
 
+// A selection is painted over the same cells whichever way the user made
+// it: rightwards or leftwards inside a line, downwards or upwards across
+// lines ('#' a cell painted selected).
+TEST_F(EditorPaint, SelectionsArePaintedWhicheverWayTheyWereMade)
+{
+    setText("hello world\r\nsecond line");
+    const struct {
+        const char* what;
+        int x, y;
+        Qt::Key key;
+        int presses;
+        const char* row0;
+        const char* row1;
+    } cases[] = {
+        {"rightwards in a line", 0, 0, Qt::Key_Right, 5, "#####........", "............."},
+        {"leftwards in a line", 11, 0, Qt::Key_Left, 5, "......#####..", "............."},
+        {"leftwards from the middle of a line", 9, 1, Qt::Key_Left, 2, ".............", ".......##...."},
+        {"downwards across lines", 3, 0, Qt::Key_Down, 1, "...#########.", "###.........."},
+        {"upwards across lines", 3, 1, Qt::Key_Up, 1, "...#########.", "###.........."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(vp(), Qt::LeftButton, {}, cell(c.x, c.y));
+        ASSERT_EQ(QPoint(m().CurX(), m().CurY()), QPoint(c.x, c.y));
+        for (int i = 0; i < c.presses; ++i)
+            key(c.key, Qt::ShiftModifier);
+        ASSERT_TRUE(m().HasSelection());
+        const QImage img = vp()->grab().toImage();
+        const char* rows[] = {c.row0, c.row1};
+        for (int row = 0; row < 2; ++row) {
+            QString painted;
+            for (int col = 0; col < 13; ++col)
+                painted += img.pixelColor(ed->CellToPoint(col, row) + QPoint(1, 1)) == rgbOf(m().SelBkColor) ? u'#' : u'.';
+            EXPECT_EQ(painted, QString::fromLatin1(rows[row])) << "row " << row;
+        }
+    }
+}
+
 TEST_F(EditorPaint, GutterDiscArrowAndChangeBar)
 {
     setText("a\r\nb\r\nc\r\nd");

@@ -9,6 +9,7 @@
 #include "project/accessor_objects.h"
 #include "project/data_accessor.h"
 #include "project/project.h"
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -233,4 +234,60 @@ TEST(ExpressionConverter, PlaceholdersForWhatIsMissing)
     EXPECT_NE(compileError({QStringLiteral("function Calculate;"), QStringLiteral("begin"),
                             QStringLiteral("  vorn.GetProperty('A') = "), QStringLiteral("end;")}),
               QString());
+}
+
+// Line breaks (CR, LF, CRLF) in literals and names are written as character
+// codes, so each expression stays on its line: a line commented out stays
+// wholly a comment, and every script made compiles.
+TEST(ExpressionConverter, LineBreaksInLiteralsStayOnTheExpressionsLine)
+{
+    const QString aAbove5 = expr(QStringLiteral(">"), var(QStringLiteral("A")), lit(QStringLiteral("5")));
+    const struct {
+        const char* what;
+        QString json;
+        QString text;
+        bool complete;
+    } cases[] = {
+        {"LF in a compared literal", expr(QStringLiteral("=="), var(QStringLiteral("A")), lit(QStringLiteral("a\\nb"))),
+         QStringLiteral("vorn.GetProperty('A') = 'a'#10'b'"), true},
+        {"CR in a compared literal", expr(QStringLiteral("=="), var(QStringLiteral("A")), lit(QStringLiteral("a\\rb"))),
+         QStringLiteral("vorn.GetProperty('A') = 'a'#13'b'"), true},
+        {"CRLF and a quote in a compared literal",
+         expr(QStringLiteral("<>"), var(QStringLiteral("A")), lit(QStringLiteral("it's\\r\\nb"))),
+         QStringLiteral("vorn.GetProperty('A') <> 'it''s'#13#10'b'"), true},
+        {"an unquoted literal of line breaks only",
+         expr(QStringLiteral("+"), var(QStringLiteral("A")), lit(QStringLiteral("\\r\\n\\n"))),
+         QStringLiteral("vorn.GetProperty('A') + #13#10#10"), true},
+        {"a number with a line break stays a number",
+         expr(QStringLiteral("*"), var(QStringLiteral("A")), lit(QStringLiteral("2\\r\\n"))),
+         QStringLiteral("vorn.GetProperty('A') * 2"), true},
+        {"a line break in a property name", expr(QStringLiteral("=="), var(QStringLiteral("A\\nB")), lit(QStringLiteral("x"))),
+         QStringLiteral("vorn.GetProperty('A'#10'B') = 'x'"), true},
+        {"CRLF in an incomplete conditional",
+         expr(QStringLiteral("?"), sub(aAbove5), lit(QStringLiteral("yes\\r\\nno"))),
+         QStringLiteral("IfThen2((vorn.GetProperty('A') > '5'), 'yes'#13#10'no', )"), false},
+        {"CR in an incomplete comparison", expr(QStringLiteral("=="), lit(QStringLiteral("a\\rb"))),
+         QStringLiteral("'a'#13'b' = "), false},
+        {"LF in an incomplete difference", expr(QStringLiteral("-"), lit(QStringLiteral("x\\ny"))),
+         QStringLiteral("'x'#10'y' - "), false},
+    };
+    const QString store = QStringLiteral("Re\\nsult");
+    for (const bool stored : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (stored ? ", stored" : ", not stored"));
+            QString json = c.json;
+            json.replace(QStringLiteral("\"resultStoragePropertyName\":\"Result\""),
+                         QStringLiteral("\"resultStoragePropertyName\":\"%1\"").arg(store));
+            const auto item = definition({json}, stored);
+            ASSERT_TRUE(item);
+            EXPECT_EQ(ide::ExpressionToScript(item->_expressions.at(0)), c.text);
+            const QString line = stored ? QStringLiteral("vorn.SetProperty('Re'#10'sult', %1);").arg(c.text)
+                                        : QStringLiteral("result := %1;").arg(c.text);
+            EXPECT_EQ(ide::ExpressionLine(*item, 0), c.complete ? line : QStringLiteral("// ") + line);
+            EXPECT_EQ(compileError(ide::ParseTreeScript(*item, 0)), QString());
+            // as the editor holds it: the lines joined and split again
+            const QString text = ide::ConvertAllExpressions(*item).join(QStringLiteral("\r\n"));
+            EXPECT_EQ(compileError(text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))), QString());
+        }
+    }
 }

@@ -473,6 +473,19 @@ public:
     // bold one (2: the current parameter, 1: none).
     bool UpdateParameterHint(QString& part1, QString& part2, QString& part3, int& active);
 
+    // --- mouse hints: what the host says of the word or token under the
+    // mouse (x a column, y a line; hint starts as the word or token, show as
+    // True or as the word's handler left it) and of a gutter line ---
+    std::function<void(int x, int y, const QString& value, QString& hint, bool& show)> OnHintForWord,
+        OnHintForToken;
+    std::function<void(int line, QString& hint, bool& show)> OnHintForGutter;
+    // The hint for the mouse at column x of line y, over the text or over
+    // the gutter; ownHint is the control's own hint, which shows where no
+    // handler answers. Returns whether a hint shows; hint holds its text.
+    // Lines in comments (a line that ends inside a block comment, or one
+    // that holds a line-comment marker) give no word or token hints.
+    bool MouseHint(int x, int y, bool overGutter, const QString& ownHint, QString& hint);
+
     // --- word wrap: a display mapping; the buffer keeps whole lines ---
     TWordWrapStyle WordWrap() const { return m_wordWrap; }
     void SetWordWrap(TWordWrapStyle v);

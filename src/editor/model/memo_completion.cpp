@@ -200,3 +200,48 @@ bool TScrCustomMemo::UpdateParameterHint(QString& part1, QString& part2, QString
     active = part2.isEmpty() ? 1 : 2;
     return true;
 }
+
+bool TScrCustomMemo::MouseHint(int x, int y, bool overGutter, const QString& ownHint, QString& hint)
+{
+    hint = ownHint;
+    bool show = true;
+    if (overGutter) {
+        if (OnHintForGutter)
+            OnHintForGutter(y, hint, show);
+        return show;
+    }
+    if (y < 0 || y >= LineCount())
+        return show;
+    // No hints for what stands in a comment: the line ends inside a block
+    // comment (the next one begins in it), or it holds a line-comment marker.
+    bool inComment = GetLineStyle(y + 1).isComment != 0;
+    if (!inComment && m_styler) {
+        const QString text = Line(y).trimmed();
+        for (const QString& marker : m_styler->LineComment.split(QLatin1Char(',')))
+            if (!marker.isEmpty() && text.contains(marker)) {
+                inComment = true;
+                break;
+            }
+    }
+    if (inComment)
+        return show;
+    const QString word = WordAtXY(x, y);
+    if (OnHintForWord && !word.isEmpty()) {
+        QString h = word;
+        OnHintForWord(x, y, word, h, show);
+        if (show) {
+            hint = h;
+            return true;
+        }
+    }
+    const QString token = TokenAtXY(x, y);
+    if (OnHintForToken && !token.isEmpty()) {
+        QString h = token;
+        OnHintForToken(x, y, token, h, show);
+        if (show) {
+            hint = h;
+            return true;
+        }
+    }
+    return show;
+}

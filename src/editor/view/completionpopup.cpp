@@ -98,10 +98,21 @@ CompletionPopup::CompletionPopup(QWidget* parent) : QListWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new KindDelegate(this));
     setUniformItemSizes(true);
-    for (const char* name : {"var", "prop", "event", "proc", "method"})
-        Images << QPixmap(QStringLiteral(":/editor/kind_%1.xpm").arg(QLatin1String(name)));
+    SetImageList({});
     m_grip = new QSizeGrip(this);
     m_grip->setVisible(Settings.SizeDropDown);
+}
+
+void CompletionPopup::SetImageList(const QList<QPixmap>& list)
+{
+    Images.clear();
+    if (list.isEmpty()) {
+        for (const char* name : {"var", "prop", "event", "proc", "method"})
+            Images << QPixmap(QStringLiteral(":/editor/kind_%1.xpm").arg(QLatin1String(name)));
+        return;
+    }
+    for (int i = 0; i < 5; ++i)
+        Images << list.value(i);
 }
 
 int CompletionPopup::KindCode(const QString& entry)

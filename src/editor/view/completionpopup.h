@@ -23,6 +23,9 @@ public:
     // The kind images: variable, property, event, procedure or function,
     // method (drawn with Settings.ShowImages).
     QList<QPixmap> Images;
+    // The kind images from an image list (its images 0 to 4 in the order
+    // above); an empty list brings back the built-in images.
+    void SetImageList(const QList<QPixmap>& list);
     void SetEntries(const QStringList& entries, int index);
     QString CurrentEntry() const;
     // Places the list below (or above, when the screen ends) a global point,

@@ -230,7 +230,15 @@ void ScriptEditor::Assign(const ScriptEditor& source)
     ModifiedColor = source.ModifiedColor;
     ModifiedColorBkg = source.ModifiedColorBkg;
     LineNumberAt = source.LineNumberAt;
+    SetAutoCompletionListImages(source.m_completionImages);
+    setToolTip(source.toolTip());
     UpdateFont();
+}
+
+void ScriptEditor::SetAutoCompletionListImages(const QList<QPixmap>& images)
+{
+    m_completionImages = images;
+    m_popup->SetImageList(images);
 }
 
 void ScriptEditor::ApplyStyleColors(bool forceDefaults)
@@ -1107,19 +1115,19 @@ QString ScriptEditor::urlAtPoint(QPoint pt) const
 bool ScriptEditor::viewportEvent(QEvent* e)
 {
     if (e->type() == QEvent::ToolTip) {
+        // The mouse hint: the model asks the host about the word, the token
+        // or the gutter line under the mouse; the editor's own tool tip is
+        // the hint where no handler answers.
         auto* he = static_cast<QHelpEvent*>(e);
         const QPoint pt = he->pos();
         QString hint;
         bool show = false;
-        const int line = CharFromPos(pt);
-        if (pt.x() < gutterWidth()) {
-            if (OnGutterHint && line >= 0)
-                OnGutterHint(line, hint, show);
-        } else if (OnMouseHint && TextRect().contains(pt)) {
-            const QPoint c = CellAtPoint(pt - QPoint(int(m_cellW / 2), 0));
+        try {
             int x = 0;
-            const int line = cellLine(c, x);
-            OnMouseHint(x, line, hint, show);
+            const int line = cellLine(CellAtPoint(pt - QPoint(int(m_cellW / 2), 0)), x);
+            show = m_memo->MouseHint(x, line, pt.x() < gutterWidth(), toolTip(), hint);
+        } catch (const std::exception&) {
+            show = false;
         }
         if (show && !hint.isEmpty())
             QToolTip::showText(he->globalPos(), hint, viewport());

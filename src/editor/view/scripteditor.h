@@ -104,10 +104,8 @@ public:
     std::function<void(const QString& text, bool copy)> OnOleTextDragged;
     // Opens an address; the default hands it to the desktop.
     std::function<void(const QString& url)> UrlOpener;
-    std::function<void(int line, QString& hint, bool& show)> OnGutterHint;
     // The background of a line (clNone: the editor's own).
     std::function<void(int line, editor::TColor& color)> OnLineBkColor;
-    std::function<void(int x, int y, QString& hint, bool& show)> OnMouseHint;
 
     // --- drag and drop ---
     bool DragCaret = true;
@@ -139,6 +137,10 @@ public:
     editor::CompletionPopup* Popup() const { return m_popup; }
     editor::ParameterHintWindow* HintWindow() const { return m_hintWin; }
     void ShowAutoCompletion(bool dot, int dotX, int dotY);
+    // The images of the completion list's kinds (variable, property, event,
+    // procedure, method); empty: the built-in ones.
+    const QList<QPixmap>& AutoCompletionListImages() const { return m_completionImages; }
+    void SetAutoCompletionListImages(const QList<QPixmap>& images);
     void ShowParameterHint();
     // Closes the popup; an open popup raises OnCancelAutoCompletion.
     void CancelCompletion();
@@ -197,6 +199,7 @@ private:
     QTimer* m_completionTimer = nullptr;
     QTimer* m_hintTimer = nullptr;
     editor::CompletionPopup* m_popup = nullptr;
+    QList<QPixmap> m_completionImages;
     editor::ParameterHintWindow* m_hintWin = nullptr;
     QLabel* m_scrollHint = nullptr;
     // completion state
