@@ -46,6 +46,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 using formcontrols::Kind;
@@ -1003,15 +1004,32 @@ TScriptForm::~TScriptForm()
     if (TatScript* run = FRunScript; run && !run->Destroying()) {
         FRunScript = nullptr;
         run->SetServedObject(nullptr);
-        // A run script whose machine runs stays with the scripter.
         TatVirtualMachine* m = run->VirtualMachine();
-        if (run->Collection() && !(m && m->Running()))
+        if (run->Collection() && !(m && m->Running())) {
             run->Collection()->Delete(run);
+        } else {
+            // A run script whose machine runs (the form freed by its own
+            // code) stays with the scripter: what it does with the form
+            // from now on is a run-time error, not a call on a freed form.
+            const QString name = Name().isEmpty() ? run->ScriptInfo()->ScriptClassName() : Name();
+            run->RetireInstance(this, QStringLiteral("Form %1 was freed").arg(name));
+            if (handlerRunning)
+                FHandlers->runScript = run;
+        }
     }
     if (handlerRunning) {
+        // The window, with the control whose event runs the handler, goes
+        // once the outermost handler has returned (a nested event loop
+        // must not delete it under the handler); the controls leave their
+        // widgets to it.
         QWidget* window = FWindow.release();
         window->hide();
-        window->deleteLater();
+        for (QTimer* timer : window->findChildren<QTimer*>())
+            timer->stop();
+        FHandlers->window = window;
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto* control = dynamic_cast<TScriptControl*>(Components(i)))
+                control->ForgetControl();
     } else {
         FWindow.reset();
     }
@@ -1327,7 +1345,16 @@ void TScriptForm::bindSavedEvents()
             } catch (...) {
                 // The scripter has reported the error to its host.
             }
-            --state->running;
+            if (--state->running == 0 && !state->alive) {
+                // The form was freed meanwhile: its window and run script
+                // go now that no handler of it runs.
+                if (QWidget* window = std::exchange(state->window, nullptr))
+                    window->deleteLater();
+                TatScript* left = std::exchange(state->runScript, nullptr);
+                TatVirtualMachine* m = left ? left->VirtualMachine() : nullptr;
+                if (left && left->Collection() && !(m && m->Running()))
+                    left->Collection()->Delete(left);
+            }
         };
         auto notify = [fire]() {
             std::vector<TVarRec> args;

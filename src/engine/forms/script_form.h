@@ -30,6 +30,8 @@ public:
     TScriptControl(TComponent* owner, QObject* control);
     ~TScriptControl() override;
     QObject* Control() const { return FControl; }
+    // The widget goes with its window, not with the control.
+    void ForgetControl() { FControl = nullptr; }
     // nullptr for a timer and the other components without a widget.
     QWidget* Widget() const;
     // The objects scripts reach through the control (its font, items ...).
@@ -200,6 +202,10 @@ public:
         int running = 0;
         // What the routine of the last handler that ran gave back.
         Variant result;
+        // A form freed while its handlers run leaves its window and its run
+        // script here until the outermost handler has returned.
+        QWidget* window = nullptr;
+        TatScript* runScript = nullptr;
     };
 
 private:
