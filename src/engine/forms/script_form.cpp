@@ -947,7 +947,22 @@ public:
         auto form = std::make_unique<TScriptForm>();
         form->SetTemplateForm(true);
         form->SetDesignScript(script);
-        form->LoadFormResource(formResource, scripter && scripter->LoadFormEvents());
+        try {
+            form->LoadFormResource(formResource, scripter && scripter->LoadFormEvents());
+        } catch (const Exception& e) {
+            // A form file's error names the file and its line.
+            if (!script->DesignFormResource().isEmpty() || script->DeclaredFormFileName().isEmpty())
+                throw;
+            QString text = e.message();
+            const QLatin1String parsing("Form description ");
+            if (e.inheritsFrom("EParserError") && text.startsWith(parsing))
+                text.remove(0, parsing.size());   // "line N: ..."
+            else
+                text = QStringLiteral("line %1: %2").arg(form->ReadingLine()).arg(text);
+            const std::unique_ptr<Exception> named(e.clone());
+            named->setMessage(QStringLiteral("Form file \"%1\" %2").arg(script->DeclaredFormFileName(), text));
+            named->raise();
+        }
         return form.release();
     }
 };
@@ -1110,6 +1125,7 @@ using OnEvent = std::function<void(const QString& component, Kind, const TFormPr
 void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFormObject& object, const OnEvent& onEvent)
 {
     for (const auto& child : object.children) {
+        form->SetReadingLine(child->line);
         const Kind kind = formcontrols::KindOfClassName(child->className);
         if (kind == Kind::None)
             throw EReadError(QStringLiteral("Class %1 not found").arg(child->className));
@@ -1139,6 +1155,7 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
             });
         }
         for (const TFormProperty& p : child->properties) {
+            form->SetReadingLine(p.line);
             if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
                 onEvent(child->name, kind, p);
             else
@@ -1154,6 +1171,7 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
 void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
 {
     const std::unique_ptr<TFormObject> root = ParseFormText(text);
+    FReadingLine = root->line;
     if (!root->name.isEmpty())
         SetName(root->name);
     FWindow->setObjectName(root->name);
@@ -1164,6 +1182,7 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
             FSaveEvents << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
     };
     for (const TFormProperty& p : root->properties) {
+        FReadingLine = p.line;
         if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
             onEvent(QStringLiteral("Self"), Kind::Form, p);
         else

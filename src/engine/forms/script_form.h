@@ -193,6 +193,9 @@ public:
     // bound to the run script's routines; then the saved properties. A
     // class or property the layer cannot read raises EReadError naming it.
     void LoadFormResource(const QString& text, bool loadEvents);
+    // The line of the description being read (where a reading error is).
+    int ReadingLine() const { return FReadingLine; }
+    void SetReadingLine(int line) { FReadingLine = line; }
 
     // What the form's event handlers share with it: whether the form still
     // lives, and how many of its handlers run (the window is then deleted
@@ -223,6 +226,7 @@ private:
     QStringList FSaveEvents;
     bool FTemplateForm = false;
     bool FModal = false;
+    int FReadingLine = 0;
 };
 
 // A drag of a control of a script form started by the script (at once, or
