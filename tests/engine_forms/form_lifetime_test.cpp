@@ -29,6 +29,11 @@ const char* const kLifeForm = R"(object LifeForm: TLifeForm
     Caption = 'Show'
     OnClick = ShowButtonClick
   end
+  object ModalPanel: TPanel
+    Width = 40
+    Height = 40
+    OnMouseDown = ModalPanelMouseDown
+  end
   object OkButton: TButton
     Caption = 'OK'
     ModalResult = 1
@@ -47,13 +52,22 @@ begin
   Self.Free;
   Label1.Caption := 'after free';
 end;
-procedure ModalButtonClick(Sender);
+procedure ShowModalForm;
 var f;
 begin
   Timer1.Enabled := True;
   f := TLifeForm.Create(nil);
   f.ShowModal;
   f.Free;
+end;
+procedure ModalButtonClick(Sender);
+begin
+  ShowModalForm;
+  Label1.Caption := 'after modal';
+end;
+procedure ModalPanelMouseDown(Sender);
+begin
+  ShowModalForm;
   Label1.Caption := 'after modal';
 end;
 procedure ShowButtonClick(Sender);
@@ -80,7 +94,6 @@ struct FormLifetime : ScriptedForm {
         scripter.DefineClassByRTTI(TObject::StaticClass(), roInclude);
         open("TLifeForm", kLifeForm, kLifeScript);
     }
-    QPushButton* button(const char* name) const { return child<QPushButton>(name); }
     // Whether the form is still the object the test created.
     bool formLives(uint64_t serial) const { return rtti::live::serial(form) == serial; }
 };
@@ -88,15 +101,16 @@ struct FormLifetime : ScriptedForm {
 } // namespace
 
 // The form is freed by its own handler, directly or from a timer while the
-// handler waits in a modal form; the handler then touches a control of it.
+// handler (of a click, or of a mouse press) waits in a modal form; the
+// handler then touches a control of it.
 TEST_F(FormLifetime, AHandlerThatOutlivesItsFormGetsAnErrorNamingTheForm)
 {
     const struct {
-        const char* button;
+        const char* control;
         bool modal;
-    } cases[] = {{"FreeButton", false}, {"ModalButton", true}};
+    } cases[] = {{"FreeButton", false}, {"ModalButton", true}, {"ModalPanel", true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.button);
+        SCOPED_TRACE(c.control);
         if (!form) {
             // The main script creates and shows another form.
             errors.clear();
@@ -110,15 +124,14 @@ TEST_F(FormLifetime, AHandlerThatOutlivesItsFormGetsAnErrorNamingTheForm)
             // The timer frees the form while the modal form is up; then the
             // user clicks OK in the modal form.
             QTimer::singleShot(0, [&] {
-                QWidget* modal = nullptr;
-                if (waitFor([&] { return !formLives(serial) && (modal = QApplication::activeModalWidget()); }))
-                    if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OkButton"))) {
-                        QTest::mouseClick(ok, Qt::LeftButton);
-                        okClicked = true;
-                    }
+                waitFor([&] { return !formLives(serial); });
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+                    okClicked = true;
+                }
             });
         }
-        QTest::mouseClick(button(c.button), Qt::LeftButton);
+        QTest::mouseClick(child<QWidget>(c.control), Qt::LeftButton);
         EXPECT_EQ(okClicked, c.modal);
         EXPECT_FALSE(formLives(serial));
         form = nullptr;
