@@ -300,11 +300,13 @@ std::unique_ptr<TatScripterLibrary> TatCustomScripter::RemoveLibraryInstance(Tat
         if (FDefaultInstances->Items(i)->Instance() == library)
             FDefaultInstances->Delete(i);
     // Code compiled against a script unit may refer to it: clear the others
-    // (not while the script list itself is being destroyed).
+    // (not while the script list itself is being destroyed). The run
+    // scripts of the unit's objects and forms run their own copy of its
+    // code, never its library: they keep it for their object's life.
     if (TatScript* internal = library->InternalScript(); internal && FScripts)
         for (int i = 0; i < FScripts->Count(); ++i)
-            if (FScripts->Items(i) != internal && !FScripts->Items(i)->Destroying())
-                FScripts->Items(i)->Clear();
+            if (TatScript* s = FScripts->Items(i); s != internal && !s->Destroying() && s->BaseScript() != internal)
+                s->Clear();
     return owned;
 }
 

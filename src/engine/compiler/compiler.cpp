@@ -7,6 +7,7 @@
 #include "engine/compiler/parser.h"
 #include "engine/host/registry.h"
 #include "engine/compiler/script.h"
+#include "engine/host/component.h"
 #include "engine/host/event_bridge.h"
 #include "engine/compiler/compiler_services.h"
 #include "engine/host/scriptinfo.h"
@@ -26,6 +27,17 @@ void TatScript::CompileScript(bool silent)
     FSilentCompilation = silent;
     FCompiling = true;
     refuseWhileRunning(QStringLiteral("Cannot compile script while script is running."));
+    // The run script of an object or form whose code was cleared (a unit it
+    // uses was compiled again) would define the class anew from its source:
+    // the object keeps no script instead.
+    if (FServedObject && !silent) {
+        const auto* component = dynamic_cast<const TComponent*>(FServedObject);
+        const QString text = component && !component->Name().isEmpty()
+                                 ? QStringLiteral("The script of form %1 was replaced").arg(component->Name())
+                                 : QStringLiteral("The script of this object was replaced");
+        RuntimeError(text);
+        RaiseRuntimeError(text);
+    }
     if (FParser->NoTerminals().Count() == 0)
         RaiseInternalError(QStringLiteral("No language is attached to the script; it cannot be compiled"));
     if (FScripter)

@@ -46,6 +46,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 using formcontrols::Kind;
@@ -1060,7 +1061,22 @@ public:
         auto form = std::make_unique<TScriptForm>();
         form->SetTemplateForm(true);
         form->SetDesignScript(script);
-        form->LoadFormResource(formResource, scripter && scripter->LoadFormEvents());
+        try {
+            form->LoadFormResource(formResource, scripter && scripter->LoadFormEvents());
+        } catch (const Exception& e) {
+            // A form file's error names the file and its line.
+            if (!script->DesignFormResource().isEmpty() || script->DeclaredFormFileName().isEmpty())
+                throw;
+            QString text = e.message();
+            const QLatin1String parsing("Form description ");
+            if (e.inheritsFrom("EParserError") && text.startsWith(parsing))
+                text.remove(0, parsing.size());   // "line N: ..."
+            else
+                text = QStringLiteral("line %1: %2").arg(form->ReadingLine()).arg(text);
+            const std::unique_ptr<Exception> named(e.clone());
+            named->setMessage(QStringLiteral("Form file \"%1\" %2").arg(script->DeclaredFormFileName(), text));
+            named->raise();
+        }
         return form.release();
     }
 };
@@ -1117,15 +1133,32 @@ TScriptForm::~TScriptForm()
     if (TatScript* run = FRunScript; run && !run->Destroying()) {
         FRunScript = nullptr;
         run->SetServedObject(nullptr);
-        // A run script whose machine runs stays with the scripter.
         TatVirtualMachine* m = run->VirtualMachine();
-        if (run->Collection() && !(m && m->Running()))
+        if (run->Collection() && !(m && m->Running())) {
             run->Collection()->Delete(run);
+        } else {
+            // A run script whose machine runs (the form freed by its own
+            // code) stays with the scripter: what it does with the form
+            // from now on is a run-time error, not a call on a freed form.
+            const QString name = Name().isEmpty() ? run->ScriptInfo()->ScriptClassName() : Name();
+            run->RetireInstance(this, QStringLiteral("Form %1 was freed").arg(name));
+            if (handlerRunning)
+                FHandlers->runScript = run;
+        }
     }
     if (handlerRunning) {
+        // The window, with the control whose event runs the handler, goes
+        // once the outermost handler has returned (a nested event loop
+        // must not delete it under the handler); the controls leave their
+        // widgets to it.
         QWidget* window = FWindow.release();
         window->hide();
-        window->deleteLater();
+        for (QTimer* timer : window->findChildren<QTimer*>())
+            timer->stop();
+        FHandlers->window = window;
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto* control = dynamic_cast<TScriptControl*>(Components(i)))
+                control->ForgetControl();
     } else {
         FWindow.reset();
     }
@@ -1216,6 +1249,7 @@ using OnEvent = std::function<void(const QString& component, Kind, const TFormPr
 void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFormObject& object, const OnEvent& onEvent)
 {
     for (const auto& child : object.children) {
+        form->SetReadingLine(child->line);
         const Kind kind = formcontrols::KindOfClassName(child->className);
         if (kind == Kind::None)
             throw EReadError(QStringLiteral("Class %1 not found").arg(child->className));
@@ -1245,6 +1279,7 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
             });
         }
         for (const TFormProperty& p : child->properties) {
+            form->SetReadingLine(p.line);
             if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
                 onEvent(child->name, kind, p);
             else
@@ -1260,6 +1295,7 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
 void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
 {
     const std::unique_ptr<TFormObject> root = ParseFormText(text);
+    FReadingLine = root->line;
     if (!root->name.isEmpty())
         SetName(root->name);
     FWindow->setObjectName(root->name);
@@ -1270,6 +1306,7 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
             FSaveEvents << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
     };
     for (const TFormProperty& p : root->properties) {
+        FReadingLine = p.line;
         if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
             onEvent(QStringLiteral("Self"), Kind::Form, p);
         else
@@ -1451,7 +1488,16 @@ void TScriptForm::bindSavedEvents()
             } catch (...) {
                 // The scripter has reported the error to its host.
             }
-            --state->running;
+            if (--state->running == 0 && !state->alive) {
+                // The form was freed meanwhile: its window and run script
+                // go now that no handler of it runs.
+                if (QWidget* window = std::exchange(state->window, nullptr))
+                    window->deleteLater();
+                TatScript* left = std::exchange(state->runScript, nullptr);
+                TatVirtualMachine* m = left ? left->VirtualMachine() : nullptr;
+                if (left && left->Collection() && !(m && m->Running()))
+                    left->Collection()->Delete(left);
+            }
         };
         auto notify = [fire]() {
             std::vector<TVarRec> args;

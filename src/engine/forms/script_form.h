@@ -30,6 +30,8 @@ public:
     TScriptControl(TComponent* owner, QObject* control);
     ~TScriptControl() override;
     QObject* Control() const { return FControl; }
+    // The widget goes with its window, not with the control.
+    void ForgetControl() { FControl = nullptr; }
     // nullptr for a timer and the other components without a widget.
     QWidget* Widget() const;
     // The objects scripts reach through the control (its font, items ...).
@@ -191,6 +193,9 @@ public:
     // bound to the run script's routines; then the saved properties. A
     // class or property the layer cannot read raises EReadError naming it.
     void LoadFormResource(const QString& text, bool loadEvents);
+    // The line of the description being read (where a reading error is).
+    int ReadingLine() const { return FReadingLine; }
+    void SetReadingLine(int line) { FReadingLine = line; }
 
     // What the form's event handlers share with it: whether the form still
     // lives, and how many of its handlers run (the window is then deleted
@@ -200,6 +205,10 @@ public:
         int running = 0;
         // What the routine of the last handler that ran gave back.
         Variant result;
+        // A form freed while its handlers run leaves its window and its run
+        // script here until the outermost handler has returned.
+        QWidget* window = nullptr;
+        TatScript* runScript = nullptr;
     };
 
 private:
@@ -217,6 +226,7 @@ private:
     QStringList FSaveEvents;
     bool FTemplateForm = false;
     bool FModal = false;
+    int FReadingLine = 0;
 };
 
 // A drag of a control of a script form started by the script (at once, or

@@ -369,6 +369,8 @@ R* H::hCallProcLate(M& m, R& r)
     return afterHostCall(m);
 }
 
+R* H::hRetiredInstance(M& m, R& r) { errorAt(m, r, m.FProgram->RetiredInstanceText(r.vPointer)); }
+
 // A class-method call (a constructor of any kind) that hands back an object
 // created during the call gives it to the script, which may free it.
 R* H::hCallClassProc(M& m, R& r)

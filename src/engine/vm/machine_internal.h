@@ -521,6 +521,7 @@ struct TatMachineHandlers {
     static R* hExecFun(M&, R&);
     static R* hCallProc(M&, R&);       // member bound at compile time
     static R* hCallProcLate(M&, R&);   // member looked up by name at run time
+    static R* hRetiredInstance(M&, R&);   // a call of a default instance that is gone
     static R* hTryFinally(M&, R&);
     static R* hTryExcept(M&, R&);
     static R* hCallClassProc(M&, R&);

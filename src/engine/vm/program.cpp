@@ -118,6 +118,24 @@ void TatProgram::ClearBindingData()
     FEntryRecords.clear();
 }
 
+void TatProgram::RetireInstance(const TObject* instance, const QString& text)
+{
+    FRetiredInstances.emplace_back(instance, text);
+    // Only calls bound to a default instance (not those whose object a
+    // with statement sets).
+    for (pSimplifiedCode r = FFirstInstruction; r; r = r->Next)
+        if (r->OpCode == inCallProc && r->vInteger != -1 && r->vPointer == instance)
+            r->Compute = &TatMachineHandlers::hRetiredInstance;
+}
+
+QString TatProgram::RetiredInstanceText(const void* instance) const
+{
+    for (const auto& [retired, text] : FRetiredInstances)
+        if (retired == instance)
+            return text;
+    return QString();
+}
+
 // ---------------------------------------------------------------------------
 // Positions
 

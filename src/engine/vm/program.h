@@ -104,6 +104,11 @@ public:
     const Variant* PoolConstant(const Variant& value);
     TLateBoundCache* NewLateBoundCache();
     void ClearBindingData();
+    // The default instance the bound calls of these records reach is gone
+    // (a form freed while its handler runs): each such call is now the
+    // run-time error text, never a call on the freed object.
+    void RetireInstance(const TObject* instance, const QString& text);
+    QString RetiredInstanceText(const void* instance) const;
     // The first inPrepare record of each routine name (any case), noted by
     // binding; nullptr when the name has none or the list is not bound.
     void AddEntryRecord(pSimplifiedCode record) { FEntryRecords.try_emplace(record->String(), record); }
@@ -170,6 +175,7 @@ protected:
     std::deque<Variant> FConstants;
     std::vector<std::unique_ptr<TLateBoundCache>> FLateBoundCaches;
     std::unordered_map<QString, pSimplifiedCode, names::Hash, names::Equal> FEntryRecords;
+    std::vector<std::pair<const void*, QString>> FRetiredInstances;
 
 private:
     friend class TatVirtualMachine;

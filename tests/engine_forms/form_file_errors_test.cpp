@@ -1,0 +1,31 @@
+// A form file that cannot be read: the error names the file and its line.
+#include "form_test_support.h"
+
+TEST(FormFileErrors, TheErrorNamesTheFormFileAndItsLine)
+{
+    const struct {
+        const char* form;
+        const char* error;
+    } cases[] = {
+        {"object F: TF\n  Caption = 'Bad\nend\n", "Form file \"bad.sfm\" line 2: unterminated string"},
+        {"object F: TF\n  object B: TButton\n    Caption = 'B'\n    Colour = 5\n  end\nend\n",
+         "Form file \"bad.sfm\" line 4: Error reading B.Colour: Property Colour does not exist"},
+        {"object F: TF\n  Caption = 'F'\n  object G: TDBGrid\n  end\nend\n", "Form file \"bad.sfm\" line 3: Class TDBGrid not found"},
+        {"object F: TF\n  object B: TButton\n    OnClick = 5\n  end\nend\n",
+         "Form file \"bad.sfm\" line 3: Error reading B.OnClick: Property OnClick does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        QTemporaryDir dir;
+        TatScripter scripter;
+        scripter.SetLoadFormEvents(true);
+        QStringList errors;
+        scripter.OnCompileError = [&](TatCustomScripter*, QString& msg, int, int, bool&) { errors << msg; };
+        addFormUnit(scripter, dir, "bad.sfm", c.form, "BadUnit", "{$FORM TBad, bad.sfm}\nbegin\nend\n");
+        scripter.SetSourceCode(StringsFromText(QStringLiteral("// main\nuses BadUnit;\nbegin\nend\n")));
+        const QString error = errorOf([&] { scripter.Compile(); });
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << error.toStdString();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith(QLatin1String(c.error))) << errors[0].toStdString();
+    }
+}
