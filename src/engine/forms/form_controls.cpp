@@ -1,10 +1,10 @@
-#include "engine/forms/form_controls.h"
+// Creating controls, where their children go, and what a form does once it
+// is loaded and shown.
+#include "engine/forms/form_controls_internal.h"
 #include "engine/forms/form_text.h"
-#include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form.h"
 #include "engine/names.h"
 #include "engine/values.h"
-#include "platform/rtl/exceptions.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,35 +16,25 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
-#include <QUrl>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeySequenceEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListView>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QStatusBar>
-#include <QTabBar>
-#include <QTableWidget>
-#include <QToolBar>
-#include <QTreeWidget>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QIcon>
-#include <QImage>
-#include <QImageReader>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QLocale>
-#include <QPixmap>
 #include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -52,1066 +42,39 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
-#include <QStyle>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextList>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
-#include <array>
-#include <climits>
 #include <cmath>
 #include <functional>
 #include <vector>
 
 namespace formcontrols {
 
-namespace {
-
-// A set of kinds: one bit each.
-using Kinds = unsigned __int128;
-constexpr Kinds bit(Kind k) { return Kinds(1) << int(k); }
-template<class... K>
-constexpr Kinds kinds(K... k) { return (bit(k) | ...); }
-
-constexpr Kinds kAll = (Kinds(1) << int(Kind::None)) - 1;
-constexpr Kinds kFileDialogs = kinds(Kind::OpenDialog, Kind::SaveDialog, Kind::OpenPictureDialog, Kind::SavePictureDialog);
-constexpr Kinds kPrintDialogs = kinds(Kind::PrintDialog, Kind::PrinterSetupDialog, Kind::PageSetupDialog);
-constexpr Kinds kFindDialogs = kinds(Kind::FindDialog, Kind::ReplaceDialog);
-constexpr Kinds kDialogs = kFileDialogs | kPrintDialogs | kFindDialogs | kinds(Kind::ColorDialog, Kind::FontDialog);
-constexpr Kinds kMenus = kinds(Kind::MainMenu, Kind::PopupMenu);
-constexpr Kinds kEditActions = kinds(Kind::EditCut, Kind::EditCopy, Kind::EditPaste, Kind::EditSelectAll, Kind::EditUndo,
-                                     Kind::EditDelete);
-// The standard actions that show a dialog (of the kind dialogKindOf
-// gives), and those that act on the form.
-constexpr Kinds kDialogActions = kinds(Kind::SearchFind, Kind::SearchReplace, Kind::FileOpen, Kind::FileSaveAs,
-                                       Kind::FilePrintSetup, Kind::FilePageSetup, Kind::PrintDlg, Kind::ColorSelect,
-                                       Kind::OpenPicture, Kind::SavePicture, Kind::FontEdit);
-constexpr Kinds kSearchActions = kinds(Kind::SearchFind, Kind::SearchReplace);
-constexpr Kinds kFileActions = kinds(Kind::FileOpen, Kind::FileSaveAs, Kind::OpenPicture, Kind::SavePicture);
-// The actions on a list control's selection; those that copy it need a
-// destination.
-constexpr Kinds kListActions = kinds(Kind::ListControlCopySelection, Kind::ListControlDeleteSelection,
-                                     Kind::ListControlSelectAll, Kind::ListControlClearSelection,
-                                     Kind::ListControlMoveSelection);
-constexpr Kinds kListCopyActions = kinds(Kind::ListControlCopySelection, Kind::ListControlMoveSelection);
-// The actions on a rich edit's selection, checked as it is.
-constexpr Kinds kRichEditActions = kinds(Kind::RichEditBold, Kind::RichEditItalic, Kind::RichEditUnderline,
-                                         Kind::RichEditStrikeOut, Kind::RichEditBullets, Kind::RichEditAlignLeft,
-                                         Kind::RichEditAlignRight, Kind::RichEditAlignCenter);
-constexpr Kinds kStandardActions = kEditActions | kDialogActions | kListActions | kRichEditActions
-                                   | kinds(Kind::SearchFindNext, Kind::FileExit, Kind::WindowClose, Kind::BrowseURL, Kind::FileRun);
-// The actions of action lists, and everything an action is.
-constexpr Kinds kActionKinds = bit(Kind::Action) | kStandardActions;
-constexpr Kinds kActions = bit(Kind::MenuItem) | kActionKinds;
-constexpr Kinds kNonVisual = kinds(Kind::Timer, Kind::ActionList, Kind::ImageList) | kMenus | kActions | kDialogs;
-// Components a description places with Left and Top although they show none.
-constexpr Kinds kPlaced = kNonVisual & ~kActions;
-constexpr Kinds kVisual = kAll & ~kNonVisual;
-constexpr Kinds kControls = kVisual & ~bit(Kind::Form);
-constexpr Kinds kCaptioned = kinds(Kind::Form, Kind::Panel, Kind::Label, Kind::Button, Kind::CheckBox, Kind::GroupBox,
-                                   Kind::RadioButton, Kind::RadioGroup, Kind::BitBtn, Kind::SpeedButton,
-                                   Kind::StaticText, Kind::TabSheet, Kind::ToolBar, Kind::ToolButton)
-                             | kActions;
-// Containers with a Padding.
-constexpr Kinds kPadded = kinds(Kind::Form, Kind::Panel, Kind::GroupBox, Kind::ScrollBox, Kind::TabSheet, Kind::RadioGroup);
-constexpr Kinds kTexts = kinds(Kind::Edit, Kind::Memo, Kind::ComboBox, Kind::RichEdit, Kind::MaskEdit, Kind::LabeledEdit);
-constexpr Kinds kLineEdits = kinds(Kind::Edit, Kind::MaskEdit, Kind::LabeledEdit);
-constexpr Kinds kMemos = kinds(Kind::Memo, Kind::RichEdit);
-constexpr Kinds kLists = kinds(Kind::ListBox, Kind::CheckListBox);
-constexpr Kinds kItems = kLists | kinds(Kind::ComboBox, Kind::RadioGroup);
-constexpr Kinds kPushButtons = kinds(Kind::Button, Kind::BitBtn);
-constexpr Kinds kLabels = kinds(Kind::Label, Kind::StaticText, Kind::Panel);
-constexpr Kinds kRanged = kinds(Kind::ScrollBar, Kind::TrackBar, Kind::ProgressBar);
-constexpr Kinds kGrids = kinds(Kind::StringGrid, Kind::DrawGrid);
-constexpr Kinds kViews = kinds(Kind::ListView, Kind::TreeView);
-// Controls whose colour is that of their text area.
-constexpr Kinds kInputs = kTexts | kLists | kGrids | kViews | kinds(Kind::SpinEdit, Kind::DateTimePicker, Kind::HotKey);
-// Controls an action can drive.
-constexpr Kinds kActionClients = kPushButtons | kinds(Kind::SpeedButton, Kind::CheckBox, Kind::RadioButton,
-                                                      Kind::ToolButton, Kind::MenuItem);
-// Controls a list of images serves, by the property naming the list.
-constexpr Kinds kImageUsers = kMenus | kinds(Kind::ToolBar, Kind::TreeView, Kind::ActionList);
-
-bool has(Kinds set, Kind k) { return k != Kind::None && (set & bit(k)) != 0; }
-
-bool is(const QString& name, const char* word) { return names::sameText(name, QString::fromLatin1(word)); }
-
-[[noreturn]] void invalidValue() { throw EConvertError(QStringLiteral("Invalid property value")); }
-
-// ---------------------------------------------------------------------------
-// Enumerations and sets: by name (any case) or by ordinal.
-
-using Names = std::span<const char* const>;
-
-const char* const kAlign[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
-const char* const kAnchors[] = {"akLeft", "akTop", "akRight", "akBottom"};
-const char* const kAlignment[] = {"taLeftJustify", "taRightJustify", "taCenter"};
-const char* const kLayout[] = {"tlTop", "tlCenter", "tlBottom"};
-const char* const kScrollStyle[] = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
-const char* const kComboStyle[] = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"};
-const char* const kDragMode[] = {"dmManual", "dmAutomatic"};
-const char* const kDragKind[] = {"dkDrag"};
-const char* const kListBoxStyle[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual",
-                                     "lbVirtualOwnerDraw"};
-const char* const kCheckState[] = {"cbUnchecked", "cbChecked", "cbGrayed"};
-const char* const kBitBtnKind[] = {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo",
-                                   "bkClose", "bkAbort", "bkRetry", "bkIgnore", "bkAll"};
-const char* const kScrollBarKind[] = {"sbHorizontal", "sbVertical"};
-const char* const kTrackOrientation[] = {"trHorizontal", "trVertical"};
-const char* const kTickMarks[] = {"tmBottomRight", "tmTopLeft", "tmBoth"};
-const char* const kTickStyle[] = {"tsNone", "tsAuto", "tsManual"};
-const char* const kProgressOrientation[] = {"pbHorizontal", "pbVertical"};
-const char* const kTabPosition[] = {"tpTop", "tpBottom", "tpLeft", "tpRight"};
-const char* const kBevelShape[] = {"bsBox", "bsFrame", "bsTopLine", "bsBottomLine", "bsLeftLine", "bsRightLine", "bsSpacer"};
-const char* const kBevelStyle[] = {"bsLowered", "bsRaised"};
-const char* const kBevelCut[] = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
-const char* const kBorderStyle[] = {"bsNone", "bsSingle"};
-const char* const kFormBorderStyle[] = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"};
-const char* const kStaticBorderStyle[] = {"sbsNone", "sbsSingle", "sbsSunken"};
-const char* const kBorderIcons[] = {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"};
-const char* const kPosition[] = {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
-                                 "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"};
-const char* const kWindowState[] = {"wsNormal", "wsMinimized", "wsMaximized"};
-const char* const kFormStyle[] = {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"};
-const char* const kCharCase[] = {"ecNormal", "ecUpperCase", "ecLowerCase"};
-const char* const kDateTimeKind[] = {"dtkDate", "dtkTime"};
-const char* const kDateFormat[] = {"dfShort", "dfLong"};
-const char* const kFontStyles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
-const char* const kFontPitch[] = {"fpDefault", "fpVariable", "fpFixed"};
-const char* const kGridOptions[] = {"goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine",
-                                    "goRangeSelect", "goDrawFocusSelected", "goRowSizing", "goColSizing",
-                                    "goRowMoving", "goColMoving", "goEditing", "goTabs", "goRowSelect",
-                                    "goAlwaysShowEditor", "goThumbTracking", "goFixedColClick", "goFixedRowClick",
-                                    "goFixedHotTrack"};
-const char* const kViewStyle[] = {"vsIcon", "vsSmallIcon", "vsList", "vsReport"};
-const char* const kSortType[] = {"stNone", "stData", "stText", "stBoth"};
-const char* const kPanelBevel[] = {"pbNone", "pbLowered", "pbRaised"};
-const char* const kPanelStyle[] = {"psText", "psOwnerDraw"};
-const char* const kToolButtonStyle[] = {"tbsButton", "tbsCheck", "tbsDropDown", "tbsSeparator", "tbsDivider",
-                                        "tbsTextButton"};
-const char* const kResizeStyle[] = {"rsNone", "rsLine", "rsUpdate", "rsPattern"};
-const char* const kShapeType[] = {"stRectangle", "stSquare", "stRoundRect", "stRoundSquare", "stEllipse", "stCircle"};
-const char* const kBrushStyle[] = {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal",
-                                   "bsBDiagonal", "bsCross", "bsDiagCross"};
-const char* const kPenStyle[] = {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear",
-                                 "psInsideFrame"};
-const char* const kUpDownOrientation[] = {"udHorizontal", "udVertical"};
-const char* const kUpDownAlign[] = {"udLeft", "udRight"};
-const char* const kHotKeyInvalid[] = {"hcNone", "hcShift", "hcCtrl", "hcAlt", "hcShiftCtrl", "hcShiftAlt",
-                                      "hcCtrlAlt", "hcShiftCtrlAlt"};
-const char* const kHotKeyModifiers[] = {"hkShift", "hkCtrl", "hkAlt", "hkExt"};
-const char* const kTabStyle[] = {"tsTabs", "tsButtons", "tsFlatButtons"};
-const char* const kDayOfWeek[] = {"dowMonday", "dowTuesday", "dowWednesday", "dowThursday", "dowFriday",
-                                  "dowSaturday", "dowSunday", "dowLocaleDefault"};
-const char* const kLabelPosition[] = {"lpAbove", "lpBelow", "lpLeft", "lpRight"};
-const char* const kOpenOptions[] = {"ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir",
-                                    "ofShowHelp", "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent",
-                                    "ofPathMustExist", "ofFileMustExist", "ofCreatePrompt", "ofShareAware",
-                                    "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton",
-                                    "ofNoLongNames", "ofOldStyleDialog", "ofNoDereferenceLinks",
-                                    "ofEnableIncludeNotify", "ofEnableSizing", "ofDontAddToRecent",
-                                    "ofForceShowHidden"};
-const char* const kColorDialogOptions[] = {"cdFullOpen", "cdPreventFullOpen", "cdShowHelp", "cdSolidColor",
-                                           "cdAnyColor"};
-const char* const kFontDialogOptions[] = {"fdAnsiOnly", "fdTrueTypeOnly", "fdEffects", "fdFixedPitchOnly",
-                                          "fdForceFontExist", "fdNoFaceSel", "fdNoOEMFonts", "fdNoSimulations",
-                                          "fdNoSizeSel", "fdNoStyleSel", "fdNoVectorFonts", "fdShowHelp",
-                                          "fdWysiwyg", "fdLimitSize", "fdScalableOnly", "fdApplyButton"};
-const char* const kFontDialogDevice[] = {"fdScreen", "fdPrinter", "fdBoth"};
-const char* const kMenuAutoHotkeys[] = {"maAutomatic", "maManual", "maParent"};
-const char* const kPopupAlignment[] = {"paLeft", "paRight", "paCenter"};
-const char* const kColorDepth[] = {"cdDefault", "cdDeviceDependent", "cd4Bit", "cd8Bit", "cd16Bit", "cd24Bit",
-                                   "cd32Bit"};
-const char* const kDrawingStyle[] = {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"};
-const char* const kImageType[] = {"itImage", "itMask"};
-const char* const kButtonLayout[] = {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"};
-const char* const kPrintOptions[] = {"poPrintToFile", "poPageNums", "poSelection", "poWarning", "poHelp",
-                                     "poDisablePrintToFile"};
-const char* const kPrintRange[] = {"prAllPages", "prSelection", "prPageNums"};
-const char* const kPageSetupOptions[] = {"psoDefaultMinMargins", "psoDisableMargins", "psoDisableOrientation",
-                                         "psoDisablePagePainting", "psoDisablePaper", "psoDisablePrinter",
-                                         "psoMargins", "psoMinMargins", "psoShowHelp", "psoWarning",
-                                         "psoNoNetworkButton"};
-const char* const kFindOptions[] = {"frDown", "frFindNext", "frHideMatchCase", "frHideWholeWord", "frHideUpDown",
-                                    "frMatchCase", "frDisableMatchCase", "frDisableUpDown", "frDisableWholeWord",
-                                    "frReplace", "frReplaceAll", "frWholeWord", "frShowHelp"};
-const char* const kHotTrackStyles[] = {"htHandPoint", "htUnderlineCold", "htUnderlineHot"};
-const char* const kPageMeasureUnits[] = {"pmDefault", "pmMillimeters", "pmInchThousandths"};
-// The stages of the staged custom drawing of views (event arguments).
-const char* const kCustomDrawStage[] = {"cdPrePaint", "cdPostPaint", "cdPreErase", "cdPostErase"};
-
-constexpr Names kEnumerations[] = {kAlign, kAlignment, kLayout, kScrollStyle, kComboStyle, kCheckState,
-                                   kBitBtnKind, kScrollBarKind, kTrackOrientation, kTickMarks, kTickStyle,
-                                   kProgressOrientation, kTabPosition, kBevelShape, kBevelStyle, kBevelCut,
-                                   kFormBorderStyle, kStaticBorderStyle, kPosition, kWindowState, kFormStyle,
-                                   kCharCase, kDateTimeKind, kDateFormat, kFontPitch, kViewStyle, kSortType,
-                                   kPanelBevel, kPanelStyle, kToolButtonStyle, kResizeStyle, kShapeType,
-                                   kBrushStyle, kPenStyle, kUpDownOrientation, kUpDownAlign, kTabStyle,
-                                   kDayOfWeek, kLabelPosition, kFontDialogDevice, kMenuAutoHotkeys,
-                                   kPopupAlignment, kColorDepth, kDrawingStyle, kImageType, kButtonLayout,
-                                   kPrintRange, kPageMeasureUnits, kListBoxStyle, kDragMode,
-                                   kDragKind, kCustomDrawStage};
-constexpr Names kSets[] = {kAnchors, kBorderIcons, kFontStyles, kGridOptions, kHotKeyInvalid, kHotKeyModifiers,
-                           kOpenOptions, kColorDialogOptions, kFontDialogOptions, kPrintOptions, kPageSetupOptions,
-                           kFindOptions, kHotTrackStyles};
-
-// Cursors by name, with their values.
-struct NamedCursor {
-    const char* name;
-    int value;
-    Qt::CursorShape shape;
-};
-const NamedCursor kCursors[] = {
-    {"crDefault", 0, Qt::ArrowCursor},       {"crNone", -1, Qt::BlankCursor},       {"crArrow", -2, Qt::ArrowCursor},
-    {"crCross", -3, Qt::CrossCursor},        {"crIBeam", -4, Qt::IBeamCursor},      {"crSizeNESW", -6, Qt::SizeBDiagCursor},
-    {"crSizeNS", -7, Qt::SizeVerCursor},     {"crSizeNWSE", -8, Qt::SizeFDiagCursor}, {"crSizeWE", -9, Qt::SizeHorCursor},
-    {"crUpArrow", -10, Qt::UpArrowCursor},   {"crHourGlass", -11, Qt::WaitCursor},  {"crDrag", -12, Qt::DragCopyCursor},
-    {"crNoDrop", -13, Qt::ForbiddenCursor},  {"crHSplit", -14, Qt::SplitHCursor},   {"crVSplit", -15, Qt::SplitVCursor},
-    {"crMultiDrag", -16, Qt::DragCopyCursor}, {"crSQLWait", -17, Qt::WaitCursor},   {"crNo", -18, Qt::ForbiddenCursor},
-    {"crAppStart", -19, Qt::BusyCursor},     {"crHelp", -20, Qt::WhatsThisCursor},  {"crHandPoint", -21, Qt::PointingHandCursor},
-    {"crSizeAll", -22, Qt::SizeAllCursor},
-};
-
-// A cursor by name or value; EConvertError for one that is none.
-const NamedCursor& cursorOf(const Variant& v)
-{
-    const int value = v.isString() ? 1 : VariantToInteger(v);
-    for (const NamedCursor& c : kCursors)
-        if (v.isString() ? is(v.rawString().trimmed(), c.name) : c.value == value)
-            return c;
-    invalidValue();
-}
-
-int ordinalOf(const Variant& v, Names names)
-{
-    if (v.isString()) {
-        const QString text = v.rawString().trimmed();
-        for (size_t i = 0; i < names.size(); ++i)
-            if (is(text, names[i]))
-                return int(i);
-        invalidValue();
-    }
-    const int o = VariantToInteger(v);
-    if (o < 0 || o >= int(names.size()))
-        invalidValue();
-    return o;
-}
-
-// A set: an array of names or ordinals, or the mask as an integer.
-int maskOf(const Variant& v, Names names)
-{
-    if (!v.isArray())
-        return v.isString() ? (v.rawString().trimmed().isEmpty() ? 0 : 1 << ordinalOf(v, names)) : VariantToInteger(v);
-    int mask = 0;
-    const int32_t low = v.lowBound(1), high = v.highBound(1);
-    for (int32_t i = low; i <= high; ++i)
-        mask |= 1 << ordinalOf(const_cast<Variant&>(v).elementAt(&i, 1), names);
-    return mask;
-}
-
-// ---------------------------------------------------------------------------
-// Colours: TColor values ($00BBGGRR, the system colours $FF0000nn) and
-// their names.
-
-constexpr int32_t kClNone = 0x1FFFFFFF;
-constexpr int32_t kClDefault = 0x20000000;
-
-struct NamedColor {
-    const char* name;
-    int32_t value;
-};
-
-constexpr int32_t sys(int index) { return int32_t(0xFF000000u | unsigned(index)); }
-
-const NamedColor kColors[] = {
-    {"clBlack", 0x000000},     {"clMaroon", 0x000080},    {"clGreen", 0x008000},      {"clOlive", 0x008080},
-    {"clNavy", 0x800000},      {"clPurple", 0x800080},    {"clTeal", 0x808000},       {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},    {"clRed", 0x0000FF},       {"clLime", 0x00FF00},       {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},      {"clFuchsia", 0xFF00FF},   {"clAqua", 0xFFFF00},       {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},  {"clCream", 0xF0FBFF},      {"clMedGray", 0xA4A0A0},
-    {"clNone", kClNone},       {"clDefault", kClDefault},
-    {"clScrollBar", sys(0)},   {"clBackground", sys(1)},  {"clActiveCaption", sys(2)}, {"clInactiveCaption", sys(3)},
-    {"clMenu", sys(4)},        {"clWindow", sys(5)},      {"clWindowFrame", sys(6)},  {"clMenuText", sys(7)},
-    {"clWindowText", sys(8)},  {"clCaptionText", sys(9)}, {"clActiveBorder", sys(10)}, {"clInactiveBorder", sys(11)},
-    {"clAppWorkSpace", sys(12)}, {"clHighlight", sys(13)}, {"clHighlightText", sys(14)}, {"clBtnFace", sys(15)},
-    {"clBtnShadow", sys(16)},  {"clGrayText", sys(17)},   {"clBtnText", sys(18)},     {"clInactiveCaptionText", sys(19)},
-    {"clBtnHighlight", sys(20)}, {"cl3DDkShadow", sys(21)}, {"cl3DLight", sys(22)},   {"clInfoText", sys(23)},
-    {"clInfoBk", sys(24)},     {"clHotLight", sys(26)},   {"clGradientActiveCaption", sys(27)},
-    {"clGradientInactiveCaption", sys(28)}, {"clMenuHighlight", sys(29)}, {"clMenuBar", sys(30)},
-};
-
-// The palette role each system colour stands for.
-QPalette::ColorRole systemRole(int index)
-{
-    static const QPalette::ColorRole roles[] = {
-        QPalette::Mid,        QPalette::Dark,           QPalette::Highlight,   QPalette::Mid,
-        QPalette::Window,     QPalette::Base,           QPalette::Shadow,      QPalette::WindowText,
-        QPalette::Text,       QPalette::HighlightedText, QPalette::Window,      QPalette::Window,
-        QPalette::Dark,       QPalette::Highlight,      QPalette::HighlightedText, QPalette::Button,
-        QPalette::Dark,       QPalette::PlaceholderText, QPalette::ButtonText, QPalette::WindowText,
-        QPalette::Light,      QPalette::Shadow,         QPalette::Midlight,    QPalette::ToolTipText,
-        QPalette::ToolTipBase, QPalette::Window,        QPalette::Link,        QPalette::Highlight,
-        QPalette::Mid,        QPalette::Highlight,      QPalette::Window,
-    };
-    return index >= 0 && index < int(std::size(roles)) ? roles[index] : QPalette::Window;
-}
-
-int32_t colorOf(const Variant& v)
-{
-    if (v.isString()) {
-        const QString text = v.rawString().trimmed();
-        for (const NamedColor& c : kColors)
-            if (is(text, c.name))
-                return c.value;
-        invalidValue();
-    }
-    const int64_t value = VariantToInt64(v);
-    if (value < INT32_MIN || value > UINT32_MAX)
-        invalidValue();
-    const int32_t color = int32_t(uint32_t(value));
-    if ((uint32_t(color) & 0xFF000000u) == 0xFF000000u && (uint32_t(color) & 0xFFFFFFu) > 30)
-        invalidValue();
-    return color;
-}
-
-// An invalid colour for clNone and clDefault (nothing of its own).
-QColor qColorOf(int32_t color)
-{
-    if (color == kClNone || color == kClDefault)
-        return QColor();
-    if ((uint32_t(color) & 0xFF000000u) == 0xFF000000u)
-        return QApplication::palette().color(systemRole(int(uint32_t(color) & 0xFFu)));
-    if (uint32_t(color) & 0xFF000000u)
-        invalidValue();
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-// ---------------------------------------------------------------------------
-// Values kept on the control for what the widget does not tell.
-
-Variant stored(const QObject* o, const char* name, const Variant& fallback)
-{
-    const QVariant v = o->property(name);
-    if (!v.isValid())
-        return fallback;
-    switch (v.typeId()) {
-    case QMetaType::Bool: return Variant(v.toBool());
-    case QMetaType::Int: return Variant(int32_t(v.toInt()));
-    case QMetaType::Double: return Variant(v.toDouble());
-    default: return Variant(v.toString());
-    }
-}
-
-int storedInt(const QObject* o, const char* name, int fallback)
-{
-    const QVariant v = o->property(name);
-    return v.isValid() ? v.toInt() : fallback;
-}
-
-template<class W>
-W* as(QObject* o) { return qobject_cast<W*>(o); }
-template<class W>
-const W* as(const QObject* o) { return qobject_cast<const W*>(o); }
-
-// A position or size: what the largest screens hold (8K is 7680 by 4320).
-// Beyond that a window or control takes gigabytes when painted, and
-// positions near the integer limits overflow inside the widget toolkit.
-constexpr int MaxCoordinate = 8192;
-
-// A window of a fixed-size border keeps a fixed size: the new one.
-void resizeTo(QWidget* w, int width, int height)
-{
-    if (w->isWindow() && w->minimumSize() == w->maximumSize())
-        w->setFixedSize(width, height);
-    else
-        w->resize(width, height);
-}
-
-int coordinate(const Variant& v)
-{
-    const double x = VariantToFloat(v);
-    if (!(x >= -MaxCoordinate && x <= MaxCoordinate))
-        throw ERangeError(QStringLiteral("Value %1 out of range (%2 to %3)")
-                              .arg(VariantToString(v))
-                              .arg(-MaxCoordinate)
-                              .arg(MaxCoordinate));
-    return VariantToInteger(v);
-}
-
-QStringList textsOf(const Variant& v)
-{
-    QStringList out;
-    if (!v.isArray()) {
-        out = VariantToString(v).split(u'\n');
-        if (!out.isEmpty() && out.last().isEmpty())
-            out.removeLast();
-        return out;
-    }
-    const int32_t low = v.lowBound(1), high = v.highBound(1);
-    for (int32_t i = low; i <= high; ++i)
-        out << VariantToString(const_cast<Variant&>(v).elementAt(&i, 1));
-    return out;
-}
-
-// ---------------------------------------------------------------------------
-// Fonts, colours and hints
-
-// A font dialog keeps its font as a setting, not as its own font.
-QFont fontOf(const QObject* o)
-{
-    if (auto* w = qobject_cast<const QWidget*>(o))
-        return w->font();
-    const QVariant f = o->property("vornFont");
-    return f.isValid() ? f.value<QFont>() : QApplication::font();
-}
-
-void setFont(QObject* o, const std::function<void(QFont&)>& change)
-{
-    QFont f = fontOf(o);
-    change(f);
-    if (auto* w = qobject_cast<QWidget*>(o))
-        w->setFont(f);
-    else
-        o->setProperty("vornFont", f);
-}
-
-void setTextColor(QObject* o, int32_t color)
-{
-    o->setProperty("vornFontColor", color);
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w)
-        return;
-    QPalette p = w->palette();
-    const QColor c = qColorOf(color);
-    if (c.isValid())
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            p.setColor(role, c);
-    w->setPalette(p);
-}
-
-void setBackground(QWidget* w, Kind k, int32_t color)
-{
-    w->setProperty("vornColor", color);
-    const QColor c = qColorOf(color);
-    if (!c.isValid())
-        return;
-    QPalette p = w->palette();
-    if (has(kInputs, k)) {
-        p.setColor(QPalette::Base, c);
-    } else {
-        p.setColor(QPalette::Window, c);
-        p.setColor(QPalette::Button, c);
-        // A label over its parent shows the parent until it is opaque.
-        if (!(has(kinds(Kind::Label), k) && w->property("vornTransparent").toBool()))
-            w->setAutoFillBackground(true);
-    }
-    w->setPalette(p);
-}
-
-// A control's hint shows when its own ShowHint, or that of the nearest
-// parent it takes it from, is set.
-bool showsHint(const QWidget* w)
-{
-    for (; w; w = w->parentWidget()) {
-        if (const QVariant own = w->property("vornShowHint"); own.isValid())
-            return own.toBool();
-        const QVariant parent = w->property("vornParentShowHint");
-        if ((parent.isValid() && !parent.toBool()) || w->isWindow())
-            return false;
-    }
-    return false;
-}
-
-void applyHints(QWidget* w)
-{
-    const QString hint = w->property("vornHint").toString();
-    w->setToolTip(showsHint(w) ? hint.section(u'|', 0, 0) : QString());
-    for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!child->isWindow())
-            applyHints(child);
-}
-
-// ---------------------------------------------------------------------------
-// Alignment to the parent and anchors
-
-class AlignFilter : public QObject {
-public:
-    explicit AlignFilter(QWidget* container) : QObject(container) { container->installEventFilter(this); }
-    static void arrange(QWidget* container);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            arrange(static_cast<QWidget*>(watched));
-        return false;
-    }
-};
-
-void watch(QWidget* container)
-{
-    if (container && !container->property("vornAligning").toBool()) {
-        container->setProperty("vornAligning", true);
-        new AlignFilter(container);
-    }
-}
-
-constexpr int akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
-
-// The space a container keeps clear inside for its aligned controls: the
-// Padding of the container, or of the control whose inner area it is (a
-// scroll box's page, the form's area under its menu).
-QMargins paddingOf(const QWidget* container)
-{
-    const QWidget* owner = container;
-    for (int up = 0; owner && KindOf(owner) == Kind::None && up < 2; ++up)
-        owner = owner->parentWidget();
-    if (!owner || KindOf(owner) == Kind::None)
-        return {};
-    return {storedInt(owner, "vornPaddingLeft", 0), storedInt(owner, "vornPaddingTop", 0),
-            storedInt(owner, "vornPaddingRight", 0), storedInt(owner, "vornPaddingBottom", 0)};
-}
-
-// The space around an aligned control whose AlignWithMargins is set.
-QMargins alignMarginsOf(const QWidget* w)
-{
-    if (!w->property("vornAlignWithMargins").toBool())
-        return {};
-    return {storedInt(w, "vornAlignMarginLeft", 3), storedInt(w, "vornAlignMarginTop", 3),
-            storedInt(w, "vornAlignMarginRight", 3), storedInt(w, "vornAlignMarginBottom", 3)};
-}
-
-void AlignFilter::arrange(QWidget* container)
-{
-    QRect area = container->contentsRect().marginsRemoved(paddingOf(container));
-    std::vector<QWidget*> byAlign[6];
-    for (QWidget* w : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!w->isHidden() && !w->isWindow())
-            byAlign[storedInt(w, "vornAlign", 0)].push_back(w);
-    auto order = [](std::vector<QWidget*>& list, auto key) {
-        std::stable_sort(list.begin(), list.end(), [&](QWidget* a, QWidget* b) { return key(a) < key(b); });
-    };
-    order(byAlign[1], [](QWidget* w) { return w->y(); });
-    order(byAlign[2], [](QWidget* w) { return -(w->y() + w->height()); });
-    order(byAlign[3], [](QWidget* w) { return w->x(); });
-    order(byAlign[4], [](QWidget* w) { return -(w->x() + w->width()); });
-    // Each aligned control takes its size and its margins from the area.
-    for (QWidget* w : byAlign[1]) {
-        const QMargins m = alignMarginsOf(w);
-        w->setGeometry(area.left() + m.left(), area.top() + m.top(), std::max(area.width() - m.left() - m.right(), 0),
-                       w->height());
-        area.setTop(area.top() + m.top() + w->height() + m.bottom());
-    }
-    for (QWidget* w : byAlign[2]) {
-        const QMargins m = alignMarginsOf(w);
-        w->setGeometry(area.left() + m.left(), area.bottom() + 1 - m.bottom() - w->height(),
-                       std::max(area.width() - m.left() - m.right(), 0), w->height());
-        area.setBottom(area.bottom() - m.bottom() - w->height() - m.top());
-    }
-    for (QWidget* w : byAlign[3]) {
-        const QMargins m = alignMarginsOf(w);
-        w->setGeometry(area.left() + m.left(), area.top() + m.top(), w->width(),
-                       std::max(area.height() - m.top() - m.bottom(), 0));
-        area.setLeft(area.left() + m.left() + w->width() + m.right());
-    }
-    for (QWidget* w : byAlign[4]) {
-        const QMargins m = alignMarginsOf(w);
-        w->setGeometry(area.right() + 1 - m.right() - w->width(), area.top() + m.top(), w->width(),
-                       std::max(area.height() - m.top() - m.bottom(), 0));
-        area.setRight(area.right() - m.right() - w->width() - m.left());
-    }
-    for (QWidget* w : byAlign[5]) {
-        const QRect r = area.marginsRemoved(alignMarginsOf(w));
-        w->setGeometry(r.left(), r.top(), std::max(r.width(), 0), std::max(r.height(), 0));
-    }
-    // Anchored controls keep their distances to the edges they hold to.
-    const QSize size = container->size();
-    for (QWidget* w : byAlign[0]) {
-        const QVariant margins = w->property("vornMargins");
-        if (!margins.isValid())
-            continue;
-        const QRect m = margins.toRect();   // left/top: distances to the right/bottom edges
-        const int anchors = storedInt(w, "vornAnchors", akLeft | akTop);
-        QRect g = w->geometry();
-        if (anchors & akRight) {
-            const int right = size.width() - m.left();
-            if (anchors & akLeft)
-                g.setRight(std::max(right - 1, g.left()));
-            else
-                g.moveRight(right - 1);
-        }
-        if (anchors & akBottom) {
-            const int bottom = size.height() - m.top();
-            if (anchors & akTop)
-                g.setBottom(std::max(bottom - 1, g.top()));
-            else
-                g.moveBottom(bottom - 1);
-        }
-        w->setGeometry(g);
-    }
-}
-
-void recordMargins(QWidget* w)
-{
-    QWidget* container = w->parentWidget();
-    const int anchors = storedInt(w, "vornAnchors", akLeft | akTop);
-    if (!container || anchors == (akLeft | akTop))
-        return;
-    w->setProperty("vornMargins", QRect(container->width() - (w->x() + w->width()),
-                                        container->height() - (w->y() + w->height()), 0, 0));
-    watch(container);
-}
-
-// A margin or padding: at least 0, at most what a screen holds.
-int spacing(const Variant& v)
-{
-    const int n = VariantToInteger(v);
-    if (n < 0 || n > MaxCoordinate)
-        invalidValue();
-    return n;
-}
-
-void realign(QWidget* w)
-{
-    if (QWidget* container = w->parentWidget()) {
-        watch(container);
-        AlignFilter::arrange(container);
-    }
-}
-
-// The controls aligned inside a container, placed again.
-void rearrangeInside(QObject* o, Kind k)
-{
-    QWidget* inside = k == Kind::Form ? ClientOf(as<QWidget>(o)) : qobject_cast<QWidget*>(ContainerOf(k, o));
-    if (inside) {
-        watch(inside);
-        AlignFilter::arrange(inside);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Pictures: the data of a bitmap (its size, then the file) or of a picture
-// (the graphic class's name, then its data).
-
-QPixmap pictureOf(const QByteArray& data, bool withClassName)
-{
-    QByteArray rest = data;
-    if (withClassName) {
-        const int nameLength = rest.isEmpty() ? 0 : uint8_t(rest[0]);
-        rest = rest.mid(1 + nameLength);
-    }
-    QImage image;
-    if (!image.loadFromData(rest) && !(rest.size() > 4 && image.loadFromData(rest.mid(4))))
-        invalidValue();
-    return QPixmap::fromImage(image);
-}
-
-QByteArray bytesOf(const Variant& v)
-{
-    if (v.vt() != varString)
-        invalidValue();
-    return v.rawString().toLatin1();
-}
-
-// ---------------------------------------------------------------------------
-// Per-kind widget state
-
-// While the program (not the user) changes a control's selection or its
-// items: its OnChange does not run.
-class ProgramChange {
-public:
-    explicit ProgramChange(const QObject* control)
-        : FControl(const_cast<QObject*>(control)), FWas(control->property(ByProgramProperty).toBool())
-    {
-        FControl->setProperty(ByProgramProperty, true);
-    }
-    ~ProgramChange() { FControl->setProperty(ByProgramProperty, FWas); }
-    ProgramChange(const ProgramChange&) = delete;
-    ProgramChange& operator=(const ProgramChange&) = delete;
-
-private:
-    QObject* FControl;
-    bool FWas;
-};
-
-bool isVirtualList(const QObject* o)
-{
-    auto* list = dynamic_cast<const formwidgets::ListBox*>(o);
-    return list && list->isVirtual();
-}
-
-void setItems(QObject* o, Kind k, const QStringList& items)
-{
-    // Count alone makes a virtual list's items.
-    if (isVirtualList(o))
-        return;
-    if (k == Kind::ComboBox) {
-        ProgramChange programmatic(o);
-        as<QComboBox>(o)->clear();
-        as<QComboBox>(o)->addItems(items);
-    } else if (k == Kind::RadioGroup) {
-        auto* box = as<QGroupBox>(o);
-        QButtonGroup* group = box->findChild<QButtonGroup*>();
-        for (QAbstractButton* b : group->buttons())
-            delete b;
-        auto* grid = static_cast<QGridLayout*>(box->layout());
-        const int columns = std::max(1, storedInt(box, "vornColumns", 1));
-        const int rows = (int(items.size()) + columns - 1) / columns;
-        for (int i = 0; i < items.size(); ++i) {
-            auto* button = new QRadioButton(items[i], box);
-            group->addButton(button, i);
-            grid->addWidget(button, i % std::max(rows, 1), i / std::max(rows, 1));
-        }
-    } else {
-        auto* list = as<QListWidget>(o);
-        list->clear();
-        list->addItems(items);
-        if (k == Kind::CheckListBox)
-            for (int i = 0; i < list->count(); ++i) {
-                list->item(i)->setFlags(list->item(i)->flags() | Qt::ItemIsUserCheckable);
-                list->item(i)->setCheckState(Qt::Unchecked);
-            }
-    }
-}
-
-QStringList itemsOf(const QObject* o, Kind k)
-{
-    QStringList out;
-    if (k == Kind::ComboBox) {
-        for (int i = 0; i < as<QComboBox>(o)->count(); ++i)
-            out << as<QComboBox>(o)->itemText(i);
-    } else if (k == Kind::RadioGroup) {
-        for (QAbstractButton* b : o->findChild<QButtonGroup*>()->buttons())
-            out << b->text();
-    } else {
-        for (int i = 0; i < as<QListWidget>(o)->count(); ++i)
-            out << as<QListWidget>(o)->item(i)->text();
-    }
-    return out;
-}
-
-void setItemIndex(QObject* o, Kind k, int index)
-{
-    if (k == Kind::ComboBox) {
-        as<QComboBox>(o)->setCurrentIndex(index);
-    } else if (k == Kind::RadioGroup) {
-        QButtonGroup* group = o->findChild<QButtonGroup*>();
-        if (QAbstractButton* b = group->button(index)) {
-            b->setChecked(true);
-        } else if (QAbstractButton* checked = group->checkedButton()) {
-            group->setExclusive(false);
-            checked->setChecked(false);
-            group->setExclusive(true);
-        }
-    } else {
-        as<QListWidget>(o)->setCurrentRow(index);
-    }
-}
-
-int itemIndexOf(const QObject* o, Kind k)
-{
-    if (k == Kind::ComboBox)
-        return as<QComboBox>(o)->currentIndex();
-    if (k == Kind::RadioGroup)
-        return o->findChild<QButtonGroup*>()->checkedId();
-    return as<QListWidget>(o)->currentRow();
-}
-
-QString captionOf(const QObject* o, Kind k)
-{
-    if (auto* action = as<QAction>(o))
-        return action->isSeparator() ? QStringLiteral("-") : action->text().section(u'\t', 0, 0);
-    switch (k) {
-    case Kind::Form: case Kind::ToolBar: return as<QWidget>(o)->windowTitle();
-    case Kind::Panel:
-        return o->property("vornCaption").isValid() ? o->property("vornCaption").toString() : as<QLabel>(o)->text();
-    case Kind::Label: case Kind::StaticText: return as<QLabel>(o)->text();
-    case Kind::GroupBox: case Kind::RadioGroup: return as<QGroupBox>(o)->title();
-    case Kind::TabSheet: return o->property("vornCaption").toString();
-    default: return as<QAbstractButton>(o)->text();
-    }
-}
-
-QTabWidget* tabsOf(const QWidget* page)
-{
-    for (QWidget* w = page ? page->parentWidget() : nullptr; w; w = w->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(w))
-            return tabs;
-    return nullptr;
-}
-
-void setCaption(QObject* o, Kind k, const QString& text, bool loading)
-{
-    if (auto* action = as<QAction>(o)) {
-        // A menu item of caption "-" is a separator line, without a text
-        // (styles draw a separator's text).
-        action->setSeparator(k == Kind::MenuItem && text == u"-");
-        action->setText(action->isSeparator() ? QString() : text);
-        return;
-    }
-    switch (k) {
-    case Kind::Form: case Kind::ToolBar: as<QWidget>(o)->setWindowTitle(text); break;
-    case Kind::Panel:
-        // A panel that does not show its caption keeps it.
-        o->setProperty("vornCaption", text);
-        as<QLabel>(o)->setText(VariantToBoolean(stored(o, "vornShowCaption", Variant(true))) ? text : QString());
-        break;
-    case Kind::Label: case Kind::StaticText: as<QLabel>(o)->setText(text); break;
-    case Kind::GroupBox: case Kind::RadioGroup: as<QGroupBox>(o)->setTitle(text); break;
-    case Kind::TabSheet: {
-        o->setProperty("vornCaption", text);
-        auto* page = as<QWidget>(o);
-        if (QTabWidget* tabs = tabsOf(page))
-            tabs->setTabText(tabs->indexOf(page), text);
-        break;
-    }
-    default: as<QAbstractButton>(o)->setText(text); break;
-    }
-    if (!loading && o->property("vornAutoSize").toBool())
-        as<QWidget>(o)->adjustSize();
-}
-
-void setText(QObject* o, Kind k, const QString& text)
-{
-    switch (k) {
-    case Kind::Memo: as<QPlainTextEdit>(o)->setPlainText(text); break;
-    case Kind::RichEdit: as<QTextEdit>(o)->setPlainText(text); break;
-    case Kind::ComboBox: as<QComboBox>(o)->setEditText(text); break;
-    default: as<QLineEdit>(o)->setText(text); break;
-    }
-}
-
-QString textOf(const QObject* o, Kind k)
-{
-    switch (k) {
-    case Kind::Memo: return as<QPlainTextEdit>(o)->toPlainText();
-    case Kind::RichEdit: return as<QTextEdit>(o)->toPlainText();
-    case Kind::ComboBox: return as<QComboBox>(o)->currentText();
-    default: return as<QLineEdit>(o)->text();
-    }
-}
-
-// Panels, labels and bevels draw their frames with QFrame.
-void setPanelFrame(QLabel* panel)
-{
-    const int outer = storedInt(panel, "vornBevelOuter", 2), inner = storedInt(panel, "vornBevelInner", 0);
-    const bool single = storedInt(panel, "vornBorderStyle", 0) == 1;
-    int style = QFrame::NoFrame;
-    if (outer == 1 || outer == 2)
-        style = QFrame::Panel | (outer == 1 ? QFrame::Sunken : QFrame::Raised);
-    else if (single)
-        style = QFrame::Box | QFrame::Plain;
-    panel->setFrameStyle(style);
-    panel->setLineWidth(inner == 1 || inner == 2 ? 2 : 1);
-}
-
-void setBevelFrame(QFrame* bevel)
-{
-    static const int shapes[] = {QFrame::Box, QFrame::Box, QFrame::HLine, QFrame::HLine,
-                                 QFrame::VLine, QFrame::VLine, QFrame::NoFrame};
-    const int shape = storedInt(bevel, "vornShape", 0);
-    const bool raised = storedInt(bevel, "vornStyle", 0) == 1;
-    bevel->setFrameStyle(shapes[shape] | (raised ? QFrame::Raised : QFrame::Sunken));
-}
-
-void setFormFlags(QWidget* window)
-{
-    const int border = storedInt(window, "vornBorderStyle", 2);
-    const int icons = storedInt(window, "vornBorderIcons", 7);
-    Qt::WindowFlags flags = Qt::Window;
-    if (border == 3)
-        flags = Qt::Dialog;
-    else if (border == 4 || border == 5)
-        flags = Qt::Tool;
-    if (border == 0) {
-        flags |= Qt::FramelessWindowHint;
-    } else {
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-        if (icons & 1)
-            flags |= Qt::WindowSystemMenuHint;
-        if ((icons & 2) && border != 3 && border < 4)
-            flags |= Qt::WindowMinimizeButtonHint;
-        if ((icons & 4) && border != 3 && border < 4)
-            flags |= Qt::WindowMaximizeButtonHint;
-        if (icons & 8)
-            flags |= Qt::WindowContextHelpButtonHint;
-    }
-    if (storedInt(window, "vornFormStyle", 0) == 3)
-        flags |= Qt::WindowStaysOnTopHint;
-    const bool visible = window->isVisible();
-    window->setWindowFlags(flags);
-    if (visible)
-        window->show();
-}
-
-const char* const kBitBtnCaptions[] = {"", "OK", "Cancel", "&Help", "&Yes", "&No",
-                                       "&Close", "Abort", "&Retry", "&Ignore", "&All"};
-const int kBitBtnResults[] = {0, 1, 2, 0, 6, 7, 0, 3, 4, 5, 12};
-const QStyle::StandardPixmap kBitBtnIcons[] = {
-    QStyle::SP_CustomBase,          QStyle::SP_DialogOkButton,   QStyle::SP_DialogCancelButton,
-    QStyle::SP_DialogHelpButton,    QStyle::SP_DialogYesButton,  QStyle::SP_DialogNoButton,
-    QStyle::SP_DialogCloseButton,   QStyle::SP_DialogAbortButton, QStyle::SP_DialogRetryButton,
-    QStyle::SP_DialogIgnoreButton,  QStyle::SP_DialogYesToAllButton};
-
-void setBitBtnKind(QPushButton* b, int kind, bool loading)
-{
-    b->setProperty("vornKind", kind);
-    if (kind == 0)
-        return;
-    // While a description is read a caption given before the kind stays.
-    if (!loading || b->text().isEmpty())
-        b->setText(QString::fromLatin1(kBitBtnCaptions[kind]));
-    b->setProperty(ModalResultProperty, kBitBtnResults[kind]);
-    b->setDefault(kind == 1 || kind == 4);
-    b->setProperty("vornCancel", kind == 2 || kind == 5);
-    b->setIcon(b->style()->standardIcon(kBitBtnIcons[kind]));
-}
-
-// VCL's edit mask ("!99/99/0000;1;_") as Qt's input mask ("99/99/9999;_").
-QString inputMaskOf(const QString& editMask)
-{
-    const QStringList sections = editMask.split(u';');
-    const QString mask = sections.value(0);
-    QString out;
-    for (qsizetype i = 0; i < mask.size(); ++i) {
-        const QChar c = mask[i];
-        switch (c.unicode()) {
-        case u'0': out += u'9'; break;
-        case u'9': out += u'0'; break;
-        case u'L': out += u'A'; break;
-        case u'l': out += u'a'; break;
-        case u'A': out += u'N'; break;
-        case u'a': out += u'n'; break;
-        case u'C': out += u'X'; break;
-        case u'c': out += u'x'; break;
-        case u'>': case u'<': out += c; break;
-        case u'!': break;
-        case u'\\':
-            if (i + 1 < mask.size())
-                out += QStringLiteral("\\") + mask[++i];
-            break;
-        default:
-            // Letters Qt reads as mask characters stay literal.
-            if (QStringLiteral("AaNnXx90Dd#HhBb><!{}[]").contains(c))
-                out += u'\\';
-            out += c;
-        }
-    }
-    const QString blank = sections.value(2);
-    if (!out.isEmpty())
-        out += u';' + (blank.isEmpty() ? QStringLiteral("_") : blank.left(1));
-    return out;
-}
-
-double dateTimeValue(const QDateTime& dt)
-{
-    static const QDate origin(1899, 12, 30);
-    return double(origin.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-// Days from 1 January 1 to 31 December 9999, as TDateTime counts them.
-QDateTime dateTimeOf(double value)
-{
-    static const QDate origin(1899, 12, 30);
-    if (!(value >= -693593.0 && value < 2958466.0))
-        invalidValue();
-    const double days = std::floor(value);
-    const int msecs = int(std::lround((value - days) * 86400000.0));
-    return QDateTime(origin.addDays(qint64(days)), QTime(0, 0).addMSecs(std::min(msecs, 86399999)));
-}
-
-const char* const kModalResults[] = {"mrNone",  "mrOk",       "mrCancel",   "mrAbort", "mrRetry",
-                                     "mrIgnore", "mrYes",     "mrNo",       "mrClose", "mrHelp",
-                                     "mrTryAgain", "mrContinue", "mrAll", "mrNoToAll", "mrYesToAll"};
-
-int modalResultOf(const Variant& v)
-{
-    const QString text = VariantToString(v);
-    for (int i = 0; i < int(std::size(kModalResults)); ++i)
-        if (is(text, kModalResults[i]))
-            return i;
-    return VariantToInteger(v);
-}
-
-// A spin edit whose bounds are both 0 takes any value.
-void spinRange(QObject* o)
-{
-    const int low = storedInt(o, "vornMinValue", 0), high = storedInt(o, "vornMaxValue", 0);
-    if (low == 0 && high == 0)
-        as<QSpinBox>(o)->setRange(INT_MIN, INT_MAX);
-    else
-        as<QSpinBox>(o)->setRange(low, std::max(low, high));
-}
-
-// ---------------------------------------------------------------------------
-// Components that name others: found by name among the form's objects.
-
-QWidget* formWindowOf(const QObject* o)
-{
-    for (const QObject* p = o; p; p = p->parent())
-        if (KindOf(p) == Kind::Form)
-            return const_cast<QWidget*>(qobject_cast<const QWidget*>(p));
-    return nullptr;
-}
-
-QObject* componentNamed(const QObject* from, const QString& name, Kinds allowed)
-{
-    QWidget* window = formWindowOf(from);
-    if (!window || name.isEmpty())
-        return nullptr;
-    for (QObject* o : window->findChildren<QObject*>(name))
-        if (has(allowed, KindOf(o)))
-            return o;
-    return nullptr;
-}
-
-QString nameOf(const Variant& v) { return VariantToString(v).trimmed(); }
-
-// ---------------------------------------------------------------------------
-// Images
-
-const formwidgets::ImageList* imageListNamed(const QObject* from, const QString& name)
-{
-    return dynamic_cast<formwidgets::ImageList*>(componentNamed(from, name, bit(Kind::ImageList)));
-}
-
-// The image list that serves a control's own image: its menu's, its tool
-// bar's, its action list's.
-const formwidgets::ImageList* imagesFor(const QObject* o, Kind k)
-{
-    const QObject* owner = nullptr;
-    if (k == Kind::MenuItem)
-        owner = o->property("vornTopMenu").value<QObject*>();
-    else if (k == Kind::ToolButton || has(kActionKinds, k))
-        owner = o->parent();
-    return owner ? imageListNamed(o, owner->property("vornImages").toString()) : nullptr;
-}
-
-void applyImage(QObject* o, Kind k)
-{
-    const int index = storedInt(o, "vornImageIndex", -1);
-    const formwidgets::ImageList* images = imagesFor(o, k);
-    const QIcon icon = images ? images->icon(index) : QIcon();
-    if (auto* action = qobject_cast<QAction*>(o))
-        action->setIcon(icon);
-    else if (auto* button = qobject_cast<QAbstractButton*>(o))
-        button->setIcon(icon);
-}
-
 // ---------------------------------------------------------------------------
 // Menus: a main menu is a menu bar, a popup menu a menu, an item an action
 // (with a menu of its own when it holds items).
+
+namespace {
 
 QMenu* submenuOf(QAction* item)
 {
@@ -1166,10 +129,14 @@ void watchContextMenu(QWidget* w)
     });
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // A form with a main menu: the menu bar at the top of the window and the
 // controls in a client area under it, so that their positions stay those
 // of the description.
+
+namespace {
 
 class ClientLayout : public QObject {
 public:
@@ -1251,9 +218,13 @@ void setFormMenu(QWidget* window, QMenuBar* bar)
     layout->place();
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Grids: cells are the table's items, the fixed rows and columns its first
 // ones, painted in the fixed colour and not selectable or editable.
+
+namespace {
 
 QTableWidget* gridOf(QObject* o) { return as<QTableWidget>(o); }
 const QTableWidget* gridOf(const QObject* o) { return as<QTableWidget>(o); }
@@ -1364,10 +335,14 @@ void setSectionSizes(QTableWidget* g, bool columns, const Variant& v, int item)
         set(i, sizes[i].toInt());
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // List and tree views (a tree widget): a list view's columns are its
 // header's, its items top-level items; its styles other than the report
 // show the captions only.
+
+namespace {
 
 QTreeWidget* viewOf(QObject* o) { return as<QTreeWidget>(o); }
 const QTreeWidget* viewOf(const QObject* o) { return as<QTreeWidget>(o); }
@@ -1416,9 +391,13 @@ void deleteColumn(QTreeWidget* v, int index)
     applyViewStyle(v);
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Status bars: the panels are labels in the bar, each of its width but the
 // last, which takes the rest; a simple bar shows one text instead.
+
+namespace {
 
 class StatusPanels : public QObject {
 public:
@@ -1482,9 +461,13 @@ private:
 
 StatusPanels* panelsOf(const QObject* o) { return formwidgets::HelperOf<StatusPanels>(o); }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Tool bars: the buttons and controls placed on one go into it in the
 // order of their places.
+
+namespace {
 
 void arrangeToolBar(QToolBar* bar)
 {
@@ -1581,9 +564,13 @@ void groupSpeedButton(QToolButton* button, bool checked)
         }
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // A labelled edit: the label beside the edit, on the side its position
 // says, following the edit as it moves, shows, hides or is disabled.
+
+namespace {
 
 class EditLabel : public QObject {
 public:
@@ -1635,9 +622,13 @@ private:
 
 EditLabel* editLabelOf(const QObject* o) { return formwidgets::HelperOf<EditLabel>(o); }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // A simple combo box: its list always shown under its edit, in the rest of
 // the height the description gives it.
+
+namespace {
 
 class SimpleList : public QObject {
 public:
@@ -1709,9 +700,13 @@ private:
     bool FBusy = false;
 };
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Dialogs: the settings are kept on the component; executing one shows
 // the Qt dialog.
+
+namespace {
 
 QStringList filterOf(const QString& filter)
 {
@@ -1754,12 +749,12 @@ void setOwnerDraw(QWidget* control, bool ownerDraw, bool variable)
     draw->refresh();
 }
 
+} // namespace
+
 // Find and replace dialogs: the window shows the component's text and
 // options; each button puts the window's back and tells the script.
 
-constexpr int frDown = 1 << 0, frFindNext = 1 << 1, frHideMatchCase = 1 << 2, frHideWholeWord = 1 << 3,
-              frHideUpDown = 1 << 4, frMatchCase = 1 << 5, frDisableMatchCase = 1 << 6, frDisableUpDown = 1 << 7,
-              frDisableWholeWord = 1 << 8, frReplace = 1 << 9, frReplaceAll = 1 << 10, frWholeWord = 1 << 11;
+namespace {
 
 formwidgets::FindWindow* findWindowOf(const QObject* o)
 {
@@ -1808,8 +803,12 @@ void takeFindSettings(QObject* o, formwidgets::FindWindow::Action action)
         o->setProperty("vornReplaceText", w->replaceText->text());
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Standard actions that show a dialog or act on their form
+
+namespace {
 
 // The dialog a standard action shows.
 Kind dialogKindOf(Kind action)
@@ -2231,76 +1230,13 @@ private:
 
 void makeStandardAction(QAction* action, Kind kind, QWidget* window) { new StandardAction(action, kind, window); }
 
-// ---------------------------------------------------------------------------
-// Buttons' glyphs, lists' selection, pages' images
-
-void applyGlyph(QAbstractButton* b)
-{
-    const QPixmap all = b->property("vornGlyph").value<QPixmap>();
-    const int n = std::max(storedInt(b, "vornNumGlyphs", 1), 1);
-    b->setIcon(all.isNull() ? QIcon() : QIcon(all.copy(0, 0, all.width() / n, all.height())));
-}
-
-void applyListSelection(QListWidget* list)
-{
-    const bool multi = list->property("vornMultiSelect").toBool();
-    const bool extended = VariantToBoolean(stored(list, "vornExtendedSelect", Variant(true)));
-    list->setSelectionMode(!multi ? QAbstractItemView::SingleSelection
-                                  : extended ? QAbstractItemView::ExtendedSelection : QAbstractItemView::MultiSelection);
-}
-
-void applyTabImage(QWidget* page)
-{
-    QTabWidget* tabs = tabsOf(page);
-    if (!tabs)
-        return;
-    const formwidgets::ImageList* images = imageListNamed(page, tabs->property("vornImages").toString());
-    tabs->setTabIcon(tabs->indexOf(page), images ? images->icon(storedInt(page, "vornImageIndex", -1)) : QIcon());
-}
-
-// ---------------------------------------------------------------------------
-// Tab controls, and the switches the program makes (not asked about)
-
-QTabBar* tabBarOf(const QObject* o) { return dynamic_cast<const formwidgets::TabStrip*>(o)->bar(); }
-
-QStringList tabTexts(const QObject* o)
-{
-    QStringList out;
-    const QTabBar* bar = tabBarOf(o);
-    for (int i = 0; i < bar->count(); ++i)
-        out << bar->tabText(i);
-    return out;
-}
-
-// While the program changes a tab control's or page control's tab: its
-// OnChanging is not asked and its OnChange does not run.
-class ChangeGuardScope {
-public:
-    explicit ChangeGuardScope(const QObject* control)
-        : FProgram(control), FGuard(formwidgets::HelperOf<formwidgets::ChangeGuard>(control))
-    {
-        if (FGuard) {
-            FWas = FGuard->programmatic;
-            FGuard->programmatic = true;
-        }
-    }
-    ~ChangeGuardScope()
-    {
-        if (FGuard)
-            FGuard->programmatic = FWas;
-    }
-    ChangeGuardScope(const ChangeGuardScope&) = delete;
-    ChangeGuardScope& operator=(const ChangeGuardScope&) = delete;
-
-private:
-    ProgramChange FProgram;
-    formwidgets::ChangeGuard* FGuard;
-    bool FWas = false;
-};
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Actions: a control linked to one shows its caption, state and hint, and
 // its click runs the action (unless the control's own OnClick is bound).
+
+namespace {
 
 class ActionLink : public QObject {
 public:
@@ -2355,8 +1291,12 @@ void linkAction(QObject* o, Kind k)
     new ActionLink(o, k, action);
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // The property table
+
+namespace {
 
 // Flags of a property: it names another component; its value in a
 // description is a collection; it is a property of a collection's items
@@ -4056,12 +2996,8 @@ const PropertyDef kProperties[] = {
 #undef GET
 #undef SET
 
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Classes
-
-namespace {
 
 template<class T>
 TScriptControl* make(TComponent* owner, QObject* control) { return new T(owner, control); }
@@ -4648,10 +3584,6 @@ QObject* ContainerOf(Kind kind, QObject* control)
     }
 }
 
-int ModalResultOf(const Variant& value) { return modalResultOf(value); }
-
-std::span<const char* const> ModalResultNames() { return kModalResults; }
-
 bool KnownProperty(Kind kind, const QString& name)
 {
     const PropertyDef* p = findProperty(kind, name);
@@ -4728,31 +3660,6 @@ std::vector<QString> ScriptPartPropertyNames(Kind kind, const QString& part)
     return out;
 }
 
-std::span<const std::pair<const char*, int>> ValueConstants()
-{
-    static const std::vector<std::pair<const char*, int>> constants = [] {
-        std::vector<std::pair<const char*, int>> out;
-        auto add = [&](const char* name, int value) {
-            for (const auto& c : out)
-                if (qstrcmp(c.first, name) == 0)
-                    return;
-            out.emplace_back(name, value);
-        };
-        for (Names names : kEnumerations)
-            for (size_t i = 0; i < names.size(); ++i)
-                add(names[i], int(i));
-        for (Names names : kSets)
-            for (size_t i = 0; i < names.size(); ++i)
-                add(names[i], int(i));
-        for (const NamedColor& c : kColors)
-            add(c.name, c.value);
-        for (const NamedCursor& c : kCursors)
-            add(c.name, c.value);
-        return out;
-    }();
-    return constants;
-}
-
 Variant ValueOf(const TFormValue& v)
 {
     switch (v.kind) {
@@ -4779,12 +3686,12 @@ Variant ValueOf(const TFormValue& v)
 // ---------------------------------------------------------------------------
 // String lists, collections, cells
 
-namespace {
-
 [[noreturn]] void listIndexError(int index)
 {
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
+
+namespace {
 
 // The property that holds a list in descriptions ("Items.Strings" ...).
 QString listProperty(const QString& list) { return list + QStringLiteral(".Strings"); }
@@ -4814,10 +3721,6 @@ void setStringsOf(QObject* o, Kind k, const QString& list, const QStringList& it
     if (k == Kind::RadioGroup)
         setItemIndex(o, k, index < int(items.size()) ? index : -1);
 }
-
-} // namespace
-
-namespace {
 
 // A list box's items are its widget's: asked for one by one (a virtual
 // list's texts come from its script one at a time).
@@ -4950,32 +3853,8 @@ void SetGridCell(QObject* o, int col, int row, const QString& text)
     setCellText(gridOf(o), col, row, text);
 }
 
-void SetTick(QObject* trackBar, int value)
-{
-    if (auto* track = dynamic_cast<formwidgets::TrackBar*>(trackBar)) {
-        if (std::find(track->ticks.begin(), track->ticks.end(), value) == track->ticks.end())
-            track->ticks.push_back(value);
-        track->update();
-    }
-}
-
-QIcon ImageOf(const QObject* control, const QString& listProperty, int index)
-{
-    const formwidgets::ImageList* images = imageListNamed(control, control->property(
-        qPrintable(QStringLiteral("vorn") + listProperty)).toString());
-    return images ? images->icon(index) : QIcon();
-}
-
-QColor ColorOf(const Variant& value) { return qColorOf(colorOf(value)); }
-int32_t ColorValueOf(const Variant& value) { return colorOf(value); }
-int FontStyleMaskOf(const Variant& value) { return maskOf(value, kFontStyles); }
-int BrushStyleOf(const Variant& value) { return ordinalOf(value, kBrushStyle); }
-int PenStyleOf(const Variant& value) { return ordinalOf(value, kPenStyle); }
-
 // ---------------------------------------------------------------------------
 // Dialogs
-
-namespace {
 
 // The printer a form's print dialogs share: what one chooses the others
 // start from, as with the application's one printer.
@@ -4984,6 +3863,8 @@ public:
     explicit FormPrinter(QObject* window) : QObject(window) {}
     QPrinter printer;
 };
+
+namespace {
 
 QPrinter* printerOf(QObject* dialog)
 {
