@@ -325,10 +325,246 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Not yet split by concern (form_controls.cpp)
+// Menus and the form's main menu bar (form_menus.cpp)
+
+QMenu* submenuOf(QAction* item);
+void setItemChecked(QAction* item, bool checked);
+void setShortCut(QAction* action, const Variant& v);
+void watchContextMenu(QWidget* w);
+int menuHeight(const QWidget* window);
+void placeClient(QWidget* window);
+void setFormMenu(QWidget* window, QMenuBar* bar);
+
+// ---------------------------------------------------------------------------
+// Grids (form_grids.cpp)
+
+QTableWidget* gridOf(QObject* o);
+const QTableWidget* gridOf(const QObject* o);
+
+constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selection
+void applyGridOptions(QTableWidget* g);
+void refreshFixed(QObject* o);
+void keepCurrentCell(QTableWidget* g);
+void checkCell(const QTableWidget* g, int col, int row);
+Variant sectionSizes(const QTableWidget* g, bool columns, int item);
+void setSectionSizes(QTableWidget* g, bool columns, const Variant& v, int item);
+
+// ---------------------------------------------------------------------------
+// List and tree views, simple and owner-drawn lists (form_lists.cpp)
+
+QTreeWidget* viewOf(QObject* o);
+const QTreeWidget* viewOf(const QObject* o);
+formwidgets::ViewWidget* viewWidgetOf(const QObject* o);
+int columnCount(const QObject* o);
+void applyViewStyle(QTreeWidget* v);
+void checkColumn(const QObject* o, int item);
+void addColumn(QTreeWidget* v);
+void deleteColumn(QTreeWidget* v, int index);
+
+class SimpleList : public QObject {
+public:
+    explicit SimpleList(QComboBox* combo) : QObject(combo), FCombo(combo), FList(new QListView(combo->parentWidget()))
+    {
+        FList->setModel(combo->model());
+        FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FTotal = combo->height();
+        QObject::connect(FList, &QListView::clicked, combo, [combo](const QModelIndex& index) {
+            combo->setCurrentIndex(index.row());
+            Q_EMIT combo->activated(index.row());
+        });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, FList, [this](int row) {
+            FList->setCurrentIndex(FCombo->model()->index(row, 0));
+        });
+        combo->installEventFilter(this);
+        FList->setVisible(!combo->isHidden());
+        FList->setEnabled(combo->isEnabled());
+        setTotalHeight(FTotal);
+    }
+    ~SimpleList() override
+    {
+        delete FList.data();
+    }
+    int totalHeight() const { return FTotal; }
+    void setTotalHeight(int height)
+    {
+        FTotal = height;
+        FBusy = true;
+        FCombo->resize(FCombo->width(), FCombo->sizeHint().height());
+        FBusy = false;
+        place();
+    }
+    QListView* list() const { return FList; }
+    void place()
+    {
+        if (!FList)
+            return;
+        if (FList->parentWidget() != FCombo->parentWidget())
+            FList->setParent(FCombo->parentWidget());
+        const QRect c = FCombo->geometry();
+        FList->setGeometry(c.left(), c.bottom() + 1, c.width(), std::max(FTotal - c.height(), 0));
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!FList)
+            return false;
+        switch (event->type()) {
+        case QEvent::Move: case QEvent::ParentChange: place(); break;
+        case QEvent::Resize:
+            if (!FBusy)
+                FTotal = FCombo->height() + FList->height();
+            place();
+            break;
+        case QEvent::ShowToParent: FList->show(); break;
+        case QEvent::HideToParent: FList->hide(); break;
+        case QEvent::EnabledChange: FList->setEnabled(FCombo->isEnabled()); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QComboBox* FCombo;
+    QPointer<QListView> FList;
+    int FTotal = 0;
+    bool FBusy = false;
+};
+void setOwnerDraw(QWidget* control, bool ownerDraw, bool variable);
+
+// ---------------------------------------------------------------------------
+// Status bars, tool bars, labelled edits (form_bars.cpp)
+
+class StatusPanels : public QObject {
+public:
+    explicit StatusPanels(QStatusBar* bar) : QObject(bar), FBar(bar), FSimple(new QLabel(bar))
+    {
+        FSimple->hide();
+    }
+    std::vector<QPointer<QLabel>> panels;
+    bool simple = false;
+    QLabel* simpleLabel() const { return FSimple; }
+    void layout()
+    {
+        for (const QPointer<QLabel>& p : panels)
+            if (p)
+                FBar->removeWidget(p);
+        FBar->removeWidget(FSimple);
+        if (simple) {
+            FBar->addWidget(FSimple, 1);
+            FSimple->show();
+            return;
+        }
+        for (size_t i = 0; i < panels.size(); ++i) {
+            QLabel* p = panels[i];
+            p->setProperty("vornPanelIndex", int(i));
+            const bool last = i + 1 == panels.size();
+            const int width = p->property("vornWidth").toInt();
+            p->setMinimumWidth(last ? 0 : width);
+            p->setMaximumWidth(last ? QWIDGETSIZE_MAX : width);
+            FBar->addWidget(p, last ? 1 : 0);
+            p->show();
+        }
+    }
+    QLabel* panel(int index) const
+    {
+        if (index < 0 || index >= int(panels.size()))
+            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        return panels[size_t(index)];
+    }
+    void add()
+    {
+        auto* p = new QLabel(FBar);
+        p->setProperty("vornWidth", 50);
+        p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        p->setIndent(2);
+        panels.emplace_back(p);
+        layout();
+    }
+    void remove(int index)
+    {
+        QLabel* p = panel(index);
+        FBar->removeWidget(p);
+        delete p;
+        panels.erase(panels.begin() + index);
+        layout();
+    }
+
+private:
+    QStatusBar* FBar;
+    QLabel* FSimple;
+};
+StatusPanels* panelsOf(const QObject* o);
+void arrangeToolBar(QToolBar* bar);
+void applyToolBarButtons(QToolBar* bar);
+void groupToolButton(QToolButton* button, bool checked);
+void groupSpeedButton(QToolButton* button, bool checked);
+
+class EditLabel : public QObject {
+public:
+    explicit EditLabel(QLineEdit* edit) : QObject(edit), label(new QLabel(edit->parentWidget())), FEdit(edit)
+    {
+        label->setBuddy(edit);
+        edit->installEventFilter(this);
+    }
+    QPointer<QLabel> label;
+    int position = 0;   // lpAbove
+    int spacing = 3;
+    void place()
+    {
+        if (!label)
+            return;
+        if (label->parentWidget() != FEdit->parentWidget()) {
+            label->setParent(FEdit->parentWidget());
+            label->setVisible(!FEdit->isHidden());
+        }
+        label->adjustSize();
+        const QRect e = FEdit->geometry();
+        const QSize s = label->size();
+        switch (position) {
+        case 1: label->move(e.left(), e.bottom() + 1 + spacing); break;
+        case 2: label->move(e.left() - s.width() - spacing, e.top() + (e.height() - s.height()) / 2); break;
+        case 3: label->move(e.right() + 1 + spacing, e.top() + (e.height() - s.height()) / 2); break;
+        default: label->move(e.left(), e.top() - s.height() - spacing); break;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!label)
+            return false;
+        switch (event->type()) {
+        case QEvent::Move: case QEvent::Resize: case QEvent::ParentChange: place(); break;
+        case QEvent::ShowToParent: label->show(); place(); break;
+        case QEvent::HideToParent: label->hide(); break;
+        case QEvent::EnabledChange: label->setEnabled(FEdit->isEnabled()); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* FEdit;
+};
+EditLabel* editLabelOf(const QObject* o);
+
+// ---------------------------------------------------------------------------
+// Find and replace dialogs (form_dialogs.cpp)
 
 constexpr int frDown = 1 << 0, frFindNext = 1 << 1, frHideMatchCase = 1 << 2, frHideWholeWord = 1 << 3,
               frHideUpDown = 1 << 4, frMatchCase = 1 << 5, frDisableMatchCase = 1 << 6, frDisableUpDown = 1 << 7,
               frDisableWholeWord = 1 << 8, frReplace = 1 << 9, frReplaceAll = 1 << 10, frWholeWord = 1 << 11;
+void showFindSettings(QObject* o);
+
+// ---------------------------------------------------------------------------
+// Standard actions and action links (form_actions.cpp)
+
+Variant actionDialogGet(const QObject* o, Kind k, const char* name);
+void actionDialogSet(QObject* o, Kind k, const char* name, const Variant& v, bool loading);
+void makeStandardAction(QAction* action, Kind kind, QWidget* window);
+// A list action follows the state of its list control again.
+void findListState(const QObject* action);
+void linkAction(QObject* o, Kind k);
 
 } // namespace formcontrols
