@@ -1,0 +1,126 @@
+// Status bars and their panels, tool bars and their buttons, and the
+// label of a labelled edit.
+#include "engine/forms/form_controls_internal.h"
+#include "engine/values.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+namespace formcontrols {
+
+// ---------------------------------------------------------------------------
+// Status bars: the panels are labels in the bar, each of its width but the
+// last, which takes the rest; a simple bar shows one text instead.
+
+StatusPanels* panelsOf(const QObject* o) { return formwidgets::HelperOf<StatusPanels>(o); }
+
+// ---------------------------------------------------------------------------
+// Tool bars: the buttons and controls placed on one go into it in the
+// order of their places.
+
+void arrangeToolBar(QToolBar* bar)
+{
+    std::vector<QWidget*> controls;
+    for (QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (KindOf(w) != Kind::None && !w->property("vornToolAction").isValid())
+            controls.push_back(w);
+    std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    for (QWidget* w : controls) {
+        const bool hidden = w->isHidden();
+        QAction* action = bar->addWidget(w);
+        action->setVisible(!hidden);
+        w->setProperty("vornToolAction", QVariant::fromValue<QObject*>(action));
+    }
+}
+
+void applyToolBarButtons(QToolBar* bar)
+{
+    const bool captions = VariantToBoolean(stored(bar, "vornShowCaptions", Variant(false)));
+    const bool list = VariantToBoolean(stored(bar, "vornList", Variant(false)));
+    const int width = storedInt(bar, "vornButtonWidth", 23), height = storedInt(bar, "vornButtonHeight", 22);
+    for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (KindOf(b) != Kind::ToolButton)
+            continue;
+        const int style = storedInt(b, "vornStyle", 0);
+        b->setToolButtonStyle(!captions ? Qt::ToolButtonIconOnly
+                                        : list ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(VariantToBoolean(stored(bar, "vornFlat", Variant(true))));
+        if (style == 3 || style == 4)
+            b->setFixedSize(storedInt(b, "vornWidth", 8), height);
+        else
+            b->setMinimumSize(width, height);
+    }
+}
+
+// Checking a grouped check button of a bar releases the others of its run
+// of grouped buttons; without AllowAllUp the last one stays down.
+void groupToolButton(QToolButton* button, bool checked)
+{
+    if (!VariantToBoolean(stored(button, "vornGrouped", Variant(false))) || storedInt(button, "vornStyle", 0) != 1)
+        return;
+    auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
+    if (!bar)
+        return;
+    if (!checked) {
+        if (!VariantToBoolean(stored(button, "vornAllowAllUp", Variant(false))) && button->property("vornUserToggle").toBool()) {
+            const bool blocked = button->blockSignals(true);
+            button->setChecked(true);
+            button->blockSignals(blocked);
+        }
+        return;
+    }
+    std::vector<QToolButton*> order;
+    for (QAction* a : bar->actions())
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+            order.push_back(b);
+    const auto at = std::find(order.begin(), order.end(), button);
+    if (at == order.end())
+        return;
+    auto grouped = [](QToolButton* b) {
+        return VariantToBoolean(stored(b, "vornGrouped", Variant(false))) && storedInt(b, "vornStyle", 0) == 1;
+    };
+    auto release = [&](QToolButton* b) {
+        const bool blocked = b->blockSignals(true);
+        b->setChecked(false);
+        b->blockSignals(blocked);
+    };
+    for (auto i = at + 1; i != order.end() && grouped(*i); ++i)
+        release(*i);
+    for (auto i = at; i != order.begin() && grouped(*(i - 1)); --i)
+        release(*(i - 1));
+}
+
+void groupSpeedButton(QToolButton* button, bool checked)
+{
+    const int group = storedInt(button, "vornGroupIndex", 0);
+    if (group <= 0 || !button->parentWidget())
+        return;
+    if (!checked) {
+        if (!VariantToBoolean(stored(button, "vornAllowAllUp", Variant(false))) && button->property("vornUserToggle").toBool()) {
+            const bool blocked = button->blockSignals(true);
+            button->setChecked(true);
+            button->blockSignals(blocked);
+        }
+        return;
+    }
+    for (QToolButton* other : button->parentWidget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (other != button && storedInt(other, "vornGroupIndex", 0) == group && other->isChecked()) {
+            const bool blocked = other->blockSignals(true);
+            other->setChecked(false);
+            other->blockSignals(blocked);
+        }
+}
+
+// ---------------------------------------------------------------------------
+// A labelled edit: the label beside the edit, on the side its position
+// says, following the edit as it moves, shows, hides or is disabled.
+
+EditLabel* editLabelOf(const QObject* o) { return formwidgets::HelperOf<EditLabel>(o); }
+
+} // namespace formcontrols

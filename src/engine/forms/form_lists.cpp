@@ -1,0 +1,244 @@
+// List and tree views, simple and owner-drawn lists, and the string lists
+// and collections of controls.
+#include "engine/forms/form_controls_internal.h"
+#include "engine/values.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+namespace formcontrols {
+
+// ---------------------------------------------------------------------------
+// List and tree views (a tree widget): a list view's columns are its
+// header's, its items top-level items; its styles other than the report
+// show the captions only.
+
+QTreeWidget* viewOf(QObject* o) { return as<QTreeWidget>(o); }
+const QTreeWidget* viewOf(const QObject* o) { return as<QTreeWidget>(o); }
+formwidgets::ViewWidget* viewWidgetOf(const QObject* o) { return static_cast<formwidgets::ViewWidget*>(const_cast<QTreeWidget*>(viewOf(o))); }
+
+int columnCount(const QObject* o) { return storedInt(o, "vornColumnCount", 0); }
+
+void applyViewStyle(QTreeWidget* v)
+{
+    const int style = storedInt(v, "vornViewStyle", 0);
+    static_cast<formwidgets::ViewWidget*>(v)->setViewStyle(style);
+    const bool report = style == 3;
+    v->setHeaderHidden(!report || !VariantToBoolean(stored(v, "vornShowColumnHeaders", Variant(true))));
+    v->setColumnCount(std::max(columnCount(v), 1));
+    for (int i = 1; i < v->columnCount(); ++i)
+        v->setColumnHidden(i, !report);
+}
+
+void checkColumn(const QObject* o, int item)
+{
+    if (item < 0 || item >= columnCount(o))
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(item));
+}
+
+void addColumn(QTreeWidget* v)
+{
+    const int n = columnCount(v);
+    v->setProperty("vornColumnCount", n + 1);
+    applyViewStyle(v);
+    v->headerItem()->setText(n, QString());
+    v->setColumnWidth(n, 50);
+}
+
+void deleteColumn(QTreeWidget* v, int index)
+{
+    checkColumn(v, index);
+    const int n = columnCount(v);
+    QTreeWidgetItem* header = v->headerItem();
+    for (int c = index; c + 1 < n; ++c) {
+        header->setText(c, header->text(c + 1));
+        v->setColumnWidth(c, v->columnWidth(c + 1));
+        for (int i = 0; i < v->topLevelItemCount(); ++i)
+            v->topLevelItem(i)->setText(c, v->topLevelItem(i)->text(c + 1));
+    }
+    v->setProperty("vornColumnCount", n - 1);
+    applyViewStyle(v);
+}
+
+// ---------------------------------------------------------------------------
+// A simple combo box: its list always shown under its edit, in the rest of
+// the height the description gives it.
+
+// Owner-drawn list and combo boxes: their items drawn by the script (or
+// as texts when it has no handler); a standard style gets Qt's drawing back.
+void setOwnerDraw(QWidget* control, bool ownerDraw, bool variable)
+{
+    auto* draw = formwidgets::HelperOf<formwidgets::OwnerDraw>(control);
+    if (!draw && !ownerDraw)
+        return;
+    if (!draw)
+        draw = new formwidgets::OwnerDraw(control);
+    draw->variable = variable;
+    draw->itemHeight = storedInt(control, "vornItemHeight", 13);
+    draw->setActive(ownerDraw);
+    draw->refresh();
+}
+
+// ---------------------------------------------------------------------------
+// String lists, collections, cells
+
+[[noreturn]] void listIndexError(int index)
+{
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+namespace {
+
+// The property that holds a list in descriptions ("Items.Strings" ...).
+QString listProperty(const QString& list) { return list + QStringLiteral(".Strings"); }
+
+QStringList stringsOf(const QObject* o, Kind k, const QString& list)
+{
+    if (is(list, "Files"))
+        return o->property("vornFiles").toStringList();
+    Variant text;
+    if (!GetProperty(o, k, listProperty(list), text))
+        throw EListError(QStringLiteral("List %1 not found").arg(list));
+    return textsOf(text);
+}
+
+void setStringsOf(QObject* o, Kind k, const QString& list, const QStringList& items)
+{
+    if (is(list, "Files")) {
+        o->setProperty("vornFiles", items);
+        return;
+    }
+    std::vector<Variant> values;
+    for (const QString& item : items)
+        values.emplace_back(item);
+    // A radio group keeps its chosen button.
+    const int index = k == Kind::RadioGroup ? itemIndexOf(o, k) : -1;
+    SetProperty(o, k, listProperty(list), Variant::arrayOf(std::move(values)));
+    if (k == Kind::RadioGroup)
+        setItemIndex(o, k, index < int(items.size()) ? index : -1);
+}
+
+// A list box's items are its widget's: asked for one by one (a virtual
+// list's texts come from its script one at a time).
+const QListWidget* listItemsOf(const QObject* o, Kind k, const QString& list)
+{
+    return has(kLists, k) && is(list, "Items") ? as<QListWidget>(o) : nullptr;
+}
+
+} // namespace
+
+int StringsCount(const QObject* o, Kind k, const QString& list)
+{
+    if (const QListWidget* items = listItemsOf(o, k, list))
+        return items->count();
+    return int(stringsOf(o, k, list).size());
+}
+
+QString StringsGet(const QObject* o, Kind k, const QString& list, int index)
+{
+    if (const QListWidget* items = listItemsOf(o, k, list)) {
+        if (index < 0 || index >= items->count())
+            listIndexError(index);
+        return items->item(index)->text();
+    }
+    const QStringList items = stringsOf(o, k, list);
+    if (index < 0 || index >= items.size())
+        listIndexError(index);
+    return items[index];
+}
+
+void StringsPut(QObject* o, Kind k, const QString& list, int index, const QString& text)
+{
+    // A virtual list's texts are its script's: nothing to put.
+    if (isVirtualList(o))
+        return;
+    QStringList items = stringsOf(o, k, list);
+    if (index < 0 || index >= items.size())
+        listIndexError(index);
+    if (auto* view = as<QListWidget>(o))
+        view->item(index)->setText(text);
+    else if (auto* combo = as<QComboBox>(o)) {
+        ProgramChange programmatic(o);
+        combo->setItemText(index, text);
+    } else if (k == Kind::TabControl)
+        tabBarOf(o)->setTabText(index, text);
+    else {
+        items[index] = text;
+        setStringsOf(o, k, list, items);
+    }
+}
+
+void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QString& text)
+{
+    // Count alone makes a virtual list's items.
+    if (isVirtualList(o))
+        return;
+    QStringList items = stringsOf(o, k, list);
+    if (index < 0 || index > items.size())
+        listIndexError(index);
+    // Lists keep their other items as they are (checks, the selection).
+    if (auto* view = as<QListWidget>(o)) {
+        view->insertItem(index, text);
+        if (k == Kind::CheckListBox) {
+            view->item(index)->setFlags(view->item(index)->flags() | Qt::ItemIsUserCheckable);
+            view->item(index)->setCheckState(Qt::Unchecked);
+        }
+    } else if (auto* combo = as<QComboBox>(o)) {
+        ProgramChange programmatic(o);
+        combo->insertItem(index, text);
+    } else if (k == Kind::TabControl) {
+        ChangeGuardScope programmatic(o);
+        tabBarOf(o)->insertTab(index, text);
+    } else {
+        items.insert(index, text);
+        setStringsOf(o, k, list, items);
+    }
+}
+
+void StringsDelete(QObject* o, Kind k, const QString& list, int index)
+{
+    QStringList items = stringsOf(o, k, list);
+    if (index < 0 || index >= items.size())
+        listIndexError(index);
+    if (auto* view = as<QListWidget>(o)) {
+        delete view->takeItem(index);
+    } else if (auto* combo = as<QComboBox>(o)) {
+        ProgramChange programmatic(o);
+        combo->removeItem(index);
+    } else if (k == Kind::TabControl) {
+        ChangeGuardScope programmatic(o);
+        tabBarOf(o)->removeTab(index);
+    } else {
+        items.removeAt(index);
+        setStringsOf(o, k, list, items);
+    }
+}
+
+int CollectionCount(const QObject* o, Kind k, const QString& collection)
+{
+    Variant count;
+    if (!CollectionProperty(k, collection) || !GetProperty(o, k, collection, count))
+        throw EListError(QStringLiteral("List %1 not found").arg(collection));
+    return VariantToInteger(count);
+}
+
+void CollectionAdd(QObject* o, Kind k, const QString& collection)
+{
+    SetProperty(o, k, collection, Variant(int32_t(CollectionCount(o, k, collection) + 1)));
+}
+
+void CollectionDelete(QObject* o, Kind k, const QString& collection, int index)
+{
+    if (index < 0 || index >= CollectionCount(o, k, collection))
+        listIndexError(index);
+    if (k == Kind::StatusBar)
+        panelsOf(o)->remove(index);
+    else if (k == Kind::ListView)
+        deleteColumn(viewOf(o), index);
+}
+
+} // namespace formcontrols

@@ -1,0 +1,395 @@
+// Per-kind widget state: items, selection, captions and texts, frames,
+// the form's flags, button kinds, edit masks, dates, modal results; the
+// components named by others, and the tab switches the program makes.
+#include "engine/forms/form_controls_internal.h"
+#include "engine/values.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace formcontrols {
+
+// ---------------------------------------------------------------------------
+// Per-kind widget state
+
+bool isVirtualList(const QObject* o)
+{
+    auto* list = dynamic_cast<const formwidgets::ListBox*>(o);
+    return list && list->isVirtual();
+}
+
+void setItems(QObject* o, Kind k, const QStringList& items)
+{
+    // Count alone makes a virtual list's items.
+    if (isVirtualList(o))
+        return;
+    if (k == Kind::ComboBox) {
+        ProgramChange programmatic(o);
+        as<QComboBox>(o)->clear();
+        as<QComboBox>(o)->addItems(items);
+    } else if (k == Kind::RadioGroup) {
+        auto* box = as<QGroupBox>(o);
+        QButtonGroup* group = box->findChild<QButtonGroup*>();
+        for (QAbstractButton* b : group->buttons())
+            delete b;
+        auto* grid = static_cast<QGridLayout*>(box->layout());
+        const int columns = std::max(1, storedInt(box, "vornColumns", 1));
+        const int rows = (int(items.size()) + columns - 1) / columns;
+        for (int i = 0; i < items.size(); ++i) {
+            auto* button = new QRadioButton(items[i], box);
+            group->addButton(button, i);
+            grid->addWidget(button, i % std::max(rows, 1), i / std::max(rows, 1));
+        }
+    } else {
+        auto* list = as<QListWidget>(o);
+        list->clear();
+        list->addItems(items);
+        if (k == Kind::CheckListBox)
+            for (int i = 0; i < list->count(); ++i) {
+                list->item(i)->setFlags(list->item(i)->flags() | Qt::ItemIsUserCheckable);
+                list->item(i)->setCheckState(Qt::Unchecked);
+            }
+    }
+}
+
+QStringList itemsOf(const QObject* o, Kind k)
+{
+    QStringList out;
+    if (k == Kind::ComboBox) {
+        for (int i = 0; i < as<QComboBox>(o)->count(); ++i)
+            out << as<QComboBox>(o)->itemText(i);
+    } else if (k == Kind::RadioGroup) {
+        for (QAbstractButton* b : o->findChild<QButtonGroup*>()->buttons())
+            out << b->text();
+    } else {
+        for (int i = 0; i < as<QListWidget>(o)->count(); ++i)
+            out << as<QListWidget>(o)->item(i)->text();
+    }
+    return out;
+}
+
+void setItemIndex(QObject* o, Kind k, int index)
+{
+    if (k == Kind::ComboBox) {
+        as<QComboBox>(o)->setCurrentIndex(index);
+    } else if (k == Kind::RadioGroup) {
+        QButtonGroup* group = o->findChild<QButtonGroup*>();
+        if (QAbstractButton* b = group->button(index)) {
+            b->setChecked(true);
+        } else if (QAbstractButton* checked = group->checkedButton()) {
+            group->setExclusive(false);
+            checked->setChecked(false);
+            group->setExclusive(true);
+        }
+    } else {
+        as<QListWidget>(o)->setCurrentRow(index);
+    }
+}
+
+int itemIndexOf(const QObject* o, Kind k)
+{
+    if (k == Kind::ComboBox)
+        return as<QComboBox>(o)->currentIndex();
+    if (k == Kind::RadioGroup)
+        return o->findChild<QButtonGroup*>()->checkedId();
+    return as<QListWidget>(o)->currentRow();
+}
+
+QString captionOf(const QObject* o, Kind k)
+{
+    if (auto* action = as<QAction>(o))
+        return action->isSeparator() ? QStringLiteral("-") : action->text().section(u'\t', 0, 0);
+    switch (k) {
+    case Kind::Form: case Kind::ToolBar: return as<QWidget>(o)->windowTitle();
+    case Kind::Panel:
+        return o->property("vornCaption").isValid() ? o->property("vornCaption").toString() : as<QLabel>(o)->text();
+    case Kind::Label: case Kind::StaticText: return as<QLabel>(o)->text();
+    case Kind::GroupBox: case Kind::RadioGroup: return as<QGroupBox>(o)->title();
+    case Kind::TabSheet: return o->property("vornCaption").toString();
+    default: return as<QAbstractButton>(o)->text();
+    }
+}
+
+QTabWidget* tabsOf(const QWidget* page)
+{
+    for (QWidget* w = page ? page->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            return tabs;
+    return nullptr;
+}
+
+void setCaption(QObject* o, Kind k, const QString& text, bool loading)
+{
+    if (auto* action = as<QAction>(o)) {
+        // A menu item of caption "-" is a separator line, without a text
+        // (styles draw a separator's text).
+        action->setSeparator(k == Kind::MenuItem && text == u"-");
+        action->setText(action->isSeparator() ? QString() : text);
+        return;
+    }
+    switch (k) {
+    case Kind::Form: case Kind::ToolBar: as<QWidget>(o)->setWindowTitle(text); break;
+    case Kind::Panel:
+        // A panel that does not show its caption keeps it.
+        o->setProperty("vornCaption", text);
+        as<QLabel>(o)->setText(VariantToBoolean(stored(o, "vornShowCaption", Variant(true))) ? text : QString());
+        break;
+    case Kind::Label: case Kind::StaticText: as<QLabel>(o)->setText(text); break;
+    case Kind::GroupBox: case Kind::RadioGroup: as<QGroupBox>(o)->setTitle(text); break;
+    case Kind::TabSheet: {
+        o->setProperty("vornCaption", text);
+        auto* page = as<QWidget>(o);
+        if (QTabWidget* tabs = tabsOf(page))
+            tabs->setTabText(tabs->indexOf(page), text);
+        break;
+    }
+    default: as<QAbstractButton>(o)->setText(text); break;
+    }
+    if (!loading && o->property("vornAutoSize").toBool())
+        as<QWidget>(o)->adjustSize();
+}
+
+void setText(QObject* o, Kind k, const QString& text)
+{
+    switch (k) {
+    case Kind::Memo: as<QPlainTextEdit>(o)->setPlainText(text); break;
+    case Kind::RichEdit: as<QTextEdit>(o)->setPlainText(text); break;
+    case Kind::ComboBox: as<QComboBox>(o)->setEditText(text); break;
+    default: as<QLineEdit>(o)->setText(text); break;
+    }
+}
+
+QString textOf(const QObject* o, Kind k)
+{
+    switch (k) {
+    case Kind::Memo: return as<QPlainTextEdit>(o)->toPlainText();
+    case Kind::RichEdit: return as<QTextEdit>(o)->toPlainText();
+    case Kind::ComboBox: return as<QComboBox>(o)->currentText();
+    default: return as<QLineEdit>(o)->text();
+    }
+}
+
+// Panels, labels and bevels draw their frames with QFrame.
+void setPanelFrame(QLabel* panel)
+{
+    const int outer = storedInt(panel, "vornBevelOuter", 2), inner = storedInt(panel, "vornBevelInner", 0);
+    const bool single = storedInt(panel, "vornBorderStyle", 0) == 1;
+    int style = QFrame::NoFrame;
+    if (outer == 1 || outer == 2)
+        style = QFrame::Panel | (outer == 1 ? QFrame::Sunken : QFrame::Raised);
+    else if (single)
+        style = QFrame::Box | QFrame::Plain;
+    panel->setFrameStyle(style);
+    panel->setLineWidth(inner == 1 || inner == 2 ? 2 : 1);
+}
+
+void setBevelFrame(QFrame* bevel)
+{
+    static const int shapes[] = {QFrame::Box, QFrame::Box, QFrame::HLine, QFrame::HLine,
+                                 QFrame::VLine, QFrame::VLine, QFrame::NoFrame};
+    const int shape = storedInt(bevel, "vornShape", 0);
+    const bool raised = storedInt(bevel, "vornStyle", 0) == 1;
+    bevel->setFrameStyle(shapes[shape] | (raised ? QFrame::Raised : QFrame::Sunken));
+}
+
+void setFormFlags(QWidget* window)
+{
+    const int border = storedInt(window, "vornBorderStyle", 2);
+    const int icons = storedInt(window, "vornBorderIcons", 7);
+    Qt::WindowFlags flags = Qt::Window;
+    if (border == 3)
+        flags = Qt::Dialog;
+    else if (border == 4 || border == 5)
+        flags = Qt::Tool;
+    if (border == 0) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        if (icons & 1)
+            flags |= Qt::WindowSystemMenuHint;
+        if ((icons & 2) && border != 3 && border < 4)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if ((icons & 4) && border != 3 && border < 4)
+            flags |= Qt::WindowMaximizeButtonHint;
+        if (icons & 8)
+            flags |= Qt::WindowContextHelpButtonHint;
+    }
+    if (storedInt(window, "vornFormStyle", 0) == 3)
+        flags |= Qt::WindowStaysOnTopHint;
+    const bool visible = window->isVisible();
+    window->setWindowFlags(flags);
+    if (visible)
+        window->show();
+}
+
+const char* const kBitBtnCaptions[] = {"", "OK", "Cancel", "&Help", "&Yes", "&No",
+                                       "&Close", "Abort", "&Retry", "&Ignore", "&All"};
+const int kBitBtnResults[] = {0, 1, 2, 0, 6, 7, 0, 3, 4, 5, 12};
+const QStyle::StandardPixmap kBitBtnIcons[] = {
+    QStyle::SP_CustomBase,          QStyle::SP_DialogOkButton,   QStyle::SP_DialogCancelButton,
+    QStyle::SP_DialogHelpButton,    QStyle::SP_DialogYesButton,  QStyle::SP_DialogNoButton,
+    QStyle::SP_DialogCloseButton,   QStyle::SP_DialogAbortButton, QStyle::SP_DialogRetryButton,
+    QStyle::SP_DialogIgnoreButton,  QStyle::SP_DialogYesToAllButton};
+
+void setBitBtnKind(QPushButton* b, int kind, bool loading)
+{
+    b->setProperty("vornKind", kind);
+    if (kind == 0)
+        return;
+    // While a description is read a caption given before the kind stays.
+    if (!loading || b->text().isEmpty())
+        b->setText(QString::fromLatin1(kBitBtnCaptions[kind]));
+    b->setProperty(ModalResultProperty, kBitBtnResults[kind]);
+    b->setDefault(kind == 1 || kind == 4);
+    b->setProperty("vornCancel", kind == 2 || kind == 5);
+    b->setIcon(b->style()->standardIcon(kBitBtnIcons[kind]));
+}
+
+// VCL's edit mask ("!99/99/0000;1;_") as Qt's input mask ("99/99/9999;_").
+QString inputMaskOf(const QString& editMask)
+{
+    const QStringList sections = editMask.split(u';');
+    const QString mask = sections.value(0);
+    QString out;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        switch (c.unicode()) {
+        case u'0': out += u'9'; break;
+        case u'9': out += u'0'; break;
+        case u'L': out += u'A'; break;
+        case u'l': out += u'a'; break;
+        case u'A': out += u'N'; break;
+        case u'a': out += u'n'; break;
+        case u'C': out += u'X'; break;
+        case u'c': out += u'x'; break;
+        case u'>': case u'<': out += c; break;
+        case u'!': break;
+        case u'\\':
+            if (i + 1 < mask.size())
+                out += QStringLiteral("\\") + mask[++i];
+            break;
+        default:
+            // Letters Qt reads as mask characters stay literal.
+            if (QStringLiteral("AaNnXx90Dd#HhBb><!{}[]").contains(c))
+                out += u'\\';
+            out += c;
+        }
+    }
+    const QString blank = sections.value(2);
+    if (!out.isEmpty())
+        out += u';' + (blank.isEmpty() ? QStringLiteral("_") : blank.left(1));
+    return out;
+}
+
+double dateTimeValue(const QDateTime& dt)
+{
+    static const QDate origin(1899, 12, 30);
+    return double(origin.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// Days from 1 January 1 to 31 December 9999, as TDateTime counts them.
+QDateTime dateTimeOf(double value)
+{
+    static const QDate origin(1899, 12, 30);
+    if (!(value >= -693593.0 && value < 2958466.0))
+        invalidValue();
+    const double days = std::floor(value);
+    const int msecs = int(std::lround((value - days) * 86400000.0));
+    return QDateTime(origin.addDays(qint64(days)), QTime(0, 0).addMSecs(std::min(msecs, 86399999)));
+}
+
+const char* const kModalResults[] = {"mrNone",  "mrOk",       "mrCancel",   "mrAbort", "mrRetry",
+                                     "mrIgnore", "mrYes",     "mrNo",       "mrClose", "mrHelp",
+                                     "mrTryAgain", "mrContinue", "mrAll", "mrNoToAll", "mrYesToAll"};
+
+int modalResultOf(const Variant& v)
+{
+    const QString text = VariantToString(v);
+    for (int i = 0; i < int(std::size(kModalResults)); ++i)
+        if (is(text, kModalResults[i]))
+            return i;
+    return VariantToInteger(v);
+}
+
+// A spin edit whose bounds are both 0 takes any value.
+void spinRange(QObject* o)
+{
+    const int low = storedInt(o, "vornMinValue", 0), high = storedInt(o, "vornMaxValue", 0);
+    if (low == 0 && high == 0)
+        as<QSpinBox>(o)->setRange(INT_MIN, INT_MAX);
+    else
+        as<QSpinBox>(o)->setRange(low, std::max(low, high));
+}
+
+// ---------------------------------------------------------------------------
+// Components that name others: found by name among the form's objects.
+
+QWidget* formWindowOf(const QObject* o)
+{
+    for (const QObject* p = o; p; p = p->parent())
+        if (KindOf(p) == Kind::Form)
+            return const_cast<QWidget*>(qobject_cast<const QWidget*>(p));
+    return nullptr;
+}
+
+QObject* componentNamed(const QObject* from, const QString& name, Kinds allowed)
+{
+    QWidget* window = formWindowOf(from);
+    if (!window || name.isEmpty())
+        return nullptr;
+    for (QObject* o : window->findChildren<QObject*>(name))
+        if (has(allowed, KindOf(o)))
+            return o;
+    return nullptr;
+}
+
+QString nameOf(const Variant& v) { return VariantToString(v).trimmed(); }
+
+// ---------------------------------------------------------------------------
+// Tab controls, and the switches the program makes (not asked about)
+
+QTabBar* tabBarOf(const QObject* o) { return dynamic_cast<const formwidgets::TabStrip*>(o)->bar(); }
+
+QStringList tabTexts(const QObject* o)
+{
+    QStringList out;
+    const QTabBar* bar = tabBarOf(o);
+    for (int i = 0; i < bar->count(); ++i)
+        out << bar->tabText(i);
+    return out;
+}
+
+int ModalResultOf(const Variant& value) { return modalResultOf(value); }
+
+std::span<const char* const> ModalResultNames() { return kModalResults; }
+
+void SetTick(QObject* trackBar, int value)
+{
+    if (auto* track = dynamic_cast<formwidgets::TrackBar*>(trackBar)) {
+        if (std::find(track->ticks.begin(), track->ticks.end(), value) == track->ticks.end())
+            track->ticks.push_back(value);
+        track->update();
+    }
+}
+
+} // namespace formcontrols
