@@ -5,8 +5,11 @@
 // (a jump to a store record counts as that store followed by the record
 // after it)
 //   operator, store | jump-if                         (both on the stack)
-// where a push is of a local, a global, an Integer constant or a Double
-// constant, and the operator is any two-operand operator on numbers:
+//   push B, case test                  (B against the case's value, a local)
+// where a push is of a local, a global, an Integer, Double or string
+// constant (a string only right of a comparison), a case test compares for
+// equality and jumps as its flag says, and the operator is any two-operand
+// operator on numbers:
 // + - * /, the comparisons, div, mod, and, or, xor, shl and shr (a
 // conditional jump after a comparison or an integer operator). A run takes
 // Integer, Int64 and Double operands (and Booleans for the integer
