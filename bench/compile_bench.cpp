@@ -7,6 +7,10 @@
 // calls are registered as host routines that do nothing; its uses clause is
 // answered by the host.
 //   compile_bench [lines] [runs] [statements: 0 leaves that part out]
+// Large scripts, each made ready to run (compiled and bound) by a scripter
+// of its own: the peak resident memory it adds over the source text, per
+// source line, and the CPU time it takes:
+//   compile_bench --large [generated lines, default 160000] [statements, default 300000]
 #include "engine/vm/machine.h"
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -65,32 +70,91 @@ std::pair<long, long> memoryOf(F&& f)
     return {statusKb("VmHWM:") - before, minorFaults() - faults};
 }
 
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct HostRoutines {
+    Host host;
+    // The routines and properties the generated script uses, as host
+    // routines that do nothing.
+    void defineIn(TatScripter& scripter)
+    {
+        const TMachineProc nothing = MachineMethod<&Host::nothing>(&host);
+        struct Routine {
+            const char* name;
+            int args;
+            TatTypeKind result;
+        };
+        const Routine routines[] = {{"Length", 1, tkInteger},   {"Format", 2, tkUString}, {"Sqrt", 1, tkFloat},
+                                    {"Abs", 1, tkFloat},        {"IntToStr", 1, tkUString}, {"Copy", 3, tkUString},
+                                    {"ShowMessage", 1, tkNone}, {"Inc", 1, tkNone}};
+        for (const Routine& r : routines)
+            scripter.DefineMethod(QString::fromLatin1(r.name), r.args, r.result, nullptr, nothing);
+        scripter.DefineProp(QStringLiteral("LastExceptionMessage"), tkUString, nothing, TMachineProc{});
+        scripter.DefineProp(QStringLiteral("Obj"), tkVariant, nothing, TMachineProc{});
+        scripter.OnLoadLibrary = [](TatCustomScripter*, const QString&, bool, TatScripterLibrary*&, bool& handled) {
+            handled = true;
+        };
+    }
+};
+
+// A script made ready to run by a scripter of its own: the peak resident
+// memory added over the source text held, per source line, and the time.
+void largeScript(const char* what, const QStringList& source)
+{
+    TatScripter scripter;
+    HostRoutines routines;
+    routines.defineIn(scripter);
+    scripter.SetSourceCode(source);
+    const double cpu = cpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    const auto [peakKb, faults] = memoryOf([&] {
+        scripter.Compile();
+        scripter.SolveAbsoluteAddressing();
+    });
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double lines = double(source.size());
+    const long processPeakKb = statusKb("VmHWM:");
+    std::printf("%s: %.0f lines, %d instructions: compile and bind %.0f ms (CPU %.2f s); peak memory added %.1f MB, "
+                "%.0f bytes per line; process peak %.1f MB, %.0f bytes per line\n",
+                what, lines, scripter.CurrentScript()->InstructionCount(), ms, cpuSeconds() - cpu, peakKb / 1024.0,
+                peakKb * 1024.0 / lines, processPeakKb / 1024.0, processPeakKb * 1024.0 / lines);
+}
+
+QStringList flatStatements(int count)
+{
+    QStringList flat = {QStringLiteral("var x: Integer;"), QStringLiteral("begin"), QStringLiteral("x := 0;")};
+    for (int i = 0; i < count; ++i)
+        flat.append(QStringLiteral("x := x + 1;"));
+    flat.append(QStringLiteral("end."));
+    return flat;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--large") == 0) {
+        const int generated = argc > 2 ? std::atoi(argv[2]) : 160000;
+        const int statements = argc > 3 ? std::atoi(argv[3]) : 300000;
+        if (generated > 0)
+            largeScript("generated script", bench::generateScript(generated));
+        if (statements > 0)
+            largeScript("one-line statements", flatStatements(statements));
+        return 0;
+    }
     const int lineCount = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
     const bool statementsToo = argc > 3 ? std::atoi(argv[3]) != 0 : true;
 
-    Host host;
     TatScripter scripter;
-    const TMachineProc nothing = MachineMethod<&Host::nothing>(&host);
-    struct Routine {
-        const char* name;
-        int args;
-        TatTypeKind result;
-    };
-    const Routine routines[] = {{"Length", 1, tkInteger},   {"Format", 2, tkUString}, {"Sqrt", 1, tkFloat},
-                                {"Abs", 1, tkFloat},        {"IntToStr", 1, tkUString}, {"Copy", 3, tkUString},
-                                {"ShowMessage", 1, tkNone}, {"Inc", 1, tkNone}};
-    for (const Routine& r : routines)
-        scripter.DefineMethod(QString::fromLatin1(r.name), r.args, r.result, nullptr, nothing);
-    scripter.DefineProp(QStringLiteral("LastExceptionMessage"), tkUString, nothing, TMachineProc{});
-    scripter.DefineProp(QStringLiteral("Obj"), tkVariant, nothing, TMachineProc{});
-    scripter.OnLoadLibrary = [](TatCustomScripter*, const QString&, bool, TatScripterLibrary*&, bool& handled) {
-        handled = true;
-    };
+    HostRoutines routines;
+    routines.defineIn(scripter);
 
     const QStringList script = bench::generateScript(lineCount);
     scripter.SetSourceCode(script);
@@ -125,12 +189,8 @@ int main(int argc, char** argv)
     if (!statementsToo)
         return 0;
     // 300,000 one-line statements, compiled once by a scripter of their own.
-    QStringList flat = {QStringLiteral("var x: Integer;"), QStringLiteral("begin"), QStringLiteral("x := 0;")};
-    for (int i = 0; i < 300000; ++i)
-        flat.append(QStringLiteral("x := x + 1;"));
-    flat.append(QStringLiteral("end."));
     TatScripter statements;
-    statements.SetSourceCode(flat);
+    statements.SetSourceCode(flatStatements(300000));
     QElapsedTimer timer;
     timer.start();
     const auto flatMemory = memoryOf([&] { statements.Compile(); });

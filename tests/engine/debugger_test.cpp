@@ -1045,3 +1045,69 @@ TEST(Debugger, BreakpointsInAnIntegerLoopStopOnEveryPass)
         }
     }
 }
+
+// A case statement's tests run as fused runs when nothing watches; the
+// debugger stops where the records of the tests are, as with every record
+// run on its own. A line's break is on its first record: on a label line
+// the test's push, on a line after a branch the jump to the case's end that
+// the branch ends with (its position is where the scan stood, at the next
+// label), on a branch the branch's first record.
+TEST(Debugger, BreakpointsAndStepsInACaseStopWhereItsTestsAre)
+{
+    const QString program = QStringLiteral("var i, s: Integer; name: string;\n"               // 1
+                                           "begin\n"                                           // 2
+                                           "  s := 0;\n"                                       // 3
+                                           "  for i := 1 to 4 do\n"                            // 4
+                                           "  begin\n"                                         // 5
+                                           "    case i of\n"                                   // 6
+                                           "      1: s := s + 1;\n"                            // 7
+                                           "      2,\n"                                        // 8
+                                           "      3: s := s + 10;\n"                           // 9
+                                           "    else\n"                                        // 10
+                                           "      s := s + 100;\n"                             // 11
+                                           "    end;\n"                                        // 12
+                                           "    if i = 2 then name := 'b' else name := 'x';\n" // 13
+                                           "    case name of\n"                                // 14
+                                           "      'a': s := s + 1000;\n"                       // 15
+                                           "      'b': s := s + 2000;\n"                       // 16
+                                           "    end;\n"                                        // 17
+                                           "  end;\n"                                          // 18
+                                           "  WriteLn(s);\n"                                   // 19
+                                           "end.");
+    const struct {
+        int line;
+        std::vector<int> stops;
+    } cases[] = {
+        {7, {7, 7, 7, 7}},       // the test of 1, every turn
+        {8, {8}},                // the jump after the first branch (i = 1)
+        {9, {9, 9}},             // the test of 3 (i = 3, 4)
+        {11, {11}},              // the else branch (i = 4)
+        {15, {15, 15, 15, 15}},  // the test of 'a', every turn
+        {16, {}},                // the jump after the branch of 'a', never taken
+    };
+    for (bool hooked : {true, false}) {
+        for (const auto& c : cases) {
+            DebugHost h;
+            h.compile(program);
+            h.machine()->SetCallExecHookEvent(hooked);
+            ASSERT_NE(h.scripter.DebugToggleBreakLine(c.line), nullptr) << c.line;
+            EXPECT_EQ(h.runCompiled(), "2121\n") << c.line << ' ' << hooked;
+            EXPECT_EQ(h.stops, c.stops) << c.line << ' ' << hooked;
+        }
+        // Line steps from the string case of the first turn into the second:
+        // each test, the branch taken and the jump that ends it.
+        DebugHost h;
+        h.compile(program);
+        h.machine()->SetCallExecHookEvent(hooked);
+        h.scripter.DebugToggleBreakLine(14);
+        h.atEachStop = [&] {
+            if (h.stops.size() != 1)
+                return;
+            h.scripter.DebugToggleBreakLine(14);
+            for (int k = 0; k < 9; ++k)
+                h.actions.push_back([&h] { h.scripter.DebugStepOverLine(); });
+        };
+        EXPECT_EQ(h.runCompiled(), "2121\n") << hooked;
+        EXPECT_EQ(h.stops, (std::vector<int>{14, 15, 16, 4, 6, 7, 8, 9, 10, 13})) << hooked;
+    }
+}

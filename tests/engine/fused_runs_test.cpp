@@ -1368,3 +1368,179 @@ TEST(FusedRuns, ALongIntegerLoopStopsWhenTheRunIsHalted)
         EXPECT_TRUE(hasRegisterLoop(h.script())) << fromScript;
     }
 }
+
+namespace {
+// The case tests of a script that run as fused runs: the push before an
+// inVarTest record has a handler of its own.
+int fusedCaseTests(const TatScript* script)
+{
+    int count = 0;
+    const TGenericProc* plain = TatMachineHandlers::table();
+    for (const TSimplifiedCode* r = script->FirstInstruction(); r && r->Next; r = r->Next)
+        count += r->Next->OpCode == inVarTest && r->Compute != plain[r->OpCode];
+    return count;
+}
+} // namespace
+
+// Case statements as the front end compiles them: Integer labels dense and
+// spread, lists, else, negative and Int64 labels, string labels (equal
+// lengths, prefixes, the empty string), values of every kind against them
+// (Double, string, Boolean, Null, Empty, an array, which raises), labels
+// that are variables, case values in locals, globals and expressions,
+// break and continue in a case, nested cases. Each test runs as one fused
+// run; in a for loop of integer work the body runs in registers (the
+// case's value still Empty when the loop begins). Output, error and its
+// position are those of the records run one by one.
+TEST(FusedRuns, CaseStatementsGiveThePlainRecordsResults)
+{
+    const struct {
+        const char* program;
+        int fusedTests;
+        bool registers;
+        const char* output;   // "": compared with the plain records only
+    } cases[] = {
+        {"var i, s, n, code: Integer;\nbegin\n s := 0; n := 0;\n for i := 1 to 50 do\n begin\n  code := i mod 13;\n"
+         "  case code of\n   0: s := s + 1;\n   1, 2: s := s + code;\n   3: n := n + 2;\n   5, 7, 9: s := s - 1;\n"
+         "   11: n := n + code;\n  else\n   n := n - 1;\n  end;\n end;\n WriteLn(s); WriteLn(n);\nend.",
+         8, true, "3\n33\n|@0,0"},
+        {"function F(k: Integer): Integer;\nvar i, t, code: Integer;\nbegin\n t := 0;\n for i := 1 to k do\n begin\n"
+         "  code := i * 7 mod 40;\n  case code of\n   0: t := t + 100;\n   -1, 39: t := t - 3;\n   20: t := t xor i;\n"
+         "  end;\n  case i mod 3 + 1 of\n   1: t := t + 1;\n   2: t := t + 2;\n  else\n   t := t * 2 mod 1000;\n  end;\n"
+         " end;\n Result := t;\nend;\nbegin\n WriteLn(F(200));\nend.",
+         6, true, ""},
+        {"var i, s: Integer;\nbegin\n s := 0;\n for i := 1 to 100 do\n  case i mod 5 of\n   0: continue;\n"
+         "   3: begin if i > 60 then break; end;\n  else\n   s := s + i;\n  end;\n WriteLn(s); WriteLn(i);\nend.",
+         2, true, "1197\n63\n|@0,0"},
+        {"var i, s: Integer; k: Integer;\nbegin\n s := 0; k := 4;\n for i := 1 to 20 do\n  case i of\n   k: s := s + 1000;\n"
+         "   9223372036854775807, -9223372036854775807: s := s - 1;\n   2147483648: s := 0;\n   1, 3, 5:\n"
+         "    case i * 2 of\n     2: s := s + 10;\n     6, 10: s := s + 100;\n    end;\n  else\n   s := s + 1;\n  end;\n"
+         " WriteLn(s);\nend.",
+         10, true, "1226\n|@0,0"},
+        {"var names: array[7]; i, s: Integer; r, name: string;\nbegin\n names[0] := 'AB'; names[1] := 'ABC';"
+         " names[2] := ''; names[3] := 'BA'; names[4] := 'ab'; names[5] := 'ABCD'; names[6] := 'X'; names[7] := 'AC';\n"
+         " r := ''; s := 0;\n for i := 0 to 7 do\n begin\n  name := names[i];\n  case name of\n   'AB': r := r + '1';\n"
+         "   'ABC', 'AC': r := r + '2';\n   '': r := r + '3';\n   'BA', 'X': r := r + '4';\n  else\n"
+         "   r := r + '-';\n  end;\n  if name = 'ABCD' then s := s + 1;\n  if name <> 'AB' then s := s + 10;\n"
+         "  if name < 'B' then s := s + 100;\n end;\n WriteLn(r); WriteLn(s);\nend.",
+         6, false, "1234--42\n571\n|@0,0"},
+        {"var a: array[9]; i: Integer; r: string;\nbegin\n a[0] := 1; a[1] := 2.0; a[2] := '3'; a[3] := True;"
+         " a[4] := Null; a[5] := 9223372036854775807; a[6] := 2.5; a[7] := 'x'; a[8] := 3;\n r := '';\n"
+         " for i := 0 to 9 do\n  case a[i] of\n   1: r := r + 'a';\n   2, 3: r := r + 'b';\n   2.5: r := r + 'c';\n"
+         "   'x', '3': r := r + 'd';\n   9223372036854775807: r := r + 'e';\n   True: r := r + 'f';\n  else\n"
+         "   r := r + '-';\n  end;\n WriteLn(r);\nend.",
+         7, false, ""},
+        {"var a: array[2]; b: Variant; s: Integer;\nbegin\n s := 0; b := a;\n case 2 of\n  1: s := 1;\n  2: s := 2;\n end;\n"
+         " WriteLn(s);\n case b of\n  1: s := 3;\n else\n  s := 4;\n end;\n WriteLn(s);\nend.",
+         3, false, ""},
+    };
+    for (const auto& c : cases) {
+        const int failed = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const QString plain = pascalOutcome(c.program, true, true);
+        ASSERT_EQ(::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(), failed)
+            << c.program;
+        EXPECT_EQ(pascalOutcome(c.program, false, true), plain) << c.program;
+        if (*c.output) {
+            EXPECT_EQ(plain, QString::fromLatin1(c.output)) << c.program;
+        }
+        PascalHost h;
+        h.compile(QString::fromLatin1(c.program));
+        errorText([&] { h.scripter.Execute(); });
+        EXPECT_EQ(fusedCaseTests(h.script()), c.fusedTests) << c.program;
+        EXPECT_EQ(hasRegisterLoop(h.script()), c.registers) << c.program;
+    }
+}
+
+// A value compared with a string constant (the right operand) by every
+// comparison, from a local, a global and the stack, with each tail, and as
+// a case test: values of every kind, strings equal, of other lengths, of
+// the same length and other units, empty; and an operator that takes no
+// string constant (its records run as they are).
+TEST(FusedRuns, ComparisonsWithAStringConstantGiveThePlainRecordsResults)
+{
+    const char* const values[] = {"pushstring 'abc'", "pushstring 'abd'", "pushstring 'ab'", "pushstring ''",
+                                  "pushstring '12'",  "pushint 12",        "pushdouble 12",   "pushconst null",
+                                  "pushconst true",   "pushint 0\n pushint 0\n arrayof 2"};
+    const char* const constants[] = {"'abc'", "''", "'12'"};
+    const char* const operators[] = {"operequal", "operne", "operless", "opergreater", "operle", "operge", "operadd"};
+    for (const char* value : values)
+        for (const char* constant : constants)
+            for (const char* op : operators) {
+                const QString text = QStringLiteral(R"(
+.globals g0,g1
+jump main
+.routine F function locals=a,b,c,k
+%1
+storevar 0
+pushvar 0
+storeglobalvar 0
+storevarinteger 3 0
+; a local into a local, a global into a global
+pushvar 0
+pushstring %2
+%3
+storevar 1
+pushglobalvar 0
+pushstring %2
+%3
+storeglobalvar 1
+; jumps: a local, a global, a value on the stack
+pushvar 0
+pushstring %2
+%3
+jumpiffalse n1
+pushvar 3
+pushint 1
+operadd
+storevar 3
+n1:
+pushglobalvar 0
+pushstring %2
+%3
+jumpiftrue n2
+pushvar 3
+pushint 10
+operadd
+storevar 3
+n2:
+pushvar 0
+pushconst true
+swap2
+pushstring %2
+%3
+swap2
+drop 1
+jumpiffalse n3
+pushvar 3
+pushint 100
+operadd
+storevar 3
+n3:
+; a case test: jump when equal, then when not
+pushstring %2
+vartest m1 0 1
+pushvar 3
+pushint 1000
+operadd
+storevar 3
+m1:
+pushstring %2
+vartest m2 0 0
+pushvar 3
+pushint 10000
+operadd
+storevar 3
+m2:
+pushvar 1
+pushglobalvar 1
+pushvar 3
+arrayof 3
+ret
+main:
+.routine ___MAIN___
+ret
+)")
+                                         .arg(QString::fromLatin1(value), QString::fromLatin1(constant),
+                                              QString::fromLatin1(op));
+                expectSameEverywhere(text, 3, std::string(value) + " | " + constant + " | " + op);
+            }
+}

@@ -15,7 +15,7 @@ int lineOf(const TSimplifiedCode* r) { return int(uint32_t(r->DebugInfo()) & 0xF
 bool fusable(TInstruction op)
 {
     switch (op) {
-    case inPushVar: case inPushGlobalVar: case inPushInteger: case inPushDouble:
+    case inPushVar: case inPushGlobalVar: case inPushInteger: case inPushDouble: case inPushString:
     case inOperAdd: case inOperSub: case inOperMul: case inOperSlash:
     case inOperNE: case inOperGE: case inOperLE: case inOperEqual: case inOperGreater: case inOperLess:
         return true;

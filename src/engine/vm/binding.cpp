@@ -44,8 +44,9 @@ MemberRef decodeMemberRef(const R& r)
     return m;
 }
 
-// What binding writes into one record; computed for all records first, so
-// a failed binding leaves the list as it was.
+// What binding writes into one record. The records whose binding looks up
+// a class or a member, which can fail, are bound first, so a failed binding
+// leaves the list as it was; the others are bound as they are written.
 struct Bound {
     R* record;
     TGenericProc compute;
@@ -136,9 +137,10 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         }
     };
 
-    std::vector<Bound> bound;
-    bound.reserve(table.size());
-    for (R* r : table) {
+    auto looksUp = [](TInstruction op) {
+        return op == inPushClass || op == inCastClass || op == inCallProc || op == inCallClassProc;
+    };
+    auto bindOne = [&](R* r) {
         Bound b;
         b.record = r;
         b.compute = r->OpCode < InstructionCount ? FComputeProcs[r->OpCode] : &H::hInvalid;
@@ -219,13 +221,18 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         default:
             break;
         }
-        bound.push_back(std::move(b));
-    }
+        return b;
+    };
+    std::vector<Bound> looked;
+    for (R* r : table)
+        if (looksUp(r->OpCode))
+            looked.push_back(bindOne(r));
 
     FProgram->ClearBindingData();
-    for (size_t i = 0; i < bound.size(); ++i) {
-        Bound& b = bound[i];
-        R* r = b.record;
+    size_t nextLooked = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        R* r = table[i];
+        Bound b = looksUp(r->OpCode) ? std::move(looked[nextLooked++]) : bindOne(r);
         r->vIndex = int32_t(i);
         r->Compute = b.compute;
         r->vPointer = b.pointer;
@@ -250,7 +257,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         // routine's return (Result := x at the end of a branch): the chain
         // ends there, so no loop runs without passing the record loop.
         if (i > 0 && r->OpCode == inJump && r->Compute == &H::hJumpOn) {
-            R* copy = bound[i - 1].record;
+            R* copy = table[i - 1];
             const R* to = static_cast<const R*>(r->vPointer);
             if (copy->OpCode == inCopyVar && copy->Compute == &H::hCopyVar && copy->Next == r
                 && to->OpCode == inPushVar && to->Next && to->Next->OpCode == inRet)

@@ -5,8 +5,11 @@
 // (a jump to a store record counts as that store followed by the record
 // after it)
 //   operator, store | jump-if                         (both on the stack)
-// where a push is of a local, a global, an Integer constant or a Double
-// constant, and the operator is any two-operand operator on numbers:
+//   push B, case test                  (B against the case's value, a local)
+// where a push is of a local, a global, an Integer, Double or string
+// constant (a string only right of a comparison), a case test compares for
+// equality and jumps as its flag says, and the operator is any two-operand
+// operator on numbers:
 // + - * /, the comparisons, div, mod, and, or, xor, shl and shr (a
 // conditional jump after a comparison or an integer operator). A run takes
 // Integer, Int64 and Double operands (and Booleans for the integer
@@ -101,7 +104,8 @@ constexpr bool isCompareOp(TInstruction op)
 
 inline bool isPush(TInstruction op)
 {
-    return op == inPushVar || op == inPushGlobalVar || op == inPushInteger || op == inPushDouble;
+    return op == inPushVar || op == inPushGlobalVar || op == inPushInteger || op == inPushDouble
+           || op == inPushString;
 }
 
 constexpr bool isArith(TInstruction op) { return op == inOperAdd || op == inOperSub || op == inOperMul || op == inOperSlash; }
@@ -153,11 +157,12 @@ template<TInstruction Op>
 // vInteger1 has the left operand's slot in its low 16 bits and these flags;
 // vSmallInt has the right operand's slot. A constant is the head's own
 // (valueInt64) or, from the second of two pushes, the one copied into
-// vSave2; the stack operands lie at the top (the left one below). A store's
-// slot is in vPointer.
+// vSave2; a string constant (right of a comparison) is the run's own
+// (TFusedExpr::rightConst). The stack operands lie at the top (the left one
+// below). A store's slot is in vPointer.
 enum Shape : int {
-    kSlotSlot, kSlotInt, kSlotDouble, kIntSlot, kDoubleSlot, kConstConst, kStackSlot, kStackInt, kStackDouble,
-    kStackStack, kShapes
+    kSlotSlot, kSlotInt, kSlotDouble, kSlotStr, kIntSlot, kDoubleSlot, kConstConst, kStackSlot, kStackInt,
+    kStackDouble, kStackStr, kStackStack, kShapes
 };
 constexpr uint32_t kLeftLocal = 1u << 16;     // the left slot is a local (else a global)
 constexpr uint32_t kLeftDouble = 1u << 17;    // the left constant is a Double (else an Int64)
@@ -172,9 +177,11 @@ constexpr uint32_t kTwoIndexes = 1u << 24;        // it has two indexes
 constexpr bool leftOnStack(int s) { return s >= kStackSlot; }
 constexpr bool rightOnStack(int s) { return s == kStackStack; }
 constexpr bool leftConst(int s) { return s == kIntSlot || s == kDoubleSlot || s == kConstConst; }
+constexpr bool stringConst(int s) { return s == kSlotStr || s == kStackStr; }
 constexpr bool rightConst(int s)
 {
-    return s == kSlotInt || s == kSlotDouble || s == kConstConst || s == kStackInt || s == kStackDouble;
+    return s == kSlotInt || s == kSlotDouble || s == kConstConst || s == kStackInt || s == kStackDouble
+           || stringConst(s);
 }
 // The type of a constant operand where the shape tells it (0: the flags do).
 constexpr uint16_t leftConstType(int s) { return s == kIntSlot ? varInt64 : s == kDoubleSlot ? varDouble : 0; }
@@ -396,7 +403,34 @@ template<int TailKind>
 template<TInstruction Op, int TailKind, int Shape>
 R* H::hRun(M& m, R& r)
 {
-    if constexpr ((isArith(Op) && Op != inOperSlash) || isCompareOp(Op) || isIntegerOp(Op)) {
+    if constexpr (stringConst(Shape) && TailKind == kBranch && (Op == inOperEqual || Op == inOperNE)) {
+        // A string tested against a string constant for equality: their
+        // lengths, then their units.
+        constexpr int onStack = onStackOf(Shape);
+        const int top = m.FStackTop;
+        if (m.FDebugFlags || top < onStack || top - onStack + 2 > m.FStackUsed) [[unlikely]]
+            return hRunMixed<Op, TailKind, Shape>(m, r);
+        Variant* const stack = m.FProcStack;
+        const Variant* a = stack + top - 1;
+        if constexpr (onStack == 0) {
+            const uint32_t flags = uint32_t(r.vInteger1);
+            const int index = int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? m.FStackBase : 0);
+            if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
+                return hRunMixed<Op, TailKind, Shape>(m, r);
+            a = stack + index;
+        }
+        if (!a->isString()) [[unlikely]]   // a reference too
+            return hRunMixed<Op, TailKind, Shape>(m, r);
+        const QString& x = a->rawString();
+        const QString& y = fusedOf(r).rightConst.rawString();
+        const bool equal = x.size() == y.size() && std::memcmp(x.constData(), y.constData(), size_t(x.size()) * 2) == 0;
+        if constexpr (onStack > 0) {
+            stack[top - 1].clear();
+            m.FStackTop = top - 1;
+        }
+        // A comparison's branch jumps when it is false.
+        return (Op == inOperEqual) == equal ? goOn(m, r) : static_cast<R*>(r.vPointer);
+    } else if constexpr (((isArith(Op) && Op != inOperSlash) || isCompareOp(Op) || isIntegerOp(Op)) && !stringConst(Shape)) {
         constexpr int onStack = onStackOf(Shape);
         const int top = m.FStackTop;
         if (m.FDebugFlags || (onStack > 0 && top < onStack) || top - onStack + 2 > m.FStackUsed) [[unlikely]]
@@ -519,6 +553,10 @@ template<TInstruction Op, int TailKind, int Shape>
     if constexpr (rightOnStack(Shape)) {
         if (!slotValue<false>(stack, top - 1, tb, xb)) [[unlikely]]
             return runHead(m, r);
+    } else if constexpr (stringConst(Shape)) {
+        const Variant& c = fusedOf(r).rightConst;
+        tb = c.vt();
+        xb = c.rawUInt64();
     } else if constexpr (rightConst(Shape)) {
         tb = rightConstType(Shape) ? rightConstType(Shape) : uint16_t(flags & kRightDouble ? varDouble : varInt64);
         xb = onStack == 1 ? r.valueUInt64 : uint64_t(r.vSave2);
@@ -655,6 +693,14 @@ R* H::hElementStore(M& m, R& r)
     return goOn(m, r);
 }
 
+// A string push that heads a run (whose data took its vPointer2), run on
+// its own: the run's copy of the constant.
+R* H::hPushRunString(M& m, R& r)
+{
+    push(m) = fusedOf(r).rightConst;
+    return r.Next;
+}
+
 namespace {
 
 // The for-loop step with operands of any numeric type (Integer, Int64,
@@ -756,12 +802,17 @@ struct TLoopProgram {
     // A body of one operation x := x op y (+ - *, y not x) has turns of its
     // own (see accumulateTurns): its register loop holds x and the counter.
     bool accumulate = false;
+    // Bit i set for a variable register that every path through the body
+    // writes before it reads it: it may be Empty when the loop begins (a
+    // variable the loop assigns first, a case's value).
+    uint64_t mayStartEmpty = 0;
 };
 
 namespace {
 
-// The types a loop register holds.
-enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2 };
+// The types a loop register holds: a number, or a variable still Empty
+// that each turn writes before it reads it (TLoopProgram::mayStartEmpty).
+enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2, rtEmpty = 3 };
 
 // + - * on two registers: the narrowest type of two Integers, else an Int64
 // (false on overflow and for a Boolean, where the plain records go on).
@@ -879,6 +930,12 @@ R* H::hForLoop(M& m, R& r)
         case varInteger: v[i] = s->rawInt32(); t[i] = rtInteger; break;
         case varInt64: v[i] = s->rawInt64(); t[i] = rtInt64; break;
         case varBoolean: v[i] = int64_t(s->rawUInt64() & 0xFF); t[i] = rtBoolean; break;
+        case varEmpty:
+            if (!(p.mayStartEmpty >> i & 1)) [[unlikely]]
+                return f.stepHandler(m, r);
+            v[i] = 0;
+            t[i] = rtEmpty;
+            break;
         default: return f.stepHandler(m, r);
         }
         for (size_t k = 0; k < i; ++k)
@@ -888,7 +945,7 @@ R* H::hForLoop(M& m, R& r)
     }
     // The counter as the step's own handler takes it; the stop value is
     // not written by the body.
-    if (t[0] != rtInt64 || t[1] == rtBoolean) [[unlikely]]
+    if (t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]]
         return f.stepHandler(m, r);
     for (size_t k = 0; k < p.constants.size(); ++k) {
         v[nv + k] = p.constants[k];
@@ -898,7 +955,7 @@ R* H::hForLoop(M& m, R& r)
     const TLoopProgram::Op* const ops = p.ops.data();
     const TLoopProgram::Op* o = ops + p.stepOp;
     size_t resume;
-    if (p.accumulate && t[ops->d] == rtInt64 && t[ops->b] != rtBoolean) {
+    if (p.accumulate && t[ops->d] == rtInt64 && t[ops->b] <= rtInt64) {
         resume = ops[p.stepOp].code == TLoopProgram::cStepUp ? accumulate<true>(p, v) : accumulate<false>(p, v);
         goto done;
     }
@@ -1026,7 +1083,8 @@ done:
         switch (t[i]) {
         case rtInteger: places[i]->setPlain(varInteger, uint32_t(v[i])); break;
         case rtInt64: places[i]->setPlain(varInt64, uint64_t(v[i])); break;
-        default: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
+        case rtBoolean: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
+        default: places[i]->setPlain(varEmpty, 0); break;
         }
     }
     if (resume == 0)
@@ -1160,7 +1218,8 @@ template<TInstruction Op, int I>
 constexpr TGenericProc runEntry()
 {
     constexpr int tail = I / kShapes, shape = I % kShapes;
-    if constexpr ((tail == kBranch && !testedByJump(Op)) || (isIntegerOp(Op) && doubleConstant(shape)))
+    if constexpr ((tail == kBranch && !testedByJump(Op)) || (isIntegerOp(Op) && doubleConstant(shape))
+                  || (stringConst(shape) && !isCompareOp(Op)))
         return nullptr;
     else
         return &H::hRun<Op, tail, shape>;
@@ -1179,18 +1238,26 @@ TGenericProc runFor(int tailKind, int shape)
     return table[size_t(tailKind * kShapes + shape)];
 }
 
+bool isStringConst(const F::Operand& o, const Variant& c) { return o.source == F::sConst && c.isString(); }
+
+// The shape of a run's operands; kShapes for none (a string constant other
+// than a comparison's right operand).
 int shapeOf(const F& f)
 {
-    auto constant = [](const Variant& c, int ifInt, int ifDouble) { return c.vt() == varDouble ? ifDouble : ifInt; };
+    auto constant = [](const Variant& c, int ifInt, int ifDouble, int ifString) {
+        return c.vt() == varDouble ? ifDouble : c.isString() ? ifString : ifInt;
+    };
     const bool leftConstant = f.left.source == F::sConst, rightConstant = f.right.source == F::sConst;
+    if (isStringConst(f.left, f.leftConst) || (isStringConst(f.right, f.rightConst) && (leftConstant || !isCompareOp(f.op))))
+        return kShapes;
     if (f.left.source == F::sStack) {
         if (f.right.source == F::sStack)
             return kStackStack;
-        return rightConstant ? constant(f.rightConst, kStackInt, kStackDouble) : kStackSlot;
+        return rightConstant ? constant(f.rightConst, kStackInt, kStackDouble, kStackStr) : kStackSlot;
     }
     if (leftConstant)
-        return rightConstant ? kConstConst : constant(f.leftConst, kIntSlot, kDoubleSlot);
-    return rightConstant ? constant(f.rightConst, kSlotInt, kSlotDouble) : kSlotSlot;
+        return rightConstant ? kConstConst : constant(f.leftConst, kIntSlot, kDoubleSlot, kShapes);
+    return rightConstant ? constant(f.rightConst, kSlotInt, kSlotDouble, kSlotStr) : kSlotSlot;
 }
 
 // The handler of a run by its operator, tail and shape; nullptr for none.
@@ -1200,6 +1267,8 @@ TGenericProc runHandler(const F& f)
                          : f.tail == F::tStore                                 ? kStore
                                                                                : kPush;
     const int shape = shapeOf(f);
+    if (shape == kShapes)
+        return nullptr;
     // A comparison's branch jumps when it is false: a jump when true takes
     // the complementary comparison.
     switch (tailKind == kBranch && f.tail == F::tJumpIfTrue && isCompareOp(f.op) ? complementOf(f.op) : f.op) {
@@ -1236,6 +1305,7 @@ bool operandOf(const R& r, F::Operand& o, Variant& constant)
         constant = Variant::fromInt64(r.valueInt64);
         return true;
     case inPushDouble: o.source = F::sConst; constant = Variant(r.vDouble); return true;
+    case inPushString: o.source = F::sConst; constant = *static_cast<const Variant*>(r.vPointer2); return true;
     default: return false;
     }
 }
@@ -1407,9 +1477,10 @@ namespace {
 // constant, see hForLoop) and its body, the records from the body's first
 // one up to the step; nullptr where the body holds anything but pushes of
 // variables and Integer constants, the integer and comparison operators,
-// stores into variables other than the counter and the stop value, and
-// jumps forward inside the body or out of it, with the plain records'
-// stack empty between statements.
+// stores of values, copies of locals and Integer constants into variables
+// other than the counter and the stop value, case tests, and jumps forward
+// inside the body or out of it, with the plain records' stack empty between
+// statements.
 std::shared_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R& head, const F& step)
 {
     using P = TLoopProgram;
@@ -1495,8 +1566,10 @@ std::shared_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
             resume = l.resume;
             reachable = true;
         }
-        if (!reachable)
-            return nullptr;
+        if (!reachable) {   // no path through the body comes here (a case's jump after a break)
+            opAt[k - first] = ops.size();
+            continue;
+        }
         if (stack.empty()) {   // a statement begins: the plain records go on from here
             resume = p.resumeAt.size();
             p.resumeAt.push_back(table[k]);
@@ -1524,6 +1597,43 @@ std::shared_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
             stack.pop_back();
             ops.push_back(op);
             break;
+        case inCopyVar: case inStoreVarInteger: {
+            if (!stack.empty() || (rec.OpCode == inStoreVarInteger && rec.vByte))
+                return nullptr;
+            if (rec.OpCode == inCopyVar) {
+                op.a = var(true, rec.vInteger);
+                op.d = var(true, rec.vInteger2);
+            } else {
+                const auto c = std::find(p.constants.begin(), p.constants.end(), rec.valueInt64);
+                op.a = kConst + unsigned(c - p.constants.begin());
+                if (c == p.constants.end())
+                    p.constants.push_back(rec.valueInt64);
+                op.d = var(true, rec.vInteger);
+            }
+            if (op.d < 2)
+                return nullptr;
+            p.vars[op.d].written = true;
+            ops.push_back(op);
+            break;
+        }
+        case inVarTest: {
+            // The pushed value and the case's value (a local) compared, then
+            // a jump when they are equal or when not, as the test's flag says.
+            if (stack.size() != 1)
+                return nullptr;
+            op.code = P::cEqual;
+            op.a = var(true, rec.vInteger2);
+            op.b = stack.back();
+            stack.pop_back();
+            op.d = kTemp;
+            ops.push_back(op);
+            Pending jump{rec.vByte ? P::cJumpIfTrue : P::cJumpIfFalse, 0, kTemp};
+            jump.resume = resume;
+            if (!jumpTo(k, static_cast<const R*>(rec.vPointer), jump))
+                return nullptr;
+            ops.push_back(jump);
+            break;
+        }
         case inJumpIfFalse: case inJumpIfTrue: case inJump:
             if (rec.OpCode == inJump) {
                 op.code = P::cJump;
@@ -1624,6 +1734,36 @@ std::shared_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
     }
     p.stepOp = opAt[end - first];
     p.depth = int(depth);
+    // The variables some path through the body reads before it writes them
+    // (the body's jumps all go forward, to a later operation, the step or a
+    // leave, so one pass in order sees every path).
+    std::vector<uint64_t> written(p.ops.size(), ~uint64_t(0));   // on every path to the operation
+    written[0] = 0;
+    uint64_t readFirst = 0;
+    for (size_t i = 0; i < p.stepOp; ++i) {
+        const P::Op& o = p.ops[i];
+        const uint64_t w = written[i];
+        auto read = [&](uint8_t x) {
+            if (x < nv && !(w >> x & 1))
+                readFirst |= uint64_t(1) << x;
+        };
+        const bool jumps = o.code >= P::cJumpIfFalse && o.code <= P::cJump;
+        uint64_t out = w;
+        if (o.code == P::cDivConst || o.code == P::cModConst || o.code == P::cMove || jumps) {
+            if (o.code != P::cJump)
+                read(o.a);
+        } else {
+            read(o.a);
+            read(o.b);
+        }
+        if (!jumps && o.d < nv)
+            out |= uint64_t(1) << o.d;
+        if (jumps)
+            written[o.target] &= out;
+        if (o.code != P::cJump && i + 1 < written.size())
+            written[i + 1] &= out;
+    }
+    p.mayStartEmpty = ~readFirst;
     const P::Op& only = p.ops[0];
     p.accumulate = p.stepOp == 1 && (only.code == P::cAdd || only.code == P::cSub || only.code == P::cMul)
                    && only.d == only.a && only.d >= 2 && only.d < nv && only.b != only.d;
@@ -1684,6 +1824,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         R* head = table[i];
         F f;
         size_t k;   // index of the operator record
+        bool caseTest = false;
         if (isPush(head->OpCode) && i + 2 < n && isPush(table[i + 1]->OpCode) && isOperator(i + 2) && !leader[i + 1]
             && !leader[i + 2] && operandOf(*head, f.left, f.leftConst)
             && operandOf(*table[i + 1], f.right, f.rightConst)) {
@@ -1693,6 +1834,13 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             f.left = F::Operand{F::sStack, -1};   // the value below the pushed one
             f.onStack = 1;
             k = i + 1;
+        } else if (isPush(head->OpCode) && i + 1 < n && table[i + 1]->OpCode == inVarTest && !leader[i + 1]
+                   && operandOf(*head, f.right, f.rightConst)) {
+            // A case test: the pushed value and the case's value (a local)
+            // compared for equality, a jump as the test's flag says.
+            f.left = F::Operand{F::sLocal, table[i + 1]->vInteger2};
+            k = i + 1;
+            caseTest = true;
         } else if (isOperator(i) && i + 1 < n && !leader[i + 1]
                    && (table[i + 1]->OpCode == inStoreVar || table[i + 1]->OpCode == inStoreGlobalVar
                        || (testedByJump(head->OpCode)
@@ -1715,13 +1863,16 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             ++i;
             continue;
         }
-        f.op = table[k]->OpCode;
+        f.op = caseTest ? inOperEqual : table[k]->OpCode;
         size_t last = k;
         R* continueAt = nullptr;
         R* jumpTarget = nullptr;
         TGenericProc forStep = nullptr;
         R* forBody = nullptr;
-        if (f.tail != F::tElement && f.tail != F::tElementStore && k + 1 < n && !leader[k + 1]) {
+        if (caseTest) {
+            f.tail = table[k]->vByte ? F::tJumpIfTrue : F::tJumpIfFalse;
+            jumpTarget = static_cast<R*>(table[k]->vPointer);
+        } else if (f.tail != F::tElement && f.tail != F::tElementStore && k + 1 < n && !leader[k + 1]) {
             const R* t = table[k + 1];
             if (t->OpCode == inStoreVar || t->OpCode == inStoreGlobalVar) {
                 f.tail = F::tStore;
@@ -1812,7 +1963,9 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
                 chainTo[i] = after;
             break;
         }
-        f.headHandler = head->Compute;
+        // A string push's constant is in vPointer2, which the run takes:
+        // on its own it pushes the run's copy.
+        f.headHandler = head->OpCode == inPushString ? &H::hPushRunString : head->Compute;
         TLateBoundCache* data = script->NewLateBoundCache();
         data->fused = std::move(f);
         const F& e = data->fused;

@@ -543,6 +543,7 @@ struct TatMachineHandlers {
     static R* hRun(M&, R&);
     template<TInstruction Op, int TailKind, int Shape>
     static R* hRunMixed(M&, R&);
+    static R* hPushRunString(M&, R&);
     // The push of an array element at indexes pushed just before, and the
     // store into one.
     static R* hElement(M&, R&);
