@@ -1240,6 +1240,19 @@ const QTableWidget* gridOf(const QObject* o) { return as<QTableWidget>(o); }
 
 constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selection
 
+// The table keeps a slot for every cell: the product of the counts is
+// bounded, not each count alone (65535 by 65535 overflows the table's own
+// arithmetic; 10000 by 8192 takes most of a minute).
+constexpr qint64 kGridMaxCells = 4'000'000;
+
+void checkGridCells(const char* property, qint64 count, qint64 others, const char* what)
+{
+    if (count * others > kGridMaxCells)
+        throw EInvalidOperation(QStringLiteral("%1 %2 with %3 %4 is more than %5 cells")
+                                    .arg(QLatin1String(property)).arg(count).arg(others).arg(QLatin1String(what))
+                                    .arg(kGridMaxCells));
+}
+
 void applyGridOptions(QTableWidget* g)
 {
     const int options = storedInt(g, "vornOptions", kGridDefaultOptions);
@@ -3296,6 +3309,7 @@ const PropertyDef kProperties[] = {
      SET {
          (void)k; (void)loading;
          const int n = std::clamp(VariantToInteger(v), 1, 100000);
+         checkGridCells("ColCount", n, gridOf(o)->rowCount(), "rows");
          if (n <= storedInt(o, "vornFixedCols", 1))
              o->setProperty("vornFixedCols", n - 1);
          gridOf(o)->setColumnCount(n);
@@ -3306,6 +3320,7 @@ const PropertyDef kProperties[] = {
      SET {
          (void)k; (void)loading;
          const int n = std::clamp(VariantToInteger(v), 1, 1000000);
+         checkGridCells("RowCount", n, gridOf(o)->columnCount(), "columns");
          if (n <= storedInt(o, "vornFixedRows", 1))
              o->setProperty("vornFixedRows", n - 1);
          gridOf(o)->setRowCount(n);
