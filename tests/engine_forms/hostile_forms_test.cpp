@@ -92,11 +92,27 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
         {"lists nested 5000 deep",
          QStringLiteral("object F: TF\n  object M: TMemo\n    Lines.Strings = %1\n  end\nend").arg(nested("(", 5000, ")")),
          QStringLiteral("Form description line 3: values nested too deeply")},
-        // A collection of more items than the control takes.
-        {"100000 status panels",
+        // Collections and lists of more items than a control takes.
+        {"1001 status panels",
          QStringLiteral("object F: TF\n  object S: TStatusBar\n    Panels = <%1>\n  end\nend")
-             .arg(QStringLiteral("\n      item\n      end").repeated(100000)),
+             .arg(QStringLiteral("\n      item\n      end").repeated(1001)),
          QStringLiteral("Error reading S.Panels: Invalid property value")},
+        {"20000 status panels",
+         QStringLiteral("object F: TF\n  object S: TStatusBar\n    Panels = <%1>\n  end\nend")
+             .arg(QStringLiteral(" item end").repeated(20000)),
+         QStringLiteral("Form description line 3: Panels has more than 10000 items")},
+        {"200000 lines",
+         QStringLiteral("object F: TF\n  object M: TMemo\n    Lines.Strings = (%1)\n  end\nend")
+             .arg(QStringLiteral(" ''").repeated(200000)),
+         QStringLiteral("Form description line 3: Lines.Strings has more than 100000 items")},
+        {"1001 radio buttons",
+         QStringLiteral("object F: TF\n  object R: TRadioGroup\n    Items.Strings = (%1)\n  end\nend")
+             .arg(QStringLiteral(" 'r'").repeated(1001)),
+         QStringLiteral("Error reading R.Items.Strings: Invalid property value")},
+        {"1001 tabs",
+         QStringLiteral("object F: TF\n  object T: TTabControl\n    Tabs.Strings = (%1)\n  end\nend")
+             .arg(QStringLiteral(" 't'").repeated(1001)),
+         QStringLiteral("Error reading T.Tabs.Strings: Invalid property value")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

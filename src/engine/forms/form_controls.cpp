@@ -1238,6 +1238,9 @@ void setFormMenu(QWidget* window, QMenuBar* bar)
 QTableWidget* gridOf(QObject* o) { return as<QTableWidget>(o); }
 const QTableWidget* gridOf(const QObject* o) { return as<QTableWidget>(o); }
 
+// Radio buttons of a group, tabs of a tab control.
+constexpr qsizetype kMaxButtonItems = 1000;
+
 constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selection
 
 // The table keeps a slot for every cell: the product of the counts is
@@ -2508,7 +2511,14 @@ const PropertyDef kProperties[] = {
     {"Lines.Strings", kMemos, GET { return Variant(textOf(o, k)); },
      SET { (void)loading; setText(o, k, textsOf(v).join(u'\n')); }},
     {"Items.Strings", kItems, GET { return Variant(itemsOf(o, k).join(u'\n')); },
-     SET { (void)loading; setItems(o, k, textsOf(v)); }},
+     SET {
+         (void)loading;
+         const QStringList items = textsOf(v);
+         // A button per item: no more than a window can show.
+         if (k == Kind::RadioGroup && items.size() > kMaxButtonItems)
+             invalidValue();
+         setItems(o, k, items);
+     }},
     // An item's or action's hint is its tool tip and status text.
     {"Hint", kVisual | kActions, GET { (void)k; return Variant(o->property("vornHint").toString()); },
      SET {
@@ -3762,10 +3772,14 @@ const PropertyDef kProperties[] = {
      SET {
          (void)k; (void)loading;
          QTabBar* bar = tabBarOf(o);
+         const QStringList tabs = textsOf(v);
+         // Each tab added lays out all of them again.
+         if (tabs.size() > kMaxButtonItems)
+             invalidValue();
          ChangeGuardScope programmatic(o);
          while (bar->count() > 0)
              bar->removeTab(bar->count() - 1);
-         for (const QString& text : textsOf(v))
+         for (const QString& text : tabs)
              bar->addTab(text);
      }},
     {"TabIndex", bit(Kind::TabControl), GET { (void)k; return Variant(int32_t(tabBarOf(o)->currentIndex())); },

@@ -152,7 +152,12 @@ bool isWord(const Token& t, const char* word)
     return t.kind == Token::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-TFormValue parseValue(Lexer& lex, int depth)
+// Items of one list or collection: far more than any control takes, and
+// few enough that reading them stays quick and small.
+constexpr qsizetype MaxListItems = 100000;
+constexpr qsizetype MaxCollectionItems = 10000;
+
+TFormValue parseValue(Lexer& lex, int depth, const QString& name)
 {
     // Nesting is bounded so a description cannot exhaust the stack.
     if (depth > 64)
@@ -207,6 +212,8 @@ TFormValue parseValue(Lexer& lex, int depth)
             while (!isSymbol(lex.peek(), u'>')) {
                 if (!isWord(lex.take(), "item"))
                     lex.fail(QStringLiteral("'item' expected"));
+                if (qsizetype(v.collection.size()) == MaxCollectionItems)
+                    lex.fail(QStringLiteral("%1 has more than %2 items").arg(name).arg(MaxCollectionItems));
                 std::vector<TFormProperty>& item = v.collection.emplace_back();
                 while (!isWord(lex.peek(), "end")) {
                     if (lex.peek().kind != Token::Name)
@@ -216,7 +223,7 @@ TFormValue parseValue(Lexer& lex, int depth)
                     p.name = lex.take().text;
                     if (!isSymbol(lex.take(), u'='))
                         lex.fail(QStringLiteral("'=' expected"));
-                    p.value = parseValue(lex, depth + 1);
+                    p.value = parseValue(lex, depth + 1, p.name);
                     item.push_back(std::move(p));
                 }
                 lex.take();
@@ -230,7 +237,9 @@ TFormValue parseValue(Lexer& lex, int depth)
             while (!isSymbol(lex.peek(), u')')) {
                 if (lex.peek().kind == Token::End)
                     lex.fail(QStringLiteral("')' expected"));
-                const TFormValue item = parseValue(lex, depth + 1);
+                if (v.items.size() == MaxListItems)
+                    lex.fail(QStringLiteral("%1 has more than %2 items").arg(name).arg(MaxListItems));
+                const TFormValue item = parseValue(lex, depth + 1, name);
                 if (item.kind == TFormValue::Set || item.kind == TFormValue::List || item.kind == TFormValue::Binary
                     || item.kind == TFormValue::Collection)
                     lex.fail(QStringLiteral("value expected"));
@@ -290,7 +299,7 @@ std::unique_ptr<TFormObject> parseObject(Lexer& lex, int depth)
         if (!isSymbol(lex.peek(), u'='))
             lex.fail(QStringLiteral("'=' expected"));
         lex.take();
-        p.value = parseValue(lex, 0);
+        p.value = parseValue(lex, 0, p.name);
         object->properties.push_back(std::move(p));
     }
 }
