@@ -92,6 +92,9 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
         {"lists nested 5000 deep",
          QStringLiteral("object F: TF\n  object M: TMemo\n    Lines.Strings = %1\n  end\nend").arg(nested("(", 5000, ")")),
          QStringLiteral("Form description line 3: values nested too deeply")},
+        // The number of components is bounded.
+        {"10001 components", QStringLiteral("object F: TF\n%1end\n").arg(QStringLiteral("object B: TButton end\n").repeated(10000)),
+         QStringLiteral("Form description line 10001: more than 10000 components")},
         // Collections and lists of more items than a control takes.
         {"1001 status panels",
          QStringLiteral("object F: TF\n  object S: TStatusBar\n    Panels = <%1>\n  end\nend")

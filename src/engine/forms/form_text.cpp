@@ -13,6 +13,7 @@ struct Token {
 class Lexer {
 public:
     explicit Lexer(const QString& text) : FText(text) { advance(); }
+    int objects = 0;   // the objects read so far
     const Token& peek() const { return FToken; }
     Token take()
     {
@@ -156,6 +157,7 @@ bool isWord(const Token& t, const char* word)
 // few enough that reading them stays quick and small.
 constexpr qsizetype MaxListItems = 100000;
 constexpr qsizetype MaxCollectionItems = 10000;
+constexpr int MaxObjects = 10000;
 
 TFormValue parseValue(Lexer& lex, int depth, const QString& name)
 {
@@ -262,6 +264,9 @@ std::unique_ptr<TFormObject> parseObject(Lexer& lex, int depth)
     // Nesting is bounded so a description cannot exhaust the stack.
     if (depth > 64)
         lex.fail(QStringLiteral("objects nested too deeply"));
+    // A bounded number of components: each is a control of the form.
+    if (++lex.objects > MaxObjects)
+        lex.fail(QStringLiteral("more than %1 components").arg(MaxObjects));
     const Token head = lex.take();
     if (!isWord(head, "object") && !isWord(head, "inherited") && !isWord(head, "inline"))
         lex.fail(QStringLiteral("'object' expected"));
