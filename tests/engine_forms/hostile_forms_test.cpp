@@ -85,6 +85,8 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
         {"grid of 8192 rows by 10000 columns", gridForm("RowCount = 8192\n    ColCount = 10000"),
          QStringLiteral("Error reading G.ColCount: ColCount 10000 with 8192 rows is more than 4000000 cells")},
         {"grid of 300 by 300", gridForm("ColCount = 300\n    RowCount = 300"), QString()},
+        // Each row resized used to lay out every row again in the fixed views.
+        {"a million rows of a new height", gridForm("ColCount = 1\n    RowCount = 1000000\n    DefaultRowHeight = 30"), QString()},
         // Nesting is bounded.
         {"objects nested 5000 deep",
          QStringLiteral("object F: TF\n%1end\n").arg(nested("object P: TPanel\n", 5000, "end\n")),
@@ -104,10 +106,10 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
          QStringLiteral("object F: TF\n  object S: TStatusBar\n    Panels = <%1>\n  end\nend")
              .arg(QStringLiteral(" item end").repeated(20000)),
          QStringLiteral("Form description line 3: Panels has more than 10000 items")},
-        {"200000 lines",
+        {"100000 lines",
          QStringLiteral("object F: TF\n  object M: TMemo\n    Lines.Strings = (%1)\n  end\nend")
-             .arg(QStringLiteral(" ''").repeated(200000)),
-         QStringLiteral("Form description line 3: Lines.Strings has more than 100000 items")},
+             .arg(QStringLiteral(" ''").repeated(100000)),
+         QStringLiteral("Form description line 3: Lines.Strings has more than 50000 items")},
         {"1001 radio buttons",
          QStringLiteral("object F: TF\n  object R: TRadioGroup\n    Items.Strings = (%1)\n  end\nend")
              .arg(QStringLiteral(" 'r'").repeated(1001)),

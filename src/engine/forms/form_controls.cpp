@@ -3369,7 +3369,10 @@ const PropertyDef kProperties[] = {
          const int size = coordinate(v);
          if (size < 0)
              invalidValue();
-         gridOf(o)->horizontalHeader()->setDefaultSectionSize(size);
+         if (auto* grid = dynamic_cast<formwidgets::Grid*>(o))
+             grid->setDefaultSize(true, size);
+         else
+             gridOf(o)->horizontalHeader()->setDefaultSectionSize(size);
          for (int c = 0; c < gridOf(o)->columnCount(); ++c)
              gridOf(o)->setColumnWidth(c, size);
          refreshFixed(o);
@@ -3380,7 +3383,10 @@ const PropertyDef kProperties[] = {
          const int size = coordinate(v);
          if (size < 0)
              invalidValue();
-         gridOf(o)->verticalHeader()->setDefaultSectionSize(size);
+         if (auto* grid = dynamic_cast<formwidgets::Grid*>(o))
+             grid->setDefaultSize(false, size);
+         else
+             gridOf(o)->verticalHeader()->setDefaultSectionSize(size);
          for (int r = 0; r < gridOf(o)->rowCount(); ++r)
              gridOf(o)->setRowHeight(r, size);
          refreshFixed(o);

@@ -155,7 +155,7 @@ bool isWord(const Token& t, const char* word)
 
 // Items of one list or collection: far more than any control takes, and
 // few enough that reading them stays quick and small.
-constexpr qsizetype MaxListItems = 100000;
+constexpr qsizetype MaxListItems = 50000;
 constexpr qsizetype MaxCollectionItems = 10000;
 constexpr int MaxObjects = 10000;
 

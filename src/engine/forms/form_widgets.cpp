@@ -1106,6 +1106,14 @@ Grid::Grid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns,
         });
 }
 
+void Grid::setDefaultSize(bool columns, int size)
+{
+    for (QTableView* v : {FTop, FLeft, FCorner})
+        if (v)
+            (columns ? v->horizontalHeader() : v->verticalHeader())->setDefaultSectionSize(size);
+    (columns ? horizontalHeader() : verticalHeader())->setDefaultSectionSize(size);
+}
+
 int Grid::fixedCols() const
 {
     const QVariant v = property("vornFixedCols");
