@@ -282,13 +282,14 @@ def main():
                     else:
                         findings.append((batch[0], failure))
                         sys.stdout.write(err.decode("utf-8", "replace")[-3000:])
+        # Saved before the temporary folder goes.
+        for path, what in findings:
+            print("finding: %s: %s" % (os.path.basename(path), what))
+            if args.save and os.path.exists(path):
+                os.makedirs(args.save, exist_ok=True)
+                with open(path, "rb") as src, open(os.path.join(args.save, os.path.basename(path)), "wb") as dst:
+                    dst.write(src.read())
     elapsed = time.monotonic() - start
-    for path, what in findings:
-        print("finding: %s: %s" % (os.path.basename(path), what))
-        if args.save and os.path.exists(path):
-            os.makedirs(args.save, exist_ok=True)
-            with open(path, "rb") as src, open(os.path.join(args.save, os.path.basename(path)), "wb") as dst:
-                dst.write(src.read())
     print("seed %d: %d descriptions in %.0f s (%s); slowest %.2f s (%s); peak memory %d MB; %d findings"
           % (args.seed, done, elapsed, ", ".join("%s %d" % kv for kv in sorted(counts.items())),
              slowest[0] / 1000, os.path.basename(slowest[1]), peak, len(findings)))
