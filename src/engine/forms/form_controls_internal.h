@@ -342,6 +342,9 @@ QTableWidget* gridOf(QObject* o);
 const QTableWidget* gridOf(const QObject* o);
 
 constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selection
+// Refuses a grid of more cells than the bound (count of the property set
+// by the count of the other dimension).
+void checkGridCells(const char* property, qint64 count, qint64 others, const char* what);
 void applyGridOptions(QTableWidget* g);
 void refreshFixed(QObject* o);
 void keepCurrentCell(QTableWidget* g);

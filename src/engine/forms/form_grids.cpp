@@ -15,6 +15,19 @@ namespace formcontrols {
 QTableWidget* gridOf(QObject* o) { return as<QTableWidget>(o); }
 const QTableWidget* gridOf(const QObject* o) { return as<QTableWidget>(o); }
 
+// The table keeps a slot for every cell: the product of the counts is
+// bounded, not each count alone (65535 by 65535 overflows the table's own
+// arithmetic; 10000 by 8192 takes most of a minute).
+constexpr qint64 kGridMaxCells = 4'000'000;
+
+void checkGridCells(const char* property, qint64 count, qint64 others, const char* what)
+{
+    if (count * others > kGridMaxCells)
+        throw EInvalidOperation(QStringLiteral("%1 %2 with %3 %4 is more than %5 cells")
+                                    .arg(QLatin1String(property)).arg(count).arg(others).arg(QLatin1String(what))
+                                    .arg(kGridMaxCells));
+}
+
 void applyGridOptions(QTableWidget* g)
 {
     const int options = storedInt(g, "vornOptions", kGridDefaultOptions);

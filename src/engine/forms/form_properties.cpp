@@ -49,6 +49,9 @@ namespace formcontrols {
 
 namespace {
 
+// Radio buttons of a group, tabs of a tab control.
+constexpr qsizetype kMaxButtonItems = 1000;
+
 // Flags of a property: it names another component; its value in a
 // description is a collection; it is a property of a collection's items
 // (reached with the item's index); scripts reach it but descriptions do
@@ -215,7 +218,14 @@ const PropertyDef kProperties[] = {
     {"Lines.Strings", kMemos, GET { return Variant(textOf(o, k)); },
      SET { (void)loading; setText(o, k, textsOf(v).join(u'\n')); }},
     {"Items.Strings", kItems, GET { return Variant(itemsOf(o, k).join(u'\n')); },
-     SET { (void)loading; setItems(o, k, textsOf(v)); }},
+     SET {
+         (void)loading;
+         const QStringList items = textsOf(v);
+         // A button per item: no more than a window can show.
+         if (k == Kind::RadioGroup && items.size() > kMaxButtonItems)
+             invalidValue();
+         setItems(o, k, items);
+     }},
     // An item's or action's hint is its tool tip and status text.
     {"Hint", kVisual | kActions, GET { (void)k; return Variant(o->property("vornHint").toString()); },
      SET {
@@ -1024,6 +1034,7 @@ const PropertyDef kProperties[] = {
      SET {
          (void)k; (void)loading;
          const int n = std::clamp(VariantToInteger(v), 1, 100000);
+         checkGridCells("ColCount", n, gridOf(o)->rowCount(), "rows");
          if (n <= storedInt(o, "vornFixedCols", 1))
              o->setProperty("vornFixedCols", n - 1);
          gridOf(o)->setColumnCount(n);
@@ -1034,6 +1045,7 @@ const PropertyDef kProperties[] = {
      SET {
          (void)k; (void)loading;
          const int n = std::clamp(VariantToInteger(v), 1, 1000000);
+         checkGridCells("RowCount", n, gridOf(o)->columnCount(), "columns");
          if (n <= storedInt(o, "vornFixedRows", 1))
              o->setProperty("vornFixedRows", n - 1);
          gridOf(o)->setRowCount(n);
@@ -1072,7 +1084,10 @@ const PropertyDef kProperties[] = {
          const int size = coordinate(v);
          if (size < 0)
              invalidValue();
-         gridOf(o)->horizontalHeader()->setDefaultSectionSize(size);
+         if (auto* grid = dynamic_cast<formwidgets::Grid*>(o))
+             grid->setDefaultSize(true, size);
+         else
+             gridOf(o)->horizontalHeader()->setDefaultSectionSize(size);
          for (int c = 0; c < gridOf(o)->columnCount(); ++c)
              gridOf(o)->setColumnWidth(c, size);
          refreshFixed(o);
@@ -1083,7 +1098,10 @@ const PropertyDef kProperties[] = {
          const int size = coordinate(v);
          if (size < 0)
              invalidValue();
-         gridOf(o)->verticalHeader()->setDefaultSectionSize(size);
+         if (auto* grid = dynamic_cast<formwidgets::Grid*>(o))
+             grid->setDefaultSize(false, size);
+         else
+             gridOf(o)->verticalHeader()->setDefaultSectionSize(size);
          for (int r = 0; r < gridOf(o)->rowCount(); ++r)
              gridOf(o)->setRowHeight(r, size);
          refreshFixed(o);
@@ -1478,10 +1496,14 @@ const PropertyDef kProperties[] = {
      SET {
          (void)k; (void)loading;
          QTabBar* bar = tabBarOf(o);
+         const QStringList tabs = textsOf(v);
+         // Each tab added lays out all of them again.
+         if (tabs.size() > kMaxButtonItems)
+             invalidValue();
          ChangeGuardScope programmatic(o);
          while (bar->count() > 0)
              bar->removeTab(bar->count() - 1);
-         for (const QString& text : textsOf(v))
+         for (const QString& text : tabs)
              bar->addTab(text);
      }},
     {"TabIndex", bit(Kind::TabControl), GET { (void)k; return Variant(int32_t(tabBarOf(o)->currentIndex())); },

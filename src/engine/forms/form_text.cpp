@@ -13,6 +13,7 @@ struct Token {
 class Lexer {
 public:
     explicit Lexer(const QString& text) : FText(text) { advance(); }
+    int objects = 0;   // the objects read so far
     const Token& peek() const { return FToken; }
     Token take()
     {
@@ -152,7 +153,13 @@ bool isWord(const Token& t, const char* word)
     return t.kind == Token::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-TFormValue parseValue(Lexer& lex, int depth)
+// Items of one list or collection: far more than any control takes, and
+// few enough that reading them stays quick and small.
+constexpr qsizetype MaxListItems = 50000;
+constexpr qsizetype MaxCollectionItems = 10000;
+constexpr int MaxObjects = 10000;
+
+TFormValue parseValue(Lexer& lex, int depth, const QString& name)
 {
     // Nesting is bounded so a description cannot exhaust the stack.
     if (depth > 64)
@@ -207,6 +214,8 @@ TFormValue parseValue(Lexer& lex, int depth)
             while (!isSymbol(lex.peek(), u'>')) {
                 if (!isWord(lex.take(), "item"))
                     lex.fail(QStringLiteral("'item' expected"));
+                if (qsizetype(v.collection.size()) == MaxCollectionItems)
+                    lex.fail(QStringLiteral("%1 has more than %2 items").arg(name).arg(MaxCollectionItems));
                 std::vector<TFormProperty>& item = v.collection.emplace_back();
                 while (!isWord(lex.peek(), "end")) {
                     if (lex.peek().kind != Token::Name)
@@ -216,7 +225,7 @@ TFormValue parseValue(Lexer& lex, int depth)
                     p.name = lex.take().text;
                     if (!isSymbol(lex.take(), u'='))
                         lex.fail(QStringLiteral("'=' expected"));
-                    p.value = parseValue(lex, depth + 1);
+                    p.value = parseValue(lex, depth + 1, p.name);
                     item.push_back(std::move(p));
                 }
                 lex.take();
@@ -230,7 +239,9 @@ TFormValue parseValue(Lexer& lex, int depth)
             while (!isSymbol(lex.peek(), u')')) {
                 if (lex.peek().kind == Token::End)
                     lex.fail(QStringLiteral("')' expected"));
-                const TFormValue item = parseValue(lex, depth + 1);
+                if (v.items.size() == MaxListItems)
+                    lex.fail(QStringLiteral("%1 has more than %2 items").arg(name).arg(MaxListItems));
+                const TFormValue item = parseValue(lex, depth + 1, name);
                 if (item.kind == TFormValue::Set || item.kind == TFormValue::List || item.kind == TFormValue::Binary
                     || item.kind == TFormValue::Collection)
                     lex.fail(QStringLiteral("value expected"));
@@ -253,6 +264,9 @@ std::unique_ptr<TFormObject> parseObject(Lexer& lex, int depth)
     // Nesting is bounded so a description cannot exhaust the stack.
     if (depth > 64)
         lex.fail(QStringLiteral("objects nested too deeply"));
+    // A bounded number of components: each is a control of the form.
+    if (++lex.objects > MaxObjects)
+        lex.fail(QStringLiteral("more than %1 components").arg(MaxObjects));
     const Token head = lex.take();
     if (!isWord(head, "object") && !isWord(head, "inherited") && !isWord(head, "inline"))
         lex.fail(QStringLiteral("'object' expected"));
@@ -290,7 +304,7 @@ std::unique_ptr<TFormObject> parseObject(Lexer& lex, int depth)
         if (!isSymbol(lex.peek(), u'='))
             lex.fail(QStringLiteral("'=' expected"));
         lex.take();
-        p.value = parseValue(lex, 0);
+        p.value = parseValue(lex, 0, p.name);
         object->properties.push_back(std::move(p));
     }
 }

@@ -409,11 +409,14 @@ void UpDown::setAssociate(QWidget* control)
 void UpDown::step(int direction)
 {
     const int low = std::min(minimum, maximum), high = std::max(minimum, maximum);
-    int next = FPosition + direction * increment;
-    if (next > high)
-        next = wrap && FPosition == high ? low : high;
-    else if (next < low)
-        next = wrap && FPosition == low ? high : low;
+    // In 64 bits: a huge increment must not overflow. A step past an end
+    // stops there, or with Wrap goes round to the other end.
+    const qint64 next64 = qint64(FPosition) + qint64(direction) * increment;
+    int next = int(std::clamp<qint64>(next64, low, high));
+    if (wrap && next64 > high)
+        next = low;
+    else if (wrap && next64 < low)
+        next = high;
     if (next != FPosition) {
         if (changing && !changing())
             return;
@@ -987,6 +990,22 @@ QImage bitmapAt(const QByteArray& data, qsizetype& offset)
     const quint32 size = qFromLittleEndian<quint32>(data.constData() + offset + 2);
     if (size < 54 || offset + qsizetype(size) > data.size())
         invalidValue();
+    // The pixels the header declares must be in the file before the image
+    // is made: a lying header would otherwise allocate gigabytes. Computed
+    // in 64 bits; run-length data holds at most 255 pixels in two bytes.
+    {
+        const auto* info = reinterpret_cast<const uchar*>(data.constData() + offset);
+        const bool core = qFromLittleEndian<quint32>(info + 14) == 12;
+        const qint64 w = core ? qFromLittleEndian<quint16>(info + 18) : qFromLittleEndian<qint32>(info + 18);
+        const qint64 h = std::abs(qint64(core ? qFromLittleEndian<quint16>(info + 20) : qFromLittleEndian<qint32>(info + 22)));
+        const qint64 bits = qFromLittleEndian<quint16>(info + (core ? 24 : 28));
+        const quint32 compression = core ? 0 : qFromLittleEndian<quint32>(info + 30);
+        const qint64 bytes = qint64(size) - qFromLittleEndian<quint32>(info + 10);
+        const bool packed = compression == 0 || compression == 3;
+        if (w <= 0 || h <= 0 || bytes <= 0 || bits <= 0 || bits > 32
+            || h > (packed ? bytes / ((w * bits + 31) / 32 * 4) : bytes * 128 / w))
+            invalidValue();
+    }
     const QByteArray file = data.mid(offset, qsizetype(size));
     offset += qsizetype(size);
     QImage image;
@@ -1052,8 +1071,9 @@ std::vector<QPixmap> ImagesOfStream(const QByteArray& data, int& width, int& hei
                     line[x] = qRgba(0, 0, 0, 0);
         }
     }
-    const int columns = all.width() / cx;
-    if (columns <= 0 || (count + columns - 1) / columns * cy > all.height())
+    // In 64 bits: 65535 images of 1 by 65535 overflow an int.
+    const qint64 columns = all.width() / cx;
+    if (columns <= 0 || (count + columns - 1) / columns * qint64(cy) > all.height())
         invalidValue();
     for (int i = 0; i < count; ++i)
         images.push_back(QPixmap::fromImage(all.copy((i % columns) * cx, (i / columns) * cy, cx, cy)));
@@ -1084,6 +1104,14 @@ Grid::Grid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns,
             if (fixed)
                 place();
         });
+}
+
+void Grid::setDefaultSize(bool columns, int size)
+{
+    for (QTableView* v : {FTop, FLeft, FCorner})
+        if (v)
+            (columns ? v->horizontalHeader() : v->verticalHeader())->setDefaultSectionSize(size);
+    (columns ? horizontalHeader() : verticalHeader())->setDefaultSectionSize(size);
 }
 
 int Grid::fixedCols() const

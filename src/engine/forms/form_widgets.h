@@ -228,6 +228,10 @@ public:
     // After the fixed counts, the default sizes, the lines or the drawing
     // changed.
     void refreshFixed();
+    // Every column's (columns) or row's size, set in the views over the
+    // fixed cells first: each section the grid then resizes is already of
+    // that size there (else each would cost a pass over all sections).
+    void setDefaultSize(bool columns, int size);
     // The areas of the views over the fixed cells (their mouse events are
     // the grid's too).
     std::vector<QWidget*> fixedSurfaces() const;

@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
 #include <QWheelEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -1246,7 +1247,10 @@ namespace {
 using OnEvent = std::function<void(const QString& component, Kind, const TFormProperty&)>;
 
 // Builds the controls of a description under a parent widget.
-void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFormObject& object, const OnEvent& onEvent)
+// taken: the names of the form's components so far, upper-cased (looked up
+// at once: thousands of controls would otherwise take quadratic time).
+void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFormObject& object, const OnEvent& onEvent,
+                  QSet<QString>& taken)
 {
     for (const auto& child : object.children) {
         form->SetReadingLine(child->line);
@@ -1257,8 +1261,12 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
             throw EReadError(error);
         if (!formcontrols::NonVisual(kind) && !qobject_cast<QWidget*>(parent))
             throw EReadError(QStringLiteral("Control %1 has no parent that can hold it").arg(child->name));
-        if (!child->name.isEmpty() && form->FindComponent(child->name))
-            throw EReadError(QStringLiteral("A component named %1 already exists").arg(child->name));
+        if (!child->name.isEmpty()) {
+            const QString key = names::upperAscii(child->name);
+            if (taken.contains(key))
+                throw EReadError(QStringLiteral("A component named %1 already exists").arg(child->name));
+            taken.insert(key);
+        }
         QObject* control = formcontrols::NewControl(kind, parent, form->Window());
         control->setObjectName(child->name);
         for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
@@ -1286,7 +1294,7 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
                 readProperty(control, kind, child->name, p);
         }
         if (!child->children.empty())
-            readControls(form, formcontrols::ContainerOf(kind, control), kind, *child, onEvent);
+            readControls(form, formcontrols::ContainerOf(kind, control), kind, *child, onEvent, taken);
     }
 }
 
@@ -1312,7 +1320,11 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
         else
             readProperty(FWindow.get(), Kind::Form, root->name, p);
     }
-    readControls(this, FWindow.get(), Kind::Form, *root, onEvent);
+    QSet<QString> taken;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (!Components(i)->Name().isEmpty())
+            taken.insert(names::upperAscii(Components(i)->Name()));
+    readControls(this, FWindow.get(), Kind::Form, *root, onEvent, taken);
     formcontrols::FinishLoading(FWindow.get());
     bindSavedEvents();
     // A definition form runs no handlers: its timers stay still.

@@ -1,0 +1,50 @@
+// Loads form description files as a form script's form, shows each form and
+// lets it paint, then frees it.
+//   formload FILE...
+// One line per file on standard output: the file, "loaded" or "error: "
+// with the error's text, the milliseconds it took and the process's peak
+// resident memory in MB so far. The exit status is 0 when every file was
+// handled (loaded or refused with an error), whatever the outcome.
+#include "process_memory.h"
+#include "engine/forms/script_form.h"
+#include "platform/rtl/exceptions.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QWidget>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        QFile file(QString::fromLocal8Bit(argv[i]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::printf("%s\tunreadable\n", argv[i]);
+            continue;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        QElapsedTimer timer;
+        timer.start();
+        QString outcome = QStringLiteral("loaded");
+        try {
+            auto form = std::make_unique<TScriptForm>();
+            form->LoadFormResource(text, true);
+            form->Window()->show();
+            QApplication::processEvents();
+            // Painting is where sizes become pixels.
+            form->Window()->grab();
+            form->Window()->hide();
+        } catch (const Exception& e) {
+            outcome = QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);
+        }
+        QApplication::processEvents();
+        std::printf("%s\t%s\t%lld ms\t%.0f MB\n", argv[i], qPrintable(outcome), qint64(timer.elapsed()),
+                    bench::statusMb("VmHWM"));
+        std::fflush(stdout);
+    }
+    return 0;
+}

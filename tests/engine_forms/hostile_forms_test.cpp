@@ -1,0 +1,166 @@
+// Descriptions made to break the loader (the worst cases tools/fuzz_forms.py
+// found or was written for): each is refused with an error that names the
+// property, before anything large is allocated; grids bound their number of
+// cells when a script sets their counts too.
+#include "form_test_support.h"
+
+#include <QTableWidget>
+#include <climits>
+
+namespace {
+
+// A bitmap file whose header declares width by height at bits per pixel,
+// followed by only `body` bytes of pixels.
+QByteArray bitmapFile(qint32 width, qint32 height, quint16 bits, int body)
+{
+    QByteArray b(54 + body, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    qToLittleEndian<quint32>(quint32(b.size()), b.data() + 2);
+    qToLittleEndian<quint32>(54, b.data() + 10);
+    qToLittleEndian<quint32>(40, b.data() + 14);
+    qToLittleEndian<qint32>(width, b.data() + 18);
+    qToLittleEndian<qint32>(height, b.data() + 22);
+    qToLittleEndian<quint16>(1, b.data() + 26);
+    qToLittleEndian<quint16>(bits, b.data() + 28);
+    return b;
+}
+
+// An image list's stream: the header claims count images of cx by cy.
+QString imageListStream(quint16 count, quint16 cx, quint16 cy, const QByteArray& bitmap)
+{
+    QByteArray header(28, 0);
+    header[0] = 'I';
+    header[1] = 'L';
+    qToLittleEndian<quint16>(0x0101, header.data() + 2);
+    qToLittleEndian<quint16>(count, header.data() + 4);
+    qToLittleEndian<quint16>(cx, header.data() + 10);
+    qToLittleEndian<quint16>(cy, header.data() + 12);
+    qToLittleEndian<quint16>(0x18, header.data() + 18);
+    return QString::fromLatin1((header + bitmap).toHex().toUpper());
+}
+
+QString imageListForm(const QString& stream)
+{
+    return QStringLiteral("object F: TF\n  object I: TImageList\n    Bitmap = {%1}\n  end\nend").arg(stream);
+}
+
+QString gridForm(const char* counts)
+{
+    return QStringLiteral("object F: TF\n  object G: TStringGrid\n    %1\n  end\nend").arg(QLatin1String(counts));
+}
+
+QString nested(const char* open, int depth, const char* close)
+{
+    return QString::fromLatin1(open).repeated(depth) + QString::fromLatin1(close).repeated(depth);
+}
+
+} // namespace
+
+TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
+{
+    const QString invalidBitmap = QStringLiteral("Error reading I.Bitmap: Invalid property value");
+    const struct {
+        const char* what;
+        QString text;
+        QString error;
+    } cases[] = {
+        // 65535 images of 1 by 65535 from a bitmap of one pixel: the size
+        // overflows an int, and the images would take 17 GB.
+        {"image list claiming 65535 images of 1x65535", imageListForm(imageListStream(65535, 1, 65535, bitmapFile(1, 1, 24, 4))),
+         invalidBitmap},
+        {"image list claiming 65535 images of 65535x1", imageListForm(imageListStream(65535, 65535, 1, bitmapFile(1, 1, 24, 4))),
+         invalidBitmap},
+        // A bitmap declaring 8000 by 8000 pixels that holds 64 bytes.
+        {"image list bitmap header lying about its size", imageListForm(imageListStream(1, 16, 16, bitmapFile(8000, 8000, 24, 64))),
+         invalidBitmap},
+        {"image list bitmap of height -2^31", imageListForm(imageListStream(1, 16, 16, bitmapFile(16, INT_MIN, 24, 64))),
+         invalidBitmap},
+        {"image list bitmap of 2^31-1 by 1 at 32 bits", imageListForm(imageListStream(1, 16, 16, bitmapFile(INT_MAX, 1, 32, 64))),
+         invalidBitmap},
+        {"a sound image list", imageListForm(imageListHex({Qt::red, Qt::blue}, true)), QString()},
+        // The grid's cells are bounded together, whichever count comes last.
+        {"grid of 65535 by 65535", gridForm("ColCount = 65535\n    RowCount = 65535"),
+         QStringLiteral("Error reading G.RowCount: RowCount 65535 with 65535 columns is more than 4000000 cells")},
+        {"grid of 8192 rows by 10000 columns", gridForm("RowCount = 8192\n    ColCount = 10000"),
+         QStringLiteral("Error reading G.ColCount: ColCount 10000 with 8192 rows is more than 4000000 cells")},
+        {"grid of 300 by 300", gridForm("ColCount = 300\n    RowCount = 300"), QString()},
+        // Each row resized used to lay out every row again in the fixed views.
+        {"a million rows of a new height", gridForm("ColCount = 1\n    RowCount = 1000000\n    DefaultRowHeight = 30"), QString()},
+        // Nesting is bounded.
+        {"objects nested 5000 deep",
+         QStringLiteral("object F: TF\n%1end\n").arg(nested("object P: TPanel\n", 5000, "end\n")),
+         QStringLiteral("Form description line 66: objects nested too deeply")},
+        {"lists nested 5000 deep",
+         QStringLiteral("object F: TF\n  object M: TMemo\n    Lines.Strings = %1\n  end\nend").arg(nested("(", 5000, ")")),
+         QStringLiteral("Form description line 3: values nested too deeply")},
+        // The number of components is bounded.
+        {"10001 components", QStringLiteral("object F: TF\n%1end\n").arg(QStringLiteral("object B: TButton end\n").repeated(10000)),
+         QStringLiteral("Form description line 10001: more than 10000 components")},
+        // Collections and lists of more items than a control takes.
+        {"1001 status panels",
+         QStringLiteral("object F: TF\n  object S: TStatusBar\n    Panels = <%1>\n  end\nend")
+             .arg(QStringLiteral("\n      item\n      end").repeated(1001)),
+         QStringLiteral("Error reading S.Panels: Invalid property value")},
+        {"20000 status panels",
+         QStringLiteral("object F: TF\n  object S: TStatusBar\n    Panels = <%1>\n  end\nend")
+             .arg(QStringLiteral(" item end").repeated(20000)),
+         QStringLiteral("Form description line 3: Panels has more than 10000 items")},
+        {"100000 lines",
+         QStringLiteral("object F: TF\n  object M: TMemo\n    Lines.Strings = (%1)\n  end\nend")
+             .arg(QStringLiteral(" ''").repeated(100000)),
+         QStringLiteral("Form description line 3: Lines.Strings has more than 50000 items")},
+        {"1001 radio buttons",
+         QStringLiteral("object F: TF\n  object R: TRadioGroup\n    Items.Strings = (%1)\n  end\nend")
+             .arg(QStringLiteral(" 'r'").repeated(1001)),
+         QStringLiteral("Error reading R.Items.Strings: Invalid property value")},
+        {"1001 tabs",
+         QStringLiteral("object F: TF\n  object T: TTabControl\n    Tabs.Strings = (%1)\n  end\nend")
+             .arg(QStringLiteral(" 't'").repeated(1001)),
+         QStringLiteral("Error reading T.Tabs.Strings: Invalid property value")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TScriptForm form;
+        EXPECT_EQ(errorOf([&] { form.LoadFormResource(c.text, true); }), c.error);
+    }
+}
+
+namespace {
+
+struct BigGridForms : ScriptedForm {
+    void SetUp() override
+    {
+        open("TGridForm", "object GridForm: TGridForm\n  object G: TStringGrid\n    ColCount = 100\n    RowCount = 100\n  end\nend\n",
+             "{$FORM TGridForm, form.sfm}\nbegin\nend\n");
+    }
+};
+
+} // namespace
+
+TEST_F(BigGridForms, ScriptsCannotGrowAGridPastItsCellBound)
+{
+    const struct {
+        const char* statement;
+        const char* error;
+        int columns, rows;
+    } cases[] = {
+        {"f.G.RowCount := 40001", "RowCount 40001 with 100 columns is more than 4000000 cells", 100, 100},
+        {"f.G.ColCount := 65535", "ColCount 65535 with 100 rows is more than 4000000 cells", 100, 100},
+        // At the bound.
+        {"f.G.RowCount := 40000", "", 100, 40000},
+        {"f.G.ColCount := 101", "ColCount 101 with 40000 rows is more than 4000000 cells", 100, 40000},
+    };
+    auto* grid = child<QTableWidget>("G");
+    ASSERT_NE(grid, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const QString result = run(QString::fromLatin1(c.statement));
+        if (*c.error)
+            EXPECT_TRUE(result.contains(QLatin1String(c.error))) << result.toStdString();
+        else
+            EXPECT_EQ(result, QString());
+        EXPECT_EQ(grid->columnCount(), c.columns);
+        EXPECT_EQ(grid->rowCount(), c.rows);
+    }
+}
