@@ -15,6 +15,7 @@
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
 #include "generated_script.h"
+#include "generated_script_host.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,10 +28,6 @@
 #include <cstring>
 
 namespace {
-
-struct Host {
-    void nothing(TatVirtualMachine&) {}
-};
 
 // A field of /proc/self/status in KB ("VmHWM", "VmRSS"); -1 when unknown.
 long statusKb(const char* field)
@@ -77,37 +74,13 @@ double cpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-struct HostRoutines {
-    Host host;
-    // The routines and properties the generated script uses, as host
-    // routines that do nothing.
-    void defineIn(TatScripter& scripter)
-    {
-        const TMachineProc nothing = MachineMethod<&Host::nothing>(&host);
-        struct Routine {
-            const char* name;
-            int args;
-            TatTypeKind result;
-        };
-        const Routine routines[] = {{"Length", 1, tkInteger},   {"Format", 2, tkUString}, {"Sqrt", 1, tkFloat},
-                                    {"Abs", 1, tkFloat},        {"IntToStr", 1, tkUString}, {"Copy", 3, tkUString},
-                                    {"ShowMessage", 1, tkNone}, {"Inc", 1, tkNone}};
-        for (const Routine& r : routines)
-            scripter.DefineMethod(QString::fromLatin1(r.name), r.args, r.result, nullptr, nothing);
-        scripter.DefineProp(QStringLiteral("LastExceptionMessage"), tkUString, nothing, TMachineProc{});
-        scripter.DefineProp(QStringLiteral("Obj"), tkVariant, nothing, TMachineProc{});
-        scripter.OnLoadLibrary = [](TatCustomScripter*, const QString&, bool, TatScripterLibrary*&, bool& handled) {
-            handled = true;
-        };
-    }
-};
 
 // A script made ready to run by a scripter of its own: the peak resident
 // memory added over the source text held, per source line, and the time.
 void largeScript(const char* what, const QStringList& source)
 {
     TatScripter scripter;
-    HostRoutines routines;
+    bench::GeneratedScriptHost routines;
     routines.defineIn(scripter);
     scripter.SetSourceCode(source);
     const double cpu = cpuSeconds();
@@ -153,7 +126,7 @@ int main(int argc, char** argv)
     const bool statementsToo = argc > 3 ? std::atoi(argv[3]) != 0 : true;
 
     TatScripter scripter;
-    HostRoutines routines;
+    bench::GeneratedScriptHost routines;
     routines.defineIn(scripter);
 
     const QStringList script = bench::generateScript(lineCount);

@@ -8,6 +8,7 @@
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
 #include "generated_script.h"
+#include "generated_script_host.h"
 
 #include <QElapsedTimer>
 
@@ -18,29 +19,6 @@
 #include <vector>
 
 namespace {
-struct Host {
-    void nothing(TatVirtualMachine&) {}
-};
-
-void defineHost(TatScripter& scripter, Host& host)
-{
-    const TMachineProc nothing = MachineMethod<&Host::nothing>(&host);
-    struct Routine {
-        const char* name;
-        int args;
-        TatTypeKind result;
-    };
-    const Routine routines[] = {{"Length", 1, tkInteger},   {"Format", 2, tkUString}, {"Sqrt", 1, tkFloat},
-                                {"Abs", 1, tkFloat},        {"IntToStr", 1, tkUString}, {"Copy", 3, tkUString},
-                                {"ShowMessage", 1, tkNone}, {"Inc", 1, tkNone}};
-    for (const Routine& r : routines)
-        scripter.DefineMethod(QString::fromLatin1(r.name), r.args, r.result, nullptr, nothing);
-    scripter.DefineProp(QStringLiteral("LastExceptionMessage"), tkUString, nothing, TMachineProc{});
-    scripter.DefineProp(QStringLiteral("Obj"), tkVariant, nothing, TMachineProc{});
-    scripter.OnLoadLibrary = [](TatCustomScripter*, const QString&, bool, TatScripterLibrary*&, bool& handled) {
-        handled = true;
-    };
-}
 
 double median(std::vector<double> v)
 {
@@ -61,8 +39,8 @@ struct Figures {
 struct Sample {
     explicit Sample(int lines) : lineCount(lines)
     {
-        defineHost(source, host);
-        defineHost(target, host);
+        host.defineIn(source);
+        host.defineIn(target);
         source.SetSourceCode(bench::generateScript(lineCount));
         source.Compile();
     }
@@ -85,7 +63,7 @@ struct Sample {
     }
 
     int lineCount;
-    Host host;
+    bench::GeneratedScriptHost host;
     TatScripter source, target;
     QByteArray bytes;
     std::vector<double> writes, reads;

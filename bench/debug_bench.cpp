@@ -10,6 +10,7 @@
 #include "engine/scripter.h"
 #include "engine/vm/machine.h"
 #include "generated_script.h"
+#include "generated_script_host.h"
 
 #include <QElapsedTimer>
 
@@ -20,41 +21,18 @@
 
 namespace {
 
-struct Host {
-    void nothing(TatVirtualMachine&) {}
-};
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-void registerVocabulary(TatScripter& scripter, Host& host)
-{
-    const TMachineProc nothing = MachineMethod<&Host::nothing>(&host);
-    struct Routine {
-        const char* name;
-        int args;
-        TatTypeKind result;
-    };
-    const Routine routines[] = {{"Length", 1, tkInteger},   {"Format", 2, tkUString}, {"Sqrt", 1, tkFloat},
-                                {"Abs", 1, tkFloat},        {"IntToStr", 1, tkUString}, {"Copy", 3, tkUString},
-                                {"ShowMessage", 1, tkNone}, {"Inc", 1, tkNone}};
-    for (const Routine& r : routines)
-        scripter.DefineMethod(QString::fromLatin1(r.name), r.args, r.result, nullptr, nothing);
-    scripter.DefineProp(QStringLiteral("LastExceptionMessage"), tkUString, nothing, TMachineProc{});
-    scripter.DefineProp(QStringLiteral("Obj"), tkVariant, nothing, TMachineProc{});
-    scripter.OnLoadLibrary = [](TatCustomScripter*, const QString&, bool, TatScripterLibrary*&, bool& handled) {
-        handled = true;
-    };
-}
 
 void completion(int runs)
 {
-    Host host;
+    bench::GeneratedScriptHost host;
     TatScripter scripter;
-    registerVocabulary(scripter, host);
+    host.defineIn(scripter);
     const QStringList lines = bench::generateScript(2000);
     scripter.SetSourceCode(lines);
     const QString text = lines.join(QStringLiteral("\r\n"));
@@ -88,9 +66,9 @@ void breakpointRun(int runs)
         "    s := s + i * 2 - 1;",         // 10
         "end.",                            // 11
     };
-    Host host;
+    bench::GeneratedScriptHost host;
     TatScripter scripter;
-    registerVocabulary(scripter, host);
+    host.defineIn(scripter);
     scripter.SetSourceCode(source);
     scripter.Compile();
     scripter.Execute();   // binds the code

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -1238,14 +1239,30 @@ TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
     }
 }
 
+namespace {
+struct KnownOutput {
+    const char* program;
+    const char* output;
+};
+
+// Each program writes its output on the plain records (run first, capped:
+// a loop that never ends fails there at once) and the same unhooked.
+void expectOutputs(std::span<const KnownOutput> cases)
+{
+    for (const KnownOutput& c : cases) {
+        const QString plain = pascalOutcome(c.program, true);
+        ASSERT_FALSE(::testing::Test::HasFailure()) << c.program;
+        EXPECT_EQ(plain, QString::fromLatin1(c.output)) << c.program;
+        EXPECT_EQ(pascalOutcome(c.program, false), plain) << c.program;
+    }
+}
+} // namespace
+
 // A for loop whose stop value is an end of Int64 ends after its last turn:
 // the counter cannot step past it, and keeps its last value.
 TEST(FusedRuns, ForLoopsToTheEndsOfInt64EndAfterTheirLastTurn)
 {
-    const struct {
-        const char* program;
-        const char* output;
-    } cases[] = {
+    const KnownOutput cases[] = {
         // one in-place update, a register program, a body of other values
         {"var c, i: Integer;\nbegin\n c := 0;\n for i := 9223372036854775807 - 2 to 9223372036854775807 do c := c + 1;\n"
          " WriteLn(c); WriteLn(i);\nend.",
@@ -1267,13 +1284,7 @@ TEST(FusedRuns, ForLoopsToTheEndsOfInt64EndAfterTheirLastTurn)
          "  c := c + i mod 3;\n Result := c;\nend;\nbegin\n WriteLn(F + F);\nend.",
          "2\n|"},
     };
-    for (const auto& c : cases) {
-        // The capped run first: a loop that never ends fails there at once.
-        const QString plain = pascalOutcome(c.program, true);
-        ASSERT_FALSE(HasFailure()) << c.program;
-        EXPECT_EQ(plain, QString::fromLatin1(c.output)) << c.program;
-        EXPECT_EQ(pascalOutcome(c.program, false), plain) << c.program;
-    }
+    expectOutputs(cases);
 }
 
 // Values at the edges of their kinds through the general handlers: the
@@ -1281,10 +1292,7 @@ TEST(FusedRuns, ForLoopsToTheEndsOfInt64EndAfterTheirLastTurn)
 // character of a string written by its index.
 TEST(FusedRuns, EdgeValuesGiveTheirResultsThroughTheGeneralHandlers)
 {
-    const struct {
-        const char* program;
-        const char* output;
-    } cases[] = {
+    const KnownOutput cases[] = {
         {"function F: Integer;\nbegin\n Result := -2147483647 - 1;\nend;\nbegin\n WriteLn(-F);\nend.", "2147483648\n|"},
         {"var x: Integer;\nbegin\n x := -2147483647;\n WriteLn(-(x - 1));\n WriteLn(-(x - 1) - 1);\nend.",
          "2147483648\n2147483647\n|"},
@@ -1297,12 +1305,7 @@ TEST(FusedRuns, EdgeValuesGiveTheirResultsThroughTheGeneralHandlers)
          "xxxx\n|"},
         {"var s: string;\nbegin\n s := 'x';\n s[1] := 'z';\n WriteLn(s);\nend.", "z\n|"},
     };
-    for (const auto& c : cases) {
-        const QString plain = pascalOutcome(c.program, true);
-        ASSERT_FALSE(HasFailure()) << c.program;
-        EXPECT_EQ(plain, QString::fromLatin1(c.output)) << c.program;
-        EXPECT_EQ(pascalOutcome(c.program, false), plain) << c.program;
-    }
+    expectOutputs(cases);
 }
 
 // The nesting limit lets exactly its number of levels run and refuses one more.
