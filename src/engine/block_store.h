@@ -1,8 +1,7 @@
 #pragma once
 // Objects of one type at addresses that stay: they are made in blocks
 // taken from the heap as the objects fill them. Clearing destroys the
-// objects and keeps the blocks for the objects made after it; releasing
-// gives the blocks back.
+// objects and keeps the blocks for the objects made after it.
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -40,13 +39,6 @@ public:
     {
         ForEach([](T* object) { object->~T(); });
         m_count = 0;
-    }
-    // Destroys every object and gives the blocks back to the heap.
-    void Release()
-    {
-        Clear();
-        m_blocks.clear();
-        m_blocks.shrink_to_fit();
     }
     size_t Count() const { return m_count; }
     // Calls f for every object, in the order they were made.

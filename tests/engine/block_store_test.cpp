@@ -42,10 +42,7 @@ TEST(BlockStore, ObjectsKeepValuesAndAddressesOverBlocksAndClears)
         store.ForEach([&](const Item* item) { ASSERT_EQ(item, items[seen++]); });
         EXPECT_EQ(seen, kCount);
         EXPECT_FALSE(shared.isDetached());   // held by the items too
-        if (round == 1)
-            store.Release();   // the blocks go; the next round takes new ones
-        else
-            store.Clear();
+        store.Clear();
         EXPECT_TRUE(shared.isDetached());
         EXPECT_EQ(store.Count(), 0u);
     }

@@ -93,28 +93,6 @@ TEST(Compiler, SameSourceGivesTheSameInstructions)
     EXPECT_EQ(dump(other.script()), first);
 }
 
-// A compile that made the code drops its parse tree (its memory goes back
-// to the heap); the parser checks and the script compiles again to the same
-// code. A silent compile (code insight) keeps its tree.
-TEST(Compiler, ACompileDropsItsParseTreeAndCompilesAgain)
-{
-    const QString source = QStringLiteral("var i, s: Integer;\nbegin\n  s := 0;\n  for i := 1 to 5 do\n"
-                                          "    case i of 1, 2: s := s + i; 3: s := s * 2 else s := s - 1 end;\n"
-                                          "  WriteLn(s);\nend.");
-    PascalHost h;
-    EXPECT_EQ(h.run(source), "4\n");
-    EXPECT_EQ(h.script()->Parser()->Node()->Nodes().Count(), 0);
-    const int records = h.script()->InstructionCount();
-    h.output.clear();
-    h.script()->Compile();
-    h.scripter.Execute();
-    EXPECT_EQ(h.output, "4\n");
-    EXPECT_EQ(h.script()->InstructionCount(), records);
-    EXPECT_EQ(h.script()->Parser()->Node()->Nodes().Count(), 0);
-    h.script()->SilentCompile();
-    EXPECT_GT(h.script()->Parser()->Node()->Nodes().Count(), 0);
-}
-
 TEST(Compiler, SilentCompileReportsNothing)
 {
     PascalHost h;

@@ -69,9 +69,6 @@ void TatScript::CompileScript(bool silent)
         // a copy of it; so do saves of code that binding has changed since.
         // The copy is written when first asked for.
         FCodeStreamPending = true;
-        // The code is made: the parse tree's memory goes back to the heap
-        // (binding takes memory next).
-        FParser->ReleaseTree();
     }
     // Event handlers bound to routines the new code no longer has are unset.
     if (!silent && FScripter)

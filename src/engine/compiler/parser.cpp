@@ -519,26 +519,6 @@ void TatSyntaxParser::SetCustomLexeme(int i, const QString& Value)
         m_customLexemes[size_t(i)] = Value;
 }
 
-void TatSyntaxParser::ReleaseTree()
-{
-    if (m_parsing || m_rebuilding)
-        throw Exception(QStringLiteral("Cannot clear parser when parsing"));
-    // Every pooled node goes with the pool: drop the child links first.
-    m_nodeStore.ForEach([](NodeChunk* chunk) {
-        for (TNoTerminalNode& node : chunk->nodes)
-            node.m_nodes.m_items.clear();
-    });
-    m_root = nullptr;
-    m_nodeStore.Release();
-    m_chunks.clear();
-    m_chunks.shrink_to_fit();
-    recyclePool();
-    m_childArena.Release();
-    m_nodeIncludes.clear();
-    m_root = allocNode();
-    m_root->reset(0, nullptr);
-}
-
 void TatSyntaxParser::Clear()
 {
     if (m_parsing)

@@ -167,14 +167,6 @@ public:
     // A list outgrew the room: it goes to the next list of that size (its
     // first slot links the rooms given back).
     void giveBack(TNoTerminalNode** room, uint32_t count);
-    // Gives every room and its blocks back (no list may hold room then).
-    void Release()
-    {
-        m_blocks.Release();
-        m_at = nullptr;
-        m_left = 0;
-        m_returned = {};
-    }
     static constexpr uint32_t kLargest = 16;
 
 private:
@@ -521,10 +513,6 @@ public:
     bool ScanSyntaxTree();
     void ScanNode(TNoTerminalNode* ANode);
     void Clear();
-    // Drops the tree (the root is left empty, as after Clear) and gives the
-    // memory of its nodes and their child lists back to the heap; the rest
-    // of the parser's state stays. For a compile once its scan is done.
-    void ReleaseTree();
 
     // The deepest node whose positions contain p.
     TNoTerminalNode* FindNodeByPosition(int p) const;
