@@ -64,7 +64,7 @@ def check(tests_dir):
                 text = f.read()
             for number, macro in uses_in(text):
                 problems.append(f"{rel}:{number}: {macro} in a GoogleTest source never fails the test;"
-                                " wait with WaitUntil and assert with GoogleTest")
+                                " wait with waitFor and assert with GoogleTest")
     return problems
 
 

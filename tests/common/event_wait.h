@@ -1,13 +1,13 @@
 #pragma once
 // Waiting inside a GoogleTest test for what the event loop brings: events
 // are processed until the condition holds or the time is up, and the
-// caller asserts the result (ASSERT_TRUE(WaitUntil(...))), so a condition
+// caller asserts the result (ASSERT_TRUE(waitFor(...))), so a condition
 // that never holds fails the test.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <functional>
 
-inline bool WaitUntil(const std::function<bool()>& condition, int ms = 10000)
+inline bool waitFor(const std::function<bool()>& condition, int ms = 5000)
 {
     QElapsedTimer clock;
     clock.start();

@@ -1153,6 +1153,29 @@ ret
 // loops, globals, locals and Booleans), and the values they leave to the
 // step's own handler (a Double, a string, a var parameter): the output, the
 // error and its position are those of the records run one by one.
+namespace {
+// The program's outcome (output, error and, with position, its place) on
+// the plain records, run first and capped so that a loop that never ends
+// fails there at once, then unhooked: the same, and the output given
+// unless it is "". False when the capped run failed: the caller stops
+// before running the program unhooked again.
+bool sameOutcome(const char* program, const char* output, bool position)
+{
+    auto parts = [] { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
+    const int failed = parts();
+    const QString plain = pascalOutcome(program, true, position);
+    // (the hooked run halts a loop that never ends, failing the test)
+    EXPECT_EQ(parts(), failed) << program;
+    if (parts() != failed)
+        return false;
+    EXPECT_EQ(pascalOutcome(program, false, position), plain) << program;
+    if (*output) {
+        EXPECT_EQ(plain, QString::fromLatin1(output)) << program;
+    }
+    return true;
+}
+} // namespace
+
 TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
 {
     const struct {
@@ -1223,15 +1246,7 @@ TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
          true, ""},
     };
     for (const auto& c : cases) {
-        const int failed = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-        const QString plain = pascalOutcome(c.program, true, true);
-        // (the hooked run halts a loop that never ends, failing the test)
-        ASSERT_EQ(::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(), failed)
-            << c.program;
-        EXPECT_EQ(pascalOutcome(c.program, false, true), plain) << c.program;
-        if (*c.output) {
-            EXPECT_EQ(plain, QString::fromLatin1(c.output)) << c.program;
-        }
+        ASSERT_TRUE(sameOutcome(c.program, c.output, true));
         PascalHost h;
         h.compile(QString::fromLatin1(c.program));
         errorText([&] { h.scripter.Execute(); });
@@ -1245,16 +1260,11 @@ struct KnownOutput {
     const char* output;
 };
 
-// Each program writes its output on the plain records (run first, capped:
-// a loop that never ends fails there at once) and the same unhooked.
+// Each program writes its output on the plain records and the same unhooked.
 void expectOutputs(std::span<const KnownOutput> cases)
 {
-    for (const KnownOutput& c : cases) {
-        const QString plain = pascalOutcome(c.program, true);
-        ASSERT_FALSE(::testing::Test::HasFailure()) << c.program;
-        EXPECT_EQ(plain, QString::fromLatin1(c.output)) << c.program;
-        EXPECT_EQ(pascalOutcome(c.program, false), plain) << c.program;
-    }
+    for (const KnownOutput& c : cases)
+        ASSERT_TRUE(sameOutcome(c.program, c.output, false));
 }
 } // namespace
 
@@ -1437,14 +1447,7 @@ TEST(FusedRuns, CaseStatementsGiveThePlainRecordsResults)
          3, false, ""},
     };
     for (const auto& c : cases) {
-        const int failed = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-        const QString plain = pascalOutcome(c.program, true, true);
-        ASSERT_EQ(::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(), failed)
-            << c.program;
-        EXPECT_EQ(pascalOutcome(c.program, false, true), plain) << c.program;
-        if (*c.output) {
-            EXPECT_EQ(plain, QString::fromLatin1(c.output)) << c.program;
-        }
+        ASSERT_TRUE(sameOutcome(c.program, c.output, true));
         PascalHost h;
         h.compile(QString::fromLatin1(c.program));
         errorText([&] { h.scripter.Execute(); });

@@ -4,6 +4,7 @@
 // list's stream, waiting for a condition while events are handled, typing
 // and clicking in dialogs, and a fixture whose form a script created and
 // showed.
+#include "common/event_wait.h"
 #include "engine/compiler/parser.h"
 #include "engine/compiler/script.h"
 #include "engine/errors.h"
@@ -104,19 +105,6 @@ inline QString imageListHex(const std::vector<QColor>& colors, bool masked, int 
     if (masked)
         stream += bmp(mask);
     return QString::fromLatin1(stream.toHex().toUpper());
-}
-
-// Processes events until the condition holds; false when it never did.
-inline bool waitFor(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Whether any pixel of the area of the image has the colour (as 8-bit RGB).

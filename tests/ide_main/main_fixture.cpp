@@ -60,18 +60,6 @@ void Application::TearDown()
     home.reset();
 }
 
-bool waitFor(const std::function<bool()>& cond, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 namespace {
 
 // Runs reply on the first modal message box that appears.

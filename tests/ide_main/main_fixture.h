@@ -4,6 +4,7 @@
 // without a data folder), real key events, and modal boxes answered by
 // timers. A paused run is driven from inside its pause by steps that wait
 // until the machine stands still.
+#include "common/event_wait.h"
 #include "common/qstring_print.h"
 #include "editor/view/scripteditor.h"
 #include "engine/scripter.h"
@@ -34,9 +35,6 @@ public:
     void SetUp() override;
     void TearDown() override;
 };
-
-// Processes events until cond holds or the time is up; false when it never held.
-bool waitFor(const std::function<bool()>& cond, int ms = 5000);
 
 // Answers the next modal box with the button of the given text (a standard
 // button's text, e.g. "&Yes", or a role); records the box's text.

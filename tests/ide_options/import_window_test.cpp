@@ -190,7 +190,7 @@ TEST_F(ImportWindow, OpensWithNothingPickedAndImportsOnlyAfterAPick)
     window->Present();
     QApplication::setActiveWindow(window.get());
     window->lbFiles->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(WaitUntil([&] { return window->lbFiles->hasFocus(); }));
+    ASSERT_TRUE(waitFor([&] { return window->lbFiles->hasFocus(); }, 10000));
     QCoreApplication::processEvents();
     const QString hint = QStringLiteral("Select a file from the list above");
     EXPECT_EQ(window->memDetails->toPlainText(), hint);
@@ -312,7 +312,7 @@ TEST_F(ImportWindow, MemosPassTabOnToTheNextControl)
         c.window->activateWindow();
         QApplication::setActiveWindow(c.window);
         c.memo->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(WaitUntil([&] { return c.memo->hasFocus(); }));
+        ASSERT_TRUE(waitFor([&] { return c.memo->hasFocus(); }, 10000));
         const QString text = c.memo->toPlainText();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(c.memo->toPlainText(), text);

@@ -22,6 +22,7 @@
 #include <QtTest/QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -158,34 +159,49 @@ TEST(ValueList, ListsOfTheNameInAnyCase)
     EXPECT_EQ(window.lbValues->count(), 0);
 }
 
+namespace {
+// The tool windows a menu opens, each with what opens it.
+struct ToolWindowSet {
+    struct Entry {
+        const char* what;
+        QWidget* window;
+        std::function<void()> present;
+    };
+    TProject project;
+    TformClassMapping classMapping;
+    TformValueList valueList;
+    TFormProjectView projectView;
+    TFormViewExpressions expressions;
+    TFormImportFromDatabase import;
+
+    ToolWindowSet()
+    {
+        classMapping.itemClass = QStringLiteral("sorting");
+        valueList.project = &project;
+        projectView.project = &project;
+        expressions.item = std::make_unique<Expressions>();
+    }
+    std::vector<Entry> windows()
+    {
+        return {
+            {"class mapping", &classMapping, [this] { classMapping.Present(); }},
+            {"value list", &valueList, [this] { valueList.Present(); }},
+            {"project data", &projectView, [this] { projectView.Present(); }},
+            {"expressions viewer", &expressions, [this] { expressions.Present(); }},
+            {"import", &import, [this] { import.Present(); }},
+        };
+    }
+};
+} // namespace
+
 // Opening a tool window from its menu brings it before the user: back from
 // minimised, and inside the screen when it was larger than the screen or
 // reached past its edge.
 TEST(ToolWindows, OpeningAMinimisedWindowAgainRestoresIt)
 {
     Registry registry;
-    TProject project;
-    TformClassMapping classMapping;
-    classMapping.itemClass = QStringLiteral("sorting");
-    TformValueList valueList;
-    valueList.project = &project;
-    TFormProjectView projectView;
-    projectView.project = &project;
-    TFormViewExpressions expressions;
-    expressions.item = std::make_unique<Expressions>();
-    TFormImportFromDatabase import;
-    const struct {
-        const char* what;
-        QWidget* window;
-        std::function<void()> present;
-    } windows[] = {
-        {"class mapping", &classMapping, [&] { classMapping.Present(); }},
-        {"value list", &valueList, [&] { valueList.Present(); }},
-        {"project data", &projectView, [&] { projectView.Present(); }},
-        {"expressions viewer", &expressions, [&] { expressions.Present(); }},
-        {"import", &import, [&] { import.Present(); }},
-    };
-    for (const auto& w : windows) {
+    ToolWindowSet set;
+    for (const auto& w : set.windows()) {
         SCOPED_TRACE(w.what);
         const QRect area = w.window->screen()->availableGeometry();
         w.window->setGeometry(area.right() - 100, area.top() + 40, area.width() + 300, area.height() + 200);
@@ -229,28 +245,8 @@ TEST(ToolWindows, ToolWindowsStayAboveTheMainWindow)
     tooltest::StandInMainWindow main;
     main.widget()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.widget()));
-    TProject project;
-    TformClassMapping classMapping;
-    classMapping.itemClass = QStringLiteral("sorting");
-    TformValueList valueList;
-    valueList.project = &project;
-    TFormProjectView projectView;
-    projectView.project = &project;
-    TFormViewExpressions expressions;
-    expressions.item = std::make_unique<Expressions>();
-    TFormImportFromDatabase import;
-    const struct {
-        const char* what;
-        QWidget* window;
-        std::function<void()> present;
-    } windows[] = {
-        {"class mapping", &classMapping, [&] { classMapping.Present(); }},
-        {"value list", &valueList, [&] { valueList.Present(); }},
-        {"project data", &projectView, [&] { projectView.Present(); }},
-        {"expressions viewer", &expressions, [&] { expressions.Present(); }},
-        {"import", &import, [&] { import.Present(); }},
-    };
-    for (const auto& w : windows) {
+    ToolWindowSet set;
+    for (const auto& w : set.windows()) {
         SCOPED_TRACE(w.what);
         w.present();
         ASSERT_TRUE(w.window->isVisible());

@@ -275,25 +275,25 @@ TEST_F(SelectItem, ABurstOfKeysOverALargeCatalogIsFilteredOnce)
             coolers += i % 3 && QByteArray::number(i).startsWith('1');
         QTest::keyClicks(dialog.edtSearchText, QStringLiteral("COOLER 1"));
         EXPECT_EQ(filtered, 0);
-        ASSERT_TRUE(WaitUntil([&] { return m->rowCount() == coolers; })) << m->rowCount();
+        ASSERT_TRUE(waitFor([&] { return m->rowCount() == coolers; }, 10000)) << m->rowCount();
         EXPECT_EQ(filtered, 1);
         for (const QString& caption : visibleCatalog())
             ASSERT_TRUE(caption.startsWith(QStringLiteral("Walk-in Cooler 1"))) << caption.toStdString();
         // A key more narrows what is shown; a key less searches the whole class again.
         QTest::keyClick(dialog.edtSearchText, Qt::Key_0);
-        ASSERT_TRUE(WaitUntil([&] { return !visibleCatalog().contains(QStringLiteral("Walk-in Cooler 1")); }));
+        ASSERT_TRUE(waitFor([&] { return !visibleCatalog().contains(QStringLiteral("Walk-in Cooler 1")); }, 10000));
         EXPECT_TRUE(visibleCatalog().contains(QStringLiteral("Walk-in Cooler 10")));
         QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
         QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
         QTest::keyClick(dialog.edtSearchText, Qt::Key_Backspace);
-        ASSERT_TRUE(WaitUntil([&] { return m->rowCount() == entries * 2 / 3; })) << m->rowCount();
+        ASSERT_TRUE(waitFor([&] { return m->rowCount() == entries * 2 / 3; }, 10000)) << m->rowCount();
         // The item of an entry is the one of its line.
         const QModelIndex last = m->index(m->rowCount() - 1, 0);
         EXPECT_EQ(last.data().toString(), QStringLiteral("Walk-in Cooler %1\nDuctless").arg(entries - 1));
         // An entry's whole search text keeps that entry.
         dialog.edtSearchText->selectAll();
         QTest::keyClicks(dialog.edtSearchText, QStringLiteral("walk-in cooler %1").arg(entries - 1));
-        ASSERT_TRUE(WaitUntil([&] { return m->rowCount() <= 1; })) << m->rowCount();
+        ASSERT_TRUE(waitFor([&] { return m->rowCount() <= 1; }, 10000)) << m->rowCount();
         EXPECT_EQ(visibleCatalog(), QStringList{QStringLiteral("Walk-in Cooler %1").arg(entries - 1)});
     }, false);
     const std::vector<TBOSearchItem> items = ide::ReadSearchIndex(casehelpers::GetSearchIndexFilePath());
