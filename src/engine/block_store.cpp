@@ -1,6 +1,9 @@
 #include "engine/block_store.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -17,4 +20,43 @@ void block_store_detail::populate(void* block, size_t bytes)
     (void)block;
     (void)bytes;
 #endif
+}
+
+namespace {
+// The blocks given back, the last first. Kept for the life of the process
+// (never destroyed: stores of static objects give blocks back at exit).
+struct BlockPool {
+    std::mutex lock;
+    std::vector<void*> blocks;
+};
+BlockPool& blockPool()
+{
+    static BlockPool* pool = new BlockPool;
+    return *pool;
+}
+} // namespace
+
+void* block_store_detail::takePoolBlock()
+{
+    {
+        BlockPool& pool = blockPool();
+        const std::lock_guard<std::mutex> guard(pool.lock);
+        if (!pool.blocks.empty()) {
+            void* block = pool.blocks.back();
+            pool.blocks.pop_back();
+            return block;
+        }
+    }
+    void* block = std::aligned_alloc(4096, kPoolBlock);
+    if (!block)
+        throw std::bad_alloc();
+    populate(block, kPoolBlock);
+    return block;
+}
+
+void block_store_detail::givePoolBlock(void* block)
+{
+    BlockPool& pool = blockPool();
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    pool.blocks.push_back(block);
 }

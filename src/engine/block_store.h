@@ -4,7 +4,6 @@
 // objects and keeps the blocks for the objects made after it.
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -12,13 +11,26 @@ namespace block_store_detail {
 // Makes the pages of a block just taken present at once: the objects fill
 // it next, and pages first touched one by one each cost a fault.
 void populate(void* block, size_t bytes);
+
+// Blocks of kPoolBlock bytes (aligned to a page) are shared by every store
+// of the process: a block one store gives back is the next one another
+// takes, its pages present already. A compile gives its parse tree's
+// blocks back as it makes the code, whose records then fill them.
+constexpr size_t kPoolBlock = 64 * 1024;
+void* takePoolBlock();
+void givePoolBlock(void* block);
 } // namespace block_store_detail
 
 template<class T, size_t PerBlock = std::max<size_t>(1, (32 * 1024) / sizeof(T))>
 class TBlockStore {
 public:
     TBlockStore() = default;
-    ~TBlockStore() { Clear(); }
+    ~TBlockStore()
+    {
+        Clear();
+        for (Block* block : m_blocks)
+            freeBlock(block);
+    }
     TBlockStore(const TBlockStore&) = delete;
     TBlockStore& operator=(const TBlockStore&) = delete;
 
@@ -26,10 +38,8 @@ public:
     T* Add()
     {
         const size_t block = m_count / PerBlock;
-        if (block == m_blocks.size()) {
-            m_blocks.push_back(std::make_unique<Block>());
-            block_store_detail::populate(m_blocks.back().get(), sizeof(Block));
-        }
+        if (block == m_blocks.size())
+            m_blocks.push_back(newBlock());
         T* object = new (m_blocks[block]->at(m_count % PerBlock)) T();
         ++m_count;
         return object;
@@ -55,6 +65,24 @@ private:
         T* at(size_t i) { return std::launder(reinterpret_cast<T*>(storage)) + i; }
         alignas(T) unsigned char storage[sizeof(T) * PerBlock];
     };
-    std::vector<std::unique_ptr<Block>> m_blocks;
+    static constexpr bool kPooled = sizeof(Block) == block_store_detail::kPoolBlock && alignof(Block) <= 4096;
+    static Block* newBlock()
+    {
+        if constexpr (kPooled) {
+            return new (block_store_detail::takePoolBlock()) Block;
+        } else {
+            Block* block = new Block;
+            block_store_detail::populate(block, sizeof(Block));
+            return block;
+        }
+    }
+    static void freeBlock(Block* block)
+    {
+        if constexpr (kPooled)
+            block_store_detail::givePoolBlock(block);
+        else
+            delete block;
+    }
+    std::vector<Block*> m_blocks;
     size_t m_count = 0;
 };

@@ -55,3 +55,27 @@ TEST(BlockStore, OverAlignedObjectsAreAligned)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(reinterpret_cast<uintptr_t>(store.Add()) % 4096, 0u);
 }
+
+// Blocks of the shared size go back to the process's pool when their store
+// goes, and the next store takes them, last given first; other sizes come
+// from the heap.
+TEST(BlockStore, BlocksOfThePoolSizeAreSharedByStores)
+{
+    struct Record {
+        char bytes[128];
+    };
+    constexpr size_t kPerBlock = block_store_detail::kPoolBlock / sizeof(Record);
+    std::vector<Record*> firsts;
+    {
+        TBlockStore<Record, kPerBlock> store;
+        for (size_t i = 0; i < 3 * kPerBlock; ++i) {
+            Record* r = store.Add();
+            if (i % kPerBlock == 0)
+                firsts.push_back(r);
+        }
+    }
+    TBlockStore<Page, 16> pages;   // the same block size, another type
+    EXPECT_EQ(static_cast<void*>(pages.Add()), static_cast<void*>(firsts[2]));
+    TBlockStore<Record, kPerBlock> again;
+    EXPECT_EQ(static_cast<void*>(again.Add()), static_cast<void*>(firsts[1]));
+}

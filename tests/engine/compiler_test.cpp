@@ -62,6 +62,44 @@ TEST(Compiler, CompileErrorEventGetsRowAndColumnAndMayAbortSilently)
     EXPECT_EQ(col, 8);
 }
 
+// A compile that makes code keeps none of a statement's or a routine's
+// subtree once it is scanned; a silent compile (code insight) keeps its
+// whole tree. Either way the script runs the same.
+TEST(Compiler, ACompileKeepsNoStatementSubtrees)
+{
+    const QString source = QStringLiteral("var s: Integer;\nprocedure Add(n: Integer);\nbegin\n  s := s + n;\nend;\n"
+                                          "var i: Integer;\nbegin\n  s := 0;\n  for i := 1 to 4 do\n"
+                                          "    case i of 1, 2: Add(i); 3: s := s * 2 else s := s - 1 end;\n"
+                                          "  WriteLn(s);\nend.");
+    auto statementChildren = [](const TatScript* script) {
+        int children = 0, statements = 0;
+        std::vector<const TNoTerminalNode*> pending{script->Parser()->Node()};
+        while (!pending.empty()) {
+            const TNoTerminalNode* n = pending.back();
+            pending.pop_back();
+            const bool statement = n->NoTerminal() && (n->NoTerminal()->IdS() == QStringLiteral("statement")
+                                                       || n->NoTerminal()->IdS() == QStringLiteral("subroutine"));
+            statements += statement;
+            if (statement)
+                children += n->Nodes().Count();
+            for (int i = 0; i < n->Nodes().Count(); ++i)
+                pending.push_back(n->Items(i));
+        }
+        return std::pair{statements, children};
+    };
+    PascalHost h;
+    EXPECT_EQ(h.run(source), "5\n");
+    EXPECT_EQ(statementChildren(h.script()), std::pair(4, 0));   // the routine and the three main statements
+    h.script()->SilentCompile();
+    const auto [statements, children] = statementChildren(h.script());
+    EXPECT_EQ(statements, 9);
+    EXPECT_GT(children, 0);
+    h.output.clear();
+    h.script()->Compile();
+    h.scripter.Execute();
+    EXPECT_EQ(h.output, "5\n");
+}
+
 TEST(Compiler, SameSourceGivesTheSameInstructions)
 {
     const QString source = QStringLiteral(

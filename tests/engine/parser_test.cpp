@@ -874,6 +874,94 @@ TEST(ParserScan, HandlersRunInTreeOrder)
     EXPECT_EQ(log.join(QLatin1Char(' ')), QStringLiteral("a +3@7 -3@7 +2@5 -2@5"));
 }
 
+// A releasing scan gives up the subtree of a marked rule's node once the
+// node is scanned: its handlers saw the whole subtree, later siblings still
+// see the node with its rule and text, and the node keeps no children. The
+// pool takes the released nodes again: a second parse builds the same tree.
+TEST(ParserScan, AReleasingScanGivesUpScannedSubtrees)
+{
+    TatSyntaxParser parser;
+    setGrammar(parser, {QStringLiteral("<r>:(<s> )"), QStringLiteral("<s>:<e>;"),
+                        QStringLiteral("<e>:<t>[(+<t>)]"), QStringLiteral("<t>:(#)")});
+    TNoTerminals& rules = parser.NoTerminals();
+    rules[1]->SetReleaseAfterScan(true);
+    // Enough statements to fill many blocks of the node pool.
+    QStringList statements;
+    for (int i = 0; i < 3000; ++i)
+        statements << QStringLiteral("%1+%2+3;").arg(i).arg(i % 7);
+    const QString input = statements.join(QLatin1Char(' '));
+
+    QStringList log;
+    int sum = 0;
+    int index = 0;   // of the statement scanned
+    uintptr_t low = UINTPTR_MAX, high = 0;   // where the released nodes lie
+    rules[3]->SetOnAfterNodeScan([&](TNoTerminalNode* n) {
+        sum += n->InputToken().toInt();
+        low = std::min(low, reinterpret_cast<uintptr_t>(n));
+        high = std::max(high, reinterpret_cast<uintptr_t>(n));
+    });
+    rules[1]->SetOnAfterNodeScan([&](TNoTerminalNode* n) {
+        // the statement's own subtree is whole while it is scanned
+        log << QStringLiteral("%1:%2").arg(n->InputToken()).arg(n->Items(0)->Nodes().Count());
+        if (index > 0) {   // the statement before it is still there, with its rule and text
+            const TNoTerminalNode* previous = n->ParentNode()->Items(index - 1);
+            log << QStringLiteral("<%1 %2 %3>").arg(previous->NoTerminal()->IdS(), previous->InputToken())
+                       .arg(previous->Nodes().Count());
+        }
+        ++index;
+    });
+    rules[0]->SetOnAfterNodeScan([&](TNoTerminalNode* n) {
+        // every statement is left, in its place, without children
+        int kept = 0;
+        for (int i = 0; i < n->Nodes().Count(); ++i)
+            if (n->Items(i)->NoTerminalIndex() == 1 && n->Items(i)->Nodes().Count() == 0
+                && n->Items(i)->InputToken() == statements[i])
+                ++kept;
+        log << QStringLiteral("kept %1 of %2").arg(kept).arg(n->Nodes().Count());
+    });
+
+    auto scan = [&](bool release) {
+        log.clear();
+        sum = 0;
+        index = 0;
+        parser.SetStrings(QStringList{input});
+        EXPECT_EQ(parser.CheckLanguage().Result, srCorrect);
+        parser.SetReleaseScanned(release);
+        parser.ScanSyntaxTree();
+        parser.SetReleaseScanned(false);
+        return log;
+    };
+    const QStringList kept = scan(false);
+    ASSERT_EQ(kept.size(), 2 * 3000);   // a line per statement, one per statement before it, the count
+    EXPECT_EQ(kept.first(), QStringLiteral("0+0+3;:3"));
+    EXPECT_EQ(kept[2], QStringLiteral("<s 0+0+3; 1>"));
+    EXPECT_EQ(kept.last(), QStringLiteral("kept 0 of 3000"));
+    const int expectedSum = sum;
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QStringList released = scan(true);
+        EXPECT_EQ(sum, expectedSum);
+        ASSERT_EQ(released.size(), kept.size());
+        // a statement scanned before is without children now
+        EXPECT_EQ(released[2], QStringLiteral("<s 0+0+3; 0>"));
+        EXPECT_EQ(released.last(), QStringLiteral("kept 3000 of 3000"));
+        released.removeLast();
+        for (QString& line : released)
+            line.replace(QStringLiteral(" 0>"), QStringLiteral(" 1>"));
+        EXPECT_EQ(released, kept.mid(0, kept.size() - 1));
+        // The next block a store of the process takes is one the tree gave back.
+        struct Page {
+            char bytes[4096];
+        };
+        TBlockStore<Page, 16> store;
+        const auto at = reinterpret_cast<uintptr_t>(store.Add());
+        EXPECT_TRUE(at >= low - 65536 && at <= high) << std::hex << at << " " << low << " " << high;
+    }
+    // A scan that keeps the tree after releasing ones sees it whole again.
+    EXPECT_EQ(scan(false), kept);
+}
+
 // ------------------------------------------------------------ tree edits
 
 TEST(ParserEdits, RebuildFromNodesAppliesNodeTexts)

@@ -73,6 +73,11 @@ void TatBasicScript::attachHandlers()
     on.set<nullptr, &S::varListAfter>(VarList);
     on.set<nullptr, &S::constDeclAfter>(ConstDecl);
     on.set<nullptr, nullptr>(Statement);
+    // Code generation reads no further into a statement or a routine it
+    // has made the code of.
+    rules.Items(Statement)->SetReleaseAfterScan(true);
+    rules.Items(Subroutine)->SetReleaseAfterScan(true);
+    rules.Items(Function)->SetReleaseAfterScan(true);
     rules.Items(CallCode)->AssignNodeScanningEvents(resolver(doExec, false), nullptr);
     rules.Items(DataValCode)->AssignNodeScanningEvents(resolver(doRead, false), nullptr);
     rules.Items(DataRefCode)->AssignNodeScanningEvents(resolver(doWrite, false), nullptr);

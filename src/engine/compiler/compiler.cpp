@@ -54,6 +54,13 @@ void TatScript::CompileScript(bool silent)
                                                          : QStringLiteral("Syntax error"),
                                    row, col);
     }
+    // A compile that makes code keeps none of the tree it scanned; a silent
+    // one (code insight) keeps it.
+    struct Release {
+        TatSyntaxParser* p;
+        ~Release() { p->SetReleaseScanned(false); }
+    } release{FParser.get()};
+    FParser->SetReleaseScanned(!silent);
     FParser->ScanSyntaxTree();
     CheckUnresolvedLabels();
 

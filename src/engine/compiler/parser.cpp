@@ -51,6 +51,16 @@ void parser_detail::ChildArena::giveBack(TNoTerminalNode** room, uint32_t count)
     returned = room;
 }
 
+void parser_detail::NodeVector::drop()
+{
+    if (capacity() && !(m_flags & kInArena))
+        delete[] m_heap;
+    m_one = nullptr;
+    m_size = 0;
+    m_capLog = 0;
+    m_flags = uint8_t(m_flags & ~kInArena);
+}
+
 void parser_detail::NodeVector::grow(ChildArena* arena)
 {
     const uint32_t old = capacity();
@@ -358,33 +368,69 @@ TatSyntaxParser::TatSyntaxParser()
 TatSyntaxParser::~TatSyntaxParser()
 {
     // Every pooled node dies with the pool: drop the child links first.
-    m_nodeStore.ForEach([](NodeChunk* chunk) {
-        for (TNoTerminalNode& node : chunk->nodes)
-            node.m_nodes.m_items.clear();
-    });
+    for (NodeChunk* block : m_nodeBlocks)
+        if (block)
+            for (size_t c = 0; c < kChunksPerBlock; ++c)
+                for (TNoTerminalNode& node : block[c].nodes)
+                    node.m_nodes.m_items.clear();
+    for (size_t b = 0; b < m_nodeBlocks.size(); ++b)
+        if (m_nodeBlocks[b])
+            giveNodeBlock(b, true);
     m_root = nullptr;
     m_noTerminals.m_parser = nullptr;
 }
 
 TNoTerminalNode* TatSyntaxParser::nextChunk()
 {
-    if (m_nextChunk == m_chunks.size()) {
-        NodeChunk* const chunk = m_nodeStore.Add();
-        chunk->parser = this;
-        for (TNoTerminalNode& node : chunk->nodes)
-            node.setPooled(true);
-        m_chunks.push_back(chunk);
+    const size_t k = m_nextChunk++;
+    const size_t b = k / kChunksPerBlock;
+    if (b == m_nodeBlocks.size()) {
+        m_nodeBlocks.push_back(nullptr);
+        m_blockReleased.push_back(0);
     }
-    NodeChunk* const chunk = m_chunks[m_nextChunk++];
+    if (!m_nodeBlocks[b])
+        takeNodeBlock(b);
+    // A compile takes the chunks in order: a block's count starts at its first.
+    if (k % kChunksPerBlock == 0)
+        m_blockReleased[b] = 0;
+    NodeChunk* const chunk = m_nodeBlocks[b] + k % kChunksPerBlock;
+    chunk->released = 0;
     m_fresh = chunk->nodes + 1;
     m_freshEnd = chunk->nodes + NodeChunk::kNodes;
     return chunk->nodes;
+}
+
+// A block of chunks from the shared pool, its nodes new.
+void TatSyntaxParser::takeNodeBlock(size_t b)
+{
+    auto* const chunks = static_cast<NodeChunk*>(block_store_detail::takePoolBlock());
+    for (size_t c = 0; c < kChunksPerBlock; ++c) {
+        NodeChunk* const chunk = new (chunks + c) NodeChunk;
+        chunk->parser = this;
+        chunk->index = uint32_t(b * kChunksPerBlock + c);
+        for (TNoTerminalNode& node : chunk->nodes)
+            node.setPooled(true);
+    }
+    m_nodeBlocks[b] = chunks;
+}
+
+// The block goes back to the shared pool; its nodes are destroyed unless
+// none holds an array of its own.
+void TatSyntaxParser::giveNodeBlock(size_t b, bool destroy)
+{
+    NodeChunk* const chunks = m_nodeBlocks[b];
+    if (destroy)
+        for (size_t c = 0; c < kChunksPerBlock; ++c)
+            chunks[c].~NodeChunk();
+    block_store_detail::givePoolBlock(chunks);
+    m_nodeBlocks[b] = nullptr;
 }
 
 // Returns every pooled node to the pool at once: the whole tree is dropped
 // without walking it.
 void TatSyntaxParser::recyclePool()
 {
+    m_childArena.Reset();
     m_freeNodes = nullptr;
     m_nextChunk = 0;
     m_fresh = m_freshEnd = nullptr;
@@ -578,8 +624,87 @@ void TatSyntaxParser::IncludeInput(const QString& AName)
 
 bool TatSyntaxParser::ScanSyntaxTree()
 {
+    if (m_releaseScanned)
+        sealPool();
     ScanNode(m_root);
     return true;
+}
+
+// A releasing scan counts the nodes no tree holds as released: those given
+// back (the list is dropped) and those of the current chunk not taken yet.
+// Their child arrays go back too: a chunk whose pages go loses them.
+void TatSyntaxParser::sealPool()
+{
+    for (TNoTerminalNode* node = m_freeNodes; node;) {
+        TNoTerminalNode* const next = nextFree(node);
+        node->m_nodes.m_items.drop();
+        if (NodeChunk* chunk = NodeChunk::of(node); ++chunk->released == NodeChunk::kNodes)
+            chunkReleased(chunk);
+        node = next;
+    }
+    m_freeNodes = nullptr;
+    if (m_fresh != m_freshEnd) {
+        for (TNoTerminalNode* node = m_fresh; node != m_freshEnd; ++node)
+            node->m_nodes.m_items.drop();
+        NodeChunk* const chunk = NodeChunk::of(m_fresh);
+        chunk->released += uint32_t(m_freshEnd - m_fresh);
+        m_fresh = m_freshEnd;
+        if (chunk->released == NodeChunk::kNodes)
+            chunkReleased(chunk);
+    }
+}
+
+// The subtree below a scanned node: its nodes are released (a chunk whose
+// nodes are all released gives its pages back) and the node keeps no
+// children. The node itself moves to a node taken now, in the parent's
+// slot: the nodes left of a tree gather in chunks of their own.
+void TatSyntaxParser::releaseSubtree(TNoTerminalNode* node, TNoTerminalNode** slot)
+{
+    auto released = [this](TNoTerminalNode* n) {
+        if (n->included())
+            n->resetIncluded();
+        if (!n->pooled()) {
+            n->m_ownerNodes = nullptr;
+            delete n;
+        } else if (NodeChunk* chunk = NodeChunk::of(n); ++chunk->released == NodeChunk::kNodes) {
+            chunkReleased(chunk);
+        }
+    };
+    std::vector<TNoTerminalNode*> pending = std::move(m_releasing);
+    pending.clear();
+    for (TNoTerminalNode* child : node->m_nodes.m_items)
+        pending.push_back(child);
+    node->m_nodes.m_items.drop();
+    while (!pending.empty()) {
+        TNoTerminalNode* n = pending.back();
+        pending.pop_back();
+        for (TNoTerminalNode* child : n->m_nodes.m_items)
+            pending.push_back(child);
+        n->m_nodes.m_items.drop();
+        released(n);
+    }
+    m_releasing = std::move(pending);
+    if (slot && node->pooled()) {
+        TNoTerminalNode* const moved = allocNode();
+        moved->reset(node->NoTerminalIndex(), node->m_ownerNodes);
+        moved->m_inputInitialPos = node->m_inputInitialPos;
+        moved->m_inputFinalPos = node->m_inputFinalPos;
+        if (node->included()) {
+            moved->setIncluded(true);
+            m_nodeIncludes[moved] = m_nodeIncludes[node];
+        }
+        *slot = moved;
+        released(node);
+    }
+}
+
+// A block whose chunks are all released goes back to the shared pool: the
+// records the scan makes next take it.
+void TatSyntaxParser::chunkReleased(NodeChunk* chunk)
+{
+    const size_t b = chunk->index / kChunksPerBlock;
+    if (++m_blockReleased[b] == kChunksPerBlock)
+        giveNodeBlock(b, false);
 }
 
 void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
@@ -594,10 +719,24 @@ void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
     };
     std::vector<Open> open;
     open.reserve(64);
-    auto after = [this](TNoTerminalNode* node, TNoTerminal* rule) __attribute__((always_inline)) {
-        if (rule && rule->m_onAfterNodeScan) {
+    auto after = [&](TNoTerminalNode* node, TNoTerminal* rule) __attribute__((always_inline)) {
+        if (!rule)
+            return;
+        if (rule->m_onAfterNodeScan) {
             m_scanningInputPos = node->m_inputFinalPos;
             rule->m_onAfterNodeScan(node);
+        }
+        if (rule->m_releaseAfterScan && m_releaseScanned) {
+            // The node's place in its parent's list (the child just scanned).
+            TNoTerminalNode** slot = nullptr;
+            if (!open.empty()) {
+                Open& parent = open.back();
+                const int i = parent.reverse ? parent.next + 1 : parent.next - 1;
+                parser_detail::NodeVector& items = parent.node->m_nodes.m_items;
+                if (i >= 0 && size_t(i) < items.size() && items[size_t(i)] == node)
+                    slot = items.begin() + i;
+            }
+            releaseSubtree(node, slot);
         }
     };
     const std::vector<std::unique_ptr<TNoTerminal>>& rules = m_noTerminals.m_items;

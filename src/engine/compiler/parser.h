@@ -92,6 +92,11 @@ public:
     void SetOnNodeStringChange(TNodeStringChangeProc v) { m_onNodeStringChange = std::move(v); }
     bool ReverseScanning() const { return m_reverseScanning; }
     void SetReverseScanning(bool v) { m_reverseScanning = v; }
+    // Nothing reads into a node of this rule once it is scanned: a scan that
+    // releases scanned nodes (TatSyntaxParser::ReleaseScanned) gives up
+    // its subtree then, the node staying without children.
+    bool ReleaseAfterScan() const { return m_releaseAfterScan; }
+    void SetReleaseAfterScan(bool v) { m_releaseAfterScan = v; }
 
 private:
     friend class TatSyntaxParser;
@@ -114,6 +119,7 @@ private:
     TAcceptCharProc m_onAcceptCharacter;
     TNodeStringChangeProc m_onNodeStringChange;
     bool m_reverseScanning = false;
+    bool m_releaseAfterScan = false;
     TatSyntaxParser* m_parser = nullptr;
     mutable std::unique_ptr<parser_detail::CompiledBody> m_compiled;
 };
@@ -158,10 +164,19 @@ struct ArenaBlock {
     TNoTerminalNode* room[kRoom];
 };
 
-// Room for the short child lists of a parser's nodes, given out in order
-// and kept as long as the parser (a node keeps its list for its next use).
+// Room for the short child lists of a parser's nodes, given out in order.
+// Each tree takes it anew: the nodes a tree takes from the chunks forget
+// the room an earlier tree gave them (NodeVector::forgetOld).
 class ChildArena {
 public:
+    // Every room is free again.
+    void Reset()
+    {
+        m_blocks.Clear();
+        m_at = nullptr;
+        m_left = 0;
+        m_returned = {};
+    }
     // count is a power of two from 2 to kLargest.
     TNoTerminalNode** take(uint32_t count);
     // A list outgrew the room: it goes to the next list of that size (its
@@ -220,6 +235,19 @@ public:
     }
     void pop_back() { --m_size; }
     void clear() { m_size = 0; }
+    // Empties the list and frees its own array; the arena's room is left
+    // to the arena (its next tree takes it again).
+    void drop();
+    // Empties the list of a node an earlier tree used: room from the arena
+    // is no longer its own.
+    void forgetOld()
+    {
+        m_size = 0;
+        if (m_flags & kInArena) {
+            m_capLog = 0;
+            m_flags = uint8_t(m_flags & ~kInArena);
+        }
+    }
     void erase(TNoTerminalNode** at)
     {
         TNoTerminalNode** e = end();
@@ -381,6 +409,10 @@ struct alignas(kPage) NodeChunk {
     static constexpr size_t kBytes = kPage;
     static constexpr size_t kNodes = kBytes / sizeof(TNoTerminalNode) - 1;
     TatSyntaxParser* parser = nullptr;
+    uint32_t index = 0;   // in the parser's list of chunks
+    // Nodes of the current tree a releasing scan gave up, with the nodes
+    // of the chunk no tree uses (see TatSyntaxParser::ReleaseScanned).
+    uint32_t released = 0;
     alignas(32) TNoTerminalNode nodes[kNodes];   // no node across two cache lines
 
     static NodeChunk* of(const TNoTerminalNode* node)
@@ -512,6 +544,12 @@ public:
     // Scans the whole tree; returns true.
     bool ScanSyntaxTree();
     void ScanNode(TNoTerminalNode* ANode);
+    // While set, a scan gives up the subtree of every node whose rule is
+    // marked ReleaseAfterScan once that node is scanned, and the pages its
+    // nodes filled go back to the system (a compile keeps only the code it
+    // made). The pool takes them again as the next tree grows.
+    bool ReleaseScanned() const { return m_releaseScanned; }
+    void SetReleaseScanned(bool v) { m_releaseScanned = v; }
     void Clear();
 
     // The deepest node whose positions contain p.
@@ -593,13 +631,13 @@ private:
     TNoTerminalNode* allocNode()
     {
         TNoTerminalNode* node = m_freeNodes;
-        if (node)
+        if (node) {
             m_freeNodes = nextFree(node);
-        else if (m_fresh != m_freshEnd)
-            node = m_fresh++;
-        else
-            node = nextChunk();
-        node->m_nodes.m_items.clear();  // links left by the node's last use
+            node->m_nodes.m_items.clear();   // links left by the node's last use
+            return node;
+        }
+        node = m_fresh != m_freshEnd ? m_fresh++ : nextChunk();
+        node->m_nodes.m_items.forgetOld();
         return node;
     }
     // A free node links the next one through its owner field (unused then).
@@ -613,7 +651,13 @@ private:
         m_freeNodes = node;
     }
     TNoTerminalNode* nextChunk();
+    void takeNodeBlock(size_t b);
+    void giveNodeBlock(size_t b, bool destroy);
     void releaseNode(TNoTerminalNode* node);
+    // releasing scans
+    void sealPool();
+    void releaseSubtree(TNoTerminalNode* node, TNoTerminalNode** slot);
+    void chunkReleased(parser_detail::NodeChunk* chunk);
     void recyclePool();
     void retireCompiled(std::unique_ptr<parser_detail::CompiledBody> body);
     void retireRule(std::unique_ptr<TNoTerminal> rule);
@@ -715,12 +759,16 @@ private:
     int m_noCommentAt = 0;
 
     // node pool: nodes are reused; abandoned branches go back to the free list
-    TBlockStore<parser_detail::NodeChunk, 16> m_nodeStore;
-    std::vector<parser_detail::NodeChunk*> m_chunks;   // in the order they were taken
+    // The chunks come in blocks of the shared block pool; a block whose
+    // nodes a releasing scan gave up goes back to it (nullptr here).
+    static constexpr size_t kChunksPerBlock = block_store_detail::kPoolBlock / sizeof(parser_detail::NodeChunk);
+    std::vector<parser_detail::NodeChunk*> m_nodeBlocks;
+    std::vector<uint8_t> m_blockReleased;   // per block: its chunks wholly released
     size_t m_nextChunk = 0;   // the chunk whose nodes come after m_freshEnd
     TNoTerminalNode* m_fresh = nullptr;   // nodes of the current chunk not used yet
     TNoTerminalNode* m_freshEnd = nullptr;
     TNoTerminalNode* m_freeNodes = nullptr;   // nodes given back
+    bool m_releaseScanned = false;
     parser_detail::ChildArena m_childArena;
     // releaseNode's list of nodes still to release (kept between calls)
     std::vector<TNoTerminalNode*> m_releasing;

@@ -71,6 +71,10 @@ void TduViveroScript::attachHandlers()
     on.set<nullptr, &S::constExprAfter>(ConstExpr);
     on.set<nullptr, &S::varListAfter>(VarList);
     on.set<nullptr, nullptr>(Statement);
+    // Code generation reads no further into a statement or a routine it
+    // has made the code of.
+    rules.Items(Statement)->SetReleaseAfterScan(true);
+    rules.Items(Subroutine)->SetReleaseAfterScan(true);
     on.set<nullptr, nullptr>(Block);
     rules.Items(CallCode)->AssignNodeScanningEvents(resolver(doExec), nullptr);
     rules.Items(CallPtrCode)->AssignNodeScanningEvents(resolver(doAddr), nullptr);
