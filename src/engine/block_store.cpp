@@ -47,7 +47,8 @@ void* block_store_detail::takePoolBlock()
             return block;
         }
     }
-    void* block = std::aligned_alloc(4096, kPoolBlock);
+    // Aligned to its size: what lies in a block finds the block.
+    void* block = std::aligned_alloc(kPoolBlock, kPoolBlock);
     if (!block)
         throw std::bad_alloc();
     populate(block, kPoolBlock);

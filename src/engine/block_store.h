@@ -12,7 +12,7 @@ namespace block_store_detail {
 // it next, and pages first touched one by one each cost a fault.
 void populate(void* block, size_t bytes);
 
-// Blocks of kPoolBlock bytes (aligned to a page) are shared by every store
+// Blocks of kPoolBlock bytes (aligned to their size) are shared by every store
 // of the process: a block one store gives back is the next one another
 // takes, its pages present already. A compile gives its parse tree's
 // blocks back as it makes the code, whose records then fill them.

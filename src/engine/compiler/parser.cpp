@@ -35,12 +35,18 @@ TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
         return room;
     }
     if (m_left < count) {
-        m_at = m_blocks.Add()->room;
-        m_left = ArenaBlock::kRoom;
+        auto** first = static_cast<TNoTerminalNode**>(block_store_detail::takePoolBlock());
+        Head* const head = reinterpret_cast<Head*>(first);
+        head->used = 0;
+        head->index = uint32_t(m_blocks.size());
+        m_blocks.push_back(head);
+        m_at = first + 1;
+        m_left = kSlots - 1;
     }
     TNoTerminalNode** room = m_at;
     m_at += count;
     m_left -= count;
+    m_blocks.back()->used += count;
     return room;
 }
 
@@ -51,10 +57,48 @@ void parser_detail::ChildArena::giveBack(TNoTerminalNode** room, uint32_t count)
     returned = room;
 }
 
-void parser_detail::NodeVector::drop()
+void parser_detail::ChildArena::release(TNoTerminalNode** room, uint32_t count)
 {
-    if (capacity() && !(m_flags & kInArena))
-        delete[] m_heap;
+    Head* const head = headOf(room);
+    head->used -= count;
+    // The block rooms are still taken from stays.
+    if (head->used == 0 && head != m_blocks.back()) {
+        m_blocks[head->index] = nullptr;
+        block_store_detail::givePoolBlock(head);
+    }
+}
+
+void parser_detail::ChildArena::seal()
+{
+    for (size_t k = 0; k < m_returned.size(); ++k) {
+        for (TNoTerminalNode** room = m_returned[k]; room;) {
+            auto** const next = reinterpret_cast<TNoTerminalNode**>(room[0]);
+            release(room, uint32_t(1) << k);
+            room = next;
+        }
+        m_returned[k] = nullptr;
+    }
+}
+
+void parser_detail::ChildArena::Reset()
+{
+    for (Head* head : m_blocks)
+        if (head)
+            block_store_detail::givePoolBlock(head);
+    m_blocks.clear();
+    m_at = nullptr;
+    m_left = 0;
+    m_returned = {};
+}
+
+void parser_detail::NodeVector::drop(ChildArena* arena)
+{
+    if (capacity()) {
+        if (!(m_flags & kInArena))
+            delete[] m_heap;
+        else if (arena)
+            arena->release(m_heap, capacity());
+    }
     m_one = nullptr;
     m_size = 0;
     m_capLog = 0;
@@ -637,15 +681,18 @@ void TatSyntaxParser::sealPool()
 {
     for (TNoTerminalNode* node = m_freeNodes; node;) {
         TNoTerminalNode* const next = nextFree(node);
-        node->m_nodes.m_items.drop();
+        node->m_nodes.m_items.drop(&m_childArena);
         if (NodeChunk* chunk = NodeChunk::of(node); ++chunk->released == NodeChunk::kNodes)
             chunkReleased(chunk);
         node = next;
     }
     m_freeNodes = nullptr;
+    m_childArena.seal();
     if (m_fresh != m_freshEnd) {
-        for (TNoTerminalNode* node = m_fresh; node != m_freshEnd; ++node)
-            node->m_nodes.m_items.drop();
+        for (TNoTerminalNode* node = m_fresh; node != m_freshEnd; ++node) {
+            node->m_nodes.m_items.forgetOld();   // room of an earlier tree
+            node->m_nodes.m_items.drop(nullptr);
+        }
         NodeChunk* const chunk = NodeChunk::of(m_fresh);
         chunk->released += uint32_t(m_freshEnd - m_fresh);
         m_fresh = m_freshEnd;
@@ -674,13 +721,13 @@ void TatSyntaxParser::releaseSubtree(TNoTerminalNode* node, TNoTerminalNode** sl
     pending.clear();
     for (TNoTerminalNode* child : node->m_nodes.m_items)
         pending.push_back(child);
-    node->m_nodes.m_items.drop();
+    node->m_nodes.m_items.drop(&m_childArena);
     while (!pending.empty()) {
         TNoTerminalNode* n = pending.back();
         pending.pop_back();
         for (TNoTerminalNode* child : n->m_nodes.m_items)
             pending.push_back(child);
-        n->m_nodes.m_items.drop();
+        n->m_nodes.m_items.drop(&m_childArena);
         released(n);
     }
     m_releasing = std::move(pending);

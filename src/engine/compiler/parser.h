@@ -157,35 +157,43 @@ namespace parser_detail {
 // The page size the parser lays its pools out by.
 constexpr size_t kPage = 4096;
 
-// A page of child-list room, left as it is until used.
-struct ArenaBlock {
-    static constexpr size_t kRoom = kPage / sizeof(TNoTerminalNode*);
-    ArenaBlock() {}
-    TNoTerminalNode* room[kRoom];
-};
-
-// Room for the short child lists of a parser's nodes, given out in order.
-// Each tree takes it anew: the nodes a tree takes from the chunks forget
-// the room an earlier tree gave them (NodeVector::forgetOld).
+// Room for the short child lists of a parser's nodes, given out in order
+// from blocks of the shared pool. Each tree takes it anew: the nodes a tree
+// takes from the chunks forget the room an earlier tree gave them
+// (NodeVector::forgetOld). A block whose rooms the tree released all goes
+// back to the pool at once.
 class ChildArena {
 public:
-    // Every room is free again.
-    void Reset()
-    {
-        m_blocks.Clear();
-        m_at = nullptr;
-        m_left = 0;
-        m_returned = {};
-    }
+    ChildArena() = default;
+    ~ChildArena() { Reset(); }
+    ChildArena(const ChildArena&) = delete;
+    ChildArena& operator=(const ChildArena&) = delete;
+
     // count is a power of two from 2 to kLargest.
     TNoTerminalNode** take(uint32_t count);
     // A list outgrew the room: it goes to the next list of that size (its
     // first slot links the rooms given back).
     void giveBack(TNoTerminalNode** room, uint32_t count);
+    // The room of a node given up: no list takes it again in this tree.
+    void release(TNoTerminalNode** room, uint32_t count);
+    // The rooms given back are taken no more in this tree: released.
+    void seal();
+    // Every block goes back to the pool; the next tree starts anew.
+    void Reset();
     static constexpr uint32_t kLargest = 16;
 
 private:
-    TBlockStore<ArenaBlock> m_blocks;   // given out in turn
+    // A block's first slot: the room of it in use (given back counts).
+    struct Head {
+        uint32_t used;
+        uint32_t index;   // in m_blocks
+    };
+    static constexpr size_t kSlots = block_store_detail::kPoolBlock / sizeof(TNoTerminalNode*);
+    static Head* headOf(TNoTerminalNode* const* room)
+    {
+        return reinterpret_cast<Head*>(reinterpret_cast<uintptr_t>(room) & ~uintptr_t(block_store_detail::kPoolBlock - 1));
+    }
+    std::vector<Head*> m_blocks;   // taken by this tree, in order; nullptr once given back
     TNoTerminalNode** m_at = nullptr;
     size_t m_left = 0;
     std::array<TNoTerminalNode**, 5> m_returned{};   // by log2 of the size
@@ -235,9 +243,8 @@ public:
     }
     void pop_back() { --m_size; }
     void clear() { m_size = 0; }
-    // Empties the list and frees its own array; the arena's room is left
-    // to the arena (its next tree takes it again).
-    void drop();
+    // Empties the list and frees its array (room of the arena goes back to it).
+    void drop(ChildArena* arena);
     // Empties the list of a node an earlier tree used: room from the arena
     // is no longer its own.
     void forgetOld()
