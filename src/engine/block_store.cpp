@@ -27,7 +27,7 @@ namespace {
 // (never destroyed: stores of static objects give blocks back at exit).
 struct BlockPool {
     std::mutex lock;
-    std::vector<void*> blocks;
+    std::vector<std::pair<void*, const void*>> blocks;   // with the owner that gave it back
 };
 BlockPool& blockPool()
 {
@@ -36,14 +36,18 @@ BlockPool& blockPool()
 }
 } // namespace
 
-void* block_store_detail::takePoolBlock()
+void* block_store_detail::takePoolBlock(const void* owner, bool* ownersOwn)
 {
+    if (ownersOwn)
+        *ownersOwn = false;
     {
         BlockPool& pool = blockPool();
         const std::lock_guard<std::mutex> guard(pool.lock);
         if (!pool.blocks.empty()) {
-            void* block = pool.blocks.back();
+            const auto [block, givenBy] = pool.blocks.back();
             pool.blocks.pop_back();
+            if (ownersOwn)
+                *ownersOwn = owner && givenBy == owner;
             return block;
         }
     }
@@ -55,9 +59,9 @@ void* block_store_detail::takePoolBlock()
     return block;
 }
 
-void block_store_detail::givePoolBlock(void* block)
+void block_store_detail::givePoolBlock(void* block, const void* owner)
 {
     BlockPool& pool = blockPool();
     const std::lock_guard<std::mutex> guard(pool.lock);
-    pool.blocks.push_back(block);
+    pool.blocks.emplace_back(block, owner);
 }

@@ -16,12 +16,15 @@ void populate(void* block, size_t bytes);
 // of the process: a block one store gives back is the next one another
 // takes, its pages present already. A compile gives its parse tree's
 // blocks back as it makes the code, whose records then fill them.
+// A block given back may name its owner: the owner taking the next block
+// learns whether it is one it gave back itself, as it left it.
 constexpr size_t kPoolBlock = 64 * 1024;
-void* takePoolBlock();
-void givePoolBlock(void* block);
+void* takePoolBlock(const void* owner = nullptr, bool* ownersOwn = nullptr);
+void givePoolBlock(void* block, const void* owner = nullptr);
 } // namespace block_store_detail
 
-template<class T, size_t PerBlock = std::max<size_t>(1, (32 * 1024) / sizeof(T))>
+// Blocks fill most of a pool block by default: they are the pool's.
+template<class T, size_t PerBlock = std::max<size_t>(1, block_store_detail::kPoolBlock / sizeof(T))>
 class TBlockStore {
 public:
     TBlockStore() = default;
@@ -50,6 +53,15 @@ public:
         ForEach([](T* object) { object->~T(); });
         m_count = 0;
     }
+    // Destroys every object and gives the blocks back (to the pool, for
+    // the stores that take memory next).
+    void Release()
+    {
+        Clear();
+        for (Block* block : m_blocks)
+            freeBlock(block);
+        m_blocks.clear();
+    }
     size_t Count() const { return m_count; }
     // Calls f for every object, in the order they were made.
     template<class F>
@@ -65,7 +77,9 @@ private:
         T* at(size_t i) { return std::launder(reinterpret_cast<T*>(storage)) + i; }
         alignas(T) unsigned char storage[sizeof(T) * PerBlock];
     };
-    static constexpr bool kPooled = sizeof(Block) == block_store_detail::kPoolBlock && alignof(Block) <= 4096;
+    static constexpr bool kPooled = sizeof(Block) > block_store_detail::kPoolBlock / 2
+                                    && sizeof(Block) <= block_store_detail::kPoolBlock
+                                    && alignof(Block) <= block_store_detail::kPoolBlock;
     static Block* newBlock()
     {
         if constexpr (kPooled) {

@@ -444,29 +444,33 @@ TNoTerminalNode* TatSyntaxParser::nextChunk()
     return chunk->nodes;
 }
 
-// A block of chunks from the shared pool, its nodes new.
+// A block of chunks from the shared pool, its nodes new. A block this
+// parser gave back up (and nobody took since) holds its chunks still,
+// every node without children: only the chunks' places are new.
 void TatSyntaxParser::takeNodeBlock(size_t b)
 {
-    auto* const chunks = static_cast<NodeChunk*>(block_store_detail::takePoolBlock());
+    bool own = false;
+    auto* const chunks = static_cast<NodeChunk*>(block_store_detail::takePoolBlock(this, &own));
     for (size_t c = 0; c < kChunksPerBlock; ++c) {
-        NodeChunk* const chunk = new (chunks + c) NodeChunk;
+        NodeChunk* const chunk = own ? chunks + c : new (chunks + c) NodeChunk;
         chunk->parser = this;
         chunk->index = uint32_t(b * kChunksPerBlock + c);
-        for (TNoTerminalNode& node : chunk->nodes)
-            node.setPooled(true);
+        if (!own)
+            for (TNoTerminalNode& node : chunk->nodes)
+                node.setPooled(true);
     }
     m_nodeBlocks[b] = chunks;
 }
 
-// The block goes back to the shared pool; its nodes are destroyed unless
-// none holds an array of its own.
+// The block goes back to the shared pool: destroyed when the parser goes,
+// as it is (every node without children) when a scan released it.
 void TatSyntaxParser::giveNodeBlock(size_t b, bool destroy)
 {
     NodeChunk* const chunks = m_nodeBlocks[b];
     if (destroy)
         for (size_t c = 0; c < kChunksPerBlock; ++c)
             chunks[c].~NodeChunk();
-    block_store_detail::givePoolBlock(chunks);
+    block_store_detail::givePoolBlock(chunks, destroy ? nullptr : this);
     m_nodeBlocks[b] = nullptr;
 }
 

@@ -161,7 +161,7 @@ protected:
     pSimplifiedCode FLastInstruction = nullptr;
     int FInstructionCounter = -1;
     // The records; their blocks are kept for the next compile.
-    TBlockStore<TSimplifiedCode, 512> FRecords;   // blocks of the shared pool
+    TBlockStore<TSimplifiedCode> FRecords;
 
     bool FCompiled = false;
     bool FSilentCompiled = false;
