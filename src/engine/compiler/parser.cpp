@@ -721,17 +721,26 @@ void TatSyntaxParser::releaseSubtree(TNoTerminalNode* node, TNoTerminalNode** sl
             chunkReleased(chunk);
         }
     };
+    // Children with children of their own wait in a list; the others (most
+    // nodes) go at once.
+    auto visit = [&](TNoTerminalNode* n, std::vector<TNoTerminalNode*>& pending) {
+        for (TNoTerminalNode* child : n->m_nodes.m_items) {
+            if (child->m_nodes.m_items.empty()) {
+                child->m_nodes.m_items.drop(&m_childArena);
+                released(child);
+            } else {
+                pending.push_back(child);
+            }
+        }
+        n->m_nodes.m_items.drop(&m_childArena);
+    };
     std::vector<TNoTerminalNode*> pending = std::move(m_releasing);
     pending.clear();
-    for (TNoTerminalNode* child : node->m_nodes.m_items)
-        pending.push_back(child);
-    node->m_nodes.m_items.drop(&m_childArena);
+    visit(node, pending);
     while (!pending.empty()) {
         TNoTerminalNode* n = pending.back();
         pending.pop_back();
-        for (TNoTerminalNode* child : n->m_nodes.m_items)
-            pending.push_back(child);
-        n->m_nodes.m_items.drop(&m_childArena);
+        visit(n, pending);
         released(n);
     }
     m_releasing = std::move(pending);
