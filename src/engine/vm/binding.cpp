@@ -97,7 +97,6 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         return;
     if (!FProgram->Compiled())
         FProgram->Compile();
-    FProgram->BeforeBinding();
     std::vector<R*> table;
     table.reserve(size_t(FProgram->InstructionCount()));
     for (R* p = FProgram->FirstInstruction(); p; p = p->Next)
@@ -243,6 +242,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
             TLateBoundCache* cache = FProgram->NewLateBoundCache();
             cache->kind = b.kind;
             cache->memberClass = b.memberClass;
+            cache->memberRef = r->vSave2;
             r->vPointer2 = cache;
         }
         if (b.setsProc)

@@ -1966,6 +1966,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         // A string push's constant is in vPointer2, which the run takes:
         // on its own it pushes the run's copy.
         f.headHandler = head->OpCode == inPushString ? &H::hPushRunString : head->Compute;
+        f.original = {head->vInteger1, head->vSmallInt, head->vSave2};
         TLateBoundCache* data = script->NewLateBoundCache();
         data->fused = std::move(f);
         const F& e = data->fused;

@@ -29,8 +29,8 @@ struct TLoopProgram;
 // conditional jump: when it does not jump); its lowest bit set means that
 // record (another fused run, or a plain record such as a call) runs at
 // once from this one. The expression itself (for the debugger) is the
-// head's binding data (Binding()). Binding keeps the code's stream before
-// it changes these fields, so the code is written unchanged.
+// head's binding data (Binding()), which also keeps the head's fields as
+// compiled, so the code's stream is written unchanged from bound records.
 //
 // A for-loop step (push step, push counter, add, jump back to the store of
 // the counter, then push counter, push stop, compare, jump if false) is one
@@ -71,6 +71,13 @@ struct TFusedExpr {
     // The records other than the head that the run stands for (for a
     // statement run, those of all its runs).
     std::vector<const TSimplifiedCode*> covered;
+    // The head's fields the run took over, as compiled: the code's stream
+    // is written with them.
+    struct Original {
+        int32_t vInteger1 = 0;
+        int16_t vSmallInt = 0;
+        intptr_t vSave2 = 0;
+    } original;
 
     // A statement x := (a op b) op (c op d) or x := (a op b) op c: the runs
     // of its operations, which follow each other, computed as one in
@@ -104,6 +111,9 @@ struct TFusedExpr {
 // expression here too (in its binding data).
 struct TLateBoundCache {
     uint8_t kind = 0;
+    // The member reference the bound procedure replaced (vSave2 as
+    // compiled), for the code's stream.
+    intptr_t memberRef = 0;
     TatClass* memberClass = nullptr;
     uint64_t generation = 0;
     TClass objectClass = nullptr;

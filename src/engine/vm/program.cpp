@@ -128,6 +128,25 @@ void TatProgram::RetireInstance(const TObject* instance, const QString& text)
             r->Compute = &TatMachineHandlers::hRetiredInstance;
 }
 
+TatProgram::StreamFields TatProgram::CompiledFields(const TSimplifiedCode& r) const
+{
+    StreamFields f{uint64_t(r.valueInt64), uint64_t(r.vSave2), r.vInteger1, r.vSmallInt};
+    const bool hostCall = r.OpCode == inCallProc || r.OpCode == inCallClassProc;
+    if (hostCall)
+        f.data = 0;
+    if (!FSolvedAddressing)
+        return f;
+    if (hostCall) {
+        f.save2 = uint64_t(static_cast<const TLateBoundCache*>(r.vPointer2)->memberRef);
+    } else if (const auto* data = static_cast<const TLateBoundCache*>(r.Binding())) {
+        const TFusedExpr::Original& o = data->fused.original;
+        f.save2 = uint64_t(o.vSave2);
+        f.vInteger1 = o.vInteger1;
+        f.vSmallInt = o.vSmallInt;
+    }
+    return f;
+}
+
 QString TatProgram::RetiredInstanceText(const void* instance) const
 {
     for (const auto& [retired, text] : FRetiredInstances)

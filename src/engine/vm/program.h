@@ -109,6 +109,35 @@ public:
     // run-time error text, never a call on the freed object.
     void RetireInstance(const TObject* instance, const QString& text);
     QString RetiredInstanceText(const void* instance) const;
+    // The fields of a record that the compiled-code stream holds and that
+    // binding may replace, as compiled: the operand overlay's two halves
+    // (a host call's first half, an address once bound, is written as 0),
+    // vInteger1 and vSmallInt.
+    struct StreamFields {
+        uint64_t data = 0;
+        uint64_t save2 = 0;
+        int32_t vInteger1 = 0;
+        int16_t vSmallInt = 0;
+    };
+    StreamFields CompiledFields(const TSimplifiedCode& r) const;
+    // The record after r in list order as compiled: a record a breakpoint
+    // patched is skipped for its copy, which follows it.
+    pSimplifiedCode CompiledNext(const TSimplifiedCode* r) const
+    {
+        pSimplifiedCode next = r->Next;
+        while (FSolvedAddressing && next && next->OpCode == inBreakPoint && next->Next
+               && next->Next->vIndex == next->vIndex)
+            next = next->Next;
+        return next;
+    }
+    pSimplifiedCode CompiledFirst() const
+    {
+        pSimplifiedCode first = FFirstInstruction;
+        while (FSolvedAddressing && first && first->OpCode == inBreakPoint && first->Next
+               && first->Next->vIndex == first->vIndex)
+            first = first->Next;
+        return first;
+    }
     // The first inPrepare record of each routine name (any case), noted by
     // binding; nullptr when the name has none or the list is not bound.
     void AddEntryRecord(pSimplifiedCode record) { FEntryRecords.try_emplace(record->String(), record); }
@@ -136,9 +165,6 @@ public:
     // Row and column (1-based) of a 0-based offset into the source text;
     // 0, 0 without a source.
     virtual void GetRowColFromSource(int pos, int& row, int& col) const;
-    // Binding is about to change the records: what must be taken of the
-    // code as compiled is taken now (the compiled-code stream).
-    virtual void BeforeBinding() {}
     // The code is ready (bound, or positions expanded): the debugger's
     // breaks are planted again.
     virtual void ReplantBreaks() {}
