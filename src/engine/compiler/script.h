@@ -40,7 +40,6 @@ class TatUsedUnits;
 class TatScriptBreaks;
 class TatScriptBasedLibrary;
 class TatScriptRefactor;
-struct TLateBoundCache;
 class QIODevice;
 
 // A script class: creates a script of a language in a collection.

@@ -239,11 +239,12 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         if (b.poolString)
             r->vPointer2 = const_cast<Variant*>(FProgram->PoolConstant(Variant(b.constant)));
         if (r->OpCode == inCallProc || r->OpCode == inCallClassProc) {
-            TLateBoundCache* cache = FProgram->NewLateBoundCache();
-            cache->kind = b.kind;
-            cache->memberClass = b.memberClass;
-            cache->memberRef = r->vSave2;
-            r->vPointer2 = cache;
+            TBindingStore& store = FProgram->BindingStore();
+            THostCall* call = b.late ? store.lateCalls.Add() : store.hostCalls.Add();
+            call->kind = b.kind;
+            call->memberClass = b.memberClass;
+            call->memberRef = r->vSave2;
+            r->vPointer2 = call;
         }
         if (b.setsProc)
             r->vProc = b.proc;

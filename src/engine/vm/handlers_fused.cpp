@@ -55,7 +55,7 @@ enum TailKind : int { kPush, kStore, kBranch };
 constexpr int MaxChain = 8;
 
 // The expression of a fused run's head.
-inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.Binding())->fused; }
+inline const F& fusedOf(const R& r) { return *static_cast<const F*>(r.Binding()); }
 [[gnu::noinline]] R* runHead(M& m, R& r) { return fusedOf(r).headHandler(m, r); }
 
 // Goes on after a push or store: with the chained run, or back to the loop.
@@ -767,7 +767,7 @@ R* H::hForStep(M& m, R& r)
 // A for loop whose body is integer work on variables and constants, as a
 // program of register operations (see hForLoop). Each register holds a
 // number and its type as the plain records would give it to a variant.
-struct TLoopProgram {
+struct TLoopProgram : TLoopHandlers {
     enum Code : uint8_t {
         cAdd, cSub, cMul, cDiv, cMod,
         cDivConst, cModConst,         // by a constant of 32 bits other than 0 and -1
@@ -909,14 +909,13 @@ size_t accumulate(const TLoopProgram& p, int64_t* v)
 // handler.
 R* H::hForLoop(M& m, R& r)
 {
-    const F& f = fusedOf(r);
-    const TLoopProgram& p = *f.loop;
-    if (m.FDebugFlags || static_cast<R*>(r.vPointer2)->Compute != f.bodyHandler) [[unlikely]]
-        return f.stepHandler(m, r);
+    const TLoopProgram& p = static_cast<const TLoopProgram&>(*fusedOf(r).loop);
+    if (m.FDebugFlags || static_cast<R*>(r.vPointer2)->Compute != p.bodyHandler) [[unlikely]]
+        return p.stepHandler(m, r);
     const int used = m.FStackUsed;
     const int base = m.FStackBase;
     if (m.FStackTop + p.depth > used) [[unlikely]]
-        return f.stepHandler(m, r);
+        return p.stepHandler(m, r);
     int64_t v[TLoopProgram::MaxRegisters];
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
@@ -924,7 +923,7 @@ R* H::hForLoop(M& m, R& r)
     for (size_t i = 0; i < nv; ++i) {
         const int index = (p.vars[i].local ? base : 0) + p.vars[i].offset;
         if (unsigned(index) >= unsigned(used)) [[unlikely]]
-            return f.stepHandler(m, r);
+            return p.stepHandler(m, r);
         Variant* s = m.FProcStack + index;
         switch (s->vt()) {
         case varInteger: v[i] = s->rawInt32(); t[i] = rtInteger; break;
@@ -932,21 +931,21 @@ R* H::hForLoop(M& m, R& r)
         case varBoolean: v[i] = int64_t(s->rawUInt64() & 0xFF); t[i] = rtBoolean; break;
         case varEmpty:
             if (!(p.mayStartEmpty >> i & 1)) [[unlikely]]
-                return f.stepHandler(m, r);
+                return p.stepHandler(m, r);
             v[i] = 0;
             t[i] = rtEmpty;
             break;
-        default: return f.stepHandler(m, r);
+        default: return p.stepHandler(m, r);
         }
         for (size_t k = 0; k < i; ++k)
             if (places[k] == s) [[unlikely]]
-                return f.stepHandler(m, r);
+                return p.stepHandler(m, r);
         places[i] = s;
     }
     // The counter as the step's own handler takes it; the stop value is
     // not written by the body.
     if (t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]]
-        return f.stepHandler(m, r);
+        return p.stepHandler(m, r);
     for (size_t k = 0; k < p.constants.size(); ++k) {
         v[nv + k] = p.constants[k];
         t[nv + k] = rtInt64;
@@ -1088,7 +1087,7 @@ done:
         }
     }
     if (resume == 0)
-        return f.stepHandler(m, r);
+        return p.stepHandler(m, r);
     return p.resumeAt[resume];
 }
 
@@ -1187,7 +1186,7 @@ R* statementCompute(M& m, R& r, const F::Statement& t, Variant* dst, double x0, 
 template<int K0, int K1, int K2, int K3, int Leaves>
 R* H::hFusedStatement(M& m, R& r)
 {
-    const F::Statement& t = fusedOf(r).statement;
+    const F::Statement& t = static_cast<const TStatementRun&>(fusedOf(r)).statement;
     if (m.FDebugFlags) [[unlikely]]
         return t.fallback(m, r);
     const int used = m.FStackUsed;
@@ -1481,13 +1480,13 @@ namespace {
 // other than the counter and the stop value, case tests, and jumps forward
 // inside the body or out of it, with the plain records' stack empty between
 // statements.
-std::shared_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R& head, const F& step)
+std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R& head, const F& step)
 {
     using P = TLoopProgram;
     const size_t first = size_t(static_cast<const R*>(head.vPointer2)->vIndex), end = size_t(head.vIndex);
     if (first >= end || end - first > 4096)
         return nullptr;
-    auto program = std::make_shared<P>();
+    auto program = std::make_unique<P>();
     P& p = *program;
     p.step = head.valueInt64;
     p.resumeAt = {nullptr, static_cast<R*>(head.vPointer)};
@@ -1815,7 +1814,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         return true;
     };
     auto isOperator = [&](size_t k) { return isFusedOp(table[k]->OpCode); };
-    TatProgram* script = m.Program();
+    TBindingStore& binding = m.Program()->BindingStore();
     // Fused runs by head index, and the record each may chain to.
     std::vector<F*> runs(n, nullptr);
     std::vector<const R*> chainTo(n, nullptr);
@@ -1922,7 +1921,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
                         f.op = t3->OpCode;
                         f.jumpTarget = static_cast<R*>(t4->vPointer);
                         forBody = t4->Next;
-                        f.covered = {target, t1, t2, t3, t4};
+                        f.cover(target->vIndex, 5);   // the store, t1 .. t4
                     }
                 } else {
                     f.tail = F::tPushJump;
@@ -1942,10 +1941,9 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             ++i;
             continue;
         }
-        for (size_t c = i + 1; c <= last; ++c)
-            f.covered.push_back(table[c]);
+        f.cover(int32_t(i + 1), int32_t(last - i));
         if (continueAt && !forStep)
-            f.covered.push_back(static_cast<const R*>(table[last]->vPointer));   // the store jumped to
+            f.cover(static_cast<const R*>(table[last]->vPointer)->vIndex);   // the store jumped to
         R* after = continueAt ? continueAt : table[last]->Next;
         R* goesOn = after;
         switch (f.tail) {
@@ -1967,10 +1965,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         // on its own it pushes the run's copy.
         f.headHandler = head->OpCode == inPushString ? &H::hPushRunString : head->Compute;
         f.original = {head->vInteger1, head->vSmallInt, head->vSave2};
-        TLateBoundCache* data = script->NewLateBoundCache();
-        data->fused = std::move(f);
-        const F& e = data->fused;
-        runs[i] = &data->fused;
+        F* data = binding.runs.Add();
+        *data = std::move(f);
+        const F& e = *data;
+        runs[i] = data;
         head->SetBinding(data);
         head->vPointer2 = goesOn;
         if (forStep) {
@@ -2066,7 +2064,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         if (!leafOk(a->left) || !leafOk(a->right) || !leafOk(b->right) || (leaves == 4 && !leafOk(b->left))
             || (!store->tailLocal && (store->tailSlot < 0 || store->tailSlot >= M::StackSize)))
             continue;
-        F::Statement& t = a->statement;
+        F::Statement t;
         const std::pair<const F::Operand*, const Variant*> leaf[4] = {
             {&a->left, &a->leftConst}, {&a->right, &a->rightConst},
             {leaves == 4 ? &b->left : &b->right, leaves == 4 ? &b->leftConst : &b->rightConst},
@@ -2088,12 +2086,20 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         t.storeLocal = store->tailLocal;
         t.last = table[lastHead];
         t.fallback = table[i]->Compute;
+        t.compute = statementCompute(leaves, a->op, b->op, leaves == 4 ? store->op : inOperAdd);
+        // The first run, with the statement, moves to a statement run.
+        TStatementRun* run = binding.statements.Add();
+        static_cast<F&>(*run) = std::move(*a);
+        run->statement = t;
+        run->statementRun = true;
         // The debugger splits the statement where any of its records is patched.
         for (size_t c = i + 3; c <= lastHead; c += 3) {
-            a->covered.push_back(table[c]);
-            a->covered.insert(a->covered.end(), runs[c]->covered.begin(), runs[c]->covered.end());
+            run->cover(int32_t(c));
+            for (const F::Range& covered : runs[c]->covered)
+                run->cover(covered.first, covered.count);
         }
-        t.compute = statementCompute(leaves, a->op, b->op, leaves == 4 ? store->op : inOperAdd);
+        runs[i] = run;
+        table[i]->SetBinding(static_cast<F*>(run));
         table[i]->Compute = statementFetch(leaves, kinds);
         i = lastHead;
     }
@@ -2105,15 +2111,17 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         R* head = table[i];
         if (!f || f->tail != F::tForStep || head->OpCode != inPushInteger || head->vByte || !head->vPointer2)
             continue;
-        f->loop = loopProgram(table, *head, *f);
-        if (!f->loop)
+        std::unique_ptr<TLoopProgram> loop = loopProgram(table, *head, *f);
+        if (!loop)
             continue;
-        f->stepHandler = head->Compute;
-        f->bodyHandler = static_cast<R*>(head->vPointer2)->Compute;
+        loop->stepHandler = head->Compute;
+        loop->bodyHandler = static_cast<R*>(head->vPointer2)->Compute;
+        f->loop = loop.get();
+        binding.loops.push_back(std::move(loop));
         head->Compute = &H::hForLoop;
         // The step stands for the body too: the debugger splits the run
         // where any of its records is patched.
-        for (size_t k = size_t(static_cast<R*>(head->vPointer2)->vIndex); k < i; ++k)
-            f->covered.push_back(table[k]);
+        const size_t body = size_t(static_cast<R*>(head->vPointer2)->vIndex);
+        f->cover(int32_t(body), int32_t(i - body));
     }
 }

@@ -105,16 +105,18 @@ const Variant* TatProgram::PoolConstant(const Variant& value)
     return &FConstants.back();
 }
 
-TLateBoundCache* TatProgram::NewLateBoundCache()
+TBindingStore& TatProgram::BindingStore()
 {
-    FLateBoundCaches.push_back(std::make_unique<TLateBoundCache>());
-    return FLateBoundCaches.back().get();
+    if (!FBindingStore)
+        FBindingStore = std::make_unique<TBindingStore>();
+    return *FBindingStore;
 }
 
 void TatProgram::ClearBindingData()
 {
     FConstants.clear();
-    FLateBoundCaches.clear();
+    if (FBindingStore)
+        FBindingStore->Clear();
     FEntryRecords.clear();
 }
 
@@ -137,9 +139,9 @@ TatProgram::StreamFields TatProgram::CompiledFields(const TSimplifiedCode& r) co
     if (!FSolvedAddressing)
         return f;
     if (hostCall) {
-        f.save2 = uint64_t(static_cast<const TLateBoundCache*>(r.vPointer2)->memberRef);
-    } else if (const auto* data = static_cast<const TLateBoundCache*>(r.Binding())) {
-        const TFusedExpr::Original& o = data->fused.original;
+        f.save2 = uint64_t(static_cast<const THostCall*>(r.vPointer2)->memberRef);
+    } else if (const auto* run = static_cast<const TFusedExpr*>(r.Binding())) {
+        const TFusedExpr::Original& o = run->original;
         f.save2 = uint64_t(o.vSave2);
         f.vInteger1 = o.vInteger1;
         f.vSmallInt = o.vSmallInt;

@@ -28,7 +28,7 @@ class TatScriptInfo;
 class TatObjects;
 class TatObject;
 class TatVirtualMachine;
-struct TLateBoundCache;
+struct TBindingStore;
 
 // The machines of a program; the first is the one in use.
 class TatVirtualMachines {
@@ -102,7 +102,9 @@ public:
     // --- Binding storage (owned with the code) --------------------------------
     // A constant shared by the records of this list.
     const Variant* PoolConstant(const Variant& value);
-    TLateBoundCache* NewLateBoundCache();
+    // The blocks of host-call data, fused runs and loop programs that
+    // binding fills (engine/vm/machine_internal.h).
+    TBindingStore& BindingStore();
     void ClearBindingData();
     // The default instance the bound calls of these records reach is gone
     // (a form freed while its handler runs): each such call is now the
@@ -199,7 +201,7 @@ protected:
     TatObject* FIntInstance = nullptr;
 
     std::deque<Variant> FConstants;
-    std::vector<std::unique_ptr<TLateBoundCache>> FLateBoundCaches;
+    std::unique_ptr<TBindingStore> FBindingStore;
     std::unordered_map<QString, pSimplifiedCode, names::Hash, names::Equal> FEntryRecords;
     std::vector<std::pair<const void*, QString>> FRetiredInstances;
 
