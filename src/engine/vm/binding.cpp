@@ -234,6 +234,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         Bound b = looksUp(r->OpCode) ? std::move(looked[nextLooked++]) : bindOne(r);
         r->vIndex = int32_t(i);
         r->Compute = b.compute;
+        r->SetBinding(nullptr);
         r->vPointer = b.pointer;
         r->vPointer2 = b.pointer2;
         if (b.poolString)
@@ -265,6 +266,8 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
                 copy->Compute = &H::hCopyVarJump;
         }
     }
+    // (Given back before the runs' data is made.)
+    std::vector<Bound>().swap(looked);
     H::fuseExpressions(*this, table);
     FProgram->FSolvedAddressing = true;
     FFastSolving = true;

@@ -1815,9 +1815,8 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     };
     auto isOperator = [&](size_t k) { return isFusedOp(table[k]->OpCode); };
     TBindingStore& binding = m.Program()->BindingStore();
-    // Fused runs by head index, and the record each may chain to.
-    std::vector<F*> runs(n, nullptr);
-    std::vector<const R*> chainTo(n, nullptr);
+    // The fused run a record heads (its binding data; binding cleared it).
+    auto runAt = [&table](size_t k) { return static_cast<F*>(table[k]->Binding()); };
     size_t i = 0;
     while (i < n) {
         R* head = table[i];
@@ -1958,7 +1957,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             // not jump) may run from it at once, jumped to from elsewhere or
             // not, unless a try block's part begins or ends there.
             if (after && !tryEdge[size_t(after->vIndex)])
-                chainTo[i] = after;
+                f.chains = true;
             break;
         }
         // A string push's constant is in vPointer2, which the run takes:
@@ -1968,7 +1967,6 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         F* data = binding.runs.Add();
         *data = std::move(f);
         const F& e = *data;
-        runs[i] = data;
         head->SetBinding(data);
         head->vPointer2 = goesOn;
         if (forStep) {
@@ -1984,12 +1982,12 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
 
     // Chains: a run goes on with the run it falls into, at most MaxChain
     // runs from one head; a circle of runs is cut.
-    std::vector<int> depth(n, -1);   // -1 not settled, -2 being settled
+    std::vector<int8_t> depth(n, -1);   // -1 not settled, -2 being settled
     // Each chain is followed with a list up to a settled run, a circle or its
     // end, then settled backwards: long chains need no native stack.
     std::vector<size_t> path;
     for (size_t h = 0; h < n; ++h) {
-        if (!runs[h] || depth[h] >= 0)
+        if (depth[h] >= 0 || !runAt(h))
             continue;
         path.clear();
         size_t x = h;
@@ -2006,8 +2004,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             }
             depth[x] = -2;
             path.push_back(x);
-            const R* c = chainTo[x];
-            if (!c || !runs[size_t(c->vIndex)]) {
+            // The record the run falls into and may go on with (where it
+            // goes on, its vPointer2, still without the chain's mark).
+            const R* c = runAt(x)->chains ? static_cast<const R*>(table[x]->vPointer2) : nullptr;
+            if (!c || !runAt(size_t(c->vIndex))) {
                 // A plain record the run falls into may run from it at once
                 // and ends the chain (not a jump, which goes on itself).
                 lastChains = c && runsFromChain(c->OpCode);
@@ -2020,10 +2020,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             const size_t at = path[k];
             int d = 0;
             if ((k + 1 < path.size() || lastChains) && next + 1 < MaxChain) {
-                table[at]->vPointer2 = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(chainTo[at]) | 1);
+                table[at]->vPointer2 = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(table[at]->vPointer2) | 1);
                 d = next + 1;
             }
-            depth[at] = d;
+            depth[at] = int8_t(d);
             next = d;
         }
     }
@@ -2041,19 +2041,20 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     // nothing in between (no jump into the statement: a try block's end is
     // one too).
     for (size_t i = 0; i + 3 < n; ++i) {
-        F* a = runs[i];
-        F* b = runs[i + 3];
+        F* a = runAt(i);
+        F* b = runAt(i + 3);
         if (!a || !b || leader[i + 3] || a->tail != F::tPush || a->onStack != 0 || !isArith(a->op)
             || !isArith(b->op))
             continue;
         size_t lastHead;
         F* store;
         int leaves;
-        if (b->onStack == 0 && b->tail == F::tPush && i + 6 < n && runs[i + 6] && !leader[i + 6]
-            && runs[i + 6]->onStack == 2 && runs[i + 6]->tail == F::tStore && isArith(runs[i + 6]->op)) {
+        F* c = i + 6 < n ? runAt(i + 6) : nullptr;
+        if (b->onStack == 0 && b->tail == F::tPush && c && !leader[i + 6] && c->onStack == 2 && c->tail == F::tStore
+            && isArith(c->op)) {
             leaves = 4;
             lastHead = i + 6;
-            store = runs[i + 6];
+            store = c;
         } else if (b->onStack == 1 && b->tail == F::tStore) {
             leaves = 3;
             lastHead = i + 3;
@@ -2095,10 +2096,9 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         // The debugger splits the statement where any of its records is patched.
         for (size_t c = i + 3; c <= lastHead; c += 3) {
             run->cover(int32_t(c));
-            for (const F::Range& covered : runs[c]->covered)
+            for (const F::Range& covered : runAt(c)->covered)
                 run->cover(covered.first, covered.count);
         }
-        runs[i] = run;
         table[i]->SetBinding(static_cast<F*>(run));
         table[i]->Compute = statementFetch(leaves, kinds);
         i = lastHead;
@@ -2107,7 +2107,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     // For loops with an Integer step whose body is integer work the step
     // runs in registers (see hForLoop).
     for (size_t i = 0; i < n; ++i) {
-        F* f = runs[i];
+        F* f = runAt(i);
         R* head = table[i];
         if (!f || f->tail != F::tForStep || head->OpCode != inPushInteger || head->vByte || !head->vPointer2)
             continue;

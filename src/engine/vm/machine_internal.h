@@ -72,6 +72,8 @@ struct TFusedExpr {
     bool jumpWhen = false;      // conditional jump: the truth that jumps
     // The head runs a statement (a TStatementRun).
     bool statementRun = false;
+    // Binding: the run may go on at once with the record it falls into.
+    bool chains = false;
 
     // The records other than the head that the run stands for (for a
     // statement run, those of all its runs), by their index in the list:
