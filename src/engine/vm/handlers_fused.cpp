@@ -1241,13 +1241,13 @@ bool isStringConst(const F::Operand& o, const Variant& c) { return o.source == F
 
 // The shape of a run's operands; kShapes for none (a string constant other
 // than a comparison's right operand).
-int shapeOf(const F& f)
+int shapeOf(const F& f, const Variant& leftConst)
 {
     auto constant = [](const Variant& c, int ifInt, int ifDouble, int ifString) {
         return c.vt() == varDouble ? ifDouble : c.isString() ? ifString : ifInt;
     };
     const bool leftConstant = f.left.source == F::sConst, rightConstant = f.right.source == F::sConst;
-    if (isStringConst(f.left, f.leftConst) || (isStringConst(f.right, f.rightConst) && (leftConstant || !isCompareOp(f.op))))
+    if (isStringConst(f.left, leftConst) || (isStringConst(f.right, f.rightConst) && (leftConstant || !isCompareOp(f.op))))
         return kShapes;
     if (f.left.source == F::sStack) {
         if (f.right.source == F::sStack)
@@ -1255,17 +1255,17 @@ int shapeOf(const F& f)
         return rightConstant ? constant(f.rightConst, kStackInt, kStackDouble, kStackStr) : kStackSlot;
     }
     if (leftConstant)
-        return rightConstant ? kConstConst : constant(f.leftConst, kIntSlot, kDoubleSlot, kShapes);
+        return rightConstant ? kConstConst : constant(leftConst, kIntSlot, kDoubleSlot, kShapes);
     return rightConstant ? constant(f.rightConst, kSlotInt, kSlotDouble, kSlotStr) : kSlotSlot;
 }
 
 // The handler of a run by its operator, tail and shape; nullptr for none.
-TGenericProc runHandler(const F& f)
+TGenericProc runHandler(const F& f, const Variant& leftConst)
 {
     const int tailKind = f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue ? kBranch
                          : f.tail == F::tStore                                 ? kStore
                                                                                : kPush;
-    const int shape = shapeOf(f);
+    const int shape = shapeOf(f, leftConst);
     if (shape == kShapes)
         return nullptr;
     // A comparison's branch jumps when it is false: a jump when true takes
@@ -1323,13 +1323,13 @@ bool fitsHead(const F& f)
 }
 
 // Writes what a run reads into its head record (see Shape).
-void placeInHead(R& head, const F& f)
+void placeInHead(R& head, const F& f, const Variant& leftConst, const R* jumpTarget)
 {
     auto slot = [](const F::Operand& o) { return o.source == F::sLocal || o.source == F::sGlobal ? o.offset : 0; };
     uint32_t flags = uint16_t(int16_t(slot(f.left)));
     if (f.left.source == F::sLocal)
         flags |= kLeftLocal;
-    if (f.left.source == F::sConst && f.leftConst.vt() == varDouble)
+    if (f.left.source == F::sConst && leftConst.vt() == varDouble)
         flags |= kLeftDouble;
     if (f.right.source == F::sLocal)
         flags |= kRightLocal;
@@ -1360,7 +1360,7 @@ void placeInHead(R& head, const F& f)
     if (f.tail == F::tStore || element)
         head.vPointer = reinterpret_cast<void*>(intptr_t(f.tailSlot));
     else if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue)
-        head.vPointer = f.jumpTarget;
+        head.vPointer = const_cast<R*>(jumpTarget);
 }
 
 constexpr TInstruction kArith[] = {inOperAdd, inOperSub, inOperMul, inOperSlash};
@@ -1821,10 +1821,11 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     while (i < n) {
         R* head = table[i];
         F f;
+        Variant leftConst;   // a constant left operand (the head's; the run keeps no copy)
         size_t k;   // index of the operator record
         bool caseTest = false;
         if (isPush(head->OpCode) && i + 2 < n && isPush(table[i + 1]->OpCode) && isOperator(i + 2) && !leader[i + 1]
-            && !leader[i + 2] && operandOf(*head, f.left, f.leftConst)
+            && !leader[i + 2] && operandOf(*head, f.left, leftConst)
             && operandOf(*table[i + 1], f.right, f.rightConst)) {
             k = i + 2;
         } else if (isPush(head->OpCode) && i + 1 < n && isOperator(i + 1) && !leader[i + 1]
@@ -1850,7 +1851,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         } else if (const int indexes = elementAccess(table, leader, i); indexes > 0) {
             // An element at one or two indexes pushed just before.
             k = i + size_t(indexes);
-            operandOf(*head, f.left, f.leftConst);
+            operandOf(*head, f.left, leftConst);
             if (indexes == 2)
                 operandOf(*table[i + 1], f.right, f.rightConst);
             const TInstruction access = table[k]->OpCode;
@@ -1918,7 +1919,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
                         f.left = F::Operand{f.tailLocal ? F::sLocal : F::sGlobal, f.tailSlot};
                         f.right = F::Operand{stopGlobal ? F::sGlobal : F::sLocal, t2->vInteger};
                         f.op = t3->OpCode;
-                        f.jumpTarget = static_cast<R*>(t4->vPointer);
+                        jumpTarget = static_cast<R*>(t4->vPointer);
                         forBody = t4->Next;
                         f.cover(target->vIndex, 5);   // the store, t1 .. t4
                     }
@@ -1933,7 +1934,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             ++i;
             continue;
         }
-        TGenericProc handler = forStep ? forStep : fitsHead(f) ? runHandler(f) : nullptr;
+        TGenericProc handler = forStep ? forStep : fitsHead(f) ? runHandler(f, leftConst) : nullptr;
         if (f.tail == F::tElement || f.tail == F::tElementStore)
             handler = !fitsHead(f) ? nullptr : f.tail == F::tElement ? &H::hElement : &H::hElementStore;
         if (!handler) {
@@ -1950,7 +1951,6 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         case F::tForStep: goesOn = forBody; break;
         default:
             if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue) {
-                f.jumpTarget = jumpTarget;
                 f.jumpWhen = f.tail == F::tJumpIfTrue;
             }
             // The record it falls into (for a conditional jump: when it does
@@ -1972,9 +1972,9 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         if (forStep) {
             head->vInteger1 = e.left.offset;
             head->vSmallInt = int16_t(e.right.offset);
-            head->vPointer = e.jumpTarget;
+            head->vPointer = jumpTarget;
         } else {
-            placeInHead(*head, e);
+            placeInHead(*head, e, leftConst, jumpTarget);
         }
         head->Compute = handler;
         i = last + 1;
@@ -2066,9 +2066,15 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             || (!store->tailLocal && (store->tailSlot < 0 || store->tailSlot >= M::StackSize)))
             continue;
         F::Statement t;
+        // A left constant is its head's push (of a number: the runs are
+        // arithmetic).
+        auto headConst = [](const R& head) {
+            return head.OpCode == inPushDouble ? Variant(head.vDouble) : Variant::fromInt64(head.valueInt64);
+        };
+        const Variant aLeft = headConst(*table[i]), bLeft = headConst(*table[i + 3]);
         const std::pair<const F::Operand*, const Variant*> leaf[4] = {
-            {&a->left, &a->leftConst}, {&a->right, &a->rightConst},
-            {leaves == 4 ? &b->left : &b->right, leaves == 4 ? &b->leftConst : &b->rightConst},
+            {&a->left, &aLeft}, {&a->right, &a->rightConst},
+            {leaves == 4 ? &b->left : &b->right, leaves == 4 ? &bLeft : &b->rightConst},
             {&b->right, &b->rightConst}};
         int kinds[4] = {};
         for (int k = 0; k < leaves; ++k) {

@@ -59,17 +59,16 @@ struct TFusedExpr {
     Operand right;              // for-loop step: the stop value
     int32_t onStack = 0;        // operands taken from the stack
     int32_t tailSlot = 0;       // store: the local or global slot
-    TSimplifiedCode* jumpTarget = nullptr;
     TGenericProc headHandler = nullptr;
     // A for-loop step whose body is integer work the step runs in
     // registers (see hForLoop): its program, owned with the binding data.
     const TLoopHandlers* loop = nullptr;
-    Variant leftConst;
+    // A constant right operand (a left one is the head's own).
     Variant rightConst;
     TInstruction op = inOperAdd;
     Tail tail = tPush;
     bool tailLocal = false;
-    bool jumpWhen = false;      // conditional jump: the truth that jumps
+    bool jumpWhen = false;      // conditional jump: the truth that jumps (the head's vPointer)
     // The head runs a statement (a TStatementRun).
     bool statementRun = false;
     // Binding: the run may go on at once with the record it falls into.
