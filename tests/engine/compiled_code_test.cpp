@@ -501,3 +501,93 @@ TEST(CompiledCode, DamagedStreamsFailCleanly)
     EXPECT_EQ(target.output, QStringLiteral("30\ncaught\nabc\n3\n"));
 }
 
+
+// Binding changes record fields the stream holds (fused runs keep their
+// operands in their head record, host calls their bound procedure): code
+// written after binding, with breakpoints planted and after a run, is the
+// code as compiled, byte for byte.
+TEST(CompiledCode, BoundCodeIsWrittenAsCompiled)
+{
+    const QString text = QStringLiteral(
+        "var a: array[6]; i, k, t, g, d, s, v, n, w;\n"
+        "function Sq(x): Integer; begin Result := x * x; end;\n"
+        "begin\n"
+        "  g := 2; d := 1.5; t := 0; k := 3; w := 4;\n"
+        "  for i := 0 to 6 do a[i] := i * k;\n"
+        "  for i := 1 to 5 do a[i] := a[i - 1] + a[2];\n"
+        "  for i := 1 to 100 do t := t + i mod 7;\n"
+        "  for i := 1 to 3 do begin g := g + 2.5; d := d * 1.25; end;\n"
+        "  n := (g + t) * (d - k);\n"
+        "  n := (g + t) * k + n;\n"
+        "  n := n + (g - 7) + (7 - g) * (2.5 / d) - a[1];\n"
+        "  if g > 3 then n := n + 1;\n"
+        "  while k < 10 do k := k + 1;\n"
+        "  case k of\n"
+        "    1: n := 1;\n"
+        "    10: n := n + 2;\n"
+        "  else n := 3;\n"
+        "  end;\n"
+        "  s := 'abc' + 'd';\n"
+        "  if s = 'abcd' then n := n + 1;\n"
+        "  if s <> 'x' then w := w + Sq(k);\n"
+        "  Shape.X := Shape.X + 1;\n"
+        "  Shape.Move(2);\n"
+        "  s := s + TTestShape.Names;\n"
+        "  v := Shape;\n"
+        "  v.Move(1);\n"
+        "  WriteLn(n); WriteLn(s); WriteLn(k); WriteLn(t); WriteLn(w); WriteLn(v.X);\n"
+        "end\n");
+    PascalHost h;
+    ShapeHost host;
+    struct Names {
+        void get(TatVirtualMachine& m) { m.ReturnOutputArg(Variant(QStringLiteral("!"))); }
+    } names;
+    TTestShape shape;
+    TatClass* shapeClass = h.scripter.DefineClass(TTestShape::StaticClass());
+    shapeClass->DefineProp(QStringLiteral("X"), tkInteger, MachineMethod<&ShapeHost::GetX>(&host),
+                           MachineMethod<&ShapeHost::SetX>(&host));
+    shapeClass->DefineMethod(QStringLiteral("Move"), 2, tkInteger, nullptr, MachineMethod<&ShapeHost::Move>(&host),
+                             false, 1);
+    shapeClass->DefineMethod(QStringLiteral("Names"), 0, tkUString, nullptr, MachineMethod<&Names::get>(&names), true);
+    h.scripter.AddObject(QStringLiteral("Shape"), &shape);
+
+    h.compile(text);
+    QByteArray compiled;
+    h.script()->WriteCompiledCode(compiled);
+    ASSERT_FALSE(compiled.isEmpty());
+    auto written = [&] {
+        QByteArray bytes;
+        h.script()->WriteCompiledCode(bytes);
+        return bytes;
+    };
+    h.script()->SolveAbsoluteAddressing();
+    ASSERT_TRUE(h.script()->SolvedAddressing());
+    EXPECT_EQ(written(), compiled);
+
+    // Breakpoints on a fused head, a host call and the loops.
+    for (const int line : {5, 6, 7, 9, 12, 22, 23, 26})
+        ASSERT_NE(h.scripter.DebugToggleBreakLine(line), nullptr) << line;
+    EXPECT_EQ(written(), compiled);
+    for (const int line : {5, 6, 7, 9, 12, 22, 23, 26})
+        h.scripter.DebugToggleBreakLine(line);
+
+    h.capRecords();
+    h.scripter.Execute();
+    EXPECT_EQ(h.output, QStringLiteral("896.315885416667\nabcd!\n10\n297\n104\n4\n"));
+    EXPECT_EQ(written(), compiled);
+    EXPECT_EQ(h.script()->CodeStream(), compiled);
+
+    // The stream loads into a fresh scripter and runs the same.
+    PascalHost second;
+    TatClass* again = second.scripter.DefineClass(TTestShape::StaticClass());
+    again->DefineProp(QStringLiteral("X"), tkInteger, MachineMethod<&ShapeHost::GetX>(&host),
+                      MachineMethod<&ShapeHost::SetX>(&host));
+    again->DefineMethod(QStringLiteral("Move"), 2, tkInteger, nullptr, MachineMethod<&ShapeHost::Move>(&host), false, 1);
+    again->DefineMethod(QStringLiteral("Names"), 0, tkUString, nullptr, MachineMethod<&Names::get>(&names), true);
+    TTestShape other;
+    second.scripter.AddObject(QStringLiteral("Shape"), &other);
+    loadBytes(second.scripter, compiled);
+    second.capRecords();
+    second.scripter.Execute();
+    EXPECT_EQ(second.output, h.output);
+}

@@ -47,8 +47,8 @@ QString runF(const QString& text, Mode mode, int count)
 // A record heads a statement run (see TFusedExpr::Statement).
 bool isStatementRun(const TSimplifiedCode& r)
 {
-    return r.Compute != static_cast<const TLateBoundCache*>(r.Binding())->fused.headHandler
-           && static_cast<const TLateBoundCache*>(r.Binding())->fused.statement.fallback != nullptr;
+    const TFusedExpr& f = *static_cast<const TFusedExpr*>(r.Binding());
+    return r.Compute != f.headHandler && f.statementRun;
 }
 
 void expectSameEverywhere(const QString& text, int count, const std::string& what)
@@ -1013,10 +1013,10 @@ TEST(FusedRuns, AForLoopOfOneInPlaceUpdateStopsAtABreakpointInItsBody)
                 step = r;
         }
         ASSERT_TRUE(body && step);
-        const TFusedExpr& f = static_cast<const TLateBoundCache*>(step->Binding())->fused;
-        ASSERT_TRUE(f.stepHandler);
-        EXPECT_NE(step->Compute, f.stepHandler);
-        EXPECT_EQ(body->Compute, f.bodyHandler);
+        const TFusedExpr& f = *static_cast<const TFusedExpr*>(step->Binding());
+        ASSERT_TRUE(f.loop && f.loop->stepHandler);
+        EXPECT_NE(step->Compute, f.loop->stepHandler);
+        EXPECT_EQ(body->Compute, f.loop->bodyHandler);
         Variant v;
         {
             std::optional<BreakpointPatch> breakpoint;

@@ -377,11 +377,13 @@ void validateRecords(const std::vector<RecordCheck>& table)
 
 const QByteArray& TatScript::CodeStream() const
 {
-    if (FCodeStreamPending) {
+    // Written once when first asked for: after a full compile, or of bound
+    // code (from its records as compiled).
+    if ((FCodeStreamPending || FSolvedAddressing) && FCodeStream.isEmpty()) {
         FCodeStreamPending = false;
-        if (FCodeStream.isEmpty() && !FSolvedAddressing)
-            const_cast<TatScript*>(this)->WriteCompiledCode(FCodeStream);
+        const_cast<TatScript*>(this)->WriteCompiledCode(FCodeStream);
     }
+    FCodeStreamPending = false;
     return FCodeStream;
 }
 
@@ -436,9 +438,8 @@ void TatScript::writeCodeHead(QByteArray& stream, qsizetype recordBytes)
 
 void TatScript::WriteCompiledCode(QByteArray& stream)
 {
-    // Binding replaces the member references of host calls by the bound
-    // members; bound code is therefore written from the copy its compile
-    // (or load) left.
+    // The copy a compile or load left is the code as written; bound
+    // records give the fields binding replaced as compiled (CompiledFields).
     if (FSolvedAddressing && !FCodeStream.isEmpty()) {
         stream = FCodeStream;
         return;
@@ -448,7 +449,7 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
         // The records' size is known before they are written: the stream
         // takes it at once and the records go straight into it.
         qsizetype recordBytes = 0;
-        for (const TSimplifiedCode* p = FFirstInstruction; p; p = p->Next)
+        for (const TSimplifiedCode* p = CompiledFirst(); p; p = CompiledNext(p))
             recordBytes += kRecordFixed + 2 * (p->String().size() + p->String2().size());
         writeCodeHead(stream, recordBytes);
         const qsizetype start = stream.size();
@@ -468,20 +469,18 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
                 put(c.unicode(), 2);
 #endif
         };
-        for (const TSimplifiedCode* p = FFirstInstruction; p; p = p->Next) {
+        for (const TSimplifiedCode* p = CompiledFirst(); p; p = CompiledNext(p)) {
+            const StreamFields f = CompiledFields(*p);
             put(uint32_t(int32_t(p->String().size())), 4);
             put(uint32_t(int32_t(p->String2().size())), 4);
             put(p->OpCode, 1);
             put(p->vByte, 1);
-            put(uint16_t(p->vSmallInt), 2);
+            put(uint16_t(f.vSmallInt), 2);
             put(uint32_t(p->DebugInfo()), 4);
             put(uint32_t(p->vInteger), 4);
-            put(uint32_t(p->vInteger1), 4);
-            // A host call's code half is an address: never written; once
-            // bound, its data half is one too.
-            const bool hostCall = p->OpCode == inCallProc || p->OpCode == inCallClassProc;
-            put(hostCall ? 0 : uint64_t(p->valueInt64), 8);
-            put(hostCall && FSolvedAddressing ? 0 : uint64_t(p->vSave2), 8);
+            put(uint32_t(f.vInteger1), 4);
+            put(f.data, 8);
+            put(f.save2, 8);
             chars(p->String());
             chars(p->String2());
         }

@@ -222,20 +222,6 @@ void TatScript::RuntimeError(const QString& msg)
         FScripter->DoRuntimeError(msg, this);
 }
 
-void TatScript::BeforeBinding()
-{
-    // Binding changes record fields the code's stream holds (fused runs keep
-    // operands in their head record): the stream is taken first, so the
-    // code is written as it was compiled.
-    if (FCodeStream.isEmpty()) {
-        try {
-            WriteCompiledCode(FCodeStream);
-        } catch (const Exception&) {
-            FCodeStream.clear();
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Script list
 

@@ -40,7 +40,6 @@ class TatUsedUnits;
 class TatScriptBreaks;
 class TatScriptBasedLibrary;
 class TatScriptRefactor;
-struct TLateBoundCache;
 class QIODevice;
 
 // A script class: creates a script of a language in a collection.
@@ -97,8 +96,6 @@ public:
     // Hands the message to the scripter's DoRuntimeError (which raises);
     // without a scripter nothing happens.
     void RuntimeError(const QString& msg) override;
-    // Takes the compiled-code stream before binding changes the records.
-    void BeforeBinding() override;
 
     // --- Compiling -------------------------------------------------------------
     // The text of a script that assigns the expression to the variable
@@ -178,8 +175,8 @@ public:
     // damaged stream raises EatInternalError and leaves the script not
     // compiled. With setUpBehavior a class or form script defines its class.
     void ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, qsizetype offset = 0);
-    // A compile's copy is written when first asked for (binding asks for
-    // it before it changes any record).
+    // A compile's copy is written when first asked for (from the records
+    // as compiled, bound or not).
     const QByteArray& CodeStream() const;
     // Writes at the device's position; loads from its position to its end.
     void SaveCodeToStream(QIODevice& stream);

@@ -287,12 +287,12 @@ void TatScriptBreakPoints::splitFusion()
             head = bp->FOriginalInst.get();
         if (!fusable(head->OpCode) || head->Compute == plain[head->OpCode] || !head->Binding())
             continue;
-        const TFusedExpr& f = static_cast<const TLateBoundCache*>(head->Binding())->fused;
+        const TFusedExpr& f = *static_cast<const TFusedExpr*>(head->Binding());
         if (!f.headHandler)
             continue;
         // The records the run stands for: its operand pushes, the operator,
         // the tail record (and the store a jump goes to, and a loop's test).
-        const bool covers = std::any_of(f.covered.begin(), f.covered.end(), patched);
+        const bool covers = f.coversAny([&](int32_t k) { return k >= 0 && size_t(k) < table.size() && patched(table[size_t(k)]); });
         if (covers) {
             FSplit.emplace_back(head, head->Compute);
             head->Compute = f.headHandler;

@@ -97,7 +97,6 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         return;
     if (!FProgram->Compiled())
         FProgram->Compile();
-    FProgram->BeforeBinding();
     std::vector<R*> table;
     table.reserve(size_t(FProgram->InstructionCount()));
     for (R* p = FProgram->FirstInstruction(); p; p = p->Next)
@@ -235,15 +234,18 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         Bound b = looksUp(r->OpCode) ? std::move(looked[nextLooked++]) : bindOne(r);
         r->vIndex = int32_t(i);
         r->Compute = b.compute;
+        r->SetBinding(nullptr);
         r->vPointer = b.pointer;
         r->vPointer2 = b.pointer2;
         if (b.poolString)
             r->vPointer2 = const_cast<Variant*>(FProgram->PoolConstant(Variant(b.constant)));
         if (r->OpCode == inCallProc || r->OpCode == inCallClassProc) {
-            TLateBoundCache* cache = FProgram->NewLateBoundCache();
-            cache->kind = b.kind;
-            cache->memberClass = b.memberClass;
-            r->vPointer2 = cache;
+            TBindingStore& store = FProgram->BindingStore();
+            THostCall* call = b.late ? store.lateCalls.Add() : store.hostCalls.Add();
+            call->kind = b.kind;
+            call->memberClass = b.memberClass;
+            call->memberRef = r->vSave2;
+            r->vPointer2 = call;
         }
         if (b.setsProc)
             r->vProc = b.proc;
@@ -264,6 +266,8 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
                 copy->Compute = &H::hCopyVarJump;
         }
     }
+    // (Given back before the runs' data is made.)
+    std::vector<Bound>().swap(looked);
     H::fuseExpressions(*this, table);
     FProgram->FSolvedAddressing = true;
     FFastSolving = true;

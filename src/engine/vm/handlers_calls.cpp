@@ -19,7 +19,7 @@ using R = TSimplifiedCode;
 namespace {
 const QString kInvalidObjectReference = QStringLiteral("Invalid object reference");
 
-TLateBoundCache* bindingOf(const R& r) { return static_cast<TLateBoundCache*>(r.vPointer2); }
+const THostCall* bindingOf(const R& r) { return static_cast<const THostCall*>(r.vPointer2); }
 
 // The object a value names for a cast or a class test: nil for 0 and for a
 // counted reference without a live engine object, an error for a value
@@ -327,7 +327,7 @@ void H::setUpHostCall(M& m, R& r)
 void H::callMember(M& m, R& r)
 {
     if (!r.vProc.Assigned()) [[unlikely]] {
-        const TLateBoundCache* b = bindingOf(r);
+        const THostCall* b = bindingOf(r);
         const uint8_t kind = b ? b->kind : uint8_t(mrCall);
         if (kind == mrGet)
             errorAt(m, r, QStringLiteral("Property '%1' cannot be readed").arg(r.String()));
@@ -345,7 +345,7 @@ R* H::hCallProc(M& m, R& r)
     if (!r.vPointer) {
         // The object came from the stack: it must be an object of the
         // member's class (an automation or interface value goes on as is).
-        const TLateBoundCache* b = bindingOf(r);
+        const THostCall* b = bindingOf(r);
         TatClass* memberClass = b ? b->memberClass : nullptr;
         TClass expected = memberClass ? memberClass->ClassRef() : nullptr;
         if (m.FCurrentObject) {
@@ -408,7 +408,7 @@ R* H::hWithObject(M& m, R& r)
     if (next->OpCode == inBreakPoint && next->Next)
         next = next->Next;
     TObject* object = objectOf(local(m, r.vInteger).deref());
-    const TLateBoundCache* b = next->OpCode == inCallProc ? bindingOf(*next) : nullptr;
+    const THostCall* b = next->OpCode == inCallProc ? bindingOf(*next) : nullptr;
     if (!object)
         errorAt(m, *next, ObjectRequiredText(!b || b->kind == mrCall, next->String()));
     if (b && next->Compute == &H::hCallProc && b->memberClass && b->memberClass->ClassRef()

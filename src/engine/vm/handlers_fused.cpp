@@ -55,7 +55,7 @@ enum TailKind : int { kPush, kStore, kBranch };
 constexpr int MaxChain = 8;
 
 // The expression of a fused run's head.
-inline const F& fusedOf(const R& r) { return static_cast<const TLateBoundCache*>(r.Binding())->fused; }
+inline const F& fusedOf(const R& r) { return *static_cast<const F*>(r.Binding()); }
 [[gnu::noinline]] R* runHead(M& m, R& r) { return fusedOf(r).headHandler(m, r); }
 
 // Goes on after a push or store: with the chained run, or back to the loop.
@@ -767,7 +767,7 @@ R* H::hForStep(M& m, R& r)
 // A for loop whose body is integer work on variables and constants, as a
 // program of register operations (see hForLoop). Each register holds a
 // number and its type as the plain records would give it to a variant.
-struct TLoopProgram {
+struct TLoopProgram : TLoopHandlers {
     enum Code : uint8_t {
         cAdd, cSub, cMul, cDiv, cMod,
         cDivConst, cModConst,         // by a constant of 32 bits other than 0 and -1
@@ -909,14 +909,13 @@ size_t accumulate(const TLoopProgram& p, int64_t* v)
 // handler.
 R* H::hForLoop(M& m, R& r)
 {
-    const F& f = fusedOf(r);
-    const TLoopProgram& p = *f.loop;
-    if (m.FDebugFlags || static_cast<R*>(r.vPointer2)->Compute != f.bodyHandler) [[unlikely]]
-        return f.stepHandler(m, r);
+    const TLoopProgram& p = static_cast<const TLoopProgram&>(*fusedOf(r).loop);
+    if (m.FDebugFlags || static_cast<R*>(r.vPointer2)->Compute != p.bodyHandler) [[unlikely]]
+        return p.stepHandler(m, r);
     const int used = m.FStackUsed;
     const int base = m.FStackBase;
     if (m.FStackTop + p.depth > used) [[unlikely]]
-        return f.stepHandler(m, r);
+        return p.stepHandler(m, r);
     int64_t v[TLoopProgram::MaxRegisters];
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
@@ -924,7 +923,7 @@ R* H::hForLoop(M& m, R& r)
     for (size_t i = 0; i < nv; ++i) {
         const int index = (p.vars[i].local ? base : 0) + p.vars[i].offset;
         if (unsigned(index) >= unsigned(used)) [[unlikely]]
-            return f.stepHandler(m, r);
+            return p.stepHandler(m, r);
         Variant* s = m.FProcStack + index;
         switch (s->vt()) {
         case varInteger: v[i] = s->rawInt32(); t[i] = rtInteger; break;
@@ -932,21 +931,21 @@ R* H::hForLoop(M& m, R& r)
         case varBoolean: v[i] = int64_t(s->rawUInt64() & 0xFF); t[i] = rtBoolean; break;
         case varEmpty:
             if (!(p.mayStartEmpty >> i & 1)) [[unlikely]]
-                return f.stepHandler(m, r);
+                return p.stepHandler(m, r);
             v[i] = 0;
             t[i] = rtEmpty;
             break;
-        default: return f.stepHandler(m, r);
+        default: return p.stepHandler(m, r);
         }
         for (size_t k = 0; k < i; ++k)
             if (places[k] == s) [[unlikely]]
-                return f.stepHandler(m, r);
+                return p.stepHandler(m, r);
         places[i] = s;
     }
     // The counter as the step's own handler takes it; the stop value is
     // not written by the body.
     if (t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]]
-        return f.stepHandler(m, r);
+        return p.stepHandler(m, r);
     for (size_t k = 0; k < p.constants.size(); ++k) {
         v[nv + k] = p.constants[k];
         t[nv + k] = rtInt64;
@@ -1088,7 +1087,7 @@ done:
         }
     }
     if (resume == 0)
-        return f.stepHandler(m, r);
+        return p.stepHandler(m, r);
     return p.resumeAt[resume];
 }
 
@@ -1187,7 +1186,7 @@ R* statementCompute(M& m, R& r, const F::Statement& t, Variant* dst, double x0, 
 template<int K0, int K1, int K2, int K3, int Leaves>
 R* H::hFusedStatement(M& m, R& r)
 {
-    const F::Statement& t = fusedOf(r).statement;
+    const F::Statement& t = static_cast<const TStatementRun&>(fusedOf(r)).statement;
     if (m.FDebugFlags) [[unlikely]]
         return t.fallback(m, r);
     const int used = m.FStackUsed;
@@ -1242,13 +1241,13 @@ bool isStringConst(const F::Operand& o, const Variant& c) { return o.source == F
 
 // The shape of a run's operands; kShapes for none (a string constant other
 // than a comparison's right operand).
-int shapeOf(const F& f)
+int shapeOf(const F& f, const Variant& leftConst)
 {
     auto constant = [](const Variant& c, int ifInt, int ifDouble, int ifString) {
         return c.vt() == varDouble ? ifDouble : c.isString() ? ifString : ifInt;
     };
     const bool leftConstant = f.left.source == F::sConst, rightConstant = f.right.source == F::sConst;
-    if (isStringConst(f.left, f.leftConst) || (isStringConst(f.right, f.rightConst) && (leftConstant || !isCompareOp(f.op))))
+    if (isStringConst(f.left, leftConst) || (isStringConst(f.right, f.rightConst) && (leftConstant || !isCompareOp(f.op))))
         return kShapes;
     if (f.left.source == F::sStack) {
         if (f.right.source == F::sStack)
@@ -1256,17 +1255,17 @@ int shapeOf(const F& f)
         return rightConstant ? constant(f.rightConst, kStackInt, kStackDouble, kStackStr) : kStackSlot;
     }
     if (leftConstant)
-        return rightConstant ? kConstConst : constant(f.leftConst, kIntSlot, kDoubleSlot, kShapes);
+        return rightConstant ? kConstConst : constant(leftConst, kIntSlot, kDoubleSlot, kShapes);
     return rightConstant ? constant(f.rightConst, kSlotInt, kSlotDouble, kSlotStr) : kSlotSlot;
 }
 
 // The handler of a run by its operator, tail and shape; nullptr for none.
-TGenericProc runHandler(const F& f)
+TGenericProc runHandler(const F& f, const Variant& leftConst)
 {
     const int tailKind = f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue ? kBranch
                          : f.tail == F::tStore                                 ? kStore
                                                                                : kPush;
-    const int shape = shapeOf(f);
+    const int shape = shapeOf(f, leftConst);
     if (shape == kShapes)
         return nullptr;
     // A comparison's branch jumps when it is false: a jump when true takes
@@ -1324,13 +1323,13 @@ bool fitsHead(const F& f)
 }
 
 // Writes what a run reads into its head record (see Shape).
-void placeInHead(R& head, const F& f)
+void placeInHead(R& head, const F& f, const Variant& leftConst, const R* jumpTarget)
 {
     auto slot = [](const F::Operand& o) { return o.source == F::sLocal || o.source == F::sGlobal ? o.offset : 0; };
     uint32_t flags = uint16_t(int16_t(slot(f.left)));
     if (f.left.source == F::sLocal)
         flags |= kLeftLocal;
-    if (f.left.source == F::sConst && f.leftConst.vt() == varDouble)
+    if (f.left.source == F::sConst && leftConst.vt() == varDouble)
         flags |= kLeftDouble;
     if (f.right.source == F::sLocal)
         flags |= kRightLocal;
@@ -1361,7 +1360,7 @@ void placeInHead(R& head, const F& f)
     if (f.tail == F::tStore || element)
         head.vPointer = reinterpret_cast<void*>(intptr_t(f.tailSlot));
     else if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue)
-        head.vPointer = f.jumpTarget;
+        head.vPointer = const_cast<R*>(jumpTarget);
 }
 
 constexpr TInstruction kArith[] = {inOperAdd, inOperSub, inOperMul, inOperSlash};
@@ -1481,13 +1480,13 @@ namespace {
 // other than the counter and the stop value, case tests, and jumps forward
 // inside the body or out of it, with the plain records' stack empty between
 // statements.
-std::shared_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R& head, const F& step)
+std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R& head, const F& step)
 {
     using P = TLoopProgram;
     const size_t first = size_t(static_cast<const R*>(head.vPointer2)->vIndex), end = size_t(head.vIndex);
     if (first >= end || end - first > 4096)
         return nullptr;
-    auto program = std::make_shared<P>();
+    auto program = std::make_unique<P>();
     P& p = *program;
     p.step = head.valueInt64;
     p.resumeAt = {nullptr, static_cast<R*>(head.vPointer)};
@@ -1815,18 +1814,18 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         return true;
     };
     auto isOperator = [&](size_t k) { return isFusedOp(table[k]->OpCode); };
-    TatProgram* script = m.Program();
-    // Fused runs by head index, and the record each may chain to.
-    std::vector<F*> runs(n, nullptr);
-    std::vector<const R*> chainTo(n, nullptr);
+    TBindingStore& binding = m.Program()->BindingStore();
+    // The fused run a record heads (its binding data; binding cleared it).
+    auto runAt = [&table](size_t k) { return static_cast<F*>(table[k]->Binding()); };
     size_t i = 0;
     while (i < n) {
         R* head = table[i];
         F f;
+        Variant leftConst;   // a constant left operand (the head's; the run keeps no copy)
         size_t k;   // index of the operator record
         bool caseTest = false;
         if (isPush(head->OpCode) && i + 2 < n && isPush(table[i + 1]->OpCode) && isOperator(i + 2) && !leader[i + 1]
-            && !leader[i + 2] && operandOf(*head, f.left, f.leftConst)
+            && !leader[i + 2] && operandOf(*head, f.left, leftConst)
             && operandOf(*table[i + 1], f.right, f.rightConst)) {
             k = i + 2;
         } else if (isPush(head->OpCode) && i + 1 < n && isOperator(i + 1) && !leader[i + 1]
@@ -1852,7 +1851,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         } else if (const int indexes = elementAccess(table, leader, i); indexes > 0) {
             // An element at one or two indexes pushed just before.
             k = i + size_t(indexes);
-            operandOf(*head, f.left, f.leftConst);
+            operandOf(*head, f.left, leftConst);
             if (indexes == 2)
                 operandOf(*table[i + 1], f.right, f.rightConst);
             const TInstruction access = table[k]->OpCode;
@@ -1920,9 +1919,9 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
                         f.left = F::Operand{f.tailLocal ? F::sLocal : F::sGlobal, f.tailSlot};
                         f.right = F::Operand{stopGlobal ? F::sGlobal : F::sLocal, t2->vInteger};
                         f.op = t3->OpCode;
-                        f.jumpTarget = static_cast<R*>(t4->vPointer);
+                        jumpTarget = static_cast<R*>(t4->vPointer);
                         forBody = t4->Next;
-                        f.covered = {target, t1, t2, t3, t4};
+                        f.cover(target->vIndex, 5);   // the store, t1 .. t4
                     }
                 } else {
                     f.tail = F::tPushJump;
@@ -1935,17 +1934,16 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             ++i;
             continue;
         }
-        TGenericProc handler = forStep ? forStep : fitsHead(f) ? runHandler(f) : nullptr;
+        TGenericProc handler = forStep ? forStep : fitsHead(f) ? runHandler(f, leftConst) : nullptr;
         if (f.tail == F::tElement || f.tail == F::tElementStore)
             handler = !fitsHead(f) ? nullptr : f.tail == F::tElement ? &H::hElement : &H::hElementStore;
         if (!handler) {
             ++i;
             continue;
         }
-        for (size_t c = i + 1; c <= last; ++c)
-            f.covered.push_back(table[c]);
+        f.cover(int32_t(i + 1), int32_t(last - i));
         if (continueAt && !forStep)
-            f.covered.push_back(static_cast<const R*>(table[last]->vPointer));   // the store jumped to
+            f.cover(static_cast<const R*>(table[last]->vPointer)->vIndex);   // the store jumped to
         R* after = continueAt ? continueAt : table[last]->Next;
         R* goesOn = after;
         switch (f.tail) {
@@ -1953,31 +1951,30 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         case F::tForStep: goesOn = forBody; break;
         default:
             if (f.tail == F::tJumpIfFalse || f.tail == F::tJumpIfTrue) {
-                f.jumpTarget = jumpTarget;
                 f.jumpWhen = f.tail == F::tJumpIfTrue;
             }
             // The record it falls into (for a conditional jump: when it does
             // not jump) may run from it at once, jumped to from elsewhere or
             // not, unless a try block's part begins or ends there.
             if (after && !tryEdge[size_t(after->vIndex)])
-                chainTo[i] = after;
+                f.chains = true;
             break;
         }
         // A string push's constant is in vPointer2, which the run takes:
         // on its own it pushes the run's copy.
         f.headHandler = head->OpCode == inPushString ? &H::hPushRunString : head->Compute;
-        TLateBoundCache* data = script->NewLateBoundCache();
-        data->fused = std::move(f);
-        const F& e = data->fused;
-        runs[i] = &data->fused;
+        f.original = {head->vInteger1, head->vSmallInt, head->vSave2};
+        F* data = binding.runs.Add();
+        *data = std::move(f);
+        const F& e = *data;
         head->SetBinding(data);
         head->vPointer2 = goesOn;
         if (forStep) {
             head->vInteger1 = e.left.offset;
             head->vSmallInt = int16_t(e.right.offset);
-            head->vPointer = e.jumpTarget;
+            head->vPointer = jumpTarget;
         } else {
-            placeInHead(*head, e);
+            placeInHead(*head, e, leftConst, jumpTarget);
         }
         head->Compute = handler;
         i = last + 1;
@@ -1985,12 +1982,12 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
 
     // Chains: a run goes on with the run it falls into, at most MaxChain
     // runs from one head; a circle of runs is cut.
-    std::vector<int> depth(n, -1);   // -1 not settled, -2 being settled
+    std::vector<int8_t> depth(n, -1);   // -1 not settled, -2 being settled
     // Each chain is followed with a list up to a settled run, a circle or its
     // end, then settled backwards: long chains need no native stack.
     std::vector<size_t> path;
     for (size_t h = 0; h < n; ++h) {
-        if (!runs[h] || depth[h] >= 0)
+        if (depth[h] >= 0 || !runAt(h))
             continue;
         path.clear();
         size_t x = h;
@@ -2007,8 +2004,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             }
             depth[x] = -2;
             path.push_back(x);
-            const R* c = chainTo[x];
-            if (!c || !runs[size_t(c->vIndex)]) {
+            // The record the run falls into and may go on with (where it
+            // goes on, its vPointer2, still without the chain's mark).
+            const R* c = runAt(x)->chains ? static_cast<const R*>(table[x]->vPointer2) : nullptr;
+            if (!c || !runAt(size_t(c->vIndex))) {
                 // A plain record the run falls into may run from it at once
                 // and ends the chain (not a jump, which goes on itself).
                 lastChains = c && runsFromChain(c->OpCode);
@@ -2021,10 +2020,10 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             const size_t at = path[k];
             int d = 0;
             if ((k + 1 < path.size() || lastChains) && next + 1 < MaxChain) {
-                table[at]->vPointer2 = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(chainTo[at]) | 1);
+                table[at]->vPointer2 = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(table[at]->vPointer2) | 1);
                 d = next + 1;
             }
-            depth[at] = d;
+            depth[at] = int8_t(d);
             next = d;
         }
     }
@@ -2042,19 +2041,20 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     // nothing in between (no jump into the statement: a try block's end is
     // one too).
     for (size_t i = 0; i + 3 < n; ++i) {
-        F* a = runs[i];
-        F* b = runs[i + 3];
+        F* a = runAt(i);
+        F* b = runAt(i + 3);
         if (!a || !b || leader[i + 3] || a->tail != F::tPush || a->onStack != 0 || !isArith(a->op)
             || !isArith(b->op))
             continue;
         size_t lastHead;
         F* store;
         int leaves;
-        if (b->onStack == 0 && b->tail == F::tPush && i + 6 < n && runs[i + 6] && !leader[i + 6]
-            && runs[i + 6]->onStack == 2 && runs[i + 6]->tail == F::tStore && isArith(runs[i + 6]->op)) {
+        F* c = i + 6 < n ? runAt(i + 6) : nullptr;
+        if (b->onStack == 0 && b->tail == F::tPush && c && !leader[i + 6] && c->onStack == 2 && c->tail == F::tStore
+            && isArith(c->op)) {
             leaves = 4;
             lastHead = i + 6;
-            store = runs[i + 6];
+            store = c;
         } else if (b->onStack == 1 && b->tail == F::tStore) {
             leaves = 3;
             lastHead = i + 3;
@@ -2065,10 +2065,16 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         if (!leafOk(a->left) || !leafOk(a->right) || !leafOk(b->right) || (leaves == 4 && !leafOk(b->left))
             || (!store->tailLocal && (store->tailSlot < 0 || store->tailSlot >= M::StackSize)))
             continue;
-        F::Statement& t = a->statement;
+        F::Statement t;
+        // A left constant is its head's push (of a number: the runs are
+        // arithmetic).
+        auto headConst = [](const R& head) {
+            return head.OpCode == inPushDouble ? Variant(head.vDouble) : Variant::fromInt64(head.valueInt64);
+        };
+        const Variant aLeft = headConst(*table[i]), bLeft = headConst(*table[i + 3]);
         const std::pair<const F::Operand*, const Variant*> leaf[4] = {
-            {&a->left, &a->leftConst}, {&a->right, &a->rightConst},
-            {leaves == 4 ? &b->left : &b->right, leaves == 4 ? &b->leftConst : &b->rightConst},
+            {&a->left, &aLeft}, {&a->right, &a->rightConst},
+            {leaves == 4 ? &b->left : &b->right, leaves == 4 ? &bLeft : &b->rightConst},
             {&b->right, &b->rightConst}};
         int kinds[4] = {};
         for (int k = 0; k < leaves; ++k) {
@@ -2087,12 +2093,19 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         t.storeLocal = store->tailLocal;
         t.last = table[lastHead];
         t.fallback = table[i]->Compute;
+        t.compute = statementCompute(leaves, a->op, b->op, leaves == 4 ? store->op : inOperAdd);
+        // The first run, with the statement, moves to a statement run.
+        TStatementRun* run = binding.statements.Add();
+        static_cast<F&>(*run) = std::move(*a);
+        run->statement = t;
+        run->statementRun = true;
         // The debugger splits the statement where any of its records is patched.
         for (size_t c = i + 3; c <= lastHead; c += 3) {
-            a->covered.push_back(table[c]);
-            a->covered.insert(a->covered.end(), runs[c]->covered.begin(), runs[c]->covered.end());
+            run->cover(int32_t(c));
+            for (const F::Range& covered : runAt(c)->covered)
+                run->cover(covered.first, covered.count);
         }
-        t.compute = statementCompute(leaves, a->op, b->op, leaves == 4 ? store->op : inOperAdd);
+        table[i]->SetBinding(static_cast<F*>(run));
         table[i]->Compute = statementFetch(leaves, kinds);
         i = lastHead;
     }
@@ -2100,19 +2113,21 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     // For loops with an Integer step whose body is integer work the step
     // runs in registers (see hForLoop).
     for (size_t i = 0; i < n; ++i) {
-        F* f = runs[i];
+        F* f = runAt(i);
         R* head = table[i];
         if (!f || f->tail != F::tForStep || head->OpCode != inPushInteger || head->vByte || !head->vPointer2)
             continue;
-        f->loop = loopProgram(table, *head, *f);
-        if (!f->loop)
+        std::unique_ptr<TLoopProgram> loop = loopProgram(table, *head, *f);
+        if (!loop)
             continue;
-        f->stepHandler = head->Compute;
-        f->bodyHandler = static_cast<R*>(head->vPointer2)->Compute;
+        loop->stepHandler = head->Compute;
+        loop->bodyHandler = static_cast<R*>(head->vPointer2)->Compute;
+        f->loop = loop.get();
+        binding.loops.push_back(std::move(loop));
         head->Compute = &H::hForLoop;
         // The step stands for the body too: the debugger splits the run
         // where any of its records is patched.
-        for (size_t k = size_t(static_cast<R*>(head->vPointer2)->vIndex); k < i; ++k)
-            f->covered.push_back(table[k]);
+        const size_t body = size_t(static_cast<R*>(head->vPointer2)->vIndex);
+        f->cover(int32_t(body), int32_t(i - body));
     }
 }

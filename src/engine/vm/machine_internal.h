@@ -5,15 +5,20 @@
 #include "engine/vm/machine.h"
 #include "engine/host/registry.h"
 #include "engine/vm/program.h"
+#include "engine/block_store.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 class TatMethod;
 class TatProperty;
 struct TLoopProgram;
+struct TLoopHandlers;
 
 // A fused expression: a few records (operand pushes, an operator, a store
 // or a jump) that binding found in a row with no jump into their middle.
@@ -29,8 +34,8 @@ struct TLoopProgram;
 // conditional jump: when it does not jump); its lowest bit set means that
 // record (another fused run, or a plain record such as a call) runs at
 // once from this one. The expression itself (for the debugger) is the
-// head's binding data (Binding()). Binding keeps the code's stream before
-// it changes these fields, so the code is written unchanged.
+// head's binding data (Binding()), which also keeps the head's fields as
+// compiled, so the code's stream is written unchanged from bound records.
 //
 // A for-loop step (push step, push counter, add, jump back to the store of
 // the counter, then push counter, push stop, compare, jump if false) is one
@@ -54,30 +59,76 @@ struct TFusedExpr {
     Operand right;              // for-loop step: the stop value
     int32_t onStack = 0;        // operands taken from the stack
     int32_t tailSlot = 0;       // store: the local or global slot
-    TSimplifiedCode* jumpTarget = nullptr;
-    bool jumpWhen = false;      // conditional jump: the truth that jumps
     TGenericProc headHandler = nullptr;
     // A for-loop step whose body is integer work the step runs in
-    // registers (see hForLoop): the program, the step's own handler and
-    // the handler of the body's first record.
-    std::shared_ptr<const TLoopProgram> loop;
-    TGenericProc stepHandler = nullptr;
-    TGenericProc bodyHandler = nullptr;
-    Variant leftConst;
+    // registers (see hForLoop): its program, owned with the binding data.
+    const TLoopHandlers* loop = nullptr;
+    // A constant right operand (a left one is the head's own).
     Variant rightConst;
     TInstruction op = inOperAdd;
     Tail tail = tPush;
     bool tailLocal = false;
+    bool jumpWhen = false;      // conditional jump: the truth that jumps (the head's vPointer)
+    // The head runs a statement (a TStatementRun).
+    bool statementRun = false;
+    // Binding: the run may go on at once with the record it falls into.
+    bool chains = false;
+
     // The records other than the head that the run stands for (for a
-    // statement run, those of all its runs).
-    std::vector<const TSimplifiedCode*> covered;
+    // statement run, those of all its runs), by their index in the list:
+    // at most two ranges (a run's records and a store or loop test apart
+    // from them); a third widens the last to cover both, so a record it
+    // stands for is never missed.
+    struct Range {
+        int32_t first = 0;
+        int32_t count = 0;
+    } covered[2];
+    void cover(int32_t first, int32_t count = 1)
+    {
+        if (count <= 0)
+            return;
+        for (Range& c : covered) {
+            if (c.count == 0) {
+                c = {first, count};
+                return;
+            }
+            if (first <= c.first + c.count && c.first <= first + count) {   // touching or overlapping
+                const int32_t end = std::max(c.first + c.count, first + count);
+                c.first = std::min(c.first, first);
+                c.count = end - c.first;
+                return;
+            }
+        }
+        Range& c = covered[1];
+        const int32_t end = std::max(c.first + c.count, first + count);
+        c.first = std::min(c.first, first);
+        c.count = end - c.first;
+    }
+    // Whether pred holds for the index of a record the run stands for.
+    template<class Pred>
+    bool coversAny(Pred&& pred) const
+    {
+        for (const Range& c : covered)
+            for (int32_t k = 0; k < c.count; ++k)
+                if (pred(c.first + k))
+                    return true;
+        return false;
+    }
+
+    // The head's fields the run took over, as compiled: the code's stream
+    // is written with them.
+    struct Original {
+        int32_t vInteger1 = 0;
+        int16_t vSmallInt = 0;
+        intptr_t vSave2 = 0;
+    } original;
 
     // A statement x := (a op b) op (c op d) or x := (a op b) op c: the runs
     // of its operations, which follow each other, computed as one in
     // registers (see hFusedStatement). Its operands are locals, globals or
     // constants; it goes on where its last run goes on, and hands over to
     // the first run's own handler (fallback) when an operand or a result is
-    // not one it takes.
+    // not one it takes. It is the first run's (TStatementRun).
     struct Statement {
         // The operations and the store, from the operands as Doubles (ints:
         // bit k set for an integer operand k) and the slot stored to; the
@@ -94,23 +145,60 @@ struct TFusedExpr {
         bool storeLocal = false;
         const TSimplifiedCode* last = nullptr;
         TGenericProc fallback = nullptr;
-    } statement;
+    };
 };
 
-// Binding data of an inCallProc record (in its vPointer2): the member kind,
-// the class a bound member belongs to, and for a late-bound record the
-// cached lookup, valid while the registry generation is unchanged and the
-// object's class is the cached one. A fused expression head keeps its
-// expression here too (in its binding data).
-struct TLateBoundCache {
+// The first run of a statement run, with the statement, in one piece: the
+// statement handler reads it from the head's binding data as a run's.
+struct TStatementRun : TFusedExpr {
+    Statement statement;
+};
+
+// What a for loop run in registers hands back to (see hForLoop): the
+// step's own handler, and the handler of the body's first record (another
+// one there means the body is patched).
+struct TLoopHandlers {
+    virtual ~TLoopHandlers() = default;
+    TGenericProc stepHandler = nullptr;
+    TGenericProc bodyHandler = nullptr;
+};
+
+// Binding data of an inCallProc or inCallClassProc record (in its
+// vPointer2): the member kind, the member reference the bound procedure
+// replaced in the record (vSave2 as compiled, for the code's stream), and
+// the class a bound member belongs to.
+struct THostCall {
     uint8_t kind = 0;
+    intptr_t memberRef = 0;
     TatClass* memberClass = nullptr;
+};
+
+// A late-bound call's: also the cached lookup, valid while the registry
+// generation is unchanged and the object's class is the cached one.
+struct TLateBoundCache : THostCall {
     uint64_t generation = 0;
     TClass objectClass = nullptr;
     TatClass* entry = nullptr;
     TatProperty* property = nullptr;
     TatMethod* method = nullptr;
-    TFusedExpr fused;
+};
+
+// What binding adds to a program's records, in blocks (no allocation of
+// its own per record), kept for the next binding when cleared.
+struct TBindingStore {
+    TBlockStore<THostCall> hostCalls;
+    TBlockStore<TLateBoundCache> lateCalls;
+    TBlockStore<TFusedExpr> runs;
+    TBlockStore<TStatementRun> statements;
+    std::vector<std::unique_ptr<TLoopHandlers>> loops;
+    void Clear()
+    {
+        hostCalls.Clear();
+        lateCalls.Clear();
+        runs.Clear();
+        statements.Clear();
+        loops.clear();
+    }
 };
 
 // The offset of an Integer or Int64 index (type and payload bits) inside a

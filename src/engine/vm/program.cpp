@@ -105,16 +105,18 @@ const Variant* TatProgram::PoolConstant(const Variant& value)
     return &FConstants.back();
 }
 
-TLateBoundCache* TatProgram::NewLateBoundCache()
+TBindingStore& TatProgram::BindingStore()
 {
-    FLateBoundCaches.push_back(std::make_unique<TLateBoundCache>());
-    return FLateBoundCaches.back().get();
+    if (!FBindingStore)
+        FBindingStore = std::make_unique<TBindingStore>();
+    return *FBindingStore;
 }
 
 void TatProgram::ClearBindingData()
 {
     FConstants.clear();
-    FLateBoundCaches.clear();
+    if (FBindingStore)
+        FBindingStore->Clear();
     FEntryRecords.clear();
 }
 
@@ -126,6 +128,25 @@ void TatProgram::RetireInstance(const TObject* instance, const QString& text)
     for (pSimplifiedCode r = FFirstInstruction; r; r = r->Next)
         if (r->OpCode == inCallProc && r->vInteger != -1 && r->vPointer == instance)
             r->Compute = &TatMachineHandlers::hRetiredInstance;
+}
+
+TatProgram::StreamFields TatProgram::CompiledFields(const TSimplifiedCode& r) const
+{
+    StreamFields f{uint64_t(r.valueInt64), uint64_t(r.vSave2), r.vInteger1, r.vSmallInt};
+    const bool hostCall = r.OpCode == inCallProc || r.OpCode == inCallClassProc;
+    if (hostCall)
+        f.data = 0;
+    if (!FSolvedAddressing)
+        return f;
+    if (hostCall) {
+        f.save2 = uint64_t(static_cast<const THostCall*>(r.vPointer2)->memberRef);
+    } else if (const auto* run = static_cast<const TFusedExpr*>(r.Binding())) {
+        const TFusedExpr::Original& o = run->original;
+        f.save2 = uint64_t(o.vSave2);
+        f.vInteger1 = o.vInteger1;
+        f.vSmallInt = o.vSmallInt;
+    }
+    return f;
 }
 
 QString TatProgram::RetiredInstanceText(const void* instance) const

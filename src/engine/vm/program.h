@@ -28,7 +28,7 @@ class TatScriptInfo;
 class TatObjects;
 class TatObject;
 class TatVirtualMachine;
-struct TLateBoundCache;
+struct TBindingStore;
 
 // The machines of a program; the first is the one in use.
 class TatVirtualMachines {
@@ -102,13 +102,44 @@ public:
     // --- Binding storage (owned with the code) --------------------------------
     // A constant shared by the records of this list.
     const Variant* PoolConstant(const Variant& value);
-    TLateBoundCache* NewLateBoundCache();
+    // The blocks of host-call data, fused runs and loop programs that
+    // binding fills (engine/vm/machine_internal.h).
+    TBindingStore& BindingStore();
     void ClearBindingData();
     // The default instance the bound calls of these records reach is gone
     // (a form freed while its handler runs): each such call is now the
     // run-time error text, never a call on the freed object.
     void RetireInstance(const TObject* instance, const QString& text);
     QString RetiredInstanceText(const void* instance) const;
+    // The fields of a record that the compiled-code stream holds and that
+    // binding may replace, as compiled: the operand overlay's two halves
+    // (a host call's first half, an address once bound, is written as 0),
+    // vInteger1 and vSmallInt.
+    struct StreamFields {
+        uint64_t data = 0;
+        uint64_t save2 = 0;
+        int32_t vInteger1 = 0;
+        int16_t vSmallInt = 0;
+    };
+    StreamFields CompiledFields(const TSimplifiedCode& r) const;
+    // The record after r in list order as compiled: a record a breakpoint
+    // patched is skipped for its copy, which follows it.
+    pSimplifiedCode CompiledNext(const TSimplifiedCode* r) const
+    {
+        pSimplifiedCode next = r->Next;
+        while (FSolvedAddressing && next && next->OpCode == inBreakPoint && next->Next
+               && next->Next->vIndex == next->vIndex)
+            next = next->Next;
+        return next;
+    }
+    pSimplifiedCode CompiledFirst() const
+    {
+        pSimplifiedCode first = FFirstInstruction;
+        while (FSolvedAddressing && first && first->OpCode == inBreakPoint && first->Next
+               && first->Next->vIndex == first->vIndex)
+            first = first->Next;
+        return first;
+    }
     // The first inPrepare record of each routine name (any case), noted by
     // binding; nullptr when the name has none or the list is not bound.
     void AddEntryRecord(pSimplifiedCode record) { FEntryRecords.try_emplace(record->String(), record); }
@@ -136,9 +167,6 @@ public:
     // Row and column (1-based) of a 0-based offset into the source text;
     // 0, 0 without a source.
     virtual void GetRowColFromSource(int pos, int& row, int& col) const;
-    // Binding is about to change the records: what must be taken of the
-    // code as compiled is taken now (the compiled-code stream).
-    virtual void BeforeBinding() {}
     // The code is ready (bound, or positions expanded): the debugger's
     // breaks are planted again.
     virtual void ReplantBreaks() {}
@@ -173,7 +201,7 @@ protected:
     TatObject* FIntInstance = nullptr;
 
     std::deque<Variant> FConstants;
-    std::vector<std::unique_ptr<TLateBoundCache>> FLateBoundCaches;
+    std::unique_ptr<TBindingStore> FBindingStore;
     std::unordered_map<QString, pSimplifiedCode, names::Hash, names::Equal> FEntryRecords;
     std::vector<std::pair<const void*, QString>> FRetiredInstances;
 
