@@ -176,6 +176,13 @@ void TatScript::ClearCodeLabels()
     FLabelRefs.Clear();
 }
 
+void TatScript::ReleaseCodeLabels()
+{
+    ClearCodeLabels();
+    FLabels.Release();
+    FLabelRefs.Release();
+}
+
 void TatScript::CheckUnresolvedLabels()
 {
     // In creation order; gathered first, as a report may run a handler.

@@ -63,6 +63,10 @@ void TatScript::CompileScript(bool silent)
     FParser->SetReleaseScanned(!silent);
     FParser->ScanSyntaxTree();
     CheckUnresolvedLabels();
+    // The code is made: its labels' memory goes to what binding takes next
+    // (a debug snippet's calls are matched to its labels after its compile).
+    if (!IsDebugScript())
+        ReleaseCodeLabels();
 
     FCompiled = !silent;
     FSilentCompiled = true;

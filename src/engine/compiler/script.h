@@ -237,6 +237,8 @@ public:
     void DefineCodeLabel(const TLabelKey& key);
     void PatchLabelReferences(TLabelSpec* label);
     void ClearCodeLabels();
+    // Clears the labels and gives their memory back (the compile is over).
+    void ReleaseCodeLabels();
     // "Unknown method ou subroutine: '%s'" for a label referenced but never
     // defined, at its first reference.
     void CheckUnresolvedLabels();
