@@ -44,7 +44,20 @@ void* block_store_detail::takePoolBlock(const void* owner, bool* ownersOwn)
         BlockPool& pool = blockPool();
         const std::lock_guard<std::mutex> guard(pool.lock);
         if (!pool.blocks.empty()) {
-            const auto [block, givenBy] = pool.blocks.back();
+            // An owner takes a block it gave back, when one is among the
+            // last given, before any other.
+            size_t at = pool.blocks.size() - 1;
+            if (owner)
+                for (size_t k = at, seen = 0; seen < 64; --k, ++seen) {
+                    if (pool.blocks[k].second == owner) {
+                        at = k;
+                        break;
+                    }
+                    if (k == 0)
+                        break;
+                }
+            const auto [block, givenBy] = pool.blocks[at];
+            pool.blocks[at] = pool.blocks.back();
             pool.blocks.pop_back();
             if (ownersOwn)
                 *ownersOwn = owner && givenBy == owner;
