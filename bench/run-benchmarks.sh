@@ -17,6 +17,9 @@ echo
 if [ -x "$bin/compile_bench" ]; then
   echo
   "$bin/compile_bench"
+  # Peak memory per source line of a generated 160,000-line script and of
+  # 300,000 one-line statements, each made ready to run.
+  "$bin/compile_bench" --large
 fi
 if [ -x "$bin/hostile_bench" ]; then
   echo
