@@ -26,46 +26,22 @@ void parser_detail::NodeVector::outOfRange()
     throw std::out_of_range("NodeVector::at");
 }
 
-TNoTerminalNode** parser_detail::ChildArena::take(uint32_t count)
+TNoTerminalNode** parser_detail::ChildArena::takeBlock(uint32_t count)
 {
-    TNoTerminalNode**& returned = m_returned[size_t(std::countr_zero(count))];
-    if (returned) {
-        TNoTerminalNode** room = returned;
-        returned = reinterpret_cast<TNoTerminalNode**>(room[0]);
-        return room;
-    }
-    if (m_left < count) {
-        auto** first = static_cast<TNoTerminalNode**>(block_store_detail::takePoolBlock());
-        Head* const head = reinterpret_cast<Head*>(first);
-        head->used = 0;
-        head->index = uint32_t(m_blocks.size());
-        m_blocks.push_back(head);
-        m_at = first + 1;
-        m_left = kSlots - 1;
-    }
-    TNoTerminalNode** room = m_at;
-    m_at += count;
-    m_left -= count;
-    m_blocks.back()->used += count;
-    return room;
+    auto** first = static_cast<TNoTerminalNode**>(block_store_detail::takePoolBlock());
+    Head* const head = reinterpret_cast<Head*>(first);
+    head->used = 0;
+    head->index = uint32_t(m_blocks.size());
+    m_blocks.push_back(head);
+    m_at = first + 1;
+    m_left = kSlots - 1;
+    return take(count);
 }
 
-void parser_detail::ChildArena::giveBack(TNoTerminalNode** room, uint32_t count)
+void parser_detail::ChildArena::giveBlock(Head* head)
 {
-    TNoTerminalNode**& returned = m_returned[size_t(std::countr_zero(count))];
-    room[0] = reinterpret_cast<TNoTerminalNode*>(returned);
-    returned = room;
-}
-
-void parser_detail::ChildArena::release(TNoTerminalNode** room, uint32_t count)
-{
-    Head* const head = headOf(room);
-    head->used -= count;
-    // The block rooms are still taken from stays.
-    if (head->used == 0 && head != m_blocks.back()) {
-        m_blocks[head->index] = nullptr;
-        block_store_detail::givePoolBlock(head);
-    }
+    m_blocks[head->index] = nullptr;
+    block_store_detail::givePoolBlock(head);
 }
 
 void parser_detail::ChildArena::seal()
@@ -89,20 +65,6 @@ void parser_detail::ChildArena::Reset()
     m_at = nullptr;
     m_left = 0;
     m_returned = {};
-}
-
-void parser_detail::NodeVector::drop(ChildArena* arena)
-{
-    if (capacity()) {
-        if (!(m_flags & kInArena))
-            delete[] m_heap;
-        else if (arena)
-            arena->release(m_heap, capacity());
-    }
-    m_one = nullptr;
-    m_size = 0;
-    m_capLog = 0;
-    m_flags = uint8_t(m_flags & ~kInArena);
 }
 
 void parser_detail::NodeVector::grow(ChildArena* arena)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -170,12 +171,39 @@ public:
     ChildArena& operator=(const ChildArena&) = delete;
 
     // count is a power of two from 2 to kLargest.
-    TNoTerminalNode** take(uint32_t count);
+    TNoTerminalNode** take(uint32_t count)
+    {
+        TNoTerminalNode**& returned = m_returned[size_t(std::countr_zero(count))];
+        if (returned) {
+            TNoTerminalNode** room = returned;
+            returned = reinterpret_cast<TNoTerminalNode**>(room[0]);
+            return room;
+        }
+        if (m_left < count)
+            return takeBlock(count);
+        TNoTerminalNode** room = m_at;
+        m_at += count;
+        m_left -= count;
+        m_blocks.back()->used += count;
+        return room;
+    }
     // A list outgrew the room: it goes to the next list of that size (its
     // first slot links the rooms given back).
-    void giveBack(TNoTerminalNode** room, uint32_t count);
+    void giveBack(TNoTerminalNode** room, uint32_t count)
+    {
+        TNoTerminalNode**& returned = m_returned[size_t(std::countr_zero(count))];
+        room[0] = reinterpret_cast<TNoTerminalNode*>(returned);
+        returned = room;
+    }
     // The room of a node given up: no list takes it again in this tree.
-    void release(TNoTerminalNode** room, uint32_t count);
+    // The block rooms are still taken from stays.
+    void release(TNoTerminalNode** room, uint32_t count)
+    {
+        Head* const head = headOf(room);
+        head->used -= count;
+        if (head->used == 0 && head != m_blocks.back())
+            giveBlock(head);
+    }
     // The rooms given back are taken no more in this tree: released.
     void seal();
     // Every block goes back to the pool; the next tree starts anew.
@@ -193,6 +221,8 @@ private:
     {
         return reinterpret_cast<Head*>(reinterpret_cast<uintptr_t>(room) & ~uintptr_t(block_store_detail::kPoolBlock - 1));
     }
+    TNoTerminalNode** takeBlock(uint32_t count);
+    void giveBlock(Head* head);
     std::vector<Head*> m_blocks;   // taken by this tree, in order; nullptr once given back
     TNoTerminalNode** m_at = nullptr;
     size_t m_left = 0;
@@ -244,7 +274,19 @@ public:
     void pop_back() { --m_size; }
     void clear() { m_size = 0; }
     // Empties the list and frees its array (room of the arena goes back to it).
-    void drop(ChildArena* arena);
+    void drop(ChildArena* arena)
+    {
+        if (capacity()) {
+            if (!(m_flags & kInArena))
+                delete[] m_heap;
+            else if (arena)
+                arena->release(m_heap, capacity());
+        }
+        m_one = nullptr;
+        m_size = 0;
+        m_capLog = 0;
+        m_flags = uint8_t(m_flags & ~kInArena);
+    }
     // Empties the list of a node an earlier tree used: room from the arena
     // is no longer its own.
     void forgetOld()
