@@ -70,7 +70,7 @@ void parser_detail::ChildArena::Reset()
 void parser_detail::NodeVector::grow(ChildArena* arena)
 {
     const uint32_t old = capacity();
-    const uint32_t cap = old ? old * 2 : arena ? 2 : 4;
+    const uint32_t cap = old ? old * 2 : 4;
     const bool inArena = arena && cap <= ChildArena::kLargest;
     auto** heap = inArena ? arena->take(cap) : new TNoTerminalNode*[cap];
     std::copy(begin(), end(), heap);
