@@ -683,29 +683,28 @@ void TatSyntaxParser::releaseSubtree(TNoTerminalNode* node, TNoTerminalNode** sl
             chunkReleased(chunk);
         }
     };
-    // Children with children of their own wait in a list; the others (most
-    // nodes) go at once.
-    auto visit = [&](TNoTerminalNode* n, std::vector<TNoTerminalNode*>& pending) {
+    // Children with children of their own wait, linked through their owner
+    // field (no list owns them any more); the others (most nodes) go at once.
+    TNoTerminalNode* waiting = nullptr;
+    auto visit = [&](TNoTerminalNode* n) __attribute__((always_inline)) {
         for (TNoTerminalNode* child : n->m_nodes.m_items) {
             if (child->m_nodes.m_items.empty()) {
                 child->m_nodes.m_items.drop(&m_childArena);
                 released(child);
             } else {
-                pending.push_back(child);
+                child->m_ownerNodes = reinterpret_cast<TNoTerminalNodes*>(waiting);
+                waiting = child;
             }
         }
         n->m_nodes.m_items.drop(&m_childArena);
     };
-    std::vector<TNoTerminalNode*> pending = std::move(m_releasing);
-    pending.clear();
-    visit(node, pending);
-    while (!pending.empty()) {
-        TNoTerminalNode* n = pending.back();
-        pending.pop_back();
-        visit(n, pending);
+    visit(node);
+    while (waiting) {
+        TNoTerminalNode* const n = waiting;
+        waiting = reinterpret_cast<TNoTerminalNode*>(n->m_ownerNodes);
+        visit(n);
         released(n);
     }
-    m_releasing = std::move(pending);
     if (slot && node->pooled()) {
         TNoTerminalNode* const moved = allocNode();
         moved->reset(node->NoTerminalIndex(), node->m_ownerNodes);
