@@ -17,7 +17,6 @@
 
 class TatMethod;
 class TatProperty;
-struct TLoopProgram;
 struct TLoopHandlers;
 
 // A fused expression: a few records (operand pushes, an operator, a store
