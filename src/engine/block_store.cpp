@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <unordered_map>
+#include <vector>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,46 +25,78 @@ void block_store_detail::populate(void* block, size_t bytes)
 }
 
 namespace {
-// The blocks given back, the last first. Kept for the life of the process
-// (never destroyed: stores of static objects give blocks back at exit).
+// The blocks given back, by the owner that gave them (nullptr: none), the
+// last given first. Kept for the life of the process (never destroyed:
+// stores of static objects give blocks back at exit).
 struct BlockPool {
     std::mutex lock;
-    std::vector<std::pair<void*, const void*>> blocks;   // with the owner that gave it back
+    std::unordered_map<const void*, std::vector<void*>> byOwner;
+    size_t count = 0;
 };
 BlockPool& blockPool()
 {
     static BlockPool* pool = new BlockPool;
     return *pool;
 }
+
+thread_local block_store_detail::Reclaimer t_reclaimer;
+thread_local bool t_reclaiming = false;
+
+// A block for an owner: one it gave back when there is one, else any;
+// nullptr when the pool is empty.
+void* popBlock(const void* owner, bool* ownersOwn)
+{
+    BlockPool& pool = blockPool();
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    if (pool.count == 0)
+        return nullptr;
+    auto it = pool.byOwner.find(owner);
+    if (it == pool.byOwner.end())
+        it = pool.byOwner.begin();   // every list kept holds a block
+    std::vector<void*>& blocks = it->second;
+    void* const block = blocks.back();
+    blocks.pop_back();
+    if (ownersOwn)
+        *ownersOwn = owner && it->first == owner;
+    if (blocks.empty())
+        pool.byOwner.erase(it);
+    --pool.count;
+    return block;
+}
 } // namespace
+
+block_store_detail::Reclaimer block_store_detail::setReclaimer(Reclaimer reclaimer)
+{
+    const Reclaimer before = t_reclaimer;
+    t_reclaimer = reclaimer;
+    return before;
+}
+
+void block_store_detail::trimPool()
+{
+    BlockPool& pool = blockPool();
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    for (const auto& [owner, blocks] : pool.byOwner)
+        for (void* block : blocks)
+            std::free(block);
+    pool.byOwner.clear();
+    pool.count = 0;
+}
 
 void* block_store_detail::takePoolBlock(const void* owner, bool* ownersOwn)
 {
     if (ownersOwn)
         *ownersOwn = false;
-    {
-        BlockPool& pool = blockPool();
-        const std::lock_guard<std::mutex> guard(pool.lock);
-        if (!pool.blocks.empty()) {
-            // An owner takes a block it gave back, when one is among the
-            // last given, before any other.
-            size_t at = pool.blocks.size() - 1;
-            if (owner)
-                for (size_t k = at, seen = 0; seen < 64; --k, ++seen) {
-                    if (pool.blocks[k].second == owner) {
-                        at = k;
-                        break;
-                    }
-                    if (k == 0)
-                        break;
-                }
-            const auto [block, givenBy] = pool.blocks[at];
-            pool.blocks[at] = pool.blocks.back();
-            pool.blocks.pop_back();
-            if (ownersOwn)
-                *ownersOwn = owner && givenBy == owner;
+    if (void* block = popBlock(owner, ownersOwn))
+        return block;
+    if (t_reclaimer.reclaim && !t_reclaiming) {
+        t_reclaiming = true;
+        struct Done {
+            ~Done() { t_reclaiming = false; }
+        } done;
+        t_reclaimer.reclaim(t_reclaimer.data);
+        if (void* block = popBlock(owner, ownersOwn))
             return block;
-        }
     }
     // Aligned to its size: what lies in a block finds the block.
     void* block = std::aligned_alloc(kPoolBlock, kPoolBlock);
@@ -76,5 +110,6 @@ void block_store_detail::givePoolBlock(void* block, const void* owner)
 {
     BlockPool& pool = blockPool();
     const std::lock_guard<std::mutex> guard(pool.lock);
-    pool.blocks.emplace_back(block, owner);
+    pool.byOwner[owner].push_back(block);
+    ++pool.count;
 }

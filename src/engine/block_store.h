@@ -16,11 +16,22 @@ void populate(void* block, size_t bytes);
 // of the process: a block one store gives back is the next one another
 // takes, its pages present already. A compile gives its parse tree's
 // blocks back as it makes the code, whose records then fill them.
-// A block given back may name its owner: the owner taking the next block
-// learns whether it is one it gave back itself, as it left it.
+// A block given back may name its owner: an owner takes back its own
+// blocks before others', and learns whether the block is one it gave back
+// itself, as it left it.
 constexpr size_t kPoolBlock = 64 * 1024;
 void* takePoolBlock(const void* owner = nullptr, bool* ownersOwn = nullptr);
 void givePoolBlock(void* block, const void* owner = nullptr);
+// While one is set on a thread, a block asked of the empty pool there is
+// first asked of it (a compile gives up what it has scanned of its parse
+// tree). Returns the one set before.
+struct Reclaimer {
+    void (*reclaim)(void* data) = nullptr;
+    void* data = nullptr;
+};
+Reclaimer setReclaimer(Reclaimer reclaimer);
+// Every block in the pool goes back to the heap.
+void trimPool();
 } // namespace block_store_detail
 
 // Blocks fill most of a pool block by default: they are the pool's.
@@ -32,7 +43,7 @@ public:
     {
         Clear();
         for (Block* block : m_blocks)
-            freeBlock(block);
+            freeBlock(block, nullptr);
     }
     TBlockStore(const TBlockStore&) = delete;
     TBlockStore& operator=(const TBlockStore&) = delete;
@@ -42,7 +53,7 @@ public:
     {
         const size_t block = m_count / PerBlock;
         if (block == m_blocks.size())
-            m_blocks.push_back(newBlock());
+            m_blocks.push_back(newBlock(this));
         T* object = new (m_blocks[block]->at(m_count % PerBlock)) T();
         ++m_count;
         return object;
@@ -59,7 +70,7 @@ public:
     {
         Clear();
         for (Block* block : m_blocks)
-            freeBlock(block);
+            freeBlock(block, this);
         m_blocks.clear();
     }
     size_t Count() const { return m_count; }
@@ -80,20 +91,22 @@ private:
     static constexpr bool kPooled = sizeof(Block) > block_store_detail::kPoolBlock / 2
                                     && sizeof(Block) <= block_store_detail::kPoolBlock
                                     && alignof(Block) <= block_store_detail::kPoolBlock;
-    static Block* newBlock()
+    // A store takes back the blocks it gave, before others' (they are where
+    // its objects were).
+    static Block* newBlock(const void* owner)
     {
         if constexpr (kPooled) {
-            return new (block_store_detail::takePoolBlock()) Block;
+            return new (block_store_detail::takePoolBlock(owner)) Block;
         } else {
             Block* block = new Block;
             block_store_detail::populate(block, sizeof(Block));
             return block;
         }
     }
-    static void freeBlock(Block* block)
+    static void freeBlock(Block* block, const void* owner)
     {
         if constexpr (kPooled)
-            block_store_detail::givePoolBlock(block);
+            block_store_detail::givePoolBlock(block, owner);
         else
             delete block;
     }

@@ -62,42 +62,49 @@ TEST(Compiler, CompileErrorEventGetsRowAndColumnAndMayAbortSilently)
     EXPECT_EQ(col, 8);
 }
 
-// A compile that makes code keeps none of a statement's or a routine's
-// subtree once it is scanned; a silent compile (code insight) keeps its
-// whole tree. Either way the script runs the same.
-TEST(Compiler, ACompileKeepsNoStatementSubtrees)
+// A compile that makes code, and wants memory for it, gives up the subtrees
+// of the statements it scanned, the first first; a silent compile (code
+// insight) keeps its whole tree. Either way the script runs the same.
+TEST(Compiler, ACompileWantingMemoryGivesUpScannedStatements)
 {
-    const QString source = QStringLiteral("var s: Integer;\nprocedure Add(n: Integer);\nbegin\n  s := s + n;\nend;\n"
-                                          "var i: Integer;\nbegin\n  s := 0;\n  for i := 1 to 4 do\n"
-                                          "    case i of 1, 2: Add(i); 3: s := s * 2 else s := s - 1 end;\n"
-                                          "  WriteLn(s);\nend.");
-    auto statementChildren = [](const TatScript* script) {
-        int children = 0, statements = 0;
+    QString source = QStringLiteral("var s, i: Integer;\nprocedure Add(n: Integer);\nbegin\n  s := s + n;\nend;\n"
+                                    "begin\n  s := 0;\n");
+    for (int i = 0; i < 3000; ++i)
+        source += QStringLiteral("  i := %1; if i mod 3 = 0 then Add(i) else s := s - 1;\n").arg(i);
+    source += QStringLiteral("  WriteLn(s);\nend.");
+    // The statements of blocks with no children, and all of them.
+    auto blockStatements = [](const TatScript* script) {
+        int childless = 0, all = 0;
         std::vector<const TNoTerminalNode*> pending{script->Parser()->Node()};
         while (!pending.empty()) {
             const TNoTerminalNode* n = pending.back();
             pending.pop_back();
-            const bool statement = n->NoTerminal() && (n->NoTerminal()->IdS() == QStringLiteral("statement")
-                                                       || n->NoTerminal()->IdS() == QStringLiteral("subroutine"));
-            statements += statement;
-            if (statement)
-                children += n->Nodes().Count();
-            for (int i = 0; i < n->Nodes().Count(); ++i)
-                pending.push_back(n->Items(i));
+            for (int i = 0; i < n->Nodes().Count(); ++i) {
+                const TNoTerminalNode* child = n->Items(i);
+                if (child->NoTerminal() && child->NoTerminal()->IdS() == QStringLiteral("statement")
+                    && n->NoTerminal()->IdS() == QStringLiteral("block")) {
+                    ++all;
+                    childless += child->Nodes().Count() == 0;
+                } else {
+                    pending.push_back(child);
+                }
+            }
         }
-        return std::pair{statements, children};
+        return std::pair{childless, all};
     };
+    const QString expected = QStringLiteral("%1\n").arg(3 * 999 * 1000 / 2 - 2000);
     PascalHost h;
-    EXPECT_EQ(h.run(source), "5\n");
-    EXPECT_EQ(statementChildren(h.script()), std::pair(4, 0));   // the routine and the three main statements
+    block_store_detail::trimPool();   // the code's records take new memory
+    EXPECT_EQ(h.run(source), expected);
+    const auto [released, all] = blockStatements(h.script());
+    EXPECT_EQ(all, 6002);   // the routine's subtree went too
+    EXPECT_GT(released, 1000);
     h.script()->SilentCompile();
-    const auto [statements, children] = statementChildren(h.script());
-    EXPECT_EQ(statements, 9);
-    EXPECT_GT(children, 0);
+    EXPECT_EQ(blockStatements(h.script()), std::pair(0, 6003));
     h.output.clear();
     h.script()->Compile();
     h.scripter.Execute();
-    EXPECT_EQ(h.output, "5\n");
+    EXPECT_EQ(h.output, expected);
 }
 
 TEST(Compiler, SameSourceGivesTheSameInstructions)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -874,11 +875,14 @@ TEST(ParserScan, HandlersRunInTreeOrder)
     EXPECT_EQ(log.join(QLatin1Char(' ')), QStringLiteral("a +3@7 -3@7 +2@5 -2@5"));
 }
 
-// A releasing scan gives up the subtree of a marked rule's node once the
-// node is scanned: its handlers saw the whole subtree, later siblings still
-// see the node with its rule and text, and the node keeps no children. The
-// pool takes the released nodes again: a second parse builds the same tree.
-TEST(ParserScan, AReleasingScanGivesUpScannedSubtrees)
+// A releasing scan gives up the subtrees of a marked rule's scanned nodes,
+// the first first, when memory is wanted (a block asked of the empty pool),
+// until a block is free: the handlers saw each subtree whole, later
+// siblings still see the node with its rule and text, and a released node
+// keeps no children. The blocks go to what takes memory next; a second
+// parse builds the same tree. While nothing wants memory, the tree stays
+// whole.
+TEST(ParserScan, AReleasingScanGivesUpScannedSubtreesWhenMemoryIsWanted)
 {
     TatSyntaxParser parser;
     setGrammar(parser, {QStringLiteral("<r>:(<s> )"), QStringLiteral("<s>:<e>;"),
@@ -891,10 +895,15 @@ TEST(ParserScan, AReleasingScanGivesUpScannedSubtrees)
         statements << QStringLiteral("%1+%2+3;").arg(i).arg(i % 7);
     const QString input = statements.join(QLatin1Char(' '));
 
+    // What the scan makes: a record per statement, in blocks of the pool.
+    struct Record {
+        char bytes[128];
+    };
+    std::unique_ptr<TBlockStore<Record>> made;
     QStringList log;
     int sum = 0;
     int index = 0;   // of the statement scanned
-    uintptr_t low = UINTPTR_MAX, high = 0;   // where the released nodes lie
+    uintptr_t low = UINTPTR_MAX, high = 0;   // where the nodes lie
     rules[3]->SetOnAfterNodeScan([&](TNoTerminalNode* n) {
         sum += n->InputToken().toInt();
         low = std::min(low, reinterpret_cast<uintptr_t>(n));
@@ -905,61 +914,73 @@ TEST(ParserScan, AReleasingScanGivesUpScannedSubtrees)
         log << QStringLiteral("%1:%2").arg(n->InputToken()).arg(n->Items(0)->Nodes().Count());
         if (index > 0) {   // the statement before it is still there, with its rule and text
             const TNoTerminalNode* previous = n->ParentNode()->Items(index - 1);
-            log << QStringLiteral("<%1 %2 %3>").arg(previous->NoTerminal()->IdS(), previous->InputToken())
-                       .arg(previous->Nodes().Count());
+            log << QStringLiteral("<%1 %2>").arg(previous->NoTerminal()->IdS(), previous->InputToken());
         }
         ++index;
+        if (made)
+            made->Add();
     });
-    rules[0]->SetOnAfterNodeScan([&](TNoTerminalNode* n) {
-        // every statement is left, in its place, without children
-        int kept = 0;
-        for (int i = 0; i < n->Nodes().Count(); ++i)
-            if (n->Items(i)->NoTerminalIndex() == 1 && n->Items(i)->Nodes().Count() == 0
-                && n->Items(i)->InputToken() == statements[i])
-                ++kept;
-        log << QStringLiteral("kept %1 of %2").arg(kept).arg(n->Nodes().Count());
-    });
+    // The first statements are left in their place, with their text,
+    // without children, the others whole: how many are released (-1 when
+    // the tree is otherwise).
+    auto childless = [&] {
+        const TNoTerminalNode* root = parser.Node();
+        int released = 0;
+        for (int i = 0; i < root->Nodes().Count(); ++i) {
+            const TNoTerminalNode* n = root->Items(i);
+            if (n->NoTerminalIndex() != 1 || n->InputToken() != statements[i])
+                return -1;
+            if (n->Nodes().Count() == 0 && released == i)
+                ++released;
+            else if (n->Nodes().Count() != 1)
+                return -1;
+        }
+        return released;
+    };
 
-    auto scan = [&](bool release) {
+    auto scan = [&](bool release, bool wanting) {
         log.clear();
         sum = 0;
         index = 0;
         parser.SetStrings(QStringList{input});
         EXPECT_EQ(parser.CheckLanguage().Result, srCorrect);
+        // The pool empty, the records take new memory.
+        if (wanting) {
+            block_store_detail::trimPool();
+            made = std::make_unique<TBlockStore<Record>>();
+        }
         parser.SetReleaseScanned(release);
         parser.ScanSyntaxTree();
         parser.SetReleaseScanned(false);
         return log;
     };
-    const QStringList kept = scan(false);
-    ASSERT_EQ(kept.size(), 2 * 3000);   // a line per statement, one per statement before it, the count
+    const QStringList kept = scan(false, true);
+    made.reset();
+    ASSERT_EQ(kept.size(), 2 * 3000 - 1);   // a line per statement, one per statement before it
     EXPECT_EQ(kept.first(), QStringLiteral("0+0+3;:3"));
-    EXPECT_EQ(kept[2], QStringLiteral("<s 0+0+3; 1>"));
-    EXPECT_EQ(kept.last(), QStringLiteral("kept 0 of 3000"));
+    EXPECT_EQ(kept[2], QStringLiteral("<s 0+0+3;>"));
+    EXPECT_EQ(childless(), 0);
     const int expectedSum = sum;
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        QStringList released = scan(true);
+        EXPECT_EQ(scan(true, true), kept);
         EXPECT_EQ(sum, expectedSum);
-        ASSERT_EQ(released.size(), kept.size());
-        // a statement scanned before is without children now
-        EXPECT_EQ(released[2], QStringLiteral("<s 0+0+3; 0>"));
-        EXPECT_EQ(released.last(), QStringLiteral("kept 3000 of 3000"));
-        released.removeLast();
-        for (QString& line : released)
-            line.replace(QStringLiteral(" 0>"), QStringLiteral(" 1>"));
-        EXPECT_EQ(released, kept.mid(0, kept.size() - 1));
+        const int released = childless();
+        EXPECT_GT(released, 500);
+        EXPECT_LT(released, 3000);
         // The next block a store of the process takes is one the tree gave back.
-        struct Page {
-            char bytes[4096];
-        };
-        TBlockStore<Page, 16> store;
+        made.reset();
+        TBlockStore<Record> store;
         const auto at = reinterpret_cast<uintptr_t>(store.Add());
         EXPECT_TRUE(at >= low - 65536 && at <= high) << std::hex << at << " " << low << " " << high;
     }
+    // Nothing wants memory: the tree stays whole.
+    EXPECT_EQ(scan(true, false), kept);
+    EXPECT_EQ(childless(), 0);
     // A scan that keeps the tree after releasing ones sees it whole again.
-    EXPECT_EQ(scan(false), kept);
+    EXPECT_EQ(scan(false, false), kept);
+    EXPECT_EQ(childless(), 0);
 }
 
 // ------------------------------------------------------------ tree edits

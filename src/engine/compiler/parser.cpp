@@ -28,7 +28,7 @@ void parser_detail::NodeVector::outOfRange()
 
 TNoTerminalNode** parser_detail::ChildArena::takeBlock(uint32_t count)
 {
-    auto** first = static_cast<TNoTerminalNode**>(block_store_detail::takePoolBlock());
+    auto** first = static_cast<TNoTerminalNode**>(block_store_detail::takePoolBlock(this));
     Head* const head = reinterpret_cast<Head*>(first);
     head->used = 0;
     head->index = uint32_t(m_blocks.size());
@@ -41,7 +41,8 @@ TNoTerminalNode** parser_detail::ChildArena::takeBlock(uint32_t count)
 void parser_detail::ChildArena::giveBlock(Head* head)
 {
     m_blocks[head->index] = nullptr;
-    block_store_detail::givePoolBlock(head);
+    block_store_detail::givePoolBlock(head, this);
+    ++m_given;
 }
 
 void parser_detail::ChildArena::seal()
@@ -434,13 +435,14 @@ void TatSyntaxParser::giveNodeBlock(size_t b, bool destroy)
             chunks[c].~NodeChunk();
     block_store_detail::givePoolBlock(chunks, destroy ? nullptr : this);
     m_nodeBlocks[b] = nullptr;
+    ++m_blocksGiven;
 }
 
 // Returns every pooled node to the pool at once: the whole tree is dropped
 // without walking it.
 void TatSyntaxParser::recyclePool()
 {
-    m_childArena.Reset();
+    dropPending();
     m_freeNodes = nullptr;
     m_nextChunk = 0;
     m_fresh = m_freshEnd = nullptr;
@@ -634,15 +636,38 @@ void TatSyntaxParser::IncludeInput(const QString& AName)
 
 bool TatSyntaxParser::ScanSyntaxTree()
 {
-    if (m_releaseScanned)
-        sealPool();
+    if (!m_releaseScanned) {
+        ScanNode(m_root);
+        return true;
+    }
+    dropPending();
+    // While the scan runs, a block asked of an empty pool (the code made,
+    // or another script compiled meanwhile) is first looked for in the
+    // statements scanned so far.
+    const block_store_detail::Reclaimer before = block_store_detail::setReclaimer(Reclaimer());
+    struct Restore {
+        block_store_detail::Reclaimer r;
+        ~Restore() { block_store_detail::setReclaimer(r); }
+    } restore{before};
     ScanNode(m_root);
     return true;
 }
 
+block_store_detail::Reclaimer TatSyntaxParser::Reclaimer()
+{
+    return {[](void* parser) { static_cast<TatSyntaxParser*>(parser)->reclaim(); }, this};
+}
+
+void TatSyntaxParser::dropPending()
+{
+    m_pendingRelease.clear();
+    m_walked = 0;
+    m_sealed = false;
+}
+
 // A releasing scan counts the nodes no tree holds as released: those given
-// back (the list is dropped) and those of the current chunk not taken yet.
-// Their child arrays go back too: a chunk whose pages go loses them.
+// back (the list is dropped) and those of the current chunk not taken yet,
+// with their child arrays.
 void TatSyntaxParser::sealPool()
 {
     for (TNoTerminalNode* node = m_freeNodes; node;) {
@@ -655,10 +680,8 @@ void TatSyntaxParser::sealPool()
     m_freeNodes = nullptr;
     m_childArena.seal();
     if (m_fresh != m_freshEnd) {
-        for (TNoTerminalNode* node = m_fresh; node != m_freshEnd; ++node) {
-            node->m_nodes.m_items.forgetOld();   // room of an earlier tree
-            node->m_nodes.m_items.drop(nullptr);
-        }
+        for (TNoTerminalNode* node = m_fresh; node != m_freshEnd; ++node)
+            node->m_nodes.m_items.drop(&m_childArena);
         NodeChunk* const chunk = NodeChunk::of(m_fresh);
         chunk->released += uint32_t(m_freshEnd - m_fresh);
         m_fresh = m_freshEnd;
@@ -667,22 +690,65 @@ void TatSyntaxParser::sealPool()
     }
 }
 
-// The subtree below a scanned node: its nodes are released (a chunk whose
-// nodes are all released gives its pages back) and the node keeps no
-// children. The node itself moves to a node taken now, in the parent's
-// slot: the nodes left of a tree gather in chunks of their own.
-void TatSyntaxParser::releaseSubtree(TNoTerminalNode* node, TNoTerminalNode** slot)
+void TatSyntaxParser::releasedNode(TNoTerminalNode* n)
 {
-    auto released = [this](TNoTerminalNode* n) {
-        if (n->included())
-            n->resetIncluded();
-        if (!n->pooled()) {
-            n->m_ownerNodes = nullptr;
-            delete n;
-        } else if (NodeChunk* chunk = NodeChunk::of(n); ++chunk->released == NodeChunk::kNodes) {
-            chunkReleased(chunk);
+    if (n->included())
+        n->resetIncluded();
+    if (!n->pooled()) {
+        n->m_ownerNodes = nullptr;
+        delete n;
+    } else if (NodeChunk* chunk = NodeChunk::of(n); ++chunk->released == NodeChunk::kNodes) {
+        chunkReleased(chunk);
+    }
+}
+
+// A scanned node of a rule released after its scan moves to a node taken
+// now, in its parent's slot, with its children: the nodes left of a tree
+// gather in chunks of their own. Its subtree waits until memory is wanted.
+void TatSyntaxParser::scanned(TNoTerminalNode* node, TNoTerminalNode** slot, size_t pendingMark)
+{
+    // Statements scanned inside this one go with it (those released
+    // already are childless nodes of its subtree).
+    if (m_pendingRelease.size() > pendingMark) {
+        m_pendingRelease.resize(pendingMark);
+        m_walked = std::min(m_walked, pendingMark);
+    }
+    if (slot && node->pooled()) {
+        TNoTerminalNode* const moved = allocNode();
+        moved->reset(node->NoTerminalIndex(), node->m_ownerNodes);
+        moved->m_inputInitialPos = node->m_inputInitialPos;
+        moved->m_inputFinalPos = node->m_inputFinalPos;
+        if (node->included()) {
+            moved->setIncluded(true);
+            m_nodeIncludes[moved] = m_nodeIncludes[node];
         }
-    };
+        moved->m_nodes.m_items.takeFrom(node->m_nodes.m_items, &m_childArena);
+        for (TNoTerminalNode* child : moved->m_nodes.m_items)
+            child->m_ownerNodes = &moved->m_nodes;
+        *slot = moved;
+        releasedNode(node);
+        node = moved;
+    }
+    m_pendingRelease.push_back(node);
+}
+
+// Memory is wanted: the subtrees of the statements scanned are released,
+// the first first, until a block goes back to the pool.
+void TatSyntaxParser::reclaim()
+{
+    const size_t given = m_blocksGiven + m_childArena.Given();
+    if (!m_sealed) {
+        sealPool();
+        m_sealed = true;
+    }
+    while (m_blocksGiven + m_childArena.Given() == given && m_walked < m_pendingRelease.size())
+        releaseSubtree(m_pendingRelease[m_walked++]);
+}
+
+// The subtree below a node: its nodes are released and the node keeps no
+// children.
+void TatSyntaxParser::releaseSubtree(TNoTerminalNode* node)
+{
     // Children with children of their own wait, linked through their owner
     // field (no list owns them any more); the others (most nodes) go at once.
     TNoTerminalNode* waiting = nullptr;
@@ -690,7 +756,7 @@ void TatSyntaxParser::releaseSubtree(TNoTerminalNode* node, TNoTerminalNode** sl
         for (TNoTerminalNode* child : n->m_nodes.m_items) {
             if (child->m_nodes.m_items.empty()) {
                 child->m_nodes.m_items.drop(&m_childArena);
-                released(child);
+                releasedNode(child);
             } else {
                 child->m_ownerNodes = reinterpret_cast<TNoTerminalNodes*>(waiting);
                 waiting = child;
@@ -703,19 +769,7 @@ void TatSyntaxParser::releaseSubtree(TNoTerminalNode* node, TNoTerminalNode** sl
         TNoTerminalNode* const n = waiting;
         waiting = reinterpret_cast<TNoTerminalNode*>(n->m_ownerNodes);
         visit(n);
-        released(n);
-    }
-    if (slot && node->pooled()) {
-        TNoTerminalNode* const moved = allocNode();
-        moved->reset(node->NoTerminalIndex(), node->m_ownerNodes);
-        moved->m_inputInitialPos = node->m_inputInitialPos;
-        moved->m_inputFinalPos = node->m_inputFinalPos;
-        if (node->included()) {
-            moved->setIncluded(true);
-            m_nodeIncludes[moved] = m_nodeIncludes[node];
-        }
-        *slot = moved;
-        released(node);
+        releasedNode(n);
     }
 }
 
@@ -737,10 +791,11 @@ void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
         TNoTerminal* rule;
         int next;  // next child to scan (counting down when reversed)
         bool reverse;
+        size_t pendingMark;   // statements scanned before it (see scanned())
     };
     std::vector<Open> open;
     open.reserve(64);
-    auto after = [&](TNoTerminalNode* node, TNoTerminal* rule) __attribute__((always_inline)) {
+    auto after = [&](TNoTerminalNode* node, TNoTerminal* rule, size_t pendingMark) __attribute__((always_inline)) {
         if (!rule)
             return;
         if (rule->m_onAfterNodeScan) {
@@ -757,7 +812,7 @@ void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
                 if (i >= 0 && size_t(i) < items.size() && items[size_t(i)] == node)
                     slot = items.begin() + i;
             }
-            releaseSubtree(node, slot);
+            scanned(node, slot, pendingMark);
         }
     };
     const std::vector<std::unique_ptr<TNoTerminal>>& rules = m_noTerminals.m_items;
@@ -774,12 +829,13 @@ void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
         }
         // A node without children (or whose children are not scanned) is
         // done at once.
+        const size_t pendingMark = m_pendingRelease.size();
         if (m_disableBranching || node->m_nodes.Count() == 0) {
-            after(node, rule);
+            after(node, rule, pendingMark);
             return;
         }
         const bool reverse = rule && rule->m_reverseScanning;
-        open.push_back(Open{node, rule, reverse ? node->m_nodes.Count() - 1 : 0, reverse});
+        open.push_back(Open{node, rule, reverse ? node->m_nodes.Count() - 1 : 0, reverse, pendingMark});
     };
     enter(ANode);
     while (!open.empty()) {
@@ -800,7 +856,7 @@ void TatSyntaxParser::ScanNode(TNoTerminalNode* ANode)
         }
         const Open done = top;
         open.pop_back();
-        after(done.node, done.rule);
+        after(done.node, done.rule, done.pendingMark);
     }
 }
 

@@ -159,10 +159,9 @@ namespace parser_detail {
 constexpr size_t kPage = 4096;
 
 // Room for the short child lists of a parser's nodes, given out in order
-// from blocks of the shared pool. Each tree takes it anew: the nodes a tree
-// takes from the chunks forget the room an earlier tree gave them
-// (NodeVector::forgetOld). A block whose rooms the tree released all goes
-// back to the pool at once.
+// from blocks of the shared pool and kept by a node for its next use. A
+// block whose rooms a releasing scan released all goes back to the pool at
+// once.
 class ChildArena {
 public:
     ChildArena() = default;
@@ -206,8 +205,10 @@ public:
     }
     // The rooms given back are taken no more in this tree: released.
     void seal();
-    // Every block goes back to the pool; the next tree starts anew.
+    // Every block goes back to the pool (the parser goes).
     void Reset();
+    // Blocks given back so far.
+    size_t Given() const { return m_given; }
     static constexpr uint32_t kLargest = 16;
 
 private:
@@ -224,6 +225,7 @@ private:
     TNoTerminalNode** takeBlock(uint32_t count);
     void giveBlock(Head* head);
     std::vector<Head*> m_blocks;   // taken by this tree, in order; nullptr once given back
+    size_t m_given = 0;
     TNoTerminalNode** m_at = nullptr;
     size_t m_left = 0;
     std::array<TNoTerminalNode**, 5> m_returned{};   // by log2 of the size
@@ -287,15 +289,18 @@ public:
         m_capLog = 0;
         m_flags = uint8_t(m_flags & ~kInArena);
     }
-    // Empties the list of a node an earlier tree used: room from the arena
-    // is no longer its own.
-    void forgetOld()
+    // Takes the other list's children and array (this list has none).
+    void takeFrom(NodeVector& other, ChildArena* arena)
     {
-        m_size = 0;
-        if (m_flags & kInArena) {
-            m_capLog = 0;
-            m_flags = uint8_t(m_flags & ~kInArena);
-        }
+        drop(arena);
+        m_one = other.m_one;   // the array, or the one child
+        m_size = other.m_size;
+        m_capLog = other.m_capLog;
+        m_flags = uint8_t((m_flags & ~kInArena) | (other.m_flags & kInArena));
+        other.m_one = nullptr;
+        other.m_size = 0;
+        other.m_capLog = 0;
+        other.m_flags = uint8_t(other.m_flags & ~kInArena);
     }
     void erase(TNoTerminalNode** at)
     {
@@ -599,6 +604,10 @@ public:
     // made). The pool takes them again as the next tree grows.
     bool ReleaseScanned() const { return m_releaseScanned; }
     void SetReleaseScanned(bool v) { m_releaseScanned = v; }
+    // What gives the subtrees of the statements a releasing scan scanned
+    // when memory is wanted: set during the scan, and by the code's binding
+    // (until the tree goes).
+    block_store_detail::Reclaimer Reclaimer();
     void Clear();
 
     // The deepest node whose positions contain p.
@@ -686,7 +695,7 @@ private:
             return node;
         }
         node = m_fresh != m_freshEnd ? m_fresh++ : nextChunk();
-        node->m_nodes.m_items.forgetOld();
+        node->m_nodes.m_items.clear();   // links left by the node's last use
         return node;
     }
     // A free node links the next one through its owner field (unused then).
@@ -705,7 +714,11 @@ private:
     void releaseNode(TNoTerminalNode* node);
     // releasing scans
     void sealPool();
-    void releaseSubtree(TNoTerminalNode* node, TNoTerminalNode** slot);
+    void scanned(TNoTerminalNode* node, TNoTerminalNode** slot, size_t pendingMark);
+    void reclaim();
+    void dropPending();
+    void releaseSubtree(TNoTerminalNode* node);
+    void releasedNode(TNoTerminalNode* node);
     void chunkReleased(parser_detail::NodeChunk* chunk);
     void recyclePool();
     void retireCompiled(std::unique_ptr<parser_detail::CompiledBody> body);
@@ -818,6 +831,12 @@ private:
     TNoTerminalNode* m_freshEnd = nullptr;
     TNoTerminalNode* m_freeNodes = nullptr;   // nodes given back
     bool m_releaseScanned = false;
+    // The statements a releasing scan scanned, their subtrees released up
+    // to m_walked (kept until the tree goes).
+    std::vector<TNoTerminalNode*> m_pendingRelease;
+    size_t m_walked = 0;
+    bool m_sealed = false;      // the nodes no tree holds are counted released
+    size_t m_blocksGiven = 0;   // blocks of nodes and child lists given back
     parser_detail::ChildArena m_childArena;
     // releaseNode's list of nodes still to release (kept between calls)
     std::vector<TNoTerminalNode*> m_releasing;

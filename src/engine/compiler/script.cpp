@@ -216,6 +216,9 @@ void TatScript::GetRowColFromSource(int pos, int& row, int& col) const
     GetRowColFromStrings(FSourceCode, pos, row, col);
 }
 
+// Binding takes memory first from the statements the compile scanned.
+block_store_detail::Reclaimer TatScript::BindingReclaimer() { return FParser->Reclaimer(); }
+
 void TatScript::RuntimeError(const QString& msg)
 {
     if (FScripter)

@@ -72,6 +72,7 @@ public:
     // The code is ready (compiled and bound, or positions expanded): the
     // breaks of the script it was derived from and its own are planted.
     void ReplantBreaks() override;
+    block_store_detail::Reclaimer BindingReclaimer() override;
 
     // --- States -------------------------------------------------------------
     // True compiles, false clears; an unchanged value does nothing.

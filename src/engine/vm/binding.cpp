@@ -97,6 +97,12 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         return;
     if (!FProgram->Compiled())
         FProgram->Compile();
+    // Memory binding takes is looked for first in what the compile no
+    // longer needs.
+    struct Reclaim {
+        block_store_detail::Reclaimer before;
+        ~Reclaim() { block_store_detail::setReclaimer(before); }
+    } reclaim{block_store_detail::setReclaimer(FProgram->BindingReclaimer())};
     std::vector<R*> table;
     table.reserve(size_t(FProgram->InstructionCount()));
     for (R* p = FProgram->FirstInstruction(); p; p = p->Next)

@@ -170,6 +170,9 @@ public:
     // The code is ready (bound, or positions expanded): the debugger's
     // breaks are planted again.
     virtual void ReplantBreaks() {}
+    // What gives memory back while the code is bound (the parse tree the
+    // compile scanned); none by default.
+    virtual block_store_detail::Reclaimer BindingReclaimer() { return {}; }
 
 protected:
     // script: the script this program is (its own address, for the floors
