@@ -736,6 +736,8 @@ void TatSyntaxParser::scanned(TNoTerminalNode* node, TNoTerminalNode** slot, siz
 // the first first, until a block goes back to the pool.
 void TatSyntaxParser::reclaim()
 {
+    if (m_walked == m_pendingRelease.size())
+        return;   // nothing scanned waits (a silent compile keeps its tree)
     const size_t given = m_blocksGiven + m_childArena.Given();
     if (!m_sealed) {
         sealPool();
