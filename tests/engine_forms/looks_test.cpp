@@ -275,8 +275,9 @@ TEST_F(Looks, TabsShowAsTabsButtonsOrFlatButtons)
         QWidget* control = child<QWidget>(c.control);
         QTabBar* bar = control->findChild<QTabBar*>();
         EXPECT_EQ(bar->documentMode(), c.buttons);
-        if (c.control == std::string("Pages"))
+        if (c.control == std::string("Pages")) {
             EXPECT_EQ(pages->documentMode(), c.buttons);
+        }
         if (!c.buttons)
             continue;
         // The chosen tab pressed (its face in the mid colour), the other a

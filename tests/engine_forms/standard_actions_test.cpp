@@ -431,8 +431,9 @@ TEST_F(StandardActions, DialogActionsTellWhetherTheUserAccepted)
         c.respond();
         click(c.button);
         EXPECT_EQ(log(), QLatin1String(c.log));
-        if (c.check)
+        if (c.check) {
             EXPECT_EQ(run(QLatin1String(c.check)), c.expected);
+        }
     }
 }
 
@@ -472,8 +473,9 @@ TEST_F(StandardActions, BrowseURLOpensOnlyWebAddresses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url ? c.url : "(description)");
-        if (c.url)
+        if (c.url) {
             ASSERT_EQ(run(QStringLiteral("f.BrowseURL1.URL := '%1'").arg(QLatin1String(c.url))), QString());
+        }
         const QString url = run(QStringLiteral("Result := f.BrowseURL1.URL"));
         opened.clear();
         bool warned = false;

@@ -4,6 +4,7 @@
 #include "engine/values.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -58,21 +59,35 @@ void applyToolBarButtons(QToolBar* bar)
     }
 }
 
+namespace {
+void setCheckedQuietly(QToolButton* b, bool checked)
+{
+    const QSignalBlocker quiet(b);
+    b->setChecked(checked);
+}
+
+// A grouped button the user lets up stays down without AllowAllUp.
+void keepDownUnlessAllUp(QToolButton* button)
+{
+    if (!VariantToBoolean(stored(button, "vornAllowAllUp", Variant(false))) && button->property("vornUserToggle").toBool())
+        setCheckedQuietly(button, true);
+}
+} // namespace
+
 // Checking a grouped check button of a bar releases the others of its run
 // of grouped buttons; without AllowAllUp the last one stays down.
 void groupToolButton(QToolButton* button, bool checked)
 {
-    if (!VariantToBoolean(stored(button, "vornGrouped", Variant(false))) || storedInt(button, "vornStyle", 0) != 1)
+    auto grouped = [](QToolButton* b) {
+        return VariantToBoolean(stored(b, "vornGrouped", Variant(false))) && storedInt(b, "vornStyle", 0) == 1;
+    };
+    if (!grouped(button))
         return;
     auto* bar = qobject_cast<QToolBar*>(button->parentWidget());
     if (!bar)
         return;
     if (!checked) {
-        if (!VariantToBoolean(stored(button, "vornAllowAllUp", Variant(false))) && button->property("vornUserToggle").toBool()) {
-            const bool blocked = button->blockSignals(true);
-            button->setChecked(true);
-            button->blockSignals(blocked);
-        }
+        keepDownUnlessAllUp(button);
         return;
     }
     std::vector<QToolButton*> order;
@@ -82,18 +97,10 @@ void groupToolButton(QToolButton* button, bool checked)
     const auto at = std::find(order.begin(), order.end(), button);
     if (at == order.end())
         return;
-    auto grouped = [](QToolButton* b) {
-        return VariantToBoolean(stored(b, "vornGrouped", Variant(false))) && storedInt(b, "vornStyle", 0) == 1;
-    };
-    auto release = [&](QToolButton* b) {
-        const bool blocked = b->blockSignals(true);
-        b->setChecked(false);
-        b->blockSignals(blocked);
-    };
     for (auto i = at + 1; i != order.end() && grouped(*i); ++i)
-        release(*i);
+        setCheckedQuietly(*i, false);
     for (auto i = at; i != order.begin() && grouped(*(i - 1)); --i)
-        release(*(i - 1));
+        setCheckedQuietly(*(i - 1), false);
 }
 
 void groupSpeedButton(QToolButton* button, bool checked)
@@ -102,19 +109,12 @@ void groupSpeedButton(QToolButton* button, bool checked)
     if (group <= 0 || !button->parentWidget())
         return;
     if (!checked) {
-        if (!VariantToBoolean(stored(button, "vornAllowAllUp", Variant(false))) && button->property("vornUserToggle").toBool()) {
-            const bool blocked = button->blockSignals(true);
-            button->setChecked(true);
-            button->blockSignals(blocked);
-        }
+        keepDownUnlessAllUp(button);
         return;
     }
     for (QToolButton* other : button->parentWidget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-        if (other != button && storedInt(other, "vornGroupIndex", 0) == group && other->isChecked()) {
-            const bool blocked = other->blockSignals(true);
-            other->setChecked(false);
-            other->blockSignals(blocked);
-        }
+        if (other != button && storedInt(other, "vornGroupIndex", 0) == group && other->isChecked())
+            setCheckedQuietly(other, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -347,6 +347,8 @@ constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selec
 void checkGridCells(const char* property, qint64 count, qint64 others, const char* what);
 void applyGridOptions(QTableWidget* g);
 void refreshFixed(QObject* o);
+// DefaultColWidth / DefaultRowHeight: every column or row takes the size.
+void setDefaultSectionSize(QObject* o, bool columns, const Variant& v);
 void keepCurrentCell(QTableWidget* g);
 void checkCell(const QTableWidget* g, int col, int row);
 Variant sectionSizes(const QTableWidget* g, bool columns, int item);

@@ -2,6 +2,7 @@
 #include "engine/forms/form_controls_internal.h"
 #include "engine/values.h"
 
+#include <QHeaderView>
 #include <QTableWidget>
 #include <algorithm>
 #include <vector>
@@ -60,6 +61,25 @@ void refreshFixed(QObject* o)
 {
     if (auto* grid = dynamic_cast<formwidgets::Grid*>(o))
         grid->refreshFixed();
+}
+
+void setDefaultSectionSize(QObject* o, bool columns, const Variant& v)
+{
+    const int size = coordinate(v);
+    if (size < 0)
+        invalidValue();
+    QTableWidget* g = gridOf(o);
+    if (auto* grid = dynamic_cast<formwidgets::Grid*>(o))
+        grid->setDefaultSize(columns, size);
+    else
+        (columns ? g->horizontalHeader() : g->verticalHeader())->setDefaultSectionSize(size);
+    for (int i = 0, n = columns ? g->columnCount() : g->rowCount(); i < n; ++i) {
+        if (columns)
+            g->setColumnWidth(i, size);
+        else
+            g->setRowHeight(i, size);
+    }
+    refreshFixed(o);
 }
 
 // The current cell stays out of the fixed ones.

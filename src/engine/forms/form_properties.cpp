@@ -1079,33 +1079,9 @@ const PropertyDef kProperties[] = {
          refreshFixed(o);
      }},
     {"DefaultColWidth", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->horizontalHeader()->defaultSectionSize())); },
-     SET {
-         (void)k; (void)loading;
-         const int size = coordinate(v);
-         if (size < 0)
-             invalidValue();
-         if (auto* grid = dynamic_cast<formwidgets::Grid*>(o))
-             grid->setDefaultSize(true, size);
-         else
-             gridOf(o)->horizontalHeader()->setDefaultSectionSize(size);
-         for (int c = 0; c < gridOf(o)->columnCount(); ++c)
-             gridOf(o)->setColumnWidth(c, size);
-         refreshFixed(o);
-     }},
+     SET { (void)k; (void)loading; setDefaultSectionSize(o, true, v); }},
     {"DefaultRowHeight", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->verticalHeader()->defaultSectionSize())); },
-     SET {
-         (void)k; (void)loading;
-         const int size = coordinate(v);
-         if (size < 0)
-             invalidValue();
-         if (auto* grid = dynamic_cast<formwidgets::Grid*>(o))
-             grid->setDefaultSize(false, size);
-         else
-             gridOf(o)->verticalHeader()->setDefaultSectionSize(size);
-         for (int r = 0; r < gridOf(o)->rowCount(); ++r)
-             gridOf(o)->setRowHeight(r, size);
-         refreshFixed(o);
-     }},
+     SET { (void)k; (void)loading; setDefaultSectionSize(o, false, v); }},
     {"DefaultDrawing", kGrids, GET { (void)k; return Variant(o->property("vornDefaultDrawing").toBool()); },
      SET { (void)k; (void)loading; o->setProperty("vornDefaultDrawing", VariantToBoolean(v)); gridOf(o)->viewport()->update(); refreshFixed(o); }},
     {"Options", kGrids, GET { (void)k; return Variant(int32_t(storedInt(o, "vornOptions", kGridDefaultOptions))); },
