@@ -13,7 +13,8 @@ whose include is gone (remove it from the list).
 import os
 import re
 import sys
-import tempfile
+
+import tree_checks
 
 FLOORS = [
     ("names", "errors", "block_store", "vm/instructions.h"),
@@ -82,30 +83,18 @@ def check(engine_dir, known):
 
 def self_test():
     cases = [
-        # (files: path -> text, known, expected problem fragments)
-        ({"vm/a.cpp": '#include "engine/host/b.h"\n', "host/b.h": ""}, set(), []),
-        ({"vm/a.cpp": '#include "engine/scripter.h"\n', "scripter.h": ""}, set(), ["a floor above"]),
-        ({"host/r.cpp": '#include "engine/debug/w.h"\n', "debug/w.h": ""}, set(), ["a floor above"]),
-        ({"values.cpp": '#include "engine/vm/instructions.h"\n', "vm/instructions.h": ""}, set(), []),
-        ({"host/a.cpp": '#include "engine/vm/machine.h"\n', "vm/machine.h": ""}, set(), []),
-        ({"vm/a.cpp": '#include "engine/compiler/s.h"\n', "compiler/s.h": ""}, set(), ["a floor above"]),
-        ({"vm/a.cpp": '#include "engine/compiler/s.h"\n', "compiler/s.h": ""}, {("vm/a.cpp", "compiler/s.h")}, []),
-        ({"vm/a.cpp": "", "compiler/s.h": ""}, {("vm/a.cpp", "compiler/s.h")}, ["is gone"]),
-        ({"newfloor/x.cpp": ""}, set(), ["on no floor"]),
+        # (files: path -> text, expected problem fragments, known)
+        ({"vm/a.cpp": '#include "engine/host/b.h"\n', "host/b.h": ""}, [], set()),
+        ({"vm/a.cpp": '#include "engine/scripter.h"\n', "scripter.h": ""}, ["a floor above"], set()),
+        ({"host/r.cpp": '#include "engine/debug/w.h"\n', "debug/w.h": ""}, ["a floor above"], set()),
+        ({"values.cpp": '#include "engine/vm/instructions.h"\n', "vm/instructions.h": ""}, [], set()),
+        ({"host/a.cpp": '#include "engine/vm/machine.h"\n', "vm/machine.h": ""}, [], set()),
+        ({"vm/a.cpp": '#include "engine/compiler/s.h"\n', "compiler/s.h": ""}, ["a floor above"], set()),
+        ({"vm/a.cpp": '#include "engine/compiler/s.h"\n', "compiler/s.h": ""}, [], {("vm/a.cpp", "compiler/s.h")}),
+        ({"vm/a.cpp": "", "compiler/s.h": ""}, ["is gone"], {("vm/a.cpp", "compiler/s.h")}),
+        ({"newfloor/x.cpp": ""}, ["on no floor"], set()),
     ]
-    failures = 0
-    for files, known, expected in cases:
-        with tempfile.TemporaryDirectory() as root:
-            for rel, text in files.items():
-                os.makedirs(os.path.join(root, os.path.dirname(rel)), exist_ok=True)
-                with open(os.path.join(root, rel), "w", encoding="utf-8") as f:
-                    f.write(text)
-            problems = check(root, known)
-        ok = len(problems) == len(expected) and all(e in p for e, p in zip(expected, problems))
-        if not ok:
-            failures += 1
-            print(f"self-test failed for {sorted(files)}: {problems}", file=sys.stderr)
-    return failures == 0
+    return tree_checks.self_test(cases, check)
 
 
 def main(argv):

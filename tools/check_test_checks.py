@@ -14,7 +14,8 @@ fine. Every source under the tests folder is a GoogleTest source.
 import os
 import re
 import sys
-import tempfile
+
+import tree_checks
 
 MACRO = re.compile(
     r"(?<![\w:])(QVERIFY\w*|QCOMPARE\w*|QTRY_\w+|QFAIL|QEXPECT_FAIL|QSKIP|QFETCH\w*|QTEST|QWARN|QBENCHMARK\w*|QFINDTESTDATA)\s*\(")
@@ -83,19 +84,7 @@ def self_test():
         ({"x.cpp": "bool MYQVERIFY(int); int QCOMPAREx;\n"}, []),
         ({"x.txt": "QVERIFY(x)\n"}, []),
     ]
-    failures = 0
-    for files, expected in cases:
-        with tempfile.TemporaryDirectory() as root:
-            for rel, text in files.items():
-                os.makedirs(os.path.join(root, os.path.dirname(rel)), exist_ok=True)
-                with open(os.path.join(root, rel), "w", encoding="utf-8") as f:
-                    f.write(text)
-            problems = check(root)
-        ok = len(problems) == len(expected) and all(e in p for e, p in zip(expected, problems))
-        if not ok:
-            failures += 1
-            print(f"self-test failed for {sorted(files)}: {problems}", file=sys.stderr)
-    return failures == 0
+    return tree_checks.self_test(cases, check)
 
 
 def main(argv):
