@@ -65,12 +65,12 @@ void* popBlock(const void* owner, bool* ownersOwn)
 }
 } // namespace
 
-block_store_detail::Reclaimer block_store_detail::setReclaimer(Reclaimer reclaimer)
+block_store_detail::ReclaimerScope::ReclaimerScope(Reclaimer reclaimer) : m_before(t_reclaimer)
 {
-    const Reclaimer before = t_reclaimer;
     t_reclaimer = reclaimer;
-    return before;
 }
+
+block_store_detail::ReclaimerScope::~ReclaimerScope() { t_reclaimer = m_before; }
 
 void block_store_detail::trimPool()
 {

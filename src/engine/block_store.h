@@ -24,12 +24,22 @@ void* takePoolBlock(const void* owner = nullptr, bool* ownersOwn = nullptr);
 void givePoolBlock(void* block, const void* owner = nullptr);
 // While one is set on a thread, a block asked of the empty pool there is
 // first asked of it (a compile gives up what it has scanned of its parse
-// tree). Returns the one set before.
+// tree).
 struct Reclaimer {
     void (*reclaim)(void* data) = nullptr;
     void* data = nullptr;
 };
-Reclaimer setReclaimer(Reclaimer reclaimer);
+// Sets a reclaimer on this thread for its life; the one set before comes back.
+class ReclaimerScope {
+public:
+    explicit ReclaimerScope(Reclaimer reclaimer);
+    ~ReclaimerScope();
+    ReclaimerScope(const ReclaimerScope&) = delete;
+    ReclaimerScope& operator=(const ReclaimerScope&) = delete;
+
+private:
+    Reclaimer m_before;
+};
 // Every block in the pool goes back to the heap.
 void trimPool();
 } // namespace block_store_detail

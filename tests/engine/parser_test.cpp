@@ -949,9 +949,7 @@ TEST(ParserScan, AReleasingScanGivesUpScannedSubtreesWhenMemoryIsWanted)
             block_store_detail::trimPool();
             made = std::make_unique<TBlockStore<Record>>();
         }
-        parser.SetReleaseScanned(release);
-        parser.ScanSyntaxTree();
-        parser.SetReleaseScanned(false);
+        parser.ScanSyntaxTree(release);
         return log;
     };
     const QStringList kept = scan(false, true);

@@ -54,14 +54,9 @@ void TatScript::CompileScript(bool silent)
                                                          : QStringLiteral("Syntax error"),
                                    row, col);
     }
-    // A compile that makes code keeps none of the tree it scanned; a silent
-    // one (code insight) keeps it.
-    struct Release {
-        TatSyntaxParser* p;
-        ~Release() { p->SetReleaseScanned(false); }
-    } release{FParser.get()};
-    FParser->SetReleaseScanned(!silent);
-    FParser->ScanSyntaxTree();
+    // A compile that makes code gives up the tree it scanned; a silent one
+    // (code insight) keeps it.
+    FParser->ScanSyntaxTree(!silent);
     CheckUnresolvedLabels();
     // The code is made: its labels' memory goes to what binding takes next
     // (a debug snippet's calls are matched to its labels after its compile).

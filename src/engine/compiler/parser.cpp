@@ -57,15 +57,11 @@ void parser_detail::ChildArena::seal()
     }
 }
 
-void parser_detail::ChildArena::Reset()
+parser_detail::ChildArena::~ChildArena()
 {
     for (Head* head : m_blocks)
         if (head)
             block_store_detail::givePoolBlock(head);
-    m_blocks.clear();
-    m_at = nullptr;
-    m_left = 0;
-    m_returned = {};
 }
 
 void parser_detail::NodeVector::grow(ChildArena* arena)
@@ -634,21 +630,22 @@ void TatSyntaxParser::IncludeInput(const QString& AName)
 
 // ------------------------------------------------------------ tree scans
 
-bool TatSyntaxParser::ScanSyntaxTree()
+bool TatSyntaxParser::ScanSyntaxTree(bool releaseScanned)
 {
-    if (!m_releaseScanned) {
+    if (!releaseScanned) {
         ScanNode(m_root);
         return true;
     }
     dropPending();
+    m_releaseScanned = true;
+    struct Releasing {
+        bool& on;
+        ~Releasing() { on = false; }
+    } releasing{m_releaseScanned};
     // While the scan runs, a block asked of an empty pool (the code made,
     // or another script compiled meanwhile) is first looked for in the
     // statements scanned so far.
-    const block_store_detail::Reclaimer before = block_store_detail::setReclaimer(Reclaimer());
-    struct Restore {
-        block_store_detail::Reclaimer r;
-        ~Restore() { block_store_detail::setReclaimer(r); }
-    } restore{before};
+    const block_store_detail::ReclaimerScope reclaim(Reclaimer());
     ScanNode(m_root);
     return true;
 }
@@ -673,8 +670,7 @@ void TatSyntaxParser::sealPool()
     for (TNoTerminalNode* node = m_freeNodes; node;) {
         TNoTerminalNode* const next = nextFree(node);
         node->m_nodes.m_items.drop(&m_childArena);
-        if (NodeChunk* chunk = NodeChunk::of(node); ++chunk->released == NodeChunk::kNodes)
-            chunkReleased(chunk);
+        releasedNode(node);
         node = next;
     }
     m_freeNodes = nullptr;

@@ -94,8 +94,8 @@ public:
     bool ReverseScanning() const { return m_reverseScanning; }
     void SetReverseScanning(bool v) { m_reverseScanning = v; }
     // Nothing reads into a node of this rule once it is scanned: a scan that
-    // releases scanned nodes (TatSyntaxParser::ReleaseScanned) gives up
-    // its subtree then, the node staying without children.
+    // releases scanned nodes (TatSyntaxParser::ScanSyntaxTree) gives up
+    // its subtree, the node staying without children.
     bool ReleaseAfterScan() const { return m_releaseAfterScan; }
     void SetReleaseAfterScan(bool v) { m_releaseAfterScan = v; }
 
@@ -165,7 +165,7 @@ constexpr size_t kPage = 4096;
 class ChildArena {
 public:
     ChildArena() = default;
-    ~ChildArena() { Reset(); }
+    ~ChildArena();
     ChildArena(const ChildArena&) = delete;
     ChildArena& operator=(const ChildArena&) = delete;
 
@@ -205,8 +205,6 @@ public:
     }
     // The rooms given back are taken no more in this tree: released.
     void seal();
-    // Every block goes back to the pool (the parser goes).
-    void Reset();
     // Blocks given back so far.
     size_t Given() const { return m_given; }
     static constexpr uint32_t kLargest = 16;
@@ -289,7 +287,7 @@ public:
         m_capLog = 0;
         m_flags = uint8_t(m_flags & ~kInArena);
     }
-    // Takes the other list's children and array (this list has none).
+    // Takes the other list's children and array (its own given back).
     void takeFrom(NodeVector& other, ChildArena* arena)
     {
         drop(arena);
@@ -465,7 +463,7 @@ struct alignas(kPage) NodeChunk {
     TatSyntaxParser* parser = nullptr;
     uint32_t index = 0;   // in the parser's list of chunks
     // Nodes of the current tree a releasing scan gave up, with the nodes
-    // of the chunk no tree uses (see TatSyntaxParser::ReleaseScanned).
+    // of the chunk no tree uses (see TatSyntaxParser::ScanSyntaxTree).
     uint32_t released = 0;
     alignas(32) TNoTerminalNode nodes[kNodes];   // no node across two cache lines
 
@@ -595,15 +593,13 @@ public:
     // tree: nodes go to a scratch list that is dropped afterwards. The tree of
     // the last CheckLanguage is left as it is.
     TParsingResults CheckExpression();
-    // Scans the whole tree; returns true.
-    bool ScanSyntaxTree();
+    // Scans the whole tree; returns true. A releasing scan (a compile that
+    // makes code) moves each scanned node of a rule marked ReleaseAfterScan
+    // to a node of its own; its subtree is given up when memory is wanted
+    // (see Reclaimer), the first scanned first, and its blocks go back to
+    // the pool.
+    bool ScanSyntaxTree(bool releaseScanned = false);
     void ScanNode(TNoTerminalNode* ANode);
-    // While set, a scan gives up the subtree of every node whose rule is
-    // marked ReleaseAfterScan once that node is scanned, and the pages its
-    // nodes filled go back to the system (a compile keeps only the code it
-    // made). The pool takes them again as the next tree grows.
-    bool ReleaseScanned() const { return m_releaseScanned; }
-    void SetReleaseScanned(bool v) { m_releaseScanned = v; }
     // What gives the subtrees of the statements a releasing scan scanned
     // when memory is wanted: set during the scan, and by the code's binding
     // (until the tree goes).
@@ -689,13 +685,13 @@ private:
     TNoTerminalNode* allocNode()
     {
         TNoTerminalNode* node = m_freeNodes;
-        if (node) {
+        if (node)
             m_freeNodes = nextFree(node);
-            node->m_nodes.m_items.clear();   // links left by the node's last use
-            return node;
-        }
-        node = m_fresh != m_freshEnd ? m_fresh++ : nextChunk();
-        node->m_nodes.m_items.clear();   // links left by the node's last use
+        else if (m_fresh != m_freshEnd)
+            node = m_fresh++;
+        else
+            node = nextChunk();
+        node->m_nodes.m_items.clear();  // links left by the node's last use
         return node;
     }
     // A free node links the next one through its owner field (unused then).
@@ -830,13 +826,13 @@ private:
     TNoTerminalNode* m_fresh = nullptr;   // nodes of the current chunk not used yet
     TNoTerminalNode* m_freshEnd = nullptr;
     TNoTerminalNode* m_freeNodes = nullptr;   // nodes given back
-    bool m_releaseScanned = false;
+    bool m_releaseScanned = false;   // a releasing scan runs (see ScanSyntaxTree)
     // The statements a releasing scan scanned, their subtrees released up
     // to m_walked (kept until the tree goes).
     std::vector<TNoTerminalNode*> m_pendingRelease;
     size_t m_walked = 0;
     bool m_sealed = false;      // the nodes no tree holds are counted released
-    size_t m_blocksGiven = 0;   // blocks of nodes and child lists given back
+    size_t m_blocksGiven = 0;   // node blocks given back
     parser_detail::ChildArena m_childArena;
     // releaseNode's list of nodes still to release (kept between calls)
     std::vector<TNoTerminalNode*> m_releasing;

@@ -99,10 +99,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         FProgram->Compile();
     // Memory binding takes is looked for first in what the compile no
     // longer needs.
-    struct Reclaim {
-        block_store_detail::Reclaimer before;
-        ~Reclaim() { block_store_detail::setReclaimer(before); }
-    } reclaim{block_store_detail::setReclaimer(FProgram->BindingReclaimer())};
+    const block_store_detail::ReclaimerScope reclaim(FProgram->BindingReclaimer());
     std::vector<R*> table;
     table.reserve(size_t(FProgram->InstructionCount()));
     for (R* p = FProgram->FirstInstruction(); p; p = p->Next)

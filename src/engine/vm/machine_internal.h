@@ -86,22 +86,20 @@ struct TFusedExpr {
     {
         if (count <= 0)
             return;
-        for (Range& c : covered) {
-            if (c.count == 0) {
-                c = {first, count};
-                return;
+        // The first range free or touching (or overlapping) this one; else the last.
+        Range* c = &covered[1];
+        for (Range& r : covered)
+            if (r.count == 0 || (first <= r.first + r.count && r.first <= first + count)) {
+                c = &r;
+                break;
             }
-            if (first <= c.first + c.count && c.first <= first + count) {   // touching or overlapping
-                const int32_t end = std::max(c.first + c.count, first + count);
-                c.first = std::min(c.first, first);
-                c.count = end - c.first;
-                return;
-            }
+        if (c->count == 0) {
+            *c = {first, count};
+            return;
         }
-        Range& c = covered[1];
-        const int32_t end = std::max(c.first + c.count, first + count);
-        c.first = std::min(c.first, first);
-        c.count = end - c.first;
+        const int32_t end = std::max(c->first + c->count, first + count);
+        c->first = std::min(c->first, first);
+        c->count = end - c->first;
     }
     // Whether pred holds for the index of a record the run stands for.
     template<class Pred>

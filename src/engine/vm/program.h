@@ -124,22 +124,8 @@ public:
     StreamFields CompiledFields(const TSimplifiedCode& r) const;
     // The record after r in list order as compiled: a record a breakpoint
     // patched is skipped for its copy, which follows it.
-    pSimplifiedCode CompiledNext(const TSimplifiedCode* r) const
-    {
-        pSimplifiedCode next = r->Next;
-        while (FSolvedAddressing && next && next->OpCode == inBreakPoint && next->Next
-               && next->Next->vIndex == next->vIndex)
-            next = next->Next;
-        return next;
-    }
-    pSimplifiedCode CompiledFirst() const
-    {
-        pSimplifiedCode first = FFirstInstruction;
-        while (FSolvedAddressing && first && first->OpCode == inBreakPoint && first->Next
-               && first->Next->vIndex == first->vIndex)
-            first = first->Next;
-        return first;
-    }
+    pSimplifiedCode CompiledNext(const TSimplifiedCode* r) const { return unpatched(r->Next); }
+    pSimplifiedCode CompiledFirst() const { return unpatched(FFirstInstruction); }
     // The first inPrepare record of each routine name (any case), noted by
     // binding; nullptr when the name has none or the list is not bound.
     void AddEntryRecord(pSimplifiedCode record) { FEntryRecords.try_emplace(record->String(), record); }
@@ -173,6 +159,15 @@ public:
     // What gives memory back while the code is bound (the parse tree the
     // compile scanned); none by default.
     virtual block_store_detail::Reclaimer BindingReclaimer() { return {}; }
+
+private:
+    // p, or the copy that follows it when a breakpoint patched it.
+    pSimplifiedCode unpatched(pSimplifiedCode p) const
+    {
+        while (FSolvedAddressing && p && p->OpCode == inBreakPoint && p->Next && p->Next->vIndex == p->vIndex)
+            p = p->Next;
+        return p;
+    }
 
 protected:
     // script: the script this program is (its own address, for the floors
