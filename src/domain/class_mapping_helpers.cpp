@@ -498,52 +498,43 @@ TTemporaryValueListOverrides& GlobalTemporaryValueListOverrides()
 // The classes as the reflection layer describes them: their fields and
 // read-only properties of the layer's types.
 
+// The field F<Name> and its read-only property <Name>.
+#define FIELD_PROPERTY(Name)                                                 \
+    cls.field("F" #Name, &T::F##Name);                                       \
+    cls.property(#Name, &T::Name);
+
 template<class B>
 void TAreaItemPropertyMappingAccessor::describe(B& cls)
 {
     using T = TAreaItemPropertyMappingAccessor;
-    cls.field("FName", &T::FName);
-    cls.field("FIsValueListManualEntry", &T::FIsValueListManualEntry);
-    cls.field("FDataType", &T::FDataType);
-    cls.field("FHasValueList", &T::FHasValueList);
-    cls.field("FDisplayGroup", &T::FDisplayGroup);
-    cls.field("FValueListClassIdentifier", &T::FValueListClassIdentifier);
-    cls.field("FIsReadOnly", &T::FIsReadOnly);
-    cls.field("FIsExcludeFromHash", &T::FIsExcludeFromHash);
-    cls.property("Name", &T::Name);
-    cls.property("IsValueListManualEntry", &T::IsValueListManualEntry);
-    cls.property("DataType", &T::DataType);
-    cls.property("HasValueList", &T::HasValueList);
-    cls.property("DisplayGroup", &T::DisplayGroup);
-    cls.property("ValueListClassIdentifier", &T::ValueListClassIdentifier);
-    cls.property("IsReadOnly", &T::IsReadOnly);
-    cls.property("IsExcludeFromHash", &T::IsExcludeFromHash);
+    FIELD_PROPERTY(Name)
+    FIELD_PROPERTY(IsValueListManualEntry)
+    FIELD_PROPERTY(DataType)
+    FIELD_PROPERTY(HasValueList)
+    FIELD_PROPERTY(DisplayGroup)
+    FIELD_PROPERTY(ValueListClassIdentifier)
+    FIELD_PROPERTY(IsReadOnly)
+    FIELD_PROPERTY(IsExcludeFromHash)
 }
 
 template<class B>
 void TAreaItemClassMapping::describe(B& cls)
 {
     using T = TAreaItemClassMapping;
-    cls.field("FIsControl", &T::FIsControl);
+    FIELD_PROPERTY(IsControl)
     cls.field("FMappingModule", &T::FMappingModule);
-    cls.field("FClassIdentifier", &T::FClassIdentifier);
-    cls.field("FTargetType", &T::FTargetType);
-    cls.field("FControllableClassIdentifiers", &T::FControllableClassIdentifiers);
-    cls.property("IsControl", &T::IsControl);
     cls.property("MappingModul", &T::MappingModul);
-    cls.property("ClassIdentifier", &T::ClassIdentifier);
-    cls.property("TargetType", &T::TargetType);
-    cls.property("ControllableClassIdentifiers", &T::ControllableClassIdentifiers);
+    FIELD_PROPERTY(ClassIdentifier)
+    FIELD_PROPERTY(TargetType)
+    FIELD_PROPERTY(ControllableClassIdentifiers)
 }
 
 template<class B>
 void TValueListClassMapping::describe(B& cls)
 {
     using T = TValueListClassMapping;
-    cls.field("FClassIdentifier", &T::FClassIdentifier);
-    cls.field("FDataType", &T::FDataType);
-    cls.property("ClassIdentifier", &T::ClassIdentifier);
-    cls.property("DataType", &T::DataType);
+    FIELD_PROPERTY(ClassIdentifier)
+    FIELD_PROPERTY(DataType)
 }
 
 template<class B>
@@ -554,6 +545,8 @@ void TAreaItemClassMappingAccessor::describe(B& cls)
     cls.property("IsValidMapping", &T::IsValidMapping);
     cls.property("PropertyCount", &T::PropertyCount);
 }
+
+#undef FIELD_PROPERTY
 
 VORN_RTTI_CLASS_UNIT(TAreaItemPropertyMappingAccessor, TObject, "ClassMappingHelpers")
 {
