@@ -5,6 +5,7 @@
 #include "pascal_fixture.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <climits>
 #include <functional>
@@ -204,6 +205,88 @@ TEST(CompiledCode, SavedAfterARunAndThroughFilesGivesTheSameCode)
     second.capRecords();
     second.scripter.Execute();
     EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
+}
+
+// Saving the code of a script never compiled compiles it first; the
+// device is emptied before the code goes in; a failed file save is one
+// internal error and leaves the file as it was.
+TEST(CompiledCode, SavingCompilesFirstReplacesTheDeviceContentAndReportsAFailedFile)
+{
+    auto runsTheProgram = [](const QByteArray& bytes) {
+        PascalHost loaded;
+        loadBytes(loaded.scripter, bytes);
+        loaded.capRecords();
+        loaded.scripter.Execute();
+        return loaded.output == QStringLiteral("30\ncaught\nabc\n3\n");
+    };
+    PascalHost host;
+    host.setSource(kProgram);
+    QBuffer buffer;
+    buffer.setData(QByteArray(100000, 'x'));
+    buffer.open(QIODevice::ReadWrite);
+    buffer.seek(50);
+    host.scripter.SaveCodeToStream(buffer);
+    EXPECT_TRUE(host.scripter.Compiled());
+    EXPECT_TRUE(runsTheProgram(buffer.data()));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("program.bin"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(100000, 'x'));
+        host.scripter.SaveCodeToStream(file);
+    }
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), buffer.data());
+    saved.close();
+
+    PascalHost fresh;
+    fresh.setSource(kProgram);
+    const QString again = dir.filePath(QStringLiteral("again.bin"));
+    fresh.scripter.SaveCodeToFile(again);
+    QFile written(again);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(runsTheProgram(written.readAll()));
+
+    const QString missingFolder = dir.filePath(QStringLiteral("missing/program.bin"));
+    EXPECT_EQ(errorText([&] { host.scripter.SaveCodeToFile(missingFolder); }),
+              QStringLiteral("INTERNAL ERROR\r\nUnable to save file ") + missingFolder);
+    PascalHost broken;
+    broken.setSource(QStringLiteral("begin WriteLn(; end."));
+    EXPECT_EQ(errorText([&] { broken.scripter.SaveCodeToFile(again); }),
+              QStringLiteral("INTERNAL ERROR\r\nUnable to save file ") + again);
+    ASSERT_TRUE(written.seek(0));
+    EXPECT_TRUE(runsTheProgram(written.readAll()));
+}
+
+// The stored "PCode" property: its size and bytes, read into another
+// scripter; a source edit empties the scripter's copy.
+TEST(CompiledCode, StoredPCodeRoundTripAndSourceEditsEmptyIt)
+{
+    PascalHost first;
+    first.compile(kProgram);
+    EXPECT_FALSE(first.scripter.StoresPCode());
+    first.scripter.SetSaveCompiledCode(true);
+    EXPECT_TRUE(first.scripter.StoresPCode());
+    QBuffer stored;
+    stored.open(QIODevice::ReadWrite);
+    first.scripter.WritePCode(stored);
+    ASSERT_FALSE(first.scripter.pcode().isEmpty());
+    EXPECT_EQ(int(le32(stored.data(), 0)), first.scripter.pcode().size());
+
+    PascalHost second;
+    stored.seek(0);
+    second.scripter.ReadPCode(stored);
+    EXPECT_EQ(second.scripter.pcode(), first.scripter.pcode());
+    second.capRecords();
+    second.scripter.Execute();
+    EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
+
+    first.setSource(QStringLiteral("begin end."));
+    EXPECT_TRUE(first.scripter.pcode().isEmpty());
+    EXPECT_FALSE(first.scripter.StoresPCode());
 }
 
 // The code a load keeps for saving after binding: the stream's records as

@@ -454,7 +454,7 @@ TEST(Debugger, WatchOfALocalAndAMachineWatchAcrossARecompile)
     // Not running: the collection compiles (compile error), the watch alone
     // runs (run-time error).
     mw->SetAlwaysCompile(true);
-    h.machine()->DebugWatches()->Evaluate(mw);
+    mw->FullEvaluate();   // the collection's Evaluate
     EXPECT_EQ(mw->WatchStatus(), wsCompileError);
     mw->Evaluate();
     EXPECT_EQ(mw->WatchStatus(), wsRuntimeError);
@@ -484,7 +484,7 @@ TEST(Debugger, InProcessExecuteNeedsARunningMachine)
               "INTERNAL ERROR\r\nScript is not running for debug");
     // While paused: runs in the paused routine and sees its variables.
     h.actions.push_back([&] {
-        h.scripter.InProcessExecute(QStringLiteral("WriteLn(s * 100)"));
+        EXPECT_TRUE(h.scripter.InProcessExecute(QStringLiteral("WriteLn(s * 100)")));
         h.resume();
     });
     h.scripter.DebugToggleBreakLine(13);
