@@ -392,6 +392,29 @@ TEST(Debugger, LineBreaksArePlantedAgainAfterARecompile)
     EXPECT_EQ(breaks->Count(), 0);
 }
 
+// Expanding the positions again expands nothing: it only plants the
+// source-line breaks anew.
+TEST(Debugger, ASecondExpansionOnlyPlantsTheLineBreaksAgain)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    h.scripter.SolveAbsoluteAddressing();
+    const pSimplifiedCode first = recordsOfLine(h.script(), 7).front();
+    const int32_t position = first->DebugInfo();
+    EXPECT_EQ(lineOf(first), 7);
+    h.script()->Breaks()->ToggleBreak(7);
+    EXPECT_EQ(first->OpCode, inBreakPoint);
+    h.machine()->BreakPoints()->Clear();   // the planted breakpoint goes
+    EXPECT_NE(first->OpCode, inBreakPoint);
+    EXPECT_TRUE(h.script()->Breaks()->Items(0)->BreakList().empty());
+    h.script()->ExpandDebugInfo(true);
+    EXPECT_EQ(first->OpCode, inBreakPoint);
+    EXPECT_EQ(h.script()->Breaks()->Items(0)->BreakList().size(), 1u);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(h.stops, (std::vector<int>{7}));
+    EXPECT_EQ(recordsOfLine(h.script(), 7).front()->DebugInfo(), position);
+}
+
 TEST(Debugger, HaltWhilePausedEndsTheRunAndANewRunWorks)
 {
     DebugHost h;

@@ -185,8 +185,11 @@ void TatScript::SolveAbsoluteAddressing()
 
 void TatScript::ExpandDebugInfo(bool requiresCompilation)
 {
-    if (FExpandedDebugInfo)
+    // Expanded once; asked again, only the breakpoints are planted anew.
+    if (FExpandedDebugInfo) {
+        ReplantBreaks();
         return;
+    }
     TatVirtualMachine* machine = VirtualMachine();
     if (!machine)
         RaiseNoMachineClass();

@@ -89,8 +89,9 @@ public:
     // scans the tree, whose handlers emit the code. A silent compile reports
     // no error and keeps what the scan produced.
     virtual void CompileScript(bool silent);
-    // Replaces each record's input position by (column << 20) + line, once;
-    // with requiresCompilation compiles and binds first when needed.
+    // Replaces each record's input position by (column << 20) + line, once
+    // (a later call plants the source-line breaks again); with
+    // requiresCompilation compiles and binds first when needed.
     void ExpandDebugInfo(bool requiresCompilation) override;
     // Binds the list through the machine.
     void SolveAbsoluteAddressing();
