@@ -447,7 +447,9 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
         return;
     }
     try {
-        ExpandDebugInfo(false);
+        // Rows and columns are stored; breakpoints are left as they stand.
+        if (!FExpandedDebugInfo)
+            ExpandDebugInfo(false);
         // The records' size is known before they are written: the stream
         // takes it at once and the records go straight into it.
         qsizetype recordBytes = 0;
