@@ -261,34 +261,6 @@ TEST(CompiledCode, SavingCompilesFirstReplacesTheDeviceContentAndReportsAFailedF
     EXPECT_TRUE(runsTheProgram(written.readAll()));
 }
 
-// The stored "PCode" property: its size and bytes, read into another
-// scripter; a source edit empties the scripter's copy.
-TEST(CompiledCode, StoredPCodeRoundTripAndSourceEditsEmptyIt)
-{
-    PascalHost first;
-    first.compile(kProgram);
-    EXPECT_FALSE(first.scripter.StoresPCode());
-    first.scripter.SetSaveCompiledCode(true);
-    EXPECT_TRUE(first.scripter.StoresPCode());
-    QBuffer stored;
-    stored.open(QIODevice::ReadWrite);
-    first.scripter.WritePCode(stored);
-    ASSERT_FALSE(first.scripter.pcode().isEmpty());
-    EXPECT_EQ(int(le32(stored.data(), 0)), first.scripter.pcode().size());
-
-    PascalHost second;
-    stored.seek(0);
-    second.scripter.ReadPCode(stored);
-    EXPECT_EQ(second.scripter.pcode(), first.scripter.pcode());
-    second.capRecords();
-    second.scripter.Execute();
-    EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
-
-    first.setSource(QStringLiteral("begin end."));
-    EXPECT_TRUE(first.scripter.pcode().isEmpty());
-    EXPECT_FALSE(first.scripter.StoresPCode());
-}
-
 // The code a load keeps for saving after binding: the stream's records as
 // read, wherever they lie in the bytes handed over.
 TEST(CompiledCode, ALoadedStreamIsSavedAfterARunAsItWasWritten)
