@@ -420,9 +420,17 @@ TEST(Debugger, HaltWhilePausedEndsTheRunAndANewRunWorks)
     DebugHost h;
     h.compile(kLoop);
     h.scripter.DebugToggleBreakLine(13);
-    h.actions.push_back([&] { h.scripter.Halt(); });
+    QString refused;
+    h.actions.push_back([&] {
+        h.scripter.Halt();
+        // Until the halted run has ended, no new run starts.
+        refused = errorText([&] { h.scripter.ExecuteSubroutine(QStringLiteral("Inc2")); });
+    });
     EXPECT_EQ(h.runCompiled(), "");
     EXPECT_FALSE(h.scripter.Running());
+    EXPECT_TRUE(refused.contains(QStringLiteral(
+        "Script execution is being halted. A new execution can only start after the current execution finishes.")))
+        << qPrintable(refused);
     h.scripter.DebugToggleBreakLine(13);
     EXPECT_EQ(h.runCompiled(), "12\n");
 }
