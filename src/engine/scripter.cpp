@@ -21,6 +21,19 @@ TatCustomScripter* TatScript::Scripter() const { return ScripterOf(FScripter); }
 TatCustomScripter* TatScripts::Scripter() const { return ScripterOf(FScripter); }
 TatCustomScripter* TatVirtualMachine::Scripter() const { return ScripterOf(FServices); }
 
+const TNotifyEvent& TatVirtualMachine::OnDebugHook() const
+{
+    static const TNotifyEvent none;
+    const TatCustomScripter* scripter = Scripter();
+    return scripter ? scripter->OnDebugHook : none;
+}
+
+void TatVirtualMachine::SetOnDebugHook(TNotifyEvent handler)
+{
+    if (TatCustomScripter* scripter = Scripter())
+        scripter->OnDebugHook = std::move(handler);
+}
+
 TatCustomScripter::TatCustomScripter() : TatCustomScripter(nullptr) {}
 
 TatCustomScripter::TatCustomScripter(TatScriptClass firstScriptClass)

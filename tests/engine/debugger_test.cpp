@@ -660,6 +660,12 @@ TEST(Debugger, UserInterfaceServicesOfTheMachine)
     EXPECT_EQ(value, "new");
     h.ui.InputAccepted = false;
     EXPECT_FALSE(m->DoInputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
+    // The machine's debug hook is the scripter's.
+    EXPECT_TRUE(bool(m->OnDebugHook()));
+    int hooked = 0;
+    m->SetOnDebugHook([&](TObject* sender) { hooked += sender == &h.scripter; });
+    h.scripter.OnDebugHook(&h.scripter);
+    EXPECT_EQ(hooked, 1);
 }
 
 TEST(Debugger, WatchStatusesOutsideAPause)
