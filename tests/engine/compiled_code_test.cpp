@@ -3,6 +3,7 @@
 // truncation, thousands of bit flips) that must fail cleanly.
 #include "host_classes.h"
 #include "pascal_fixture.h"
+#include "engine/host/objects.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -184,6 +185,16 @@ TEST(CompiledCode, HostMembersAreBoundByNameAfterALoad)
     capRecords(second.scripter.CurrentScript()->VirtualMachine());
     second.scripter.Execute();
     EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
+    // A host method the loading scripter does not have stops the binding.
+    PascalHost without;
+    const QByteArray calls = compiledBytes(first, QStringLiteral("begin WriteLn(1); end."));
+    TatClass* internal = without.scripter.InternalInstance()->atClass();
+    internal->MethodByName(QStringLiteral("WriteLn"))->SetName(QStringLiteral("Other"));
+    loadBytes(without.scripter, calls);
+    const QString error = errorText([&] { without.scripter.Execute(); });
+    EXPECT_TRUE(error.contains(QStringLiteral("Error in loaded compiled code: Method \"")))
+        << qPrintable(error);
+    EXPECT_TRUE(error.contains(QStringLiteral(".WriteLn\" not registered"))) << qPrintable(error);
 }
 
 TEST(CompiledCode, SavedAfterARunAndThroughFilesGivesTheSameCode)
