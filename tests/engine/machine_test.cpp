@@ -163,7 +163,7 @@ TEST(MachinePrograms, OperatorsFollowTheValueRules)
     }
 }
 
-TEST(MachinePrograms, IndexingErrors)
+TEST(MachinePrograms, IndexingErrorsAndTheRefusedUserFunctionRecord)
 {
     auto failure = [](const char* body) {
         return errorText([&] {
@@ -175,6 +175,7 @@ TEST(MachinePrograms, IndexingErrors)
                     .startsWith(QStringLiteral("RUNTIME ERROR\r\nString variable has only one dimension\r\nPosition: 4, 9")));
     EXPECT_TRUE(failure("pushint 5\n storevar 0\n pushint 1\n pushidxvar 0 1")
                     .contains(QStringLiteral("Variable is not an array")));
+    EXPECT_TRUE(failure("execfun").contains(QStringLiteral("Use methods instead of obsolete user functions")));
 }
 
 TEST(MachinePrograms, FoldedRecordsGiveTheResultOfThePairTheyReplace)
