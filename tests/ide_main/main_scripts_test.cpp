@@ -271,10 +271,14 @@ TEST_F(MainWindowTest, DebugOptionsAndGridEditsChangeTheProject)
     EXPECT_TRUE(p.isChanged);
 
     // A number takes a number; a text that is no number keeps the value.
+    // A value the user typed is unsaved work: the project is marked changed,
+    // so that closing offers to save it.
     win->action(QStringLiteral("acEditSelectedProperty"))->trigger();
     const int units = rowOf(grid, QStringLiteral("Units"));
+    p.isChanged = false;
     grid->item(units, 1)->setText(QStringLiteral("5"));
     EXPECT_EQ((*p.areaItemData.find(QStringLiteral("Units")))->valueDouble, 5.0);
+    EXPECT_TRUE(p.isChanged);
     ModalAnswer box;
     answerNextBox(QMessageBox::Ok, &box);
     grid->item(units, 1)->setText(QStringLiteral("many"));
