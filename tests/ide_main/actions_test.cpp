@@ -508,6 +508,50 @@ TEST_F(MainWindowTest, TheWatchListHasGridLines)
     EXPECT_NE(list->viewport()->grab().toImage().pixelColor(onLine), grid);
 }
 
+// What a watch's row shows: no run, the value, a failing expression, a
+// disabled watch.
+TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
+{
+    TVORNWatchListView* list = win->watchList();
+    const struct {
+        const char* expression;
+        bool enabled;
+        const char* paused;
+    } watches[] = {
+        {"n", true, "7"},
+        {"StrToInt('x')", true, "(runtime error on expression)"},
+        {"n", false, "(not evaluated)"},
+    };
+    for (const auto& w : watches) {
+        TatScripterWatch* watch = list->AddWatch();
+        watch->SetExpression(QString::fromLatin1(w.expression));
+        watch->SetEnabled(w.enabled);
+    }
+    auto values = [list] {
+        QStringList v;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            v << list->topLevelItem(i)->text(1);
+        return v;
+    };
+    list->UpdateList();
+    EXPECT_EQ(values(), (QStringList{QStringLiteral("(process not accessible)"), QStringLiteral("(process not accessible)"),
+                                     QStringLiteral("(not evaluated)")}));
+    setScript(QStringLiteral("function Calculate;\nvar n;\nbegin\n  n := 7;\n  vorn.LogString(n);\nend;"));
+    memo().SetCursor(0, 4);
+    key(Qt::Key_F5);
+    QStringList paused;
+    steps.push_back([&] {
+        list->UpdateList();
+        paused = values();
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    QStringList expected;
+    for (const auto& w : watches)
+        expected << QString::fromLatin1(w.paused);
+    EXPECT_EQ(paused, expected);
+}
+
 // The watch dialog also edits the machine's watches: OK adds one to the
 // list it was given, with the expression and the Enabled flag, and
 // evaluates it through that list; on a given watch it shows and changes
