@@ -552,6 +552,25 @@ TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
     EXPECT_EQ(paused, expected);
 }
 
+// A double click on a watch row edits its watch in the dialog.
+TEST_F(MainWindowTest, ADoubleClickOnAWatchRowEditsIt)
+{
+    TVORNWatchListView* list = win->watchList();
+    list->AddWatch()->SetExpression(QStringLiteral("a"));
+    list->UpdateList();
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitFor([list] { return list->isVisible(); }));
+    acceptNextDialog([](QDialog* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("b"));
+    });
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    doubleClick(list->viewport(), QPoint(list->columnWidth(0) + 10, row.center().y()));
+    EXPECT_EQ(scripter().Watches()->Items(0)->Expression(), QStringLiteral("b"));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("b"));
+}
+
 // The watch dialog also edits the machine's watches: OK adds one to the
 // list it was given, with the expression and the Enabled flag, and
 // evaluates it through that list; on a given watch it shows and changes

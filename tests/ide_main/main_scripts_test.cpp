@@ -303,6 +303,57 @@ TEST_F(MainWindowTest, DebugOptionsAndGridEditsChangeTheProject)
     EXPECT_EQ(memo().Line(1), QStringLiteral("VORN.GetProperty('Units')"));
 }
 
+// The Available Properties list the item's values, then the existing
+// item's (with showExistingItem), the default file data, the basic file
+// data (with either import flag) and the complete file data (with its own
+// flag), each section sorted; a key of two maps shows in both sections.
+// The option boxes refill the grid at once and mark the project changed.
+TEST_F(MainWindowTest, AvailablePropertiesShowTheSectionsTheOptionsChoose)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    TProject& p = *win->currentProject();
+    auto fill = [](TResultMap& map, std::initializer_list<const char*> keys) {
+        map.clear();
+        for (const char* key : keys) {
+            auto value = std::make_shared<TResult>();
+            value->dataType = rdtString;
+            map.set(QString::fromLatin1(key), value);
+        }
+    };
+    fill(p.areaItemData, {"b", "A"});
+    fill(p.existingAreaItemData, {"Existing.x"});
+    fill(p.defaultFileData, {"d2", "d1"});
+    fill(p.basicFileData, {"bas"});
+    fill(p.completeFileData, {"com", "b"});
+    win->FillDebugProperties();
+    win->toolBox()->setCurrentIndex(3);
+    QListWidget* options = win->debugOptions();
+    auto tick = [options](int index) {
+        options->scrollToItem(options->item(index));
+        const QRect r = options->visualItemRect(options->item(index));
+        QTest::mouseClick(options->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 8, r.center().y()));
+    };
+    auto keys = [this] {
+        QStringList k;
+        for (int r = 0; r < win->debugProperties()->rowCount(); ++r)
+            k << win->debugProperties()->item(r, 0)->text();
+        return k.join(u' ');
+    };
+    EXPECT_EQ(keys(), QStringLiteral("A b d1 d2"));
+    tick(11);  // showExistingItem
+    EXPECT_EQ(keys(), QStringLiteral("A b Existing.x d1 d2"));
+    tick(1);  // importCompleteFileData
+    EXPECT_EQ(keys(), QStringLiteral("A b Existing.x d1 d2 bas b com"));
+    p.isChanged = false;
+    tick(11);
+    EXPECT_EQ(keys(), QStringLiteral("A b d1 d2 bas b com"));
+    EXPECT_FALSE(p.showExistingItem);
+    EXPECT_TRUE(p.isChanged);
+    tick(1);
+    tick(0);  // importBasicFileData
+    EXPECT_EQ(keys(), QStringLiteral("A b d1 d2 bas"));
+}
+
 // Use as Get and Use as Set on a stored expressions key of the Available
 // Properties (spelled "Internal.SExpressions...", it stays in that grid):
 // an empty value and one without a script only say so, and Set refuses the
