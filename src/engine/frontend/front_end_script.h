@@ -70,6 +70,7 @@ protected:
     QString popIdentifier();
     void pushPointer(TStackType stack, const void* p);
     void* popPointer(TStackType stack);
+    void* peekPointer(TStackType stack);
     int routineIndex(const TatRoutineInfo* routine) const;
     TLabelKey endSubLabel() const;
     PushVarList* newPushVarList();
