@@ -6,6 +6,7 @@
 #include "domain/case_helpers.h"
 #include "domain/models/script_expressions.h"
 #include "ide/expressions_viewer.h"
+#include "ide/import_window.h"
 #include "ide/project_view_window.h"
 
 #include <QAction>
@@ -21,32 +22,42 @@ namespace {
 struct ToolWindowsTest : MainWindowTest {
     std::unique_ptr<TFormProjectView> projectView = std::make_unique<TFormProjectView>();
     std::unique_ptr<TFormViewExpressions> expressions = std::make_unique<TFormViewExpressions>();
+    std::unique_ptr<TFormImportFromDatabase> import = std::make_unique<TFormImportFromDatabase>();
 
     void SetUp() override
     {
         FormProjectView = projectView.get();
         FormViewExpressions = expressions.get();
+        FormImportFromDatabase = import.get();
         MainWindowTest::SetUp();
         ASSERT_TRUE(waitFor([&] { return !wm::frameOnScreen(win.get()).isNull(); }));
         win->action(QStringLiteral("acViewProjectView"))->trigger();
+        win->action(QStringLiteral("acFileImportFromDatabase"))->trigger();
         expressions->item = std::make_unique<Expressions>();
         expressions->Present();
+        // Each framed and exposed (a window asks to be activated when it is
+        // first exposed), then set beside the others.
+        int x = 0;
         for (QWidget* w : toolWindows()) {
-            ASSERT_TRUE(waitFor([&] { return !wm::frameOnScreen(w).isNull(); }));
-            w->resize(300, 300);
+            ASSERT_TRUE(waitFor([&] { return !wm::frameOnScreen(w).isNull() && w->windowHandle()->isExposed(); }));
+            w->resize(220, 220);
+            w->move(x, 0);
+            x += 260;
         }
-        projectView->move(0, 0);
-        expressions->move(350, 0);
+        for (QWidget* w : toolWindows())
+            ASSERT_TRUE(waitFor([&] { return wm::frameOnScreen(w) == w->frameGeometry(); }));
     }
     void TearDown() override
     {
         FormProjectView = nullptr;
         FormViewExpressions = nullptr;
+        FormImportFromDatabase = nullptr;
         projectView.reset();
         expressions.reset();
+        import.reset();
         MainWindowTest::TearDown();
     }
-    std::vector<QWidget*> toolWindows() { return {projectView.get(), expressions.get()}; }
+    std::vector<QWidget*> toolWindows() { return {projectView.get(), expressions.get(), import.get()}; }
     // The position of a window in the window manager's stacking order (-1
     // when it is not in it).
     static int stackingPosition(const QWidget* w)
@@ -60,14 +71,21 @@ struct ToolWindowsTest : MainWindowTest {
 } // namespace
 
 // Minimising a tool window through the window manager minimises it alone;
-// the main window and the other tool window stay.
+// the main window and the other tool windows stay.
 TEST_F(ToolWindowsTest, MinimisingAToolWindowMinimisesOnlyIt)
 {
-    projectView->showMinimized();
-    ASSERT_TRUE(waitFor([&] { return wm::minimised(projectView.get()); }));
-    EXPECT_FALSE(wm::minimised(win.get()));
-    EXPECT_FALSE(wm::minimised(expressions.get()));
-    EXPECT_FALSE(win->isMinimized());
+    for (QWidget* w : toolWindows()) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        w->showMinimized();
+        ASSERT_TRUE(waitFor([&] { return wm::minimised(w); }));
+        EXPECT_FALSE(wm::minimised(win.get()));
+        for (QWidget* other : toolWindows())
+            if (other != w) {
+                EXPECT_FALSE(wm::minimised(other)) << other->windowTitle().toStdString();
+            }
+        w->showNormal();
+        ASSERT_TRUE(waitFor([&] { return !wm::minimised(w) && !wm::frameOnScreen(w).isNull(); }));
+    }
 }
 
 // The main window made active again (the window manager raises it, as at a
@@ -76,9 +94,11 @@ TEST_F(ToolWindowsTest, ToolWindowsStayAboveTheMainWindowWhenItIsActivated)
 {
     wm::activateAsUser(win.get());
     ASSERT_TRUE(waitFor([&] { return wm::activeWindow() == quint32(win->winId()); }));
+    const std::vector<QWidget*> tools = toolWindows();
     const bool above = waitFor([&] {
         const int main = stackingPosition(win.get());
-        return main >= 0 && stackingPosition(projectView.get()) > main && stackingPosition(expressions.get()) > main;
+        return main >= 0
+               && std::all_of(tools.begin(), tools.end(), [main](const QWidget* w) { return stackingPosition(w) > main; });
     });
     EXPECT_TRUE(above);
     EXPECT_EQ(wm::activeWindow(), quint32(win->winId()));
