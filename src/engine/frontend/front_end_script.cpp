@@ -105,6 +105,7 @@ void TatFrontEndScript::resetCounters()
     FCaseCount = FCurrentCase = init;
     FCaseBranchLevel = init;
     FCaseVarIndex = init;
+    FCaseSelectorPos = 0;
     FWithCount = FCurrentWith = init;
     FOperatorCount = FCurrentOperator = init;
     FCurrentLoop = lsNone;

@@ -158,10 +158,12 @@ void TatFrontEndScript::caseBefore(TNoTerminalNode*)
     PushCompileStack(stContext, Variant(int32_t(FCurrentCase)));
     FCurrentCase = ++FCaseCount;
     PushCompileStack(stContext, Variant(int32_t(FCaseVarIndex)));
+    PushCompileStack(stContext, Variant(int32_t(FCaseSelectorPos)));
 }
 
-void TatFrontEndScript::caseExprAfter(TNoTerminalNode*)
+void TatFrontEndScript::caseExprAfter(TNoTerminalNode* node)
 {
+    FCaseSelectorPos = node->InputFinalPos();
     TatVariableInfo* v = DeclareScriptVariable(numbered("#Case", FCurrentCase), -1, moNone, false);
     FCaseVarIndex = v->VarIndex();
     EmitStoreVariable(v, false);
@@ -197,16 +199,11 @@ void TatFrontEndScript::caseTestAfter(TNoTerminalNode* node)
         EmitVarTest(FCaseVarIndex, varName, TLabelKey{TLabelKind::CaseBranch, FCurrentCase, FCaseBranchLevel + 1}, 0);
 }
 
-void TatFrontEndScript::caseMatchBefore(TNoTerminalNode* node)
+void TatFrontEndScript::caseMatchBefore(TNoTerminalNode*)
 {
-    // The branches nest: the case statement is the first node above them.
-    const TNoTerminalNode* caseNode = node->ParentNode();
-    while (caseNode && caseNode->NoTerminalIndex() == FSyntax.caseBranchRule)
-        caseNode = caseNode->ParentNode();
-    const int selector = caseNode && caseNode->Nodes().Count() > 0 ? caseNode->Items(0)->InputFinalPos() : scanningPos();
     const auto before = static_cast<pSimplifiedCode>(peekPointer(stContext));
     for (pSimplifiedCode test = before ? before->Next : nullptr; test; test = test->Next)
-        test->SetDebugInfo(selector);
+        test->SetDebugInfo(FCaseSelectorPos);
     DefineCodeLabel(TLabelKey{TLabelKind::CaseMatch, FCurrentCase, FCaseBranchLevel});
 }
 
@@ -234,6 +231,7 @@ void TatFrontEndScript::caseBranchAfter(TNoTerminalNode*)
 void TatFrontEndScript::caseAfter(TNoTerminalNode*)
 {
     DefineCodeLabel(TLabelKey{TLabelKind::EndCase, FCurrentCase});
+    FCaseSelectorPos = PopCompileStackAsInteger(stContext);
     FCaseVarIndex = PopCompileStackAsInteger(stContext);
     FCurrentCase = PopCompileStackAsInteger(stContext);
 }
