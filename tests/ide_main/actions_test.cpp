@@ -613,6 +613,42 @@ TEST(WatchDialog, MachineWatchesAreAddedAndEditedThroughTheirList)
     ASSERT_EQ(watches.Count(), 1);
     EXPECT_EQ(w->Expression(), QStringLiteral("y"));
     EXPECT_FALSE(w->Enabled());
+// After Delete the next row is current and selected, as in a list where
+// the keyboard goes on: Delete again removes it, Return edits the row that
+// follows; deleting the last row makes the new last row current.
+TEST_F(MainWindowTest, AfterDeleteInTheWatchListTheNextRowIsCurrent)
+{
+    TVORNWatchListView* list = win->watchList();
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(focused(), list);
+    for (const char* expression : {"a", "b", "c", "d"}) {
+        acceptNextDialog([expression](QDialog* dlg) {
+            QTest::keyClicks(dlg->findChild<QLineEdit*>(QStringLiteral("edExpression")), QString::fromLatin1(expression));
+        });
+        press(Qt::Key_Insert);
+    }
+    auto rows = [list] {
+        QStringList captions;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            captions << list->topLevelItem(i)->text(0);
+        return captions;
+    };
+    ASSERT_EQ(rows(), (QStringList{"a", "b", "c", "d"}));
+    list->setFocus();
+    press(Qt::Key_End);
+    press(Qt::Key_Home);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(rows(), (QStringList{"c", "d"}));
+    QString edited;
+    acceptNextDialog([&edited](QDialog* dlg) { edited = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"))->text(); });
+    press(Qt::Key_Return);
+    EXPECT_EQ(edited, QStringLiteral("c"));
+    press(Qt::Key_End);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(scripter().Watches()->Count(), 0);
 }
 
 // The completion list after "vorn.": 200 pixels high, each entry with the
