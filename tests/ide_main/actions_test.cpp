@@ -613,6 +613,8 @@ TEST(WatchDialog, MachineWatchesAreAddedAndEditedThroughTheirList)
     ASSERT_EQ(watches.Count(), 1);
     EXPECT_EQ(w->Expression(), QStringLiteral("y"));
     EXPECT_FALSE(w->Enabled());
+}
+
 // After Delete the next row is current and selected, as in a list where
 // the keyboard goes on: Delete again removes it, Return edits the row that
 // follows; deleting the last row makes the new last row current.
