@@ -116,7 +116,7 @@ TEST_F(EditorEvents, AfterPaintDrawsOverTheText)
 
 TEST_F(EditorEvents, CompletionEventsFollowThePopupsLife)
 {
-    m().OnGetAutoCompletionList = [](const QString&, QStringList& list) {
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
         list << "procedure ShowMessage(Msg: string)" << "var Shown";
     };
     QStringList log;

@@ -484,7 +484,7 @@ TEST_F(MainWindowTest, WatchRowsAreAddedEditedDisabledAndDeletedWhilePaused)
 TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSize)
 {
     setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
-    editor().CompletionDelay = 0;
+    memo().AutoCompletion.Delay = 0;
     editor::CompletionPopup* list = editor().Popup();
     memo().SetCursor(2, 2);
     editor().setFocus();
@@ -494,7 +494,7 @@ TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSiz
     // The second entry (not selected) starts with its kind's image.
     const QRect row = list->visualItemRect(list->item(1));
     const QImage shown = list->viewport()->grab().toImage();
-    const QImage image = list->KindImage(editor::CompletionPopup::KindCode(list->item(1)->text())).toImage();
+    const QImage image = list->KindImage(list->KindOf(1)).toImage();
     ASSERT_FALSE(image.isNull());
     int opaque = 0, same = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -520,12 +520,27 @@ TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSiz
 TEST_F(MainWindowTest, ParameterHintShowsTheCalledRoutinesParameters)
 {
     setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
-    editor().CompletionDelay = 0;
+    memo().AutoCompletion.Delay = 0;
     memo().SetCursor(2, 2);
     editor().setFocus();
     QTest::keyClicks(&editor(), QStringLiteral("vorn.GetProperty("));
     ASSERT_TRUE(waitFor([this] { return editor().HintWindow() && editor().HintWindow()->isVisible(); }));
     EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("name: string")))
+        << editor().HintWindow()->text().toStdString();
+    // Once its time is up the hint goes, and it comes back with the next
+    // argument typed, that argument in bold.
+    press(Qt::Key_Escape);
+    QTest::keyClicks(&editor(), QStringLiteral("'a');"));
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    QTest::keyClicks(&editor(), QStringLiteral("vorn.TableLookup("));
+    ASSERT_TRUE(waitFor([this] { return editor().HintWindow()->isVisible(); }));
+    press(Qt::Key_Escape);
+    editor().HintTimer()->start(0);
+    ASSERT_TRUE(waitFor([this] { return !editor().HintWindow()->isVisible(); }));
+    QTest::keyClicks(&editor(), QStringLiteral("'rates', "));
+    ASSERT_TRUE(waitFor([this] { return editor().HintWindow()->isVisible(); }));
+    EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("<b>"))) << editor().HintWindow()->text().toStdString();
+    EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("key"), Qt::CaseInsensitive))
         << editor().HintWindow()->text().toStdString();
 }
 

@@ -345,6 +345,7 @@ void TScrCustomMemo::SetCurX(int value)
     if (OnStatusChange)
         OnStatusChange();
     CursorChanged();
+    AutoParameterHint();
     if (OnColumnChange)
         OnColumnChange(m_curX);
 }
@@ -369,6 +370,7 @@ void TScrCustomMemo::SetCurY(int value)
     if (OnStatusChange)
         OnStatusChange();
     CursorChanged();
+    AutoParameterHint();
     if (m_shouldCheckCodeFolding) {
         m_shouldCheckCodeFolding = false;
         AutoCodeFold();

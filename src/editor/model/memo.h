@@ -164,6 +164,8 @@ public:
     editor::TColor BreakpointTextColor = editor::clWhite;
     editor::TColor RightMarginColor{0xE2E2E2};
     editor::TColor BorderColor{0x808080};
+    editor::TBorderStyle BorderStyle = editor::bsSingle;
+    bool Ctl3D = false;
     bool ShowRightMargin = true;
     bool HideSelection = false;
     bool HiddenCaret = false;
@@ -432,15 +434,10 @@ public:
     void RenderLines(int from, int to, editor::TSegmentSink& sink) override;
 
     // --- completion and parameter hints (what the popup and hint window show) ---
-    struct TAutoCompletionSettings {
-        bool Active = true;
-        bool AutoDisplay = true;
-        QString StartToken = QStringLiteral("(.");
-        bool FromFirstChar = true;
-    };
-    TAutoCompletionSettings AutoCompletion;
-    std::function<void(const QString& token, QStringList& list)> OnGetAutoCompletionList;
-    std::function<void(const QString& token, QStringList& list, int& index)> OnGetAutoCompletionListIndex;
+    editor::TAutoCompletion AutoCompletion;
+    // The host's candidates: each entry with its kind code (TCompletionKind).
+    std::function<void(const QString& token, editor::TCompletionList& list)> OnGetAutoCompletionList;
+    std::function<void(const QString& token, editor::TCompletionList& list, int& index)> OnGetAutoCompletionListIndex;
     std::function<void(QString& entry)> OnInsertAutoCompletionEntry;
     std::function<void(const QString& token, QString& hint, bool& handled)> OnGetParameterHint;
     std::function<void(const QString& token, const QString& hint)> OnRetrievedParameterHint;
@@ -450,22 +447,29 @@ public:
     std::function<void(const QString& token, bool& show)> OnBeforeAutoCompletion;
     std::function<void()> OnStartAutoCompletion, OnAutoCompletion, OnCancelAutoCompletion;
     // Requests to the view: open the completion popup (dot: started by a
-    // start token, with its cell), start the completion timer, show the hint.
+    // start token, with its cell), start the completion timer, show the
+    // parameter hint. The caret setters ask for the hint after every move
+    // with hpAuto when the last key went down without Ctrl.
     std::function<void(bool dot, int dotX, int dotY)> OnShowAutoCompletion;
     std::function<void()> OnStartCompletionTimer;
     std::function<void()> OnShowParameterHint;
+    // The completion timer fired: with AutoDisplay, the list opens when the
+    // blank-delimited word before the caret is not empty.
+    void AutoCompleteTimerExpired();
     virtual bool IsStartToken(QChar key) const { return AutoCompletion.StartToken.contains(key); }
     bool HasStartToken(const QString& s) const;
     virtual bool IsCompletionChar(QChar key) const;
     // Candidates of the styler's completion list whose name starts with the token.
-    virtual QStringList FillAutoCompletionList(const QString& token) const;
+    virtual editor::TCompletionList FillAutoCompletionList(const QString& token) const;
     // The filter pass over candidates: names (after the kind word and a class
     // prefix) holding the token; index becomes the entry to select.
-    QStringList FilterAutoCompletionList(const QString& token, QStringList candidates, int& index) const;
+    editor::TCompletionList FilterAutoCompletionList(const QString& token, editor::TCompletionList candidates,
+                                                     int& index) const;
     // The text an accepted entry inserts; brackets tells whether "()" was added.
     QString AutoCompletionEntryText(const QString& entry, bool addBrackets, bool& brackets) const;
     // Replaces the word at the caret (or the text from dotPoint) by the entry
-    // as one undo step; with brackets the caret stands between them.
+    // as one undo step; with brackets the caret stands between them and the
+    // parameter hint is asked for.
     void AcceptAutoCompletion(const QString& entry, bool addBrackets, bool autoCompleteDot = false,
                               int dotX = 0, int dotY = 0);
     int FindHintToken(const QString& s, int x, QString& token, int& paramIndex) const;
@@ -698,6 +702,22 @@ protected:
     bool m_changedInBatch = false;
     bool m_shouldCheckCodeFolding = false;
     bool m_letShowAutoCompletion = true;
+    bool m_allowAutoHint = true; // the last key went down without Ctrl
+    void AutoParameterHint();
+    // A key's edits move the caret without its setters: when the key is
+    // done and the caret stands elsewhere, the hint is asked for once, as the
+    // setters ask for it (they leave it to the key meanwhile).
+    int m_keyDepth = 0;
+    struct HintOnCaretMove {
+        explicit HintOnCaretMove(TScrCustomMemo* m) : memo(m), x(m->m_curX), y(m->m_curY) { ++memo->m_keyDepth; }
+        ~HintOnCaretMove()
+        {
+            if (--memo->m_keyDepth == 0 && (memo->m_curX != x || memo->m_curY != y))
+                memo->AutoParameterHint();
+        }
+        TScrCustomMemo* memo;
+        int x, y;
+    };
     std::vector<TTextChange> m_pending;
 
     // An edit: text changes made inside it belong to the step it records.

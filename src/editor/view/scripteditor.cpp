@@ -166,7 +166,7 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_mem
     // the hint stays up for AutoHintParameterDelay after its last update
     QObject::connect(m_hintTimer, &QTimer::timeout, this, [this] { m_hintWin->hide(); });
 
-    m_popup = new CompletionPopup(this);
+    m_popup = new CompletionPopup(this, m_memo->AutoCompletion, m_resolver.get());
     m_popup->hide();
     QObject::connect(m_popup, &QListWidget::itemDoubleClicked, this, [this] {
         try {
@@ -201,16 +201,16 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_mem
 
     TScrCustomMemo& m = *m_memo;
     m.OnShowAutoCompletion = [this](bool dot, int x, int y) { ShowAutoCompletion(dot, x, y); };
-    m.OnStartCompletionTimer = [this] {
-        m_completionTimer->start(CompletionDelay);
-    };
-    m.OnShowParameterHint = [this] { ShowParameterHint(); };
+    m.OnStartCompletionTimer = [this] { m_completionTimer->start(std::max(0, m_memo->AutoCompletion.Delay)); };
+    // the hint follows once the key or click that moved the caret is done
+    m.OnShowParameterHint = [this] { m_hintPending = true; };
     m.OnTopLeftChanged = [this] {
         if (!m_syncing)
             syncScrollBars();
     };
     ApplyStyleColors(false);
     UpdateFont();
+    applyBorder();
 }
 
 ScriptEditor::~ScriptEditor()
@@ -230,9 +230,14 @@ void ScriptEditor::Assign(const ScriptEditor& source)
     ModifiedColor = source.ModifiedColor;
     ModifiedColorBkg = source.ModifiedColorBkg;
     LineNumberAt = source.LineNumberAt;
+    MarkerImageList = source.MarkerImageList;
+    DragAutomatic = source.DragAutomatic;
     SetAutoCompletionListImages(source.m_completionImages);
     setToolTip(source.toolTip());
+    setEnabled(source.isEnabled());
+    viewport()->setCursor(source.viewport()->cursor());
     UpdateFont();
+    afterModelChange();
 }
 
 void ScriptEditor::SetAutoCompletionListImages(const QList<QPixmap>& images)
@@ -528,13 +533,45 @@ void ScriptEditor::Refresh()
     afterModelChange();
 }
 
+void ScriptEditor::applyBorder()
+{
+    const TScrCustomMemo& m = *m_memo;
+    // a plain line in BorderColor, a sunken frame with Ctl3D, or none
+    const int style = m.BorderStyle == bsNone ? int(QFrame::NoFrame)
+                      : m.Ctl3D              ? int(QFrame::StyledPanel | QFrame::Sunken)
+                                             : int(QFrame::Box | QFrame::Plain);
+    if (frameStyle() != style) {
+        setFrameStyle(style);
+        setLineWidth(1);
+    }
+    if (!(m.BorderColor == m_borderColor)) {
+        m_borderColor = m.BorderColor;
+        update();
+    }
+}
+
+bool ScriptEditor::event(QEvent* e)
+{
+    const bool r = QAbstractScrollArea::event(e);
+    // the plain border in BorderColor over the frame the base drew
+    if (e->type() == QEvent::Paint && frameStyle() == int(QFrame::Box | QFrame::Plain)) {
+        QPainter p(this);
+        p.setPen(toQColor(m_memo->BorderColor, m_resolver.get()));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    return r;
+}
+
 void ScriptEditor::afterModelChange()
 {
+    applyBorder();
     syncScrollBars();
     if (m_popup->isVisible())
         refilterCompletion();
-    if (m_hintWin->isVisible())
+    if (m_hintPending || m_hintWin->isVisible()) {
+        m_hintPending = false;
         ShowParameterHint();
+    }
     m_caretOn = true;
     viewport()->update();
 }
@@ -758,21 +795,17 @@ QVariant ScriptEditor::inputMethodQuery(Qt::InputMethodQuery q) const
 
 void ScriptEditor::completionTimeout()
 {
-    const TScrCustomMemo& m = *m_memo;
-    const QString line = m.CurY() < m.LineCount() ? m.Line(m.CurY()) : QString();
-    const int x = std::min(m.CurX(), int(line.size()));
-    if (x > 0 && line[x - 1] == QLatin1Char('(')) {
-        if (m.AutoHintParameters == hpAuto)
-            ShowParameterHint();
-    } else {
-        ShowAutoCompletion(true, m.CurX(), m.CurY());
-    }
+    m_memo->AutoCompleteTimerExpired();
 }
 
 void ScriptEditor::ShowAutoCompletion(bool dot, int dotX, int dotY)
 {
     TScrCustomMemo& m = *m_memo;
-    if (!m.AutoCompletion.Active)
+    if (!m.AutoCompletion.Active || m.ReadOnly)
+        return;
+    // a source of entries: the styler's words, or the host's handler
+    const TScrCustomMemoStyler* st = m.SyntaxStyles();
+    if (st && m.UseStyler && !m.OnGetAutoCompletionList ? st->AutoCompletion().isEmpty() : !m.OnGetAutoCompletionList)
         return;
     bool show = true;
     if (m.OnBeforeAutoCompletion)
@@ -799,16 +832,21 @@ void ScriptEditor::refilterCompletion()
         token = m.WordTillCursor();
     }
     int index = 0;
-    const QStringList list = m.FilterAutoCompletionList(token.toUpper(), m_complCandidates, index);
+    const TCompletionList list = m.FilterAutoCompletionList(token.toUpper(), m_complCandidates, index);
     if (list.isEmpty()) {
         m_popup->hide();
         return;
     }
     if (!m_popup->isVisible() && m.OnStartAutoCompletion)
         m.OnStartAutoCompletion();
+    // without SizeDropDown an open list keeps its width while it filters
+    const bool keepWidth = m_popup->isVisible() && !m.AutoCompletion.SizeDropDown;
+    const int width = m_popup->width();
     m_popup->SetEntries(list, index);
     const QPoint c = viewCell(m.CurX(), m.CurY());
     m_popup->ShowAt(viewport()->mapToGlobal(CellToPoint(c.x(), c.y() + 1)), m_cellH, DPIFactor());
+    if (keepWidth)
+        m_popup->resize(width, m_popup->height());
 }
 
 void ScriptEditor::CancelCompletion()
@@ -833,12 +871,7 @@ void ScriptEditor::acceptCompletion()
     if (entry.isEmpty() || m.ReadOnly)
         return;
     m.AcceptAutoCompletion(entry, true, m_complDot, m_complDotX, m_complDotY);
-    const QString line = m.Line(m.CurY());
-    const int x = m.CurX();
-    const bool brackets = x > 0 && x < line.size() && line[x - 1] == QLatin1Char('(') && line[x] == QLatin1Char(')');
     afterModelChange();
-    if (brackets && m.AutoHintParameters == hpAuto)
-        ShowParameterHint();
 }
 
 bool ScriptEditor::handlePopupKey(QKeyEvent* e)
@@ -886,13 +919,14 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
     return true;
 }
 
+void ScriptEditor::HideHint()
+{
+    m_hintWin->hide();
+}
+
 void ScriptEditor::ShowParameterHint()
 {
     TScrCustomMemo& m = *m_memo;
-    if (m.AutoHintParameters == hpNone) {
-        m_hintWin->hide();
-        return;
-    }
     const QPoint caret = viewCell(m.CurX(), m.CurY());
     if (caret.y() < 0 || caret.y() > VisibleRows())
         return;

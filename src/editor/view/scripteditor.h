@@ -131,7 +131,6 @@ public:
     QMenu* CreateContextMenu();
 
     // --- completion and hints ---
-    int CompletionDelay = 500;
     QTimer* CompletionTimer() const { return m_completionTimer; }
     QTimer* HintTimer() const { return m_hintTimer; }
     editor::CompletionPopup* Popup() const { return m_popup; }
@@ -142,6 +141,7 @@ public:
     const QList<QPixmap>& AutoCompletionListImages() const { return m_completionImages; }
     void SetAutoCompletionListImages(const QList<QPixmap>& images);
     void ShowParameterHint();
+    void HideHint();
     // Closes the popup; an open popup raises OnCancelAutoCompletion.
     void CancelCompletion();
     // Closes the popup without the event (Tab, Escape, an empty filter).
@@ -180,6 +180,7 @@ protected:
     void changeEvent(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dragLeaveEvent(QDragLeaveEvent* e) override;
@@ -205,7 +206,8 @@ private:
     // completion state
     bool m_complDot = false;
     int m_complDotX = 0, m_complDotY = 0;
-    QStringList m_complCandidates;
+    editor::TCompletionList m_complCandidates;
+    bool m_hintPending = false; // a caret move asked for the parameter hint
     // mouse state
     bool m_leftButtonDown = false, m_selButtonDown = false, m_selClick = false, m_dragging = false;
     QPoint m_pressPos;
@@ -230,6 +232,8 @@ private:
     void syncScrollBars();
     void layoutViewport();
     void afterModelChange();
+    void applyBorder();
+    editor::TColor m_borderColor = editor::clNone; // the border colour painted last
     void placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardModifiers mods, Qt::MouseButton button);
     bool selectionContains(int pos) const;
     void paintGutter(QPainter& p, const QRect& area);
