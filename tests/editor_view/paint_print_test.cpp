@@ -679,3 +679,46 @@ TEST_F(EditorPaint, BlockLinesRunFromEachStartWordToItsEndInTheColourOfItsDepth)
     EXPECT_TRUE(rowsIn(img, 0, outer).isEmpty());
     m().SetSyntaxStyles(nullptr);
 }
+
+// Keywords in the styler's letter case (the selection too), and left to the
+// styler's DrawKeyword with CustomDraw, which gets each keyword at its
+// column; the caret's block pair underlined in BlockLineColor.
+TEST_F(EditorPaint, KeywordCaseCustomDrawnKeywordsAndTheBlockPairsUnderline)
+{
+    struct Styler : editor::TScrPascalMemoStyler {
+        QStringList drawn;
+        QList<int> at;
+        void DrawKeyword(editor::TStylerCanvas& canvas, const QString& keyword, int& x) override
+        {
+            drawn << keyword;
+            at << x;
+            x += canvas.TextOut(x, keyword, editor::clRed, 0);
+        }
+    } styler;
+    styler.KeywordStyle = editor::ksUppercase;
+    m().SetSyntaxStyles(&styler);
+    setText("Begin\r\n  x := 1;\r\nend;");
+    EXPECT_EQ(m().LineTextSegments(0)[0].Text, "BEGIN");
+    EXPECT_EQ(m().LineTextSegments(2)[0].Text, "END");
+    styler.KeywordStyle = editor::ksLowercase;
+    EXPECT_EQ(m().LineTextSegments(0)[0].Text, "begin");
+    styler.KeywordStyle = editor::ksListCase;
+    EXPECT_EQ(m().LineTextSegments(0)[0].Text, "BEGIN"); // as the list spells it
+    EXPECT_TRUE(styler.drawn.isEmpty());
+
+    styler.CustomDraw = true;
+    m().BlockLineColor = editor::clGreen;
+    m().SetCursor(2, 1); // inside the block: begin and end are its pair
+    ed->Refresh();
+    const QImage img = vp()->grab().toImage();
+    EXPECT_EQ(styler.drawn, (QStringList{"Begin", "end"}));
+    EXPECT_EQ(styler.at, (QList<int>{ed->CellToPoint(0, 0).x(), ed->CellToPoint(0, 2).x()}));
+    const int h = ed->CellHeight();
+    for (int row : {0, 2}) {
+        const QPoint under = ed->CellToPoint(1, row) + QPoint(1, h - 2);
+        EXPECT_EQ(img.pixelColor(under), QColor(0, 0x80, 0)) << row;
+    }
+    // no underline under the line between them
+    EXPECT_NE(img.pixelColor(ed->CellToPoint(3, 1) + QPoint(1, h - 2)), QColor(0, 0x80, 0));
+    m().SetSyntaxStyles(nullptr);
+}

@@ -430,7 +430,10 @@ public:
     QString ClickURL(const QString& s);
     // The coloured segments of a line, as the view and the exports draw them.
     std::vector<editor::TTextSegment> LineTextSegments(int line);
+    // The colours of a segment; a keyword also takes the styler's
+    // KeywordStyle letter case, or is marked for its DrawKeyword.
     editor::TTextSegment ColourSegment(const TLexSegment& seg, const QString& lineText) const;
+    QString KeywordInCase(const QString& word, editor::TKeywordStyle style, int styleIndex) const;
     void RenderLines(int from, int to, editor::TSegmentSink& sink) override;
 
     // --- completion and parameter hints (what the popup and hint window show) ---
