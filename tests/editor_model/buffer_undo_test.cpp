@@ -45,13 +45,21 @@ TEST(LineBuffer, InsertMovesMarkersBookmarksAndPropsWithLines)
     m.AddMarker(3, 0);
     m.SetBookmarks(0, 2);
     m.SetBreakPoint(2, true);
+    m.Lines().PutObject(3, QVariant(33));
     m.Lines().Insert(2, "x\r\ny");
     EXPECT_EQ(m.LineCount(), 7);
-    EXPECT_EQ(m.MarkerList()[0].LineIndex, 5);
-    EXPECT_EQ(m.Bookmarks(0), 4);
-    EXPECT_TRUE(m.Bookmark(4));
-    EXPECT_TRUE(m.BreakPoint(4));
-    EXPECT_FALSE(m.BreakPoint(2));
+    EXPECT_EQ(m.Lines().GetObject(5), QVariant(33)); // the host's object moves with its line
+    EXPECT_FALSE(m.Lines().GetObject(3).isValid());
+    EXPECT_FALSE(m.Lines().GetObject(70).isValid());
+    EXPECT_EQ(m.Lines().AddObject("last", QVariant(7)), 7);
+    EXPECT_EQ(m.Lines().GetObject(7), QVariant(7));
+    m.Lines().Delete(0);
+    EXPECT_EQ(m.Lines().GetObject(4), QVariant(33));
+    EXPECT_EQ(m.MarkerList()[0].LineIndex, 4);
+    EXPECT_EQ(m.Bookmarks(0), 3);
+    EXPECT_TRUE(m.Bookmark(3));
+    EXPECT_TRUE(m.BreakPoint(3));
+    EXPECT_FALSE(m.BreakPoint(1));
     // marks outside the text are ignored
     m.SetBreakPoint(100, true);
     m.SetExecutable(-1, true);
@@ -388,9 +396,36 @@ TEST(MarksAndNavigation, MarkersBookmarksErrorsAndActiveLine)
     m.SetBookmarks(3, 6);
     m.SetBookmarkIndex(1, 4);
     EXPECT_EQ(m.BookmarkCount(), 2);
+    m.SetViewport(3, 80);
     m.GotoBookmark(3);
     EXPECT_EQ(m.CurY(), 6);
     EXPECT_EQ(m.TopLine(), 6);
+    // a text shorter than the view never scrolls: the caret goes home and
+    // no top-left change is reported; the bookmark's line still gets the caret
+    int topLeft = 0;
+    m.OnTopLeftChanged = [&] { ++topLeft; };
+    m.SetViewport(30, 80);
+    m.SetTopLine(0);
+    m.SetCursor(1, 4);
+    m.SetTopLine(5);
+    EXPECT_EQ(m.TopLine(), 0);
+    EXPECT_EQ(m.CurX(), 0);
+    EXPECT_EQ(m.CurY(), 0);
+    m.GotoBookmark(3);
+    EXPECT_EQ(m.TopLine(), 0);
+    EXPECT_EQ(m.CurY(), 6);
+    EXPECT_EQ(topLeft, 0);
+    // in a longer text a negative value changes nothing, but reports
+    m.SetViewport(3, 80);
+    m.SetTopLine(2);
+    topLeft = 0;
+    m.SetTopLine(-4);
+    EXPECT_EQ(m.TopLine(), 2);
+    EXPECT_EQ(topLeft, 1);
+    m.SetTopLine(500);
+    EXPECT_EQ(m.TopLine(), 9);
+    m.OnTopLeftChanged = nullptr;
+    m.SetViewport(20, 80);
     m.ClearBookmarks();
     EXPECT_FALSE(m.HasBookmarks());
     EXPECT_EQ(m.BookmarkCount(), 0);

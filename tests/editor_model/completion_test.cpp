@@ -147,3 +147,32 @@ TEST(CopyPayload, FormatsAskedForHoldTheSelectedPartsOnly)
     EXPECT_FALSE(p.Html.contains("begin"));
     EXPECT_FALSE(p.Html.contains("end;"));
 }
+
+// Printing the selection prints the selected text only, numbered from the
+// selection's first line.
+TEST(PrintSelection, TheSelectedTextOnly)
+{
+    editor::TScrPascalMemoStyler styler;
+    TScrCustomMemo m;
+    m.SetSyntaxStyles(&styler);
+    m.SetText("zero\r\nalpha beta\r\ngamma delta\r\nlast");
+    struct Case {
+        int x1, y1, x2, y2;
+        QStringList lines;
+    } cases[] = {
+        {6, 1, 5, 2, {"beta", "gamma"}},
+        {5, 2, 6, 1, {"beta", "gamma"}}, // made backwards
+        {0, 1, 0, 2, {"alpha beta"}},    // ending at a line's start: nothing of that line
+    };
+    for (const Case& c : cases) {
+        m.SelStartX = c.x1;
+        m.SelStartY = c.y1;
+        m.SelEndX = c.x2;
+        m.SelEndY = c.y2;
+        TScrCustomMemo printed;
+        m.SelectionPrintCopy(printed);
+        EXPECT_EQ(printed.Lines().ToStringList(), c.lines);
+        EXPECT_EQ(printed.Gutter.LineNumberStart, 2);
+        EXPECT_EQ(printed.SyntaxStyles(), &styler);
+    }
+}

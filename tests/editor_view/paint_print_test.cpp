@@ -468,6 +468,19 @@ TEST_F(EditorPaint, MarkerImagesFoldGuidesAndTheHiddenLinesBox)
     EXPECT_EQ(img.pixelColor(x + 30, h / 2), gray);
     EXPECT_EQ(img.pixelColor(x + 17, h - 5), gray);
     EXPECT_EQ(img.pixelColor(x + 13, h - 5), rgbOf(m().BkColor));
+    // glyphs in place of the boxes: ExpandGlyph on the collapsed node,
+    // CollapsedGlyph once it is expanded
+    QPixmap expand(9, 9), collapsed(9, 9);
+    expand.fill(Qt::red);
+    collapsed.fill(Qt::blue);
+    ed->ExpandGlyph = expand;
+    ed->CollapsedGlyph = collapsed;
+    const QPoint boxCentre(x0 + 6, (h - 9) / 2 + 4);
+    ed->Refresh();
+    EXPECT_EQ(vp()->grab().toImage().pixelColor(boxCentre), QColor(Qt::red));
+    m().SetExpandNode(0, true);
+    ed->Refresh();
+    EXPECT_EQ(vp()->grab().toImage().pixelColor(boxCentre), QColor(Qt::blue));
     m().SetSyntaxStyles(nullptr);
 }
 

@@ -291,6 +291,10 @@ public:
     void CopyHTMLToClipboard();
     void SetClipboard(TMemoClipboard* clipboard) { m_clipboard = clipboard; }
     TMemoCopyPayload CopyPayload();
+    // What printing the selection prints: target gets the selected text
+    // only, with this editor's styler, font and print settings, its lines
+    // numbered from the selection's first line.
+    void SelectionPrintCopy(TScrCustomMemo& target) const;
     const editor::TColorResolver* ColorResolver = nullptr; // system colours, from the view
     editor::TExportStyle ExportStyle() const;
 

@@ -360,6 +360,24 @@ TMemoCopyPayload TScrCustomMemo::CopyPayload()
     return p;
 }
 
+void TScrCustomMemo::SelectionPrintCopy(TScrCustomMemo& target) const
+{
+    target.SetSyntaxStyles(m_styler);
+    target.UseStyler = UseStyler;
+    target.CaseSensitive = CaseSensitive;
+    target.StylerChanged();
+    target.Font = Font;
+    target.BkColor = BkColor;
+    target.PrintOptions = PrintOptions;
+    target.Gutter = Gutter;
+    const int first = m_selectionMode == smBlock ? BlockSelection.Top : std::min(SelStartY, SelEndY);
+    target.Gutter.LineNumberStart = Gutter.LineNumberStart + first;
+    QString text = Selection();
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2); // a selection that ends at a line's start holds nothing of that line
+    target.SetText(text);
+}
+
 void TScrCustomMemo::CopyHTMLToClipboard()
 {
     if (!m_clipboard)

@@ -125,6 +125,25 @@ int TScrMemoStrings::Add(const QString& s)
     return Count() - 1;
 }
 
+int TScrMemoStrings::AddObject(const QString& s, const QVariant& object)
+{
+    const int i = Add(s);
+    PutObject(i, object);
+    return i;
+}
+
+QVariant TScrMemoStrings::GetObject(int index) const
+{
+    const TLineProp* p = GetLineProp(index);
+    return p ? p->FObject : QVariant();
+}
+
+void TScrMemoStrings::PutObject(int index, const QVariant& object)
+{
+    if (TLineProp* p = GetLineProp(index))
+        p->FObject = object;
+}
+
 void TScrMemoStrings::Insert(int index, const QString& s)
 {
     if (index < 0 || index > Count())

@@ -5,6 +5,7 @@
 #include "editor/model/lexstate.h"
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <functional>
 #include <vector>
@@ -14,6 +15,7 @@ class TScrCustomMemo;
 enum TLineModifiedState { lmUnmodified = 0, lmModified = 1, lmSaved = 2 };
 
 struct TLineProp {
+    QVariant FObject;                // what the host keeps with the line (Objects[i])
     QVector<int> FErrStart, FErrLen; // error ranges: start column and length
     bool FHasErrorInfo = false;
     bool Expanded = true;            // a folding start line's region is expanded
@@ -60,6 +62,12 @@ public:
     // Host operations. Text entering the buffer has its tabs expanded when an
     // editor is attached; Add and Insert split their text into lines.
     int Add(const QString& s);
+    // Add, with an object of the host's on the (last) added line.
+    int AddObject(const QString& s, const QVariant& object);
+    // The host's object of a line (empty outside the lines); the line keeps
+    // it while it moves.
+    QVariant GetObject(int index) const;
+    void PutObject(int index, const QVariant& object);
     void Insert(int index, const QString& s);
     void Put(int index, const QString& s);
     void Delete(int index);

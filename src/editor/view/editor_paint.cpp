@@ -170,6 +170,17 @@ void ScriptEditor::paintFoldColumn(QPainter& p, int rows)
             if (open || (prop->HasParent && !prop->LastChild()))
                 p.drawLine(c, y + e + 9, c, bottom);
             const QRect box(x0 + 2, y + e, 8, 8);
+            // the glyph of the node's state, or a box with a minus (a plus
+            // when collapsed)
+            const QPixmap& glyph = open ? CollapsedGlyph : ExpandGlyph;
+            if (!glyph.isNull()) {
+                p.fillRect(box.adjusted(0, 0, 1, 1), bk);
+                if (glyph.width() > fr.width() - 2)
+                    p.drawPixmap(QRect(x0, y + e, fr.width(), 9), glyph); // stretched into the column
+                else
+                    p.drawPixmap(QPoint(x0 + 2, y + e), glyph);
+                continue;
+            }
             p.fillRect(box, bk);
             p.drawRect(box);
             p.drawLine(x0 + 4, y + e + 4, x0 + 8, y + e + 4);

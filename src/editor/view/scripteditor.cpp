@@ -500,6 +500,8 @@ void ScriptEditor::syncScrollBars()
     if (m.VisibleLineCount() != VisibleRows() || m.VisiblePosCount() != VisibleColumns())
         m.SetViewport(VisibleRows(), VisibleColumns());
     const int rows = VisibleRows();
+    if (m.RowCount() <= rows && m.TopRow() != 0)
+        m.SetTopRow(0); // the whole text fits: it shows from its first line
     QScrollBar* v = verticalScrollBar();
     v->setRange(0, std::max(0, m.RowCount() - rows));
     v->setPageStep(rows);

@@ -70,6 +70,9 @@ public:
     int LineNumberAt = 1;
     // The images of the line markers, by a marker's image index.
     QList<QPixmap> MarkerImageList;
+    // Folding glyphs in place of the plus and minus boxes: ExpandGlyph on a
+    // collapsed node, CollapsedGlyph on an expanded one (null: the boxes).
+    QPixmap ExpandGlyph, CollapsedGlyph;
     // The gutter's painted width: the set width, widened so that the marks
     // and the widest line number fit side by side.
     int EffectiveGutterWidth() const;
@@ -237,6 +240,10 @@ private:
     void placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardModifiers mods, Qt::MouseButton button);
     bool selectionContains(int pos) const;
     void paintGutter(QPainter& p, const QRect& area);
+    // Printing any text (this editor's, or the selected part of it) in this
+    // editor's font.
+    void printPage(TScrCustomMemo& m, QPainter& p, int pageWidth, int pageHeight, int pageNr, int first, int last);
+    bool printMemo(TScrCustomMemo& m, QPrinter& printer, int fromPage, int toPage);
     void paintLine(QPainter& p, int row, int line, const std::vector<editor::TTextSegment>& segs, int fromCol,
                    int toCol, const QRect& area);
     void paintFoldColumn(QPainter& p, int rows);
