@@ -735,3 +735,18 @@ TEST_F(EditorPaint, KeywordCaseCustomDrawnKeywordsAndTheBlockPairsUnderline)
     EXPECT_NE(img.pixelColor(ed->CellToPoint(3, 1) + QPoint(1, h - 2)), QColor(0, 0x80, 0));
     m().SetSyntaxStyles(nullptr);
 }
+
+// The border: a line in BorderColor round the editor, or none.
+TEST_F(EditorPaint, TheBorderFollowsBorderStyleAndBorderColor)
+{
+    m().BorderColor = editor::TColor(0x0000FF);
+    ed->Refresh();
+    QImage img = ed->grab().toImage();
+    EXPECT_EQ(img.pixelColor(0, img.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(img.width() / 2, 0), QColor(Qt::red));
+    m().BorderStyle = editor::bsNone;
+    ed->Refresh();
+    img = ed->grab().toImage();
+    EXPECT_NE(img.pixelColor(img.width() / 2, 0), QColor(Qt::red));
+    EXPECT_EQ(vp()->geometry().top(), 0); // the text area reaches the edge
+}

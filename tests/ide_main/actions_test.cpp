@@ -577,3 +577,26 @@ TEST_F(MainWindowTest, MouseHintsShowTokensAndNothingForAPlainWord)
         EXPECT_EQ(shown, QString::fromLatin1(c.hint)) << "line " << c.line << ", column " << c.column;
     }
 }
+
+// The script editor as the main window sets it up: system selection colours,
+// a button-face gutter with numbers in window-text colour and a teal change
+// bar, the caret's block pair underlined in grey, no border, a white
+// completion list, and no dragging of the selection.
+TEST_F(MainWindowTest, TheScriptEditorLooksAsTheWindowSetsIt)
+{
+    const TScrCustomMemo& m = memo();
+    EXPECT_EQ(m.SelColor, editor::clHighlightText);
+    EXPECT_EQ(m.SelBkColor, editor::clHighlight);
+    EXPECT_EQ(m.BkColor, editor::clWindow);
+    EXPECT_EQ(m.Gutter.GutterColorTo, editor::clBtnFace);
+    EXPECT_EQ(m.Gutter.LineNumberTextColor, editor::clWindowText);
+    EXPECT_EQ(editor().ModifiedColor, editor::clTeal);
+    EXPECT_EQ(m.BlockLineColor, editor::clGray);
+    EXPECT_EQ(m.BorderStyle, editor::bsNone);
+    EXPECT_EQ(m.AutoCompletion.Color, editor::clWhite);
+    EXPECT_EQ(m.AutoCompletion.Height, 200);
+    EXPECT_TRUE(m.AutoCompletion.ShowImages);
+    EXPECT_TRUE(m.AutoCompletion.KeepLastSize);
+    EXPECT_TRUE(m.TrimTrailingSpaces);
+    EXPECT_FALSE(editor().DragAutomatic);
+}
