@@ -3,6 +3,7 @@
 #include "editor/model/memo.h"
 #include "pascal_vocab.h"
 #include "platform/rtl/exceptions.h"
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -515,4 +516,39 @@ TEST(KeyboardEdits, WordDeletesAndTheOverwriteToggle)
     EXPECT_FALSE(m.Overwrite());
     EXPECT_EQ(m.CurX(), 0);
     EXPECT_EQ(m.CurY(), 0);
+}
+
+// The line buffer reads and writes an open device as it does a file; the
+// editor renders into its styled-parts collection on request; markers move
+// by the collection's own operations.
+TEST(LineBuffer, StreamsPartsAndMarkerShifts)
+{
+    TScrCustomMemo m;
+    QBuffer in;
+    in.setData("a\r\n\tb\r\n");
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(m.Lines().LoadFromStream(in));
+    EXPECT_EQ(m.Lines().ToStringList(), (QStringList{"a", "    b"}));
+    m.PlaceCaret(1, 0);
+    type(m, "x");
+    ASSERT_EQ(m.LineModifiedInt(0), lmModified);
+    QBuffer out;
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(m.Lines().SaveToStream(out));
+    EXPECT_EQ(out.data(), QByteArray("ax\r\n    b"));
+    EXPECT_EQ(m.LineModifiedInt(0), lmSaved);
+
+    m.RenderLines(0, 1, m.MemoLines);
+    ASSERT_EQ(m.MemoLines.Count(), 2);
+    EXPECT_EQ(m.MemoLines.Items(1).Parts.Items(0).Text, "    b");
+
+    m.AddMarker(0, 0);
+    m.AddMarker(1, 0);
+    EXPECT_TRUE(m.HigherMarkerThanLine(0));
+    EXPECT_FALSE(m.HigherMarkerThanLine(1));
+    m.AdjustMarkerLinePlus(1);
+    EXPECT_TRUE(m.MarkerAtLine(0));
+    EXPECT_TRUE(m.MarkerAtLine(2));
+    m.AdjustMarkerLineMinus(1);
+    EXPECT_TRUE(m.MarkerAtLine(1));
 }

@@ -6,10 +6,12 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -169,14 +171,14 @@ TEST_F(EditorInput, GutterClicksReportTheLine)
     int left = -1, right = -1;
     ed->OnGutterClick = [&](int line) { left = line; };
     ed->OnGutterRightClick = [&](int line) { right = line; };
-    const int y = 3 * ed->CellHeight() + 2;
+    const int y = 3 * ed->CharHeight() + 2;
     QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, y));
     EXPECT_EQ(left, 3);
     EXPECT_EQ(m().CurY(), 0); // the caret stays
-    QTest::mouseClick(vp(), Qt::RightButton, {}, QPoint(10, 1 * ed->CellHeight() + 2));
+    QTest::mouseClick(vp(), Qt::RightButton, {}, QPoint(10, 1 * ed->CharHeight() + 2));
     EXPECT_EQ(right, 1);
     left = -1;
-    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, 20 * ed->CellHeight() + 2));
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, 20 * ed->CharHeight() + 2));
     EXPECT_EQ(left, -1); // no line there
 }
 
@@ -196,7 +198,7 @@ TEST_F(EditorInput, FoldBoxClickHidesTheRegion)
         expanded = e;
     };
     const QRect fr = ed->FoldColumnRect();
-    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(fr.center().x(), ed->CellHeight() / 2));
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(fr.center().x(), ed->CharHeight() / 2));
     EXPECT_EQ(foldLine, 0);
     EXPECT_FALSE(expanded);
     EXPECT_EQ(m().VisibleRowCount(), 2);
@@ -580,7 +582,7 @@ TEST_F(EditorInput, WheelPartsAddUpPixelsScrollAndTheSideWheelScrollsColumns)
     EXPECT_EQ(m().TopLine(), 4);
     // touchpad pixels: a row per cell height, parts kept for the next event
     // (half rows of whatever height the font gives, odd ones included)
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     for (int i = 0; i < 6; ++i) {
         wheel({0, -(i % 2 ? h - h / 2 : h / 2)}, {0, -20});
         EXPECT_EQ(m().TopLine(), 4 + (i + 1) / 2) << i;
@@ -671,7 +673,7 @@ TEST_F(EditorInput, WrappedLinesScrollMoveAndHitTestByDisplayRows)
     EXPECT_GE(m().CurX(), starts[1]);
     EXPECT_LT(m().CurX(), starts[2]);
     // the wheel and the scroll bar move by display rows
-    ed->resize(640, 4 * ed->CellHeight() + 4);
+    ed->resize(640, 4 * ed->CharHeight() + 4);
     ed->Refresh();
     QWheelEvent down(QPointF(100, 10), ed->mapToGlobal(QPointF(100, 10)), {}, QPoint(0, -30), Qt::NoButton, {},
                      Qt::NoScrollPhase, false);
@@ -707,12 +709,12 @@ TEST_F(EditorInput, FoldingAndBreakpointsOnWrappedLines)
     // a gutter click on any row of the wrapped line names that line
     int clicked = -1;
     ed->OnGutterClick = [&](int line) { clicked = line; };
-    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, 3 * ed->CellHeight() + 2));
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, 3 * ed->CharHeight() + 2));
     EXPECT_EQ(clicked, 2);
     m().SetBreakPoint(2, true);
     ed->Refresh();
     const QImage img = vp()->grab().toImage();
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     const QColor red(m().BreakpointColor.red(), m().BreakpointColor.green(), m().BreakpointColor.blue());
     // the disc on the line's first row only, its background on all its rows
     EXPECT_EQ(img.pixelColor(7, 2 * h + 9), red);
@@ -884,7 +886,7 @@ TEST_F(EditorInput, ReplacingTheWholeTextForgetsTheOldBlockPair)
         QList<int> rows;
         for (int row = 0; row < 6; ++row)
             for (int x = ed->TextRect().left(); x < ed->TextRect().left() + 100; ++x)
-                if (img.pixelColor(x, row * ed->CellHeight() + 1) == block) {
+                if (img.pixelColor(x, row * ed->CharHeight() + 1) == block) {
                     rows << row;
                     break;
                 }
@@ -1044,4 +1046,62 @@ TEST_F(EditorInput, KindWordsTakeTheirKindsColours)
     EXPECT_TRUE(prop.red() > 2 * prop.blue() && prop.red() > 2 * prop.green()) << prop.name().toStdString();
     EXPECT_TRUE(var.blue() > 2 * var.red() && var.blue() > 2 * var.green()) << var.name().toStdString();
     key(Qt::Key_Escape);
+}
+
+// A model of the host's answers the editor's questions: a ";" typed into the
+// list accepts the entry without brackets and is typed after it, a "#" asks
+// for the parameter hint at once. A click on an entry accepts it; Ctrl+Tab
+// moves the focus on even with WantTab.
+TEST(EditorHooks, AcceptCharactersHintKeysClicksAndCtrlTab)
+{
+    struct Memo : TScrCustomMemo {
+        bool IsCompletionAcceptChar(QChar key) const override { return key == QLatin1Char(';'); }
+        bool IsHintStartKey(QChar key) const override { return key == QLatin1Char('#'); }
+    };
+    QWidget form;
+    auto* ed = new ScriptEditor(std::make_unique<Memo>(), &form);
+    auto* next = new QLineEdit(&form);
+    auto* layout = new QVBoxLayout(&form);
+    layout->addWidget(ed);
+    layout->addWidget(next);
+    form.show();
+    form.activateWindow();
+    ed->setFocus();
+    TScrCustomMemo& m = ed->Memo();
+    editor::TScrPascalMemoStyler styler;
+    styler.HintParameter().Parameters = {"Show(A: string)"};
+    styler.AutoCompletion().clear();
+    m.SetSyntaxStyles(&styler);
+    m.OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "procedure Show(A: string)" << "var Shown";
+    };
+    QTest::keyClicks(ed, "Sh");
+    QTest::keyClick(ed, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    QTest::keyClicks(ed, ";");
+    EXPECT_EQ(m.Line(0), "Show;");
+    EXPECT_FALSE(ed->Popup()->isVisible());
+
+    m.AutoHintParameters = editor::hpManual;
+    m.SetText("Show(");
+    m.SetCursor(5, 0);
+    ed->HideHint();
+    QTest::keyClicks(ed, "#");
+    EXPECT_TRUE(ed->HintWindow()->isVisible());
+
+    m.SetText("Sh");
+    m.SetCursor(2, 0);
+    QTest::keyClick(ed, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    QTest::mouseClick(ed->Popup()->viewport(), Qt::LeftButton, {},
+                      ed->Popup()->visualItemRect(ed->Popup()->item(1)).center());
+    EXPECT_EQ(m.Line(0), "Shown");
+
+    QApplication::setActiveWindow(&form);
+    ed->setFocus();
+    ASSERT_TRUE(ed->hasFocus());
+    QTest::keyClick(ed, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(m.Line(0), "Shown");
+    m.SetSyntaxStyles(nullptr);
 }

@@ -783,6 +783,25 @@ bool TScrCustomMemo::MarkerAtLine(int line) const
     return std::any_of(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineIndex == line; });
 }
 
+bool TScrCustomMemo::HigherMarkerThanLine(int line) const
+{
+    return std::any_of(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineIndex > line; });
+}
+
+void TScrCustomMemo::AdjustMarkerLinePlus(int startLine)
+{
+    for (TVuvMarker& m : m_markers)
+        if (m.LineIndex >= startLine)
+            ++m.LineIndex;
+}
+
+void TScrCustomMemo::AdjustMarkerLineMinus(int startLine)
+{
+    for (TVuvMarker& m : m_markers)
+        if (m.LineIndex >= startLine)
+            --m.LineIndex;
+}
+
 void TScrCustomMemo::AddMarker(int line, int imageIndex, const QString& text)
 {
     if (!MarkerAtLine(line))

@@ -5,6 +5,7 @@
 // passes its viewport (visible rows and columns); nothing here measures pixels.
 #include "editor/model/lexer.h"
 #include "editor/model/memostrings.h"
+#include "editor/model/memoparts.h"
 #include "editor/model/memosettings.h"
 #include "editor/model/segments.h"
 #include "editor/model/styler.h"
@@ -413,6 +414,11 @@ public:
     bool HasMarkers() const { return !m_markers.empty(); }
     int MarkerCount() const { return int(m_markers.size()); }
     bool MarkerAtLine(int line) const;
+    // Some marker stands on a line after the given one.
+    bool HigherMarkerThanLine(int line) const;
+    // Every marker at or after the line moves one line down / up.
+    void AdjustMarkerLinePlus(int startLine);
+    void AdjustMarkerLineMinus(int startLine);
     void AddMarker(int line, int imageIndex, const QString& text = QString());
     void RemoveMarker(int line);
     void ClearAllMarkers() { m_markers.clear(); }
@@ -439,6 +445,9 @@ public:
     editor::TTextSegment ColourSegment(const TLexSegment& seg, const QString& lineText) const;
     QString KeywordInCase(const QString& word, editor::TKeywordStyle style, int styleIndex) const;
     void RenderLines(int from, int to, editor::TSegmentSink& sink) override;
+    // A collection of styled parts a host may render lines into (one line
+    // item per rendered line; the editor itself never fills it).
+    editor::TMemoLines MemoLines;
 
     // --- completion and parameter hints (what the popup and hint window show) ---
     editor::TAutoCompletion AutoCompletion;
@@ -446,6 +455,8 @@ public:
     std::function<void(const QString& token, editor::TCompletionList& list)> OnGetAutoCompletionList;
     std::function<void(const QString& token, editor::TCompletionList& list, int& index)> OnGetAutoCompletionListIndex;
     std::function<void(QString& entry)> OnInsertAutoCompletionEntry;
+    // Offered for sorting the list; the editor never raises it.
+    std::function<int(const editor::TCompletionList& list, int index1, int index2)> OnSortAutoCompletionList;
     std::function<void(const QString& token, QString& hint, bool& handled)> OnGetParameterHint;
     std::function<void(const QString& token, const QString& hint)> OnRetrievedParameterHint;
     // The popup's life: before it is built (the upper-cased token; show
@@ -464,6 +475,11 @@ public:
     // blank-delimited word before the caret is not empty.
     void AutoCompleteTimerExpired();
     virtual bool IsStartToken(QChar key) const { return AutoCompletion.StartToken.contains(key); }
+    // A typed key that asks for the parameter hint at once (none here).
+    virtual bool IsHintStartKey(QChar key) const { return false; }
+    // A key typed into the open list that accepts the entry and is typed
+    // after it (none here: a blank accepts without being typed).
+    virtual bool IsCompletionAcceptChar(QChar key) const { return false; }
     bool HasStartToken(const QString& s) const;
     virtual bool IsCompletionChar(QChar key) const;
     // Candidates of the styler's completion list whose name starts with the token.
@@ -646,6 +662,7 @@ public:
 protected:
     friend class TScrMemoStrings;
     friend class TVuvUndoList;
+    friend class ScriptEditor; // the mouse extends the selection
     friend class TScrMemoSource;
     std::unique_ptr<TScrMemoStrings> m_ownLines;
     TScrMemoStrings* m_lines; // the own buffer, or the attached source's

@@ -591,8 +591,12 @@ void TScrCustomMemo::KeyPress(QChar& key)
     } else if (c != 3 && c != 8 && c != 9) {
         SpecialKey(c, 0);
     }
-    if (IsStartToken(key) && AutoCompletion.Active && OnStartCompletionTimer)
-        OnStartCompletionTimer();
+    if (IsStartToken(key) && AutoCompletion.Active) {
+        if (OnStartCompletionTimer)
+            OnStartCompletionTimer();
+    } else if (IsHintStartKey(key) && AutoHintParameters != editor::hpNone && OnShowParameterHint) {
+        OnShowParameterHint();
+    }
     EnsureCursorVisible();
     CursorChanged(); // the typed word may complete a block pair
 }

@@ -4,6 +4,8 @@
 // line lengths. Marks live in the properties, so they move with their lines.
 #include "editor/model/lexstate.h"
 #include <QString>
+
+class QIODevice;
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -82,6 +84,11 @@ public:
     // A failed load leaves the buffer, the history and the handlers as they were.
     bool LoadFromFile(const QString& fileName);
     bool SaveToFile(const QString& fileName);
+    // The same on an open device: the rest of it is the text (UTF-8, else
+    // 8-bit), or the text written at its position. A save turns the
+    // lines' change marks into saved ones.
+    bool LoadFromStream(QIODevice& stream);
+    bool SaveToStream(QIODevice& stream);
 
     void BeginUpdate();
     void EndUpdate();
@@ -107,4 +114,5 @@ private:
     int m_lockCount = 0;
     bool m_changedInUpdate = false;
     int TabSize() const;
+    void MarkSaved();
 };

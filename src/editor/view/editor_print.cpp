@@ -92,8 +92,22 @@ void ScriptEditor::printPage(TScrCustomMemo& m, QPainter& p, int pageWidth, int 
 int ScriptEditor::PrintPageCount(QPrinter& printer)
 {
     const QSize s = pageSize(printer);
-    const TPageLayout l = LayoutPage(m_memo->PrintOptions, s.width(), s.height(), textHeightOn(m_font, &printer));
+    return NumberOfPages(&printer, s.width(), s.height());
+}
+
+int ScriptEditor::NumberOfPages(QPaintDevice* device, int pageWidth, int pageHeight)
+{
+    const TPageLayout l = LayoutPage(m_memo->PrintOptions, pageWidth, pageHeight, textHeightOn(m_font, device));
     return l.NumberOfPages(std::max(1, m_memo->LineCount()));
+}
+
+void ScriptEditor::PrintToCanvas(QPainter& p, int pageWidth, int pageHeight, int pageNr)
+{
+    const TPageLayout l = LayoutPage(m_memo->PrintOptions, pageWidth, pageHeight, textHeightOn(m_font, p.device()));
+    int first = 0, last = -1;
+    if (!l.PageLines(pageNr, std::max(1, m_memo->LineCount()), first, last))
+        first = 0, last = -1; // a page past the text: its title and number only
+    PrintSink(p, pageWidth, pageHeight, pageNr, first, last);
 }
 
 bool ScriptEditor::PrintPages(QPrinter& printer, int fromPage, int toPage)

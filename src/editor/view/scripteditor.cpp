@@ -108,16 +108,6 @@ public:
 };
 
 namespace {
-// The model with the selection step the mouse needs.
-struct ViewMemo : TScrCustomMemo {
-    using TScrCustomMemo::ExtendSelection;
-};
-
-void extendSelection(TScrCustomMemo& m)
-{
-    static_cast<ViewMemo&>(m).ExtendSelection();
-}
-
 bool allowedLink(const QString& addr)
 {
     const QString a = addr.toLower();
@@ -126,7 +116,10 @@ bool allowedLink(const QString& addr)
 }
 } // namespace
 
-ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_memo(std::make_unique<ViewMemo>())
+ScriptEditor::ScriptEditor(QWidget* parent) : ScriptEditor(std::make_unique<TScrCustomMemo>(), parent) {}
+
+ScriptEditor::ScriptEditor(std::unique_ptr<TScrCustomMemo> memo, QWidget* parent)
+    : QAbstractScrollArea(parent), m_memo(std::move(memo))
 {
     m_resolver = std::make_unique<PaletteResolver>(this);
     m_clipboard = std::make_unique<EditorClipboard>();
@@ -168,9 +161,10 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_mem
 
     m_popup = new CompletionPopup(this, m_memo->AutoCompletion, m_resolver.get());
     m_popup->hide();
-    QObject::connect(m_popup, &QListWidget::itemDoubleClicked, this, [this] {
+    // a click on an entry accepts it
+    QObject::connect(m_popup, &QListWidget::itemClicked, this, [this] {
         try {
-            acceptCompletion();
+            acceptCompletion(true);
         } catch (const std::exception&) {
         }
     });
@@ -235,8 +229,24 @@ void ScriptEditor::Assign(const ScriptEditor& source)
     SetAutoCompletionListImages(source.m_completionImages);
     setToolTip(source.toolTip());
     setEnabled(source.isEnabled());
-    viewport()->setCursor(source.viewport()->cursor());
+    Cursor = source.Cursor;
     UpdateFont();
+    afterModelChange();
+}
+
+void ScriptEditor::SetComponentStyle(TScrStyle style)
+{
+    m_memo->SetStyle(int(style));
+    afterModelChange();
+}
+
+void ScriptEditor::SetColorTones(const TColorTones& tones)
+{
+    TScrCustomMemo& m = *m_memo;
+    m.Color = tones.Background.BrushColor;
+    m.Font.Color = tones.Background.TextColor;
+    m.Gutter.GutterColor = m.Gutter.GutterColorTo = m.GutterBorderColor = tones.Selected.BrushColor;
+    m.Gutter.LineNumberTextColor = tones.Selected.TextColor;
     afterModelChange();
 }
 
@@ -323,6 +333,8 @@ void ScriptEditor::UpdateFont()
 {
     const TFontSpec& spec = m_memo->Font;
     m_font = fixedPitchFont(spec.Name, std::max(1, spec.Size));
+    if (!ClearType)
+        m_font.setStyleStrategy(QFont::NoSubpixelAntialias);
     const QFontMetrics fm(m_font);
     // the real advance: a grid of rounded cells drifts from the glyphs
     m_cellW = std::max<qreal>(1, QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('W')));
@@ -535,6 +547,12 @@ void ScriptEditor::Refresh()
     afterModelChange();
 }
 
+void ScriptEditor::RefreshMemo()
+{
+    m_memo->PlaceCaret(m_memo->CurX(), m_memo->CurY());
+    Refresh();
+}
+
 void ScriptEditor::applyBorder()
 {
     const TScrCustomMemo& m = *m_memo;
@@ -723,8 +741,12 @@ void ScriptEditor::keyPressEvent(QKeyEvent* e)
         const int key = e->key();
         if (key == Qt::Key_Backtab)
             shift |= ssShift;
-        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !m_memo->WantTab) {
-            e->ignore();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (!m_memo->WantTab || (mods & Qt::ControlModifier))) {
+            // Tab is text only with WantTab, and Ctrl+Tab always moves the focus
+            if (mods & Qt::ControlModifier)
+                QAbstractScrollArea::focusNextPrevChild(!(shift & ssShift));
+            else
+                e->ignore();
             return;
         }
         const int vkKey = vkOf(key);
@@ -865,14 +887,15 @@ void ScriptEditor::HideCompletion()
     m_popup->hide();
 }
 
-void ScriptEditor::acceptCompletion()
+void ScriptEditor::acceptCompletion(bool addBrackets)
 {
     TScrCustomMemo& m = *m_memo;
     const QString entry = m_popup->CurrentEntry();
     m_popup->hide();
     if (entry.isEmpty() || m.ReadOnly)
         return;
-    m.AcceptAutoCompletion(entry, true, m_complDot, m_complDotX, m_complDotY);
+    m.AcceptAutoCompletion(entry, addBrackets, m_complDot, m_complDotX, m_complDotY);
+    setFocus(); // after a click on the list the editor has the keys again
     afterModelChange();
 }
 
@@ -889,15 +912,17 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
     case Qt::Key_End: row = m_popup->count() - 1; break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        acceptCompletion();
+        acceptCompletion(true);
         e->accept();
         return true;
     case Qt::Key_Space:
         if (e->modifiers() & Qt::ControlModifier)
             return false;
-        acceptCompletion(); // the blank is not typed
+        acceptCompletion(true);
         e->accept();
-        return true;
+        if (!m_memo->IsCompletionAcceptChar(QLatin1Char(' ')))
+            return true; // the blank is not typed
+        return false;
     case Qt::Key_Tab:
     case Qt::Key_Escape:
         HideCompletion();
@@ -908,11 +933,15 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
         CancelCompletion();
         return false;
     default: {
-        // a character that cannot continue the name cancels, and is typed
+        // an accept character accepts (without brackets) and is typed; any
+        // other that cannot continue the name cancels, and is typed
         const QString t = e->text();
-        if (!t.isEmpty() && t[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            && !m_memo->IsCompletionChar(t[0]))
-            CancelCompletion();
+        if (!t.isEmpty() && t[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (m_memo->IsCompletionAcceptChar(t[0]))
+                acceptCompletion(false);
+            else if (!m_memo->IsCompletionChar(t[0]))
+                CancelCompletion();
+        }
         return false;
     }
     }
@@ -990,7 +1019,7 @@ void ScriptEditor::placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardMod
     if (!(leftPress && button == Qt::LeftButton))
         return;
     if (mods & Qt::ShiftModifier) {
-        extendSelection(m);
+        m.ExtendSelection();
     } else {
         m.ClearSelection();
     }
@@ -1062,12 +1091,22 @@ void ScriptEditor::mouseMoveEvent(QMouseEvent* e)
             }
             return;
         }
-        // mouse cursor: the hand over a link
-        const bool link = m.UrlAware() && TextRect().contains(pt) && !urlAtPoint(pt).isEmpty();
-        if (link != m_handCursor) {
-            m_handCursor = link;
-            viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        // mouse cursor: the arrow outside the text and over a selection that
+        // can be dragged, the hand over a link, else Cursor
+        Qt::CursorShape shape = Cursor;
+        if (!TextRect().contains(pt)) {
+            shape = Qt::ArrowCursor;
+        } else if (m.UrlAware() && !urlAtPoint(pt).isEmpty()) {
+            shape = Qt::PointingHandCursor;
+        } else if (DragAutomatic && m.HasSelection() && m.SelectionMode() == smText) {
+            int x = 0;
+            const int l = cellLine(CellAtPoint(pt), x);
+            const int p = m.TextFromPos(x, l), s0 = m.SelStart();
+            if (l < m.LineCount() && p >= s0 && p <= s0 + m.SelLength())
+                shape = Qt::ArrowCursor;
         }
+        if (viewport()->cursor().shape() != shape)
+            viewport()->setCursor(shape);
         if ((e->buttons() & Qt::LeftButton) && m_leftButtonDown) {
             QPoint c = CellAtPoint(pt);
             c.ry() = std::clamp(visTop() + c.y(), 0, std::max(0, m.RowCount() - 1)) - visTop();
@@ -1090,7 +1129,7 @@ void ScriptEditor::mouseMoveEvent(QMouseEvent* e)
                 m.PlaceCaret(x, line);
             }
             m.EnsureCursorVisible();
-            extendSelection(m);
+            m.ExtendSelection();
             afterModelChange();
         }
     } catch (const std::exception&) {
