@@ -288,3 +288,20 @@ TEST(MemoAssign, CompletionBorderAndMarkerSettings)
     EXPECT_EQ(b.MarkerListSettings.DefaultMarkerImageIndex, 3);
     EXPECT_FALSE(b.HasMarkers());
 }
+
+// Switching AutoThemeAdapt on applies the gutter colours of the scheme in
+// force (none on this platform: white to button face).
+TEST(MemoTheme, AutoThemeAdaptAppliesTheSchemesGutterColours)
+{
+    TScrCustomMemo m;
+    m.SetAutoThemeAdapt(true);
+    EXPECT_EQ(m.Gutter.GutterColor, clWhite);
+    EXPECT_EQ(m.Gutter.GutterColorTo, clBtnFace);
+    m.ThemeScheme = 1;
+    m.SetAutoThemeAdapt(true);
+    EXPECT_EQ(m.Gutter.GutterColor, TColor(0xE0A57D));
+    EXPECT_EQ(m.Gutter.GutterColorTo, TColor(0xFCE1CB));
+    m.Gutter.GutterColor = clRed;
+    m.SetAutoThemeAdapt(false);
+    EXPECT_EQ(m.Gutter.GutterColor, clRed);
+}

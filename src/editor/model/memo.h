@@ -170,7 +170,12 @@ public:
     bool ShowRightMargin = true;
     bool HideSelection = false;
     bool HiddenCaret = false;
-    bool AutoThemeAdapt = false;
+    // The gutter colours follow the platform's visual-style colour scheme:
+    // switched on, and at every theme change while on (the view reports
+    // those), the scheme's pair is applied.
+    bool AutoThemeAdapt() const { return m_autoThemeAdapt; }
+    void SetAutoThemeAdapt(bool v);
+    int ThemeScheme = 0; // the scheme in force: 0 none (no visual style here), 1 blue, 2 olive, 3 silver
     int AutoHintParameterDelay = 2500;
     editor::TAutoHintParameterPosition AutoHintParameterPosition = editor::hpBelowCode;
     editor::TPrintOptions PrintOptions;
@@ -708,6 +713,7 @@ protected:
     std::vector<TVuvMarker> m_markers;
     int m_tabSize = 4;
     int m_uiStyle = 8;
+    bool m_autoThemeAdapt = false;
     QString m_fileName;
     int m_undoLimit = 100;
     bool m_overwrite = false;

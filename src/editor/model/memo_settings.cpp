@@ -49,6 +49,13 @@ void TScrCustomMemo::SetStyle(int ordinal)
     GutterBorderColor = BorderColor;
 }
 
+void TScrCustomMemo::SetAutoThemeAdapt(bool v)
+{
+    m_autoThemeAdapt = v;
+    if (v)
+        ApplyThemeGutterColors(ThemeScheme);
+}
+
 void TScrCustomMemo::ApplyThemeGutterColors(int scheme)
 {
     switch (scheme) {
@@ -82,7 +89,7 @@ void TScrCustomMemo::Assign(const TScrCustomMemo& src)
     AutoHintParameterPosition = src.AutoHintParameterPosition;
     AutoHintParameters = src.AutoHintParameters;
     AutoIndent = src.AutoIndent;
-    AutoThemeAdapt = src.AutoThemeAdapt;
+    SetAutoThemeAdapt(src.m_autoThemeAdapt);
     BandColor = src.BandColor;
     BkColor = src.BkColor;
     BlockColor = src.BlockColor;

@@ -404,6 +404,10 @@ void ScriptEditor::paintGutter(QPainter& p, const QRect& area)
         DrawGradient(p, toQColor(g.GutterColor, r), toQColor(g.GutterColorTo, r), 48, gr, true);
     p.setPen(toQColor(m.GutterBorderColor, r));
     p.drawLine(w - 1, 0, w - 1, area.height());
+    if (m.Ctl3D) {
+        p.setPen(Qt::white); // the 3-D edge beside the border
+        p.drawLine(w - 3, 0, w - 3, area.height());
+    }
     const int rows = VisibleRows() + 1;
     const int top = visTop();
     const int total = std::max(1, m.RowCount());

@@ -540,6 +540,11 @@ void ScriptEditor::changeEvent(QEvent* e)
         } catch (const std::exception&) {
         }
     }
+    // a theme or font change: the gutter follows the theme when asked to
+    if ((e->type() == QEvent::ThemeChange || e->type() == QEvent::FontChange) && m_memo->AutoThemeAdapt()) {
+        m_memo->ApplyThemeGutterColors(m_memo->ThemeScheme);
+        viewport()->update();
+    }
 }
 
 void ScriptEditor::Refresh()
