@@ -995,11 +995,13 @@ TEST_F(EditorInput, ABracketOpensTheListAndTheHintFollowsTheTyping)
 {
     editor::TScrPascalMemoStyler styler;
     styler.HintParameter().Parameters = {"TableLookup(Table: string; Key: string)"};
+    styler.HintParameter().BkColor = editor::clYellow; // the hint's colours are the styler's
     m().SetSyntaxStyles(&styler);
     m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) { list << "var Rates"; };
     type("vorn.TableLookup(");
     ASSERT_TRUE(ed->CompletionTimer()->isActive());
     EXPECT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_EQ(ed->HintWindow()->palette().color(QPalette::Window), QColor(Qt::yellow));
     ed->CompletionTimer()->start(0);
     QCoreApplication::processEvents();
     ASSERT_TRUE(ed->Popup()->isVisible());

@@ -268,6 +268,32 @@ void ParameterHintWindow::SetParts(const QString& part1, const QString& part2, c
     setText(part1.toHtmlEscaped() + mid + part3.toHtmlEscaped());
 }
 
+void ParameterHintWindow::SetColors(const QColor& background, const QColor& text)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, text);
+    setPalette(pal);
+}
+
+void ParameterHintWindow::paintEvent(QPaintEvent* e)
+{
+    QLabel::paintEvent(e);
+    QPainter p(this);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ParameterHintWindow::mousePressEvent(QMouseEvent* e)
+{
+    QLabel::mousePressEvent(e);
+    if (QWidget* editor = parentWidget()) {
+        editor->window()->activateWindow();
+        editor->setFocus();
+        editor->update();
+    }
+}
+
 void ParameterHintWindow::ShowAt(QPoint global)
 {
     adjustSize();

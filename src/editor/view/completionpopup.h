@@ -63,7 +63,14 @@ class ParameterHintWindow : public QLabel {
 public:
     explicit ParameterHintWindow(QWidget* parent);
     void SetParts(const QString& part1, const QString& part2, const QString& part3, int active);
+    void SetColors(const QColor& background, const QColor& text);
     void ShowAt(QPoint global);
+
+protected:
+    // a grey frame round the text
+    void paintEvent(QPaintEvent* e) override;
+    // a click gives the editor back the keys
+    void mousePressEvent(QMouseEvent* e) override;
 };
 
 } // namespace editor

@@ -975,6 +975,9 @@ void ScriptEditor::ShowParameterHint()
     if (m.AutoHintParameterDelay >= 0)
         m_hintTimer->start(m.AutoHintParameterDelay);
     m_hintWin->SetParts(p1, p2, p3, active);
+    if (const TScrCustomMemoStyler* st = m.SyntaxStyles())
+        m_hintWin->SetColors(toQColor(st->HintParameter().BkColor, m_resolver.get()),
+                             toQColor(st->HintParameter().TextColor, m_resolver.get()));
     QPoint cell = CellToPoint(caret.x(), caret.y() + 1);
     if (m.AutoHintParameterPosition == hpAboveCode)
         cell = CellToPoint(caret.x(), caret.y()) - QPoint(0, m_hintWin->sizeHint().height());
