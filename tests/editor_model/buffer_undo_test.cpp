@@ -543,7 +543,9 @@ TEST(LineBuffer, StreamsPartsAndMarkerShifts)
     EXPECT_EQ(m.MemoLines.Items(1).Parts.Items(0).Text, "    b");
 
     m.AddMarker(0, 0);
-    m.AddMarker(1, 0);
+    m.AddMarker(1, 3);
+    EXPECT_EQ(m.GetMarkerImageIndex(1), 3);
+    EXPECT_EQ(m.GetMarkerImageIndex(5), -1);
     EXPECT_TRUE(m.HigherMarkerThanLine(0));
     EXPECT_FALSE(m.HigherMarkerThanLine(1));
     m.AdjustMarkerLinePlus(1);

@@ -783,6 +783,20 @@ bool TScrCustomMemo::MarkerAtLine(int line) const
     return std::any_of(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineIndex == line; });
 }
 
+const TVuvMarker* TScrCustomMemo::GetMarkerAtLine(int line) const
+{
+    for (const TVuvMarker& m : m_markers)
+        if (m.LineIndex == line)
+            return &m;
+    return nullptr;
+}
+
+int TScrCustomMemo::GetMarkerImageIndex(int line) const
+{
+    const TVuvMarker* m = GetMarkerAtLine(line);
+    return m ? m->ImageIndex : -1;
+}
+
 bool TScrCustomMemo::HigherMarkerThanLine(int line) const
 {
     return std::any_of(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineIndex > line; });

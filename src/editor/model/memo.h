@@ -419,6 +419,9 @@ public:
     bool HasMarkers() const { return !m_markers.empty(); }
     int MarkerCount() const { return int(m_markers.size()); }
     bool MarkerAtLine(int line) const;
+    // The first marker on a line (null when none) and its image index (-1).
+    const TVuvMarker* GetMarkerAtLine(int line) const;
+    int GetMarkerImageIndex(int line) const;
     // Some marker stands on a line after the given one.
     bool HigherMarkerThanLine(int line) const;
     // Every marker at or after the line moves one line down / up.

@@ -445,12 +445,7 @@ void ScriptEditor::DrawGutterLine(QPainter& p, int lineNo, const QRect& rct)
     const int numberRight = numberRightEdge(); // right of the marks, left of the change bar
     const TMarkerListValues& ml = m.MarkerListSettings;
     if (m.MarkerAtLine(line)) {
-        int image = -1;
-        for (const TVuvMarker& mk : m.MarkerList())
-            if (mk.LineIndex == line) {
-                image = mk.ImageIndex;
-                break;
-            }
+        int image = m.GetMarkerImageIndex(line);
         if (ml.UseDefaultMarkerImageIndex)
             image = ml.DefaultMarkerImageIndex;
         if (image >= 0 && image < MarkerImageList.size())
@@ -458,8 +453,7 @@ void ScriptEditor::DrawGutterLine(QPainter& p, int lineNo, const QRect& rct)
         x += 16;
     }
     if (line < m.LineCount() && m.Bookmark(line)) {
-        static const QPixmap glyph(QStringLiteral(":/editor/bookmark.xpm"));
-        p.drawPixmap(x, y, glyph);
+        p.drawPixmap(x, y, BookmarkGlyph);
         const int n = m.BookmarkIndex(line);
         if (n >= 0) {
             QFont f(QStringLiteral("Terminal"));

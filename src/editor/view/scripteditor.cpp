@@ -170,6 +170,7 @@ ScriptEditor::ScriptEditor(std::unique_ptr<TScrCustomMemo> memo, QWidget* parent
     });
     m_hintWin = new ParameterHintWindow(this);
     m_hintWin->hide();
+    BookmarkGlyph = QPixmap(QStringLiteral(":/editor/bookmark.xpm"));
     for (const char* name : {"cut", "copy", "paste", "undo", "redo"})
         ContextMenuImages << QPixmap(QStringLiteral(":/editor/menu_%1.xpm").arg(QLatin1String(name)));
 

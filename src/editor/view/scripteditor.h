@@ -96,6 +96,8 @@ public:
     int LineNumberAt = 1;
     // The images of the line markers, by a marker's image index.
     QList<QPixmap> MarkerImageList;
+    // The glyph of a bookmarked line (the built-in one at first).
+    QPixmap BookmarkGlyph;
     // Folding glyphs in place of the plus and minus boxes: ExpandGlyph on a
     // collapsed node, CollapsedGlyph on an expanded one (null: the boxes).
     QPixmap ExpandGlyph, CollapsedGlyph;
