@@ -140,12 +140,21 @@ private:
 class TCDEFileActivities {
 public:
     explicit TCDEFileActivities(TCDEToken* session) : fSession(session) {}
-    // A call that got no answer fails.
+    // A call that got no answer (no whole response) answers true, with
+    // the reason in errorString.
     bool PutActivity(const QString& fileID, const QString& fileType, int activity, int responseCode,
                      QString& errorString);
 private:
     TCDEToken* fSession;
 };
+
+// An empty e-mail model: "sendTo", "subject", "body" empty, no
+// "attachments".
+TJson NewEmailModel();
+// Appends an attachment ("attachment", "attachmentType",
+// "attachmentFilename") to an e-mail model.
+void AddAttachment(TJson& email, const QString& attachmentType, const QString& attachmentFilename,
+                   const QString& attachmentData);
 
 class TCDEEmails {
 public:

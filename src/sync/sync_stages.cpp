@@ -140,6 +140,36 @@ void fillProgram(TIBF_Program* p, const TJson& s)
     p->SetProjectInfoScripts(jsonTextOf(s, "ProjectInfoScripts"));
 }
 
+// One server mapping property appended to a class mapping's properties.
+void AddMappingProperty(TIBF_AreaItemClassMapping* mapping, const TJson& p)
+{
+    auto* mp = new TIBF_MappingProperty();
+    mp->SetName(JsonText(p, "Name"));
+    mp->SetColumnName(JsonText(p, "ColumnName"));
+    mp->SetDataType(JsonText(p, "DataType"));
+    mp->SetDisplayGroup(JsonText(p, "DisplayGroup"));
+    mp->SetValueListClassType(JsonText(p, "ValueListClassType"));
+    mp->SetAllowManualVLEntries(jbool(p, "AllowManualVLEntries"));
+    mp->SetIsReadOnly(jbool(p, "IsReadOnly"));
+    mapping->Properties()->Add(mp);
+}
+
+// One server class mapping, with its properties, appended to a module's
+// class mappings.
+void AddClassMapping(TIBF_AreaItemClassMappingModule* module, const TJson& c)
+{
+    auto* cm = new TIBF_AreaItemClassMapping();
+    cm->SetTargetType(JsonText(c, "TargetType"));
+    cm->SetClassIdentifier(JsonText(c, "ClassIdentifier"));
+    cm->SetDisplayGroups(JsonText(c, "DisplayGroups"));
+    cm->SetIsControl(jbool(c, "IsControl"));
+    module->ClassMappings()->Add(cm);
+    auto props = c.find("Properties");
+    if (props != c.end() && props->is_array())
+        for (const TJson& p : *props)
+            AddMappingProperty(cm, p);
+}
+
 void setEntityId(TObject* o, const QUuid& id)
 {
     const orm::EntityMap* m = orm::Mapping::instance().get(o->ClassType());
@@ -149,7 +179,7 @@ void setEntityId(TObject* o, const QUuid& id)
 // The object finder of the audit-file reader: a stored entity is reused
 // (the reader then overwrites its members); a new one keeps the server's
 // id and is stored at once.
-TObject* findOrCreateEntity(TClass cls, const QString& idText)
+TObject* FindOrCreateEntity(TClass cls, const QString& idText)
 {
     const QUuid id(idText);
     if (TObject* held = om()->find(cls, id)) {
@@ -341,27 +371,8 @@ void TCDESyncThread::StageGetDefinitions()
                 module->SetMappingModule(JsonText(m, "MappingModule"));
                 auto mappings = m.find("ClassMappings");
                 if (mappings != m.end() && mappings->is_array())
-                    for (const TJson& c : *mappings) {
-                        auto* cm = new TIBF_AreaItemClassMapping();
-                        cm->SetTargetType(JsonText(c, "TargetType"));
-                        cm->SetClassIdentifier(JsonText(c, "ClassIdentifier"));
-                        cm->SetDisplayGroups(JsonText(c, "DisplayGroups"));
-                        cm->SetIsControl(jbool(c, "IsControl"));
-                        module->ClassMappings()->Add(cm);
-                        auto props = c.find("Properties");
-                        if (props != c.end() && props->is_array())
-                            for (const TJson& p : *props) {
-                                auto* mp = new TIBF_MappingProperty();
-                                mp->SetName(JsonText(p, "Name"));
-                                mp->SetColumnName(JsonText(p, "ColumnName"));
-                                mp->SetDataType(JsonText(p, "DataType"));
-                                mp->SetDisplayGroup(JsonText(p, "DisplayGroup"));
-                                mp->SetValueListClassType(JsonText(p, "ValueListClassType"));
-                                mp->SetAllowManualVLEntries(jbool(p, "AllowManualVLEntries"));
-                                mp->SetIsReadOnly(jbool(p, "IsReadOnly"));
-                                cm->Properties()->Add(mp);
-                            }
-                    }
+                    for (const TJson& c : *mappings)
+                        AddClassMapping(module, c);
                 om()->save(module);
             }
             so()->ReloadSettings();
@@ -552,7 +563,7 @@ void TCDESyncThread::StageGetFiles()
         so()->CheckAnchorObject();
         auto* extension = om()->findFirst<TIBF_UserExtension>();
         for (const QString& text : service.files) {
-            TIBF_File* f = FileGraphReader()(text, findOrCreateEntity);
+            TIBF_File* f = FileGraphReader()(text, FindOrCreateEntity);
             if (!f)
                 throw EConversionError(QStringLiteral("The audit file cannot be read"));
             if (extension && extension->TransferFiles()->IndexOf(f) < 0)
@@ -619,7 +630,7 @@ void TCDESyncThread::StageGetSpecificFile()
         so()->ReloadSettings();
         so()->CheckAnchorObject();
         auto* extension = om()->findFirst<TIBF_UserExtension>();
-        TIBF_File* f = FileGraphReader()(probe.files.first(), findOrCreateEntity);
+        TIBF_File* f = FileGraphReader()(probe.files.first(), FindOrCreateEntity);
         if (!f)
             throw EConversionError(QStringLiteral("The audit file cannot be read"));
         if (extension && extension->TransferFiles()->IndexOf(f) < 0)
@@ -648,6 +659,9 @@ void TCDESyncThread::PostActivities(int activity)
             NotifyStageProgress(errorString, false);
             return;
         }
+        // Sent without an answer: the stage goes on; the log keeps why.
+        if (!errorString.isEmpty())
+            WriteLogEntry(6, QStringLiteral("Activity of %1 not confirmed: %2").arg(fileIDs[i], errorString));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "domain/entities.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
+#include "sync/portal_services.h"
 #include "sync_support.h"
 #include <QFile>
 #include <QUuid>
@@ -230,7 +231,10 @@ TEST(Uploads, ProfileUpdateAndEmailStages)
     GlobalLocalDatabase->ObjectManager()->saveOrUpdate(s);
     GlobalLocalDatabase->ObjectManager()->flush();
     auto engine = NewEngine(portal);
-    engine->emailData = {{"sendTo", "x@example.org"}, {"subject", "s"}, {"body", "b"}, {"attachments", TJson::array()}};
+    // A new engine's e-mail is an empty one; the caller fills it.
+    EXPECT_EQ(engine->emailData.dump(), R"({"sendTo":"","subject":"","body":"","attachments":[]})");
+    engine->emailData["sendTo"] = "x@example.org";
+    AddAttachment(engine->emailData, QStringLiteral("application/pdf"), QStringLiteral("a.pdf"), QStringLiteral("QUJD"));
     // The profile fetch keeps the locally changed id; the update sends it.
     const RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetUser, cdessUpdateUser, cdessSendEmail});
     EXPECT_TRUE(run.success) << run.events.join(QLatin1Char(10)).toStdString();
@@ -243,6 +247,11 @@ TEST(Uploads, ProfileUpdateAndEmailStages)
         }
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(portal.count(QStringLiteral("Email"), QStringLiteral("PUT")), 1);
+    for (const auto& c : calls)
+        if (c["call"] == "Email") {
+            EXPECT_EQ(c["body"], R"({"sendTo":"x@example.org","subject":"","body":"","attachments":[)"
+                                 R"({"attachment":"QUJD","attachmentType":"application/pdf","attachmentFilename":"a.pdf"}]})");
+        }
     TLocalDatabase fresh(GlobalLocalDatabase->FilePath());
     auto* stored = fresh.ObjectManager()->findFirst<TCOSettings>();
     EXPECT_EQ(stored->UserData()->externalSystemUserID().valueOrDefault(), QStringLiteral("ext-local"));
