@@ -37,6 +37,7 @@ TEST(SyncHelpers, ServerNamesBecomeBareFileNames)
 
 TEST(SyncHelpers, NotesReadWriteAndEdit)
 {
+    SyncHome home;
     TAreaItemNoteHelper notes;
     for (const char* empty : {"", "null", "NULL", "  null  ", "   "}) {
         notes.FromJson(QLatin1String(empty));
@@ -95,6 +96,27 @@ TEST(SyncHelpers, NotesReadWriteAndEdit)
     EXPECT_EQ(again.ToJson(), notes.ToJson());
     EXPECT_TRUE(TAreaItemNoteHelper::IsMobile(QStringLiteral("MOBILE://x")));
     EXPECT_FALSE(TAreaItemNoteHelper::IsMobile(QStringLiteral("portal://x")));
+    notes.ChangeNotesHash(QStringLiteral("nobody's"), QStringLiteral("h0"));
+    EXPECT_EQ(again.ToJson(), notes.ToJson());
+
+    // The user of the settings row signs the text notes.
+    TCOSettings* s = GlobalApplication->Startup()->Settings();
+    s->SetUserID(QStringLiteral("u-7"));
+    s->SetFullName(QStringLiteral("Ann Example"));
+    EXPECT_EQ(GlobalApplication->GetUserID(), QStringLiteral("u-7"));
+    EXPECT_EQ(GlobalApplication->GetUserFullname(), QStringLiteral("Ann Example"));
+    const TAreaItemTextNote* note =
+        notes.GetTextNoteByID(notes.AddTextNote(QStringLiteral("h"), QStringLiteral("checked")));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->userID, QStringLiteral("u-7"));
+    EXPECT_EQ(note->userName, QStringLiteral("Ann Example"));
+
+    // A photo's path: the doubled schemes go, and only the bare name joins
+    // the photos folder.
+    const QString photos = home.dataFolder() + QStringLiteral("/PHOTOS/");
+    for (const char* reference : {"  mobile://://p.jpg ", "portal://://p.jpg", "mobile://p.jpg", "portal://../../p.jpg"})
+        EXPECT_EQ(TAreaItemNoteHelper::GetPhotoPath(QLatin1String(reference)), photos + QStringLiteral("p.jpg"))
+            << reference;
 }
 
 TEST(SyncHelpers, LogoCacheMergesProgramsAndListsMissingFiles)
@@ -141,6 +163,19 @@ TEST(SyncHelpers, LogoCacheMergesProgramsAndListsMissingFiles)
     EXPECT_EQ(read.size(), QSize(3, 2));
     EXPECT_EQ(read.pixel(2, 1), qRgba(10, 200, 30, 255));
     EXPECT_EQ(qAlpha(read.pixel(0, 0)), 0);
+
+    // A utility named twice whose files both exist, and a malformed file,
+    // are refused.
+    auto initializeWith = [&](const char* text) {
+        EXPECT_TRUE(assoc.open(QIODevice::WriteOnly));
+        assoc.write(text);
+        assoc.close();
+        logos.Initialize();
+    };
+    EXPECT_THROW(initializeWith(R"({"items":[{"utilityName":"Gas","logoFilename":"b.png"},)"
+                                R"({"utilityName":"Gas","logoFilename":"b.png"}]})"),
+                 EListError);
+    EXPECT_THROW(initializeWith("{broken"), EConversionError);
 }
 
 TEST(SyncHelpers, ReachabilityTriesThePortalOnly)

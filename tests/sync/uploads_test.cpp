@@ -3,6 +3,7 @@
 // remark; a failed failed-file post stops the stage and removes nothing.
 #include "common/qstring_print.h"
 #include "domain/entities.h"
+#include "domain/class_mapping_helpers.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
 #include "sync/portal_services.h"
@@ -259,7 +260,7 @@ TEST(Uploads, ProfileUpdateAndEmailStages)
     EXPECT_TRUE(stored->UserData()->isExternalSystemUserIDUpdated().hasValue());
 }
 
-TEST(Uploads, StartUpCreatesOneSettingsRowAndOneAnchor)
+TEST(Uploads, StartUpSettingsRowAnchorAndRegistries)
 {
     SyncHome home;
     TStartupObject* so = GlobalApplication->Startup();
@@ -278,4 +279,46 @@ TEST(Uploads, StartUpCreatesOneSettingsRowAndOneAnchor)
     EXPECT_EQ(so->Settings()->AppID().valueOrDefault(), appId);
     EXPECT_EQ(GlobalLocalDatabase->ObjectManager()->findAll<TCOSettings>().size(), 1u);
     EXPECT_EQ(GlobalLocalDatabase->ObjectManager()->findAll<TIBF_UserExtension>().size(), 1u);
+    {
+        // The default row was stored with its parts and its flags off.
+        TLocalDatabase fresh(GlobalLocalDatabase->FilePath());
+        auto* stored = fresh.ObjectManager()->findFirst<TCOSettings>();
+        ASSERT_NE(stored, nullptr);
+        EXPECT_FALSE(stored->IsPicklistLibraryDownloadCompleted() || stored->IsLODownloadCompleted()
+                     || stored->IsAnchorDownloadCompleted() || stored->UpdateLibraryRequested());
+        EXPECT_EQ(stored->CurrentPicklistLibraryClass(), QString());
+        EXPECT_NE(stored->SyncState(), nullptr);
+        EXPECT_NE(stored->UserData(), nullptr);
+    }
+
+    // A stored row without an application id receives a new one.
+    auto* om = GlobalLocalDatabase->ObjectManager();
+    so->Settings()->SetAppID(Nullable<QString>());
+    om->saveOrUpdate(so->Settings());
+    om->flush();
+    so->ClearForAccountChange();
+    so->StartWorkingAction();
+    ASSERT_NE(so->Settings(), nullptr);
+    EXPECT_TRUE(so->Settings()->AppID().hasValue());
+    EXPECT_NE(so->Settings()->AppID().valueOrDefault(), appId);
+    EXPECT_EQ(TLocalDatabase(GlobalLocalDatabase->FilePath()).ObjectManager()->findFirst<TCOSettings>()->AppID(),
+              so->Settings()->AppID());
+
+    // The registries are built at start only after a confirmed login and a
+    // first synchronisation.
+    GlobalValueListClassMappings().Initialize(*om);
+    auto* mapping = new TIBF_ValueListMapping();
+    mapping->SetClassIdentifier(QStringLiteral("Colors"));
+    mapping->SetColumnName(QStringLiteral("StringValue"));
+    om->save(mapping);
+    so->Settings()->SetIsUserAndPasswordCorrect(true);
+    om->saveOrUpdate(so->Settings());
+    om->flush();
+    so->StartWorkingAction();
+    EXPECT_TRUE(GlobalValueListClassMappings().GetMappings().isEmpty());
+    so->Settings()->SyncState()->SetIsFirstSyncDone(true);
+    so->StartWorkingAction();
+    EXPECT_EQ(GlobalValueListClassMappings().GetMappings(), QStringList{QStringLiteral("Colors")});
+
+    GlobalValueListClassMappings().Initialize(*om);
 }
