@@ -187,13 +187,11 @@ TEST(SyncFaults, HostileArchivesAndNamesStayInsideTheDataFolder)
 
 TEST(SyncFaults, ServiceCallsReportEachFaultKind)
 {
-    TestPortal portal;
-    SyncHome home;
-    TCDEToken session(portal.url());
-    session.timeoutMs = 1000;
+    LoggedInSession logged;
+    TestPortal& portal = logged.portal;
+    TCDEToken& session = logged.session;
     int code = 0;
     QString error;
-    ASSERT_TRUE(session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error));
     struct Case {
         const char* kind;
         QString text;  // a text ending in "*" is a prefix
@@ -249,13 +247,11 @@ TEST(SyncFaults, ServiceCallsReportEachFaultKind)
 // and a refused profile update, which keeps the update mark.
 TEST(SyncFaults, ServiceCallsNoRunMakes)
 {
-    TestPortal portal;
-    SyncHome home;
-    TCDEToken session(portal.url());
-    session.timeoutMs = 1000;
+    LoggedInSession logged;
+    TestPortal& portal = logged.portal;
+    TCDEToken& session = logged.session;
     int code = 0;
     QString error;
-    ASSERT_TRUE(session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error));
 
     TCDEPrograms programs(&session);
     const QString p1 = QStringLiteral("{11111111-2222-3333-4444-555555555551}");

@@ -193,13 +193,10 @@ TEST(SyncHelpers, ReachabilityTriesThePortalOnly)
 
 TEST(SyncHelpers, PhotoTransfers)
 {
-    TestPortal portal;
-    SyncHome home;
-    TCDEToken session(portal.url());
-    session.timeoutMs = 1000;
-    int code = 0;
+    LoggedInSession logged;
+    TestPortal& portal = logged.portal;
+    TCDEToken& session = logged.session;
     QString error;
-    ASSERT_TRUE(session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error));
     TCDEPhotos photos(&session);
     // The portal sends Base64 in lines of 76 with CR LF between them.
     QByteArray data;
