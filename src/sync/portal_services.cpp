@@ -551,7 +551,6 @@ bool TCDEFiles::upload(const QString& resource, TIBF_File* fileData, bool prepar
                        QString& errorString, QString& fileID)
 {
     errorString.clear();
-    lastAccepted = false;
     fileID = orm::ObjectManager::idText(GlobalLocalDatabase->ObjectManager()->idOf(fileData));
     fileID.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
     const bool markAsDone = casehelpers::IsFileMarkedAsDone(fileData);
@@ -582,7 +581,6 @@ bool TCDEFiles::upload(const QString& resource, TIBF_File* fileData, bool prepar
                                      : QString::fromStdString(j["ID"].dump());
     switch (r.status) {
     case 200:
-        lastAccepted = true;
         return true;
     case 400:
         errorString = QStringLiteral("File upload failed: ") + r.statusText;

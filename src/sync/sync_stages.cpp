@@ -726,18 +726,11 @@ void TCDESyncThread::StageGetLogos()
     isSuccess = true;
 }
 
-namespace {
-struct UploadOutcome {
-    bool ok = false;
-    bool accepted = false;  // the server took the file: it may leave
-};
-} // namespace
-
 // One file through the upload and, after a failed retry, the failed-file
-// resource. Returns false when the stage must stop.
-static UploadOutcome uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File* f, const QString& progress)
+// resource. Returns false when the stage must stop. A file the server
+// answered as locked counts as uploaded, with its remark.
+static bool uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File* f, const QString& progress)
 {
-    UploadOutcome out;
     const QString type = fileTypeText(f);
     const QString company = f->ClientInfo() ? f->ClientInfo()->Company() : QString();
     QString id;
@@ -760,9 +753,7 @@ static UploadOutcome uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File*
     e.isSuccess = service.PostOrPutFile(f, code, e.errorString, id);
     if (e.isSuccess) {
         accepted();
-        out.ok = true;
-        out.accepted = service.lastAccepted;
-        return out;
+        return true;
     }
     e.NotifyStageProgress(e.errorString, false);
     e.NotifyStageProgress(QStringLiteral("Retrying to send file"), false);
@@ -772,27 +763,22 @@ static UploadOutcome uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File*
     e.isSuccess = service.PostOrPutFile(f, code, e.errorString, id);
     if (e.isSuccess) {
         accepted();
-        out.ok = true;
-        out.accepted = service.lastAccepted;
-        return out;
+        return true;
     }
     e.NotifyStageProgress(QStringLiteral("Retry failed for fileID: ") + id
                               + QStringLiteral(". Posting to FailedFile controller. Error was: ") + e.errorString,
                           false);
     e.errorString.clear();
     e.isSuccess = service.PutFailedFile(f, code, e.errorString, id);
-    if (e.isSuccess) {
+    if (e.isSuccess)
         e.NotifyStageProgress(QStringLiteral("Posting to FailedFile controller was successful"), true);
-        out.ok = true;
-        out.accepted = service.lastAccepted;
-    } else {
+    else
         e.NotifyStageProgress(QStringLiteral("Posting to FailedFile controller failed with message: ") + e.errorString,
                               false);
-    }
-    return out;
+    return e.isSuccess;
 }
 
-// Takes accepted files off the device: out of the transfer list and the
+// Takes uploaded files off the device: out of the transfer list and the
 // database, in one transaction with the foreign keys off.
 static void removeUploaded(const std::vector<TIBF_File*>& files, bool clearFileStates)
 {
@@ -824,13 +810,12 @@ void TCDESyncThread::StagePostCurrentFile()
     if (f) {
         const QString progress = QStringLiteral("(%1 of %2)").arg(1).arg(1);
         NotifyStageProgress(progress, isSuccess);
-        const UploadOutcome out = uploadOne(*this, service, f, progress);
-        if (out.ok && out.accepted) {
+        isSuccess = uploadOne(*this, service, f, progress);
+        if (isSuccess) {
             casehelpers::HandleCurrentFileUploaded(f);
             GlobalApplication->currentFile = nullptr;
             removeUploaded({f}, false);
         }
-        isSuccess = out.ok;
     }
     const bool ok = isSuccess;
     so()->CheckAnchorObject();
@@ -849,25 +834,21 @@ void TCDESyncThread::StagePostFiles()
     if (extension)
         for (TIBF_File* f : *extension->TransferFiles())
             files.push_back(f);
-    std::vector<TIBF_File*> accepted;
     for (size_t i = 0; i < files.size(); ++i) {
         const QString progress = QStringLiteral("(%1 of %2)").arg(i + 1).arg(files.size());
         NotifyStageProgress(progress, isSuccess);
-        const UploadOutcome out = uploadOne(*this, service, files[i], progress);
-        if (!out.ok) {
+        if (!uploadOne(*this, service, files[i], progress)) {
             isSuccess = false;
             break;
         }
-        if (out.accepted)
-            accepted.push_back(files[i]);
     }
     const bool ok = isSuccess;
-    // Accepted files leave even when a later one stopped the stage; files
-    // never sent or locked stay for the next run.
-    if (ok)
+    // All files leave together once the last one went; a stage stopped by
+    // one of them sends them all again next time.
+    if (ok) {
         casehelpers::HandleAllFilesUploaded();
-    if (!accepted.empty() || ok)
-        removeUploaded(accepted, ok && accepted.size() == files.size());
+        removeUploaded(files, true);
+    }
     so()->CheckAnchorObject();
     isSuccess = ok;
 }

@@ -1,6 +1,7 @@
-// Uploads: a transfer file leaves the device only when the server took it
-// (the upload or the failed-file resource); a locked one stays with its
-// remark; a failed failed-file post stops the stage and removes nothing.
+// Uploads: once the stage succeeds its files leave the device, a locked one
+// too (with its remark) and one the failed-file resource took; a failed
+// failed-file post stops the stage and no file leaves, not even those
+// uploaded before it.
 #include "common/qstring_print.h"
 #include "domain/entities.h"
 #include "domain/class_mapping_helpers.h"
@@ -74,7 +75,7 @@ const QString kAcme = QStringLiteral("{AAAAAAAA-0000-0000-0000-000000000001}");
 
 // Every transfer file (cdessPostFiles) or the current one, Acme's
 // (cdessPostCurrentFile, after the single-file stage fetched it).
-TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
+TEST(Uploads, FilesLeaveTheDeviceWhenTheStageSucceeds)
 {
     struct Case {
         const char* name;
@@ -91,15 +92,19 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
     const char* const failsTwice = R"([{"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"}])";
     const char* const allFail = R"([{"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"},
                                     {"call": "Files/PutFailedFile", "count": 1, "kind": "status:400"}])";
+    const char* const secondFails = R"([{"call": "Files/PostOrPutFile", "count": 1, "kind": "pass"},
+                                        {"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"},
+                                        {"call": "Files/PutFailedFile", "count": 1, "kind": "status:400"}])";
     // A locked file's answer names no file: it gets no activity (nor does a
     // file the failed-file resource took).
     const Case cases[] = {
         {"all accepted", cdessPostFiles, "[]", true, {}, {}, 0, 3},
-        {"first locked", cdessPostFiles, lockedOnce, true, {acme}, {QStringLiteral("Acme: File is locked")}, 0, 2},
+        {"first locked", cdessPostFiles, lockedOnce, true, {}, {QStringLiteral("Acme: File is locked")}, 0, 2},
         {"first taken by the failed-file resource", cdessPostFiles, failsTwice, true, {}, {}, 1, 2},
         {"failed-file post fails too", cdessPostFiles, allFail, false, {acme, globex, initech}, {}, 1, 0},
+        {"the second file stops the stage", cdessPostFiles, secondFails, false, {acme, globex, initech}, {}, 1, 0},
         {"current file accepted", cdessPostCurrentFile, "[]", true, {globex, initech}, {}, 0, 1},
-        {"current file locked", cdessPostCurrentFile, lockedOnce, true, {acme, globex, initech},
+        {"current file locked", cdessPostCurrentFile, lockedOnce, true, {globex, initech},
          {QStringLiteral("Acme: File is locked")}, 0, 0},
         {"current file taken by the failed-file resource", cdessPostCurrentFile, failsTwice, true, {globex, initech},
          {}, 1, 0},
@@ -116,6 +121,10 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
             ASSERT_TRUE(RunEngine(*engine, {cdessConnect, cdessGetFiles}).success);
         }
         ASSERT_EQ(transferCompanies().size(), 3);
+        TCOSettings* settings = GlobalApplication->Startup()->Settings();
+        settings->FileStates()->Add(new TCOFileState());
+        GlobalLocalDatabase->ObjectManager()->saveOrUpdate(settings);
+        GlobalLocalDatabase->ObjectManager()->flush();
         GlobalApplication->currentFile = nullptr;
         portal.reset();
         portal.setFaults(c.faults);
@@ -129,6 +138,9 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
         const RunRecord run = RunEngine(*engine, stages);
         EXPECT_EQ(run.success, c.stageSucceeds) << run.events.join(QLatin1Char(10)).toStdString();
         EXPECT_EQ(transferCompanies(), c.staying);
+        // The settings' file states go with all transfer files.
+        EXPECT_EQ(TLocalDatabase(GlobalLocalDatabase->FilePath()).ObjectManager()->count(TCOFileState::StaticClass()) == 0,
+                  c.stage == cdessPostFiles && c.stageSucceeds);
         EXPECT_EQ(engine->notificationMessages, c.messages);
         EXPECT_EQ(portal.count(QStringLiteral("Files/PutFailedFile")), c.failedFilePosts);
         int activities = 0;
