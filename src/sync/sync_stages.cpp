@@ -659,9 +659,9 @@ void TCDESyncThread::PostActivities(int activity)
             NotifyStageProgress(errorString, false);
             return;
         }
-        // Sent without an answer: the stage goes on; the log keeps why.
+        // Sent without an answer: the stage goes on and tells why.
         if (!errorString.isEmpty())
-            WriteLogEntry(6, QStringLiteral("Activity of %1 not confirmed: %2").arg(fileIDs[i], errorString));
+            NotifyStageProgress(errorString, true);
     }
 }
 

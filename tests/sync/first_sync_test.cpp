@@ -9,6 +9,7 @@
 #include "sync_support.h"
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -308,6 +309,10 @@ TEST(FirstSync, UnansweredActivitiesAreNotRetried)
                                             .arg(int(c.stageSucceeds))));
         EXPECT_EQ(run.events.contains(QStringLiteral("progress PostDownloadActivities File not on core! 0")),
                   !c.stageSucceeds);
+        // The reason an activity went unconfirmed is shown, once per file.
+        EXPECT_EQ(run.events.filter(QRegularExpression(QStringLiteral("^progress PostDownloadActivities Exception: .* 1$")))
+                      .size(),
+                  c.stageSucceeds ? 3 : 0);
         EXPECT_EQ(portal.count(QStringLiteral("FileActivities/Activity"), QStringLiteral("PUT")), c.activities);
         EXPECT_EQ(portal.count(QStringLiteral("Tokens/Token"), QStringLiteral("POST")), c.logins);
     }

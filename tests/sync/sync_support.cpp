@@ -107,15 +107,6 @@ SyncHome::~SyncHome()
 
 QString SyncHome::dataFolder() const { return GetDatabaseFolder(); }
 
-LoggedInSession::LoggedInSession() : session(portal.url())
-{
-    session.timeoutMs = 1000;
-    int code = 0;
-    QString error;
-    if (!session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error))
-        throw std::runtime_error("login at the test portal failed: " + error.toStdString());
-}
-
 QString DatabaseDump()
 {
     orm::Connection& c = GlobalLocalDatabase->Connection();

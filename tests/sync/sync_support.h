@@ -45,15 +45,6 @@ private:
     QByteArray m_oldHome;
 };
 
-// The test portal, a temporary HOME and a session logged in as the
-// fixture's user, its requests timed out after 1 s without progress.
-struct LoggedInSession {
-    LoggedInSession();
-    TestPortal portal;
-    SyncHome home;
-    TCDEToken session;
-};
-
 // Every table's rows as text, and every file of the data folder with its
 // MD5 (the database files excluded).
 QString DatabaseDump();
