@@ -101,7 +101,7 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
         {"1001 status panels",
          QStringLiteral("object F: TF\n  object S: TStatusBar\n    Panels = <%1>\n  end\nend")
              .arg(QStringLiteral("\n      item\n      end").repeated(1001)),
-         QStringLiteral("Error reading S.Panels: Invalid property value")},
+         QStringLiteral("Error reading S.Panels: Panels 1001 is more than 1000 panels")},
         {"20000 status panels",
          QStringLiteral("object F: TF\n  object S: TStatusBar\n    Panels = <%1>\n  end\nend")
              .arg(QStringLiteral(" item end").repeated(20000)),
@@ -113,11 +113,11 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
         {"1001 radio buttons",
          QStringLiteral("object F: TF\n  object R: TRadioGroup\n    Items.Strings = (%1)\n  end\nend")
              .arg(QStringLiteral(" 'r'").repeated(1001)),
-         QStringLiteral("Error reading R.Items.Strings: Invalid property value")},
+         QStringLiteral("Error reading R.Items.Strings: Items 1001 is more than 1000 radio buttons")},
         {"1001 tabs",
          QStringLiteral("object F: TF\n  object T: TTabControl\n    Tabs.Strings = (%1)\n  end\nend")
              .arg(QStringLiteral(" 't'").repeated(1001)),
-         QStringLiteral("Error reading T.Tabs.Strings: Invalid property value")},
+         QStringLiteral("Error reading T.Tabs.Strings: Tabs 1001 is more than 1000 tabs")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -216,7 +216,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
                              if (!refused && delegate->selectCell && row >= 0 && col >= 0)
                                  refused = !delegate->selectCell(col, row);
                              if (refused)
-                                 grid->refusePress();
+                                 grid->refuseCell();
                              if (refused && oldRow >= 0 && oldCol >= 0) {
                                  const bool blocked = grid->blockSignals(true);
                                  grid->setCurrentCell(oldRow, oldCol);
@@ -460,6 +460,8 @@ void FinishLoading(QWidget* window)
             }
         }
         if (w != window) {
+            if (has(kLabels, k) && autoSized(w, k))
+                fitToText(w, k);
             recordMargins(w);
             if (storedInt(w, "vornAlign", 0) != 0)
                 realign(w);

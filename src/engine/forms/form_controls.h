@@ -7,6 +7,7 @@
 #include "platform/variant/variant.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -108,6 +109,9 @@ void StringsPut(QObject* control, Kind kind, const QString& list, int index, con
 // index may be the count (appends).
 void StringsInsert(QObject* control, Kind kind, const QString& list, int index, const QString& text);
 void StringsDelete(QObject* control, Kind kind, const QString& list, int index);
+// All the items at once, read or replaced.
+QStringList StringsAll(const QObject* control, Kind kind, const QString& list);
+void StringsAssign(QObject* control, Kind kind, const QString& list, const QStringList& items);
 // The number of a collection's items ("Panels", "Columns"); adding one
 // gives it the defaults; deleting outside raises EListError.
 int CollectionCount(const QObject* control, Kind kind, const QString& collection);

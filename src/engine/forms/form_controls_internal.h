@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -110,6 +111,9 @@ constexpr Kinds kImageUsers = kMenus | kinds(Kind::ToolBar, Kind::TreeView, Kind
 inline bool has(Kinds set, Kind k) { return k != Kind::None && (set & bit(k)) != 0; }
 bool is(const QString& name, const char* word);
 [[noreturn]] void invalidValue();
+// Refuses a count beyond its limit, naming both ("Panels 1001 is more than
+// 1000 panels").
+void checkCount(const char* property, qint64 count, qint64 limit, const char* what);
 
 // ---------------------------------------------------------------------------
 // Enumerations and sets, cursors, colours (form_kinds.cpp)
@@ -275,12 +279,17 @@ private:
 };
 bool isVirtualList(const QObject* o);
 void setItems(QObject* o, Kind k, const QStringList& items);
+// An item inserted into a combo box: a box without a chosen item keeps
+// none, and its text.
+void insertComboItem(QComboBox* combo, int index, const QString& text);
 QStringList itemsOf(const QObject* o, Kind k);
 void setItemIndex(QObject* o, Kind k, int index);
 int itemIndexOf(const QObject* o, Kind k);
 QString captionOf(const QObject* o, Kind k);
 QTabWidget* tabsOf(const QWidget* page);
 void setCaption(QObject* o, Kind k, const QString& text, bool loading);
+bool autoSized(const QObject* o, Kind k);
+void fitToText(QWidget* w, Kind k);
 void setText(QObject* o, Kind k, const QString& text);
 QString textOf(const QObject* o, Kind k);
 void setPanelFrame(QLabel* panel);
@@ -342,9 +351,12 @@ QTableWidget* gridOf(QObject* o);
 const QTableWidget* gridOf(const QObject* o);
 
 constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selection
-// Refuses a grid of more cells than the bound (count of the property set
-// by the count of the other dimension).
-void checkGridCells(const char* property, qint64 count, qint64 others, const char* what);
+// ColCount (columns) or RowCount: refused beyond the bound of a count, or
+// when the form's grids would hold more cells than theirs together.
+void setGridCount(QObject* o, bool columns, const Variant& v);
+// Refuses to place the grid on the form when the form's grids would hold
+// more cells than their bound.
+void checkFormCells(const QTableWidget* grid, const QWidget* window);
 void applyGridOptions(QTableWidget* g);
 void refreshFixed(QObject* o);
 // DefaultColWidth / DefaultRowHeight: every column or row takes the size.
@@ -440,37 +452,29 @@ void setOwnerDraw(QWidget* control, bool ownerDraw, bool variable);
 // ---------------------------------------------------------------------------
 // Status bars, tool bars, labelled edits (form_bars.cpp)
 
+// The panels of a status bar: labels in a row the bar holds, each of its
+// width but the last, which takes the rest; a simple bar shows one text
+// instead. The row lays its panels out once for any number of changes.
 class StatusPanels : public QObject {
 public:
-    explicit StatusPanels(QStatusBar* bar) : QObject(bar), FBar(bar), FSimple(new QLabel(bar))
+    explicit StatusPanels(QStatusBar* bar)
+        : QObject(bar), FRow(new QWidget(bar)), FLayout(new QHBoxLayout(FRow)), FSimple(new QLabel(bar))
     {
+        FLayout->setContentsMargins(0, 0, 0, 0);
+        FLayout->setSpacing(2);
+        bar->addWidget(FRow, 1);
+        bar->addWidget(FSimple, 1);
         FSimple->hide();
     }
     std::vector<QPointer<QLabel>> panels;
-    bool simple = false;
-    QLabel* simpleLabel() const { return FSimple; }
-    void layout()
+    bool simple() const { return FSimpleShown; }
+    void setSimple(bool on)
     {
-        for (const QPointer<QLabel>& p : panels)
-            if (p)
-                FBar->removeWidget(p);
-        FBar->removeWidget(FSimple);
-        if (simple) {
-            FBar->addWidget(FSimple, 1);
-            FSimple->show();
-            return;
-        }
-        for (size_t i = 0; i < panels.size(); ++i) {
-            QLabel* p = panels[i];
-            p->setProperty("vornPanelIndex", int(i));
-            const bool last = i + 1 == panels.size();
-            const int width = p->property("vornWidth").toInt();
-            p->setMinimumWidth(last ? 0 : width);
-            p->setMaximumWidth(last ? QWIDGETSIZE_MAX : width);
-            FBar->addWidget(p, last ? 1 : 0);
-            p->show();
-        }
+        FSimpleShown = on;
+        FRow->setVisible(!on);
+        FSimple->setVisible(on);
     }
+    QLabel* simpleLabel() const { return FSimple; }
     QLabel* panel(int index) const
     {
         if (index < 0 || index >= int(panels.size()))
@@ -479,25 +483,46 @@ public:
     }
     void add()
     {
-        auto* p = new QLabel(FBar);
+        if (!panels.empty())
+            fit(panels.back(), false);
+        auto* p = new QLabel(FRow);
         p->setProperty("vornWidth", 50);
+        p->setProperty("vornPanelIndex", int(panels.size()));
         p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         p->setIndent(2);
         panels.emplace_back(p);
-        layout();
+        FLayout->addWidget(p);
+        fit(p, true);
+        p->show();
+    }
+    void setWidth(int index, int width)
+    {
+        QLabel* p = panel(index);
+        p->setProperty("vornWidth", width);
+        fit(p, index + 1 == int(panels.size()));
     }
     void remove(int index)
     {
-        QLabel* p = panel(index);
-        FBar->removeWidget(p);
-        delete p;
+        delete panel(index);
         panels.erase(panels.begin() + index);
-        layout();
+        for (size_t i = size_t(index); i < panels.size(); ++i)
+            panels[i]->setProperty("vornPanelIndex", int(i));
+        if (!panels.empty())
+            fit(panels.back(), true);
     }
 
 private:
-    QStatusBar* FBar;
+    void fit(QLabel* p, bool last)
+    {
+        const int width = p->property("vornWidth").toInt();
+        p->setMinimumWidth(last ? 0 : width);
+        p->setMaximumWidth(last ? QWIDGETSIZE_MAX : width);
+        FLayout->setStretchFactor(p, last ? 1 : 0);
+    }
+    QWidget* FRow;
+    QHBoxLayout* FLayout;
     QLabel* FSimple;
+    bool FSimpleShown = false;
 };
 StatusPanels* panelsOf(const QObject* o);
 void arrangeToolBar(QToolBar* bar);

@@ -367,8 +367,9 @@ int shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton,
 
 int mouseButtonOf(Qt::MouseButton b) { return b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0; }
 
-// Runs a script routine with the event's arguments.
-using Fire = std::function<void(std::vector<TVarRec>&)>;
+// Runs a script routine with the event's arguments; false when it did not
+// run to its end (an error, or the form has gone).
+using Fire = std::function<bool(std::vector<TVarRec>&)>;
 
 // Runs a callback for one kind of event of an object.
 class EventRelay : public QObject {
@@ -496,9 +497,11 @@ private:
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!enter && key->key() != Qt::Key_Escape)
             return false;
-        // The editor of a list or tree view item ends its edit with them.
+        // The editor of a list or tree view item (in the view, or in a list
+        // view's icon pane) ends its edit with them; a view keeps no other.
         for (QWidget* w = widget->parentWidget(); w && w != FWindow; w = w->parentWidget())
-            if (qobject_cast<QTreeWidget*>(w))
+            if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !qobject_cast<QTableView*>(view)
+                && view->viewport()->isAncestorOf(widget))
                 return false;
         // A memo takes Enter as a new line unless it does not want returns:
         // then Enter is the form's, and no new line either way.
@@ -1488,15 +1491,17 @@ void TScriptForm::bindSavedEvents()
         // first) as it takes; var arguments come back changed.
         Fire fire = [state, run, routine, target](std::vector<TVarRec>& args) {
             if (!state->alive)
-                return;
+                return false;
             args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
             ++state->running;
             state->result = Variant();
+            bool ran = false;
             try {
                 const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
                 const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
                 state->result =
                     run->VirtualMachine()->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
+                ran = true;
             } catch (...) {
                 // The scripter has reported the error to its host.
             }
@@ -1510,6 +1515,7 @@ void TScriptForm::bindSavedEvents()
                 if (left && left->Collection() && !(m && m->Running()))
                     left->Collection()->Delete(left);
             }
+            return ran;
         };
         auto notify = [fire]() {
             std::vector<TVarRec> args;
@@ -2082,8 +2088,10 @@ void TScriptForm::bindSavedEvents()
         if (closeQuery) {
             Variant canClose(true);
             std::vector<TVarRec> args = {TVarRec(&canClose)};
-            closeQuery(args);
-            if (state->alive && !VariantToBoolean(canClose)) {
+            // A handler that fails keeps the form open: its checks have
+            // not passed.
+            const bool ran = closeQuery(args);
+            if (state->alive && (!ran || !VariantToBoolean(canClose))) {
                 e->ignore();
                 return true;
             }

@@ -643,26 +643,25 @@ void stringsDelete(void*, M& m)
     formcontrols::StringsDelete(t.control, t.kind, listName(m), index);
 }
 
-void stringsClear(void*, M& m)
+// Replaces every string of the list at once.
+void assignStrings(M& m, const QStringList& lines)
 {
     if (subItems(m)) {
-        setSubItemTexts(subItemsOwner(m), {});
+        setSubItemTexts(subItemsOwner(m), lines);
         return;
     }
     const StringsTarget t = stringsTarget(m);
-    for (int n = formcontrols::StringsCount(t.control, t.kind, listName(m)); n > 0; --n)
-        formcontrols::StringsDelete(t.control, t.kind, listName(m), n - 1);
+    formcontrols::StringsAssign(t.control, t.kind, listName(m), lines);
 }
+
+void stringsClear(void*, M& m) { assignStrings(m, {}); }
 
 QStringList allStrings(M& m)
 {
     if (subItems(m))
         return subItemTexts(subItemsOwner(m));
     const StringsTarget t = stringsTarget(m);
-    QStringList out;
-    for (int i = 0, n = formcontrols::StringsCount(t.control, t.kind, listName(m)); i < n; ++i)
-        out << formcontrols::StringsGet(t.control, t.kind, listName(m), i);
-    return out;
+    return formcontrols::StringsAll(t.control, t.kind, listName(m));
 }
 
 void stringsIndexOf(void*, M& m)
@@ -693,9 +692,7 @@ void stringsSetText(void*, M& m)
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    stringsClear(nullptr, m);
-    for (int i = 0; i < lines.size(); ++i)
-        stringsInsertAt(m, i, lines[i]);
+    assignStrings(m, lines);
 }
 
 // --- Collections ("Panels", "Columns")
