@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -67,6 +68,7 @@ QString loadAndShow(const QString& text)
 struct ScriptRun {
     QString description;
     QString statements;
+    QString text;   // the script's variable Text
 };
 
 QString runOnShownForm(const ScriptRun& run, double& seconds)
@@ -94,6 +96,8 @@ QString runOnShownForm(const ScriptRun& run, double& seconds)
         scripter.SetSourceCode(StringsFromText(
             QStringLiteral("var f, i, s;\nbegin\n  f := Form;\n%1\nend\n").arg(run.statements)));
         scripter.AddObject(QStringLiteral("Form"), form.get());
+        QString text = run.text;
+        scripter.AddVariable(QStringLiteral("Text"), text);
         scripter.Compile();
         const double start = cpuSeconds();
         scripter.Execute();
@@ -101,6 +105,19 @@ QString runOnShownForm(const ScriptRun& run, double& seconds)
         seconds = cpuSeconds() - start;
     } catch (const Exception& e) {
         outcome = QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);
+    }
+    return outcome;
+}
+
+// The least processor time of up to three runs (one when a run takes a
+// second or more), and the outcome of the last.
+QString timed(const std::function<QString(double&)>& run, double& seconds)
+{
+    QString outcome = run(seconds);
+    for (int i = 1; i < 3 && seconds < 1; ++i) {
+        double again = 0;
+        outcome = run(again);
+        seconds = std::min(seconds, again);
     }
     return outcome;
 }
@@ -135,6 +152,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     InitScriptForms();
     const int divisor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    // What the first form shown pays once (fonts, styles) is paid here.
+    loadAndShow(formText(QStringLiteral("  object B: TButton\n    Caption = 'B'\n  end\n")));
     const Shape shapes[] = {
         described("grid: all rows but one fixed, default height", 5000, [](int n) {
             return grid(QStringLiteral("G"), QStringLiteral("    ColCount = 4\n    RowCount = %1\n    FixedRows = %2\n"
@@ -146,7 +165,7 @@ int main(int argc, char** argv)
         }),
         scripted("grid: rows fixed by a script, then their height", 3000, [](int n) {
             return ScriptRun{formText(grid(QStringLiteral("G"), QStringLiteral("    ColCount = 4\n    RowCount = %1\n").arg(n))),
-                             QStringLiteral("  f.G.FixedRows := %1;\n  f.G.DefaultRowHeight := 30;").arg(n - 1)};
+                             QStringLiteral("  f.G.FixedRows := %1;\n  f.G.DefaultRowHeight := 30;").arg(n - 1), QString()};
         }),
         described("grid: rows, then 40 columns", 50000, [](int n) {
             return grid(QStringLiteral("G"), QStringLiteral("    RowCount = %1\n    ColCount = 40\n").arg(n));
@@ -159,12 +178,11 @@ int main(int argc, char** argv)
         }),
         scripted("list box shown: Items.Add", 25000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
-                             QStringLiteral("  for i := 1 to %1 do\n    f.L.Items.Add('Item ' + IntToStr(i));").arg(n)};
+                             QStringLiteral("  for i := 1 to %1 do\n    f.L.Items.Add('Item');").arg(n), QString()};
         }),
         scripted("list box shown: Items.Text", 25000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
-                             QStringLiteral("  s := '';\n  for i := 1 to %1 do\n    s := s + 'Item ' + IntToStr(i) + #13#10;\n"
-                                            "  f.L.Items.Text := s;").arg(n)};
+                             QStringLiteral("  f.L.Items.Text := Text;"), QStringLiteral("Item\r\n").repeated(n)};
         }),
         described("status bar: panels with widths", 500, [](int n) {
             QString panels;
@@ -178,10 +196,10 @@ int main(int argc, char** argv)
     for (const Shape& shape : shapes) {
         const int n = std::max(1, shape.size / divisor);
         double first = 0, second = 0;
-        shape.run(n, first);
+        timed([&](double& t) { return shape.run(n, t); }, first);
         QString outcome = QStringLiteral("(not run: the first size took over a minute)");
         if (first <= 60)
-            outcome = shape.run(2 * n, second);
+            outcome = timed([&](double& t) { return shape.run(2 * n, t); }, second);
         std::printf("%-50s %10d %9.3f %10d %9.3f %6.2f %8.0f  %s\n", shape.name, n, first, 2 * n, second,
                     first > 0 && second > 0 ? second / first : 0.0, bench::statusMb("VmHWM"), qPrintable(outcome));
         std::fflush(stdout);
