@@ -69,6 +69,10 @@ QObject* ContainerOf(Kind kind, QObject* control);
 // Why a control of the kind cannot be placed on one of parentKind (empty
 // when it can); name names the control.
 QString PlacementError(Kind kind, Kind parentKind, const QString& name);
+// A control (with its widget) placed on a parent of the same form (the
+// form's window, a control, a page control for a tab sheet, a tool bar),
+// or on none (nullptr): it is not shown then. Raises when it cannot be.
+void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind);
 
 bool KnownProperty(Kind kind, const QString& name);
 // A property whose value in a description is a collection of items, each
@@ -165,6 +169,8 @@ std::span<const char* const> ModalResultNames();
 
 // The kind of a control's object, kept on it (the form's window too).
 inline const char* const ClassProperty = "vornClass";
+// On the menu of a menu item's items: the item.
+inline const char* const MenuItemProperty = "vornMenuItem";
 // Where a button's or a form's modal result is kept (on its widget).
 inline const char* const ModalResultProperty = "vornModalResult";
 // A control's DragMode (dmManual 0, dmAutomatic 1), and the Qt cursor

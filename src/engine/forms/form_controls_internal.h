@@ -287,6 +287,10 @@ void setItemIndex(QObject* o, Kind k, int index);
 int itemIndexOf(const QObject* o, Kind k);
 QString captionOf(const QObject* o, Kind k);
 QTabWidget* tabsOf(const QWidget* page);
+// A tab sheet shows as its page control's tab; on none yet, it keeps the
+// Visible it will have there.
+bool sheetVisible(const QWidget* page);
+void setSheetVisible(QWidget* page, bool visible);
 void setCaption(QObject* o, Kind k, const QString& text, bool loading);
 bool autoSized(const QObject* o, Kind k);
 void fitToText(QWidget* w, Kind k);

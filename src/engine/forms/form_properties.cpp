@@ -127,10 +127,11 @@ const PropertyDef kProperties[] = {
      GET {
          if (auto* action = as<QAction>(o))
              return Variant(action->isVisible());
-         if (k == Kind::TabSheet) {
-             QTabWidget* tabs = tabsOf(as<QWidget>(o));
-             return Variant(tabs && tabs->isTabVisible(tabs->indexOf(const_cast<QWidget*>(as<QWidget>(o)))));
-         }
+         if (k == Kind::TabSheet)
+             return Variant(sheetVisible(as<QWidget>(o)));
+         // A control a script made and has not placed yet keeps its own.
+         if (k != Kind::Form && !as<QWidget>(o)->parentWidget())
+             return stored(o, "vornVisible", Variant(true));
          return Variant(!as<QWidget>(o)->isHidden());
      },
      SET {
@@ -141,8 +142,9 @@ const PropertyDef kProperties[] = {
          }
          auto* w = as<QWidget>(o);
          if (k == Kind::TabSheet) {
-             if (QTabWidget* tabs = tabsOf(w))
-                 tabs->setTabVisible(tabs->indexOf(w), VariantToBoolean(v));
+             setSheetVisible(w, VariantToBoolean(v));
+         } else if (k != Kind::Form && !w->parentWidget()) {
+             o->setProperty("vornVisible", VariantToBoolean(v));
          } else if (auto* inBar = qobject_cast<QAction*>(w->property("vornToolAction").value<QObject*>())) {
              inBar->setVisible(VariantToBoolean(v));
          } else {
@@ -820,13 +822,18 @@ const PropertyDef kProperties[] = {
          static const QTabWidget::TabPosition positions[] = {QTabWidget::North, QTabWidget::South, QTabWidget::West, QTabWidget::East};
          as<QTabWidget>(o)->setTabPosition(positions[ordinalOf(v, kTabPosition)]);
      }},
-    {"TabVisible", bit(Kind::TabSheet),
-     GET { (void)k; QTabWidget* tabs = tabsOf(as<QWidget>(o)); return Variant(tabs && tabs->isTabVisible(tabs->indexOf(as<QWidget>(const_cast<QObject*>(o))))); },
+    {"TabVisible", bit(Kind::TabSheet), GET { (void)k; return Variant(sheetVisible(as<QWidget>(o))); },
+     SET { (void)k; (void)loading; setSheetVisible(as<QWidget>(o), VariantToBoolean(v)); }},
+    // A sheet's place among its page control's (-1 on none); set, it moves.
+    {"PageIndex", bit(Kind::TabSheet),
+     GET { (void)k; QTabWidget* tabs = tabsOf(as<QWidget>(o)); return Variant(int32_t(tabs ? tabs->indexOf(const_cast<QWidget*>(as<QWidget>(o))) : -1)); },
      SET {
          (void)k; (void)loading;
-         if (QTabWidget* tabs = tabsOf(as<QWidget>(o)))
-             tabs->setTabVisible(tabs->indexOf(as<QWidget>(o)), VariantToBoolean(v));
-     }},
+         if (QTabWidget* tabs = tabsOf(as<QWidget>(o))) {
+             ChangeGuardScope programmatic(tabs);
+             tabs->tabBar()->moveTab(tabs->indexOf(as<QWidget>(o)), std::clamp(VariantToInteger(v), 0, tabs->count() - 1));
+         }
+     }, fRunTime},
     // The page control a page is on: its parent in a description.
     {"PageControl", bit(Kind::TabSheet),
      GET { (void)k; QTabWidget* tabs = tabsOf(as<QWidget>(o)); return Variant(tabs ? tabs->objectName() : QString()); },

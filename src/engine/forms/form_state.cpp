@@ -159,6 +159,21 @@ QTabWidget* tabsOf(const QWidget* page)
     return nullptr;
 }
 
+bool sheetVisible(const QWidget* page)
+{
+    if (QTabWidget* tabs = tabsOf(page))
+        return tabs->isTabVisible(tabs->indexOf(const_cast<QWidget*>(page)));
+    return page->property("vornVisible").isValid() ? page->property("vornVisible").toBool() : true;
+}
+
+void setSheetVisible(QWidget* page, bool visible)
+{
+    if (QTabWidget* tabs = tabsOf(page))
+        tabs->setTabVisible(tabs->indexOf(page), visible);
+    else
+        page->setProperty("vornVisible", visible);
+}
+
 void setCaption(QObject* o, Kind k, const QString& text, bool loading)
 {
     if (auto* action = as<QAction>(o)) {
