@@ -1590,8 +1590,13 @@ namespace {
 class EventSlots : public QObject {
 public:
     explicit EventSlots(QObject* control) : QObject(control) {}
+    // A routine with where it is declared in its script.
+    struct Routine {
+        QString name;
+        int row = 0, col = 0;
+    };
     struct Slot {
-        std::shared_ptr<QString> routine;
+        std::shared_ptr<Routine> routine;
         Fire fire;
     };
     std::map<QString, Slot> events;   // by the event's name as the table spells it
@@ -1599,9 +1604,19 @@ public:
     const Fire* bound(const char* event) const
     {
         const auto it = events.find(QLatin1String(event));
-        return it != events.end() && !it->second.routine->isEmpty() ? &it->second.fire : nullptr;
+        return it != events.end() && !it->second.routine->name.isEmpty() ? &it->second.fire : nullptr;
     }
 };
+
+// The routine of the run script (where it is declared, for an error that
+// can name no instruction of it).
+EventSlots::Routine routineOf(TatScript* run, const QString& name)
+{
+    EventSlots::Routine routine{name};
+    if (const TatRoutineInfo* info = name.isEmpty() ? nullptr : run->ScriptInfo()->RoutineByName(name))
+        run->GetInstructionRowCol(info->DeclarationInstruction(), routine.row, routine.col);
+    return routine;
+}
 
 } // namespace
 
@@ -1629,7 +1644,7 @@ QString TScriptForm::BoundRoutine(TComponent* target, const QString& event) cons
     if (!def || !bound)
         return QString();
     const auto it = bound->events.find(QLatin1String(def->name));
-    return it != bound->events.end() ? *it->second.routine : QString();
+    return it != bound->events.end() ? it->second.routine->name : QString();
 }
 
 void TScriptForm::BindEvent(TComponent* target, const QString& event, const QString& routine)
@@ -1644,19 +1659,20 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         bound = new EventSlots(control);
     const QString name = QLatin1String(def->name);
     if (const auto it = bound->events.find(name); it != bound->events.end()) {
-        *it->second.routine = routine;
+        *it->second.routine = routineOf(FRunScript, routine);
         if (is(name, "OnClick") || is(name, "OnExecute"))
             control->setProperty(formcontrols::OwnClickProperty, !routine.isEmpty());
         return;
     }
-    auto slot = std::make_shared<QString>(routine);
+    auto slot = std::make_shared<EventSlots::Routine>(routineOf(FRunScript, routine));
     auto* keys = static_cast<KeyDispatcher*>(FKeys);
     std::shared_ptr<HandlerState> state = FHandlers;
     TatScript* run = FRunScript;
+    TScriptForm* form = this;
     // The routine gets as many of the event's arguments (the sender
     // first) as it takes; var arguments come back changed.
-    Fire fire = [state, run, slot, target](std::vector<TVarRec>& args) {
-        const QString routine = *slot;
+    Fire fire = [state, run, slot, target, form](std::vector<TVarRec>& args) {
+        const QString routine = slot->name;
         if (!state->alive)
             return false;
         if (routine.isEmpty())
@@ -1666,6 +1682,12 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         state->result = Variant();
         bool ran = false;
         try {
+            // A unit the form's code uses was compiled again: that code is
+            // gone. The error is the form unit's, at the event's routine.
+            if (!run->Compiled())
+                if (TatCustomScripter* scripter = run->Scripter())
+                    scripter->DoRuntimeErrorAt(QStringLiteral("The script of form %1 was replaced").arg(form->Name()),
+                                               run->BaseScript() ? run->BaseScript() : run, slot->row, slot->col);
             const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
             const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
             state->result =
