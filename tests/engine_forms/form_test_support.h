@@ -193,5 +193,34 @@ struct ScriptedForm : ::testing::Test {
     {
         return form->Window()->findChild<W*>(QString::fromLatin1(name));
     }
+    // What the user does while the form is up modally: each act once its
+    // condition holds (the one before has had its effect).
+    struct ModalStep {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    // Shows the form modally from a script and runs the steps: the modal
+    // result (or the error), with stepsDone the steps taken. A form that
+    // never closes is hidden (mrCancel) once a wide bound has passed.
+    QString showModal(const std::vector<ModalStep>& steps, size_t& stepsDone)
+    {
+        stepsDone = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (stepsDone < steps.size() && steps[stepsDone].ready())
+                steps[stepsDone++].act();
+            else if (clock.elapsed() > 30000)
+                form->Window()->hide();
+        });
+        driver.start(5);
+        return run(QStringLiteral("Result := f.ShowModal"));
+    }
+    // The form is up modally, active.
+    bool modalUp() const
+    {
+        return form->Window()->isVisible() && QApplication::activeModalWidget() == form->Window();
+    }
     void TearDown() override { delete form; }
 };

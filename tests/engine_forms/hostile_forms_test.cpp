@@ -40,6 +40,18 @@ QString imageListStream(quint16 count, quint16 cx, quint16 cy, const QByteArray&
     return QString::fromLatin1((header + bitmap).toHex().toUpper());
 }
 
+// A sound bitmap file of width by height.
+QByteArray bitmapOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return data;
+}
+
 QString imageListForm(const QString& stream)
 {
     return QStringLiteral("object F: TF\n  object I: TImageList\n    Bitmap = {%1}\n  end\nend").arg(stream);
@@ -48,6 +60,15 @@ QString imageListForm(const QString& stream)
 QString gridForm(const char* counts)
 {
     return QStringLiteral("object F: TF\n  object G: TStringGrid\n    %1\n  end\nend").arg(QLatin1String(counts));
+}
+
+// A form of count grids of size by size: G0, G1 ...
+QString gridsForm(int count, int size)
+{
+    QString grids;
+    for (int i = 0; i < count; ++i)
+        grids += QStringLiteral("  object G%1: TStringGrid\n    ColCount = %2\n    RowCount = %2\n  end\n").arg(i).arg(size);
+    return QStringLiteral("object F: TF\n%1end\n").arg(grids);
 }
 
 QString nested(const char* open, int depth, const char* close)
@@ -79,12 +100,25 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
         {"image list bitmap of 2^31-1 by 1 at 32 bits", imageListForm(imageListStream(1, 16, 16, bitmapFile(INT_MAX, 1, 32, 64))),
          invalidBitmap},
         {"a sound image list", imageListForm(imageListHex({Qt::red, Qt::blue}, true)), QString()},
+        // Five images of 16 by 16 in a bitmap of one row of four.
+        {"image list one partial row short", imageListForm(imageListStream(5, 16, 16, bitmapOf(64, 16))), invalidBitmap},
+        {"image list of four in a row of four", imageListForm(imageListStream(4, 16, 16, bitmapOf(64, 16))), QString()},
         // The grid's cells are bounded together, whichever count comes last.
         {"grid of 65535 by 65535", gridForm("ColCount = 65535\n    RowCount = 65535"),
          QStringLiteral("Error reading G.RowCount: RowCount 65535 with 65535 columns is more than 4000000 cells")},
         {"grid of 8192 rows by 10000 columns", gridForm("RowCount = 8192\n    ColCount = 10000"),
          QStringLiteral("Error reading G.ColCount: ColCount 10000 with 8192 rows is more than 4000000 cells")},
         {"grid of 300 by 300", gridForm("ColCount = 300\n    RowCount = 300"), QString()},
+        // Counts are bounded, and refused (not cut) beyond the bound.
+        {"grid of 4,000,001 rows", gridForm("ColCount = 1\n    RowCount = 4000001"),
+         QStringLiteral("Error reading G.RowCount: RowCount 4000001 is more than 1000000 rows")},
+        {"grid of 100,001 columns", gridForm("ColCount = 100001"),
+         QStringLiteral("Error reading G.ColCount: ColCount 100001 is more than 100000 columns")},
+        // The cells of a form's grids are bounded together.
+        {"forty grids of 2000 by 2000", gridsForm(40, 2000),
+         QStringLiteral("Error reading G1.ColCount: ColCount 2000 with 5 rows and the form's other grids' 4000000 cells "
+                        "is more than 4000000 cells")},
+        {"four grids of 1000 by 1000", gridsForm(4, 1000), QString()},
         // Each row resized used to lay out every row again in the fixed views.
         {"a million rows of a new height", gridForm("ColCount = 1\n    RowCount = 1000000\n    DefaultRowHeight = 30"), QString()},
         // Nesting is bounded.
@@ -110,6 +144,21 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
          QStringLiteral("object F: TF\n  object M: TMemo\n    Lines.Strings = (%1)\n  end\nend")
              .arg(QStringLiteral(" ''").repeated(100000)),
          QStringLiteral("Form description line 3: Lines.Strings has more than 50000 items")},
+        {"1001 list view columns",
+         QStringLiteral("object F: TF\n  object V: TListView\n    Columns = <%1>\n  end\nend")
+             .arg(QStringLiteral(" item end").repeated(1001)),
+         QStringLiteral("Error reading V.Columns: Columns 1001 is more than 1000 columns")},
+        // Captions are bounded as an edit's text is.
+        {"a caption of 300,000 characters",
+         QStringLiteral("object F: TF\n  object B: TButton\n    Caption = '%1'\n  end\nend").arg(QString(300000, u'W')),
+         QStringLiteral("Error reading B.Caption: Caption 300000 is more than 32767 characters")},
+        {"a caption of 32,767 characters",
+         QStringLiteral("object F: TF\n  object B: TButton\n    Caption = '%1'\n  end\nend").arg(QString(32767, u'W')),
+         QString()},
+        // Names are the same in any case.
+        {"Button1 and BUTTON1",
+         QStringLiteral("object F: TF\n  object Button1: TButton\n  end\n  object BUTTON1: TButton\n  end\nend"),
+         QStringLiteral("A component named BUTTON1 already exists")},
         {"1001 radio buttons",
          QStringLiteral("object F: TF\n  object R: TRadioGroup\n    Items.Strings = (%1)\n  end\nend")
              .arg(QStringLiteral(" 'r'").repeated(1001)),

@@ -1223,8 +1223,11 @@ void Grid::refreshFixed()
         v->setItemDelegate(itemDelegate());
         v->setShowGrid(showGrid());
         v->setSelectionBehavior(selectionBehavior());
-        v->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
-        v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        // A header given its default size again sizes every section anew:
+        // only a new default (the sizes the grid's rows have stay theirs).
+        for (const auto& [mine, theirs] : {std::pair{horizontalHeader(), v->horizontalHeader()}, std::pair{verticalHeader(), v->verticalHeader()}})
+            if (theirs->defaultSectionSize() != mine->defaultSectionSize())
+                theirs->setDefaultSectionSize(mine->defaultSectionSize());
         v->viewport()->update();
     }
     place();
