@@ -7,6 +7,7 @@
 // run at its double. Each line: the shape, the two sizes with their times,
 // the ratio, the peak resident memory so far, and the outcome of the
 // larger size (a form refused shows its error).
+#include "form_show.h"
 #include "process_memory.h"
 #include "engine/compiler/parser.h"
 #include "engine/compiler/script.h"
@@ -44,23 +45,6 @@ QString grid(const QString& name, const QString& properties)
 {
     return QStringLiteral("  object %1: TStringGrid\n    Left = 0\n    Top = 0\n    Width = 600\n    Height = 400\n%2  end\n")
         .arg(name, properties);
-}
-
-// Loads the description into a form, shows it and lets it paint.
-QString loadAndShow(const QString& text)
-{
-    try {
-        auto form = std::make_unique<TScriptForm>();
-        form->LoadFormResource(text, true);
-        form->Window()->show();
-        QApplication::processEvents();
-        form->Window()->grab();
-        form->Window()->hide();
-        QApplication::processEvents();
-    } catch (const Exception& e) {
-        return QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);
-    }
-    return QStringLiteral("loaded");
 }
 
 // A form script's form, created and shown by a script; the statements run
@@ -134,7 +118,7 @@ Shape described(const char* name, int size, std::function<QString(int n)> text)
     return {name, size, [text](int n, double& seconds) {
                 const QString description = formText(text(n));
                 const double start = cpuSeconds();
-                const QString outcome = loadAndShow(description);
+                const QString outcome = bench::loadAndShowForm(description);
                 seconds = cpuSeconds() - start;
                 return outcome;
             }};
@@ -153,7 +137,7 @@ int main(int argc, char** argv)
     InitScriptForms();
     const int divisor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     // What the first form shown pays once (fonts, styles) is paid here.
-    loadAndShow(formText(QStringLiteral("  object B: TButton\n    Caption = 'B'\n  end\n")));
+    bench::loadAndShowForm(formText(QStringLiteral("  object B: TButton\n    Caption = 'B'\n  end\n")));
     const Shape shapes[] = {
         described("grid: all rows but one fixed, default height", 5000, [](int n) {
             return grid(QStringLiteral("G"), QStringLiteral("    ColCount = 4\n    RowCount = %1\n    FixedRows = %2\n"
