@@ -45,11 +45,7 @@ QByteArray bitmapOf(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::red);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return data;
+    return imageFile(image, "BMP");
 }
 
 QString imageListForm(const QString& stream)
