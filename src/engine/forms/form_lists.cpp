@@ -128,7 +128,7 @@ void setStringsOf(QObject* o, Kind k, const QString& list, const QStringList& it
 // written whole.
 enum class Direct { None, List, Combo, Tabs };
 
-Direct directOf(const QObject* o, Kind k, const QString& list)
+Direct directOf(Kind k, const QString& list)
 {
     if (has(kLists, k) && is(list, "Items"))
         return Direct::List;
@@ -136,7 +136,6 @@ Direct directOf(const QObject* o, Kind k, const QString& list)
         return Direct::Combo;
     if (k == Kind::TabControl && is(list, "Tabs"))
         return Direct::Tabs;
-    (void)o;
     return Direct::None;
 }
 
@@ -169,13 +168,13 @@ void checkIndex(int index, int count)
 
 int StringsCount(const QObject* o, Kind k, const QString& list)
 {
-    const Direct d = directOf(o, k, list);
+    const Direct d = directOf(k, list);
     return d != Direct::None ? directCount(o, d) : int(stringsOf(o, k, list).size());
 }
 
 QString StringsGet(const QObject* o, Kind k, const QString& list, int index)
 {
-    if (const Direct d = directOf(o, k, list); d != Direct::None) {
+    if (const Direct d = directOf(k, list); d != Direct::None) {
         checkIndex(index, directCount(o, d));
         return directText(o, d, index);
     }
@@ -186,7 +185,7 @@ QString StringsGet(const QObject* o, Kind k, const QString& list, int index)
 
 QStringList StringsAll(const QObject* o, Kind k, const QString& list)
 {
-    const Direct d = directOf(o, k, list);
+    const Direct d = directOf(k, list);
     if (d == Direct::None)
         return stringsOf(o, k, list);
     QStringList out;
@@ -200,7 +199,7 @@ void StringsPut(QObject* o, Kind k, const QString& list, int index, const QStrin
     // A virtual list's texts are its script's: nothing to put.
     if (isVirtualList(o))
         return;
-    const Direct d = directOf(o, k, list);
+    const Direct d = directOf(k, list);
     if (d == Direct::None) {
         QStringList items = stringsOf(o, k, list);
         checkIndex(index, int(items.size()));
@@ -224,7 +223,7 @@ void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QSt
     // Count alone makes a virtual list's items.
     if (isVirtualList(o))
         return;
-    const Direct d = directOf(o, k, list);
+    const Direct d = directOf(k, list);
     if (d == Direct::None) {
         QStringList items = stringsOf(o, k, list);
         if (index < 0 || index > items.size())
@@ -253,7 +252,7 @@ void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QSt
 
 void StringsDelete(QObject* o, Kind k, const QString& list, int index)
 {
-    const Direct d = directOf(o, k, list);
+    const Direct d = directOf(k, list);
     if (d == Direct::None) {
         QStringList items = stringsOf(o, k, list);
         checkIndex(index, int(items.size()));
@@ -275,7 +274,7 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
 
 void StringsAssign(QObject* o, Kind k, const QString& list, const QStringList& items)
 {
-    if (directOf(o, k, list) == Direct::None) {
+    if (directOf(k, list) == Direct::None) {
         setStringsOf(o, k, list, items);
         return;
     }

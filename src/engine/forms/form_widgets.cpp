@@ -1138,17 +1138,27 @@ void Grid::setColumns(int count)
         for (int c = 0; c < kept; ++c)
             if (QTableWidgetItem* item = takeItem(r, c))
                 cells.push_back({r, c, item});
-    std::vector<std::pair<QHeaderView*, QByteArray>> sizes;
-    for (QTableView* v : {static_cast<QTableView*>(this), FTop, FLeft, FCorner})
-        if (v)
-            sizes.emplace_back(v->verticalHeader(), v->verticalHeader()->saveState());
+    // The rows' own heights (the views over the fixed cells follow the
+    // grid's), set again with no header placing its sections meanwhile.
+    std::vector<std::pair<int, int>> heights;
+    for (int r = 0; r < rows; ++r)
+        if (rowHeight(r) != verticalHeader()->defaultSectionSize())
+            heights.emplace_back(r, rowHeight(r));
     const int row = currentRow(), column = currentColumn();
     const QSignalBlocker quiet(this);
     setRowCount(0);
     setColumnCount(count);
     setRowCount(rows);
-    for (const auto& [header, state] : sizes)
-        header->restoreState(state);
+    std::vector<QHeaderView*> headers;
+    for (QTableView* v : {static_cast<QTableView*>(this), FTop, FLeft, FCorner})
+        if (v && v->verticalHeader()->updatesEnabled()) {
+            headers.push_back(v->verticalHeader());
+            v->verticalHeader()->setUpdatesEnabled(false);
+        }
+    for (const auto& [r, height] : heights)
+        setRowHeight(r, height);
+    for (QHeaderView* header : headers)
+        header->setUpdatesEnabled(true);
     for (const Cell& cell : cells)
         setItem(cell.row, cell.column, cell.item);
     if (row >= 0 && column >= 0)

@@ -545,7 +545,7 @@ QObject* scriptControlOf(QWidget* w, const QWidget* window)
 // The component of a control of the form (the form for its window).
 TComponent* componentOf(TScriptForm* form, const QObject* control)
 {
-    if (!control)
+    if (!control || !form)
         return nullptr;
     if (control == form->Window())
         return form;
@@ -1279,8 +1279,12 @@ TScriptForm::~TScriptForm()
             timer->stop();
         FHandlers->window = window;
         for (int i = 0; i < ComponentCount(); ++i)
-            if (auto* control = dynamic_cast<TScriptControl*>(Components(i)))
+            if (auto* control = dynamic_cast<TScriptControl*>(Components(i))) {
+                // One a script made and placed nowhere is no part of the window.
+                if (QWidget* w = control->Widget(); w && !w->parentWidget())
+                    w->deleteLater();
                 control->ForgetControl();
+            }
     } else {
         FWindow.reset();
     }
