@@ -743,6 +743,7 @@ void TFormMain::FormCreate()
     watchListview = new TVORNWatchListView(ToolBox);
     watchListview->setObjectName(QStringLiteral("watchListview"));
     m_watchListPanelIndex = ToolBox->addItem(watchListview, QStringLiteral("Watchlist"));
+    watchListview->SetGridLines(true);
     watchListview->SetScripter(atScripter1.get());
     setToolBoxTabOrder();
 

@@ -162,13 +162,7 @@ void TFormOptions::FormCreate()
     edtURL->setText(s->PortalURL());
 }
 
-int TFormOptions::ShowModal()
-{
-    QWidget* owner = FormMain ? FormMain->widget() : nullptr;
-    if (owner && parentWidget() != owner)
-        setParent(owner, windowFlags());
-    return exec();
-}
+int TFormOptions::ShowModal() { return ide::ExecOverMainWindow(this); }
 
 bool TFormOptions::SyncRunning() const { return m_running || TCDESyncThread::IsRunning(); }
 

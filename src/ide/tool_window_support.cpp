@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCollator>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -237,6 +238,14 @@ void KeepAboveMainWindow(QWidget* window)
     window->winId();
     if (window->windowHandle() && main->windowHandle())
         window->windowHandle()->setTransientParent(main->windowHandle());
+}
+
+int ExecOverMainWindow(QDialog* dialog)
+{
+    QWidget* owner = FormMain ? FormMain->widget() : nullptr;
+    if (owner && dialog->parentWidget() != owner)
+        dialog->setParent(owner, dialog->windowFlags());
+    return dialog->exec();
 }
 
 void ShowToolWindow(QWidget* window)

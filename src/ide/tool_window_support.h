@@ -9,6 +9,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QDialog;
 class QMenu;
 class QTableWidget;
 class QWidget;
@@ -58,6 +59,10 @@ void TabOrderFollowsLayout(QWidget* window);
 // it is kept above the main window, shown inside its screen (FitToScreen),
 // raised and activated.
 void ShowToolWindow(QWidget* window);
+
+// Shows a dialog modally over the main window, centred on it (the dialog
+// becomes a window of the main window's); returns the modal result.
+int ExecOverMainWindow(QDialog* dialog);
 
 // Keeps a tool window above the main window while both are open (the
 // window manager keeps a window above the one it is transient for). A

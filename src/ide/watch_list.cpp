@@ -5,6 +5,7 @@
 #include "engine/scripter.h"
 #include "platform/rtl/exceptions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -12,7 +13,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 namespace {
 constexpr int WatchRole = Qt::UserRole + 1;
@@ -24,7 +27,36 @@ struct Updating {
     explicit Updating(int& d) : depth(d) { ++depth; }
     ~Updating() { --depth; }
 };
+// Draws each cell with a line along its right and bottom edges, in the
+// colour the style gives a table's grid.
+class GridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QWidget* view = option.widget;
+        const QStyle* style = view ? view->style() : QApplication::style();
+        const QRect r = option.rect;
+        painter->save();
+        painter->setPen(QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, view))));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->restore();
+    }
+};
+
 } // namespace
+
+void TVORNWatchListView::SetGridLines(bool on)
+{
+    if (on == FGridLines)
+        return;
+    FGridLines = on;
+    QAbstractItemDelegate* old = itemDelegate();
+    setItemDelegate(on ? new GridLineDelegate(this) : new QStyledItemDelegate(this));
+    delete old;
+}
 
 TVORNWatchListView::TVORNWatchListView(QWidget* parent)
     : QTreeWidget(parent)

@@ -331,11 +331,14 @@ TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)
     EXPECT_EQ(readScriptOf(original), before);
 }
 
-TEST_F(MainWindowTest, CreateVornMessageInsertsTheDialogsRowAndCancelInsertsNothing)
+TEST_F(MainWindowTest, CreateVornMessageOpensOverTheWindowInsertsItsRowAndCancelNothing)
 {
     TDlgNewBulkVornMessageRow dialog;
     DlgNewBulkVornMessageRow = &dialog;
     win->ActionControl();
+    // The dialog opens centred on the main window, wherever that stands.
+    win->setGeometry(40, 40, 520, 420);
+    QPoint dialogCentre;
     ASSERT_TRUE(win->LoadProject(exampleProject()));
     win->toolBox()->setCurrentIndex(3);
     QTableWidget* grid = win->debugProperties();
@@ -347,12 +350,14 @@ TEST_F(MainWindowTest, CreateVornMessageInsertsTheDialogsRowAndCancelInsertsNoth
         QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
         QTimer::singleShot(0, win.get(), [&] {
             ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); }));
+            dialogCentre = dialog.frameGeometry().center();
             dialog.edtMessageTrue->selectAll();
             QTest::keyClicks(dialog.edtMessageTrue, QStringLiteral("Check the units"));
             QTest::mouseClick(ok ? dialog.btnOk : dialog.Button1, Qt::LeftButton);
         });
         ASSERT_TRUE(chooseMenuEntry(openContextMenu(grid), QStringLiteral("Create Vorn Message...")));
         EXPECT_EQ(dialog.propertyName, QStringLiteral("Units"));
+        EXPECT_LE((dialogCentre - win->frameGeometry().center()).manhattanLength(), 2);
         if (ok) {
             EXPECT_TRUE(memo().Line(1).startsWith(QLatin1String("['Units', "))) << memo().Line(1).toStdString();
             EXPECT_TRUE(memo().Line(1).contains(QLatin1String("'Check the units'"))) << memo().Line(1).toStdString();
@@ -477,6 +482,137 @@ TEST_F(MainWindowTest, WatchRowsAreAddedEditedDisabledAndDeletedWhilePaused)
     EXPECT_EQ(invalid, QStringLiteral("n +=(compile error on expression)"));
     EXPECT_TRUE(shiftDeleteKept);
     EXPECT_EQ(watchesLeft, 0);
+}
+
+// The watch list draws lines between its rows and its columns.
+TEST_F(MainWindowTest, TheWatchListHasGridLines)
+{
+    TVORNWatchListView* list = win->watchList();
+    EXPECT_TRUE(list->GridLines());
+    for (const char* expression : {"a", "b"}) {
+        TatScripterWatch* w = list->AddWatch();
+        w->SetExpression(QString::fromLatin1(expression));
+        list->RenderWatchItem(list->FindItemByWatch(w));
+    }
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitFor([list] { return list->isVisible(); }));
+    list->clearSelection();
+    const QRect firstRow = list->visualItemRect(list->topLevelItem(0));
+    const QPoint onLine(list->columnWidth(0) / 2, firstRow.bottom());
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    const QColor grid =
+        QColor::fromRgba(QRgb(list->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, list)));
+    EXPECT_EQ(list->viewport()->grab().toImage().pixelColor(onLine), grid);
+    list->SetGridLines(false);
+    EXPECT_NE(list->viewport()->grab().toImage().pixelColor(onLine), grid);
+}
+
+// What a watch's row shows: no run, the value, a failing expression, a
+// disabled watch.
+TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
+{
+    TVORNWatchListView* list = win->watchList();
+    const struct {
+        const char* expression;
+        bool enabled;
+        const char* paused;
+    } watches[] = {
+        {"n", true, "7"},
+        {"StrToInt('x')", true, "(runtime error on expression)"},
+        {"n", false, "(not evaluated)"},
+    };
+    for (const auto& w : watches) {
+        TatScripterWatch* watch = list->AddWatch();
+        watch->SetExpression(QString::fromLatin1(w.expression));
+        watch->SetEnabled(w.enabled);
+    }
+    auto values = [list] {
+        QStringList v;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            v << list->topLevelItem(i)->text(1);
+        return v;
+    };
+    list->UpdateList();
+    EXPECT_EQ(values(), (QStringList{QStringLiteral("(process not accessible)"), QStringLiteral("(process not accessible)"),
+                                     QStringLiteral("(not evaluated)")}));
+    setScript(QStringLiteral("function Calculate;\nvar n;\nbegin\n  n := 7;\n  vorn.LogString(n);\nend;"));
+    memo().SetCursor(0, 4);
+    key(Qt::Key_F5);
+    QStringList paused;
+    steps.push_back([&] {
+        list->UpdateList();
+        paused = values();
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    QStringList expected;
+    for (const auto& w : watches)
+        expected << QString::fromLatin1(w.paused);
+    EXPECT_EQ(paused, expected);
+}
+
+// A double click on a watch row edits its watch in the dialog.
+TEST_F(MainWindowTest, ADoubleClickOnAWatchRowEditsIt)
+{
+    TVORNWatchListView* list = win->watchList();
+    list->AddWatch()->SetExpression(QStringLiteral("a"));
+    list->UpdateList();
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitFor([list] { return list->isVisible(); }));
+    acceptNextDialog([](QDialog* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("b"));
+    });
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    doubleClick(list->viewport(), QPoint(list->columnWidth(0) + 10, row.center().y()));
+    EXPECT_EQ(scripter().Watches()->Items(0)->Expression(), QStringLiteral("b"));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("b"));
+}
+
+// The watch dialog also edits the machine's watches: OK adds one to the
+// list it was given, with the expression and the Enabled flag, and
+// evaluates it through that list; on a given watch it shows and changes
+// that one, and Cancel changes nothing.
+TEST(WatchDialog, MachineWatchesAreAddedAndEditedThroughTheirList)
+{
+    TatDebugWatches watches(nullptr);
+    auto edit = [](TfmWatchProperties& dlg, const QString& expression, bool toggleEnabled, bool ok) {
+        QTimer::singleShot(0, &dlg, [&dlg, expression, toggleEnabled, ok] {
+            dlg.edExpression->selectAll();
+            QTest::keyClicks(dlg.edExpression, expression);
+            if (toggleEnabled)
+                QTest::mouseClick(dlg.chEnabled, Qt::LeftButton, {}, QPoint(4, dlg.chEnabled->height() / 2));
+            QTest::keyClick(dlg.edExpression, ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        return dlg.exec();
+    };
+    {
+        TfmWatchProperties dlg;
+        dlg.SetDebugWatches(&watches);
+        EXPECT_EQ(dlg.WatchMode(), TfmWatchProperties::wmDebug);
+        EXPECT_TRUE(dlg.chEnabled->isChecked());
+        EXPECT_EQ(edit(dlg, QStringLiteral("x + 1"), false, true), QDialog::Accepted);
+        EXPECT_EQ(dlg.DebugWatch(), watches.Count() == 1 ? watches.Items(0) : nullptr);
+    }
+    ASSERT_EQ(watches.Count(), 1);
+    TatDebugWatch* w = watches.Items(0);
+    EXPECT_EQ(w->Expression(), QStringLiteral("x + 1"));
+    EXPECT_TRUE(w->Enabled());
+    // Evaluated: with no machine to run in, it does not compile.
+    EXPECT_EQ(w->WatchStatus(), wsCompileError);
+    for (const bool ok : {false, true}) {
+        TfmWatchProperties dlg;
+        dlg.SetDebugWatches(&watches);
+        dlg.SetDebugWatch(w);
+        EXPECT_EQ(dlg.edExpression->text(), QStringLiteral("x + 1"));
+        EXPECT_TRUE(dlg.chEnabled->isChecked());
+        edit(dlg, QStringLiteral("y"), true, ok);
+    }
+    ASSERT_EQ(watches.Count(), 1);
+    EXPECT_EQ(w->Expression(), QStringLiteral("y"));
+    EXPECT_FALSE(w->Enabled());
 }
 
 // The completion list after "vorn.": 200 pixels high, each entry with the
