@@ -172,10 +172,12 @@ TEST_F(Expectations, ReturnInAListViewPressesTheDefaultButton)
             for (QListView* pane : files->findChildren<QListView*>())
                 if (!pane->isHidden())
                     view = pane;
+            QApplication::setActiveWindow(form->Window());
             const QRect item = view->visualRect(view->model()->index(1, 0));
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
             EXPECT_EQ(files->currentItem(), files->topLevelItem(1));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), view);
+            QTest::keyClick(view, Qt::Key_Return);
         };
         size_t done = 0;
         EXPECT_EQ(showModal({{[&] { return modalUp(); }, clickAndReturn}}, done), QStringLiteral("1"));
