@@ -154,6 +154,11 @@ int main(int argc, char** argv)
         described("grid: rows, then 40 columns", 50000, [](int n) {
             return grid(QStringLiteral("G"), QStringLiteral("    RowCount = %1\n    ColCount = 40\n").arg(n));
         }),
+        // The same grid in the order a designer writes it: what the cells
+        // cost by themselves.
+        described("grid: 40 columns, then rows", 50000, [](int n) {
+            return grid(QStringLiteral("G"), QStringLiteral("    ColCount = 40\n    RowCount = %1\n").arg(n));
+        }),
         described("grids of 2,000 by 2,000 in one form", 20, [](int n) {
             QString grids;
             for (int i = 0; i < n; ++i)
