@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 constexpr int WatchRole = Qt::UserRole + 1;
 
@@ -216,9 +218,12 @@ void TVORNWatchListView::DeleteSelectedWatches()
 {
     Updating u(FUpdatingItem);
     int i = 0;
+    int firstDeleted = -1;
     while (i < topLevelItemCount()) {
         QTreeWidgetItem* item = topLevelItem(i);
         if (item->isSelected()) {
+            if (firstDeleted < 0)
+                firstDeleted = i;
             if (TatScripterWatch* w = ItemWatch(item))
                 DeleteWatch(w);
             else
@@ -227,6 +232,10 @@ void TVORNWatchListView::DeleteSelectedWatches()
             ++i;
         }
     }
+    // The row after the deleted ones (the last row when they ended the list)
+    // becomes current and selected, so the next Delete or Return acts on it.
+    if (firstDeleted >= 0 && topLevelItemCount() > 0)
+        setCurrentItem(topLevelItem(std::min(firstDeleted, topLevelItemCount() - 1)));
 }
 
 void TVORNWatchListView::keyPressEvent(QKeyEvent* e)

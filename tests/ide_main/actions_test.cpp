@@ -615,12 +615,50 @@ TEST(WatchDialog, MachineWatchesAreAddedAndEditedThroughTheirList)
     EXPECT_FALSE(w->Enabled());
 }
 
+// After Delete the next row is current and selected, as in a list where
+// the keyboard goes on: Delete again removes it, Return edits the row that
+// follows; deleting the last row makes the new last row current.
+TEST_F(MainWindowTest, AfterDeleteInTheWatchListTheNextRowIsCurrent)
+{
+    TVORNWatchListView* list = win->watchList();
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(focused(), list);
+    for (const char* expression : {"a", "b", "c", "d"}) {
+        acceptNextDialog([expression](QDialog* dlg) {
+            QTest::keyClicks(dlg->findChild<QLineEdit*>(QStringLiteral("edExpression")), QString::fromLatin1(expression));
+        });
+        press(Qt::Key_Insert);
+    }
+    auto rows = [list] {
+        QStringList captions;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            captions << list->topLevelItem(i)->text(0);
+        return captions;
+    };
+    ASSERT_EQ(rows(), (QStringList{"a", "b", "c", "d"}));
+    list->setFocus();
+    press(Qt::Key_End);
+    press(Qt::Key_Home);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(rows(), (QStringList{"c", "d"}));
+    QString edited;
+    acceptNextDialog([&edited](QDialog* dlg) { edited = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"))->text(); });
+    press(Qt::Key_Return);
+    EXPECT_EQ(edited, QStringLiteral("c"));
+    press(Qt::Key_End);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(scripter().Watches()->Count(), 0);
+}
+
 // The completion list after "vorn.": 200 pixels high, each entry with the
 // image of its kind, and the size the user gives it kept for the next time.
 TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSize)
 {
     setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
-    editor().CompletionDelay = 0;
+    memo().AutoCompletion.Delay = 0;
     editor::CompletionPopup* list = editor().Popup();
     memo().SetCursor(2, 2);
     editor().setFocus();
@@ -630,7 +668,7 @@ TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSiz
     // The second entry (not selected) starts with its kind's image.
     const QRect row = list->visualItemRect(list->item(1));
     const QImage shown = list->viewport()->grab().toImage();
-    const QImage image = list->KindImage(editor::CompletionPopup::KindCode(list->item(1)->text())).toImage();
+    const QImage image = list->KindImage(list->KindOf(1)).toImage();
     ASSERT_FALSE(image.isNull());
     int opaque = 0, same = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -656,12 +694,27 @@ TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSiz
 TEST_F(MainWindowTest, ParameterHintShowsTheCalledRoutinesParameters)
 {
     setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
-    editor().CompletionDelay = 0;
+    memo().AutoCompletion.Delay = 0;
     memo().SetCursor(2, 2);
     editor().setFocus();
     QTest::keyClicks(&editor(), QStringLiteral("vorn.GetProperty("));
     ASSERT_TRUE(waitFor([this] { return editor().HintWindow() && editor().HintWindow()->isVisible(); }));
     EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("name: string")))
+        << editor().HintWindow()->text().toStdString();
+    // Once its time is up the hint goes, and it comes back with the next
+    // argument typed, that argument in bold.
+    press(Qt::Key_Escape);
+    QTest::keyClicks(&editor(), QStringLiteral("'a');"));
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    QTest::keyClicks(&editor(), QStringLiteral("vorn.TableLookup("));
+    ASSERT_TRUE(waitFor([this] { return editor().HintWindow()->isVisible(); }));
+    press(Qt::Key_Escape);
+    editor().HintTimer()->start(0);
+    ASSERT_TRUE(waitFor([this] { return !editor().HintWindow()->isVisible(); }));
+    QTest::keyClicks(&editor(), QStringLiteral("'rates', "));
+    ASSERT_TRUE(waitFor([this] { return editor().HintWindow()->isVisible(); }));
+    EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("<b>"))) << editor().HintWindow()->text().toStdString();
+    EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("key"), Qt::CaseInsensitive))
         << editor().HintWindow()->text().toStdString();
 }
 
@@ -697,4 +750,27 @@ TEST_F(MainWindowTest, MouseHintsShowTokensAndNothingForAPlainWord)
         const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
         EXPECT_EQ(shown, QString::fromLatin1(c.hint)) << "line " << c.line << ", column " << c.column;
     }
+}
+
+// The script editor as the main window sets it up: system selection colours,
+// a button-face gutter with numbers in window-text colour and a teal change
+// bar, the caret's block pair underlined in grey, no border, a white
+// completion list, and no dragging of the selection.
+TEST_F(MainWindowTest, TheScriptEditorLooksAsTheWindowSetsIt)
+{
+    const TScrCustomMemo& m = memo();
+    EXPECT_EQ(m.SelColor, editor::clHighlightText);
+    EXPECT_EQ(m.SelBkColor, editor::clHighlight);
+    EXPECT_EQ(m.BkColor, editor::clWindow);
+    EXPECT_EQ(m.Gutter.GutterColorTo, editor::clBtnFace);
+    EXPECT_EQ(m.Gutter.LineNumberTextColor, editor::clWindowText);
+    EXPECT_EQ(editor().ModifiedColor, editor::clTeal);
+    EXPECT_EQ(m.BlockLineColor, editor::clGray);
+    EXPECT_EQ(m.BorderStyle, editor::bsNone);
+    EXPECT_EQ(m.AutoCompletion.Color, editor::clWhite);
+    EXPECT_EQ(m.AutoCompletion.Height, 200);
+    EXPECT_TRUE(m.AutoCompletion.ShowImages);
+    EXPECT_TRUE(m.AutoCompletion.KeepLastSize);
+    EXPECT_TRUE(m.TrimTrailingSpaces);
+    EXPECT_FALSE(editor().DragAutomatic);
 }

@@ -221,6 +221,16 @@ TEST_F(MainWindowTest, CompletionAfterVornListsTheAccessorAndInsertsTheBareName)
     };
     EXPECT_TRUE(has(QStringLiteral("function GetProperty("))) << entries.join(u'|').toStdString();
     EXPECT_TRUE(has(QStringLiteral("procedure LogString("))) << entries.join(u'|').toStdString();
+    // the accessor's routines are methods of a host class, whatever their
+    // label says
+    auto kindOf = [&](const QString& prefix) {
+        for (int i = 0; i < popup->count(); ++i)
+            if (popup->item(i)->text().startsWith(prefix))
+                return popup->KindOf(i);
+        return -1;
+    };
+    EXPECT_EQ(kindOf(QStringLiteral("function GetProperty(")), editor::ckMethod);
+    EXPECT_EQ(kindOf(QStringLiteral("procedure LogString(")), editor::ckMethod);
     // Pick TableLookupDual: only its name goes in.
     for (int i = 0; i < popup->count(); ++i)
         if (popup->item(i)->text().contains(QLatin1String("TableLookupDual")))
@@ -228,6 +238,19 @@ TEST_F(MainWindowTest, CompletionAfterVornListsTheAccessorAndInsertsTheBareName)
     QTest::keyClick(&editor(), Qt::Key_Return);
     EXPECT_TRUE(memo().Line(1).startsWith(QLatin1String("  VORN.TableLookupDual"))) << memo().Line(1).toStdString();
     EXPECT_FALSE(memo().Line(1).contains(u':'));
+    // A script's own routines are functions and procedures.
+    editor().HideCompletion();
+    setScript(QStringLiteral("function Twice: Integer;\nbegin\nend;\nprocedure Note;\nbegin\nend;\n"
+                             "begin\n  \nend."));
+    memo().SetCursor(2, 7);
+    editor().ShowAutoCompletion(false, 0, 0);
+    ASSERT_TRUE(popup->isVisible());
+    entries.clear();
+    for (int i = 0; i < popup->count(); ++i)
+        entries << popup->item(i)->text();
+    EXPECT_EQ(kindOf(QStringLiteral("function Twice")), editor::ckFunction) << entries.join(u'|').toStdString();
+    EXPECT_EQ(kindOf(QStringLiteral("procedure Note")), editor::ckProcedure) << entries.join(u'|').toStdString();
+    editor().HideCompletion();
     // The fixed word list: no constructors or destructors, sorted ignoring case.
     const QStringList& words = win->completionWords();
     EXPECT_FALSE(words.contains(QStringLiteral("Create"), Qt::CaseInsensitive));
