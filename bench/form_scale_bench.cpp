@@ -47,6 +47,15 @@ QString grid(const QString& name, const QString& properties)
         .arg(name, properties);
 }
 
+// count grids of size by size: G0, G1 ...
+QString grids(int count, int size)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += grid(QStringLiteral("G%1").arg(i), QStringLiteral("    ColCount = %1\n    RowCount = %1\n").arg(size));
+    return text;
+}
+
 // A form script's form, created and shown by a script; the statements run
 // with f the form, their time measured alone.
 struct ScriptRun {
@@ -159,12 +168,11 @@ int main(int argc, char** argv)
         described("grid: 40 columns, then rows", 50000, [](int n) {
             return grid(QStringLiteral("G"), QStringLiteral("    ColCount = 40\n    RowCount = %1\n").arg(n));
         }),
-        described("grids of 2,000 by 2,000 in one form", 20, [](int n) {
-            QString grids;
-            for (int i = 0; i < n; ++i)
-                grids += grid(QStringLiteral("G%1").arg(i), QStringLiteral("    ColCount = 2000\n    RowCount = 2000\n"));
-            return grids;
-        }),
+        // Many grids in one form: up to the cells a form may hold, many
+        // small ones, and more than a form may hold (refused at the second).
+        described("grids of 200 by 200 in one form", 50, [](int n) { return grids(n, 200); }),
+        described("grids of 10 by 10 in one form", 2000, [](int n) { return grids(n, 10); }),
+        described("grids of 2,000 by 2,000 in one form", 20, [](int n) { return grids(n, 2000); }),
         scripted("list box shown: Items.Add", 25000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
                              QStringLiteral("  for i := 1 to %1 do\n    f.L.Items.Add('Item');").arg(n), QString()};
@@ -178,6 +186,11 @@ int main(int argc, char** argv)
             for (int i = 0; i < n; ++i)
                 panels += QStringLiteral("      item\n        Text = 'P%1'\n        Width = 40\n      end").arg(i);
             return QStringLiteral("  object S: TStatusBar\n    Panels = <\n%1>\n  end\n").arg(panels);
+        }),
+        // Up to the longest caption a form file may give.
+        described("button caption: characters", 16000, [](int n) {
+            return QStringLiteral("  object B: TButton\n    Width = 600\n    Caption = '%1'\n  end\n")
+                .arg(QString(n, u'W'));
         }),
     };
     std::printf("%-50s %10s %9s %10s %9s %6s %8s  %s\n", "shape", "size", "cpu s", "size", "cpu s", "ratio", "peak MB",

@@ -1,10 +1,17 @@
 // Descriptions made to break the loader (the worst cases tools/fuzz_forms.py
 // found or was written for): each is refused with an error that names the
 // property, before anything large is allocated; grids bound their number of
-// cells when a script sets their counts too.
+// cells when a script sets their counts too. The largest counts allowed
+// load whole.
 #include "form_test_support.h"
 
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QStatusBar>
 #include <QTableWidget>
+
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -115,6 +122,11 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
          QStringLiteral("Error reading G1.ColCount: ColCount 2000 with 5 rows and the form's other grids' 4000000 cells "
                         "is more than 4000000 cells")},
         {"four grids of 1000 by 1000", gridsForm(4, 1000), QString()},
+        {"a grid of the bound beside one of the default size",
+         QStringLiteral("object F: TF\n  object G0: TStringGrid\n  end\n%1end\n")
+             .arg(QStringLiteral("  object G1: TStringGrid\n    ColCount = 2000\n    RowCount = 2000\n  end\n")),
+         QStringLiteral("Error reading G1.RowCount: RowCount 2000 with 2000 columns and the form's other grids' 25 cells "
+                        "is more than 4000000 cells")},
         // Each row resized used to lay out every row again in the fixed views.
         {"a million rows of a new height", gridForm("ColCount = 1\n    RowCount = 1000000\n    DefaultRowHeight = 30"), QString()},
         // Nesting is bounded.
@@ -208,4 +220,97 @@ TEST_F(BigGridForms, ScriptsCannotGrowAGridPastItsCellBound)
         EXPECT_EQ(grid->columnCount(), c.columns);
         EXPECT_EQ(grid->rowCount(), c.rows);
     }
+}
+
+namespace {
+
+// The largest counts a form file or a script may give, whole: each of
+// these once cost time by the square (or cube) of the count.
+QString largeForm()
+{
+    QString panels;
+    for (int i = 0; i < 1000; ++i)
+        panels += QStringLiteral("      item\n        Text = 'P%1'\n        Width = 40\n      end").arg(i);
+    return QStringLiteral("object LargeForm: TLargeForm\n  Width = 700\n  Height = 500\n"
+                          "  object G: TStringGrid\n    Width = 300\n    Height = 200\n    ColCount = 4\n"
+                          "    RowCount = 5000\n    FixedRows = 4999\n    DefaultRowHeight = 30\n  end\n"
+                          "  object H: TStringGrid\n    Left = 300\n    Width = 300\n    Height = 200\n"
+                          "    ColCount = 2\n    RowCount = 2\n  end\n"
+                          "  object L: TListBox\n    Top = 210\n    Width = 200\n    Height = 200\n  end\n"
+                          "  object S: TStatusBar\n    Panels = <\n%1>\n  end\nend\n")
+        .arg(panels);
+}
+
+struct LargeForms : ScriptedForm {
+    void SetUp() override
+    {
+        open("TLargeForm", largeForm().toUtf8().constData(), "{$FORM TLargeForm, form.sfm}\nbegin\nend\n");
+    }
+    // Row r of the grid starts at y, and in the views that show it beside
+    // the cells (as high as the cells': the fixed columns').
+    void expectRowAt(QTableWidget* grid, int r, int y)
+    {
+        EXPECT_EQ(grid->verticalHeader()->sectionPosition(r), y);
+        int views = 0;
+        for (QTableView* view : grid->findChildren<QTableView*>())
+            if (view->isVisible() && view->height() == grid->viewport()->height()) {
+                ++views;
+                EXPECT_EQ(view->verticalHeader()->sectionPosition(r), y);
+            }
+        EXPECT_GE(views, 1);
+    }
+};
+
+} // namespace
+
+// All rows but one fixed, then a default height, from the file and from a
+// script; the rows of a grid given 40 columns keep their heights and cells.
+TEST_F(LargeForms, GridsOfManyFixedRowsOrManyRowsKeepTheirRows)
+{
+    auto* g = child<QTableWidget>("G");
+    ASSERT_NE(g, nullptr);
+    expectRowAt(g, 4998, 4998 * 30);
+    EXPECT_EQ(run(QStringLiteral("f.G.FixedRows := 1; f.G.DefaultRowHeight := 20; f.G.FixedRows := 4999; "
+                                 "f.G.DefaultRowHeight := 25; Result := f.G.RowHeights[4998]")),
+              QStringLiteral("25"));
+    expectRowAt(g, 4998, 4998 * 25);
+
+    auto* h = child<QTableWidget>("H");
+    EXPECT_EQ(run(QStringLiteral("f.H.RowCount := 99000; f.H.Cells[0, 98999] := 'last'; f.H.RowHeights[5] := 40; "
+                                 "f.H.ColCount := 40; Result := f.H.Cells[0, 98999]")),
+              QStringLiteral("last"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.H.RowHeights[5]")), QStringLiteral("40"));
+    EXPECT_EQ(h->columnCount(), 40);
+    expectRowAt(h, 98999, 98999 * h->verticalHeader()->defaultSectionSize() + 40 - h->verticalHeader()->defaultSectionSize());
+}
+
+// A shown list box takes the 50,000 items a form may hold, one by one and
+// as one text.
+TEST_F(LargeForms, AShownListTakesFiftyThousandItems)
+{
+    auto* list = child<QListWidget>("L");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(run(QStringLiteral("for a := 0 to 49999 do f.L.Items.Add(a); Result := f.L.Items.Count")),
+              QStringLiteral("50000"));
+    EXPECT_EQ(run(QStringLiteral("f.L.Items.Text := f.L.Items.Text + 'more'; Result := f.L.Items[49999]")),
+              QStringLiteral("49999"));
+    ASSERT_EQ(list->count(), 50001);
+    EXPECT_EQ(list->item(50000)->text(), QStringLiteral("more"));
+}
+
+// A thousand panels of their own widths, side by side.
+TEST_F(LargeForms, AThousandStatusPanelsAreLaidOutInTurn)
+{
+    QList<QLabel*> panels;
+    for (QLabel* label : child<QStatusBar>("S")->findChildren<QLabel*>())
+        if (label->property("vornPanelIndex").isValid())
+            panels.append(label);
+    ASSERT_EQ(panels.size(), 1000);
+    std::sort(panels.begin(), panels.end(),
+              [](QLabel* a, QLabel* b) { return a->property("vornPanelIndex").toInt() < b->property("vornPanelIndex").toInt(); });
+    EXPECT_EQ(panels[998]->text(), QStringLiteral("P998"));
+    EXPECT_EQ(panels[998]->width(), 40);
+    EXPECT_GE(panels[0]->height(), panels[0]->sizeHint().height());
+    EXPECT_EQ(panels[998]->x() - panels[0]->x(), 998 * 42);
+    EXPECT_EQ(run(QStringLiteral("Result := f.S.Panels[998].Width")), QStringLiteral("40"));
 }

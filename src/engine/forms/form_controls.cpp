@@ -197,6 +197,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     }
     case Kind::StringGrid: case Kind::DrawGrid: {
         auto* grid = new formwidgets::Grid(5, 5, parent);
+        gridMade(grid, window);
         grid->horizontalHeader()->hide();
         grid->verticalHeader()->hide();
         for (QHeaderView* h : {grid->horizontalHeader(), grid->verticalHeader()})

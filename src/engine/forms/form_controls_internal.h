@@ -361,6 +361,8 @@ void setGridCount(QObject* o, bool columns, const Variant& v);
 // Refuses to place the grid on the form when the form's grids would hold
 // more cells than their bound.
 void checkFormCells(const QTableWidget* grid, const QWidget* window);
+// A grid made on the window while its form file is read.
+void gridMade(const QTableWidget* grid, QWidget* window);
 void applyGridOptions(QTableWidget* g);
 void refreshFixed(QObject* o);
 // DefaultColWidth / DefaultRowHeight: every column or row takes the size.
@@ -459,14 +461,17 @@ void setOwnerDraw(QWidget* control, bool ownerDraw, bool variable);
 // The panels of a status bar: labels in a row the bar holds, each of its
 // width but the last, which takes the rest; a simple bar shows one text
 // instead. The row lays its panels out once for any number of changes.
+// Panels past the bar's end are cut off there: the row is never narrower
+// than its panels, and the bar shows as much of it as fits.
 class StatusPanels : public QObject {
 public:
     explicit StatusPanels(QStatusBar* bar)
-        : QObject(bar), FRow(new QWidget(bar)), FLayout(new QHBoxLayout(FRow)), FSimple(new QLabel(bar))
+        : QObject(bar), FClip(new Clip(bar)), FRow(FClip->row), FLayout(new QHBoxLayout(FRow)), FSimple(new QLabel(bar))
     {
         FLayout->setContentsMargins(0, 0, 0, 0);
         FLayout->setSpacing(2);
-        bar->addWidget(FRow, 1);
+        FLayout->setSizeConstraint(QLayout::SetMinimumSize);
+        bar->addWidget(FClip, 1);
         bar->addWidget(FSimple, 1);
         FSimple->hide();
     }
@@ -475,7 +480,7 @@ public:
     void setSimple(bool on)
     {
         FSimpleShown = on;
-        FRow->setVisible(!on);
+        FClip->setVisible(!on);
         FSimple->setVisible(on);
     }
     QLabel* simpleLabel() const { return FSimple; }
@@ -498,6 +503,9 @@ public:
         FLayout->addWidget(p);
         fit(p, true);
         p->show();
+        // The bar's height follows the panels'.
+        if (panels.size() == 1)
+            FClip->updateGeometry();
     }
     void setWidth(int index, int width)
     {
@@ -523,6 +531,19 @@ private:
         p->setMaximumWidth(last ? QWIDGETSIZE_MAX : width);
         FLayout->setStretchFactor(p, last ? 1 : 0);
     }
+    // Takes the bar's room, not the row's: as wide as the bar gives it, as
+    // high as the row.
+    class Clip : public QWidget {
+    public:
+        explicit Clip(QWidget* parent) : QWidget(parent), row(new QWidget(this)) {}
+        QWidget* const row;
+        QSize sizeHint() const override { return {0, row->sizeHint().height()}; }
+        QSize minimumSizeHint() const override { return {0, row->minimumSizeHint().height()}; }
+
+    protected:
+        void resizeEvent(QResizeEvent*) override { row->resize(std::max(width(), row->minimumWidth()), height()); }
+    };
+    Clip* FClip;
     QWidget* FRow;
     QHBoxLayout* FLayout;
     QLabel* FSimple;

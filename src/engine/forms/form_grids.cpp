@@ -24,7 +24,14 @@ constexpr qint64 kFormMaxCells = 4'000'000;
 constexpr int kGridMaxColumns = 100'000;
 constexpr int kGridMaxRows = 1'000'000;
 
+// While a form file is read, the cells of the form's grids are summed on
+// its window as they change: a walk over the form for each count read is
+// quadratic in the grids. Otherwise they are counted afresh.
+constexpr const char* kCellsRead = "vornCellsRead";
+
 namespace {
+
+qint64 cellsOf(const QTableWidget* grid) { return qint64(grid->rowCount()) * grid->columnCount(); }
 
 // The cells of the grids of the window but one.
 qint64 cellsBeside(const QTableWidget* grid, const QWidget* window)
@@ -33,7 +40,7 @@ qint64 cellsBeside(const QTableWidget* grid, const QWidget* window)
     if (window)
         for (const QTableWidget* other : window->findChildren<QTableWidget*>())
             if (other != grid && has(kGrids, KindOf(other)))
-                cells += qint64(other->rowCount()) * other->columnCount();
+                cells += cellsOf(other);
     return cells;
 }
 
@@ -57,8 +64,10 @@ void setGridCount(QObject* o, bool columns, const Variant& v)
     // Less than one is one.
     const int n = std::max(VariantToInteger(v), 1);
     checkCount(property, n, columns ? kGridMaxColumns : kGridMaxRows, columns ? "columns" : "rows");
-    checkCells(property, n, columns ? g->rowCount() : g->columnCount(), columns ? "rows" : "columns",
-               cellsBeside(g, formWindowOf(g)));
+    QWidget* window = formWindowOf(g);
+    const QVariant read = window ? window->property(kCellsRead) : QVariant();
+    const qint64 beside = read.isValid() ? read.toLongLong() - cellsOf(g) : cellsBeside(g, window);
+    checkCells(property, n, columns ? g->rowCount() : g->columnCount(), columns ? "rows" : "columns", beside);
     const char* fixed = columns ? "vornFixedCols" : "vornFixedRows";
     if (n <= storedInt(o, fixed, 1))
         o->setProperty(fixed, n - 1);
@@ -70,6 +79,19 @@ void setGridCount(QObject* o, bool columns, const Variant& v)
         g->setColumnCount(n);
     keepCurrentCell(g);
     refreshFixed(o);
+    if (read.isValid())
+        window->setProperty(kCellsRead, beside + cellsOf(g));
+}
+
+void ReadingGridCells(QWidget* window, bool reading)
+{
+    window->setProperty(kCellsRead, reading ? QVariant(cellsBeside(nullptr, window)) : QVariant());
+}
+
+void gridMade(const QTableWidget* grid, QWidget* window)
+{
+    if (const QVariant read = window ? window->property(kCellsRead) : QVariant(); read.isValid())
+        window->setProperty(kCellsRead, read.toLongLong() + cellsOf(grid));
 }
 
 void checkFormCells(const QTableWidget* grid, const QWidget* window)

@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -1449,6 +1450,8 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
     for (int i = 0; i < ComponentCount(); ++i)
         if (!Components(i)->Name().isEmpty())
             taken.insert(names::upperAscii(Components(i)->Name()));
+    formcontrols::ReadingGridCells(FWindow.get(), true);
+    const auto read = qScopeGuard([this] { formcontrols::ReadingGridCells(FWindow.get(), false); });
     readControls(this, FWindow.get(), Kind::Form, *root, onEvent, taken);
     formcontrols::FinishLoading(FWindow.get());
     bindSavedEvents();
