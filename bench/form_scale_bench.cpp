@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <functional>
 #include <memory>
 
@@ -142,6 +143,10 @@ Shape scripted(const char* name, int size, std::function<ScriptRun(int n)> make)
 
 int main(int argc, char** argv)
 {
+    // Large blocks come from the system each time, as in a process's first
+    // run: otherwise the allocator keeps blocks up to 32 MB from the run
+    // before, and a size under that is measured without its memory's cost.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
     InitScriptForms();
     const int divisor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
@@ -171,7 +176,7 @@ int main(int argc, char** argv)
         // Many grids in one form: up to the cells a form may hold, many
         // small ones, and more than a form may hold (refused at the second).
         described("grids of 200 by 200 in one form", 50, [](int n) { return grids(n, 200); }),
-        described("grids of 10 by 10 in one form", 2000, [](int n) { return grids(n, 10); }),
+        described("grids of 10 by 10 in one form", 250, [](int n) { return grids(n, 10); }),
         described("grids of 2,000 by 2,000 in one form", 20, [](int n) { return grids(n, 2000); }),
         scripted("list box shown: Items.Add", 25000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
