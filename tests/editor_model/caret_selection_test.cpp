@@ -164,12 +164,27 @@ TEST(Caret, KeysKeepTheCaretInTheViewport)
     key(m, vk::Down);
     EXPECT_EQ(m.TopLine(), 1);
     key(m, vk::End);
-    EXPECT_EQ(m.LeftCol(), 61);
+    EXPECT_EQ(m.LeftCol(), 63) << "two columns of context right of the caret";
     key(m, vk::Home);
     EXPECT_EQ(m.LeftCol(), 0);
     key(m, vk::Down, ssCtrl);
     EXPECT_EQ(m.TopLine(), 2);
     EXPECT_EQ(m.CurY(), 10);
+
+    // 40 whole columns show: the caret may stand in the column after them
+    struct { int leftCol, curX, wantLeft, wantX; bool strict; } cases[] = {
+        {0, 40, 0, 40, false},  {0, 41, 4, 41, false},  {30, 20, 18, 20, false},
+        {1, 0, 0, 0, false},    {0, 41, 0, 39, true},   {10, 5, 3, 5, true},
+    };
+    for (auto c : cases) {
+        m.ScrollMode = c.strict ? smStrict : smAuto;
+        m.ScrollBars = c.strict ? ssVertical : ssBoth;
+        m.SetLeftCol(c.leftCol);
+        m.PlaceCaret(c.curX, 10);
+        m.EnsureCursorVisible();
+        EXPECT_EQ(m.LeftCol(), c.wantLeft) << c.leftCol << " " << c.curX;
+        EXPECT_EQ(m.CurX(), c.wantX) << c.leftCol << " " << c.curX;
+    }
 }
 
 TEST(ChangeSignals, OneChangePerKeystroke)

@@ -709,7 +709,7 @@ void TScrCustomMemo::DeleteLine()
     const QString t = Line(m_curY);
     m_curX = 0;
     m_markers.erase(std::remove_if(m_markers.begin(), m_markers.end(),
-                                   [&](const TVuvMarker& mk) { return mk.LineIndex == y0; }),
+                                   [&](const TVuvMarker& mk) { return mk.LineNumber == y0; }),
                     m_markers.end());
     if (LineCount() == 1) {
         ReplaceText(0, 0, t, QString());
