@@ -1,6 +1,7 @@
 // Caret rules, movements, offsets and the selection.
 #include "common/qstring_print.h"
 #include "editor/model/memo.h"
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -202,4 +203,42 @@ TEST(ChangeSignals, OneChangePerKeystroke)
     QChar x('x');
     m.KeyPress(x);
     EXPECT_EQ(changes, 2);
+}
+
+// A styler that formats rewrites the text after a paste through the
+// clipboard command and after loading a file; one that does not leaves both.
+TEST(Clipboard, PasteAndLoadingFormatThroughAFormattingStyler)
+{
+    struct Upper : editor::TScrPascalMemoStyler {
+        bool formats = true;
+        QString FormatText(const QString& text) override { return text.toUpper(); }
+        bool CanFormat() override { return formats; }
+    } styler;
+    struct Clip : TMemoClipboard {
+        QString t = "b;";
+        QString Text() const override { return t; }
+        void SetText(const QString& s) override { t = s; }
+    } clip;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.pas");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x := y;\n");
+    }
+    for (bool formats : {true, false}) {
+        styler.formats = formats;
+        TScrCustomMemo m;
+        m.SetSyntaxStyles(&styler);
+        m.SetClipboard(&clip);
+        m.SetText("a;");
+        m.PlaceCaret(2, 0);
+        m.ClipboardPaste();
+        EXPECT_EQ(m.Text(), formats ? "A;B;" : "a;b;");
+        m.PlaceCaret(4, 0);
+        m.PasteFromClipBoard(); // the bare paste never formats
+        EXPECT_EQ(m.Text(), formats ? "A;B;b;" : "a;b;b;");
+        ASSERT_TRUE(m.LoadFromFile(file));
+        EXPECT_EQ(m.Text(), formats ? "X := Y;" : "x := y;");
+    }
 }

@@ -443,6 +443,9 @@ public:
     // Takes the vocabulary from the styler again (after the styler, CaseSensitive,
     // UrlAware or URLDelimiters changed) and forgets the cached line states.
     void StylerChanged();
+    // A styler that formats (CanFormat) rewrites the whole text through its
+    // FormatText; the paste and the loading of a file ask for it.
+    void Format();
     bool UrlAware() const { return m_urlAware; }
     void SetUrlAware(bool v);
     virtual bool WordIsURL(const QString& s) const;

@@ -347,8 +347,10 @@ void TScrCustomMemo::ClipboardCut()
 
 void TScrCustomMemo::ClipboardPaste()
 {
-    if (DoClipboardAction(caPaste))
-        PasteFromClipBoard();
+    if (!DoClipboardAction(caPaste))
+        return;
+    PasteFromClipBoard();
+    Format();
 }
 
 bool TScrCustomMemo::ContextMenuCommand(int tag)
