@@ -27,7 +27,12 @@ Fixture folder:
 Test controls (outside /cde/v1/):
     POST /_test/faults    body: a JSON array of rules {"call", "count", "kind"}
                           (replaces the rules; count -1 = always). Kinds:
-                          "status:NNN", "delay", "short", "badjson", "shape",
+                          "status:NNN" (answered {"error": "fault"}, or
+                          the rule's member "body" when it has one),
+                          "delay", "short" (half the answer, then the
+                          connection closes), "short:<n>" (n bytes of a
+                          text answer promised twice as long, then the
+                          connection closes), "badjson", "shape",
                           "zip-dotdot", "zip-absolute", "zip-link",
                           "name:<text>" (a hostile name in the answer),
                           "slow" (the body in small parts, 0.25 s apart,
@@ -87,12 +92,13 @@ class Portal:
         return self.load("users.json", default={})
 
     def take_fault(self, call):
+        """The first rule for the call that is not used up, or None."""
         with self.lock:
             for rule in self.rules:
                 if rule.get("call") == call and rule.get("count", 1) != 0:
                     if rule.get("count", 1) > 0:
                         rule["count"] = rule.get("count", 1) - 1
-                    return rule.get("kind", "")
+                    return rule
         return None
 
 
@@ -358,9 +364,13 @@ class Handler(BaseHTTPRequestHandler):
         with portal.lock:
             portal.requests.append({"method": method, "call": call, "query": query,
                                     "body": body.decode("utf-8", "replace")})
-        fault = portal.take_fault(call)
+        rule = portal.take_fault(call)
+        fault = None if rule is None else str(rule.get("kind", ""))
         if fault is not None and fault.startswith("status:"):
-            return self.send(int(fault[7:]), {"error": "fault"})
+            return self.send(int(fault[7:]), json.dumps(rule.get("body", {"error": "fault"})))
+        if fault is not None and fault.startswith("short:"):
+            # A text answer that promises twice what it sends.
+            return self.send(200, b"E" * (2 * int(fault[6:])), cut=True)
         if fault == "delay":
             time.sleep(DELAY_SECONDS)
         status, data, ctype = self.answer(method, call, query, body, fault)

@@ -21,11 +21,6 @@ namespace {
 
 enum class Shape { Array, Object };
 
-QString restErrorText(TCDEToken* s, const TRestResult& r, bool withResponseText)
-{
-    return QStringLiteral("Exception: ") + r.message + (withResponseText ? s->LastResponseText() : QString());
-}
-
 // A GET whose 200 answer must be a JSON array of objects or one object.
 bool getJson(TCDEToken* s, const QString& resource, const TQuery& query, Shape shape, TJson& out,
              int& responseCode, QString& errorString, bool withResponseText)
@@ -34,7 +29,7 @@ bool getJson(TCDEToken* s, const QString& resource, const TQuery& query, Shape s
     const TRestResult r = s->Execute("GET", resource, s->WithToken(query));
     responseCode = r.status;
     if (!r.complete) {
-        errorString = restErrorText(s, r, withResponseText);
+        errorString = s->RestErrorText(r, withResponseText);
         return false;
     }
     if (r.status != 200) {
@@ -307,7 +302,7 @@ bool TCDEAreaItems::DownloadCatalog(TCatalogSwap& swap, QString& errorString)
     errorString.clear();
     const TRestResult r = fSession->Execute("GET", QStringLiteral("AreaItems/AreaItemsForUserAsZIP"), fSession->WithToken());
     if (!r.complete) {
-        errorString = restErrorText(fSession, r, true);
+        errorString = fSession->RestErrorText(r, true);
         return false;
     }
     if (r.status != 200) {
@@ -487,7 +482,7 @@ bool TCDEPhotos::PutPhoto(const QString& photoURL, int /*responseCode*/, QString
     body["data"] = mimeBase64(data).toStdString();
     const TRestResult r = sendJson(fSession, "PUT", QStringLiteral("Photos/Photo"), body);
     if (!r.complete) {
-        errorString = restErrorText(fSession, r, true);
+        errorString = fSession->RestErrorText(r, true);
         return false;
     }
     if (r.status == 200 || r.status == 409)
@@ -509,7 +504,7 @@ bool TCDEFileActivities::PutActivity(const QString& fileID, const QString& fileT
     errorString.clear();
     const TRestResult r = sendJson(fSession, "PUT", QStringLiteral("FileActivities/Activity"), body);
     if (!r.complete) {
-        errorString = restErrorText(fSession, r, true);
+        errorString = fSession->RestErrorText(r, true);
         return false;
     }
     if (r.status == 200)
@@ -523,7 +518,7 @@ bool TCDEEmails::PutEmail(const TJson& email, int /*responseCode*/, QString& err
     errorString.clear();
     const TRestResult r = sendJson(fSession, "PUT", QStringLiteral("Email"), email);
     if (!r.complete) {
-        errorString = restErrorText(fSession, r, true);
+        errorString = fSession->RestErrorText(r, true);
         return false;
     }
     if (r.status == 200)
@@ -557,14 +552,12 @@ bool TCDEFiles::upload(const QString& resource, TIBF_File* fileData, bool prepar
     responseCode = r.status;
     fileID.clear();
     if (!r.complete) {
-        errorString = prepare ? QStringLiteral("REST Exception: ") + r.message
-                              : QStringLiteral("Exception: ") + r.message + fSession->LastResponseText();
+        errorString = prepare ? fSession->RestErrorText(r, false, QStringLiteral("REST Exception: "))
+                              : fSession->RestErrorText(r, true);
         return false;
     }
-    const TJson j = ParseJson(r.body);
-    if (j.is_object() && j.contains("ID"))
-        fileID = j["ID"].is_string() ? QString::fromStdString(j["ID"].get<std::string>())
-                                     : QString::fromStdString(j["ID"].dump());
+    // Only a text names a file: any other "ID" names none.
+    fileID = JsonText(ParseJson(r.body), "ID");
     switch (r.status) {
     case 200:
         lastAccepted = true;
@@ -610,7 +603,7 @@ bool TCDEPhotos::PutPhotoZip(const QString& zipFileName, int /*responseCode*/, Q
     const TRestResult r = fSession->Execute("PUT", QStringLiteral("Photos/PhotoZip"), fSession->WithToken(), body, true,
                                             "multipart/form-data; boundary=" + boundary);
     if (!r.complete) {
-        errorString = restErrorText(fSession, r, true);
+        errorString = fSession->RestErrorText(r, true);
         return false;
     }
     if (r.status == 200 || r.status == 409)

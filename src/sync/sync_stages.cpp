@@ -463,7 +463,7 @@ void TCDESyncThread::StageGetPrograms()
         for (const TJson& d : service.programDescriptors) {
             const QUuid id(JsonText(d, "id"));
             if (id.isNull()) {
-                errorString = QStringLiteral("Invalid program id: ") + JsonText(d, "id");
+                errorString = QStringLiteral("Invalid program id: ") + MessageText(JsonText(d, "id"));
                 NotifyStageProgress(errorString, false);
                 break;
             }
@@ -536,7 +536,7 @@ void TCDESyncThread::StageGetFiles()
                 break;
             }
             if (const QString problem = notesProblemOf(service.files.last()); !problem.isEmpty()) {
-                errorString = problem;
+                errorString = MessageText(problem);
                 NotifyStageProgress(errorString, false);
                 break;
             }
@@ -611,7 +611,7 @@ void TCDESyncThread::StageGetSpecificFile()
     }
     if (const QString problem = notesProblemOf(probe.files.first()); !problem.isEmpty()) {
         isSuccess = false;
-        errorString = problem;
+        errorString = MessageText(problem);
         NotifyStageProgress(errorString, false);
         return;
     }
@@ -762,7 +762,7 @@ static UploadOutcome uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File*
         out.accepted = service.lastAccepted;
         return out;
     }
-    e.NotifyStageProgress(QStringLiteral("Retry failed for fileID: ") + id
+    e.NotifyStageProgress(QStringLiteral("Retry failed for fileID: ") + MessageText(id)
                               + QStringLiteral(". Posting to FailedFile controller. Error was: ") + e.errorString,
                           false);
     e.errorString.clear();

@@ -244,6 +244,65 @@ TEST(SyncFaults, ServiceCallsReportEachFaultKind)
     EXPECT_TRUE(session.Token().isEmpty());
 }
 
+// An answer cut short after a megabyte of text, for every call a run
+// makes: whatever the run shows (progress and end texts, the error at
+// done) is one bounded line that still says what happened.
+TEST(SyncFaults, CutAnswersGiveBoundedTexts)
+{
+    struct Row {
+        std::vector<TCDESyncStage> stages;  // after the login
+        const char* call;
+        const char* before = nullptr;  // a rule ahead of the cut: "call", "kind"
+    };
+    const Row table[] = {
+        {{cdessConnect}, "Tokens/Token"},
+        {{cdessGetUser}, "Users/User"},
+        {{cdessGetDefinitions}, "ValueListTypes"},
+        {{cdessGetDefinitions}, "AreaItemTypes/MappingGroups"},
+        {{cdessGetPrograms}, "Programs/AssignedPrograms"},
+        {{cdessGetPrograms}, "Programs/Program"},
+        {{cdessGetAreaItems}, "AreaItems/AreaItemsForUserAsZIP"},
+        {{cdessGetFiles}, "Files/AssignedFiles"},
+        {{cdessGetFiles}, "Files/File"},
+        {{cdessGetFiles, cdessPostDownloadActivities}, "FileActivities/Activity"},
+        {{cdessPostFiles}, "Files/PutFailedFile", R"("call": "Files/PostOrPutFile", "kind": "status:500")"},
+        {{cdessPostPhotos}, "Photos/Photo"},
+        {{cdessSendEmail}, "Email"},
+        // Last: the failed-file resource takes the files off the device.
+        {{cdessPostFiles}, "Files/PostOrPutFile"},
+    };
+    TestPortal portal;
+    SyncHome home;
+    {
+        auto engine = NewEngine(portal);
+        ASSERT_TRUE(RunEngine(*engine, kFirstRun).success);
+    }
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.call);
+        QByteArray rules = "[";
+        if (row.before)
+            rules += QByteArray("{") + row.before + R"(, "count": -1}, )";
+        rules += QStringLiteral(R"({"call": "%1", "count": -1, "kind": "short:1000000"}])").arg(QLatin1String(row.call)).toUtf8();
+        portal.setFaults(rules);
+        auto engine = NewEngine(portal);
+        engine->maxRetryCount = 0;
+        std::vector<TCDESyncStage> stages{cdessConnect};
+        for (TCDESyncStage s : row.stages)
+            if (s != cdessConnect)
+                stages.push_back(s);
+        const RunRecord run = RunEngine(*engine, stages);
+        ASSERT_TRUE(run.done);
+        const QStringList texts = run.events + run.endTexts + QStringList{run.errorString};
+        bool told = false;
+        for (const QString& t : texts) {
+            EXPECT_LT(t.size(), 500) << t.left(600).toStdString();
+            EXPECT_FALSE(t.contains(QLatin1Char('\n')));
+            told = told || t.contains(QLatin1String("Exception: "));
+        }
+        EXPECT_TRUE(told) << texts.join(QLatin1Char('\n')).left(3000).toStdString();
+    }
+}
+
 TEST(SyncFaults, WriteFailureRollsBackAndReloads)
 {
     TestPortal portal;
