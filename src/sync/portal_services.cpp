@@ -1,4 +1,5 @@
 #include "sync/portal_services.h"
+#include "sync/catalog_swap.h"
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "domain/logging_setup.h"
@@ -224,77 +225,15 @@ bool TCDEValueListItems::GetAllValueListItems(const QString& classIdentifier, in
                    data, responseCode, errorString, true);
 }
 
-namespace {
-// Removes a file, a link or a folder with its contents; a link to a folder
-// goes without what it points to.
-void removePath(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
-}
-
-bool present(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-} // namespace
-
-TCatalogSwap::~TCatalogSwap()
-{
-    if (!m_kept)
-        undo();
-    for (const QString& path : m_kept ? QStringList{m_oldCsv, m_oldZip} : QStringList{m_newCsv, m_newZip})
-        if (!path.isEmpty() && present(path))
-            removePath(path);
-}
-
-void TCatalogSwap::undo()
-{
-    while (!m_done.isEmpty()) {
-        const auto [from, to] = m_done.takeLast();
-        if (!QDir().rename(to, from))
-            logsetup::WriteLogEntry(6, QStringLiteral("The catalog cannot be put back: ") + to);
-    }
-}
-
-bool TCatalogSwap::Apply(QString& errorString)
-{
-    // The old archive and folder (when there are) go aside, the new ones in.
-    QList<QPair<QString, QString>> steps;
-    if (present(m_zip))
-        steps.append({m_zip, m_oldZip});
-    if (QFileInfo::exists(m_csv))
-        steps.append({m_csv, m_oldCsv});
-    steps.append({m_newCsv, m_csv});
-    steps.append({m_newZip, m_zip});
-    for (const auto& step : steps) {
-        if (!QDir().rename(step.first, step.second)) {
-            undo();
-            errorString = QStringLiteral("The catalog folder cannot be replaced");
-            return false;
-        }
-        m_done.append(step);
-    }
-    return true;
-}
-
-void TCatalogSwap::Keep()
-{
-    m_kept = true;
-    m_done.clear();
-}
-
 bool TCDEAreaItems::AreaItemsForUserAsZIP(int /*responseCode*/, QString& errorString)
 {
     TCatalogSwap swap;
-    if (!DownloadCatalog(swap, errorString) || !swap.Apply(errorString))
-        return false;
-    swap.Keep();
-    return true;
+    const bool ok = DownloadCatalog(swap, errorString) && swap.Apply(errorString);
+    if (ok)
+        swap.Keep();
+    if (const QString report = swap.Close(); !report.isEmpty())
+        errorString = ok ? report : errorString + QStringLiteral(". ") + report;
+    return ok;
 }
 
 bool TCDEAreaItems::DownloadCatalog(TCatalogSwap& swap, QString& errorString)
@@ -309,24 +248,14 @@ bool TCDEAreaItems::DownloadCatalog(TCatalogSwap& swap, QString& errorString)
         errorString = FailureText(r);
         return false;
     }
-    const QDir work(casehelpers::GetWorkingFolder());
-    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
-    // The CSV folder's path, without creating it: a failed first download
-    // leaves no folder behind.
-    swap.m_csv = casehelpers::CombinePath(work.path(), QStringLiteral("CSV"));
-    swap.m_zip = work.filePath(QStringLiteral("csv.zip"));
-    swap.m_newCsv = work.filePath(QStringLiteral("CSV.new-") + tag);
-    swap.m_oldCsv = work.filePath(QStringLiteral("CSV.old-") + tag);
-    swap.m_newZip = work.filePath(QStringLiteral("csv.zip.new-") + tag);
-    swap.m_oldZip = work.filePath(QStringLiteral("csv.zip.old-") + tag);
-    if (!QDir().mkpath(swap.m_newCsv)) {
+    if (!QDir().mkpath(swap.NewFolder())) {
         errorString = QStringLiteral("The catalog folder cannot be created");
         return false;
     }
-    if (!extractArchive(r.body, swap.m_newCsv, limits, [this] { return fSession->IsAborted(); }, errorString))
+    if (!extractArchive(r.body, swap.NewFolder(), limits, [this] { return fSession->IsAborted(); }, errorString))
         return false;
     QString writeError;
-    if (!files::WriteAtomically(swap.m_newZip, r.body, &writeError)) {
+    if (!files::WriteAtomically(swap.NewArchive(), r.body, &writeError)) {
         errorString = QStringLiteral("The catalog archive cannot be written: ") + writeError;
         return false;
     }

@@ -13,6 +13,7 @@
 #include "platform/rtl/exceptions.h"
 #include "sync/application.h"
 #include "sync/area_item_notes.h"
+#include "sync/catalog_swap.h"
 #include "sync/local_database.h"
 #include "sync/logo_helper.h"
 #include "sync/portal_services.h"
@@ -437,16 +438,29 @@ void TCDESyncThread::StageGetAreaItems()
     isSuccess = true;
     TCDEAreaItems service(tokenObj.get());
     errorString.clear();
+    // What the swap could not put in order or remove is told, never kept
+    // silently: before the stage (a swap a stopped process left), after a
+    // failure and after success.
+    auto tell = [this](const QString& report, bool flag) {
+        if (!report.isEmpty())
+            NotifyStageProgress(report, flag);
+    };
+    tell(RepairCatalogSwaps(), true);
     // The new folder and archive are swapped in before the flag is written;
-    // a write that fails leaves the swap unkept, which puts the old ones back.
+    // a write that fails closes the swap unkept, which puts the old ones back.
     TCatalogSwap swap;
-    if (!service.DownloadCatalog(swap, errorString) || !swap.Apply(errorString)) {
-        isSuccess = false;
-        return;
+    const bool ok = service.DownloadCatalog(swap, errorString) && swap.Apply(errorString);
+    if (ok) {
+        try {
+            RecordOutcome([] { syncState()->SetIsAreaItemsDownloaded(true); });
+        } catch (...) {
+            tell(swap.Close(), false);
+            throw;
+        }
+        swap.Keep();
     }
-    RecordOutcome([] { syncState()->SetIsAreaItemsDownloaded(true); });
-    swap.Keep();
-    isSuccess = true;
+    tell(swap.Close(), ok);
+    isSuccess = ok;
 }
 
 void TCDESyncThread::StageGetPrograms()
