@@ -2,20 +2,30 @@
 // lets it paint, then frees it.
 //   formload FILE...
 // One line per file on standard output: the file, "loaded" or "error: "
-// with the error's text, the milliseconds it took and the process's peak
-// resident memory in MB so far. The exit status is 0 when every file was
+// with the error's text, the processor time it took in milliseconds (all
+// the process's threads, so a busy machine does not change it) and the
+// process's peak resident memory in MB so far. The exit status is 0 when every file was
 // handled (loaded or refused with an error), whatever the outcome.
 #include "process_memory.h"
 #include "engine/forms/script_form.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QWidget>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
+
+namespace {
+qint64 processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,8 +37,7 @@ int main(int argc, char** argv)
             continue;
         }
         const QString text = QString::fromUtf8(file.readAll());
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = processCpuMs();
         QString outcome = QStringLiteral("loaded");
         try {
             auto form = std::make_unique<TScriptForm>();
@@ -42,7 +51,7 @@ int main(int argc, char** argv)
             outcome = QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);
         }
         QApplication::processEvents();
-        std::printf("%s\t%s\t%lld ms\t%.0f MB\n", argv[i], qPrintable(outcome), qint64(timer.elapsed()),
+        std::printf("%s\t%s\t%lld cpu ms\t%.0f MB\n", argv[i], qPrintable(outcome), processCpuMs() - start,
                     bench::statusMb("VmHWM"));
         std::fflush(stdout);
     }

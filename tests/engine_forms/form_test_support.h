@@ -18,7 +18,6 @@
 #include <QColor>
 #include <QImage>
 #include <QtEndian>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>

@@ -1,6 +1,7 @@
 // The class mapping window over a registry built from stored mappings,
 // and the value list window over a project's value lists.
 #include "support.h"
+#include "common/window_wait.h"
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
 #include "domain/models/script_expressions.h"
@@ -215,7 +216,7 @@ TEST(ToolWindows, OpeningAMinimisedWindowAgainRestoresIt)
         w.present();
         EXPECT_FALSE(w.window->isMinimized());
         EXPECT_TRUE(w.window->isVisible());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window));
+        EXPECT_TRUE(waitForActive(w.window));
     }
 }
 
@@ -229,7 +230,7 @@ TEST(ToolWindows, AWindowFittedBeforeItsFrameIsKnownIsFittedAgainWithIt)
     ide::FitToScreen(window.window());
     ASSERT_EQ(window.frameGeometry().size(), window.size());  // no frame yet
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitForExposed(&window));
     const QRect frame = window.frameGeometry();
     ASSERT_NE(frame.size(), window.size());
     EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
@@ -244,7 +245,7 @@ TEST(ToolWindows, ToolWindowsStayAboveTheMainWindow)
     Registry registry;
     tooltest::StandInMainWindow main;
     main.widget()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.widget()));
+    ASSERT_TRUE(waitForExposed(main.widget()));
     ToolWindowSet set;
     for (const auto& w : set.windows()) {
         SCOPED_TRACE(w.what);
