@@ -2,6 +2,7 @@
 // undo or of a repair leaves a catalog that the next start puts in order
 // (old or new, folder and archive together, nothing left over); copies that
 // cannot be removed and an old catalog that cannot be put back are told.
+#include "common/pinned_path.h"
 #include "common/qstring_print.h"
 #include "sync/application.h"
 #include "sync/catalog_swap.h"
@@ -12,12 +13,7 @@
 #include <QFile>
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <fcntl.h>
 #include <functional>
-#include <utility>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -102,52 +98,6 @@ void stoppedAt(int stopAt, const std::function<void()>& body)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
 }
-
-// Makes a path impossible to remove or rename: its immutable flag (for
-// root) or a read-only folder around it. Gives what undoes it; an empty
-// function when the file system allows neither.
-std::function<void()> pin(const QString& path)
-{
-    if (geteuid() != 0) {
-        const QByteArray parent = QFile::encodeName(QFileInfo(path).absolutePath());
-        if (chmod(parent.constData(), 0555) != 0)
-            return {};
-        return [parent] { chmod(parent.constData(), 0755); };
-    }
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
-    int flags = 0;
-    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-        flags |= FS_IMMUTABLE_FL;
-        if (ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0)
-            return [fd, flags] {
-                int off = flags & ~FS_IMMUTABLE_FL;
-                ioctl(fd, FS_IOC_SETFLAGS, &off);
-                ::close(fd);
-            };
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return {};
-}
-
-// A pin that goes with its scope.
-struct Pinned {
-    Pinned() = default;
-    explicit Pinned(const QString& path) : unpin(pin(path)) {}
-    Pinned& operator=(Pinned&& other) noexcept
-    {
-        release();
-        unpin = std::exchange(other.unpin, nullptr);
-        return *this;
-    }
-    ~Pinned() { release(); }
-    void release()
-    {
-        if (unpin)
-            std::exchange(unpin, nullptr)();
-    }
-    std::function<void()> unpin;
-};
 
 } // namespace
 
