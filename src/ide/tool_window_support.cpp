@@ -319,7 +319,14 @@ void fitNow(QWidget* window)
         window->move(topLeft);
 }
 
-bool frameKnown(const QWidget* window) { return window->frameGeometry().size() != window->size(); }
+// The frame is known once it encloses the window and is larger than it (in
+// between, a native resize can report a frame smaller than the window).
+bool frameKnown(const QWidget* window)
+{
+    const QSize frame = window->frameGeometry().size();
+    const QSize inner = window->size();
+    return frame != inner && frame.width() >= inner.width() && frame.height() >= inner.height();
+}
 
 // Fits its window again as soon as the window manager's frame around it is
 // known, then goes. The frame comes after the window is shown, with no event

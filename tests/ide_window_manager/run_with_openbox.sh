@@ -12,7 +12,7 @@ shift
 # ends before that writes instead, and the test does not start.
 pipe=$(mktemp -u) || exit 1
 mkfifo "$pipe" || exit 1
-(openbox --sm-disable --startup "sh -c 'echo ready > $pipe'" >/tmp/ide66/ob.log 2>&1; [ -p "$pipe" ] && echo ended > "$pipe") &
+(openbox --sm-disable --startup "sh -c 'echo ready > $pipe'" >/dev/null 2>&1; [ -p "$pipe" ] && echo ended > "$pipe") &
 read -r state < "$pipe"
 rm -f "$pipe"
 if [ "$state" != ready ]; then
