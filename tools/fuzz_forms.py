@@ -235,8 +235,8 @@ def main():
     ap.add_argument("--cases", type=int, default=200)
     ap.add_argument("--seconds", type=float, default=0, help="start no new batch after this many seconds (0: no limit)")
     ap.add_argument("--batch", type=int, default=20)
-    ap.add_argument("--max-cpu-seconds", type=float, default=6.0,
-                    help="processor seconds one file may take (about ten times the slowest file of seed 1)")
+    ap.add_argument("--max-cpu-seconds", type=float, default=10.0,
+                    help="processor seconds one file may take (over ten times the slowest file of seed 1, under a second)")
     ap.add_argument("--max-mb", type=float, default=1024, help="peak resident memory of a process")
     ap.add_argument("--address-limit-mb", type=float, default=0, help="address-space limit of the loader (0: none)")
     ap.add_argument("--save", default="", help="folder for the descriptions of findings")

@@ -152,7 +152,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=60, help="start no new case after this many seconds (0: no limit)")
     ap.add_argument("--cases", type=int, default=0, help="stop after this many cases (0: only the time limit)")
     ap.add_argument("--cpu-seconds", type=float, default=5,
-                    help="processor seconds one run may take (some fifteen times the slowest run of seed 1)")
+                    help="processor seconds one run may take (some twenty times the slowest run of seed 1, a quarter second)")
     ap.add_argument("--save", default="", help="folder for the scripts of findings")
     args = ap.parse_args()
     args.runner = os.path.abspath(args.runner)
