@@ -4,19 +4,17 @@
 // One line per file on standard output: the file, "loaded" or "error: "
 // with the error's text, the processor time it took in milliseconds (all
 // the process's threads, so a busy machine does not change it) and the
-// process's peak resident memory in MB so far. The exit status is 0 when every file was
-// handled (loaded or refused with an error), whatever the outcome.
+// process's peak resident memory in MB so far. The exit status is 0 when
+// every file was handled (loaded or refused with an error), whatever the
+// outcome.
+#include "form_show.h"
 #include "process_memory.h"
-#include "engine/forms/script_form.h"
-#include "platform/rtl/exceptions.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QWidget>
 
 #include <cstdio>
 #include <ctime>
-#include <memory>
 
 namespace {
 qint64 processCpuMs()
@@ -38,19 +36,7 @@ int main(int argc, char** argv)
         }
         const QString text = QString::fromUtf8(file.readAll());
         const qint64 start = processCpuMs();
-        QString outcome = QStringLiteral("loaded");
-        try {
-            auto form = std::make_unique<TScriptForm>();
-            form->LoadFormResource(text, true);
-            form->Window()->show();
-            QApplication::processEvents();
-            // Painting is where sizes become pixels.
-            form->Window()->grab();
-            form->Window()->hide();
-        } catch (const Exception& e) {
-            outcome = QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);
-        }
-        QApplication::processEvents();
+        const QString outcome = bench::loadAndShowForm(text);
         std::printf("%s\t%s\t%lld cpu ms\t%.0f MB\n", argv[i], qPrintable(outcome), processCpuMs() - start,
                     bench::statusMb("VmHWM"));
         std::fflush(stdout);
