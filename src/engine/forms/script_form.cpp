@@ -1374,9 +1374,6 @@ namespace {
 
 using OnEvent = std::function<void(const QString& component, Kind, const TFormProperty&)>;
 
-// Builds the controls of a description under a parent widget.
-// taken: the names of the form's components so far, upper-cased (looked up
-// at once: thousands of controls would otherwise take quadratic time).
 // Qt keeps a thread's timers in one list, searched from its start when a
 // timer stops or starts again, and an item view starts its own again at
 // each change of its geometry: with the timers of every control read so
@@ -1397,6 +1394,9 @@ void runDueTimers(QObject* control)
             }
 }
 
+// Builds the controls of a description under a parent widget.
+// taken: the names of the form's components so far, upper-cased (looked up
+// at once: thousands of controls would otherwise take quadratic time).
 void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFormObject& object, const OnEvent& onEvent,
                   QSet<QString>& taken)
 {
