@@ -1,9 +1,9 @@
 // The processor time of script forms at two sizes, the second twice the
 // first: a form description loaded, shown and painted, or a script run on
 // a shown form. A ratio near 2 is linear growth.
-//   form_scale_bench [DIVISOR]
+//   form_scale_bench [DIVISOR [WORD]]
 // DIVISOR (default 1) divides every size, for builds where the full sizes
-// take too long. A size whose first run takes more than a minute is not
+// take too long; WORD runs only the shapes whose name holds it. A size whose first run takes more than a minute is not
 // run at its double. Each line: the shape, the two sizes with their times,
 // the ratio, the peak resident memory so far, and the outcome of the
 // larger size (a form refused shows its error).
@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <malloc.h>
 #include <functional>
@@ -54,6 +55,15 @@ QString grids(int count, int size)
     QString text;
     for (int i = 0; i < count; ++i)
         text += grid(QStringLiteral("G%1").arg(i), QStringLiteral("    ColCount = %1\n    RowCount = %1\n").arg(size));
+    return text;
+}
+
+// count controls of a class, one over another: C0, C1 ...
+QString controls(int count, const char* className)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("  object C%1: %2\n    Width = 200\n    Height = 100\n  end\n").arg(i).arg(QLatin1String(className));
     return text;
 }
 
@@ -150,6 +160,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     InitScriptForms();
     const int divisor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const char* only = argc > 2 ? argv[2] : "";
     // What the first form shown pays once (fonts, styles) is paid here.
     bench::loadAndShowForm(formText(QStringLiteral("  object B: TButton\n    Caption = 'B'\n  end\n")));
     const Shape shapes[] = {
@@ -176,7 +187,11 @@ int main(int argc, char** argv)
         // Many grids in one form: up to the cells a form may hold, many
         // small ones, and more than a form may hold (refused at the second).
         described("grids of 200 by 200 in one form", 50, [](int n) { return grids(n, 200); }),
-        described("grids of 10 by 10 in one form", 250, [](int n) { return grids(n, 10); }),
+        described("grids of 10 by 10 in one form", 500, [](int n) { return grids(n, 10); }),
+        // Other item views, and memos, many in one form.
+        described("list views in one form", 1000, [](int n) { return controls(n, "TListView"); }),
+        described("list boxes in one form", 1000, [](int n) { return controls(n, "TListBox"); }),
+        described("memos in one form", 1000, [](int n) { return controls(n, "TMemo"); }),
         described("grids of 2,000 by 2,000 in one form", 20, [](int n) { return grids(n, 2000); }),
         scripted("list box shown: Items.Add", 25000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
@@ -201,6 +216,8 @@ int main(int argc, char** argv)
     std::printf("%-50s %10s %9s %10s %9s %6s %8s  %s\n", "shape", "size", "cpu s", "size", "cpu s", "ratio", "peak MB",
                 "outcome");
     for (const Shape& shape : shapes) {
+        if (!std::strstr(shape.name, only))
+            continue;
         const int n = std::max(1, shape.size / divisor);
         double first = 0, second = 0;
         timed([&](double& t) { return shape.run(n, t); }, first);

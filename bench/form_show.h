@@ -20,6 +20,9 @@ inline QString loadAndShowForm(const QString& text)
         QApplication::processEvents();
         // Painting is where sizes become pixels.
         form->Window()->grab();
+        // What the painting left for the event loop runs, as it does before
+        // a user closes a form.
+        QApplication::processEvents();
         form->Window()->hide();
     } catch (const Exception& e) {
         return QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);

@@ -13,6 +13,8 @@
 #include "engine/vm/machine.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QTimerEvent>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -1372,6 +1374,26 @@ namespace {
 
 using OnEvent = std::function<void(const QString& component, Kind, const TFormProperty&)>;
 
+// Qt keeps a thread's timers in one list, searched from its start when a
+// timer stops or starts again, and an item view starts its own again at
+// each change of its geometry: with the timers of every control read so
+// far still waiting for the event loop, reading a form is quadratic in its
+// controls. The zero-time timers of a control's widgets run as it is read,
+// doing now the layout they would do at the next turn of the loop.
+void runDueTimers(QObject* control)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QList<QWidget*> widgets = control->findChildren<QWidget*>();
+    if (control->isWidgetType())
+        widgets.append(static_cast<QWidget*>(control));
+    for (QWidget* w : widgets)
+        for (const QAbstractEventDispatcher::TimerInfo& t : dispatcher->registeredTimers(w))
+            if (t.interval == 0) {
+                QTimerEvent e(t.timerId);
+                QCoreApplication::sendEvent(w, &e);
+            }
+}
+
 // Builds the controls of a description under a parent widget.
 // taken: the names of the form's components so far, upper-cased (looked up
 // at once: thousands of controls would otherwise take quadratic time).
@@ -1419,6 +1441,7 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
             else
                 readProperty(control, kind, child->name, p);
         }
+        runDueTimers(control);
         if (!child->children.empty())
             readControls(form, formcontrols::ContainerOf(kind, control), kind, *child, onEvent, taken);
     }
