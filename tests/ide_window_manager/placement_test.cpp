@@ -1,5 +1,6 @@
 // Windows whose placement was kept on a larger screen come back inside this
 // one with the window manager's frame, as the X server holds them.
+#include <algorithm>
 #include "ide_main/main_fixture.h"
 #include "window_system.h"
 
@@ -13,6 +14,7 @@
 #include "project/configuration.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBox>
@@ -151,9 +153,17 @@ TEST(WindowPlacement, PlacementsFromALargerScreenComeBackInsideThisOne)
     std::vector<std::pair<QString, QRect>> buttons;
     acceptNextDialog([&](QDialog* select) {
         selectFrame = frameWhenInside(select);
-        for (QPushButton* b : select->findChildren<QPushButton*>())
-            if (b->text() == QLatin1String("Ok") || b->text() == QLatin1String("cancel"))
-                buttons.emplace_back(b->text(), wm::widgetOnScreen(b));
+        // The dialog's layout follows its new size a moment after the frame.
+        waitFor(
+            [&] {
+                buttons.clear();
+                for (QPushButton* b : select->findChildren<QPushButton*>())
+                    if (b->text() == QLatin1String("Ok") || b->text() == QLatin1String("cancel"))
+                        buttons.emplace_back(b->text(), wm::widgetOnScreen(b));
+                return std::all_of(buttons.begin(), buttons.end(),
+                                   [](const auto& b) { return screenArea().contains(b.second); });
+            },
+            10000);
     });
     win->toolBox()->setCurrentIndex(3);
     auto* select = win->findChild<QPushButton*>(QStringLiteral("btnSelectItem"));
