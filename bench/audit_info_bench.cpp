@@ -4,7 +4,10 @@
 // processes) apart from the following ones, back to back and after two
 // seconds without a run (as between an author's runs, when the window has
 // made ready what the next run needs), the page build alone, and the
-// replacement of a page stuck in a script loop by the next fragment.
+// replacement of a page stuck in a script loop by the next fragment. The
+// 1.5 MB page is also loaded, in turns with the window, by a plain web view
+// of its own profile that serves the same bytes from memory: the window's
+// time against the engine's own.
 // Usage: audit_info_bench [runs] (default 10); runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise, with HOME in a temporary
 // folder.
@@ -15,7 +18,12 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QBuffer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,6 +49,40 @@ double timeLoad(TFrmAuditScriptInfo& window, const QString& html)
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     const auto t0 = Clock::now();
     window.ReInitialize();
+    loop.exec();
+    const double t = ms(t0);
+    QObject::disconnect(c);
+    return ok ? t : -1;
+}
+
+// Serves one page for every address of the scheme.
+class FixedPage : public QWebEngineUrlSchemeHandler {
+public:
+    explicit FixedPage(QByteArray page, QObject* parent) : QWebEngineUrlSchemeHandler(parent), m_page(std::move(page)) {}
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        auto* buffer = new QBuffer(job);
+        buffer->setData(m_page);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html"), buffer);
+    }
+
+private:
+    QByteArray m_page;
+};
+
+// Milliseconds from load to loadFinished of a plain view (-1 as above).
+double timePlainLoad(QWebEngineView& view, const QUrl& url)
+{
+    QEventLoop loop;
+    bool ok = false;
+    auto c = QObject::connect(&view, &QWebEngineView::loadFinished, &loop, [&](bool success) {
+        ok = success;
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    const auto t0 = Clock::now();
+    view.load(url);
     loop.exec();
     const double t = ms(t0);
     QObject::disconnect(c);
@@ -73,11 +115,12 @@ void idle(int ms)
     loop.exec();
 }
 
-void report(const char* what, std::vector<double> v)
+double report(const char* what, std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     std::printf("%-46s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", what, v[v.size() / 2],
                 v.front(), v.back(), v.size());
+    return v[v.size() / 2];
 }
 
 QString largeFragment()
@@ -120,6 +163,27 @@ int main(int argc, char** argv)
         idle(2000);
         bigIdle.push_back(timeLoad(window, large));
     }
+    // The window and a plain view on the same 1.5 MB page, in turns, each
+    // after the same pause.
+    window.SetHTML(large);
+    QWebEngineProfile plainProfile;
+    plainProfile.installUrlSchemeHandler(TCorvaneWebContainer::Scheme,
+                                         new FixedPage(window.htmlContainer->BuildPage().toUtf8(), &plainProfile));
+    std::vector<double> paired, plain;
+    {
+        QWebEngineView view;
+        auto* page = new QWebEnginePage(&plainProfile, &view);
+        view.setPage(page);
+        view.resize(window.htmlContainer->size());
+        view.show();
+        (void)timePlainLoad(view, TCorvaneWebContainer::PageUrl());  // starts its renderer
+        for (int i = 0; i < runs; ++i) {
+            idle(2000);
+            paired.push_back(timeLoad(window, large));
+            idle(2000);
+            plain.push_back(timePlainLoad(view, TCorvaneWebContainer::PageUrl()));
+        }
+    }
     std::vector<double> stuck;
     // A failed replacement leaves the page stuck: the runs end there.
     for (int i = 0; i < runs && (stuck.empty() || stuck.back() >= 0); ++i)
@@ -130,8 +194,11 @@ int main(int argc, char** argv)
     report("the same after 2 s without a run, empty", emptyIdle);
     report("the same after 2 s without a run, 1.5 MB", bigIdle);
     report("ReInitialize over a stuck page to loaded", stuck);
+    const double window15 = report("1.5 MB, in turns with a plain view: the window", paired);
+    const double plain15 = report("1.5 MB, in turns with the window: plain view", plain);
+    std::printf("the window's 1.5 MB time is %.1f%% of the plain view's\n", 100.0 * window15 / plain15);
     bool failed = false;
-    for (const auto* v : {&empty, &big, &emptyIdle, &bigIdle, &stuck})
+    for (const auto* v : {&empty, &big, &emptyIdle, &bigIdle, &stuck, &paired, &plain})
         failed = failed || std::count(v->begin(), v->end(), -1.0) > 0;
     if (failed)
         std::printf("some loads failed\n");
