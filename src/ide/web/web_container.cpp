@@ -523,18 +523,27 @@ void TCorvaneWebContainer::ReInitialize()
     m_pageData = BuildPage().toUtf8();
     m_userActed = false;  // input went to the old page
     // The spare's renderer has run the libraries already, so the fragment
-    // shows as fast as on a reloaded page. The old page goes once control
-    // is back in the event loop (it may be the sender of what called this);
-    // its renderer ends with it.
-    QPointer<QWebEnginePage> old = m_page;
+    // shows as fast as on a reloaded page.
     m_page = m_spare ? m_spare : NewPage();
     m_spare = nullptr;
     setPage(m_page);
-    if (old)
-        old->deleteLater();
-    // The next spare loads once this page has: not competing with it.
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this] { PrepareSpare(); }, Qt::SingleShotConnection);
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this, page = m_page] {
+        if (page == m_page)
+            PageLoaded();
+    }, Qt::SingleShotConnection);
     m_page->load(PageUrl());
+}
+
+void TCorvaneWebContainer::PageLoaded()
+{
+    // The pages it replaced go now, their renderers with them: not before,
+    // as a page's popups (suggestion list, pickers, select list) call back
+    // into it for a while after the view has let go of it.
+    for (QWebEnginePage* page : findChildren<QWebEnginePage*>(Qt::FindDirectChildrenOnly))
+        if (page != m_page && page != m_spare)
+            page->deleteLater();
+    // The next spare loads now: not competing with the page.
+    PrepareSpare();
 }
 
 void TCorvaneWebContainer::PrepareSpare()
