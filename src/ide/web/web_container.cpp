@@ -20,8 +20,6 @@
 #include <QtMath>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
@@ -55,80 +53,6 @@ QUrl warmUrl()
 bool isServedUrl(const QUrl& url)
 {
     return isPageUrl(url) || url.adjusted(QUrl::RemoveFragment) == warmUrl();
-}
-
-// Run in every frame of every page, in each world, as its document is
-// made: takes WebRTC away. The page has no use for peer connections, and
-// one gathering its candidates makes the machine send packets on its
-// networks (multicast membership for local names, neighbour look-ups on
-// finding the default route) before any request the guard could stop.
-// A frame that shows no address of its own (an empty or about:blank frame,
-// one the page writes into) gets no script of its own, and the page can
-// reach it at once: the frame's window is cleared as well, and protected
-// in turn, when it is made (inserted by a script, made by the parser or
-// written), and whenever the page reaches it through its element.
-const char* const NoWebRtcScript = R"((function () {
-  'use strict';
-  const done = new WeakSet();
-  function protect(w) {
-    try {
-      if (!w || done.has(w))
-        return;
-      done.add(w);
-      for (const name of w.Object.getOwnPropertyNames(w))
-        if (/^(webkit)?RTC/.test(name))
-          delete w[name];
-    } catch (e) {
-      return;  // another origin's frame: its own script does this
-    }
-    const frameCount = Object.getOwnPropertyDescriptor(w, 'length').get;
-    const all = () => {
-      const n = Reflect.apply(frameCount, w, []);
-      for (let i = 0; i < n; ++i)
-        protect(w[i]);
-    };
-    const step = f => { try { f(); } catch (e) {} };
-    for (const type of ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement']) step(() => {
-      const proto = w[type].prototype;
-      const windowOf = Object.getOwnPropertyDescriptor(proto, 'contentWindow').get;
-      for (const key of ['contentWindow', 'contentDocument']) {
-        const d = Object.getOwnPropertyDescriptor(proto, key);
-        Object.defineProperty(proto, key, {configurable: true, enumerable: d.enumerable, get: function () {
-          protect(Reflect.apply(windowOf, this, []));
-          return Reflect.apply(d.get, this, []);
-        }});
-      }
-    });
-    const watch = () => w.addEventListener('DOMNodeInserted', all, true);
-    step(watch);
-    step(() => new w.MutationObserver(all).observe(w.document, {childList: true, subtree: true}));
-    for (const key of ['open', 'write', 'writeln']) step(() => {
-      const proto = w.Document.prototype;
-      const original = proto[key];
-      proto[key] = function () {
-        const result = Reflect.apply(original, this, arguments);
-        watch();
-        all();
-        return result;
-      };
-    });
-  }
-  protect(self);
-})();)";
-
-void addNoWebRtcScript(QWebEngineProfile* profile)
-{
-    const quint32 worlds[] = {QWebEngineScript::MainWorld, QWebEngineScript::ApplicationWorld,
-                              QWebEngineScript::UserWorld};
-    for (const quint32 world : worlds) {
-        QWebEngineScript script;
-        script.setName(QStringLiteral("no-webrtc-%1").arg(world));
-        script.setSourceCode(QString::fromLatin1(NoWebRtcScript));
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setRunsOnSubFrames(true);
-        script.setWorldId(world);
-        profile->scripts()->insert(script);
-    }
 }
 
 // Serves the container's page (and its warm-up page) from memory; any other
@@ -366,7 +290,6 @@ TCorvaneWebContainer::TCorvaneWebContainer(QWidget* parent) : QWebEngineView(par
     m_profile = new QWebEngineProfile(this);
     m_profile->installUrlSchemeHandler(Scheme, new PageSchemeHandler(this, m_profile));
     m_profile->setUrlRequestInterceptor(new RequestGuard(this, m_profile));
-    addNoWebRtcScript(m_profile);
     m_page = NewPage();
     setPage(m_page);
 }

@@ -8,11 +8,11 @@
 // exists), so its size is not limited the way setHtml's is. The page is a
 // preview, not a browser: it cannot navigate away or open windows (an
 // http/https link the user follows opens in the user's browser once the user
-// has confirmed the address), it reaches no network address and has no
-// WebRTC, its dialogs (alert, confirm, prompt, file chooser, colour picker)
-// show nothing, and it reads local files only from
-// the photos and logos folders of the data folder, and only while
-// LocalFileAccess is on.
+// has confirmed the address), it reaches no network address (its WebRTC,
+// set up by PrepareAuditScriptWebEngine too, sends nothing), its dialogs
+// (alert, confirm, prompt, file chooser, colour picker) show nothing, and it
+// reads local files only from the photos and logos folders of the data
+// folder, and only while LocalFileAccess is on.
 #include <QByteArray>
 #include <QPointer>
 #include <QStringList>
