@@ -6,8 +6,11 @@
 // made ready what the next run needs), the page build alone, and the
 // replacement of a page stuck in a script loop by the next fragment. The
 // 1.5 MB page is also loaded, in turns with the window, by a plain web view
-// of its own profile that serves the same bytes from memory: the window's
-// time against the engine's own.
+// of its own profile that serves the same bytes from memory, each time in a
+// fresh page that has loaded the page with an empty body first (as the
+// window's spare has): the window's time against the engine's own, and the
+// processor time of the page's renderer (which a busy machine changes less)
+// against the plain view's.
 // Usage: audit_info_bench [runs] (default 10); runs on the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise, with HOME in a temporary
 // folder.
@@ -16,6 +19,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QBuffer>
@@ -27,6 +32,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,42 +44,29 @@ double ms(Clock::time_point since)
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-// Milliseconds from ReInitialize to loadFinished (-1 when the load failed
-// or took over a minute).
-double timeLoad(TFrmAuditScriptInfo& window, const QString& html)
+// Processor time in ms that a process has used so far (-1 when unknown).
+double processorMs(qint64 pid)
 {
-    window.SetHTML(html);
-    QEventLoop loop;
-    bool ok = false;
-    auto c = QObject::connect(window.htmlContainer, &QWebEngineView::loadFinished, &loop,
-                              [&](bool success) { ok = success; loop.quit(); });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    const auto t0 = Clock::now();
-    window.ReInitialize();
-    loop.exec();
-    const double t = ms(t0);
-    QObject::disconnect(c);
-    return ok ? t : -1;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return -1;
+    // After the name in parentheses: state is field 3, utime 14, stime 15.
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-// Serves one page for every address of the scheme.
-class FixedPage : public QWebEngineUrlSchemeHandler {
-public:
-    explicit FixedPage(QByteArray page, QObject* parent) : QWebEngineUrlSchemeHandler(parent), m_page(std::move(page)) {}
-    void requestStarted(QWebEngineUrlRequestJob* job) override
-    {
-        auto* buffer = new QBuffer(job);
-        buffer->setData(m_page);
-        buffer->open(QIODevice::ReadOnly);
-        job->reply(QByteArrayLiteral("text/html"), buffer);
-    }
-
-private:
-    QByteArray m_page;
+// A load: milliseconds from its start to loadFinished (-1 when it failed
+// or took over a minute), and the processor time of the page's renderer
+// meanwhile.
+struct Load {
+    double ms = -1;
+    double rendererMs = -1;
 };
 
-// Milliseconds from load to loadFinished of a plain view (-1 as above).
-double timePlainLoad(QWebEngineView& view, const QUrl& url)
+Load timed(QWebEngineView& view, const std::function<void()>& start)
 {
     QEventLoop loop;
     bool ok = false;
@@ -82,12 +76,49 @@ double timePlainLoad(QWebEngineView& view, const QUrl& url)
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     const auto t0 = Clock::now();
-    view.load(url);
+    start();
+    // The renderer has had nothing of the page yet: the request is served
+    // from this thread's event loop.
+    const qint64 renderer = view.page()->renderProcessPid();
+    const double cpu0 = processorMs(renderer);
     loop.exec();
-    const double t = ms(t0);
+    Load load;
+    load.ms = ok ? ms(t0) : -1;
+    if (cpu0 >= 0 && view.page()->renderProcessPid() == renderer)
+        load.rendererMs = processorMs(renderer) - cpu0;
     QObject::disconnect(c);
-    return ok ? t : -1;
+    return load;
 }
+
+Load load(TFrmAuditScriptInfo& window, const QString& html)
+{
+    window.SetHTML(html);
+    return timed(*window.htmlContainer, [&] { window.ReInitialize(); });
+}
+
+double timeLoad(TFrmAuditScriptInfo& window, const QString& html)
+{
+    return load(window, html).ms;
+}
+
+// Serves the window's page, and its page with an empty body under the
+// window's warm-up address.
+class FixedPages : public QWebEngineUrlSchemeHandler {
+public:
+    FixedPages(QByteArray page, QByteArray warm, QObject* parent)
+        : QWebEngineUrlSchemeHandler(parent), m_page(std::move(page)), m_warm(std::move(warm)) {}
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        auto* buffer = new QBuffer(job);
+        buffer->setData(job->requestUrl() == TCorvaneWebContainer::PageUrl() ? m_page : m_warm);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html"), buffer);
+    }
+
+private:
+    QByteArray m_page;
+    QByteArray m_warm;
+};
 
 // Shows a page whose script loops without end once loaded; true when it
 // got there (its title says so just before the loop).
@@ -164,24 +195,33 @@ int main(int argc, char** argv)
         bigIdle.push_back(timeLoad(window, large));
     }
     // The window and a plain view on the same 1.5 MB page, in turns, each
-    // after the same pause.
+    // after the same pause, and each in a page of its own that has loaded
+    // the page with an empty body (as the window's spare has, the plain
+    // view's page loads it in the pause).
     window.SetHTML(large);
     QWebEngineProfile plainProfile;
     plainProfile.installUrlSchemeHandler(TCorvaneWebContainer::Scheme,
-                                         new FixedPage(window.htmlContainer->BuildPage().toUtf8(), &plainProfile));
-    std::vector<double> paired, plain;
+                                         new FixedPages(window.htmlContainer->BuildPage().toUtf8(),
+                                                        window.htmlContainer->WarmPageData(), &plainProfile));
+    std::vector<double> paired, plain, pairedCpu, plainCpu;
     {
         QWebEngineView view;
-        auto* page = new QWebEnginePage(&plainProfile, &view);
-        view.setPage(page);
         view.resize(window.htmlContainer->size());
         view.show();
-        (void)timePlainLoad(view, TCorvaneWebContainer::PageUrl());  // starts its renderer
         for (int i = 0; i < runs; ++i) {
             idle(2000);
-            paired.push_back(timeLoad(window, large));
+            const Load w = load(window, large);
+            const QPointer<QWebEnginePage> old = view.page();
+            view.setPage(new QWebEnginePage(&plainProfile, &view));
+            if (old)
+                old->deleteLater();
+            (void)timed(view, [&] { view.load(QUrl(QStringLiteral("vorn-audit://page/warm.html"))); });
             idle(2000);
-            plain.push_back(timePlainLoad(view, TCorvaneWebContainer::PageUrl()));
+            const Load p = timed(view, [&] { view.load(TCorvaneWebContainer::PageUrl()); });
+            paired.push_back(w.ms);
+            pairedCpu.push_back(w.rendererMs);
+            plain.push_back(p.ms);
+            plainCpu.push_back(p.rendererMs);
         }
     }
     std::vector<double> stuck;
@@ -197,6 +237,9 @@ int main(int argc, char** argv)
     const double window15 = report("1.5 MB, in turns with a plain view: the window", paired);
     const double plain15 = report("1.5 MB, in turns with the window: plain view", plain);
     std::printf("the window's 1.5 MB time is %.1f%% of the plain view's\n", 100.0 * window15 / plain15);
+    const double windowCpu = report("the same, the window's renderer processor time", pairedCpu);
+    const double plainCpu15 = report("the same, the plain view's renderer processor", plainCpu);
+    std::printf("the window's renderer processor time is %.1f%% of the plain view's\n", 100.0 * windowCpu / plainCpu15);
     bool failed = false;
     for (const auto* v : {&empty, &big, &emptyIdle, &bigIdle, &stuck, &paired, &plain})
         failed = failed || std::count(v->begin(), v->end(), -1.0) > 0;
