@@ -392,14 +392,45 @@ TEST(Debugger, LineBreaksArePlantedAgainAfterARecompile)
     EXPECT_EQ(breaks->Count(), 0);
 }
 
+// Expanding the positions again expands nothing: it only plants the
+// source-line breaks anew.
+TEST(Debugger, ASecondExpansionOnlyPlantsTheLineBreaksAgain)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    h.scripter.SolveAbsoluteAddressing();
+    const pSimplifiedCode first = recordsOfLine(h.script(), 7).front();
+    const int32_t position = first->DebugInfo();
+    EXPECT_EQ(lineOf(first), 7);
+    h.script()->Breaks()->ToggleBreak(7);
+    EXPECT_EQ(first->OpCode, inBreakPoint);
+    h.machine()->BreakPoints()->Clear();   // the planted breakpoint goes
+    EXPECT_NE(first->OpCode, inBreakPoint);
+    EXPECT_TRUE(h.script()->Breaks()->Items(0)->BreakList().empty());
+    h.script()->ExpandDebugInfo(true);
+    EXPECT_EQ(first->OpCode, inBreakPoint);
+    EXPECT_EQ(h.script()->Breaks()->Items(0)->BreakList().size(), 1u);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(h.stops, (std::vector<int>{7}));
+    EXPECT_EQ(recordsOfLine(h.script(), 7).front()->DebugInfo(), position);
+}
+
 TEST(Debugger, HaltWhilePausedEndsTheRunAndANewRunWorks)
 {
     DebugHost h;
     h.compile(kLoop);
     h.scripter.DebugToggleBreakLine(13);
-    h.actions.push_back([&] { h.scripter.Halt(); });
+    QString refused;
+    h.actions.push_back([&] {
+        h.scripter.Halt();
+        // Until the halted run has ended, no new run starts.
+        refused = errorText([&] { h.scripter.ExecuteSubroutine(QStringLiteral("Inc2")); });
+    });
     EXPECT_EQ(h.runCompiled(), "");
     EXPECT_FALSE(h.scripter.Running());
+    EXPECT_TRUE(refused.contains(QStringLiteral(
+        "Script execution is being halted. A new execution can only start after the current execution finishes.")))
+        << qPrintable(refused);
     h.scripter.DebugToggleBreakLine(13);
     EXPECT_EQ(h.runCompiled(), "12\n");
 }
@@ -454,7 +485,7 @@ TEST(Debugger, WatchOfALocalAndAMachineWatchAcrossARecompile)
     // Not running: the collection compiles (compile error), the watch alone
     // runs (run-time error).
     mw->SetAlwaysCompile(true);
-    h.machine()->DebugWatches()->Evaluate(mw);
+    mw->FullEvaluate();   // the collection's Evaluate
     EXPECT_EQ(mw->WatchStatus(), wsCompileError);
     mw->Evaluate();
     EXPECT_EQ(mw->WatchStatus(), wsRuntimeError);
@@ -484,7 +515,7 @@ TEST(Debugger, InProcessExecuteNeedsARunningMachine)
               "INTERNAL ERROR\r\nScript is not running for debug");
     // While paused: runs in the paused routine and sees its variables.
     h.actions.push_back([&] {
-        h.scripter.InProcessExecute(QStringLiteral("WriteLn(s * 100)"));
+        EXPECT_TRUE(h.scripter.InProcessExecute(QStringLiteral("WriteLn(s * 100)")));
         h.resume();
     });
     h.scripter.DebugToggleBreakLine(13);
@@ -629,6 +660,12 @@ TEST(Debugger, UserInterfaceServicesOfTheMachine)
     EXPECT_EQ(value, "new");
     h.ui.InputAccepted = false;
     EXPECT_FALSE(m->DoInputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
+    // The machine's debug hook is the scripter's.
+    EXPECT_TRUE(bool(m->OnDebugHook()));
+    int hooked = 0;
+    m->SetOnDebugHook([&](TObject* sender) { hooked += sender == &h.scripter; });
+    h.scripter.OnDebugHook(&h.scripter);
+    EXPECT_EQ(hooked, 1);
 }
 
 TEST(Debugger, WatchStatusesOutsideAPause)

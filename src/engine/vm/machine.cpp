@@ -358,7 +358,10 @@ void TatVirtualMachine::RouteScriptException(const Exception& e)
     if (FInTryExcept > 0)
         e.raise();
     recordLastError(e);
-    if (dynamic_cast<const EatScripterRuntime*>(&e) || dynamic_cast<const EAbort*>(&e))
+    // A compile error of text compiled during the run (Interpret) stays a
+    // compile error.
+    if (dynamic_cast<const EatScripterRuntime*>(&e) || dynamic_cast<const EAbort*>(&e)
+        || dynamic_cast<const EatCompileError*>(&e))
         e.raise();
 
     const TSimplifiedCode* r = FCurrentInstruction;
