@@ -120,6 +120,19 @@ private:
     QByteArray m_warm;
 };
 
+// Waits until the page the window makes ready after a load (its spare, the
+// page made last) has loaded.
+void waitForSpare(TFrmAuditScriptInfo& window)
+{
+    const auto pages = window.htmlContainer->findChildren<QWebEnginePage*>(Qt::FindDirectChildrenOnly);
+    if (pages.isEmpty() || pages.last() == window.htmlContainer->page())
+        return;
+    QEventLoop loop;
+    QObject::connect(pages.last(), &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Shows a page whose script loops without end once loaded; true when it
 // got there (its title says so just before the loop).
 bool showStuckPage(TFrmAuditScriptInfo& window)
@@ -196,8 +209,8 @@ int main(int argc, char** argv)
     }
     // The window and a plain view on the same 1.5 MB page, in turns, each
     // after the same pause, and each in a page of its own that has loaded
-    // the page with an empty body (as the window's spare has, the plain
-    // view's page loads it in the pause).
+    // the page with an empty body before the pause (the window's spare, and
+    // a new page of the plain view).
     window.SetHTML(large);
     QWebEngineProfile plainProfile;
     plainProfile.installUrlSchemeHandler(TCorvaneWebContainer::Scheme,
@@ -208,9 +221,12 @@ int main(int argc, char** argv)
         QWebEngineView view;
         view.resize(window.htmlContainer->size());
         view.show();
+        (void)load(window, large);
+        waitForSpare(window);
         for (int i = 0; i < runs; ++i) {
             idle(2000);
             const Load w = load(window, large);
+            waitForSpare(window);
             const QPointer<QWebEnginePage> old = view.page();
             view.setPage(new QWebEnginePage(&plainProfile, &view));
             if (old)
