@@ -159,12 +159,11 @@ void idle(int ms)
     loop.exec();
 }
 
-double report(const char* what, std::vector<double> v)
+void report(const char* what, std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     std::printf("%-46s median %8.1f ms   min %8.1f   max %8.1f   (%zu runs)\n", what, v[v.size() / 2],
                 v.front(), v.back(), v.size());
-    return v[v.size() / 2];
 }
 
 QString largeFragment()
@@ -250,12 +249,22 @@ int main(int argc, char** argv)
     report("the same after 2 s without a run, empty", emptyIdle);
     report("the same after 2 s without a run, 1.5 MB", bigIdle);
     report("ReInitialize over a stuck page to loaded", stuck);
-    const double window15 = report("1.5 MB, in turns with a plain view: the window", paired);
-    const double plain15 = report("1.5 MB, in turns with the window: plain view", plain);
-    std::printf("the window's 1.5 MB time is %.1f%% of the plain view's\n", 100.0 * window15 / plain15);
-    const double windowCpu = report("the same, the window's renderer processor time", pairedCpu);
-    const double plainCpu15 = report("the same, the plain view's renderer processor", plainCpu);
-    std::printf("the window's renderer processor time is %.1f%% of the plain view's\n", 100.0 * windowCpu / plainCpu15);
+    report("1.5 MB, in turns with a plain view: the window", paired);
+    report("1.5 MB, in turns with the window: plain view", plain);
+    report("the same, the window's renderer processor time", pairedCpu);
+    report("the same, the plain view's renderer processor", plainCpu);
+    // Each pair ran within seconds, so under the same load: the middle of
+    // the pairs' ratios.
+    auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
+        std::vector<double> r;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] > 0 && b[i] > 0)
+                r.push_back(100.0 * a[i] / b[i]);
+        std::sort(r.begin(), r.end());
+        return r.empty() ? -1.0 : r[r.size() / 2];
+    };
+    std::printf("the window against the plain view, median of the pairs: time %.1f%%, renderer processor time %.1f%%\n",
+                ratio(paired, plain), ratio(pairedCpu, plainCpu));
     bool failed = false;
     for (const auto* v : {&empty, &big, &emptyIdle, &bigIdle, &stuck, &paired, &plain})
         failed = failed || std::count(v->begin(), v->end(), -1.0) > 0;
