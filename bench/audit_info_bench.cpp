@@ -69,23 +69,27 @@ struct Load {
 Load timed(QWebEngineView& view, const std::function<void()>& start)
 {
     QEventLoop loop;
-    bool ok = false;
+    Load load;
+    Clock::time_point t0;
+    qint64 renderer = 0;
+    double cpu0 = -1;
+    // Taken as the page reports it has loaded, before what else answers the
+    // signal (the window makes its next spare ready then).
     auto c = QObject::connect(&view, &QWebEngineView::loadFinished, &loop, [&](bool success) {
-        ok = success;
+        if (success)
+            load.ms = ms(t0);
+        if (cpu0 >= 0 && view.page()->renderProcessPid() == renderer)
+            load.rendererMs = processorMs(renderer) - cpu0;
         loop.quit();
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    const auto t0 = Clock::now();
+    t0 = Clock::now();
     start();
     // The renderer has had nothing of the page yet: the request is served
     // from this thread's event loop.
-    const qint64 renderer = view.page()->renderProcessPid();
-    const double cpu0 = processorMs(renderer);
+    renderer = view.page()->renderProcessPid();
+    cpu0 = processorMs(renderer);
     loop.exec();
-    Load load;
-    load.ms = ok ? ms(t0) : -1;
-    if (cpu0 >= 0 && view.page()->renderProcessPid() == renderer)
-        load.rendererMs = processorMs(renderer) - cpu0;
     QObject::disconnect(c);
     return load;
 }
