@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -226,8 +227,9 @@ TEST_F(PageGuard, NoNetworkAddressIsReached)
 // WebRTC gathers through STUN and TURN servers the page names: by address
 // (UDP, TCP) and by host name. A name under .localhost would resolve to the
 // test's listeners, so a lookup of any kind would show as a packet or a
-// connection there. Nothing may arrive, and no local candidate is gathered
-// (its multicast name would go out to the network too).
+// connection there. Nothing may arrive, and no candidate is gathered (a
+// local one would name the machine's addresses, or its multicast name would
+// go out to the network).
 TEST_F(PageGuard, WebRtcSendsNothingAndLooksNothingUp)
 {
     QUdpSocket udp;
@@ -267,8 +269,8 @@ TEST_F(PageGuard, WebRtcSendsNothingAndLooksNothingUp)
         return udp.hasPendingDatagrams() || udp6.hasPendingDatagrams() || tcp.hasPendingConnections()
                || tcp6.hasPendingConnections();
     };
-    ASSERT_TRUE(waitFor([&] { return arrived() || eval("ended === 5").toBool(); }, 60000));
-    EXPECT_EQ(eval("made").toInt(), 0);  // the page has no WebRTC (NoWebRtcInAnyFrameOrWorld)
+    ASSERT_TRUE(waitUntil([&] { return arrived() || eval("ended === 5").toBool(); }, 60000));
+    EXPECT_EQ(eval("made").toInt(), 5);
     EXPECT_EQ(eval("candidates").toInt(), 0);
 
     // A datagram and a connection of the test's own go in behind anything
@@ -291,74 +293,107 @@ TEST_F(PageGuard, WebRtcSendsNothingAndLooksNothingUp)
     EXPECT_FALSE(tcp6.hasPendingConnections());
 }
 
-// The page has no WebRTC at all, so it cannot start what sends packets on
-// the machine's networks: no peer-connection constructor nor any other of
-// its interfaces in the page, in its frames of every kind (those of other
-// origins report themselves), in frames a script makes and reaches at once,
-// or in the worlds of the program's own scripts.
-TEST_F(PageGuard, NoWebRtcInAnyFrameOrWorld)
+namespace {
+// The UDP sockets of this process (the web engine's network service runs in
+// it) bound to a local port.
+int udpSocketsOnPort(quint16 port)
 {
-    const QString probe = QStringLiteral(
-        "const names = ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel', 'RTCSessionDescription',"
-        " 'RTCIceCandidate', 'RTCRtpSender', 'RTCRtpReceiver', 'RTCRtpTransceiver', 'RTCCertificate',"
-        " 'RTCDtlsTransport', 'RTCIceTransport', 'RTCSctpTransport', 'RTCPeerConnectionIceEvent',"
-        " 'RTCDataChannelEvent', 'RTCTrackEvent'];"
-        " const rtc = w => names.filter(n => n in w)"
-        "   .concat(Object.getOwnPropertyNames(w).filter(n => /RTC/.test(n) && !names.includes(n)))"
-        "   .concat((() => { try { new w.RTCPeerConnection(); return ['constructed']; } catch (e) { return []; } })());");
-    const QString report = probe + QStringLiteral(" parent.postMessage({frame: '%1', names: rtc(self)}, '*');");
-    const QString html = QStringLiteral(R"(
-<iframe id="static" srcdoc="<p>static</p>"></iframe>
-<iframe sandbox="allow-scripts" srcdoc="<script>%2</script>"></iframe>
-<iframe src="data:text/html,<script>%3</script>"></iframe>
-<iframe></iframe>
-<script>
-  %1
-  window.reports = {};
-  addEventListener('message', e => reports[e.data.frame] = e.data.names);
-  reports.main = rtc(window);
-  reports.parsed = rtc(window[3]);  // the empty frame above, made by the parser
-  // Frames a script makes and reaches before anything of theirs ran.
-  const made = document.createElement('iframe');
-  document.body.appendChild(made);
-  reports.made = rtc(made.contentWindow);
-  reports.indexed = rtc(window[window.length - 1]);
-  const inner = made.contentDocument.createElement('iframe');
-  made.contentDocument.body.appendChild(inner);
-  reports.nested = rtc(inner.contentWindow);
-  const written = document.createElement('iframe');
-  document.body.appendChild(written);
-  written.contentDocument.open();
-  written.contentDocument.write('<p>written</p>');
-  written.contentDocument.close();
-  reports.written = rtc(written.contentWindow);
-  const blob = document.createElement('iframe');
-  blob.src = URL.createObjectURL(new Blob([`<script>%4<\/script>`], {type: 'text/html'}));
-  document.body.appendChild(blob);
-  window.addEventListener('load', () => reports.static = rtc(document.getElementById('static').contentWindow));
-</script>)")
-                             .arg(probe, QString(report).arg("sandboxed").toHtmlEscaped(),
-                                  QString::fromLatin1(QUrl::toPercentEncoding(QString(report).arg("data"))),
-                                  QString(report).arg("blob"));
-    ASSERT_TRUE(show(html));
-    const QStringList frames = {"main", "parsed", "made", "indexed", "nested", "written", "static", "sandboxed", "data", "blob"};
-    EXPECT_TRUE(jsBecomesTrue(view(), QStringLiteral("Object.keys(reports).length >= %1").arg(frames.size())))
-        << eval("JSON.stringify(reports)").toString().toStdString();
-    for (const QString& frame : frames)
-        EXPECT_EQ(eval(QStringLiteral("JSON.stringify(reports['%1'])").arg(frame)).toString().toStdString(), "[]")
-            << frame.toStdString();
-
-    for (const quint32 world : {QWebEngineScript::ApplicationWorld, QWebEngineScript::UserWorld}) {
-        QVariant names;
-        bool answered = false;
-        view().page()->runJavaScript(probe + QStringLiteral(" JSON.stringify(rtc(window));"), world,
-                                     [&](const QVariant& v) {
-                                         names = v;
-                                         answered = true;
-                                     });
-        ASSERT_TRUE(waitUntil([&] { return answered; }, 60000)) << world;
-        EXPECT_EQ(names.toString().toStdString(), "[]") << world;
+    QSet<QString> mine;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+        if (const QString target = fd.symLinkTarget(); target.contains(QLatin1String("socket:[")))
+            mine << target.section(u'[', 1).chopped(1);
+    int found = 0;
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile f{QString::fromLatin1(table)};
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        f.readLine();  // the heading
+        while (!f.atEnd()) {
+            const QStringList fields = QString::fromLatin1(f.readLine()).simplified().split(u' ');
+            if (fields.size() > 9 && fields[1].section(u':', 1).toUInt(nullptr, 16) == port && mine.contains(fields[9]))
+                ++found;
+        }
     }
+    return found;
+}
+} // namespace
+
+// Whatever way a page finds to a peer connection (its own window, a frame
+// whose load handler runs inside the insertion, through innerHTML,
+// appendChild or insertAdjacentHTML, a frame inside a frame, an object
+// element, a frame navigated again, a window opened after a click), the
+// connection gathers nothing: with a data channel, an offer and that offer
+// as local description, no candidate comes and the description names no
+// address; the STUN server the page names hears nothing, and the process
+// opens no socket for multicast local names.
+TEST_F(PageGuard, WebRtcGathersNothingByAnyRoute)
+{
+    QUdpSocket stun;
+    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
+    const QString html = QStringLiteral(R"html(
+<button id="open" style="display:block;height:40px"
+  onclick="const w = window.open(''); attempt('window', w && w.RTCPeerConnection)">open</button>
+<div id="frames"></div>
+<script>
+  window.results = {};
+  window.connections = [];
+  function attempt(route, C) {
+    try {
+      const pc = new C({iceServers: [{urls: 'stun:127.0.0.1:%1'}]});
+      connections.push(pc);
+      let candidates = 0;
+      pc.onicecandidate = e => { if (e.candidate && e.candidate.candidate) ++candidates; };
+      const gathered = new Promise(done => pc.onicegatheringstatechange = () => {
+        if (pc.iceGatheringState === 'complete') done(); });
+      pc.createDataChannel('data');
+      pc.createOffer().then(o => pc.setLocalDescription(o)).then(() => gathered).then(() => {
+        const sdp = pc.localDescription.sdp;
+        results[route] = candidates + ' candidates, ' + (sdp.match(/a=candidate/g) || []).length
+          + ' in the offer, addresses ' + sdp.match(/^c=.*$/gm).join(' ');
+      }, e => results[route] = 'failed: ' + e);
+    } catch (e) { results[route] = 'threw: ' + e; }
+  }
+  const holder = document.getElementById('frames');
+  attempt('page', window.RTCPeerConnection);
+  holder.innerHTML = '<iframe onload="attempt(\'innerHTML\', frames[frames.length - 1].RTCPeerConnection)"></iframe>';
+  const appended = document.createElement('iframe');
+  appended.onload = () => attempt('appendChild', appended.contentWindow.RTCPeerConnection);
+  holder.appendChild(appended);
+  holder.insertAdjacentHTML('beforeend',
+    '<iframe onload="attempt(\'insertAdjacentHTML\', this.contentWindow.RTCPeerConnection)"></iframe>');
+  const outer = document.createElement('iframe');
+  holder.appendChild(outer);
+  const inner = outer.contentDocument.createElement('iframe');
+  inner.onload = () => attempt('nested', inner.contentWindow.RTCPeerConnection);
+  outer.contentDocument.body.appendChild(inner);
+  holder.insertAdjacentHTML('beforeend',
+    '<object data="about:blank" onload="attempt(\'object\', this.contentWindow.RTCPeerConnection)"></object>');
+  const again = document.createElement('iframe');
+  holder.appendChild(again);
+  again.onload = () => attempt('navigated again', again.contentWindow.RTCPeerConnection);
+  again.src = 'about:blank';
+  const replaced = document.createElement('iframe');
+  holder.appendChild(replaced);
+  replaced.onload = () => attempt('replaced', replaced.contentWindow.RTCPeerConnection);
+  replaced.contentWindow.location.replace('about:blank');
+</script>)html").arg(stun.localPort());
+    ASSERT_TRUE(show(html));
+    userClick(view(), "open");
+    const QStringList routes = {"page", "innerHTML", "appendChild", "insertAdjacentHTML", "nested",
+                                "object", "navigated again", "replaced", "window"};
+    ASSERT_TRUE(jsBecomesTrue(view(), QStringLiteral("['%1'].every(r => r in results)").arg(routes.join("', '"))))
+        << eval("JSON.stringify(results)").toString().toStdString();
+    for (const QString& route : routes)
+        EXPECT_EQ(eval(QStringLiteral("results['%1']").arg(route)).toString().toStdString(),
+                  "0 candidates, 0 in the offer, addresses c=IN IP4 0.0.0.0")
+            << route.toStdString();
+    EXPECT_EQ(udpSocketsOnPort(5353), 0);
+    // A datagram of the test's own goes in behind anything the page sent.
+    QUdpSocket sender;
+    sender.writeDatagram(QByteArray("control"), QHostAddress::LocalHost, stun.localPort());
+    ASSERT_TRUE(waitUntil([&] { return stun.hasPendingDatagrams(); }, 60000));
+    EXPECT_EQ(stun.receiveDatagram().data(), "control");
+    EXPECT_FALSE(stun.hasPendingDatagrams());
 }
 
 TEST_F(PageGuard, LinksOpenOutsideOnlyForTheWebAndOnlyWhenConfirmed)

@@ -271,3 +271,48 @@ TEST_F(InfoWindowBesideTheIde, PageColourPickerShowsNothingAndHoldsNothing)
     EXPECT_FALSE(spy.shown());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+// The user opens one of the page's popups (the suggestion list of an input
+// with a datalist: two clicks into it; a date, time, month or week picker:
+// a button of the page asks for it; a select list: a click) and runs the
+// audit-step routine again: the new page replaces the old one, the popup
+// goes with it, and the IDE goes on (the new page takes the user's click).
+TEST_F(InfoWindowBesideTheIde, NextRunWhileAPagePopupIsOpen)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"<input id=\"field\" list=\"items\"><datalist id=\"items\"><option value=\"alpha\">"
+         "<option value=\"beta\"></datalist>", "field field"},
+        {"<input id=\"field\" type=\"date\">", "open"},
+        {"<input id=\"field\" type=\"time\">", "open"},
+        {"<input id=\"field\" type=\"month\">", "open"},
+        {"<input id=\"field\" type=\"week\">", "open"},
+        {"<input id=\"field\" type=\"datetime-local\">", "open"},
+        {"<select id=\"field\"><option>one</option><option>two</option></select>", "field"},
+    };
+    // The view's popup windows on screen.
+    auto popups = [this] {
+        int open = 0;
+        for (const QWidget* w : view().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            open += w->isWindow() && w->isVisible();
+        return open;
+    };
+    for (const auto& [field, clicks] : cases) {
+        ide->PutScript(QStringLiteral(
+            "procedure HandleState;\nbegin\n  VORN.SetAuditStepHTMLText('<style>#field, button { display: block; height: 40px }"
+            "</style>%1<button id=\"open\" onclick=\"field.showPicker()\">open</button>"
+            "<button id=\"next\" onclick=\"document.title = 1\">next</button>');\nend;\n").arg(QLatin1String(field)));
+        ide->execute(QStringLiteral("acRunHandleState"));
+        ASSERT_TRUE(shows("next")) << field;
+        const QPointer<QWebEnginePage> old = view().page();
+        for (const QString& id : QString::fromLatin1(clicks).split(u' '))
+            userClick(view(), id);
+        ASSERT_TRUE(waitUntil([&] { return popups() > 0; }, 60000)) << field;
+
+        ide->execute(QStringLiteral("acRunHandleState"));
+        ASSERT_TRUE(waitUntil([&] { return view().page() != old; }, 60000)) << field;
+        ASSERT_TRUE(shows("next")) << field;
+        EXPECT_TRUE(waitUntil([&] { return old.isNull() && popups() == 0; }, 60000)) << field;
+        userClick(view(), QStringLiteral("next"));
+        EXPECT_TRUE(waitUntil([this] { return view().title() == QLatin1String("1"); }, 60000)) << field;
+    }
+}

@@ -4,11 +4,38 @@
 #include "platform/log/logger.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineUrlScheme>
 #include <cstdio>
 #include <unistd.h>
+
+QByteArray AuditScriptWebEngineFlags(const QByteArray& userFlags)
+{
+    // The engine's WebRTC sends nothing, whatever a page does with it (the
+    // page has no use for peer connections): it may only use proxied TCP,
+    // so it gathers no local candidate and sends no UDP (no STUN); it
+    // publishes no multicast name for a local address, so nothing joins the
+    // multicast group of local names; and no host name or address resolves
+    // in the engine, so it looks nothing up and connects nowhere. (A peer
+    // connection still has the engine look up its default route, which
+    // sends nothing.) Nothing else of the engine needs the network: the
+    // guard of each container blocks every other request.
+    //
+    // The engine reads only the last --disable-features switch: the
+    // feature goes into each of the user's lists, or into one of its own.
+    static const QRegularExpression userList(QStringLiteral("(^|\\s)(--disable-features=\"?)"));
+    const QString mdns = QStringLiteral("WebRtcHideLocalIpsWithMdns");
+    QString flags = QString::fromLocal8Bit(userFlags);
+    if (flags.contains(userList))
+        flags.replace(userList, QStringLiteral("\\1\\2") + mdns + u',');
+    else
+        flags += QStringLiteral(" --disable-features=") + mdns;
+    flags += QStringLiteral(" --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+                            " --host-resolver-rules=\"MAP * ~NOTFOUND\"");
+    return flags.trimmed().toLocal8Bit();
+}
 
 void PrepareAuditScriptWebEngine()
 {
@@ -25,16 +52,7 @@ void PrepareAuditScriptWebEngine()
     QWebEngineUrlScheme::registerScheme(scheme);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
-    // The page may reach no network, WebRTC included: WebRTC may only use
-    // proxied TCP (no UDP, no STUN, no local candidates or their multicast
-    // names), and no host name or address resolves in the engine, so it
-    // looks nothing up and connects nowhere. Nothing else of the engine
-    // needs the network: the guard of each container blocks every other
-    // request.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
-             " --host-resolver-rules=\"MAP * ~NOTFOUND\"";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", AuditScriptWebEngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
 
     if (::geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -13,12 +13,16 @@
 
 class TCorvaneWebContainer;
 
-// Registers the URL scheme the page is served under, gives the web engine no
-// way to the network for WebRTC (no UDP, no host name or address resolves)
-// and, when the program runs as root (where the web engine's sandbox cannot
-// start), switches the sandbox off and logs one line saying so. Call once,
-// before the QApplication is constructed; later calls do nothing.
+// Registers the URL scheme the page is served under, gives the web engine's
+// WebRTC no way to the network (AuditScriptWebEngineFlags, added to the
+// user's QTWEBENGINE_CHROMIUM_FLAGS) and, when the program runs as root
+// (where the web engine's sandbox cannot start), switches the sandbox off
+// and logs one line saying so. Call once, before the QApplication is
+// constructed; later calls do nothing.
 void PrepareAuditScriptWebEngine();
+// The engine switches for the user's own (kept; a list of features the
+// user switched off gets one more).
+QByteArray AuditScriptWebEngineFlags(const QByteArray& userFlags);
 
 class TFrmAuditScriptInfo : public QWidget, public IAuditScriptInfoWindow {
 public:

@@ -20,8 +20,6 @@
 #include <QtMath>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
@@ -55,80 +53,6 @@ QUrl warmUrl()
 bool isServedUrl(const QUrl& url)
 {
     return isPageUrl(url) || url.adjusted(QUrl::RemoveFragment) == warmUrl();
-}
-
-// Run in every frame of every page, in each world, as its document is
-// made: takes WebRTC away. The page has no use for peer connections, and
-// one gathering its candidates makes the machine send packets on its
-// networks (multicast membership for local names, neighbour look-ups on
-// finding the default route) before any request the guard could stop.
-// A frame that shows no address of its own (an empty or about:blank frame,
-// one the page writes into) gets no script of its own, and the page can
-// reach it at once: the frame's window is cleared as well, and protected
-// in turn, when it is made (inserted by a script, made by the parser or
-// written), and whenever the page reaches it through its element.
-const char* const NoWebRtcScript = R"((function () {
-  'use strict';
-  const done = new WeakSet();
-  function protect(w) {
-    try {
-      if (!w || done.has(w))
-        return;
-      done.add(w);
-      for (const name of w.Object.getOwnPropertyNames(w))
-        if (/^(webkit)?RTC/.test(name))
-          delete w[name];
-    } catch (e) {
-      return;  // another origin's frame: its own script does this
-    }
-    const frameCount = Object.getOwnPropertyDescriptor(w, 'length').get;
-    const all = () => {
-      const n = Reflect.apply(frameCount, w, []);
-      for (let i = 0; i < n; ++i)
-        protect(w[i]);
-    };
-    const step = f => { try { f(); } catch (e) {} };
-    for (const type of ['HTMLIFrameElement', 'HTMLFrameElement', 'HTMLObjectElement']) step(() => {
-      const proto = w[type].prototype;
-      const windowOf = Object.getOwnPropertyDescriptor(proto, 'contentWindow').get;
-      for (const key of ['contentWindow', 'contentDocument']) {
-        const d = Object.getOwnPropertyDescriptor(proto, key);
-        Object.defineProperty(proto, key, {configurable: true, enumerable: d.enumerable, get: function () {
-          protect(Reflect.apply(windowOf, this, []));
-          return Reflect.apply(d.get, this, []);
-        }});
-      }
-    });
-    const watch = () => w.addEventListener('DOMNodeInserted', all, true);
-    step(watch);
-    step(() => new w.MutationObserver(all).observe(w.document, {childList: true, subtree: true}));
-    for (const key of ['open', 'write', 'writeln']) step(() => {
-      const proto = w.Document.prototype;
-      const original = proto[key];
-      proto[key] = function () {
-        const result = Reflect.apply(original, this, arguments);
-        watch();
-        all();
-        return result;
-      };
-    });
-  }
-  protect(self);
-})();)";
-
-void addNoWebRtcScript(QWebEngineProfile* profile)
-{
-    const quint32 worlds[] = {QWebEngineScript::MainWorld, QWebEngineScript::ApplicationWorld,
-                              QWebEngineScript::UserWorld};
-    for (const quint32 world : worlds) {
-        QWebEngineScript script;
-        script.setName(QStringLiteral("no-webrtc-%1").arg(world));
-        script.setSourceCode(QString::fromLatin1(NoWebRtcScript));
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setRunsOnSubFrames(true);
-        script.setWorldId(world);
-        profile->scripts()->insert(script);
-    }
 }
 
 // Serves the container's page (and its warm-up page) from memory; any other
@@ -366,7 +290,6 @@ TCorvaneWebContainer::TCorvaneWebContainer(QWidget* parent) : QWebEngineView(par
     m_profile = new QWebEngineProfile(this);
     m_profile->installUrlSchemeHandler(Scheme, new PageSchemeHandler(this, m_profile));
     m_profile->setUrlRequestInterceptor(new RequestGuard(this, m_profile));
-    addNoWebRtcScript(m_profile);
     m_page = NewPage();
     setPage(m_page);
 }
@@ -523,18 +446,27 @@ void TCorvaneWebContainer::ReInitialize()
     m_pageData = BuildPage().toUtf8();
     m_userActed = false;  // input went to the old page
     // The spare's renderer has run the libraries already, so the fragment
-    // shows as fast as on a reloaded page. The old page goes once control
-    // is back in the event loop (it may be the sender of what called this);
-    // its renderer ends with it.
-    QPointer<QWebEnginePage> old = m_page;
+    // shows as fast as on a reloaded page.
     m_page = m_spare ? m_spare : NewPage();
     m_spare = nullptr;
     setPage(m_page);
-    if (old)
-        old->deleteLater();
-    // The next spare loads once this page has: not competing with it.
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this] { PrepareSpare(); }, Qt::SingleShotConnection);
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this, page = m_page] {
+        if (page == m_page)
+            PageLoaded();
+    }, Qt::SingleShotConnection);
     m_page->load(PageUrl());
+}
+
+void TCorvaneWebContainer::PageLoaded()
+{
+    // The pages it replaced go now, their renderers with them: not before,
+    // as a page's popups (suggestion list, pickers, select list) call back
+    // into it for a while after the view has let go of it.
+    for (QWebEnginePage* page : findChildren<QWebEnginePage*>(Qt::FindDirectChildrenOnly))
+        if (page != m_page && page != m_spare)
+            page->deleteLater();
+    // The next spare loads now: not competing with the page.
+    PrepareSpare();
 }
 
 void TCorvaneWebContainer::PrepareSpare()

@@ -8,11 +8,11 @@
 // exists), so its size is not limited the way setHtml's is. The page is a
 // preview, not a browser: it cannot navigate away or open windows (an
 // http/https link the user follows opens in the user's browser once the user
-// has confirmed the address), it reaches no network address and has no
-// WebRTC, its dialogs (alert, confirm, prompt, file chooser, colour picker)
-// show nothing, and it reads local files only from
-// the photos and logos folders of the data folder, and only while
-// LocalFileAccess is on.
+// has confirmed the address), it reaches no network address (its WebRTC,
+// set up by PrepareAuditScriptWebEngine too, sends nothing), its dialogs
+// (alert, confirm, prompt, file chooser, colour picker) show nothing, and it
+// reads local files only from the photos and logos folders of the data
+// folder, and only while LocalFileAccess is on.
 #include <QByteArray>
 #include <QPointer>
 #include <QStringList>
@@ -45,9 +45,10 @@ public:
 
     // Builds the page from the resources and the fragment and loads it into
     // another page object with its own renderer: a page stuck in a script
-    // loop is dropped, and no handler of the old page (beforeunload) can ask
-    // or refuse. That page is a spare made ready, unseen, after the last
-    // load: it has loaded the libraries with an empty body (WarmPageData).
+    // loop is dropped (once the new page has loaded), and no handler of the
+    // old page (beforeunload) can ask or refuse. That page is a spare made
+    // ready, unseen, after the last load: it has loaded the libraries with
+    // an empty body (WarmPageData).
     void ReInitialize();
     // The whole page text: head with the style sheet and the scripts, body.
     QString BuildPage() const;
@@ -90,6 +91,7 @@ protected:
 private:
     void declinePicker(QColorDialog* picker);
     QWebEnginePage* NewPage();
+    void PageLoaded();
     void PrepareSpare();
     QString PageAround(const QString& body) const;
 
