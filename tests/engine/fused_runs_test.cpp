@@ -1244,6 +1244,12 @@ TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
         {"var s, m, i: Integer;\nbegin\n s := -9223372036854775807 - 1; m := 0;\n for i := 1 to 2 do\n"
          " begin\n  m := m + s mod -1;\n  m := m + s div -1;\n end;\n WriteLn(m);\nend.",
          true, ""},
+        // ... also in a later turn, after turns the registers ran
+        {"var s, d, m, i: Integer;\nbegin\n s := -9223372036854775807 - 1; d := 3; m := 0;\n for i := 1 to 3 do\n"
+         " begin\n  m := s div d;\n  d := d - 2;\n end;\n WriteLn(m);\nend.",
+         true, "|RUNTIME ERROR\r\nInteger overflow when evaluating instruction OperDiv ($0,$0,$0,$0,'').\r\n"
+               "Stack content is: [3,-9223372036854775808,-1,-9223372036854775808].\r\nSource position: 6,14\r\n"
+               "Position: 6, 14@6,14"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(sameOutcome(c.program, c.output, true));
@@ -1289,6 +1295,18 @@ TEST(FusedRuns, ForLoopsToTheEndsOfInt64EndAfterTheirLastTurn)
         {"var c, i: Integer;\nbegin\n c := 0;\n for i := 9223372036854775807 - 3 to 9223372036854775807 step 2 do"
          " c := c + 1;\n WriteLn(c); WriteLn(i);\nend.",
          "2\n9223372036854775806\n|"},
+        // steps near the ends: only the turns whose values lie between the bounds
+        {"var c, i: Integer;\nbegin\n c := 0;\n for i := 1 to 2 step 9223372036854775807 do c := c + 1;\n"
+         " WriteLn(c); WriteLn(i);\nend.",
+         "1\n1\n|"},
+        {"var c, i: Integer;\nbegin\n c := 0;\n for i := 9223372036854775807 to 0 step -9223372036854775807 do"
+         " c := c + 1;\n WriteLn(c); WriteLn(i);\nend.",
+         "2\n-9223372036854775807\n|"},
+        // bounds given as texts step and compare as the numbers they hold
+        {"var c, i: Integer;\nbegin\n c := 0;\n for i := '9223372036854775805' to '9223372036854775806' do"
+         " c := c + 1;\n WriteLn(c); WriteLn(i);\nend.",
+         "2\n9223372036854775807\n|"},
+        {"var c, i: Integer;\nbegin\n c := 0;\n for i := '9' to '10' do c := c + i;\n WriteLn(c);\nend.", "19\n|"},
         // a loop inside a routine, run again after it ended at the stop
         {"function F: Integer;\nvar c, i: Integer;\nbegin\n c := 0;\n for i := 9223372036854775806 to 9223372036854775807 do\n"
          "  c := c + i mod 3;\n Result := c;\nend;\nbegin\n WriteLn(F + F);\nend.",

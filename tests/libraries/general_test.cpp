@@ -55,6 +55,7 @@ TEST(GeneralRoutines, ResultsAsFreePascalGivesThem)
         {"IntToHex(255, 4)", "UnicodeString:00FF"},
         {"IntToHex(-1, 2)", "UnicodeString:FFFFFFFF"},
         {"StrToInt(' $1F')", "Integer:31"},
+        {"-StrToInt('-2147483648')", "2147483648"},
         {"StrToIntDef('12x', -1)", "Integer:-1"},
         {"FloatToStr(0.1)", "UnicodeString:0.1"},
         {"FloatToStr(1e20)", "UnicodeString:1E20"},

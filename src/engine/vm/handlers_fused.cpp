@@ -71,6 +71,7 @@ inline const F& fusedOf(const R& r) { return *static_cast<const F*>(r.Binding())
 }
 
 [[gnu::always_inline]] inline bool isNumber(uint16_t vt) { return vt == varInteger || vt == varInt64 || vt == varDouble; }
+[[gnu::always_inline]] inline bool isText(uint16_t vt) { return vt == varUString || vt == varString || vt == varOleStr; }
 
 [[gnu::always_inline]] inline int64_t intOf(const Variant& v, uint16_t vt)
 {
@@ -173,6 +174,7 @@ constexpr uint32_t kStoreLocal = 1u << 21;    // the store is into a local (else
 constexpr uint32_t kIndexConst = 1u << 22;        // an element run's first index is the head's constant
 constexpr uint32_t kRightIndexConst = 1u << 23;   // its second index is the constant in vSave2
 constexpr uint32_t kTwoIndexes = 1u << 24;        // it has two indexes
+constexpr uint32_t kLoopTest = 1u << 25;          // a for loop's test: texts compare as numbers (plain records)
 
 constexpr bool leftOnStack(int s) { return s >= kStackSlot; }
 constexpr bool rightOnStack(int s) { return s == kStackStack; }
@@ -309,12 +311,11 @@ template<TInstruction Op>
         return integerResult<Op>(x, y, vt, bits);
     } else if constexpr (isCompareOp(Op)) {
         bool truth;
-        auto isString = [](uint16_t t) { return t == varUString || t == varString || t == varOleStr; };
         if (intValue(ta, xa, x) && intValue(tb, xb, y))
             truth = compareValues<Op>(x, y);
         else if ((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))
             truth = compareValues<Op>(dx, dy);
-        else if (isString(ta) && isString(tb))
+        else if (isText(ta) && isText(tb))
             truth = compareStrings<Op>(Variant::rawStringOf(xa), Variant::rawStringOf(xb));
         else
             return false;
@@ -563,6 +564,9 @@ template<TInstruction Op, int TailKind, int Shape>
     } else if (!slotValue(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), tb, xb)) [[unlikely]] {
         return runHead(m, r);
     }
+    if constexpr (isCompareOp(Op))
+        if ((flags & kLoopTest) && (isText(ta) || isText(tb))) [[unlikely]]
+            return runHead(m, r);
     uint16_t vt;
     uint64_t bits;
     if (!operate<Op>(ta, xa, tb, xb, vt, bits)) [[unlikely]]
@@ -1339,6 +1343,8 @@ void placeInHead(R& head, const F& f, const Variant& leftConst, const R* jumpTar
         flags |= kJumpWhen;
     if (f.tail == F::tStore && f.tailLocal)
         flags |= kStoreLocal;
+    if (f.loopTest)
+        flags |= kLoopTest;
     head.vInteger1 = int32_t(flags);
     head.vSmallInt = int16_t(slot(f.right));
     if (f.right.source == F::sConst && f.onStack == 0)   // the second push's constant
@@ -1863,6 +1869,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             continue;
         }
         f.op = caseTest ? inOperEqual : table[k]->OpCode;
+        f.loopTest = !caseTest && isCompareOp(f.op) && table[k]->vByte == kForTest;
         size_t last = k;
         R* continueAt = nullptr;
         R* jumpTarget = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/host/registry.h"
 #include "engine/values.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numbers.h"
 
 #include <cmath>
 
@@ -91,8 +92,50 @@ inline bool fromCompare(int c)
     }
 }
 
+// The number a for loop's value stands for: a number as it is, a text
+// holding an integer that Int64 exactly, another number text its Double;
+// false for anything else.
+bool loopValue(const Variant& v, Variant& number)
+{
+    const Variant& d = v.deref();
+    if (d.vt() == varInteger || d.vt() == varInt64 || d.vt() == varDouble) {
+        number = d;
+        return true;
+    }
+    if (!d.isString())
+        return false;
+    int64_t i;
+    double f;
+    if (rtl::TryStrToInt64(d.rawString(), i))
+        number = Variant::fromInt64(i);
+    else if (rtl::TryStrToFloat(d.rawString(), f))
+        number = Variant(f);
+    else
+        return false;
+    return true;
+}
+
+// A for loop's test with a text operand: the numbers the values hold
+// compared (integers exactly); false when a value holds none.
+[[gnu::noinline]] bool compareLoopValues(const Variant& a, const Variant& b, int& c)
+{
+    Variant x, y;
+    if (!(a.deref().isString() || b.deref().isString()) || !loopValue(a, x) || !loopValue(b, y))
+        return false;
+    int64_t ix, iy;
+    bool both32;
+    double dx, dy;
+    if (intPair(x, y, ix, iy, both32))
+        c = sign(ix, iy);
+    else if (floatPair(x, y, dx, dy))
+        c = sign(dx, dy);
+    else
+        return false;
+    return true;
+}
+
 template<Cmp C>
-inline void compareOp(M& m)
+inline void compareOp(M& m, const R& r)
 {
     H::need(m, 2);
     Variant& a = H::second(m);
@@ -105,6 +148,8 @@ inline void compareOp(M& m)
         c = sign(x, y);
     else if (floatPair(a, b, dx, dy))
         c = sign(dx, dy);
+    else if (r.vByte == kForTest && compareLoopValues(a, b, c))
+        ;
     else if (a.isString() && b.isString()) {
         // Two strings: by their UTF-16 units, as the general comparison
         // orders them; (in)equality needs no order.
@@ -393,12 +438,12 @@ R* H::hLoadStackValue(M& m, R& r)
 // ---------------------------------------------------------------------------
 // Operators
 
-R* H::hOperEqual(M& m, R& r) { compareOp<Cmp::EQ>(m); return r.Next; }
-R* H::hOperNE(M& m, R& r) { compareOp<Cmp::NE>(m); return r.Next; }
-R* H::hOperGreater(M& m, R& r) { compareOp<Cmp::GT>(m); return r.Next; }
-R* H::hOperLess(M& m, R& r) { compareOp<Cmp::LT>(m); return r.Next; }
-R* H::hOperGE(M& m, R& r) { compareOp<Cmp::GE>(m); return r.Next; }
-R* H::hOperLE(M& m, R& r) { compareOp<Cmp::LE>(m); return r.Next; }
+R* H::hOperEqual(M& m, R& r) { compareOp<Cmp::EQ>(m, r); return r.Next; }
+R* H::hOperNE(M& m, R& r) { compareOp<Cmp::NE>(m, r); return r.Next; }
+R* H::hOperGreater(M& m, R& r) { compareOp<Cmp::GT>(m, r); return r.Next; }
+R* H::hOperLess(M& m, R& r) { compareOp<Cmp::LT>(m, r); return r.Next; }
+R* H::hOperGE(M& m, R& r) { compareOp<Cmp::GE>(m, r); return r.Next; }
+R* H::hOperLE(M& m, R& r) { compareOp<Cmp::LE>(m, r); return r.Next; }
 
 // Joined strings beyond the size limit are "Out of memory" before they are made.
 static void checkJoinedLength(const M& m, const Variant& a, const Variant& b)
@@ -413,6 +458,12 @@ static void checkJoinedLength(const M& m, const Variant& a, const Variant& b)
 // value and the loop ends (the jump back to its test is passed over).
 static R* stepsPastInt64(M& m, R& r)
 {
+    // A text counter steps as its number.
+    if (Variant& counter = H::top(m); counter.isString()) {
+        Variant number;
+        if (loopValue(counter, number))
+            counter = number;
+    }
     int64_t x, y, sum;
     bool both32;
     R* jump = r.Next;
@@ -438,6 +489,9 @@ R* H::hOperAdd(M& m, R& r)
         arithOp<Arith::Add>(m);
         return r.Next;
     }
+    if (r.vByte == kForStepAdd)
+        if (R* end = stepsPastInt64(m, r))
+            return end;
     checkJoinedLength(m, a, b);
     // s := s + x with s holding its string alone: append in place. The
     // result (value and string type) is the plain path's.

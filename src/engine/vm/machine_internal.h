@@ -68,6 +68,7 @@ struct TFusedExpr {
     Tail tail = tPush;
     bool tailLocal = false;
     bool jumpWhen = false;      // conditional jump: the truth that jumps (the head's vPointer)
+    bool loopTest = false;      // the comparison of a for loop's test (kForTest)
     // The head runs a statement (a TStatementRun).
     bool statementRun = false;
     // Binding: the run may go on at once with the record it falls into.
