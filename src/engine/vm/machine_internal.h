@@ -517,14 +517,23 @@ struct TatMachineHandlers {
     // --- Try blocks ------------------------------------------------------------------
     // How an inner run ended: at its stop record, with no record left, by a
     // jump out of the block's records, or by an error waiting in
-    // FPendingError (a protected part that catches only).
+    // FPendingError.
     enum class InnerEnd { Stop, Nil, Left, Raised };
-    static InnerEnd innerRun(M& m, R* start, R* stop, int low, int high, bool catches = false);
-    // The record a handler returns after a host routine raised through
-    // RaiseFromHost: the inner run of a try-except takes the waiting error
-    // from it; any other loop that reaches it runs it, which throws it.
+    static InnerEnd innerRun(M& m, R* start, R* stop, int low, int high);
+    // The record a handler returns when a script error waits in
+    // FPendingError (raised by a host routine through RaiseFromHost, or
+    // passed on by a try block or a routine call): an inner run and the
+    // record loop take the waiting error from it; any other loop that
+    // reaches it runs it, which throws it.
     static R raisedRecord;
     static R* hRaised(M&, R&);
+    // The raised record for a handler to return with the error waiting;
+    // while debugging, the error is thrown instead.
+    static R* raised(M& m);
+    static bool errorWaits(const M& m) { return m.FPendingError != nullptr; }
+    // A script call in a record loop of its own, the error that leaves it
+    // kept waiting.
+    static void runCallee(M& m, int argc) { m.runInstructions(argc); }
     // Called after a host routine: the raised record when it left an error.
     [[gnu::always_inline]] static R* afterHostCall(M& m)
     {
