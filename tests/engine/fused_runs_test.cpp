@@ -1094,7 +1094,7 @@ TEST(FusedRuns, IntegerForLoopBodiesGiveThePlainRecordsValuesAndTypes)
                         continue;
                     if (QLatin1String(op) == QLatin1String("operslash"))
                         continue;
-                    // s := s op y; u := s xor 3 over 40 turns.
+                    // s := s op y; u := (not s) xor 3 over 40 turns.
                     const QString text = QStringLiteral(R"(
 .globals
 jump main
@@ -1118,6 +1118,7 @@ pushvar 2
 %3
 storevar 2
 pushvar 2
+opernot
 pushint 3
 operxor
 storevar 4
@@ -1219,7 +1220,7 @@ TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
          true, ""},
         {"var b: Boolean; c, i: Integer;\nbegin\n b := False; c := 0;\n for i := 1 to 10 do\n begin\n"
          "  b := (i mod 3 = 0) or b;\n  if b then c := c + 1;\n  if not b then c := c + 10;\n end;\n WriteLn(c);\nend.",
-         false, "28\n|@0,0"},
+         true, "28\n|@0,0"},
         {"var x: Double; c, i: Integer;\nbegin\n x := 0.5; c := 0;\n for i := 1 to 10 do\n begin\n"
          "  x := x + i mod 3;\n  c := c + 1;\n end;\n WriteLn(x); WriteLn(c);\nend.",
          true, "10.5\n10\n|@0,0"},

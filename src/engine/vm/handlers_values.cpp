@@ -563,23 +563,28 @@ R* H::hOperConcat(M& m, R& r)
     return r.Next;
 }
 
-R* H::hOperOr(M& m, R& r)
+// and, or, xor: the low 32 bits of the operands' numbers; Booleans and
+// Integers (the values of comparisons and of these operators) at once.
+template<class Op>
+inline R* bitwiseOp(M& m, R& r, Op op)
 {
-    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) | uint32_t(y))); });
+    H::need(m, 2);
+    Variant& a = H::second(m);
+    const Variant& b = H::top(m);
+    const uint16_t ta = a.vt(), tb = b.vt();
+    if ((ta == varBoolean || ta == varInteger) && (tb == varBoolean || tb == varInteger)) [[likely]] {
+        auto bits = [](const Variant& v, uint16_t t) { return t == varBoolean ? (v.rawBool() ? ~0u : 0u) : uint32_t(v.rawInt32()); };
+        a.setPlain(varInteger, op(bits(a, ta), bits(b, tb)));
+        H::drop1(m);
+        return r.Next;
+    }
+    integerOp(m, [op](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(op(uint32_t(x), uint32_t(y)))); });
     return r.Next;
 }
 
-R* H::hOperXor(M& m, R& r)
-{
-    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) ^ uint32_t(y))); });
-    return r.Next;
-}
-
-R* H::hOperAnd(M& m, R& r)
-{
-    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) & uint32_t(y))); });
-    return r.Next;
-}
+R* H::hOperOr(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { return x | y; }); }
+R* H::hOperXor(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { return x ^ y; }); }
+R* H::hOperAnd(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { return x & y; }); }
 
 R* H::hOperShl(M& m, R& r)
 {
@@ -690,6 +695,10 @@ R* H::hOperNot(M& m, R& r)
         fastvalue::setBool(a, !a.rawBool());   // True is -1, so not True is False
         return r.Next;
     }
+    if (a.vt() == varInteger) {
+        a.setPlain(varBoolean, a.rawInt32() == 0);
+        return r.Next;
+    }
     fastvalue::setBool(a, numberOf(a.deref()) == 0);
     return r.Next;
 }
@@ -702,6 +711,8 @@ inline bool truth(const Variant& v)
 {
     if (v.vt() == varBoolean)
         return v.rawBool();
+    if (v.vt() == varInteger)   // and, or, xor
+        return v.rawInt32() != 0;
     return VariantIsTrue(v);
 }
 
@@ -1052,7 +1063,7 @@ void H::indexedLoad(M& m, const R& r, const Variant& v, int k, int n, int indexB
             m.RuntimeError(stringError());
         const int32_t i = indexAt(m, indexBase, k);
         const QString& s = v.rawString();
-        result = (i >= 1 && i <= s.size()) ? Variant(QString(s.at(i - 1))) : Variant(QString());
+        result = (i >= 1 && i <= s.size()) ? Variant::fromCharacter(s.at(i - 1).unicode()) : Variant(QString());
         return;
     }
     TObject* object = nullptr;
@@ -1148,6 +1159,18 @@ void H::runDefaultAccessor(M& m, const TatProperty& p, const TMachineProc& acces
     restore();
 }
 
+bool textCharacter(const Variant& text, uint16_t t0, uint64_t b0, Variant& dst)
+{
+    if (!text.isString())
+        return false;
+    const QString& s = text.rawString();
+    size_t i;
+    if (!indexIn(t0, b0, VarBound{1, int32_t(s.size())}, i))
+        return false;
+    dst = Variant::fromCharacter(s.at(qsizetype(i)).unicode());
+    return true;
+}
+
 Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
 {
     if (!array.isArray())
@@ -1190,15 +1213,17 @@ Variant* elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWritin
     return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), second.vt(), second.rawUInt64());
 }
 
-// A push of an element read at once; false when the general access is
-// needed.
+// A push of an element (or of a text's character) read at once; false
+// when the general access is needed.
 bool pushElement(M& m, Variant& array, int n)
 {
     const int indexBase = H::stackTopOf(m) - n;
     const Variant* element = elementAtTop(m, array, n, indexBase, false);
-    if (!element)
+    Variant& dst = H::slotUnchecked(m, indexBase);   // the first index's slot
+    if (element)
+        fastvalue::copy(dst, *element);
+    else if (n != 1 || indexBase < 0 || !textCharacter(array, dst.vt(), dst.rawUInt64(), dst))
         return false;
-    fastvalue::copy(H::slotUnchecked(m, indexBase), *element);   // the first index's slot
     H::setStackTop(m, indexBase + 1);
     return true;
 }

@@ -236,6 +236,12 @@ struct TBindingStore {
 // (each array on the way held by its holder alone for writing).
 Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
 
+// The one-character string (Variant::fromCharacter) at a 1-based Integer
+// or Int64 index of a text value, written to dst; false for anything else
+// (the general access then gives the result or the error). dst may be the
+// index's own slot.
+[[gnu::noinline]] bool textCharacter(const Variant& text, uint16_t t0, uint64_t b0, Variant& dst);
+
 // Value writes of the hot handlers. A variant that owns nothing (scalars
 // and references) is overwritten without the release/add-reference steps;
 // anything else goes through the variant's own assignment.
