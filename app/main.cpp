@@ -14,6 +14,7 @@
 #include "ide/value_list_window.h"
 #include "ide/web/audit_script_info.h"
 #include "platform/rtl/formatsettings.h"
+#include "project/project.h"
 #include "sync/application.h"
 
 #include <QApplication>
@@ -42,6 +43,11 @@ int main(int argc, char** argv)
                               QStringLiteral("The IDE cannot start: %1").arg(ide::ErrorText(e)));
         return 1;
     }
+    // The project's messages (a value added twice under one name while an
+    // audit file is imported or an item set up) are modal boxes.
+    projectui::SetMessageHandler([](const QString& text) {
+        QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+    });
     std::vector<std::unique_ptr<QWidget>> windows;
     auto keep = [&windows](auto* w) {
         windows.emplace_back(w);
@@ -76,6 +82,7 @@ int main(int argc, char** argv)
     // The main window closes its own database connection, then the
     // process-wide one goes: the database file is complete on its own.
     mainWindow.reset();
+    projectui::SetMessageHandler(nullptr);
     FreeGlobalApplication();
     return rc;
 }

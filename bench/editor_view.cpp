@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     ScriptEditor ed;
     ed.Memo().SetSyntaxStyles(&styler);
     ed.Memo().SetText(bench::generateScript(lines).join(QStringLiteral("\r\n")));
-    ed.resize(1000, 60 * ed.CellHeight() + 4);
+    ed.resize(1000, 60 * ed.CharHeight() + 4);
     ed.show();
     ed.Refresh();
     const int rows = ed.VisibleRows();
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     wrapped.Memo().SetSyntaxStyles(&styler);
     wrapped.Memo().SetText(ed.Memo().Text());
     wrapped.Memo().SetWordWrap(editor::wwClientWidth);
-    wrapped.resize(480, 60 * wrapped.CellHeight() + 4);
+    wrapped.resize(480, 60 * wrapped.CharHeight() + 4);
     wrapped.show();
     wrapped.Refresh();
     QImage wimg(wrapped.viewport()->size(), QImage::Format_RGB32);

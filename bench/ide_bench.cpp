@@ -223,7 +223,7 @@ int main(int argc, char** argv)
     std::vector<double> completion;
     int entries = 0;
     for (int r = 0; r < std::max(runs, 20); ++r) {
-        QStringList list;
+        editor::TCompletionList list;
         int index = -1;
         QElapsedTimer t;
         t.start();

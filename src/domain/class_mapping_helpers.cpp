@@ -5,6 +5,7 @@
 #include "platform/json/json_model.h"
 #include "platform/log/logger.h"
 #include "platform/orm/manager.h"
+#include "platform/rtti/declare.h"
 #include "platform/rtti/typeof.h"
 #include "platform/variant/variant.h"
 
@@ -62,7 +63,7 @@ TAreaItemPropertyMappingAccessor::TAreaItemPropertyMappingAccessor(
     const QString& name, bool isValueListManualEntry, const QString& dataType, bool hasValueList,
     const QString& displayGroup, const QString& valueListClassIdentifier, const rtti::Property* rttiProperty,
     bool isReadOnly, bool isExcludeFromHash)
-    : FName(name), FIsValueListManualEntry(isValueListManualEntry), FDataType(dataType), FHasValueList(hasValueList),
+    : TObject(Unlisted{}), FName(name), FIsValueListManualEntry(isValueListManualEntry), FDataType(dataType), FHasValueList(hasValueList),
       FDisplayGroup(displayGroup), FValueListClassIdentifier(valueListClassIdentifier), FRTTIProperty(rttiProperty),
       FIsReadOnly(isReadOnly), FIsExcludeFromHash(isExcludeFromHash)
 {
@@ -176,7 +177,7 @@ void logDuplicate(const char* registry, const QString& identifier)
 } // namespace
 
 TValueListClassMappings::TValueListClassMappings()
-    : m_registry(std::make_shared<Registry>()),
+    : TObject(Unlisted{}), m_registry(std::make_shared<Registry>()),
       supportedDataTypes{QStringLiteral("string"), QStringLiteral("double"), QStringLiteral("int32")}
 {
 }
@@ -228,7 +229,7 @@ QStringList TValueListClassMappings::GetMappings() const
 // ---------------------------------------------------------------------------
 
 TAreaItemClassMappings::TAreaItemClassMappings()
-    : m_registry(std::make_shared<Registry>()),
+    : TObject(Unlisted{}), m_registry(std::make_shared<Registry>()),
       supportedDataTypes{QStringLiteral("string"), QStringLiteral("double"),  QStringLiteral("int32"),
                          QStringLiteral("boolean"), QStringLiteral("date"), QStringLiteral("OperatingSchedule")}
 {
@@ -390,7 +391,7 @@ QStringList TAreaItemClassMappings::GetListOfClassIdentifiersInSameModule(const 
 
 // ---------------------------------------------------------------------------
 
-TAreaItemClassMappingAccessor::TAreaItemClassMappingAccessor(const TBOBaseObject* item)
+TAreaItemClassMappingAccessor::TAreaItemClassMappingAccessor(const TBOBaseObject* item) : TObject(Unlisted{})
 {
     if (!item)
         return;
@@ -399,7 +400,7 @@ TAreaItemClassMappingAccessor::TAreaItemClassMappingAccessor(const TBOBaseObject
 }
 
 TAreaItemClassMappingAccessor::TAreaItemClassMappingAccessor(const QString& classIdentifier)
-    : FMapping(GlobalAreaItemClassMappings().GetMapping(classIdentifier))
+    : TObject(Unlisted{}), FMapping(GlobalAreaItemClassMappings().GetMapping(classIdentifier))
 {
     FIsMappingValid = FMapping != nullptr;
 }
@@ -492,3 +493,75 @@ TTemporaryValueListOverrides& GlobalTemporaryValueListOverrides()
     static TTemporaryValueListOverrides overrides;
     return overrides;
 }
+
+// ---------------------------------------------------------------------------
+// The classes as the reflection layer describes them: their fields and
+// read-only properties of the layer's types.
+
+// The field F<Name> and its read-only property <Name>.
+#define FIELD_PROPERTY(Name)                                                 \
+    cls.field("F" #Name, &T::F##Name);                                       \
+    cls.property(#Name, &T::Name);
+
+template<class B>
+void TAreaItemPropertyMappingAccessor::describe(B& cls)
+{
+    using T = TAreaItemPropertyMappingAccessor;
+    FIELD_PROPERTY(Name)
+    FIELD_PROPERTY(IsValueListManualEntry)
+    FIELD_PROPERTY(DataType)
+    FIELD_PROPERTY(HasValueList)
+    FIELD_PROPERTY(DisplayGroup)
+    FIELD_PROPERTY(ValueListClassIdentifier)
+    FIELD_PROPERTY(IsReadOnly)
+    FIELD_PROPERTY(IsExcludeFromHash)
+}
+
+template<class B>
+void TAreaItemClassMapping::describe(B& cls)
+{
+    using T = TAreaItemClassMapping;
+    FIELD_PROPERTY(IsControl)
+    cls.field("FMappingModule", &T::FMappingModule);
+    cls.property("MappingModul", &T::MappingModul);
+    FIELD_PROPERTY(ClassIdentifier)
+    FIELD_PROPERTY(TargetType)
+    FIELD_PROPERTY(ControllableClassIdentifiers)
+}
+
+template<class B>
+void TValueListClassMapping::describe(B& cls)
+{
+    using T = TValueListClassMapping;
+    FIELD_PROPERTY(ClassIdentifier)
+    FIELD_PROPERTY(DataType)
+}
+
+template<class B>
+void TAreaItemClassMappingAccessor::describe(B& cls)
+{
+    using T = TAreaItemClassMappingAccessor;
+    cls.field("FIsMappingValid", &T::FIsMappingValid);
+    cls.property("IsValidMapping", &T::IsValidMapping);
+    cls.property("PropertyCount", &T::PropertyCount);
+}
+
+#undef FIELD_PROPERTY
+
+VORN_RTTI_CLASS_UNIT(TAreaItemPropertyMappingAccessor, TObject, "ClassMappingHelpers")
+{
+    TAreaItemPropertyMappingAccessor::describe(cls);
+}
+VORN_RTTI_CLASS_UNIT(TAreaItemClassMapping, TObject, "ClassMappingHelpers") { TAreaItemClassMapping::describe(cls); }
+VORN_RTTI_CLASS_UNIT(TValueListClassMapping, TObject, "ClassMappingHelpers") { TValueListClassMapping::describe(cls); }
+VORN_RTTI_CLASS_UNIT(TAreaItemClassMappingAccessor, TObject, "ClassMappingHelpers")
+{
+    TAreaItemClassMappingAccessor::describe(cls);
+}
+VORN_RTTI_CLASS_UNIT(TValueListClassMappings, TObject, "ClassMappingHelpers") {}
+VORN_RTTI_CLASS_UNIT(TAreaItemClassMappings, TObject, "ClassMappingHelpers") {}
+VORN_RTTI_CLASS_UNIT(TTemporaryValueListOverrides, TObject, "ClassMappingHelpers")
+{
+    cls.method("Clear", &TTemporaryValueListOverrides::Clear);
+}
+

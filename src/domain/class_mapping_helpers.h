@@ -8,6 +8,10 @@
 // at once. Lookups hand out shared pointers into the registry they read, so
 // a mapping, its accessors and any view stay alive and unchanged while a
 // rebuild on another thread replaces the registry.
+//
+// Every class here is known to the reflection layer and answers the object
+// queries of the reflection helper about itself (TReflectionQueries).
+#include "domain/reflection_helper.h"
 #include "platform/rtti/types.h"
 #include <QHash>
 #include <QStringList>
@@ -26,7 +30,8 @@ namespace orm { class ObjectManager; }
 // blanks separate, double quotes group (a doubled quote inside is one).
 QStringList ParseCommaText(const QString& text);
 
-class TAreaItemPropertyMappingAccessor {
+class TAreaItemPropertyMappingAccessor : public TObject, public TReflectionQueries<TAreaItemPropertyMappingAccessor> {
+    VORN_CLASS(TAreaItemPropertyMappingAccessor)
 public:
     TAreaItemPropertyMappingAccessor(const QString& name, bool isValueListManualEntry, const QString& dataType,
                                      bool hasValueList, const QString& displayGroup,
@@ -52,6 +57,9 @@ public:
     // The program's entries of this property's value list.
     QStringList GetValueListStrings(const TIBF_Program* _program, bool& isManualEntries) const;
 
+    // The class's description for the reflection layer.
+    template<class B> static void describe(B& cls);
+
 private:
     friend class TAreaItemClassMappings;
     QString FName;
@@ -65,19 +73,26 @@ private:
     bool FIsExcludeFromHash;
 };
 
-class TAreaItemClassMapping {
+class TAreaItemClassMapping : public TObject, public TReflectionQueries<TAreaItemClassMapping> {
+    VORN_CLASS(TAreaItemClassMapping)
 public:
-    TAreaItemClassMapping() = default;
+    TAreaItemClassMapping() : TObject(Unlisted{}) {}
     TAreaItemClassMapping(const TAreaItemClassMapping&) = delete;
     TAreaItemClassMapping& operator=(const TAreaItemClassMapping&) = delete;
 
     const std::vector<std::unique_ptr<TAreaItemPropertyMappingAccessor>>& Properties() const { return FProperties; }
+    // The reader of Properties under its other name (in place of the
+    // reflection query of that name).
+    const std::vector<std::unique_ptr<TAreaItemPropertyMappingAccessor>>& GetProperties() const { return FProperties; }
     bool IsControl() const { return FIsControl; }
     const QString& MappingModul() const { return FMappingModule; }
     const QStringList& DisplayGroups() const { return FDisplayGroups; }
     const QString& ClassIdentifier() const { return FClassIdentifier; }
     const QString& TargetType() const { return FTargetType; }
     const QString& ControllableClassIdentifiers() const { return FControllableClassIdentifiers; }
+
+    // The class's description for the reflection layer.
+    template<class B> static void describe(B& cls);
 
 private:
     friend class TAreaItemClassMappings;
@@ -92,14 +107,18 @@ private:
 
 using MappingRef = std::shared_ptr<const TAreaItemClassMapping>;
 
-class TValueListClassMapping {
+class TValueListClassMapping : public TObject, public TReflectionQueries<TValueListClassMapping> {
+    VORN_CLASS(TValueListClassMapping)
 public:
     TValueListClassMapping(const QString& classIdentifier, const rtti::Property* property, const QString& dataType)
-        : FClassIdentifier(classIdentifier), FRTTIProperty(property), FDataType(dataType) {}
+        : TObject(Unlisted{}), FClassIdentifier(classIdentifier), FRTTIProperty(property), FDataType(dataType) {}
     const QString& ClassIdentifier() const { return FClassIdentifier; }
     const QString& DataType() const { return FDataType; }
     rtti::Value GetValue(TIBF_ValueList* item) const;
     void SetValue(TIBF_ValueList* item, const rtti::Value& value) const;
+
+    // The class's description for the reflection layer.
+    template<class B> static void describe(B& cls);
 
 private:
     QString FClassIdentifier;
@@ -107,7 +126,8 @@ private:
     QString FDataType;
 };
 
-class TValueListClassMappings {
+class TValueListClassMappings : public TObject, public TReflectionQueries<TValueListClassMappings> {
+    VORN_CLASS(TValueListClassMappings)
 public:
     TValueListClassMappings();
     // Rebuilds from the stored value-list mapping rows. A class identifier
@@ -130,7 +150,8 @@ private:
     QStringList supportedDataTypes;
 };
 
-class TAreaItemClassMappings {
+class TAreaItemClassMappings : public TObject, public TReflectionQueries<TAreaItemClassMappings> {
+    VORN_CLASS(TAreaItemClassMappings)
 public:
     TAreaItemClassMappings();
     // Rebuilds from the stored mapping modules (valueLists answers which
@@ -161,7 +182,8 @@ private:
 };
 
 // The view of one object's mapping; it keeps the mapping it found alive.
-class TAreaItemClassMappingAccessor {
+class TAreaItemClassMappingAccessor : public TObject, public TReflectionQueries<TAreaItemClassMappingAccessor> {
+    VORN_CLASS(TAreaItemClassMappingAccessor)
 public:
     // Valid when the item's class identifier has a mapping whose target
     // class is the item's class.
@@ -178,13 +200,18 @@ public:
     const TAreaItemPropertyMappingAccessor* GetPropertyAccessorByRTTIProperty(const rtti::Property* index) const;
     QString GetPropertyNameByColumnName(const QString& index) const;
 
+    // The class's description for the reflection layer.
+    template<class B> static void describe(B& cls);
+
 private:
     bool FIsMappingValid = false;
     MappingRef FMapping;
 };
 
-class TTemporaryValueListOverrides {
+class TTemporaryValueListOverrides : public TObject, public TReflectionQueries<TTemporaryValueListOverrides> {
+    VORN_CLASS(TTemporaryValueListOverrides)
 public:
+    TTemporaryValueListOverrides() : TObject(Unlisted{}) {}
     void AddOverride(const QString& valueListName, const QStringList& items);
     std::optional<QStringList> GetOverride(const QString& valueListName) const;
     void Clear();

@@ -88,7 +88,7 @@ class TCorvaneJsonDeserializer {
 public:
     // The lookup: the object of that class and "ID" text (stored or new);
     // nullptr leaves the JSON object unread.
-    using FindObjectEvent = std::function<TObject*(TCorvaneJsonDeserializer& sender, TClass objectClass,
+    using TFindObjectEvent = std::function<TObject*(TCorvaneJsonDeserializer& sender, TClass objectClass,
                                                    const QString& objectID)>;
 
     // Gives the object of a lazy link read from a description, when the
@@ -97,10 +97,10 @@ public:
     // Gives the bytes of a blob read from a description, when first read.
     using BlobLoaderFn = std::function<QByteArray(const TJsonBlobInfo& info)>;
     // Called for every entity object finished, repeats included.
-    using EntityCreatedEvent = std::function<void(TCorvaneJsonDeserializer& sender, TObject* object)>;
+    using TObjectCreatedEvent = std::function<void(TCorvaneJsonDeserializer& sender, TObject* object)>;
     // The second chance of TryResolveReference: the referenced object
     // (stored, say), or nullptr.
-    using TryResolveEvent =
+    using TTryResolveEvent =
         std::function<TObject*(TCorvaneJsonDeserializer& sender, const TDeferredLoadItem& item)>;
 
     TCorvaneJsonDeserializer();
@@ -109,7 +109,7 @@ public:
     TCorvaneJsonDeserializer(const TCorvaneJsonDeserializer&) = delete;
     TCorvaneJsonDeserializer& operator=(const TCorvaneJsonDeserializer&) = delete;
 
-    FindObjectEvent OnFindObject;
+    TFindObjectEvent OnFindObject;
     // A "$proxy" description read into a member that is a lazy link itself
     // gives the link a loader that asks ProxyLoader on first read; without
     // one the link keeps what it holds.
@@ -117,8 +117,8 @@ public:
     // A "$lazyblob" description read into a blob member leaves the blob
     // unread; its first read asks BlobLoader (empty bytes without one).
     BlobLoaderFn BlobLoader;
-    EntityCreatedEvent OnEntityCreated;
-    TryResolveEvent OnTryResolveFromDatabase;
+    TObjectCreatedEvent OnEntityCreated;
+    TTryResolveEvent OnTryResolveFromDatabase;
     // Whether the reader frees the entities it finished when it is freed
     // (false unless set).
     bool OwnsEntities() const { return FOwnsEntities; }

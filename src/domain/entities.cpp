@@ -18,10 +18,12 @@ QStringList nonEmpty(const Nullable<QString>* values, int count)
     return r;
 }
 
+// No text gives an empty list; a text of blanks or "null" gives none.
 JSONDynamicVisibilities* readVisibilities(const Nullable<QString>& text)
 {
-    JSONDynamicVisibilities* v = text.hasValue() ? JSONDynamicVisibilities::FromJSONString(text.value()) : nullptr;
-    return v ? v : new JSONDynamicVisibilities();
+    if (!text.hasValue() || text.value().isEmpty())
+        return new JSONDynamicVisibilities();
+    return JSONDynamicVisibilities::FromJSONString(text.value());
 }
 
 QString writeVisibilities(const JSONDynamicVisibilities* value)

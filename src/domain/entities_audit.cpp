@@ -219,7 +219,8 @@ VORN_RTTI_CLASS(TIBF_OrganizationExtensionForBuildings, TICF_OrganizationExtensi
 {
     using Self = TIBF_OrganizationExtensionForBuildings;
     bo::entity(cls).caption("Organization Extension Building").groupOrder("");
-    PROP(BusinessType);
-    PROP(BusinessFunction);
+    PROP(BusinessType).detail().list().caption("Business Type").valueList("IBF_VL_OrganizationBusinessType", true);
+    PROP(BusinessFunction).detail().list().caption("Business Function")
+        .valueList("IBF_VL_OrganizationBusinessFunction", true);
 }
 

@@ -41,3 +41,46 @@ const rtti::ClassType* FindAnchorEntityClass();
 const rtti::TypeInfo* FindRttiTypeByName(const QString& name);
 // "TList<...>" by its short name.
 bool IsGenericListType(const rtti::TypeInfo* type);
+
+// The object queries above as methods of an object of their own: Self (a
+// TObject) answers them about itself.
+template<class Self>
+class TReflectionQueries {
+public:
+    std::vector<const rtti::Field*> GetFields() const { return ReflectionGetFields(self()); }
+    const rtti::Field* GetField(const QString& AName) const { return ReflectionGetField(self(), AName); }
+    const rtti::Member* GetMember(const QString& AName) const { return ReflectionGetMember(self(), AName); }
+    std::vector<const rtti::Method*> GetMethods() const { return ReflectionGetMethods(self()); }
+    const rtti::Method* GetMethod(const QString& AName) const { return ReflectionGetMethod(self(), AName); }
+    std::vector<const rtti::Property*> GetProperties() const { return ReflectionGetProperties(self()); }
+    const rtti::Property* GetProperty(const QString& AName) const { return ReflectionGetProperty(self(), AName); }
+    const rtti::ClassType* GetType() const { return ::GetType(self()); }
+    bool HasField(const QString& AName) const { return ::HasField(self(), AName); }
+    bool HasMethod(const QString& AName) const { return ::HasMethod(self(), AName); }
+    bool HasProperty(const QString& AName) const { return ::HasProperty(self(), AName); }
+    bool TryGetField(const QString& AName, const rtti::Field*& AField) const
+    {
+        return ::TryGetField(self(), AName, AField);
+    }
+    bool TryGetMember(const QString& AName, const rtti::Member*& AMember) const
+    {
+        return ::TryGetMember(self(), AName, AMember);
+    }
+    bool TryGetMethod(const QString& AName, const rtti::Method*& AMethod) const
+    {
+        return ::TryGetMethod(self(), AName, AMethod);
+    }
+    bool TryGetProperty(const QString& AName, const rtti::Property*& AProperty) const
+    {
+        return ::TryGetProperty(self(), AName, AProperty);
+    }
+    bool TryGetType(const rtti::ClassType*& AType) const { return ::TryGetType(self(), AType); }
+    bool TryCallParameterlessMethod(const QString& AName)
+    {
+        return ::TryCallParameterlessMethod(static_cast<Self*>(this), AName);
+    }
+
+private:
+    const TObject* self() const { return static_cast<const Self*>(this); }
+};
+

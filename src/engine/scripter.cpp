@@ -21,15 +21,26 @@ TatCustomScripter* TatScript::Scripter() const { return ScripterOf(FScripter); }
 TatCustomScripter* TatScripts::Scripter() const { return ScripterOf(FScripter); }
 TatCustomScripter* TatVirtualMachine::Scripter() const { return ScripterOf(FServices); }
 
+const TNotifyEvent& TatVirtualMachine::OnDebugHook() const
+{
+    static const TNotifyEvent none;
+    const TatCustomScripter* scripter = Scripter();
+    return scripter ? scripter->OnDebugHook : none;
+}
+
+void TatVirtualMachine::SetOnDebugHook(TNotifyEvent handler)
+{
+    if (TatCustomScripter* scripter = Scripter())
+        scripter->OnDebugHook = std::move(handler);
+}
+
 TatCustomScripter::TatCustomScripter() : TatCustomScripter(nullptr) {}
 
 TatCustomScripter::TatCustomScripter(TatScriptClass firstScriptClass)
     : FFirstScriptClass(firstScriptClass), FMachineClass(DefaultMachineClass()),
       FMaxNestingDepth(TatVirtualMachine::DefaultMaxNestingDepth)
 {
-    // Library files are looked for in the program's folder only; a host
-    // that wants the current folder searched adds "$(CURDIR)" itself.
-    FLibOptions.SearchPathLines().append(QStringLiteral("$(APPDIR)"));
+    FLibOptions.SearchPathLines().append({QStringLiteral("$(CURDIR)"), QStringLiteral("$(APPDIR)")});
     FEventBroker = std::make_unique<TatScripterEventBroker>(this);
     SetEventSupport(true);
     FClasses = std::make_unique<TatClasses>(this);
@@ -565,26 +576,25 @@ void TatCustomScripter::GetInfoFromRoutineName(const QString& label, TatVirtualM
     }
 }
 
+// The machine that runs a label: "[address]Routine" picks the script at
+// that address, any other label the current script; nullptr when there is
+// no such script or it has no machine.
 static TatVirtualMachine* machineForLabel(const TatCustomScripter* scripter, const QString& label,
-                                          QString& routine, TatVirtualMachine* current)
+                                          QString& routine)
 {
-    if (!label.startsWith(u'[')) {
-        routine = label;
-        return current;
-    }
     TatVirtualMachine* machine = nullptr;
     scripter->GetInfoFromRoutineName(label, machine, routine);
-    if (!machine)
-        RaiseNoMachineClass();
+    if (!label.startsWith(u'[') && scripter->CurrentScript())
+        machine = scripter->CurrentScript()->VirtualMachine();
     return machine;
 }
 
+// Without a machine nothing runs and the result stays unassigned.
 Variant TatCustomScripter::ExecuteSubroutine(const QString& label, const Variant& input)
 {
     QString routine;
-    TatVirtualMachine* machine =
-        machineForLabel(this, label, routine, label.startsWith(u'[') ? nullptr : currentMachine());
-    return machine->ExecuteSubroutine(routine, input);
+    TatVirtualMachine* machine = machineForLabel(this, label, routine);
+    return machine ? machine->ExecuteSubroutine(routine, input) : Variant();
 }
 
 Variant TatCustomScripter::ExecuteSubroutine(const QString& label)
@@ -595,9 +605,8 @@ Variant TatCustomScripter::ExecuteSubroutine(const QString& label)
 Variant TatCustomScripter::ExecuteSubroutine(const QString& label, std::span<const TVarRec> args)
 {
     QString routine;
-    TatVirtualMachine* machine =
-        machineForLabel(this, label, routine, label.startsWith(u'[') ? nullptr : currentMachine());
-    return machine->ExecuteSubroutine(routine, args);
+    TatVirtualMachine* machine = machineForLabel(this, label, routine);
+    return machine ? machine->ExecuteSubroutine(routine, args) : Variant();
 }
 
 // ---------------------------------------------------------------------------

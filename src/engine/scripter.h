@@ -269,6 +269,8 @@ public:
     void SetSaveCompiledCode(bool v) { FSaveCompiledCode = v; }
     const QByteArray& pcode() const { return FPCode; }
     void SetPcode(const QByteArray& v) { FPCode = v; }
+    // Every source edit of a script empties it.
+    void ClearPCode() final { FPCode.clear(); }
     // The stored "PCode" property: written only when the current script is
     // compiled and SaveCompiledCode is set (Int32 size, then the code);
     // reading loads the current script's code from it.
@@ -320,7 +322,9 @@ public:
     void GetRowColFromSource(int pos, int& row, int& col) const;
     // label "[address]Routine" picks the script of that decimal address
     // (one of this scripter's scripts); otherwise the current script runs.
-    // A script without a machine is an error.
+    // Without a machine (an address that names no script of this scripter,
+    // "[0]", a script without one) nothing runs and the result is
+    // unassigned.
     Variant ExecuteSubroutine(const QString& label, const Variant& input);
     Variant ExecuteSubroutine(const QString& label);
     Variant ExecuteSubroutine(const QString& label, std::span<const TVarRec> args) final;
@@ -329,6 +333,14 @@ public:
         return ExecuteSubroutine(label, std::span<const TVarRec>(args.begin(), args.size()));
     }
     Variant ExecuteSubroutineAsVariant(const QString& label) { return ExecuteSubroutine(label); }
+    Variant ExecuteSubroutineAsVariant(const QString& label, std::span<const TVarRec> args)
+    {
+        return ExecuteSubroutine(label, args);
+    }
+    Variant ExecuteSubroutineAsVariant(const QString& label, std::initializer_list<TVarRec> args)
+    {
+        return ExecuteSubroutine(label, args);
+    }
     // Splits "[address]Routine": the machine of the script at that address
     // (nullptr when the address names none of this scripter's scripts or
     // the script has no machine) and the routine name.
@@ -359,8 +371,9 @@ public:
     // The script the current script was derived from (a class or form
     // script, while one of its objects runs), else the current script.
     TatScript* CurrentDebugScript() const;
-    // Runs the text inside the current machine's running routine.
-    void InProcessExecute(const QString& scriptText);
+    // Runs the text inside the current machine's running routine; false,
+    // running nothing, when the current script has no machine.
+    bool InProcessExecute(const QString& scriptText);
     pSimplifiedCode InstructionByLine(int row) const;
     pSimplifiedCode EntryPoint(const QString& label) const;
     void DebugTraceInto();

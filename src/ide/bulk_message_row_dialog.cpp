@@ -18,9 +18,11 @@ TDlgNewBulkVornMessageRow::TDlgNewBulkVornMessageRow(QWidget* parent)
     (new QFormLayout(panel2))->addRow(new QLabel(QStringLiteral("Message"), panel2), edtMessageTrue);
     addPanel(panel2);
 
-    // The note is read-only, not disabled: it stays readable, and its box
-    // fits all of its lines.
+    // The note's panel is disabled, so the note takes no focus; its text
+    // keeps the info colours in every state, so it stays readable, and its
+    // box fits all of its lines.
     auto* panel3 = new QWidget(this);
+    panel3->setEnabled(false);
     Memo1 = new QPlainTextEdit(panel3);
     const QStringList note = {QStringLiteral("Note that the logic is usually inverted validation."),
                               QStringLiteral("BulkVornMessage goes through the array until an "),
@@ -28,7 +30,6 @@ TDlgNewBulkVornMessageRow::TDlgNewBulkVornMessageRow(QWidget* parent)
                               QStringLiteral("In that case, the text is output and evaluation stops.")};
     Memo1->setPlainText(note.join(u'\n'));
     Memo1->setReadOnly(true);
-    Memo1->setTabChangesFocus(true);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

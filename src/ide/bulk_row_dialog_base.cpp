@@ -92,6 +92,8 @@ TBulkRowDialogBase::TBulkRowDialogBase(const QString& caption, QWidget* parent) 
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+int TBulkRowDialogBase::ShowModal() { return ide::ExecOverMainWindow(this); }
+
 void TBulkRowDialogBase::addPanel(QWidget* panel)
 {
     m_panels->addWidget(panel);

@@ -16,7 +16,8 @@ class QVBoxLayout;
 class TBulkRowDialogBase : public QDialog, public IBulkRowDialog {
 public:
     QWidget* widget() override { return this; }
-    int ShowModal() override { return exec(); }
+    // Centred on the main window.
+    int ShowModal() override;
 
     // A compare value as it goes into a row: "valIgnore" (any case) and
     // Pascal number literals unchanged, anything else as a quoted string.

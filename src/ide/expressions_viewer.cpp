@@ -74,12 +74,29 @@ TFormViewExpressions::TFormViewExpressions(QWidget* parent) : QWidget(parent, Qt
     Label3 = new QLabel(QStringLiteral("Converted Parse Tree and Script"));
     ScrMemo1 = new ScriptEditor;
     ScrPascalMemoStyler1 = std::make_unique<editor::TScrPascalMemoStyler>();
-    ScrMemo1->Memo().SetSyntaxStyles(ScrPascalMemoStyler1.get());
-    ScrMemo1->Memo().SetCodeFoldingEnabled(false);
-    ScrMemo1->Memo().SetWordWrap(editor::wwNone);
-    ScrMemo1->Memo().ShowRightMargin = true;
+    ScrPascalMemoStyler1->BlockStart = QStringLiteral("begin,try,case,class,record,interface");
     PanelSplitter1->addWidget(labelled(PanelSplitter1, Label2, tvParseTree));
     PanelSplitter1->addWidget(labelled(PanelSplitter1, Label3, ScrMemo1));
+    {
+        TScrCustomMemo& m = ScrMemo1->Memo();
+        m.SetSyntaxStyles(ScrPascalMemoStyler1.get());
+        m.SetCodeFoldingEnabled(false);
+        m.SetWordWrap(editor::wwNone);
+        m.ShowRightMargin = true;
+        // a light border and a white gutter with grey numbers in a smaller
+        // font; the completion list in a larger one
+        m.BorderStyle = editor::bsSingle;
+        m.BorderColor = m.GutterBorderColor = editor::TColor(0xA3A3A3);
+        m.Gutter.GutterColor = editor::clWhite;
+        m.Gutter.LineNumberTextColor = editor::TColor(0x3B3B3B);
+        m.Gutter.Font.Size = 9;
+        m.SelColor = editor::clWhite;
+        m.SelBkColor = editor::clNavy;
+        m.AutoCompletion.StartToken = QStringLiteral("(.");
+        m.AutoCompletion.Font.Size = 11;
+        ScrMemo1->UpdateFont();
+        ScrMemo1->Refresh();
+    }
 
     btnConvertToScript = new QPushButton(QStringLiteral("Copy Script to clipboard"), this);
     btnConvertAllExpressionsToOneScript = new QPushButton(QStringLiteral("Convert all Expressions to one script"), this);

@@ -89,11 +89,9 @@ void TFormImportFromDatabase::Present()
     ide::Guarded(this, [this] {
         // The synchronisation's worker uses the database's object manager.
         if (syncRunning()) {
-            ShowSyncInProgress(isVisible() ? this : parentWidget());
+            ShowSyncInProgress(isVisible() || !FormMain ? this : FormMain->widget());
             return;
         }
-        if (!parentWidget() && FormMain)
-            setParent(FormMain->widget(), windowFlags());
         RefillFiles();
         ide::ShowToolWindow(this);
     });

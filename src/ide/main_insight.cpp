@@ -9,37 +9,40 @@
 
 namespace {
 
-// The label prefix of an engine entry kind (none for kinds not listed).
-QString labelPrefix(int kind)
+// An engine entry kind's label prefix and the editor's kind code of it
+// (which picks the entry's colour and image in the list).
+struct KindLabel {
+    const char* prefix;
+    int editorKind;
+};
+
+KindLabel kindLabel(int kind)
 {
     switch (kind) {
-    case 0:
-        return QStringLiteral("property ");
-    case 1:
-    case 17:
-        return QStringLiteral("procedure ");
-    case 2:
-    case 18:
-        return QStringLiteral("function ");
-    case 3:
-    case 19:
-        return QStringLiteral("event ");
-    case 16:
-        return QStringLiteral("var ");
-    default:
-        return QString();
+    case 0: return {"property ", editor::ckProperty};
+    case 1: return {"procedure ", editor::ckMethod};
+    case 2: return {"function ", editor::ckMethod};
+    case 3: return {"event ", editor::ckEvent};
+    case 16: return {"var ", editor::ckVariable};
+    case 17: return {"procedure ", editor::ckProcedure};
+    case 18: return {"function ", editor::ckFunction};
+    case 19: return {"event ", editor::ckEvent};
+    default: return {"", editor::ckIdentifier};
     }
 }
 
 } // namespace
 
-// The entries' labels: each engine entry prefixed with the word of its kind.
-QStringList DecorateCompletionEntries(const TCodeCompletionList& entries)
+// The entries as the editor lists them: each engine entry prefixed with the
+// word of its kind, with the editor's kind code in place of the engine's.
+editor::TCompletionList DecorateCompletionEntries(const TCodeCompletionList& entries)
 {
-    QStringList out;
+    editor::TCompletionList out;
     out.reserve(qsizetype(entries.size()));
-    for (const TCodeCompletionItem& e : entries)
-        out << labelPrefix(e.Kind) + e.Text;
+    for (const TCodeCompletionItem& e : entries) {
+        const KindLabel k = kindLabel(e.Kind);
+        out << editor::TCompletionEntry(QLatin1String(k.prefix) + e.Text, k.editorKind);
+    }
     return out;
 }
 
@@ -52,7 +55,7 @@ void TFormMain::bindEditorEvents()
     };
     // The requests come from the editor's key handling: their errors end
     // here, as every handler's do.
-    m.OnGetAutoCompletionListIndex = [this](const QString&, QStringList& list, int& index) {
+    m.OnGetAutoCompletionListIndex = [this](const QString&, editor::TCompletionList& list, int& index) {
         guarded([&] { completionRequest(list, index); });
     };
     m.OnGetParameterHint = [this](const QString& token, QString& hint, bool& handled) {
@@ -66,7 +69,7 @@ void TFormMain::bindEditorEvents()
     m.OnHintForToken = [](int, int, const QString&, QString&, bool& show) { show = true; };
 }
 
-void TFormMain::completionRequest(QStringList& list, int& index)
+void TFormMain::completionRequest(editor::TCompletionList& list, int& index)
 {
     if (!atScripter1 || atScripter1->Running() || !atScripter1->CurrentScript())
         return;

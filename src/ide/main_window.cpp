@@ -595,14 +595,30 @@ void TFormMain::configureEditor()
     al.ShowActiveLine = true;
     al.ShowActiveLineIndicator = true;
     m.SetActiveLineSettings(al);
+    // The completion list: 200 high on white, with the images of the
+    // entries' kinds, and the size the user gives it kept for the next time.
     m.AutoCompletion.StartToken = QStringLiteral("(.");
-    // The completion list: 200 high, with the images of the entries' kinds,
-    // and the size the user gives it kept for the next time.
-    editor::CompletionPopup* completion = ScrMemo1->Popup();
-    completion->Height = 200;
-    completion->KeepLastSize = true;
-    completion->Settings.ShowImages = true;
+    m.AutoCompletion.Height = 200;
+    m.AutoCompletion.KeepLastSize = true;
+    m.AutoCompletion.ShowImages = true;
+    m.AutoCompletion.Color = editor::clWhite;
+    m.AutoCompletion.Font.Size = 8;
+    m.AutoCompletion.Font.Color = editor::clBlack;
     m.AutoHintParameterPosition = editor::hpBelowCode;
+    // The window's colours: system selection colours, a gutter in button
+    // face with the change bar in teal, the caret's block pair underlined
+    // in grey, no border.
+    m.BkColor = editor::clWindow;
+    m.SelColor = editor::clHighlightText;
+    m.SelBkColor = editor::clHighlight;
+    m.BlockLineColor = editor::clGray;
+    m.BorderStyle = editor::bsNone;
+    m.CodeFoldingLineColor = editor::clGray;
+    m.Gutter.GutterColorTo = editor::clBtnFace;
+    m.Gutter.LineNumberTextColor = editor::clWindowText;
+    m.Gutter.Font.Color = editor::clWindowText;
+    ScrMemo1->ModifiedColor = editor::clTeal;
+    ScrMemo1->DragAutomatic = false;
     m.SetCodeFoldingEnabled(false);
     m.TrimTrailingSpaces = true;
     m.SmartTabs = false;
@@ -743,6 +759,7 @@ void TFormMain::FormCreate()
     watchListview = new TVORNWatchListView(ToolBox);
     watchListview->setObjectName(QStringLiteral("watchListview"));
     m_watchListPanelIndex = ToolBox->addItem(watchListview, QStringLiteral("Watchlist"));
+    watchListview->SetGridLines(true);
     watchListview->SetScripter(atScripter1.get());
     setToolBoxTabOrder();
 

@@ -40,7 +40,10 @@ class TQtUserInterface;
 struct TScriptObjects;
 struct TSimplifiedCode;
 class Variant;
-namespace editor { class TScrPascalMemoStyler; }
+namespace editor {
+class TScrPascalMemoStyler;
+struct TCompletionEntry;
+}
 
 class TFormMain : public QMainWindow, public IMainWindow {
 public:
@@ -184,7 +187,7 @@ private:
     void pmExpressionsViewUseClick();
 
     // editor events and code insight
-    void completionRequest(QStringList& list, int& index);
+    void completionRequest(QList<editor::TCompletionEntry>& list, int& index);
     void parameterHint(const QString& token, QString& hint, bool& handled);
     void insertCompletionEntry(QString& entry);
 

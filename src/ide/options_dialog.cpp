@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -143,6 +145,10 @@ TFormOptions::TFormOptions(QWidget* parent) : QDialog(parent)
     page->addWidget(memStatus, 1);
     // Tab goes from the page's controls on to Done, as they are laid out.
     QWidget::setTabOrder(memStatus, btnDone);
+    // Return on the tab header does nothing (the dialog would press its
+    // default button).
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter})
+        new QShortcut(QKeySequence(key), PageControl1->tabBar(), nullptr, nullptr, Qt::WidgetShortcut);
 
     connect(btnDone, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnDoneClick(); }));
     connect(btnConnect, &QPushButton::clicked, this, ide::GuardedSlot(this, [this] { btnConnectClick(); }));
@@ -162,13 +168,7 @@ void TFormOptions::FormCreate()
     edtURL->setText(s->PortalURL());
 }
 
-int TFormOptions::ShowModal()
-{
-    QWidget* owner = FormMain ? FormMain->widget() : nullptr;
-    if (owner && parentWidget() != owner)
-        setParent(owner, windowFlags());
-    return exec();
-}
+int TFormOptions::ShowModal() { return ide::ExecOverMainWindow(this); }
 
 bool TFormOptions::SyncRunning() const { return m_running || TCDESyncThread::IsRunning(); }
 
@@ -353,6 +353,8 @@ void TFormOptions::SyncDone(TCDESyncThread*)
         memStatus->appendPlainText(SyncFailureText() + QStringLiteral("\nTry again or contact support."));
     m_running = false;
     UpdateConnectState();
+    // Return goes on to Done now, not to another run.
+    btnDone->setDefault(true);
     // The entities the import window listed were dropped with the manager.
     if (auto* import = dynamic_cast<TFormImportFromDatabase*>(FormImportFromDatabase))
         ide::Guarded(import, [import] { import->RefillFiles(); });

@@ -183,24 +183,25 @@ TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent)
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    // A list box's click also follows the keyboard.
+    // Both lists follow the keyboard: the entry the user selects with the
+    // arrows, a typed letter, Space or a click is chosen and previewed, so
+    // Return (Ok) takes the highlighted entry. Moving the focus into a list
+    // only marks an entry as current, without selecting it, and chooses
+    // nothing. A click on the selected entry chooses it again unless it is
+    // the one chosen last.
     connect(lbProjectItems, &QListWidget::itemClicked, this, ide::GuardedSlot(this, [this] { lbProjectItemsClick(); }));
-    connect(lbProjectItems, &QListWidget::currentRowChanged, this, [this] {
+    connect(lbProjectItems, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_filling)
             ide::Guarded(this, [this] { lbProjectItemsClick(); });
     });
-    // The catalog list follows the keyboard as the project list does: the
-    // entry the arrows (or a click) move to is chosen and previewed, so
-    // Return (Ok) takes the highlighted entry. A click on the current entry
-    // chooses it again unless it is the one chosen last.
     connect(slFromCatalog, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (m_catalog->data(index, SearchListModel::SearchItemRole).toInt() != m_catalogChosen)
             ide::Guarded(this, [&] { slFromCatalogItemClick(index); });
     });
-    connect(slFromCatalog->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) {
-                if (index.isValid())
-                    ide::Guarded(this, [&] { slFromCatalogItemClick(index); });
+    connect(slFromCatalog->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                if (!selected.isEmpty())
+                    ide::Guarded(this, [&] { slFromCatalogItemClick(selected.indexes().constFirst()); });
             });
     for (QComboBox* box : {cbCatalogClassIdentifier, cbNewFromClassIdentifier})
         connect(box, &QComboBox::activated, this,
@@ -319,7 +320,8 @@ void TFormSelectItem::applySearchText(const QString& text)
 
 void TFormSelectItem::lbProjectItemsClick()
 {
-    QListWidgetItem* entry = lbProjectItems->currentItem();
+    const QList<QListWidgetItem*> selected = lbProjectItems->selectedItems();
+    QListWidgetItem* entry = selected.isEmpty() ? nullptr : selected.constFirst();
     if (!entry || !project)
         return;
     const QUuid id = entry->data(Qt::UserRole).toUuid();

@@ -6,12 +6,14 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCollator>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
@@ -227,16 +229,61 @@ void TabOrderFollowsLayout(QWidget* window)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
+namespace {
+
+// Raises the tool windows kept above the main window whenever the main
+// window becomes active (a click into it has raised it over them). They are
+// raised without the focus, which stays in the main window.
+class ToolWindowsAbove : public QObject {
+public:
+    explicit ToolWindowsAbove(QWidget* main) : QObject(main)
+    {
+        setObjectName(QStringLiteral("ide_tool_windows_above"));
+        main->installEventFilter(this);
+    }
+
+    void add(QWidget* window)
+    {
+        if (!m_windows.contains(window))
+            m_windows.append(window);
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowActivate) {
+            m_windows.removeAll(nullptr);
+            for (const QPointer<QWidget>& w : std::as_const(m_windows))
+                if (w->isVisible() && !w->isMinimized())
+                    w->raise();
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QWidget>> m_windows;
+};
+
+} // namespace
+
 void KeepAboveMainWindow(QWidget* window)
 {
     QWidget* main = FormMain ? FormMain->widget() : nullptr;
     if (!main || window->parentWidget() || window == main->window())
         return;
     main = main->window();
-    main->winId();    // the native windows, created if they are not yet
-    window->winId();
-    if (window->windowHandle() && main->windowHandle())
-        window->windowHandle()->setTransientParent(main->windowHandle());
+    auto* above = main->findChild<ToolWindowsAbove*>(QStringLiteral("ide_tool_windows_above"),
+                                                     Qt::FindDirectChildrenOnly);
+    if (!above)
+        above = new ToolWindowsAbove(main);
+    above->add(window);
+}
+
+int ExecOverMainWindow(QDialog* dialog)
+{
+    QWidget* owner = FormMain ? FormMain->widget() : nullptr;
+    if (owner && dialog->parentWidget() != owner)
+        dialog->setParent(owner, dialog->windowFlags());
+    return dialog->exec();
 }
 
 void ShowToolWindow(QWidget* window)
@@ -272,28 +319,66 @@ void fitNow(QWidget* window)
         window->move(topLeft);
 }
 
-// Fits its window again at the first move or resize that shows the window
-// manager's frame (it comes after the window is shown), then goes.
+// The frame is known once it encloses the window and is larger than it (in
+// between, a native resize can report a frame smaller than the window).
+bool frameKnown(const QWidget* window)
+{
+    const QSize frame = window->frameGeometry().size();
+    const QSize inner = window->size();
+    return frame != inner && frame.width() >= inner.width() && frame.height() >= inner.height();
+}
+
+// Fits its window again as soon as the window manager's frame around it is
+// known, then goes. The frame comes after the window is shown, with no event
+// of its own: it is looked for at each exposure, move and resize of the
+// window (the first exposure follows the window manager's framing).
 class FrameWatch : public QObject {
 public:
-    explicit FrameWatch(QWidget* window) : QObject(window)
+    explicit FrameWatch(QWidget* window) : QObject(window), m_window(window)
     {
         setObjectName(QStringLiteral("ide_frame_watch"));
         window->installEventFilter(this);
+        watchNativeWindow();
     }
 
-    bool eventFilter(QObject* watched, QEvent* e) override
+    bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Move || e->type() == QEvent::Resize) {
-            auto* window = static_cast<QWidget*>(watched);
-            if (window->frameGeometry().size() != window->size()) {
-                window->removeEventFilter(this);
+        switch (e->type()) {
+        case QEvent::Show:
+            watchNativeWindow();
+            break;
+        case QEvent::Expose:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (m_window->isVisible() && frameKnown(m_window)) {
+                m_window->removeEventFilter(this);
+                if (m_native)
+                    m_native->removeEventFilter(this);
                 deleteLater();
-                fitNow(window);
+                fitNow(m_window);
             }
+            break;
+        default:
+            break;
         }
         return false;
     }
+
+private:
+    // The exposures go to the native window, which a window has once shown.
+    void watchNativeWindow()
+    {
+        QWindow* native = m_window->windowHandle();
+        if (!native || native == m_native)
+            return;
+        if (m_native)
+            m_native->removeEventFilter(this);
+        m_native = native;
+        native->installEventFilter(this);
+    }
+
+    QWidget* m_window;
+    QPointer<QWindow> m_native;
 };
 
 } // namespace
@@ -301,8 +386,7 @@ public:
 void FitToScreen(QWidget* window)
 {
     fitNow(window);
-    if (window->frameGeometry().size() == window->size()
-        && !window->findChild<QObject*>(QStringLiteral("ide_frame_watch"), Qt::FindDirectChildrenOnly))
+    if (!frameKnown(window) && !window->findChild<QObject*>(QStringLiteral("ide_frame_watch"), Qt::FindDirectChildrenOnly))
         new FrameWatch(window);
 }
 

@@ -9,6 +9,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QDialog;
 class QMenu;
 class QTableWidget;
 class QWidget;
@@ -59,9 +60,15 @@ void TabOrderFollowsLayout(QWidget* window);
 // raised and activated.
 void ShowToolWindow(QWidget* window);
 
-// Keeps a tool window above the main window while both are open (the
-// window manager keeps a window above the one it is transient for). A
-// window that is a child of the main window is already.
+// Shows a dialog modally over the main window, centred on it (the dialog
+// becomes a window of the main window's); returns the modal result.
+int ExecOverMainWindow(QDialog* dialog);
+
+// Keeps a tool window above the main window while both are open: when the
+// main window becomes active, the tool window is raised over it. It is not
+// made transient for the main window, since a window manager minimises a
+// window's transient parents with it. A child of the main window is above
+// it already.
 void KeepAboveMainWindow(QWidget* window);
 
 // Keeps a window inside its screen's available area, frame included: one

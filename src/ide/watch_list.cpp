@@ -5,6 +5,7 @@
 #include "engine/scripter.h"
 #include "platform/rtl/exceptions.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -12,7 +13,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 constexpr int WatchRole = Qt::UserRole + 1;
@@ -24,7 +29,36 @@ struct Updating {
     explicit Updating(int& d) : depth(d) { ++depth; }
     ~Updating() { --depth; }
 };
+// Draws each cell with a line along its right and bottom edges, in the
+// colour the style gives a table's grid.
+class GridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QWidget* view = option.widget;
+        const QStyle* style = view ? view->style() : QApplication::style();
+        const QRect r = option.rect;
+        painter->save();
+        painter->setPen(QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, view))));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->restore();
+    }
+};
+
 } // namespace
+
+void TVORNWatchListView::SetGridLines(bool on)
+{
+    if (on == FGridLines)
+        return;
+    FGridLines = on;
+    QAbstractItemDelegate* old = itemDelegate();
+    setItemDelegate(on ? new GridLineDelegate(this) : new QStyledItemDelegate(this));
+    delete old;
+}
 
 TVORNWatchListView::TVORNWatchListView(QWidget* parent)
     : QTreeWidget(parent)
@@ -184,9 +218,12 @@ void TVORNWatchListView::DeleteSelectedWatches()
 {
     Updating u(FUpdatingItem);
     int i = 0;
+    int firstDeleted = -1;
     while (i < topLevelItemCount()) {
         QTreeWidgetItem* item = topLevelItem(i);
         if (item->isSelected()) {
+            if (firstDeleted < 0)
+                firstDeleted = i;
             if (TatScripterWatch* w = ItemWatch(item))
                 DeleteWatch(w);
             else
@@ -195,6 +232,10 @@ void TVORNWatchListView::DeleteSelectedWatches()
             ++i;
         }
     }
+    // The row after the deleted ones (the last row when they ended the list)
+    // becomes current and selected, so the next Delete or Return acts on it.
+    if (firstDeleted >= 0 && topLevelItemCount() > 0)
+        setCurrentItem(topLevelItem(std::min(firstDeleted, topLevelItemCount() - 1)));
 }
 
 void TVORNWatchListView::keyPressEvent(QKeyEvent* e)

@@ -35,6 +35,9 @@ public:
     static TatScripterWatch* ItemWatch(const QTreeWidgetItem* item);
     // The text a watch's value shows.
     static QString ValueText(const TatScripterWatch& watch);
+    // Lines between the rows and the columns.
+    bool GridLines() const { return FGridLines; }
+    void SetGridLines(bool on);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -48,6 +51,7 @@ private:
 
     int FUpdatingItem = 0;
     TatScripter* FScripter = nullptr;
+    bool FGridLines = false;
 };
 
 class TfmWatchProperties : public QDialog {
@@ -61,6 +65,9 @@ public:
     void SetDebugWatch(TatDebugWatch* watch);
     void SetDebugWatches(TatDebugWatches* watches);
     TatScripterWatch* ScripterWatch() const { return FScripterWatch; }
+    TatScripterWatches* ScripterWatches() const { return FScripterWatches; }
+    TatDebugWatch* DebugWatch() const { return FDebugWatch; }
+    TatDebugWatches* DebugWatches() const { return FDebugWatches; }
     QLineEdit* edExpression = nullptr;
     QCheckBox* chEnabled = nullptr;
 

@@ -1,6 +1,7 @@
 #include "libraries/property_list.h"
 #include "engine/code/script_objects.h"
 #include "engine/compiler/script.h"
+#include "engine/host/component.h"
 #include "engine/host/event_bridge.h"
 #include "engine/host/rtti_dispatch.h"
 #include "engine/host/scriptinfo.h"
@@ -150,24 +151,40 @@ uint64_t setMask(const rtti::OrdinalType* element, const QString& text)
     return mask;
 }
 
-// An object named by its address, only when it is alive and fits the class.
-TObject* objectOfText(const QString& text, TClass cls)
+bool isComponentClass(TClass cls) { return cls && cls->inheritsFrom(TComponent::StaticClass()); }
+
+TComponent* asComponent(TObject* object)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return nullptr;
-    const int64_t address = rtl::StrToInt64(t);
+    return object && isComponentClass(object->ClassType()) ? static_cast<TComponent*>(object) : nullptr;
+}
+
+// Menu items are known by their class name: their classes live with the
+// script forms, above this library.
+bool isMenuItemClass(TClass cls)
+{
+    for (; cls; cls = cls->parent())
+        if (cls->name() == QLatin1String("TMenuItem"))
+            return true;
+    return false;
+}
+
+void checkFits(const TObject* object, TClass cls)
+{
+    if (object && cls && !object->ClassType()->inheritsFrom(cls))
+        rtti::detail::raiseInvalidCast();
+}
+
+// An object named by its address, only when it is alive and fits the class.
+TObject* objectAt(int64_t address, TClass cls)
+{
     if (address == 0)
         return nullptr;
     TObject* object = rtti::live::find(address);
     if (!object)
-        invalidValue(QStringLiteral("'%1' is not a valid object").arg(t));
-    if (cls && object->ClassType() != cls && !object->ClassType()->inheritsFrom(cls))
-        rtti::detail::raiseInvalidCast();
+        invalidValue(QStringLiteral("'%1' is not a valid object").arg(address));
+    checkFits(object, cls);
     return object;
 }
-
-QString objectText(const TObject* object) { return object ? QString::number(object->address()) : QStringLiteral("0"); }
 
 } // namespace
 
@@ -385,7 +402,8 @@ void TProperty::init()
         return;
     if (type->kind() == rtti::tkSet || type->kind() == rtti::tkVariant) {
         FProperties->AddEmulated(this);
-    } else if (type->kind() == rtti::tkClass && !Custom() && FPropInfo->isReadable() && FInstance) {
+    } else if (type->kind() == rtti::tkClass && !isComponentClass(type->asClass()) && !Custom()
+               && FPropInfo->isReadable() && FInstance) {
         // An object that a list above expands already is not expanded again.
         TObject* object = FPropInfo->getValue(FInstance).asObject();
         if (object && !FOwner->expands(object))
@@ -737,6 +755,32 @@ QString TProperty::textOf()
     }
 }
 
+// A component reads as its name, any other object as its address.
+QString TProperty::objectText(const TObject* object) const
+{
+    if (const TComponent* c = asComponent(const_cast<TObject*>(object)))
+        return c->Name();
+    return object ? QString::number(object->address()) : QStringLiteral("0");
+}
+
+// A menu-item entry other than WindowMenu names no object; a component
+// entry names the root's component of that name; any other entry an
+// object by its address.
+TObject* TProperty::objectOfText(const QString& text) const
+{
+    const TClass cls = PropClassType();
+    const QString t = text.trimmed();
+    if (isMenuItemClass(cls) && Name().compare(QLatin1String("WINDOWMENU"), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    if (isComponentClass(cls)) {
+        TComponent* root = asComponent(FRoot);
+        TObject* found = root ? root->FindComponent(t) : nullptr;
+        checkFits(found, cls);
+        return found;
+    }
+    return t.isEmpty() ? nullptr : objectAt(rtl::StrToInt64(t), cls);
+}
+
 QString TProperty::GetStringValue() { return textOf(); }
 
 void TProperty::setText(const QString& value)
@@ -806,7 +850,7 @@ void TProperty::setText(const QString& value)
         setOrdinalValue(int64_t(setMask(setElementType(type), value)));
         break;
     case rtti::tkClass:
-        FPropInfo->setValue(FInstance, rtti::Value::fromObject(objectOfText(value, type->asClass()), type->asClass()));
+        FPropInfo->setValue(FInstance, rtti::Value::fromObject(objectOfText(value), type->asClass()));
         break;
     case rtti::tkMethod:
         bindRoutine(FRoot, FInstance, FPropInfo, value.trimmed());
@@ -843,7 +887,13 @@ QString TProperty::DisplayValue()
     if (TypeKind() != rtti::tkClass || Custom())
         return GetStringValue();
     TObject* object = AsObject();
-    return object ? u'(' + object->ClassName() + u')' : QString();
+    if (!object)
+        return QString();
+    if (isMenuItemClass(object->ClassType()))
+        return QStringLiteral("(Menu)");
+    if (const TComponent* c = asComponent(object))
+        return c->Name();
+    return u'(' + object->ClassName() + u')';
 }
 
 void TProperty::ValuesList(QStringList& values)
@@ -863,6 +913,11 @@ void TProperty::ValuesList(QStringList& values)
     if (const rtti::EnumType* e = type ? type->asEnum() : nullptr)
         for (int64_t o = e->minValue(); o <= e->maxValue(); ++o)
             values << e->nameOf(o);
+    if (TypeKind() == rtti::tkClass)
+        if (const TComponent* root = asComponent(FRoot))
+            for (int i = 0; i < root->ComponentCount(); ++i)
+                if (TComponent* c = root->Components(i); !c->Name().isEmpty() && IsCompatibleObject(c))
+                    values << c->Name();
 }
 
 // --- Typed values
@@ -902,7 +957,7 @@ void TProperty::SetAsInteger(int64_t v)
     if (isOrdinalKind(k))
         setOrdinalValue(v);
     else if (k == rtti::tkClass)
-        SetAsObject(v ? objectOfText(QString::number(v), PropClassType()) : nullptr);
+        SetAsObject(objectAt(v, PropClassType()));
 }
 
 QChar TProperty::AsChar()
@@ -1016,7 +1071,7 @@ void TProperty::SetAsVariant(const Variant& value)
 TObject* TProperty::AsObject()
 {
     if (Custom())
-        return objectOfText(textOf(), PropClassType());
+        return objectOfText(textOf());
     if (TypeKind() != rtti::tkClass || !FPropInfo || !FInstance || !FPropInfo->isReadable())
         return nullptr;
     return FPropInfo->getValue(FInstance).asObject();

@@ -8,8 +8,9 @@
 // Registered custom properties add text-valued entries that the type
 // information does not have.
 //
-// There is no component class on this platform: every object property
-// expands, an object reads as its address in decimal, and a text names an
+// A component reads as its name and a text names the root's component of
+// that name; an entry holding any other object expands into that object's
+// entries, reads as the object's address in decimal, and a text names an
 // object only through the registry of live objects.
 //
 // An event (method-typed) entry names a routine of the root's script: the
@@ -286,6 +287,8 @@ private:
     void setVariantValue(const Variant& v);
     QString textOf();
     void setText(const QString& value);
+    QString objectText(const TObject* object) const;
+    TObject* objectOfText(const QString& text) const;
 
     TPropertyList* FOwner;
     TObject* FRoot;

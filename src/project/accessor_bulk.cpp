@@ -4,7 +4,9 @@
 #include "project/data_accessor.h"
 #include "project/project.h"
 
-struct TDataAccessor::BulkRow {
+// One parsed row of a bulk table; the fields a row shape does not fill
+// stay empty.
+struct TDataAccessor::TDataAccessorBulkData {
     QString name;
     int32_t operation = 0;
     Variant value;
@@ -107,7 +109,7 @@ QString arrayProblem(const Variant& v, const QString& what)
 
 } // namespace
 
-bool TDataAccessor::holds(const BulkRow& row, const Variant& p) const
+bool TDataAccessor::holds(const TDataAccessorBulkData& row, const Variant& p) const
 {
     switch (row.operation) {
     case 0: return compareBulk(p, row.value) == 0;
@@ -124,7 +126,7 @@ bool TDataAccessor::holds(const BulkRow& row, const Variant& p) const
     }
 }
 
-bool TDataAccessor::parseBulkRows(const Variant& data, bool messages, std::vector<BulkRow>& rows)
+bool TDataAccessor::parseBulkRows(const Variant& data, bool messages, std::vector<TDataAccessorBulkData>& rows)
 {
     const QString call = messages ? QStringLiteral("BulkVornMessage") : QStringLiteral("BulkValidation");
     QString problem = arrayProblem(data, QStringLiteral("Error: %1 data").arg(call));
@@ -145,7 +147,7 @@ bool TDataAccessor::parseBulkRows(const Variant& data, bool messages, std::vecto
                              : QStringLiteral("Error: BulkValidation data row has invalid item count"));
             continue;
         }
-        BulkRow r;
+        TDataAccessorBulkData r;
         r.name = at(row, 0).toString();
         r.operation = at(row, 1).toInt32();
         r.value = at(row, 2);
@@ -165,27 +167,42 @@ bool TDataAccessor::parseBulkRows(const Variant& data, bool messages, std::vecto
     return true;
 }
 
+void TDataAccessor::ApplyValidationOutcome(const TDataAccessorBulkData& row, bool outcome)
+{
+    const int32_t visibility = outcome ? row.trueVisibility : row.falseVisibility;
+    const int64_t color = outcome ? row.trueColor : row.falseColor;
+    if (visibility == 1)
+        SetVisibility(row.name, false);
+    else if (visibility == 2)
+        SetVisibility(row.name, true);
+    // Only the low 32 bits count; all of them set leaves the colour alone.
+    const uint32_t low = static_cast<uint32_t>(color);
+    if (low != 0xFFFFFFFFu)
+        SetBackgroundColor(row.name, static_cast<int32_t>(low));
+}
+
+bool TDataAccessor::SetMessageWhenMatched(const TDataAccessorBulkData& row, bool outcome,
+                                          const QString& messagePropertyName)
+{
+    if (!outcome)
+        return false;
+    LogText(QStringLiteral("TDataAccessor.BulkVornMessage: SetProperty \"%1\" to \"%2\"").arg(messagePropertyName, row.text));
+    SetProperty(messagePropertyName, Variant(row.text));
+    return true;
+}
+
 void TDataAccessor::BulkValidation(const Variant& data)
 {
     LogText(QStringLiteral("BulkValidation start"));
-    std::vector<BulkRow> rows;
+    std::vector<TDataAccessorBulkData> rows;
     if (parseBulkRows(data, false, rows))
-        for (const BulkRow& r : rows) {
+        for (const TDataAccessorBulkData& r : rows) {
             Variant p = r.operation == 10 ? Variant() : GetProperty(r.name);
             if (r.operation < 0 || r.operation > 10) {
                 LogText(QStringLiteral("Error: BulkValidation data row has unknown opcode"));
                 continue;
             }
-            const bool outcome = holds(r, p);
-            const int32_t visibility = outcome ? r.trueVisibility : r.falseVisibility;
-            const int64_t color = outcome ? r.trueColor : r.falseColor;
-            if (visibility == 1)
-                SetVisibility(r.name, false);
-            else if (visibility == 2)
-                SetVisibility(r.name, true);
-            const uint32_t low = static_cast<uint32_t>(color);
-            if (low != 0xFFFFFFFFu)
-                SetBackgroundColor(r.name, static_cast<int32_t>(low));
+            ApplyValidationOutcome(r, holds(r, p));
         }
     LogText(QStringLiteral("BulkValidation end"));
 }
@@ -193,9 +210,9 @@ void TDataAccessor::BulkValidation(const Variant& data)
 void TDataAccessor::BulkVornMessage(const Variant& data, const QString& messagePropertyName)
 {
     LogText(QStringLiteral("BulkVornMessage start"));
-    std::vector<BulkRow> rows;
+    std::vector<TDataAccessorBulkData> rows;
     if (parseBulkRows(data, true, rows))
-        for (const BulkRow& r : rows) {
+        for (const TDataAccessorBulkData& r : rows) {
             if (r.ignore)
                 continue;
             Variant p = r.operation == 10 ? Variant() : GetProperty(r.name);
@@ -203,12 +220,8 @@ void TDataAccessor::BulkVornMessage(const Variant& data, const QString& messageP
                 LogText(QStringLiteral("Error: BulkVornMessage data row has unknown opcode"));
                 continue;
             }
-            if (holds(r, p)) {
-                LogText(QStringLiteral("TDataAccessor.BulkVornMessage: SetProperty \"%1\" to \"%2\"")
-                            .arg(messagePropertyName, r.text));
-                SetProperty(messagePropertyName, Variant(r.text));
+            if (SetMessageWhenMatched(r, holds(r, p), messagePropertyName))
                 break;
-            }
         }
     LogText(QStringLiteral("BulkVornMessage end"));
 }

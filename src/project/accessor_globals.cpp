@@ -7,44 +7,41 @@
 #include "project/project.h"
 #include <memory>
 
-namespace {
+// A list read from a file may hold null entries (a JSON null among the
+// items); they name nothing and are passed over.
 
-GlobalProperty* findGlobal(TDataAccessor& a, GlobalProperties& g, const QString& name)
+GlobalProperty* TDataAccessor::FindGlobalScriptProperty(const QString& name)
 {
     const QString key = models::localeLower(name);
-    for (GlobalProperty* p : g.items)
-        if (models::localeLower(p->name) == key)
+    for (GlobalProperty* p : owner->FGlobalScriptProperties->items)
+        if (p && models::localeLower(p->name) == key)
             return p;
-    a.LogText(QStringLiteral("Global Property not found in getter: \"%1\"").arg(key));
+    LogText(QStringLiteral("Global Property not found in getter: \"%1\"").arg(key));
     return nullptr;
 }
-
-} // namespace
 
 void TDataAccessor::GlobalPropertySet(const QString& name, const Variant& value)
 {
     // The text first: a value without one (an array, an object) stops the
     // script before anything is stored.
     const QString text = value.isNull() ? QString() : value.toString();
-    GlobalProperties& g = *owner->FGlobalScriptProperties;
-    if (GlobalProperty* p = findGlobal(*this, g, name)) {
+    if (GlobalProperty* p = FindGlobalScriptProperty(name)) {
         p->value = text;
         LogText(QStringLiteral("Set Global Property %1:%2 ").arg(p->name, text));
     } else {
         auto added = std::make_unique<GlobalProperty>();
         added->name = name;
         added->value = text;
-        g.items.push_back(added.release());
+        owner->FGlobalScriptProperties->items.push_back(added.release());
         LogText(QStringLiteral("Added Global Property %1:%2 ").arg(name, text));
     }
-    owner->isChanged = true;
     if (owner->FOnGlobaPropertiesChanged)
         owner->FOnGlobaPropertiesChanged(this);
 }
 
 QString TDataAccessor::GlobalPropertyGetAsString(const QString& name)
 {
-    if (GlobalProperty* p = findGlobal(*this, *owner->FGlobalScriptProperties, name))
+    if (GlobalProperty* p = FindGlobalScriptProperty(name))
         return p->value;
     LogText(QStringLiteral("Global Property %1 does not exist").arg(name));
     return QString();
@@ -52,7 +49,7 @@ QString TDataAccessor::GlobalPropertyGetAsString(const QString& name)
 
 double TDataAccessor::GlobalPropertyGetAsNumber(const QString& name)
 {
-    GlobalProperty* p = findGlobal(*this, *owner->FGlobalScriptProperties, name);
+    GlobalProperty* p = FindGlobalScriptProperty(name);
     if (!p) {
         LogText(QStringLiteral("Global Property %1 does not exist").arg(name));
         return 0;
@@ -67,7 +64,7 @@ double TDataAccessor::GlobalPropertyGetAsNumber(const QString& name)
 
 bool TDataAccessor::GlobalPropertyGetAsBoolean(const QString& name)
 {
-    GlobalProperty* p = findGlobal(*this, *owner->FGlobalScriptProperties, name);
+    GlobalProperty* p = FindGlobalScriptProperty(name);
     if (!p) {
         LogText(QStringLiteral("Global Property %1 does not exist").arg(name));
         return false;
@@ -87,7 +84,7 @@ bool TDataAccessor::GlobalPropertyExists(const QString& name)
 {
     const QString key = models::localeLower(name);
     for (GlobalProperty* p : owner->FGlobalScriptProperties->items)
-        if (models::localeLower(p->name) == key)
+        if (p && models::localeLower(p->name) == key)
             return true;
     return false;
 }
@@ -98,7 +95,7 @@ bool TDataAccessor::GlobalPropertyDelete(const QString& name)
     auto& items = owner->FGlobalScriptProperties->items;
     bool removed = false;
     for (auto it = items.begin(); it != items.end();) {
-        if (models::localeLower((*it)->name) == key) {
+        if (*it && models::localeLower((*it)->name) == key) {
             delete *it;
             it = items.erase(it);
             removed = true;
@@ -106,18 +103,15 @@ bool TDataAccessor::GlobalPropertyDelete(const QString& name)
             ++it;
         }
     }
-    if (removed) {
-        owner->isChanged = true;
-        if (owner->FOnGlobaPropertiesChanged)
-            owner->FOnGlobaPropertiesChanged(this);
-    }
+    // The event lets the IDE's list drop what is gone.
+    if (removed && owner->FOnGlobaPropertiesChanged)
+        owner->FOnGlobaPropertiesChanged(this);
     return removed;
 }
 
 bool TDataAccessor::GlobalPropertyDeleteAll()
 {
     owner->FGlobalScriptProperties = std::make_unique<GlobalProperties>();
-    owner->isChanged = true;
     if (owner->FOnGlobaPropertiesChanged)
         owner->FOnGlobaPropertiesChanged(this);
     return true;
@@ -127,7 +121,8 @@ void TDataAccessor::GlobalPropertiesDump()
 {
     LogText(QStringLiteral("List of global properties:"));
     for (GlobalProperty* p : owner->FGlobalScriptProperties->items)
-        LogText(QStringLiteral("%1 : %2").arg(p->name, p->value));
+        if (p)
+            LogText(QStringLiteral("%1 : %2").arg(p->name, p->value));
 }
 
 void TDataAccessor::SetVisibility(const QString& mappedPropertyName, bool visible)

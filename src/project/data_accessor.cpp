@@ -1,6 +1,7 @@
 // The accessor's core: the property getter and setter with their search
 // orders, the conversion of stored values, and LogString.
 #include "project/data_accessor.h"
+#include "libraries/strutils_routines.h"
 #include "platform/rtl/numbers.h"
 #include "project/accessor_objects.h"
 #include "project/pdf_annotations.h"
@@ -52,6 +53,9 @@ void TDataAccessor::LogString(const Variant& value)
         return;
     }
     if (value.isArray()) {
+        // Elements pass through 8-bit text in the ANSI code page: characters
+        // it lacks show as "?". An element without a text form raises.
+        auto ansi = [](const Variant& x) { return strutils::FromAnsi(strutils::ToAnsi(x.toString())); };
         line(QStringLiteral("VORN.LogString IsArray:"));
         for (int32_t i = value.lowBound(1); i <= value.highBound(1); ++i) {
             const Variant& e = value.elementAt(&i, 1);
@@ -60,7 +64,7 @@ void TDataAccessor::LogString(const Variant& value)
                     const Variant& x = e.elementAt(&j, 1);
                     QString text = x.isNull() ? QStringLiteral("null")
                                  : x.isEmpty() ? QStringLiteral("empty")
-                                               : x.toString();
+                                               : ansi(x);
                     line(QStringLiteral("[%1,%2]: %3").arg(i).arg(j).arg(text));
                 }
             } else if (e.isNull()) {
@@ -68,7 +72,7 @@ void TDataAccessor::LogString(const Variant& value)
             } else if (e.isEmpty()) {
                 line(QStringLiteral("%1: Empty").arg(i));
             } else {
-                line(QStringLiteral("%1: %2").arg(i).arg(e.toString()));
+                line(QStringLiteral("%1: %2").arg(i).arg(ansi(e)));
             }
         }
         return;
@@ -171,19 +175,24 @@ Variant TDataAccessor::GetProperty(const QString& name)
 
 void TDataAccessor::SetProperty(const QString& name, const Variant& value)
 {
-    TResult* v = writeOrder(name);
-    if (!v) {
-        LogText(QStringLiteral("Scripter error => Data.SetProperty(), property not found \"%1\"").arg(name));
-        logRegisteredProperties();
+    if (TResult* v = writeOrder(name)) {
+        StoreConvertedValue(name, *v, value);
         return;
     }
+    LogText(QStringLiteral("Scripter error => Data.SetProperty(), property not found \"%1\"").arg(name));
+    logRegisteredProperties();
+}
+
+void TDataAccessor::StoreConvertedValue(const QString& name, TResult& stored, const Variant& value)
+{
+    // The value object is changed in place, so every map holding it sees
+    // the change; a failed conversion stores nothing.
     try {
-        // Converted first: a failed conversion stores nothing.
-        switch (v->dataType) {
-        case rdtDouble: v->valueDouble = value.toDouble(); break;
-        case rdtBoolean: v->valueBoolean = value.toBool(); break;
-        case rdtString: v->valueString = value.toString(); break;
-        case rdtError: v->valueError = value.toString(); break;
+        switch (stored.dataType) {
+        case rdtDouble: stored.valueDouble = value.toDouble(); break;
+        case rdtBoolean: stored.valueBoolean = value.toBool(); break;
+        case rdtString: stored.valueString = value.toString(); break;
+        case rdtError: stored.valueError = value.toString(); break;
         }
     } catch (const Exception& e) {
         LogText(QStringLiteral("Scripter error => VORN.SetProperty('%1', '%2'): %3")

@@ -15,6 +15,7 @@ class TJSONPDFAnnotation;
 class TDataAccessorBulkResult;
 class TDataAccessorUtilities;
 class TatCustomScripter;
+class GlobalProperty;
 
 class TDataAccessor : public TObject {
     VORN_CLASS(TDataAccessor)
@@ -114,12 +115,22 @@ private:
     TResult* readOrder(const QString& name) const;
     TResult* writeOrder(const QString& name) const;
     void logRegisteredProperties();
-    struct BulkRow;
-    bool holds(const BulkRow& row, const Variant& p) const;
+    // The storing step of SetProperty: the value converted to the stored
+    // type, its log line and the data-change event.
+    void StoreConvertedValue(const QString& name, TResult& stored, const Variant& value);
+    // The global property of that name (case-insensitive), or nullptr with
+    // the not-found line.
+    GlobalProperty* FindGlobalScriptProperty(const QString& name);
+    struct TDataAccessorBulkData;
+    bool holds(const TDataAccessorBulkData& row, const Variant& p) const;
     // The rows of a bulk table; false, with the table's error line logged,
     // when the table itself is malformed. Malformed rows are logged and left
     // out.
-    bool parseBulkRows(const Variant& data, bool messages, std::vector<BulkRow>& rows);
+    bool parseBulkRows(const Variant& data, bool messages, std::vector<TDataAccessorBulkData>& rows);
+    // A validation row's visibility and colour for the outcome.
+    void ApplyValidationOutcome(const TDataAccessorBulkData& row, bool outcome);
+    // A message row that holds sets the message property; answers outcome.
+    bool SetMessageWhenMatched(const TDataAccessorBulkData& row, bool outcome, const QString& messagePropertyName);
 
     TProject* owner = nullptr;
     std::vector<std::unique_ptr<TJSONPDFAnnotation>> annotationObjectsForDestroying;

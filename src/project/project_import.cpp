@@ -264,13 +264,15 @@ void TProject::ImportProgram(TIBF_Program* _program)
 void TProject::ImportFromFile(TIBF_File* theFile, const QString& comment)
 {
     // Everything the import replaces is moved aside and put back when a
-    // step raises, so a failed import leaves the project as it was.
+    // step raises, so a failed import leaves the project as it was. The
+    // section name of the duplicate message is no content: it goes on from
+    // what it was.
     struct Saved {
         TResultMap defaultFileData, completeFileData, basicFileData, areaData, areaItemData, existingAreaItemData;
         TGuidResultMap areasData, areaItemsData, existingAreaItemsData;
         TLookupTables programLookupTables;
         std::vector<std::unique_ptr<TProjectProgramValueList>> valueLists;
-        QString identifier, clientCompanyName, buildingType, selectedProgramName, comment;
+        QString clientCompanyName, buildingType, selectedProgramName, comment;
         std::unique_ptr<GlobalProperties> globals;
         bool isChanged = false;
     };
@@ -286,7 +288,6 @@ void TProject::ImportFromFile(TIBF_File* theFile, const QString& comment)
         std::swap(existingAreaItemsData, s.existingAreaItemsData);
         std::swap(programLookupTables, s.programLookupTables);
         std::swap(valueLists, s.valueLists);
-        std::swap(identifierForDuplicatesNotAllowedException, s.identifier);
         std::swap(clientCompanyName, s.clientCompanyName);
         std::swap(buildingType, s.buildingType);
         std::swap(selectedProgramName, s.selectedProgramName);

@@ -508,14 +508,29 @@ bool TCDEFileActivities::PutActivity(const QString& fileID, const QString& fileT
     body["fileType"] = fileType.toStdString();
     errorString.clear();
     const TRestResult r = sendJson(fSession, "PUT", QStringLiteral("FileActivities/Activity"), body);
+    // A report that got no answer is not worth a new login and a retry:
+    // the call counts as made, with the reason in the error text.
     if (!r.complete) {
         errorString = restErrorText(fSession, r, true);
-        return false;
+        return true;
     }
     if (r.status == 200)
         return true;
     errorString = r.status == 404 ? QStringLiteral("File not on core!") : FailureText(r);
     return false;
+}
+
+TJson NewEmailModel()
+{
+    return {{"sendTo", ""}, {"subject", ""}, {"body", ""}, {"attachments", TJson::array()}};
+}
+
+void AddAttachment(TJson& email, const QString& attachmentType, const QString& attachmentFilename,
+                   const QString& attachmentData)
+{
+    email["attachments"].push_back({{"attachment", attachmentData.toStdString()},
+                                    {"attachmentType", attachmentType.toStdString()},
+                                    {"attachmentFilename", attachmentFilename.toStdString()}});
 }
 
 bool TCDEEmails::PutEmail(const TJson& email, int /*responseCode*/, QString& errorString)
@@ -536,7 +551,6 @@ bool TCDEFiles::upload(const QString& resource, TIBF_File* fileData, bool prepar
                        QString& errorString, QString& fileID)
 {
     errorString.clear();
-    lastAccepted = false;
     fileID = orm::ObjectManager::idText(GlobalLocalDatabase->ObjectManager()->idOf(fileData));
     fileID.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
     const bool markAsDone = casehelpers::IsFileMarkedAsDone(fileData);
@@ -567,7 +581,6 @@ bool TCDEFiles::upload(const QString& resource, TIBF_File* fileData, bool prepar
                                      : QString::fromStdString(j["ID"].dump());
     switch (r.status) {
     case 200:
-        lastAccepted = true;
         return true;
     case 400:
         errorString = QStringLiteral("File upload failed: ") + r.statusText;

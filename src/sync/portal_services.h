@@ -111,12 +111,11 @@ public:
     explicit TCDEFiles(TCDEToken* session) : fSession(session) {}
     bool GetAssignedFiles(bool onlyOpenFiles, int& responseCode, QString& errorString);
     bool GetFile(const QString& fileID, int& responseCode, QString& errorString);
-    // Uploads with the installed file graph writer. lastAccepted tells
-    // whether the server took the file (HTTP 200); true results without
-    // it are a file never sent (neither flag set) or one locked (409).
+    // Uploads with the installed file graph writer. True also for a file
+    // never sent (neither flag set) and one the server holds locked (409,
+    // "File is locked").
     bool PostOrPutFile(TIBF_File* fileData, int& responseCode, QString& errorString, QString& fileID);
     bool PutFailedFile(TIBF_File* fileData, int& responseCode, QString& errorString, QString& fileID);
-    bool lastAccepted = false;
     std::vector<TJson> fileDescriptors;  // TCDEModel_FileDescriptor
     QStringList files;                   // downloaded file texts in order
 private:
@@ -140,12 +139,21 @@ private:
 class TCDEFileActivities {
 public:
     explicit TCDEFileActivities(TCDEToken* session) : fSession(session) {}
-    // A call that got no answer fails.
+    // A call that got no answer (no whole response) answers true, with
+    // the reason in errorString.
     bool PutActivity(const QString& fileID, const QString& fileType, int activity, int responseCode,
                      QString& errorString);
 private:
     TCDEToken* fSession;
 };
+
+// An empty e-mail model: "sendTo", "subject", "body" empty, no
+// "attachments".
+TJson NewEmailModel();
+// Appends an attachment ("attachment", "attachmentType",
+// "attachmentFilename") to an e-mail model.
+void AddAttachment(TJson& email, const QString& attachmentType, const QString& attachmentFilename,
+                   const QString& attachmentData);
 
 class TCDEEmails {
 public:

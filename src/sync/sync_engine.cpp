@@ -3,6 +3,7 @@
 #include "platform/rtl/exceptions.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
+#include "sync/portal_services.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -27,7 +28,21 @@ bool ignorable(TCDESyncStage s)
 }
 } // namespace
 
-TWorkerThread::TWorkerThread(std::function<void(TWorkerThread*)> method) : workerMethod(std::move(method)) {}
+TWorkerThread::TWorkerThread(TWorkerMethod method, std::function<void(TWorkerThread*)> DoOnTerminate)
+    : workerMethod(std::move(method))
+{
+    // This object lives in the creating thread: the handler runs there.
+    if (DoOnTerminate)
+        QObject::connect(this, &QThread::finished, this, [this, DoOnTerminate] { DoOnTerminate(this); });
+}
+
+std::unique_ptr<TWorkerThread> TWorkerThreads::ScheduleThread(TWorkerMethod workerMethod,
+                                                             std::function<void(TWorkerThread*)> DoOnTerminate)
+{
+    auto thread = std::make_unique<TWorkerThread>(std::move(workerMethod), std::move(DoOnTerminate));
+    thread->start();
+    return thread;
+}
 
 void TWorkerThread::run()
 {
@@ -40,8 +55,8 @@ void TWorkerThread::run()
 }
 
 TCDESyncThread::TCDESyncThread(const QString& url_, const QString& username_, const QString& pwd_)
-    : url(url_), username(username_), pwd(pwd_), tokenObj(std::make_unique<TCDEToken>(url_)),
-      m_receiver(new QObject())
+    : emailData(NewEmailModel()), url(url_), username(username_), pwd(pwd_),
+      tokenObj(std::make_unique<TCDEToken>(url_)), m_receiver(new QObject())
 {
     WriteLogEntry(5, QStringLiteral("TSyncBase.Create"));
 }
@@ -72,8 +87,18 @@ bool TCDESyncThread::Execute()
     if (threadReference)
         threadReference->wait();
     m_doneDelivered = false;
-    threadReference = std::make_unique<TWorkerThread>([this](TWorkerThread* t) { RunStages(t); });
-    threadReference->start();
+    // The done event runs on this (the UI) thread once RunStages returned.
+    threadReference = TWorkerThreads::ScheduleThread([this](TWorkerThread* t) { RunStages(t); },
+                                                     [this](TWorkerThread*) {
+                                                         m_doneDelivered = true;
+                                                         g_running = false;
+                                                         if (OnDone && !m_closing) {
+                                                             try {
+                                                                 OnDone(this);
+                                                             } catch (...) {
+                                                             }
+                                                         }
+                                                     });
     return true;
 }
 
@@ -282,19 +307,6 @@ void TCDESyncThread::RunStages(TWorkerThread* /*thread*/)
         tokenObj->DeleteToken();
     m_loggedIn = false;
     tokenObj->ReleaseNetwork();
-    QMetaObject::invokeMethod(
-        m_receiver,
-        [this] {
-            m_doneDelivered = true;
-            g_running = false;
-            if (OnDone && !m_closing) {
-                try {
-                    OnDone(this);
-                } catch (...) {
-                }
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 bool TCDESyncThread::IsGenerallyConnected(const QString& url, const QString& username, const QString& pwd,

@@ -54,14 +54,27 @@ using TNotifyProgressEvent = std::function<void(TCDESyncThread* sender, TCDESync
 // events, whose sender is any object.
 using TSyncNotifyEvent = std::function<void(TCDESyncThread* sender)>;
 
-// The worker thread of one run.
+class TWorkerThread;
+using TWorkerMethod = std::function<void(TWorkerThread* threadReference)>;
+
+// The worker thread of one run: runs its method once (swallowing what
+// escapes it), then DoOnTerminate on the thread that created it. Its
+// owner keeps the reference after the run, so the thread does not free
+// itself: the owner joins and frees it.
 class TWorkerThread : public QThread {
 public:
-    explicit TWorkerThread(std::function<void(TWorkerThread*)> workerMethod);
+    TWorkerThread(TWorkerMethod workerMethod, std::function<void(TWorkerThread*)> DoOnTerminate);
 protected:
     void run() override;
 private:
-    std::function<void(TWorkerThread*)> workerMethod;
+    TWorkerMethod workerMethod;
+};
+
+class TWorkerThreads {
+public:
+    // A new worker thread, already running.
+    static std::unique_ptr<TWorkerThread> ScheduleThread(TWorkerMethod workerMethod,
+                                                         std::function<void(TWorkerThread*)> DoOnTerminate);
 };
 
 class TCDESyncThread {
@@ -104,7 +117,7 @@ public:
     QString errorString;
     QStringList notificationMessages;
     bool isConnected = false;
-    TJson emailData = TJson::object();
+    TJson emailData;  // an empty e-mail model until a caller fills it
     int maxRetryCount = 10;
     QStringList fileIDs;
     QStringList fileTypes;

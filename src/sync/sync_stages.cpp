@@ -140,6 +140,36 @@ void fillProgram(TIBF_Program* p, const TJson& s)
     p->SetProjectInfoScripts(jsonTextOf(s, "ProjectInfoScripts"));
 }
 
+// One server mapping property appended to a class mapping's properties.
+void AddMappingProperty(TIBF_AreaItemClassMapping* mapping, const TJson& p)
+{
+    auto* mp = new TIBF_MappingProperty();
+    mp->SetName(JsonText(p, "Name"));
+    mp->SetColumnName(JsonText(p, "ColumnName"));
+    mp->SetDataType(JsonText(p, "DataType"));
+    mp->SetDisplayGroup(JsonText(p, "DisplayGroup"));
+    mp->SetValueListClassType(JsonText(p, "ValueListClassType"));
+    mp->SetAllowManualVLEntries(jbool(p, "AllowManualVLEntries"));
+    mp->SetIsReadOnly(jbool(p, "IsReadOnly"));
+    mapping->Properties()->Add(mp);
+}
+
+// One server class mapping, with its properties, appended to a module's
+// class mappings.
+void AddClassMapping(TIBF_AreaItemClassMappingModule* module, const TJson& c)
+{
+    auto* cm = new TIBF_AreaItemClassMapping();
+    cm->SetTargetType(JsonText(c, "TargetType"));
+    cm->SetClassIdentifier(JsonText(c, "ClassIdentifier"));
+    cm->SetDisplayGroups(JsonText(c, "DisplayGroups"));
+    cm->SetIsControl(jbool(c, "IsControl"));
+    module->ClassMappings()->Add(cm);
+    auto props = c.find("Properties");
+    if (props != c.end() && props->is_array())
+        for (const TJson& p : *props)
+            AddMappingProperty(cm, p);
+}
+
 void setEntityId(TObject* o, const QUuid& id)
 {
     const orm::EntityMap* m = orm::Mapping::instance().get(o->ClassType());
@@ -149,7 +179,7 @@ void setEntityId(TObject* o, const QUuid& id)
 // The object finder of the audit-file reader: a stored entity is reused
 // (the reader then overwrites its members); a new one keeps the server's
 // id and is stored at once.
-TObject* findOrCreateEntity(TClass cls, const QString& idText)
+TObject* FindOrCreateEntity(TClass cls, const QString& idText)
 {
     const QUuid id(idText);
     if (TObject* held = om()->find(cls, id)) {
@@ -341,27 +371,8 @@ void TCDESyncThread::StageGetDefinitions()
                 module->SetMappingModule(JsonText(m, "MappingModule"));
                 auto mappings = m.find("ClassMappings");
                 if (mappings != m.end() && mappings->is_array())
-                    for (const TJson& c : *mappings) {
-                        auto* cm = new TIBF_AreaItemClassMapping();
-                        cm->SetTargetType(JsonText(c, "TargetType"));
-                        cm->SetClassIdentifier(JsonText(c, "ClassIdentifier"));
-                        cm->SetDisplayGroups(JsonText(c, "DisplayGroups"));
-                        cm->SetIsControl(jbool(c, "IsControl"));
-                        module->ClassMappings()->Add(cm);
-                        auto props = c.find("Properties");
-                        if (props != c.end() && props->is_array())
-                            for (const TJson& p : *props) {
-                                auto* mp = new TIBF_MappingProperty();
-                                mp->SetName(JsonText(p, "Name"));
-                                mp->SetColumnName(JsonText(p, "ColumnName"));
-                                mp->SetDataType(JsonText(p, "DataType"));
-                                mp->SetDisplayGroup(JsonText(p, "DisplayGroup"));
-                                mp->SetValueListClassType(JsonText(p, "ValueListClassType"));
-                                mp->SetAllowManualVLEntries(jbool(p, "AllowManualVLEntries"));
-                                mp->SetIsReadOnly(jbool(p, "IsReadOnly"));
-                                cm->Properties()->Add(mp);
-                            }
-                    }
+                    for (const TJson& c : *mappings)
+                        AddClassMapping(module, c);
                 om()->save(module);
             }
             so()->ReloadSettings();
@@ -552,7 +563,7 @@ void TCDESyncThread::StageGetFiles()
         so()->CheckAnchorObject();
         auto* extension = om()->findFirst<TIBF_UserExtension>();
         for (const QString& text : service.files) {
-            TIBF_File* f = FileGraphReader()(text, findOrCreateEntity);
+            TIBF_File* f = FileGraphReader()(text, FindOrCreateEntity);
             if (!f)
                 throw EConversionError(QStringLiteral("The audit file cannot be read"));
             if (extension && extension->TransferFiles()->IndexOf(f) < 0)
@@ -619,7 +630,7 @@ void TCDESyncThread::StageGetSpecificFile()
         so()->ReloadSettings();
         so()->CheckAnchorObject();
         auto* extension = om()->findFirst<TIBF_UserExtension>();
-        TIBF_File* f = FileGraphReader()(probe.files.first(), findOrCreateEntity);
+        TIBF_File* f = FileGraphReader()(probe.files.first(), FindOrCreateEntity);
         if (!f)
             throw EConversionError(QStringLiteral("The audit file cannot be read"));
         if (extension && extension->TransferFiles()->IndexOf(f) < 0)
@@ -648,6 +659,9 @@ void TCDESyncThread::PostActivities(int activity)
             NotifyStageProgress(errorString, false);
             return;
         }
+        // Sent without an answer: the stage goes on and tells why.
+        if (!errorString.isEmpty())
+            NotifyStageProgress(errorString, true);
     }
 }
 
@@ -712,18 +726,11 @@ void TCDESyncThread::StageGetLogos()
     isSuccess = true;
 }
 
-namespace {
-struct UploadOutcome {
-    bool ok = false;
-    bool accepted = false;  // the server took the file: it may leave
-};
-} // namespace
-
 // One file through the upload and, after a failed retry, the failed-file
-// resource. Returns false when the stage must stop.
-static UploadOutcome uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File* f, const QString& progress)
+// resource. Returns false when the stage must stop. A file the server
+// answered as locked counts as uploaded, with its remark.
+static bool uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File* f, const QString& progress)
 {
-    UploadOutcome out;
     const QString type = fileTypeText(f);
     const QString company = f->ClientInfo() ? f->ClientInfo()->Company() : QString();
     QString id;
@@ -746,9 +753,7 @@ static UploadOutcome uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File*
     e.isSuccess = service.PostOrPutFile(f, code, e.errorString, id);
     if (e.isSuccess) {
         accepted();
-        out.ok = true;
-        out.accepted = service.lastAccepted;
-        return out;
+        return true;
     }
     e.NotifyStageProgress(e.errorString, false);
     e.NotifyStageProgress(QStringLiteral("Retrying to send file"), false);
@@ -758,27 +763,22 @@ static UploadOutcome uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File*
     e.isSuccess = service.PostOrPutFile(f, code, e.errorString, id);
     if (e.isSuccess) {
         accepted();
-        out.ok = true;
-        out.accepted = service.lastAccepted;
-        return out;
+        return true;
     }
     e.NotifyStageProgress(QStringLiteral("Retry failed for fileID: ") + id
                               + QStringLiteral(". Posting to FailedFile controller. Error was: ") + e.errorString,
                           false);
     e.errorString.clear();
     e.isSuccess = service.PutFailedFile(f, code, e.errorString, id);
-    if (e.isSuccess) {
+    if (e.isSuccess)
         e.NotifyStageProgress(QStringLiteral("Posting to FailedFile controller was successful"), true);
-        out.ok = true;
-        out.accepted = service.lastAccepted;
-    } else {
+    else
         e.NotifyStageProgress(QStringLiteral("Posting to FailedFile controller failed with message: ") + e.errorString,
                               false);
-    }
-    return out;
+    return e.isSuccess;
 }
 
-// Takes accepted files off the device: out of the transfer list and the
+// Takes uploaded files off the device: out of the transfer list and the
 // database, in one transaction with the foreign keys off.
 static void removeUploaded(const std::vector<TIBF_File*>& files, bool clearFileStates)
 {
@@ -810,13 +810,12 @@ void TCDESyncThread::StagePostCurrentFile()
     if (f) {
         const QString progress = QStringLiteral("(%1 of %2)").arg(1).arg(1);
         NotifyStageProgress(progress, isSuccess);
-        const UploadOutcome out = uploadOne(*this, service, f, progress);
-        if (out.ok && out.accepted) {
+        isSuccess = uploadOne(*this, service, f, progress);
+        if (isSuccess) {
             casehelpers::HandleCurrentFileUploaded(f);
             GlobalApplication->currentFile = nullptr;
             removeUploaded({f}, false);
         }
-        isSuccess = out.ok;
     }
     const bool ok = isSuccess;
     so()->CheckAnchorObject();
@@ -835,25 +834,21 @@ void TCDESyncThread::StagePostFiles()
     if (extension)
         for (TIBF_File* f : *extension->TransferFiles())
             files.push_back(f);
-    std::vector<TIBF_File*> accepted;
     for (size_t i = 0; i < files.size(); ++i) {
         const QString progress = QStringLiteral("(%1 of %2)").arg(i + 1).arg(files.size());
         NotifyStageProgress(progress, isSuccess);
-        const UploadOutcome out = uploadOne(*this, service, files[i], progress);
-        if (!out.ok) {
+        if (!uploadOne(*this, service, files[i], progress)) {
             isSuccess = false;
             break;
         }
-        if (out.accepted)
-            accepted.push_back(files[i]);
     }
     const bool ok = isSuccess;
-    // Accepted files leave even when a later one stopped the stage; files
-    // never sent or locked stay for the next run.
-    if (ok)
+    // All files leave together once the last one went; a stage stopped by
+    // one of them sends them all again next time.
+    if (ok) {
         casehelpers::HandleAllFilesUploaded();
-    if (!accepted.empty() || ok)
-        removeUploaded(accepted, ok && accepted.size() == files.size());
+        removeUploaded(files, true);
+    }
     so()->CheckAnchorObject();
     isSuccess = ok;
 }

@@ -186,6 +186,50 @@ TEST_F(ClassMappings, StoredRowsBecomeMappingsWithTheirDataTypes)
     EXPECT_EQ(other->om.findAll<TIBF_MappingProperty>()[0]->DataType(), "DOUBLE");
 }
 
+// Each class of the registries answers the reflection queries about itself.
+TEST_F(ClassMappings, RegistryObjectsAnswerReflectionQueriesAboutThemselves)
+{
+    standardRows();
+    storeAndBuild();
+    const MappingRef m = GlobalAreaItemClassMappings().GetMapping("LightFixture");
+    ASSERT_TRUE(m);
+    TAreaItemPropertyMappingAccessor& a = *m->Properties()[0];
+    EXPECT_EQ(a.GetType(), TAreaItemPropertyMappingAccessor::StaticClass());
+    EXPECT_EQ(a.GetType()->qualifiedName(), "ClassMappingHelpers.TAreaItemPropertyMappingAccessor");
+    const rtti::Property* dataType = nullptr;
+    ASSERT_TRUE(a.TryGetProperty("datatype", dataType));
+    EXPECT_EQ(dataType->getValue(&a).asString(), a.DataType());
+    EXPECT_EQ(a.GetField("FName")->getValue(&a).asString(), "WattsRenamed");
+    EXPECT_TRUE(a.HasProperty("IsReadOnly"));
+    EXPECT_FALSE(a.HasMethod("Nothing"));
+    const rtti::Member* member = nullptr;
+    EXPECT_TRUE(a.TryGetMember("HasValueList", member));
+    EXPECT_EQ(a.GetFields().size(), 8u);
+
+    // In a mapping GetProperties reads its own accessors.
+    EXPECT_EQ(&m->GetProperties(), &m->Properties());
+    EXPECT_EQ(m->GetProperty("MappingModul")->getValue(const_cast<TAreaItemClassMapping*>(m.get())).asString(),
+              "Lighting");
+
+    TAreaItemClassMappingAccessor view(QStringLiteral("lightfixture"));
+    EXPECT_EQ(view.GetProperty("PropertyCount")->getValue(&view).asOrdinal(), 4);
+    EXPECT_EQ(GlobalValueListClassMappings().GetMapping("IBF_Count")->GetProperty("DataType")->name(), "DataType");
+    const rtti::ClassType* type = nullptr;
+    EXPECT_TRUE(GlobalAreaItemClassMappings().TryGetType(type));
+    EXPECT_EQ(type->name(), "TAreaItemClassMappings");
+    EXPECT_EQ(GlobalValueListClassMappings().GetType()->name(), "TValueListClassMappings");
+
+    // A parameterless method runs; one that takes arguments, or none of
+    // that name, does not.
+    TTemporaryValueListOverrides overrides;
+    overrides.AddOverride("List", {"a"});
+    EXPECT_FALSE(overrides.TryCallParameterlessMethod("AddOverride"));
+    EXPECT_TRUE(overrides.GetOverride("List").has_value());
+    EXPECT_TRUE(overrides.TryCallParameterlessMethod("clear"));
+    EXPECT_FALSE(overrides.GetOverride("List").has_value());
+    EXPECT_EQ(overrides.GetMethods().front(), overrides.GetMethod("Clear"));  // its own first
+}
+
 TEST_F(ClassMappings, DuplicateIdentifierKeepsTheFirstMappingAndIsLogged)
 {
     auto* module = addModule("M");

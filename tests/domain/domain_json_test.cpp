@@ -118,7 +118,7 @@ namespace {
 struct Made {
     std::vector<std::unique_ptr<TObject>> objects;
     int calls = 0;
-    TCorvaneJsonDeserializer::FindObjectEvent lookup()
+    TCorvaneJsonDeserializer::TFindObjectEvent lookup()
     {
         return [this](TCorvaneJsonDeserializer&, TClass cls, const QString&) {
             ++calls;
@@ -362,7 +362,7 @@ class DomainJsonDb : public DomainDb {
 protected:
     // The synchronisation's lookup: the stored object, or a new one
     // inserted at once with the identifier of the document.
-    TCorvaneJsonDeserializer::FindObjectEvent syncLookup(orm::ObjectManager& m, QStringList* classes = nullptr)
+    TCorvaneJsonDeserializer::TFindObjectEvent syncLookup(orm::ObjectManager& m, QStringList* classes = nullptr)
     {
         return [&m, classes](TCorvaneJsonDeserializer&, TClass cls, const QString& id) -> TObject* {
             if (classes)

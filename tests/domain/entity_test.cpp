@@ -305,6 +305,19 @@ TEST(ReflectionHelper, Queries)
     const rtti::Property* cap = TIBF_Area::StaticClass()->findProperty(QStringLiteral("S100_7"));
     ASSERT_NE(cap, nullptr);
     EXPECT_EQ(cap->attribute<StringSizeAttribute>()->size, 100);
+    // The organisation extension's value-list properties.
+    for (const char* name : {"BusinessType", "BusinessFunction"}) {
+        const rtti::Property* p = TIBF_OrganizationExtensionForBuildings::StaticClass()->findProperty(name);
+        ASSERT_NE(p->attribute<ValueListAttribute>(), nullptr) << name;
+        EXPECT_EQ(p->attribute<ValueListAttribute>()->typeName,
+                  QStringLiteral("IBF_VL_Organization") + QString::fromLatin1(name));
+        EXPECT_TRUE(p->attribute<ValueListAttribute>()->allowManualEntries);
+        EXPECT_TRUE(p->attribute<VisibleInDetailViewAttribute>()->visible);
+        EXPECT_TRUE(p->attribute<VisibleInListViewAttribute>()->visible);
+    }
+    EXPECT_EQ(TIBF_OrganizationExtensionForBuildings::StaticClass()
+                  ->findProperty(QStringLiteral("BusinessFunction"))->attribute<DisplayNameAttribute>()->name,
+              QStringLiteral("Business Function"));
 }
 
 TEST(Entities, DynamicVisibilitiesTravelAsJsonText)
@@ -317,4 +330,22 @@ TEST(Entities, DynamicVisibilitiesTravelAsJsonText)
     ASSERT_EQ(back->items.size(), 1u);
     EXPECT_EQ(back->items[0]->mappedPropertyName, QStringLiteral("width"));
     EXPECT_EQ(back->GetBackgroundColor(QStringLiteral("WIDTH")), 255u);
+
+    // No text or an empty one gives an empty list; blanks and "null" none.
+    TIBF_ClientInfo ci;
+    std::unique_ptr<JSONDynamicVisibilities> none(ci.GetDynamicVisibilities());
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->items.empty());
+    for (const char* text : {"", "  ", "null"}) {
+        ci.SetDynamicVisibility(QString::fromLatin1(text));
+        std::unique_ptr<JSONDynamicVisibilities> got(ci.GetDynamicVisibilities());
+        EXPECT_EQ(got != nullptr, *text == 0) << text;
+    }
+    ci.SetDynamicVisibility(QStringLiteral("[1]"));
+    try {
+        delete ci.GetDynamicVisibilities();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The input value is not a valid Object"));
+    }
 }

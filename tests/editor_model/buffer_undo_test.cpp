@@ -3,6 +3,7 @@
 #include "editor/model/memo.h"
 #include "pascal_vocab.h"
 #include "platform/rtl/exceptions.h"
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,13 +46,21 @@ TEST(LineBuffer, InsertMovesMarkersBookmarksAndPropsWithLines)
     m.AddMarker(3, 0);
     m.SetBookmarks(0, 2);
     m.SetBreakPoint(2, true);
+    m.Lines().PutObject(3, QVariant(33));
     m.Lines().Insert(2, "x\r\ny");
     EXPECT_EQ(m.LineCount(), 7);
-    EXPECT_EQ(m.MarkerList()[0].LineIndex, 5);
-    EXPECT_EQ(m.Bookmarks(0), 4);
-    EXPECT_TRUE(m.Bookmark(4));
-    EXPECT_TRUE(m.BreakPoint(4));
-    EXPECT_FALSE(m.BreakPoint(2));
+    EXPECT_EQ(m.Lines().GetObject(5), QVariant(33)); // the host's object moves with its line
+    EXPECT_FALSE(m.Lines().GetObject(3).isValid());
+    EXPECT_FALSE(m.Lines().GetObject(70).isValid());
+    EXPECT_EQ(m.Lines().AddObject("last", QVariant(7)), 7);
+    EXPECT_EQ(m.Lines().GetObject(7), QVariant(7));
+    m.Lines().Delete(0);
+    EXPECT_EQ(m.Lines().GetObject(4), QVariant(33));
+    EXPECT_EQ(m.MarkerList()[0].LineIndex, 4);
+    EXPECT_EQ(m.Bookmarks(0), 3);
+    EXPECT_TRUE(m.Bookmark(3));
+    EXPECT_TRUE(m.BreakPoint(3));
+    EXPECT_FALSE(m.BreakPoint(1));
     // marks outside the text are ignored
     m.SetBreakPoint(100, true);
     m.SetExecutable(-1, true);
@@ -388,9 +397,36 @@ TEST(MarksAndNavigation, MarkersBookmarksErrorsAndActiveLine)
     m.SetBookmarks(3, 6);
     m.SetBookmarkIndex(1, 4);
     EXPECT_EQ(m.BookmarkCount(), 2);
+    m.SetViewport(3, 80);
     m.GotoBookmark(3);
     EXPECT_EQ(m.CurY(), 6);
     EXPECT_EQ(m.TopLine(), 6);
+    // a text shorter than the view never scrolls: the caret goes home and
+    // no top-left change is reported; the bookmark's line still gets the caret
+    int topLeft = 0;
+    m.OnTopLeftChanged = [&] { ++topLeft; };
+    m.SetViewport(30, 80);
+    m.SetTopLine(0);
+    m.SetCursor(1, 4);
+    m.SetTopLine(5);
+    EXPECT_EQ(m.TopLine(), 0);
+    EXPECT_EQ(m.CurX(), 0);
+    EXPECT_EQ(m.CurY(), 0);
+    m.GotoBookmark(3);
+    EXPECT_EQ(m.TopLine(), 0);
+    EXPECT_EQ(m.CurY(), 6);
+    EXPECT_EQ(topLeft, 0);
+    // in a longer text a negative value changes nothing, but reports
+    m.SetViewport(3, 80);
+    m.SetTopLine(2);
+    topLeft = 0;
+    m.SetTopLine(-4);
+    EXPECT_EQ(m.TopLine(), 2);
+    EXPECT_EQ(topLeft, 1);
+    m.SetTopLine(500);
+    EXPECT_EQ(m.TopLine(), 9);
+    m.OnTopLeftChanged = nullptr;
+    m.SetViewport(20, 80);
     m.ClearBookmarks();
     EXPECT_FALSE(m.HasBookmarks());
     EXPECT_EQ(m.BookmarkCount(), 0);
@@ -480,4 +516,41 @@ TEST(KeyboardEdits, WordDeletesAndTheOverwriteToggle)
     EXPECT_FALSE(m.Overwrite());
     EXPECT_EQ(m.CurX(), 0);
     EXPECT_EQ(m.CurY(), 0);
+}
+
+// The line buffer reads and writes an open device as it does a file; the
+// editor renders into its styled-parts collection on request; markers move
+// by the collection's own operations.
+TEST(LineBuffer, StreamsPartsAndMarkerShifts)
+{
+    TScrCustomMemo m;
+    QBuffer in;
+    in.setData("a\r\n\tb\r\n");
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(m.Lines().LoadFromStream(in));
+    EXPECT_EQ(m.Lines().ToStringList(), (QStringList{"a", "    b"}));
+    m.PlaceCaret(1, 0);
+    type(m, "x");
+    ASSERT_EQ(m.LineModifiedInt(0), lmModified);
+    QBuffer out;
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(m.Lines().SaveToStream(out));
+    EXPECT_EQ(out.data(), QByteArray("ax\r\n    b"));
+    EXPECT_EQ(m.LineModifiedInt(0), lmSaved);
+
+    m.RenderLines(0, 1, m.MemoLines);
+    ASSERT_EQ(m.MemoLines.Count(), 2);
+    EXPECT_EQ(m.MemoLines.Items(1).Parts.Items(0).Text, "    b");
+
+    m.AddMarker(0, 0);
+    m.AddMarker(1, 3);
+    EXPECT_EQ(m.GetMarkerImageIndex(1), 3);
+    EXPECT_EQ(m.GetMarkerImageIndex(5), -1);
+    EXPECT_TRUE(m.HigherMarkerThanLine(0));
+    EXPECT_FALSE(m.HigherMarkerThanLine(1));
+    m.AdjustMarkerLinePlus(1);
+    EXPECT_TRUE(m.MarkerAtLine(0));
+    EXPECT_TRUE(m.MarkerAtLine(2));
+    m.AdjustMarkerLineMinus(1);
+    EXPECT_TRUE(m.MarkerAtLine(1));
 }

@@ -3,6 +3,9 @@
 #include "editor/model/memo.h"
 #include <gtest/gtest.h>
 
+#include <QPoint>
+#include <cstring>
+
 TEST(Completion, FilterAcceptAndHint)
 {
     editor::TScrPascalMemoStyler styler;
@@ -13,10 +16,18 @@ TEST(Completion, FilterAcceptAndHint)
     m.SetSyntaxStyles(&styler);
     int index = -1;
     EXPECT_EQ(m.FilterAutoCompletionList("GE", m.FillAutoCompletionList(""), index),
-              QStringList{"function GetProperty(AName: string): Variant"});
-    EXPECT_EQ(m.FilterAutoCompletionList("CO", m.FillAutoCompletionList(""), index), QStringList{"var VORN.Count"});
+              editor::TCompletionList{"function GetProperty(AName: string): Variant"});
+    EXPECT_EQ(m.FilterAutoCompletionList("CO", m.FillAutoCompletionList(""), index),
+              editor::TCompletionList{"var VORN.Count"});
     m.AutoCompletion.FromFirstChar = false;
     EXPECT_EQ(m.FilterAutoCompletionList("PROP", m.FillAutoCompletionList(""), index).size(), 2);
+    // the host's entries keep their kind codes through the filter
+    m.OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << editor::TCompletionEntry("procedure Clear", editor::ckMethod);
+    };
+    EXPECT_EQ(m.FilterAutoCompletionList("CLE", {}, index),
+              editor::TCompletionList{editor::TCompletionEntry("procedure Clear", editor::ckMethod)});
+    m.OnGetAutoCompletionList = nullptr;
 
     m.SetText("x := Get");
     m.SetCursor(8, 0);
@@ -48,6 +59,69 @@ TEST(Completion, FilterAcceptAndHint)
     EXPECT_EQ(pi, 1);
 }
 
+// What a pause after a start token opens, and when the parameter hint is
+// asked for: after every caret move with hpAuto unless the last key went
+// down with Ctrl, and after an entry with brackets went in, whatever the
+// setting.
+TEST(Completion, TimerAndHintRequests)
+{
+    TScrCustomMemo m;
+    int lists = 0, hints = 0;
+    QPoint dot;
+    m.OnShowAutoCompletion = [&](bool isDot, int x, int y) {
+        ++lists;
+        EXPECT_TRUE(isDot);
+        dot = {x, y};
+    };
+    m.OnShowParameterHint = [&] { ++hints; };
+    struct Case {
+        const char* text;
+        bool autoDisplay;
+        int lists;
+    } cases[] = {
+        {"  vorn.TableLookup(", true, 1}, // a bracket opens the list as a dot does
+        {"  vorn.", true, 1},
+        {"x  ", true, 0},                 // blanks before the caret: no word
+        {"  vorn.", false, 0},
+    };
+    for (const Case& c : cases) {
+        m.SetText(c.text);
+        m.SetCursor(int(strlen(c.text)), 0);
+        m.AutoCompletion.AutoDisplay = c.autoDisplay;
+        lists = 0;
+        m.AutoCompleteTimerExpired();
+        EXPECT_EQ(lists, c.lists) << c.text;
+        if (c.lists)
+            EXPECT_EQ(dot, QPoint(int(strlen(c.text)), 0)) << c.text;
+    }
+    m.AutoCompletion.AutoDisplay = true;
+    m.AutoCompletion.Active = false;
+    lists = 0;
+    m.AutoCompleteTimerExpired();
+    EXPECT_EQ(lists, 0);
+
+    m.SetText("Foo(a, b)");
+    m.SetCursor(0, 0);
+    hints = 0;
+    int key = vk::Right;
+    m.KeyDown(key, 0);
+    EXPECT_EQ(hints, 1);
+    key = vk::Right;
+    m.KeyDown(key, ssCtrl);
+    EXPECT_EQ(hints, 1); // Ctrl held: no automatic hint
+    m.AutoHintParameters = editor::hpManual;
+    key = vk::Left;
+    m.KeyDown(key, 0);
+    EXPECT_EQ(hints, 1);
+    m.AutoHintParameters = editor::hpNone;
+    m.SetText("x := Get");
+    m.SetCursor(8, 0);
+    m.AcceptAutoCompletion("function GetProperty(AName: string): Variant", true);
+    EXPECT_EQ(hints, 2);
+    m.AcceptAutoCompletion("var Count", true);
+    EXPECT_EQ(hints, 2);
+}
+
 TEST(CopyPayload, FormatsAskedForHoldTheSelectedPartsOnly)
 {
     editor::TScrPascalMemoStyler styler;
@@ -72,4 +146,33 @@ TEST(CopyPayload, FormatsAskedForHoldTheSelectedPartsOnly)
     EXPECT_TRUE(p.Html.contains("&gt;"));
     EXPECT_FALSE(p.Html.contains("begin"));
     EXPECT_FALSE(p.Html.contains("end;"));
+}
+
+// Printing the selection prints the selected text only, numbered from the
+// selection's first line.
+TEST(PrintSelection, TheSelectedTextOnly)
+{
+    editor::TScrPascalMemoStyler styler;
+    TScrCustomMemo m;
+    m.SetSyntaxStyles(&styler);
+    m.SetText("zero\r\nalpha beta\r\ngamma delta\r\nlast");
+    struct Case {
+        int x1, y1, x2, y2;
+        QStringList lines;
+    } cases[] = {
+        {6, 1, 5, 2, {"beta", "gamma"}},
+        {5, 2, 6, 1, {"beta", "gamma"}}, // made backwards
+        {0, 1, 0, 2, {"alpha beta"}},    // ending at a line's start: nothing of that line
+    };
+    for (const Case& c : cases) {
+        m.SelStartX = c.x1;
+        m.SelStartY = c.y1;
+        m.SelEndX = c.x2;
+        m.SelEndY = c.y2;
+        TScrCustomMemo printed;
+        m.SelectionPrintCopy(printed);
+        EXPECT_EQ(printed.Lines().ToStringList(), c.lines);
+        EXPECT_EQ(printed.Gutter.LineNumberStart, 2);
+        EXPECT_EQ(printed.SyntaxStyles(), &styler);
+    }
 }

@@ -1,3 +1,4 @@
+#include "editor/model/memo.h"
 #include "editor/model/memosettings.h"
 
 #include "common/qstring_print.h"
@@ -206,4 +207,101 @@ TEST(MemoSettingsFile, OtherSectionsKeepTheirBytes)
     TMemoSettings s;
     ASSERT_TRUE(LoadMemoSettingsFromFile(s, path));
     EXPECT_EQ(s.TabSize, 2);
+}
+
+// Every key of the file reaches the editor and comes back: a file with a
+// value other than the default for each key, loaded into a fresh editor and
+// saved again, and the same from a second editor that took the first one's
+// settings with Assign (all but the three Assign leaves alone).
+TEST(MemoSettingsFile, EveryKeyRoundTripsThroughAnEditorAndAssign)
+{
+    const QByteArray file =
+        "[Memo Settings]\r\n"
+        "ActiveLineColor=clMaroon\r\nActiveLineTextColor=clLime\r\nShowActiveLine=1\r\n"
+        "ShowActiveLineIndicator=1\r\nShowGutter=0\r\nGutterDigitCount=5\r\nGutterColor=clSilver\r\n"
+        "GutterColorTo=clNone\r\nGutterMargin=40\r\nGutterWidth=50\r\nShowLineNumbers=0\r\n"
+        "LineNumberStart=0\r\nLineNumberTextColor=clGray\r\nShowLeadingZeros=1\r\n"
+        "GutterFontName=Mono A\r\nGutterFontColor=clPurple\r\nGutterFontSize=11\r\n"
+        "GutterNumberSuffix=:\r\nGutterFontStyle=fsBold\r\nAutoCompletionActive=0\r\n"
+        "AutoCompletionColor=clInfoBk\r\nAutoCompletionColorEvent=clOlive\r\nAutoCompletionColorFunc=clGreen\r\n"
+        "AutoCompletionColorIdentifier=clFuchsia\r\nAutoCompletionColorMethod=clMaroon\r\n"
+        "AutoCompletionColorProc=clPurple\r\nAutoCompletionColorVar=clTeal\r\nAutoCompletionDelay=900\r\n"
+        "AutoCompletionShowImages=1\r\nAutoCompletionSizeDropDown=0\r\nAutoCompletionWidth=333\r\n"
+        "AutoCompletionFontName=Sans B\r\nAutoCompletionFontColor=clNavy\r\n"
+        "AutoCompletionFontSize=12\r\nAutoCompletionFontStyle=fsItalic\r\nAutoHintParameterDelay=1200\r\n"
+        "AutoHintParameters=hpManual\r\nAutoHintParameterPosition=hpAboveCode\r\nAutoIndent=0\r\n"
+        "BkColor=clCream\r\nBlockColor=clYellow\r\nBlockLineColor=clGray\r\nBlockBrackets=1\r\n"
+        "BreakpointColor=clMaroon\r\nBreakpointTextColor=clYellow\r\nBlockShow=0\r\nCaseSensitive=1\r\n"
+        "DelErase=0\r\nEnhancedHomeKey=1\r\nFontName=Mono C\r\nFontColor=clNavy\r\nFontSize=12\r\n"
+        "FontStyle=fsBold\r\nHiddenCaret=1\r\nHideSelection=1\r\nReadOnly=1\r\nRightMargin=100\r\n"
+        "RightMarginColor=clSilver\r\nShowRightMargin=0\r\nSmartTabs=1\r\nTabSize=2\r\n"
+        "TrimTralingSpaces=1\r\nUndoLimit=50\r\nURLAware=0\r\nURLBKColor=clNone\r\n"
+        "URLTextColor=clGreen\r\nURLStyleStyle=fsBoldfsUnderline\r\nUseStyler=0\r\nWantTab=0\r\n"
+        "WordWrap=wwRightMargin\r\nPrintMarginLeft=10\r\nPrintMarginRight=11\r\nPrintMarginTop=12\r\n"
+        "PrintMarginBottom=13\r\nPrintJobName=Job\r\nPrintPageNr=1\r\nPrintPagePrefix=Page\r\n"
+        "PrintLineNumbers=1\r\nPrintTitle=Title\r\nDefaultMarkerImageIndex=2\r\nUseDefaultMarkerImageIndex=1\r\n";
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.ini")), out = dir.filePath(QStringLiteral("out.ini")),
+                  copied = dir.filePath(QStringLiteral("copied.ini"));
+    writeAll(in, file);
+    TScrCustomMemo loaded;
+    ASSERT_TRUE(loaded.LoadMemoSettingsFromFile(in));
+    ASSERT_TRUE(loaded.SaveMemoSettingsToFile(out));
+    EXPECT_EQ(readAll(out), file);
+    EXPECT_EQ(loaded.AutoCompletion.Width, 333);
+    EXPECT_TRUE(loaded.AutoCompletion.ShowImages);
+    EXPECT_EQ(loaded.AutoCompletion.Delay, 900);
+    TScrCustomMemo copy;
+    copy.Assign(loaded);
+    ASSERT_TRUE(copy.SaveMemoSettingsToFile(copied));
+    // Assign leaves the caret's visibility, the selection's hiding and the
+    // tab width alone
+    QByteArray assigned = file;
+    assigned.replace("HiddenCaret=1", "HiddenCaret=0").replace("HideSelection=1", "HideSelection=0");
+    assigned.replace("TabSize=2", "TabSize=4");
+    EXPECT_EQ(QString::fromLatin1(readAll(copied)), QString::fromLatin1(assigned));
+}
+
+// Assign takes the whole completion settings, the border and the marker
+// list's settings, but not the markers themselves.
+TEST(MemoAssign, CompletionBorderAndMarkerSettings)
+{
+    TScrCustomMemo a;
+    a.SetText("x\ny");
+    a.AutoCompletion.Height = 222;
+    a.AutoCompletion.AutoWidth = false;
+    a.AutoCompletion.MaxWidth = 300;
+    a.AutoCompletion.KeepLastSize = true;
+    a.AutoCompletion.ColorProp = clMaroon;
+    a.AutoCompletion.StartToken = QStringLiteral(".");
+    a.BorderStyle = bsNone;
+    a.Ctl3D = true;
+    a.GutterBorderColor = TColor(0xA3A3A3);
+    a.MarkerListSettings.DefaultMarkerImageIndex = 3;
+    a.AddMarker(1, 0, QStringLiteral("m"));
+    TScrCustomMemo b;
+    b.Assign(a);
+    EXPECT_EQ(b.AutoCompletion, a.AutoCompletion);
+    EXPECT_EQ(b.BorderStyle, bsNone);
+    EXPECT_TRUE(b.Ctl3D);
+    EXPECT_EQ(b.GutterBorderColor, TColor(0xA3A3A3));
+    EXPECT_EQ(b.MarkerListSettings.DefaultMarkerImageIndex, 3);
+    EXPECT_FALSE(b.HasMarkers());
+}
+
+// Switching AutoThemeAdapt on applies the gutter colours of the scheme in
+// force (none on this platform: white to button face).
+TEST(MemoTheme, AutoThemeAdaptAppliesTheSchemesGutterColours)
+{
+    TScrCustomMemo m;
+    m.SetAutoThemeAdapt(true);
+    EXPECT_EQ(m.Gutter.GutterColor, clWhite);
+    EXPECT_EQ(m.Gutter.GutterColorTo, clBtnFace);
+    m.ThemeScheme = 1;
+    m.SetAutoThemeAdapt(true);
+    EXPECT_EQ(m.Gutter.GutterColor, TColor(0xE0A57D));
+    EXPECT_EQ(m.Gutter.GutterColorTo, TColor(0xFCE1CB));
+    m.Gutter.GutterColor = clRed;
+    m.SetAutoThemeAdapt(false);
+    EXPECT_EQ(m.Gutter.GutterColor, clRed);
 }

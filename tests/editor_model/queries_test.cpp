@@ -170,6 +170,10 @@ TEST(Scanner, StatesAndSegments)
         {"12+3", {"12+3"}}, // the numbers 12 and +3 share one colour run
         {"a+3", {"3"}},
         {"1.2", {"1.2"}},
+        {"array[1..10]", {"1", "10"}}, // the dots of a range are symbols
+        {"case x of 1..3", {"1", "3"}},
+        {"1.2.3", {"1", "2.3"}},       // a second dot cuts the number before its first
+        {".5", {"5"}},
         {"1x", {}},
         {"$FF", {"$FF"}},
     };

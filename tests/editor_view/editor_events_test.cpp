@@ -40,7 +40,7 @@ TEST_F(EditorEvents, GutterDoubleClickNamesTheLine)
     setText(lines(5));
     QList<int> lines;
     ed->OnGutterDblClick = [&](int line) { lines << line; };
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     QTest::mouseDClick(vp(), Qt::LeftButton, {}, QPoint(10, 2 * h + 2));
     EXPECT_EQ(lines, QList<int>({2}));
     QTest::mouseDClick(vp(), Qt::LeftButton, {}, QPoint(10, 12 * h + 2)); // below the text
@@ -60,7 +60,7 @@ TEST_F(EditorEvents, TheHostPaintsTheGutterMarksWhenItDrawsTheGutter)
     m().SetBreakPoint(4, true);
     m().SetExpandNode(0, false); // rows: line 0, then lines 4 and 5
     ed->Refresh();
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     const QColor disc = rgbOf(m().BreakpointColor);
     // by default the gutter paints the disc of line 4 on row 1
     EXPECT_EQ(vp()->grab().toImage().pixelColor(7, h + 9), disc);
@@ -116,7 +116,7 @@ TEST_F(EditorEvents, AfterPaintDrawsOverTheText)
 
 TEST_F(EditorEvents, CompletionEventsFollowThePopupsLife)
 {
-    m().OnGetAutoCompletionList = [](const QString&, QStringList& list) {
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
         list << "procedure ShowMessage(Msg: string)" << "var Shown";
     };
     QStringList log;

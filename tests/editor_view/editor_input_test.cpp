@@ -6,10 +6,12 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -169,14 +171,14 @@ TEST_F(EditorInput, GutterClicksReportTheLine)
     int left = -1, right = -1;
     ed->OnGutterClick = [&](int line) { left = line; };
     ed->OnGutterRightClick = [&](int line) { right = line; };
-    const int y = 3 * ed->CellHeight() + 2;
+    const int y = 3 * ed->CharHeight() + 2;
     QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, y));
     EXPECT_EQ(left, 3);
     EXPECT_EQ(m().CurY(), 0); // the caret stays
-    QTest::mouseClick(vp(), Qt::RightButton, {}, QPoint(10, 1 * ed->CellHeight() + 2));
+    QTest::mouseClick(vp(), Qt::RightButton, {}, QPoint(10, 1 * ed->CharHeight() + 2));
     EXPECT_EQ(right, 1);
     left = -1;
-    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, 20 * ed->CellHeight() + 2));
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, 20 * ed->CharHeight() + 2));
     EXPECT_EQ(left, -1); // no line there
 }
 
@@ -196,7 +198,7 @@ TEST_F(EditorInput, FoldBoxClickHidesTheRegion)
         expanded = e;
     };
     const QRect fr = ed->FoldColumnRect();
-    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(fr.center().x(), ed->CellHeight() / 2));
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(fr.center().x(), ed->CharHeight() / 2));
     EXPECT_EQ(foldLine, 0);
     EXPECT_FALSE(expanded);
     EXPECT_EQ(m().VisibleRowCount(), 2);
@@ -210,7 +212,7 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
 {
     editor::TScrPascalMemoStyler styler;
     m().SetSyntaxStyles(&styler);
-    m().OnGetAutoCompletionList = [](const QString&, QStringList& list) {
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
         list << "function Name(A: Integer): string" << "procedure Navigate" << "var Count";
     };
     m().OnGetParameterHint = [](const QString& token, QString& hint, bool& handled) {
@@ -221,7 +223,7 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     };
     type("Obj.");
     ASSERT_TRUE(ed->CompletionTimer()->isActive());
-    EXPECT_EQ(ed->CompletionTimer()->interval(), ed->CompletionDelay);
+    EXPECT_EQ(ed->CompletionTimer()->interval(), m().AutoCompletion.Delay);
     EXPECT_FALSE(ed->Popup()->isVisible());
     ed->CompletionTimer()->start(0);
     QCoreApplication::processEvents();
@@ -580,7 +582,7 @@ TEST_F(EditorInput, WheelPartsAddUpPixelsScrollAndTheSideWheelScrollsColumns)
     EXPECT_EQ(m().TopLine(), 4);
     // touchpad pixels: a row per cell height, parts kept for the next event
     // (half rows of whatever height the font gives, odd ones included)
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     for (int i = 0; i < 6; ++i) {
         wheel({0, -(i % 2 ? h - h / 2 : h / 2)}, {0, -20});
         EXPECT_EQ(m().TopLine(), 4 + (i + 1) / 2) << i;
@@ -617,13 +619,13 @@ TEST_F(EditorInput, CompletionKeysSpaceAcceptsTabAndEscapeClose)
         ed->HintWindow()->hide();
     }
     // with KeepLastSize a list resized by the user opens in that size again
-    ed->Popup()->KeepLastSize = true;
+    m().AutoCompletion.KeepLastSize = true;
     type(" Sho");
     key(Qt::Key_Space, Qt::ControlModifier);
     ASSERT_TRUE(ed->Popup()->isVisible());
     ed->Popup()->resize(321, 123);
     key(Qt::Key_Escape);
-    EXPECT_FALSE(ed->Popup()->AutoWidth);
+    EXPECT_FALSE(m().AutoCompletion.AutoWidth);
     key(Qt::Key_Space, Qt::ControlModifier);
     ASSERT_TRUE(ed->Popup()->isVisible());
     EXPECT_EQ(ed->Popup()->size(), QSize(int(std::lround(321 / ed->DPIFactor()) * ed->DPIFactor()),
@@ -671,7 +673,7 @@ TEST_F(EditorInput, WrappedLinesScrollMoveAndHitTestByDisplayRows)
     EXPECT_GE(m().CurX(), starts[1]);
     EXPECT_LT(m().CurX(), starts[2]);
     // the wheel and the scroll bar move by display rows
-    ed->resize(640, 4 * ed->CellHeight() + 4);
+    ed->resize(640, 4 * ed->CharHeight() + 4);
     ed->Refresh();
     QWheelEvent down(QPointF(100, 10), ed->mapToGlobal(QPointF(100, 10)), {}, QPoint(0, -30), Qt::NoButton, {},
                      Qt::NoScrollPhase, false);
@@ -707,12 +709,12 @@ TEST_F(EditorInput, FoldingAndBreakpointsOnWrappedLines)
     // a gutter click on any row of the wrapped line names that line
     int clicked = -1;
     ed->OnGutterClick = [&](int line) { clicked = line; };
-    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, 3 * ed->CellHeight() + 2));
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, QPoint(10, 3 * ed->CharHeight() + 2));
     EXPECT_EQ(clicked, 2);
     m().SetBreakPoint(2, true);
     ed->Refresh();
     const QImage img = vp()->grab().toImage();
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     const QColor red(m().BreakpointColor.red(), m().BreakpointColor.green(), m().BreakpointColor.blue());
     // the disc on the line's first row only, its background on all its rows
     EXPECT_EQ(img.pixelColor(7, 2 * h + 9), red);
@@ -732,10 +734,13 @@ TEST_F(EditorInput, FoldingAndBreakpointsOnWrappedLines)
 
 TEST_F(EditorInput, CompletionListDrawsKindImages)
 {
-    m().OnGetAutoCompletionList = [](const QString&, QStringList& list) {
-        list << "var Count" << "procedure Navigate" << "plain";
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        // the kind codes decide, not the labels: a procedure of a host
+        // class is a method
+        list << editor::TCompletionEntry("var Count", editor::ckVariable)
+             << editor::TCompletionEntry("procedure Navigate", editor::ckMethod) << "plain";
     };
-    ed->Popup()->Settings.ShowImages = true;
+    m().AutoCompletion.ShowImages = true;
     key(Qt::Key_Space, Qt::ControlModifier);
     ASSERT_TRUE(ed->Popup()->isVisible());
     ASSERT_EQ(ed->Popup()->count(), 3);
@@ -744,9 +749,9 @@ TEST_F(EditorInput, CompletionListDrawsKindImages)
         return img.pixelColor(ed->Popup()->visualItemRect(ed->Popup()->item(row)).topLeft() + offset);
     };
     EXPECT_EQ(at(0, {8, 2}), QColor(0, 0, 255)); // the variable's diamond
-    EXPECT_EQ(at(1, {8, 2}), QColor(0, 0, 128)); // the procedure's circle
+    EXPECT_EQ(at(1, {8, 2}).rgb(), ed->Popup()->KindImage(editor::ckMethod).toImage().pixelColor(8, 2).rgb());
     EXPECT_GE(ed->Popup()->visualItemRect(ed->Popup()->item(0)).height(), 16);
-    EXPECT_TRUE(ed->Popup()->KindImage(editor::CompletionPopup::KindCode("plain")).isNull());
+    EXPECT_TRUE(ed->Popup()->KindImage(ed->Popup()->KindOf(2)).isNull());
     key(Qt::Key_Escape);
 }
 
@@ -755,9 +760,12 @@ TEST_F(EditorInput, CompletionListDrawsKindImages)
 // brings back the built-in ones. A copy of the editor takes the list along.
 TEST_F(EditorInput, CompletionListImagesComeFromTheEditorsImageList)
 {
-    m().OnGetAutoCompletionList = [](const QString&, QStringList& list) {
-        list << "var Count" << "property Size" << "event OnClick" << "procedure Navigate" << "function Total"
-             << "method Run";
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        using editor::TCompletionEntry;
+        list << TCompletionEntry("var Count", editor::ckVariable) << TCompletionEntry("property Size", editor::ckProperty)
+             << TCompletionEntry("event OnClick", editor::ckEvent)
+             << TCompletionEntry("procedure Navigate", editor::ckProcedure)
+             << TCompletionEntry("function Total", editor::ckFunction) << TCompletionEntry("method Run", editor::ckMethod);
     };
     const QColor colours[] = {Qt::red, Qt::green, Qt::cyan, Qt::magenta, Qt::yellow};
     QList<QPixmap> images;
@@ -772,7 +780,7 @@ TEST_F(EditorInput, CompletionListImagesComeFromTheEditorsImageList)
     copy.Assign(*ed);
     const int expected[] = {0, 1, 2, 3, 3, 4};  // the image of each entry
     for (ScriptEditor* e : {ed.get(), &copy}) {
-        e->Popup()->Settings.ShowImages = true;
+        e->Memo().AutoCompletion.ShowImages = true;
         e->show();
         e->setFocus();
         QTest::keyClick(e, Qt::Key_Space, Qt::ControlModifier);
@@ -809,8 +817,8 @@ TEST_F(EditorInput, TheCompletionListStaysOnTheScreenByTheCaret)
     // vertical scroll bar
     const int wPixels = QFontMetrics(ed->Popup()->font()).horizontalAdvance(QLatin1Char('W'));
     int wanted = 0;
-    m().OnGetAutoCompletionList = [&](const QString&, QStringList& list) {
-        list = QStringList{"function Lookup(" + QString(wanted / wPixels, 'W') + ")"};
+    m().OnGetAutoCompletionList = [&](const QString&, editor::TCompletionList& list) {
+        list = {"function Lookup(" + QString(wanted / wPixels, 'W') + ")"};
         for (int i = 0; i < 30; ++i)
             list << QString("var V%1: Integer").arg(i);
     };
@@ -878,7 +886,7 @@ TEST_F(EditorInput, ReplacingTheWholeTextForgetsTheOldBlockPair)
         QList<int> rows;
         for (int row = 0; row < 6; ++row)
             for (int x = ed->TextRect().left(); x < ed->TextRect().left() + 100; ++x)
-                if (img.pixelColor(x, row * ed->CellHeight() + 1) == block) {
+                if (img.pixelColor(x, row * ed->CharHeight() + 1) == block) {
                     rows << row;
                     break;
                 }
@@ -949,9 +957,12 @@ TEST_F(EditorInput, TheCompletionListIsWideEnoughForEveryEntry)
 {
     const QStringList entries = {"var AVeryLongVariableNameForTheWidthTest: Integer", "constructor Create(AOwner: TObject)",
                                  "function Name(A: Integer): string", "plain"};
-    m().OnGetAutoCompletionList = [&](const QString&, QStringList& list) { list = entries; };
+    m().OnGetAutoCompletionList = [&](const QString&, editor::TCompletionList& list) {
+        for (const QString& e : entries)
+            list << e;
+    };
     for (bool images : {false, true}) {
-        ed->Popup()->Settings.ShowImages = images;
+        m().AutoCompletion.ShowImages = images;
         key(Qt::Key_Space, Qt::ControlModifier);
         ASSERT_TRUE(ed->Popup()->isVisible());
         ASSERT_EQ(ed->Popup()->count(), entries.size());
@@ -974,4 +985,125 @@ TEST_F(EditorInput, TheCompletionListIsWideEnoughForEveryEntry)
         key(Qt::Key_Escape);
         ASSERT_FALSE(ed->Popup()->isVisible());
     }
+}
+
+// After a typed "(" and the pause the list opens as after a dot; the
+// parameter hint is up at once (the caret moved with hpAuto), hides when its
+// time is up and comes back with the next keys inside the call, the current
+// parameter in bold. With AutoDisplay off the pause opens nothing.
+TEST_F(EditorInput, ABracketOpensTheListAndTheHintFollowsTheTyping)
+{
+    editor::TScrPascalMemoStyler styler;
+    styler.HintParameter().Parameters = {"TableLookup(Table: string; Key: string)"};
+    styler.HintParameter().BkColor = editor::clYellow; // the hint's colours are the styler's
+    m().SetSyntaxStyles(&styler);
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) { list << "var Rates"; };
+    type("vorn.TableLookup(");
+    ASSERT_TRUE(ed->CompletionTimer()->isActive());
+    EXPECT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_EQ(ed->HintWindow()->palette().color(QPalette::Window), QColor(Qt::yellow));
+    ed->CompletionTimer()->start(0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    key(Qt::Key_Escape);
+    ed->HintTimer()->start(0); // its time is up
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ed->HintWindow()->isVisible());
+    type("'rates', ");
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_TRUE(ed->HintWindow()->text().contains("<b> Key: string</b>")) << ed->HintWindow()->text().toStdString();
+
+    setText("");
+    m().AutoCompletion.AutoDisplay = false;
+    type("vorn.");
+    ed->CompletionTimer()->start(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ed->Popup()->isVisible());
+    m().SetSyntaxStyles(nullptr);
+}
+
+// Each kind word is drawn in its kind's colour: a property in ColorProp.
+TEST_F(EditorInput, KindWordsTakeTheirKindsColours)
+{
+    m().OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << editor::TCompletionEntry("property Size", editor::ckProperty)
+             << editor::TCompletionEntry("var Count", editor::ckVariable);
+    };
+    m().AutoCompletion.ColorProp = editor::clMaroon;
+    key(Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    ed->Popup()->setCurrentRow(-1);
+    const QImage img = ed->Popup()->viewport()->grab().toImage();
+    // the kind word's ink: the darkest pixel of its column
+    auto ink = [&](int row) {
+        const QRect r = ed->Popup()->visualItemRect(ed->Popup()->item(row));
+        QColor darkest = Qt::white;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x < r.left() + ed->Popup()->KindColumnWidth(); ++x)
+                if (img.pixelColor(x, y).lightness() < darkest.lightness())
+                    darkest = img.pixelColor(x, y);
+        return darkest;
+    };
+    const QColor prop = ink(0), var = ink(1);
+    EXPECT_TRUE(prop.red() > 2 * prop.blue() && prop.red() > 2 * prop.green()) << prop.name().toStdString();
+    EXPECT_TRUE(var.blue() > 2 * var.red() && var.blue() > 2 * var.green()) << var.name().toStdString();
+    key(Qt::Key_Escape);
+}
+
+// A model of the host's answers the editor's questions: a ";" typed into the
+// list accepts the entry without brackets and is typed after it, a "#" asks
+// for the parameter hint at once. A click on an entry accepts it; Ctrl+Tab
+// moves the focus on even with WantTab.
+TEST(EditorHooks, AcceptCharactersHintKeysClicksAndCtrlTab)
+{
+    struct Memo : TScrCustomMemo {
+        bool IsCompletionAcceptChar(QChar key) const override { return key == QLatin1Char(';'); }
+        bool IsHintStartKey(QChar key) const override { return key == QLatin1Char('#'); }
+    };
+    QWidget form;
+    auto* ed = new ScriptEditor(std::make_unique<Memo>(), &form);
+    auto* next = new QLineEdit(&form);
+    auto* layout = new QVBoxLayout(&form);
+    layout->addWidget(ed);
+    layout->addWidget(next);
+    form.show();
+    form.activateWindow();
+    ed->setFocus();
+    TScrCustomMemo& m = ed->Memo();
+    editor::TScrPascalMemoStyler styler;
+    styler.HintParameter().Parameters = {"Show(A: string)"};
+    styler.AutoCompletion().clear();
+    m.SetSyntaxStyles(&styler);
+    m.OnGetAutoCompletionList = [](const QString&, editor::TCompletionList& list) {
+        list << "procedure Show(A: string)" << "var Shown";
+    };
+    QTest::keyClicks(ed, "Sh");
+    QTest::keyClick(ed, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    QTest::keyClicks(ed, ";");
+    EXPECT_EQ(m.Line(0), "Show;");
+    EXPECT_FALSE(ed->Popup()->isVisible());
+
+    m.AutoHintParameters = editor::hpManual;
+    m.SetText("Show(");
+    m.SetCursor(5, 0);
+    ed->HideHint();
+    QTest::keyClicks(ed, "#");
+    EXPECT_TRUE(ed->HintWindow()->isVisible());
+
+    m.SetText("Sh");
+    m.SetCursor(2, 0);
+    QTest::keyClick(ed, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(ed->Popup()->isVisible());
+    QTest::mouseClick(ed->Popup()->viewport(), Qt::LeftButton, {},
+                      ed->Popup()->visualItemRect(ed->Popup()->item(1)).center());
+    EXPECT_EQ(m.Line(0), "Shown");
+
+    QApplication::setActiveWindow(&form);
+    ed->setFocus();
+    ASSERT_TRUE(ed->hasFocus());
+    QTest::keyClick(ed, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(next->hasFocus());
+    EXPECT_EQ(m.Line(0), "Shown");
+    m.SetSyntaxStyles(nullptr);
 }

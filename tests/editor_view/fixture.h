@@ -37,7 +37,7 @@ struct EditorFixture : ::testing::Test {
     QPoint cell(int col, int row) const
     {
         const QPoint p = ed->CellToPoint(col, row);
-        return p + QPoint(1, ed->CellHeight() / 2);
+        return p + QPoint(1, ed->CharHeight() / 2);
     }
     void setText(const QString& t)
     {

@@ -36,7 +36,7 @@ TEST_F(EditorPaint, SelectionActiveLineAndRightMarginColours)
     m().RightMargin = 30;
     ed->Refresh();
     const QImage img = vp()->grab().toImage();
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     // inside the selected cells, in the cell's top rows (no glyph there)
     EXPECT_EQ(img.pixelColor(ed->CellToPoint(2, 0) + QPoint(1, 1)), rgbOf(m().SelBkColor));
     // right of the selection: the editor background
@@ -117,7 +117,7 @@ TEST_F(EditorPaint, GutterDiscArrowAndChangeBar)
     m().SetModifiedStateInt(0, lmSaved);
     ed->Refresh();
     const QImage img = vp()->grab().toImage();
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     const int w = m().Gutter.GutterWidth;
     // disc centre (X+7, Y+9) of line 1; nothing there on line 0
     EXPECT_EQ(img.pixelColor(7, h + 9), rgbOf(m().BreakpointColor));
@@ -137,7 +137,7 @@ TEST_F(EditorPaint, ErrorRangeGetsTheZigzag)
     m().SetError(0, 5, 5);
     ed->Refresh();
     const QImage img = vp()->grab().toImage();
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     int red = 0, redOutside = 0;
     for (int y = 0; y < h; ++y)
         for (int x = ed->CellToPoint(0, 0).x(); x < ed->CellToPoint(15, 0).x(); ++x) {
@@ -322,9 +322,9 @@ TEST_F(EditorPaint, FixedPitchFontAndCellSize)
         EXPECT_TRUE(oneAdvance(ed->EditorFont())) << family << " shown as " << shown.toStdString();
         const QFontMetrics fm(ed->EditorFont());
         const QFontMetricsF real(ed->EditorFont());
-        EXPECT_DOUBLE_EQ(ed->CellWidth(), real.horizontalAdvance('W')) << family;
-        EXPECT_NEAR(real.horizontalAdvance(QString(200, 'x')), 200 * ed->CellWidth(), 0.5) << family;
-        EXPECT_GE(ed->CellHeight(), fm.height() + 1) << family;
+        EXPECT_DOUBLE_EQ(ed->CharWidth(), real.horizontalAdvance('W')) << family;
+        EXPECT_NEAR(real.horizontalAdvance(QString(200, 'x')), 200 * ed->CharWidth(), 0.5) << family;
+        EXPECT_GE(ed->CharHeight(), fm.height() + 1) << family;
         // the system's own font for the family stays when it is monospaced
         // ("Courier New" as its metric twin, not some other fixed font)
         QFont asked{QString::fromLatin1(family)};
@@ -373,7 +373,7 @@ TEST_F(EditorPaint, BookmarkGlyphFromTheResources)
     ed->Refresh();
     ASSERT_FALSE(QPixmap(":/editor/bookmark.xpm").isNull());
     const QImage img = vp()->grab().toImage();
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     EXPECT_EQ(img.pixelColor(5, h + 5), QColor(0x00, 0x80, 0xFF));
     EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));
 }
@@ -404,7 +404,7 @@ TEST_F(EditorPaint, FiveDigitNumbersStayVisibleBesideTheMarks)
     const int w = ed->EffectiveGutterWidth();
     EXPECT_GT(w, m().Gutter.GutterWidth); // widened for five digits
     EXPECT_GE(ed->TextRect().left(), w);
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     const QImage plain = vp()->grab().toImage();
     m().SetBreakPoint(9999, true);
     auto settings = m().ActiveLineSettings();
@@ -448,7 +448,7 @@ TEST_F(EditorPaint, MarkerImagesFoldGuidesAndTheHiddenLinesBox)
     ed->MarkerImageList << QPixmap() << image;
     m().AddMarker(4, 1);
     ed->Refresh();
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     QImage img = vp()->grab().toImage();
     EXPECT_EQ(img.pixelColor(1 + 5, 4 * h + 2 + 5), QColor(Qt::green)); // the marker's image at (X+1, Y+2)
     EXPECT_NE(img.pixelColor(1 + 5, 3 * h + 2 + 5), QColor(Qt::green));
@@ -468,6 +468,19 @@ TEST_F(EditorPaint, MarkerImagesFoldGuidesAndTheHiddenLinesBox)
     EXPECT_EQ(img.pixelColor(x + 30, h / 2), gray);
     EXPECT_EQ(img.pixelColor(x + 17, h - 5), gray);
     EXPECT_EQ(img.pixelColor(x + 13, h - 5), rgbOf(m().BkColor));
+    // glyphs in place of the boxes: ExpandGlyph on the collapsed node,
+    // CollapsedGlyph once it is expanded
+    QPixmap expand(9, 9), collapsed(9, 9);
+    expand.fill(Qt::red);
+    collapsed.fill(Qt::blue);
+    ed->ExpandGlyph = expand;
+    ed->CollapsedGlyph = collapsed;
+    const QPoint boxCentre(x0 + 6, (h - 9) / 2 + 4);
+    ed->Refresh();
+    EXPECT_EQ(vp()->grab().toImage().pixelColor(boxCentre), QColor(Qt::red));
+    m().SetExpandNode(0, true);
+    ed->Refresh();
+    EXPECT_EQ(vp()->grab().toImage().pixelColor(boxCentre), QColor(Qt::blue));
     m().SetSyntaxStyles(nullptr);
 }
 
@@ -490,7 +503,7 @@ TEST_F(EditorPaint, DarkPaletteDarkensTheTextAreaAndKeepsCommentsReadable)
     EXPECT_LT(bg.lightness(), 64);
     // the comment's strongest ink against the background
     double best = 1;
-    for (int y = 0; y < ed->CellHeight(); ++y)
+    for (int y = 0; y < ed->CharHeight(); ++y)
         for (int x = ed->CellToPoint(2, 0).x(); x < ed->CellToPoint(17, 0).x(); ++x)
             best = std::max(best, editor::ContrastRatio(img.pixelColor(x, y), bg));
     EXPECT_GE(best, 3.0);
@@ -530,7 +543,7 @@ TEST_F(EditorPaint, ACollapsedRegionShowsItsCaptionInsteadOfItsLine)
     m().SetCursor(0, 0);
     ed->Refresh();
     const QImage img = vp()->grab().toImage();
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     auto inkIn = [&](int fromCol, int toCol) {
         int ink = 0;
         for (int y = h; y < 2 * h; ++y)
@@ -573,7 +586,7 @@ TEST_F(EditorPaint, GlyphsCaretClicksSelectionAndMarginShareTheGridAtColumn200)
     // a long string literal with a bar at column 200, and an empty line below
     setText("'" + QString(199, '.') + "|" + QString(20, '.') + "'\r\n");
     ASSERT_GE(ed->VisibleColumns(), 215);
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     // the columns of the first row where a dark glyph fills half the cell
     // height (right of the caret's first place)
     auto barInk = [&](const QImage& img, int& left, int& right) {
@@ -645,7 +658,7 @@ TEST_F(EditorPaint, BlockLinesRunFromEachStartWordToItsEndInTheColourOfItsDepth)
     m().SetBlockBrackets(true);
     m().BlockShow = false; // no caret pair over the words
     setText("begin\r\n  if a then\r\n  begin\r\n    x;\r\n  end;\r\nend;\r\ny;\r\nbegin\r\n  z;");
-    const int h = ed->CellHeight();
+    const int h = ed->CharHeight();
     const QColor outer = rgbOf(m().BlockLineColors[1]); // one block nested inside
     const QColor inner = rgbOf(m().BlockLineColors[0]);
     // the rows where the cells of a view column hold a colour
@@ -678,4 +691,81 @@ TEST_F(EditorPaint, BlockLinesRunFromEachStartWordToItsEndInTheColourOfItsDepth)
     img = vp()->grab().toImage();
     EXPECT_TRUE(rowsIn(img, 0, outer).isEmpty());
     m().SetSyntaxStyles(nullptr);
+}
+
+// Keywords in the styler's letter case (the selection too), and left to the
+// styler's DrawKeyword with CustomDraw, which gets each keyword at its
+// column; the caret's block pair underlined in BlockLineColor.
+TEST_F(EditorPaint, KeywordCaseCustomDrawnKeywordsAndTheBlockPairsUnderline)
+{
+    struct Styler : editor::TScrPascalMemoStyler {
+        QStringList drawn;
+        QList<int> at;
+        void DrawKeyword(editor::TStylerCanvas& canvas, const QString& keyword, int& x) override
+        {
+            drawn << keyword;
+            at << x;
+            x += canvas.TextOut(x, keyword, editor::clRed, 0);
+        }
+    } styler;
+    styler.KeywordStyle = editor::ksUppercase;
+    m().SetSyntaxStyles(&styler);
+    setText("Begin\r\n  x := 1;\r\nend;");
+    EXPECT_EQ(m().LineTextSegments(0)[0].Text, "BEGIN");
+    EXPECT_EQ(m().LineTextSegments(2)[0].Text, "END");
+    styler.KeywordStyle = editor::ksLowercase;
+    EXPECT_EQ(m().LineTextSegments(0)[0].Text, "begin");
+    styler.KeywordStyle = editor::ksListCase;
+    EXPECT_EQ(m().LineTextSegments(0)[0].Text, "BEGIN"); // as the list spells it
+    EXPECT_TRUE(styler.drawn.isEmpty());
+
+    styler.CustomDraw = true;
+    m().BlockLineColor = editor::clGreen;
+    m().SetCursor(2, 1); // inside the block: begin and end are its pair
+    ed->Refresh();
+    const QImage img = vp()->grab().toImage();
+    EXPECT_EQ(styler.drawn, (QStringList{"Begin", "end"}));
+    EXPECT_EQ(styler.at, (QList<int>{ed->CellToPoint(0, 0).x(), ed->CellToPoint(0, 2).x()}));
+    const int h = ed->CharHeight();
+    for (int row : {0, 2}) {
+        const QPoint under = ed->CellToPoint(1, row) + QPoint(1, h - 2);
+        EXPECT_EQ(img.pixelColor(under), QColor(0, 0x80, 0)) << row;
+    }
+    // no underline under the line between them
+    EXPECT_NE(img.pixelColor(ed->CellToPoint(3, 1) + QPoint(1, h - 2)), QColor(0, 0x80, 0));
+    m().SetSyntaxStyles(nullptr);
+}
+
+// The border: a line in BorderColor round the editor, or none.
+TEST_F(EditorPaint, TheBorderFollowsBorderStyleAndBorderColor)
+{
+    m().BorderColor = editor::TColor(0x0000FF);
+    ed->Refresh();
+    QImage img = ed->grab().toImage();
+    EXPECT_EQ(img.pixelColor(0, img.height() / 2), QColor(Qt::red));
+    EXPECT_EQ(img.pixelColor(img.width() / 2, 0), QColor(Qt::red));
+    m().BorderStyle = editor::bsNone;
+    ed->Refresh();
+    img = ed->grab().toImage();
+    EXPECT_NE(img.pixelColor(img.width() / 2, 0), QColor(Qt::red));
+    EXPECT_EQ(vp()->geometry().top(), 0); // the text area reaches the edge
+}
+
+// A form styler reaches the editor: a style sets the gutter's preset, colour
+// tones the text and gutter colours.
+TEST_F(EditorPaint, FormStylersStyleTheEditor)
+{
+    QWidget form;
+    ScriptEditor child(&form);
+    editor::TScrFormStyler styler(&form);
+    styler.SetStyle(editor::tsOffice2016Black);
+    EXPECT_EQ(child.Memo().Gutter.GutterColor, editor::TColor(0x363636));
+    EXPECT_EQ(child.Memo().Gutter.LineNumberTextColor, editor::TColor(0xDADADA));
+    editor::TColorTones tones = editor::DefaultColorTones();
+    tones.Background.TextColor = editor::clMaroon;
+    tones.Selected.BrushColor = editor::clYellow;
+    styler.SetColorTones(tones);
+    EXPECT_EQ(child.Memo().Font.Color, editor::clMaroon);
+    EXPECT_EQ(child.Memo().Gutter.GutterColor, editor::clYellow);
+    EXPECT_EQ(child.Memo().Gutter.GutterColorTo, editor::clYellow);
 }

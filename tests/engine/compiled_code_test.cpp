@@ -3,8 +3,10 @@
 // truncation, thousands of bit flips) that must fail cleanly.
 #include "host_classes.h"
 #include "pascal_fixture.h"
+#include "engine/host/objects.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <climits>
 #include <functional>
@@ -183,6 +185,16 @@ TEST(CompiledCode, HostMembersAreBoundByNameAfterALoad)
     capRecords(second.scripter.CurrentScript()->VirtualMachine());
     second.scripter.Execute();
     EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
+    // A host method the loading scripter does not have stops the binding.
+    PascalHost without;
+    const QByteArray calls = compiledBytes(first, QStringLiteral("begin WriteLn(1); end."));
+    TatClass* internal = without.scripter.InternalInstance()->atClass();
+    internal->MethodByName(QStringLiteral("WriteLn"))->SetName(QStringLiteral("Other"));
+    loadBytes(without.scripter, calls);
+    const QString error = errorText([&] { without.scripter.Execute(); });
+    EXPECT_TRUE(error.contains(QStringLiteral("Error in loaded compiled code: Method \"")))
+        << qPrintable(error);
+    EXPECT_TRUE(error.contains(QStringLiteral(".WriteLn\" not registered"))) << qPrintable(error);
 }
 
 TEST(CompiledCode, SavedAfterARunAndThroughFilesGivesTheSameCode)
@@ -204,6 +216,60 @@ TEST(CompiledCode, SavedAfterARunAndThroughFilesGivesTheSameCode)
     second.capRecords();
     second.scripter.Execute();
     EXPECT_EQ(second.output, QStringLiteral("30\ncaught\nabc\n3\n"));
+}
+
+// Saving the code of a script never compiled compiles it first; the
+// device is emptied before the code goes in; a failed file save is one
+// internal error and leaves the file as it was.
+TEST(CompiledCode, SavingCompilesFirstReplacesTheDeviceContentAndReportsAFailedFile)
+{
+    auto runsTheProgram = [](const QByteArray& bytes) {
+        PascalHost loaded;
+        loadBytes(loaded.scripter, bytes);
+        loaded.capRecords();
+        loaded.scripter.Execute();
+        return loaded.output == QStringLiteral("30\ncaught\nabc\n3\n");
+    };
+    PascalHost host;
+    host.setSource(kProgram);
+    QBuffer buffer;
+    buffer.setData(QByteArray(100000, 'x'));
+    buffer.open(QIODevice::ReadWrite);
+    buffer.seek(50);
+    host.scripter.SaveCodeToStream(buffer);
+    EXPECT_TRUE(host.scripter.Compiled());
+    EXPECT_TRUE(runsTheProgram(buffer.data()));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("program.bin"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(100000, 'x'));
+        host.scripter.SaveCodeToStream(file);
+    }
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), buffer.data());
+    saved.close();
+
+    PascalHost fresh;
+    fresh.setSource(kProgram);
+    const QString again = dir.filePath(QStringLiteral("again.bin"));
+    fresh.scripter.SaveCodeToFile(again);
+    QFile written(again);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(runsTheProgram(written.readAll()));
+
+    const QString missingFolder = dir.filePath(QStringLiteral("missing/program.bin"));
+    EXPECT_EQ(errorText([&] { host.scripter.SaveCodeToFile(missingFolder); }),
+              QStringLiteral("INTERNAL ERROR\r\nUnable to save file ") + missingFolder);
+    PascalHost broken;
+    broken.setSource(QStringLiteral("begin WriteLn(; end."));
+    EXPECT_EQ(errorText([&] { broken.scripter.SaveCodeToFile(again); }),
+              QStringLiteral("INTERNAL ERROR\r\nUnable to save file ") + again);
+    ASSERT_TRUE(written.seek(0));
+    EXPECT_TRUE(runsTheProgram(written.readAll()));
 }
 
 // The code a load keeps for saving after binding: the stream's records as

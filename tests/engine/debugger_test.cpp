@@ -394,14 +394,45 @@ TEST(Debugger, LineBreaksArePlantedAgainAfterARecompile)
     EXPECT_EQ(breaks->Count(), 0);
 }
 
+// Expanding the positions again expands nothing: it only plants the
+// source-line breaks anew.
+TEST(Debugger, ASecondExpansionOnlyPlantsTheLineBreaksAgain)
+{
+    DebugHost h;
+    h.compile(kLoop);
+    h.scripter.SolveAbsoluteAddressing();
+    const pSimplifiedCode first = recordsOfLine(h.script(), 7).front();
+    const int32_t position = first->DebugInfo();
+    EXPECT_EQ(lineOf(first), 7);
+    h.script()->Breaks()->ToggleBreak(7);
+    EXPECT_EQ(first->OpCode, inBreakPoint);
+    h.machine()->BreakPoints()->Clear();   // the planted breakpoint goes
+    EXPECT_NE(first->OpCode, inBreakPoint);
+    EXPECT_TRUE(h.script()->Breaks()->Items(0)->BreakList().empty());
+    h.script()->ExpandDebugInfo(true);
+    EXPECT_EQ(first->OpCode, inBreakPoint);
+    EXPECT_EQ(h.script()->Breaks()->Items(0)->BreakList().size(), 1u);
+    EXPECT_EQ(h.runCompiled(), "12\n");
+    EXPECT_EQ(h.stops, (std::vector<int>{7}));
+    EXPECT_EQ(recordsOfLine(h.script(), 7).front()->DebugInfo(), position);
+}
+
 TEST(Debugger, HaltWhilePausedEndsTheRunAndANewRunWorks)
 {
     DebugHost h;
     h.compile(kLoop);
     h.scripter.DebugToggleBreakLine(13);
-    h.actions.push_back([&] { h.scripter.Halt(); });
+    QString refused;
+    h.actions.push_back([&] {
+        h.scripter.Halt();
+        // Until the halted run has ended, no new run starts.
+        refused = errorText([&] { h.scripter.ExecuteSubroutine(QStringLiteral("Inc2")); });
+    });
     EXPECT_EQ(h.runCompiled(), "");
     EXPECT_FALSE(h.scripter.Running());
+    EXPECT_TRUE(refused.contains(QStringLiteral(
+        "Script execution is being halted. A new execution can only start after the current execution finishes.")))
+        << qPrintable(refused);
     h.scripter.DebugToggleBreakLine(13);
     EXPECT_EQ(h.runCompiled(), "12\n");
 }
@@ -456,7 +487,7 @@ TEST(Debugger, WatchOfALocalAndAMachineWatchAcrossARecompile)
     // Not running: the collection compiles (compile error), the watch alone
     // runs (run-time error).
     mw->SetAlwaysCompile(true);
-    h.machine()->DebugWatches()->Evaluate(mw);
+    mw->FullEvaluate();   // the collection's Evaluate
     EXPECT_EQ(mw->WatchStatus(), wsCompileError);
     mw->Evaluate();
     EXPECT_EQ(mw->WatchStatus(), wsRuntimeError);
@@ -486,7 +517,7 @@ TEST(Debugger, InProcessExecuteNeedsARunningMachine)
               "INTERNAL ERROR\r\nScript is not running for debug");
     // While paused: runs in the paused routine and sees its variables.
     h.actions.push_back([&] {
-        h.scripter.InProcessExecute(QStringLiteral("WriteLn(s * 100)"));
+        EXPECT_TRUE(h.scripter.InProcessExecute(QStringLiteral("WriteLn(s * 100)")));
         h.resume();
     });
     h.scripter.DebugToggleBreakLine(13);
@@ -631,6 +662,12 @@ TEST(Debugger, UserInterfaceServicesOfTheMachine)
     EXPECT_EQ(value, "new");
     h.ui.InputAccepted = false;
     EXPECT_FALSE(m->DoInputQuery(QStringLiteral("c"), QStringLiteral("p"), value));
+    // The machine's debug hook is the scripter's.
+    EXPECT_TRUE(bool(m->OnDebugHook()));
+    int hooked = 0;
+    m->SetOnDebugHook([&](TObject* sender) { hooked += sender == &h.scripter; });
+    h.scripter.OnDebugHook(&h.scripter);
+    EXPECT_EQ(hooked, 1);
 }
 
 TEST(Debugger, WatchStatusesOutsideAPause)
@@ -1046,6 +1083,77 @@ TEST(Debugger, ErrorsPassingFinallyPartsAndRoutinesStopWhereTheyRun)
         expectStops(c);
 }
 
+// A break on a branch of a case stops before the branch runs, only when it
+// runs; line steps show the case line, the branch that runs and the line
+// after the case. The jump back of a while loop belongs to its test, as a
+// for loop's step does: a break after the loop stops once, when its line
+// runs.
+// The loop variable is t, which the stops show.
+const char* const kCaseInLoop =
+    "procedure Calculate;\n"        // 1
+    "var t, s: Integer;\n"          // 2
+    "begin\n"                       // 3
+    "  s := 0;\n"                   // 4
+    "  for t := 0 to 4 do\n"        // 5
+    "    case t of\n"               // 6
+    "      0: s := s + 1;\n"        // 7
+    "      1: s := s + 10;\n"       // 8
+    "      2, 3: s := s + 100;\n"   // 9
+    "    else\n"                    // 10
+    "      s := s + 1000;\n"        // 11
+    "    end;\n"                    // 12
+    "  WriteLn(s);\n"               // 13
+    "end;\n"                        // 14
+    "begin\n"                       // 15
+    "  Calculate;\n"                // 16
+    "end.";
+
+const char* const kBasicSelectInLoop =
+    "SUB Calculate\r\n"             // 1
+    "  DIM t, s\r\n"                // 2
+    "  s = 0\r\n"                   // 3
+    "  FOR t = 0 TO 4\r\n"          // 4
+    "    SELECT CASE t\r\n"         // 5
+    "      CASE 0\r\n"              // 6
+    "        s = s + 1\r\n"         // 7
+    "      CASE 1\r\n"              // 8
+    "        s = s + 10\r\n"        // 9
+    "      CASE 2, 3\r\n"           // 10
+    "        s = s + 100\r\n"       // 11
+    "      CASE ELSE\r\n"           // 12
+    "        s = s + 1000\r\n"      // 13
+    "    END SELECT\r\n"            // 14
+    "  NEXT\r\n"                    // 15
+    "  WriteLn(s)\r\n"              // 16
+    "END SUB\r\n"                   // 17
+    "Calculate\r\n";                // 18
+
+const char* const kWhileLoop =
+    "procedure Calculate;\n"        // 1
+    "var t: Integer;\n"             // 2
+    "begin\n"                       // 3
+    "  t := 0;\n"                   // 4
+    "  while t < 6 do\n"            // 5
+    "    t := t + 2;\n"             // 6
+    "  WriteLn(t);\n"               // 7
+    "end;\n"                        // 8
+    "begin\n"                       // 9
+    "  Calculate;\n"                // 10
+    "end.";
+
+const ForLoopCase kBranchCases[] = {
+    {"a break on a branch stops only in the pass that runs it", slPascal, kCaseInLoop, 8, 0, "", {"8:1"}, "1211\n"},
+    {"a break on a label list stops for each value it holds", slPascal, kCaseInLoop, 9, 0, "", {"9:2", "9:3"},
+     "1211\n"},
+    {"line steps go case line, branch, for line", slPascal, kCaseInLoop, 6, 0, "ooooooo",
+     {"6:0", "7:0", "5:0", "6:1", "8:1", "5:1", "6:2", "9:2"}, "1211\n"},
+    {"Basic: line steps go SELECT CASE line, branch, FOR line", slBasic, kBasicSelectInLoop, 5, 0, "ooooooo",
+     {"5:0", "7:0", "4:0", "5:1", "9:1", "4:1", "5:2", "11:2"}, "1211\n"},
+    {"a break after a while loop stops once, when its line runs", slPascal, kWhileLoop, 7, 0, "", {"7:6"}},
+    {"line steps go while line, body, while line, next line", slPascal, kWhileLoop, 6, 0, "oooooo",
+     {"6:0", "5:2", "6:2", "5:4", "6:4", "5:6", "7:6"}},
+};
+
 TEST(Debugger, ForLoopsStopAndStepOnTheirForLine)
 {
     for (const ForLoopCase& c : kForLoopCases)
@@ -1055,6 +1163,12 @@ TEST(Debugger, ForLoopsStopAndStepOnTheirForLine)
 TEST(Debugger, AnArrivalAtABreakpointLineStopsOnce)
 {
     for (const ForLoopCase& c : kArrivalCases)
+        expectStops(c);
+}
+
+TEST(Debugger, CaseBranchesAndLoopEndsStopWhereTheirLineRuns)
+{
+    for (const ForLoopCase& c : kBranchCases)
         expectStops(c);
 }
 
@@ -1098,12 +1212,11 @@ TEST(Debugger, BreakpointsInAnIntegerLoopStopOnEveryPass)
 }
 
 // A case statement's tests run as fused runs when nothing watches; the
-// debugger stops where the records of the tests are, as with every record
-// run on its own. A line's break is on its first record: on a label line
-// the test's push, on a line after a branch the jump to the case's end that
-// the branch ends with (its position is where the scan stood, at the next
-// label), on a branch the branch's first record.
-TEST(Debugger, BreakpointsAndStepsInACaseStopWhereItsTestsAre)
+// debugger stops as with every record run on its own. The tests belong to
+// the case line, so a break on a branch stops only when the branch is about
+// to run, a label alone on its line holds no record, and line steps go from
+// the case line to the branch that runs and on.
+TEST(Debugger, BreakpointsAndStepsInACaseStopOnTheBranchThatRuns)
 {
     const QString program = QStringLiteral("var i, s: Integer; name: string;\n"               // 1
                                            "begin\n"                                           // 2
@@ -1129,24 +1242,27 @@ TEST(Debugger, BreakpointsAndStepsInACaseStopWhereItsTestsAre)
         int line;
         std::vector<int> stops;
     } cases[] = {
-        {7, {7, 7, 7, 7}},       // the test of 1, every turn
-        {8, {8}},                // the jump after the first branch (i = 1)
-        {9, {9, 9}},             // the test of 3 (i = 3, 4)
+        {6, {6, 6, 6, 6}},       // the selection, every turn
+        {7, {7}},                // the branch of 1 (i = 1)
+        {8, {}},                 // a label alone: no record
+        {9, {9, 9}},             // the branch of 2 and 3 (i = 2, 3)
+        {10, {}},                // else alone: no record
         {11, {11}},              // the else branch (i = 4)
-        {15, {15, 15, 15, 15}},  // the test of 'a', every turn
-        {16, {}},                // the jump after the branch of 'a', never taken
+        {15, {}},                // the branch of 'a', never taken
+        {16, {16}},              // the branch of 'b' (i = 2)
     };
     for (bool hooked : {true, false}) {
         for (const auto& c : cases) {
             DebugHost h;
             h.compile(program);
             h.machine()->SetCallExecHookEvent(hooked);
-            ASSERT_NE(h.scripter.DebugToggleBreakLine(c.line), nullptr) << c.line;
+            const bool hasRecord = h.scripter.DebugToggleBreakLine(c.line) != nullptr;
+            EXPECT_EQ(hasRecord, c.line != 8 && c.line != 10) << c.line;
             EXPECT_EQ(h.runCompiled(), "2121\n") << c.line << ' ' << hooked;
             EXPECT_EQ(h.stops, c.stops) << c.line << ' ' << hooked;
         }
-        // Line steps from the string case of the first turn into the second:
-        // each test, the branch taken and the jump that ends it.
+        // Line steps from the string case of the first turn (no branch runs)
+        // into the third: the case line, the branch that runs, the next line.
         DebugHost h;
         h.compile(program);
         h.machine()->SetCallExecHookEvent(hooked);
@@ -1159,6 +1275,6 @@ TEST(Debugger, BreakpointsAndStepsInACaseStopWhereItsTestsAre)
                 h.actions.push_back([&h] { h.scripter.DebugStepOverLine(); });
         };
         EXPECT_EQ(h.runCompiled(), "2121\n") << hooked;
-        EXPECT_EQ(h.stops, (std::vector<int>{14, 15, 16, 4, 6, 7, 8, 9, 10, 13})) << hooked;
+        EXPECT_EQ(h.stops, (std::vector<int>{14, 4, 6, 9, 13, 14, 16, 4, 6, 9})) << hooked;
     }
 }

@@ -163,7 +163,7 @@ TEST(MachinePrograms, OperatorsFollowTheValueRules)
     }
 }
 
-TEST(MachinePrograms, IndexingErrors)
+TEST(MachinePrograms, IndexingErrorsAndTheRefusedUserFunctionRecord)
 {
     auto failure = [](const char* body) {
         return errorText([&] {
@@ -175,6 +175,7 @@ TEST(MachinePrograms, IndexingErrors)
                     .startsWith(QStringLiteral("RUNTIME ERROR\r\nString variable has only one dimension\r\nPosition: 4, 9")));
     EXPECT_TRUE(failure("pushint 5\n storevar 0\n pushint 1\n pushidxvar 0 1")
                     .contains(QStringLiteral("Variable is not an array")));
+    EXPECT_TRUE(failure("execfun").contains(QStringLiteral("Use methods instead of obsolete user functions")));
 }
 
 TEST(MachinePrograms, FoldedRecordsGiveTheResultOfThePairTheyReplace)
@@ -1049,20 +1050,26 @@ TEST_F(Machine, ExecHookFiresAfterEachRecord)
     EXPECT_EQ(hooks, 7);   // the global part (prepare, jump), then prepare, two pushes, add, ret
 }
 
-TEST(MachineScripter, ARunAskedOfAScriptWithoutMachineIsAnError)
+TEST(MachineScripter, ARoutineWithoutMachineRunsNothingAndAMainBlockIsAnError)
 {
     TatCustomScripter scripter;
     scripter.SetMachineClass(nullptr);
     TatScript* bare = scripter.Scripts()->Add();
     EXPECT_EQ(bare->VirtualMachine(), nullptr);
+    // A routine by a label whose script has no machine, or whose address
+    // names no script: nothing runs, the result stays unassigned.
+    const TVarRec none[] = {TVarRec(int32_t(1))};
+    for (const QString& label : {QStringLiteral("[%1]Foo").arg(quintptr(bare)), QStringLiteral("[0]F"),
+                                 QStringLiteral("[12345]F")}) {
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(scripter.ExecuteSubroutine(label, Variant::null()).vt(), varEmpty);
+        EXPECT_EQ(scripter.ExecuteSubroutineAsVariant(label, none).vt(), varEmpty);
+    }
+    scripter.SetCurrentScript(bare);
+    EXPECT_EQ(scripter.ExecuteSubroutine(QStringLiteral("Foo")).vt(), varEmpty);
+    EXPECT_FALSE(scripter.InProcessExecute(QStringLiteral("x := 1")));
     const QString noMachine = QStringLiteral(
         "INTERNAL ERROR\r\nVirtual Machine class not specified. Please add unit \"ScripterInit\" to the uses clause of your application");
-    EXPECT_EQ(errorText([&] {
-                  scripter.ExecuteSubroutine(QStringLiteral("[%1]Foo").arg(quintptr(bare)), Variant::null());
-              }),
-              noMachine);
-    EXPECT_EQ(errorText([&] { scripter.ExecuteSubroutine(QStringLiteral("[0]Foo")); }), noMachine);
-    scripter.SetCurrentScript(bare);
     EXPECT_EQ(errorText([&] { scripter.Execute(); }), noMachine);
     scripter.SetCurrentScript(nullptr);
     EXPECT_EQ(errorText([&] { scripter.Execute(); }), QStringLiteral("INTERNAL ERROR\r\nDefault script is not available"));

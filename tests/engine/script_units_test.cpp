@@ -250,4 +250,8 @@ TEST(ScripterPCode, StoredOnlyWhenAskedAndReadBack)
     EXPECT_EQ(second.output, QStringLiteral("stored\n"));
     second.scripter.Clear();
     EXPECT_TRUE(second.scripter.pcode().isEmpty());
+    // A source edit empties it too.
+    ASSERT_FALSE(first.scripter.pcode().isEmpty());
+    first.setSource(QStringLiteral("WriteLn('edited');"));
+    EXPECT_TRUE(first.scripter.pcode().isEmpty());
 }

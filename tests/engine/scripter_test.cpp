@@ -30,13 +30,14 @@ TEST(ScripterState, NewScripters)
     EXPECT_EQ(scripter.CurrentScript(), scripter.Scripts()->Items(0));
     EXPECT_EQ(scripter.CurrentScript()->ClassName(), QStringLiteral("TduViveroScript"));
     EXPECT_FALSE(scripter.Compiled());
+    EXPECT_TRUE(scripter.pcode().isEmpty());
     EXPECT_FALSE(scripter.Running());
     EXPECT_EQ(scripter.DefaultLanguage(), slPascal);
     EXPECT_TRUE(scripter.OptionExplicit());
     EXPECT_TRUE(scripter.ShortBooleanEval());
     EXPECT_FALSE(scripter.AllowDLLCalls());
-    // Library files only from the program's folder, and only when asked for.
-    EXPECT_EQ(scripter.LibOptions().SearchPath(), QStringList{QStringLiteral("$(APPDIR)")});
+    // Library files from the current and the program's folder, only when asked for.
+    EXPECT_EQ(scripter.LibOptions().SearchPath(), QStringList({"$(CURDIR)", "$(APPDIR)"}));
     EXPECT_FALSE(scripter.LibOptions().UseScriptFiles());
     // The global constants True and False.
     TatClass* internal = scripter.InternalInstance()->atClass();
@@ -68,6 +69,11 @@ TEST(ScripterState, AddScriptTakesTheLanguageAndKeepsTheCurrentScript)
     EXPECT_EQ(scripter.DefaultLanguage(), slBasic);
     EXPECT_EQ(scripter.AddScript(slPascal)->ClassName(), QStringLiteral("TduViveroScript"));
     EXPECT_EQ(scripter.CurrentScript()->ClassName(), QStringLiteral("TduViveroScript"));
+    // A script tells its destruction.
+    TObject* destroyed = nullptr;
+    added->OnDestroy = [&](TObject* sender) { destroyed = sender; };
+    scripter.Scripts()->Delete(added);
+    EXPECT_EQ(destroyed, added);
 }
 
 TEST(ScripterState, EventHandlerNames)
@@ -344,6 +350,8 @@ end.)"));
     Variant total(int32_t(5));
     scripter.ExecuteSubroutine(QStringLiteral("AddTo"), {TVarRec(&total), TVarRec(int32_t(3))});
     EXPECT_EQ(total.toInt64(), 8);
+    scripter.ExecuteSubroutineAsVariant(QStringLiteral("AddTo"), {TVarRec(&total), TVarRec(int32_t(4))});
+    EXPECT_EQ(total.toInt64(), 12);
 }
 
 TEST_F(Pascal, CompileErrorsCarryTheirPositionAndReachTheHandler)

@@ -331,11 +331,14 @@ TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)
     EXPECT_EQ(readScriptOf(original), before);
 }
 
-TEST_F(MainWindowTest, CreateVornMessageInsertsTheDialogsRowAndCancelInsertsNothing)
+TEST_F(MainWindowTest, CreateVornMessageOpensOverTheWindowInsertsItsRowAndCancelNothing)
 {
     TDlgNewBulkVornMessageRow dialog;
     DlgNewBulkVornMessageRow = &dialog;
     win->ActionControl();
+    // The dialog opens centred on the main window, wherever that stands.
+    win->setGeometry(40, 40, 520, 420);
+    QPoint dialogCentre;
     ASSERT_TRUE(win->LoadProject(exampleProject()));
     win->toolBox()->setCurrentIndex(3);
     QTableWidget* grid = win->debugProperties();
@@ -347,12 +350,14 @@ TEST_F(MainWindowTest, CreateVornMessageInsertsTheDialogsRowAndCancelInsertsNoth
         QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
         QTimer::singleShot(0, win.get(), [&] {
             ASSERT_TRUE(waitFor([&] { return dialog.isVisible(); }));
+            dialogCentre = dialog.frameGeometry().center();
             dialog.edtMessageTrue->selectAll();
             QTest::keyClicks(dialog.edtMessageTrue, QStringLiteral("Check the units"));
             QTest::mouseClick(ok ? dialog.btnOk : dialog.Button1, Qt::LeftButton);
         });
         ASSERT_TRUE(chooseMenuEntry(openContextMenu(grid), QStringLiteral("Create Vorn Message...")));
         EXPECT_EQ(dialog.propertyName, QStringLiteral("Units"));
+        EXPECT_LE((dialogCentre - win->frameGeometry().center()).manhattanLength(), 2);
         if (ok) {
             EXPECT_TRUE(memo().Line(1).startsWith(QLatin1String("['Units', "))) << memo().Line(1).toStdString();
             EXPECT_TRUE(memo().Line(1).contains(QLatin1String("'Check the units'"))) << memo().Line(1).toStdString();
@@ -479,12 +484,181 @@ TEST_F(MainWindowTest, WatchRowsAreAddedEditedDisabledAndDeletedWhilePaused)
     EXPECT_EQ(watchesLeft, 0);
 }
 
+// The watch list draws lines between its rows and its columns.
+TEST_F(MainWindowTest, TheWatchListHasGridLines)
+{
+    TVORNWatchListView* list = win->watchList();
+    EXPECT_TRUE(list->GridLines());
+    for (const char* expression : {"a", "b"}) {
+        TatScripterWatch* w = list->AddWatch();
+        w->SetExpression(QString::fromLatin1(expression));
+        list->RenderWatchItem(list->FindItemByWatch(w));
+    }
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitFor([list] { return list->isVisible(); }));
+    list->clearSelection();
+    const QRect firstRow = list->visualItemRect(list->topLevelItem(0));
+    const QPoint onLine(list->columnWidth(0) / 2, firstRow.bottom());
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    const QColor grid =
+        QColor::fromRgba(QRgb(list->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, list)));
+    EXPECT_EQ(list->viewport()->grab().toImage().pixelColor(onLine), grid);
+    list->SetGridLines(false);
+    EXPECT_NE(list->viewport()->grab().toImage().pixelColor(onLine), grid);
+}
+
+// What a watch's row shows: no run, the value, a failing expression, a
+// disabled watch.
+TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
+{
+    TVORNWatchListView* list = win->watchList();
+    const struct {
+        const char* expression;
+        bool enabled;
+        const char* paused;
+    } watches[] = {
+        {"n", true, "7"},
+        {"StrToInt('x')", true, "(runtime error on expression)"},
+        {"n", false, "(not evaluated)"},
+    };
+    for (const auto& w : watches) {
+        TatScripterWatch* watch = list->AddWatch();
+        watch->SetExpression(QString::fromLatin1(w.expression));
+        watch->SetEnabled(w.enabled);
+    }
+    auto values = [list] {
+        QStringList v;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            v << list->topLevelItem(i)->text(1);
+        return v;
+    };
+    list->UpdateList();
+    EXPECT_EQ(values(), (QStringList{QStringLiteral("(process not accessible)"), QStringLiteral("(process not accessible)"),
+                                     QStringLiteral("(not evaluated)")}));
+    setScript(QStringLiteral("function Calculate;\nvar n;\nbegin\n  n := 7;\n  vorn.LogString(n);\nend;"));
+    memo().SetCursor(0, 4);
+    key(Qt::Key_F5);
+    QStringList paused;
+    steps.push_back([&] {
+        list->UpdateList();
+        paused = values();
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    QStringList expected;
+    for (const auto& w : watches)
+        expected << QString::fromLatin1(w.paused);
+    EXPECT_EQ(paused, expected);
+}
+
+// A double click on a watch row edits its watch in the dialog.
+TEST_F(MainWindowTest, ADoubleClickOnAWatchRowEditsIt)
+{
+    TVORNWatchListView* list = win->watchList();
+    list->AddWatch()->SetExpression(QStringLiteral("a"));
+    list->UpdateList();
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitFor([list] { return list->isVisible(); }));
+    acceptNextDialog([](QDialog* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("b"));
+    });
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    doubleClick(list->viewport(), QPoint(list->columnWidth(0) + 10, row.center().y()));
+    EXPECT_EQ(scripter().Watches()->Items(0)->Expression(), QStringLiteral("b"));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("b"));
+}
+
+// The watch dialog also edits the machine's watches: OK adds one to the
+// list it was given, with the expression and the Enabled flag, and
+// evaluates it through that list; on a given watch it shows and changes
+// that one, and Cancel changes nothing.
+TEST(WatchDialog, MachineWatchesAreAddedAndEditedThroughTheirList)
+{
+    TatDebugWatches watches(nullptr);
+    auto edit = [](TfmWatchProperties& dlg, const QString& expression, bool toggleEnabled, bool ok) {
+        QTimer::singleShot(0, &dlg, [&dlg, expression, toggleEnabled, ok] {
+            dlg.edExpression->selectAll();
+            QTest::keyClicks(dlg.edExpression, expression);
+            if (toggleEnabled)
+                QTest::mouseClick(dlg.chEnabled, Qt::LeftButton, {}, QPoint(4, dlg.chEnabled->height() / 2));
+            QTest::keyClick(dlg.edExpression, ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        return dlg.exec();
+    };
+    {
+        TfmWatchProperties dlg;
+        dlg.SetDebugWatches(&watches);
+        EXPECT_EQ(dlg.WatchMode(), TfmWatchProperties::wmDebug);
+        EXPECT_TRUE(dlg.chEnabled->isChecked());
+        EXPECT_EQ(edit(dlg, QStringLiteral("x + 1"), false, true), QDialog::Accepted);
+        EXPECT_EQ(dlg.DebugWatch(), watches.Count() == 1 ? watches.Items(0) : nullptr);
+    }
+    ASSERT_EQ(watches.Count(), 1);
+    TatDebugWatch* w = watches.Items(0);
+    EXPECT_EQ(w->Expression(), QStringLiteral("x + 1"));
+    EXPECT_TRUE(w->Enabled());
+    // Evaluated: with no machine to run in, it does not compile.
+    EXPECT_EQ(w->WatchStatus(), wsCompileError);
+    for (const bool ok : {false, true}) {
+        TfmWatchProperties dlg;
+        dlg.SetDebugWatches(&watches);
+        dlg.SetDebugWatch(w);
+        EXPECT_EQ(dlg.edExpression->text(), QStringLiteral("x + 1"));
+        EXPECT_TRUE(dlg.chEnabled->isChecked());
+        edit(dlg, QStringLiteral("y"), true, ok);
+    }
+    ASSERT_EQ(watches.Count(), 1);
+    EXPECT_EQ(w->Expression(), QStringLiteral("y"));
+    EXPECT_FALSE(w->Enabled());
+}
+
+// After Delete the next row is current and selected, as in a list where
+// the keyboard goes on: Delete again removes it, Return edits the row that
+// follows; deleting the last row makes the new last row current.
+TEST_F(MainWindowTest, AfterDeleteInTheWatchListTheNextRowIsCurrent)
+{
+    TVORNWatchListView* list = win->watchList();
+    key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(focused(), list);
+    for (const char* expression : {"a", "b", "c", "d"}) {
+        acceptNextDialog([expression](QDialog* dlg) {
+            QTest::keyClicks(dlg->findChild<QLineEdit*>(QStringLiteral("edExpression")), QString::fromLatin1(expression));
+        });
+        press(Qt::Key_Insert);
+    }
+    auto rows = [list] {
+        QStringList captions;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            captions << list->topLevelItem(i)->text(0);
+        return captions;
+    };
+    ASSERT_EQ(rows(), (QStringList{"a", "b", "c", "d"}));
+    list->setFocus();
+    press(Qt::Key_End);
+    press(Qt::Key_Home);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(rows(), (QStringList{"c", "d"}));
+    QString edited;
+    acceptNextDialog([&edited](QDialog* dlg) { edited = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"))->text(); });
+    press(Qt::Key_Return);
+    EXPECT_EQ(edited, QStringLiteral("c"));
+    press(Qt::Key_End);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(scripter().Watches()->Count(), 0);
+}
+
 // The completion list after "vorn.": 200 pixels high, each entry with the
 // image of its kind, and the size the user gives it kept for the next time.
 TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSize)
 {
     setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
-    editor().CompletionDelay = 0;
+    memo().AutoCompletion.Delay = 0;
     editor::CompletionPopup* list = editor().Popup();
     memo().SetCursor(2, 2);
     editor().setFocus();
@@ -494,7 +668,7 @@ TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSiz
     // The second entry (not selected) starts with its kind's image.
     const QRect row = list->visualItemRect(list->item(1));
     const QImage shown = list->viewport()->grab().toImage();
-    const QImage image = list->KindImage(editor::CompletionPopup::KindCode(list->item(1)->text())).toImage();
+    const QImage image = list->KindImage(list->KindOf(1)).toImage();
     ASSERT_FALSE(image.isNull());
     int opaque = 0, same = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -520,12 +694,27 @@ TEST_F(MainWindowTest, TheCompletionListIs200HighWithTheKindImagesAndKeepsItsSiz
 TEST_F(MainWindowTest, ParameterHintShowsTheCalledRoutinesParameters)
 {
     setScript(QStringLiteral("function Calculate;\nbegin\n  \nend;"));
-    editor().CompletionDelay = 0;
+    memo().AutoCompletion.Delay = 0;
     memo().SetCursor(2, 2);
     editor().setFocus();
     QTest::keyClicks(&editor(), QStringLiteral("vorn.GetProperty("));
     ASSERT_TRUE(waitFor([this] { return editor().HintWindow() && editor().HintWindow()->isVisible(); }));
     EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("name: string")))
+        << editor().HintWindow()->text().toStdString();
+    // Once its time is up the hint goes, and it comes back with the next
+    // argument typed, that argument in bold.
+    press(Qt::Key_Escape);
+    QTest::keyClicks(&editor(), QStringLiteral("'a');"));
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    QTest::keyClicks(&editor(), QStringLiteral("vorn.TableLookup("));
+    ASSERT_TRUE(waitFor([this] { return editor().HintWindow()->isVisible(); }));
+    press(Qt::Key_Escape);
+    editor().HintTimer()->start(0);
+    ASSERT_TRUE(waitFor([this] { return !editor().HintWindow()->isVisible(); }));
+    QTest::keyClicks(&editor(), QStringLiteral("'rates', "));
+    ASSERT_TRUE(waitFor([this] { return editor().HintWindow()->isVisible(); }));
+    EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("<b>"))) << editor().HintWindow()->text().toStdString();
+    EXPECT_TRUE(editor().HintWindow()->text().contains(QLatin1String("key"), Qt::CaseInsensitive))
         << editor().HintWindow()->text().toStdString();
 }
 
@@ -561,4 +750,27 @@ TEST_F(MainWindowTest, MouseHintsShowTokensAndNothingForAPlainWord)
         const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
         EXPECT_EQ(shown, QString::fromLatin1(c.hint)) << "line " << c.line << ", column " << c.column;
     }
+}
+
+// The script editor as the main window sets it up: system selection colours,
+// a button-face gutter with numbers in window-text colour and a teal change
+// bar, the caret's block pair underlined in grey, no border, a white
+// completion list, and no dragging of the selection.
+TEST_F(MainWindowTest, TheScriptEditorLooksAsTheWindowSetsIt)
+{
+    const TScrCustomMemo& m = memo();
+    EXPECT_EQ(m.SelColor, editor::clHighlightText);
+    EXPECT_EQ(m.SelBkColor, editor::clHighlight);
+    EXPECT_EQ(m.BkColor, editor::clWindow);
+    EXPECT_EQ(m.Gutter.GutterColorTo, editor::clBtnFace);
+    EXPECT_EQ(m.Gutter.LineNumberTextColor, editor::clWindowText);
+    EXPECT_EQ(editor().ModifiedColor, editor::clTeal);
+    EXPECT_EQ(m.BlockLineColor, editor::clGray);
+    EXPECT_EQ(m.BorderStyle, editor::bsNone);
+    EXPECT_EQ(m.AutoCompletion.Color, editor::clWhite);
+    EXPECT_EQ(m.AutoCompletion.Height, 200);
+    EXPECT_TRUE(m.AutoCompletion.ShowImages);
+    EXPECT_TRUE(m.AutoCompletion.KeepLastSize);
+    EXPECT_TRUE(m.TrimTrailingSpaces);
+    EXPECT_FALSE(editor().DragAutomatic);
 }

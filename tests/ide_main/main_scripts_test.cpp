@@ -2,6 +2,7 @@
 // HandleState, the clipboard exchange of scripts and flags, the string-list
 // insertion, code completion; and the debug panels' options and grids.
 #include "main_fixture.h"
+#include "user_input.h"
 
 #include "editor/view/completionpopup.h"
 #include "ide/bulk_message_row_dialog.h"
@@ -220,6 +221,16 @@ TEST_F(MainWindowTest, CompletionAfterVornListsTheAccessorAndInsertsTheBareName)
     };
     EXPECT_TRUE(has(QStringLiteral("function GetProperty("))) << entries.join(u'|').toStdString();
     EXPECT_TRUE(has(QStringLiteral("procedure LogString("))) << entries.join(u'|').toStdString();
+    // the accessor's routines are methods of a host class, whatever their
+    // label says
+    auto kindOf = [&](const QString& prefix) {
+        for (int i = 0; i < popup->count(); ++i)
+            if (popup->item(i)->text().startsWith(prefix))
+                return popup->KindOf(i);
+        return -1;
+    };
+    EXPECT_EQ(kindOf(QStringLiteral("function GetProperty(")), editor::ckMethod);
+    EXPECT_EQ(kindOf(QStringLiteral("procedure LogString(")), editor::ckMethod);
     // Pick TableLookupDual: only its name goes in.
     for (int i = 0; i < popup->count(); ++i)
         if (popup->item(i)->text().contains(QLatin1String("TableLookupDual")))
@@ -227,6 +238,19 @@ TEST_F(MainWindowTest, CompletionAfterVornListsTheAccessorAndInsertsTheBareName)
     QTest::keyClick(&editor(), Qt::Key_Return);
     EXPECT_TRUE(memo().Line(1).startsWith(QLatin1String("  VORN.TableLookupDual"))) << memo().Line(1).toStdString();
     EXPECT_FALSE(memo().Line(1).contains(u':'));
+    // A script's own routines are functions and procedures.
+    editor().HideCompletion();
+    setScript(QStringLiteral("function Twice: Integer;\nbegin\nend;\nprocedure Note;\nbegin\nend;\n"
+                             "begin\n  \nend."));
+    memo().SetCursor(2, 7);
+    editor().ShowAutoCompletion(false, 0, 0);
+    ASSERT_TRUE(popup->isVisible());
+    entries.clear();
+    for (int i = 0; i < popup->count(); ++i)
+        entries << popup->item(i)->text();
+    EXPECT_EQ(kindOf(QStringLiteral("function Twice")), editor::ckFunction) << entries.join(u'|').toStdString();
+    EXPECT_EQ(kindOf(QStringLiteral("procedure Note")), editor::ckProcedure) << entries.join(u'|').toStdString();
+    editor().HideCompletion();
     // The fixed word list: no constructors or destructors, sorted ignoring case.
     const QStringList& words = win->completionWords();
     EXPECT_FALSE(words.contains(QStringLiteral("Create"), Qt::CaseInsensitive));
@@ -271,10 +295,14 @@ TEST_F(MainWindowTest, DebugOptionsAndGridEditsChangeTheProject)
     EXPECT_TRUE(p.isChanged);
 
     // A number takes a number; a text that is no number keeps the value.
+    // A value the user typed is unsaved work: the project is marked changed,
+    // so that closing offers to save it.
     win->action(QStringLiteral("acEditSelectedProperty"))->trigger();
     const int units = rowOf(grid, QStringLiteral("Units"));
+    p.isChanged = false;
     grid->item(units, 1)->setText(QStringLiteral("5"));
     EXPECT_EQ((*p.areaItemData.find(QStringLiteral("Units")))->valueDouble, 5.0);
+    EXPECT_TRUE(p.isChanged);
     ModalAnswer box;
     answerNextBox(QMessageBox::Ok, &box);
     grid->item(units, 1)->setText(QStringLiteral("many"));
@@ -296,6 +324,127 @@ TEST_F(MainWindowTest, DebugOptionsAndGridEditsChangeTheProject)
     grid->setCurrentCell(rowOf(grid, QStringLiteral("Units")), 0);
     win->execute(QStringLiteral("acUseSelectedProperty"));
     EXPECT_EQ(memo().Line(1), QStringLiteral("VORN.GetProperty('Units')"));
+}
+
+// The Available Properties list the item's values, then the existing
+// item's (with showExistingItem), the default file data, the basic file
+// data (with either import flag) and the complete file data (with its own
+// flag), each section sorted; a key of two maps shows in both sections.
+// The option boxes refill the grid at once and mark the project changed.
+TEST_F(MainWindowTest, AvailablePropertiesShowTheSectionsTheOptionsChoose)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    TProject& p = *win->currentProject();
+    auto fill = [](TResultMap& map, std::initializer_list<const char*> keys) {
+        map.clear();
+        for (const char* key : keys) {
+            auto value = std::make_shared<TResult>();
+            value->dataType = rdtString;
+            map.set(QString::fromLatin1(key), value);
+        }
+    };
+    fill(p.areaItemData, {"b", "A"});
+    fill(p.existingAreaItemData, {"Existing.x"});
+    fill(p.defaultFileData, {"d2", "d1"});
+    fill(p.basicFileData, {"bas"});
+    fill(p.completeFileData, {"com", "b"});
+    win->FillDebugProperties();
+    win->toolBox()->setCurrentIndex(3);
+    QListWidget* options = win->debugOptions();
+    auto tick = [options](int index) {
+        options->scrollToItem(options->item(index));
+        const QRect r = options->visualItemRect(options->item(index));
+        QTest::mouseClick(options->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 8, r.center().y()));
+    };
+    auto keys = [this] {
+        QStringList k;
+        for (int r = 0; r < win->debugProperties()->rowCount(); ++r)
+            k << win->debugProperties()->item(r, 0)->text();
+        return k.join(u' ');
+    };
+    EXPECT_EQ(keys(), QStringLiteral("A b d1 d2"));
+    tick(11);  // showExistingItem
+    EXPECT_EQ(keys(), QStringLiteral("A b Existing.x d1 d2"));
+    tick(1);  // importCompleteFileData
+    EXPECT_EQ(keys(), QStringLiteral("A b Existing.x d1 d2 bas b com"));
+    p.isChanged = false;
+    tick(11);
+    EXPECT_EQ(keys(), QStringLiteral("A b d1 d2 bas b com"));
+    EXPECT_FALSE(p.showExistingItem);
+    EXPECT_TRUE(p.isChanged);
+    tick(1);
+    tick(0);  // importBasicFileData
+    EXPECT_EQ(keys(), QStringLiteral("A b d1 d2 bas"));
+}
+
+// Use as Get and Use as Set on a stored expressions key of the Available
+// Properties (spelled "Internal.SExpressions...", it stays in that grid):
+// an empty value and one without a script only say so, and Set refuses the
+// key; one with a script replaces an edited script after the question, with
+// its two import flags.
+TEST_F(MainWindowTest, UseAsGetAndSetOnStoredExpressions)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    TProject& p = *win->currentProject();
+    auto text = [](const char* value) {
+        auto r = std::make_shared<TResult>();
+        r->dataType = rdtString;
+        r->valueString = QString::fromLatin1(value);
+        return r;
+    };
+    p.areaItemData.set(QStringLiteral("Internal.SExpressionsA"), text(""));
+    p.areaItemData.set(QStringLiteral("Internal.SExpressionsB"), text(R"({"_expressions":[]})"));
+    p.areaItemData.set(QStringLiteral("Internal.SExpressionsC"),
+                       text(R"({"importCompleteFileData":true,"_scriptExpressions":[{"script":"begin\r\nend."}]})"));
+    win->FillDebugProperties();
+    win->toolBox()->setCurrentIndex(3);
+    QTableWidget* grid = win->debugProperties();
+    auto use = [&](const char* key, const char* entry, QMessageBox::StandardButton answer) {
+        ModalAnswer box;
+        answerNextBox(answer, &box);
+        grid->setFocus();
+        grid->setCurrentCell(rowOf(grid, QString::fromLatin1(key)), 0);
+        EXPECT_TRUE(chooseMenuEntry(openContextMenu(grid), QString::fromLatin1(entry))) << key << entry;
+        win->activateWindow();
+        QApplication::setActiveWindow(win.get());
+        return box.text;
+    };
+    setScript(QStringLiteral("begin\nend."));
+    QTest::keyClicks(&editor(), QStringLiteral("// mine "));
+    const QString edited = memo().Text();
+    EXPECT_EQ(use("Internal.SExpressionsA", "Use as Get", QMessageBox::Ok),
+              QStringLiteral("The selected SExpressions is empty."));
+    EXPECT_EQ(use("Internal.SExpressionsB", "Use as Get", QMessageBox::Ok),
+              QStringLiteral("The selected SExpressions does not contain script data."));
+    EXPECT_EQ(use("Internal.SExpressionsC", "Use as Set", QMessageBox::Ok), QStringLiteral("SExpressions cannot be set."));
+    const QString question =
+        QStringLiteral("The current script is modified.\nDo you want to overwrite it with the sexpression script?");
+    EXPECT_EQ(use("Internal.SExpressionsC", "Use as Get", QMessageBox::Cancel), question);
+    EXPECT_EQ(memo().Text(), edited);
+    EXPECT_FALSE(p.importCompleteFileData);
+    EXPECT_EQ(use("Internal.SExpressionsC", "Use as Get", QMessageBox::Yes), question);
+    EXPECT_EQ(memoLines(memo()), (QStringList{QStringLiteral("begin"), QStringLiteral("end.")}));
+    EXPECT_TRUE(p.importCompleteFileData);
+    EXPECT_EQ(win->debugOptions()->item(1)->checkState(), Qt::Checked);
+}
+
+// A row the grid shows for a key of no shown map (a script set a value of
+// the area, which the grid then lists): an edit of it changes nothing and
+// says so in the log.
+TEST_F(MainWindowTest, AnEditedRowOfNoShownMapLogsInvalidData)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    TProject& p = *win->currentProject();
+    setScript(QStringLiteral("function Calculate;\nbegin\n  vorn.SetProperty('Area.Name', 'Hall');\nend;"));
+    key(Qt::Key_F9);
+    QTableWidget* grid = win->debugProperties();
+    const int row = rowOf(grid, QStringLiteral("Area.Name"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(grid->item(row, 1)->text(), QStringLiteral("Hall"));
+    win->action(QStringLiteral("acEditSelectedProperty"))->trigger();
+    grid->item(row, 1)->setText(QStringLiteral("Lobby"));
+    EXPECT_EQ(logLines(*win).value(logLines(*win).size() - 1), QStringLiteral("Invalid Data in Properties"));
+    EXPECT_EQ((*p.areaData.find(QStringLiteral("Area.Name")))->valueString, QStringLiteral("Hall"));
 }
 
 TEST_F(MainWindowTest, PropertyPopupsOpenTheirToolWindows)

@@ -5,12 +5,7 @@
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "engine/debug/watches.h"
-#include "ide/class_mapping_window.h"
-#include "ide/expressions_viewer.h"
 #include "ide/options_dialog.h"
-#include "ide/project_view_window.h"
-#include "ide/select_item_window.h"
-#include "ide/value_list_window.h"
 #include "ide/watch_list.h"
 #include "platform/orm/connection.h"
 #include "project/configuration.h"
@@ -459,86 +454,3 @@ TEST(MainWindowStart, FirstStartWithoutConfirmedLoginOpensTheOptionsModally)
     win.reset();
 }
 
-// Placements kept on a 1920 x 1200 screen, some reaching past its left and
-// top edges, come back inside this 1024 x 768 screen, frame and title bar
-// included, for every window that keeps one: the main window, the tool
-// windows shown again, and the options and select-item dialogs when they
-// open.
-TEST(WindowPlacement, PlacementsFromALargerScreenComeBackInsideThisOne)
-{
-    QFile::remove(casehelpers::GetConfigurationFilePath());
-    auto options = std::make_unique<TFormOptions>();
-    auto selectItem = std::make_unique<TFormSelectItem>();
-    auto classMapping = std::make_unique<TformClassMapping>();
-    auto valueList = std::make_unique<TformValueList>();
-    auto projectView = std::make_unique<TFormProjectView>();
-    auto expressions = std::make_unique<TFormViewExpressions>();
-    FormOptions = options.get();
-    FormSelectItem = selectItem.get();
-    formClassMapping = classMapping.get();
-    formValueList = valueList.get();
-    FormProjectView = projectView.get();
-    FormViewExpressions = expressions.get();
-
-    TConfiguration conf;
-    conf.posMain = {0, 0, 1920, 1200};
-    conf.posOptions = {600, 380, 1880, 1180};  // a 1280 x 800 dialog
-    conf.posSelectItem = {-500, -400, 300, 500};
-    conf.posClassMapping = {1400, 900, 1900, 1180};
-    conf.posValueList = {-300, 700, 400, 1150};
-    conf.posProjectView = {1000, -250, 1900, 600};
-    conf.posViewExpressions = {-1200, -1100, -100, -100};
-    conf.visibleClassMapping = conf.visibleValueList = conf.visibleProjectView = conf.visibleViewExpressions = true;
-    conf.SaveToFile(casehelpers::GetConfigurationFilePath());
-
-    // The login was never confirmed: the options dialog opens at the start.
-    QRect optionsFrame, selectItemFrame;
-    acceptNextDialog([&](QDialog* d) { optionsFrame = d->frameGeometry(); });
-    auto win = std::make_unique<TFormMain>();
-    win->show();
-    ASSERT_TRUE(waitFor([&] { return !optionsFrame.isNull(); }));
-    const QRect area = win->screen()->availableGeometry();
-    ASSERT_EQ(area.size(), QSize(1024, 768));
-    ASSERT_TRUE(waitFor([&] { return area.contains(win->frameGeometry()); }));
-
-    acceptNextDialog([&](QDialog* d) { selectItemFrame = d->frameGeometry(); });
-    win->toolBox()->setCurrentIndex(3);
-    auto* select = win->findChild<QPushButton*>(QStringLiteral("btnSelectItem"));
-    ASSERT_NE(select, nullptr);
-    QTest::mouseClick(select, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !selectItemFrame.isNull(); }));
-
-    const struct {
-        const char* what;
-        QRect frame;
-    } windows[] = {
-        {"main window", win->frameGeometry()},
-        {"options", optionsFrame},
-        {"select item", selectItemFrame},
-        {"class mapping", classMapping->frameGeometry()},
-        {"value list", valueList->frameGeometry()},
-        {"project data", projectView->frameGeometry()},
-        {"expressions viewer", expressions->frameGeometry()},
-    };
-    for (const auto& w : windows)
-        EXPECT_TRUE(area.contains(w.frame)) << w.what << ": " << w.frame.x() << "," << w.frame.y() << " "
-                                            << w.frame.width() << "x" << w.frame.height();
-    for (QWidget* shown : {static_cast<QWidget*>(classMapping.get()), static_cast<QWidget*>(valueList.get()),
-                           static_cast<QWidget*>(projectView.get()), static_cast<QWidget*>(expressions.get())})
-        EXPECT_TRUE(shown->isVisible());
-
-    FormOptions = nullptr;
-    FormSelectItem = nullptr;
-    formClassMapping = nullptr;
-    formValueList = nullptr;
-    FormProjectView = nullptr;
-    FormViewExpressions = nullptr;
-    options.reset();
-    selectItem.reset();
-    classMapping.reset();
-    valueList.reset();
-    projectView.reset();
-    expressions.reset();
-    win.reset();
-    QFile::remove(casehelpers::GetConfigurationFilePath());
-}

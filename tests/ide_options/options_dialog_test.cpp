@@ -11,11 +11,14 @@
 #include "sync/application.h"
 #include "sync/local_database.h"
 #include "sync/sync_support.h"
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstring>
@@ -249,6 +252,41 @@ TEST_F(OptionsDialog, FirstRunRecordsTheSyncAndTheNextRunTakesListA)
                            {"Disconnecting from server...", "Disconnected from server"}},
                           false));
     EXPECT_EQ(portal.count(QStringLiteral("FileActivities/Activity")), 0);
+}
+
+// Once a run has finished, Return starts no other: not on the tab header
+// (where it does nothing), and not in an edit, where the default button is
+// then Done.
+TEST_F(OptionsDialog, AfterARunReturnStartsNoOtherRun)
+{
+    dialog->show();
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog.get());
+    typeLogin(QStringLiteral("alice"), kPassword, portal.url());
+    dialog->btnConnect->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog->btnConnect, Qt::Key_Space);
+    ASSERT_NE(dialog->SyncEngine(), nullptr);
+    dialog->SyncEngine()->WaitForDone();
+    ASSERT_TRUE(dialog->btnConnect->isEnabled());
+    const auto runs = [this] { return memo().count(QStringLiteral("User: alice")); };
+    ASSERT_EQ(runs(), 1);
+
+    // Back to the tab header with Shift+Tab, then Return.
+    QTabBar* header = dialog->PageControl1->tabBar();
+    for (int i = 0; i < 8 && QApplication::focusWidget() != header; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), header);
+    QTest::keyClick(header, Qt::Key_Return);
+    EXPECT_FALSE(dialog->SyncRunning());
+    EXPECT_TRUE(dialog->isVisible());
+
+    dialog->edtUser->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog->edtUser, Qt::Key_Return);
+    EXPECT_FALSE(dialog->SyncRunning());
+    EXPECT_FALSE(dialog->isVisible());
+    if (dialog->SyncRunning())
+        dialog->SyncEngine()->WaitForDone();
+    EXPECT_EQ(runs(), 1);
 }
 
 TEST_F(OptionsDialog, WrongPasswordGivesTheFailureReport)

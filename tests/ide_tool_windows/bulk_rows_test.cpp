@@ -147,7 +147,10 @@ TEST(BulkRows, TheMessageDialogsNoteCanBeReadToItsLastLine)
     bool readable = false, unscrolled = false;
     QRect lastLine, viewport;
     showAndDrive(dialog, QStringLiteral("P"), [&] {
-        readable = note->isEnabled() && note->isReadOnly();
+        // Disabled, it is drawn in the info colours all the same.
+        const QPalette p = note->palette();
+        readable = !note->isEnabled() && p.color(QPalette::Disabled, QPalette::Text) == p.color(QPalette::ToolTipText)
+                   && p.color(QPalette::Disabled, QPalette::Base) == p.color(QPalette::ToolTipBase);
         unscrolled = note->verticalScrollBar()->value() == 0 && note->horizontalScrollBar()->value() == 0;
         // The last line from its first character to the end of the text.
         QTextCursor c(note->document()->lastBlock());
@@ -204,7 +207,7 @@ TEST(BulkRows, ChoicesStayAndCancelKeepsTheLastRow)
 }
 
 // Tab goes through the controls as the dialog shows them, from top to
-// bottom and round to the first; the note passes Tab on.
+// bottom and round to the first; the note's disabled panel is no stop.
 TEST(BulkRows, TabFollowsTheLayoutFromTopToBottom)
 {
     TDlgNewBulkValidationRow validation;
@@ -222,8 +225,7 @@ TEST(BulkRows, TabFollowsTheLayoutFromTopToBottom)
           {validation.cbVisibilityFalse, "false visibility"}, {validation.edtValue, "compare value"},
           {validation.btnOk, "Ok"}, {validation.Button1, "Cancel"}, {validation.cbOperation, "operation"}}},
         {&message,
-         {{message.cbOperation, "operation"}, {message.edtMessageTrue, "message"}, {message.Memo1, "note"},
-          {message.edtValue, "compare value"}, {message.btnOk, "Ok"}, {message.Button1, "Cancel"},
+         {{message.cbOperation, "operation"}, {message.edtMessageTrue, "message"}, {message.edtValue, "compare value"}, {message.btnOk, "Ok"}, {message.Button1, "Cancel"},
           {message.cbOperation, "operation"}}},
     };
     const QString note = message.Memo1->toPlainText();

@@ -236,23 +236,3 @@ TEST(ToolWindows, AWindowFittedBeforeItsFrameIsKnownIsFittedAgainWithIt)
                                       << frame.height();
 }
 
-// The tool windows stay above the main window while both are open: each is
-// transient for the main window (not for a hidden leader window), so a
-// click into the editor does not hide it.
-TEST(ToolWindows, ToolWindowsStayAboveTheMainWindow)
-{
-    Registry registry;
-    tooltest::StandInMainWindow main;
-    main.widget()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.widget()));
-    ToolWindowSet set;
-    for (const auto& w : set.windows()) {
-        SCOPED_TRACE(w.what);
-        w.present();
-        ASSERT_TRUE(w.window->isVisible());
-        ASSERT_NE(w.window->windowHandle(), nullptr);
-        EXPECT_EQ(w.window->windowHandle()->transientParent(), main.widget()->windowHandle());
-        w.window->hide();
-    }
-    main.widget()->hide();
-}

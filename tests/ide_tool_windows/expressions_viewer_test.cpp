@@ -180,3 +180,24 @@ TEST_F(ExpressionsViewer, PuttingTheScriptAndTheFlagsIntoTheMainWindow)
     EXPECT_FALSE(project().evaluateOnItemInfoClose);
     EXPECT_EQ(main.fillDebugPropertiesCalls, 2);
 }
+
+// The converted script's editor as its form sets it up: a light border, a
+// white gutter with grey numbers in a smaller font, navy selection, the
+// completion list in a larger font, block words as the main window's.
+TEST_F(ExpressionsViewer, TheEditorLooksAsItsFormSetsIt)
+{
+    viewer.show();
+    const TScrCustomMemo& m = viewer.ScrMemo1->Memo();
+    EXPECT_EQ(m.BorderStyle, editor::bsSingle);
+    EXPECT_EQ(m.BorderColor, editor::TColor(0xA3A3A3));
+    EXPECT_EQ(m.GutterBorderColor, editor::TColor(0xA3A3A3));
+    EXPECT_EQ(m.Gutter.GutterColor, editor::clWhite);
+    EXPECT_EQ(m.Gutter.LineNumberTextColor, editor::TColor(0x3B3B3B));
+    EXPECT_EQ(m.Gutter.Font.Size, 9);
+    EXPECT_EQ(m.SelColor, editor::clWhite);
+    EXPECT_EQ(m.SelBkColor, editor::clNavy);
+    EXPECT_EQ(m.AutoCompletion.Font.Size, 11);
+    EXPECT_EQ(m.AutoCompletion.StartToken, QStringLiteral("(."));
+    ASSERT_TRUE(m.SyntaxStyles());
+    EXPECT_EQ(m.SyntaxStyles()->BlockStart, QStringLiteral("begin,try,case,class,record,interface"));
+}

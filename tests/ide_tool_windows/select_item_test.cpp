@@ -346,8 +346,8 @@ TEST_F(SelectItem, TheCatalogFollowsEachChangeOfTheSearchText)
 }
 
 // The catalog list follows the keyboard: the arrows move the choice and
-// the preview, and Return or Ok takes the highlighted entry, also after a
-// click on another one.
+// the preview (Tab into the list chooses nothing), and Return or Ok takes
+// the highlighted entry, also after a click on another one.
 TEST_F(SelectItem, TheCatalogListFollowsTheKeyboard)
 {
     const struct {
@@ -361,10 +361,11 @@ TEST_F(SelectItem, TheCatalogListFollowsTheKeyboard)
              t.dialog.activateWindow();
              QApplication::setActiveWindow(&t.dialog);
              t.dialog.edtSearchText->setFocus(Qt::TabFocusReason);
-             // Into the list: its first entry is highlighted and chosen.
+             // Into the list: nothing is chosen until an arrow moves.
              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
              ASSERT_EQ(QApplication::focusWidget(), t.dialog.slFromCatalog);
-             EXPECT_EQ(tooltest::GridRows(t.dialog.vleDetails).value(QStringLiteral("Internal.Name")), cooler);
+             EXPECT_TRUE(tooltest::GridRows(t.dialog.vleDetails).isEmpty());
+             EXPECT_EQ(t.dialog.selectedItem, nullptr);
              for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
                  QTest::keyClick(QApplication::focusWidget(), k);
              EXPECT_EQ(tooltest::GridRows(t.dialog.vleDetails).value(QStringLiteral("Internal.Name")), tower);
@@ -391,5 +392,63 @@ TEST_F(SelectItem, TheCatalogListFollowsTheKeyboard)
         ASSERT_EQ(result, QDialog::Accepted);
         ASSERT_EQ(dialog.selectedItem, &project.areaItemTempData);
         EXPECT_EQ((*dialog.selectedItem->find(QStringLiteral("Internal.Name")))->valueString, c.chosen);
+    }
+}
+
+// A list chooses only when the user moves in it: neither Tab into it nor
+// the focus it gets back when the dialog opens again after a choice made
+// with Return chooses an entry, so Return then keeps the earlier choice
+// (Ok without a selection changes nothing).
+TEST_F(SelectItem, TheFocusComingIntoAListChoosesNothing)
+{
+    const struct {
+        const char* what;
+        int page;
+        QAbstractItemView* list;
+        QWidget* before;  // Tab from here goes into the list
+        QString second;   // the list's second entry
+    } cases[] = {
+        {"project items", 0, dialog.lbProjectItems, dialog.PageControl1->tabBar(), QString()},
+        {"catalog", 1, dialog.slFromCatalog, dialog.edtSearchText, tower},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto chosenName = [&] {
+            return dialog.selectedItem ? (*dialog.selectedItem->find(QStringLiteral("Internal.Name")))->valueString
+                                       : QString();
+        };
+        QString chosen;
+        ASSERT_EQ(present([&] {
+                      openPage(c.page);
+                      dialog.activateWindow();
+                      QApplication::setActiveWindow(&dialog);
+                      c.before->setFocus(Qt::TabFocusReason);
+                      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                      ASSERT_EQ(QApplication::focusWidget(), c.list);
+                      EXPECT_TRUE(tooltest::GridRows(dialog.vleDetails).isEmpty());
+                      EXPECT_EQ(dialog.selectedItem, nullptr);
+                      QTest::keyClick(c.list, Qt::Key_Down);
+                      chosen = chosenName();
+                      EXPECT_FALSE(chosen.isEmpty());
+                      EXPECT_EQ(tooltest::GridRows(dialog.vleDetails).value(QStringLiteral("Internal.Name")), chosen);
+                      QTest::keyClick(c.list, Qt::Key_Return);
+                  }),
+                  QDialog::Accepted);
+        EXPECT_EQ(chosenName(), chosen);
+        if (!c.second.isEmpty()) {
+            EXPECT_EQ(chosen, c.second);
+        }
+        // Opened again: the list gets the focus back, as the window system
+        // gives it to the dialog's last focused control, and nothing is
+        // chosen.
+        ASSERT_EQ(present([&] {
+                      dialog.activateWindow();
+                      QApplication::setActiveWindow(&dialog);
+                      c.list->setFocus(Qt::ActiveWindowFocusReason);
+                      EXPECT_TRUE(tooltest::GridRows(dialog.vleDetails).isEmpty());
+                      QTest::keyClick(c.list, Qt::Key_Return);
+                  }),
+                  QDialog::Accepted);
+        EXPECT_EQ(dialog.selectedItem, nullptr);
     }
 }

@@ -293,8 +293,17 @@ TEST(GeneralRoutines, InterpretRunsInsideTheRunningRoutine)
     EXPECT_EQ(s.run("procedure P;\nvar x: Integer;\nbegin\n  x := 2;\n  Interpret('x := x * 21');\n"
                     "  WriteLn(x);\nend;\nbegin\n  P;\nend."),
               "42\n");
+    // A syntax error of the text is a compile error, not a run-time one.
     const auto f = s.failure("begin\n  Interpret('x := ');\nend.");
     EXPECT_EQ(f.className, "EatCompileError");
+    EXPECT_TRUE(f.message.startsWith("Syntax error")) << f.message.toStdString();
+    EXPECT_TRUE(f.message.contains(".\r\nSource position: ")) << f.message.toStdString();
+    EXPECT_FALSE(f.message.contains("RUNTIME ERROR")) << f.message.toStdString();
+    EXPECT_EQ(s.scripter.LastExceptionClassName(), "EatCompileError");
+    // Inside a try block the script handles it like any other error.
+    EXPECT_EQ(s.run("begin\n  try\n    Interpret('x := ');\n  except\n    WriteLn(LastExceptionClassName);\n"
+                    "  end;\nend."),
+              "EatCompileError\n");
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The property list: an object's published properties as a tree of
 // entries read and written as text.
 #include "engine/compiler/script.h"
+#include "engine/host/component.h"
 #include "engine/host/event_bridge.h"
 #include "engine/host/rtti_dispatch.h"
 #include "engine/values.h"
@@ -79,6 +80,39 @@ public:
     int Count() const { return 3; }
 };
 
+// Components: a host form with named parts of two classes and a menu item.
+class TPlPart : public TComponent {
+    VORN_CLASS(TPlPart)
+public:
+    using TComponent::TComponent;
+    int Size = 1;
+};
+
+class TPlOther : public TComponent {
+    VORN_CLASS(TPlOther)
+public:
+    using TComponent::TComponent;
+};
+
+// Named as the menu-item class of script forms, which this program does
+// not link.
+class TMenuItem : public TComponent {
+    VORN_CLASS(TMenuItem)
+public:
+    using TComponent::TComponent;
+};
+
+class TPlHost : public TComponent {
+    VORN_CLASS(TPlHost)
+public:
+    using TComponent::TComponent;
+    TPlPart* Partner = nullptr;
+    TMenuItem* WindowMenu = nullptr;
+    TMenuItem* Menu = nullptr;
+    TPlFont* Font = &OwnFont;
+    TPlFont OwnFont;
+};
+
 namespace {
 const rtti::TypeInfo* modalResultType()
 {
@@ -116,6 +150,22 @@ VORN_RTTI_CLASS(TPlGauge, TPlWidget)
     cls.property("Ratio", &TPlGauge::Ratio, &TPlGauge::Ratio).published();
     cls.property("Mark", &TPlGauge::Mark, &TPlGauge::Mark).published();
     cls.property("Count", &TPlGauge::Count).published();
+}
+
+VORN_RTTI_CLASS(TPlPart, TComponent)
+{
+    cls.property("Size", &TPlPart::Size, &TPlPart::Size).published();
+}
+
+VORN_RTTI_CLASS(TPlOther, TComponent) {}
+VORN_RTTI_CLASS(TMenuItem, TComponent) {}
+
+VORN_RTTI_CLASS(TPlHost, TComponent)
+{
+    cls.property("Partner", &TPlHost::Partner, &TPlHost::Partner).published();
+    cls.property("WindowMenu", &TPlHost::WindowMenu, &TPlHost::WindowMenu).published();
+    cls.property("Menu", &TPlHost::Menu, &TPlHost::Menu).published();
+    cls.property("Font", &TPlHost::Font, &TPlHost::Font).published();
 }
 
 VORN_RTTI_CLASS(TPlButton, TPlWidget)
@@ -249,6 +299,57 @@ TEST_F(PropertyList, ObjectTextsGoThroughTheLiveObjectRegistry)
               QStringLiteral("Invalid property value. Invalid class typecast"));
     next->SetStringValue(QStringLiteral("0"));
     EXPECT_EQ(widget.Next, nullptr);
+}
+
+TEST(PropertyListComponents, AComponentIsNamedAmongTheRootsComponents)
+{
+    TPlHost host;
+    auto* partA = new TPlPart(&host);
+    partA->SetName(QStringLiteral("HostA"));
+    (new TPlOther(&host))->SetName(QStringLiteral("HostB"));
+    new TPlPart(&host);  // unnamed
+    auto* win = new TMenuItem(&host);
+    win->SetName(QStringLiteral("Win"));
+    TPropertyList list;
+    list.SetRoot(&host);
+    list.SetInstance(&host);
+    TProperty* partner = list.FindProperty(QStringLiteral("Partner"));
+    ASSERT_NE(partner, nullptr);
+
+    EXPECT_EQ(partner->GetStringValue(), QStringLiteral("0"));
+    EXPECT_EQ(partner->DisplayValue(), QString());
+    partner->SetStringValue(QStringLiteral("hosta"));
+    EXPECT_EQ(host.Partner, partA);
+    EXPECT_EQ(partner->GetStringValue(), QStringLiteral("HostA"));
+    EXPECT_EQ(partner->DisplayValue(), QStringLiteral("HostA"));
+    QStringList values;
+    partner->ValuesList(values);
+    EXPECT_EQ(values, QStringList{QStringLiteral("HostA")});  // the fitting, named ones
+    // A component does not expand; another object still does.
+    list.Update();
+    EXPECT_EQ(list.FindProperty(QStringLiteral("Partner"))->Properties()->Count(), 0);
+    EXPECT_NE(list.FindProperty(QStringLiteral("Font.Size")), nullptr);
+
+    partner = list.FindProperty(QStringLiteral("Partner"));
+    EXPECT_EQ(failureOf(partner, QStringLiteral("HostB")), QStringLiteral("Invalid property value. Invalid class typecast"));
+    EXPECT_EQ(host.Partner, partA);
+    partner->SetStringValue(QStringLiteral("Nobody"));
+    EXPECT_EQ(host.Partner, nullptr);
+
+    // Of the menu-item entries only WindowMenu names a component.
+    list.FindProperty(QStringLiteral("WindowMenu"))->SetStringValue(QStringLiteral("Win"));
+    list.FindProperty(QStringLiteral("Menu"))->SetStringValue(QStringLiteral("Win"));
+    EXPECT_EQ(host.WindowMenu, win);
+    EXPECT_EQ(host.Menu, nullptr);
+    EXPECT_EQ(list.FindProperty(QStringLiteral("WindowMenu"))->DisplayValue(), QStringLiteral("(Menu)"));
+
+    // Without a root no name finds a component.
+    TPropertyList rootless;
+    rootless.SetInstance(&host);
+    rootless.FindProperty(QStringLiteral("Partner"))->SetStringValue(QStringLiteral("HostA"));
+    EXPECT_EQ(host.Partner, nullptr);
+    rootless.FindProperty(QStringLiteral("Partner"))->ValuesList(values);
+    EXPECT_TRUE(values.isEmpty());
 }
 
 TEST_F(PropertyList, VariantsHaveATypeEntry)

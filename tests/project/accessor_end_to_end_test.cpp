@@ -357,8 +357,10 @@ TEST(AccessorEndToEnd, ImportedItemScriptLogAndChangesKept)
         ASSERT_EQ(log[i], expected[i]) << "line " << i;
     EXPECT_EQ(log.size(), expected.size());
 
-    // The script's changes reach the item's own map and survive the file.
-    EXPECT_TRUE(project.isChanged);
+    // The script's changes reach the item's own map and survive the file;
+    // they are no edits of the project (its values and global properties
+    // alike), so the changed flag stays as it was.
+    EXPECT_FALSE(project.isChanged);
     EXPECT_EQ(project.areaItemsData.find(ductless)->find(QStringLiteral("Units"))->get()->valueDouble, 4);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.vornproj"));

@@ -178,8 +178,12 @@ TEST(DataAccessor, LogStringOfValuesAndArrays)
     AccessorHost h;
     EXPECT_EQ(h.run(QStringLiteral("VORN.LogString([1, [2, Null]]); VORN.LogString(Null);")),
               lines({"VORN.LogString IsArray:", "0: 1", "[1,0]: 2", "[1,1]: null", "VORN.LogString: IsNull"}));
-    EXPECT_EQ(h.run(QStringLiteral("x := VarArrayCreate([1, 2], 12); x[1] := '\u00FC\u4E2D'; x[2] := 3; VORN.LogString(x);")),
-              lines({"VORN.LogString IsArray:", "1: \u00FC\u4E2D", "2: 3"}));
+    // Array elements pass through the ANSI code page (a plain value does
+    // not): what it lacks shows as "?".
+    EXPECT_EQ(h.run(QStringLiteral("x := VarArrayCreate([1, 2], 12); x[1] := '\u00FC\u4E2D\u20AC'; x[2] := 3;"
+                                   " VORN.LogString(x); VORN.LogString([x[1], [x[1]]]); VORN.LogString(x[1]);")),
+              lines({"VORN.LogString IsArray:", "1: \u00FC?\u20AC", "2: 3", "VORN.LogString IsArray:", "0: \u00FC?\u20AC",
+                     "[1,0]: \u00FC?\u20AC", "\u00FC\u4E2D\u20AC"}));
     h.project.SetOnLog(nullptr);
     EXPECT_TRUE(h.run(QStringLiteral("VORN.GetProperty('none'); VORN.LogString('x');")).isEmpty());
 }
@@ -291,7 +295,7 @@ TEST(DataAccessor, GlobalProperties)
               lines({"Global Property not found in getter: \"color\"", "Added Global Property Color:red ",
                      "Set Global Property Color:blue "}));
     EXPECT_EQ(h.globalsChanged, 2);
-    EXPECT_TRUE(h.project.isChanged);
+    EXPECT_FALSE(h.project.isChanged);  // a script's changes are no edits of the project
     EXPECT_EQ(h.run(QStringLiteral("VORN.GlobalPropertyGetAsString('X');")),
               lines({"Global Property not found in getter: \"x\"", "Global Property X does not exist"}));
     h.run(QStringLiteral("VORN.GlobalPropertySet('b', True); VORN.LogString(VORN.GlobalPropertyGetAsBoolean('B'));"
@@ -301,6 +305,16 @@ TEST(DataAccessor, GlobalProperties)
     EXPECT_EQ(h.run(QStringLiteral("VORN.GlobalPropertyDelete('COLOR'); VORN.GlobalPropertyDeleteAll; VORN.GlobalPropertiesDump;")),
               lines({"List of global properties:"}));
     EXPECT_EQ(h.globalsChanged, 6);
+
+    // A list read from a file may hold null entries: every call passes
+    // them over.
+    h.project.FGlobalScriptProperties.reset(
+        GlobalProperties::CreateFromString(QStringLiteral(R"({"items":[null,{"name":"A","value":"1"},null]})")));
+    EXPECT_EQ(h.run(QStringLiteral("VORN.GlobalPropertiesDump; VORN.LogString(VORN.GlobalPropertyExists('b'));"
+                                   " VORN.GlobalPropertySet('b', 2); VORN.LogString(VORN.GlobalPropertyGetAsNumber('A'));"
+                                   " VORN.GlobalPropertyDelete('B'); VORN.GlobalPropertiesDump;")),
+              lines({"List of global properties:", "A : 1", "False", "Global Property not found in getter: \"b\"",
+                     "Added Global Property b:2 ", "1", "List of global properties:", "A : 1"}));
 }
 
 TEST(DataAccessor, LogTextsKeepPercentSignsOfNames)

@@ -346,6 +346,19 @@ TEST(ProjectImport, ProgramTextsAndMissingParts)
     project.ImportFromFile(fx.file, QString());
     EXPECT_TRUE(project.valueLists.empty());
 
+    // A second Gas utility: its default values are reported under the
+    // section name the project held before, which that step leaves alone.
+    auto gas = std::make_unique<TIBF_Utility>();
+    gas->SetFuelType(QStringLiteral("Gas"));
+    fx.file->Utilities()->Add(gas.get());
+    project.identifierForDuplicatesNotAllowedException = QStringLiteral("Before");
+    messages.messages.clear();
+    project.ImportFromFile(fx.file, QString());
+    EXPECT_EQ(messages.messages.mid(0, 2),
+              QStringList({QStringLiteral("Duplicates not allowed for property Utility.Gas.Name in Before"),
+                           QStringLiteral("Duplicates not allowed for property Utility.Gas.Usage in Before")}));
+    fx.file->Utilities()->Remove(gas.get());
+
     // A file without client info, building info and program.
     fx.file->SetClientInfo(nullptr);
     fx.file->SetBuildingInfo(nullptr);

@@ -79,6 +79,37 @@ TEST(Configuration, GoldenTextAndRoundTrip)
     EXPECT_EQ(back->ToJSONString(), expected);
 }
 
+// Every field set to a value of its own comes back in that field.
+TEST(Configuration, EveryFieldRoundTripsInItsOwnMember)
+{
+    TRect TConfiguration::* const rects[] = {&TConfiguration::posClassMapping, &TConfiguration::posProjectView,
+                                             &TConfiguration::posSelectItem,   &TConfiguration::posValueList,
+                                             &TConfiguration::posViewExpressions, &TConfiguration::posOptions,
+                                             &TConfiguration::posMain};
+    bool TConfiguration::* const flags[] = {&TConfiguration::visibleClassMapping, &TConfiguration::visibleProjectView,
+                                            &TConfiguration::visibleSelectItem, &TConfiguration::visibleValueList,
+                                            &TConfiguration::visibleViewExpressions, &TConfiguration::visibleOptions};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("configuration.json"));
+    for (size_t n = 0; n < std::size(flags); ++n) {
+        SCOPED_TRACE(n);
+        TConfiguration c;
+        c.lastProjectPath = QStringLiteral("p%1").arg(n);
+        for (size_t i = 0; i < std::size(rects); ++i) {
+            const int32_t v = int32_t(10 * i + n);
+            c.*rects[i] = {v, v + 1, v + 2, v + 3};
+        }
+        c.*flags[n] = true;
+        c.SaveToFile(path);
+        auto back = own(TConfiguration::LoadFromFile(path));
+        EXPECT_EQ(back->lastProjectPath, c.lastProjectPath);
+        for (size_t i = 0; i < std::size(rects); ++i)
+            EXPECT_EQ((*back).*rects[i], c.*rects[i]) << i;
+        for (size_t i = 0; i < std::size(flags); ++i)
+            EXPECT_EQ((*back).*flags[i], i == n) << i;
+    }
+}
+
 TEST(Configuration, PointArraysDecideAndShortRectanglesFail)
 {
     QTemporaryDir dir;

@@ -196,6 +196,42 @@ TEST(ProjectFile, EmptyFileAndEncodings)
     EXPECT_EQ(p.comment, QStringLiteral("\u00FC"));
 }
 
+// Each of the 20 option flags and the four texts, set alone, comes back
+// alone: every one is stored and read under its own member.
+TEST(ProjectFile, EachFlagAndTextRoundTripsAlone)
+{
+    bool TProject::* const flags[] = {
+        &TProject::importBasicFileData, &TProject::importCompleteFileData, &TProject::isJSONResult,
+        &TProject::evaluateOnAddToArea, &TProject::evaluateOnItemInfoButton, &TProject::evaluateOnItemInfoClose,
+        &TProject::evaluateOnItemInfoOpen, &TProject::evaluateOnProposalCalculation,
+        &TProject::evaluateOnItemInfoPropertyChange, &TProject::showExistingItem,
+        &TProject::evaluateOnBeforeItemDeleting, &TProject::evaluateOnIsCompleteQuery,
+        &TProject::evaluateOnFTSiteAssessmentData, &TProject::evaluateOnFTProposalData,
+        &TProject::evaluateOnFTInstallationData, &TProject::evaluateOnFTVerificationData,
+        &TProject::evaluateOnFTSiteAssessmentDataNoTransformations,
+        &TProject::evaluateOnFTInstallationDataNoTransformations,
+        &TProject::evaluateOnFTVerificationDataNoTransformations, &TProject::evaluateOnFTCallbackNoTransformations};
+    QString TProject::* const texts[] = {&TProject::clientCompanyName, &TProject::buildingType,
+                                         &TProject::selectedProgramName, &TProject::comment, &TProject::currentScript};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.vornproj"));
+    for (size_t i = 0; i < std::size(flags) + std::size(texts); ++i) {
+        SCOPED_TRACE(i);
+        TProject p;
+        if (i < std::size(flags))
+            p.*flags[i] = true;
+        else
+            p.*texts[i - std::size(flags)] = QStringLiteral("t");
+        p.SaveToDiskFile(path);
+        TProject q;
+        q.LoadFromDiskFile(path);
+        for (size_t j = 0; j < std::size(flags); ++j)
+            EXPECT_EQ(q.*flags[j], j == i) << j;
+        for (size_t j = 0; j < std::size(texts); ++j)
+            EXPECT_EQ(q.*texts[j], j + std::size(flags) == i ? QStringLiteral("t") : QString()) << j;
+    }
+}
+
 // Values at the edges of what the file holds: each is saved, loaded and
 // saved again to the same bytes. A number that is not finite has no JSON
 // form: it is saved as null with a warning in the log (the rest of the

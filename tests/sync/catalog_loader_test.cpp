@@ -54,6 +54,7 @@ TEST(CatalogLoader, ReadsTheItemFromItsDomainJson)
     QFile f(QDir(GetDatabaseCsvFolder()).filePath(QStringLiteral("units.csv")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("{22222222-AAAA-4BBB-8CCC-222222222222},Unit,b,c,d,\"" + json.toUtf8() + "\"\n");
+    f.write("{22222222-AAAA-4BBB-8CCC-222222222223},Broken,b,c,d,\"{\"$typename\":\n");
     f.close();
 
     std::unique_ptr<TIBF_AreaItem> item(
@@ -62,6 +63,13 @@ TEST(CatalogLoader, ReadsTheItemFromItsDomainJson)
     EXPECT_EQ(item->ClassIdentifier(), QStringLiteral("Ductless"));
     EXPECT_EQ(item->Name(), QStringLiteral("Mini-split \u00FC"));
     EXPECT_EQ(item->MaterialCost().valueOrDefault(), 12.5);
+    // Each read gives an object of its own; a malformed text gives none.
+    std::unique_ptr<TIBF_AreaItem> again(LoadCatalogAreaItem(source.ID, QStringLiteral("units")));
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.get(), item.get());
+    EXPECT_EQ(LoadCatalogAreaItem(QUuid::fromString(QStringLiteral("{22222222-AAAA-4BBB-8CCC-222222222223}")),
+                                  QStringLiteral("units")),
+              nullptr);
     qputenv("HOME", oldHome);
 }
 

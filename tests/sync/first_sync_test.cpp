@@ -9,6 +9,7 @@
 #include "sync_support.h"
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -273,4 +274,46 @@ TEST(FirstSync, ValueListFilesCatalogSwapAndSingleFile)
     run = RunEngine(*engine, {cdessConnect, cdessGetSpecificFile});
     EXPECT_FALSE(run.success);
     EXPECT_TRUE(run.events.contains(QStringLiteral("progress GetSpecificFile Missing fileid during GetSpecificFile 0")));
+}
+
+// A download activity that gets no answer counts as sent: the stage goes
+// on with the next file and needs no new login. One the server does not
+// know fails the stage, which is tried again and then given up while the
+// run goes on.
+TEST(FirstSync, UnansweredActivitiesAreNotRetried)
+{
+    struct Case {
+        const char* kind;
+        bool stageSucceeds;
+        int activities;
+        int logins;
+    };
+    const Case cases[] = {
+        {"short", true, 3, 1},
+        {"status:404", false, 2, 3},  // a new login after each of the two tries
+    };
+    TestPortal portal;
+    SyncHome home;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        portal.reset();
+        portal.setFaults(QStringLiteral(R"([{"call": "FileActivities/Activity", "count": -1, "kind": "%1"}])")
+                             .arg(QLatin1String(c.kind))
+                             .toUtf8());
+        auto engine = NewEngine(portal);
+        engine->maxRetryCount = 1;
+        const RunRecord run =
+            RunEngine(*engine, {cdessConnect, cdessGetFiles, cdessPostDownloadActivities, cdessDisConnect});
+        EXPECT_TRUE(run.success) << run.events.join(QLatin1Char(10)).toStdString();
+        EXPECT_TRUE(run.events.contains(QStringLiteral("end PostDownloadActivities PostDownloadActivities %1")
+                                            .arg(int(c.stageSucceeds))));
+        EXPECT_EQ(run.events.contains(QStringLiteral("progress PostDownloadActivities File not on core! 0")),
+                  !c.stageSucceeds);
+        // The reason an activity went unconfirmed is shown, once per file.
+        EXPECT_EQ(run.events.filter(QRegularExpression(QStringLiteral("^progress PostDownloadActivities Exception: .* 1$")))
+                      .size(),
+                  c.stageSucceeds ? 3 : 0);
+        EXPECT_EQ(portal.count(QStringLiteral("FileActivities/Activity"), QStringLiteral("PUT")), c.activities);
+        EXPECT_EQ(portal.count(QStringLiteral("Tokens/Token"), QStringLiteral("POST")), c.logins);
+    }
 }

@@ -49,21 +49,39 @@ TEST_F(Engine, WrongPasswordTriesTheLoginOnce)
     EXPECT_EQ(engine->errorString, QStringLiteral("Username or Password is invalid!"));
 }
 
-TEST_F(Engine, IgnorableStageContinuesAndOneShotFailureIsCured)
+TEST_F(Engine, IgnorableStageContinuesAndRetriesCureAFailure)
 {
     auto engine = NewEngine(portal);
     engine->maxRetryCount = 2;
     int tries = 0;
-    engine->handlerOverrides[cdessPostDownloadActivities] = [](TCDESyncThread& e) { e.isSuccess = false; };
-    engine->handlerOverrides[cdessRegister] = [&tries](TCDESyncThread& e) { e.isSuccess = ++tries >= 2; };
+    QStringList positions;  // "i of n" at each try
+    auto position = [&positions](TCDESyncThread& e) {
+        positions << QStringLiteral("%1 of %2").arg(e.CurrentStageIndex()).arg(e.StagesCount());
+    };
+    engine->handlerOverrides[cdessPostDownloadActivities] = [&](TCDESyncThread& e) {
+        position(e);
+        e.isSuccess = false;
+    };
+    engine->handlerOverrides[cdessRegister] = [&](TCDESyncThread& e) {
+        position(e);
+        e.isSuccess = ++tries >= 3;
+    };
     const RunRecord run = RunEngine(*engine, {cdessConnect, cdessPostDownloadActivities, cdessRegister});
     EXPECT_TRUE(run.success);
-    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(tries, 3);
+    EXPECT_EQ(positions, (QStringList{QStringLiteral("2 of 3"), QStringLiteral("2 of 3"), QStringLiteral("2 of 3"),
+                                      QStringLiteral("3 of 3"), QStringLiteral("3 of 3"), QStringLiteral("3 of 3")}));
+    // Two re-logins before the third try of the last stage succeeded.
+    EXPECT_EQ(run.events.mid(run.events.size() - 7),
+              (QStringList{QStringLiteral("progress Register Security Manager: Cloud Server Connecting... 0"),
+                           QStringLiteral("start Register Register 0"), QStringLiteral("end Register Register 1"),
+                           QStringLiteral("progress Register Security Manager: Cloud Server Connecting... 0"),
+                           QStringLiteral("start Register Register 0"), QStringLiteral("end Register Register 1"),
+                           QStringLiteral("end Register Register 1")}));
     EXPECT_TRUE(run.events.contains(QStringLiteral(
         "progress PostDownloadActivities Operation Failed repeatedly. Issue can be ignored. Continuing... 0")));
     EXPECT_TRUE(run.events.contains(QStringLiteral("end PostDownloadActivities PostDownloadActivities 0")));
-    EXPECT_EQ(run.events.last(), QStringLiteral("end Register Register 1"));
-    EXPECT_EQ(logins(portal), 1 + 3 + 1);
+    EXPECT_EQ(logins(portal), 1 + 3 + 2);
 }
 
 // A handler's exception (a write the database refused, say) fails its try

@@ -230,11 +230,11 @@ TEST(SyncFaults, ServiceCallsReportEachFaultKind)
     EXPECT_FALSE(steady.GetValueListTypes(code, error));
     EXPECT_EQ(error, QStringLiteral("Exception: Request timed out"));
     session.totalTimeoutMs = TCDEToken::DefaultTotalTimeoutMs();
-    // An activity that got no answer fails.
+    // An activity that got no answer counts as sent, with the reason.
     portal.setFaults(rule(QStringLiteral("FileActivities/Activity"), "delay", 1));
     TCDEFileActivities activities(&session);
-    EXPECT_FALSE(activities.PutActivity(QStringLiteral("f"), QStringLiteral("ProposalData"), 0, 0, error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Exception: ")));
+    EXPECT_TRUE(activities.PutActivity(QStringLiteral("f"), QStringLiteral("ProposalData"), 0, 0, error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Exception: "))) << error.toStdString();
     portal.setFaults(rule(QStringLiteral("FileActivities/Activity"), "status:404", 1));
     EXPECT_FALSE(activities.PutActivity(QStringLiteral("f"), QStringLiteral("ProposalData"), 0, 0, error));
     EXPECT_EQ(error, QStringLiteral("File not on core!"));

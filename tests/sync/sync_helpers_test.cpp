@@ -37,6 +37,7 @@ TEST(SyncHelpers, ServerNamesBecomeBareFileNames)
 
 TEST(SyncHelpers, NotesReadWriteAndEdit)
 {
+    SyncHome home;
     TAreaItemNoteHelper notes;
     for (const char* empty : {"", "null", "NULL", "  null  ", "   "}) {
         notes.FromJson(QLatin1String(empty));
@@ -95,6 +96,27 @@ TEST(SyncHelpers, NotesReadWriteAndEdit)
     EXPECT_EQ(again.ToJson(), notes.ToJson());
     EXPECT_TRUE(TAreaItemNoteHelper::IsMobile(QStringLiteral("MOBILE://x")));
     EXPECT_FALSE(TAreaItemNoteHelper::IsMobile(QStringLiteral("portal://x")));
+    notes.ChangeNotesHash(QStringLiteral("nobody's"), QStringLiteral("h0"));
+    EXPECT_EQ(again.ToJson(), notes.ToJson());
+
+    // The user of the settings row signs the text notes.
+    TCOSettings* s = GlobalApplication->Startup()->Settings();
+    s->SetUserID(QStringLiteral("u-7"));
+    s->SetFullName(QStringLiteral("Ann Example"));
+    EXPECT_EQ(GlobalApplication->GetUserID(), QStringLiteral("u-7"));
+    EXPECT_EQ(GlobalApplication->GetUserFullname(), QStringLiteral("Ann Example"));
+    const TAreaItemTextNote* note =
+        notes.GetTextNoteByID(notes.AddTextNote(QStringLiteral("h"), QStringLiteral("checked")));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->userID, QStringLiteral("u-7"));
+    EXPECT_EQ(note->userName, QStringLiteral("Ann Example"));
+
+    // A photo's path: the doubled schemes go, and only the bare name joins
+    // the photos folder.
+    const QString photos = home.dataFolder() + QStringLiteral("/PHOTOS/");
+    for (const char* reference : {"  mobile://://p.jpg ", "portal://://p.jpg", "mobile://p.jpg", "portal://../../p.jpg"})
+        EXPECT_EQ(TAreaItemNoteHelper::GetPhotoPath(QLatin1String(reference)), photos + QStringLiteral("p.jpg"))
+            << reference;
 }
 
 TEST(SyncHelpers, LogoCacheMergesProgramsAndListsMissingFiles)
@@ -141,6 +163,19 @@ TEST(SyncHelpers, LogoCacheMergesProgramsAndListsMissingFiles)
     EXPECT_EQ(read.size(), QSize(3, 2));
     EXPECT_EQ(read.pixel(2, 1), qRgba(10, 200, 30, 255));
     EXPECT_EQ(qAlpha(read.pixel(0, 0)), 0);
+
+    // A utility named twice whose files both exist, and a malformed file,
+    // are refused.
+    auto initializeWith = [&](const char* text) {
+        EXPECT_TRUE(assoc.open(QIODevice::WriteOnly));
+        assoc.write(text);
+        assoc.close();
+        logos.Initialize();
+    };
+    EXPECT_THROW(initializeWith(R"({"items":[{"utilityName":"Gas","logoFilename":"b.png"},)"
+                                R"({"utilityName":"Gas","logoFilename":"b.png"}]})"),
+                 EListError);
+    EXPECT_THROW(initializeWith("{broken"), EConversionError);
 }
 
 TEST(SyncHelpers, ReachabilityTriesThePortalOnly)
@@ -215,4 +250,71 @@ TEST(SyncHelpers, TestPortalAsAUserMeetsIt)
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400) << c.body.constData();
         EXPECT_TRUE(reply->readAll().contains(c.reason)) << c.body.constData();
     }
+}
+
+// The calls no run makes answer as their contract says: program lists and
+// programs collect in call order, the catalog queries, the profile's 404
+// and a refused profile update, which keeps the update mark.
+TEST(SyncHelpers, ServiceCallsNoRunMakes)
+{
+    TestPortal portal;
+    SyncHome home;
+    TCDEToken session(portal.url());
+    int code = 0;
+    QString error;
+    ASSERT_TRUE(session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error));
+
+    TCDEPrograms programs(&session);
+    const QString p1 = QStringLiteral("{11111111-2222-3333-4444-555555555551}");
+    const QString p2 = QStringLiteral("{11111111-2222-3333-4444-555555555552}");
+    ASSERT_TRUE(programs.GetProgram(p2, code, error));
+    ASSERT_TRUE(programs.GetProgramCompressed(p1, code, error));
+    ASSERT_EQ(programs.programs.size(), 2u);
+    EXPECT_EQ(JsonText(programs.programs[1], "title"), QStringLiteral("Efficiency"));
+    EXPECT_FALSE(programs.GetProgram(QStringLiteral("{00000000-0000-0000-0000-000000000000}"), code, error));
+    EXPECT_EQ(programs.programs.size(), 2u);  // a failed call leaves them
+    ASSERT_TRUE(programs.GetAllPrograms(code, error));
+    EXPECT_TRUE(programs.programs.empty());
+    EXPECT_EQ(programs.programDescriptors.size(), 2u);
+
+    TCDEAreaItems items(&session);
+    QString hash;
+    int count = -1;
+    EXPECT_TRUE(items.GetAreaItemListHash(QStringLiteral("Lamp"), 0, error, hash));
+    EXPECT_EQ(hash, QStringLiteral("hash-Lamp"));
+    EXPECT_TRUE(items.GetAreaItemsCounts(0, error));
+    portal.setFaults(R"([{"call": "AreaItems/AreaItemSearchAndPage", "count": 1, "kind": "drop:items"}])");
+    EXPECT_TRUE(items.GetAreaItemsSearchAndPage(QStringLiteral("Lamp"), 0, 10, count, 0, error));
+    EXPECT_EQ(count, 0);
+    portal.setFaults(
+        R"([{"call": "AreaItems/AreaItemSearchAndPage", "count": 1, "kind": "set:items=[{\"a\": 1}, {\"b\": 2}]"}])");
+    EXPECT_TRUE(items.GetAreaItemsSearchAndPage(QStringLiteral("Lamp"), 10, 2, count, 0, error));
+    EXPECT_EQ(count, 2);
+
+    TCDEFiles files(&session);
+    EXPECT_TRUE(files.GetAssignedFiles(false, code, error));
+    int searches = 0;
+    for (const auto& c : nlohmann::json::parse(portal.requests().toStdString())) {
+        if (c["call"] == "Files/AssignedFiles") {
+            EXPECT_EQ(c["query"]["onlyOpenFiles"], "false");
+        }
+        if (c["call"] == "AreaItems/AreaItemSearchAndPage" && c["query"]["startIndex"] == "10") {
+            EXPECT_EQ(c["query"]["itemCount"], "2");
+            ++searches;
+        }
+    }
+    EXPECT_EQ(searches, 1);
+
+    portal.setFaults(R"([{"call": "Users/User", "count": 1, "kind": "status:404"}])");
+    EXPECT_FALSE(session.GetUser(code, error));
+    EXPECT_EQ(error, QStringLiteral("Username data not found!"));
+    TCOUserData* user = GlobalApplication->Startup()->Settings()->UserData();
+    user->SetisExternalSystemUserIDUpdated(true);
+    // The profile is read, then its update is refused.
+    portal.setFaults(R"([{"call": "Users/User", "count": 1, "kind": "pass"},
+                        {"call": "Users/User", "count": 1, "kind": "status:500"}])");
+    EXPECT_FALSE(session.UpdateUser(code, error));
+    EXPECT_EQ(code, 500);
+    EXPECT_EQ(error, QStringLiteral("Connection Failed: Internal Server Error"));
+    EXPECT_TRUE(user->isExternalSystemUserIDUpdated().valueOrDefault());
 }

@@ -1,10 +1,13 @@
-// Uploads: a transfer file leaves the device only when the server took it
-// (the upload or the failed-file resource); a locked one stays with its
-// remark; a failed failed-file post stops the stage and removes nothing.
+// Uploads: once the stage succeeds its files leave the device, a locked one
+// too (with its remark) and one the failed-file resource took; a failed
+// failed-file post stops the stage and no file leaves, not even those
+// uploaded before it.
 #include "common/qstring_print.h"
 #include "domain/entities.h"
+#include "domain/class_mapping_helpers.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
+#include "sync/portal_services.h"
 #include "sync_support.h"
 #include <QFile>
 #include <QUuid>
@@ -72,7 +75,7 @@ const QString kAcme = QStringLiteral("{AAAAAAAA-0000-0000-0000-000000000001}");
 
 // Every transfer file (cdessPostFiles) or the current one, Acme's
 // (cdessPostCurrentFile, after the single-file stage fetched it).
-TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
+TEST(Uploads, FilesLeaveTheDeviceWhenTheStageSucceeds)
 {
     struct Case {
         const char* name;
@@ -89,15 +92,19 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
     const char* const failsTwice = R"([{"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"}])";
     const char* const allFail = R"([{"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"},
                                     {"call": "Files/PutFailedFile", "count": 1, "kind": "status:400"}])";
+    const char* const secondFails = R"([{"call": "Files/PostOrPutFile", "count": 1, "kind": "pass"},
+                                        {"call": "Files/PostOrPutFile", "count": 2, "kind": "status:500"},
+                                        {"call": "Files/PutFailedFile", "count": 1, "kind": "status:400"}])";
     // A locked file's answer names no file: it gets no activity (nor does a
     // file the failed-file resource took).
     const Case cases[] = {
         {"all accepted", cdessPostFiles, "[]", true, {}, {}, 0, 3},
-        {"first locked", cdessPostFiles, lockedOnce, true, {acme}, {QStringLiteral("Acme: File is locked")}, 0, 2},
+        {"first locked", cdessPostFiles, lockedOnce, true, {}, {QStringLiteral("Acme: File is locked")}, 0, 2},
         {"first taken by the failed-file resource", cdessPostFiles, failsTwice, true, {}, {}, 1, 2},
         {"failed-file post fails too", cdessPostFiles, allFail, false, {acme, globex, initech}, {}, 1, 0},
+        {"the second file stops the stage", cdessPostFiles, secondFails, false, {acme, globex, initech}, {}, 1, 0},
         {"current file accepted", cdessPostCurrentFile, "[]", true, {globex, initech}, {}, 0, 1},
-        {"current file locked", cdessPostCurrentFile, lockedOnce, true, {acme, globex, initech},
+        {"current file locked", cdessPostCurrentFile, lockedOnce, true, {globex, initech},
          {QStringLiteral("Acme: File is locked")}, 0, 0},
         {"current file taken by the failed-file resource", cdessPostCurrentFile, failsTwice, true, {globex, initech},
          {}, 1, 0},
@@ -114,6 +121,10 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
             ASSERT_TRUE(RunEngine(*engine, {cdessConnect, cdessGetFiles}).success);
         }
         ASSERT_EQ(transferCompanies().size(), 3);
+        TCOSettings* settings = GlobalApplication->Startup()->Settings();
+        settings->FileStates()->Add(new TCOFileState());
+        GlobalLocalDatabase->ObjectManager()->saveOrUpdate(settings);
+        GlobalLocalDatabase->ObjectManager()->flush();
         GlobalApplication->currentFile = nullptr;
         portal.reset();
         portal.setFaults(c.faults);
@@ -127,6 +138,9 @@ TEST(Uploads, OnlyAcceptedFilesLeaveTheDevice)
         const RunRecord run = RunEngine(*engine, stages);
         EXPECT_EQ(run.success, c.stageSucceeds) << run.events.join(QLatin1Char(10)).toStdString();
         EXPECT_EQ(transferCompanies(), c.staying);
+        // The settings' file states go with all transfer files.
+        EXPECT_EQ(TLocalDatabase(GlobalLocalDatabase->FilePath()).ObjectManager()->count(TCOFileState::StaticClass()) == 0,
+                  c.stage == cdessPostFiles && c.stageSucceeds);
         EXPECT_EQ(engine->notificationMessages, c.messages);
         EXPECT_EQ(portal.count(QStringLiteral("Files/PutFailedFile")), c.failedFilePosts);
         int activities = 0;
@@ -230,7 +244,10 @@ TEST(Uploads, ProfileUpdateAndEmailStages)
     GlobalLocalDatabase->ObjectManager()->saveOrUpdate(s);
     GlobalLocalDatabase->ObjectManager()->flush();
     auto engine = NewEngine(portal);
-    engine->emailData = {{"sendTo", "x@example.org"}, {"subject", "s"}, {"body", "b"}, {"attachments", TJson::array()}};
+    // A new engine's e-mail is an empty one; the caller fills it.
+    EXPECT_EQ(engine->emailData.dump(), R"({"sendTo":"","subject":"","body":"","attachments":[]})");
+    engine->emailData["sendTo"] = "x@example.org";
+    AddAttachment(engine->emailData, QStringLiteral("application/pdf"), QStringLiteral("a.pdf"), QStringLiteral("QUJD"));
     // The profile fetch keeps the locally changed id; the update sends it.
     const RunRecord run = RunEngine(*engine, {cdessConnect, cdessGetUser, cdessUpdateUser, cdessSendEmail});
     EXPECT_TRUE(run.success) << run.events.join(QLatin1Char(10)).toStdString();
@@ -243,6 +260,11 @@ TEST(Uploads, ProfileUpdateAndEmailStages)
         }
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(portal.count(QStringLiteral("Email"), QStringLiteral("PUT")), 1);
+    for (const auto& c : calls)
+        if (c["call"] == "Email") {
+            EXPECT_EQ(c["body"], R"({"sendTo":"x@example.org","subject":"","body":"","attachments":[)"
+                                 R"({"attachment":"QUJD","attachmentType":"application/pdf","attachmentFilename":"a.pdf"}]})");
+        }
     TLocalDatabase fresh(GlobalLocalDatabase->FilePath());
     auto* stored = fresh.ObjectManager()->findFirst<TCOSettings>();
     EXPECT_EQ(stored->UserData()->externalSystemUserID().valueOrDefault(), QStringLiteral("ext-local"));
@@ -250,7 +272,7 @@ TEST(Uploads, ProfileUpdateAndEmailStages)
     EXPECT_TRUE(stored->UserData()->isExternalSystemUserIDUpdated().hasValue());
 }
 
-TEST(Uploads, StartUpCreatesOneSettingsRowAndOneAnchor)
+TEST(Uploads, StartUpSettingsRowAnchorAndRegistries)
 {
     SyncHome home;
     TStartupObject* so = GlobalApplication->Startup();
@@ -269,4 +291,46 @@ TEST(Uploads, StartUpCreatesOneSettingsRowAndOneAnchor)
     EXPECT_EQ(so->Settings()->AppID().valueOrDefault(), appId);
     EXPECT_EQ(GlobalLocalDatabase->ObjectManager()->findAll<TCOSettings>().size(), 1u);
     EXPECT_EQ(GlobalLocalDatabase->ObjectManager()->findAll<TIBF_UserExtension>().size(), 1u);
+    {
+        // The default row was stored with its parts and its flags off.
+        TLocalDatabase fresh(GlobalLocalDatabase->FilePath());
+        auto* stored = fresh.ObjectManager()->findFirst<TCOSettings>();
+        ASSERT_NE(stored, nullptr);
+        EXPECT_FALSE(stored->IsPicklistLibraryDownloadCompleted() || stored->IsLODownloadCompleted()
+                     || stored->IsAnchorDownloadCompleted() || stored->UpdateLibraryRequested());
+        EXPECT_EQ(stored->CurrentPicklistLibraryClass(), QString());
+        EXPECT_NE(stored->SyncState(), nullptr);
+        EXPECT_NE(stored->UserData(), nullptr);
+    }
+
+    // A stored row without an application id receives a new one.
+    auto* om = GlobalLocalDatabase->ObjectManager();
+    so->Settings()->SetAppID(Nullable<QString>());
+    om->saveOrUpdate(so->Settings());
+    om->flush();
+    so->ClearForAccountChange();
+    so->StartWorkingAction();
+    ASSERT_NE(so->Settings(), nullptr);
+    EXPECT_TRUE(so->Settings()->AppID().hasValue());
+    EXPECT_NE(so->Settings()->AppID().valueOrDefault(), appId);
+    EXPECT_EQ(TLocalDatabase(GlobalLocalDatabase->FilePath()).ObjectManager()->findFirst<TCOSettings>()->AppID(),
+              so->Settings()->AppID());
+
+    // The registries are built at start only after a confirmed login and a
+    // first synchronisation.
+    GlobalValueListClassMappings().Initialize(*om);
+    auto* mapping = new TIBF_ValueListMapping();
+    mapping->SetClassIdentifier(QStringLiteral("Colors"));
+    mapping->SetColumnName(QStringLiteral("StringValue"));
+    om->save(mapping);
+    so->Settings()->SetIsUserAndPasswordCorrect(true);
+    om->saveOrUpdate(so->Settings());
+    om->flush();
+    so->StartWorkingAction();
+    EXPECT_TRUE(GlobalValueListClassMappings().GetMappings().isEmpty());
+    so->Settings()->SyncState()->SetIsFirstSyncDone(true);
+    so->StartWorkingAction();
+    EXPECT_EQ(GlobalValueListClassMappings().GetMappings(), QStringList{QStringLiteral("Colors")});
+
+    GlobalValueListClassMappings().Initialize(*om);
 }

@@ -275,13 +275,16 @@ private:
                 break;
             }
         const int digits = b;
-        bool dot = false;
+        int firstDot = -1;
         while (b < n) {
             const QChar c = T[b];
             if (V.NumericChars.contains(c) || (hex && QStringLiteral("ABCDEFabcdef").contains(c))) {
                 ++b;
-            } else if (!hex && c == QLatin1Char('.') && !dot && b + 1 < n && T[b + 1].isDigit()) {
-                dot = true;
+            } else if (!hex && c == QLatin1Char('.') && firstDot >= 0) {
+                b = firstDot; // a number holds one dot: a second one cuts it before the first
+                break;
+            } else if (!hex && c == QLatin1Char('.') && b + 1 < n && T[b + 1].isDigit()) {
+                firstDot = b;
                 ++b;
             } else if (!hex && (c == QLatin1Char('E') || c == QLatin1Char('e')) && b > digits) {
                 ++b;
@@ -303,14 +306,8 @@ private:
         const int n = N;
         const QChar c = T[pos];
         const bool start = wordStart(pos);
-        if (start) {
-            const int e = numberEnd(pos);
-            if (e > pos) {
-                S.isnumber = true;
-                put(pos, e - pos);
-                return runEnd = e;
-            }
-        }
+        // symbols before numbers (the dots of a range are symbols), but a
+        // sign before a digit is no symbol
         const bool signBeforeDigit = (c == QLatin1Char('+') || c == QLatin1Char('-')) && pos + 1 < n && T[pos + 1].isDigit();
         for (const auto& s : V.Symbols)
             if (s.Chars.contains(c) && !signBeforeDigit) {
@@ -319,6 +316,14 @@ private:
                 put(pos, 1);
                 return runEnd = pos + 1;
             }
+        if (start) {
+            const int e = numberEnd(pos);
+            if (e > pos) {
+                S.isnumber = true;
+                put(pos, e - pos);
+                return runEnd = e;
+            }
+        }
         if (start && !c.isSpace()) {
             int e = pos;
             while (e < n && !isWordDelimiter(T[e]))

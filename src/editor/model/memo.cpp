@@ -345,6 +345,7 @@ void TScrCustomMemo::SetCurX(int value)
     if (OnStatusChange)
         OnStatusChange();
     CursorChanged();
+    AutoParameterHint();
     if (OnColumnChange)
         OnColumnChange(m_curX);
 }
@@ -369,6 +370,7 @@ void TScrCustomMemo::SetCurY(int value)
     if (OnStatusChange)
         OnStatusChange();
     CursorChanged();
+    AutoParameterHint();
     if (m_shouldCheckCodeFolding) {
         m_shouldCheckCodeFolding = false;
         AutoCodeFold();
@@ -424,11 +426,21 @@ void TScrCustomMemo::SetFileName(const QString& name)
 
 void TScrCustomMemo::SetTopLine(int v)
 {
-    v = std::clamp(v, 0, std::max(LineCount() - 1, 0));
     if (v == m_topLine && m_topSub == 0)
         return;
-    m_topLine = v;
-    m_topSub = 0;
+    // a text that fits the view scrolls nowhere: the caret goes home instead
+    if (m_visibleRows > RowCount()) {
+        SetCurY(0);
+        SetCurX(0);
+        return;
+    }
+    if (v >= 0) { // a negative value changes nothing (the event still comes)
+        if (v >= LineCount())
+            v = m_foldingEnabled ? std::max(VisIndexToLineIndex(LineIndexToVisIndex(LineCount() - 1) - m_visibleRows + 1), 0)
+                                 : std::max(LineCount() - 1, 0);
+        m_topLine = v;
+        m_topSub = 0;
+    }
     if (OnTopLeftChanged)
         OnTopLeftChanged();
 }
@@ -481,6 +493,11 @@ void TScrCustomMemo::SetViewport(int visibleRows, int visibleColumns)
     m_visibleRows = std::max(visibleRows, 1);
     m_visibleCols = std::max(visibleColumns, 1);
     m_wrapValid = false;
+    // a view that holds the whole text shows it from its first line
+    if (RowCount() <= m_visibleRows) {
+        m_topLine = 0;
+        m_topSub = 0;
+    }
 }
 
 // ---------------------------------------------------------------- undo
@@ -764,6 +781,39 @@ void TScrCustomMemo::ClearErrorsForWord(const QString& word)
 bool TScrCustomMemo::MarkerAtLine(int line) const
 {
     return std::any_of(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineIndex == line; });
+}
+
+const TVuvMarker* TScrCustomMemo::GetMarkerAtLine(int line) const
+{
+    for (const TVuvMarker& m : m_markers)
+        if (m.LineIndex == line)
+            return &m;
+    return nullptr;
+}
+
+int TScrCustomMemo::GetMarkerImageIndex(int line) const
+{
+    const TVuvMarker* m = GetMarkerAtLine(line);
+    return m ? m->ImageIndex : -1;
+}
+
+bool TScrCustomMemo::HigherMarkerThanLine(int line) const
+{
+    return std::any_of(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineIndex > line; });
+}
+
+void TScrCustomMemo::AdjustMarkerLinePlus(int startLine)
+{
+    for (TVuvMarker& m : m_markers)
+        if (m.LineIndex >= startLine)
+            ++m.LineIndex;
+}
+
+void TScrCustomMemo::AdjustMarkerLineMinus(int startLine)
+{
+    for (TVuvMarker& m : m_markers)
+        if (m.LineIndex >= startLine)
+            --m.LineIndex;
 }
 
 void TScrCustomMemo::AddMarker(int line, int imageIndex, const QString& text)

@@ -5,6 +5,7 @@
 // passes its viewport (visible rows and columns); nothing here measures pixels.
 #include "editor/model/lexer.h"
 #include "editor/model/memostrings.h"
+#include "editor/model/memoparts.h"
 #include "editor/model/memosettings.h"
 #include "editor/model/segments.h"
 #include "editor/model/styler.h"
@@ -164,10 +165,17 @@ public:
     editor::TColor BreakpointTextColor = editor::clWhite;
     editor::TColor RightMarginColor{0xE2E2E2};
     editor::TColor BorderColor{0x808080};
+    editor::TBorderStyle BorderStyle = editor::bsSingle;
+    bool Ctl3D = false;
     bool ShowRightMargin = true;
     bool HideSelection = false;
     bool HiddenCaret = false;
-    bool AutoThemeAdapt = false;
+    // The gutter colours follow the platform's visual-style colour scheme:
+    // switched on, and at every theme change while on (the view reports
+    // those), the scheme's pair is applied.
+    bool AutoThemeAdapt() const { return m_autoThemeAdapt; }
+    void SetAutoThemeAdapt(bool v);
+    int ThemeScheme = 0; // the scheme in force: 0 none (no visual style here), 1 blue, 2 olive, 3 silver
     int AutoHintParameterDelay = 2500;
     editor::TAutoHintParameterPosition AutoHintParameterPosition = editor::hpBelowCode;
     editor::TPrintOptions PrintOptions;
@@ -289,6 +297,10 @@ public:
     void CopyHTMLToClipboard();
     void SetClipboard(TMemoClipboard* clipboard) { m_clipboard = clipboard; }
     TMemoCopyPayload CopyPayload();
+    // What printing the selection prints: target gets the selected text
+    // only, with this editor's styler, font and print settings, its lines
+    // numbered from the selection's first line.
+    void SelectionPrintCopy(TScrCustomMemo& target) const;
     const editor::TColorResolver* ColorResolver = nullptr; // system colours, from the view
     editor::TExportStyle ExportStyle() const;
 
@@ -407,6 +419,14 @@ public:
     bool HasMarkers() const { return !m_markers.empty(); }
     int MarkerCount() const { return int(m_markers.size()); }
     bool MarkerAtLine(int line) const;
+    // The first marker on a line (null when none) and its image index (-1).
+    const TVuvMarker* GetMarkerAtLine(int line) const;
+    int GetMarkerImageIndex(int line) const;
+    // Some marker stands on a line after the given one.
+    bool HigherMarkerThanLine(int line) const;
+    // Every marker at or after the line moves one line down / up.
+    void AdjustMarkerLinePlus(int startLine);
+    void AdjustMarkerLineMinus(int startLine);
     void AddMarker(int line, int imageIndex, const QString& text = QString());
     void RemoveMarker(int line);
     void ClearAllMarkers() { m_markers.clear(); }
@@ -428,20 +448,23 @@ public:
     QString ClickURL(const QString& s);
     // The coloured segments of a line, as the view and the exports draw them.
     std::vector<editor::TTextSegment> LineTextSegments(int line);
+    // The colours of a segment; a keyword also takes the styler's
+    // KeywordStyle letter case, or is marked for its DrawKeyword.
     editor::TTextSegment ColourSegment(const TLexSegment& seg, const QString& lineText) const;
+    QString KeywordInCase(const QString& word, editor::TKeywordStyle style, int styleIndex) const;
     void RenderLines(int from, int to, editor::TSegmentSink& sink) override;
+    // A collection of styled parts a host may render lines into (one line
+    // item per rendered line; the editor itself never fills it).
+    editor::TMemoLines MemoLines;
 
     // --- completion and parameter hints (what the popup and hint window show) ---
-    struct TAutoCompletionSettings {
-        bool Active = true;
-        bool AutoDisplay = true;
-        QString StartToken = QStringLiteral("(.");
-        bool FromFirstChar = true;
-    };
-    TAutoCompletionSettings AutoCompletion;
-    std::function<void(const QString& token, QStringList& list)> OnGetAutoCompletionList;
-    std::function<void(const QString& token, QStringList& list, int& index)> OnGetAutoCompletionListIndex;
+    editor::TAutoCompletion AutoCompletion;
+    // The host's candidates: each entry with its kind code (TCompletionKind).
+    std::function<void(const QString& token, editor::TCompletionList& list)> OnGetAutoCompletionList;
+    std::function<void(const QString& token, editor::TCompletionList& list, int& index)> OnGetAutoCompletionListIndex;
     std::function<void(QString& entry)> OnInsertAutoCompletionEntry;
+    // Offered for sorting the list; the editor never raises it.
+    std::function<int(const editor::TCompletionList& list, int index1, int index2)> OnSortAutoCompletionList;
     std::function<void(const QString& token, QString& hint, bool& handled)> OnGetParameterHint;
     std::function<void(const QString& token, const QString& hint)> OnRetrievedParameterHint;
     // The popup's life: before it is built (the upper-cased token; show
@@ -450,22 +473,34 @@ public:
     std::function<void(const QString& token, bool& show)> OnBeforeAutoCompletion;
     std::function<void()> OnStartAutoCompletion, OnAutoCompletion, OnCancelAutoCompletion;
     // Requests to the view: open the completion popup (dot: started by a
-    // start token, with its cell), start the completion timer, show the hint.
+    // start token, with its cell), start the completion timer, show the
+    // parameter hint. The caret setters ask for the hint after every move
+    // with hpAuto when the last key went down without Ctrl.
     std::function<void(bool dot, int dotX, int dotY)> OnShowAutoCompletion;
     std::function<void()> OnStartCompletionTimer;
     std::function<void()> OnShowParameterHint;
+    // The completion timer fired: with AutoDisplay, the list opens when the
+    // blank-delimited word before the caret is not empty.
+    void AutoCompleteTimerExpired();
     virtual bool IsStartToken(QChar key) const { return AutoCompletion.StartToken.contains(key); }
+    // A typed key that asks for the parameter hint at once (none here).
+    virtual bool IsHintStartKey(QChar key) const { return false; }
+    // A key typed into the open list that accepts the entry and is typed
+    // after it (none here: a blank accepts without being typed).
+    virtual bool IsCompletionAcceptChar(QChar key) const { return false; }
     bool HasStartToken(const QString& s) const;
     virtual bool IsCompletionChar(QChar key) const;
     // Candidates of the styler's completion list whose name starts with the token.
-    virtual QStringList FillAutoCompletionList(const QString& token) const;
+    virtual editor::TCompletionList FillAutoCompletionList(const QString& token) const;
     // The filter pass over candidates: names (after the kind word and a class
     // prefix) holding the token; index becomes the entry to select.
-    QStringList FilterAutoCompletionList(const QString& token, QStringList candidates, int& index) const;
+    editor::TCompletionList FilterAutoCompletionList(const QString& token, editor::TCompletionList candidates,
+                                                     int& index) const;
     // The text an accepted entry inserts; brackets tells whether "()" was added.
     QString AutoCompletionEntryText(const QString& entry, bool addBrackets, bool& brackets) const;
     // Replaces the word at the caret (or the text from dotPoint) by the entry
-    // as one undo step; with brackets the caret stands between them.
+    // as one undo step; with brackets the caret stands between them and the
+    // parameter hint is asked for.
     void AcceptAutoCompletion(const QString& entry, bool addBrackets, bool autoCompleteDot = false,
                               int dotX = 0, int dotY = 0);
     int FindHintToken(const QString& s, int x, QString& token, int& paramIndex) const;
@@ -635,6 +670,7 @@ public:
 protected:
     friend class TScrMemoStrings;
     friend class TVuvUndoList;
+    friend class ScriptEditor; // the mouse extends the selection
     friend class TScrMemoSource;
     std::unique_ptr<TScrMemoStrings> m_ownLines;
     TScrMemoStrings* m_lines; // the own buffer, or the attached source's
@@ -680,6 +716,7 @@ protected:
     std::vector<TVuvMarker> m_markers;
     int m_tabSize = 4;
     int m_uiStyle = 8;
+    bool m_autoThemeAdapt = false;
     QString m_fileName;
     int m_undoLimit = 100;
     bool m_overwrite = false;
@@ -698,6 +735,22 @@ protected:
     bool m_changedInBatch = false;
     bool m_shouldCheckCodeFolding = false;
     bool m_letShowAutoCompletion = true;
+    bool m_allowAutoHint = true; // the last key went down without Ctrl
+    void AutoParameterHint();
+    // A key's edits move the caret without its setters: when the key is
+    // done and the caret stands elsewhere, the hint is asked for once, as the
+    // setters ask for it (they leave it to the key meanwhile).
+    int m_keyDepth = 0;
+    struct HintOnCaretMove {
+        explicit HintOnCaretMove(TScrCustomMemo* m) : memo(m), x(m->m_curX), y(m->m_curY) { ++memo->m_keyDepth; }
+        ~HintOnCaretMove()
+        {
+            if (--memo->m_keyDepth == 0 && (memo->m_curX != x || memo->m_curY != y))
+                memo->AutoParameterHint();
+        }
+        TScrCustomMemo* memo;
+        int x, y;
+    };
     std::vector<TTextChange> m_pending;
 
     // An edit: text changes made inside it belong to the step it records.

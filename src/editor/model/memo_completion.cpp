@@ -1,6 +1,8 @@
 // Completion candidates, the accepted text and the parameter hint parts.
 #include "editor/model/memo.h"
 
+using namespace editor;
+
 namespace {
 QString afterFirst(const QString& s, QChar c)
 {
@@ -22,18 +24,19 @@ bool TScrCustomMemo::IsCompletionChar(QChar key) const
     return key.isLetterOrNumber() || key == QLatin1Char('-') || key == QLatin1Char('_') || key == QChar(0x00BD);
 }
 
-QStringList TScrCustomMemo::FillAutoCompletionList(const QString& token) const
+TCompletionList TScrCustomMemo::FillAutoCompletionList(const QString& token) const
 {
-    QStringList r;
+    TCompletionList r;
     if (!m_styler || !UseStyler)
         return r;
     for (const QString& e : m_styler->AutoCompletion())
         if (token.isEmpty() || afterFirst(e.toUpper(), QLatin1Char(' ')).startsWith(token))
-            r << e;
+            r << TCompletionEntry(e);
     return r;
 }
 
-QStringList TScrCustomMemo::FilterAutoCompletionList(const QString& token, QStringList candidates, int& index) const
+TCompletionList TScrCustomMemo::FilterAutoCompletionList(const QString& token, TCompletionList candidates,
+                                                         int& index) const
 {
     index = -1;
     if (OnGetAutoCompletionList)
@@ -41,11 +44,11 @@ QStringList TScrCustomMemo::FilterAutoCompletionList(const QString& token, QStri
     if (OnGetAutoCompletionListIndex)
         OnGetAutoCompletionListIndex(token, candidates, index);
     const bool handlerIndex = index >= 0;
-    QStringList r;
-    for (const QString& c : candidates) {
+    TCompletionList r;
+    for (const TCompletionEntry& c : candidates) {
         bool pass = token.isEmpty();
         if (!pass) {
-            const QString name = afterFirst(afterFirst(c.toUpper(), QLatin1Char(' ')), QLatin1Char('.'));
+            const QString name = afterFirst(afterFirst(c.Text.toUpper(), QLatin1Char(' ')), QLatin1Char('.'));
             const int p = int(name.indexOf(token)) + 1;
             pass = AutoCompletion.FromFirstChar ? p == 1 : p >= 1;
         }
@@ -58,6 +61,19 @@ QStringList TScrCustomMemo::FilterAutoCompletionList(const QString& token, QStri
     if (index < 0)
         index = 0;
     return r;
+}
+
+void TScrCustomMemo::AutoCompleteTimerExpired()
+{
+    if (AutoCompletion.Active && AutoCompletion.AutoDisplay && !FullWordAtXY(m_curX - 1, m_curY).isEmpty()
+        && OnShowAutoCompletion)
+        OnShowAutoCompletion(true, m_curX, m_curY);
+}
+
+void TScrCustomMemo::AutoParameterHint()
+{
+    if (m_keyDepth == 0 && AutoHintParameters == hpAuto && m_allowAutoHint && OnShowParameterHint)
+        OnShowParameterHint();
 }
 
 QString TScrCustomMemo::AutoCompletionEntryText(const QString& entry, bool addBrackets, bool& brackets) const
@@ -110,6 +126,8 @@ void TScrCustomMemo::AcceptAutoCompletion(const QString& entry, bool addBrackets
     if (brackets)
         m_curX -= 1;
     ClearSelection();
+    if (brackets && OnShowParameterHint)
+        OnShowParameterHint();
 }
 
 int TScrCustomMemo::FindHintToken(const QString& s, int x, QString& token, int& paramIndex) const

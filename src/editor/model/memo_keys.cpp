@@ -213,7 +213,11 @@ void TScrCustomMemo::EndKey(TShiftState shift)
 
 void TScrCustomMemo::KeyDown(int& key, TShiftState shift)
 {
-    m_letShowAutoCompletion = true;
+    if (key != vk::Control) {
+        m_letShowAutoCompletion = true;
+        m_allowAutoHint = !(shift & ssCtrl);
+    }
+    const HintOnCaretMove hint(this);
     static const int moveKeys[] = {vk::Up, vk::Down, vk::Left, vk::Right, vk::Shift, vk::Control, vk::Menu,
                                    vk::Prior, vk::Next, vk::Home, vk::End};
     const bool isMove = std::find(std::begin(moveKeys), std::end(moveKeys), key) != std::end(moveKeys)
@@ -553,6 +557,7 @@ void TScrCustomMemo::WordEndWork(QChar key)
 
 void TScrCustomMemo::KeyPress(QChar& key)
 {
+    const HintOnCaretMove hint(this);
     const ushort k = key.unicode();
     if (k == 3) {
         SpecialKey(3, 0);
@@ -586,8 +591,12 @@ void TScrCustomMemo::KeyPress(QChar& key)
     } else if (c != 3 && c != 8 && c != 9) {
         SpecialKey(c, 0);
     }
-    if (IsStartToken(key) && AutoCompletion.Active && OnStartCompletionTimer)
-        OnStartCompletionTimer();
+    if (IsStartToken(key) && AutoCompletion.Active) {
+        if (OnStartCompletionTimer)
+            OnStartCompletionTimer();
+    } else if (IsHintStartKey(key) && AutoHintParameters != editor::hpNone && OnShowParameterHint) {
+        OnShowParameterHint();
+    }
     EnsureCursorVisible();
     CursorChanged(); // the typed word may complete a block pair
 }

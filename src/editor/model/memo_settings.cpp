@@ -49,6 +49,13 @@ void TScrCustomMemo::SetStyle(int ordinal)
     GutterBorderColor = BorderColor;
 }
 
+void TScrCustomMemo::SetAutoThemeAdapt(bool v)
+{
+    m_autoThemeAdapt = v;
+    if (v)
+        ApplyThemeGutterColors(ThemeScheme);
+}
+
 void TScrCustomMemo::ApplyThemeGutterColors(int scheme)
 {
     switch (scheme) {
@@ -82,25 +89,28 @@ void TScrCustomMemo::Assign(const TScrCustomMemo& src)
     AutoHintParameterPosition = src.AutoHintParameterPosition;
     AutoHintParameters = src.AutoHintParameters;
     AutoIndent = src.AutoIndent;
-    AutoThemeAdapt = src.AutoThemeAdapt;
+    SetAutoThemeAdapt(src.m_autoThemeAdapt);
     BandColor = src.BandColor;
     BkColor = src.BkColor;
     BlockColor = src.BlockColor;
     BlockLineColor = src.BlockLineColor;
     BlockShow = src.BlockShow;
     BorderColor = src.BorderColor;
+    BorderStyle = src.BorderStyle;
     BreakpointColor = src.BreakpointColor;
     BreakpointTextColor = src.BreakpointTextColor;
     CaseSensitive = src.CaseSensitive;
     CharCase = src.CharCase;
     ClipboardFormats = src.ClipboardFormats;
     CodeFoldingLineColor = src.CodeFoldingLineColor;
+    Ctl3D = src.Ctl3D;
     DelErase = src.DelErase;
     EnhancedHomeKey = src.EnhancedHomeKey;
     Font = src.Font;
     Gutter = src.Gutter;
+    GutterBorderColor = src.GutterBorderColor;
     SetLines(src.Lines().ToStringList());
-    m_markers = src.m_markers;
+    MarkerListSettings = src.MarkerListSettings; // the settings, not the markers
     PrintOptions = src.PrintOptions;
     ReadOnly = src.ReadOnly;
     RightMargin = src.RightMargin;
@@ -128,7 +138,7 @@ TMemoSettings TScrCustomMemo::Settings() const
     s.ActiveLineSettings = {m_activeLineSettings.ActiveLineColor, m_activeLineSettings.ActiveLineTextColor,
                             m_activeLineSettings.ShowActiveLine, m_activeLineSettings.ShowActiveLineIndicator};
     s.Gutter = Gutter;
-    s.AutoCompletion.Active = AutoCompletion.Active;
+    s.AutoCompletion = AutoCompletion;
     s.AutoHintParameterDelay = AutoHintParameterDelay;
     s.AutoHintParameters = AutoHintParameters;
     s.AutoHintParameterPosition = AutoHintParameterPosition;
@@ -173,7 +183,7 @@ void TScrCustomMemo::ApplySettings(const TMemoSettings& s)
     a.ShowActiveLineIndicator = s.ActiveLineSettings.ShowActiveLineIndicator;
     SetActiveLineSettings(a);
     Gutter = s.Gutter;
-    AutoCompletion.Active = s.AutoCompletion.Active;
+    AutoCompletion = s.AutoCompletion;
     AutoHintParameterDelay = s.AutoHintParameterDelay;
     AutoHintParameters = s.AutoHintParameters;
     AutoHintParameterPosition = s.AutoHintParameterPosition;

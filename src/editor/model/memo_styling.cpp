@@ -167,6 +167,31 @@ QString TScrCustomMemo::ClickURL(const QString& s)
     return address;
 }
 
+QString TScrCustomMemo::KeywordInCase(const QString& word, TKeywordStyle style, int styleIndex) const
+{
+    QString r;
+    switch (style) {
+    case ksUppercase:
+        r = word.toUpper();
+        break;
+    case ksLowercase:
+        r = word.toLower();
+        break;
+    case ksListCase:
+        if (m_styler && styleIndex >= 0 && styleIndex < m_styler->AllStyles().Count())
+            for (const QString& k : m_styler->AllStyles().Items(styleIndex).KeyWords)
+                if (k.compare(word, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
+                    r = k;
+                    break;
+                }
+        break;
+    case ksUserCase:
+        break;
+    }
+    // the columns stay: a case that changes the length keeps the word as typed
+    return r.size() == word.size() ? r : word;
+}
+
 TTextSegment TScrCustomMemo::ColourSegment(const TLexSegment& seg, const QString& lineText) const
 {
     TTextSegment r;
@@ -195,6 +220,12 @@ TTextSegment TScrCustomMemo::ColourSegment(const TLexSegment& seg, const QString
         if (c.BkColor != clNone)
             r.BkColor = c.BkColor;
     };
+    if (s.iskeyWord && st) {
+        if (st->CustomDraw)
+            r.CustomDraw = true;
+        else
+            r.Text = KeywordInCase(r.Text, st->KeywordStyle, s.index);
+    }
     if (s.isHighlight) {
         if (st)
             charStyle(st->HighlightStyle());
@@ -327,6 +358,24 @@ TMemoCopyPayload TScrCustomMemo::CopyPayload()
         p.Rtf = engine.GetText().toLatin1();
     }
     return p;
+}
+
+void TScrCustomMemo::SelectionPrintCopy(TScrCustomMemo& target) const
+{
+    target.SetSyntaxStyles(m_styler);
+    target.UseStyler = UseStyler;
+    target.CaseSensitive = CaseSensitive;
+    target.StylerChanged();
+    target.Font = Font;
+    target.BkColor = BkColor;
+    target.PrintOptions = PrintOptions;
+    target.Gutter = Gutter;
+    const int first = m_selectionMode == smBlock ? BlockSelection.Top : std::min(SelStartY, SelEndY);
+    target.Gutter.LineNumberStart = Gutter.LineNumberStart + first;
+    QString text = Selection();
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2); // a selection that ends at a line's start holds nothing of that line
+    target.SetText(text);
 }
 
 void TScrCustomMemo::CopyHTMLToClipboard()

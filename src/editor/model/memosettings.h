@@ -6,6 +6,7 @@
 #include "editor/model/printlayout.h"
 #include "editor/model/styler.h"
 
+#include <QList>
 #include <QString>
 
 namespace editor {
@@ -13,6 +14,8 @@ namespace editor {
 enum TAutoHintParameters : quint8 { hpAuto, hpManual, hpNone };
 enum TAutoHintParameterPosition : quint8 { hpBelowCode, hpAboveCode };
 enum TWordWrapStyle : quint8 { wwNone, wwClientWidth, wwRightMargin };
+// The editor's border: none, or a line in BorderColor (sunken with Ctl3D).
+enum TBorderStyle : quint8 { bsNone, bsSingle };
 
 struct TActiveLineSettingsValues {
     TColor ActiveLineColor = clNavy;
@@ -36,21 +39,48 @@ struct TGutterValues {
     QString NumberSuffix;
 };
 
-struct TAutoCompletionValues {
+// The completion list's settings: what opens it, how it filters, and its
+// size, colours, font and images. The settings file keeps part of them.
+struct TAutoCompletion {
+    bool ShowImages = false;    // kind images, 20 pixels reserved for them
     bool Active = true;
-    TColor Color = clWindow;
-    TColor ColorEvent = clRed;
-    TColor ColorFunc = clNavy;
-    TColor ColorIdentifier = clTeal;
-    TColor ColorMethod = clNavy;
-    TColor ColorProc = clNavy;
-    TColor ColorVar = clBlue;
-    int Delay = 500;
-    bool ShowImages = false;
-    bool SizeDropDown = true;
-    int Width = 200;
+    int Height = 100;           // pixels at 96 DPI
+    int Width = 200;            // pixels at 96 DPI, when AutoWidth is off
+    int Delay = 500;            // milliseconds between a start token and the list
+    TColor Color = clWindow;    // the list's background
     TFontSpec Font{QStringLiteral("Tahoma"), 8, 0, clWindowText};
+    // the kind words' colours (kind codes 1, 2, 0, 5, 3, 6 and 4)
+    TColor ColorVar = clBlue;
+    TColor ColorProp = clTeal;
+    TColor ColorIdentifier = clTeal;
+    TColor ColorFunc = clNavy;
+    TColor ColorEvent = clRed;
+    TColor ColorProc = clNavy;
+    TColor ColorMethod = clNavy;
+    bool SizeDropDown = true;   // a sizing frame; the width follows every filter pass
+    bool AutoDisplay = true;    // a start token and a pause open the list
+    bool AutoWidth = true;      // as wide as the widest entry
+    bool KeepLastSize = false;  // a closed list's size becomes Width and Height
+    int MaxWidth = 0;           // 0: no limit
+    QString StartToken = QStringLiteral("(.");
+    bool FromFirstChar = true;  // filter by prefix, else by substring
+    friend bool operator==(const TAutoCompletion&, const TAutoCompletion&) = default;
 };
+
+// A completion candidate: the entry's text and its kind code, which picks
+// the colour of its kind word and its image.
+enum TCompletionKind : int {
+    ckIdentifier = 0, ckVariable = 1, ckProperty = 2, ckEvent = 3, ckMethod = 4, ckFunction = 5, ckProcedure = 6
+};
+struct TCompletionEntry {
+    QString Text;
+    int Kind = ckIdentifier;
+    TCompletionEntry() = default;
+    TCompletionEntry(const QString& text, int kind = ckIdentifier) : Text(text), Kind(kind) {}
+    TCompletionEntry(const char* text, int kind = ckIdentifier) : Text(QString::fromUtf8(text)), Kind(kind) {}
+    friend bool operator==(const TCompletionEntry&, const TCompletionEntry&) = default;
+};
+using TCompletionList = QList<TCompletionEntry>;
 
 struct TMarkerListValues {
     int DefaultMarkerImageIndex = -1;
@@ -70,7 +100,7 @@ constexpr int MaxDigitCount = 10;         // the digits of any line number
 struct TMemoSettings {
     TActiveLineSettingsValues ActiveLineSettings;
     TGutterValues Gutter;
-    TAutoCompletionValues AutoCompletion;
+    TAutoCompletion AutoCompletion;
     int AutoHintParameterDelay = 2500;
     TAutoHintParameters AutoHintParameters = hpAuto;
     TAutoHintParameterPosition AutoHintParameterPosition = hpBelowCode;

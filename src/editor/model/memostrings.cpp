@@ -125,6 +125,25 @@ int TScrMemoStrings::Add(const QString& s)
     return Count() - 1;
 }
 
+int TScrMemoStrings::AddObject(const QString& s, const QVariant& object)
+{
+    const int i = Add(s);
+    PutObject(i, object);
+    return i;
+}
+
+QVariant TScrMemoStrings::GetObject(int index) const
+{
+    const TLineProp* p = GetLineProp(index);
+    return p ? p->FObject : QVariant();
+}
+
+void TScrMemoStrings::PutObject(int index, const QVariant& object)
+{
+    if (TLineProp* p = GetLineProp(index))
+        p->FObject = object;
+}
+
 void TScrMemoStrings::Insert(int index, const QString& s)
 {
     if (index < 0 || index > Count())
@@ -260,10 +279,13 @@ int TScrMemoStrings::RealCount() const
 bool TScrMemoStrings::LoadFromFile(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    return f.open(QIODevice::ReadOnly) && LoadFromStream(f);
+}
+
+bool TScrMemoStrings::LoadFromStream(QIODevice& stream)
+{
+    const QByteArray data = stream.readAll();
+    if (auto* f = qobject_cast<QFileDevice*>(&stream); f && f->error() != QFileDevice::NoError)
         return false;
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = dec.decode(data);
@@ -275,13 +297,11 @@ bool TScrMemoStrings::LoadFromFile(const QString& fileName)
         // a final line break ends the last line, it starts no new one
         text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);
     }
-    if (Memo) {
+    // the loaded lines are new: none carries a change mark
+    if (Memo)
         Memo->SetText(text);
-        for (int i = 0; i < Count(); ++i)
-            m_props[size_t(i)].Modified = lmUnmodified;
-    } else {
+    else
         SetText(text);
-    }
     return true;
 }
 
@@ -291,8 +311,22 @@ bool TScrMemoStrings::SaveToFile(const QString& fileName)
         Memo->TrimAllLines();
     if (!files::WriteAtomically(fileName, Text().toUtf8()))
         return false;
+    MarkSaved();
+    return true;
+}
+
+bool TScrMemoStrings::SaveToStream(QIODevice& stream)
+{
+    const QByteArray bytes = Text().toUtf8();
+    if (stream.write(bytes) != bytes.size())
+        return false;
+    MarkSaved();
+    return true;
+}
+
+void TScrMemoStrings::MarkSaved()
+{
     for (auto& p : m_props)
         if (p.Modified == lmModified)
             p.Modified = lmSaved;
-    return true;
 }

@@ -4,7 +4,10 @@
 // line lengths. Marks live in the properties, so they move with their lines.
 #include "editor/model/lexstate.h"
 #include <QString>
+
+class QIODevice;
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <functional>
 #include <vector>
@@ -14,6 +17,7 @@ class TScrCustomMemo;
 enum TLineModifiedState { lmUnmodified = 0, lmModified = 1, lmSaved = 2 };
 
 struct TLineProp {
+    QVariant FObject;                // what the host keeps with the line (Objects[i])
     QVector<int> FErrStart, FErrLen; // error ranges: start column and length
     bool FHasErrorInfo = false;
     bool Expanded = true;            // a folding start line's region is expanded
@@ -60,6 +64,12 @@ public:
     // Host operations. Text entering the buffer has its tabs expanded when an
     // editor is attached; Add and Insert split their text into lines.
     int Add(const QString& s);
+    // Add, with an object of the host's on the (last) added line.
+    int AddObject(const QString& s, const QVariant& object);
+    // The host's object of a line (empty outside the lines); the line keeps
+    // it while it moves.
+    QVariant GetObject(int index) const;
+    void PutObject(int index, const QVariant& object);
     void Insert(int index, const QString& s);
     void Put(int index, const QString& s);
     void Delete(int index);
@@ -74,6 +84,11 @@ public:
     // A failed load leaves the buffer, the history and the handlers as they were.
     bool LoadFromFile(const QString& fileName);
     bool SaveToFile(const QString& fileName);
+    // The same on an open device: the rest of it is the text (UTF-8, else
+    // 8-bit), or the text written at its position. A save turns the
+    // lines' change marks into saved ones.
+    bool LoadFromStream(QIODevice& stream);
+    bool SaveToStream(QIODevice& stream);
 
     void BeginUpdate();
     void EndUpdate();
@@ -99,4 +114,5 @@ private:
     int m_lockCount = 0;
     bool m_changedInUpdate = false;
     int TabSize() const;
+    void MarkSaved();
 };

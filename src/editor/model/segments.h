@@ -16,6 +16,7 @@ struct TTextSegment {
     TColor BkColor = clWhite;  // background
     TFontStyles Style = 0;
     bool URL = false;          // the text is a link (target and text alike)
+    bool CustomDraw = false;   // a keyword the styler draws itself (DrawKeyword)
 };
 
 // Receives the segments of consecutive lines.

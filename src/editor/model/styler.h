@@ -153,6 +153,16 @@ struct THintParameter {
     void Assign(const THintParameter& source);
 };
 
+// Where a styler with CustomDraw draws a keyword itself: the row of the
+// line being painted, x in pixels from the row's left edge.
+class TStylerCanvas {
+public:
+    virtual ~TStylerCanvas() = default;
+    // Draws text at x on the row's baseline; returns its width in pixels.
+    virtual int TextOut(int x, const QString& text, TColor color, TFontStyles style) = 0;
+    virtual int TextWidth(const QString& text, TFontStyles style) const = 0;
+};
+
 class TScrCustomMemoStyler {
 public:
     TScrCustomMemoStyler();
@@ -165,6 +175,10 @@ public:
     virtual QString GetCustomText() { return QString(); }
     virtual QString FormatText(const QString& text) { return text; }
     virtual bool CanFormat() { return false; }
+    // With CustomDraw the painter leaves every keyword to this: it draws the
+    // keyword at x (and may move x). Empty here, so a styler that sets
+    // CustomDraw overrides it.
+    virtual void DrawKeyword(TStylerCanvas& canvas, const QString& keyword, int& x) {}
     // True for classes that derive directly from the custom styler (the
     // ones a styler list keeps).
     virtual bool DerivesDirectlyFromCustomStyler() const { return false; }

@@ -45,12 +45,13 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QString entry = index.data().toString();
+        const int kind = index.data(Qt::UserRole).toInt();
         const bool selected = option.state & QStyle::State_Selected;
         p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
         const EntryParts e = splitEntry(entry);
         QRect r = option.rect.adjusted(2, 0, 0, 0);
-        if (m_list->Settings.ShowImages) {
-            const QPixmap img = m_list->KindImage(CompletionPopup::KindCode(entry));
+        if (m_list->Settings().ShowImages) {
+            const QPixmap img = m_list->KindImage(kind);
             if (!img.isNull()) {
                 p->drawPixmap(option.rect.topLeft(), img);
                 r.setLeft(option.rect.left() + 22);
@@ -60,7 +61,7 @@ public:
         const QFont plain = option.font, bold = boldOf(option.font);
         p->setFont(plain);
         if (!e.kind.isEmpty()) {
-            p->setPen(selected ? text : m_list->KindColor(entry));
+            p->setPen(selected ? text : m_list->KindColor(kind));
             p->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, e.kind);
             r.setLeft(r.left() + m_list->KindColumnWidth());
         }
@@ -81,7 +82,7 @@ public:
     {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
         s.setWidth(1); // the rows are as wide as the list: nothing to scroll sideways
-        if (m_list->Settings.ShowImages)
+        if (m_list->Settings().ShowImages)
             s.setHeight(std::max(s.height(), 16)); // room for the kind image
         return s;
     }
@@ -91,7 +92,8 @@ private:
 };
 } // namespace
 
-CompletionPopup::CompletionPopup(QWidget* parent) : QListWidget(parent)
+CompletionPopup::CompletionPopup(QWidget* parent, TAutoCompletion& settings, const TColorResolver* resolver)
+    : QListWidget(parent), m_settings(&settings), m_resolver(resolver)
 {
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::NoFocus);
@@ -100,7 +102,23 @@ CompletionPopup::CompletionPopup(QWidget* parent) : QListWidget(parent)
     setUniformItemSizes(true);
     SetImageList({});
     m_grip = new QSizeGrip(this);
-    m_grip->setVisible(Settings.SizeDropDown);
+    m_grip->setVisible(settings.SizeDropDown);
+}
+
+void CompletionPopup::applyLook()
+{
+    const TAutoCompletion& s = *m_settings;
+    QFont f(s.Font.Name);
+    f.setPointSize(std::max(1, s.Font.Size));
+    f.setBold(s.Font.Style & fsBold);
+    f.setItalic(s.Font.Style & fsItalic);
+    f.setUnderline(s.Font.Style & fsUnderline);
+    f.setStrikeOut(s.Font.Style & fsStrikeOut);
+    setFont(f);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, toQColor(s.Color, m_resolver));
+    pal.setColor(QPalette::Text, toQColor(s.Font.Color, m_resolver));
+    setPalette(pal);
 }
 
 void CompletionPopup::SetImageList(const QList<QPixmap>& list)
@@ -115,41 +133,28 @@ void CompletionPopup::SetImageList(const QList<QPixmap>& list)
         Images << list.value(i);
 }
 
-int CompletionPopup::KindCode(const QString& entry)
-{
-    const QString kind = entry.section(QLatin1Char(' '), 0, 0).toLower();
-    if (!entry.contains(QLatin1Char(' ')))
-        return 0;
-    if (kind == QLatin1String("var") || kind == QLatin1String("const"))
-        return 1;
-    if (kind == QLatin1String("property"))
-        return 2;
-    if (kind == QLatin1String("event"))
-        return 3;
-    if (kind == QLatin1String("method") || kind == QLatin1String("constructor"))
-        return 4;
-    if (kind == QLatin1String("function"))
-        return 5;
-    if (kind == QLatin1String("procedure"))
-        return 6;
-    return 0;
-}
-
-QPixmap CompletionPopup::KindImage(int code) const
+QPixmap CompletionPopup::KindImage(int kind) const
 {
     // image list order: variable, property, event, procedure, method
     static const int index[] = {-1, 0, 1, 2, 4, 3, 3};
-    const int i = code >= 0 && code <= 6 ? index[code] : -1;
+    const int i = kind >= 0 && kind <= 6 ? index[kind] : -1;
     return i >= 0 && i < Images.size() ? Images[i] : QPixmap();
+}
+
+int CompletionPopup::KindOf(int row) const
+{
+    const QListWidgetItem* it = item(row);
+    return it ? it->data(Qt::UserRole).toInt() : ckIdentifier;
 }
 
 void CompletionPopup::hideEvent(QHideEvent* e)
 {
     QListWidget::hideEvent(e);
-    if (KeepLastSize && width() > 0 && height() > 0) {
-        Settings.Width = int(std::lround(width() / m_dpi));
-        Height = int(std::lround(height() / m_dpi));
-        AutoWidth = false;
+    TAutoCompletion& s = *m_settings;
+    if (s.KeepLastSize && width() > 0 && height() > 0) {
+        s.Width = int(std::lround(width() / m_dpi));
+        s.Height = int(std::lround(height() / m_dpi));
+        s.AutoWidth = false;
     }
 }
 
@@ -161,21 +166,20 @@ void CompletionPopup::resizeEvent(QResizeEvent* e)
     m_grip->raise();
 }
 
-QColor CompletionPopup::KindColor(const QString& entry) const
+QColor CompletionPopup::KindColor(int kind) const
 {
-    const QString kind = entry.section(QLatin1Char(' '), 0, 0).toLower();
-    TColor c = Settings.ColorIdentifier;
-    if (kind == QLatin1String("function"))
-        c = Settings.ColorFunc;
-    else if (kind == QLatin1String("procedure"))
-        c = Settings.ColorProc;
-    else if (kind == QLatin1String("var") || kind == QLatin1String("property") || kind == QLatin1String("const"))
-        c = Settings.ColorVar;
-    else if (kind == QLatin1String("event"))
-        c = Settings.ColorEvent;
-    else if (kind == QLatin1String("method") || kind == QLatin1String("constructor"))
-        c = Settings.ColorMethod;
-    return toQColor(c, nullptr);
+    const TAutoCompletion& s = *m_settings;
+    TColor c = s.ColorIdentifier;
+    switch (kind) {
+    case ckVariable: c = s.ColorVar; break;
+    case ckProperty: c = s.ColorProp; break;
+    case ckEvent: c = s.ColorEvent; break;
+    case ckMethod: c = s.ColorMethod; break;
+    case ckFunction: c = s.ColorFunc; break;
+    case ckProcedure: c = s.ColorProc; break;
+    default: break;
+    }
+    return toQColor(c, m_resolver);
 }
 
 int CompletionPopup::EntryWidth(const QString& entry) const
@@ -191,14 +195,17 @@ int CompletionPopup::EntryWidth(const QString& entry) const
     return w;
 }
 
-void CompletionPopup::SetEntries(const QStringList& entries, int index)
+void CompletionPopup::SetEntries(const TCompletionList& entries, int index)
 {
+    applyLook();
     clear();
-    addItems(entries);
     const QFontMetrics fm(font());
     m_kindWidth = 0;
-    for (const QString& entry : entries)
-        m_kindWidth = std::max(m_kindWidth, fm.horizontalAdvance(splitEntry(entry).kind));
+    for (const TCompletionEntry& entry : entries) {
+        auto* it = new QListWidgetItem(entry.Text, this);
+        it->setData(Qt::UserRole, entry.Kind);
+        m_kindWidth = std::max(m_kindWidth, fm.horizontalAdvance(splitEntry(entry.Text).kind));
+    }
     if (count() > 0)
         setCurrentRow(std::clamp(index, 0, count() - 1));
 }
@@ -211,18 +218,19 @@ QString CompletionPopup::CurrentEntry() const
 
 void CompletionPopup::ShowAt(QPoint global, int lineHeight, double dpiFactor)
 {
-    int w = int(std::lround(Settings.Width * dpiFactor));
-    if (AutoWidth) {
+    const TAutoCompletion& s = *m_settings;
+    int w = int(std::lround(s.Width * dpiFactor));
+    if (s.AutoWidth) {
         w = 0;
         for (int i = 0; i < count(); ++i)
             w = std::max(w, EntryWidth(item(i)->text()));
-        w += (Settings.ShowImages ? 20 : 0) + verticalScrollBar()->sizeHint().width() + 8 + 2 * frameWidth();
+        w += (s.ShowImages ? 20 : 0) + verticalScrollBar()->sizeHint().width() + 8 + 2 * frameWidth();
     }
-    if (MaxWidth > 0 && MaxWidth * dpiFactor < w)
-        w = int(std::lround(MaxWidth * dpiFactor));
-    const int h = int(std::lround(Height * dpiFactor));
+    if (s.MaxWidth > 0 && s.MaxWidth * dpiFactor < w)
+        w = int(std::lround(s.MaxWidth * dpiFactor));
+    const int h = int(std::lround(s.Height * dpiFactor));
     m_dpi = dpiFactor > 0 ? dpiFactor : 1.0;
-    m_grip->setVisible(Settings.SizeDropDown);
+    m_grip->setVisible(s.SizeDropDown);
     QRect r(global, QSize(w, h));
     if (const QScreen* s = QGuiApplication::screenAt(global)) {
         // never larger than the screen's free area, so that the list, its
@@ -258,6 +266,32 @@ void ParameterHintWindow::SetParts(const QString& part1, const QString& part2, c
 {
     const QString mid = active == 2 ? QStringLiteral("<b>%1</b>").arg(part2.toHtmlEscaped()) : part2.toHtmlEscaped();
     setText(part1.toHtmlEscaped() + mid + part3.toHtmlEscaped());
+}
+
+void ParameterHintWindow::SetColors(const QColor& background, const QColor& text)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, background);
+    pal.setColor(QPalette::WindowText, text);
+    setPalette(pal);
+}
+
+void ParameterHintWindow::paintEvent(QPaintEvent* e)
+{
+    QLabel::paintEvent(e);
+    QPainter p(this);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ParameterHintWindow::mousePressEvent(QMouseEvent* e)
+{
+    QLabel::mousePressEvent(e);
+    if (QWidget* editor = parentWidget()) {
+        editor->window()->activateWindow();
+        editor->setFocus();
+        editor->update();
+    }
 }
 
 void ParameterHintWindow::ShowAt(QPoint global)

@@ -170,6 +170,17 @@ void ScriptEditor::paintFoldColumn(QPainter& p, int rows)
             if (open || (prop->HasParent && !prop->LastChild()))
                 p.drawLine(c, y + e + 9, c, bottom);
             const QRect box(x0 + 2, y + e, 8, 8);
+            // the glyph of the node's state, or a box with a minus (a plus
+            // when collapsed)
+            const QPixmap& glyph = open ? CollapsedGlyph : ExpandGlyph;
+            if (!glyph.isNull()) {
+                p.fillRect(box.adjusted(0, 0, 1, 1), bk);
+                if (glyph.width() > fr.width() - 2)
+                    p.drawPixmap(QRect(x0, y + e, fr.width(), 9), glyph); // stretched into the column
+                else
+                    p.drawPixmap(QPoint(x0 + 2, y + e), glyph);
+                continue;
+            }
             p.fillRect(box, bk);
             p.drawRect(box);
             p.drawLine(x0 + 4, y + e + 4, x0 + 8, y + e + 4);
@@ -182,6 +193,43 @@ void ScriptEditor::paintFoldColumn(QPainter& p, int rows)
         }
     }
 }
+
+namespace {
+// The painter of a row as a styler sees it when it draws a keyword itself.
+class RowCanvas : public TStylerCanvas {
+public:
+    RowCanvas(QPainter& p, const QFont& font, int baseline, const TColorResolver* resolver)
+        : m_p(p), m_font(font), m_baseline(baseline), m_resolver(resolver) {}
+    int TextOut(int x, const QString& text, TColor color, TFontStyles style) override
+    {
+        m_p.save();
+        m_p.setFont(fontOf(style));
+        m_p.setPen(toQColor(color, m_resolver));
+        m_p.drawText(QPoint(x, m_baseline), text);
+        m_p.restore();
+        return TextWidth(text, style);
+    }
+    int TextWidth(const QString& text, TFontStyles style) const override
+    {
+        return QFontMetrics(fontOf(style)).horizontalAdvance(text);
+    }
+
+private:
+    QPainter& m_p;
+    QFont m_font;
+    int m_baseline;
+    const TColorResolver* m_resolver;
+    QFont fontOf(TFontStyles style) const
+    {
+        QFont f = m_font;
+        f.setBold(style & fsBold);
+        f.setItalic(style & fsItalic);
+        f.setUnderline(style & fsUnderline);
+        f.setStrikeOut(style & fsStrikeOut);
+        return f;
+    }
+};
+} // namespace
 
 void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<TTextSegment>& segs, int fromCol,
                              int toCol, const QRect& area)
@@ -256,10 +304,19 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
     // text
     col = 0;
     const int ascent = p.fontMetrics().ascent();
+    QString shown; // the row's text as drawn (keywords in their styler's letter case)
     for (const TTextSegment& s : segs) {
         const int n = int(s.Text.size());
+        shown += s.Text;
         const int a = std::max(col, origin), b = std::min(col + n, colEnd);
-        if (b > a) {
+        if (b > a && s.CustomDraw) {
+            // the styler draws the keyword itself, from where its first column stands
+            if (TScrCustomMemoStyler* st = m.SyntaxStyles()) {
+                RowCanvas canvas(p, m_font, y + 1 + ascent, r);
+                int x = left + int(std::lround((col - origin) * m_cellW));
+                st->DrawKeyword(canvas, s.Text, x);
+            }
+        } else if (b > a) {
             QFont f = m_font;
             f.setBold(s.Style & fsBold);
             f.setItalic(s.Style & fsItalic);
@@ -309,7 +366,7 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
         if (s >= 0 && b > a) {
             p.fillRect(cellsRect(a, b, m_cellH), toQColor(m.SelBkColor, r));
             p.setPen(toQColor(m.SelColor, r));
-            drawCells(p, left + (a - origin) * m_cellW, y + 1 + ascent, m.Line(line).mid(a, b - a));
+            drawCells(p, left + (a - origin) * m_cellW, y + 1 + ascent, shown.mid(a, b - a));
         }
     }
     // error ranges
@@ -319,6 +376,15 @@ void ScriptEditor::paintLine(QPainter& p, int row, int line, const std::vector<T
             const int b = std::min(prop->FErrStart[i] + prop->FErrLen[i], colEnd);
             if (b > a)
                 DrawWavyLine(p, cellsRect(a, b, m_cellH - 2));
+        }
+    }
+    // the caret's block pair underlined in BlockLineColor
+    if (m.BlockShow && !(m.BlockLineColor == clNone)) {
+        for (auto [bl, bs, bn] : {std::tuple{m.BSSelLine, m.BSSelStart, m.BSSelLen},
+                                  std::tuple{m.BESelLine, m.BESelStart, m.BESelLen}}) {
+            const int a = std::max(bs, origin), b = std::min(bs + bn, colEnd);
+            if (bl == line && bs >= 0 && b > a)
+                p.fillRect(QRect(xOf(a), y + m_cellH - 2, xOf(b) - xOf(a), 1), toQColor(m.BlockLineColor, r));
         }
     }
 }
@@ -338,6 +404,10 @@ void ScriptEditor::paintGutter(QPainter& p, const QRect& area)
         DrawGradient(p, toQColor(g.GutterColor, r), toQColor(g.GutterColorTo, r), 48, gr, true);
     p.setPen(toQColor(m.GutterBorderColor, r));
     p.drawLine(w - 1, 0, w - 1, area.height());
+    if (m.Ctl3D) {
+        p.setPen(Qt::white); // the 3-D edge beside the border
+        p.drawLine(w - 3, 0, w - 3, area.height());
+    }
     const int rows = VisibleRows() + 1;
     const int top = visTop();
     const int total = std::max(1, m.RowCount());
@@ -375,12 +445,7 @@ void ScriptEditor::DrawGutterLine(QPainter& p, int lineNo, const QRect& rct)
     const int numberRight = numberRightEdge(); // right of the marks, left of the change bar
     const TMarkerListValues& ml = m.MarkerListSettings;
     if (m.MarkerAtLine(line)) {
-        int image = -1;
-        for (const TVuvMarker& mk : m.MarkerList())
-            if (mk.LineIndex == line) {
-                image = mk.ImageIndex;
-                break;
-            }
+        int image = m.GetMarkerImageIndex(line);
         if (ml.UseDefaultMarkerImageIndex)
             image = ml.DefaultMarkerImageIndex;
         if (image >= 0 && image < MarkerImageList.size())
@@ -388,8 +453,7 @@ void ScriptEditor::DrawGutterLine(QPainter& p, int lineNo, const QRect& rct)
         x += 16;
     }
     if (line < m.LineCount() && m.Bookmark(line)) {
-        static const QPixmap glyph(QStringLiteral(":/editor/bookmark.xpm"));
-        p.drawPixmap(x, y, glyph);
+        p.drawPixmap(x, y, BookmarkGlyph);
         const int n = m.BookmarkIndex(line);
         if (n >= 0) {
             QFont f(QStringLiteral("Terminal"));

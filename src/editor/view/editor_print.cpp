@@ -31,7 +31,12 @@ int textHeightOn(const QFont& f, QPaintDevice* device)
 
 void ScriptEditor::PrintSink(QPainter& p, int pageWidth, int pageHeight, int pageNr, int first, int last)
 {
-    TScrCustomMemo& m = *m_memo;
+    printPage(*m_memo, p, pageWidth, pageHeight, pageNr, first, last);
+}
+
+void ScriptEditor::printPage(TScrCustomMemo& m, QPainter& p, int pageWidth, int pageHeight, int pageNr, int first,
+                             int last)
+{
     const TPrintOptions& o = m.PrintOptions;
     p.save();
     p.setFont(m_font);
@@ -87,13 +92,31 @@ void ScriptEditor::PrintSink(QPainter& p, int pageWidth, int pageHeight, int pag
 int ScriptEditor::PrintPageCount(QPrinter& printer)
 {
     const QSize s = pageSize(printer);
-    const TPageLayout l = LayoutPage(m_memo->PrintOptions, s.width(), s.height(), textHeightOn(m_font, &printer));
+    return NumberOfPages(&printer, s.width(), s.height());
+}
+
+int ScriptEditor::NumberOfPages(QPaintDevice* device, int pageWidth, int pageHeight)
+{
+    const TPageLayout l = LayoutPage(m_memo->PrintOptions, pageWidth, pageHeight, textHeightOn(m_font, device));
     return l.NumberOfPages(std::max(1, m_memo->LineCount()));
+}
+
+void ScriptEditor::PrintToCanvas(QPainter& p, int pageWidth, int pageHeight, int pageNr)
+{
+    const TPageLayout l = LayoutPage(m_memo->PrintOptions, pageWidth, pageHeight, textHeightOn(m_font, p.device()));
+    int first = 0, last = -1;
+    if (!l.PageLines(pageNr, std::max(1, m_memo->LineCount()), first, last))
+        first = 0, last = -1; // a page past the text: its title and number only
+    PrintSink(p, pageWidth, pageHeight, pageNr, first, last);
 }
 
 bool ScriptEditor::PrintPages(QPrinter& printer, int fromPage, int toPage)
 {
-    TScrCustomMemo& m = *m_memo;
+    return printMemo(*m_memo, printer, fromPage, toPage);
+}
+
+bool ScriptEditor::printMemo(TScrCustomMemo& m, QPrinter& printer, int fromPage, int toPage)
+{
     const QSize s = pageSize(printer);
     const TPageLayout l = LayoutPage(m.PrintOptions, s.width(), s.height(), textHeightOn(m_font, &printer));
     const int lines = std::max(1, m.LineCount());
@@ -110,7 +133,7 @@ bool ScriptEditor::PrintPages(QPrinter& printer, int fromPage, int toPage)
             printer.newPage();
         int a = 0, b = -1;
         l.PageLines(page, lines, a, b);
-        PrintSink(p, s.width(), s.height(), page, a, b);
+        printPage(m, p, s.width(), s.height(), page, a, b);
     }
     p.end();
     return true;
@@ -126,26 +149,7 @@ bool ScriptEditor::PrintSelection(QPrinter& printer)
     TScrCustomMemo& m = *m_memo;
     if (!m.HasSelection())
         return false;
-    int y1 = m.SelStartY, y2 = m.SelEndY;
-    if (y2 < y1)
-        std::swap(y1, y2);
-    y2 = std::min(y2, m.LineCount() - 1);
-    if (y2 < y1)
-        return false;
-    const QSize s = pageSize(printer);
-    const TPageLayout l = LayoutPage(m.PrintOptions, s.width(), s.height(), textHeightOn(m_font, &printer));
-    printer.setDocName(m.PrintOptions.EffectiveJobName());
-    QPainter p;
-    if (!p.begin(&printer))
-        return false;
-    const int count = y2 - y1 + 1;
-    for (int page = 1; page <= l.NumberOfPages(count); ++page) {
-        if (page > 1)
-            printer.newPage();
-        int a = 0, b = -1;
-        l.PageLines(page, count, a, b);
-        PrintSink(p, s.width(), s.height(), page, y1 + a, y1 + b);
-    }
-    p.end();
-    return true;
+    TScrCustomMemo selected;
+    m.SelectionPrintCopy(selected);
+    return printMemo(selected, printer, 1, 1 << 30);
 }

@@ -108,16 +108,6 @@ public:
 };
 
 namespace {
-// The model with the selection step the mouse needs.
-struct ViewMemo : TScrCustomMemo {
-    using TScrCustomMemo::ExtendSelection;
-};
-
-void extendSelection(TScrCustomMemo& m)
-{
-    static_cast<ViewMemo&>(m).ExtendSelection();
-}
-
 bool allowedLink(const QString& addr)
 {
     const QString a = addr.toLower();
@@ -126,7 +116,10 @@ bool allowedLink(const QString& addr)
 }
 } // namespace
 
-ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_memo(std::make_unique<ViewMemo>())
+ScriptEditor::ScriptEditor(QWidget* parent) : ScriptEditor(std::make_unique<TScrCustomMemo>(), parent) {}
+
+ScriptEditor::ScriptEditor(std::unique_ptr<TScrCustomMemo> memo, QWidget* parent)
+    : QAbstractScrollArea(parent), m_memo(std::move(memo))
 {
     m_resolver = std::make_unique<PaletteResolver>(this);
     m_clipboard = std::make_unique<EditorClipboard>();
@@ -166,16 +159,18 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_mem
     // the hint stays up for AutoHintParameterDelay after its last update
     QObject::connect(m_hintTimer, &QTimer::timeout, this, [this] { m_hintWin->hide(); });
 
-    m_popup = new CompletionPopup(this);
+    m_popup = new CompletionPopup(this, m_memo->AutoCompletion, m_resolver.get());
     m_popup->hide();
-    QObject::connect(m_popup, &QListWidget::itemDoubleClicked, this, [this] {
+    // a click on an entry accepts it
+    QObject::connect(m_popup, &QListWidget::itemClicked, this, [this] {
         try {
-            acceptCompletion();
+            acceptCompletion(true);
         } catch (const std::exception&) {
         }
     });
     m_hintWin = new ParameterHintWindow(this);
     m_hintWin->hide();
+    BookmarkGlyph = QPixmap(QStringLiteral(":/editor/bookmark.xpm"));
     for (const char* name : {"cut", "copy", "paste", "undo", "redo"})
         ContextMenuImages << QPixmap(QStringLiteral(":/editor/menu_%1.xpm").arg(QLatin1String(name)));
 
@@ -201,16 +196,16 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QAbstractScrollArea(parent), m_mem
 
     TScrCustomMemo& m = *m_memo;
     m.OnShowAutoCompletion = [this](bool dot, int x, int y) { ShowAutoCompletion(dot, x, y); };
-    m.OnStartCompletionTimer = [this] {
-        m_completionTimer->start(CompletionDelay);
-    };
-    m.OnShowParameterHint = [this] { ShowParameterHint(); };
+    m.OnStartCompletionTimer = [this] { m_completionTimer->start(std::max(0, m_memo->AutoCompletion.Delay)); };
+    // the hint follows once the key or click that moved the caret is done
+    m.OnShowParameterHint = [this] { m_hintPending = true; };
     m.OnTopLeftChanged = [this] {
         if (!m_syncing)
             syncScrollBars();
     };
     ApplyStyleColors(false);
     UpdateFont();
+    applyBorder();
 }
 
 ScriptEditor::~ScriptEditor()
@@ -230,9 +225,30 @@ void ScriptEditor::Assign(const ScriptEditor& source)
     ModifiedColor = source.ModifiedColor;
     ModifiedColorBkg = source.ModifiedColorBkg;
     LineNumberAt = source.LineNumberAt;
+    MarkerImageList = source.MarkerImageList;
+    DragAutomatic = source.DragAutomatic;
     SetAutoCompletionListImages(source.m_completionImages);
     setToolTip(source.toolTip());
+    setEnabled(source.isEnabled());
+    Cursor = source.Cursor;
     UpdateFont();
+    afterModelChange();
+}
+
+void ScriptEditor::SetComponentStyle(TScrStyle style)
+{
+    m_memo->SetStyle(int(style));
+    afterModelChange();
+}
+
+void ScriptEditor::SetColorTones(const TColorTones& tones)
+{
+    TScrCustomMemo& m = *m_memo;
+    m.Color = tones.Background.BrushColor;
+    m.Font.Color = tones.Background.TextColor;
+    m.Gutter.GutterColor = m.Gutter.GutterColorTo = m.GutterBorderColor = tones.Selected.BrushColor;
+    m.Gutter.LineNumberTextColor = tones.Selected.TextColor;
+    afterModelChange();
 }
 
 void ScriptEditor::SetAutoCompletionListImages(const QList<QPixmap>& images)
@@ -318,6 +334,8 @@ void ScriptEditor::UpdateFont()
 {
     const TFontSpec& spec = m_memo->Font;
     m_font = fixedPitchFont(spec.Name, std::max(1, spec.Size));
+    if (!ClearType)
+        m_font.setStyleStrategy(QFont::NoSubpixelAntialias);
     const QFontMetrics fm(m_font);
     // the real advance: a grid of rounded cells drifts from the glyphs
     m_cellW = std::max<qreal>(1, QFontMetricsF(m_font).horizontalAdvance(QLatin1Char('W')));
@@ -495,6 +513,8 @@ void ScriptEditor::syncScrollBars()
     if (m.VisibleLineCount() != VisibleRows() || m.VisiblePosCount() != VisibleColumns())
         m.SetViewport(VisibleRows(), VisibleColumns());
     const int rows = VisibleRows();
+    if (m.RowCount() <= rows && m.TopRow() != 0)
+        m.SetTopRow(0); // the whole text fits: it shows from its first line
     QScrollBar* v = verticalScrollBar();
     v->setRange(0, std::max(0, m.RowCount() - rows));
     v->setPageStep(rows);
@@ -521,6 +541,11 @@ void ScriptEditor::changeEvent(QEvent* e)
         } catch (const std::exception&) {
         }
     }
+    // a theme or font change: the gutter follows the theme when asked to
+    if ((e->type() == QEvent::ThemeChange || e->type() == QEvent::FontChange) && m_memo->AutoThemeAdapt()) {
+        m_memo->ApplyThemeGutterColors(m_memo->ThemeScheme);
+        viewport()->update();
+    }
 }
 
 void ScriptEditor::Refresh()
@@ -528,13 +553,51 @@ void ScriptEditor::Refresh()
     afterModelChange();
 }
 
+void ScriptEditor::RefreshMemo()
+{
+    m_memo->PlaceCaret(m_memo->CurX(), m_memo->CurY());
+    Refresh();
+}
+
+void ScriptEditor::applyBorder()
+{
+    const TScrCustomMemo& m = *m_memo;
+    // a plain line in BorderColor, a sunken frame with Ctl3D, or none
+    const int style = m.BorderStyle == bsNone ? int(QFrame::NoFrame)
+                      : m.Ctl3D              ? int(QFrame::StyledPanel | QFrame::Sunken)
+                                             : int(QFrame::Box | QFrame::Plain);
+    if (frameStyle() != style) {
+        setFrameStyle(style);
+        setLineWidth(1);
+    }
+    if (!(m.BorderColor == m_borderColor)) {
+        m_borderColor = m.BorderColor;
+        update();
+    }
+}
+
+bool ScriptEditor::event(QEvent* e)
+{
+    const bool r = QAbstractScrollArea::event(e);
+    // the plain border in BorderColor over the frame the base drew
+    if (e->type() == QEvent::Paint && frameStyle() == int(QFrame::Box | QFrame::Plain)) {
+        QPainter p(this);
+        p.setPen(toQColor(m_memo->BorderColor, m_resolver.get()));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    return r;
+}
+
 void ScriptEditor::afterModelChange()
 {
+    applyBorder();
     syncScrollBars();
     if (m_popup->isVisible())
         refilterCompletion();
-    if (m_hintWin->isVisible())
+    if (m_hintPending || m_hintWin->isVisible()) {
+        m_hintPending = false;
         ShowParameterHint();
+    }
     m_caretOn = true;
     viewport()->update();
 }
@@ -684,8 +747,12 @@ void ScriptEditor::keyPressEvent(QKeyEvent* e)
         const int key = e->key();
         if (key == Qt::Key_Backtab)
             shift |= ssShift;
-        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !m_memo->WantTab) {
-            e->ignore();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (!m_memo->WantTab || (mods & Qt::ControlModifier))) {
+            // Tab is text only with WantTab, and Ctrl+Tab always moves the focus
+            if (mods & Qt::ControlModifier)
+                QAbstractScrollArea::focusNextPrevChild(!(shift & ssShift));
+            else
+                e->ignore();
             return;
         }
         const int vkKey = vkOf(key);
@@ -758,21 +825,17 @@ QVariant ScriptEditor::inputMethodQuery(Qt::InputMethodQuery q) const
 
 void ScriptEditor::completionTimeout()
 {
-    const TScrCustomMemo& m = *m_memo;
-    const QString line = m.CurY() < m.LineCount() ? m.Line(m.CurY()) : QString();
-    const int x = std::min(m.CurX(), int(line.size()));
-    if (x > 0 && line[x - 1] == QLatin1Char('(')) {
-        if (m.AutoHintParameters == hpAuto)
-            ShowParameterHint();
-    } else {
-        ShowAutoCompletion(true, m.CurX(), m.CurY());
-    }
+    m_memo->AutoCompleteTimerExpired();
 }
 
 void ScriptEditor::ShowAutoCompletion(bool dot, int dotX, int dotY)
 {
     TScrCustomMemo& m = *m_memo;
-    if (!m.AutoCompletion.Active)
+    if (!m.AutoCompletion.Active || m.ReadOnly)
+        return;
+    // a source of entries: the styler's words, or the host's handler
+    const TScrCustomMemoStyler* st = m.SyntaxStyles();
+    if (st && m.UseStyler && !m.OnGetAutoCompletionList ? st->AutoCompletion().isEmpty() : !m.OnGetAutoCompletionList)
         return;
     bool show = true;
     if (m.OnBeforeAutoCompletion)
@@ -799,16 +862,21 @@ void ScriptEditor::refilterCompletion()
         token = m.WordTillCursor();
     }
     int index = 0;
-    const QStringList list = m.FilterAutoCompletionList(token.toUpper(), m_complCandidates, index);
+    const TCompletionList list = m.FilterAutoCompletionList(token.toUpper(), m_complCandidates, index);
     if (list.isEmpty()) {
         m_popup->hide();
         return;
     }
     if (!m_popup->isVisible() && m.OnStartAutoCompletion)
         m.OnStartAutoCompletion();
+    // without SizeDropDown an open list keeps its width while it filters
+    const bool keepWidth = m_popup->isVisible() && !m.AutoCompletion.SizeDropDown;
+    const int width = m_popup->width();
     m_popup->SetEntries(list, index);
     const QPoint c = viewCell(m.CurX(), m.CurY());
     m_popup->ShowAt(viewport()->mapToGlobal(CellToPoint(c.x(), c.y() + 1)), m_cellH, DPIFactor());
+    if (keepWidth)
+        m_popup->resize(width, m_popup->height());
 }
 
 void ScriptEditor::CancelCompletion()
@@ -825,20 +893,16 @@ void ScriptEditor::HideCompletion()
     m_popup->hide();
 }
 
-void ScriptEditor::acceptCompletion()
+void ScriptEditor::acceptCompletion(bool addBrackets)
 {
     TScrCustomMemo& m = *m_memo;
     const QString entry = m_popup->CurrentEntry();
     m_popup->hide();
     if (entry.isEmpty() || m.ReadOnly)
         return;
-    m.AcceptAutoCompletion(entry, true, m_complDot, m_complDotX, m_complDotY);
-    const QString line = m.Line(m.CurY());
-    const int x = m.CurX();
-    const bool brackets = x > 0 && x < line.size() && line[x - 1] == QLatin1Char('(') && line[x] == QLatin1Char(')');
+    m.AcceptAutoCompletion(entry, addBrackets, m_complDot, m_complDotX, m_complDotY);
+    setFocus(); // after a click on the list the editor has the keys again
     afterModelChange();
-    if (brackets && m.AutoHintParameters == hpAuto)
-        ShowParameterHint();
 }
 
 bool ScriptEditor::handlePopupKey(QKeyEvent* e)
@@ -854,15 +918,17 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
     case Qt::Key_End: row = m_popup->count() - 1; break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        acceptCompletion();
+        acceptCompletion(true);
         e->accept();
         return true;
     case Qt::Key_Space:
         if (e->modifiers() & Qt::ControlModifier)
             return false;
-        acceptCompletion(); // the blank is not typed
+        acceptCompletion(true);
         e->accept();
-        return true;
+        if (!m_memo->IsCompletionAcceptChar(QLatin1Char(' ')))
+            return true; // the blank is not typed
+        return false;
     case Qt::Key_Tab:
     case Qt::Key_Escape:
         HideCompletion();
@@ -873,11 +939,15 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
         CancelCompletion();
         return false;
     default: {
-        // a character that cannot continue the name cancels, and is typed
+        // an accept character accepts (without brackets) and is typed; any
+        // other that cannot continue the name cancels, and is typed
         const QString t = e->text();
-        if (!t.isEmpty() && t[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            && !m_memo->IsCompletionChar(t[0]))
-            CancelCompletion();
+        if (!t.isEmpty() && t[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (m_memo->IsCompletionAcceptChar(t[0]))
+                acceptCompletion(false);
+            else if (!m_memo->IsCompletionChar(t[0]))
+                CancelCompletion();
+        }
         return false;
     }
     }
@@ -886,13 +956,14 @@ bool ScriptEditor::handlePopupKey(QKeyEvent* e)
     return true;
 }
 
+void ScriptEditor::HideHint()
+{
+    m_hintWin->hide();
+}
+
 void ScriptEditor::ShowParameterHint()
 {
     TScrCustomMemo& m = *m_memo;
-    if (m.AutoHintParameters == hpNone) {
-        m_hintWin->hide();
-        return;
-    }
     const QPoint caret = viewCell(m.CurX(), m.CurY());
     if (caret.y() < 0 || caret.y() > VisibleRows())
         return;
@@ -905,6 +976,9 @@ void ScriptEditor::ShowParameterHint()
     if (m.AutoHintParameterDelay >= 0)
         m_hintTimer->start(m.AutoHintParameterDelay);
     m_hintWin->SetParts(p1, p2, p3, active);
+    if (const TScrCustomMemoStyler* st = m.SyntaxStyles())
+        m_hintWin->SetColors(toQColor(st->HintParameter().BkColor, m_resolver.get()),
+                             toQColor(st->HintParameter().TextColor, m_resolver.get()));
     QPoint cell = CellToPoint(caret.x(), caret.y() + 1);
     if (m.AutoHintParameterPosition == hpAboveCode)
         cell = CellToPoint(caret.x(), caret.y()) - QPoint(0, m_hintWin->sizeHint().height());
@@ -954,7 +1028,7 @@ void ScriptEditor::placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardMod
     if (!(leftPress && button == Qt::LeftButton))
         return;
     if (mods & Qt::ShiftModifier) {
-        extendSelection(m);
+        m.ExtendSelection();
     } else {
         m.ClearSelection();
     }
@@ -1026,12 +1100,22 @@ void ScriptEditor::mouseMoveEvent(QMouseEvent* e)
             }
             return;
         }
-        // mouse cursor: the hand over a link
-        const bool link = m.UrlAware() && TextRect().contains(pt) && !urlAtPoint(pt).isEmpty();
-        if (link != m_handCursor) {
-            m_handCursor = link;
-            viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        // mouse cursor: the arrow outside the text and over a selection that
+        // can be dragged, the hand over a link, else Cursor
+        Qt::CursorShape shape = Cursor;
+        if (!TextRect().contains(pt)) {
+            shape = Qt::ArrowCursor;
+        } else if (m.UrlAware() && !urlAtPoint(pt).isEmpty()) {
+            shape = Qt::PointingHandCursor;
+        } else if (DragAutomatic && m.HasSelection() && m.SelectionMode() == smText) {
+            int x = 0;
+            const int l = cellLine(CellAtPoint(pt), x);
+            const int p = m.TextFromPos(x, l), s0 = m.SelStart();
+            if (l < m.LineCount() && p >= s0 && p <= s0 + m.SelLength())
+                shape = Qt::ArrowCursor;
         }
+        if (viewport()->cursor().shape() != shape)
+            viewport()->setCursor(shape);
         if ((e->buttons() & Qt::LeftButton) && m_leftButtonDown) {
             QPoint c = CellAtPoint(pt);
             c.ry() = std::clamp(visTop() + c.y(), 0, std::max(0, m.RowCount() - 1)) - visTop();
@@ -1054,7 +1138,7 @@ void ScriptEditor::mouseMoveEvent(QMouseEvent* e)
                 m.PlaceCaret(x, line);
             }
             m.EnsureCursorVisible();
-            extendSelection(m);
+            m.ExtendSelection();
             afterModelChange();
         }
     } catch (const std::exception&) {

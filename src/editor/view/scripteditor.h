@@ -3,6 +3,7 @@
 // mouse into model operations, and shows the gutter, fold boxes, completion
 // popup and parameter hints. The model does all text work.
 #include "editor/model/memo.h"
+#include "editor/view/stylers.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -23,14 +24,31 @@ class CompletionPopup;
 class ParameterHintWindow;
 }
 
-class ScriptEditor : public QAbstractScrollArea {
+class ScriptEditor : public QAbstractScrollArea, public editor::IScrStyle, public editor::IScrTones {
 public:
     explicit ScriptEditor(QWidget* parent = nullptr);
+    // An editor over a model of the host's (a subclass that answers the
+    // editor's virtual questions its own way).
+    explicit ScriptEditor(std::unique_ptr<TScrCustomMemo> memo, QWidget* parent = nullptr);
     ~ScriptEditor() override;
 
     TScrCustomMemo& Memo() { return *m_memo; }
     const TScrCustomMemo& Memo() const { return *m_memo; }
 
+    // A form styler's style (the model's colour preset of that ordinal) and
+    // colour tones: the background and text colours from the Background
+    // tone, the gutter's from the Selected one.
+    void SetComponentStyle(editor::TScrStyle style) override;
+    void SetComponentTones(const editor::TColorTones& tones) override { SetColorTones(tones); }
+    void SetColorTones(const editor::TColorTones& tones);
+    // The mouse cursor over the text (the arrow shows outside it and over a
+    // selection that can be dragged, the hand over a link).
+    Qt::CursorShape Cursor = Qt::IBeamCursor;
+    // Behaves as focused without the focus (IsFocused).
+    bool AlwaysFocus = false;
+    bool IsFocused() const { return hasFocus() || AlwaysFocus; }
+    // Text with sub-pixel smoothing (off: grey smoothing only).
+    bool ClearType = true;
     // Settings and colours of another editor (Assign of the model) and the font.
     void Assign(const ScriptEditor& source);
     // Applies the model's font: the family as the system resolves it when its
@@ -42,8 +60,8 @@ public:
     const QFont& EditorFont() const { return m_font; }
     // The font's own advance, fractions included: glyphs, caret, clicks,
     // selection and margin all stand on this grid.
-    qreal CellWidth() const { return m_cellW; }
-    int CellHeight() const { return m_cellH; }
+    qreal CharWidth() const { return m_cellW; }
+    int CharHeight() const { return m_cellH; }
     // Screen logical DPI / 96, never 0.
     double DPIFactor() const;
 
@@ -54,6 +72,12 @@ public:
     // The cell under a point relative to the text area (column, row); negative
     // left of or above it.
     QPoint CellAtPoint(QPoint pt) const;
+    void MouseToCursor(int x, int y, int& cursorX, int& cursorY) const
+    {
+        const QPoint c = CellAtPoint({x, y});
+        cursorX = c.x();
+        cursorY = c.y();
+    }
     // Top-left pixel of a view-relative cell (its left edge rounded).
     QPoint CellToPoint(int col, int row) const;
     // The absolute line under a point, -1 when there is none.
@@ -63,6 +87,8 @@ public:
 
     // Model changed outside the widget: scroll bars and repaint follow.
     void Refresh();
+    // The caret put back through its rules, then Refresh.
+    void RefreshMemo();
 
     // --- gutter appearance the model keeps no value for ---
     editor::TColor ModifiedColor = editor::clYellow;
@@ -70,6 +96,11 @@ public:
     int LineNumberAt = 1;
     // The images of the line markers, by a marker's image index.
     QList<QPixmap> MarkerImageList;
+    // The glyph of a bookmarked line (the built-in one at first).
+    QPixmap BookmarkGlyph;
+    // Folding glyphs in place of the plus and minus boxes: ExpandGlyph on a
+    // collapsed node, CollapsedGlyph on an expanded one (null: the boxes).
+    QPixmap ExpandGlyph, CollapsedGlyph;
     // The gutter's painted width: the set width, widened so that the marks
     // and the widest line number fit side by side.
     int EffectiveGutterWidth() const;
@@ -131,7 +162,6 @@ public:
     QMenu* CreateContextMenu();
 
     // --- completion and hints ---
-    int CompletionDelay = 500;
     QTimer* CompletionTimer() const { return m_completionTimer; }
     QTimer* HintTimer() const { return m_hintTimer; }
     editor::CompletionPopup* Popup() const { return m_popup; }
@@ -142,6 +172,7 @@ public:
     const QList<QPixmap>& AutoCompletionListImages() const { return m_completionImages; }
     void SetAutoCompletionListImages(const QList<QPixmap>& images);
     void ShowParameterHint();
+    void HideHint();
     // Closes the popup; an open popup raises OnCancelAutoCompletion.
     void CancelCompletion();
     // Closes the popup without the event (Tab, Escape, an empty filter).
@@ -149,6 +180,10 @@ public:
 
     // --- printing ---
     int PrintPageCount(QPrinter& printer);
+    // Pages of a given size on a device (its font metrics), and one of them
+    // drawn on a painter.
+    int NumberOfPages(QPaintDevice* device, int pageWidth, int pageHeight);
+    void PrintToCanvas(QPainter& p, int pageWidth, int pageHeight, int pageNr);
     bool Print(QPrinter& printer);
     bool PrintPages(QPrinter& printer, int fromPage, int toPage);
     bool PrintSelection(QPrinter& printer);
@@ -180,6 +215,7 @@ protected:
     void changeEvent(QEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dragLeaveEvent(QDragLeaveEvent* e) override;
@@ -205,12 +241,12 @@ private:
     // completion state
     bool m_complDot = false;
     int m_complDotX = 0, m_complDotY = 0;
-    QStringList m_complCandidates;
+    editor::TCompletionList m_complCandidates;
+    bool m_hintPending = false; // a caret move asked for the parameter hint
     // mouse state
     bool m_leftButtonDown = false, m_selButtonDown = false, m_selClick = false, m_dragging = false;
     QPoint m_pressPos;
     QPoint m_dragPos{-1, -1}; // cell of the drawn drag caret; y -1 when none
-    bool m_handCursor = false;
     bool m_internalDrag = false;
 
     int gutterWidth() const;
@@ -230,9 +266,15 @@ private:
     void syncScrollBars();
     void layoutViewport();
     void afterModelChange();
+    void applyBorder();
+    editor::TColor m_borderColor = editor::clNone; // the border colour painted last
     void placeCursorAtMouse(QPoint pt, bool leftPress, Qt::KeyboardModifiers mods, Qt::MouseButton button);
     bool selectionContains(int pos) const;
     void paintGutter(QPainter& p, const QRect& area);
+    // Printing any text (this editor's, or the selected part of it) in this
+    // editor's font.
+    void printPage(TScrCustomMemo& m, QPainter& p, int pageWidth, int pageHeight, int pageNr, int first, int last);
+    bool printMemo(TScrCustomMemo& m, QPrinter& printer, int fromPage, int toPage);
     void paintLine(QPainter& p, int row, int line, const std::vector<editor::TTextSegment>& segs, int fromCol,
                    int toCol, const QRect& area);
     void paintFoldColumn(QPainter& p, int rows);
@@ -244,7 +286,7 @@ private:
     QString urlAtPoint(QPoint pt) const;
     void completionTimeout();
     void refilterCompletion();
-    void acceptCompletion();
+    void acceptCompletion(bool addBrackets);
     bool handlePopupKey(QKeyEvent* e);
     void startSelectionDrag();
     QMimeData* selectionMimeData();

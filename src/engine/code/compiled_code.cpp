@@ -13,7 +13,9 @@
 #include "engine/vm/machine.h"
 #include "platform/files/atomic_write.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileDevice>
 #include <QIODevice>
 #include <algorithm>
 #include <cstring>
@@ -445,7 +447,9 @@ void TatScript::WriteCompiledCode(QByteArray& stream)
         return;
     }
     try {
-        ExpandDebugInfo(false);
+        // Rows and columns are stored; breakpoints are left as they stand.
+        if (!FExpandedDebugInfo)
+            ExpandDebugInfo(false);
         // The records' size is known before they are written: the stream
         // takes it at once and the records go straight into it.
         qsizetype recordBytes = 0;
@@ -662,10 +666,33 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
     VirtualMachine()->FFastSolving = false;
 }
 
+namespace {
+// Empties the device the code is saved into: a file is truncated, a buffer
+// cleared. A sequential device (a socket, a pipe) cannot be emptied: the
+// code goes where it stands.
+void emptyDevice(QIODevice& stream)
+{
+    bool emptied = true;
+    if (auto* file = qobject_cast<QFileDevice*>(&stream))
+        emptied = file->resize(0) && file->seek(0);
+    else if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
+        buffer->buffer().clear();
+        emptied = buffer->seek(0);
+    }
+    if (!emptied)
+        RaiseInternalError(QStringLiteral("Unable to write stream (%1)").arg(stream.errorString()));
+}
+}
+
 void TatScript::SaveCodeToStream(QIODevice& stream)
 {
+    // A script never compiled is compiled first: its empty code would load
+    // as a program that does nothing.
+    if (!FCompiled)
+        Compile();
     QByteArray bytes;
     WriteCompiledCode(bytes);
+    emptyDevice(stream);
     if (stream.write(bytes) != bytes.size())
         RaiseInternalError(QStringLiteral("Unable to write stream (%1)").arg(stream.errorString()));
 }
@@ -677,11 +704,19 @@ void TatScript::LoadCodeFromStream(QIODevice& stream)
 
 void TatScript::SaveCodeToFile(const QString& fileName)
 {
-    QByteArray bytes;
-    WriteCompiledCode(bytes);
-    QString error;
-    if (!files::WriteAtomically(fileName, bytes, &error))
-        throw EOSError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
+    // Any failure, of the compile that comes first or of the file, is the
+    // one error; a handler that declined a compile error has reported it.
+    try {
+        if (!FCompiled)
+            Compile();
+        QByteArray bytes;
+        WriteCompiledCode(bytes);
+        files::WriteAtomicallyOrRaise(fileName, bytes);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception&) {
+        RaiseInternalError(QStringLiteral("Unable to save file %1").arg(fileName));
+    }
 }
 
 void TatScript::LoadCodeFromFile(const QString& fileName)

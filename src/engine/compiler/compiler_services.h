@@ -28,6 +28,9 @@ public:
     // resolve; compile and run-time errors (raised, never returning).
     virtual void BeforeCompile(bool silent) = 0;
     virtual void ScriptSourceChanged(TatScript* script) = 0;
+    // A script's source is being replaced: the compiled code the scripter
+    // keeps for its stored properties no longer holds.
+    virtual void ClearPCode() = 0;
     virtual void DoUnknownElement(TElementContext& context) = 0;
     [[noreturn]] virtual void DoCompileError(QString msg, int row, int col, TatScript* script) = 0;
     [[noreturn]] virtual void DoRuntimeError(QString msg, TatScript* script) = 0;

@@ -49,6 +49,13 @@ TatScript::~TatScript()
             delete served;
         }
     }
+    if (OnDestroy) {
+        try {
+            OnDestroy(this);
+        } catch (...) {
+            // An error of the handler cannot leave a destructor.
+        }
+    }
     if (VirtualMachine()) {
         try {
             Clear();
@@ -94,6 +101,8 @@ void TatScript::SetSourceCode(const QStringList& lines)
     refuseWhileRunning(QStringLiteral("Cannot change script source code while script is running."));
     FSourceCode = lines;
     FParser->SetStrings(lines);
+    if (FScripter)
+        FScripter->ClearPCode();
     Clear();
     if (!FIsDebugScript && FScripter)
         FScripter->ScriptSourceChanged(this);
@@ -176,8 +185,11 @@ void TatScript::SolveAbsoluteAddressing()
 
 void TatScript::ExpandDebugInfo(bool requiresCompilation)
 {
-    if (FExpandedDebugInfo)
+    // Expanded once; asked again, only the breakpoints are planted anew.
+    if (FExpandedDebugInfo) {
+        ReplantBreaks();
         return;
+    }
     TatVirtualMachine* machine = VirtualMachine();
     if (!machine)
         RaiseNoMachineClass();

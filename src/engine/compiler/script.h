@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,9 @@ public:
     void SetSourceCode(const QStringList& lines);
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& v) { FFileName = v; }
+    // Fired while the script is destroyed, before its code is cleared
+    // (sender: the script).
+    std::function<void(TObject* sender)> OnDestroy;
     // Source-line breaks, planted again whenever the code is ready (made on
     // first use by the debugger floor: engine/debug/script_breaks.cpp).
     TatScriptBreaks* Breaks() const;
@@ -85,8 +89,9 @@ public:
     // scans the tree, whose handlers emit the code. A silent compile reports
     // no error and keeps what the scan produced.
     virtual void CompileScript(bool silent);
-    // Replaces each record's input position by (column << 20) + line, once;
-    // with requiresCompilation compiles and binds first when needed.
+    // Replaces each record's input position by (column << 20) + line, once
+    // (a later call plants the source-line breaks again); with
+    // requiresCompilation compiles and binds first when needed.
     void ExpandDebugInfo(bool requiresCompilation) override;
     // Binds the list through the machine.
     void SolveAbsoluteAddressing();
@@ -179,10 +184,14 @@ public:
     // A compile's copy is written when first asked for (from the records
     // as compiled, bound or not).
     const QByteArray& CodeStream() const;
-    // Writes at the device's position; loads from its position to its end.
+    // Saving compiles a script that is not compiled, then empties the
+    // device (a file or a buffer; a sequential device is written where it
+    // stands) and writes the code. Loading reads from the device's position
+    // to its end.
     void SaveCodeToStream(QIODevice& stream);
     void LoadCodeFromStream(QIODevice& stream);
-    // The file is replaced atomically.
+    // The file is replaced atomically; any failure is EatInternalError
+    // "Unable to save file <name>".
     void SaveCodeToFile(const QString& fileName);
     void LoadCodeFromFile(const QString& fileName);
 

@@ -25,7 +25,14 @@ TatScript* TatCustomScripter::CurrentDebugScript() const
     return FCurrentScript;
 }
 
-void TatCustomScripter::InProcessExecute(const QString& scriptText) { currentMachine()->InProcessExecute(scriptText); }
+bool TatCustomScripter::InProcessExecute(const QString& scriptText)
+{
+    TatVirtualMachine* machine = FCurrentScript ? FCurrentScript->VirtualMachine() : nullptr;
+    if (!machine)
+        return false;
+    machine->InProcessExecute(scriptText);
+    return true;
+}
 
 pSimplifiedCode TatCustomScripter::InstructionByLine(int row) const { return currentMachine()->InstructionByLine(row); }
 

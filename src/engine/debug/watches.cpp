@@ -143,6 +143,12 @@ void TatDebugWatch::Evaluate()
     }
 }
 
+void TatDebugWatch::FullEvaluate()
+{
+    if (FCollection)
+        FCollection->Evaluate(this);
+}
+
 TatDebugWatches::~TatDebugWatches() = default;
 
 TatDebugWatch* TatDebugWatches::Add()

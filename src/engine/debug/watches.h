@@ -78,6 +78,8 @@ public:
     // Runs the snippet compiled last (compiled again first when the script
     // was recompiled since).
     void Evaluate();
+    // The collection's Evaluate of this watch (nothing without a collection).
+    void FullEvaluate();
 
 protected:
     void StoreResult(const Variant& value) override { SetLastResult(value); }

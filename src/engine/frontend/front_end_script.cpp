@@ -105,6 +105,7 @@ void TatFrontEndScript::resetCounters()
     FCaseCount = FCurrentCase = init;
     FCaseBranchLevel = init;
     FCaseVarIndex = init;
+    FCaseSelectorPos = 0;
     FWithCount = FCurrentWith = init;
     FOperatorCount = FCurrentOperator = init;
     FCurrentLoop = lsNone;
@@ -166,13 +167,15 @@ void TatFrontEndScript::pushPointer(TStackType stack, const void* p)
     PushCompileStack(stack, Variant::fromInt64(int64_t(reinterpret_cast<intptr_t>(p))));
 }
 
-void* TatFrontEndScript::popPointer(TStackType stack)
-{
-    // Pointers are the only 64-bit integers on the stacks; anything else
-    // (an unbalanced stack in a silent compile of a broken text) gives nil.
-    const Variant v = PopCompileStack(stack);
-    return v.vt() == varInt64 ? reinterpret_cast<void*>(intptr_t(v.rawInt64())) : nullptr;
-}
+namespace {
+// Pointers are the only 64-bit integers on the stacks; anything else (an
+// unbalanced stack in a silent compile of a broken text) gives nil.
+void* pointerOf(const Variant& v) { return v.vt() == varInt64 ? reinterpret_cast<void*>(intptr_t(v.rawInt64())) : nullptr; }
+} // namespace
+
+void* TatFrontEndScript::popPointer(TStackType stack) { return pointerOf(PopCompileStack(stack)); }
+
+void* TatFrontEndScript::peekPointer(TStackType stack) { return pointerOf(PeekCompileStack(stack)); }
 
 int TatFrontEndScript::routineIndex(const TatRoutineInfo* routine) const
 {

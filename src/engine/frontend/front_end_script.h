@@ -70,6 +70,7 @@ protected:
     QString popIdentifier();
     void pushPointer(TStackType stack, const void* p);
     void* popPointer(TStackType stack);
+    void* peekPointer(TStackType stack);
     int routineIndex(const TatRoutineInfo* routine) const;
     TLabelKey endSubLabel() const;
     PushVarList* newPushVarList();
@@ -151,6 +152,7 @@ protected:
     int FWithCount = 0, FCurrentWith = 0;
     int FOperatorCount = 0, FCurrentOperator = 0;
     int FCaseVarIndex = 0;
+    int FCaseSelectorPos = 0;   // where the selector of the innermost case ends
     int FCaseBranchLevel = 0;
     TatClass* FCurrentClass = nullptr;
     bool FIsClassReference = false;

@@ -133,9 +133,13 @@ void TatFrontEndScript::whileBefore(TNoTerminalNode*)
 // The label of the test at the top of a while loop.
 void TatFrontEndScript::whileTestBefore(TNoTerminalNode*) { DefineCodeLabel(TLabelKey{TLabelKind::WhileLoop, FCurrentWhile}); }
 
-void TatFrontEndScript::whileAfter(TNoTerminalNode*)
+// The jump back belongs to the loop's test, as a for loop's step does, not
+// to the statement after the loop, where the scan stands by then.
+void TatFrontEndScript::whileAfter(TNoTerminalNode* node)
 {
-    genJump(inJump, TLabelKey{TLabelKind::WhileLoop, FCurrentWhile});
+    pSimplifiedCode jump = genJump(inJump, TLabelKey{TLabelKind::WhileLoop, FCurrentWhile});
+    if (node->Nodes().Count() > 0)
+        jump->SetDebugInfo(node->Items(0)->InputFinalPos());
     DefineCodeLabel(TLabelKey{TLabelKind::EndWhile, FCurrentWhile});
     FCurrentLoop = TLoopStatement(PopCompileStackAsInteger(stContext));
     FCurrentWhile = PopCompileStackAsInteger(stContext);
@@ -164,19 +168,26 @@ void TatFrontEndScript::caseBefore(TNoTerminalNode*)
     PushCompileStack(stContext, Variant(int32_t(FCurrentCase)));
     FCurrentCase = ++FCaseCount;
     PushCompileStack(stContext, Variant(int32_t(FCaseVarIndex)));
+    PushCompileStack(stContext, Variant(int32_t(FCaseSelectorPos)));
 }
 
-void TatFrontEndScript::caseExprAfter(TNoTerminalNode*)
+void TatFrontEndScript::caseExprAfter(TNoTerminalNode* node)
 {
+    FCaseSelectorPos = node->InputFinalPos();
     TatVariableInfo* v = DeclareScriptVariable(numbered("#Case", FCurrentCase), -1, moNone, false);
     FCaseVarIndex = v->VarIndex();
     EmitStoreVariable(v, false);
 }
 
+// A branch's tests belong to the selection of its case, not to the line of
+// their labels: they carry the position of the case's selector, so that a
+// line's break and a line step find a branch on its line only where the
+// branch runs. The record before the tests is kept until the branch ends.
 void TatFrontEndScript::caseBranchBefore(TNoTerminalNode*)
 {
     ++FCaseBranchLevel;
     DefineCodeLabel(TLabelKey{TLabelKind::CaseBranch, FCurrentCase, FCaseBranchLevel});
+    pushPointer(stContext, LastInstruction());
 }
 
 void TatFrontEndScript::caseTestAfter(TNoTerminalNode* node)
@@ -200,22 +211,37 @@ void TatFrontEndScript::caseTestAfter(TNoTerminalNode* node)
 
 void TatFrontEndScript::caseMatchBefore(TNoTerminalNode*)
 {
+    const auto before = static_cast<pSimplifiedCode>(peekPointer(stContext));
+    for (pSimplifiedCode test = before ? before->Next : nullptr; test; test = test->Next)
+        test->SetDebugInfo(FCaseSelectorPos);
     DefineCodeLabel(TLabelKey{TLabelKind::CaseMatch, FCurrentCase, FCaseBranchLevel});
 }
 
+// The jump to the case's end belongs to the branch that ran: it carries the
+// position of the branch's last record, not the scan's, which stands at the
+// next branch's label by then.
 void TatFrontEndScript::caseMatchAfter(TNoTerminalNode* node)
 {
     const TNoTerminalNode* branch = node->ParentNode();
     const int count = branch ? branch->Nodes().Count() : 0;
-    if (count > 0 && branch->Items(count - 1)->NoTerminalIndex() == FSyntax.caseBranchRule)
-        genJump(inJump, TLabelKey{TLabelKind::EndCase, FCurrentCase});
+    if (count > 0 && branch->Items(count - 1)->NoTerminalIndex() == FSyntax.caseBranchRule) {
+        const pSimplifiedCode last = LastInstruction();
+        pSimplifiedCode jump = genJump(inJump, TLabelKey{TLabelKind::EndCase, FCurrentCase});
+        if (last)
+            jump->SetDebugInfo(last->DebugInfo());
+    }
 }
 
-void TatFrontEndScript::caseBranchAfter(TNoTerminalNode*) { --FCaseBranchLevel; }
+void TatFrontEndScript::caseBranchAfter(TNoTerminalNode*)
+{
+    popPointer(stContext);
+    --FCaseBranchLevel;
+}
 
 void TatFrontEndScript::caseAfter(TNoTerminalNode*)
 {
     DefineCodeLabel(TLabelKey{TLabelKind::EndCase, FCurrentCase});
+    FCaseSelectorPos = PopCompileStackAsInteger(stContext);
     FCaseVarIndex = PopCompileStackAsInteger(stContext);
     FCurrentCase = PopCompileStackAsInteger(stContext);
 }

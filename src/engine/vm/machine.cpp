@@ -380,7 +380,10 @@ void TatVirtualMachine::routePending()
     // The scripter's run-time error and the silent abort go on unchanged;
     // another error becomes the run-time error the script reports (which
     // its program throws; a program without a scripter leaves it as it is).
-    if (FProgram && !dynamic_cast<const EatScripterRuntime*>(e.get()) && !dynamic_cast<const EAbort*>(e.get())) {
+    // A compile error of text compiled during the run (Interpret) stays a
+    // compile error too.
+    if (FProgram && !dynamic_cast<const EatScripterRuntime*>(e.get()) && !dynamic_cast<const EAbort*>(e.get())
+        && !dynamic_cast<const EatCompileError*>(e.get())) {
         try {
             FProgram->RuntimeError(runtimeErrorText(*e));
         } catch (const Exception& converted) {

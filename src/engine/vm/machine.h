@@ -136,6 +136,11 @@ public:
     // A value-stack slot; a run-time error outside the stack.
     Variant& StackSlot(int index);
 
+    // The scripter's OnDebugHook (engine/scripter.cpp); without a scripter
+    // none, and setting it does nothing.
+    const std::function<void(TObject*)>& OnDebugHook() const;
+    void SetOnDebugHook(std::function<void(TObject*)> handler);
+
     // Events (sender: the machine).
     std::function<void(TatVirtualMachine*)> OnExecHook;
     std::function<void(TatVirtualMachine*)> OnPauseChanged;

@@ -1,0 +1,202 @@
+// Windows whose placement was kept on a larger screen come back inside this
+// one with the window manager's frame, as the X server holds them.
+#include "ide_main/main_fixture.h"
+#include "window_system.h"
+
+#include "domain/case_helpers.h"
+#include "ide/class_mapping_window.h"
+#include "ide/expressions_viewer.h"
+#include "ide/options_dialog.h"
+#include "ide/project_view_window.h"
+#include "ide/select_item_window.h"
+#include "ide/value_list_window.h"
+#include "project/configuration.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBox>
+
+using namespace idetest;
+
+namespace {
+
+QRect screenArea() { return QRect(QPoint(0, 0), wm::screenSize()); }
+
+std::string describe(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4 on %5x%6")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .arg(screenArea().width())
+        .arg(screenArea().height())
+        .toStdString();
+}
+
+// The frame of a window once the window manager has framed it, the frame
+// lies inside the screen and the window is where the program put it last
+// (no move or resize of the program's is on its way); as it stands at the
+// end of the wait when that never comes.
+QRect frameWhenInside(const QWidget* window)
+{
+    QRect frame;
+    waitFor(
+        [&] {
+            frame = wm::frameOnScreen(window);
+            return !frame.isNull() && screenArea().contains(frame) && frame == window->frameGeometry();
+        },
+        10000);
+    return frame;
+}
+
+TRect stored(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+
+// The program's windows, created in its order after the main window.
+struct ProgramWindows {
+    std::unique_ptr<TFormOptions> options = std::make_unique<TFormOptions>();
+    std::unique_ptr<TformClassMapping> classMapping = std::make_unique<TformClassMapping>();
+    std::unique_ptr<TFormProjectView> projectView = std::make_unique<TFormProjectView>();
+    std::unique_ptr<TFormSelectItem> selectItem = std::make_unique<TFormSelectItem>();
+    std::unique_ptr<TFormViewExpressions> expressions = std::make_unique<TFormViewExpressions>();
+    std::unique_ptr<TformValueList> valueList = std::make_unique<TformValueList>();
+    ProgramWindows()
+    {
+        FormOptions = options.get();
+        formClassMapping = classMapping.get();
+        FormProjectView = projectView.get();
+        FormSelectItem = selectItem.get();
+        FormViewExpressions = expressions.get();
+        formValueList = valueList.get();
+    }
+    ~ProgramWindows()
+    {
+        FormOptions = nullptr;
+        formClassMapping = nullptr;
+        FormProjectView = nullptr;
+        FormSelectItem = nullptr;
+        FormViewExpressions = nullptr;
+        formValueList = nullptr;
+    }
+};
+
+// Chooses an entry of a main menu with the keyboard: Alt and the menu's
+// letter, the arrows down to the entry, Return.
+void chooseFromMenu(TFormMain& win, Qt::Key menuLetter, int entry)
+{
+    win.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return win.isActiveWindow(); }));
+    QTest::keyClick(&win, menuLetter, Qt::AltModifier);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    for (int i = 0; i < entry; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+}
+
+} // namespace
+
+// Placements kept on a 1920 x 1200 screen, some reaching past its edges,
+// come back inside this screen, frame and title bar included: the main
+// window while the first start's options dialog is open, that dialog, the
+// tool windows shown again, and Select Item with its Ok and cancel buttons.
+TEST(WindowPlacement, PlacementsFromALargerScreenComeBackInsideThisOne)
+{
+    QFile::remove(casehelpers::GetConfigurationFilePath());
+    TConfiguration conf;
+    conf.posMain = stored(0, 0, 1920, 1200);
+    conf.posOptions = stored(600, 380, 1280, 800);
+    conf.posSelectItem = stored(300, 150, 800, 1000);
+    conf.posClassMapping = stored(1400, 900, 500, 280);
+    conf.posValueList = stored(-300, 700, 700, 450);
+    conf.posProjectView = stored(200, 0, 800, 1100);
+    conf.posViewExpressions = stored(900, 50, 732, 1100);
+    conf.visibleClassMapping = conf.visibleValueList = conf.visibleProjectView = conf.visibleViewExpressions = true;
+    conf.SaveToFile(casehelpers::GetConfigurationFilePath());
+    // The options dialog becomes the main window's child: it goes first.
+    std::unique_ptr<TFormMain> win;
+    ProgramWindows windows;
+
+    // The login was never confirmed: the options dialog opens at the start,
+    // over the main window.
+    QRect mainFrame, optionsFrame;
+    win = std::make_unique<TFormMain>();
+    acceptNextDialog([&](QDialog* options) {
+        optionsFrame = frameWhenInside(options);
+        mainFrame = frameWhenInside(win.get());
+    });
+    win->show();
+    ASSERT_TRUE(waitFor([&] { return !optionsFrame.isNull(); }, 20000));
+    EXPECT_TRUE(screenArea().contains(mainFrame)) << "main window: " << describe(mainFrame);
+    EXPECT_TRUE(screenArea().contains(optionsFrame)) << "options: " << describe(optionsFrame);
+
+    const struct {
+        const char* what;
+        QWidget* window;
+    } toolWindows[] = {
+        {"class mapping", windows.classMapping.get()},
+        {"value list", windows.valueList.get()},
+        {"project data", windows.projectView.get()},
+        {"expressions viewer", windows.expressions.get()},
+    };
+    for (const auto& w : toolWindows) {
+        EXPECT_TRUE(w.window->isVisible()) << w.what;
+        const QRect frame = frameWhenInside(w.window);
+        EXPECT_TRUE(screenArea().contains(frame)) << w.what << ": " << describe(frame);
+    }
+
+    // Select Item: its Ok and cancel buttons are on the screen.
+    QRect selectFrame;
+    std::vector<std::pair<QString, QRect>> buttons;
+    acceptNextDialog([&](QDialog* select) {
+        selectFrame = frameWhenInside(select);
+        for (QPushButton* b : select->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Ok") || b->text() == QLatin1String("cancel"))
+                buttons.emplace_back(b->text(), wm::widgetOnScreen(b));
+    });
+    win->toolBox()->setCurrentIndex(3);
+    auto* select = win->findChild<QPushButton*>(QStringLiteral("btnSelectItem"));
+    ASSERT_NE(select, nullptr);
+    select->setFocus();
+    QTest::keyClick(select, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return !selectFrame.isNull(); }, 20000));
+    EXPECT_TRUE(screenArea().contains(selectFrame)) << "select item: " << describe(selectFrame);
+    ASSERT_EQ(buttons.size(), 2u);
+    for (const auto& [text, rect] : buttons)
+        EXPECT_TRUE(screenArea().contains(rect)) << text.toStdString() << ": " << describe(rect);
+    QFile::remove(casehelpers::GetConfigurationFilePath());
+}
+
+// A tool window made larger than the screen while it stays open is fitted
+// into the screen again when it is shown again from the View menu.
+struct ViewMenuTest : MainWindowTest {
+    std::unique_ptr<TFormProjectView> projectView = std::make_unique<TFormProjectView>();
+    void SetUp() override
+    {
+        FormProjectView = projectView.get();
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        FormProjectView = nullptr;
+        projectView.reset();
+        MainWindowTest::TearDown();
+    }
+};
+
+TEST_F(ViewMenuTest, AToolWindowShownAgainFromTheViewMenuIsFittedAgain)
+{
+    ASSERT_FALSE(frameWhenInside(win.get()).isNull());
+    QWidget* projectData = projectView.get();
+    chooseFromMenu(*win, Qt::Key_V, 0);  // View, Project Data...
+    ASSERT_TRUE(waitFor([&] { return projectData->isVisible(); }));
+    EXPECT_TRUE(screenArea().contains(frameWhenInside(projectData)));
+
+    wm::resizeAsUser(projectData, 5000, 4000);
+    ASSERT_TRUE(waitFor([&] { return projectData->width() == 5000 && wm::frameOnScreen(projectData).width() > 5000; }))
+        << describe(wm::frameOnScreen(projectData));
+    chooseFromMenu(*win, Qt::Key_V, 0);
+    const QRect frame = frameWhenInside(projectData);
+    EXPECT_TRUE(screenArea().contains(frame)) << describe(frame);
+}

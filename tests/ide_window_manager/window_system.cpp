@@ -1,0 +1,128 @@
+#include "window_system.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace wm {
+
+namespace {
+
+xcb_connection_t* connection()
+{
+    static xcb_connection_t* const c = xcb_connect(nullptr, nullptr);
+    return c;
+}
+
+xcb_window_t root()
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+}
+
+template<class Reply>
+std::unique_ptr<Reply, decltype(&std::free)> owned(Reply* reply)
+{
+    return {reply, &std::free};
+}
+
+xcb_atom_t atom(const char* name)
+{
+    auto reply = owned(xcb_intern_atom_reply(connection(), xcb_intern_atom(connection(), 1, uint16_t(strlen(name)), name),
+                                             nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The 32-bit values of a property of a window.
+std::vector<quint32> property(xcb_window_t window, const char* name)
+{
+    auto reply = owned(xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    return std::vector<quint32>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+xcb_window_t idOf(const QWidget* window) { return xcb_window_t(window->window()->winId()); }
+
+xcb_window_t parentOf(xcb_window_t window)
+{
+    auto reply = owned(xcb_query_tree_reply(connection(), xcb_query_tree(connection(), window), nullptr));
+    return reply ? reply->parent : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+QRect geometryOf(xcb_window_t window)
+{
+    auto reply = owned(xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), window), nullptr));
+    if (!reply)
+        return {};
+    const int border = reply->border_width;
+    return QRect(reply->x, reply->y, reply->width + 2 * border, reply->height + 2 * border);
+}
+
+} // namespace
+
+QSize screenSize() { return geometryOf(root()).size(); }
+
+QRect frameOnScreen(const QWidget* window)
+{
+    const xcb_window_t top = root();
+    xcb_window_t w = idOf(window);
+    xcb_window_t parent = parentOf(w);
+    if (parent == top)
+        return {};
+    while (parent != XCB_WINDOW_NONE && parent != top) {
+        w = parent;
+        parent = parentOf(w);
+    }
+    return parent == top ? geometryOf(w) : QRect();
+}
+
+QRect widgetOnScreen(const QWidget* widget)
+{
+    auto reply = owned(xcb_translate_coordinates_reply(
+        connection(), xcb_translate_coordinates(connection(), idOf(widget), root(), 0, 0), nullptr));
+    if (!reply)
+        return {};
+    const QPoint inWindow = widget->mapTo(widget->window(), QPoint(0, 0));
+    return QRect(QPoint(reply->dst_x, reply->dst_y) + inWindow, widget->size());
+}
+
+bool minimised(const QWidget* window)
+{
+    const std::vector<quint32> state = property(idOf(window), "WM_STATE");
+    return !state.empty() && state[0] == 3;  // IconicState
+}
+
+std::vector<quint32> stacking() { return property(root(), "_NET_CLIENT_LIST_STACKING"); }
+
+quint32 activeWindow()
+{
+    const std::vector<quint32> active = property(root(), "_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active[0];
+}
+
+void activateAsUser(const QWidget* window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = idOf(window);
+    event.type = atom("_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;  // from a pager
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
+void resizeAsUser(const QWidget* window, int width, int height)
+{
+    const uint32_t size[] = {uint32_t(width), uint32_t(height)};
+    xcb_configure_window(connection(), idOf(window), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(connection());
+}
+
+} // namespace wm

@@ -1,0 +1,42 @@
+#pragma once
+// What the X server holds about the program's windows once the window
+// manager has dealt with them, read over a connection of the test's own
+// (as xwininfo and xprop read it), not from Qt's idea of its windows.
+#include <QRect>
+#include <QWidget>
+#include <vector>
+
+namespace wm {
+
+// The size of the screen (the root window).
+QSize screenSize();
+
+// The rectangle a top-level window takes on the screen, the window
+// manager's frame included: that of the window's ancestor that is a child
+// of the root window. Null while the window manager has not framed the
+// window yet (the window is no child of a frame).
+QRect frameOnScreen(const QWidget* window);
+
+// A widget's rectangle on the screen, from the position of its top-level
+// window on the X server.
+QRect widgetOnScreen(const QWidget* widget);
+
+// Whether the window manager holds the window minimised (WM_STATE Iconic).
+bool minimised(const QWidget* window);
+
+// The top-level windows the window manager manages, from the bottom of its
+// stacking order to the top (_NET_CLIENT_LIST_STACKING).
+std::vector<quint32> stacking();
+
+// The window manager's active window (_NET_ACTIVE_WINDOW).
+quint32 activeWindow();
+
+// Asks the window manager to activate a top-level window as a user's click
+// or a pager does (_NET_ACTIVE_WINDOW from a pager, which it always obeys).
+void activateAsUser(const QWidget* window);
+
+// Resizes a top-level window as a user's drag does, through the window
+// manager (a configure request to the X server, which it redirects).
+void resizeAsUser(const QWidget* window, int width, int height);
+
+} // namespace wm
