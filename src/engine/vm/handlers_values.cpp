@@ -564,21 +564,30 @@ R* H::hOperConcat(M& m, R& r)
 }
 
 // and, or, xor: the low 32 bits of the operands' numbers; Booleans and
-// Integers (the values of comparisons and of these operators) at once.
+// Integers (the values of comparisons and of these operators) at once,
+// other values out of line (so the common path needs no stack frame).
+template<class Op>
+[[gnu::noinline]] void bitwiseOpOfNumbers(M& m, Op op)
+{
+    integerOp(m, [op](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(op(uint32_t(x), uint32_t(y)))); });
+}
+
 template<class Op>
 inline R* bitwiseOp(M& m, R& r, Op op)
 {
-    H::need(m, 2);
-    Variant& a = H::second(m);
-    const Variant& b = H::top(m);
-    const uint16_t ta = a.vt(), tb = b.vt();
-    if ((ta == varBoolean || ta == varInteger) && (tb == varBoolean || tb == varInteger)) [[likely]] {
-        auto bits = [](const Variant& v, uint16_t t) { return t == varBoolean ? (v.rawBool() ? ~0u : 0u) : uint32_t(v.rawInt32()); };
-        a.setPlain(varInteger, op(bits(a, ta), bits(b, tb)));
-        H::drop1(m);
-        return r.Next;
+    const int top = H::stackTopOf(m);
+    if (top >= 2) [[likely]] {
+        Variant& a = H::second(m);
+        const Variant& b = H::top(m);
+        const uint16_t ta = a.vt(), tb = b.vt();
+        if ((ta == varBoolean || ta == varInteger) && (tb == varBoolean || tb == varInteger)) [[likely]] {
+            auto bits = [](const Variant& v, uint16_t t) { return t == varBoolean ? (v.rawBool() ? ~0u : 0u) : uint32_t(v.rawInt32()); };
+            a.setPlain(varInteger, op(bits(a, ta), bits(b, tb)));
+            H::setStackTop(m, top - 1);
+            return r.Next;
+        }
     }
-    integerOp(m, [op](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(op(uint32_t(x), uint32_t(y)))); });
+    bitwiseOpOfNumbers(m, op);
     return r.Next;
 }
 
