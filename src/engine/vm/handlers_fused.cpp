@@ -410,7 +410,7 @@ template<int TailKind>
 [[gnu::noinline]] void releaseSlots(Variant* values, int n)
 {
     for (int i = 0; i < n; ++i)
-        values[i].clear();
+        fastvalue::release(values[i]);
 }
 } // namespace
 

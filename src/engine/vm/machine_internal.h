@@ -242,9 +242,31 @@ Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64
 // index's own slot.
 [[gnu::noinline]] bool textCharacter(const Variant& text, uint16_t t0, uint64_t b0, Variant& dst);
 
+// A string's count of holders, taken and given back in line by the hot
+// handlers (arrays, interfaces and a string's last holder go through the
+// variant's own steps).
+class VariantAccess {
+public:
+    static bool isString(const Variant& v)
+    {
+        return v.m_managed && !(v.m_vt & varArray) && v.m_vt != varDispatch && v.m_vt != varUnknown;
+    }
+    static void addHolder(const Variant& string) { ++Variant::refsOf(string.m_u.str); }
+    // False for the last holder (the string is then to be freed).
+    static bool dropHolder(const Variant& string)
+    {
+        int32_t& refs = Variant::refsOf(string.m_u.str);
+        if (refs == 1)
+            return false;
+        --refs;
+        return true;
+    }
+};
+
 // Value writes of the hot handlers. A variant that owns nothing (scalars
-// and references) is overwritten without the release/add-reference steps;
-// anything else goes through the variant's own assignment.
+// and references) is overwritten without the release/add-reference steps,
+// as is a string that has other holders; anything else goes through the
+// variant's own assignment.
 namespace fastvalue {
 // The general assignments, out of line so the handlers' plain paths need
 // no stack frame.
@@ -274,22 +296,33 @@ namespace fastvalue {
 }
 inline void copy(Variant& dst, const Variant& src)
 {
-    if (!src.managed() && !dst.managed())
+    if (!dst.managed() && (!src.managed() || VariantAccess::isString(src))) {
+        if (src.managed())
+            VariantAccess::addHolder(src);
         copyBits(dst, src);
-    else if (&dst != &src)
+    } else if (&dst != &src) {
         copySlow(dst, src);
+    }
 }
 // dst takes src's value; src is left empty (its ownership moved).
 inline void move(Variant& dst, Variant& src)
 {
     if (&dst == &src)
         return;
-    if (!dst.managed()) {
+    if (!dst.managed() || (VariantAccess::isString(dst) && VariantAccess::dropHolder(dst))) {
         copyBits(dst, src);
         new (&src) Variant();
     } else {
         moveSlow(dst, src);
     }
+}
+// v let go of its value (left Empty).
+inline void release(Variant& v)
+{
+    if (v.managed() && !(VariantAccess::isString(v) && VariantAccess::dropHolder(v)))
+        v.clear();
+    else
+        new (&v) Variant();
 }
 inline void setInt32(Variant& v, int32_t x)
 {
