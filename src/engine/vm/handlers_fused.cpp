@@ -263,20 +263,13 @@ template<TInstruction Op>
 [[gnu::always_inline]] inline bool compareStrings(const QString& a, const QString& b)
 {
     const qsizetype na = a.size(), nb = b.size();
-    const QChar* x = a.constData();
-    const QChar* y = b.constData();
     if constexpr (Op == inOperEqual || Op == inOperNE) {
-        bool equal = na == nb && x != y;
-        if (!equal) {
-            equal = na == nb;   // the same string, or lengths that differ
-        } else if (na <= 4) {
-            for (qsizetype i = 0; i < na; ++i)
-                equal = equal && x[i] == y[i];
-        } else {
-            equal = std::memcmp(x, y, size_t(na) * sizeof(QChar)) == 0;
-        }
+        // (the units are reached only for equal lengths)
+        const bool equal = na == nb && std::memcmp(a.constData(), b.constData(), size_t(na) * sizeof(QChar)) == 0;
         return (Op == inOperEqual) == equal;
     } else {
+        const QChar* x = a.constData();
+        const QChar* y = b.constData();
         const qsizetype n = std::min(na, nb);
         if (n > 8)
             return compareValues<Op>(compareLongStrings(a, b), 0);
@@ -443,7 +436,9 @@ R* H::hRun(M& m, R& r)
         }
         const int rest = top - onStack;
         Variant* dst = TailKind == kBranch ? nullptr : tailDestination<TailKind>(m, r, rest);
-        if (!a->isString() || (flags & kLoopTest)
+        // (A for loop's test compares texts as numbers.)
+        constexpr bool equality = Op == inOperEqual || Op == inOperNE;
+        if (!a->isString() || (!equality && (flags & kLoopTest))
             || (TailKind != kBranch && (!dst || (dst->managed() && !(onStack > 0 && dst == a))))) [[unlikely]]
             return hRunMixed<Op, TailKind, Shape>(m, r);
         // (A reference is no string: the general path follows it.)
@@ -451,7 +446,8 @@ R* H::hRun(M& m, R& r)
         if constexpr (onStack > 0)
             a->clear();   // the operand's slot is popped
         if constexpr (TailKind == kBranch) {
-            m.FStackTop = rest;
+            if constexpr (onStack > 0)
+                m.FStackTop = rest;
             // A comparison's branch jumps when it is false.
             return truth ? goOn(m, r) : static_cast<R*>(r.vPointer);
         } else {
