@@ -5,17 +5,14 @@
 // with the error's text, the milliseconds it took and the process's peak
 // resident memory in MB so far. The exit status is 0 when every file was
 // handled (loaded or refused with an error), whatever the outcome.
+#include "form_show.h"
 #include "process_memory.h"
-#include "engine/forms/script_form.h"
-#include "platform/rtl/exceptions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QWidget>
 
 #include <cstdio>
-#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -29,19 +26,7 @@ int main(int argc, char** argv)
         const QString text = QString::fromUtf8(file.readAll());
         QElapsedTimer timer;
         timer.start();
-        QString outcome = QStringLiteral("loaded");
-        try {
-            auto form = std::make_unique<TScriptForm>();
-            form->LoadFormResource(text, true);
-            form->Window()->show();
-            QApplication::processEvents();
-            // Painting is where sizes become pixels.
-            form->Window()->grab();
-            form->Window()->hide();
-        } catch (const Exception& e) {
-            outcome = QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);
-        }
-        QApplication::processEvents();
+        const QString outcome = bench::loadAndShowForm(text);
         std::printf("%s\t%s\t%lld ms\t%.0f MB\n", argv[i], qPrintable(outcome), qint64(timer.elapsed()),
                     bench::statusMb("VmHWM"));
         std::fflush(stdout);

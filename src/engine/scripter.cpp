@@ -914,6 +914,11 @@ void TatCustomScripter::DoRuntimeError(QString msg, TatScript* script)
         if (machine && machine->CurrentInstruction())
             script->GetInstructionRowCol(machine->CurrentInstruction(), row, col);
     }
+    DoRuntimeErrorAt(std::move(msg), script, row, col);
+}
+
+void TatCustomScripter::DoRuntimeErrorAt(QString msg, TatScript* script, int row, int col)
+{
     bool showException = true;
     QString name;
     if (script) {

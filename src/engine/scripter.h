@@ -435,6 +435,9 @@ public:
     [[noreturn]] void DoCompileError(QString msg, int row, int col, TatScript* script) final;
     // Fires OnRuntimeError, then raises EatScripterRuntime (or a silent abort).
     [[noreturn]] void DoRuntimeError(QString msg, TatScript* script) final;
+    // The same at a row and column of the script's source (an error of no
+    // instruction of it).
+    [[noreturn]] void DoRuntimeErrorAt(QString msg, TatScript* script, int row, int col);
     // Fires OnRunningChanged when the aggregate Running changed.
     void DoRunningChanged(TatVirtualMachine* machine) final;
     void DoBeforeExecute(TatVirtualMachine* machine, const QString& label) final;

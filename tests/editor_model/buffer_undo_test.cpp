@@ -56,7 +56,7 @@ TEST(LineBuffer, InsertMovesMarkersBookmarksAndPropsWithLines)
     EXPECT_EQ(m.Lines().GetObject(7), QVariant(7));
     m.Lines().Delete(0);
     EXPECT_EQ(m.Lines().GetObject(4), QVariant(33));
-    EXPECT_EQ(m.MarkerList()[0].LineIndex, 4);
+    EXPECT_EQ(m.MarkerList()[0].LineNumber, 4);
     EXPECT_EQ(m.Bookmarks(0), 3);
     EXPECT_TRUE(m.Bookmark(3));
     EXPECT_TRUE(m.BreakPoint(3));
@@ -367,9 +367,9 @@ TEST(KeyboardEdits, MarkersMoveOnlyWithLines)
     m.SetCursor(0, 1);
     key(m, vk::Insert);
     key(m, vk::Insert);
-    EXPECT_EQ(m.MarkerList()[0].LineIndex, 2);
+    EXPECT_EQ(m.MarkerList()[0].LineNumber, 2);
     type(m, "\r");
-    EXPECT_EQ(m.MarkerList()[0].LineIndex, 3);
+    EXPECT_EQ(m.MarkerList()[0].LineNumber, 3);
 }
 
 TEST(MarksAndNavigation, MarkersBookmarksErrorsAndActiveLine)

@@ -1,6 +1,7 @@
 // Caret rules, movements, offsets and the selection.
 #include "common/qstring_print.h"
 #include "editor/model/memo.h"
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,12 +165,27 @@ TEST(Caret, KeysKeepTheCaretInTheViewport)
     key(m, vk::Down);
     EXPECT_EQ(m.TopLine(), 1);
     key(m, vk::End);
-    EXPECT_EQ(m.LeftCol(), 61);
+    EXPECT_EQ(m.LeftCol(), 63) << "two columns of context right of the caret";
     key(m, vk::Home);
     EXPECT_EQ(m.LeftCol(), 0);
     key(m, vk::Down, ssCtrl);
     EXPECT_EQ(m.TopLine(), 2);
     EXPECT_EQ(m.CurY(), 10);
+
+    // 40 whole columns show: the caret may stand in the column after them
+    struct { int leftCol, curX, wantLeft, wantX; bool strict; } cases[] = {
+        {0, 40, 0, 40, false},  {0, 41, 4, 41, false},  {30, 20, 18, 20, false},
+        {1, 0, 0, 0, false},    {0, 41, 0, 39, true},   {10, 5, 3, 5, true},
+    };
+    for (auto c : cases) {
+        m.ScrollMode = c.strict ? smStrict : smAuto;
+        m.ScrollBars = c.strict ? ssVertical : ssBoth;
+        m.SetLeftCol(c.leftCol);
+        m.PlaceCaret(c.curX, 10);
+        m.EnsureCursorVisible();
+        EXPECT_EQ(m.LeftCol(), c.wantLeft) << c.leftCol << " " << c.curX;
+        EXPECT_EQ(m.CurX(), c.wantX) << c.leftCol << " " << c.curX;
+    }
 }
 
 TEST(ChangeSignals, OneChangePerKeystroke)
@@ -187,4 +203,42 @@ TEST(ChangeSignals, OneChangePerKeystroke)
     QChar x('x');
     m.KeyPress(x);
     EXPECT_EQ(changes, 2);
+}
+
+// A styler that formats rewrites the text after a paste through the
+// clipboard command and after loading a file; one that does not leaves both.
+TEST(Clipboard, PasteAndLoadingFormatThroughAFormattingStyler)
+{
+    struct Upper : editor::TScrPascalMemoStyler {
+        bool formats = true;
+        QString FormatText(const QString& text) override { return text.toUpper(); }
+        bool CanFormat() override { return formats; }
+    } styler;
+    struct Clip : TMemoClipboard {
+        QString t = "b;";
+        QString Text() const override { return t; }
+        void SetText(const QString& s) override { t = s; }
+    } clip;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.pas");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x := y;\n");
+    }
+    for (bool formats : {true, false}) {
+        styler.formats = formats;
+        TScrCustomMemo m;
+        m.SetSyntaxStyles(&styler);
+        m.SetClipboard(&clip);
+        m.SetText("a;");
+        m.PlaceCaret(2, 0);
+        m.ClipboardPaste();
+        EXPECT_EQ(m.Text(), formats ? "A;B;" : "a;b;");
+        m.PlaceCaret(4, 0);
+        m.PasteFromClipBoard(); // the bare paste never formats
+        EXPECT_EQ(m.Text(), formats ? "A;B;b;" : "a;b;b;");
+        ASSERT_TRUE(m.LoadFromFile(file));
+        EXPECT_EQ(m.Text(), formats ? "X := Y;" : "x := y;");
+    }
 }

@@ -297,10 +297,15 @@ TEST(MemoTheme, AutoThemeAdaptAppliesTheSchemesGutterColours)
     m.SetAutoThemeAdapt(true);
     EXPECT_EQ(m.Gutter.GutterColor, clWhite);
     EXPECT_EQ(m.Gutter.GutterColorTo, clBtnFace);
-    m.ThemeScheme = 1;
-    m.SetAutoThemeAdapt(true);
-    EXPECT_EQ(m.Gutter.GutterColor, TColor(0xE0A57D));
-    EXPECT_EQ(m.Gutter.GutterColorTo, TColor(0xFCE1CB));
+    struct { int scheme; TColor color, colorTo; } schemes[] = {
+        {1, TColor(0xE0A57D), TColor(0xFCE1CB)}, {2, TColor(0x8CC0B1), TColor(0xCFF0EA)},
+        {3, TColor(0xB39698), TColor(0xECE2E1)}, {0, clWhite, clBtnFace}, {1, TColor(0xE0A57D), TColor(0xFCE1CB)}};
+    for (auto c : schemes) {
+        m.ThemeScheme = c.scheme;
+        m.SetAutoThemeAdapt(true);
+        EXPECT_EQ(m.Gutter.GutterColor, c.color) << c.scheme;
+        EXPECT_EQ(m.Gutter.GutterColorTo, c.colorTo) << c.scheme;
+    }
     m.Gutter.GutterColor = clRed;
     m.SetAutoThemeAdapt(false);
     EXPECT_EQ(m.Gutter.GutterColor, clRed);

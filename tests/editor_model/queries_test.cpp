@@ -26,6 +26,17 @@ TEST(WordQueries, DelimiterSets)
     EXPECT_EQ(m.GetNextToken("  (abc) d", 1, count), "abc");
     EXPECT_EQ(count, 6);
     EXPECT_TRUE(m.IsSymbolDelimiter(' '));
+
+    // only the first symbol style's characters delimit
+    editor::TScrPascalMemoStyler styler;
+    editor::TElementStyle& more = styler.AllStyles().Add();
+    more.StyleType = editor::stSymbol;
+    more.Symbols = QStringLiteral("@");
+    m.SetSyntaxStyles(&styler);
+    for (QChar c : QStringLiteral(" .;#"))
+        EXPECT_TRUE(m.IsSymbolDelimiter(c)) << int(c.unicode());
+    for (QChar c : QStringLiteral("@a_"))
+        EXPECT_FALSE(m.IsSymbolDelimiter(c)) << int(c.unicode());
 }
 
 TEST(UrlRuns, SplitTestAndClick)

@@ -246,6 +246,13 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     EXPECT_EQ(ed->HintTimer()->interval(), m().AutoHintParameterDelay);
     type("1");
     EXPECT_TRUE(ed->HintWindow()->isVisible());
+    // scrolling hides it, even where nothing can scroll
+    QWheelEvent wheel(QPointF(5, 5), ed->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(ed->viewport(), &wheel);
+    EXPECT_FALSE(ed->HintWindow()->isVisible());
+    type(",");
+    EXPECT_TRUE(ed->HintWindow()->isVisible());
     ed->HintTimer()->start(0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(ed->HintWindow()->isVisible());

@@ -452,6 +452,10 @@ TEST_F(EditorPaint, MarkerImagesFoldGuidesAndTheHiddenLinesBox)
     QImage img = vp()->grab().toImage();
     EXPECT_EQ(img.pixelColor(1 + 5, 4 * h + 2 + 5), QColor(Qt::green)); // the marker's image at (X+1, Y+2)
     EXPECT_NE(img.pixelColor(1 + 5, 3 * h + 2 + 5), QColor(Qt::green));
+    m().MarkerListSettings.ImageTransparentColor = editor::clLime; // the image's own green
+    ed->Refresh();
+    EXPECT_EQ(vp()->grab().toImage().pixelColor(1 + 5, 4 * h + 2 + 5), QColor(Qt::white));
+    m().MarkerListSettings.ImageTransparentColor = editor::clNone;
     // guide lines at the column's centre through the region, a tick at its end
     const QColor gray = rgbOf(m().CodeFoldingLineColor);
     const int x0 = ed->FoldColumnRect().left();

@@ -271,6 +271,15 @@ TEST_F(ScripterRuns, CompiledStateCannotChangeWhileRunning)
     EXPECT_EQ(p.scripter.FirstInstruction(), nullptr);
 }
 
+TEST_F(ScripterRuns, RunningSetterRunsTheMainBlockOnce)
+{
+    p.scripter.SetRunning(false); // not running: nothing to halt
+    EXPECT_TRUE(host.log.isEmpty());
+    p.scripter.SetRunning(true);  // runs the main block to its end
+    EXPECT_EQ(host.log.size(), 2);
+    EXPECT_FALSE(p.scripter.Running());
+}
+
 TEST_F(ScripterRuns, NestedRunsReportRunningOnceAndForwardArguments)
 {
     QStringList events;

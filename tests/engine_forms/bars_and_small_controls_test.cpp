@@ -381,7 +381,7 @@ TEST_F(BarForms, BarsHoldTheirButtonsAndPanelsAtTheirEdges)
 
     // Panels: their texts and widths, the last to the bar's end.
     QList<QLabel*> panels;
-    for (QLabel* label : status->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    for (QLabel* label : status->findChildren<QLabel*>())
         if (label->isVisible())
             panels << label;
     std::sort(panels.begin(), panels.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
@@ -397,12 +397,12 @@ TEST_F(BarForms, BarsHoldTheirButtonsAndPanelsAtTheirEdges)
     // A simple bar shows its one text instead of the panels.
     EXPECT_EQ(run(QStringLiteral("f.Status.SimpleText := 'Busy'; f.Status.SimplePanel := True")), QString());
     EXPECT_TRUE(waitFor([&] {
-        for (QLabel* label : status->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        for (QLabel* label : status->findChildren<QLabel*>())
             if (label->isVisible() && label->text() == QStringLiteral("Busy"))
                 return true;
         return false;
     }));
-    for (QLabel* label : status->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    for (QLabel* label : status->findChildren<QLabel*>())
         EXPECT_TRUE(!label->isVisible() || label->text() == QStringLiteral("Busy")) << label->text().toStdString();
 }
 

@@ -744,15 +744,6 @@ const char* const kCommonForm = R"(object CommonForm: TCommonForm
 end
 )";
 
-QByteArray imageFile(const QImage& image, const char* format)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return data;
-}
-
 } // namespace
 
 TEST(FormControls, TheCommonPropertiesDelphiWritesAreRead)

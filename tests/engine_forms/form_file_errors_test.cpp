@@ -13,6 +13,9 @@ TEST(FormFileErrors, TheErrorNamesTheFormFileAndItsLine)
         {"object F: TF\n  Caption = 'F'\n  object G: TDBGrid\n  end\nend\n", "Form file \"bad.sfm\" line 3: Class TDBGrid not found"},
         {"object F: TF\n  object B: TButton\n    OnClick = 5\n  end\nend\n",
          "Form file \"bad.sfm\" line 3: Error reading B.OnClick: Property OnClick does not exist"},
+        // The line of the number, not of what follows it.
+        {"object F: TF\n  object B: TButton\n    Width = 7x5\n    Height = 20\n  end\nend\n",
+         "Form file \"bad.sfm\" line 3: invalid number 7x5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);

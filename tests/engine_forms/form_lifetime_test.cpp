@@ -149,10 +149,12 @@ TEST_F(FormLifetime, AHandlerThatOutlivesItsFormGetsAnErrorNamingTheForm)
 
 // A unit is compiled again while a form created from it is up. Compiled
 // again itself, the form unit leaves the form its own script and controls;
-// when a unit its code uses is compiled again, that code is gone, and the
-// form's next event says so instead of running a script made anew.
+// when a unit its code uses is compiled again (or compiled with it), that
+// code is gone, and the form's next event says so instead of running a
+// script made anew: in the form's unit, at the event's routine.
 TEST(FormRecompile, AFormKeepsItsScriptOrItsNextEventSaysItWasReplaced)
 {
+    const char* const replaced = "File library FormUnit: The script of form LifeForm was replaced";
     const struct {
         const char* uses;
         const char* recompiled;
@@ -161,14 +163,17 @@ TEST(FormRecompile, AFormKeepsItsScriptOrItsNextEventSaysItWasReplaced)
         const char* error;
     } cases[] = {
         {"", "FormUnit", "[Mine]", "Shown", nullptr},
-        {"uses HelperUnit;\n", "HelperUnit", "Start", "Mine", "The script of form LifeForm was replaced"},
+        {"uses HelperUnit;\n", "HelperUnit", "Start", "Mine", replaced},
+        {"uses HelperUnit;\n", "FormUnit", "Start", "Mine", replaced},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recompiled);
         QTemporaryDir dir;
         TatScripter scripter;
         QStringList errors;
-        scripter.OnRuntimeError = [&](TatCustomScripter*, QString& msg, int, int, bool&) { errors << msg; };
+        scripter.OnRuntimeError = [&](TatCustomScripter*, QString& msg, int row, int col, bool&) {
+            errors << QStringLiteral("%1 at %2,%3").arg(msg).arg(row).arg(col);
+        };
         scripter.DefineClassByRTTI(TObject::StaticClass(), roInclude);
         scripter.SetLoadFormEvents(true);
         TatScript* helper = scripter.Scripts()->Add();
@@ -188,8 +193,10 @@ TEST(FormRecompile, AFormKeepsItsScriptOrItsNextEventSaysItWasReplaced)
         EXPECT_EQ(form->Window()->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QLatin1String(c.label));
         EXPECT_EQ(form->Window()->windowTitle(), QLatin1String(c.title));
         if (c.error) {
+            // The name of ShowButtonClick is on line 26 of the unit (with its
+            // uses line), at column 11.
             ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
-            EXPECT_TRUE(errors[0].contains(QLatin1String(c.error))) << errors[0].toStdString();
+            EXPECT_EQ(errors[0], QStringLiteral("%1 at 26,11").arg(QLatin1String(c.error)));
         } else {
             EXPECT_EQ(errors, QStringList());
         }

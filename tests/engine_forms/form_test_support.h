@@ -60,6 +60,16 @@ inline TatScript* addFormUnit(TatScripter& scripter, const QTemporaryDir& dir, c
     return unit;
 }
 
+// The image as a file of the format ("BMP", "PNG").
+inline QByteArray imageFile(const QImage& image, const char* format)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return data;
+}
+
 // An image list's stream as a description holds it: the "IL" header, the
 // images' bitmap (four images of size by size a row) and, when masked, the mask bitmap.
 inline QString imageListHex(const std::vector<QColor>& colors, bool masked, int size = 16)
@@ -80,13 +90,6 @@ inline QString imageListHex(const std::vector<QColor>& colors, bool masked, int 
             for (int x = cell.left(); x < cell.left() + size / 2; ++x)
                 mask.setPixelColor(x, y, Qt::white);
     }
-    auto bmp = [](const QImage& image) {
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "BMP");
-        return data;
-    };
     QByteArray header(28, 0);
     header[0] = 'I';
     header[1] = 'L';
@@ -101,9 +104,9 @@ inline QString imageListHex(const std::vector<QColor>& colors, bool masked, int 
     put(18, masked ? 0x19 : 0x18);
     for (int i = 0; i < 4; ++i)
         put(20 + 2 * i, 0xFFFF);
-    QByteArray stream = header + bmp(all);
+    QByteArray stream = header + imageFile(all, "BMP");
     if (masked)
-        stream += bmp(mask);
+        stream += imageFile(mask, "BMP");
     return QString::fromLatin1(stream.toHex().toUpper());
 }
 
@@ -192,6 +195,35 @@ struct ScriptedForm : ::testing::Test {
     W* child(const char* name) const
     {
         return form->Window()->findChild<W*>(QString::fromLatin1(name));
+    }
+    // What the user does while the form is up modally: each act once its
+    // condition holds (the one before has had its effect).
+    struct ModalStep {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    // Shows the form modally from a script and runs the steps: the modal
+    // result (or the error), with stepsDone the steps taken. A form that
+    // never closes is hidden (mrCancel) once a wide bound has passed.
+    QString showModal(const std::vector<ModalStep>& steps, size_t& stepsDone)
+    {
+        stepsDone = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (stepsDone < steps.size() && steps[stepsDone].ready())
+                steps[stepsDone++].act();
+            else if (clock.elapsed() > 30000)
+                form->Window()->hide();
+        });
+        driver.start(5);
+        return run(QStringLiteral("Result := f.ShowModal"));
+    }
+    // The form is up modally, active.
+    bool modalUp() const
+    {
+        return form->Window()->isVisible() && QApplication::activeModalWidget() == form->Window();
     }
     void TearDown() override { delete form; }
 };

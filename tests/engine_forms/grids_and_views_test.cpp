@@ -244,6 +244,31 @@ TEST_F(GridForms, ScriptsReachCellsAndSizes)
             << run(QString::fromLatin1(c.statement)).toStdString();
     }
     EXPECT_EQ(grid()->item(2, 3)->text(), QStringLiteral("x"));
+
+    // Columns added or taken away keep the cells, the rows' heights (in
+    // the view of the fixed columns too) and the current cell.
+    const struct {
+        const char* statement;
+        const char* result;
+    } columns[] = {
+        {"f.Grid.ColCount := 8; Result := f.Grid.Cells[3, 2]", "x"},
+        {"Result := f.Grid.RowHeights[2]", "33"},
+        {"Result := f.Grid.Col * 10 + f.Grid.Row", "22"},
+        {"f.Grid.ColCount := 3; Result := f.Grid.Cells[3, 2]", "Grid index out of range"},
+        {"Result := f.Grid.RowHeights[2]", "33"},
+        {"Result := f.Grid.Col * 10 + f.Grid.Row", "22"},
+    };
+    for (const auto& c : columns)
+        EXPECT_TRUE(run(QString::fromLatin1(c.statement)).contains(QString::fromLatin1(c.result))) << c.statement;
+    const QPoint cellTop = grid()->viewport()->mapToGlobal(grid()->visualRect(grid()->model()->index(3, 1)).topLeft());
+    bool seen = false;
+    for (QTableView* view : grid()->findChildren<QTableView*>())
+        if (view->isVisible() && view->width() < grid()->width() && view->height() > 2 * 20) {
+            // The fixed column's row 3 starts where the cells' row 3 does.
+            seen = true;
+            EXPECT_EQ(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(3, 0)).topLeft()).y(), cellTop.y());
+        }
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(GridForms, ADrawGridIsPaintedByItsScript)

@@ -1,10 +1,17 @@
 // Descriptions made to break the loader (the worst cases tools/fuzz_forms.py
 // found or was written for): each is refused with an error that names the
 // property, before anything large is allocated; grids bound their number of
-// cells when a script sets their counts too.
+// cells when a script sets their counts too. The largest counts allowed
+// load whole.
 #include "form_test_support.h"
 
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QStatusBar>
 #include <QTableWidget>
+
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -40,6 +47,14 @@ QString imageListStream(quint16 count, quint16 cx, quint16 cy, const QByteArray&
     return QString::fromLatin1((header + bitmap).toHex().toUpper());
 }
 
+// A sound bitmap file of width by height.
+QByteArray bitmapOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return imageFile(image, "BMP");
+}
+
 QString imageListForm(const QString& stream)
 {
     return QStringLiteral("object F: TF\n  object I: TImageList\n    Bitmap = {%1}\n  end\nend").arg(stream);
@@ -48,6 +63,15 @@ QString imageListForm(const QString& stream)
 QString gridForm(const char* counts)
 {
     return QStringLiteral("object F: TF\n  object G: TStringGrid\n    %1\n  end\nend").arg(QLatin1String(counts));
+}
+
+// A form of count grids of size by size: G0, G1 ...
+QString gridsForm(int count, int size)
+{
+    QString grids;
+    for (int i = 0; i < count; ++i)
+        grids += QStringLiteral("  object G%1: TStringGrid\n    ColCount = %2\n    RowCount = %2\n  end\n").arg(i).arg(size);
+    return QStringLiteral("object F: TF\n%1end\n").arg(grids);
 }
 
 QString nested(const char* open, int depth, const char* close)
@@ -79,12 +103,30 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
         {"image list bitmap of 2^31-1 by 1 at 32 bits", imageListForm(imageListStream(1, 16, 16, bitmapFile(INT_MAX, 1, 32, 64))),
          invalidBitmap},
         {"a sound image list", imageListForm(imageListHex({Qt::red, Qt::blue}, true)), QString()},
+        // Five images of 16 by 16 in a bitmap of one row of four.
+        {"image list one partial row short", imageListForm(imageListStream(5, 16, 16, bitmapOf(64, 16))), invalidBitmap},
+        {"image list of four in a row of four", imageListForm(imageListStream(4, 16, 16, bitmapOf(64, 16))), QString()},
         // The grid's cells are bounded together, whichever count comes last.
         {"grid of 65535 by 65535", gridForm("ColCount = 65535\n    RowCount = 65535"),
          QStringLiteral("Error reading G.RowCount: RowCount 65535 with 65535 columns is more than 4000000 cells")},
         {"grid of 8192 rows by 10000 columns", gridForm("RowCount = 8192\n    ColCount = 10000"),
          QStringLiteral("Error reading G.ColCount: ColCount 10000 with 8192 rows is more than 4000000 cells")},
         {"grid of 300 by 300", gridForm("ColCount = 300\n    RowCount = 300"), QString()},
+        // Counts are bounded, and refused (not cut) beyond the bound.
+        {"grid of 4,000,001 rows", gridForm("ColCount = 1\n    RowCount = 4000001"),
+         QStringLiteral("Error reading G.RowCount: RowCount 4000001 is more than 1000000 rows")},
+        {"grid of 100,001 columns", gridForm("ColCount = 100001"),
+         QStringLiteral("Error reading G.ColCount: ColCount 100001 is more than 100000 columns")},
+        // The cells of a form's grids are bounded together.
+        {"forty grids of 2000 by 2000", gridsForm(40, 2000),
+         QStringLiteral("Error reading G1.ColCount: ColCount 2000 with 5 rows and the form's other grids' 4000000 cells "
+                        "is more than 4000000 cells")},
+        {"four grids of 1000 by 1000", gridsForm(4, 1000), QString()},
+        {"a grid of the bound beside one of the default size",
+         QStringLiteral("object F: TF\n  object G0: TStringGrid\n  end\n%1end\n")
+             .arg(QStringLiteral("  object G1: TStringGrid\n    ColCount = 2000\n    RowCount = 2000\n  end\n")),
+         QStringLiteral("Error reading G1.RowCount: RowCount 2000 with 2000 columns and the form's other grids' 25 cells "
+                        "is more than 4000000 cells")},
         // Each row resized used to lay out every row again in the fixed views.
         {"a million rows of a new height", gridForm("ColCount = 1\n    RowCount = 1000000\n    DefaultRowHeight = 30"), QString()},
         // Nesting is bounded.
@@ -101,7 +143,7 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
         {"1001 status panels",
          QStringLiteral("object F: TF\n  object S: TStatusBar\n    Panels = <%1>\n  end\nend")
              .arg(QStringLiteral("\n      item\n      end").repeated(1001)),
-         QStringLiteral("Error reading S.Panels: Invalid property value")},
+         QStringLiteral("Error reading S.Panels: Panels 1001 is more than 1000 panels")},
         {"20000 status panels",
          QStringLiteral("object F: TF\n  object S: TStatusBar\n    Panels = <%1>\n  end\nend")
              .arg(QStringLiteral(" item end").repeated(20000)),
@@ -110,14 +152,29 @@ TEST(HostileForms, WorstCasesAreRefusedNamingTheProperty)
          QStringLiteral("object F: TF\n  object M: TMemo\n    Lines.Strings = (%1)\n  end\nend")
              .arg(QStringLiteral(" ''").repeated(100000)),
          QStringLiteral("Form description line 3: Lines.Strings has more than 50000 items")},
+        {"1001 list view columns",
+         QStringLiteral("object F: TF\n  object V: TListView\n    Columns = <%1>\n  end\nend")
+             .arg(QStringLiteral(" item end").repeated(1001)),
+         QStringLiteral("Error reading V.Columns: Columns 1001 is more than 1000 columns")},
+        // Captions are bounded as an edit's text is.
+        {"a caption of 300,000 characters",
+         QStringLiteral("object F: TF\n  object B: TButton\n    Caption = '%1'\n  end\nend").arg(QString(300000, u'W')),
+         QStringLiteral("Error reading B.Caption: Caption 300000 is more than 32767 characters")},
+        {"a caption of 32,767 characters",
+         QStringLiteral("object F: TF\n  object B: TButton\n    Caption = '%1'\n  end\nend").arg(QString(32767, u'W')),
+         QString()},
+        // Names are the same in any case.
+        {"Button1 and BUTTON1",
+         QStringLiteral("object F: TF\n  object Button1: TButton\n  end\n  object BUTTON1: TButton\n  end\nend"),
+         QStringLiteral("A component named BUTTON1 already exists")},
         {"1001 radio buttons",
          QStringLiteral("object F: TF\n  object R: TRadioGroup\n    Items.Strings = (%1)\n  end\nend")
              .arg(QStringLiteral(" 'r'").repeated(1001)),
-         QStringLiteral("Error reading R.Items.Strings: Invalid property value")},
+         QStringLiteral("Error reading R.Items.Strings: Items 1001 is more than 1000 radio buttons")},
         {"1001 tabs",
          QStringLiteral("object F: TF\n  object T: TTabControl\n    Tabs.Strings = (%1)\n  end\nend")
              .arg(QStringLiteral(" 't'").repeated(1001)),
-         QStringLiteral("Error reading T.Tabs.Strings: Invalid property value")},
+         QStringLiteral("Error reading T.Tabs.Strings: Tabs 1001 is more than 1000 tabs")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,4 +220,97 @@ TEST_F(BigGridForms, ScriptsCannotGrowAGridPastItsCellBound)
         EXPECT_EQ(grid->columnCount(), c.columns);
         EXPECT_EQ(grid->rowCount(), c.rows);
     }
+}
+
+namespace {
+
+// The largest counts a form file or a script may give, whole: each of
+// these once cost time by the square (or cube) of the count.
+QString largeForm()
+{
+    QString panels;
+    for (int i = 0; i < 1000; ++i)
+        panels += QStringLiteral("      item\n        Text = 'P%1'\n        Width = 40\n      end").arg(i);
+    return QStringLiteral("object LargeForm: TLargeForm\n  Width = 700\n  Height = 500\n"
+                          "  object G: TStringGrid\n    Width = 300\n    Height = 200\n    ColCount = 4\n"
+                          "    RowCount = 5000\n    FixedRows = 4999\n    DefaultRowHeight = 30\n  end\n"
+                          "  object H: TStringGrid\n    Left = 300\n    Width = 300\n    Height = 200\n"
+                          "    ColCount = 2\n    RowCount = 2\n  end\n"
+                          "  object L: TListBox\n    Top = 210\n    Width = 200\n    Height = 200\n  end\n"
+                          "  object S: TStatusBar\n    Panels = <\n%1>\n  end\nend\n")
+        .arg(panels);
+}
+
+struct LargeForms : ScriptedForm {
+    void SetUp() override
+    {
+        open("TLargeForm", largeForm().toUtf8().constData(), "{$FORM TLargeForm, form.sfm}\nbegin\nend\n");
+    }
+    // Row r of the grid starts at y, and in the views that show it beside
+    // the cells (as high as the cells': the fixed columns').
+    void expectRowAt(QTableWidget* grid, int r, int y)
+    {
+        EXPECT_EQ(grid->verticalHeader()->sectionPosition(r), y);
+        int views = 0;
+        for (QTableView* view : grid->findChildren<QTableView*>())
+            if (view->isVisible() && view->height() == grid->viewport()->height()) {
+                ++views;
+                EXPECT_EQ(view->verticalHeader()->sectionPosition(r), y);
+            }
+        EXPECT_GE(views, 1);
+    }
+};
+
+} // namespace
+
+// All rows but one fixed, then a default height, from the file and from a
+// script; the rows of a grid given 40 columns keep their heights and cells.
+TEST_F(LargeForms, GridsOfManyFixedRowsOrManyRowsKeepTheirRows)
+{
+    auto* g = child<QTableWidget>("G");
+    ASSERT_NE(g, nullptr);
+    expectRowAt(g, 4998, 4998 * 30);
+    EXPECT_EQ(run(QStringLiteral("f.G.FixedRows := 1; f.G.DefaultRowHeight := 20; f.G.FixedRows := 4999; "
+                                 "f.G.DefaultRowHeight := 25; Result := f.G.RowHeights[4998]")),
+              QStringLiteral("25"));
+    expectRowAt(g, 4998, 4998 * 25);
+
+    auto* h = child<QTableWidget>("H");
+    EXPECT_EQ(run(QStringLiteral("f.H.RowCount := 99000; f.H.Cells[0, 98999] := 'last'; f.H.RowHeights[5] := 40; "
+                                 "f.H.ColCount := 40; Result := f.H.Cells[0, 98999]")),
+              QStringLiteral("last"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.H.RowHeights[5]")), QStringLiteral("40"));
+    EXPECT_EQ(h->columnCount(), 40);
+    expectRowAt(h, 98999, 98999 * h->verticalHeader()->defaultSectionSize() + 40 - h->verticalHeader()->defaultSectionSize());
+}
+
+// A shown list box takes the 50,000 items a form may hold, one by one and
+// as one text.
+TEST_F(LargeForms, AShownListTakesFiftyThousandItems)
+{
+    auto* list = child<QListWidget>("L");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(run(QStringLiteral("for a := 0 to 49999 do f.L.Items.Add(a); Result := f.L.Items.Count")),
+              QStringLiteral("50000"));
+    EXPECT_EQ(run(QStringLiteral("f.L.Items.Text := f.L.Items.Text + 'more'; Result := f.L.Items[49999]")),
+              QStringLiteral("49999"));
+    ASSERT_EQ(list->count(), 50001);
+    EXPECT_EQ(list->item(50000)->text(), QStringLiteral("more"));
+}
+
+// A thousand panels of their own widths, side by side.
+TEST_F(LargeForms, AThousandStatusPanelsAreLaidOutInTurn)
+{
+    QList<QLabel*> panels;
+    for (QLabel* label : child<QStatusBar>("S")->findChildren<QLabel*>())
+        if (label->property("vornPanelIndex").isValid())
+            panels.append(label);
+    ASSERT_EQ(panels.size(), 1000);
+    std::sort(panels.begin(), panels.end(),
+              [](QLabel* a, QLabel* b) { return a->property("vornPanelIndex").toInt() < b->property("vornPanelIndex").toInt(); });
+    EXPECT_EQ(panels[998]->text(), QStringLiteral("P998"));
+    EXPECT_EQ(panels[998]->width(), 40);
+    EXPECT_GE(panels[0]->height(), panels[0]->sizeHint().height());
+    EXPECT_EQ(panels[998]->x() - panels[0]->x(), 998 * 42);
+    EXPECT_EQ(run(QStringLiteral("Result := f.S.Panels[998].Width")), QStringLiteral("40"));
 }

@@ -263,8 +263,9 @@ TEST_F(DrawForms, AComboBoxFaceAndListAndAStatusPanelAreTheScripts)
         if (p->isVisible() && p->property("vornPanelIndex").toInt() == 1)
             drawn = p;
     ASSERT_NE(drawn, nullptr);
-    EXPECT_EQ(image.pixelColor(drawn->geometry().center()), QColor(Qt::yellow));
-    EXPECT_EQ(run(QStringLiteral("Result := f.Log.Tag")).toInt(), drawn->x() + drawn->contentsRect().left());
+    const QPoint at = drawn->mapTo(bar, QPoint(0, 0));
+    EXPECT_EQ(image.pixelColor(drawn->rect().center() + at), QColor(Qt::yellow));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Log.Tag")).toInt(), at.x() + drawn->contentsRect().left());
     EXPECT_EQ(run(QStringLiteral("Result := f.Bar.Panels[1].Style = psOwnerDraw")), QStringLiteral("True"));
     EXPECT_EQ(run(QStringLiteral("Result := f.Bar.Panels[0].Style = psText")), QStringLiteral("True"));
 }

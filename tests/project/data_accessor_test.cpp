@@ -378,6 +378,11 @@ TEST(DataAccessor, PagesAppCallsAndBulkResults)
     EXPECT_EQ(l.last(), QStringLiteral("VORN.LogTDataAccessorBulkResult-> End"));
     int row3 = static_cast<int>(l.lastIndexOf(QStringLiteral("existingValues->")));
     EXPECT_EQ(l.mid(row3 + 1, 3), lines({"VORN.LogString IsArray:", "0: Null", "1: existing"}));
+    // the result's rows and their fields are read by the script itself
+    EXPECT_EQ(h.run(QStringLiteral("x := VORN.RetrieveGlobalPropertiesRecommendedAndExistingBulk('c', Null, False, '');"
+                                   "VORN.LogString(x.items.Count); VORN.LogString(x.items.Items[2].hasExisting);"
+                                   "VORN.LogString(x.items.Items[2].existingCount); VORN.LogString(x.items.Items[0].areaID);")),
+              lines({"3", "True", "2", "1234"}));
     EXPECT_EQ(h.run(QStringLiteral("VORN.LogString(VORN.RegExReplace('2023-07-10', '(\\d+)-(\\d+)-(\\d+)', '$3.$2.$1'));")),
               lines({"10.07.2023"}));
     EXPECT_EQ(h.run(QStringLiteral("VORN.LogString(Utilities.items.Count); VORN.LogString(Utilities.items[1].FuelType);")),

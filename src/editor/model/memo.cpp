@@ -186,10 +186,10 @@ void TScrCustomMemo::LinesReplaced(int at, int removed, int inserted, int kept)
             if (b >= 0)
                 b = moved(b);
         for (auto it = m_markers.begin(); it != m_markers.end();) {
-            if (it->LineIndex >= at + inserted && it->LineIndex < at + removed)
+            if (it->LineNumber >= at + inserted && it->LineNumber < at + removed)
                 it = m_markers.erase(it);
             else {
-                it->LineIndex = moved(it->LineIndex);
+                it->LineNumber = moved(it->LineNumber);
                 ++it;
             }
         }
@@ -478,13 +478,15 @@ void TScrCustomMemo::EnsureCursorVisible()
         rowStart = starts[size_t(std::clamp(CaretRow() - RowOfLine(m_curY), 0, int(starts.size()) - 1))];
         x -= rowStart;
     }
+    // two columns of context stay beside the caret after a sideways scroll;
+    // the caret may stand in the column just past the last whole one
     if (x < m_leftCol)
-        SetLeftCol(x);
-    else if (x >= m_leftCol + m_visibleCols) {
+        SetLeftCol(x - 2);
+    else if (x > m_leftCol + m_visibleCols) {
         if (StrictColumns())
-            SetCurX(rowStart + m_leftCol + m_visibleCols - 1); // the view's last column
+            SetCurX(rowStart + m_leftCol + m_visibleCols - 1); // the view's last whole column
         else
-            SetLeftCol(x - m_visibleCols + 1);
+            SetLeftCol(x - m_visibleCols + 3);
     }
 }
 
@@ -780,13 +782,13 @@ void TScrCustomMemo::ClearErrorsForWord(const QString& word)
 
 bool TScrCustomMemo::MarkerAtLine(int line) const
 {
-    return std::any_of(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineIndex == line; });
+    return std::any_of(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineNumber == line; });
 }
 
 const TVuvMarker* TScrCustomMemo::GetMarkerAtLine(int line) const
 {
     for (const TVuvMarker& m : m_markers)
-        if (m.LineIndex == line)
+        if (m.LineNumber == line)
             return &m;
     return nullptr;
 }
@@ -799,21 +801,21 @@ int TScrCustomMemo::GetMarkerImageIndex(int line) const
 
 bool TScrCustomMemo::HigherMarkerThanLine(int line) const
 {
-    return std::any_of(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineIndex > line; });
+    return std::any_of(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineNumber > line; });
 }
 
 void TScrCustomMemo::AdjustMarkerLinePlus(int startLine)
 {
     for (TVuvMarker& m : m_markers)
-        if (m.LineIndex >= startLine)
-            ++m.LineIndex;
+        if (m.LineNumber >= startLine)
+            ++m.LineNumber;
 }
 
 void TScrCustomMemo::AdjustMarkerLineMinus(int startLine)
 {
     for (TVuvMarker& m : m_markers)
-        if (m.LineIndex >= startLine)
-            --m.LineIndex;
+        if (m.LineNumber >= startLine)
+            --m.LineNumber;
 }
 
 void TScrCustomMemo::AddMarker(int line, int imageIndex, const QString& text)
@@ -826,7 +828,7 @@ void TScrCustomMemo::AddMarker(int line, int imageIndex, const QString& text)
 
 void TScrCustomMemo::RemoveMarker(int line)
 {
-    auto it = std::find_if(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineIndex == line; });
+    auto it = std::find_if(m_markers.begin(), m_markers.end(), [&](const TVuvMarker& m) { return m.LineNumber == line; });
     if (it != m_markers.end())
         m_markers.erase(it);
     if (OnMarkerRemoved)
@@ -838,17 +840,17 @@ void TScrCustomMemo::GoToMarker(int index)
     if (index < 0 || index >= int(m_markers.size()))
         raise("Invalid marker index");
     SetCurX(0);
-    SetCurY(m_markers[size_t(index)].LineIndex);
+    SetCurY(m_markers[size_t(index)].LineNumber);
 }
 
 void TScrCustomMemo::GoToMarkerName(const QString& text)
 {
     for (const TVuvMarker& mk : m_markers)
-        if (mk.MarkerText == text) {
+        if (mk.Text == text) {
             if (m_foldingEnabled)
-                ExpandParentNodes(mk.LineIndex);
+                ExpandParentNodes(mk.LineNumber);
             SetCurX(0);
-            SetCurY(mk.LineIndex);
+            SetCurY(mk.LineNumber);
             return;
         }
     raise("Marker name not found");

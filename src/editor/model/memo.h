@@ -76,9 +76,9 @@ struct TMarkRect {
 };
 
 struct TVuvMarker {
-    int LineIndex = 0;
+    int LineNumber = 0; // 0-based line
     int ImageIndex = 0;
-    QString MarkerText;
+    QString Text;
 };
 
 // Editor-side clipboard: the view connects it to the system clipboard.
@@ -436,9 +436,16 @@ public:
     // --- styler, URLs and coloured segments ---
     void SetSyntaxStyles(editor::TScrCustomMemoStyler* styler);
     editor::TScrCustomMemoStyler* SyntaxStyles() const { return m_styler; }
+    // The styler all lexical work uses: an attached memo source's when it
+    // has one (it stands in for the editor's own meanwhile), else the own.
+    editor::TScrCustomMemoStyler* ActiveStyler() const { return m_styler; }
+    bool HasStyler() const { return m_styler != nullptr; }
     // Takes the vocabulary from the styler again (after the styler, CaseSensitive,
     // UrlAware or URLDelimiters changed) and forgets the cached line states.
     void StylerChanged();
+    // A styler that formats (CanFormat) rewrites the whole text through its
+    // FormatText; the paste and the loading of a file ask for it.
+    void Format();
     bool UrlAware() const { return m_urlAware; }
     void SetUrlAware(bool v);
     virtual bool WordIsURL(const QString& s) const;
@@ -623,8 +630,11 @@ public:
     void CollapseAllNodes();
     int GetNodeEndLine(int line) const;
     void ExpandParentNodes(int line);
+    void UnfoldToLine(int line) { ExpandParentNodes(line); }
     bool GetRegionCaption(int line, int& defIndex, QString& caption) const;
     bool HasRegionCaption(int line) const;
+    // A node whose region shows its comment text in place of the lines.
+    bool IsCommentNode(int line) const { return HasRegionCaption(line); }
     int VisIndexToLineIndex(int row) const;
     int LineIndexToVisIndex(int line) const;
     int VisibleRowCount() const;

@@ -347,8 +347,10 @@ void TScrCustomMemo::ClipboardCut()
 
 void TScrCustomMemo::ClipboardPaste()
 {
-    if (DoClipboardAction(caPaste))
-        PasteFromClipBoard();
+    if (!DoClipboardAction(caPaste))
+        return;
+    PasteFromClipBoard();
+    Format();
 }
 
 bool TScrCustomMemo::ContextMenuCommand(int tag)
@@ -709,7 +711,7 @@ void TScrCustomMemo::DeleteLine()
     const QString t = Line(m_curY);
     m_curX = 0;
     m_markers.erase(std::remove_if(m_markers.begin(), m_markers.end(),
-                                   [&](const TVuvMarker& mk) { return mk.LineIndex == y0; }),
+                                   [&](const TVuvMarker& mk) { return mk.LineNumber == y0; }),
                     m_markers.end());
     if (LineCount() == 1) {
         ReplaceText(0, 0, t, QString());

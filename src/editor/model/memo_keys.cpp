@@ -80,8 +80,9 @@ bool TScrCustomMemo::IsSymbolDelimiter(QChar c) const
 {
     if (c == QLatin1Char(' '))
         return true;
+    // the symbols of the first symbol style delimit words, not those of later ones
     const TLexVocabulary* v = Vocabulary();
-    return v && v->IsSymbol(c);
+    return v && !v->Symbols.empty() && v->Symbols.front().Chars.contains(c);
 }
 
 void TScrCustomMemo::WordLeft()

@@ -67,6 +67,12 @@ void TScrCustomMemo::SetSyntaxStyles(TScrCustomMemoStyler* styler)
     StylerChanged();
 }
 
+void TScrCustomMemo::Format()
+{
+    if (m_styler && m_styler->CanFormat())
+        SetText(m_styler->FormatText(Text()));
+}
+
 void TScrCustomMemo::StylerChanged()
 {
     if (!m_styler) {

@@ -85,6 +85,7 @@ using TCompletionList = QList<TCompletionEntry>;
 struct TMarkerListValues {
     int DefaultMarkerImageIndex = -1;
     bool UseDefaultMarkerImageIndex = false;
+    TColor ImageTransparentColor = clNone; // pixels of this colour in a marker image are not drawn
 };
 
 // The widest tab the settings file may set.

@@ -279,7 +279,11 @@ int TScrMemoStrings::RealCount() const
 bool TScrMemoStrings::LoadFromFile(const QString& fileName)
 {
     QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) && LoadFromStream(f);
+    if (!f.open(QIODevice::ReadOnly) || !LoadFromStream(f))
+        return false;
+    if (Memo)
+        Memo->Format();
+    return true;
 }
 
 bool TScrMemoStrings::LoadFromStream(QIODevice& stream)

@@ -448,8 +448,12 @@ void ScriptEditor::DrawGutterLine(QPainter& p, int lineNo, const QRect& rct)
         int image = m.GetMarkerImageIndex(line);
         if (ml.UseDefaultMarkerImageIndex)
             image = ml.DefaultMarkerImageIndex;
-        if (image >= 0 && image < MarkerImageList.size())
-            p.drawPixmap(x + 1, y + 2, MarkerImageList[image]);
+        if (image >= 0 && image < MarkerImageList.size()) {
+            QPixmap pm = MarkerImageList[image];
+            if (ml.ImageTransparentColor != clNone)
+                pm.setMask(pm.createMaskFromColor(toQColor(ml.ImageTransparentColor, r)));
+            p.drawPixmap(x + 1, y + 2, pm);
+        }
         x += 16;
     }
     if (line < m.LineCount() && m.Bookmark(line)) {

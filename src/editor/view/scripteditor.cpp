@@ -612,6 +612,7 @@ void ScriptEditor::scrollContentsBy(int, int)
 {
     if (m_syncing)
         return;
+    m_hintWin->hide(); // the text moves away from under the hint
     TScrCustomMemo& m = *m_memo;
     m_syncing = true;
     const int dv = verticalScrollBar()->value() - visTop();
@@ -642,6 +643,8 @@ void ScriptEditor::wheelEvent(QWheelEvent* e)
             cols = -m_wheelRest.x() * 4 / 120;
             m_wheelRest -= QPoint(-cols * 120 / 4, -rows * 120 / 4);
         }
+        if (rows != 0 || cols != 0)
+            m_hintWin->hide();
         if (rows != 0)
             m_memo->ScrollByBar(true, rows, verticalScrollBar()->maximum());
         if (cols != 0)

@@ -129,9 +129,10 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         break;
     }
     case Kind::TabSheet: {
-        auto* tabs = qobject_cast<QTabWidget*>(parent);
+        // A sheet a script creates is on no page control yet.
         auto* page = new QWidget;
-        tabs->addTab(page, QString());
+        if (auto* tabs = qobject_cast<QTabWidget*>(parent))
+            tabs->addTab(page, QString());
         control = page;
         break;
     }
@@ -196,6 +197,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     }
     case Kind::StringGrid: case Kind::DrawGrid: {
         auto* grid = new formwidgets::Grid(5, 5, parent);
+        gridMade(grid, window);
         grid->horizontalHeader()->hide();
         grid->verticalHeader()->hide();
         for (QHeaderView* h : {grid->horizontalHeader(), grid->verticalHeader()})
@@ -216,7 +218,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
                              if (!refused && delegate->selectCell && row >= 0 && col >= 0)
                                  refused = !delegate->selectCell(col, row);
                              if (refused)
-                                 grid->refusePress();
+                                 grid->refuseCell();
                              if (refused && oldRow >= 0 && oldCol >= 0) {
                                  const bool blocked = grid->blockSignals(true);
                                  grid->setCurrentCell(oldRow, oldCol);
@@ -382,6 +384,57 @@ QObject* ContainerOf(Kind kind, QObject* control)
     }
 }
 
+void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
+{
+    auto* w = qobject_cast<QWidget*>(control);
+    const QString name = control->objectName().isEmpty() ? QLatin1String(ClassNameOf(kind)) : control->objectName();
+    if (!w || kind == Kind::Form)
+        throw EInvalidOperation(QStringLiteral("%1 is not placed on a control").arg(name));
+    QWidget* container = nullptr;
+    if (parent) {
+        if (const QString error = PlacementError(kind, parentKind, name); !error.isEmpty())
+            throw EInvalidOperation(error);
+        container = qobject_cast<QWidget*>(parentKind == Kind::Form ? ClientOf(as<QWidget>(parent))
+                                                                    : ContainerOf(parentKind, parent));
+        if (!container)
+            throw EInvalidOperation(QStringLiteral("Control %1 has no parent that can hold it").arg(name));
+        if (has(kGrids, kind))
+            checkFormCells(gridOf(w), formWindowOf(container));
+    }
+    if (w->property("vornToolAction").isValid())
+        throw EInvalidOperation(QStringLiteral("%1 cannot leave its tool bar").arg(name));
+    // A control without a parent keeps its Visible for when it has one.
+    const bool visible = kind == Kind::TabSheet ? sheetVisible(w)
+                         : w->parentWidget()     ? !w->isHidden()
+                                                 : VariantToBoolean(stored(w, "vornVisible", Variant(true)));
+    if (QTabWidget* tabs = kind == Kind::TabSheet ? tabsOf(w) : nullptr)
+        tabs->removeTab(tabs->indexOf(w));
+    if (!container) {
+        w->setParent(nullptr);
+        w->setProperty("vornVisible", visible);
+        return;
+    }
+    if (parentKind == Kind::PageControl) {
+        auto* tabs = as<QTabWidget>(parent);
+        ChangeGuardScope programmatic(tabs);
+        tabs->setTabVisible(tabs->addTab(w, captionOf(w, kind)), visible);
+        applyTabImage(w);
+    } else if (parentKind == Kind::ToolBar) {
+        auto* bar = as<QToolBar>(parent);
+        QAction* action = bar->addWidget(w);
+        action->setVisible(visible);
+        w->setProperty("vornToolAction", QVariant::fromValue<QObject*>(action));
+        applyToolBarButtons(bar);
+    } else {
+        w->setParent(container);
+        w->setVisible(visible);
+    }
+    recordMargins(w);
+    if (storedInt(w, "vornAlign", 0) != 0)
+        realign(w);
+    applyHints(w);
+}
+
 void FinishLoading(QWidget* window)
 {
     window->setProperty(ClassProperty, int(Kind::Form));
@@ -460,6 +513,8 @@ void FinishLoading(QWidget* window)
             }
         }
         if (w != window) {
+            if (has(kLabels, k) && autoSized(w, k))
+                fitToText(w, k);
             recordMargins(w);
             if (storedInt(w, "vornAlign", 0) != 0)
                 realign(w);

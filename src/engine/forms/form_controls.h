@@ -7,6 +7,7 @@
 #include "platform/variant/variant.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -68,6 +69,10 @@ QObject* ContainerOf(Kind kind, QObject* control);
 // Why a control of the kind cannot be placed on one of parentKind (empty
 // when it can); name names the control.
 QString PlacementError(Kind kind, Kind parentKind, const QString& name);
+// A control (with its widget) placed on a parent of the same form (the
+// form's window, a control, a page control for a tab sheet, a tool bar),
+// or on none (nullptr): it is not shown then. Raises when it cannot be.
+void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind);
 
 bool KnownProperty(Kind kind, const QString& name);
 // A property whose value in a description is a collection of items, each
@@ -108,6 +113,9 @@ void StringsPut(QObject* control, Kind kind, const QString& list, int index, con
 // index may be the count (appends).
 void StringsInsert(QObject* control, Kind kind, const QString& list, int index, const QString& text);
 void StringsDelete(QObject* control, Kind kind, const QString& list, int index);
+// All the items at once, read or replaced.
+QStringList StringsAll(const QObject* control, Kind kind, const QString& list);
+void StringsAssign(QObject* control, Kind kind, const QString& list, const QStringList& items);
 // The number of a collection's items ("Panels", "Columns"); adding one
 // gives it the defaults; deleting outside raises EListError.
 int CollectionCount(const QObject* control, Kind kind, const QString& collection);
@@ -145,6 +153,9 @@ int PenStyleOf(const Variant& value);
 // the design-time distances of anchored controls, the form's menu, the
 // controls' popup menus, actions and images, the tool bars' buttons.
 void FinishLoading(QWidget* window);
+// While reading (a form file into the window), the cells of its grids are
+// summed as they come instead of counted at each grid's counts.
+void ReadingGridCells(QWidget* window, bool reading);
 // Starts the enabled timers of a form whose events are bound.
 void StartTimers(QWidget* window);
 // Applies the window's own settings that take effect when it is shown
@@ -161,6 +172,8 @@ std::span<const char* const> ModalResultNames();
 
 // The kind of a control's object, kept on it (the form's window too).
 inline const char* const ClassProperty = "vornClass";
+// On the menu of a menu item's items: the item.
+inline const char* const MenuItemProperty = "vornMenuItem";
 // Where a button's or a form's modal result is kept (on its widget).
 inline const char* const ModalResultProperty = "vornModalResult";
 // A control's DragMode (dmManual 0, dmAutomatic 1), and the Qt cursor

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -110,6 +111,9 @@ constexpr Kinds kImageUsers = kMenus | kinds(Kind::ToolBar, Kind::TreeView, Kind
 inline bool has(Kinds set, Kind k) { return k != Kind::None && (set & bit(k)) != 0; }
 bool is(const QString& name, const char* word);
 [[noreturn]] void invalidValue();
+// Refuses a count beyond its limit, naming both ("Panels 1001 is more than
+// 1000 panels").
+void checkCount(const char* property, qint64 count, qint64 limit, const char* what);
 
 // ---------------------------------------------------------------------------
 // Enumerations and sets, cursors, colours (form_kinds.cpp)
@@ -275,12 +279,21 @@ private:
 };
 bool isVirtualList(const QObject* o);
 void setItems(QObject* o, Kind k, const QStringList& items);
+// An item inserted into a combo box: a box without a chosen item keeps
+// none, and its text.
+void insertComboItem(QComboBox* combo, int index, const QString& text);
 QStringList itemsOf(const QObject* o, Kind k);
 void setItemIndex(QObject* o, Kind k, int index);
 int itemIndexOf(const QObject* o, Kind k);
 QString captionOf(const QObject* o, Kind k);
 QTabWidget* tabsOf(const QWidget* page);
+// A tab sheet shows as its page control's tab; on none yet, it keeps the
+// Visible it will have there.
+bool sheetVisible(const QWidget* page);
+void setSheetVisible(QWidget* page, bool visible);
 void setCaption(QObject* o, Kind k, const QString& text, bool loading);
+bool autoSized(const QObject* o, Kind k);
+void fitToText(QWidget* w, Kind k);
 void setText(QObject* o, Kind k, const QString& text);
 QString textOf(const QObject* o, Kind k);
 void setPanelFrame(QLabel* panel);
@@ -342,9 +355,14 @@ QTableWidget* gridOf(QObject* o);
 const QTableWidget* gridOf(const QObject* o);
 
 constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selection
-// Refuses a grid of more cells than the bound (count of the property set
-// by the count of the other dimension).
-void checkGridCells(const char* property, qint64 count, qint64 others, const char* what);
+// ColCount (columns) or RowCount: refused beyond the bound of a count, or
+// when the form's grids would hold more cells than theirs together.
+void setGridCount(QObject* o, bool columns, const Variant& v);
+// Refuses to place the grid on the form when the form's grids would hold
+// more cells than their bound.
+void checkFormCells(const QTableWidget* grid, const QWidget* window);
+// A grid made on the window while its form file is read.
+void gridMade(const QTableWidget* grid, QWidget* window);
 void applyGridOptions(QTableWidget* g);
 void refreshFixed(QObject* o);
 // DefaultColWidth / DefaultRowHeight: every column or row takes the size.
@@ -440,37 +458,32 @@ void setOwnerDraw(QWidget* control, bool ownerDraw, bool variable);
 // ---------------------------------------------------------------------------
 // Status bars, tool bars, labelled edits (form_bars.cpp)
 
+// The panels of a status bar: labels in a row the bar holds, each of its
+// width but the last, which takes the rest; a simple bar shows one text
+// instead. The row lays its panels out once for any number of changes.
+// Panels past the bar's end are cut off there: the row is never narrower
+// than its panels, and the bar shows as much of it as fits.
 class StatusPanels : public QObject {
 public:
-    explicit StatusPanels(QStatusBar* bar) : QObject(bar), FBar(bar), FSimple(new QLabel(bar))
+    explicit StatusPanels(QStatusBar* bar)
+        : QObject(bar), FClip(new Clip(bar)), FRow(FClip->row), FLayout(new QHBoxLayout(FRow)), FSimple(new QLabel(bar))
     {
+        FLayout->setContentsMargins(0, 0, 0, 0);
+        FLayout->setSpacing(2);
+        FLayout->setSizeConstraint(QLayout::SetMinimumSize);
+        bar->addWidget(FClip, 1);
+        bar->addWidget(FSimple, 1);
         FSimple->hide();
     }
     std::vector<QPointer<QLabel>> panels;
-    bool simple = false;
-    QLabel* simpleLabel() const { return FSimple; }
-    void layout()
+    bool simple() const { return FSimpleShown; }
+    void setSimple(bool on)
     {
-        for (const QPointer<QLabel>& p : panels)
-            if (p)
-                FBar->removeWidget(p);
-        FBar->removeWidget(FSimple);
-        if (simple) {
-            FBar->addWidget(FSimple, 1);
-            FSimple->show();
-            return;
-        }
-        for (size_t i = 0; i < panels.size(); ++i) {
-            QLabel* p = panels[i];
-            p->setProperty("vornPanelIndex", int(i));
-            const bool last = i + 1 == panels.size();
-            const int width = p->property("vornWidth").toInt();
-            p->setMinimumWidth(last ? 0 : width);
-            p->setMaximumWidth(last ? QWIDGETSIZE_MAX : width);
-            FBar->addWidget(p, last ? 1 : 0);
-            p->show();
-        }
+        FSimpleShown = on;
+        FClip->setVisible(!on);
+        FSimple->setVisible(on);
     }
+    QLabel* simpleLabel() const { return FSimple; }
     QLabel* panel(int index) const
     {
         if (index < 0 || index >= int(panels.size()))
@@ -479,25 +492,62 @@ public:
     }
     void add()
     {
-        auto* p = new QLabel(FBar);
+        if (!panels.empty())
+            fit(panels.back(), false);
+        auto* p = new QLabel(FRow);
         p->setProperty("vornWidth", 50);
+        p->setProperty("vornPanelIndex", int(panels.size()));
         p->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         p->setIndent(2);
         panels.emplace_back(p);
-        layout();
+        FLayout->addWidget(p);
+        fit(p, true);
+        p->show();
+        // The bar's height follows the panels'.
+        if (panels.size() == 1)
+            FClip->updateGeometry();
+    }
+    void setWidth(int index, int width)
+    {
+        QLabel* p = panel(index);
+        p->setProperty("vornWidth", width);
+        fit(p, index + 1 == int(panels.size()));
     }
     void remove(int index)
     {
-        QLabel* p = panel(index);
-        FBar->removeWidget(p);
-        delete p;
+        delete panel(index);
         panels.erase(panels.begin() + index);
-        layout();
+        for (size_t i = size_t(index); i < panels.size(); ++i)
+            panels[i]->setProperty("vornPanelIndex", int(i));
+        if (!panels.empty())
+            fit(panels.back(), true);
     }
 
 private:
-    QStatusBar* FBar;
+    void fit(QLabel* p, bool last)
+    {
+        const int width = p->property("vornWidth").toInt();
+        p->setMinimumWidth(last ? 0 : width);
+        p->setMaximumWidth(last ? QWIDGETSIZE_MAX : width);
+        FLayout->setStretchFactor(p, last ? 1 : 0);
+    }
+    // Takes the bar's room, not the row's: as wide as the bar gives it, as
+    // high as the row.
+    class Clip : public QWidget {
+    public:
+        explicit Clip(QWidget* parent) : QWidget(parent), row(new QWidget(this)) {}
+        QWidget* const row;
+        QSize sizeHint() const override { return {0, row->sizeHint().height()}; }
+        QSize minimumSizeHint() const override { return {0, row->minimumSizeHint().height()}; }
+
+    protected:
+        void resizeEvent(QResizeEvent*) override { row->resize(std::max(width(), row->minimumWidth()), height()); }
+    };
+    Clip* FClip;
+    QWidget* FRow;
+    QHBoxLayout* FLayout;
     QLabel* FSimple;
+    bool FSimpleShown = false;
 };
 StatusPanels* panelsOf(const QObject* o);
 void arrangeToolBar(QToolBar* bar);

@@ -16,17 +16,87 @@ namespace formcontrols {
 QTableWidget* gridOf(QObject* o) { return as<QTableWidget>(o); }
 const QTableWidget* gridOf(const QObject* o) { return as<QTableWidget>(o); }
 
-// The table keeps a slot for every cell: the product of the counts is
-// bounded, not each count alone (65535 by 65535 overflows the table's own
-// arithmetic; 10000 by 8192 takes most of a minute).
-constexpr qint64 kGridMaxCells = 4'000'000;
+// The table keeps a slot for every cell: the cells of a form's grids
+// together are bounded, not each count alone (65535 by 65535 overflows the
+// table's own arithmetic; forty grids of 2000 by 2000 take over a gigabyte).
+// A count is bounded as well: the rows of a form keep a place each.
+constexpr qint64 kFormMaxCells = 4'000'000;
+constexpr int kGridMaxColumns = 100'000;
+constexpr int kGridMaxRows = 1'000'000;
 
-void checkGridCells(const char* property, qint64 count, qint64 others, const char* what)
+// While a form file is read, the cells of the form's grids are summed on
+// its window as they change: a walk over the form for each count read is
+// quadratic in the grids. Otherwise they are counted afresh.
+constexpr const char* kCellsRead = "vornCellsRead";
+
+namespace {
+
+qint64 cellsOf(const QTableWidget* grid) { return qint64(grid->rowCount()) * grid->columnCount(); }
+
+// The cells of the grids of the window but one.
+qint64 cellsBeside(const QTableWidget* grid, const QWidget* window)
 {
-    if (count * others > kGridMaxCells)
-        throw EInvalidOperation(QStringLiteral("%1 %2 with %3 %4 is more than %5 cells")
-                                    .arg(QLatin1String(property)).arg(count).arg(others).arg(QLatin1String(what))
-                                    .arg(kGridMaxCells));
+    qint64 cells = 0;
+    if (window)
+        for (const QTableWidget* other : window->findChildren<QTableWidget*>())
+            if (other != grid && has(kGrids, KindOf(other)))
+                cells += cellsOf(other);
+    return cells;
+}
+
+void checkCells(const char* property, qint64 count, qint64 others, const char* what, qint64 beside)
+{
+    if (count * others + beside <= kFormMaxCells)
+        return;
+    const QString text = QStringLiteral("%1 %2 with %3 %4").arg(QLatin1String(property)).arg(count).arg(others).arg(QLatin1String(what));
+    if (beside == 0)
+        throw EInvalidOperation(QStringLiteral("%1 is more than %2 cells").arg(text).arg(kFormMaxCells));
+    throw EInvalidOperation(QStringLiteral("%1 and the form's other grids' %2 cells is more than %3 cells")
+                                .arg(text).arg(beside).arg(kFormMaxCells));
+}
+
+} // namespace
+
+void setGridCount(QObject* o, bool columns, const Variant& v)
+{
+    QTableWidget* g = gridOf(o);
+    const char* property = columns ? "ColCount" : "RowCount";
+    // Less than one is one.
+    const int n = std::max(VariantToInteger(v), 1);
+    checkCount(property, n, columns ? kGridMaxColumns : kGridMaxRows, columns ? "columns" : "rows");
+    QWidget* window = formWindowOf(g);
+    const QVariant read = window ? window->property(kCellsRead) : QVariant();
+    const qint64 beside = read.isValid() ? read.toLongLong() - cellsOf(g) : cellsBeside(g, window);
+    checkCells(property, n, columns ? g->rowCount() : g->columnCount(), columns ? "rows" : "columns", beside);
+    const char* fixed = columns ? "vornFixedCols" : "vornFixedRows";
+    if (n <= storedInt(o, fixed, 1))
+        o->setProperty(fixed, n - 1);
+    if (!columns)
+        g->setRowCount(n);
+    else if (auto* grid = dynamic_cast<formwidgets::Grid*>(g))
+        grid->setColumns(n);
+    else
+        g->setColumnCount(n);
+    keepCurrentCell(g);
+    refreshFixed(o);
+    if (read.isValid())
+        window->setProperty(kCellsRead, beside + cellsOf(g));
+}
+
+void ReadingGridCells(QWidget* window, bool reading)
+{
+    window->setProperty(kCellsRead, reading ? QVariant(cellsBeside(nullptr, window)) : QVariant());
+}
+
+void gridMade(const QTableWidget* grid, QWidget* window)
+{
+    if (const QVariant read = window ? window->property(kCellsRead) : QVariant(); read.isValid())
+        window->setProperty(kCellsRead, read.toLongLong() + cellsOf(grid));
+}
+
+void checkFormCells(const QTableWidget* grid, const QWidget* window)
+{
+    checkCells("RowCount", grid->rowCount(), grid->columnCount(), "columns", cellsBeside(grid, window));
 }
 
 void applyGridOptions(QTableWidget* g)

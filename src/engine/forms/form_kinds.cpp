@@ -13,6 +13,13 @@ bool is(const QString& name, const char* word) { return names::sameText(name, QS
 
 [[noreturn]] void invalidValue() { throw EConvertError(QStringLiteral("Invalid property value")); }
 
+void checkCount(const char* property, qint64 count, qint64 limit, const char* what)
+{
+    if (count > limit)
+        throw EInvalidOperation(QStringLiteral("%1 %2 is more than %3 %4")
+                                    .arg(QLatin1String(property)).arg(count).arg(limit).arg(QLatin1String(what)));
+}
+
 // ---------------------------------------------------------------------------
 // Enumerations and sets: by name (any case) or by ordinal.
 

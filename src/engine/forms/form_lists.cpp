@@ -122,33 +122,76 @@ void setStringsOf(QObject* o, Kind k, const QString& list, const QStringList& it
         setItemIndex(o, k, index < int(items.size()) ? index : -1);
 }
 
-// A list box's items are its widget's: asked for one by one (a virtual
-// list's texts come from its script one at a time).
-const QListWidget* listItemsOf(const QObject* o, Kind k, const QString& list)
+// The items of a list box, a combo box and a tab control's tabs are their
+// widget's, counted, read and changed one at a time (a virtual list's
+// texts come from its script one at a time); the other lists are read and
+// written whole.
+enum class Direct { None, List, Combo, Tabs };
+
+Direct directOf(Kind k, const QString& list)
 {
-    return has(kLists, k) && is(list, "Items") ? as<QListWidget>(o) : nullptr;
+    if (has(kLists, k) && is(list, "Items"))
+        return Direct::List;
+    if (k == Kind::ComboBox && is(list, "Items"))
+        return Direct::Combo;
+    if (k == Kind::TabControl && is(list, "Tabs"))
+        return Direct::Tabs;
+    return Direct::None;
+}
+
+int directCount(const QObject* o, Direct d)
+{
+    switch (d) {
+    case Direct::List: return as<QListWidget>(o)->count();
+    case Direct::Combo: return as<QComboBox>(o)->count();
+    case Direct::Tabs: return tabBarOf(o)->count();
+    default: return 0;
+    }
+}
+
+QString directText(const QObject* o, Direct d, int index)
+{
+    switch (d) {
+    case Direct::List: return as<QListWidget>(o)->item(index)->text();
+    case Direct::Combo: return as<QComboBox>(o)->itemText(index);
+    default: return tabBarOf(o)->tabText(index);
+    }
+}
+
+void checkIndex(int index, int count)
+{
+    if (index < 0 || index >= count)
+        listIndexError(index);
 }
 
 } // namespace
 
 int StringsCount(const QObject* o, Kind k, const QString& list)
 {
-    if (const QListWidget* items = listItemsOf(o, k, list))
-        return items->count();
-    return int(stringsOf(o, k, list).size());
+    const Direct d = directOf(k, list);
+    return d != Direct::None ? directCount(o, d) : int(stringsOf(o, k, list).size());
 }
 
 QString StringsGet(const QObject* o, Kind k, const QString& list, int index)
 {
-    if (const QListWidget* items = listItemsOf(o, k, list)) {
-        if (index < 0 || index >= items->count())
-            listIndexError(index);
-        return items->item(index)->text();
+    if (const Direct d = directOf(k, list); d != Direct::None) {
+        checkIndex(index, directCount(o, d));
+        return directText(o, d, index);
     }
     const QStringList items = stringsOf(o, k, list);
-    if (index < 0 || index >= items.size())
-        listIndexError(index);
+    checkIndex(index, int(items.size()));
     return items[index];
+}
+
+QStringList StringsAll(const QObject* o, Kind k, const QString& list)
+{
+    const Direct d = directOf(k, list);
+    if (d == Direct::None)
+        return stringsOf(o, k, list);
+    QStringList out;
+    for (int i = 0, n = directCount(o, d); i < n; ++i)
+        out << directText(o, d, i);
+    return out;
 }
 
 void StringsPut(QObject* o, Kind k, const QString& list, int index, const QString& text)
@@ -156,19 +199,22 @@ void StringsPut(QObject* o, Kind k, const QString& list, int index, const QStrin
     // A virtual list's texts are its script's: nothing to put.
     if (isVirtualList(o))
         return;
-    QStringList items = stringsOf(o, k, list);
-    if (index < 0 || index >= items.size())
-        listIndexError(index);
-    if (auto* view = as<QListWidget>(o))
-        view->item(index)->setText(text);
-    else if (auto* combo = as<QComboBox>(o)) {
-        ProgramChange programmatic(o);
-        combo->setItemText(index, text);
-    } else if (k == Kind::TabControl)
-        tabBarOf(o)->setTabText(index, text);
-    else {
+    const Direct d = directOf(k, list);
+    if (d == Direct::None) {
+        QStringList items = stringsOf(o, k, list);
+        checkIndex(index, int(items.size()));
         items[index] = text;
         setStringsOf(o, k, list, items);
+        return;
+    }
+    checkIndex(index, directCount(o, d));
+    if (d == Direct::List) {
+        as<QListWidget>(o)->item(index)->setText(text);
+    } else if (d == Direct::Combo) {
+        ProgramChange programmatic(o);
+        as<QComboBox>(o)->setItemText(index, text);
+    } else {
+        tabBarOf(o)->setTabText(index, text);
     }
 }
 
@@ -177,45 +223,65 @@ void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QSt
     // Count alone makes a virtual list's items.
     if (isVirtualList(o))
         return;
-    QStringList items = stringsOf(o, k, list);
-    if (index < 0 || index > items.size())
+    const Direct d = directOf(k, list);
+    if (d == Direct::None) {
+        QStringList items = stringsOf(o, k, list);
+        if (index < 0 || index > items.size())
+            listIndexError(index);
+        items.insert(index, text);
+        setStringsOf(o, k, list, items);
+        return;
+    }
+    if (index < 0 || index > directCount(o, d))
         listIndexError(index);
     // Lists keep their other items as they are (checks, the selection).
-    if (auto* view = as<QListWidget>(o)) {
+    if (d == Direct::List) {
+        auto* view = as<QListWidget>(o);
         view->insertItem(index, text);
         if (k == Kind::CheckListBox) {
             view->item(index)->setFlags(view->item(index)->flags() | Qt::ItemIsUserCheckable);
             view->item(index)->setCheckState(Qt::Unchecked);
         }
-    } else if (auto* combo = as<QComboBox>(o)) {
-        ProgramChange programmatic(o);
-        combo->insertItem(index, text);
-    } else if (k == Kind::TabControl) {
+    } else if (d == Direct::Combo) {
+        insertComboItem(as<QComboBox>(o), index, text);
+    } else {
         ChangeGuardScope programmatic(o);
         tabBarOf(o)->insertTab(index, text);
-    } else {
-        items.insert(index, text);
-        setStringsOf(o, k, list, items);
     }
 }
 
 void StringsDelete(QObject* o, Kind k, const QString& list, int index)
 {
-    QStringList items = stringsOf(o, k, list);
-    if (index < 0 || index >= items.size())
-        listIndexError(index);
-    if (auto* view = as<QListWidget>(o)) {
-        delete view->takeItem(index);
-    } else if (auto* combo = as<QComboBox>(o)) {
-        ProgramChange programmatic(o);
-        combo->removeItem(index);
-    } else if (k == Kind::TabControl) {
-        ChangeGuardScope programmatic(o);
-        tabBarOf(o)->removeTab(index);
-    } else {
+    const Direct d = directOf(k, list);
+    if (d == Direct::None) {
+        QStringList items = stringsOf(o, k, list);
+        checkIndex(index, int(items.size()));
         items.removeAt(index);
         setStringsOf(o, k, list, items);
+        return;
     }
+    checkIndex(index, directCount(o, d));
+    if (d == Direct::List) {
+        delete as<QListWidget>(o)->takeItem(index);
+    } else if (d == Direct::Combo) {
+        ProgramChange programmatic(o);
+        as<QComboBox>(o)->removeItem(index);
+    } else {
+        ChangeGuardScope programmatic(o);
+        tabBarOf(o)->removeTab(index);
+    }
+}
+
+void StringsAssign(QObject* o, Kind k, const QString& list, const QStringList& items)
+{
+    if (directOf(k, list) == Direct::None) {
+        setStringsOf(o, k, list, items);
+        return;
+    }
+    for (int n = StringsCount(o, k, list); n > 0; --n)
+        StringsDelete(o, k, list, n - 1);
+    for (int i = 0; i < items.size(); ++i)
+        StringsInsert(o, k, list, i, items[i]);
 }
 
 int CollectionCount(const QObject* o, Kind k, const QString& collection)

@@ -20,6 +20,7 @@ QMenu* submenuOf(QAction* item)
     if (!item->menu()) {
         auto* menu = new QMenu(formWindowOf(item));
         menu->setProperty("vornTopMenu", item->property("vornTopMenu"));
+        menu->setProperty(MenuItemProperty, QVariant::fromValue<QObject*>(item));
         item->setMenu(menu);
     }
     return item->menu<QMenu*>();

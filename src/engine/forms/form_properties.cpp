@@ -49,8 +49,12 @@ namespace formcontrols {
 
 namespace {
 
-// Radio buttons of a group, tabs of a tab control.
+// Radio buttons of a group, tabs of a tab control; status panels and list
+// view columns.
 constexpr qsizetype kMaxButtonItems = 1000;
+constexpr qsizetype kMaxCollectionItems = 1000;
+// The characters of a caption, as of an edit's text.
+constexpr qsizetype kMaxTextLength = 32767;
 
 // Flags of a property: it names another component; its value in a
 // description is a collection; it is a property of a collection's items
@@ -123,10 +127,11 @@ const PropertyDef kProperties[] = {
      GET {
          if (auto* action = as<QAction>(o))
              return Variant(action->isVisible());
-         if (k == Kind::TabSheet) {
-             QTabWidget* tabs = tabsOf(as<QWidget>(o));
-             return Variant(tabs && tabs->isTabVisible(tabs->indexOf(const_cast<QWidget*>(as<QWidget>(o)))));
-         }
+         if (k == Kind::TabSheet)
+             return Variant(sheetVisible(as<QWidget>(o)));
+         // A control a script made and has not placed yet keeps its own.
+         if (k != Kind::Form && !as<QWidget>(o)->parentWidget())
+             return stored(o, "vornVisible", Variant(true));
          return Variant(!as<QWidget>(o)->isHidden());
      },
      SET {
@@ -137,8 +142,9 @@ const PropertyDef kProperties[] = {
          }
          auto* w = as<QWidget>(o);
          if (k == Kind::TabSheet) {
-             if (QTabWidget* tabs = tabsOf(w))
-                 tabs->setTabVisible(tabs->indexOf(w), VariantToBoolean(v));
+             setSheetVisible(w, VariantToBoolean(v));
+         } else if (k != Kind::Form && !w->parentWidget()) {
+             o->setProperty("vornVisible", VariantToBoolean(v));
          } else if (auto* inBar = qobject_cast<QAction*>(w->property("vornToolAction").value<QObject*>())) {
              inBar->setVisible(VariantToBoolean(v));
          } else {
@@ -204,16 +210,21 @@ const PropertyDef kProperties[] = {
     {"Padding.Bottom", kPadded, GET { (void)k; return Variant(int32_t(storedInt(o, "vornPaddingBottom", 0))); },
      SET { (void)k; (void)loading; o->setProperty("vornPaddingBottom", spacing(v)); rearrangeInside(o, k); }},
     {"AutoSize", kLabels | kLineEdits | kinds(Kind::Form, Kind::SpinEdit),
-     GET { (void)k; return Variant(o->property("vornAutoSize").toBool()); },
+     GET { return Variant(autoSized(o, k)); },
      SET {
-         (void)k;
          o->setProperty("vornAutoSize", VariantToBoolean(v));
          if (!loading && VariantToBoolean(v))
-             as<QWidget>(o)->adjustSize();
+             fitToText(as<QWidget>(o), k);
      }},
     // --- Texts
+    // A caption is bounded as an edit's text is: a longer one would take
+    // seconds to lay out each time it is shown.
     {"Caption", kCaptioned, GET { return Variant(captionOf(o, k)); },
-     SET { setCaption(o, k, VariantToString(v), loading); }},
+     SET {
+         const QString text = VariantToString(v);
+         checkCount("Caption", text.size(), kMaxTextLength, "characters");
+         setCaption(o, k, text, loading);
+     }},
     {"Text", kTexts, GET { return Variant(textOf(o, k)); }, SET { (void)loading; setText(o, k, VariantToString(v)); }},
     {"Lines.Strings", kMemos, GET { return Variant(textOf(o, k)); },
      SET { (void)loading; setText(o, k, textsOf(v).join(u'\n')); }},
@@ -222,8 +233,8 @@ const PropertyDef kProperties[] = {
          (void)loading;
          const QStringList items = textsOf(v);
          // A button per item: no more than a window can show.
-         if (k == Kind::RadioGroup && items.size() > kMaxButtonItems)
-             invalidValue();
+         if (k == Kind::RadioGroup)
+             checkCount("Items", items.size(), kMaxButtonItems, "radio buttons");
          setItems(o, k, items);
      }},
     // An item's or action's hint is its tool tip and status text.
@@ -811,13 +822,18 @@ const PropertyDef kProperties[] = {
          static const QTabWidget::TabPosition positions[] = {QTabWidget::North, QTabWidget::South, QTabWidget::West, QTabWidget::East};
          as<QTabWidget>(o)->setTabPosition(positions[ordinalOf(v, kTabPosition)]);
      }},
-    {"TabVisible", bit(Kind::TabSheet),
-     GET { (void)k; QTabWidget* tabs = tabsOf(as<QWidget>(o)); return Variant(tabs && tabs->isTabVisible(tabs->indexOf(as<QWidget>(const_cast<QObject*>(o))))); },
+    {"TabVisible", bit(Kind::TabSheet), GET { (void)k; return Variant(sheetVisible(as<QWidget>(o))); },
+     SET { (void)k; (void)loading; setSheetVisible(as<QWidget>(o), VariantToBoolean(v)); }},
+    // A sheet's place among its page control's (-1 on none); set, it moves.
+    {"PageIndex", bit(Kind::TabSheet),
+     GET { (void)k; QTabWidget* tabs = tabsOf(as<QWidget>(o)); return Variant(int32_t(tabs ? tabs->indexOf(const_cast<QWidget*>(as<QWidget>(o))) : -1)); },
      SET {
          (void)k; (void)loading;
-         if (QTabWidget* tabs = tabsOf(as<QWidget>(o)))
-             tabs->setTabVisible(tabs->indexOf(as<QWidget>(o)), VariantToBoolean(v));
-     }},
+         if (QTabWidget* tabs = tabsOf(as<QWidget>(o))) {
+             ChangeGuardScope programmatic(tabs);
+             tabs->tabBar()->moveTab(tabs->indexOf(as<QWidget>(o)), std::clamp(VariantToInteger(v), 0, tabs->count() - 1));
+         }
+     }, fRunTime},
     // The page control a page is on: its parent in a description.
     {"PageControl", bit(Kind::TabSheet),
      GET { (void)k; QTabWidget* tabs = tabsOf(as<QWidget>(o)); return Variant(tabs ? tabs->objectName() : QString()); },
@@ -1031,27 +1047,9 @@ const PropertyDef kProperties[] = {
     {"ColorDepth", bit(Kind::ImageList), noValue, ignore},
     // --- Grids
     {"ColCount", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->columnCount())); },
-     SET {
-         (void)k; (void)loading;
-         const int n = std::clamp(VariantToInteger(v), 1, 100000);
-         checkGridCells("ColCount", n, gridOf(o)->rowCount(), "rows");
-         if (n <= storedInt(o, "vornFixedCols", 1))
-             o->setProperty("vornFixedCols", n - 1);
-         gridOf(o)->setColumnCount(n);
-         keepCurrentCell(gridOf(o));
-         refreshFixed(o);
-     }},
+     SET { (void)k; (void)loading; setGridCount(o, true, v); }},
     {"RowCount", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->rowCount())); },
-     SET {
-         (void)k; (void)loading;
-         const int n = std::clamp(VariantToInteger(v), 1, 1000000);
-         checkGridCells("RowCount", n, gridOf(o)->columnCount(), "columns");
-         if (n <= storedInt(o, "vornFixedRows", 1))
-             o->setProperty("vornFixedRows", n - 1);
-         gridOf(o)->setRowCount(n);
-         keepCurrentCell(gridOf(o));
-         refreshFixed(o);
-     }},
+     SET { (void)k; (void)loading; setGridCount(o, false, v); }},
     {"FixedCols", kGrids, GET { (void)k; return Variant(int32_t(storedInt(o, "vornFixedCols", 1))); },
      SET {
          (void)k; (void)loading;
@@ -1132,8 +1130,9 @@ const PropertyDef kProperties[] = {
      SET {
          (void)k; (void)loading;
          const int n = VariantToInteger(v);
-         if (n < 0 || n > 1000)
+         if (n < 0)
              invalidValue();
+         checkCount("Columns", n, kMaxCollectionItems, "columns");
          while (columnCount(o) > n)
              deleteColumn(viewOf(o), columnCount(o) - 1);
          while (columnCount(o) < n)
@@ -1267,8 +1266,9 @@ const PropertyDef kProperties[] = {
      SET {
          (void)k; (void)loading;
          const int n = VariantToInteger(v);
-         if (n < 0 || n > 1000)
+         if (n < 0)
              invalidValue();
+         checkCount("Panels", n, kMaxCollectionItems, "panels");
          StatusPanels* panels = panelsOf(o);
          while (int(panels->panels.size()) > n)
              panels->remove(int(panels->panels.size()) - 1);
@@ -1283,8 +1283,7 @@ const PropertyDef kProperties[] = {
          const int w = coordinate(v);
          if (w < 0)
              invalidValue();
-         panelsOf(o)->panel(item)->setProperty("vornWidth", w);
-         panelsOf(o)->layout();
+         panelsOf(o)->setWidth(item, w);
      }, fItem},
     {"Panels.Alignment", bit(Kind::StatusBar), GET { (void)k; return Variant(int32_t(storedInt(panelsOf(o)->panel(item), "vornAlignment", 0))); },
      SET {
@@ -1319,8 +1318,8 @@ const PropertyDef kProperties[] = {
              panel->removeEventFilter(drawer);
          panel->update();
      }, fItem},
-    {"SimplePanel", bit(Kind::StatusBar), GET { (void)k; return Variant(panelsOf(o)->simple); },
-     SET { (void)k; (void)loading; panelsOf(o)->simple = VariantToBoolean(v); panelsOf(o)->layout(); }},
+    {"SimplePanel", bit(Kind::StatusBar), GET { (void)k; return Variant(panelsOf(o)->simple()); },
+     SET { (void)k; (void)loading; panelsOf(o)->setSimple(VariantToBoolean(v)); }},
     {"SimpleText", bit(Kind::StatusBar), GET { (void)k; return Variant(panelsOf(o)->simpleLabel()->text()); },
      SET { (void)k; (void)loading; panelsOf(o)->simpleLabel()->setText(VariantToString(v)); }},
     {"SizeGrip", bit(Kind::StatusBar), GET { (void)k; return Variant(as<QStatusBar>(o)->isSizeGripEnabled()); },
@@ -1474,8 +1473,7 @@ const PropertyDef kProperties[] = {
          QTabBar* bar = tabBarOf(o);
          const QStringList tabs = textsOf(v);
          // Each tab added lays out all of them again.
-         if (tabs.size() > kMaxButtonItems)
-             invalidValue();
+         checkCount("Tabs", tabs.size(), kMaxButtonItems, "tabs");
          ChangeGuardScope programmatic(o);
          while (bar->count() > 0)
              bar->removeTab(bar->count() - 1);

@@ -44,9 +44,16 @@ void setItems(QObject* o, Kind k, const QStringList& items)
     if (isVirtualList(o))
         return;
     if (k == Kind::ComboBox) {
+        // No item is chosen until the description or the script chooses one;
+        // a text the description gave stays.
         ProgramChange programmatic(o);
-        as<QComboBox>(o)->clear();
-        as<QComboBox>(o)->addItems(items);
+        auto* combo = as<QComboBox>(o);
+        const QString typed = combo->currentText();
+        combo->clear();
+        combo->addItems(items);
+        combo->setCurrentIndex(-1);
+        if (combo->isEditable())
+            combo->setEditText(typed);
     } else if (k == Kind::RadioGroup) {
         auto* box = as<QGroupBox>(o);
         QButtonGroup* group = box->findChild<QButtonGroup*>();
@@ -69,6 +76,20 @@ void setItems(QObject* o, Kind k, const QStringList& items)
                 list->item(i)->setFlags(list->item(i)->flags() | Qt::ItemIsUserCheckable);
                 list->item(i)->setCheckState(Qt::Unchecked);
             }
+    }
+}
+
+void insertComboItem(QComboBox* combo, int index, const QString& text)
+{
+    ProgramChange programmatic(combo);
+    const bool none = combo->currentIndex() < 0;
+    const QString typed = combo->currentText();
+    combo->insertItem(index, text);
+    // Qt chooses the first item added to an empty list: none stays none.
+    if (none && combo->currentIndex() >= 0) {
+        combo->setCurrentIndex(-1);
+        if (combo->isEditable())
+            combo->setEditText(typed);
     }
 }
 
@@ -138,6 +159,21 @@ QTabWidget* tabsOf(const QWidget* page)
     return nullptr;
 }
 
+bool sheetVisible(const QWidget* page)
+{
+    if (QTabWidget* tabs = tabsOf(page))
+        return tabs->isTabVisible(tabs->indexOf(const_cast<QWidget*>(page)));
+    return page->property("vornVisible").isValid() ? page->property("vornVisible").toBool() : true;
+}
+
+void setSheetVisible(QWidget* page, bool visible)
+{
+    if (QTabWidget* tabs = tabsOf(page))
+        tabs->setTabVisible(tabs->indexOf(page), visible);
+    else
+        page->setProperty("vornVisible", visible);
+}
+
 void setCaption(QObject* o, Kind k, const QString& text, bool loading)
 {
     if (auto* action = as<QAction>(o)) {
@@ -165,8 +201,33 @@ void setCaption(QObject* o, Kind k, const QString& text, bool loading)
     }
     default: as<QAbstractButton>(o)->setText(text); break;
     }
-    if (!loading && o->property("vornAutoSize").toBool())
-        as<QWidget>(o)->adjustSize();
+    if (!loading && autoSized(o, k))
+        fitToText(as<QWidget>(o), k);
+}
+
+// Labels size to their captions unless told not to; the other controls
+// only when told to.
+bool autoSized(const QObject* o, Kind k)
+{
+    const QVariant set = o->property("vornAutoSize");
+    return set.isValid() ? set.toBool() : has(kinds(Kind::Label, Kind::StaticText), k);
+}
+
+// A label takes its text's size (a wrapping one keeps its width, a
+// right-justified one its right edge); the others their size hint.
+void fitToText(QWidget* w, Kind k)
+{
+    auto* label = has(kinds(Kind::Label, Kind::StaticText), k) ? qobject_cast<QLabel*>(w) : nullptr;
+    if (!label) {
+        w->adjustSize();
+        return;
+    }
+    const int right = w->x() + w->width();
+    const QSize size = label->wordWrap() ? QSize(w->width(), std::max(label->heightForWidth(w->width()), 0))
+                                         : label->sizeHint();
+    w->resize(size);
+    if (storedInt(w, "vornAlignment", 0) == 1)
+        w->move(right - w->width(), w->y());
 }
 
 void setText(QObject* o, Kind k, const QString& text)

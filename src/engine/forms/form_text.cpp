@@ -58,6 +58,13 @@ private:
             }
             FToken.kind = real ? Token::Float : Token::Integer;
             FToken.text = FText.mid(start, FPos - start);
+            // "7x5" is no number, here on its own line (not the next one).
+            if (FPos < FText.size() && (FText[FPos].isLetter() || FText[FPos] == u'_')) {
+                qsizetype end = FPos;
+                while (end < FText.size() && (FText[end].isLetterOrNumber() || FText[end] == u'_'))
+                    ++end;
+                fail(QStringLiteral("invalid number %1").arg(FText.mid(start, end - start)));
+            }
         } else if (c == u'\'' || c == u'#') {
             FToken.kind = Token::String;
             FToken.text = readString();

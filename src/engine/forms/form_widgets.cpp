@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QRadioButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -36,6 +37,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 namespace formwidgets {
 
@@ -1091,7 +1093,7 @@ Grid::Grid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns,
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerPixel);
     for (QHeaderView* h : {horizontalHeader(), verticalHeader()})
-        connect(h, &QHeaderView::sectionResized, this, [this, h](int section, int, int size) {
+        connect(h, &QHeaderView::sectionResized, this, [this, h](int section, int old, int size) {
             if (!FTop)
                 return;
             // Every column of the fixed rows' view, every row of the fixed
@@ -1101,8 +1103,10 @@ Grid::Grid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns,
             for (QTableView* v : {FTop, FLeft, FCorner})
                 if (fixed || v == (columns ? FTop : FLeft))
                     (columns ? v->horizontalHeader() : v->verticalHeader())->resizeSection(section, size);
-            if (fixed)
+            if (fixed) {
+                (columns ? FFixedWidth : FFixedHeight) += size - old;
                 place();
+            }
         });
 }
 
@@ -1112,6 +1116,53 @@ void Grid::setDefaultSize(bool columns, int size)
         if (v)
             (columns ? v->horizontalHeader() : v->verticalHeader())->setDefaultSectionSize(size);
     (columns ? horizontalHeader() : verticalHeader())->setDefaultSectionSize(size);
+}
+
+// The table adds (or removes) columns row by row, moving the cells of
+// every row after it each time: quadratic in the rows. With the rows taken
+// out first, the columns change at once and the rows come back in one go.
+void Grid::setColumns(int count)
+{
+    const int rows = rowCount();
+    if (count == columnCount() || rows == 0) {
+        setColumnCount(count);
+        return;
+    }
+    const int kept = std::min(count, columnCount());
+    struct Cell {
+        int row, column;
+        QTableWidgetItem* item;
+    };
+    std::vector<Cell> cells;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < kept; ++c)
+            if (QTableWidgetItem* item = takeItem(r, c))
+                cells.push_back({r, c, item});
+    // The rows' own heights (the views over the fixed cells follow the
+    // grid's), set again with no header placing its sections meanwhile.
+    std::vector<std::pair<int, int>> heights;
+    for (int r = 0; r < rows; ++r)
+        if (rowHeight(r) != verticalHeader()->defaultSectionSize())
+            heights.emplace_back(r, rowHeight(r));
+    const int row = currentRow(), column = currentColumn();
+    const QSignalBlocker quiet(this);
+    setRowCount(0);
+    setColumnCount(count);
+    setRowCount(rows);
+    std::vector<QHeaderView*> headers;
+    for (QTableView* v : {static_cast<QTableView*>(this), FTop, FLeft, FCorner})
+        if (v && v->verticalHeader()->updatesEnabled()) {
+            headers.push_back(v->verticalHeader());
+            v->verticalHeader()->setUpdatesEnabled(false);
+        }
+    for (const auto& [r, height] : heights)
+        setRowHeight(r, height);
+    for (QHeaderView* header : headers)
+        header->setUpdatesEnabled(true);
+    for (const Cell& cell : cells)
+        setItem(cell.row, cell.column, cell.item);
+    if (row >= 0 && column >= 0)
+        setCurrentCell(row, std::min(column, count - 1));
 }
 
 int Grid::fixedCols() const
@@ -1124,22 +1175,6 @@ int Grid::fixedRows() const
 {
     const QVariant v = property("vornFixedRows");
     return std::min(v.isValid() ? v.toInt() : 1, rowCount());
-}
-
-int Grid::fixedWidth() const
-{
-    int width = 0;
-    for (int c = 0; c < fixedCols(); ++c)
-        width += columnWidth(c);
-    return width;
-}
-
-int Grid::fixedHeight() const
-{
-    int height = 0;
-    for (int r = 0; r < fixedRows(); ++r)
-        height += rowHeight(r);
-    return height;
 }
 
 QTableView* Grid::makeView()
@@ -1179,17 +1214,30 @@ void Grid::refreshFixed()
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, FTop->horizontalScrollBar(), &QScrollBar::setValue);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, FLeft->verticalScrollBar(), &QScrollBar::setValue);
     }
+    FFixedWidth = FFixedHeight = 0;
+    for (int c = 0; c < fixedCols(); ++c)
+        FFixedWidth += columnWidth(c);
+    for (int r = 0; r < fixedRows(); ++r)
+        FFixedHeight += rowHeight(r);
     for (QTableView* v : {FTop, FLeft, FCorner}) {
-        // The sizes of cells that have just become fixed.
+        // The sizes of cells that have just become fixed (the headers
+        // placing nothing meanwhile: each would place all its sections).
+        for (QHeaderView* h : {v->horizontalHeader(), v->verticalHeader()})
+            h->setUpdatesEnabled(false);
         for (int c = 0; c < fixedCols(); ++c)
             v->horizontalHeader()->resizeSection(c, columnWidth(c));
         for (int r = 0; r < fixedRows(); ++r)
             v->verticalHeader()->resizeSection(r, rowHeight(r));
+        for (QHeaderView* h : {v->horizontalHeader(), v->verticalHeader()})
+            h->setUpdatesEnabled(true);
         v->setItemDelegate(itemDelegate());
         v->setShowGrid(showGrid());
         v->setSelectionBehavior(selectionBehavior());
-        v->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
-        v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        // A header given its default size again sizes every section anew:
+        // only a new default (the sizes the grid's rows have stay theirs).
+        for (const auto& [mine, theirs] : {std::pair{horizontalHeader(), v->horizontalHeader()}, std::pair{verticalHeader(), v->verticalHeader()}})
+            if (theirs->defaultSectionSize() != mine->defaultSectionSize())
+                theirs->setDefaultSectionSize(mine->defaultSectionSize());
         v->viewport()->update();
     }
     place();
@@ -1244,6 +1292,17 @@ void Grid::mouseReleaseEvent(QMouseEvent* e)
 {
     QTableWidget::mouseReleaseEvent(e);
     FPressRefused = false;
+}
+
+void Grid::keyPressEvent(QKeyEvent* e)
+{
+    const QItemSelection before = selectionModel()->selection();
+    FKeyRefused = false;
+    FKeying = true;
+    QTableWidget::keyPressEvent(e);
+    FKeying = false;
+    if (std::exchange(FKeyRefused, false))
+        selectionModel()->select(before, QItemSelectionModel::ClearAndSelect);
 }
 
 void Grid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
@@ -1564,9 +1623,11 @@ bool PanelDrawer::eventFilter(QObject* watched, QEvent* event)
     panel->style()->drawControl(QStyle::CE_ShapedFrame, &frame, &painter, panel);
     if (drawPanel) {
         // In the bar's coordinates, as the bar's canvas draws.
-        painter.translate(-panel->pos());
-        painter.setClipRect(panel->contentsRect().translated(panel->pos()));
-        drawPanel(&painter, panel->contentsRect().translated(panel->pos()), panel->property("vornPanelIndex").toInt());
+        auto* bar = qobject_cast<QWidget*>(parent());
+        const QPoint at = bar ? panel->mapTo(bar, QPoint(0, 0)) : panel->pos();
+        painter.translate(-at);
+        painter.setClipRect(panel->contentsRect().translated(at));
+        drawPanel(&painter, panel->contentsRect().translated(at), panel->property("vornPanelIndex").toInt());
     }
     return true;
 }

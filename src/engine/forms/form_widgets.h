@@ -232,13 +232,20 @@ public:
     // fixed cells first: each section the grid then resizes is already of
     // that size there (else each would cost a pass over all sections).
     void setDefaultSize(bool columns, int size);
+    // The number of columns, the cells' items and the rows' sizes kept.
+    void setColumns(int count);
     // The areas of the views over the fixed cells (their mouse events are
     // the grid's too).
     std::vector<QWidget*> fixedSurfaces() const;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
-    // The cell the user's press made current was refused (OnSelectCell):
-    // the press (and a drag from it) selects nothing.
-    void refusePress() { FPressRefused = FPressing; }
+    // The cell the user's press or key made current was refused
+    // (OnSelectCell): the press (and a drag from it) selects nothing; the
+    // key leaves the selection as it was.
+    void refuseCell()
+    {
+        FPressRefused = FPressing;
+        FKeyRefused = FKeying;
+    }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -246,18 +253,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
 private:
     QTableView* makeView();
     void place();
-    int fixedWidth() const;
-    int fixedHeight() const;
+    // The sizes of the fixed columns and rows together, kept as sections
+    // are resized (summing them at each resize is quadratic).
+    int fixedWidth() const { return FFixedWidth; }
+    int fixedHeight() const { return FFixedHeight; }
     // The column (row) whose line after it is at p of a fixed view, or -1.
     int lineAt(QTableView* view, const QPoint& p, bool columns) const;
 
     bool FPressing = false;
     bool FPressRefused = false;
+    bool FKeying = false;
+    bool FKeyRefused = false;
+    int FFixedWidth = 0;
+    int FFixedHeight = 0;
     QTableView* FTop = nullptr;
     QTableView* FLeft = nullptr;
     QTableView* FCorner = nullptr;

@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -367,8 +368,9 @@ int shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton,
 
 int mouseButtonOf(Qt::MouseButton b) { return b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0; }
 
-// Runs a script routine with the event's arguments.
-using Fire = std::function<void(std::vector<TVarRec>&)>;
+// Runs a script routine with the event's arguments; false when it did not
+// run to its end (an error, or the form has gone).
+using Fire = std::function<bool(std::vector<TVarRec>&)>;
 
 // Runs a callback for one kind of event of an object.
 class EventRelay : public QObject {
@@ -496,9 +498,11 @@ private:
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!enter && key->key() != Qt::Key_Escape)
             return false;
-        // The editor of a list or tree view item ends its edit with them.
+        // The editor of a list or tree view item (in the view, or in a list
+        // view's icon pane) ends its edit with them; a view keeps no other.
         for (QWidget* w = widget->parentWidget(); w && w != FWindow; w = w->parentWidget())
-            if (qobject_cast<QTreeWidget*>(w))
+            if (auto* view = qobject_cast<QAbstractItemView*>(w); view && !qobject_cast<QTableView*>(view)
+                && view->viewport()->isAncestorOf(widget))
                 return false;
         // A memo takes Enter as a new line unless it does not want returns:
         // then Enter is the form's, and no new line either way.
@@ -542,7 +546,7 @@ QObject* scriptControlOf(QWidget* w, const QWidget* window)
 // The component of a control of the form (the form for its window).
 TComponent* componentOf(TScriptForm* form, const QObject* control)
 {
-    if (!control)
+    if (!control || !form)
         return nullptr;
     if (control == form->Window())
         return form;
@@ -933,14 +937,132 @@ TScriptForm* formOfControl(const TComponent* control)
     return control ? dynamic_cast<TScriptForm*>(control->Owner()) : nullptr;
 }
 
-// A control's parent: the control (or the form) its widget lies on.
+// A control's parent: the control (or the form) its widget lies on; a menu
+// item's, the item whose menu holds it, or its menu.
 void controlParent(void*, TatVirtualMachine& m)
 {
     TComponent* control = componentArg(m);
     TScriptForm* form = formOfControl(control);
-    auto* widget = qobject_cast<QWidget*>(controlOf(control));
-    QObject* parent = form && widget ? scriptControlOf(widget->parentWidget(), form->Window()) : nullptr;
-    m.ReturnOutputArg(objectOrNil(parent ? componentOf(form, parent) : nullptr));
+    QObject* parent = nullptr;
+    if (auto* item = qobject_cast<QAction*>(controlOf(control)); item && formcontrols::KindOf(item) == Kind::MenuItem) {
+        parent = item->parent();
+        if (QObject* owner = parent ? parent->property(formcontrols::MenuItemProperty).value<QObject*>() : nullptr)
+            parent = owner;
+    } else if (auto* widget = qobject_cast<QWidget*>(controlOf(control)); widget && form) {
+        parent = scriptControlOf(widget->parentWidget(), form->Window());
+    }
+    m.ReturnOutputArg(objectOrNil(form && parent ? componentOf(form, parent) : nullptr));
+}
+
+// Placed on another control of its form, or on the form (nil: on none).
+void controlSetParent(void*, TatVirtualMachine& m)
+{
+    TComponent* control = componentArg(m);
+    TScriptForm* form = formOfControl(control);
+    auto* parent = dynamic_cast<TComponent*>(m.GetInputArgAsObject(0));
+    if (parent && (!form || (parent != form && formOfControl(parent) != form)))
+        m.RuntimeError(QStringLiteral("A control is placed on a control of its own form"));
+    formcontrols::Place(controlOf(control), kindOf(control), controlOf(parent), kindOf(parent));
+}
+
+// The form an event of the component belongs to: the form itself, or the
+// form that owns the control.
+TScriptForm* formOfEvent(TComponent* component)
+{
+    if (auto* form = dynamic_cast<TScriptForm*>(component))
+        return form;
+    return formOfControl(component);
+}
+
+// An event property: the name of the routine bound to it ('' for none).
+void eventGet(void*, TatVirtualMachine& m)
+{
+    TComponent* component = componentArg(m);
+    TScriptForm* form = formOfEvent(component);
+    m.ReturnOutputArg(Variant(form ? form->BoundRoutine(component, m.CurrentPropertyName()) : QString()));
+}
+
+void eventSet(void*, TatVirtualMachine& m)
+{
+    TComponent* component = componentArg(m);
+    TScriptForm* form = formOfEvent(component);
+    const QString routine = VariantToString(m.GetInputArg(0));
+    if (!form || !form->RunScript())
+        m.RuntimeError(QStringLiteral("Events are bound to routines of a form's own script"));
+    if (!routine.isEmpty() && !form->RunScript()->ScriptInfo()->RoutineByName(routine))
+        m.RuntimeError(QStringLiteral("Subroutine '%1' does not exist in script").arg(routine));
+    form->BindEvent(component, m.CurrentPropertyName(), routine);
+}
+
+// TEdit.Create(Form) ...: a control of the form, on no parent until the
+// script places it. Controls that only a form file places (menu items,
+// actions in their lists) are not made.
+void createControl(void*, TatVirtualMachine& m)
+{
+    TatClass* cls = m.CurrentClass();
+    const TClass ref = cls ? cls->ClassRef() : nullptr;
+    const formcontrols::ControlClass* made = nullptr;
+    for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
+        if (c.cls() == ref)
+            made = &c;
+    if (!made)
+        m.RuntimeError(QStringLiteral("Cannot create an object of class %1").arg(cls ? cls->Name() : QString()));
+    const QString name = QLatin1String(made->name);
+    if (made->kind == Kind::MenuItem || (kActionKinds & bit(made->kind)))
+        m.RuntimeError(QStringLiteral("Cannot create a %1 in a script: it is read from the form file only").arg(name));
+    auto* form = dynamic_cast<TScriptForm*>(m.GetInputArgAsObject(0));
+    if (!form)
+        m.RuntimeError(QStringLiteral("Cannot create a %1 without a form as its owner").arg(name));
+    QWidget* window = form->Window();
+    QObject* control = formcontrols::NewControl(made->kind, formcontrols::NonVisual(made->kind) ? window : nullptr, window);
+    m.ReturnOutputArg(ObjectToVariant(made->make(form, control)));
+}
+
+// Finds an owned component by its name (A-Z in any case): nil when none.
+void componentFind(void*, TatVirtualMachine& m)
+{
+    m.ReturnOutputArg(objectOrNil(componentArg(m)->FindComponent(m.GetInputArgAsString(0))));
+}
+
+// A form's class is its script's.
+void componentClassName(void*, TatVirtualMachine& m)
+{
+    TComponent* component = componentArg(m);
+    auto* form = dynamic_cast<TScriptForm*>(component);
+    TatScript* script = form ? (form->RunScript() ? form->RunScript() : form->DesignScript()) : nullptr;
+    const QString scriptClass = script ? script->ScriptInfo()->ScriptClassName() : QString();
+    m.ReturnOutputArg(Variant(scriptClass.isEmpty() ? component->ClassName() : scriptClass));
+}
+
+// A page control's pages, in their order.
+QTabWidget* pagesOf(TatVirtualMachine& m)
+{
+    auto* tabs = qobject_cast<QTabWidget*>(controlOf(componentArg(m)));
+    if (!tabs)
+        m.RuntimeError(QStringLiteral("Object required"));
+    return tabs;
+}
+
+void pageCount(void*, TatVirtualMachine& m) { m.ReturnOutputArg(Variant(int32_t(pagesOf(m)->count()))); }
+
+void pageAt(void*, TatVirtualMachine& m)
+{
+    QTabWidget* tabs = pagesOf(m);
+    const int index = m.GetArrayIndexAsInteger(0);
+    if (index < 0 || index >= tabs->count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    m.ReturnOutputArg(objectOrNil(componentOf(formOfControl(componentArg(m)), tabs->widget(index))));
+}
+
+// A tab sheet's page control, as the control; set, the sheet moves there.
+void sheetPageControl(void*, TatVirtualMachine& m)
+{
+    TComponent* sheet = componentArg(m);
+    auto* page = qobject_cast<QWidget*>(controlOf(sheet));
+    QTabWidget* tabs = nullptr;
+    for (QWidget* w = page ? page->parentWidget() : nullptr; w && !tabs; w = w->parentWidget())
+        tabs = qobject_cast<QTabWidget*>(w);
+    m.ReturnOutputArg(objectOrNil(tabs && tabs->indexOf(page) >= 0 ? componentOf(formOfControl(sheet), tabs) : nullptr));
 }
 
 // A page control's active page, as the tab sheet.
@@ -1158,8 +1280,12 @@ TScriptForm::~TScriptForm()
             timer->stop();
         FHandlers->window = window;
         for (int i = 0; i < ComponentCount(); ++i)
-            if (auto* control = dynamic_cast<TScriptControl*>(Components(i)))
+            if (auto* control = dynamic_cast<TScriptControl*>(Components(i))) {
+                // One a script made and placed nowhere is no part of the window.
+                if (QWidget* w = control->Widget(); w && !w->parentWidget())
+                    w->deleteLater();
                 control->ForgetControl();
+            }
     } else {
         FWindow.reset();
     }
@@ -1324,6 +1450,8 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
     for (int i = 0; i < ComponentCount(); ++i)
         if (!Components(i)->Name().isEmpty())
             taken.insert(names::upperAscii(Components(i)->Name()));
+    formcontrols::ReadingGridCells(FWindow.get(), true);
+    const auto read = qScopeGuard([this] { formcontrols::ReadingGridCells(FWindow.get(), false); });
     readControls(this, FWindow.get(), Kind::Form, *root, onEvent, taken);
     formcontrols::FinishLoading(FWindow.get());
     bindSavedEvents();
@@ -1461,638 +1589,719 @@ bool asked(const Fire& fire, std::vector<TVarRec> args, Variant& answer)
 
 } // namespace
 
+namespace {
+
+// The routines bound to the events of a control (of the form's window):
+// one slot per event, which a routine assigned again takes over (an empty
+// one: none runs).
+class EventSlots : public QObject {
+public:
+    explicit EventSlots(QObject* control) : QObject(control) {}
+    // A routine with where it is declared in its script.
+    struct Routine {
+        QString name;
+        int row = 0, col = 0;
+    };
+    struct Slot {
+        std::shared_ptr<Routine> routine;
+        Fire fire;
+    };
+    std::map<QString, Slot> events;   // by the event's name as the table spells it
+    // The handler of the event when a routine is bound to it.
+    const Fire* bound(const char* event) const
+    {
+        const auto it = events.find(QLatin1String(event));
+        return it != events.end() && !it->second.routine->name.isEmpty() ? &it->second.fire : nullptr;
+    }
+};
+
+// The routine of the run script (where it is declared, for an error that
+// can name no instruction of it).
+EventSlots::Routine routineOf(TatScript* run, const QString& name)
+{
+    EventSlots::Routine routine{name};
+    if (const TatRoutineInfo* info = name.isEmpty() ? nullptr : run->ScriptInfo()->RoutineByName(name))
+        run->GetInstructionRowCol(info->DeclarationInstruction(), routine.row, routine.col);
+    return routine;
+}
+
+} // namespace
+
 // The saved events bound to the run script's routines.
 void TScriptForm::bindSavedEvents()
 {
     if (!FRunScript || !FRunScript->Scripter())
         return;
-    auto* keys = static_cast<KeyDispatcher*>(FKeys);
-    Fire closeQuery, close;
     for (const QString& line : FSaveEvents) {
         const qsizetype eq = line.indexOf(u'=');
         const qsizetype dot = line.indexOf(u'.');
         if (eq < 0 || dot < 0 || dot > eq)
             continue;
         const QString component = line.left(dot);
-        const QString event = line.mid(dot + 1, eq - dot - 1);
-        const QString routine = line.mid(eq + 1);
         TComponent* target = component.toUpper() == u"SELF" ? this : FindComponent(component);
-        QObject* control = controlOf(target);
-        const Kind kind = kindOf(target);
-        const EventDef* def = findEvent(kind, event);
-        if (!control || !def)
-            continue;
-        std::shared_ptr<HandlerState> state = FHandlers;
-        TatScript* run = FRunScript;
-        // The routine gets as many of the event's arguments (the sender
-        // first) as it takes; var arguments come back changed.
-        Fire fire = [state, run, routine, target](std::vector<TVarRec>& args) {
-            if (!state->alive)
-                return;
-            args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
-            ++state->running;
-            state->result = Variant();
-            try {
-                const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
-                const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
-                state->result =
-                    run->VirtualMachine()->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
-            } catch (...) {
-                // The scripter has reported the error to its host.
-            }
-            if (--state->running == 0 && !state->alive) {
-                // The form was freed meanwhile: its window and run script
-                // go now that no handler of it runs.
-                if (QWidget* window = std::exchange(state->window, nullptr))
-                    window->deleteLater();
-                TatScript* left = std::exchange(state->runScript, nullptr);
-                TatVirtualMachine* m = left ? left->VirtualMachine() : nullptr;
-                if (left && left->Collection() && !(m && m->Running()))
-                    left->Collection()->Delete(left);
-            }
-        };
-        auto notify = [fire]() {
-            std::vector<TVarRec> args;
-            fire(args);
-        };
-        auto relay = [&](QObject* watched, std::initializer_list<QEvent::Type> types) {
-            new EventRelay(watched, types, [notify](QEvent*) {
-                notify();
+        BindEvent(target, line.mid(dot + 1, eq - dot - 1), line.mid(eq + 1));
+    }
+}
+
+QString TScriptForm::BoundRoutine(TComponent* target, const QString& event) const
+{
+    QObject* control = controlOf(target);
+    const EventDef* def = findEvent(kindOf(target), event);
+    const EventSlots* bound = control ? formwidgets::HelperOf<EventSlots>(control) : nullptr;
+    if (!def || !bound)
+        return QString();
+    const auto it = bound->events.find(QLatin1String(def->name));
+    return it != bound->events.end() ? it->second.routine->name : QString();
+}
+
+void TScriptForm::BindEvent(TComponent* target, const QString& event, const QString& routine)
+{
+    QObject* control = controlOf(target);
+    const Kind kind = kindOf(target);
+    const EventDef* def = findEvent(kind, event);
+    if (!control || !def || !FRunScript)
+        return;
+    auto* bound = formwidgets::HelperOf<EventSlots>(control);
+    if (!bound)
+        bound = new EventSlots(control);
+    const QString name = QLatin1String(def->name);
+    if (const auto it = bound->events.find(name); it != bound->events.end()) {
+        *it->second.routine = routineOf(FRunScript, routine);
+        if (is(name, "OnClick") || is(name, "OnExecute"))
+            control->setProperty(formcontrols::OwnClickProperty, !routine.isEmpty());
+        return;
+    }
+    auto slot = std::make_shared<EventSlots::Routine>(routineOf(FRunScript, routine));
+    auto* keys = static_cast<KeyDispatcher*>(FKeys);
+    std::shared_ptr<HandlerState> state = FHandlers;
+    TatScript* run = FRunScript;
+    TScriptForm* form = this;
+    // The routine gets as many of the event's arguments (the sender
+    // first) as it takes; var arguments come back changed.
+    Fire fire = [state, run, slot, target, form](std::vector<TVarRec>& args) {
+        const QString routine = slot->name;
+        if (!state->alive)
+            return false;
+        if (routine.isEmpty())
+            return true;
+        args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
+        ++state->running;
+        state->result = Variant();
+        bool ran = false;
+        try {
+            // A unit the form's code uses was compiled again: that code is
+            // gone. The error is the form unit's, at the event's routine.
+            if (!run->Compiled())
+                if (TatCustomScripter* scripter = run->Scripter())
+                    scripter->DoRuntimeErrorAt(QStringLiteral("The script of form %1 was replaced").arg(form->Name()),
+                                               run->BaseScript() ? run->BaseScript() : run, slot->row, slot->col);
+            const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
+            const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
+            state->result =
+                run->VirtualMachine()->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
+            ran = true;
+        } catch (...) {
+            // The scripter has reported the error to its host.
+        }
+        if (--state->running == 0 && !state->alive) {
+            // The form was freed meanwhile: its window and run script
+            // go now that no handler of it runs.
+            if (QWidget* window = std::exchange(state->window, nullptr))
+                window->deleteLater();
+            TatScript* left = std::exchange(state->runScript, nullptr);
+            TatVirtualMachine* m = left ? left->VirtualMachine() : nullptr;
+            if (left && left->Collection() && !(m && m->Running()))
+                left->Collection()->Delete(left);
+        }
+        return ran;
+    };
+    bound->events[name] = {slot, fire};
+    auto notify = [fire]() {
+        std::vector<TVarRec> args;
+        fire(args);
+    };
+    auto relay = [&](QObject* watched, std::initializer_list<QEvent::Type> types) {
+        new EventRelay(watched, types, [notify](QEvent*) {
+            notify();
+            return false;
+        });
+    };
+    // An OnChanging handler with its var AllowChange.
+    auto allow = [fire]() {
+        Variant allowed(true);
+        return asked(fire, {TVarRec(&allowed)}, allowed);
+    };
+    QWidget* widget = qobject_cast<QWidget*>(control);
+    // Mouse events of a list or a memo reach its viewport; the form's
+    // reach the area under its menu bar.
+    QWidget* surface = widget;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        surface = area->viewport();
+    if (kind == Kind::Form)
+        surface = formcontrols::ClientOf(FWindow.get());
+    // Positions are the control's own (the form's: its client area's).
+    QWidget* origin = kind == Kind::Form ? surface : widget;
+    // A grid's mouse is also over the views of its fixed cells.
+    std::vector<QWidget*> surfaces{surface};
+    if (auto* grid = dynamic_cast<formwidgets::Grid*>(control))
+        for (QWidget* fixed : grid->fixedSurfaces())
+            surfaces.push_back(fixed);
+    // A list view's mouse, in an icon style, is over its icon pane.
+    if (auto* view = dynamic_cast<formwidgets::ViewWidget*>(control); view && view->iconPane())
+        surfaces.push_back(view->iconPane()->viewport());
+    switch (def->args) {
+    case Args::KeyPress: case Args::Key:
+        keys->add(widget, {def->args, !is(event, "OnKeyUp"), fire});
+        return;
+    case Args::Mouse: {
+        const bool down = is(event, "OnMouseDown");
+        for (QWidget* surface : surfaces)
+            new EventRelay(surface, {down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease},
+                           [fire, surface, origin](QEvent* e) {
+                               auto* m = static_cast<QMouseEvent*>(e);
+                               const QPoint at = surface->mapTo(origin->window(), m->position().toPoint())
+                                                 - origin->mapTo(origin->window(), QPoint(0, 0));
+                               std::vector<TVarRec> args = {int32_t(mouseButtonOf(m->button())),
+                                                            int32_t(shiftOf(m->modifiers(), m->buttons())),
+                                                            int32_t(at.x()), int32_t(at.y())};
+                               fire(args);
+                               return false;
+                           });
+        return;
+    }
+    case Args::MouseMove:
+        for (QWidget* surface : surfaces) {
+            surface->setMouseTracking(true);
+            new EventRelay(surface, {QEvent::MouseMove}, [fire, surface, origin](QEvent* e) {
+                auto* m = static_cast<QMouseEvent*>(e);
+                const QPoint at = surface->mapTo(origin->window(), m->position().toPoint())
+                                  - origin->mapTo(origin->window(), QPoint(0, 0));
+                std::vector<TVarRec> args = {int32_t(shiftOf(m->modifiers(), m->buttons())), int32_t(at.x()),
+                                             int32_t(at.y())};
+                fire(args);
                 return false;
             });
-        };
-        // An OnChanging handler with its var AllowChange.
-        auto allow = [fire]() {
-            Variant allowed(true);
-            return asked(fire, {TVarRec(&allowed)}, allowed);
-        };
-        QWidget* widget = qobject_cast<QWidget*>(control);
-        // Mouse events of a list or a memo reach its viewport; the form's
-        // reach the area under its menu bar.
-        QWidget* surface = widget;
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
-            surface = area->viewport();
-        if (kind == Kind::Form)
-            surface = formcontrols::ClientOf(FWindow.get());
-        // Positions are the control's own (the form's: its client area's).
-        QWidget* origin = kind == Kind::Form ? surface : widget;
-        // A grid's mouse is also over the views of its fixed cells.
-        std::vector<QWidget*> surfaces{surface};
-        if (auto* grid = dynamic_cast<formwidgets::Grid*>(control))
-            for (QWidget* fixed : grid->fixedSurfaces())
-                surfaces.push_back(fixed);
-        // A list view's mouse, in an icon style, is over its icon pane.
-        if (auto* view = dynamic_cast<formwidgets::ViewWidget*>(control); view && view->iconPane())
-            surfaces.push_back(view->iconPane()->viewport());
-        switch (def->args) {
-        case Args::KeyPress: case Args::Key:
-            keys->add(widget, {def->args, !is(event, "OnKeyUp"), fire});
-            continue;
-        case Args::Mouse: {
-            const bool down = is(event, "OnMouseDown");
-            for (QWidget* surface : surfaces)
-                new EventRelay(surface, {down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease},
-                               [fire, surface, origin](QEvent* e) {
-                                   auto* m = static_cast<QMouseEvent*>(e);
-                                   const QPoint at = surface->mapTo(origin->window(), m->position().toPoint())
-                                                     - origin->mapTo(origin->window(), QPoint(0, 0));
-                                   std::vector<TVarRec> args = {int32_t(mouseButtonOf(m->button())),
-                                                                int32_t(shiftOf(m->modifiers(), m->buttons())),
-                                                                int32_t(at.x()), int32_t(at.y())};
-                                   fire(args);
-                                   return false;
-                               });
-            continue;
         }
-        case Args::MouseMove:
-            for (QWidget* surface : surfaces) {
-                surface->setMouseTracking(true);
-                new EventRelay(surface, {QEvent::MouseMove}, [fire, surface, origin](QEvent* e) {
-                    auto* m = static_cast<QMouseEvent*>(e);
-                    const QPoint at = surface->mapTo(origin->window(), m->position().toPoint())
-                                      - origin->mapTo(origin->window(), QPoint(0, 0));
-                    std::vector<TVarRec> args = {int32_t(shiftOf(m->modifiers(), m->buttons())), int32_t(at.x()),
-                                                 int32_t(at.y())};
-                    fire(args);
-                    return false;
-                });
-            }
-            continue;
-        case Args::Close:
-            close = fire;
-            continue;
-        case Args::CloseQuery:
-            closeQuery = fire;
-            continue;
-        case Args::SelectCell:
-            dynamic_cast<formwidgets::GridDelegate*>(static_cast<QTableWidget*>(control)->itemDelegate())->selectCell =
-                [fire](int col, int row) {
-                    Variant can(true);
-                    return asked(fire, {TVarRec(int32_t(col)), TVarRec(int32_t(row)), TVarRec(&can)}, can);
-                };
-            continue;
-        case Args::SetEditText:
-            dynamic_cast<formwidgets::GridDelegate*>(static_cast<QTableWidget*>(control)->itemDelegate())->setEditText =
-                [fire](int col, int row, const QString& text) {
-                    std::vector<TVarRec> args = {TVarRec(int32_t(col)), TVarRec(int32_t(row)), TVarRec(text)};
-                    fire(args);
-                };
-            continue;
-        case Args::GetEditText:
-            dynamic_cast<formwidgets::GridDelegate*>(static_cast<QTableWidget*>(control)->itemDelegate())->getEditText =
-                [fire](int col, int row, QString& text) {
-                    Variant value(text);
-                    std::vector<TVarRec> args = {TVarRec(int32_t(col)), TVarRec(int32_t(row)), TVarRec(&value)};
-                    fire(args);
-                    text = VariantToString(value);
-                };
-            continue;
-        case Args::DrawCell: {
-            // The canvas paints with the grid's font; its brush is the cell's
-            // colour (the fixed colour, the selection's or the grid's).
-            auto* grid = static_cast<QTableWidget*>(control);
-            TCanvas* canvas = CanvasOf(target);
-            dynamic_cast<formwidgets::GridDelegate*>(grid->itemDelegate())->drawCell =
-                [fire, grid, canvas](QPainter* painter, const QRect& r, int col, int row, int cellState) {
-                    const QPalette& pal = grid->palette();
-                    const QVariant fixedColor = grid->property("vornFixedQColor");
-                    const QColor brush = cellState & 4 ? (fixedColor.isValid() ? fixedColor.value<QColor>() : pal.color(QPalette::Button))
-                                         : cellState & 1 ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
-                    const QColor text = cellState & 1 && !(cellState & 4) ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
-                    canvas->Begin(painter, grid->font(), text, brush);
-                    TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-                    std::vector<TVarRec> args = {TVarRec(int32_t(col)), TVarRec(int32_t(row)),
-                                                 TVarRec(static_cast<TObject*>(&rect)), TVarRec(int32_t(cellState))};
-                    fire(args);
-                    canvas->End();
-                };
-            continue;
-        }
-        case Args::Paint: {
-            TCanvas* canvas = CanvasOf(target);
-            auto* box = dynamic_cast<formwidgets::PaintBox*>(control);
-            if (!box) {
-                // The form paints on its client area, over its colour.
-                new EventRelay(surface, {QEvent::Paint}, [fire, surface, canvas](QEvent*) {
-                    QPainter painter(surface);
-                    canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::WindowText),
-                                  surface->palette().color(QPalette::Window));
-                    std::vector<TVarRec> args;
-                    fire(args);
-                    canvas->End();
-                    return false;
-                });
-                surface->update();
-                continue;
-            }
-            box->onPaint = [fire, box, canvas](QPainter& painter) {
-                canvas->Begin(&painter, box->font(), box->palette().color(QPalette::WindowText),
-                              box->palette().color(QPalette::Window));
+        return;
+    case Args::Close: case Args::CloseQuery:
+        installCloseRelay();
+        return;
+    case Args::SelectCell:
+        dynamic_cast<formwidgets::GridDelegate*>(static_cast<QTableWidget*>(control)->itemDelegate())->selectCell =
+            [fire](int col, int row) {
+                Variant can(true);
+                return asked(fire, {TVarRec(int32_t(col)), TVarRec(int32_t(row)), TVarRec(&can)}, can);
+            };
+        return;
+    case Args::SetEditText:
+        dynamic_cast<formwidgets::GridDelegate*>(static_cast<QTableWidget*>(control)->itemDelegate())->setEditText =
+            [fire](int col, int row, const QString& text) {
+                std::vector<TVarRec> args = {TVarRec(int32_t(col)), TVarRec(int32_t(row)), TVarRec(text)};
+                fire(args);
+            };
+        return;
+    case Args::GetEditText:
+        dynamic_cast<formwidgets::GridDelegate*>(static_cast<QTableWidget*>(control)->itemDelegate())->getEditText =
+            [fire](int col, int row, QString& text) {
+                Variant value(text);
+                std::vector<TVarRec> args = {TVarRec(int32_t(col)), TVarRec(int32_t(row)), TVarRec(&value)};
+                fire(args);
+                text = VariantToString(value);
+            };
+        return;
+    case Args::DrawCell: {
+        // The canvas paints with the grid's font; its brush is the cell's
+        // colour (the fixed colour, the selection's or the grid's).
+        auto* grid = static_cast<QTableWidget*>(control);
+        TCanvas* canvas = CanvasOf(target);
+        dynamic_cast<formwidgets::GridDelegate*>(grid->itemDelegate())->drawCell =
+            [fire, grid, canvas](QPainter* painter, const QRect& r, int col, int row, int cellState) {
+                const QPalette& pal = grid->palette();
+                const QVariant fixedColor = grid->property("vornFixedQColor");
+                const QColor brush = cellState & 4 ? (fixedColor.isValid() ? fixedColor.value<QColor>() : pal.color(QPalette::Button))
+                                     : cellState & 1 ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
+                const QColor text = cellState & 1 && !(cellState & 4) ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+                canvas->Begin(painter, grid->font(), text, brush);
+                TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+                std::vector<TVarRec> args = {TVarRec(int32_t(col)), TVarRec(int32_t(row)),
+                                             TVarRec(static_cast<TObject*>(&rect)), TVarRec(int32_t(cellState))};
+                fire(args);
+                canvas->End();
+            };
+        return;
+    }
+    case Args::Paint: {
+        TCanvas* canvas = CanvasOf(target);
+        auto* box = dynamic_cast<formwidgets::PaintBox*>(control);
+        if (!box) {
+            // The form paints on its client area, over its colour.
+            new EventRelay(surface, {QEvent::Paint}, [fire, surface, canvas](QEvent*) {
+                QPainter painter(surface);
+                canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::WindowText),
+                              surface->palette().color(QPalette::Window));
                 std::vector<TVarRec> args;
                 fire(args);
                 canvas->End();
-            };
-            box->update();
-            continue;
-        }
-        case Args::DrawItem: case Args::MeasureItem: {
-            // Kept while the style is a standard one, used once it is owner-drawn.
-            auto* draw = formwidgets::HelperOf<formwidgets::OwnerDraw>(control);
-            if (!draw)
-                draw = new formwidgets::OwnerDraw(widget);
-            if (def->args == Args::MeasureItem) {
-                draw->measureItem = [fire](int index, int height) {
-                    Variant value{int32_t(height)};
-                    std::vector<TVarRec> args = {TVarRec(int32_t(index)), TVarRec(&value)};
-                    fire(args);
-                    return VariantToInteger(value);
-                };
-                draw->refresh();
-                continue;
-            }
-            // The canvas starts in the item's colours (the selection's when
-            // it is selected) and the control's font.
-            TCanvas* canvas = CanvasOf(target);
-            draw->drawItem = [fire, widget, canvas](QPainter* painter, const QRect& r, int index, int itemState) {
-                const QPalette& pal = widget->palette();
-                const bool selected = itemState & 1;
-                canvas->Begin(painter, widget->font(), pal.color(selected ? QPalette::HighlightedText : QPalette::Text),
-                              pal.color(selected ? QPalette::Highlight : QPalette::Base));
-                TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-                std::vector<TVarRec> args = {TVarRec(int32_t(index)), TVarRec(static_cast<TObject*>(&rect)),
-                                             TVarRec(int32_t(itemState))};
-                fire(args);
-                canvas->End();
-            };
-            continue;
-        }
-        case Args::Data: case Args::DataFind: {
-            auto* list = static_cast<formwidgets::ListBox*>(widget);
-            if (def->args == Args::Data) {
-                list->data = [fire](int index, QString& text) {
-                    Variant value{text};
-                    std::vector<TVarRec> args = {TVarRec(int32_t(index)), TVarRec(&value)};
-                    fire(args);
-                    text = VariantToString(value);
-                };
-                list->viewport()->update();
-            } else {
-                list->dataFind = [fire, state](const QString& text) {
-                    std::vector<TVarRec> args = {TVarRec(text)};
-                    fire(args);
-                    return state->result.isEmpty() ? -1 : VariantToInteger(state->result);
-                };
-            }
-            continue;
-        }
-        case Args::DrawPanel: {
-            auto* drawer = formwidgets::HelperOf<formwidgets::PanelDrawer>(control);
-            if (!drawer)
-                drawer = new formwidgets::PanelDrawer(control);
-            TCanvas* canvas = CanvasOf(target);
-            drawer->drawPanel = [fire, widget, canvas, target](QPainter* painter, const QRect& r, int panel) {
-                canvas->Begin(painter, widget->font(), widget->palette().color(QPalette::WindowText),
-                              widget->palette().color(QPalette::Window));
-                TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-                std::vector<TVarRec> args = {TVarRec(CollectionItemOf(target, QStringLiteral("Panels"), panel)),
-                                             TVarRec(static_cast<TObject*>(&rect))};
-                fire(args);
-                canvas->End();
-            };
-            continue;
-        }
-        case Args::StartDrag: case Args::DragOver: case Args::DragDrop: case Args::EndDrag: {
-            auto* drags = formwidgets::HelperOf<DragTracker>(FWindow.get());
-            auto& handlers = def->args == Args::StartDrag ? drags->startDrag
-                             : def->args == Args::DragOver ? drags->dragOver
-                             : def->args == Args::DragDrop ? drags->dragDrop
-                                                           : drags->endDrag;
-            handlers[control] = fire;
-            continue;
-        }
-        case Args::MouseWheel: case Args::MouseWheelTurn: {
-            WheelRelay* wheel = nullptr;
-            for (QObject* child : surface->children())
-                if (auto* relay = dynamic_cast<WheelRelay*>(child))
-                    wheel = relay;
-            if (!wheel)
-                wheel = new WheelRelay(surface, origin);
-            (def->args == Args::MouseWheel ? wheel->wheel : is(event, "OnMouseWheelUp") ? wheel->up : wheel->down) = fire;
-            continue;
-        }
-        case Args::ContextPopup:
-            // Before the popup menu opens; Handled keeps it closed. From the
-            // keyboard, MousePos is (-1, -1).
-            new EventRelay(surface, {QEvent::ContextMenu}, [fire, surface, origin](QEvent* e) {
-                auto* c = static_cast<QContextMenuEvent*>(e);
-                QPoint at(-1, -1);
-                if (c->reason() != QContextMenuEvent::Keyboard)
-                    at = surface->mapTo(origin->window(), c->pos()) - origin->mapTo(origin->window(), QPoint(0, 0));
-                TMousePoint pos(at.x(), at.y());
-                Variant handled(false);
-                std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&pos)), TVarRec(&handled)};
-                fire(args);
-                return VariantToBoolean(handled);
+                return false;
             });
-            continue;
-        case Args::CustomDraw: {
-            // Before the view paints its items, on its area (a list view's
-            // icon pane's in an icon style).
-            TCanvas* canvas = CanvasOf(target);
-            for (QWidget* surface : surfaces)
-                new EventRelay(surface, {QEvent::Paint}, [fire, surface, canvas](QEvent*) {
-                    Variant defaultDraw(true);
-                    {
-                        QPainter painter(surface);
-                        canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
-                                      surface->palette().color(QPalette::Base));
-                        TCellRect rect(0, 0, surface->width(), surface->height());
-                        std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&rect)), TVarRec(&defaultDraw)};
-                        fire(args);
-                        canvas->End();
-                    }
-                    return !VariantToBoolean(defaultDraw);
-                });
-            continue;
+            surface->update();
+            return;
         }
-        case Args::AdvancedCustomDraw: {
-            // Before the view paints its items (cdPrePaint: DefaultDraw False
-            // keeps them unpainted) and after (cdPostPaint), on its area (a
-            // list view's icon pane's in an icon style).
-            TCanvas* canvas = CanvasOf(target);
-            auto stage = [fire, canvas](QWidget* surface, int stage) {
-                Variant defaultDraw(true);
-                QPainter painter(surface);
-                canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
-                              surface->palette().color(QPalette::Base));
-                TCellRect rect(0, 0, surface->width(), surface->height());
-                std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&rect)), TVarRec(int32_t(stage)),
-                                             TVarRec(&defaultDraw)};
+        box->onPaint = [fire, box, canvas](QPainter& painter) {
+            canvas->Begin(&painter, box->font(), box->palette().color(QPalette::WindowText),
+                          box->palette().color(QPalette::Window));
+            std::vector<TVarRec> args;
+            fire(args);
+            canvas->End();
+        };
+        box->update();
+        return;
+    }
+    case Args::DrawItem: case Args::MeasureItem: {
+        // Kept while the style is a standard one, used once it is owner-drawn.
+        auto* draw = formwidgets::HelperOf<formwidgets::OwnerDraw>(control);
+        if (!draw)
+            draw = new formwidgets::OwnerDraw(widget);
+        if (def->args == Args::MeasureItem) {
+            draw->measureItem = [fire](int index, int height) {
+                Variant value{int32_t(height)};
+                std::vector<TVarRec> args = {TVarRec(int32_t(index)), TVarRec(&value)};
                 fire(args);
-                canvas->End();
-                return VariantToBoolean(defaultDraw);
+                return VariantToInteger(value);
             };
-            for (QWidget* surface : surfaces) {
-                auto inside = std::make_shared<bool>(false);
-                new EventRelay(surface, {QEvent::Paint}, [surface, stage, inside](QEvent* e) {
-                    if (*inside)
-                        return false;
-                    if (!stage(surface, 0))
-                        return true;
-                    // The view paints now, then the handler draws over it.
-                    *inside = true;
-                    QCoreApplication::sendEvent(surface, e);
-                    *inside = false;
-                    stage(surface, 1);
-                    return true;
-                });
-                surface->update();
-            }
-            continue;
+            draw->refresh();
+            return;
         }
-        case Args::AdvancedCustomDrawItem: case Args::AdvancedCustomDrawSubItem: {
-            auto* view = static_cast<QTreeWidget*>(control);
-            TCanvas* canvas = CanvasOf(target);
-            const bool sub = def->args == Args::AdvancedCustomDrawSubItem;
-            const bool tree = kind == Kind::TreeView;
-            auto* delegate = dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate());
-            (sub ? delegate->stagedDrawSubItem : delegate->stagedDrawItem) =
-                [fire, view, canvas, target, sub, tree](QPainter* painter, const QModelIndex& index, int itemState,
-                                                        int stage, QStyleOptionViewItem& look, bool& images) {
-                    const QColor base = look.palette.color(QPalette::Base);
-                    canvas->Begin(painter, look.font, look.palette.color(QPalette::Text), base);
-                    Variant defaultDraw(true), paintImages(images);
-                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index.siblingAtColumn(0))))};
-                    if (sub)
-                        args.emplace_back(int32_t(index.column()));
-                    args.emplace_back(int32_t(itemState));
-                    args.emplace_back(int32_t(stage));
-                    args.emplace_back(&defaultDraw);
-                    if (tree)
-                        args.emplace_back(&paintImages);
+        // The canvas starts in the item's colours (the selection's when
+        // it is selected) and the control's font.
+        TCanvas* canvas = CanvasOf(target);
+        draw->drawItem = [fire, widget, canvas](QPainter* painter, const QRect& r, int index, int itemState) {
+            const QPalette& pal = widget->palette();
+            const bool selected = itemState & 1;
+            canvas->Begin(painter, widget->font(), pal.color(selected ? QPalette::HighlightedText : QPalette::Text),
+                          pal.color(selected ? QPalette::Highlight : QPalette::Base));
+            TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+            std::vector<TVarRec> args = {TVarRec(int32_t(index)), TVarRec(static_cast<TObject*>(&rect)),
+                                         TVarRec(int32_t(itemState))};
+            fire(args);
+            canvas->End();
+        };
+        return;
+    }
+    case Args::Data: case Args::DataFind: {
+        auto* list = static_cast<formwidgets::ListBox*>(widget);
+        if (def->args == Args::Data) {
+            list->data = [fire](int index, QString& text) {
+                Variant value{text};
+                std::vector<TVarRec> args = {TVarRec(int32_t(index)), TVarRec(&value)};
+                fire(args);
+                text = VariantToString(value);
+            };
+            list->viewport()->update();
+        } else {
+            list->dataFind = [fire, state](const QString& text) {
+                std::vector<TVarRec> args = {TVarRec(text)};
+                fire(args);
+                return state->result.isEmpty() ? -1 : VariantToInteger(state->result);
+            };
+        }
+        return;
+    }
+    case Args::DrawPanel: {
+        auto* drawer = formwidgets::HelperOf<formwidgets::PanelDrawer>(control);
+        if (!drawer)
+            drawer = new formwidgets::PanelDrawer(control);
+        TCanvas* canvas = CanvasOf(target);
+        drawer->drawPanel = [fire, widget, canvas, target](QPainter* painter, const QRect& r, int panel) {
+            canvas->Begin(painter, widget->font(), widget->palette().color(QPalette::WindowText),
+                          widget->palette().color(QPalette::Window));
+            TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+            std::vector<TVarRec> args = {TVarRec(CollectionItemOf(target, QStringLiteral("Panels"), panel)),
+                                         TVarRec(static_cast<TObject*>(&rect))};
+            fire(args);
+            canvas->End();
+        };
+        return;
+    }
+    case Args::StartDrag: case Args::DragOver: case Args::DragDrop: case Args::EndDrag: {
+        auto* drags = formwidgets::HelperOf<DragTracker>(FWindow.get());
+        auto& handlers = def->args == Args::StartDrag ? drags->startDrag
+                         : def->args == Args::DragOver ? drags->dragOver
+                         : def->args == Args::DragDrop ? drags->dragDrop
+                                                       : drags->endDrag;
+        handlers[control] = fire;
+        return;
+    }
+    case Args::MouseWheel: case Args::MouseWheelTurn: {
+        WheelRelay* wheel = nullptr;
+        for (QObject* child : surface->children())
+            if (auto* relay = dynamic_cast<WheelRelay*>(child))
+                wheel = relay;
+        if (!wheel)
+            wheel = new WheelRelay(surface, origin);
+        (def->args == Args::MouseWheel ? wheel->wheel : is(event, "OnMouseWheelUp") ? wheel->up : wheel->down) = fire;
+        return;
+    }
+    case Args::ContextPopup:
+        // Before the popup menu opens; Handled keeps it closed. From the
+        // keyboard, MousePos is (-1, -1).
+        new EventRelay(surface, {QEvent::ContextMenu}, [fire, surface, origin](QEvent* e) {
+            auto* c = static_cast<QContextMenuEvent*>(e);
+            QPoint at(-1, -1);
+            if (c->reason() != QContextMenuEvent::Keyboard)
+                at = surface->mapTo(origin->window(), c->pos()) - origin->mapTo(origin->window(), QPoint(0, 0));
+            TMousePoint pos(at.x(), at.y());
+            Variant handled(false);
+            std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&pos)), TVarRec(&handled)};
+            fire(args);
+            return VariantToBoolean(handled);
+        });
+        return;
+    case Args::CustomDraw: {
+        // Before the view paints its items, on its area (a list view's
+        // icon pane's in an icon style).
+        TCanvas* canvas = CanvasOf(target);
+        for (QWidget* surface : surfaces)
+            new EventRelay(surface, {QEvent::Paint}, [fire, surface, canvas](QEvent*) {
+                Variant defaultDraw(true);
+                {
+                    QPainter painter(surface);
+                    canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
+                                  surface->palette().color(QPalette::Base));
+                    TCellRect rect(0, 0, surface->width(), surface->height());
+                    std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&rect)), TVarRec(&defaultDraw)};
                     fire(args);
-                    if (stage == 0) {
-                        look.font = canvas->font;
-                        look.palette.setColor(QPalette::Text, canvas->fontColor);
-                        if (canvas->brushColor != base)
-                            look.backgroundBrush = canvas->brushColor;
-                        images = VariantToBoolean(paintImages);
-                    }
                     canvas->End();
-                    return VariantToBoolean(defaultDraw);
-                };
-            view->viewport()->update();
-            continue;
+                }
+                return !VariantToBoolean(defaultDraw);
+            });
+        return;
+    }
+    case Args::AdvancedCustomDraw: {
+        // Before the view paints its items (cdPrePaint: DefaultDraw False
+        // keeps them unpainted) and after (cdPostPaint), on its area (a
+        // list view's icon pane's in an icon style).
+        TCanvas* canvas = CanvasOf(target);
+        auto stage = [fire, canvas](QWidget* surface, int stage) {
+            Variant defaultDraw(true);
+            QPainter painter(surface);
+            canvas->Begin(&painter, surface->font(), surface->palette().color(QPalette::Text),
+                          surface->palette().color(QPalette::Base));
+            TCellRect rect(0, 0, surface->width(), surface->height());
+            std::vector<TVarRec> args = {TVarRec(static_cast<TObject*>(&rect)), TVarRec(int32_t(stage)),
+                                         TVarRec(&defaultDraw)};
+            fire(args);
+            canvas->End();
+            return VariantToBoolean(defaultDraw);
+        };
+        for (QWidget* surface : surfaces) {
+            auto inside = std::make_shared<bool>(false);
+            new EventRelay(surface, {QEvent::Paint}, [surface, stage, inside](QEvent* e) {
+                if (*inside)
+                    return false;
+                if (!stage(surface, 0))
+                    return true;
+                // The view paints now, then the handler draws over it.
+                *inside = true;
+                QCoreApplication::sendEvent(surface, e);
+                *inside = false;
+                stage(surface, 1);
+                return true;
+            });
+            surface->update();
         }
-        case Args::CustomDrawItem: case Args::CustomDrawSubItem: {
-            // The canvas starts with the view's font and colours; what the
-            // handler leaves in them is what the item is drawn with.
-            auto* view = static_cast<QTreeWidget*>(control);
-            TCanvas* canvas = CanvasOf(target);
-            const bool sub = def->args == Args::CustomDrawSubItem;
-            auto* delegate = dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate());
-            (sub ? delegate->customDrawSubItem : delegate->customDrawItem) =
-                [fire, view, canvas, target, sub](QPainter* painter, const QModelIndex& index, int itemState,
-                                                  QStyleOptionViewItem& look) {
-                    const QColor base = look.palette.color(QPalette::Base);
-                    canvas->Begin(painter, look.font, look.palette.color(QPalette::Text), base);
-                    Variant defaultDraw(true);
-                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index.siblingAtColumn(0))))};
-                    if (sub)
-                        args.emplace_back(int32_t(index.column()));
-                    args.emplace_back(int32_t(itemState));
-                    args.emplace_back(&defaultDraw);
-                    fire(args);
+        return;
+    }
+    case Args::AdvancedCustomDrawItem: case Args::AdvancedCustomDrawSubItem: {
+        auto* view = static_cast<QTreeWidget*>(control);
+        TCanvas* canvas = CanvasOf(target);
+        const bool sub = def->args == Args::AdvancedCustomDrawSubItem;
+        const bool tree = kind == Kind::TreeView;
+        auto* delegate = dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate());
+        (sub ? delegate->stagedDrawSubItem : delegate->stagedDrawItem) =
+            [fire, view, canvas, target, sub, tree](QPainter* painter, const QModelIndex& index, int itemState,
+                                                    int stage, QStyleOptionViewItem& look, bool& images) {
+                const QColor base = look.palette.color(QPalette::Base);
+                canvas->Begin(painter, look.font, look.palette.color(QPalette::Text), base);
+                Variant defaultDraw(true), paintImages(images);
+                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index.siblingAtColumn(0))))};
+                if (sub)
+                    args.emplace_back(int32_t(index.column()));
+                args.emplace_back(int32_t(itemState));
+                args.emplace_back(int32_t(stage));
+                args.emplace_back(&defaultDraw);
+                if (tree)
+                    args.emplace_back(&paintImages);
+                fire(args);
+                if (stage == 0) {
                     look.font = canvas->font;
                     look.palette.setColor(QPalette::Text, canvas->fontColor);
                     if (canvas->brushColor != base)
                         look.backgroundBrush = canvas->brushColor;
-                    canvas->End();
-                    return VariantToBoolean(defaultDraw);
-                };
-            continue;
-        }
-        case Args::Node: case Args::NodeAllow: {
-            auto* tree = static_cast<QTreeWidget*>(control);
-            TreeEvents* events = formwidgets::HelperOf<TreeEvents>(tree);
-            if (!events)
-                events = new TreeEvents(tree);
-            auto node = [target](QTreeWidgetItem* item) { return TVarRec(ViewItemOf(target, item)); };
-            if (def->args == Args::Node) {
-                auto on = [fire, node](QTreeWidgetItem* item) {
-                    std::vector<TVarRec> args = {node(item)};
-                    fire(args);
-                };
-                (is(event, "OnChange") ? events->changed : is(event, "OnExpanded") ? events->expanded : events->collapsed) = on;
-            } else {
-                auto ask = [fire, node](QTreeWidgetItem* item) {
-                    Variant allowed(true);
-                    return asked(fire, {node(item), TVarRec(&allowed)}, allowed);
-                };
-                (is(event, "OnChanging") ? events->changing : is(event, "OnExpanding") ? events->expanding : events->collapsing) = ask;
-            }
-            continue;
-        }
-        case Args::SelectItem: {
-            // Each item whose selection changed: those left first, then those
-            // chosen.
-            auto* view = static_cast<QTreeWidget*>(control);
-            auto selected = std::make_shared<QList<QTreeWidgetItem*>>(view->selectedItems());
-            QObject::connect(view, &QTreeWidget::itemSelectionChanged, view, [fire, view, target, selected] {
-                const QList<QTreeWidgetItem*> now = view->selectedItems();
-                const QList<QTreeWidgetItem*> before = *selected;
-                *selected = now;
-                for (QTreeWidgetItem* item : before)
-                    if (!now.contains(item) && view->indexOfTopLevelItem(item) >= 0) {
-                        std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item)), TVarRec(false)};
-                        fire(args);
-                    }
-                for (QTreeWidgetItem* item : now)
-                    if (!before.contains(item)) {
-                        std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item)), TVarRec(true)};
-                        fire(args);
-                    }
-            });
-            continue;
-        }
-        case Args::ColumnClick: {
-            auto* view = static_cast<QTreeWidget*>(control);
-            QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [fire, target](int column) {
-                std::vector<TVarRec> args = {TVarRec(CollectionItemOf(target, QStringLiteral("Columns"), column))};
-                fire(args);
-            });
-            continue;
-        }
-        case Args::Edited: {
-            auto* view = static_cast<QTreeWidget*>(control);
-            dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate())->edited =
-                [fire, view, target](const QModelIndex& index, QString& text) {
-                    Variant value(text);
-                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index))), TVarRec(&value)};
-                    fire(args);
-                    text = VariantToString(value);
-                };
-            continue;
-        }
-        case Args::UpDownClick:
-            dynamic_cast<formwidgets::UpDown*>(control)->clicked = [fire](int button) {
-                std::vector<TVarRec> args = {TVarRec(int32_t(button))};
-                fire(args);
+                    images = VariantToBoolean(paintImages);
+                }
+                canvas->End();
+                return VariantToBoolean(defaultDraw);
             };
-            continue;
-        case Args::Allow:
-            if (auto* upDown = dynamic_cast<formwidgets::UpDown*>(control))
-                upDown->changing = allow;
-            else if (auto* guard = formwidgets::HelperOf<formwidgets::ChangeGuard>(control))
-                guard->ask = allow;
-            continue;
-        case Args::CanResize:
-            dynamic_cast<formwidgets::Splitter*>(control)->canResize = [fire](int& size) {
-                Variant newSize{int32_t(size)}, accept{true};
-                std::vector<TVarRec> args = {TVarRec(&newSize), TVarRec(&accept)};
-                fire(args);
-                size = VariantToInteger(newSize);
-                return VariantToBoolean(accept);
-            };
-            continue;
-        case Args::Notify:
-            break;
-        }
-        if (is(event, "OnCreate")) {
-            FOnCreate = notify;
-        } else if (is(event, "OnDestroy")) {
-            FOnDestroy = notify;
-        } else if (auto* dialog = dynamic_cast<formwidgets::DialogObject*>(control)) {
-            (is(event, "OnShow")   ? dialog->onShow
-             : is(event, "OnFind") ? dialog->onFind
-             : is(event, "OnReplace") ? dialog->onReplace
-                                      : dialog->onClose) = notify;
-        } else if (auto* action = formwidgets::HelperOf<formwidgets::DialogObject>(control);
-                   action && (is(event, "OnAccept") || is(event, "OnCancel") || is(event, "OnBeforeExecute"))) {
-            // A standard action's dialog.
-            (is(event, "OnAccept") ? action->onAccept
-             : is(event, "OnAccept") ? dialog->onAccept
-             : is(event, "OnCancel") ? action->onCancel
-                                     : action->onBeforeExecute) = notify;
-        } else if (is(event, "OnShow")) {
-            relay(widget, {QEvent::Show});
-        } else if (is(event, "OnHide")) {
-            relay(widget, {QEvent::Hide});
-        } else if (is(event, "OnResize")) {
-            relay(widget, {QEvent::Resize});
-        } else if (is(event, "OnActivate")) {
-            relay(widget, {QEvent::WindowActivate});
-        } else if (is(event, "OnDeactivate")) {
-            relay(widget, {QEvent::WindowDeactivate});
-        } else if (is(event, "OnMouseEnter")) {
-            relay(surface, {QEvent::Enter});
-        } else if (is(event, "OnMouseLeave")) {
-            relay(surface, {QEvent::Leave});
-        } else if (is(event, "OnEnter")) {
-            relay(widget, {QEvent::FocusIn});
-        } else if (is(event, "OnExit")) {
-            relay(widget, {QEvent::FocusOut});
-        } else if (is(event, "OnTimer")) {
-            QObject::connect(static_cast<QTimer*>(control), &QTimer::timeout, control, notify);
-        } else if (is(event, "OnPopup")) {
-            QObject::connect(static_cast<QMenu*>(control), &QMenu::aboutToShow, control, notify);
-        } else if (is(event, "OnExecute")) {
-            // A standard action's own work gives way to the handler.
-            control->setProperty(formcontrols::OwnClickProperty, true);
-            QObject::connect(static_cast<QAction*>(control), &QAction::triggered, control, notify);
-        } else if (is(event, "OnUpdate")) {
-            ActionUpdater* updater = formwidgets::HelperOf<ActionUpdater>(FWindow.get());
-            if (!updater)
-                updater = new ActionUpdater(FWindow.get());
-            updater->updates.push_back(notify);
-        } else if (is(event, "OnMoved")) {
-            dynamic_cast<formwidgets::Splitter*>(control)->moved = notify;
-        } else if (is(event, "OnClickCheck")) {
-            QObject::connect(static_cast<QListWidget*>(control), &QListWidget::itemChanged, control,
-                             [notify](QListWidgetItem*) { notify(); });
-        } else if (is(event, "OnSelect")) {
-            QObject::connect(static_cast<QComboBox*>(control), &QComboBox::activated, control, [notify](int) { notify(); });
-        } else if (is(event, "OnDblClick")) {
-            if (auto* list = qobject_cast<QListWidget*>(control))
-                QObject::connect(list, &QListWidget::itemDoubleClicked, list, [notify](QListWidgetItem*) { notify(); });
-            else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
-                QObject::connect(calendar, &QCalendarWidget::activated, calendar, [notify](QDate) { notify(); });
-            else
-                for (QWidget* surface : surfaces)
-                    relay(surface, {QEvent::MouseButtonDblClick});
-        } else if (is(event, "OnClick")) {
-            // A control's own click handler runs instead of its action.
-            control->setProperty(formcontrols::OwnClickProperty, true);
-            if (auto* button = qobject_cast<QAbstractButton*>(control))
-                QObject::connect(button, &QAbstractButton::clicked, button, notify);
-            else if (auto* item = qobject_cast<QAction*>(control))
-                QObject::connect(item, &QAction::triggered, item, notify);
-            else if (auto* list = qobject_cast<QListWidget*>(control))
-                QObject::connect(list, &QListWidget::itemClicked, list, [notify](QListWidgetItem*) { notify(); });
-            else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
-                QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [notify](QDate) { notify(); });
-            else if (auto* group = control->findChild<QButtonGroup*>())
-                QObject::connect(group, &QButtonGroup::idClicked, control, [notify](int) { notify(); });
-            else if (auto* combo = qobject_cast<QComboBox*>(control))
-                QObject::connect(combo, &QComboBox::activated, combo, [notify](int) { notify(); });
-            else
-                for (QWidget* surface : surfaces)
-                    relay(surface, {QEvent::MouseButtonRelease});
-        } else if (is(event, "OnChange")) {
-            if (auto* edit = qobject_cast<QLineEdit*>(control))
-                QObject::connect(edit, &QLineEdit::textChanged, edit, notify);
-            else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
-                QObject::connect(memo, &QPlainTextEdit::textChanged, memo, notify);
-            else if (auto* rich = qobject_cast<QTextEdit*>(control))
-                QObject::connect(rich, &QTextEdit::textChanged, rich, notify);
-            else if (auto* combo = qobject_cast<QComboBox*>(control))
-                QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo, notify] {
-                    if (!combo->property(formcontrols::ByProgramProperty).toBool())
-                        notify();
-                });
-            else if (auto* slider = qobject_cast<QAbstractSlider*>(control))
-                QObject::connect(slider, &QAbstractSlider::valueChanged, slider, notify);
-            else if (auto* tabs = qobject_cast<QTabWidget*>(control))
-                // A switch OnChanging refused has been undone: no change.
-                QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs, notify](int index) {
-                    if (tabs->currentIndex() == index && !tabs->property(formcontrols::ByProgramProperty).toBool())
-                        notify();
-                });
-            else if (auto* strip = dynamic_cast<formwidgets::TabStrip*>(control))
-                QObject::connect(strip->bar(), &QTabBar::currentChanged, strip, [strip, notify](int index) {
-                    if (strip->bar()->currentIndex() == index && !strip->property(formcontrols::ByProgramProperty).toBool())
-                        notify();
-                });
-            else if (auto* spin = qobject_cast<QSpinBox*>(control))
-                QObject::connect(spin, &QSpinBox::valueChanged, spin, notify);
-            else if (auto* picker = qobject_cast<QDateTimeEdit*>(control))
-                QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, picker, notify);
-            else if (auto* hotKey = qobject_cast<QKeySequenceEdit*>(control))
-                QObject::connect(hotKey, &QKeySequenceEdit::keySequenceChanged, hotKey, notify);
-        }
+        view->viewport()->update();
+        return;
     }
-    if (!closeQuery && !close)
+    case Args::CustomDrawItem: case Args::CustomDrawSubItem: {
+        // The canvas starts with the view's font and colours; what the
+        // handler leaves in them is what the item is drawn with.
+        auto* view = static_cast<QTreeWidget*>(control);
+        TCanvas* canvas = CanvasOf(target);
+        const bool sub = def->args == Args::CustomDrawSubItem;
+        auto* delegate = dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate());
+        (sub ? delegate->customDrawSubItem : delegate->customDrawItem) =
+            [fire, view, canvas, target, sub](QPainter* painter, const QModelIndex& index, int itemState,
+                                              QStyleOptionViewItem& look) {
+                const QColor base = look.palette.color(QPalette::Base);
+                canvas->Begin(painter, look.font, look.palette.color(QPalette::Text), base);
+                Variant defaultDraw(true);
+                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index.siblingAtColumn(0))))};
+                if (sub)
+                    args.emplace_back(int32_t(index.column()));
+                args.emplace_back(int32_t(itemState));
+                args.emplace_back(&defaultDraw);
+                fire(args);
+                look.font = canvas->font;
+                look.palette.setColor(QPalette::Text, canvas->fontColor);
+                if (canvas->brushColor != base)
+                    look.backgroundBrush = canvas->brushColor;
+                canvas->End();
+                return VariantToBoolean(defaultDraw);
+            };
+        return;
+    }
+    case Args::Node: case Args::NodeAllow: {
+        auto* tree = static_cast<QTreeWidget*>(control);
+        TreeEvents* events = formwidgets::HelperOf<TreeEvents>(tree);
+        if (!events)
+            events = new TreeEvents(tree);
+        auto node = [target](QTreeWidgetItem* item) { return TVarRec(ViewItemOf(target, item)); };
+        if (def->args == Args::Node) {
+            auto on = [fire, node](QTreeWidgetItem* item) {
+                std::vector<TVarRec> args = {node(item)};
+                fire(args);
+            };
+            (is(event, "OnChange") ? events->changed : is(event, "OnExpanded") ? events->expanded : events->collapsed) = on;
+        } else {
+            auto ask = [fire, node](QTreeWidgetItem* item) {
+                Variant allowed(true);
+                return asked(fire, {node(item), TVarRec(&allowed)}, allowed);
+            };
+            (is(event, "OnChanging") ? events->changing : is(event, "OnExpanding") ? events->expanding : events->collapsing) = ask;
+        }
+        return;
+    }
+    case Args::SelectItem: {
+        // Each item whose selection changed: those left first, then those
+        // chosen.
+        auto* view = static_cast<QTreeWidget*>(control);
+        auto selected = std::make_shared<QList<QTreeWidgetItem*>>(view->selectedItems());
+        QObject::connect(view, &QTreeWidget::itemSelectionChanged, view, [fire, view, target, selected] {
+            const QList<QTreeWidgetItem*> now = view->selectedItems();
+            const QList<QTreeWidgetItem*> before = *selected;
+            *selected = now;
+            for (QTreeWidgetItem* item : before)
+                if (!now.contains(item) && view->indexOfTopLevelItem(item) >= 0) {
+                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item)), TVarRec(false)};
+                    fire(args);
+                }
+            for (QTreeWidgetItem* item : now)
+                if (!before.contains(item)) {
+                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item)), TVarRec(true)};
+                    fire(args);
+                }
+        });
+        return;
+    }
+    case Args::ColumnClick: {
+        auto* view = static_cast<QTreeWidget*>(control);
+        QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [fire, target](int column) {
+            std::vector<TVarRec> args = {TVarRec(CollectionItemOf(target, QStringLiteral("Columns"), column))};
+            fire(args);
+        });
+        return;
+    }
+    case Args::Edited: {
+        auto* view = static_cast<QTreeWidget*>(control);
+        dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate())->edited =
+            [fire, view, target](const QModelIndex& index, QString& text) {
+                Variant value(text);
+                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index))), TVarRec(&value)};
+                fire(args);
+                text = VariantToString(value);
+            };
+        return;
+    }
+    case Args::UpDownClick:
+        dynamic_cast<formwidgets::UpDown*>(control)->clicked = [fire](int button) {
+            std::vector<TVarRec> args = {TVarRec(int32_t(button))};
+            fire(args);
+        };
+        return;
+    case Args::Allow:
+        if (auto* upDown = dynamic_cast<formwidgets::UpDown*>(control))
+            upDown->changing = allow;
+        else if (auto* guard = formwidgets::HelperOf<formwidgets::ChangeGuard>(control))
+            guard->ask = allow;
+        return;
+    case Args::CanResize:
+        dynamic_cast<formwidgets::Splitter*>(control)->canResize = [fire](int& size) {
+            Variant newSize{int32_t(size)}, accept{true};
+            std::vector<TVarRec> args = {TVarRec(&newSize), TVarRec(&accept)};
+            fire(args);
+            size = VariantToInteger(newSize);
+            return VariantToBoolean(accept);
+        };
+        return;
+    case Args::Notify:
+        break;
+    }
+    if (is(event, "OnCreate")) {
+        FOnCreate = notify;
+    } else if (is(event, "OnDestroy")) {
+        FOnDestroy = notify;
+    } else if (auto* dialog = dynamic_cast<formwidgets::DialogObject*>(control)) {
+        (is(event, "OnShow")   ? dialog->onShow
+         : is(event, "OnFind") ? dialog->onFind
+         : is(event, "OnReplace") ? dialog->onReplace
+                                  : dialog->onClose) = notify;
+    } else if (auto* action = formwidgets::HelperOf<formwidgets::DialogObject>(control);
+               action && (is(event, "OnAccept") || is(event, "OnCancel") || is(event, "OnBeforeExecute"))) {
+        // A standard action's dialog.
+        (is(event, "OnAccept") ? action->onAccept
+         : is(event, "OnAccept") ? dialog->onAccept
+         : is(event, "OnCancel") ? action->onCancel
+                                 : action->onBeforeExecute) = notify;
+    } else if (is(event, "OnShow")) {
+        relay(widget, {QEvent::Show});
+    } else if (is(event, "OnHide")) {
+        relay(widget, {QEvent::Hide});
+    } else if (is(event, "OnResize")) {
+        relay(widget, {QEvent::Resize});
+    } else if (is(event, "OnActivate")) {
+        relay(widget, {QEvent::WindowActivate});
+    } else if (is(event, "OnDeactivate")) {
+        relay(widget, {QEvent::WindowDeactivate});
+    } else if (is(event, "OnMouseEnter")) {
+        relay(surface, {QEvent::Enter});
+    } else if (is(event, "OnMouseLeave")) {
+        relay(surface, {QEvent::Leave});
+    } else if (is(event, "OnEnter")) {
+        relay(widget, {QEvent::FocusIn});
+    } else if (is(event, "OnExit")) {
+        relay(widget, {QEvent::FocusOut});
+    } else if (is(event, "OnTimer")) {
+        QObject::connect(static_cast<QTimer*>(control), &QTimer::timeout, control, notify);
+    } else if (is(event, "OnPopup")) {
+        QObject::connect(static_cast<QMenu*>(control), &QMenu::aboutToShow, control, notify);
+    } else if (is(event, "OnExecute")) {
+        // A standard action's own work gives way to the handler.
+        control->setProperty(formcontrols::OwnClickProperty, !routine.isEmpty());
+        QObject::connect(static_cast<QAction*>(control), &QAction::triggered, control, notify);
+    } else if (is(event, "OnUpdate")) {
+        ActionUpdater* updater = formwidgets::HelperOf<ActionUpdater>(FWindow.get());
+        if (!updater)
+            updater = new ActionUpdater(FWindow.get());
+        updater->updates.push_back(notify);
+    } else if (is(event, "OnMoved")) {
+        dynamic_cast<formwidgets::Splitter*>(control)->moved = notify;
+    } else if (is(event, "OnClickCheck")) {
+        QObject::connect(static_cast<QListWidget*>(control), &QListWidget::itemChanged, control,
+                         [notify](QListWidgetItem*) { notify(); });
+    } else if (is(event, "OnSelect")) {
+        QObject::connect(static_cast<QComboBox*>(control), &QComboBox::activated, control, [notify](int) { notify(); });
+    } else if (is(event, "OnDblClick")) {
+        if (auto* list = qobject_cast<QListWidget*>(control))
+            QObject::connect(list, &QListWidget::itemDoubleClicked, list, [notify](QListWidgetItem*) { notify(); });
+        else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
+            QObject::connect(calendar, &QCalendarWidget::activated, calendar, [notify](QDate) { notify(); });
+        else
+            for (QWidget* surface : surfaces)
+                relay(surface, {QEvent::MouseButtonDblClick});
+    } else if (is(event, "OnClick")) {
+        // A control's own click handler runs instead of its action.
+        control->setProperty(formcontrols::OwnClickProperty, !routine.isEmpty());
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            QObject::connect(button, &QAbstractButton::clicked, button, notify);
+        else if (auto* item = qobject_cast<QAction*>(control))
+            QObject::connect(item, &QAction::triggered, item, notify);
+        else if (auto* list = qobject_cast<QListWidget*>(control))
+            QObject::connect(list, &QListWidget::itemClicked, list, [notify](QListWidgetItem*) { notify(); });
+        else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
+            QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [notify](QDate) { notify(); });
+        else if (auto* group = control->findChild<QButtonGroup*>())
+            QObject::connect(group, &QButtonGroup::idClicked, control, [notify](int) { notify(); });
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            QObject::connect(combo, &QComboBox::activated, combo, [notify](int) { notify(); });
+        else
+            for (QWidget* surface : surfaces)
+                relay(surface, {QEvent::MouseButtonRelease});
+    } else if (is(event, "OnChange")) {
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            QObject::connect(edit, &QLineEdit::textChanged, edit, notify);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+            QObject::connect(memo, &QPlainTextEdit::textChanged, memo, notify);
+        else if (auto* rich = qobject_cast<QTextEdit*>(control))
+            QObject::connect(rich, &QTextEdit::textChanged, rich, notify);
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo, notify] {
+                if (!combo->property(formcontrols::ByProgramProperty).toBool())
+                    notify();
+            });
+        else if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+            QObject::connect(slider, &QAbstractSlider::valueChanged, slider, notify);
+        else if (auto* tabs = qobject_cast<QTabWidget*>(control))
+            // A switch OnChanging refused has been undone: no change.
+            QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs, notify](int index) {
+                if (tabs->currentIndex() == index && !tabs->property(formcontrols::ByProgramProperty).toBool())
+                    notify();
+            });
+        else if (auto* strip = dynamic_cast<formwidgets::TabStrip*>(control))
+            QObject::connect(strip->bar(), &QTabBar::currentChanged, strip, [strip, notify](int index) {
+                if (strip->bar()->currentIndex() == index && !strip->property(formcontrols::ByProgramProperty).toBool())
+                    notify();
+            });
+        else if (auto* spin = qobject_cast<QSpinBox*>(control))
+            QObject::connect(spin, &QSpinBox::valueChanged, spin, notify);
+        else if (auto* picker = qobject_cast<QDateTimeEdit*>(control))
+            QObject::connect(picker, &QDateTimeEdit::dateTimeChanged, picker, notify);
+        else if (auto* hotKey = qobject_cast<QKeySequenceEdit*>(control))
+            QObject::connect(hotKey, &QKeySequenceEdit::keySequenceChanged, hotKey, notify);
+    }
+}
+
+void TScriptForm::installCloseRelay()
+{
+    if (std::exchange(FCloseRelay, true))
         return;
     // Closing asks first whether the form may close, then what closing does:
     // caNone keeps it open, caHide hides it, caFree frees it, caMinimize
     // minimizes it.
     std::shared_ptr<HandlerState> state = FHandlers;
     TScriptForm* form = this;
-    new EventRelay(FWindow.get(), {QEvent::Close}, [closeQuery, close, form, state](QEvent* e) {
-        if (closeQuery) {
+    auto* bound = formwidgets::HelperOf<EventSlots>(FWindow.get());
+    new EventRelay(FWindow.get(), {QEvent::Close}, [bound, form, state](QEvent* e) {
+        if (const Fire* closeQuery = bound->bound("OnCloseQuery")) {
             Variant canClose(true);
             std::vector<TVarRec> args = {TVarRec(&canClose)};
-            closeQuery(args);
-            if (state->alive && !VariantToBoolean(canClose)) {
+            // A handler that fails keeps the form open: its checks have
+            // not passed.
+            const bool ran = (*closeQuery)(args);
+            if (state->alive && (!ran || !VariantToBoolean(canClose))) {
                 e->ignore();
                 return true;
             }
         }
-        if (!close || !state->alive)
+        const Fire* close = state->alive ? bound->bound("OnClose") : nullptr;
+        if (!close)
             return false;
         Variant action(int32_t(1));
         std::vector<TVarRec> args = {TVarRec(&action)};
-        close(args);
+        (*close)(args);
         if (!state->alive)
             return false;
         switch (VariantToInteger(action)) {
@@ -2166,10 +2375,16 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     const TMachineProc getter{&accessorGet, scripter};
     const TMachineProc setter{&accessorSet, scripter};
     RegisterScriptParts(scripter);
+    const TMachineProc none{};
+    auto proc = [scripter](TMachineProc::CodeFn fn) { return TMachineProc{fn, scripter}; };
     auto define = [&](TClass cls, Kind kind) {
         TatClass* entry = scripter->DefineClass(cls);
         for (const char* name : formcontrols::ScriptPropertyNames(kind))
             entry->DefineProp(QLatin1String(name), tkVariant, getter, setter);
+        // Events take the name of a routine of the form's script.
+        for (const EventDef& e : kEvents)
+            if (e.kinds & bit(kind))
+                entry->DefineProp(QLatin1String(e.name), tkVariant, proc(&eventGet), proc(&eventSet));
         RegisterControlParts(scripter, entry, kind);
         return entry;
     };
@@ -2179,21 +2394,29 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     form->DefineMethod(QStringLiteral("Hide"), 0, tkNone, nullptr, TMachineProc{&formHide, scripter});
     form->DefineMethod(QStringLiteral("Close"), 0, tkNone, nullptr, TMachineProc{&formClose, scripter});
     for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
-        define(c.cls(), c.kind);
-    // What every component has: a name, an owner and owned components; a
-    // control its parent.
-    const TMachineProc none{};
-    auto proc = [scripter](TMachineProc::CodeFn fn) { return TMachineProc{fn, scripter}; };
+        define(c.cls(), c.kind)->DefineMethod(QStringLiteral("Create"), 1, tkClass, c.cls(), proc(&createControl), true,
+                                               0, QStringLiteral("AOwner:TComponent"));
+    // What every component has: a name, its class, an owner and owned
+    // components; a control its parent.
     TatClass* component = scripter->DefineClass(TComponent::StaticClass());
     component->DefineProp(QStringLiteral("Name"), tkString, proc(&componentName), none);
+    component->DefineProp(QStringLiteral("ClassName"), tkString, proc(&componentClassName), none);
     component->DefineProp(QStringLiteral("Owner"), tkClass, proc(&componentOwner), none, TComponent::StaticClass());
     component->DefineProp(QStringLiteral("ComponentCount"), tkInteger, proc(&componentCount), none);
     component->DefineProp(QStringLiteral("Components"), tkClass, proc(&componentAt), none, TComponent::StaticClass(),
                           false, 1);
+    component->DefineMethod(QStringLiteral("FindComponent"), 1, tkClass, TComponent::StaticClass(), proc(&componentFind),
+                            false, 0, QStringLiteral("AName:string"));
     scripter->DefineClass(TScriptControl::StaticClass())
-        ->DefineProp(QStringLiteral("Parent"), tkClass, proc(&controlParent), none, TComponent::StaticClass());
-    scripter->DefineClass(TPageControl::StaticClass())
-        ->DefineProp(QStringLiteral("ActivePage"), tkClass, proc(&activePageGet), setter, TTabSheet::StaticClass());
+        ->DefineProp(QStringLiteral("Parent"), tkClass, proc(&controlParent), proc(&controlSetParent),
+                     TComponent::StaticClass());
+    TatClass* pages = scripter->DefineClass(TPageControl::StaticClass());
+    pages->DefineProp(QStringLiteral("ActivePage"), tkClass, proc(&activePageGet), setter, TTabSheet::StaticClass());
+    pages->DefineProp(QStringLiteral("PageCount"), tkInteger, proc(&pageCount), none);
+    pages->DefineProp(QStringLiteral("Pages"), tkClass, proc(&pageAt), none, TTabSheet::StaticClass(), false, 1);
+    scripter->DefineClass(TTabSheet::StaticClass())
+        ->DefineProp(QStringLiteral("PageControl"), tkClass, proc(&sheetPageControl), proc(&controlSetParent),
+                     TPageControl::StaticClass());
     for (TClass cls : {TButton::StaticClass(), TBitBtn::StaticClass(), TSpeedButton::StaticClass(), TMenuItem::StaticClass()})
         scripter->DefineClass(cls)->DefineMethod(QStringLiteral("Click"), 0, tkNone, nullptr, proc(&controlClick));
     for (TClass cls : {TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()}) {

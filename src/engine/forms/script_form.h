@@ -193,6 +193,11 @@ public:
     // bound to the run script's routines; then the saved properties. A
     // class or property the layer cannot read raises EReadError naming it.
     void LoadFormResource(const QString& text, bool loadEvents);
+    // Binds the event of the form (target this) or of one of its controls
+    // to a routine of the run script; a routine bound again replaces the
+    // one before, an empty one runs none. The routine bound, or empty.
+    void BindEvent(TComponent* target, const QString& event, const QString& routine);
+    QString BoundRoutine(TComponent* target, const QString& event) const;
     // The line of the description being read (where a reading error is).
     int ReadingLine() const { return FReadingLine; }
     void SetReadingLine(int line) { FReadingLine = line; }
@@ -213,6 +218,8 @@ public:
 
 private:
     void bindSavedEvents();
+    // OnCloseQuery and OnClose, asked when the window closes.
+    void installCloseRelay();
 
     std::shared_ptr<HandlerState> FHandlers = std::make_shared<HandlerState>();
     std::function<void()> FOnCreate;
@@ -226,6 +233,7 @@ private:
     QStringList FSaveEvents;
     bool FTemplateForm = false;
     bool FModal = false;
+    bool FCloseRelay = false;
     int FReadingLine = 0;
 };
 

@@ -175,6 +175,17 @@ void forgetItems(TComponent* view, const std::vector<QTreeWidgetItem*>& items)
             parts->RemoveItem(item);
 }
 
+// Frees the item (a node with the nodes under it); the script's objects
+// for them go, and the sub-item lists, which are found by position.
+void deleteItem(TComponent* view, QTreeWidgetItem* item)
+{
+    std::vector<QTreeWidgetItem*> items;
+    subtree(item, items);
+    delete item;
+    forgetItems(view, items);
+    PartsOf(view)->RemoveAll(QStringLiteral("SubItems#"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -643,26 +654,25 @@ void stringsDelete(void*, M& m)
     formcontrols::StringsDelete(t.control, t.kind, listName(m), index);
 }
 
-void stringsClear(void*, M& m)
+// Replaces every string of the list at once.
+void assignStrings(M& m, const QStringList& lines)
 {
     if (subItems(m)) {
-        setSubItemTexts(subItemsOwner(m), {});
+        setSubItemTexts(subItemsOwner(m), lines);
         return;
     }
     const StringsTarget t = stringsTarget(m);
-    for (int n = formcontrols::StringsCount(t.control, t.kind, listName(m)); n > 0; --n)
-        formcontrols::StringsDelete(t.control, t.kind, listName(m), n - 1);
+    formcontrols::StringsAssign(t.control, t.kind, listName(m), lines);
 }
+
+void stringsClear(void*, M& m) { assignStrings(m, {}); }
 
 QStringList allStrings(M& m)
 {
     if (subItems(m))
         return subItemTexts(subItemsOwner(m));
     const StringsTarget t = stringsTarget(m);
-    QStringList out;
-    for (int i = 0, n = formcontrols::StringsCount(t.control, t.kind, listName(m)); i < n; ++i)
-        out << formcontrols::StringsGet(t.control, t.kind, listName(m), i);
-    return out;
+    return formcontrols::StringsAll(t.control, t.kind, listName(m));
 }
 
 void stringsIndexOf(void*, M& m)
@@ -693,10 +703,24 @@ void stringsSetText(void*, M& m)
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    stringsClear(nullptr, m);
-    for (int i = 0; i < lines.size(); ++i)
-        stringsInsertAt(m, i, lines[i]);
+    assignStrings(m, lines);
 }
+
+// BeginUpdate and EndUpdate around changes of many items: the control is
+// painted once, after the outermost EndUpdate.
+void updating(M& m, int step)
+{
+    Kind k;
+    auto* w = qobject_cast<QWidget*>(liveControl(self<TScriptPart>(m)->OwnerComponent(), k));
+    if (!w)
+        return;
+    const int depth = std::max(w->property("vornUpdating").toInt() + step, 0);
+    w->setProperty("vornUpdating", depth);
+    w->setUpdatesEnabled(depth == 0);
+}
+
+void beginUpdate(void*, M& m) { updating(m, 1); }
+void endUpdate(void*, M& m) { updating(m, -1); }
 
 // --- Collections ("Panels", "Columns")
 
@@ -881,12 +905,7 @@ void listItemsDelete(void*, M& m)
     const int index = m.GetInputArgAsInteger(0);
     if (index < 0 || index >= t.view->topLevelItemCount())
         listIndexError(index);
-    QTreeWidgetItem* item = t.view->takeTopLevelItem(index);
-    std::vector<QTreeWidgetItem*> items;
-    subtree(item, items);
-    delete item;
-    forgetItems(t.owner, items);
-    PartsOf(t.owner)->RemoveAll(QStringLiteral("SubItems#"));
+    deleteItem(t.owner, t.view->topLevelItem(index));
 }
 
 // A node argument: nil, or a node of this view.
@@ -1033,16 +1052,10 @@ void nodeCollapse(void*, M& m)
         item->setExpanded(false);
 }
 
-// Frees the node with the nodes under it; the script's objects for them go.
-void nodeDelete(void*, M& m)
+void itemDelete(void*, M& m)
 {
-    auto* node = self<TTreeNode>(m);
-    QTreeWidgetItem* item = node->Item();
-    TComponent* view = node->View();
-    std::vector<QTreeWidgetItem*> items;
-    subtree(item, items);
-    delete item;
-    forgetItems(view, items);   // frees node as well
+    auto* wrapper = self<TViewItem>(m);
+    deleteItem(wrapper->View(), wrapper->Item());   // frees the wrapper as well
 }
 
 void viewSelected(void*, M& m)
@@ -1280,12 +1293,17 @@ void RegisterScriptParts(TatCustomScripter* scripter)
     strings->DefineMethod(QStringLiteral("Delete"), 1, tkNone, nullptr, proc(&stringsDelete));
     strings->DefineMethod(QStringLiteral("Clear"), 0, tkNone, nullptr, proc(&stringsClear));
     strings->DefineMethod(QStringLiteral("IndexOf"), 1, tkInteger, nullptr, proc(&stringsIndexOf));
+    for (TatClass* items : {strings, scripter->DefineClass(TListItems::StaticClass()), scripter->DefineClass(TTreeNodes::StaticClass())}) {
+        items->DefineMethod(QStringLiteral("BeginUpdate"), 0, tkNone, nullptr, proc(&beginUpdate));
+        items->DefineMethod(QStringLiteral("EndUpdate"), 0, tkNone, nullptr, proc(&endUpdate));
+    }
 
     TatClass* listItem = scripter->DefineClass(TListItem::StaticClass());
     for (const char* name : {"Caption", "Checked", "Selected", "ImageIndex"})
         listItem->DefineProp(QLatin1String(name), tkVariant, proc(&itemGet), proc(&itemSet));
     listItem->DefineProp(QStringLiteral("Index"), tkInteger, proc(&itemGet), none);
     listItem->DefineProp(QStringLiteral("SubItems"), tkClass, proc(&itemGet), none, TStrings::StaticClass());
+    listItem->DefineMethod(QStringLiteral("Delete"), 0, tkNone, nullptr, proc(&itemDelete));
     TatClass* listItems = scripter->DefineClass(TListItems::StaticClass());
     listItems->DefineProp(QStringLiteral("Count"), tkInteger, proc(&itemsCount), none);
     listItems->SetDefaultProperty(
@@ -1304,7 +1322,7 @@ void RegisterScriptParts(TatCustomScripter* scripter)
         node->DefineProp(QStringLiteral("Item"), tkClass, proc(&nodeItem), none, TTreeNode::StaticClass(), false, 1));
     node->DefineMethod(QStringLiteral("Expand"), 1, tkNone, nullptr, proc(&nodeExpand));
     node->DefineMethod(QStringLiteral("Collapse"), 1, tkNone, nullptr, proc(&nodeCollapse));
-    node->DefineMethod(QStringLiteral("Delete"), 0, tkNone, nullptr, proc(&nodeDelete));
+    node->DefineMethod(QStringLiteral("Delete"), 0, tkNone, nullptr, proc(&itemDelete));
     TatClass* nodes = scripter->DefineClass(TTreeNodes::StaticClass());
     nodes->DefineProp(QStringLiteral("Count"), tkInteger, proc(&itemsCount), none);
     nodes->SetDefaultProperty(

@@ -1,0 +1,215 @@
+// The processor time of script forms at two sizes, the second twice the
+// first: a form description loaded, shown and painted, or a script run on
+// a shown form. A ratio near 2 is linear growth.
+//   form_scale_bench [DIVISOR]
+// DIVISOR (default 1) divides every size, for builds where the full sizes
+// take too long. A size whose first run takes more than a minute is not
+// run at its double. Each line: the shape, the two sizes with their times,
+// the ratio, the peak resident memory so far, and the outcome of the
+// larger size (a form refused shows its error).
+#include "form_show.h"
+#include "process_memory.h"
+#include "engine/compiler/parser.h"
+#include "engine/compiler/script.h"
+#include "engine/forms/script_form.h"
+#include "engine/scripter.h"
+#include "engine/values.h"
+#include "platform/rtl/exceptions.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <malloc.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+QString formText(const QString& body)
+{
+    return QStringLiteral("object BenchForm: TBenchForm\n  Width = 640\n  Height = 480\n%1end\n").arg(body);
+}
+
+QString grid(const QString& name, const QString& properties)
+{
+    return QStringLiteral("  object %1: TStringGrid\n    Left = 0\n    Top = 0\n    Width = 600\n    Height = 400\n%2  end\n")
+        .arg(name, properties);
+}
+
+// count grids of size by size: G0, G1 ...
+QString grids(int count, int size)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += grid(QStringLiteral("G%1").arg(i), QStringLiteral("    ColCount = %1\n    RowCount = %1\n").arg(size));
+    return text;
+}
+
+// A form script's form, created and shown by a script; the statements run
+// with f the form, their time measured alone.
+struct ScriptRun {
+    QString description;
+    QString statements;
+    QString text;   // the script's variable Text
+};
+
+QString runOnShownForm(const ScriptRun& run, double& seconds)
+{
+    QTemporaryDir dir;
+    TatScripter scripter;
+    scripter.SetLoadFormEvents(true);
+    QFile file(dir.filePath(QStringLiteral("bench.sfm")));
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write the form file");
+    file.write(run.description.toUtf8());
+    file.close();
+    scripter.LibOptions().SetSearchPath({dir.path()});
+    scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
+    TatScript* unit = scripter.Scripts()->Add();
+    unit->SetUnitName(QStringLiteral("BenchUnit"));
+    unit->SetSourceCode(StringsFromText(QStringLiteral("{$FORM TBenchForm, bench.sfm}\nbegin\nend\n")));
+    std::unique_ptr<TObject> form;
+    QString outcome = QStringLiteral("done");
+    try {
+        scripter.SetSourceCode(StringsFromText(QStringLiteral(
+            "uses BenchUnit;\nvar f;\nbegin\n  f := TBenchForm.Create(nil);\n  f.Show;\n  Result := f;\nend\n")));
+        form.reset(VariantToObject(scripter.Execute()));
+        QApplication::processEvents();
+        scripter.SetSourceCode(StringsFromText(
+            QStringLiteral("var f, i, s;\nbegin\n  f := Form;\n%1\nend\n").arg(run.statements)));
+        scripter.AddObject(QStringLiteral("Form"), form.get());
+        QString text = run.text;
+        scripter.AddVariable(QStringLiteral("Text"), text);
+        scripter.Compile();
+        const double start = cpuSeconds();
+        scripter.Execute();
+        QApplication::processEvents();
+        seconds = cpuSeconds() - start;
+    } catch (const Exception& e) {
+        outcome = QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);
+    }
+    return outcome;
+}
+
+// The least processor time of up to three runs (one when a run takes a
+// second or more), and the outcome of the last.
+QString timed(const std::function<QString(double&)>& run, double& seconds)
+{
+    QString outcome = run(seconds);
+    for (int i = 1; i < 3 && seconds < 1; ++i) {
+        double again = 0;
+        outcome = run(again);
+        seconds = std::min(seconds, again);
+    }
+    return outcome;
+}
+
+struct Shape {
+    const char* name;
+    int size;   // the first size; the second is twice it
+    // Runs the shape at a size: its outcome, and the processor time.
+    std::function<QString(int n, double& seconds)> run;
+};
+
+Shape described(const char* name, int size, std::function<QString(int n)> text)
+{
+    return {name, size, [text](int n, double& seconds) {
+                const QString description = formText(text(n));
+                const double start = cpuSeconds();
+                const QString outcome = bench::loadAndShowForm(description);
+                seconds = cpuSeconds() - start;
+                return outcome;
+            }};
+}
+
+Shape scripted(const char* name, int size, std::function<ScriptRun(int n)> make)
+{
+    return {name, size, [make](int n, double& seconds) { return runOnShownForm(make(n), seconds); }};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Large blocks come from the system each time, as in a process's first
+    // run: otherwise the allocator keeps blocks up to 32 MB from the run
+    // before, and a size under that is measured without its memory's cost.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    QApplication app(argc, argv);
+    InitScriptForms();
+    const int divisor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    // What the first form shown pays once (fonts, styles) is paid here.
+    bench::loadAndShowForm(formText(QStringLiteral("  object B: TButton\n    Caption = 'B'\n  end\n")));
+    const Shape shapes[] = {
+        described("grid: all rows but one fixed, default height", 5000, [](int n) {
+            return grid(QStringLiteral("G"), QStringLiteral("    ColCount = 4\n    RowCount = %1\n    FixedRows = %2\n"
+                                                           "    DefaultRowHeight = 30\n").arg(n).arg(n - 1));
+        }),
+        described("grid: all columns but one fixed, default width", 5000, [](int n) {
+            return grid(QStringLiteral("G"), QStringLiteral("    RowCount = 4\n    ColCount = %1\n    FixedCols = %2\n"
+                                                           "    DefaultColWidth = 30\n").arg(n).arg(n - 1));
+        }),
+        scripted("grid: rows fixed by a script, then their height", 3000, [](int n) {
+            return ScriptRun{formText(grid(QStringLiteral("G"), QStringLiteral("    ColCount = 4\n    RowCount = %1\n").arg(n))),
+                             QStringLiteral("  f.G.FixedRows := %1;\n  f.G.DefaultRowHeight := 30;").arg(n - 1), QString()};
+        }),
+        described("grid: rows, then 40 columns", 50000, [](int n) {
+            return grid(QStringLiteral("G"), QStringLiteral("    RowCount = %1\n    ColCount = 40\n").arg(n));
+        }),
+        // The same grid in the order a designer writes it: what the cells
+        // cost by themselves.
+        described("grid: 40 columns, then rows", 50000, [](int n) {
+            return grid(QStringLiteral("G"), QStringLiteral("    ColCount = 40\n    RowCount = %1\n").arg(n));
+        }),
+        // Many grids in one form: up to the cells a form may hold, many
+        // small ones, and more than a form may hold (refused at the second).
+        described("grids of 200 by 200 in one form", 50, [](int n) { return grids(n, 200); }),
+        described("grids of 10 by 10 in one form", 250, [](int n) { return grids(n, 10); }),
+        described("grids of 2,000 by 2,000 in one form", 20, [](int n) { return grids(n, 2000); }),
+        scripted("list box shown: Items.Add", 25000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.L.Items.Add('Item');").arg(n), QString()};
+        }),
+        scripted("list box shown: Items.Text", 25000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.L.Items.Text := Text;"), QStringLiteral("Item\r\n").repeated(n)};
+        }),
+        described("status bar: panels with widths", 500, [](int n) {
+            QString panels;
+            for (int i = 0; i < n; ++i)
+                panels += QStringLiteral("      item\n        Text = 'P%1'\n        Width = 40\n      end").arg(i);
+            return QStringLiteral("  object S: TStatusBar\n    Panels = <\n%1>\n  end\n").arg(panels);
+        }),
+        // Up to the longest caption a form file may give.
+        described("button caption: characters", 16000, [](int n) {
+            return QStringLiteral("  object B: TButton\n    Width = 600\n    Caption = '%1'\n  end\n")
+                .arg(QString(n, u'W'));
+        }),
+    };
+    std::printf("%-50s %10s %9s %10s %9s %6s %8s  %s\n", "shape", "size", "cpu s", "size", "cpu s", "ratio", "peak MB",
+                "outcome");
+    for (const Shape& shape : shapes) {
+        const int n = std::max(1, shape.size / divisor);
+        double first = 0, second = 0;
+        timed([&](double& t) { return shape.run(n, t); }, first);
+        QString outcome = QStringLiteral("(not run: the first size took over a minute)");
+        if (first <= 60)
+            outcome = timed([&](double& t) { return shape.run(2 * n, t); }, second);
+        std::printf("%-50s %10d %9.3f %10d %9.3f %6.2f %8.0f  %s\n", shape.name, n, first, 2 * n, second,
+                    first > 0 && second > 0 ? second / first : 0.0, bench::statusMb("VmHWM"), qPrintable(outcome));
+        std::fflush(stdout);
+    }
+    return 0;
+}
