@@ -1224,7 +1224,7 @@ Variant* elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWritin
 
 // A push of an element (or of a text's character) read at once; false
 // when the general access is needed.
-bool pushElement(M& m, Variant& array, int n)
+[[gnu::always_inline]] inline bool pushElement(M& m, Variant& array, int n)
 {
     const int indexBase = H::stackTopOf(m) - n;
     const Variant* element = elementAtTop(m, array, n, indexBase, false);
