@@ -54,11 +54,26 @@ int fail(const QString& text)
     return 1;
 }
 
+// The value of the option name at argv[i], given as "name value" (the
+// value is taken, i moves on) or as "name=value"; nullptr when argv[i] is
+// not that option or its value is missing.
+const char* optionValue(int argc, char** argv, int& i, const char* name)
+{
+    const size_t n = std::strlen(name);
+    if (std::strncmp(argv[i], name, n) != 0)
+        return nullptr;
+    if (argv[i][n] == '=')
+        return argv[i] + n + 1;
+    if (argv[i][n] == '\0' && i + 1 < argc)
+        return argv[++i];
+    return nullptr;
+}
+
 } // namespace
 
 // Basic scripts too:
 //   scriptrun [--language pascal|basic] [--max-records N] FILE
-// Without --language the file's extension decides: .bas and .vbs are Basic,
+// (each option also as --name=value). Without --language the file's extension decides: .bas and .vbs are Basic,
 // anything else Pascal. With --max-records the run halts after N records
 // and fails (exit status 1): a script that never ends fails at once. Every
 // record then runs on its own, none as part of a fused expression.
@@ -69,12 +84,10 @@ int main(int argc, char** argv)
     long long maxRecords = 0;
     bool usage = false;
     for (int i = 1; i < argc && !usage; ++i) {
-        if (std::strcmp(argv[i], "--language") == 0 && i + 1 < argc)
-            language = argv[++i];
-        else if (std::strncmp(argv[i], "--language=", 11) == 0)
-            language = argv[i] + 11;
-        else if (std::strcmp(argv[i], "--max-records") == 0 && i + 1 < argc)
-            usage = (maxRecords = std::atoll(argv[++i])) <= 0;
+        if (const char* value = optionValue(argc, argv, i, "--language"))
+            language = value;
+        else if (const char* value = optionValue(argc, argv, i, "--max-records"))
+            usage = (maxRecords = std::atoll(value)) <= 0;
         else if (!file && argv[i][0] != '-')
             file = argv[i];
         else

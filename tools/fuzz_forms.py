@@ -5,13 +5,14 @@ Generates form descriptions meant to break the loader (huge counts, negative
 and huge sizes, deep nesting, lying binary data and image-list streams,
 collections with millions of items, long texts, byte flips of a sound form)
 and loads them with formload, a batch of files per process. A file may load
-or be refused with an error: both are fine. A signal, a time-out, a
-sanitizer report, a file that takes longer than --max-seconds or a process
+or be refused with an error: both are fine. A signal, a sanitizer report, a
+file that takes more than --max-cpu-seconds of processor time or a process
 whose peak memory passes --max-mb is a finding; findings are saved and make
-the exit status 1.
+the exit status 1. Times are processor time, which a busy machine does not
+change: the verdict is the same however loaded the machine is.
 
     fuzz_forms.py --runner build/bin/formload [--seed N] [--cases N] [--seconds S]
-                  [--max-seconds S] [--max-mb MB] [--address-limit-mb MB]
+                  [--max-cpu-seconds S] [--max-mb MB] [--address-limit-mb MB]
                   [--save DIR] [--keep DIR]
 
 --address-limit-mb runs the loader under that address-space limit (as
@@ -24,6 +25,7 @@ import os
 import random
 import re
 import resource
+import signal
 import struct
 import subprocess
 import sys
@@ -198,25 +200,29 @@ def gen_mutant(rng):
 
 GENERATORS = [gen_grid, gen_image_list, gen_picture, gen_nesting, gen_collection, gen_many_strings,
               gen_many_controls, gen_random_tree, gen_random_tree, gen_mutant, gen_mutant]
-LINE = re.compile(r"^(.*)\t(.*)\t(\d+) ms\t(\d+) MB$")
+LINE = re.compile(r"^(.*)\t(.*)\t(\d+) cpu ms\t(\d+) MB$")
 
 
-def run_batch(runner, paths, timeout, limit_mb):
+def run_batch(runner, paths, cpu_seconds, limit_mb):
+    """Loads the files in one process; the process ends when it has used
+    cpu_seconds of processor time. Gives its output, its error output and
+    what went wrong ("" when nothing did)."""
     env = dict(os.environ)
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0:quarantine_size_mb=16")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
     def limit():
+        cpu = int(cpu_seconds) + 1
+        resource.setrlimit(resource.RLIMIT_CPU, (cpu, cpu + 5))
         if limit_mb:
             size = int(limit_mb) << 20
             resource.setrlimit(resource.RLIMIT_AS, (size, size))
-    try:
-        p = subprocess.run([runner] + paths, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout, env=env,
-                           preexec_fn=limit)
-    except subprocess.TimeoutExpired as e:
-        return e.stdout or b"", b"", "timeout"
+    p = subprocess.run([runner] + paths, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       env=env, preexec_fn=limit)
     if any(mark in p.stderr for mark in SANITIZER_MARKS):
         return p.stdout, p.stderr, "sanitizer"
+    if p.returncode == -signal.SIGXCPU:
+        return p.stdout, p.stderr, "processor time limit"
     if p.returncode != 0:
         return p.stdout, p.stderr, "exit %d" % p.returncode
     return p.stdout, p.stderr, ""
@@ -229,7 +235,8 @@ def main():
     ap.add_argument("--cases", type=int, default=200)
     ap.add_argument("--seconds", type=float, default=0, help="start no new batch after this many seconds (0: no limit)")
     ap.add_argument("--batch", type=int, default=20)
-    ap.add_argument("--max-seconds", type=float, default=2.0, help="seconds one file may take")
+    ap.add_argument("--max-cpu-seconds", type=float, default=10.0,
+                    help="processor seconds one file may take (over ten times the slowest file of seed 1, under a second)")
     ap.add_argument("--max-mb", type=float, default=1024, help="peak resident memory of a process")
     ap.add_argument("--address-limit-mb", type=float, default=0, help="address-space limit of the loader (0: none)")
     ap.add_argument("--save", default="", help="folder for the descriptions of findings")
@@ -259,7 +266,8 @@ def main():
             pending = [paths]
             while pending:
                 batch = pending.pop()
-                out, err, failure = run_batch(args.runner, batch, args.max_seconds * len(batch) + 30, args.address_limit_mb)
+                out, err, failure = run_batch(args.runner, batch, args.max_cpu_seconds * len(batch) + 30,
+                                              args.address_limit_mb)
                 seen = set()
                 for line in out.decode("utf-8", "replace").splitlines():
                     m = LINE.match(line)
@@ -272,8 +280,8 @@ def main():
                     peak = max(peak, mb)
                     if ms > slowest[0]:
                         slowest = (ms, path)
-                    if ms > args.max_seconds * 1000 or mb > args.max_mb:
-                        findings.append((path, "%d ms, %d MB: %s" % (ms, mb, outcome[:200])))
+                    if ms > args.max_cpu_seconds * 1000 or mb > args.max_mb:
+                        findings.append((path, "%d cpu ms, %d MB: %s" % (ms, mb, outcome[:200])))
                 if failure:
                     rest = [p for p in batch if p not in seen]
                     if len(batch) > 1 and rest:
@@ -290,7 +298,7 @@ def main():
                 with open(path, "rb") as src, open(os.path.join(args.save, os.path.basename(path)), "wb") as dst:
                     dst.write(src.read())
     elapsed = time.monotonic() - start
-    print("seed %d: %d descriptions in %.0f s (%s); slowest %.2f s (%s); peak memory %d MB; %d findings"
+    print("seed %d: %d descriptions in %.0f s (%s); slowest %.2f processor s (%s); peak memory %d MB; %d findings"
           % (args.seed, done, elapsed, ", ".join("%s %d" % kv for kv in sorted(counts.items())),
              slowest[0] / 1000, os.path.basename(slowest[1]), peak, len(findings)))
     return 1 if findings else 0

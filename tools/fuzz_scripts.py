@@ -4,11 +4,14 @@
 Takes the project's own Pascal scripts (tests/, bench/scripts, examples/),
 mutates them (byte flips, token deletion and duplication, splices of two
 scripts) and runs each mutant through scriptrun. A mutant may compile or
-fail with an error of its own: both are fine. A signal, a time-out or a
-sanitizer report is a finding; findings are saved and make the exit status 1.
+fail with an error of its own: both are fine. A signal, a run that takes
+more than --cpu-seconds of processor time or a sanitizer report is a
+finding; findings are saved and make the exit status 1. The bound is
+processor time, which a busy machine does not change, so with --cases and
+no --seconds the verdict is the same however loaded the machine is.
 
     fuzz_scripts.py --runner build/bin/scriptrun [--seed N] [--seconds S]
-                    [--cases N] [--timeout T] [--save DIR]
+                    [--cases N] [--cpu-seconds T] [--save DIR]
 
 The same seed gives the same mutants in the same order.
 """
@@ -17,6 +20,8 @@ import os
 import pathlib
 import random
 import re
+import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -108,36 +113,51 @@ def mutant(rng, scripts):
     return name, steps, data
 
 
-def run(runner, path, timeout):
+def children_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
+def run(runner, path, cpu_seconds):
+    """The outcome of one run, its error output and the processor time it
+    took."""
     env = dict(os.environ)
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
-    try:
-        p = subprocess.run([runner, path], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout,
-                           env=env, cwd=os.path.dirname(path))
-    except subprocess.TimeoutExpired:
-        return "timeout", b""
+
+    def limit():
+        cpu = max(1, int(cpu_seconds))
+        resource.setrlimit(resource.RLIMIT_CPU, (cpu, cpu + 5))
+    before = children_cpu()
+    p = subprocess.run([runner, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                       env=env, cwd=os.path.dirname(path), preexec_fn=limit)
+    cpu = children_cpu() - before
     if any(mark in p.stderr for mark in SANITIZER_MARKS):
-        return "sanitizer", p.stderr
+        return "sanitizer", p.stderr, cpu
+    if p.returncode == -signal.SIGXCPU:
+        return "processor time limit", b"", cpu
     if p.returncode < 0:
-        return "signal %d" % -p.returncode, p.stderr
+        return "signal %d" % -p.returncode, p.stderr, cpu
     if p.returncode == 0:
-        return "ran", b""
+        return "ran", b"", cpu
     if p.returncode == 1:
-        return "script error", b""
-    return "exit %d" % p.returncode, p.stderr
+        return "script error", b"", cpu
+    return "exit %d" % p.returncode, p.stderr, cpu
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--runner", required=True)
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--seconds", type=float, default=60)
+    ap.add_argument("--seconds", type=float, default=60, help="start no new case after this many seconds (0: no limit)")
     ap.add_argument("--cases", type=int, default=0, help="stop after this many cases (0: only the time limit)")
-    ap.add_argument("--timeout", type=float, default=20, help="seconds one run may take")
+    ap.add_argument("--cpu-seconds", type=float, default=5,
+                    help="processor seconds one run may take (some twenty times the slowest run of seed 1, a quarter second)")
     ap.add_argument("--save", default="", help="folder for the scripts of findings")
     args = ap.parse_args()
     args.runner = os.path.abspath(args.runner)
+    if args.seconds == 0 and args.cases == 0:
+        ap.error("give --cases or --seconds")
 
     scripts = corpus()
     if not scripts:
@@ -148,13 +168,16 @@ def main():
     findings = []
     start = time.monotonic()
     cases = 0
+    slowest = 0.0
     with tempfile.TemporaryDirectory(prefix="fuzz_scripts_") as work:
         path = os.path.join(work, "mutant.pas")
-        while time.monotonic() - start < args.seconds and (args.cases == 0 or cases < args.cases):
+        while ((args.seconds == 0 or time.monotonic() - start < args.seconds)
+               and (args.cases == 0 or cases < args.cases)):
             name, steps, data = mutant(rng, scripts)
             with open(path, "wb") as f:
                 f.write(data)
-            outcome, err = run(args.runner, path, args.timeout)
+            outcome, err, cpu = run(args.runner, path, args.cpu_seconds)
+            slowest = max(slowest, cpu)
             cases += 1
             counts[outcome] = counts.get(outcome, 0) + 1
             if outcome not in ("ran", "script error"):
@@ -167,7 +190,8 @@ def main():
                     with open(os.path.join(args.save, "case%06d.pas" % cases), "wb") as f:
                         f.write(data)
     elapsed = time.monotonic() - start
-    print("seed %d: %d cases in %.0f s from %d scripts" % (args.seed, cases, elapsed, len(scripts)))
+    print("seed %d: %d cases in %.0f s from %d scripts; slowest %.2f processor s"
+          % (args.seed, cases, elapsed, len(scripts), slowest))
     for outcome in sorted(counts):
         print("  %-14s %d" % (outcome, counts[outcome]))
     return 1 if findings else 0

@@ -27,11 +27,20 @@ Fixture folder:
 Test controls (outside /cde/v1/):
     POST /_test/faults    body: a JSON array of rules {"call", "count", "kind"}
                           (replaces the rules; count -1 = always). Kinds:
-                          "status:NNN", "delay", "short", "badjson", "shape",
+                          "status:NNN" (answered {"error": "fault"}, or
+                          the rule's member "body" when it has one),
+                          "delay" (no answer: the request is held until
+                          the client gives up and closes the connection),
+                          "short" (half the answer, then the
+                          connection closes), "short:<n>" (n bytes of a
+                          text answer promised twice as long, then the
+                          connection closes), "badjson", "shape",
                           "zip-dotdot", "zip-absolute", "zip-link",
                           "name:<text>" (a hostile name in the answer),
-                          "slow" (the body in small parts, 0.25 s apart,
-                          1.5 s in all), "zip-bomb:<MiB>" (the catalog
+                          "slow" (the body in 30 parts, 0.05 s apart,
+                          1.5 s in all), "trickle" (the headers, then a
+                          byte of the body every 0.05 s until the client
+                          closes the connection), "zip-bomb:<MiB>" (the catalog
                           gains an entry of that many MiB of zeros),
                           "zip-understated:<MiB>" (the same, its headers
                           saying it holds one byte),
@@ -57,9 +66,8 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit, parse_qsl
 
 PREFIX = "/cde/v1/"
-DELAY_SECONDS = 1.5
-SLOW_PARTS = 6
-SLOW_GAP_SECONDS = 0.25
+SLOW_PARTS = 30
+SLOW_GAP_SECONDS = 0.05
 MIB = 1 << 20
 IDLE_LIMIT = 600.0
 
@@ -87,12 +95,13 @@ class Portal:
         return self.load("users.json", default={})
 
     def take_fault(self, call):
+        """The first rule for the call that is not used up, or None."""
         with self.lock:
             for rule in self.rules:
                 if rule.get("call") == call and rule.get("count", 1) != 0:
                     if rule.get("count", 1) > 0:
                         rule["count"] = rule.get("count", 1) - 1
-                    return rule.get("kind", "")
+                    return rule
         return None
 
 
@@ -337,6 +346,31 @@ class Handler(BaseHTTPRequestHandler):
             return
         self.wfile.write(data)
 
+    def hold(self):
+        """Answers nothing until the client closes the connection."""
+        self.close_connection = True
+        try:
+            while self.rfile.read(1):
+                pass
+        except OSError:
+            pass
+
+    def trickle(self):
+        """Promises a body and sends a byte of it now and then, until the
+        client closes the connection."""
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(1 << 20))
+        self.end_headers()
+        try:
+            while True:
+                self.wfile.write(b" ")
+                self.wfile.flush()
+                time.sleep(SLOW_GAP_SECONDS)
+        except OSError:
+            pass
+
     def handle_any(self, method):
         portal = self.portal
         portal.last_activity = time.monotonic()
@@ -358,11 +392,17 @@ class Handler(BaseHTTPRequestHandler):
         with portal.lock:
             portal.requests.append({"method": method, "call": call, "query": query,
                                     "body": body.decode("utf-8", "replace")})
-        fault = portal.take_fault(call)
+        rule = portal.take_fault(call)
+        fault = None if rule is None else str(rule.get("kind", ""))
         if fault is not None and fault.startswith("status:"):
-            return self.send(int(fault[7:]), {"error": "fault"})
+            return self.send(int(fault[7:]), json.dumps(rule.get("body", {"error": "fault"})))
+        if fault is not None and fault.startswith("short:"):
+            # A text answer that promises twice what it sends.
+            return self.send(200, b"E" * (2 * int(fault[6:])), cut=True)
         if fault == "delay":
-            time.sleep(DELAY_SECONDS)
+            return self.hold()
+        if fault == "trickle":
+            return self.trickle()
         status, data, ctype = self.answer(method, call, query, body, fault)
         if fault == "badjson" and ctype == "application/json":
             data = "{not json"

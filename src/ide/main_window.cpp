@@ -853,25 +853,30 @@ void TFormMain::openApplication()
 {
     if (GlobalApplication) {
         GlobalApplication->Startup()->StartWorkingAction();
-        return;
+    } else {
+        try {
+            GlobalApplication = new TCOApplication();
+            GlobalApplication->Startup()->StartWorkingAction();
+        } catch (const std::exception& e) {
+            // A database file that SQLite finds damaged or no database at all is
+            // replaced by a new one; any other failure (a lock, a folder that
+            // cannot be written) ends the start with its error.
+            FreeGlobalApplication();
+            const QString path = GetDatabaseFolder() + QStringLiteral("/VOVIRUR.sdb");
+            if (!QFileInfo::exists(path) || !ide::IsDamagedDatabase(path))
+                throw;
+            const QString aside = ide::SetDatabaseAside(path);
+            if (aside.isEmpty())
+                throw;
+            startupProblem(path, ide::ErrorText(e), aside);
+            GlobalApplication = new TCOApplication();
+            GlobalApplication->Startup()->StartWorkingAction();
+        }
     }
-    try {
-        GlobalApplication = new TCOApplication();
-        GlobalApplication->Startup()->StartWorkingAction();
-    } catch (const std::exception& e) {
-        // A database file that SQLite finds damaged or no database at all is
-        // replaced by a new one; any other failure (a lock, a folder that
-        // cannot be written) ends the start with its error.
-        FreeGlobalApplication();
-        const QString path = GetDatabaseFolder() + QStringLiteral("/VOVIRUR.sdb");
-        if (!QFileInfo::exists(path) || !ide::IsDamagedDatabase(path))
-            throw;
-        const QString aside = ide::SetDatabaseAside(path);
-        if (aside.isEmpty())
-            throw;
-        startupProblem(path, ide::ErrorText(e), aside);
-        GlobalApplication = new TCOApplication();
-        GlobalApplication->Startup()->StartWorkingAction();
+    // What the start could not put in order in the data folder.
+    if (const QString& problem = GlobalApplication->Startup()->errorString; !problem.isEmpty()) {
+        vornlog::GlobalLogger().Add(vornlog::etWarning, problem);
+        m_startupProblems << problem;
     }
 }
 

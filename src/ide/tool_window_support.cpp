@@ -299,24 +299,32 @@ void ShowToolWindow(QWidget* window)
 
 namespace {
 
-void fitNow(QWidget* window)
+// Asks for the size and place that bring the window's frame inside its
+// screen; false when it is there already (or cannot be helped).
+bool fitNow(QWidget* window)
 {
     if (window->isMaximized() || window->isFullScreen())
-        return;
+        return false;
     const QScreen* screen = window->screen();
     if (!screen)
-        return;
+        return false;
     const QRect area = screen->availableGeometry();
     const QRect frame = window->frameGeometry();
     const QSize margins = frame.size() - window->size();
     const QSize fitted = window->size().boundedTo(area.size() - margins);
-    if (fitted != window->size())
+    bool asked = false;
+    if (fitted != window->size()) {
         window->resize(fitted);
+        asked = true;
+    }
     const QSize outer = fitted + margins;
     const QPoint topLeft(std::max(area.left(), std::min(frame.x(), area.left() + area.width() - outer.width())),
                          std::max(area.top(), std::min(frame.y(), area.top() + area.height() - outer.height())));
-    if (topLeft != frame.topLeft())
+    if (topLeft != frame.topLeft()) {
         window->move(topLeft);
+        asked = true;
+    }
+    return asked;
 }
 
 // The frame is known once it encloses the window and is larger than it (in
@@ -329,7 +337,9 @@ bool frameKnown(const QWidget* window)
 }
 
 // Fits its window again as soon as the window manager's frame around it is
-// known, then goes. The frame comes after the window is shown, with no event
+// known, and again at each move or resize until the frame stays inside the
+// screen (the window manager may still place the window after the first
+// fit), then goes. The frame comes after the window is shown, with no event
 // of its own: it is looked for at each exposure, move and resize of the
 // window (the first exposure follows the window manager's framing).
 class FrameWatch : public QObject {
@@ -350,12 +360,13 @@ public:
         case QEvent::Expose:
         case QEvent::Move:
         case QEvent::Resize:
-            if (m_window->isVisible() && frameKnown(m_window)) {
+            // A window manager that refuses the fit has a few more tries, not
+            // an endless exchange.
+            if (m_window->isVisible() && frameKnown(m_window) && (!fitNow(m_window) || ++m_fits == 4)) {
                 m_window->removeEventFilter(this);
                 if (m_native)
                     m_native->removeEventFilter(this);
                 deleteLater();
-                fitNow(m_window);
             }
             break;
         default:
@@ -379,6 +390,7 @@ private:
 
     QWidget* m_window;
     QPointer<QWindow> m_native;
+    int m_fits = 0;
 };
 
 } // namespace

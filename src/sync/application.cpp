@@ -3,6 +3,7 @@
 #include "domain/entities.h"
 #include "domain/reflection_helper.h"
 #include "platform/orm/mapping.h"
+#include "sync/catalog_swap.h"
 #include "sync/local_database.h"
 #include <QUuid>
 
@@ -95,6 +96,9 @@ bool TStartupObject::CreateDefaultSettings()
 
 void TStartupObject::StartWorkingAction()
 {
+    // A catalog update that a stopped process left half done is finished
+    // or undone before anything reads the catalog.
+    errorString = RepairCatalogSwaps();
     if (LoadSettings() && settingsObject->AppID().isNull()) {
         settingsObject->SetAppID(newGuidText());
         om()->saveOrUpdate(settingsObject);

@@ -16,6 +16,7 @@ class TStartupObject : public TBOBaseObject {
 public:
     TStartupObject() = default;
     TCOSettings* Settings() const { return settingsObject; }
+    // What the start could not put in order ("" when all went well).
     QString errorString;
     TObject* anchorObject = nullptr;
 

@@ -1,4 +1,5 @@
 #include "sync/portal_services.h"
+#include "sync/catalog_swap.h"
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
 #include "domain/logging_setup.h"
@@ -21,11 +22,6 @@ namespace {
 
 enum class Shape { Array, Object };
 
-QString restErrorText(TCDEToken* s, const TRestResult& r, bool withResponseText)
-{
-    return QStringLiteral("Exception: ") + r.message + (withResponseText ? s->LastResponseText() : QString());
-}
-
 // A GET whose 200 answer must be a JSON array of objects or one object.
 bool getJson(TCDEToken* s, const QString& resource, const TQuery& query, Shape shape, TJson& out,
              int& responseCode, QString& errorString, bool withResponseText)
@@ -34,7 +30,7 @@ bool getJson(TCDEToken* s, const QString& resource, const TQuery& query, Shape s
     const TRestResult r = s->Execute("GET", resource, s->WithToken(query));
     responseCode = r.status;
     if (!r.complete) {
-        errorString = restErrorText(s, r, withResponseText);
+        errorString = s->RestErrorText(r, withResponseText);
         return false;
     }
     if (r.status != 200) {
@@ -229,77 +225,15 @@ bool TCDEValueListItems::GetAllValueListItems(const QString& classIdentifier, in
                    data, responseCode, errorString, true);
 }
 
-namespace {
-// Removes a file, a link or a folder with its contents; a link to a folder
-// goes without what it points to.
-void removePath(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
-}
-
-bool present(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-} // namespace
-
-TCatalogSwap::~TCatalogSwap()
-{
-    if (!m_kept)
-        undo();
-    for (const QString& path : m_kept ? QStringList{m_oldCsv, m_oldZip} : QStringList{m_newCsv, m_newZip})
-        if (!path.isEmpty() && present(path))
-            removePath(path);
-}
-
-void TCatalogSwap::undo()
-{
-    while (!m_done.isEmpty()) {
-        const auto [from, to] = m_done.takeLast();
-        if (!QDir().rename(to, from))
-            logsetup::WriteLogEntry(6, QStringLiteral("The catalog cannot be put back: ") + to);
-    }
-}
-
-bool TCatalogSwap::Apply(QString& errorString)
-{
-    // The old archive and folder (when there are) go aside, the new ones in.
-    QList<QPair<QString, QString>> steps;
-    if (present(m_zip))
-        steps.append({m_zip, m_oldZip});
-    if (QFileInfo::exists(m_csv))
-        steps.append({m_csv, m_oldCsv});
-    steps.append({m_newCsv, m_csv});
-    steps.append({m_newZip, m_zip});
-    for (const auto& step : steps) {
-        if (!QDir().rename(step.first, step.second)) {
-            undo();
-            errorString = QStringLiteral("The catalog folder cannot be replaced");
-            return false;
-        }
-        m_done.append(step);
-    }
-    return true;
-}
-
-void TCatalogSwap::Keep()
-{
-    m_kept = true;
-    m_done.clear();
-}
-
 bool TCDEAreaItems::AreaItemsForUserAsZIP(int /*responseCode*/, QString& errorString)
 {
     TCatalogSwap swap;
-    if (!DownloadCatalog(swap, errorString) || !swap.Apply(errorString))
-        return false;
-    swap.Keep();
-    return true;
+    const bool ok = DownloadCatalog(swap, errorString) && swap.Apply(errorString);
+    if (ok)
+        swap.Keep();
+    if (const QString report = swap.Close(); !report.isEmpty())
+        errorString = ok ? report : errorString + QStringLiteral(". ") + report;
+    return ok;
 }
 
 bool TCDEAreaItems::DownloadCatalog(TCatalogSwap& swap, QString& errorString)
@@ -307,31 +241,21 @@ bool TCDEAreaItems::DownloadCatalog(TCatalogSwap& swap, QString& errorString)
     errorString.clear();
     const TRestResult r = fSession->Execute("GET", QStringLiteral("AreaItems/AreaItemsForUserAsZIP"), fSession->WithToken());
     if (!r.complete) {
-        errorString = restErrorText(fSession, r, true);
+        errorString = fSession->RestErrorText(r, true);
         return false;
     }
     if (r.status != 200) {
         errorString = FailureText(r);
         return false;
     }
-    const QDir work(casehelpers::GetWorkingFolder());
-    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
-    // The CSV folder's path, without creating it: a failed first download
-    // leaves no folder behind.
-    swap.m_csv = casehelpers::CombinePath(work.path(), QStringLiteral("CSV"));
-    swap.m_zip = work.filePath(QStringLiteral("csv.zip"));
-    swap.m_newCsv = work.filePath(QStringLiteral("CSV.new-") + tag);
-    swap.m_oldCsv = work.filePath(QStringLiteral("CSV.old-") + tag);
-    swap.m_newZip = work.filePath(QStringLiteral("csv.zip.new-") + tag);
-    swap.m_oldZip = work.filePath(QStringLiteral("csv.zip.old-") + tag);
-    if (!QDir().mkpath(swap.m_newCsv)) {
+    if (!QDir().mkpath(swap.NewFolder())) {
         errorString = QStringLiteral("The catalog folder cannot be created");
         return false;
     }
-    if (!extractArchive(r.body, swap.m_newCsv, limits, [this] { return fSession->IsAborted(); }, errorString))
+    if (!extractArchive(r.body, swap.NewFolder(), limits, [this] { return fSession->IsAborted(); }, errorString))
         return false;
     QString writeError;
-    if (!files::WriteAtomically(swap.m_newZip, r.body, &writeError)) {
+    if (!files::WriteAtomically(swap.NewArchive(), r.body, &writeError)) {
         errorString = QStringLiteral("The catalog archive cannot be written: ") + writeError;
         return false;
     }
@@ -487,7 +411,7 @@ bool TCDEPhotos::PutPhoto(const QString& photoURL, int /*responseCode*/, QString
     body["data"] = mimeBase64(data).toStdString();
     const TRestResult r = sendJson(fSession, "PUT", QStringLiteral("Photos/Photo"), body);
     if (!r.complete) {
-        errorString = restErrorText(fSession, r, true);
+        errorString = fSession->RestErrorText(r, true);
         return false;
     }
     if (r.status == 200 || r.status == 409)
@@ -511,7 +435,7 @@ bool TCDEFileActivities::PutActivity(const QString& fileID, const QString& fileT
     // A report that got no answer is not worth a new login and a retry:
     // the call counts as made, with the reason in the error text.
     if (!r.complete) {
-        errorString = restErrorText(fSession, r, true);
+        errorString = fSession->RestErrorText(r, true);
         return true;
     }
     if (r.status == 200)
@@ -538,7 +462,7 @@ bool TCDEEmails::PutEmail(const TJson& email, int /*responseCode*/, QString& err
     errorString.clear();
     const TRestResult r = sendJson(fSession, "PUT", QStringLiteral("Email"), email);
     if (!r.complete) {
-        errorString = restErrorText(fSession, r, true);
+        errorString = fSession->RestErrorText(r, true);
         return false;
     }
     if (r.status == 200)
@@ -571,14 +495,12 @@ bool TCDEFiles::upload(const QString& resource, TIBF_File* fileData, bool prepar
     responseCode = r.status;
     fileID.clear();
     if (!r.complete) {
-        errorString = prepare ? QStringLiteral("REST Exception: ") + r.message
-                              : QStringLiteral("Exception: ") + r.message + fSession->LastResponseText();
+        errorString = prepare ? fSession->RestErrorText(r, false, QStringLiteral("REST Exception: "))
+                              : fSession->RestErrorText(r, true);
         return false;
     }
-    const TJson j = ParseJson(r.body);
-    if (j.is_object() && j.contains("ID"))
-        fileID = j["ID"].is_string() ? QString::fromStdString(j["ID"].get<std::string>())
-                                     : QString::fromStdString(j["ID"].dump());
+    // Only a text names a file: any other "ID" names none.
+    fileID = JsonText(ParseJson(r.body), "ID");
     switch (r.status) {
     case 200:
         return true;
@@ -623,7 +545,7 @@ bool TCDEPhotos::PutPhotoZip(const QString& zipFileName, int /*responseCode*/, Q
     const TRestResult r = fSession->Execute("PUT", QStringLiteral("Photos/PhotoZip"), fSession->WithToken(), body, true,
                                             "multipart/form-data; boundary=" + boundary);
     if (!r.complete) {
-        errorString = restErrorText(fSession, r, true);
+        errorString = fSession->RestErrorText(r, true);
         return false;
     }
     if (r.status == 200 || r.status == 409)

@@ -7,6 +7,7 @@
 #include <vector>
 
 class TIBF_File;
+class TCatalogSwap;
 
 class TCDEValueListTypes {
 public:
@@ -45,34 +46,11 @@ struct TCatalogLimits {
     static TCatalogLimits& Default();
 };
 
-// A new catalog written beside the current one in the data folder: the
-// folder "CSV.new-<tag>" and the archive "csv.zip.new-<tag>". Apply swaps
-// both in by renames and keeps the old ones aside; Keep drops the old ones.
-// A swap that fails half way, or is applied and never kept, puts the old
-// ones back, so the folder and the archive change together or not at all.
-class TCatalogSwap {
-public:
-    TCatalogSwap() = default;
-    ~TCatalogSwap();
-    TCatalogSwap(const TCatalogSwap&) = delete;
-    TCatalogSwap& operator=(const TCatalogSwap&) = delete;
-    bool Apply(QString& errorString);
-    void Keep();
-
-private:
-    friend class TCDEAreaItems;
-    void undo();
-    QString m_csv, m_zip, m_newCsv, m_newZip, m_oldCsv, m_oldZip;
-    // The renames done, in order: (from, to).
-    QList<QPair<QString, QString>> m_done;
-    bool m_kept = false;
-};
-
 class TCDEAreaItems {
 public:
     explicit TCDEAreaItems(TCDEToken* session) : fSession(session) {}
     // Stores the catalog as "csv.zip" and its entries in the CSV folder:
-    // DownloadCatalog, then the swap applied and kept.
+    // DownloadCatalog, then the swap applied and kept (catalog_swap.h).
     bool AreaItemsForUserAsZIP(int responseCode, QString& errorString);
     // Downloads the catalog and writes it aside into swap; nothing current
     // changes. Entries that are absolute, hold ".." or are links, and an

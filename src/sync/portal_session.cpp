@@ -55,12 +55,18 @@ QString FailureText(const TRestResult& r)
     return text.isEmpty() ? StatusText(r) : text;
 }
 
+QString MessageText(const QString& text)
+{
+    constexpr qsizetype kLength = 300;
+    QString line = text.simplified();
+    if (line.size() > kLength)
+        line = line.left(kLength) + QStringLiteral("...");
+    return line;
+}
+
 QString StatusText(const TRestResult& r)
 {
-    // The server's text in one line, cut to a length a log line can show.
-    QString text = BodyText(r.body).simplified();
-    if (text.size() > 300)
-        text = text.left(300) + QStringLiteral("...");
+    const QString text = MessageText(BodyText(r.body));
     QString status = QStringLiteral("HTTP %1").arg(r.status);
     if (!r.statusText.isEmpty())
         status += QLatin1Char(' ') + r.statusText;
@@ -94,6 +100,11 @@ TCDEToken::TCDEToken(const QString& url)
 TCDEToken::~TCDEToken() = default;
 
 void TCDEToken::ReleaseNetwork() { m_nam.reset(); }
+
+QString TCDEToken::RestErrorText(const TRestResult& r, bool withResponse, const QString& prefix) const
+{
+    return prefix + r.message + (withResponse ? MessageText(LastResponseText()) : QString());
+}
 
 TQuery TCDEToken::WithToken(const TQuery& more) const
 {
@@ -208,7 +219,7 @@ TRestResult TCDEToken::Execute(const QByteArray& method, const QString& resource
     // Errors below 200 are the network layer's: no whole response arrived.
     // Qt also reports HTTP 4xx/5xx as errors; those are complete answers.
     if (!status.isValid() || (err != QNetworkReply::NoError && int(err) < 200)) {
-        r.message = reply->errorString();
+        r.message = MessageText(reply->errorString());
         reply->deleteLater();
         return r;
     }
@@ -220,7 +231,7 @@ TRestResult TCDEToken::Execute(const QByteArray& method, const QString& resource
     }
     r.complete = true;
     r.status = status.toInt();
-    r.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    r.statusText = MessageText(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     reply->deleteLater();
     return r;
 }
@@ -236,7 +247,7 @@ bool TCDEToken::GetToken(const QString& username, const QString& password, int& 
     const TRestResult r = Execute("POST", QStringLiteral("Tokens/Token"), {}, QByteArray::fromStdString(creds.dump()), true);
     responseCode = r.status;
     if (!r.complete) {
-        errorString = QStringLiteral("Exception: ") + r.message;
+        errorString = RestErrorText(r, false);
         return false;
     }
     if (r.status == 200) {
@@ -275,7 +286,7 @@ bool TCDEToken::GetUser(int& responseCode, QString& errorString)
     const TRestResult r = Execute("GET", QStringLiteral("Users/User"), WithToken({{QStringLiteral("id"), fUserID}}));
     responseCode = r.status;
     if (!r.complete) {
-        errorString = QStringLiteral("Exception: ") + r.message;
+        errorString = RestErrorText(r, false);
         return false;
     }
     if (r.status == 200) {
@@ -303,7 +314,7 @@ bool TCDEToken::UpdateUser(int& responseCode, QString& errorString)
                                   QByteArray::fromStdString(fUser->dump()), true);
     responseCode = r.status;
     if (!r.complete) {
-        errorString = QStringLiteral("Exception: ") + r.message;
+        errorString = RestErrorText(r, false);
         return false;
     }
     if (r.status == 200) {

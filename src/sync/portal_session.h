@@ -82,6 +82,11 @@ public:
     TQuery WithToken(const TQuery& more = {}) const;
     // The text of the last response ("" when none or when it is no text).
     QString LastResponseText() const { return BodyText(m_lastBody); }
+    // The text of a request that got no whole answer: prefix and the
+    // transport's message, and with withResponse what arrived of the
+    // answer, bounded as MessageText.
+    QString RestErrorText(const TRestResult& r, bool withResponse,
+                          const QString& prefix = QStringLiteral("Exception: ")) const;
 
     // Ends the running request and fails every later one; callable from
     // any thread.
@@ -102,6 +107,10 @@ private:
     QEventLoop* m_loop = nullptr;
 };
 
+// A text from outside (a server's answer, a transport's or an exception's
+// message) as a message or the sync log takes it: one line, cut to 300
+// characters.
+QString MessageText(const QString& text);
 // The convention's text of a failed call for status codes 401 and 500;
 // empty for others.
 QString ConventionText(const TRestResult& r);

@@ -17,8 +17,8 @@ std::atomic<bool> g_running{false};
 QString messageOf(const std::exception& e)
 {
     if (auto* ex = dynamic_cast<const Exception*>(&e))
-        return ex->message();
-    return QString::fromUtf8(e.what());
+        return MessageText(ex->message());
+    return MessageText(QString::fromUtf8(e.what()));
 }
 
 bool ignorable(TCDESyncStage s)

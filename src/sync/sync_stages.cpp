@@ -13,6 +13,7 @@
 #include "platform/rtl/exceptions.h"
 #include "sync/application.h"
 #include "sync/area_item_notes.h"
+#include "sync/catalog_swap.h"
 #include "sync/local_database.h"
 #include "sync/logo_helper.h"
 #include "sync/portal_services.h"
@@ -448,16 +449,29 @@ void TCDESyncThread::StageGetAreaItems()
     isSuccess = true;
     TCDEAreaItems service(tokenObj.get());
     errorString.clear();
+    // What the swap could not put in order or remove is told, never kept
+    // silently: before the stage (a swap a stopped process left), after a
+    // failure and after success.
+    auto tell = [this](const QString& report, bool flag) {
+        if (!report.isEmpty())
+            NotifyStageProgress(report, flag);
+    };
+    tell(RepairCatalogSwaps(), true);
     // The new folder and archive are swapped in before the flag is written;
-    // a write that fails leaves the swap unkept, which puts the old ones back.
+    // a write that fails closes the swap unkept, which puts the old ones back.
     TCatalogSwap swap;
-    if (!service.DownloadCatalog(swap, errorString) || !swap.Apply(errorString)) {
-        isSuccess = false;
-        return;
+    const bool ok = service.DownloadCatalog(swap, errorString) && swap.Apply(errorString);
+    if (ok) {
+        try {
+            RecordOutcome([] { syncState()->SetIsAreaItemsDownloaded(true); });
+        } catch (...) {
+            tell(swap.Close(), false);
+            throw;
+        }
+        swap.Keep();
     }
-    RecordOutcome([] { syncState()->SetIsAreaItemsDownloaded(true); });
-    swap.Keep();
-    isSuccess = true;
+    tell(swap.Close(), ok);
+    isSuccess = ok;
 }
 
 void TCDESyncThread::StageGetPrograms()
@@ -474,7 +488,7 @@ void TCDESyncThread::StageGetPrograms()
         for (const TJson& d : service.programDescriptors) {
             const QUuid id(JsonText(d, "id"));
             if (id.isNull()) {
-                errorString = QStringLiteral("Invalid program id: ") + JsonText(d, "id");
+                errorString = QStringLiteral("Invalid program id: ") + MessageText(JsonText(d, "id"));
                 NotifyStageProgress(errorString, false);
                 break;
             }
@@ -547,7 +561,7 @@ void TCDESyncThread::StageGetFiles()
                 break;
             }
             if (const QString problem = notesProblemOf(service.files.last()); !problem.isEmpty()) {
-                errorString = problem;
+                errorString = MessageText(problem);
                 NotifyStageProgress(errorString, false);
                 break;
             }
@@ -622,7 +636,7 @@ void TCDESyncThread::StageGetSpecificFile()
     }
     if (const QString problem = notesProblemOf(probe.files.first()); !problem.isEmpty()) {
         isSuccess = false;
-        errorString = problem;
+        errorString = MessageText(problem);
         NotifyStageProgress(errorString, false);
         return;
     }
@@ -765,7 +779,7 @@ static bool uploadOne(TCDESyncThread& e, TCDEFiles& service, TIBF_File* f, const
         accepted();
         return true;
     }
-    e.NotifyStageProgress(QStringLiteral("Retry failed for fileID: ") + id
+    e.NotifyStageProgress(QStringLiteral("Retry failed for fileID: ") + MessageText(id)
                               + QStringLiteral(". Posting to FailedFile controller. Error was: ") + e.errorString,
                           false);
     e.errorString.clear();

@@ -1,6 +1,7 @@
 // The editor's host events and the settings that steer them, each driven
 // the way a user reaches it: where it fires, with what, and what it changes.
 #include "fixture.h"
+#include "common/event_wait.h"
 #include "editor/view/completionpopup.h"
 #include "editor/view/stylers.h"
 
@@ -358,7 +359,7 @@ TEST_F(EditorEvents, DraggingTheThumbShowsTheRowHint)
 {
     setText(lines(500));
     QScrollBar* sb = ed->verticalScrollBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sb->isVisible(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return sb->isVisible(); }));
     auto drag = [&](int dy) {
         const QPoint from = thumbCentre(sb);
         QTest::mousePress(sb, Qt::LeftButton, {}, from);

@@ -1,6 +1,7 @@
 // Pixel probes of the painted editor, the small painters, printing and the
 // DPI factor.
 #include "fixture.h"
+#include "common/window_wait.h"
 #include "editor/view/painters.h"
 #include "editor/view/stylers.h"
 
@@ -582,7 +583,7 @@ TEST_F(EditorPaint, GlyphsCaretClicksSelectionAndMarginShareTheGridAtColumn200)
 {
     if (fractionalAdvanceSize(*ed) == 0)
         GTEST_SKIP() << "no fixed-pitch font with a fractional advance";
-    ASSERT_TRUE(QTest::qWaitForWindowActive(ed.get()));
+    ASSERT_TRUE(waitForActive(ed.get()));
     ed->setFocus();
     const qreal cw = QFontMetricsF(ed->EditorFont()).horizontalAdvance(QLatin1Char('W'));
     ed->resize(int(ed->TextRect().left() + 230 * cw) + 40, 300);

@@ -16,7 +16,6 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>

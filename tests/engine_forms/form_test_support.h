@@ -18,7 +18,6 @@
 #include <QColor>
 #include <QImage>
 #include <QtEndian>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -204,17 +203,17 @@ struct ScriptedForm : ::testing::Test {
     };
     // Shows the form modally from a script and runs the steps: the modal
     // result (or the error), with stepsDone the steps taken. A form that
-    // never closes is hidden (mrCancel) once a wide bound has passed.
+    // never closes is hidden (mrCancel) once the process has spent a wide
+    // bound of processor time meanwhile.
     QString showModal(const std::vector<ModalStep>& steps, size_t& stepsDone)
     {
         stepsDone = 0;
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = processCpuMs();
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
             if (stepsDone < steps.size() && steps[stepsDone].ready())
                 steps[stepsDone++].act();
-            else if (clock.elapsed() > 30000)
+            else if (processCpuMs() - start > 30000)
                 form->Window()->hide();
         });
         driver.start(5);

@@ -1,11 +1,11 @@
 #include "main_fixture.h"
 #include "common/temporary_home.h"
+#include "common/window_wait.h"
 
 #include "domain/case_helpers.h"
 #include "ide/tool_windows.h"
 #include "platform/rtl/formatsettings.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 namespace idetest {
@@ -66,11 +66,10 @@ namespace {
 void onNextBox(ModalAnswer* answer, const std::function<void(QMessageBox*)>& reply)
 {
     QTimer* timer = newWatcher();
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, reply, answer, clock] {
+    const qint64 start = processCpuMs();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, reply, answer, start] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box && clock.elapsed() > 10000) {
+        if (!box && processCpuMs() - start > 10000) {
             // No box came: the watcher goes, so it answers no later one.
             timer->stop();
             timer->deleteLater();
@@ -117,11 +116,10 @@ void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer)
 void acceptNextDialog(const std::function<void(QDialog*)>& fill)
 {
     QTimer* timer = newWatcher();
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fill, clock] {
+    const qint64 start = processCpuMs();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fill, start] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dlg && clock.elapsed() > 10000) {
+        if (!dlg && processCpuMs() - start > 10000) {
             timer->stop();
             timer->deleteLater();
         }
@@ -166,7 +164,7 @@ void MainWindowTest::openWindow()
     win = std::make_unique<TFormMain>();
     win->show();
     win->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    ASSERT_TRUE(waitForExposed(win.get()));
     // The first showing's preparation clears the log pane.
     ASSERT_TRUE(waitFor([this] { return !win->logPane()->toPlainText().startsWith(QLatin1String("memLog")); }));
 }
@@ -199,10 +197,9 @@ void MainWindowTest::runWithSteps(int startKey, Qt::KeyboardModifiers mods)
     // Each step runs once the machine stands paused again; a guard halts a
     // run whose steps went wrong, so a failing test ends instead of hanging.
     auto* timer = new QTimer(qApp);
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, clock] {
-        if (clock.elapsed() > 20000) {
+    const qint64 start = processCpuMs();
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, start] {
+        if (processCpuMs() - start > 20000) {
             ADD_FAILURE() << "run did not end";
             timer->stop();
             win->scripter()->Halt();

@@ -2,6 +2,7 @@
 // time in its name, the window starts with what a missing file gives, and
 // the log pane and one message say which file and why.
 #include "main_fixture.h"
+#include "common/pinned_path.h"
 
 #include "domain/case_helpers.h"
 #include "domain/entities.h"
@@ -244,4 +245,39 @@ TEST(StartFiles, ALastProjectThatCannotBeReadIsSetAsideAndThePlacementStillResto
         << start.message.text.toStdString();
     EXPECT_TRUE(start.win->configuration()->lastProjectPath.isEmpty());
     QFile::remove(casehelpers::GetConfigurationFilePath());
+}
+
+// A catalog update that a stopped process left half done (the old archive
+// set aside, the new folder and archive beside the old folder) is undone
+// before the window reads the catalog; a copy of another one that cannot be
+// removed is named in the start's message and the log.
+TEST(StartFiles, AnInterruptedCatalogUpdateIsUndoneAndACopyThatStaysIsTold)
+{
+    const QDir data(dataFolder());
+    auto make = [&](const QString& name, const QByteArray& text) {
+        data.mkpath(QFileInfo(data.filePath(name)).path());
+        writeFile(data.filePath(name), text);
+    };
+    make(QStringLiteral("CSV/items.csv"), "old");
+    make(QStringLiteral("csv.zip.old-1"), "old");
+    make(QStringLiteral("CSV.new-1/items.csv"), "new");
+    make(QStringLiteral("csv.zip.new-1"), "new");
+    make(QStringLiteral("CSV.old-2/held/items.csv"), "older");
+    Pinned pinned(data.filePath(QStringLiteral("CSV.old-2/held/items.csv")));
+    if (!pinned.unpin)
+        GTEST_SKIP() << "this file system lets nothing be pinned";
+
+    Start start;
+    start.run();
+    EXPECT_EQ(readFile(data.filePath(QStringLiteral("CSV/items.csv"))), "old");
+    EXPECT_EQ(readFile(data.filePath(QStringLiteral("csv.zip"))), "old");
+    for (const char* gone : {"CSV.new-1", "csv.zip.new-1", "csv.zip.old-1"})
+        EXPECT_FALSE(QFileInfo::exists(data.filePath(QLatin1String(gone)))) << gone;
+    EXPECT_EQ(start.message.text, QStringLiteral("Catalog copies could not be removed from %1: CSV.old-2")
+                                      .arg(QDir::toNativeSeparators(data.path())));
+    EXPECT_TRUE(logLines(*start.win).join(u'\n').contains(start.message.text));
+    pinned.release();
+    for (const char* name : {"CSV", "CSV.old-2"})
+        QDir(data.filePath(QLatin1String(name))).removeRecursively();
+    QFile::remove(data.filePath(QStringLiteral("csv.zip")));
 }

@@ -1,7 +1,6 @@
 #include "ide_support.h"
 #include "sync/sync_support.h"
 #include "platform/rtl/formatsettings.h"
-#include "sync/portal_session.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,9 +19,6 @@ struct WidgetEnvironment : ::testing::Environment {
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QApplication>(argc, argv);
         rtl::pinForTests();
-        // Requests to the local test portal answer at once; a lost one
-        // fails the test quickly.
-        TCDEToken::DefaultTimeoutMs() = 5000;
     }
     void TearDown() override { app.reset(); }
     std::unique_ptr<QApplication> app;

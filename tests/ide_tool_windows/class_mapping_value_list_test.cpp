@@ -1,6 +1,7 @@
 // The class mapping window over a registry built from stored mappings,
 // and the value list window over a project's value lists.
 #include "support.h"
+#include "common/window_wait.h"
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
 #include "domain/models/script_expressions.h"
@@ -215,7 +216,7 @@ TEST(ToolWindows, OpeningAMinimisedWindowAgainRestoresIt)
         w.present();
         EXPECT_FALSE(w.window->isMinimized());
         EXPECT_TRUE(w.window->isVisible());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.window));
+        EXPECT_TRUE(waitForActive(w.window));
     }
 }
 
@@ -229,10 +230,9 @@ TEST(ToolWindows, AWindowFittedBeforeItsFrameIsKnownIsFittedAgainWithIt)
     ide::FitToScreen(window.window());
     ASSERT_EQ(window.frameGeometry().size(), window.size());  // no frame yet
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(waitForExposed(&window));
     const QRect frame = window.frameGeometry();
     ASSERT_NE(frame.size(), window.size());
     EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                       << frame.height();
 }
-

@@ -267,7 +267,7 @@ TEST_F(PageGuard, WebRtcSendsNothingAndLooksNothingUp)
         return udp.hasPendingDatagrams() || udp6.hasPendingDatagrams() || tcp.hasPendingConnections()
                || tcp6.hasPendingConnections();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return arrived() || eval("ended === 5").toBool(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return arrived() || eval("ended === 5").toBool(); }, 60000));
     EXPECT_EQ(eval("made").toInt(), 0);  // the page has no WebRTC (NoWebRtcInAnyFrameOrWorld)
     EXPECT_EQ(eval("candidates").toInt(), 0);
 

@@ -2,6 +2,7 @@
 // audit-step run brings it forward with the run's page, and nothing the page
 // does (dialogs in a loop) holds the IDE.
 #include "web_support.h"
+#include "common/window_wait.h"
 #include "editor/view/scripteditor.h"
 #include "engine/scripter.h"
 #include "ide/main_window.h"
@@ -30,7 +31,7 @@ protected:
         ide = std::make_unique<TFormMain>();
         ide->show();
         ide->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(ide.get()));
+        ASSERT_TRUE(waitForExposed(ide.get()));
         // The first showing's preparation clears the log pane.
         ASSERT_TRUE(waitUntil([this] { return !log().startsWith(QLatin1String("memLog")); }, 60000));
     }

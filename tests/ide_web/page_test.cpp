@@ -125,11 +125,12 @@ TEST_F(AuditScriptPage, SettingHtmlWithoutReInitializeLeavesThePage)
     // ReInitialize too.
     QSignalSpy loaded(&view(), &QWebEngineView::loadFinished);
     eval("location.reload()");
-    ASSERT_TRUE(loaded.wait(60000));
+    ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); }, 60000));
+    loaded.clear();
     EXPECT_EQ(eval("document.getElementById('v').textContent").toString(), "first");
 
     window.ReInitialize();
-    ASSERT_TRUE(loaded.wait(60000));
+    ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); }, 60000));
     EXPECT_EQ(eval("document.getElementById('v').textContent").toString(), "second");
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Shared set-up of the web view tests: a fresh HOME (so the data folder is
 // new), the web engine prepared before the application object, and helpers
-// that load a fragment and run JavaScript in the page with bounded waits.
+// that load a fragment and run JavaScript in the page, waiting for the
+// page's answers (bounded by processor time, as waitFor is).
 #include "ide/web/audit_script_info.h"
 #include "ide/web/web_container.h"
+#include "common/event_wait.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -14,6 +16,8 @@
 #include <QVariant>
 #include <QWebEnginePage>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace webtest {
@@ -26,7 +30,7 @@ inline bool showFragment(IAuditScriptInfoWindow& window, TCorvaneWebContainer& v
     QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
     window.SetHTML(html);
     window.ReInitialize();
-    if (!loaded.wait(60000))
+    if (!waitFor([&] { return !loaded.isEmpty(); }, 60000))
         return false;
     return loaded.last().value(0).toBool();
 }
@@ -35,52 +39,25 @@ inline bool showFragment(IAuditScriptInfoWindow& window, TCorvaneWebContainer& v
 // when no answer came).
 inline QVariant js(TCorvaneWebContainer& view, const QString& expression)
 {
-    QVariant result;
-    bool answered = false;
-    QEventLoop loop;
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    view.page()->runJavaScript(expression, [&](const QVariant& v) {
-        result = v;
-        answered = true;
-        loop.quit();
-    });
-    if (!answered)
-        loop.exec();
-    return result;
+    // Shared with the callback, which may come after a wait that gave up.
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    view.page()->runJavaScript(expression, [answer](const QVariant& v) { *answer = v; });
+    waitFor([&] { return answer->has_value(); }, 60000);
+    return answer->value_or(QVariant());
 }
 
 // Runs the event loop until cond holds (checked whenever events came and
-// every few milliseconds); false when it did not hold within ms. Unlike
-// QTest::qWaitFor it never sleeps between checks, so a page that talks to
-// the IDE many times a second is served at full speed.
-inline bool waitUntil(const std::function<bool()>& cond, int ms = 60000)
-{
-    if (cond())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (cond())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return cond();
-}
+// every few milliseconds); false when it did not hold within cpuMs of this
+// process's processor time. It never sleeps between checks, so a page that
+// talks to the IDE many times a second is served at full speed.
+inline bool waitUntil(const std::function<bool()>& cond, int cpuMs = 60000) { return waitFor(cond, cpuMs); }
 
 // Waits until a JavaScript expression is true in the page (asynchronous
-// loads, promises); false when it never became true.
-inline bool jsBecomesTrue(TCorvaneWebContainer& view, const QString& expression, int attempts = 600)
+// loads, promises), asking again as events come; false when it never
+// became true.
+inline bool jsBecomesTrue(TCorvaneWebContainer& view, const QString& expression, int cpuMs = 60000)
 {
-    for (int i = 0; i < attempts; ++i) {
-        if (js(view, expression).toBool())
-            return true;
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return false;
+    return waitFor([&] { return js(view, expression).toBool(); }, cpuMs);
 }
 
 // Clicks the element of that id as the user would: a real mouse click on

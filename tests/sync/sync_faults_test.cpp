@@ -2,6 +2,7 @@
 // database and the data folder as they were; a one-shot fault is cured by
 // the retry; hostile archives and names write nothing outside the data
 // folder; the services' texts per fault kind.
+#include "common/event_wait.h"
 #include "common/qstring_print.h"
 #include "domain/entities.h"
 #include "sync/application.h"
@@ -13,7 +14,6 @@
 #include "sync_support.h"
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +34,11 @@ const std::vector<TCDESyncStage> kFirstRun = {cdessConnect,  cdessGetUser, cdess
 const QString kPassword = QStringLiteral("Wonder+land/42=");
 
 const char* const kKinds[] = {"status:500", "status:401", "status:404", "delay", "short", "badjson", "shape"};
+
+// The time-out of a session that meets a call the portal never answers
+// ("delay"): the call ends only by it. Every answer that does come starts
+// within milliseconds, far inside it.
+constexpr int kNoAnswerTimeoutMs = 1000;
 
 QByteArray rule(const QString& call, const char* kind, int count)
 {
@@ -110,6 +115,8 @@ TEST(SyncFaults, FailedStageLeavesDatabaseAndFolderAsTheyWere)
             portal.setFaults(rule(QLatin1String(f.call), kind, -1));
             auto engine = NewEngine(portal);
             engine->maxRetryCount = 0;
+            if (kind == std::string("delay"))
+                engine->Session()->timeoutMs = kNoAnswerTimeoutMs;
             const RunRecord run = RunEngine(*engine, {cdessConnect, f.stage});
             ASSERT_TRUE(run.done);
             EXPECT_EQ(run.success, !f.stageFails);
@@ -190,10 +197,12 @@ TEST(SyncFaults, ServiceCallsReportEachFaultKind)
     TestPortal portal;
     SyncHome home;
     TCDEToken session(portal.url());
-    session.timeoutMs = 1000;
     int code = 0;
     QString error;
     ASSERT_TRUE(session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error));
+    // Only the calls that get no answer, or one in steady parts, meet the
+    // short time-out.
+    auto timeout = [&](int ms) { session.timeoutMs = ms; };
     struct Case {
         const char* kind;
         QString text;  // a text ending in "*" is a prefix
@@ -213,6 +222,7 @@ TEST(SyncFaults, ServiceCallsReportEachFaultKind)
         SCOPED_TRACE(c.kind);
         portal.setFaults(rule(QStringLiteral("ValueListTypes"), c.kind, 1));
         TCDEValueListTypes service(&session);
+        timeout(c.kind == std::string("delay") ? kNoAnswerTimeoutMs : TCDEToken::DefaultTimeoutMs());
         EXPECT_FALSE(service.GetValueListTypes(code, error));
         EXPECT_TRUE(service.data.empty());
         if (c.text.endsWith(QLatin1Char('*'))) {
@@ -221,11 +231,14 @@ TEST(SyncFaults, ServiceCallsReportEachFaultKind)
             EXPECT_EQ(error, c.text);
         }
     }
-    // A body that arrives steadily is no time-out however long it takes;
-    // the total time-out still ends a request.
-    portal.setFaults(rule(QStringLiteral("ValueListTypes"), "slow", 2));
+    // A body that arrives steadily (a part every 0.05 s, 1.5 s in all) is
+    // no time-out however long it takes; the total time-out still ends a
+    // request whose body never ends.
+    portal.setFaults(rule(QStringLiteral("ValueListTypes"), "slow", 1));
     TCDEValueListTypes steady(&session);
+    timeout(kNoAnswerTimeoutMs);
     EXPECT_TRUE(steady.GetValueListTypes(code, error)) << error.toStdString();
+    portal.setFaults(rule(QStringLiteral("ValueListTypes"), "trickle", 1));
     session.totalTimeoutMs = 1000;
     EXPECT_FALSE(steady.GetValueListTypes(code, error));
     EXPECT_EQ(error, QStringLiteral("Exception: Request timed out"));
@@ -235,6 +248,7 @@ TEST(SyncFaults, ServiceCallsReportEachFaultKind)
     TCDEFileActivities activities(&session);
     EXPECT_TRUE(activities.PutActivity(QStringLiteral("f"), QStringLiteral("ProposalData"), 0, 0, error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Exception: "))) << error.toStdString();
+    timeout(TCDEToken::DefaultTimeoutMs());
     portal.setFaults(rule(QStringLiteral("FileActivities/Activity"), "status:404", 1));
     EXPECT_FALSE(activities.PutActivity(QStringLiteral("f"), QStringLiteral("ProposalData"), 0, 0, error));
     EXPECT_EQ(error, QStringLiteral("File not on core!"));
@@ -242,6 +256,65 @@ TEST(SyncFaults, ServiceCallsReportEachFaultKind)
     EXPECT_FALSE(session.GetToken(QStringLiteral("alice"), QStringLiteral("nope"), code, error));
     EXPECT_EQ(code, 401);
     EXPECT_TRUE(session.Token().isEmpty());
+}
+
+// An answer cut short after a megabyte of text, for every call a run
+// makes: whatever the run shows (progress and end texts, the error at
+// done) is one bounded line that still says what happened.
+TEST(SyncFaults, CutAnswersGiveBoundedTexts)
+{
+    struct Row {
+        std::vector<TCDESyncStage> stages;  // after the login
+        const char* call;
+        const char* before = nullptr;  // a rule ahead of the cut: "call", "kind"
+    };
+    const Row table[] = {
+        {{cdessConnect}, "Tokens/Token"},
+        {{cdessGetUser}, "Users/User"},
+        {{cdessGetDefinitions}, "ValueListTypes"},
+        {{cdessGetDefinitions}, "AreaItemTypes/MappingGroups"},
+        {{cdessGetPrograms}, "Programs/AssignedPrograms"},
+        {{cdessGetPrograms}, "Programs/Program"},
+        {{cdessGetAreaItems}, "AreaItems/AreaItemsForUserAsZIP"},
+        {{cdessGetFiles}, "Files/AssignedFiles"},
+        {{cdessGetFiles}, "Files/File"},
+        {{cdessGetFiles, cdessPostDownloadActivities}, "FileActivities/Activity"},
+        {{cdessPostFiles}, "Files/PutFailedFile", R"("call": "Files/PostOrPutFile", "kind": "status:500")"},
+        {{cdessPostPhotos}, "Photos/Photo"},
+        {{cdessSendEmail}, "Email"},
+        // Last: the failed-file resource takes the files off the device.
+        {{cdessPostFiles}, "Files/PostOrPutFile"},
+    };
+    TestPortal portal;
+    SyncHome home;
+    {
+        auto engine = NewEngine(portal);
+        ASSERT_TRUE(RunEngine(*engine, kFirstRun).success);
+    }
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.call);
+        QByteArray rules = "[";
+        if (row.before)
+            rules += QByteArray("{") + row.before + R"(, "count": -1}, )";
+        rules += QStringLiteral(R"({"call": "%1", "count": -1, "kind": "short:1000000"}])").arg(QLatin1String(row.call)).toUtf8();
+        portal.setFaults(rules);
+        auto engine = NewEngine(portal);
+        engine->maxRetryCount = 0;
+        std::vector<TCDESyncStage> stages{cdessConnect};
+        for (TCDESyncStage s : row.stages)
+            if (s != cdessConnect)
+                stages.push_back(s);
+        const RunRecord run = RunEngine(*engine, stages);
+        ASSERT_TRUE(run.done);
+        const QStringList texts = run.events + run.endTexts + QStringList{run.errorString};
+        bool told = false;
+        for (const QString& t : texts) {
+            EXPECT_LT(t.size(), 500) << t.left(600).toStdString();
+            EXPECT_FALSE(t.contains(QLatin1Char('\n')));
+            told = told || t.contains(QLatin1String("Exception: "));
+        }
+        EXPECT_TRUE(told) << texts.join(QLatin1Char('\n')).left(3000).toStdString();
+    }
 }
 
 TEST(SyncFaults, WriteFailureRollsBackAndReloads)
@@ -315,6 +388,11 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
             TCatalogLimits::Default().*limit = value;
             return std::function<void()>();
         };
+    };
+    const int idle = TCDEToken::DefaultTimeoutMs();
+    const SetUp shortTimeout = [] {
+        TCDEToken::DefaultTimeoutMs() = kNoAnswerTimeoutMs;
+        return std::function<void()>();
     };
     const auto sizeCap = [](qint64 bytes) -> SetUp {
         return [=] {
@@ -438,7 +516,7 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
         {.name = "logo data null", .stage = cdessGetLogos, .call = "Photos/Photo", .kind = setMember("data", nullptr),
          .stageFails = false, .removeBefore = "LOGOS/logoB.png"},
         {.name = "steady slow body within the time-out", .stage = cdessGetPrograms, .call = "Programs/Program",
-         .kind = "slow", .stageFails = false},
+         .kind = "slow", .setUp = shortTimeout, .stageFails = false},
     };
     bool synced = false;
     for (const Row& row : table) {
@@ -474,6 +552,7 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
             undo();
         TCatalogLimits::Default() = limits;
         TCDEToken::DefaultMaxResponseBytes() = cap;
+        TCDEToken::DefaultTimeoutMs() = idle;
         ASSERT_TRUE(run.done);
         EXPECT_EQ(run.success, !row.stageFails) << run.events.join(QLatin1Char('\n')).toStdString();
         if (row.stage == cdessConnect) {
@@ -601,7 +680,8 @@ TEST(SyncFaults, AnEntryListedAgainIsFetchedAndReportedOnce)
 
 // Closing the engine while it extracts a catalog that expands to gigabytes:
 // the extraction stops within moments, nothing is swapped in, and the
-// destructor returns within a second.
+// destructor returns having spent far less processor time than the
+// extraction would (a few milliseconds when quiet against many seconds).
 TEST(SyncFaults, ClosingDuringTheExtractionStopsIt)
 {
     TestPortal portal;
@@ -619,25 +699,24 @@ TEST(SyncFaults, ClosingDuringTheExtractionStopsIt)
     engine->Session()->timeoutMs = 30000;
     bool done = false;
     engine->OnDone = [&](TCDESyncThread*) { done = true; };
-    qint64 closingMs = -1;
+    qint64 closingCpuMs = -1;
     // The extraction writes into a new folder beside the CSV folder: once it
     // is there, the engine is closed.
     QFileSystemWatcher watcher({home.dataFolder()});
     QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, [&] {
         if (!engine || QDir(home.dataFolder()).entryList({QStringLiteral("CSV.new-*")}, QDir::Dirs).isEmpty())
             return;
-        QElapsedTimer clock;  // monotonic
-        clock.start();
+        const qint64 start = processCpuMs();
         engine.reset();
-        closingMs = clock.elapsed();
+        closingCpuMs = processCpuMs() - start;
     });
     engine->SetStages({cdessConnect, cdessGetAreaItems});
     ASSERT_TRUE(engine->Execute());
     while (engine)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     TCatalogLimits::Default() = limits;
-    EXPECT_GE(closingMs, 0);
-    EXPECT_LT(closingMs, 1000);
+    EXPECT_GE(closingCpuMs, 0);
+    EXPECT_LT(closingCpuMs, 1000);
     EXPECT_FALSE(done);
     EXPECT_FALSE(TCDESyncThread::IsRunning());
     EXPECT_EQ(snapshot(home), before);

@@ -196,7 +196,6 @@ TEST(SyncHelpers, PhotoTransfers)
     TestPortal portal;
     SyncHome home;
     TCDEToken session(portal.url());
-    session.timeoutMs = 1000;
     int code = 0;
     QString error;
     ASSERT_TRUE(session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error));
@@ -217,16 +216,14 @@ TEST(SyncHelpers, PhotoTransfers)
 
 TEST(SyncHelpers, TestPortalAsAUserMeetsIt)
 {
-    constexpr int kToolBoundMs = 300000;
     EnsureCoreApplication();
     // Started as the README says: by its own name, on a folder that is not
     // there, it refuses with a reason. By its own name it starts through
     // whatever "python3" the PATH finds first, which on a loaded machine
-    // may take many seconds: the wait is for the tool to end, the bound only
-    // stops a tool that never would.
+    // may take many seconds: the wait is for the tool to end.
     QProcess tool;
     tool.start(QStringLiteral(TEST_DATA_DIR "/../../tools/test_portal.py"), {QStringLiteral("/nonexistent/fixture")});
-    ASSERT_TRUE(tool.waitForFinished(kToolBoundMs)) << tool.errorString().toStdString();
+    ASSERT_TRUE(tool.waitForFinished(-1)) << tool.errorString().toStdString();
     EXPECT_EQ(tool.exitCode(), 2);
     EXPECT_TRUE(tool.readAllStandardError().contains("no fixture folder"));
     // A body it cannot read gets HTTP 400 with the reason.

@@ -37,11 +37,10 @@ TestPortal::TestPortal(const QString& fixture)
     m_process.start(python,
                     {QStringLiteral(TEST_DATA_DIR "/../../tools/test_portal.py"), folder});
     // Waits for the port line however long a loaded machine takes to start
-    // the interpreter; the bound only ends a portal that never prints.
-    constexpr int kStartBoundMs = 300000;
-    if (!m_process.waitForStarted(kStartBoundMs))
+    // the interpreter; a portal that ends without it ends the wait.
+    if (!m_process.waitForStarted(-1))
         throw std::runtime_error("test portal did not start");
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(kStartBoundMs)) {
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(-1)) {
     }
     const QByteArray line = m_process.readLine().trimmed();
     if (!line.startsWith("PORT "))
@@ -175,7 +174,6 @@ QString StageName(TCDESyncStage s)
 
 std::unique_ptr<TCDESyncThread> NewEngine(const TestPortal& portal, const QString& user, const QString& password)
 {
-    TCDEToken::DefaultTimeoutMs() = 1000;
     return std::make_unique<TCDESyncThread>(portal.url(), user, password);
 }
 

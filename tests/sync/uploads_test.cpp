@@ -78,9 +78,9 @@ const QString kAcme = QStringLiteral("{AAAAAAAA-0000-0000-0000-000000000001}");
 TEST(Uploads, FilesLeaveTheDeviceWhenTheStageSucceeds)
 {
     struct Case {
-        const char* name;
+        std::string name;
         TCDESyncStage stage;
-        const char* faults;
+        std::string faults;
         bool stageSucceeds;
         QStringList staying;
         QStringList messages;
@@ -97,7 +97,7 @@ TEST(Uploads, FilesLeaveTheDeviceWhenTheStageSucceeds)
                                         {"call": "Files/PutFailedFile", "count": 1, "kind": "status:400"}])";
     // A locked file's answer names no file: it gets no activity (nor does a
     // file the failed-file resource took).
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"all accepted", cdessPostFiles, "[]", true, {}, {}, 0, 3},
         {"first locked", cdessPostFiles, lockedOnce, true, {}, {QStringLiteral("Acme: File is locked")}, 0, 2},
         {"first taken by the failed-file resource", cdessPostFiles, failsTwice, true, {}, {}, 1, 2},
@@ -111,6 +111,14 @@ TEST(Uploads, FilesLeaveTheDeviceWhenTheStageSucceeds)
         {"current file's failed-file post fails too", cdessPostCurrentFile, allFail, false, {acme, globex, initech},
          {}, 1, 0},
     };
+    // Nor does one whose "ID" is no text (each after "first locked", so
+    // Acme's file is the first again).
+    for (const char* id : {"null", "123", R"({"a": 1})", R"(["x"])"})
+        cases.insert(cases.begin() + 2,
+                     {std::string("first locked, its id ") + id, cdessPostFiles,
+                      std::string(R"([{"call": "Files/PostOrPutFile", "count": 1, "kind": "status:409", "body": {"ID": )")
+                          + id + "}}]",
+                      true, {}, {QStringLiteral("Acme: File is locked")}, 0, 2});
     TestPortal portal;
     SyncHome home;
     for (const Case& c : cases) {
@@ -127,7 +135,7 @@ TEST(Uploads, FilesLeaveTheDeviceWhenTheStageSucceeds)
         GlobalLocalDatabase->ObjectManager()->flush();
         GlobalApplication->currentFile = nullptr;
         portal.reset();
-        portal.setFaults(c.faults);
+        portal.setFaults(QByteArray::fromStdString(c.faults));
         auto engine = NewEngine(portal);
         engine->maxRetryCount = 0;
         std::vector<TCDESyncStage> stages{cdessConnect, c.stage, cdessPostUploadActivities};
@@ -182,7 +190,7 @@ TEST(Uploads, PhotosGoUpOnceEachFromThePhotosFolder)
     };
     const QStringList both{QStringLiteral("photo1.jpg"), QStringLiteral("photo2.jpg")};
     const char* const refused = R"([{"call": "Photos/Photo", "count": -1, "kind": "status:500"}])";
-    const Case cases[] = {
+    std::vector<Case> cases = {
         // Globex's file is done: its photo3.jpg was never downloaded.
         {"all stored files", cdessPostPhotos, nullptr, "[]", true, both, QString()},
         {"a photo the server has already", cdessPostPhotos, nullptr,
