@@ -238,7 +238,7 @@ void Length(void*, M& m) { m.ReturnOutputArg(Variant(int32_t(VariantLength(m.Get
 
 void VarToStr(void*, M& m) { returnText(m, m.GetInputArgAsString(0)); }
 
-void Chr(void*, M& m) { returnText(m, QString(QChar(uint16_t(m.GetInputArgAsInteger(0))))); }
+void Chr(void*, M& m) { m.ReturnOutputArg(Variant::fromCharacter(uint16_t(m.GetInputArgAsInteger(0)))); }
 
 void Ord(void*, M& m)
 {

@@ -71,10 +71,10 @@ TEST(BasicListing, Loops)
     EXPECT_EQ(h.listed({"DIM i", "FOR i = 10 TO 1 STEP -1", "NEXT"}),
               (QStringList{"GlobalPrepare i=1", "Prepare i=2 s=___MAIN___", "PushInteger v=10",
                            "StoreVarInteger i=1 v=1 s=#ForStop1", "StoreGlobalVar s=i", "PushGlobalVar s=i",
-                           "PushVar i=1 s=#ForStop1", "OperGE", "JumpIfFalse i=13", "PushInteger v=-1",
+                           "PushVar i=1 s=#ForStop1", "OperGE b=1", "JumpIfFalse i=13", "PushInteger v=-1",
                            "PushGlobalVar s=i", "OperAdd b=1", "Jump i=4", "PushVar s=Main", "Ret"}));
     EXPECT_EQ(h.listed({"DIM i", "FOR i = 1 TO 2 STEP 0.5", "NEXT"}).mid(7, 3),
-              (QStringList{"OperLE", "JumpIfFalse i=13", "PushDouble d=0.5"}));
+              (QStringList{"OperLE b=1", "JumpIfFalse i=13", "PushDouble d=0.5"}));
     // DO UNTIL tests before the body, DO ... LOOP UNTIL after it.
     EXPECT_EQ(h.listed({"DIM c", "DO UNTIL c", "LOOP"}),
               (QStringList{"GlobalPrepare i=1", "Prepare i=1 s=___MAIN___", "PushGlobalVar s=c", "JumpIfTrue i=5",

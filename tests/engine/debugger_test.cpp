@@ -74,6 +74,7 @@ struct DebugHost : PascalHost {
         // A stop costs more than a record: a loop that never ends halts
         // sooner here.
         capRecords(100'000);
+        scripter.DefineMethod(QStringLiteral("Fail"), 1, tkNone, nullptr, MachineMethod<&DebugHost::fail>(this));
         scripter.SetUserInterface(&ui);
         scripter.OnBreakpointStop = [this](TObject*) { ++breakpointStops; };
         scripter.OnDebugHook = [this](TObject*) {
@@ -91,6 +92,7 @@ struct DebugHost : PascalHost {
     }
     TatVirtualMachine* machine() { return script()->VirtualMachine(); }
     void resume() { scripter.SetPaused(false); }
+    void fail(TatVirtualMachine& m) { m.RaiseFromHost(EatRuntimeError(m.GetInputArgAsString(0))); }
     QString runCompiled()
     {
         output.clear();
@@ -1031,6 +1033,55 @@ void expectStops(const ForLoopCase& c)
 }
 
 } // namespace
+
+// An error raised in a routine's protected part passes its finally part
+// and reaches the caller's except part: breaks there stop as the error
+// passes, and line steps from the raise go to the finally part, then to
+// the except part.
+const char* const kRaiseThroughFinally =
+    "var t: Integer;\n"                  // 1
+    "procedure Check(k: Integer);\n"     // 2
+    "begin\n"                            // 3
+    "  try\n"                            // 4
+    "    if k = 2 then Fail('bad');\n"   // 5
+    "    t := t + 1;\n"                  // 6
+    "  finally\n"                        // 7
+    "    t := t + 10;\n"                 // 8
+    "  end;\n"                           // 9
+    "end;\n"                             // 10
+    "procedure Calculate;\n"             // 11
+    "var i: Integer;\n"                  // 12
+    "begin\n"                            // 13
+    "  for i := 1 to 3 do\n"             // 14
+    "  try\n"                            // 15
+    "    Check(i);\n"                    // 16
+    "  except\n"                         // 17
+    "    t := t + 100;\n"                // 18
+    "  end;\n"                           // 19
+    "  WriteLn(t);\n"                    // 20
+    "end;\n"                             // 21
+    "begin\n"                            // 22
+    "  t := 0;\n"                        // 23
+    "  Calculate;\n"                     // 24
+    "end.";                               // 25
+
+const ForLoopCase kRaiseCases[] = {
+    {"a break in the except part stops once, after the finally part ran", slPascal, kRaiseThroughFinally, 18, 0,
+     "", {"18:21"}, "132\n", true},
+    {"a break in the finally part stops on each turn", slPascal, kRaiseThroughFinally, 8, 0, "",
+     {"8:1", "8:11", "8:122"}, "132\n", true},
+    {"line steps from the raise go to the finally part, then to the except part", slPascal,
+     kRaiseThroughFinally, 5, 0, "oooooooooooooo",
+     {"5:0", "6:0", "8:1", "10:11", "18:11", "14:11", "15:11", "16:11", "5:11", "8:11", "10:21", "18:21", "14:121",
+      "15:121", "16:121", "5:121"},
+     "132\n", true},
+};
+
+TEST(Debugger, ErrorsPassingFinallyPartsAndRoutinesStopWhereTheyRun)
+{
+    for (const ForLoopCase& c : kRaiseCases)
+        expectStops(c);
+}
 
 // A break on a branch of a case stops before the branch runs, only when it
 // runs; line steps show the case line, the branch that runs and the line

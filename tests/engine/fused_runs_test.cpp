@@ -1094,7 +1094,7 @@ TEST(FusedRuns, IntegerForLoopBodiesGiveThePlainRecordsValuesAndTypes)
                         continue;
                     if (QLatin1String(op) == QLatin1String("operslash"))
                         continue;
-                    // s := s op y; u := s xor 3 over 40 turns.
+                    // s := s op y; u := (not s) xor 3 over 40 turns.
                     const QString text = QStringLiteral(R"(
 .globals
 jump main
@@ -1118,6 +1118,7 @@ pushvar 2
 %3
 storevar 2
 pushvar 2
+opernot
 pushint 3
 operxor
 storevar 4
@@ -1219,7 +1220,7 @@ TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
          true, ""},
         {"var b: Boolean; c, i: Integer;\nbegin\n b := False; c := 0;\n for i := 1 to 10 do\n begin\n"
          "  b := (i mod 3 = 0) or b;\n  if b then c := c + 1;\n  if not b then c := c + 10;\n end;\n WriteLn(c);\nend.",
-         false, "28\n|@0,0"},
+         true, "28\n|@0,0"},
         {"var x: Double; c, i: Integer;\nbegin\n x := 0.5; c := 0;\n for i := 1 to 10 do\n begin\n"
          "  x := x + i mod 3;\n  c := c + 1;\n end;\n WriteLn(x); WriteLn(c);\nend.",
          true, "10.5\n10\n|@0,0"},
@@ -1244,6 +1245,12 @@ TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
         {"var s, m, i: Integer;\nbegin\n s := -9223372036854775807 - 1; m := 0;\n for i := 1 to 2 do\n"
          " begin\n  m := m + s mod -1;\n  m := m + s div -1;\n end;\n WriteLn(m);\nend.",
          true, ""},
+        // ... also in a later turn, after turns the registers ran
+        {"var s, d, m, i: Integer;\nbegin\n s := -9223372036854775807 - 1; d := 3; m := 0;\n for i := 1 to 3 do\n"
+         " begin\n  m := s div d;\n  d := d - 2;\n end;\n WriteLn(m);\nend.",
+         true, "|RUNTIME ERROR\r\nInteger overflow when evaluating instruction OperDiv ($0,$0,$0,$0,'').\r\n"
+               "Stack content is: [3,-9223372036854775808,-1,-9223372036854775808].\r\nSource position: 6,14\r\n"
+               "Position: 6, 14@6,14"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(sameOutcome(c.program, c.output, true));
@@ -1289,6 +1296,18 @@ TEST(FusedRuns, ForLoopsToTheEndsOfInt64EndAfterTheirLastTurn)
         {"var c, i: Integer;\nbegin\n c := 0;\n for i := 9223372036854775807 - 3 to 9223372036854775807 step 2 do"
          " c := c + 1;\n WriteLn(c); WriteLn(i);\nend.",
          "2\n9223372036854775806\n|"},
+        // steps near the ends: only the turns whose values lie between the bounds
+        {"var c, i: Integer;\nbegin\n c := 0;\n for i := 1 to 2 step 9223372036854775807 do c := c + 1;\n"
+         " WriteLn(c); WriteLn(i);\nend.",
+         "1\n1\n|"},
+        {"var c, i: Integer;\nbegin\n c := 0;\n for i := 9223372036854775807 to 0 step -9223372036854775807 do"
+         " c := c + 1;\n WriteLn(c); WriteLn(i);\nend.",
+         "2\n-9223372036854775807\n|"},
+        // bounds given as texts step and compare as the numbers they hold
+        {"var c, i: Integer;\nbegin\n c := 0;\n for i := '9223372036854775805' to '9223372036854775806' do"
+         " c := c + 1;\n WriteLn(c); WriteLn(i);\nend.",
+         "2\n9223372036854775807\n|"},
+        {"var c, i: Integer;\nbegin\n c := 0;\n for i := '9' to '10' do c := c + i;\n WriteLn(c);\nend.", "19\n|"},
         // a loop inside a routine, run again after it ended at the stop
         {"function F: Integer;\nvar c, i: Integer;\nbegin\n c := 0;\n for i := 9223372036854775806 to 9223372036854775807 do\n"
          "  c := c + i mod 3;\n Result := c;\nend;\nbegin\n WriteLn(F + F);\nend.",

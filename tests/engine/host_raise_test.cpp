@@ -1,8 +1,8 @@
-// Errors that host routines raise through RaiseFromHost: inside a script
-// try-except the machine takes them without a native exception; everywhere
-// the script sees the same thing as with every record run on its own and
-// the error thrown (an exec hook set): the same output, error text and
-// recorded position.
+// Errors that host routines raise through RaiseFromHost: the machine passes
+// them through finally parts and routines to the try-except that takes
+// them without a native exception; everywhere the script sees the same
+// thing as with every record run on its own and the error thrown (an exec
+// hook set): the same output, error text and recorded position.
 #include "pascal_fixture.h"
 
 namespace {
@@ -70,6 +70,44 @@ TEST(HostRaise, ScriptsSeeTheSameWithAndWithoutANativeException)
         // raised in a routine outside a try block, called from one
         "procedure Q;\nbegin\n  try\n    WriteLn('q');\n  finally\n    Fail('from Q');\n  end;\nend;\n"
         "begin\n  try\n    Q;\n  except\n    WriteLn(Msg);\n  end;\n  Q;\nend.",
+        // through a finally part in a routine, in a loop: the finally part
+        // runs before the except part, every turn
+        "var t: Integer;\nprocedure P(k: Integer);\nbegin\n  try\n    if k mod 2 = 0 then Fail('even ' + k);\n"
+        "    t := t + 1;\n  finally\n    t := t + 10;\n  end;\nend;\nvar i: Integer;\nbegin\n  t := 0;\n"
+        "  for i := 1 to 5 do\n    try\n      P(i);\n    except\n      t := t + 100;\n      WriteLn(Msg);\n"
+        "    end;\n  WriteLn(t);\nend.",
+        // through routines called from a routine (their frames in one loop),
+        // the finally parts on the way run innermost first
+        "procedure C(x: Integer);\nbegin\n  if x > 2 then Fail('deep ' + x);\n  WriteLn(x);\nend;\n"
+        "procedure B(x: Integer);\nbegin\n  C(x);\n  C(x + 1);\nend;\n"
+        "procedure A(x: Integer);\nbegin\n  try\n    B(x);\n  finally\n    WriteLn('A done');\n  end;\nend;\n"
+        "begin\n  try\n    A(1);\n    A(2);\n  except\n    WriteLn(Msg);\n  end;\n  WriteLn('end');\nend.",
+        // ... and with nothing to take it: the run-time error at its record
+        "procedure C(x: Integer);\nbegin\n  if x > 2 then Fail('deep ' + x);\nend;\n"
+        "procedure B(x: Integer);\nbegin\n  C(x);\n  C(x + 1);\nend;\n"
+        "begin\n  try\n    B(1);\n  finally\n    WriteLn('finally');\n  end;\n  B(2);\nend.",
+        // an inner handler takes it and raises again; the outer one sees the second
+        "procedure P;\nbegin\n  try\n    Fail('first');\n  except\n    Fail('again: ' + Msg);\n  end;\nend;\n"
+        "begin\n  try\n    try\n      P;\n    finally\n      WriteLn('finally');\n    end;\n  except\n"
+        "    WriteLn(Msg);\n  end;\nend.",
+        // an error of a finally part goes on in place of the one passing through it
+        "procedure P;\nbegin\n  try\n    Fail('first');\n  finally\n    Fail('second');\n  end;\nend;\n"
+        "begin\n  try\n    P;\n  except\n    WriteLn(Msg);\n  end;\nend.",
+        // a recursion with a try block at each level, raised at the bottom
+        "function R(n: Integer): Integer;\nbegin\n  try\n    if n = 0 then Fail('bottom');\n    Result := R(n - 1) + 1;\n"
+        "  finally\n    WriteLn(n);\n  end;\nend;\nbegin\n  try\n    WriteLn(R(4));\n  except\n    WriteLn(Msg);\n  end;\n"
+        "  try\n    WriteLn(R(4));\n  except\n    WriteLn(Msg);\n  end;\nend.",
+        // a native exception of a host routine takes the same ways
+        "procedure P(k: Integer);\nbegin\n  try\n    if k = 2 then Thrown('native') else Fail('raised');\n  finally\n"
+        "    WriteLn('finally ' + k);\n  end;\nend;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do\n    try\n"
+        "      P(i);\n    except\n      WriteLn(Msg);\n    end;\n  P(2);\nend.",
+        // an exit from the protected part after a caught error; a break out of
+        // a loop inside the protected part, then a raise
+        "function F(k: Integer): Integer;\nvar i: Integer;\nbegin\n  Result := 0;\n  try\n    try\n"
+        "      if k = 1 then Fail('one');\n    except\n      Result := 10;\n      exit;\n    end;\n"
+        "    for i := 1 to 10 do\n      if i = k then break;\n    Result := i;\n    if k = 3 then Fail('three');\n"
+        "  finally\n    WriteLn('left ' + k);\n  end;\nend;\nbegin\n  WriteLn(F(1));\n  WriteLn(F(2));\n"
+        "  try\n    WriteLn(F(3));\n  except\n    WriteLn(Msg);\n  end;\nend.",
     };
     for (const char* program : programs) {
         SCOPED_TRACE(program);

@@ -109,16 +109,16 @@ TEST(PascalListing, Loops)
     // Record indexes: 0 jump to main, 1 prepare, the body from 2.
     EXPECT_EQ(bodyOfP(h, kLocals, QStringLiteral("for x := 1 to a do y := x;")),
               (QStringList{"PushInteger v=1", "CopyVar i2=8 i3=1 s=a#ForStop1", "StoreVar i=3 s=x",
-                           "PushVar i=3 s=x", "PushVar i=8 s=#ForStop1", "OperLE", "JumpIfFalse i=14",
+                           "PushVar i=3 s=x", "PushVar i=8 s=#ForStop1", "OperLE b=1", "JumpIfFalse i=14",
                            "CopyVar i=3 i2=4 i3=1 s=xy", "PushInteger v=1", "PushVar i=3 s=x", "OperAdd b=1",
                            "Jump i=4"}));
     EXPECT_EQ(bodyOfP(h, kLocals, QStringLiteral("for x := 3 downto 1 do continue;")),
               (QStringList{"PushInteger v=3", "StoreVarInteger i=8 v=1 s=#ForStop1", "StoreVar i=3 s=x",
-                           "PushVar i=3 s=x", "PushVar i=8 s=#ForStop1", "OperGE", "JumpIfFalse i=14",
+                           "PushVar i=3 s=x", "PushVar i=8 s=#ForStop1", "OperGE b=1", "JumpIfFalse i=14",
                            "Jump i=10", "PushInteger v=-1", "PushVar i=3 s=x", "OperAdd b=1", "Jump i=4"}));
     // A fractional step is a double.
     QStringList body = bodyOfP(h, kLocals, QStringLiteral("for x := 0 to 1 step 0.25 do break;"));
-    EXPECT_EQ(body.mid(5, 4), (QStringList{"OperLE", "JumpIfFalse i=14", "Jump i=14", "PushDouble d=0.25"}));
+    EXPECT_EQ(body.mid(5, 4), (QStringList{"OperLE b=1", "JumpIfFalse i=14", "Jump i=14", "PushDouble d=0.25"}));
 
     EXPECT_EQ(bodyOfP(h, kLocals, QStringLiteral("while x < 3 do x := x + 1;")),
               (QStringList{"PushVar i=3 s=x", "PushInteger v=3", "OperLess", "JumpIfFalse i=11", "PushVar i=3 s=x",

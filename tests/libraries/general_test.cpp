@@ -55,6 +55,7 @@ TEST(GeneralRoutines, ResultsAsFreePascalGivesThem)
         {"IntToHex(255, 4)", "UnicodeString:00FF"},
         {"IntToHex(-1, 2)", "UnicodeString:FFFFFFFF"},
         {"StrToInt(' $1F')", "Integer:31"},
+        {"-StrToInt('-2147483648')", "2147483648"},
         {"StrToIntDef('12x', -1)", "Integer:-1"},
         {"FloatToStr(0.1)", "UnicodeString:0.1"},
         {"FloatToStr(1e20)", "UnicodeString:1E20"},
@@ -238,6 +239,59 @@ TEST(GeneralRoutines, VarArgumentsAreWrittenBack)
                     "  WriteLn(VarToStr(a) + ':' + VarToStr(b) + ':' + VarToStr(c) + '.' + VarToStr(d));\n"
                     "end."),
               "aef\nabcdef\nabcd\naxybc\nabcxy\nxyabc\n-2147483648\n2147483647\n2024-2-29\n13:4:5.6\n");
+}
+
+// Characters read from a text are values of their own: changing one read
+// (or made by Chr) leaves the text and later reads alone; units above 255
+// and indexes outside the text too.
+TEST(GeneralRoutines, CharactersOfATextAreValuesOfTheirOwn)
+{
+    ScriptRunner s;
+    EXPECT_EQ(s.run("var s, c, d: string; i: Integer;\nbegin\n"
+                    "  s := 'ab' + Chr(233) + Chr(8364) + 'a';\n"
+                    "  for i := 0 to 6 do begin c := s[i]; d := c; d := d + '!'; WriteLn(IntToStr(Length(c)) + c + d); end;\n"
+                    "  c := s[1]; c[1] := 'z'; d := Chr(97); d[1] := 'y';\n"
+                    "  WriteLn(c + d + s[1] + s[5] + Chr(97) + s); WriteLn(Ord(s[4]));\n"
+                    "  WriteLn((s[1] = 'a') and (s[2] > s[1]) and (s[3] < s[4]) and (s[1] = s[5]));\nend."),
+              QStringLiteral("0!\n1aa!\n1bb!\n1\u00e9\u00e9!\n1\u20ac\u20ac!\n1aa!\n0!\nzyaaaab\u00e9\u20aca\n8364\n-1\n"));
+}
+
+// New arrays hold their type's empty value in every element; a larger one
+// filled from a smaller one keeps the copied elements, and each holder of
+// an array keeps its own values.
+TEST(GeneralRoutines, NewArraysHoldEmptyElementsOfTheirType)
+{
+    ScriptRunner s;
+    EXPECT_EQ(s.run("var a, b, c, t: Variant; i: Integer;\nbegin\n"
+                    "  a := VarArrayCreate([0, 2], 12); b := VarArrayCreate([1, 2], 3); c := VarArrayCreate([0, 1], 258);\n"
+                    "  WriteLn(VarIsEmpty(a[2])); WriteLn(b[2] + 1); WriteLn('[' + c[1] + ']');\n"
+                    "  for i := 0 to 2 do a[i] := 'e' + IntToStr(i);\n"
+                    "  t := a; b := VarArrayCreate([0, 5], 12);\n"
+                    "  for i := 0 to 2 do b[i] := a[i];\n"
+                    "  a := b; a[0] := 'x';\n"
+                    "  WriteLn(t[0] + b[0] + a[0] + a[2]); WriteLn(VarIsEmpty(a[5]));\nend."),
+              "True\n1\n[]\ne0e0xe2\nTrue\n");
+}
+
+// and, or, xor and not over Booleans, Integers and the two mixed give
+// what they give on numbers (True is -1; not is False for any number but
+// 0), at once and in a loop of integer work.
+TEST(GeneralRoutines, LogicalOperatorsOverBooleansAndIntegers)
+{
+    ScriptRunner s;
+    EXPECT_EQ(s.run("var p, q: Boolean; x: Integer; t: Variant;\nbegin\n"
+                    "  p := True; q := False; x := 6;\n"
+                    "  WriteLn(VarToStr(p and p) + ' ' + VarToStr(p and q) + ' ' + VarToStr(p or q) + ' ' + VarToStr(q xor q)"
+                    " + ' ' + VarToStr(x and 13) + ' ' + VarToStr(x or 3) + ' ' + VarToStr(x xor 4) + ' ' + VarToStr(p xor 0)"
+                    " + ' ' + VarToStr(x and p) + ' ' + VarToStr(p xor x));\n"
+                    "  t := not x; WriteLn(t); t := not (x - 6); WriteLn(t); t := not p; WriteLn(t);\nend."),
+              "-1 0 True 0 4 7 2 -1 6 -7\nFalse\nTrue\nFalse\n");
+    EXPECT_EQ(s.run("var p: Boolean; x, c, i: Integer;\nbegin\n  c := 0;\n  for i := 1 to 20 do\n  begin\n"
+                    "    x := i mod 4;\n    if not (x = 2) and (i mod 3 > 0) then c := c + 1;\n"
+                    "    if (x and 1) xor (i and 2) <> 0 then c := c + 10;\n    p := not (x > 1);\n"
+                    "    if p or (i > 18) then c := c + 100;\n    x := not x;\n    if x then c := c + 1000;\n  end;\n"
+                    "  WriteLn(c);\nend."),
+              "6261\n");
 }
 
 TEST(GeneralRoutines, LastExceptionPropertiesAfterACaughtError)

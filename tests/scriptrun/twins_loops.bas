@@ -50,3 +50,38 @@ WriteLn("once " & i)
 s = 100
 CountUp(s)
 WriteLn("var argument " & s)
+s = 0
+FOR i = 1 TO 2 STEP 9223372036854775807
+  s = s + 1
+NEXT
+WriteLn("largest step " & s & " " & i)
+s = 0
+FOR i = 9223372036854775807 TO 0 STEP -9223372036854775807
+  s = s + 1
+NEXT
+WriteLn("down from the largest " & s & " " & i)
+s = 0
+FOR i = 9000000000000000000 TO 1 STEP -8999999999999999999
+  s = s + 1
+NEXT
+WriteLn("large steps down " & s & " " & i)
+s = 0
+FOR i = "9223372036854775806" TO "9223372036854775807"
+  s = s + 1
+NEXT
+WriteLn("texts to the largest " & s)
+s = 0
+FOR i = "9223372036854775805" TO "9223372036854775806"
+  s = s + 1
+NEXT
+WriteLn("texts near the largest " & s)
+s = 0
+FOR i = "2147483646" TO "2147483647"
+  s = s + 1
+NEXT
+WriteLn("texts " & s & " " & i)
+s = 0
+FOR i = "9" TO "10"
+  s = s + 1
+NEXT
+WriteLn("texts of two lengths " & s)

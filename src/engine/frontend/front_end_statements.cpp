@@ -70,10 +70,17 @@ void TatFrontEndScript::forBefore(TNoTerminalNode*)
     FCurrentLoop = lsFor;
 }
 
+// An integer step is kept exact (a Double holds only 53 bits of it).
 void TatFrontEndScript::stepAfter(TNoTerminalNode* node)
 {
+    const QString text = node->InputToken().trimmed();
     bool ok = false;
-    const double step = node->InputToken().trimmed().toDouble(&ok);
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok) {
+        PushCompileStack(stContext, Variant::fromInt64(whole));
+        return;
+    }
+    const double step = text.toDouble(&ok);
     PushCompileStack(stContext, Variant(ok ? step : 0.0));
 }
 
@@ -90,11 +97,14 @@ void TatFrontEndScript::forAfter(TNoTerminalNode* node)
         code->SetDebugInfo(control);
         return code;
     };
-    const double step = PopCompileStackAsFloat(stContext);
-    if (step != std::trunc(step)) {
-        atControl(gen(inPushDouble))->vDouble = step;
+    const Variant step = PopCompileStack(stContext);
+    const double real = step.toDouble();
+    if (step.vt() == varInt64) {
+        atControl(gen(inPushInteger))->valueInt64 = step.rawInt64();
+    } else if (real != std::trunc(real) || !(std::fabs(real) < 0x1p63)) {
+        atControl(gen(inPushDouble))->vDouble = real;
     } else {
-        atControl(gen(inPushInteger))->valueInt64 = int64_t(std::llround(step));
+        atControl(gen(inPushInteger))->valueInt64 = int64_t(real);
     }
     const bool global = PopCompileStackAsBoolean(stContext);
     const int index = PopCompileStackAsInteger(stContext);
@@ -291,7 +301,7 @@ void TatFrontEndScript::forControlHead()
 // The test against the stop: a negative step counts down.
 void TatFrontEndScript::forControlTail(bool negative)
 {
-    gen(negative ? inOperGE : inOperLE);
+    gen(negative ? inOperGE : inOperLE)->vByte = kForTest;
     genJump(inJumpIfFalse, TLabelKey{TLabelKind::EndFor, FCurrentFor});
 }
 

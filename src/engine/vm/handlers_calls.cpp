@@ -66,7 +66,7 @@ TatClass* H::classEntryOf(M&, const Variant& v) { return dynamic_cast<TatClass*>
 // ---------------------------------------------------------------------------
 // Inner runs of try blocks
 
-H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high, bool catches)
+H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
 {
     if (nestingDepth(m) >= m.FMaxNestingDepth)
         m.tooDeep();
@@ -75,8 +75,7 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high, bool catches
     struct Scope {
         M& m;
         R* savedStop;
-        bool savedCatches;
-        Scope(M& machine, R* stop) : m(machine), savedStop(machine.FStopInstruction), savedCatches(machine.FCatchesRaise)
+        Scope(M& machine, R* stop) : m(machine), savedStop(machine.FStopInstruction)
         {
             ++m.FNestingDepth;
             m.FStopInstruction = stop;
@@ -85,7 +84,6 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high, bool catches
         {
             --m.FNestingDepth;
             m.FStopInstruction = savedStop;
-            m.FCatchesRaise = savedCatches;
         }
     } scope(m, stop);
 
@@ -94,15 +92,9 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high, bool catches
         m.FCurrentInstruction = cur;
         if (cur == stop)
             return InnerEnd::Stop;
-        m.FCatchesRaise = catches;
         cur = cur->Compute(m, *cur);
-        m.FCatchesRaise = false;
-        if (cur == &raisedRecord) [[unlikely]] {
-            if (catches)
-                return InnerEnd::Raised;   // the error waits in FPendingError
-            m.FCurrentInstruction = cur;
-            cur = cur->Compute(m, *cur);   // throws it
-        }
+        if (cur == &raisedRecord) [[unlikely]]
+            return InnerEnd::Raised;   // the error waits in FPendingError
         if (m.FDebugFlags) [[unlikely]] {
             m.FNextInstruction = cur;
             m.afterRecordDebug();
@@ -127,33 +119,46 @@ R* H::hTryFinally(M& m, R& r)
     const int oldTop = m.FStackTop, oldTempTop = m.FTempStackTop;
     InnerEnd how = InnerEnd::Stop;
     R* leftTo = nullptr;
-    std::exception_ptr error;
-    R* failing = nullptr;
+    // An error of the protected part, held while the finally part runs;
+    // one that is no error of the script goes on natively.
+    std::unique_ptr<Exception> error;
+    std::exception_ptr foreign;
     try {
         how = innerRun(m, r.Next, finallyStart, r.vIndex + 1, r.vInteger);
-        if (how == InnerEnd::Left)
+        if (how == InnerEnd::Raised)
+            error = m.takePending();
+        else if (how == InnerEnd::Left)
             leftTo = m.FCurrentInstruction;
-        m.clearLastError();
     } catch (const Exception& e) {
-        m.recordLastError(e);
-        error = std::current_exception();
-        failing = m.FCurrentInstruction;
+        error.reset(e.clone());
+    } catch (const std::bad_alloc&) {
+        error = std::make_unique<EOutOfMemory>(QStringLiteral("Out of memory"));
     } catch (...) {
-        error = std::current_exception();
-        failing = m.FCurrentInstruction;
+        foreign = std::current_exception();
     }
-    if (error) {
+    R* failing = m.FCurrentInstruction;
+    if (error)
+        m.recordLastError(*error);
+    else if (!foreign)
+        m.clearLastError();
+    if (error || foreign) {
         m.FStackTop = oldTop;
         m.FTempStackTop = oldTempTop;
     }
     // The finally part runs once, whichever way the protected part ended.
     m.FNextInstruction = m.FCurrentInstruction = finallyStart;
     const InnerEnd fin = innerRun(m, finallyStart, end, r.vInteger, r.vInteger2);
+    if (fin == InnerEnd::Raised)
+        return raised(m);   // an error of the finally part goes on in place of the first
     if (error) {
         // The error goes on from the record that raised it, not from the
         // last record of the finally part.
+        m.pend(std::move(error), failing);
+        return raised(m);
+    }
+    if (foreign) {
         m.FCurrentInstruction = failing;
-        std::rethrow_exception(error);
+        std::rethrow_exception(foreign);
     }
     if (fin == InnerEnd::Left)
         m.FNextInstruction = m.FCurrentInstruction;
@@ -175,10 +180,10 @@ R* H::hTryExcept(M& m, R& r)
     InnerEnd how = InnerEnd::Stop;
     bool failed = false;
     try {
-        how = innerRun(m, r.Next, exceptStart, r.vIndex + 1, r.vInteger, true);
+        how = innerRun(m, r.Next, exceptStart, r.vIndex + 1, r.vInteger);
         if (how == InnerEnd::Raised) {
-            // An error raised by a host routine without a native exception.
-            const std::unique_ptr<Exception> e = std::move(m.FPendingError);
+            // An error passed on without a native exception.
+            const std::unique_ptr<Exception> e = m.takePending();
             --m.FInTryExcept;
             m.recordLastError(*e);
             failed = true;
@@ -205,6 +210,8 @@ R* H::hTryExcept(M& m, R& r)
     m.FTempStackTop = oldTempTop;
     m.FNextInstruction = m.FCurrentInstruction = exceptStart;
     const InnerEnd handled = innerRun(m, exceptStart, end, r.vInteger, r.vInteger2);
+    if (handled == InnerEnd::Raised)
+        return raised(m);
     m.FNextInstruction = handled == InnerEnd::Nil ? nullptr : handled == InnerEnd::Left ? m.FCurrentInstruction : end;
     return m.FNextInstruction;
 }
@@ -228,7 +235,9 @@ R* H::hTryExcept(M& m, R& r)
     m.SetNextInstruction(r.Next);   // the callee's loop gives it back (nil after a halt)
     H::currentInstruction(m) = callee;
     H::setOutputBase(m, m.StackTop() + callee->vInteger);
-    m.RunInstructions(r.vByte);
+    H::runCallee(m, r.vByte);
+    if (H::errorWaits(m)) [[unlikely]]
+        return H::raised(m);
     H::popN(m, r.vByte);
     return m.NextInstruction();
 }
@@ -355,7 +364,7 @@ R* H::hCallProc(M& m, R& r)
             errorAt(m, r, ObjectRequiredText(b->kind == mrCall, r.String()));
         }
     }
-    m.FHostCatches = m.FCatchesRaise && !m.FDebugFlags ? &r : nullptr;
+    m.FHostCatches = m.FDebugFlags ? nullptr : &r;
     callMember(m, r);
     return afterHostCall(m);
 }
@@ -364,7 +373,7 @@ R* H::hCallProcLate(M& m, R& r)
 {
     m.FNextInstruction = r.Next;   // a host routine may halt
     setUpHostCall(m, r);
-    m.FHostCatches = m.FCatchesRaise && !m.FDebugFlags ? &r : nullptr;
+    m.FHostCatches = m.FDebugFlags ? nullptr : &r;
     r.vProc(m);
     return afterHostCall(m);
 }
@@ -386,7 +395,7 @@ R* H::hCallClassProc(M& m, R& r)
     m.FCurrentInputArgBase = m.FStackTop;
     const int outputBase = m.FOutputBase;
     const uint64_t createdFrom = rtti::live::nextSerial();
-    m.FHostCatches = m.FCatchesRaise && !m.FDebugFlags ? &r : nullptr;
+    m.FHostCatches = m.FDebugFlags ? nullptr : &r;
     callMember(m, r);
     if (R* raised = afterHostCall(m); raised == &raisedRecord) [[unlikely]]
         return raised;
@@ -488,14 +497,19 @@ TSimplifiedCode H::raisedRecord = [] {
 
 R* H::hRaised(M& m, R&)
 {
-    // Reached by a loop that does not take the waiting error: thrown from
+    // The record loop ends here and unwinds the waiting error (see
+    // M::runInstructions); a loop that does not take it throws it from
     // the record that raised it.
-    std::unique_ptr<Exception> e = std::move(m.FPendingError);
-    m.FCurrentInstruction = m.FPendingRecord;
-    if (!e)
-        m.RuntimeError(QStringLiteral("Undefined instruction"));
-    e->raise();
-    __builtin_unreachable();
+    if (m.FFlatCalls && !m.FDebugFlags)
+        return nullptr;
+    m.throwPending();
+}
+
+R* H::raised(M& m)
+{
+    if (m.FDebugFlags) [[unlikely]]
+        m.throwPending();   // every record the debugger sees is a record of the script
+    return &raisedRecord;
 }
 
 R* H::hInvalid(M& m, R& r)

@@ -71,6 +71,7 @@ inline const F& fusedOf(const R& r) { return *static_cast<const F*>(r.Binding())
 }
 
 [[gnu::always_inline]] inline bool isNumber(uint16_t vt) { return vt == varInteger || vt == varInt64 || vt == varDouble; }
+[[gnu::always_inline]] inline bool isText(uint16_t vt) { return vt == varUString || vt == varString || vt == varOleStr; }
 
 [[gnu::always_inline]] inline int64_t intOf(const Variant& v, uint16_t vt)
 {
@@ -173,6 +174,7 @@ constexpr uint32_t kStoreLocal = 1u << 21;    // the store is into a local (else
 constexpr uint32_t kIndexConst = 1u << 22;        // an element run's first index is the head's constant
 constexpr uint32_t kRightIndexConst = 1u << 23;   // its second index is the constant in vSave2
 constexpr uint32_t kTwoIndexes = 1u << 24;        // it has two indexes
+constexpr uint32_t kLoopTest = 1u << 25;          // a for loop's test: texts compare as numbers (plain records)
 
 constexpr bool leftOnStack(int s) { return s >= kStackSlot; }
 constexpr bool rightOnStack(int s) { return s == kStackStack; }
@@ -251,16 +253,31 @@ template<bool Checked = true>
 }
 
 // Two strings compared by their UTF-16 units, as the plain handler orders
-// them.
-template<TInstruction Op>
-[[gnu::noinline]] bool compareStrings(const QString& a, const QString& b)
+// them: short ones unit by unit here.
+[[gnu::noinline]] int compareLongStrings(const QString& a, const QString& b)
 {
-    if constexpr (Op == inOperEqual)
-        return a == b;
-    else if constexpr (Op == inOperNE)
-        return a != b;
-    else
-        return compareValues<Op>(QString::compare(a, b, Qt::CaseSensitive), 0);
+    return QString::compare(a, b, Qt::CaseSensitive);
+}
+
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool compareStrings(const QString& a, const QString& b)
+{
+    const qsizetype na = a.size(), nb = b.size();
+    if constexpr (Op == inOperEqual || Op == inOperNE) {
+        // (the units are reached only for equal lengths)
+        const bool equal = na == nb && std::memcmp(a.constData(), b.constData(), size_t(na) * sizeof(QChar)) == 0;
+        return (Op == inOperEqual) == equal;
+    } else {
+        const QChar* x = a.constData();
+        const QChar* y = b.constData();
+        const qsizetype n = std::min(na, nb);
+        if (n > 8)
+            return compareValues<Op>(compareLongStrings(a, b), 0);
+        for (qsizetype i = 0; i < n; ++i)
+            if (x[i] != y[i])
+                return compareValues<Op>(int(x[i].unicode()), int(y[i].unicode()));
+        return compareValues<Op>(na, nb);
+    }
 }
 
 // An integer operator's result on two numbers as its plain handler gives
@@ -309,12 +326,11 @@ template<TInstruction Op>
         return integerResult<Op>(x, y, vt, bits);
     } else if constexpr (isCompareOp(Op)) {
         bool truth;
-        auto isString = [](uint16_t t) { return t == varUString || t == varString || t == varOleStr; };
         if (intValue(ta, xa, x) && intValue(tb, xb, y))
             truth = compareValues<Op>(x, y);
         else if ((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))
             truth = compareValues<Op>(dx, dy);
-        else if (isString(ta) && isString(tb))
+        else if (isText(ta) && isText(tb))
             truth = compareStrings<Op>(Variant::rawStringOf(xa), Variant::rawStringOf(xb));
         else
             return false;
@@ -387,7 +403,7 @@ template<int TailKind>
 [[gnu::noinline]] void releaseSlots(Variant* values, int n)
 {
     for (int i = 0; i < n; ++i)
-        values[i].clear();
+        fastvalue::release(values[i]);
 }
 } // namespace
 
@@ -403,33 +419,43 @@ template<int TailKind>
 template<TInstruction Op, int TailKind, int Shape>
 R* H::hRun(M& m, R& r)
 {
-    if constexpr (stringConst(Shape) && TailKind == kBranch && (Op == inOperEqual || Op == inOperNE)) {
-        // A string tested against a string constant for equality: their
-        // lengths, then their units.
+    if constexpr (stringConst(Shape) && isCompareOp(Op)) {
+        // A string compared with a string constant: by their UTF-16 units.
         constexpr int onStack = onStackOf(Shape);
         const int top = m.FStackTop;
         if (m.FDebugFlags || top < onStack || top - onStack + 2 > m.FStackUsed) [[unlikely]]
             return hRunMixed<Op, TailKind, Shape>(m, r);
         Variant* const stack = m.FProcStack;
-        const Variant* a = stack + top - 1;
+        Variant* a = stack + top - 1;
+        const uint32_t flags = uint32_t(r.vInteger1);
         if constexpr (onStack == 0) {
-            const uint32_t flags = uint32_t(r.vInteger1);
             const int index = int(int16_t(uint16_t(flags))) + (flags & kLeftLocal ? m.FStackBase : 0);
             if (unsigned(index) >= unsigned(M::StackSize)) [[unlikely]]
                 return hRunMixed<Op, TailKind, Shape>(m, r);
             a = stack + index;
         }
-        if (!a->isString()) [[unlikely]]   // a reference too
+        const int rest = top - onStack;
+        Variant* dst = TailKind == kBranch ? nullptr : tailDestination<TailKind>(m, r, rest);
+        // (A for loop's test compares texts as numbers.)
+        constexpr bool equality = Op == inOperEqual || Op == inOperNE;
+        if (!a->isString() || (!equality && (flags & kLoopTest))
+            || (TailKind != kBranch && (!dst || (dst->managed() && !(onStack > 0 && dst == a))))) [[unlikely]]
             return hRunMixed<Op, TailKind, Shape>(m, r);
-        const QString& x = a->rawString();
-        const QString& y = fusedOf(r).rightConst.rawString();
-        const bool equal = x.size() == y.size() && std::memcmp(x.constData(), y.constData(), size_t(x.size()) * 2) == 0;
-        if constexpr (onStack > 0) {
-            stack[top - 1].clear();
-            m.FStackTop = top - 1;
+        // (A reference is no string: the general path follows it.)
+        const bool truth = compareStrings<Op>(a->rawString(), fusedOf(r).rightConst.rawString());
+        if constexpr (onStack > 0)
+            a->clear();   // the operand's slot is popped
+        if constexpr (TailKind == kBranch) {
+            if constexpr (onStack > 0)
+                m.FStackTop = rest;
+            // A comparison's branch jumps when it is false.
+            return truth ? goOn(m, r) : static_cast<R*>(r.vPointer);
+        } else {
+            dst->setPlain(varBoolean, truth ? 1 : 0);
+            if constexpr (TailKind == kPush || onStack > 0)
+                m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
+            return goOn(m, r);
         }
-        // A comparison's branch jumps when it is false.
-        return (Op == inOperEqual) == equal ? goOn(m, r) : static_cast<R*>(r.vPointer);
     } else if constexpr (((isArith(Op) && Op != inOperSlash) || isCompareOp(Op) || isIntegerOp(Op)) && !stringConst(Shape)) {
         constexpr int onStack = onStackOf(Shape);
         const int top = m.FStackTop;
@@ -563,6 +589,9 @@ template<TInstruction Op, int TailKind, int Shape>
     } else if (!slotValue(stack, int(r.vSmallInt) + (flags & kRightLocal ? base : 0), tb, xb)) [[unlikely]] {
         return runHead(m, r);
     }
+    if constexpr (isCompareOp(Op))
+        if ((flags & kLoopTest) && (isText(ta) || isText(tb))) [[unlikely]]
+            return runHead(m, r);
     uint16_t vt;
     uint64_t bits;
     if (!operate<Op>(ta, xa, tb, xb, vt, bits)) [[unlikely]]
@@ -661,9 +690,13 @@ R* H::hElement(M& m, R& r)
         return runHead(m, r);
     const Variant* element = p.two ? arrayElement(*p.array, false, p.t0, p.b0, p.t1, p.b1)
                                    : arrayElement(*p.array, false, p.t0, p.b0);
-    if (!element) [[unlikely]]
-        return runHead(m, r);
     Variant& dst = m.FProcStack[top];
+    if (!element) [[unlikely]] {
+        if (p.two || !textCharacter(*p.array, p.t0, p.b0, dst))
+            return runHead(m, r);
+        m.FStackTop = top + 1;
+        return goOn(m, r);
+    }
     if (element->managed() || dst.managed()) [[unlikely]]
         return pushManaged(m, r, dst, *element);
     fastvalue::copyBits(dst, *element);
@@ -773,6 +806,7 @@ struct TLoopProgram : TLoopHandlers {
         cDivConst, cModConst,         // by a constant of 32 bits other than 0 and -1
         cAnd, cOr, cXor, cShl, cShr,
         cEqual, cNE, cLess, cLE, cGreater, cGE,
+        cNot,                         // d := not a (a Boolean: the number of a is 0)
         cMove,                        // d := a
         cJumpIfFalse, cJumpIfTrue,    // on the truth of a
         cTestIfFalse, cTestIfTrue,    // on a Boolean a, which stays
@@ -963,7 +997,7 @@ R* H::hForLoop(M& m, R& r)
         // branch predictor then sees where each one tends to go).
         static const void* const at[] = {
             &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
-            &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
+            &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
             &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown};
         static_assert(std::size(at) == TLoopProgram::cStepDown + 1);
 #define LOOP_NEXT goto *at[o->code]
@@ -1038,6 +1072,10 @@ R* H::hForLoop(M& m, R& r)
         LOOP_COMPARE(greater, inOperGreater)
         LOOP_COMPARE(ge, inOperGE)
 #undef LOOP_COMPARE
+    not_:
+        v[o->d] = loopNumber(v[o->a], t[o->a]) == 0;
+        t[o->d] = rtBoolean;
+        LOOP_ON;
     move:
         v[o->d] = v[o->a];
         t[o->d] = t[o->a];
@@ -1339,6 +1377,8 @@ void placeInHead(R& head, const F& f, const Variant& leftConst, const R* jumpTar
         flags |= kJumpWhen;
     if (f.tail == F::tStore && f.tailLocal)
         flags |= kStoreLocal;
+    if (f.loopTest)
+        flags |= kLoopTest;
     head.vInteger1 = int32_t(flags);
     head.vSmallInt = int16_t(slot(f.right));
     if (f.right.source == F::sConst && f.onStack == 0)   // the second push's constant
@@ -1475,7 +1515,7 @@ namespace {
 // The register program of a for loop from its step (head: an Integer step
 // constant, see hForLoop) and its body, the records from the body's first
 // one up to the step; nullptr where the body holds anything but pushes of
-// variables and Integer constants, the integer and comparison operators,
+// variables and Integer constants, the integer and comparison operators, not,
 // stores of values, copies of locals and Integer constants into variables
 // other than the counter and the stop value, case tests, and jumps forward
 // inside the body or out of it, with the plain records' stack empty between
@@ -1669,13 +1709,16 @@ std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
                 {inOperAdd, P::cAdd}, {inOperSub, P::cSub}, {inOperMul, P::cMul}, {inOperDiv, P::cDiv},
                 {inOperMod, P::cMod}, {inOperAnd, P::cAnd}, {inOperOr, P::cOr}, {inOperXor, P::cXor},
                 {inOperShl, P::cShl}, {inOperShr, P::cShr}, {inOperEqual, P::cEqual}, {inOperNE, P::cNE},
-                {inOperLess, P::cLess}, {inOperLE, P::cLE}, {inOperGreater, P::cGreater}, {inOperGE, P::cGE}};
+                {inOperLess, P::cLess}, {inOperLE, P::cLE}, {inOperGreater, P::cGreater}, {inOperGE, P::cGE},
+                {inOperNot, P::cNot}};
             const auto c = std::find_if(std::begin(codes), std::end(codes), [&](const auto& e) { return e.first == rec.OpCode; });
-            if (c == std::end(codes) || stack.size() < 2)
+            const size_t operands = rec.OpCode == inOperNot ? 1 : 2;
+            if (c == std::end(codes) || stack.size() < operands)
                 return nullptr;
             op.code = c->second;
             op.b = stack.back();
-            stack.pop_back();
+            if (operands == 2)
+                stack.pop_back();
             op.a = stack.back();
             stack.pop_back();
             if ((op.code == P::cDiv || op.code == P::cMod) && op.b >= kConst && op.b < kTemp) {
@@ -1863,6 +1906,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             continue;
         }
         f.op = caseTest ? inOperEqual : table[k]->OpCode;
+        f.loopTest = !caseTest && isCompareOp(f.op) && table[k]->vByte == kForTest;
         size_t last = k;
         R* continueAt = nullptr;
         R* jumpTarget = nullptr;

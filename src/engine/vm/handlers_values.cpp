@@ -9,6 +9,7 @@
 #include "engine/host/registry.h"
 #include "engine/values.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numbers.h"
 
 #include <cmath>
 
@@ -91,8 +92,50 @@ inline bool fromCompare(int c)
     }
 }
 
+// The number a for loop's value stands for: a number as it is, a text
+// holding an integer that Int64 exactly, another number text its Double;
+// false for anything else.
+bool loopValue(const Variant& v, Variant& number)
+{
+    const Variant& d = v.deref();
+    if (d.vt() == varInteger || d.vt() == varInt64 || d.vt() == varDouble) {
+        number = d;
+        return true;
+    }
+    if (!d.isString())
+        return false;
+    int64_t i;
+    double f;
+    if (rtl::TryStrToInt64(d.rawString(), i))
+        number = Variant::fromInt64(i);
+    else if (rtl::TryStrToFloat(d.rawString(), f))
+        number = Variant(f);
+    else
+        return false;
+    return true;
+}
+
+// A for loop's test with a text operand: the numbers the values hold
+// compared (integers exactly); false when a value holds none.
+[[gnu::noinline]] bool compareLoopValues(const Variant& a, const Variant& b, int& c)
+{
+    Variant x, y;
+    if (!(a.deref().isString() || b.deref().isString()) || !loopValue(a, x) || !loopValue(b, y))
+        return false;
+    int64_t ix, iy;
+    bool both32;
+    double dx, dy;
+    if (intPair(x, y, ix, iy, both32))
+        c = sign(ix, iy);
+    else if (floatPair(x, y, dx, dy))
+        c = sign(dx, dy);
+    else
+        return false;
+    return true;
+}
+
 template<Cmp C>
-inline void compareOp(M& m)
+inline void compareOp(M& m, const R& r)
 {
     H::need(m, 2);
     Variant& a = H::second(m);
@@ -105,6 +148,8 @@ inline void compareOp(M& m)
         c = sign(x, y);
     else if (floatPair(a, b, dx, dy))
         c = sign(dx, dy);
+    else if (r.vByte == kForTest && compareLoopValues(a, b, c))
+        ;
     else if (a.isString() && b.isString()) {
         // Two strings: by their UTF-16 units, as the general comparison
         // orders them; (in)equality needs no order.
@@ -393,12 +438,12 @@ R* H::hLoadStackValue(M& m, R& r)
 // ---------------------------------------------------------------------------
 // Operators
 
-R* H::hOperEqual(M& m, R& r) { compareOp<Cmp::EQ>(m); return r.Next; }
-R* H::hOperNE(M& m, R& r) { compareOp<Cmp::NE>(m); return r.Next; }
-R* H::hOperGreater(M& m, R& r) { compareOp<Cmp::GT>(m); return r.Next; }
-R* H::hOperLess(M& m, R& r) { compareOp<Cmp::LT>(m); return r.Next; }
-R* H::hOperGE(M& m, R& r) { compareOp<Cmp::GE>(m); return r.Next; }
-R* H::hOperLE(M& m, R& r) { compareOp<Cmp::LE>(m); return r.Next; }
+R* H::hOperEqual(M& m, R& r) { compareOp<Cmp::EQ>(m, r); return r.Next; }
+R* H::hOperNE(M& m, R& r) { compareOp<Cmp::NE>(m, r); return r.Next; }
+R* H::hOperGreater(M& m, R& r) { compareOp<Cmp::GT>(m, r); return r.Next; }
+R* H::hOperLess(M& m, R& r) { compareOp<Cmp::LT>(m, r); return r.Next; }
+R* H::hOperGE(M& m, R& r) { compareOp<Cmp::GE>(m, r); return r.Next; }
+R* H::hOperLE(M& m, R& r) { compareOp<Cmp::LE>(m, r); return r.Next; }
 
 // Joined strings beyond the size limit are "Out of memory" before they are made.
 static void checkJoinedLength(const M& m, const Variant& a, const Variant& b)
@@ -413,6 +458,12 @@ static void checkJoinedLength(const M& m, const Variant& a, const Variant& b)
 // value and the loop ends (the jump back to its test is passed over).
 static R* stepsPastInt64(M& m, R& r)
 {
+    // A text counter steps as its number.
+    if (Variant& counter = H::top(m); counter.isString()) {
+        Variant number;
+        if (loopValue(counter, number))
+            counter = number;
+    }
     int64_t x, y, sum;
     bool both32;
     R* jump = r.Next;
@@ -438,6 +489,9 @@ R* H::hOperAdd(M& m, R& r)
         arithOp<Arith::Add>(m);
         return r.Next;
     }
+    if (r.vByte == kForStepAdd)
+        if (R* end = stepsPastInt64(m, r))
+            return end;
     checkJoinedLength(m, a, b);
     // s := s + x with s holding its string alone: append in place. The
     // result (value and string type) is the plain path's.
@@ -509,23 +563,37 @@ R* H::hOperConcat(M& m, R& r)
     return r.Next;
 }
 
-R* H::hOperOr(M& m, R& r)
+// and, or, xor: the low 32 bits of the operands' numbers; Booleans and
+// Integers (the values of comparisons and of these operators) at once,
+// other values out of line (so the common path needs no stack frame).
+template<class Op>
+[[gnu::noinline]] void bitwiseOpOfNumbers(M& m, Op op)
 {
-    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) | uint32_t(y))); });
+    integerOp(m, [op](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(op(uint32_t(x), uint32_t(y)))); });
+}
+
+template<class Op>
+inline R* bitwiseOp(M& m, R& r, Op op)
+{
+    const int top = H::stackTopOf(m);
+    if (top >= 2) [[likely]] {
+        Variant& a = H::second(m);
+        const Variant& b = H::top(m);
+        const uint16_t ta = a.vt(), tb = b.vt();
+        if ((ta == varBoolean || ta == varInteger) && (tb == varBoolean || tb == varInteger)) [[likely]] {
+            auto bits = [](const Variant& v, uint16_t t) { return t == varBoolean ? (v.rawBool() ? ~0u : 0u) : uint32_t(v.rawInt32()); };
+            a.setPlain(varInteger, op(bits(a, ta), bits(b, tb)));
+            H::setStackTop(m, top - 1);
+            return r.Next;
+        }
+    }
+    bitwiseOpOfNumbers(m, op);
     return r.Next;
 }
 
-R* H::hOperXor(M& m, R& r)
-{
-    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) ^ uint32_t(y))); });
-    return r.Next;
-}
-
-R* H::hOperAnd(M& m, R& r)
-{
-    integerOp(m, [](Variant& a, int64_t x, int64_t y) { fastvalue::setInt32(a, int32_t(uint32_t(x) & uint32_t(y))); });
-    return r.Next;
-}
+R* H::hOperOr(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { return x | y; }); }
+R* H::hOperXor(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { return x ^ y; }); }
+R* H::hOperAnd(M& m, R& r) { return bitwiseOp(m, r, [](uint32_t x, uint32_t y) { return x & y; }); }
 
 R* H::hOperShl(M& m, R& r)
 {
@@ -636,6 +704,10 @@ R* H::hOperNot(M& m, R& r)
         fastvalue::setBool(a, !a.rawBool());   // True is -1, so not True is False
         return r.Next;
     }
+    if (a.vt() == varInteger) {
+        a.setPlain(varBoolean, a.rawInt32() == 0);
+        return r.Next;
+    }
     fastvalue::setBool(a, numberOf(a.deref()) == 0);
     return r.Next;
 }
@@ -648,6 +720,8 @@ inline bool truth(const Variant& v)
 {
     if (v.vt() == varBoolean)
         return v.rawBool();
+    if (v.vt() == varInteger)   // and, or, xor
+        return v.rawInt32() != 0;
     return VariantIsTrue(v);
 }
 
@@ -998,7 +1072,7 @@ void H::indexedLoad(M& m, const R& r, const Variant& v, int k, int n, int indexB
             m.RuntimeError(stringError());
         const int32_t i = indexAt(m, indexBase, k);
         const QString& s = v.rawString();
-        result = (i >= 1 && i <= s.size()) ? Variant(QString(s.at(i - 1))) : Variant(QString());
+        result = (i >= 1 && i <= s.size()) ? Variant::fromCharacter(s.at(i - 1).unicode()) : Variant(QString());
         return;
     }
     TObject* object = nullptr;
@@ -1094,6 +1168,18 @@ void H::runDefaultAccessor(M& m, const TatProperty& p, const TMachineProc& acces
     restore();
 }
 
+bool textCharacter(const Variant& text, uint16_t t0, uint64_t b0, Variant& dst)
+{
+    if (!text.isString())
+        return false;
+    const QString& s = text.rawString();
+    size_t i;
+    if (!indexIn(t0, b0, VarBound{1, int32_t(s.size())}, i))
+        return false;
+    dst = Variant::fromCharacter(s.at(qsizetype(i)).unicode());
+    return true;
+}
+
 Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
 {
     if (!array.isArray())
@@ -1136,15 +1222,17 @@ Variant* elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWritin
     return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), second.vt(), second.rawUInt64());
 }
 
-// A push of an element read at once; false when the general access is
-// needed.
-bool pushElement(M& m, Variant& array, int n)
+// A push of an element (or of a text's character) read at once; false
+// when the general access is needed.
+[[gnu::always_inline]] inline bool pushElement(M& m, Variant& array, int n)
 {
     const int indexBase = H::stackTopOf(m) - n;
     const Variant* element = elementAtTop(m, array, n, indexBase, false);
-    if (!element)
+    Variant& dst = H::slotUnchecked(m, indexBase);   // the first index's slot
+    if (element)
+        fastvalue::copy(dst, *element);
+    else if (n != 1 || indexBase < 0 || !textCharacter(array, dst.vt(), dst.rawUInt64(), dst))
         return false;
-    fastvalue::copy(H::slotUnchecked(m, indexBase), *element);   // the first index's slot
     H::setStackTop(m, indexBase + 1);
     return true;
 }

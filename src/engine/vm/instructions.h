@@ -140,4 +140,10 @@ static_assert(sizeof(TSimplifiedCode) == 128, "a record takes two cache lines, t
 // vByte of the add that steps a for loop's counter: a step past either end
 // of Int64 leaves the loop (the record after the jump back is its end), so
 // a loop to the largest or smallest Int64 ends after its last turn.
+// A text counter (a loop from a text bound) steps as the number it holds,
+// an integer exactly.
 constexpr uint8_t kForStepAdd = 1;
+// vByte of the comparison that tests a for loop's counter against its stop
+// value: texts compare as the numbers they hold (integers exactly), so a
+// loop runs exactly the turns whose values lie between its bounds.
+constexpr uint8_t kForTest = 1;

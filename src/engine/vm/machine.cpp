@@ -57,7 +57,6 @@ void TatVirtualMachine::Clear()
     FCurrentObject = nullptr;
     FCurrentClass = nullptr;
     FCurrentOleObject.clear();
-    FCatchesRaise = false;
     FHostCatches = nullptr;
     FPendingError.reset();
     FPendingRecord = nullptr;
@@ -87,9 +86,29 @@ void TatVirtualMachine::RaiseFromHost(const Exception& error)
 {
     if (!FHostCatches || FHostCatches != FCurrentInstruction || FDebugFlags || FPendingError)
         error.raise();
-    FPendingError.reset(error.clone());
-    FPendingRecord = FCurrentInstruction;
+    pend(std::unique_ptr<Exception>(error.clone()), FCurrentInstruction);
     FHostCatches = nullptr;
+}
+
+void TatVirtualMachine::pend(std::unique_ptr<Exception> error, pSimplifiedCode at)
+{
+    FPendingError = std::move(error);
+    FPendingRecord = at;
+}
+
+std::unique_ptr<Exception> TatVirtualMachine::takePending()
+{
+    FCurrentInstruction = FPendingRecord;
+    return std::move(FPendingError);
+}
+
+void TatVirtualMachine::throwPending()
+{
+    const std::unique_ptr<Exception> e = takePending();
+    if (!e)
+        RuntimeError(QStringLiteral("Undefined instruction"));
+    e->raise();
+    __builtin_unreachable();
 }
 
 void TatVirtualMachine::stackOverflow() { throw EStackOverflow(QStringLiteral("Script stack overflow")); }
@@ -191,7 +210,8 @@ void TatVirtualMachine::runLoop()
         }
         // The routine ended: back in the caller when it called from this
         // loop; the call record's own step follows, as after a nested loop.
-        if (FFrameCount <= FFrameBase)
+        // (An error waiting ends the loop: RunInstructions unwinds it.)
+        if (FFrameCount <= FFrameBase || FPendingError)
             break;
         cur = returnFromFrame();
         if (FDebugFlags) [[unlikely]] {
@@ -274,23 +294,15 @@ void TatVirtualMachine::DoPause()
         setFlag(dfPaused, false);
 }
 
-std::exception_ptr TatVirtualMachine::routeLevel(std::exception_ptr error)
+int TatVirtualMachine::RunInstructions(int argc)
 {
-    try {
-        try {
-            std::rethrow_exception(error);
-        } catch (const Exception& e) {
-            RouteScriptException(e);
-        } catch (const std::bad_alloc&) {
-            RouteScriptException(EOutOfMemory(QStringLiteral("Out of memory")));
-        }
-    } catch (...) {
-        return std::current_exception();
-    }
-    return error;
+    const int added = runInstructions(argc);
+    if (FPendingError) [[unlikely]]
+        throwPending();
+    return added;
 }
 
-int TatVirtualMachine::RunInstructions(int argc)
+int TatVirtualMachine::runInstructions(int argc)
 {
     if (NestingDepth() >= FMaxNestingDepth)
         tooDeep();
@@ -305,10 +317,8 @@ int TatVirtualMachine::RunInstructions(int argc)
     const pSimplifiedCode savedNext = FNextInstruction;
     const int frameBase = FFrameCount;
     const int savedFrameBase = FFrameBase;
-    const bool savedCatches = FCatchesRaise;
 
     FInputBase = oldTop - argc;
-    FCatchesRaise = false;   // the routine's records run in this loop
     FInputOffset = 0;
     ++FDebugStackLevel;
     ++FNestingDepth;
@@ -329,61 +339,75 @@ int TatVirtualMachine::RunInstructions(int argc)
         FPrepareInstruction = savedPrepare;
         FStackTop = oldTop;
         FFrameBase = savedFrameBase;
-        FCatchesRaise = savedCatches;
         return added;
     };
-    std::exception_ptr error;
     try {
         TFlatCallsScope flat(*this, true);
         FFrameBase = frameBase;
         runLoop();
+    } catch (const Exception& e) {
+        pend(std::unique_ptr<Exception>(e.clone()), FCurrentInstruction);
+    } catch (const std::bad_alloc&) {
+        // an allocation that failed is the script's "Out of memory"
+        pend(std::make_unique<EOutOfMemory>(QStringLiteral("Out of memory")), FCurrentInstruction);
     } catch (...) {
-        error = std::current_exception();
+        // No error of the script: the routines end and it goes on as it is.
+        while (FFrameCount > frameBase)
+            restoreFrame(FFrames[size_t(--FFrameCount)]);
+        restore();
+        throw;
     }
-    if (error) {
+    if (FPendingError) [[unlikely]] {
         // The routines called from this loop end one by one, innermost
         // first, each passing the error on as its own loop would.
         while (FFrameCount > frameBase) {
             restoreFrame(FFrames[size_t(--FFrameCount)]);
-            error = routeLevel(error);
+            routePending();
         }
         restore();
-        std::rethrow_exception(routeLevel(error));
+        routePending();
+        return 0;
     }
     return restore();
 }
 
-void TatVirtualMachine::RouteScriptException(const Exception& e)
+void TatVirtualMachine::routePending()
 {
     if (FInTryExcept > 0)
-        e.raise();
-    recordLastError(e);
+        return;   // an enclosing script try-except takes it as it is
+    std::unique_ptr<Exception> e = takePending();
+    recordLastError(*e);
+    // The scripter's run-time error and the silent abort go on unchanged;
+    // another error becomes the run-time error the script reports (which
+    // its program throws; a program without a scripter leaves it as it is).
     // A compile error of text compiled during the run (Interpret) stays a
-    // compile error.
-    if (dynamic_cast<const EatScripterRuntime*>(&e) || dynamic_cast<const EAbort*>(&e)
-        || dynamic_cast<const EatCompileError*>(&e))
-        e.raise();
-
-    const TSimplifiedCode* r = FCurrentInstruction;
-    QString text;
-    if (!r) {
-        text = QStringLiteral("Undefined instruction");
-    } else {
-        auto hex = [](int32_t v) { return QString::number(uint32_t(v), 16).toUpper(); };
-        QStringList stack;
-        for (int i = FStackTop - 1; i >= 0 && i >= FStackTop - 4; --i)
-            stack.append(VariantToDisplayText(FProcStack[i]));
-        if (FStackTop > 4)
-            stack.append(QStringLiteral("..."));
-        text = QStringLiteral("%1 when evaluating instruction %2 ($%3,$%4,$%5,$%6,'%7').\r\nStack content is: [%8]")
-                   .arg(e.message(), QLatin1String(InstructionName(r->OpCode)), hex(r->vInteger), hex(r->vByte),
-                        hex(r->vInteger2), hex(r->vInteger3), r->String(), stack.join(u','));
-        text += FProgram ? FProgram->SourcePositionText(r->DebugInfo()) : QString();
+    // compile error too.
+    if (FProgram && !dynamic_cast<const EatScripterRuntime*>(e.get()) && !dynamic_cast<const EAbort*>(e.get())
+        && !dynamic_cast<const EatCompileError*>(e.get())) {
+        try {
+            FProgram->RuntimeError(runtimeErrorText(*e));
+        } catch (const Exception& converted) {
+            e.reset(converted.clone());
+        }
     }
-    if (FProgram)
-        FProgram->RuntimeError(text);
-    e.raise();
-    __builtin_unreachable();
+    pend(std::move(e), FCurrentInstruction);
+}
+
+QString TatVirtualMachine::runtimeErrorText(const Exception& e) const
+{
+    const TSimplifiedCode* r = FCurrentInstruction;
+    if (!r)
+        return QStringLiteral("Undefined instruction");
+    auto hex = [](int32_t v) { return QString::number(uint32_t(v), 16).toUpper(); };
+    QStringList stack;
+    for (int i = FStackTop - 1; i >= 0 && i >= FStackTop - 4; --i)
+        stack.append(VariantToDisplayText(FProcStack[i]));
+    if (FStackTop > 4)
+        stack.append(QStringLiteral("..."));
+    QString text = QStringLiteral("%1 when evaluating instruction %2 ($%3,$%4,$%5,$%6,'%7').\r\nStack content is: [%8]")
+                       .arg(e.message(), QLatin1String(InstructionName(r->OpCode)), hex(r->vInteger), hex(r->vByte),
+                            hex(r->vInteger2), hex(r->vInteger3), r->String(), stack.join(u','));
+    return text + (FProgram ? FProgram->SourcePositionText(r->DebugInfo()) : QString());
 }
 
 // ---------------------------------------------------------------------------

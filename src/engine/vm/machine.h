@@ -170,10 +170,10 @@ public:
     // scripter to report to.
     [[noreturn]] void RuntimeError(const QString& msg);
     // Raises an error of the script from a host routine, which returns
-    // right after it. Called from the protected part of a script try-except
-    // (no debugging active), the machine goes to the except part once the
-    // routine has returned, without a native exception; elsewhere the error
-    // is thrown at once.
+    // right after it. Called by a host call record (no debugging active),
+    // the error waits in the machine once the routine has returned and the
+    // machine unwinds its routines and try blocks to the handler that takes
+    // it, without a native exception; elsewhere the error is thrown at once.
     void RaiseFromHost(const Exception& error);
     // Drops breakpoints and state, all stack slots Null.
     void Clear();
@@ -306,13 +306,11 @@ public:
     // calls made by its records run in the same loop, each with a frame on
     // the machine's call stack, unless debugging is active or the call is
     // made from a nested run of records (try blocks, stepping, snippets),
-    // which run the callee in a loop of its own as before.
+    // which run the callee in a loop of its own as before. An error that
+    // leaves the routine is thrown.
     int RunInstructions(int argc);
     // Runs a routine from its inPrepare record with argc pushed arguments.
     Variant RunFromEntry(pSimplifiedCode entry, int argc);
-    // Turns an error that left a record loop into the run-time error, or
-    // passes it on; never returns.
-    [[noreturn]] void RouteScriptException(const Exception& e);
 
 protected:
     friend struct TatMachineHandlers;
@@ -346,9 +344,21 @@ protected:
     // returns the caller's next record (nil after a halt).
     [[gnu::noinline]] pSimplifiedCode returnFromFrame();
     void restoreFrame(const TCallFrame& f);
-    // One routine level of an error leaving a record loop: routed as the
-    // loop of that level routes it; returns the error to pass on.
-    std::exception_ptr routeLevel(std::exception_ptr error);
+    // RunInstructions with an error that leaves the routine kept waiting
+    // (FPendingError) for the caller's handler.
+    int runInstructions(int argc);
+    // A script error waiting to be taken, raised at the record at.
+    void pend(std::unique_ptr<Exception> error, pSimplifiedCode at);
+    // The waiting error, taken; the current record is the one that raised it.
+    std::unique_ptr<Exception> takePending();
+    // The waiting error thrown from the record that raised it.
+    [[noreturn]] void throwPending();
+    // One routine level of the waiting error leaving a record loop: passed
+    // on as it is while a script try-except runs, otherwise recorded and
+    // turned into the run-time error the script reports (which then waits).
+    void routePending();
+    // The run-time error's text for an error at the current record.
+    QString runtimeErrorText(const Exception& e) const;
     // Whether a script call may run in the running record loop, for a scope.
     struct TFlatCallsScope {
         TatVirtualMachine& m;
@@ -401,11 +411,13 @@ protected:
     // Set while the record loop runs a handler directly: a script call then
     // gets a frame on the call stack instead of a nested loop.
     bool FFlatCalls = false;
-    // Set while the protected part of a script try-except runs a record
-    // directly, and while a host routine called by such a record runs: an
-    // error it raises through RaiseFromHost waits in FPendingError.
-    bool FCatchesRaise = false;
+    // Set while a host call record (no debugging active) runs its host
+    // routine: an error it raises through RaiseFromHost waits in
+    // FPendingError, and the record hands the raised record (see
+    // TatMachineHandlers::raisedRecord) to the loop that runs it.
     const TSimplifiedCode* FHostCatches = nullptr;   // the host call record then
+    // A script error on its way to the handler that takes it: the loops,
+    // try blocks and routine calls pass it on without a native exception.
     std::unique_ptr<Exception> FPendingError;
     pSimplifiedCode FPendingRecord = nullptr;        // the record that raised it
     int FFrameCount = 0;

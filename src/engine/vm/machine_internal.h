@@ -68,6 +68,7 @@ struct TFusedExpr {
     Tail tail = tPush;
     bool tailLocal = false;
     bool jumpWhen = false;      // conditional jump: the truth that jumps (the head's vPointer)
+    bool loopTest = false;      // the comparison of a for loop's test (kForTest)
     // The head runs a statement (a TStatementRun).
     bool statementRun = false;
     // Binding: the run may go on at once with the record it falls into.
@@ -235,9 +236,37 @@ struct TBindingStore {
 // (each array on the way held by its holder alone for writing).
 Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
 
+// The one-character string (Variant::fromCharacter) at a 1-based Integer
+// or Int64 index of a text value, written to dst; false for anything else
+// (the general access then gives the result or the error). dst may be the
+// index's own slot.
+[[gnu::noinline]] bool textCharacter(const Variant& text, uint16_t t0, uint64_t b0, Variant& dst);
+
+// A string's count of holders, taken and given back in line by the hot
+// handlers (arrays, interfaces and a string's last holder go through the
+// variant's own steps).
+class VariantAccess {
+public:
+    static bool isString(const Variant& v)
+    {
+        return v.m_managed && !(v.m_vt & varArray) && v.m_vt != varDispatch && v.m_vt != varUnknown;
+    }
+    static void addHolder(const Variant& string) { ++Variant::refsOf(string.m_u.str); }
+    // False for the last holder (the string is then to be freed).
+    static bool dropHolder(const Variant& string)
+    {
+        int32_t& refs = Variant::refsOf(string.m_u.str);
+        if (refs == 1)
+            return false;
+        --refs;
+        return true;
+    }
+};
+
 // Value writes of the hot handlers. A variant that owns nothing (scalars
-// and references) is overwritten without the release/add-reference steps;
-// anything else goes through the variant's own assignment.
+// and references) is overwritten without the release/add-reference steps,
+// as is a string that has other holders; anything else goes through the
+// variant's own assignment.
 namespace fastvalue {
 // The general assignments, out of line so the handlers' plain paths need
 // no stack frame.
@@ -267,22 +296,33 @@ namespace fastvalue {
 }
 inline void copy(Variant& dst, const Variant& src)
 {
-    if (!src.managed() && !dst.managed())
+    if (!dst.managed() && (!src.managed() || VariantAccess::isString(src))) {
+        if (src.managed())
+            VariantAccess::addHolder(src);
         copyBits(dst, src);
-    else if (&dst != &src)
+    } else if (&dst != &src) {
         copySlow(dst, src);
+    }
 }
 // dst takes src's value; src is left empty (its ownership moved).
 inline void move(Variant& dst, Variant& src)
 {
     if (&dst == &src)
         return;
-    if (!dst.managed()) {
+    if (!dst.managed() || (VariantAccess::isString(dst) && VariantAccess::dropHolder(dst))) {
         copyBits(dst, src);
         new (&src) Variant();
     } else {
         moveSlow(dst, src);
     }
+}
+// v let go of its value (left Empty).
+inline void release(Variant& v)
+{
+    if (v.managed() && !(VariantAccess::isString(v) && VariantAccess::dropHolder(v)))
+        v.clear();
+    else
+        new (&v) Variant();
 }
 inline void setInt32(Variant& v, int32_t x)
 {
@@ -516,14 +556,23 @@ struct TatMachineHandlers {
     // --- Try blocks ------------------------------------------------------------------
     // How an inner run ended: at its stop record, with no record left, by a
     // jump out of the block's records, or by an error waiting in
-    // FPendingError (a protected part that catches only).
+    // FPendingError.
     enum class InnerEnd { Stop, Nil, Left, Raised };
-    static InnerEnd innerRun(M& m, R* start, R* stop, int low, int high, bool catches = false);
-    // The record a handler returns after a host routine raised through
-    // RaiseFromHost: the inner run of a try-except takes the waiting error
-    // from it; any other loop that reaches it runs it, which throws it.
+    static InnerEnd innerRun(M& m, R* start, R* stop, int low, int high);
+    // The record a handler returns when a script error waits in
+    // FPendingError (raised by a host routine through RaiseFromHost, or
+    // passed on by a try block or a routine call): an inner run and the
+    // record loop take the waiting error from it; any other loop that
+    // reaches it runs it, which throws it.
     static R raisedRecord;
     static R* hRaised(M&, R&);
+    // The raised record for a handler to return with the error waiting;
+    // while debugging, the error is thrown instead.
+    static R* raised(M& m);
+    static bool errorWaits(const M& m) { return m.FPendingError != nullptr; }
+    // A script call in a record loop of its own, the error that leaves it
+    // kept waiting.
+    static void runCallee(M& m, int argc) { m.runInstructions(argc); }
     // Called after a host routine: the raised record when it left an error.
     [[gnu::always_inline]] static R* afterHostCall(M& m)
     {

@@ -69,11 +69,15 @@ struct StrPool {
 };
 thread_local StrPool strPool;
 
-// Hands the free cells of an ending thread to the common list.
+// Hands the free cells of an ending thread to the common list, after the
+// thread's shared one-character strings (Variant::fromCharacter) went.
 struct StrPoolOwner {
     bool active = false;
+    Variant characters[256];
     ~StrPoolOwner()
     {
+        for (Variant& c : characters)
+            c.clear();
         StrPool& p = strPool;
         FreeCell* cells = p.free;
         FreeCell* last = cells ? p.last : nullptr;
@@ -151,7 +155,7 @@ void Variant::freeStr(VStr* cell) noexcept
 // ---------------------------------------------------------------------------
 // Life cycle of managed payloads
 
-void Variant::addRefSlow()
+void Variant::addRefSlow() const
 {
     if (m_vt & varArray) {
         ++m_u.arr->refs;   // shared until a holder writes (mutableArray)
@@ -205,6 +209,32 @@ void Variant::destroyArrays(VarArray* first) noexcept
     }
 }
 
+VarElements::VarElements(size_t n) : m_size(n)
+{
+    if (n == 0)
+        return;
+    // (An Empty variant is all zero bytes.)
+    m_data = static_cast<Variant*>(std::calloc(n, sizeof(Variant)));
+    if (!m_data)
+        throw std::bad_alloc();
+}
+
+VarElements::VarElements(const VarElements& other) : m_size(other.m_size)
+{
+    if (m_size == 0)
+        return;
+    m_data = static_cast<Variant*>(std::malloc(m_size * sizeof(Variant)));
+    if (!m_data)
+        throw std::bad_alloc();
+    std::uninitialized_copy(other.begin(), other.end(), m_data);
+}
+
+VarElements::~VarElements()
+{
+    std::destroy(begin(), end());
+    std::free(m_data);
+}
+
 VarArray& Variant::mutableArray()
 {
     Variant& d = deref();
@@ -215,7 +245,7 @@ VarArray& Variant::mutableArray()
         auto own = std::make_unique<VarArray>();
         own->elemType = shared->elemType;
         own->bounds = shared->bounds;
-        own->data = shared->data;   // one level: nested arrays are shared in turn
+        own->data = VarElements(shared->data);   // one level: nested arrays are shared in turn
         --shared->refs;
         d.m_u.arr = own.release();
     }
@@ -230,6 +260,18 @@ QString& Variant::mutableString()
         m_u.str = copy;
     }
     return m_u.str->s;
+}
+
+Variant Variant::fromCharacter(char16_t unit)
+{
+    if (unit >= 256)
+        return Variant(QString(QChar(unit)));
+    StrPoolOwner& owner = strPoolOwner;
+    owner.active = true;
+    Variant& c = owner.characters[unit];
+    if (c.isEmpty())
+        c = Variant(QString(QChar(unit)));
+    return c;
 }
 
 Variant Variant::fromString(const QString& s, uint16_t vt)
@@ -273,13 +315,14 @@ Variant Variant::createArray(const std::vector<int32_t>& lowHigh, uint16_t elemT
         a->bounds.push_back({lowHigh[i], int32_t(count)});
         total *= size_t(count);
     }
-    Variant init;
-    switch (elemType) {
-    case varVariant: break;
-    case varOleStr: case varString: case varUString: init = Variant::fromString(QString(), elemType); break;
-    default: init = Variant::fromInt32(0).asType(elemType); break;
+    a->data = VarElements(total);
+    if (elemType != varVariant) {
+        const Variant init = elemType == varOleStr || elemType == varString || elemType == varUString
+                                 ? Variant::fromString(QString(), elemType)
+                                 : Variant::fromInt32(0).asType(elemType);
+        for (Variant& v : a->data)
+            v = init;
     }
-    a->data.assign(total, init);
     Variant r;
     r.m_vt = varArray | elemType;
     r.m_managed = 1;
@@ -291,7 +334,9 @@ Variant Variant::arrayOf(std::vector<Variant> items)
 {
     auto* a = new VarArray;
     a->bounds.push_back({0, int32_t(items.size())});
-    a->data = std::move(items);
+    a->data = VarElements(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        a->data[i] = std::move(items[i]);
     Variant r;
     r.m_vt = varArray | varVariant;
     r.m_managed = 1;
@@ -701,7 +746,7 @@ void Variant::redim(int32_t newHigh)
     size_t outer = 1;
     for (size_t i = 0; i + 1 < a.bounds.size(); ++i)
         outer *= size_t(a.bounds[i].count);
-    std::vector<Variant> data(outer * size_t(newCount));
+    VarElements data(outer * size_t(newCount));
     for (size_t o = 0; o < outer; ++o)
         for (int64_t j = 0; j < std::min<int64_t>(newCount, last.count); ++j)
             data[o * newCount + j] = std::move(a.data[o * last.count + j]);

@@ -59,20 +59,11 @@ private:
 };
 
 class Variant;
+struct VarArray;
 
 struct VarBound {
     int32_t low = 0;
     int32_t count = 0;
-};
-
-// Storage of a variant array: element type, bounds per dimension and the
-// elements (row-major, last index fastest).
-struct VarArray {
-    uint16_t elemType = varVariant;
-    int32_t refs = 1;                // holders sharing the storage
-    std::vector<VarBound> bounds;
-    std::vector<Variant> data;
-    VarArray* nextDead = nullptr;    // chain of arrays being freed
 };
 
 class Variant {
@@ -95,10 +86,18 @@ public:
     }
     Variant& operator=(const Variant& o)
     {
-        if (this != &o) {
-            Variant tmp(o);
-            swap(tmp);
-        }
+        // o's value and reference taken first: o may be (or lie inside)
+        // what this one releases.
+        const uint16_t vt = o.m_vt;
+        const uint8_t managed = o.m_managed;
+        const Payload u = o.m_u;
+        if (managed)
+            o.addRefSlow();
+        if (m_managed)
+            releaseSlow();
+        m_vt = vt;
+        m_managed = managed;
+        m_u = u;
         return *this;
     }
     Variant& operator=(Variant&& o) noexcept
@@ -146,6 +145,10 @@ public:
     static Variant fromBool(bool v) { return Variant(v); }
     static Variant fromError(int32_t code) { Variant r; r.m_vt = varError; r.m_u.i32 = code; return r; }
     static Variant fromString(const QString& s, uint16_t vt = varUString);
+    // The one-character string of a UTF-16 unit. Those of the units below
+    // 256 are made once per thread and shared (a copy takes a reference),
+    // so reading a text character by character makes no new strings.
+    static Variant fromCharacter(char16_t unit);
     static Variant fromInterface(VInterface* intf, bool dispatch);
     // A by-reference value pointing at target (not owned).
     static Variant byRef(Variant* target) { Variant r; r.m_vt = varByRef | varVariant; r.m_u.ref = target; return r; }
@@ -285,7 +288,7 @@ private:
         refsOf(cell) = 1;
         return cell;
     }
-    void addRefSlow();
+    void addRefSlow() const;
     // The array storage of this value (or the value it refers to), made
     // its own before a write.
     VarArray& mutableArray();
@@ -321,6 +324,54 @@ private:
 };
 
 static_assert(sizeof(Variant) == 16, "script values are 16 bytes");
+
+// The elements of an array in one block. A new block is zero-filled
+// memory, and zero bytes are an Empty variant: an array is made without a
+// pass over its elements, and the pages of a large one are touched first
+// where it is written.
+class VarElements {
+public:
+    VarElements() = default;
+    explicit VarElements(size_t n);   // n Empty elements
+    VarElements(const VarElements& other);
+    VarElements(VarElements&& other) noexcept : m_data(other.m_data), m_size(other.m_size)
+    {
+        other.m_data = nullptr;
+        other.m_size = 0;
+    }
+    VarElements& operator=(VarElements&& other) noexcept
+    {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        return *this;
+    }
+    VarElements& operator=(const VarElements&) = delete;
+    ~VarElements();
+
+    size_t size() const { return m_size; }
+    Variant* data() { return m_data; }
+    const Variant* data() const { return m_data; }
+    Variant& operator[](size_t i) { return m_data[i]; }
+    const Variant& operator[](size_t i) const { return m_data[i]; }
+    Variant* begin() { return m_data; }
+    Variant* end() { return m_data + m_size; }
+    const Variant* begin() const { return m_data; }
+    const Variant* end() const { return m_data + m_size; }
+
+private:
+    Variant* m_data = nullptr;
+    size_t m_size = 0;
+};
+
+// Storage of a variant array: element type, bounds per dimension and the
+// elements (row-major, last index fastest).
+struct VarArray {
+    uint16_t elemType = varVariant;
+    int32_t refs = 1;                // holders sharing the storage
+    std::vector<VarBound> bounds;
+    VarElements data;
+    VarArray* nextDead = nullptr;    // chain of arrays being freed
+};
 
 // Delphi's name of a variant type code ("Integer", "UnicodeString", "Array Variant", ...).
 QString VarTypeAsText(uint16_t vt);
