@@ -399,12 +399,6 @@ template<int TailKind>
         return nullptr;
     return H::slotsOf(m) + index;
 }
-
-[[gnu::noinline]] void releaseSlots(Variant* values, int n)
-{
-    for (int i = 0; i < n; ++i)
-        fastvalue::release(values[i]);
-}
 } // namespace
 
 // A fused run: the operands from their sources, the operator, then the
@@ -599,8 +593,13 @@ template<TInstruction Op, int TailKind, int Shape>
     const int rest = top - onStack;   // the stack without the operands
     if constexpr (onStack > 0) {
         // Operands that own something (strings compared) go with their slots.
-        if (stack[rest].managed() || (onStack == 2 && stack[rest + 1].managed())) [[unlikely]]
-            releaseSlots(stack + rest, onStack);
+        if (stack[rest].managed() || (onStack == 2 && stack[rest + 1].managed())) [[unlikely]] {
+            // (in line: a string with other holders, an element read, say,
+            // only drops one)
+            for (int i = 0; i < onStack; ++i)
+                if (stack[rest + i].managed())
+                    fastvalue::release(stack[rest + i]);
+        }
     }
     if constexpr (TailKind == kBranch) {
         if constexpr (onStack > 0)
