@@ -194,12 +194,11 @@ TEST(SyncFaults, HostileArchivesAndNamesStayInsideTheDataFolder)
 
 TEST(SyncFaults, ServiceCallsReportEachFaultKind)
 {
-    TestPortal portal;
-    SyncHome home;
-    TCDEToken session(portal.url());
+    LoggedInSession logged;
+    TestPortal& portal = logged.portal;
+    TCDEToken& session = logged.session;
     int code = 0;
     QString error;
-    ASSERT_TRUE(session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error));
     // Only the calls that get no answer, or one in steady parts, meet the
     // short time-out.
     auto timeout = [&](int ms) { session.timeoutMs = ms; };

@@ -193,12 +193,10 @@ TEST(SyncHelpers, ReachabilityTriesThePortalOnly)
 
 TEST(SyncHelpers, PhotoTransfers)
 {
-    TestPortal portal;
-    SyncHome home;
-    TCDEToken session(portal.url());
-    int code = 0;
+    LoggedInSession logged;
+    TestPortal& portal = logged.portal;
+    TCDEToken& session = logged.session;
     QString error;
-    ASSERT_TRUE(session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error));
     TCDEPhotos photos(&session);
     // The portal sends Base64 in lines of 76 with CR LF between them.
     QByteArray data;
@@ -254,12 +252,11 @@ TEST(SyncHelpers, TestPortalAsAUserMeetsIt)
 // and a refused profile update, which keeps the update mark.
 TEST(SyncHelpers, ServiceCallsNoRunMakes)
 {
-    TestPortal portal;
-    SyncHome home;
-    TCDEToken session(portal.url());
+    LoggedInSession logged;
+    TestPortal& portal = logged.portal;
+    TCDEToken& session = logged.session;
     int code = 0;
     QString error;
-    ASSERT_TRUE(session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error));
 
     TCDEPrograms programs(&session);
     const QString p1 = QStringLiteral("{11111111-2222-3333-4444-555555555551}");

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
@@ -105,6 +106,14 @@ SyncHome::~SyncHome()
 }
 
 QString SyncHome::dataFolder() const { return GetDatabaseFolder(); }
+
+LoggedInSession::LoggedInSession() : session(portal.url())
+{
+    int code = 0;
+    QString error;
+    if (!session.GetToken(QStringLiteral("alice"), QStringLiteral("Wonder+land/42="), code, error))
+        throw std::runtime_error("login at the test portal failed: " + error.toStdString());
+}
 
 QString DatabaseDump()
 {

@@ -50,6 +50,15 @@ private:
 QString DatabaseDump();
 QString FolderListing(const QString& folder);
 
+// The test portal, a temporary HOME and a session logged in as the
+// fixture's user.
+struct LoggedInSession {
+    LoggedInSession();
+    TestPortal portal;
+    SyncHome home;
+    TCDEToken session;
+};
+
 // Runs an engine over the stages and waits for its done event; records
 // every notification as a line.
 struct RunRecord {

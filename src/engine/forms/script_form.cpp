@@ -13,6 +13,7 @@
 #include "engine/vm/machine.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QAbstractEventDispatcher>
 #include <QTimerEvent>
 #include <QAction>
@@ -2183,6 +2184,22 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     case Args::Notify:
         break;
     }
+    // Events that come as one Qt event of the control (or of the surface the
+    // mouse is over).
+    struct Relayed {
+        const char* name;
+        QEvent::Type type;
+        bool onSurface;
+    };
+    static const Relayed kRelayed[] = {
+        {"OnShow", QEvent::Show, false},           {"OnHide", QEvent::Hide, false},
+        {"OnResize", QEvent::Resize, false},       {"OnActivate", QEvent::WindowActivate, false},
+        {"OnDeactivate", QEvent::WindowDeactivate, false}, {"OnMouseEnter", QEvent::Enter, true},
+        {"OnMouseLeave", QEvent::Leave, true},     {"OnEnter", QEvent::FocusIn, false},
+        {"OnExit", QEvent::FocusOut, false},
+    };
+    const Relayed* relayed = std::find_if(std::begin(kRelayed), std::end(kRelayed),
+                                          [&](const Relayed& r) { return is(event, r.name); });
     if (is(event, "OnCreate")) {
         FOnCreate = notify;
     } else if (is(event, "OnDestroy")) {
@@ -2196,27 +2213,10 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
                action && (is(event, "OnAccept") || is(event, "OnCancel") || is(event, "OnBeforeExecute"))) {
         // A standard action's dialog.
         (is(event, "OnAccept") ? action->onAccept
-         : is(event, "OnAccept") ? dialog->onAccept
          : is(event, "OnCancel") ? action->onCancel
                                  : action->onBeforeExecute) = notify;
-    } else if (is(event, "OnShow")) {
-        relay(widget, {QEvent::Show});
-    } else if (is(event, "OnHide")) {
-        relay(widget, {QEvent::Hide});
-    } else if (is(event, "OnResize")) {
-        relay(widget, {QEvent::Resize});
-    } else if (is(event, "OnActivate")) {
-        relay(widget, {QEvent::WindowActivate});
-    } else if (is(event, "OnDeactivate")) {
-        relay(widget, {QEvent::WindowDeactivate});
-    } else if (is(event, "OnMouseEnter")) {
-        relay(surface, {QEvent::Enter});
-    } else if (is(event, "OnMouseLeave")) {
-        relay(surface, {QEvent::Leave});
-    } else if (is(event, "OnEnter")) {
-        relay(widget, {QEvent::FocusIn});
-    } else if (is(event, "OnExit")) {
-        relay(widget, {QEvent::FocusOut});
+    } else if (relayed != std::end(kRelayed)) {
+        relay(relayed->onSurface ? surface : widget, {relayed->type});
     } else if (is(event, "OnTimer")) {
         QObject::connect(static_cast<QTimer*>(control), &QTimer::timeout, control, notify);
     } else if (is(event, "OnPopup")) {
