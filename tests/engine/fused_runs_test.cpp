@@ -1569,3 +1569,82 @@ ret
                 expectSameEverywhere(text, 3, std::string(value) + " | " + constant + " | " + op);
             }
 }
+
+// Elements read only by the comparison after them (pushed as references to
+// the elements) and host constants pushed at once: every operator and
+// operand position, elements of one and two dimensions, of arrays in
+// arrays and of a var parameter, values of other kinds, an index out of
+// range, and a comparison whose other side changes the array before the
+// comparison runs (the element read first is the value compared). The
+// same outcome as with every record on its own.
+TEST(FusedRuns, ComparedElementsAndHostConstantsGiveThePlainRecordsResults)
+{
+    const struct {
+        const char* program;
+        const char* output;
+    } cases[] = {
+        // a bubble sort: both sides elements, the right one at a computed index
+        {"var w: array[7]; i, j, n, swaps: Integer; t: string; done: Boolean;\nbegin\n"
+         " w[0] := 'pear'; w[1] := 'Apple'; w[2] := 'fig'; w[3] := 'apple'; w[4] := 'fi'; w[5] := ''; w[6] := 'zz';"
+         " w[7] := 'fig';\n n := 7; swaps := 0;\n repeat\n  done := True;\n  for j := 1 to n do\n"
+         "   if w[j] < w[j - 1] then\n   begin t := w[j]; w[j] := w[j - 1]; w[j - 1] := t; swaps := swaps + 1;"
+         " done := False; end;\n  n := n - 1;\n until done;\n WriteLn(swaps);\n"
+         " for i := 0 to 7 do WriteLn(w[i]);\nend.",
+         "13\n\nApple\napple\nfi\nfig\nfig\npear\nzz\n|@0,0"},
+        // every operator, the element left and right, against an element, a
+        // variable and a constant
+        {"var a: array[3]; s: string; i, j, c: Integer;\nbegin\n a[0] := 'b'; a[1] := 'a'; a[2] := 'b'; a[3] := 'bb';"
+         " s := 'b'; c := 0;\n for i := 0 to 3 do\n  for j := 0 to 3 do\n  begin\n"
+         "   if a[i] = a[j] then c := c + 1; if a[i] <> a[j] then c := c + 10; if a[i] < a[j] then c := c + 100;\n"
+         "   if a[i] > a[j] then c := c + 1000; if a[i] <= a[j] then c := c + 10000; if a[i] >= a[j] then c := c + 100000;\n"
+         "  end;\n for i := 0 to 3 do\n begin\n  if a[i] < s then c := c + 1000000; if s < a[i] then c := c + 10000000;\n"
+         "  if a[i] >= 'b' then c := c + 100000000;\n end;\n WriteLn(c);\n WriteLn(a[1] < a[2 - 1 + 1]);"
+         " WriteLn(a[3] = a[3]);\nend.",
+         "312215606\nTrue\nTrue\n|@0,0"},
+        // two dimensions, arrays in arrays, a var parameter, local arrays
+        {"procedure Order(var b: Variant; n: Integer);\nvar i, j: Integer; t: Variant;\nbegin\n for i := 1 to n do\n"
+         "  for j := i downto 1 do\n   if b[j - 1] > b[j] then begin t := b[j]; b[j] := b[j - 1]; b[j - 1] := t; end;\nend;\n"
+         "function Count: Integer;\nvar p: array[2]; i, j: Integer;\nbegin\n p[0] := ['x', 'k']; p[1] := ['a', 'k']; p[2] := ['x', 'q'];\n"
+         " Result := 0;\n for i := 0 to 2 do for j := 0 to 2 do\n  if p[i][0] < p[j][0] then Result := Result + 1"
+         " else if p[i][1] = p[j][1] then Result := Result + 10;\nend;\n"
+         "var a: array[4]; g, L: Variant; i, j, c: Integer;\nbegin\n L := ['A', 'B', 'C', 'D'];\n a[0] := 'd'; a[1] := 'b'; a[2] := 'e'; a[3] := 'a'; a[4] := 'c';\n"
+         " Order(a, 4);\n WriteLn(a[0] + a[1] + a[2] + a[3] + a[4]);\n WriteLn(Count);\n g := Grid(2, 2); c := 0;\n"
+         " for i := 0 to 2 do for j := 0 to 2 do g[i, j] := L[(i * 7 + j * 5) mod 4];\n"
+         " for i := 0 to 2 do for j := 0 to 2 do if g[i, j] < g[j, i] then c := c + 1;\n WriteLn(c);\nend.",
+         "abcde\n42\n2\n|@0,0"},
+        // the other side changes the array first: the element read before is compared
+        {"var a: array[2]; n: Integer;\n"
+         "function Shrink: string;\nbegin\n a[0] := 'zzz'; a := ['m'];\n Result := 'n';\nend;\n"
+         "function At: Integer;\nbegin\n a[0] := 'z'; a[1] := 'a';\n Result := 2;\nend;\n"
+         "begin\n a[0] := 'b'; a[1] := 'c'; a[2] := 'd';\n WriteLn(a[0] < Shrink);\n a := ['b', 'c', 'd'];\n"
+         " WriteLn(a[0] < a[At]);\n a := ['b', 'c', 'd'];\n WriteLn(a[0] + a[1] < Shrink);\n n := 0;\n"
+         " a := ['b', 'c', 'd'];\n if a[1] > a[At - 1] then n := 1;\n WriteLn(n);\nend.",
+         "True\nTrue\nTrue\n1\n|@0,0"},
+        // values of other kinds, and an index out of range inside a try
+        {"var a: array[4]; i, c: Integer;\nbegin\n a[0] := '10'; a[1] := 9; a[2] := 2.5; a[3] := Null; a[4] := 'x';\n"
+         " c := 0;\n for i := 0 to 2 do if a[i] > a[i + 1 - 1] then c := c + 1;\n WriteLn(a[0] > a[1]); WriteLn(a[1] < a[0]);\n"
+         " WriteLn(a[2] < a[1]); WriteLn(a[0] = '10');\n try\n  WriteLn(a[4] < a[5]);\n except\n  WriteLn('out');\n end;\n"
+         " WriteLn(a[4] <> a[4]);\n a[1] := [1, 2];\n WriteLn(a[0] < a[1]);\nend.",
+         ""},
+        // host constants in loops: Booleans, colours, a string
+        {"var i, c: Integer; b: Boolean;\nbegin\n c := 0;\n for i := 1 to 5 do\n begin\n  b := False;\n"
+         "  if i > 2 then b := True;\n  if b = True then c := c + 1;\n end;\n WriteLn(c);\n WriteLn(Null = Null);\nend.",
+         "3\nTrue\n|@0,0"},
+    };
+    for (const auto& c : cases)
+        sameOutcome(c.program, c.output, true);
+}
+
+// A host constant set again after the script was compiled: the next run
+// reads the new value, also where the constant is pushed at once.
+TEST(FusedRuns, AHostConstantSetAgainIsReadAtTheNextRun)
+{
+    PascalHost h;
+    h.scripter.AddConstant(QStringLiteral("Limit"), Variant(int32_t(3)));
+    h.compile(QStringLiteral("var i, c: Integer;\nbegin\n c := 0;\n for i := 1 to 10 do if i <= Limit then c := c + 1;\n"
+                             " WriteLn(c);\n WriteLn(Limit);\nend."));
+    h.scripter.Execute();
+    h.scripter.AddConstant(QStringLiteral("Limit"), Variant(QStringLiteral("7")));
+    h.scripter.Execute();
+    EXPECT_EQ(h.output, QStringLiteral("3\n3\n7\n7\n"));
+}

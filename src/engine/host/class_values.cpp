@@ -78,6 +78,11 @@ void addVariable(TatClass* cls, const QString& name, T& var, TMachineProc::CodeF
 
 } // namespace
 
+const Variant* HostConstantValue(const TMachineProc& getter)
+{
+    return getter.Code == &constantGetter && getter.Data ? &served(getter.Data).Value() : nullptr;
+}
+
 void TatClass::AddConstant(const QString& name, const Variant& value)
 {
     TatProperty* p = SetProp(name, tkVariant, TMachineProc{}, TMachineProc{});

@@ -573,3 +573,7 @@ private:
 // and lazy types give their inner type's (rtti_classes.cpp).
 TClass RttiTypeToClass(const rtti::TypeInfo* type);
 QString RttiTypeToClassName(const rtti::TypeInfo* type);
+
+// The value a constant's getter (TatClass::AddConstant and the like)
+// returns, read where it is kept; nullptr for any other host routine.
+const Variant* HostConstantValue(const TMachineProc& getter);

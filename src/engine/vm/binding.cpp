@@ -252,6 +252,10 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         }
         if (b.setsProc)
             r->vProc = b.proc;
+        // A constant of a host instance pushed: its value at once.
+        if (r->OpCode == inCallProc && !b.late && b.kind == mrGet && r->vByte == 0 && r->vInteger1 == 0 && r->vPointer
+            && r->Next && r->Next->OpCode == inPushOutput && r->Next->vInteger == 0 && HostConstantValue(r->vProc))
+            r->Compute = &H::hCallConstant;
         if (r->OpCode == inPrepare)
             FProgram->AddEntryRecord(r);
         // A jump goes on into its target's handler; not into another jump,

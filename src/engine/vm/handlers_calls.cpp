@@ -369,6 +369,20 @@ R* H::hCallProc(M& m, R& r)
     return afterHostCall(m);
 }
 
+// The getter of a host constant and the push of its result: the value
+// the getter returns pushed where the getter would leave it, without the
+// call's set-up. Debugging runs the call.
+R* H::hCallConstant(M& m, R& r)
+{
+    const int top = m.FStackTop;
+    if (m.FDebugFlags || top >= m.FStackUsed) [[unlikely]]
+        return hCallProc(m, r);
+    m.FOutputBase = top;
+    fastvalue::copy(m.FProcStack[top], HostConstantValue(r.vProc)->deref());
+    m.FStackTop = top + 1;
+    return r.Next->Next;
+}
+
 R* H::hCallProcLate(M& m, R& r)
 {
     m.FNextInstruction = r.Next;   // a host routine may halt

@@ -175,6 +175,7 @@ constexpr uint32_t kIndexConst = 1u << 22;        // an element run's first inde
 constexpr uint32_t kRightIndexConst = 1u << 23;   // its second index is the constant in vSave2
 constexpr uint32_t kTwoIndexes = 1u << 24;        // it has two indexes
 constexpr uint32_t kLoopTest = 1u << 25;          // a for loop's test: texts compare as numbers (plain records)
+constexpr uint32_t kLent = 1u << 26;              // an element run's element is pushed as a reference (F::lent)
 
 constexpr bool leftOnStack(int s) { return s >= kStackSlot; }
 constexpr bool rightOnStack(int s) { return s == kStackStack; }
@@ -661,10 +662,14 @@ struct ElementPlace {
     return true;
 }
 
-// The end of an element push of a value that owns something (or over one).
+// The end of an element push of a value that owns something (or over one):
+// a copy, or for a lent push a reference to the element.
 [[gnu::noinline]] R* pushManaged(M& m, R& r, Variant& dst, const Variant& element)
 {
-    fastvalue::copy(dst, element);
+    if ((uint32_t(r.vInteger1) & kLent) && !dst.managed())
+        dst = Variant::byRef(const_cast<Variant*>(&element));
+    else
+        fastvalue::copy(dst, element);
     H::setStackTop(m, H::stackTopOf(m) + 1);
     return goOn(m, r);
 }
@@ -1394,6 +1399,8 @@ void placeInHead(R& head, const F& f, const Variant& leftConst, const R* jumpTar
             more |= kRightIndexConst;
         if (f.tailLocal)
             more |= kStoreLocal;
+        if (f.lent)
+            more |= kLent;
         head.vInteger1 = int32_t(uint32_t(head.vInteger1) | more);
     }
     if (f.tail == F::tStore || element)
@@ -1507,6 +1514,45 @@ int elementAccess(const std::vector<R*>& table, const std::vector<bool>& leader,
     if (indexPush(table[i + 1]) && i + 2 < n && !leader[i + 2] && access(table[i + 2]) && table[i + 2]->vByte == 2)
         return 2;
     return 0;
+}
+
+// The element reads (inPushIdxVar, inPushGlobalIdxVar) whose value only a
+// comparison reads, and that before anything can change an array: each
+// record up to the comparison pushes a variable or a constant, applies an
+// operator to values above the element's, or reads another element of the
+// same variable (an array, as the first read found it: no accessor runs),
+// and nothing jumps in between. Such a read may push a reference to the
+// element instead of a copy (no holder taken and given back); the
+// comparison follows references. Debugging reads copies.
+std::vector<bool> lentReads(const std::vector<R*>& table, const std::vector<bool>& leader)
+{
+    const size_t n = table.size();
+    std::vector<bool> lent(n, false);
+    constexpr size_t Reach = 16;   // records looked at after the read
+    for (size_t i = 0; i < n; ++i) {
+        const R& read = *table[i];
+        if (read.OpCode != inPushIdxVar && read.OpCode != inPushGlobalIdxVar)
+            continue;
+        size_t depth = 1;   // values from the element's up
+        for (size_t k = i + 1; k < n && k <= i + Reach && !leader[k]; ++k) {
+            const R& r = *table[k];
+            const TInstruction op = r.OpCode;
+            if (isPush(op) || op == inPushConst) {
+                ++depth;
+            } else if (op == read.OpCode && r.vInteger == read.vInteger && r.vByte >= 1 && depth > r.vByte) {
+                depth -= size_t(r.vByte) - 1;
+            } else if (isCompareOp(op) && r.vByte != kForTest && depth <= 2) {
+                lent[i] = true;   // the element is one of the compared values
+                break;
+            } else if (isFusedOp(op) && depth >= 3) {
+                --depth;
+            } else if ((op == inOperNeg || op == inOperNot) && depth >= 2) {
+            } else {
+                break;
+            }
+        }
+    }
+    return lent;
 }
 } // namespace
 
@@ -1855,6 +1901,11 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
                 return false;
         return true;
     };
+    // Element reads only compared: pushed as references to the elements.
+    const std::vector<bool> lent = lentReads(table, leader);
+    for (size_t k = 0; k < n; ++k)
+        if (lent[k])
+            table[k]->Compute = table[k]->OpCode == inPushIdxVar ? &H::hPushIdxVarLent : &H::hPushGlobalIdxVarLent;
     auto isOperator = [&](size_t k) { return isFusedOp(table[k]->OpCode); };
     TBindingStore& binding = m.Program()->BindingStore();
     // The fused run a record heads (its binding data; binding cleared it).
@@ -1900,6 +1951,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             f.tail = access == inPushIdxVar || access == inPushGlobalIdxVar ? F::tElement : F::tElementStore;
             f.tailSlot = table[k]->vInteger;
             f.tailLocal = access != inPushGlobalIdxVar && access != inStoreGlobalIdxVar;
+            f.lent = lent[k];
         } else {
             ++i;
             continue;

@@ -1223,13 +1223,18 @@ Variant* elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWritin
 }
 
 // A push of an element (or of a text's character) read at once; false
-// when the general access is needed.
+// when the general access is needed. A lent push gives a value that owns
+// something as a reference to the element: the comparison that reads it
+// next runs before anything can change the array, and no holder is taken.
+template<bool Lent = false>
 [[gnu::always_inline]] inline bool pushElement(M& m, Variant& array, int n)
 {
     const int indexBase = H::stackTopOf(m) - n;
-    const Variant* element = elementAtTop(m, array, n, indexBase, false);
+    Variant* element = elementAtTop(m, array, n, indexBase, false);
     Variant& dst = H::slotUnchecked(m, indexBase);   // the first index's slot
-    if (element)
+    if (Lent && element && element->managed() && !dst.managed())
+        dst = Variant::byRef(element);
+    else if (element)
         fastvalue::copy(dst, *element);
     else if (n != 1 || indexBase < 0 || !textCharacter(array, dst.vt(), dst.rawUInt64(), dst))
         return false;
@@ -1269,6 +1274,20 @@ R* H::hPushIdxVar(M& m, R& r)
     indexedLoad(m, r, local(m, r.vInteger).deref(), 1, n, indexBase, result);
     push(m) = std::move(result);
     return m.FNextInstruction;
+}
+
+R* H::hPushIdxVarLent(M& m, R& r)
+{
+    if (!m.FDebugFlags && pushElement<true>(m, local(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
+    return hPushIdxVar(m, r);
+}
+
+R* H::hPushGlobalIdxVarLent(M& m, R& r)
+{
+    if (!m.FDebugFlags && pushElement<true>(m, slot(m, r.vInteger).deref(), r.vByte)) [[likely]]
+        return r.Next;
+    return hPushGlobalIdxVar(m, r);
 }
 
 R* H::hPushGlobalIdxVar(M& m, R& r)

@@ -69,6 +69,7 @@ struct TFusedExpr {
     bool tailLocal = false;
     bool jumpWhen = false;      // conditional jump: the truth that jumps (the head's vPointer)
     bool loopTest = false;      // the comparison of a for loop's test (kForTest)
+    bool lent = false;          // tElement: an element only compared is pushed as a reference to it
     // The head runs a statement (a TStatementRun).
     bool statementRun = false;
     // Binding: the run may go on at once with the record it falls into.
@@ -639,6 +640,9 @@ struct TatMachineHandlers {
     static R* hPushVarRet(M&, R&);   // a push of a local right before inRet
     static bool pushPlainLocal(M& m, const R& r);
     static R* hPushIdxVar(M&, R&);
+    // An element read only by the comparison that follows: pushed as a
+    // reference to the element (see fuseExpressions).
+    static R* hPushIdxVarLent(M&, R&);
     static R* hPushVarByRef(M&, R&);
     static R* hVarTest(M&, R&);
     static R* hVarTestInteger(M&, R&);
@@ -649,12 +653,14 @@ struct TatMachineHandlers {
     static R* hStoreGlobalIdxVar(M&, R&);
     static R* hPushGlobalVar(M&, R&);
     static R* hPushGlobalIdxVar(M&, R&);
+    static R* hPushGlobalIdxVarLent(M&, R&);
     static R* hPushGlobalVarByRef(M&, R&);
     static R* hCall(M&, R&);
     static R* hRet(M&, R&);
     static R* hExecFun(M&, R&);
     static R* hCallProc(M&, R&);       // member bound at compile time
     static R* hCallProcLate(M&, R&);   // member looked up by name at run time
+    static R* hCallConstant(M&, R&);   // a host constant's getter, the push of its value after it
     static R* hRetiredInstance(M&, R&);   // a call of a default instance that is gone
     static R* hTryFinally(M&, R&);
     static R* hTryExcept(M&, R&);
