@@ -1211,7 +1211,7 @@ namespace {
 
 // The element at the indexes on the stack top (see arrayElement); nullptr
 // when the general access is needed.
-Variant* elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWriting)
+[[gnu::always_inline]] inline Variant* elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWriting)
 {
     if ((n != 1 && n != 2) || indexBase < 0) [[unlikely]]
         return nullptr;
