@@ -293,6 +293,12 @@ TEST(KeyboardEdits, Cases)
         {"block end after begin", "  begin", 7, 0, "\r", "  begin\r\n\r\n  end;", 4, 1},
         {"no block end after in", "begin\r\nin\r\nend;", 2, 1, "\r", "begin\r\nin\r\n\r\nend;", 0, 2},
         {"no block end when closed below", "begin\r\nend;", 5, 0, "\r", "begin\r\n\r\nend;", 0, 1},
+        // upward an inner block's 'end;' does not stop the count, so the
+        // outer 'begin' is counted against the 'end;' below
+        {"block end after an inner block's end", "begin\r\nif a then begin\r\nx;\r\nend;\r\nif b then begin\r\nend;",
+         15, 4, "\r", "begin\r\nif a then begin\r\nx;\r\nend;\r\nif b then begin\r\n\r\nend;\r\nend;", 2, 5},
+        {"a bare end above stops the count", "begin\r\nend\r\nbegin\r\nend;", 5, 2, "\r",
+         "begin\r\nend\r\nbegin\r\n\r\nend;", 0, 3},
     };
     const TLexVocabulary v = PascalVocabulary();
     for (const auto& c : cases) {
