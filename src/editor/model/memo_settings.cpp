@@ -81,7 +81,6 @@ void TScrCustomMemo::Assign(const TScrCustomMemo& src)
 {
     if (&src == this)
         return;
-    m_activeLineSettings = src.m_activeLineSettings;
     AutoCompletion = src.AutoCompletion;
     AutoCorrect = src.AutoCorrect;
     AutoExpand = src.AutoExpand;
@@ -108,8 +107,12 @@ void TScrCustomMemo::Assign(const TScrCustomMemo& src)
     EnhancedHomeKey = src.EnhancedHomeKey;
     Font = src.Font;
     Gutter = src.Gutter;
+    ShowModified = src.ShowModified; // the gutter's change bar, so edits record change marks
     GutterBorderColor = src.GutterBorderColor;
     SetLines(src.Lines().ToStringList());
+    // Through the setter, and after the lines (whose replacement moves the
+    // active line with the text): ActiveLineAtCursor puts it on the caret.
+    SetActiveLineSettings(src.m_activeLineSettings);
     MarkerListSettings = src.MarkerListSettings; // the settings, not the markers
     PrintOptions = src.PrintOptions;
     ReadOnly = src.ReadOnly;
