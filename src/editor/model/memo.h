@@ -176,7 +176,11 @@ public:
     bool AutoThemeAdapt() const { return m_autoThemeAdapt; }
     void SetAutoThemeAdapt(bool v);
     int ThemeScheme = 0; // the scheme in force: 0 none (no visual style here), 1 blue, 2 olive, 3 silver
-    int AutoHintParameterDelay = 2500;
+    // The parameter hint hides this many ms after it was last computed; a
+    // negative value is kept but leaves the hint timer's interval as it was.
+    int AutoHintParameterDelay() const { return m_hintDelay; }
+    void SetAutoHintParameterDelay(int v);
+    int HintTimerInterval() const { return m_hintInterval; }
     editor::TAutoHintParameterPosition AutoHintParameterPosition = editor::hpBelowCode;
     editor::TPrintOptions PrintOptions;
     editor::TMarkerListValues MarkerListSettings;
@@ -737,6 +741,7 @@ protected:
     int m_visibleRows = 20, m_visibleCols = 80;
     int m_maxLength = 0;
     int m_activeLine = -1;
+    int m_hintDelay = 2500, m_hintInterval = 2500;
     TVuvActiveLineSettings m_activeLineSettings;
     int m_maxCachedLine = -1;
     int m_lastRescan = 0;

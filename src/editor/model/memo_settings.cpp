@@ -77,6 +77,13 @@ void TScrCustomMemo::ApplyThemeGutterColors(int scheme)
     }
 }
 
+void TScrCustomMemo::SetAutoHintParameterDelay(int v)
+{
+    m_hintDelay = v;
+    if (v >= 0)
+        m_hintInterval = v;
+}
+
 void TScrCustomMemo::Assign(const TScrCustomMemo& src)
 {
     if (&src == this)
@@ -84,7 +91,7 @@ void TScrCustomMemo::Assign(const TScrCustomMemo& src)
     AutoCompletion = src.AutoCompletion;
     AutoCorrect = src.AutoCorrect;
     AutoExpand = src.AutoExpand;
-    AutoHintParameterDelay = src.AutoHintParameterDelay;
+    SetAutoHintParameterDelay(src.AutoHintParameterDelay());
     AutoHintParameterPosition = src.AutoHintParameterPosition;
     AutoHintParameters = src.AutoHintParameters;
     AutoIndent = src.AutoIndent;
@@ -142,7 +149,7 @@ TMemoSettings TScrCustomMemo::Settings() const
                             m_activeLineSettings.ShowActiveLine, m_activeLineSettings.ShowActiveLineIndicator};
     s.Gutter = Gutter;
     s.AutoCompletion = AutoCompletion;
-    s.AutoHintParameterDelay = AutoHintParameterDelay;
+    s.AutoHintParameterDelay = m_hintDelay;
     s.AutoHintParameters = AutoHintParameters;
     s.AutoHintParameterPosition = AutoHintParameterPosition;
     s.AutoIndent = AutoIndent;
@@ -187,7 +194,7 @@ void TScrCustomMemo::ApplySettings(const TMemoSettings& s)
     SetActiveLineSettings(a);
     Gutter = s.Gutter;
     AutoCompletion = s.AutoCompletion;
-    AutoHintParameterDelay = s.AutoHintParameterDelay;
+    SetAutoHintParameterDelay(s.AutoHintParameterDelay);
     AutoHintParameters = s.AutoHintParameters;
     AutoHintParameterPosition = s.AutoHintParameterPosition;
     AutoIndent = s.AutoIndent;
