@@ -109,7 +109,7 @@ struct TVuvMemoSavePos {
     int CurX = 0, CurY = 0, LeftCol = 0, TopLine = 0, SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
 };
 
-class TScrCustomMemo : public editor::TSegmentSource {
+class TScrCustomMemo : public editor::TSegmentSource, private editor::TStylerHolder {
 public:
     TScrCustomMemo();
     virtual ~TScrCustomMemo();
@@ -696,6 +696,12 @@ protected:
     const TLexVocabulary* m_vocab = nullptr;
     TLexVocabulary m_stylerVocab;
     editor::TScrCustomMemoStyler* m_styler = nullptr;
+    // After m_styler or m_ownStyler changed: the stylers held are told to
+    // report their destruction, the one let go (unless still held) not.
+    void FollowStylers(editor::TScrCustomMemoStyler* dropped);
+    // A styler held went: SyntaxStyles (or the own styler kept while a
+    // source lends its own) is forgotten.
+    void StylerDestroyed(editor::TScrCustomMemoStyler* styler) override;
     bool m_urlAware = true;
     bool m_foldingEnabled = false;
     TWordWrapStyle m_wordWrap = editor::wwNone;
