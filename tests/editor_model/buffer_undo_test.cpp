@@ -461,6 +461,33 @@ TEST(MarksAndNavigation, MarkersBookmarksErrorsAndActiveLine)
     EXPECT_EQ(e.Text(), "a\r\nb");
 }
 
+// A top line at or past the line count leaves the last line in view: at
+// the top without folding, at the bottom row with it (the region 2..5
+// collapsed: ten lines in seven rows).
+TEST(EditorCore, TopLineAtOrPastTheLineCountShowsTheLastLine)
+{
+    struct Case {
+        bool folding;
+        int value, top;
+    } cases[] = {
+        {false, 9, 9}, {false, 10, 9}, {false, 11, 9}, {false, 500, 9},
+        {true, 9, 9}, {true, 10, 7}, {true, 11, 7}, {true, 500, 7},
+    };
+    for (const Case& c : cases) {
+        TScrCustomMemo m;
+        m.SetText("0\r\n1\r\nbegin\r\n3\r\n4\r\nend\r\n6\r\n7\r\n8\r\n9");
+        m.SetViewport(3, 80);
+        if (c.folding) {
+            m.SetCodeFoldingEnabled(true);
+            ASSERT_TRUE(m.AddCodeFolding(2, 5));
+            m.SetExpandNode(2, false);
+            ASSERT_EQ(m.RowCount(), 7);
+        }
+        m.SetTopLine(c.value);
+        EXPECT_EQ(m.TopLine(), c.top) << c.folding << ' ' << c.value;
+    }
+}
+
 TEST(EditorCore, InitialValuesPresetsAndAssign)
 {
     TScrCustomMemo m;

@@ -780,9 +780,17 @@ TEST_F(EditorPaint, KeywordCaseCustomDrawnKeywordsAndTheBlockPairsUnderline)
     EXPECT_EQ(styler.drawn, (QStringList{"Begin", "end"}));
     EXPECT_EQ(styler.at, (QList<int>{ed->CellToPoint(0, 0).x(), ed->CellToPoint(0, 2).x()}));
     const int h = ed->CharHeight();
-    for (int row : {0, 2}) {
-        const QPoint under = ed->CellToPoint(1, row) + QPoint(1, h - 2);
-        EXPECT_EQ(img.pixelColor(under), QColor(0, 0x80, 0)) << row;
+    // under every character of each word, and not past its end
+    const QColor green(0, 0x80, 0);
+    for (auto [row, length] : {std::pair{0, 5}, std::pair{2, 3}}) {
+        for (int col = 0; col <= length; ++col) {
+            const int mid = (ed->CellToPoint(col, row).x() + ed->CellToPoint(col + 1, row).x()) / 2;
+            const QColor at = img.pixelColor(mid, ed->CellToPoint(col, row).y() + h - 2);
+            if (col < length)
+                EXPECT_EQ(at, green) << row << ',' << col;
+            else
+                EXPECT_NE(at, green) << row << ',' << col;
+        }
     }
     // no underline under the line between them
     EXPECT_NE(img.pixelColor(ed->CellToPoint(3, 1) + QPoint(1, h - 2)), QColor(0, 0x80, 0));
