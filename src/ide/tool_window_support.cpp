@@ -1,4 +1,5 @@
 #include "ide/tool_window_support.h"
+#include "engine/debug/machine_debug.h"
 #include "ide/tool_windows.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
@@ -418,11 +419,14 @@ void Guarded(QWidget* parent, const std::function<void()>& body)
         body();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
+        if (CaptureExceptionInPause(std::current_exception()))
+            return;
         const QString text = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).message()
                                                                 : QString::fromLocal8Bit(e.what());
         QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text);
     } catch (...) {
-        QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
+        if (!CaptureExceptionInPause(std::current_exception()))
+            QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
     }
 }
 

@@ -82,8 +82,9 @@ void FitToScreen(QWidget* window);
 QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command);
 
 // Runs a slot body; an error is shown in a message box over parent with
-// its text, a silent abort ends it quietly. Nothing escapes into the
-// event loop.
+// its text, a silent abort ends it quietly. While a run stands paused, the
+// error goes to the paused script instead: its run ends with that error.
+// Nothing escapes into the event loop.
 void Guarded(QWidget* parent, const std::function<void()>& body);
 // A slot running body guarded.
 inline auto GuardedSlot(QWidget* parent, std::function<void()> body)
