@@ -2,8 +2,8 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdlib>
 #include <cstring>

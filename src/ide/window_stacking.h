@@ -3,9 +3,12 @@
 // windows: notice when it changes, the order itself, and the request that
 // puts one of the program's windows right above another. On another Qt
 // platform there is no order to read: nothing is watched or asked.
-#include <QWidget>
+#include <QtGui/qwindowdefs.h>
 #include <functional>
 #include <vector>
+
+class QObject;
+class QWidget;
 
 namespace ide::stacking {
 
