@@ -55,6 +55,7 @@ void TScrCustomMemo::TextChanged()
         return;
     }
     UpdateBlockLines();
+    MatchBlockPair();
     if (OnChange && !DisableChange)
         OnChange();
 }
