@@ -1131,8 +1131,9 @@ void menuItems(void*, TatVirtualMachine& m)
 }
 
 // While a form is shown modally, F7, F8 and F9 pressed in it step into,
-// step over and resume its script when that is paused: the debugger's own
-// window cannot take keys then.
+// step over and resume its script when that is paused, and Ctrl+F2 ends
+// the run (as the debugger's Script reset does): the debugger's own window
+// cannot take keys then.
 class ModalDebugKeys : public QObject {
 public:
     ModalDebugKeys(QWidget* window, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state)
@@ -1150,12 +1151,17 @@ protected:
             return false;
         const auto* keyEvent = static_cast<const QKeyEvent*>(event);
         const int key = keyEvent->key();
-        if ((key != Qt::Key_F7 && key != Qt::Key_F8 && key != Qt::Key_F9) || keyEvent->modifiers() != Qt::NoModifier)
+        const bool reset = key == Qt::Key_F2 && keyEvent->modifiers() == Qt::ControlModifier;
+        if (!reset
+            && ((key != Qt::Key_F7 && key != Qt::Key_F8 && key != Qt::Key_F9)
+                || keyEvent->modifiers() != Qt::NoModifier))
             return false;
         try {
             if (!FScripter->Running() || !FScripter->Paused())
                 return false;
-            if (key == Qt::Key_F7)
+            if (reset)
+                FScripter->Halt();
+            else if (key == Qt::Key_F7)
                 FScripter->DebugTraceIntoLine();
             else if (key == Qt::Key_F8)
                 FScripter->DebugStepOverLine();
@@ -1173,14 +1179,33 @@ private:
     std::shared_ptr<TScriptForm::HandlerState> FState;
 };
 
+// What a program that starts without widgets runs before its first form
+// (set by InitScriptEngine).
+std::function<bool()> g_widgetsNeeded;
+
+// Forms are widgets: without a widget application (a program that made
+// none, and got none when its first form came) a form is a run-time error,
+// never the end of the process.
+void requireWidgets()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (!QCoreApplication::instance() && g_widgetsNeeded && g_widgetsNeeded()
+        && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: there is no display"));
+}
+
 class TWidgetScriptFormFactory : public TScriptFormFactory {
 public:
     TComponent* CreateScriptForm(TComponent* owner, TatVirtualMachine& machine) override
     {
+        requireWidgets();
         return TScriptForm::CreateForScript(owner, machine);
     }
     TComponent* CreateTemplateForm(TatScript* script, const QString& formResource) override
     {
+        requireWidgets();
         TatCustomScripter* scripter = script->Scripter();
         if (scripter)
             RegisterScriptFormClasses(scripter);
@@ -2384,11 +2409,13 @@ bool Dragging(TComponent* control)
 // ---------------------------------------------------------------------------
 // Start-up and registration
 
-void InitScriptForms()
+void InitScriptEngine(std::function<bool()> widgetsNeeded)
 {
     static TWidgetScriptFormFactory factory;
+    SetDefaultMachineClass(EngineMachineClass());
     SetDefaultScriptFormClass(TScriptForm::StaticClass());
     SetScriptFormFactory(&factory);
+    g_widgetsNeeded = std::move(widgetsNeeded);
 }
 
 void RegisterScriptFormClasses(TatCustomScripter* scripter)
