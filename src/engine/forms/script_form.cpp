@@ -1271,7 +1271,20 @@ TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(st
     FWindow->setMaximumSize(MaxWindowSize, MaxWindowSize);
     FKeys = new KeyDispatcher(FWindow.get());
     new DragTracker(FWindow.get(), this, FHandlers);
-    FSaveProps << QStringLiteral("Visible=False");
+    FSaved = new formwidgets::SavedLists(FWindow.get());
+    FSaved->props << QStringLiteral("Visible=False");
+}
+
+QStringList& TScriptForm::SaveProps() { return FSaved->props; }
+QStringList& TScriptForm::SaveEvents() { return FSaved->events; }
+
+QStringList* formwidgets::SavedLists::list(const QString& name)
+{
+    if (names::sameText(name, u"SaveProps"))
+        return &props;
+    if (names::sameText(name, u"SaveEvents"))
+        return &events;
+    return nullptr;
 }
 
 TScriptForm::~TScriptForm()
@@ -1473,6 +1486,53 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
     }
 }
 
+// "SaveProps.Strings" and "SaveEvents.Strings" of a description's form:
+// the form's list they set; nullptr for the other properties.
+QStringList* savedLinesOf(formwidgets::SavedLists& saved, const TFormProperty& p)
+{
+    const qsizetype dot = p.name.indexOf(u'.');
+    if (dot < 0 || !is(p.name.mid(dot + 1), "Strings"))
+        return nullptr;
+    QStringList* lines = saved.list(p.name.left(dot));
+    if (lines && p.value.kind != TFormValue::List)
+        throw EReadError(QStringLiteral("Invalid property value %1").arg(p.name));
+    return lines;
+}
+
+// A saved property's text as the value of its property. The property
+// converts a text by its type: a number, a name of one of its values, a
+// component's name, or the text itself. A set is written "[a,b]" (the
+// brackets may be left out): its names are split at the commas as they
+// stand, so a name with a blank before it is no name and is left out, as
+// is any part that names no value; a text shorter than 3 characters is the
+// empty set. A text property takes any text as it is.
+Variant savedValue(const QObject* window, const QString& name, const QString& text)
+{
+    Variant current;
+    if (!formcontrols::GetProperty(window, Kind::Form, name, current) || current.isString())
+        return Variant(text);
+    // Boolean is the enumeration of False and True.
+    if (current.vt() == varBoolean && (is(text, "True") || is(text, "False")))
+        return Variant(is(text, "True"));
+    QString inner = text;
+    const bool bracketed = inner.startsWith(u'[');
+    if (bracketed)
+        inner.remove(0, 1);
+    if (inner.endsWith(u']'))
+        inner.chop(1);
+    if (!bracketed && !inner.contains(u','))
+        return Variant(text);   // a number, one name, or none
+    std::vector<Variant> names;
+    if (text.size() >= 3)
+        for (const QString& part : inner.split(u','))
+            for (const auto& [value, ordinal] : formcontrols::ValueConstants())
+                if (is(part, value)) {
+                    names.emplace_back(part);
+                    break;
+                }
+    return Variant::arrayOf(std::move(names));
+}
+
 } // namespace
 
 void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
@@ -1486,12 +1546,14 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
         if (!findEvent(kind, p.name) || p.value.kind != TFormValue::Identifier)
             propertyError(component, p.name);
         if (loadEvents)
-            FSaveEvents << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
+            SaveEvents() << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
     };
     for (const TFormProperty& p : root->properties) {
         FReadingLine = p.line;
         if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
             onEvent(QStringLiteral("Self"), Kind::Form, p);
+        else if (QStringList* saved = savedLinesOf(*FSaved, p))
+            *saved = p.value.items;   // the lines are assigned
         else
             readProperty(FWindow.get(), Kind::Form, root->name, p);
     }
@@ -1510,14 +1572,15 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
 
     // Saved properties: Position and BorderStyle last; names without a
     // property of the form are skipped.
+    const QStringList props = SaveProps();
     for (int pass = 0; pass < 2; ++pass)
-        for (const QString& line : FSaveProps) {
+        for (const QString& line : props) {
             const qsizetype eq = line.indexOf(u'=');
             const QString name = eq < 0 ? line : line.left(eq);
             const bool late = is(name, "Position") || is(name, "BorderStyle");
             if (late == (pass == 1))
                 formcontrols::SetProperty(FWindow.get(), Kind::Form, name,
-                                          valueOfText(eq < 0 ? QString() : line.mid(eq + 1)));
+                                          savedValue(FWindow.get(), name, eq < 0 ? QString() : line.mid(eq + 1)));
         }
 }
 
@@ -1681,7 +1744,7 @@ void TScriptForm::bindSavedEvents()
 {
     if (!FRunScript || !FRunScript->Scripter())
         return;
-    for (const QString& line : FSaveEvents) {
+    for (const QString& line : SaveEvents()) {
         const qsizetype eq = line.indexOf(u'=');
         const qsizetype dot = line.indexOf(u'.');
         if (eq < 0 || dot < 0 || dot > eq)

@@ -21,6 +21,9 @@ class QWidget;
 class TatScript;
 class TatCustomScripter;
 class TControlParts;
+namespace formwidgets {
+class SavedLists;
+}
 
 // A control of a script form: a component that owns nothing but names its
 // widget (the widget belongs to the form's window; a timer's timer too).
@@ -165,8 +168,12 @@ public:
     TatScript* DesignScript() const { return FDesignScript; }
     void SetDesignScript(TatScript* v) { FDesignScript = v; }
 
-    QStringList& SaveProps() override { return FSaveProps; }
-    QStringList& SaveEvents() override { return FSaveEvents; }
+    // The saved properties (applied after the description is read; a new
+    // form holds "Visible=False") and events; a description sets them
+    // with "SaveProps.Strings" and "SaveEvents.Strings", a script reaches
+    // them as the string lists SaveProps and SaveEvents.
+    QStringList& SaveProps() override;
+    QStringList& SaveEvents() override;
     TatScript* RunScript() const override { return FRunScript; }
     void SetRunScript(TatScript* script) override { FRunScript = script; }
     bool ScriptObjectDestroying() const override { return ComponentDestroying(); }
@@ -229,8 +236,7 @@ private:
     QObject* FKeys = nullptr;   // the window's key dispatcher (owned by the window)
     TatScript* FRunScript = nullptr;   // owned through the scripter's script list
     TatScript* FDesignScript = nullptr;
-    QStringList FSaveProps;
-    QStringList FSaveEvents;
+    formwidgets::SavedLists* FSaved = nullptr;   // owned by the window
     bool FTemplateForm = false;
     bool FModal = false;
     bool FCloseRelay = false;
