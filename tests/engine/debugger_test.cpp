@@ -975,11 +975,11 @@ const ForLoopCase kArrivalCases[] = {
      {"6:0", "5:1", "6:1", "6:3"}, "6\n", false, 6},
     {"a step that reaches the line run to ends the run to it", slPascal, kForLoop, 4, 6, "ooo",
      {"4:", "5:0", "6:0", "5:1"}},
-    // The end of the protected part calls the hook once without waiting
-    // there (the second 9:103, where the step is given); the break then
-    // stops once and the finally part runs once.
+    // The step from the protected part's end stops once before the
+    // finally part, which is the break's stop for the pass; the finally
+    // part runs once.
     {"a step onto a break at the start of a finally part runs the part once", slPascal, kTryFinally, 9, 0,
-     "ooooo", {"9:1", "5:101", "6:101", "7:101", "9:103", "9:103", "5:203", "9:206"}, "306\n", true},
+     "ooooo", {"9:1", "5:101", "6:101", "7:101", "9:103", "5:203", "9:206"}, "306\n", true},
     {"Basic: line steps onto the break in the loop's body stop once per turn", slBasic, kBasicLoop, 5, 0,
      "oooooo", {"5:0", "4:1", "5:1", "4:3", "5:3", "4:6", "7:6"}, "6\n", true},
     {"Basic: trace into a routine stops once on the break of its first line", slBasic, kBasicCallInLoop, 3, 9,
@@ -1070,10 +1070,12 @@ const ForLoopCase kRaiseCases[] = {
      "", {"18:21"}, "132\n", true},
     {"a break in the finally part stops on each turn", slPascal, kRaiseThroughFinally, 8, 0, "",
      {"8:1", "8:11", "8:122"}, "132\n", true},
+    // Without an error the except part is passed over; with one, the
+    // routine's end is (the error leaves it without its return).
     {"line steps from the raise go to the finally part, then to the except part", slPascal,
      kRaiseThroughFinally, 5, 0, "oooooooooooooo",
-     {"5:0", "6:0", "8:1", "10:11", "18:11", "14:11", "15:11", "16:11", "5:11", "8:11", "10:21", "18:21", "14:121",
-      "15:121", "16:121", "5:121"},
+     {"5:0", "6:0", "8:1", "10:11", "14:11", "15:11", "16:11", "5:11", "8:11", "18:21", "14:121", "15:121",
+      "16:121", "5:121", "6:121"},
      "132\n", true},
 };
 

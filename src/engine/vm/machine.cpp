@@ -261,14 +261,22 @@ pSimplifiedCode TatVirtualMachine::returnFromFrame()
 
 void TatVirtualMachine::afterRecordDebug()
 {
-    if (FDebugFlags & dfAutoPause) {
-        const int line = DebugExecutionLine();
-        if (line != FAutoPauseCurLine && DebugStackLevel() <= FMaxPauseStackLevel) {
+    // A record of line 0 belongs to no line of the text (a jump that ends
+    // a branch, the end of a main block without text of its own): the run
+    // neither steps onto it nor pauses before it, but at the record after.
+    const int line = DebugExecutionLine();
+    if ((FDebugFlags & dfLineBreaks) && FDebug)
+        FDebug->TrackLine(*this);
+    if ((FDebugFlags & dfAutoPause) && line != 0) {
+        // A routine's first line is a step of its own, also where the
+        // caller's line has the same number.
+        const bool routineStarts = FCurrentInstruction && FCurrentInstruction->OpCode == inPrepare;
+        if ((line != FAutoPauseCurLine || routineStarts) && DebugStackLevel() <= FMaxPauseStackLevel) {
             setFlag(dfPaused, true);
             setFlag(dfAutoPause, false);
         }
     }
-    if (FDebugFlags & dfPaused)
+    if ((FDebugFlags & dfPaused) && line != 0)
         DoPause();
     if ((FDebugFlags & dfExecHook) && OnExecHook)
         OnExecHook(this);
