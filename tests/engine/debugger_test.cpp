@@ -1177,7 +1177,8 @@ TEST(Debugger, CaseBranchesAndLoopEndsStopWhereTheirLineRuns)
 // A for loop whose body is integer work runs it as register operations
 // when nothing watches; a breakpoint on the for line or on a line of the
 // body stops there on every pass, with the plain values, as with every
-// record run on its own (the record cap's hook).
+// record run on its own (the record cap's hook). The for line is entered
+// when the loop starts and at each step, the last one ending the loop.
 TEST(Debugger, BreakpointsInAnIntegerLoopStopOnEveryPass)
 {
     const QString program = QStringLiteral("var i, s, c: Integer;\n"              // 1
@@ -1193,7 +1194,7 @@ TEST(Debugger, BreakpointsInAnIntegerLoopStopOnEveryPass)
     const struct {
         int line;
         std::vector<int> stops;
-    } cases[] = {{4, {4}}, {6, {6, 6, 6, 6}}, {7, {7, 7, 7, 7}}};
+    } cases[] = {{4, {4, 4, 4, 4, 4}}, {6, {6, 6, 6, 6}}, {7, {7, 7, 7, 7}}};
     for (bool hooked : {true, false}) {
         for (const auto& c : cases) {
             DebugHost h;
