@@ -2,36 +2,23 @@
 // of every kind (the project's example and benchmark scripts, the scripts
 // the fuzzer mutates, and generated scripts covering each statement kind of
 // both languages) run once under a trace of the records that actually run,
-// which gives the lines the run enters. Line steps (F7, F8, mixed with
-// breakpoints) and a breakpoint on each line must then stop exactly where
-// that trace says. Each line of a generated script marks its statement with
-// a host call, so there the trace is checked against what ran as well.
-#include "engine/compiler/script.h"
-#include "engine/debug/breakpoints.h"
-#include "engine/debug/headless_ui.h"
-#include "engine/errors.h"
-#include "engine/host/library.h"
-#include "engine/host/registry.h"
-#include "engine/scripter.h"
-#include "engine/values.h"
-#include "engine/vm/machine.h"
-
+// which gives the lines the run enters; line steps and breakpoints must
+// stop exactly where it says (common/line_trace.h). Each line of a
+// generated script marks its statement with a host call, so there the trace
+// is checked against what ran as well.
+#include "common/line_trace.h"
 #include "common/qstring_print.h"
+
+#include "engine/debug/headless_ui.h"
+#include "engine/host/registry.h"
+#include "engine/values.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <algorithm>
-#include <climits>
-#include <cstdint>
-#include <functional>
-#include <map>
-#include <gtest/gtest.h>
-#include <random>
-#include <set>
-#include <sys/resource.h>
-#include <unordered_map>
-#include <vector>
+#include <iterator>
+
+using namespace linetrace;
 
 namespace {
 
@@ -48,18 +35,15 @@ VORN_CLASS_IMPL(TTracePoint, TObject)
 
 namespace {
 
-int lineOf(const TSimplifiedCode* r) { return int(uint32_t(r->DebugInfo()) & 0xFFFFF); }
-
 // A scripter with the default libraries, WriteLn writing into a buffer, the
 // marks of the generated scripts (M(line) and C(line, value), which gives
 // value back) and the object Pt with a property X.
-struct TraceHost {
+struct TraceHost : Host {
     TatScripter scripter;
     THeadlessUserInterface ui;
     TTracePoint point;
     QString output;
     std::vector<int> marks;
-    QString error;   // of the compile
 
     explicit TraceHost(bool basic)
     {
@@ -79,6 +63,7 @@ struct TraceHost {
         }
         scripter.SetUserInterface(&ui);
     }
+    TatScripter& Scripter() override { return scripter; }
     void writeLn(TatVirtualMachine& m) { output += VariantToString(m.GetInputArg(0)) + u'\n'; }
     void mark(TatVirtualMachine& m) { marks.push_back(m.GetInputArgAsInteger(0)); }
     void markValue(TatVirtualMachine& m)
@@ -89,374 +74,11 @@ struct TraceHost {
     void getPt(TatVirtualMachine& m) { m.ReturnOutputArg(ObjectToVariant(&point)); }
     void getX(TatVirtualMachine& m) { m.ReturnOutputArg(Variant(int32_t(point.x))); }
     void setX(TatVirtualMachine& m) { point.x = m.GetInputArgAsInteger(0); }
-
-    TatVirtualMachine* machine() { return scripter.CurrentScript()->VirtualMachine(); }
-    // Compiled, bound and with lines: false on a compile error.
-    bool compile(const QString& text)
-    {
-        try {
-            scripter.SetSourceCode(StringsFromText(text));
-            scripter.Compile();
-            scripter.SolveAbsoluteAddressing();
-            if (!scripter.ExpandedDebugInfo())
-                scripter.ExpandDebugInfo(true);
-        } catch (const Exception& e) {
-            error = QString::fromLatin1(e.className()) + QStringLiteral(": ") + e.message();
-            return false;
-        }
-        return scripter.CurrentScript()->Compiled();
-    }
-    // Runs the main block; an error of the script ends the run.
-    void run()
-    {
-        try {
-            scripter.Execute();
-        } catch (const Exception&) {
-        }
-    }
 };
 
-// ---------------------------------------------------------------------------
-// The trace: every record that runs, with its routine level, taken where
-// its handler is called (so a record the machine only looks at as the next
-// one, and does not run, is not in it).
-
-struct Ran {
-    const TSimplifiedCode* record;
-    int level;
-};
-
-struct Recorder {
-    std::unordered_map<const TSimplifiedCode*, TGenericProc> handlers;
-    std::vector<Ran> ran;
-    size_t cap = 0;
-    bool capped = false;
-};
-
-Recorder* recorder = nullptr;
-
-TSimplifiedCode* traced(TatVirtualMachine& m, TSimplifiedCode& r)
+Subject subject(const QString& name, const QString& text, bool basic)
 {
-    Recorder& rec = *recorder;
-    if (rec.ran.size() >= rec.cap) {
-        rec.capped = true;
-        m.Halt();
-        return nullptr;
-    }
-    rec.ran.push_back({&r, m.DebugStackLevel()});
-    TSimplifiedCode* next = rec.handlers.at(&r)(m, r);
-    if (r.Compute != &traced) {   // the handler bound itself anew
-        rec.handlers[&r] = r.Compute;
-        r.Compute = &traced;
-    }
-    return next;
-}
-
-// Where the run enters a line. A step: where F7 stops (the line differs
-// from the line of the record run before, or a routine starts). An entry:
-// where a breakpoint on the line stops (the routine's own last line
-// differs, or it starts: not where a call made on the line returns).
-struct Element {
-    int line = 0;
-    int level = 0;
-    bool step = false;
-    bool entry = false;
-    bool start = false;
-    bool operator==(const Element& o) const { return line == o.line && level == o.level; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Element& e) { return os << e.line << '@' << e.level; }
-
-struct Trace {
-    std::vector<Element> elements;
-    bool complete = false;   // the run ended within the trace's bound
-    std::vector<int> marks;
-    QString output;
-};
-
-constexpr int kRoutineStart = -1;
-
-// Runs the script's main block once under the trace (records past the
-// global initialization, which the debugger never stops in).
-Trace traceRun(bool basic, const QString& text, size_t cap)
-{
-    Trace t;
-    TraceHost host(basic);
-    if (!host.compile(text))
-        return t;
-    Recorder rec;
-    rec.cap = cap;
-    for (TSimplifiedCode* p = host.scripter.CurrentScript()->FirstInstruction(); p; p = p->Next) {
-        rec.handlers[p] = p->Compute;
-        p->Compute = &traced;
-    }
-    // Every record on its own, none inside a fused run.
-    host.machine()->SetCallExecHookEvent(true);
-    recorder = &rec;
-    host.run();
-    recorder = nullptr;
-    t.complete = !rec.capped;
-    t.marks = host.marks;
-    t.output = host.output;
-
-    std::vector<int> levelLine;
-    int last = 0;
-    bool afterPrepare = false;
-    for (const Ran& r : rec.ran) {
-        if (r.level <= 0)
-            continue;
-        if (size_t(r.level) >= levelLine.size())
-            levelLine.resize(size_t(r.level) + 1, kRoutineStart);
-        if (r.record->OpCode == inPrepare) {
-            levelLine[size_t(r.level)] = kRoutineStart;
-            afterPrepare = true;
-            continue;
-        }
-        const int line = lineOf(r.record);
-        const bool start = afterPrepare;
-        afterPrepare = false;
-        if (line == 0)
-            continue;
-        int& at = levelLine[size_t(r.level)];
-        Element e{line, r.level, line != last || start, at != line, start};
-        if (e.step || e.entry)
-            t.elements.push_back(e);
-        at = line;
-        last = line;
-    }
-    return t;
-}
-
-// ---------------------------------------------------------------------------
-// Debug runs: the script compiled anew, the hook answering each stop.
-
-struct DebugRun {
-    TraceHost host;
-    std::vector<Element> stops;
-    std::function<void()> atStop;   // after the stop is recorded: the next command
-    int64_t records = 0;
-    int64_t cap;
-
-    DebugRun(bool basic, const QString& text, int64_t recordCap) : host(basic), cap(recordCap)
-    {
-        EXPECT_TRUE(host.compile(text));
-        host.scripter.OnDebugHook = [this](TObject*) {
-            stops.push_back({host.scripter.DebugExecutionLine(), host.machine()->DebugStackLevel()});
-            if (atStop)
-                atStop();
-            if (host.scripter.Paused())
-                host.scripter.SetPaused(false);
-        };
-    }
-    // A run of a script that may not end within the bound stays bounded by
-    // records (every record then runs on its own).
-    void boundRecords()
-    {
-        host.machine()->SetCallExecHookEvent(true);
-        host.machine()->OnExecHook = [this](TatVirtualMachine* m) {
-            if (++records > cap)
-                m->Halt();
-        };
-    }
-    void halt() { host.scripter.Halt(); }
-    // The line when it takes a breakpoint (a routine's heading alone does not).
-    int breakOn(int line)
-    {
-        host.scripter.DebugToggleBreakLine(line);
-        return host.machine()->BreakPoints()->BreakPointByLine(line) ? line : 0;
-    }
-    void start(bool paused)
-    {
-        if (paused)
-            host.scripter.SetPaused(true);
-        host.run();
-    }
-};
-
-// The lines a breakpoint can be set on.
-std::vector<int> breakableLines(bool basic, const QString& text)
-{
-    TraceHost host(basic);
-    std::vector<int> lines;
-    if (!host.compile(text))
-        return lines;
-    std::set<int> all;
-    for (const TSimplifiedCode* p = host.scripter.CurrentScript()->FirstInstruction(); p; p = p->Next)
-        if (lineOf(p) > 0)
-            all.insert(lineOf(p));
-    for (int line : all) {
-        host.scripter.DebugToggleBreakLine(line);
-        if (host.machine()->BreakPoints()->BreakPointByLine(line))
-            lines.push_back(line);
-    }
-    return lines;
-}
-
-// The index of the next stop after element i: F7 (into) or F8 (over), or
-// the next entry of a line with a breakpoint, whichever comes first; the
-// element count when none is left.
-size_t nextStop(const std::vector<Element>& e, size_t i, bool over, const std::set<int>& breaks)
-{
-    for (size_t j = i + 1; j < e.size(); ++j) {
-        if (e[j].entry && breaks.count(e[j].line))
-            return j;
-        if (!e[j].step)
-            continue;
-        if (!over || (e[j].level <= e[i].level && (e[j].line != e[i].line || e[j].start)))
-            return j;
-    }
-    return e.size();
-}
-
-// Sequences compared where they first differ (with what came before).
-template<class T>
-void expectSame(const std::vector<T>& actual, const std::vector<T>& expected, const std::vector<Element>& context)
-{
-    size_t i = 0;
-    while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
-        ++i;
-    if (i == actual.size() && i == expected.size())
-        return;
-    testing::Message m;
-    m << "first difference at " << i << " of " << actual.size() << " / " << expected.size() << ": actual";
-    for (size_t k = i >= 6 ? i - 6 : 0; k < std::min(actual.size(), i + 4); ++k)
-        m << (k == i ? " [" : " ") << actual[k] << (k == i ? "]" : "");
-    m << "; expected";
-    for (size_t k = i >= 6 ? i - 6 : 0; k < std::min(expected.size(), i + 4); ++k)
-        m << (k == i ? " [" : " ") << expected[k] << (k == i ? "]" : "");
-    if (!context.empty()) {
-        m << "; stops";
-        for (size_t k = i >= 6 ? i - 6 : 0; k < std::min(context.size(), i + 4); ++k)
-            m << (k == i ? " [" : " ") << context[k] << (k == i ? "]" : "");
-    }
-    ADD_FAILURE() << m;
-}
-
-struct Subject {
-    QString name;
-    QString text;
-    bool basic = false;
-};
-
-constexpr size_t kTraceCap = 6000;
-
-// Line steps from the first line: F7 at each stop with a breakpoint on
-// every line (a breakpoint's pass counts at exactly the trace's entries of
-// its line), then mixed F7 and F8 with breakpoints on some lines.
-void checkSteps(const Subject& s, const Trace& t, const std::vector<int>& lines)
-{
-    const std::vector<Element>& e = t.elements;
-    {
-        SCOPED_TRACE("F7 with a breakpoint on each line");
-        DebugRun run(s.basic, s.text, int64_t(kTraceCap) * 20);
-        run.boundRecords();
-        std::set<int> breaks;
-        for (int line : lines)
-            if (run.breakOn(line))
-                breaks.insert(line);
-        std::vector<Element> expected;
-        std::vector<int> hitLines;   // per stop: the line whose breakpoint counted, 0 for none
-        for (const Element& x : e)
-            if (x.step || (x.entry && breaks.count(x.line))) {
-                expected.push_back(x);
-                hitLines.push_back(x.entry && breaks.count(x.line) ? x.line : 0);
-            }
-        std::vector<int> hits;
-        std::map<int, int> passes;
-        run.atStop = [&] {
-            int hit = 0;
-            TatScriptBreakPoints* bps = run.host.machine()->BreakPoints();
-            for (int i = 0; i < bps->Count(); ++i) {
-                TatScriptBreakPoint* bp = bps->Items(i);
-                const int line = lineOf(&bp->OriginalInst());
-                if (bp->PassCount() != passes[line]) {
-                    hit = hit ? -1 : line;   // two at one stop: -1
-                    passes[line] = bp->PassCount();
-                }
-            }
-            hits.push_back(hit);
-            if (run.stops.size() >= expected.size())
-                run.halt();
-            else
-                run.host.scripter.DebugTraceIntoLine();
-        };
-        run.start(true);
-        if (!t.complete && run.stops.size() > expected.size()) {
-            run.stops.resize(expected.size());   // past the trace's bound
-            hits.resize(expected.size());
-        }
-        expectSame(run.stops, expected, {});
-        expectSame(hits, hitLines, run.stops);
-    }
-    for (uint32_t seed : {1u, 2u}) {
-        SCOPED_TRACE(testing::Message() << "F7 and F8 mixed, seed " << seed);
-        std::mt19937 rng(seed);
-        DebugRun run(s.basic, s.text, int64_t(kTraceCap) * 20);
-        run.boundRecords();
-        std::set<int> breaks;
-        for (int line : lines)
-            if (rng() % 6 == 0 && run.breakOn(line))
-                breaks.insert(line);
-        std::vector<Element> expected;
-        size_t at = nextStop(e, size_t(-1), false, {});   // the first line of the main block
-        run.atStop = [&] {
-            if (at >= e.size()) {
-                run.halt();
-                return;
-            }
-            expected.push_back(e[at]);
-            const bool over = rng() % 2 == 0;
-            at = nextStop(e, at, over, breaks);
-            if (over)
-                run.host.scripter.DebugStepOverLine();
-            else
-                run.host.scripter.DebugTraceIntoLine();
-        };
-        run.start(true);
-        if (at < e.size())
-            expected.push_back(e[at]);   // the stop the run did not make
-        else if (!t.complete && run.stops.size() > expected.size())
-            run.stops.resize(expected.size());   // past the trace's bound
-        expectSame(run.stops, expected, {});
-    }
-}
-
-// A breakpoint on each line alone, the run going on after each stop: it
-// stops where the trace enters the line (within the trace's bound).
-void checkBreakpoints(const Subject& s, const Trace& t, const std::vector<int>& lines)
-{
-    for (int line : lines) {
-        std::vector<Element> expected;
-        for (const Element& x : t.elements)
-            if (x.entry && x.line == line)
-                expected.push_back(x);
-        if (!t.complete && expected.empty())
-            continue;   // nothing to see within the bound
-        SCOPED_TRACE(testing::Message() << "a breakpoint on line " << line);
-        DebugRun run(s.basic, s.text, int64_t(kTraceCap) * 20);
-        // A run that ends by itself goes without the record bound, its
-        // fused runs and all.
-        if (!t.complete)
-            run.boundRecords();
-        ASSERT_TRUE(run.breakOn(line));
-        run.atStop = [&] {
-            if (!t.complete && run.stops.size() >= expected.size())
-                run.halt();
-        };
-        run.start(false);
-        expectSame(run.stops, expected, {});
-    }
-}
-
-void checkSubject(const Subject& s)
-{
-    SCOPED_TRACE(s.name.toStdString());
-    const Trace t = traceRun(s.basic, s.text, kTraceCap);
-    ASSERT_FALSE(t.elements.empty());
-    const std::vector<int> lines = breakableLines(s.basic, s.text);
-    ASSERT_FALSE(lines.empty());
-    checkSteps(s, t, lines);
-    checkBreakpoints(s, t, lines);
+    return Subject{name, text, [basic] { return std::make_unique<TraceHost>(basic); }, {}};
 }
 
 // ---------------------------------------------------------------------------
@@ -838,7 +460,7 @@ void Generator::Build()
 
 // The lines entered that are not free, each once where it repeats, are the
 // marks that ran.
-void checkMarks(const Generator& g, const Trace& t)
+void checkMarks(const Generator& g, const Trace& t, const std::vector<int>& marks)
 {
     std::vector<int> entered, marked;
     auto append = [&](std::vector<int>& to, int line) {
@@ -848,16 +470,9 @@ void checkMarks(const Generator& g, const Trace& t)
     for (const Element& e : t.elements)
         if (e.entry)
             append(entered, e.line);
-    for (int line : t.marks)
+    for (int line : marks)
         append(marked, line);
     expectSame(entered, marked, {});
-}
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec) + double(u.ru_utime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -875,8 +490,8 @@ TEST(LineTrace, ProjectScriptsStopOnlyWhereTheirLinesRun)
             const QString path = it.next();
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-            subjects.push_back({QDir(root).relativeFilePath(path), QString::fromUtf8(f.readAll()),
-                                path.endsWith(QLatin1String(".bas"))});
+            subjects.push_back(subject(QDir(root).relativeFilePath(path), QString::fromUtf8(f.readAll()),
+                                       path.endsWith(QLatin1String(".bas"))));
         }
     }
     std::sort(subjects.begin(), subjects.end(), [](const Subject& a, const Subject& b) { return a.name < b.name; });
@@ -885,8 +500,7 @@ TEST(LineTrace, ProjectScriptsStopOnlyWhereTheirLinesRun)
     for (const Subject& s : subjects) {
         if (s.text.contains(QLatin1String("AssignFile")))
             continue;   // writes a file where it runs
-        TraceHost probe(s.basic);
-        if (!probe.compile(s.text))
+        if (!compile(s.make()->Scripter(), s.text))
             continue;   // a script of another host (its own routines)
         ++traced;
         checkSubject(s);
@@ -898,21 +512,29 @@ TEST(LineTrace, ProjectScriptsStopOnlyWhereTheirLinesRun)
 // (the marks), and the debugger stops where the trace says.
 TEST(LineTrace, EveryStatementKindStopsOnlyWhereItsLinesRun)
 {
+    // The generated scripts run to their end within the trace.
+    constexpr size_t kGeneratedCap = 100000;
     for (const bool basic : {false, true}) {
         QString all;
         for (uint32_t seed = 1; seed <= 12; ++seed) {
             Generator g(basic, seed);
             g.Build();
             all += g.Text();
-            const Subject s{QStringLiteral("generated %1 %2").arg(basic ? "Basic" : "Pascal").arg(seed), g.Text(), basic};
+            const Subject s = subject(QStringLiteral("generated %1 %2").arg(basic ? "Basic" : "Pascal").arg(seed),
+                                      g.Text(), basic);
             SCOPED_TRACE(s.name.toStdString() + ":\n" + s.text.toStdString());
-            TraceHost probe(basic);
-            ASSERT_TRUE(probe.compile(s.text)) << probe.error.toStdString();
-            const Trace t = traceRun(basic, s.text, 200000);
+            QString error;
+            ASSERT_TRUE(compile(s.make()->Scripter(), s.text, &error)) << error.toStdString();
+            std::vector<int> marks;
+            QString output;
+            const Trace t = traceRun(s, kGeneratedCap, [&](Host& h) {
+                marks = static_cast<TraceHost&>(h).marks;
+                output = static_cast<TraceHost&>(h).output;
+            });
             ASSERT_TRUE(t.complete);
-            ASSERT_FALSE(t.output.isEmpty()) << "the script ran to its end";
-            checkMarks(g, t);
-            checkSubject(s);
+            ASSERT_FALSE(output.isEmpty()) << "the script ran to its end";
+            checkMarks(g, t, marks);
+            checkSubject(s, kGeneratedCap);
         }
         // The scripts hold every statement kind of the language.
         const char* const pascal[] = {"else", "end else begin", "case ", "1, 2:", "downto", " step ", "do M(",
