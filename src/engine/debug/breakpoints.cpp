@@ -298,7 +298,7 @@ void TatScriptBreakPoints::forEachRecord(F&& f) const
 {
     for (pSimplifiedCode p = FMachine->Script() ? FMachine->Script()->FirstInstruction() : nullptr; p;) {
         TatScriptBreakPoint* bp = p->OpCode == inBreakPoint ? ByRecord(p) : nullptr;
-        f(p, bp ? bp->FOriginalInst.get() : p);
+        f(bp ? bp->FOriginalInst.get() : p);
         p = bp ? bp->FOriginalInst->Next : p->Next;
     }
 }
@@ -313,7 +313,7 @@ void TatScriptBreakPoints::linesChanged()
             lines.push_back(lineOf(bp->FOriginalInst.get()));
     std::vector<pSimplifiedCode> starts;
     pSimplifiedCode start = nullptr;
-    forEachRecord([&](pSimplifiedCode record, const TSimplifiedCode* own) {
+    forEachRecord([&](const TSimplifiedCode* own) {
         if (own->OpCode == inPrepare) {
             start = own->Next;
             return;
@@ -321,7 +321,6 @@ void TatScriptBreakPoints::linesChanged()
         if (start && std::find(lines.begin(), lines.end(), lineOf(own)) != lines.end()
             && std::find(starts.begin(), starts.end(), start) == starts.end())
             starts.push_back(start);
-        (void)record;
     });
     // A start no longer needed goes; a new one is patched.
     std::vector<TatScriptBreakPoint*> gone;

@@ -129,8 +129,8 @@ private:
     // machine, the first records of the routines that hold them patched,
     // and a run in progress followed from here on.
     void linesChanged();
-    // The breakpoint patching the record, a patched record standing for its
-    // copy; the records in list order with copies passed over.
+    // Calls f with the fields of each record in list order (a patched
+    // record's copy, which holds its own).
     template<class F> void forEachRecord(F&& f) const;
     void retire(std::unique_ptr<TSimplifiedCode> copy);
     // Fused expression runs that would run a patched record inside them run
