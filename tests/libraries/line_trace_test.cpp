@@ -90,7 +90,9 @@ Subject subject(const QString& name, const QString& text, bool basic)
 
 class Generator {
 public:
-    Generator(bool basic, uint32_t seed) : FBasic(basic), FRng(seed) {}
+    // forms: shared by the scripts of a test, which turn through the forms
+    // of a statement kind together.
+    Generator(bool basic, uint32_t seed, int& forms) : FBasic(basic), FRng(seed), FForForm(forms) {}
     QString Text() const { return FLines.join(u'\n') + u'\n'; }
     const std::set<int>& FreeLines() const { return FFree; }
     void Build();
@@ -114,12 +116,20 @@ private:
         if (free)
             FFree.insert(number);
     }
-    QString cond()
+    // A condition marked first: the mark, then what it tests (with calls, a
+    // call of the script's routine Twice among them: not where a mark
+    // follows on the line, which would come after the call's own).
+    QString cond(bool calls = true)
     {
         static const char* const pascal[] = {"g mod 2 = 0", "g > 3", "g mod 3 <> 1", "(g > 1) and (g < 6)"};
         static const char* const basic[] = {"g MOD 2 = 0", "g > 3", "g MOD 3 <> 1", "(g > 1) AND (g < 6)"};
-        return QString::fromLatin1((FBasic ? basic : pascal)[pick(4)]);
+        const int k = pick(calls ? 5 : 4);
+        if (k == 4)
+            return FBasic ? "C(#, TRUE) AND (Twice(g) > 6)" : "C(#, True) and (Twice(g) > 6)";
+        return "C(#, " + QString::fromLatin1((FBasic ? basic : pascal)[k]) + u')';
     }
+    // Turns through the forms of a kind, so that a few scripts hold them all.
+    int form(int& counter, int forms) { return counter++ % forms; }
     void statements(const Ctx& c, int count);
     void simple(const Ctx& c);
     void pascalStatement(const Ctx& c);
@@ -128,6 +138,7 @@ private:
 
     bool FBasic;
     std::mt19937 FRng;
+    int& FForForm;
     QStringList FLines;
     std::set<int> FFree;
 };
@@ -159,7 +170,7 @@ void Generator::simple(const Ctx& c)
         if (FBasic)
             add(d, "g = Half(C(#, g))");
         else
-            add(d, "if C(#, " + cond() + ") then M(#) else M(#);");
+            add(d, "if " + cond(false) + " then M(#) else M(#);");
         break;
     case 5:
         if (!c.canRaise)
@@ -202,11 +213,11 @@ void Generator::pascalStatement(const Ctx& c)
     in.depth = d + 1;
     switch (pick(10)) {
     case 0:   // if without else
-        add(d, "if C(#, " + cond() + ") then");
+        add(d, "if " + cond() + " then");
         pascalBody(c);
         break;
     case 1:   // if with else, the else on a line of its own or after end
-        add(d, "if C(#, " + cond() + ") then");
+        add(d, "if " + cond() + " then");
         add(d, "begin");
         statements(in, 1 + pick(2));
         if (pick(2)) {
@@ -238,8 +249,9 @@ void Generator::pascalStatement(const Ctx& c)
     case 3: {   // for loops: up, down, with a step, on one line
         Ctx loop = c;
         loop.loop = 1;
-        switch (pick(4)) {
+        switch (form(FForForm, 5)) {
         case 0: add(d, "for i@ := 1 to 3 do", true); break;
+        case 4: add(d, "for i@ := 1 to Twice(C(#, 1)) do", true); break;
         case 1: add(d, "for i@ := 3 downto 1 do", true); break;
         case 2: add(d, "for i@ := 1 to 5 step 2 do", true); break;
         default: add(d, "for i@ := 1 to 2 do M(#);", true); return;
@@ -301,7 +313,7 @@ void Generator::pascalStatement(const Ctx& c)
         add(d, "end;");
         break;
     default:   // an if whose then part is a loop or another if
-        add(d, "if C(#, " + cond() + ") then");
+        add(d, "if " + cond() + " then");
         pascalStatement(in);
         break;
     }
@@ -314,10 +326,10 @@ void Generator::basicStatement(const Ctx& c)
     in.depth = d + 1;
     switch (pick(9)) {
     case 0:   // IF with ELSEIF and ELSE parts
-        add(d, "IF C(#, " + cond() + ") THEN");
+        add(d, "IF " + cond() + " THEN");
         statements(in, 1 + pick(2));
         if (pick(2)) {
-            add(d, "ELSEIF C(#, " + cond() + ") THEN");
+            add(d, "ELSEIF " + cond() + " THEN");
             statements(in, 1 + pick(2));
         }
         if (pick(2)) {
@@ -327,7 +339,7 @@ void Generator::basicStatement(const Ctx& c)
         add(d, "END IF");
         break;
     case 1:
-        add(d, "IF C(#, " + cond() + ") THEN M(#) ELSE M(#)");
+        add(d, "IF " + cond(false) + " THEN M(#) ELSE M(#)");
         break;
     case 2:   // SELECT CASE with a list and an else
         add(d, "SELECT CASE C(#, g MOD 4)");
@@ -348,8 +360,9 @@ void Generator::basicStatement(const Ctx& c)
     case 3: {   // FOR up, down, with a step
         Ctx loop = in;
         loop.loop = 1;
-        switch (pick(3)) {
+        switch (form(FForForm, 4)) {
         case 0: add(d, "FOR i@ = 1 TO 3", true); break;
+        case 3: add(d, "FOR i@ = 1 TO Twice(C(#, 1))", true); break;
         case 1: add(d, "FOR i@ = 3 TO 1 STEP -1", true); break;
         default: add(d, "FOR i@ = 1 TO 5 STEP 2", true); break;
         }
@@ -516,8 +529,9 @@ TEST(LineTrace, EveryStatementKindStopsOnlyWhereItsLinesRun)
     constexpr size_t kGeneratedCap = 100000;
     for (const bool basic : {false, true}) {
         QString all;
+        int forms = 0;
         for (uint32_t seed = 1; seed <= 12; ++seed) {
-            Generator g(basic, seed);
+            Generator g(basic, seed, forms);
             g.Build();
             all += g.Text();
             const Subject s = subject(QStringLiteral("generated %1 %2").arg(basic ? "Basic" : "Pascal").arg(seed),
@@ -539,11 +553,13 @@ TEST(LineTrace, EveryStatementKindStopsOnlyWhereItsLinesRun)
         // The scripts hold every statement kind of the language.
         const char* const pascal[] = {"else", "end else begin", "case ", "1, 2:", "downto", " step ", "do M(",
                                       "while ", "do k", "repeat", "until", "try", "except", "finally", "with ",
-                                      "break", "continue", "Raise('r')", "Risky(C(", "Twice(C(", "Leave(C("};
+                                      "break", "continue", "Raise('r')", "Risky(C(", "Twice(C(", "Leave(C(", "Twice(g) >",
+                                      "to Twice("};
         const char* const basic_[] = {"ELSEIF", "ELSE", "THEN M(", "SELECT CASE", "CASE 1, 2", "CASE ELSE", "STEP -1",
                                       "STEP 2", "DO WHILE", "DO UNTIL", "LOOP WHILE", "LOOP UNTIL", "END WHILE",
                                       "EXIT FOR", "EXIT DO", "EXIT SUB", "RETURN", "EXCEPT", "CATCH", "FINALLY",
-                                      "WITH", "Raise(\"r\")", "Risky(C(", "Twice(C(", "Leave(C(", "Half(C("};
+                                      "WITH", "Raise(\"r\")", "Risky(C(", "Twice(C(", "Leave(C(", "Half(C(",
+                                      "Twice(g) >", "TO Twice("};
         for (const char* kind : basic ? std::vector<const char*>(std::begin(basic_), std::end(basic_))
                                       : std::vector<const char*>(std::begin(pascal), std::end(pascal)))
             EXPECT_TRUE(all.contains(QLatin1String(kind))) << (basic ? "Basic: " : "Pascal: ") << kind;
