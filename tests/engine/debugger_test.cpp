@@ -541,6 +541,8 @@ TEST(Debugger, AnErrorRaisedInsideThePauseIsAnErrorOfThePausedRecord)
     });
     const QString error = errorText([&] { h.scripter.Execute(); });
     EXPECT_TRUE(error.contains("from an action")) << error.toStdString();
+    // where the run stood paused: before the line's first record
+    EXPECT_TRUE(error.contains("Source position: 13,")) << error.toStdString();
     EXPECT_EQ(h.machine()->DebugState()->hooking, 0);
     EXPECT_FALSE(h.scripter.Running());
 }

@@ -360,8 +360,12 @@ void TatVirtualMachine::debugPause()
         }
     } while (Paused() && FNextInstruction && FNextInstruction != FStopInstruction && !d.raised);
     if (d.raised) {
+        // The error is the paused record's: the one the run stands before
+        // (a step or a line's breakpoint pauses after the record before it).
         std::exception_ptr error = d.raised;
         d.raised = nullptr;
+        if (FNextInstruction)
+            FCurrentInstruction = FNextInstruction;
         std::rethrow_exception(error);
     }
 }
