@@ -6,6 +6,7 @@
 #include <QStringMatcher>
 #include <QUuid>
 #include <optional>
+#include <sys/stat.h>
 
 namespace ide {
 
@@ -24,7 +25,26 @@ void appendText(QString& out, QStringView text, bool markers)
     out += text;
 }
 
+template <typename Stamp>
+Stamp stampOf(const struct stat& st)
+{
+    return {uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+            int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 } // namespace
+
+bool SearchIndex::readIfChanged(const QString& path)
+{
+    struct stat st;
+    std::optional<Stamp> now;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        now = stampOf<Stamp>(st);
+    if (m_read && path == m_path && now == m_stamp)
+        return false;
+    read(path);
+    return true;
+}
 
 void SearchIndex::read(const QString& path)
 {
@@ -32,9 +52,17 @@ void SearchIndex::read(const QString& path)
     m_entries.clear();
     m_classes.clear();
     m_classesLower.clear();
+    m_read = true;
+    m_path = path;
+    m_stamp.reset();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    // The stamp of the file as opened: a change while it is read shows at
+    // the next look.
+    struct stat st;
+    if (::fstat(file.handle(), &st) == 0)
+        m_stamp = stampOf<Stamp>(st);
     // No more code units than the file has bytes; pages reserved and not
     // written cost no memory.
     m_text.reserve(file.size());

@@ -9,6 +9,7 @@
 #include "project/project.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <functional>
+#include <cstdio>
 
 namespace {
 
@@ -131,6 +133,53 @@ TEST_F(SelectItem, TheIndexIsReadWithItsQuotesAndMarkers)
     EXPECT_EQ(items[0].itemId, QStringLiteral("{CCCCCCCC-0000-0000-0000-000000000001}"));
     EXPECT_EQ(items[2].searchstring, circulator);
     EXPECT_TRUE(ide::ReadSearchIndex(casehelpers::GetCsvFolder() + QStringLiteral("/missing.csv")).empty());
+}
+
+// The index is read at an opening only when its file has changed since
+// the last read: another size, another modification time, another file put
+// in its place (as a synchronisation swaps the catalog in), or none. Each
+// step changes the file and opens the dialog again.
+TEST_F(SelectItem, TheIndexIsReadAgainOnlyWhenItsFileChanged)
+{
+    const QString path = casehelpers::GetSearchIndexFilePath();
+    const QDateTime noon = QDateTime::fromSecsSinceEpoch(1700000000);
+    // Writes the file in place and gives it that modification time.
+    const auto write = [&](const QString& file, const QStringList& captions, const QDateTime& time) {
+        QByteArray text;
+        for (const QString& caption : captions)
+            text += caption.toUtf8() + ",Ductless,{CCCCCCCC-0000-0000-0000-000000000001},1," + caption.toUtf8() + "\r\n";
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const QString aside = path + QStringLiteral(".new");
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        QStringList shown;
+    } steps[] = {
+        {"first opening", [&] { write(path, {"Alpha"}, noon); }, {"Alpha"}},
+        // Bytes changed behind the stamp's back: the entries read before stay.
+        {"same size and time", [&] { write(path, {"Gamma"}, noon); }, {"Alpha"}},
+        {"another time", [&] { write(path, {"Delta"}, noon.addSecs(1)); }, {"Delta"}},
+        {"another size", [&] { write(path, {"Delta", "Omega"}, noon.addSecs(1)); }, {"Delta", "Omega"}},
+        {"another file in its place",
+         [&] {
+             write(aside, {"Sigma", "Kappa"}, noon.addSecs(1));
+             ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         {"Sigma", "Kappa"}},
+        {"no file", [&] { ASSERT_TRUE(QFile::remove(path)); }, {}},
+        {"a file again", [&] { write(path, {"Alpha"}, noon); }, {"Alpha"}},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        QStringList shown;
+        present([&] { shown = visibleCatalog(); }, false);
+        EXPECT_EQ(shown, step.shown) << step.change;
+    }
 }
 
 TEST_F(SelectItem, CatalogSearchFilterAndChoice)
