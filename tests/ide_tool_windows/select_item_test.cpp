@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -120,6 +121,42 @@ TEST(SearchIndex, LinesSplitIntoFields)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ide::SplitSearchIndexLine(c.line), c.fields) << c.line.toStdString();
+}
+
+// Every field in every form the split rules allow reads as the line's
+// fields split one by one (SplitSearchIndexLine) say: quoted or not, ids in
+// the usual form or any other, markers whole or cut, more fields than five.
+TEST(SearchIndex, EntriesReadAsTheirLinesSplit)
+{
+    const QStringList lines = {
+        QStringLiteral("Plain,Pump,{CCCCCCCC-0000-0000-0000-00000000000A},1,Plain caption"),
+        QStringLiteral("\"Quoted, \"\"text\"\"\",\"Pu,mp\",\"{CCCCCCCC-0000-0000-0000-00000000000B}\",\"1\",\"Cap, tion\""),
+        QStringLiteral("Lower id,Pump,{cccccccc-0000-0000-0000-00000000000c},1,x"),
+        QStringLiteral("Bare id,Pump,CCCCCCCC-0000-0000-0000-00000000000D,1,x"),
+        QStringLiteral("Zero id,Pump,{00000000-0000-0000-0000-000000000000},1,x"),
+        QStringLiteral("No id,Pump,not an id,1,x"),
+        QStringLiteral("Short id,Pump,{CCCCCCCC-0000-0000-0000-00000000000},1,x"),
+        QStringLiteral("Markers >><<in>><< and >>cut<< >>< >,Pump,{CCCCCCCC-0000-0000-0000-00000000000E},1,>><<"),
+        QStringLiteral("Six fields,Pump,{CCCCCCCC-0000-0000-0000-00000000000F},1,caption,\"more, fields\""),
+        QStringLiteral(",,,,"),
+        QStringLiteral("Text after quote,\"Pu\"mp,\"{CCCCCCCC-0000-0000-0000-\"000000000010},1,x"),
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("searchIndex.csv"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    f.close();
+    const std::vector<TBOSearchItem> items = ide::ReadSearchIndex(path);
+    ASSERT_EQ(items.size(), size_t(lines.size()));
+    const auto markers = [](QString text) { return text.replace(QStringLiteral(">><<"), QStringLiteral("\"")); };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList fields = ide::SplitSearchIndexLine(lines[i]);
+        EXPECT_EQ(items[size_t(i)].searchstring, markers(fields[0])) << i;
+        EXPECT_EQ(items[size_t(i)].classIdentifier, fields[1]) << i;
+        EXPECT_EQ(items[size_t(i)].itemId, fields[2]) << i;
+        EXPECT_EQ(items[size_t(i)].objectCaption, markers(fields[4])) << i;
+    }
 }
 
 TEST_F(SelectItem, TheIndexIsReadWithItsQuotesAndMarkers)
