@@ -82,7 +82,6 @@ void prepareShareContext()
 {
     if (QOpenGLContext::globalShareContext())
         return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ourShareContext = new QOpenGLContext;
     ourShareContext->setFormat(QSurfaceFormat::defaultFormat());
     ourShareContext->create();
