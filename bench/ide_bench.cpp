@@ -144,7 +144,7 @@ QString writeFixtureProject(const QString& folder, int items)
                 om.saveWithId(o);
                 return o;
             };
-            if (!reader.FromJsonText(QString::fromUtf8(f.readAll()), cls))
+            if (!reader.FromJsonText(QString::fromUtf8(f.readAll()), cls) || !reader.AssignmentErrors().isEmpty())
                 return QString();
         }
         om.flush();
@@ -160,6 +160,12 @@ QString writeFixtureProject(const QString& folder, int items)
     return path;
 }
 
+struct ProgramFigures {
+    QString program;
+    std::vector<double> idlePeak, idleRss, idleCpu, loadedPeak, loadedRss, loadedCpu;
+};
+
+#ifdef VORN_BENCH_XCB
 // Processor time of another process, in ms.
 double processCpuMs(qint64 pid)
 {
@@ -175,12 +181,6 @@ double processCpuMs(qint64 pid)
     return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-struct ProgramFigures {
-    QString program;
-    std::vector<double> idlePeak, idleRss, idleCpu, loadedPeak, loadedRss, loadedCpu;
-};
-
-#ifdef VORN_BENCH_XCB
 // Starts the program in a home of its own (with the project as its last
 // project when given) and waits until its start is complete: the options
 // dialog of a first start is up, and the main window names the project.
