@@ -6,6 +6,7 @@
 #include <QStringMatcher>
 #include <QUuid>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace ide {
@@ -64,6 +65,19 @@ QUuid usualId(QStringView id)
                  uchar(hex(35, 2)));
 }
 
+// Asks for huge pages for the reserved memory of a large text: the index's
+// text is written once front to back, and on a virtual machine a fault per
+// small page costs more than reading what goes into it.
+void preferHugePages(QString& text)
+{
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    auto from = reinterpret_cast<uintptr_t>(text.data());
+    const uintptr_t to = (from + size_t(text.capacity()) * sizeof(QChar)) & ~(huge - 1);
+    from = (from + huge - 1) & ~(huge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 template <typename Stamp>
 Stamp stampOf(const struct stat& st)
 {
@@ -105,6 +119,7 @@ void SearchIndex::read(const QString& path)
     // No more code units than the file has bytes; pages reserved and not
     // written cost no memory.
     m_text.reserve(file.size());
+    preferHugePages(m_text);
     QHash<QString, uint32_t> classes;
 
     // The file a block at a time: UTF-8, or what a byte-order mark says.
