@@ -2,6 +2,7 @@
 // fixed order and living until the main window closes. The audit script
 // info window is made from its module when it first shows a page.
 #include "domain/logging_setup.h"
+#include "engine/forms/script_form.h"
 #include "ide/audit_script_info_module.h"
 #include "ide/bulk_message_row_dialog.h"
 #include "ide/bulk_validation_row_dialog.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("VORN IDE"));
     rtl::loadFromSystemLocale();
     logsetup::ConfigureLogging();
+    // Before the main window makes its scripter: scripters copy the machine
+    // and script form classes when they are created.
+    InitScriptEngine();
 
     // The main window's creation touches none of the others; its first
     // showing comes after all of them exist. A start that cannot go on
