@@ -392,6 +392,14 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
         throw EInvalidOperation(QStringLiteral("%1 is not placed on a control").arg(name));
     QWidget* container = nullptr;
     if (parent) {
+        // Qt would take a cycle of parents: painting or walking it never ends.
+        if (parent == control)
+            throw EInvalidOperation(QStringLiteral("A control cannot have itself as its parent"));
+        for (const QObject* o = parent->parent(); o; o = o->parent())
+            if (o == control)
+                throw EInvalidOperation(
+                    QStringLiteral("Control %1 cannot be placed on %2, which lies on it")
+                        .arg(name, parent->objectName().isEmpty() ? QLatin1String(ClassNameOf(parentKind)) : parent->objectName()));
         if (const QString error = PlacementError(kind, parentKind, name); !error.isEmpty())
             throw EInvalidOperation(error);
         container = qobject_cast<QWidget*>(parentKind == Kind::Form ? ClientOf(as<QWidget>(parent))
@@ -433,6 +441,24 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
     if (storedInt(w, "vornAlign", 0) != 0)
         realign(w);
     applyHints(w);
+}
+
+void Retire(QObject* control)
+{
+    const Kind kind = KindOf(control);
+    if (auto* w = qobject_cast<QWidget*>(control)) {
+        if (QTabWidget* tabs = kind == Kind::TabSheet ? tabsOf(w) : nullptr)
+            tabs->removeTab(tabs->indexOf(w));
+        if (auto* action = qobject_cast<QAction*>(w->property("vornToolAction").value<QObject*>()))
+            action->setVisible(false);
+        w->hide();
+    } else if (auto* action = qobject_cast<QAction*>(control)) {
+        action->setVisible(false);
+    } else if (auto* timer = qobject_cast<QTimer*>(control)) {
+        timer->stop();
+    }
+    control->setProperty(ClassProperty, QVariant());
+    control->setObjectName(QString());
 }
 
 void FinishLoading(QWidget* window)
