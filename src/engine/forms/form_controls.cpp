@@ -406,8 +406,6 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
                                                                     : ContainerOf(parentKind, parent));
         if (!container)
             throw EInvalidOperation(QStringLiteral("Control %1 has no parent that can hold it").arg(name));
-        if (has(kGrids, kind))
-            checkFormCells(gridOf(w), formWindowOf(container));
     }
     if (w->property("vornToolAction").isValid())
         throw EInvalidOperation(QStringLiteral("%1 cannot leave its tool bar").arg(name));
@@ -446,6 +444,8 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
 void Retire(QObject* control)
 {
     const Kind kind = KindOf(control);
+    if (has(kGrids, kind))
+        gridGone(control);
     if (auto* w = qobject_cast<QWidget*>(control)) {
         if (QTabWidget* tabs = kind == Kind::TabSheet ? tabsOf(w) : nullptr)
             tabs->removeTab(tabs->indexOf(w));

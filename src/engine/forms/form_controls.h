@@ -158,9 +158,6 @@ int PenStyleOf(const Variant& value);
 // the design-time distances of anchored controls, the form's menu, the
 // controls' popup menus, actions and images, the tool bars' buttons.
 void FinishLoading(QWidget* window);
-// While reading (a form file into the window), the cells of its grids are
-// summed as they come instead of counted at each grid's counts.
-void ReadingGridCells(QWidget* window, bool reading);
 // Starts the enabled timers of a form whose events are bound.
 void StartTimers(QWidget* window);
 // Applies the window's own settings that take effect when it is shown

@@ -358,11 +358,11 @@ constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selec
 // ColCount (columns) or RowCount: refused beyond the bound of a count, or
 // when the form's grids would hold more cells than theirs together.
 void setGridCount(QObject* o, bool columns, const Variant& v);
-// Refuses to place the grid on the form when the form's grids would hold
-// more cells than their bound.
-void checkFormCells(const QTableWidget* grid, const QWidget* window);
-// A grid made on the window while its form file is read.
-void gridMade(const QTableWidget* grid, QWidget* window);
+// A grid made for the form of the window: its cells count toward the
+// form's from now on, until it is deleted (or gone, freed while Qt may
+// still be inside it).
+void gridMade(QTableWidget* grid, QWidget* window);
+void gridGone(QObject* grid);
 void applyGridOptions(QTableWidget* g);
 void refreshFixed(QObject* o);
 // DefaultColWidth / DefaultRowHeight: every column or row takes the size.

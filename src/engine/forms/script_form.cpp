@@ -38,7 +38,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -1552,8 +1551,6 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
     for (int i = 0; i < ComponentCount(); ++i)
         if (!Components(i)->Name().isEmpty())
             taken.insert(names::upperAscii(Components(i)->Name()));
-    formcontrols::ReadingGridCells(FWindow.get(), true);
-    const auto read = qScopeGuard([this] { formcontrols::ReadingGridCells(FWindow.get(), false); });
     readControls(this, FWindow.get(), Kind::Form, *root, onEvent, taken);
     formcontrols::FinishLoading(FWindow.get());
     bindSavedEvents();
