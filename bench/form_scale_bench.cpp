@@ -201,6 +201,26 @@ int main(int argc, char** argv)
             return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
                              QStringLiteral("  f.L.Items.Text := Text;"), QStringLiteral("Item\r\n").repeated(n)};
         }),
+        // Shown memos and rich edits: lines added one by one, and read one
+        // by one after they were set at once.
+        scripted("memo shown: Lines.Add", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.M.Lines.Add('Line of a memo');").arg(n), QString()};
+        }),
+        scripted("memo shown: reading Lines[i]", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.M.Text := Text;\n  for i := 0 to %1 do\n    s := f.M.Lines[i];").arg(n - 1),
+                             QStringLiteral("Line of a memo\r\n").repeated(n)};
+        }),
+        scripted("rich edit shown: Lines.Add", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.R.Lines.Add('Line of a rich edit');").arg(n), QString()};
+        }),
+        scripted("rich edit shown: reading Lines[i]", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.R.Text := Text;\n  for i := 0 to %1 do\n    s := f.R.Lines[i];").arg(n - 1),
+                             QStringLiteral("Line of a rich edit\r\n").repeated(n)};
+        }),
         described("status bar: panels with widths", 500, [](int n) {
             QString panels;
             for (int i = 0; i < n; ++i)
