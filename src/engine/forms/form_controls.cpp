@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -461,13 +462,17 @@ void Retire(QObject* control)
     control->setObjectName(QString());
 }
 
+void ReadingForm(QWidget* window, bool reading) { window->setProperty(kReadingForm, reading ? QVariant(true) : QVariant()); }
+
 void FinishLoading(QWidget* window)
 {
+    ReadingForm(window, false);
     window->setProperty(ClassProperty, int(Kind::Form));
     std::vector<QObject*> objects;
     for (QObject* o : window->findChildren<QObject*>())
         if (KindOf(o) != Kind::None)
             objects.push_back(o);
+    const NamesIndexed names(window, objects);
     // The menu bar first: the controls move into the area under it. A name
     // that names nothing leaves the reference empty, as for any reference.
     if (const QString menu = window->property("vornMenu").toString(); !menu.isEmpty())
@@ -514,6 +519,7 @@ void FinishLoading(QWidget* window)
         for (size_t i = 1; i < ordered.size(); ++i)
             QWidget::setTabOrder(ordered[i - 1], ordered[i]);
     }
+    QSet<QWidget*> arranged;
     for (QWidget* w : all) {
         const Kind k = KindOf(w);
         if (const QVariant index = w->property("vornItemIndex"); index.isValid() && has(kItems, k)) {
@@ -539,11 +545,20 @@ void FinishLoading(QWidget* window)
             }
         }
         if (w != window) {
-            if (has(kLabels, k) && autoSized(w, k))
+            const bool aligned = storedInt(w, "vornAlign", 0) != 0;
+            if (has(kLabels, k) && autoSized(w, k)) {
                 fitToText(w, k);
+                // Its size changed: its container is arranged again.
+                if (aligned)
+                    arranged.remove(w->parentWidget());
+            }
             recordMargins(w);
-            if (storedInt(w, "vornAlign", 0) != 0)
+            // Each container once, at its first aligned control: its own
+            // size is settled by then, as its container comes before it.
+            if (aligned && !arranged.contains(w->parentWidget())) {
+                arranged.insert(w->parentWidget());
                 realign(w);
+            }
         }
         // A scroll box scrolls over all of its controls.
         if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget())

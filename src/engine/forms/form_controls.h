@@ -158,6 +158,8 @@ int PenStyleOf(const Variant& value);
 // the design-time distances of anchored controls, the form's menu, the
 // controls' popup menus, actions and images, the tool bars' buttons.
 void FinishLoading(QWidget* window);
+// While a description is read into the window (until FinishLoading).
+void ReadingForm(QWidget* window, bool reading);
 // Starts the enabled timers of a form whose events are bound.
 void StartTimers(QWidget* window);
 // Applies the window's own settings that take effect when it is shown

@@ -238,6 +238,8 @@ protected:
     }
 };
 void watch(QWidget* container);
+// Set on a form's window while its description is read.
+inline const char* const kReadingForm = "vornReadingForm";
 
 constexpr int akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
 void recordMargins(QWidget* w);
@@ -307,6 +309,18 @@ int modalResultOf(const Variant& v);
 void spinRange(QObject* o);
 QWidget* formWindowOf(const QObject* o);
 QObject* componentNamed(const QObject* from, const QString& name, Kinds allowed);
+// While one lives, componentNamed finds the window's controls (as they are
+// then) by an index of their names.
+class NamesIndexed {
+public:
+    NamesIndexed(QWidget* window, const std::vector<QObject*>& controls);
+    ~NamesIndexed();
+    NamesIndexed(const NamesIndexed&) = delete;
+    NamesIndexed& operator=(const NamesIndexed&) = delete;
+
+private:
+    QWidget* FWindow;
+};
 QString nameOf(const Variant& v);
 QTabBar* tabBarOf(const QObject* o);
 QStringList tabTexts(const QObject* o);

@@ -1551,7 +1551,13 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
     for (int i = 0; i < ComponentCount(); ++i)
         if (!Components(i)->Name().isEmpty())
             taken.insert(names::upperAscii(Components(i)->Name()));
-    readControls(this, FWindow.get(), Kind::Form, *root, onEvent, taken);
+    formcontrols::ReadingForm(FWindow.get(), true);
+    try {
+        readControls(this, FWindow.get(), Kind::Form, *root, onEvent, taken);
+    } catch (...) {
+        formcontrols::ReadingForm(FWindow.get(), false);
+        throw;
+    }
     formcontrols::FinishLoading(FWindow.get());
     bindSavedEvents();
     // A definition form runs no handlers: its timers stay still.
