@@ -269,6 +269,39 @@ TEST_F(BigGridForms, EveryGridOfTheFormCountsWhereverItLies)
     EXPECT_GE(formCells(), 1'000'000);
 }
 
+// A form holds a bounded number of item views, whether its file or its
+// script makes them; one freed makes room for another.
+TEST_F(BigGridForms, ItemViewsAreBoundedWhoeverMakesThem)
+{
+    const QString bound = QStringLiteral("A form holds no more than 500 item views");
+    auto lists = [](int count) {
+        QString text = QStringLiteral("object F: TF\n");
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("  object L%1: TListBox\n  end\n").arg(i);
+        return text + QStringLiteral("end\n");
+    };
+    {
+        TScriptForm full;
+        EXPECT_EQ(errorOf([&] { full.LoadFormResource(lists(500), true); }), QString());
+        TScriptForm over;
+        EXPECT_TRUE(errorOf([&] { over.LoadFormResource(lists(501), true); }).startsWith(bound));
+    }
+    // The form has one grid; the script makes the rest, and then one more
+    // of each kind, which is refused until one is freed.
+    EXPECT_EQ(run(QStringLiteral("for a := 1 to 499 do c := TListBox.Create(f)")), QString());
+    const char* const kinds[] = {"TListBox", "TStringGrid", "TListView", "TTreeView", "TMemo",
+                                 "TRichEdit", "TComboBox", "TCheckListBox", "TMonthCalendar"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        const QString result = run(QStringLiteral("c := %1.Create(f)").arg(QLatin1String(kind)));
+        EXPECT_TRUE(result.contains(bound)) << result.toStdString();
+        EXPECT_EQ(run(QStringLiteral("f.Components[f.ComponentCount - 1].Free; c := %1.Create(f); c.Free; "
+                                     "c := TListBox.Create(f)")
+                          .arg(QLatin1String(kind))),
+                  QString());
+    }
+}
+
 namespace {
 
 // The largest counts a form file or a script may give, whole: each of

@@ -43,8 +43,38 @@
 
 namespace formcontrols {
 
+namespace {
+
+// The controls that show their items in a view of their own (or in a
+// popup one) cost a form a hundred times what a button does: a form holds
+// a bounded number of them, whether its file or its script made them.
+constexpr Kinds kItemViews = kGrids | kViews | kLists | kMemos | kinds(Kind::ComboBox, Kind::MonthCalendar);
+constexpr int kFormMaxItemViews = 500;
+constexpr const char* kItemViewCount = "vornItemViews";
+
+// Refused before the view is made.
+void checkItemViews(const QWidget* window)
+{
+    if (window->property(kItemViewCount).toInt() >= kFormMaxItemViews)
+        throw EInvalidOperation(QStringLiteral("A form holds no more than %1 item views (grids, list and tree views, "
+                                               "list, check list and combo boxes, memos, rich edits and calendars)")
+                                    .arg(kFormMaxItemViews));
+}
+
+void countItemView(QObject* control, QWidget* window)
+{
+    window->setProperty(kItemViewCount, window->property(kItemViewCount).toInt() + 1);
+    QObject::connect(control, &QObject::destroyed, window, [window] {
+        window->setProperty(kItemViewCount, window->property(kItemViewCount).toInt() - 1);
+    });
+}
+
+} // namespace
+
 QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
 {
+    if (has(kItemViews, kind) && window)
+        checkItemViews(window);
     QWidget* parent = qobject_cast<QWidget*>(parentObject);
     QObject* control = nullptr;
     switch (kind) {
@@ -256,6 +286,10 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         auto* bar = new QStatusBar(parent);
         new StatusPanels(bar);
         bar->setProperty("vornAlign", 2);   // alBottom
+        // A size grip watches every event of its window: while a form file
+        // is read (the window gets one for each control added) the grips
+        // wait until FinishLoading.
+        bar->setSizeGripEnabled(!window || !window->property(kReadingForm).toBool());
         control = bar;
         break;
     }
@@ -359,6 +393,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     default: return nullptr;
     }
     control->setProperty(ClassProperty, int(kind));
+    if (has(kItemViews, kind) && window)
+        countItemView(control, window);
     return control;
 }
 
@@ -496,6 +532,9 @@ void FinishLoading(QWidget* window)
             dynamic_cast<formwidgets::UpDown*>(o)->setAssociate(
                 qobject_cast<QWidget*>(componentNamed(o, o->property("vornAssociate").toString(), kControls)));
     }
+    for (QObject* o : objects)
+        if (KindOf(o) == Kind::StatusBar)
+            as<QStatusBar>(o)->setSizeGripEnabled(VariantToBoolean(stored(o, "vornSizeGrip", Variant(true))));
     for (QObject* o : objects)
         if (KindOf(o) == Kind::ToolBar) {
             arrangeToolBar(as<QToolBar>(o));
