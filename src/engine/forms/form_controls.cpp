@@ -49,7 +49,7 @@ namespace {
 // popup one) cost a form a hundred times what a button does: a form holds
 // a bounded number of them, whether its file or its script made them.
 constexpr Kinds kItemViews = kGrids | kViews | kLists | kMemos | kinds(Kind::ComboBox, Kind::MonthCalendar);
-constexpr int kFormMaxItemViews = 500;
+constexpr int kFormMaxItemViews = 200;
 constexpr const char* kItemViewCount = "vornItemViews";
 
 // Refused before the view is made.
@@ -532,6 +532,9 @@ void FinishLoading(QWidget* window)
             dynamic_cast<formwidgets::UpDown*>(o)->setAssociate(
                 qobject_cast<QWidget*>(componentNamed(o, o->property("vornAssociate").toString(), kControls)));
     }
+    // A status bar's size grip watches every event of the window, one of
+    // which each control polished sends it: the form is polished first.
+    window->ensurePolished();
     for (QObject* o : objects)
         if (KindOf(o) == Kind::StatusBar)
             as<QStatusBar>(o)->setSizeGripEnabled(VariantToBoolean(stored(o, "vornSizeGrip", Variant(true))));
