@@ -302,6 +302,15 @@ TEST_F(BigGridForms, ItemViewsAreBoundedWhoeverMakesThem)
     }
 }
 
+// A script cannot give a form more components than a form file can.
+TEST_F(BigGridForms, ScriptsMakeNoMoreComponentsThanAFormFileHolds)
+{
+    const QString result = run(QStringLiteral("for a := 1 to 10000 do c := TLabel.Create(f)"));
+    EXPECT_TRUE(result.contains(QLatin1String("Cannot create a TLabel: a form holds no more than 9999 components")))
+        << result.toStdString();
+    EXPECT_EQ(form->ComponentCount(), 9999);
+}
+
 namespace {
 
 // The largest counts a form file or a script may give, whole: each of

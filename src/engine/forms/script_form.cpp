@@ -1061,6 +1061,10 @@ void createControl(void*, TatVirtualMachine& m)
     auto* form = dynamic_cast<TScriptForm*>(m.GetInputArgAsObject(0));
     if (!form)
         m.RuntimeError(QStringLiteral("Cannot create a %1 without a form as its owner").arg(name));
+    if (form->ComponentCount() >= MaxFormObjects - 1)
+        m.RuntimeError(QStringLiteral("Cannot create a %1: a form holds no more than %2 components")
+                           .arg(name)
+                           .arg(MaxFormObjects - 1));
     QWidget* window = form->Window();
     QObject* control = formcontrols::NewControl(made->kind, formcontrols::NonVisual(made->kind) ? window : nullptr, window);
     m.ReturnOutputArg(ObjectToVariant(made->make(form, control)));
