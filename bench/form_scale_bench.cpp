@@ -4,7 +4,8 @@
 //   form_scale_bench [DIVISOR [WORD]]
 // DIVISOR (default 1) divides every size, for builds where the full sizes
 // take too long; WORD runs only the shapes whose name holds it. A size whose first run takes more than a minute is not
-// run at its double. Each line: the shape, the two sizes with their times,
+// run at its double. The two sizes run in turn, up to three times each.
+// Each line: the shape, the two sizes with their times,
 // the ratio, the peak resident memory so far, and the outcome of the
 // larger size (a form refused shows its error).
 #include "form_show.h"
@@ -123,15 +124,24 @@ QString runOnShownForm(const ScriptRun& run, double& seconds)
     return outcome;
 }
 
-// The least processor time of up to three runs (one when a run takes a
-// second or more), and the outcome of the last.
-QString timed(const std::function<QString(double&)>& run, double& seconds)
+// The two sizes run in turn, up to three times each (once when a run
+// takes five seconds or more): the least processor time of each, and the
+// outcome of the larger's last run. On a busy machine the runs of one
+// size vary by half; interleaved, both sizes meet the same load.
+QString timedPair(const std::function<QString(double&)>& small, const std::function<QString(double&)>& large,
+                  double& first, double& second)
 {
-    QString outcome = run(seconds);
-    for (int i = 1; i < 3 && seconds < 1; ++i) {
-        double again = 0;
-        outcome = run(again);
-        seconds = std::min(seconds, again);
+    small(first);
+    QString outcome = QStringLiteral("(not run: the first size took over a minute)");
+    if (first > 60)
+        return outcome;
+    outcome = large(second);
+    for (int i = 1; i < 3 && first < 5 && second < 5; ++i) {
+        double a = 0, b = 0;
+        small(a);
+        outcome = large(b);
+        first = std::min(first, a);
+        second = std::min(second, b);
     }
     return outcome;
 }
@@ -259,10 +269,8 @@ int main(int argc, char** argv)
             continue;
         const int n = std::max(1, shape.size / divisor);
         double first = 0, second = 0;
-        timed([&](double& t) { return shape.run(n, t); }, first);
-        QString outcome = QStringLiteral("(not run: the first size took over a minute)");
-        if (first <= 60)
-            outcome = timed([&](double& t) { return shape.run(2 * n, t); }, second);
+        const QString outcome = timedPair([&](double& t) { return shape.run(n, t); },
+                                          [&](double& t) { return shape.run(2 * n, t); }, first, second);
         std::printf("%-50s %10d %9.3f %10d %9.3f %6.2f %8.0f  %s\n", shape.name, n, first, 2 * n, second,
                     first > 0 && second > 0 ? second / first : 0.0, bench::statusMb("VmHWM"), qPrintable(outcome));
         std::fflush(stdout);
