@@ -68,13 +68,13 @@ QString controls(int count, const char* className)
     return text;
 }
 
-// count controls, one in 50 of the first class (an item view), the others
+// count controls, one in 100 of the first class (an item view), the others
 // of the second.
 QString mixed(int count, const char* viewClass, const char* otherClass)
 {
     QString text;
     for (int i = 0; i < count; ++i)
-        text += QStringLiteral("  object C%1: %2\n  end\n").arg(i).arg(QLatin1String(i % 50 == 0 ? viewClass : otherClass));
+        text += QStringLiteral("  object C%1: %2\n  end\n").arg(i).arg(QLatin1String(i % 100 == 0 ? viewClass : otherClass));
     return text;
 }
 
@@ -207,19 +207,19 @@ int main(int argc, char** argv)
         // Many grids in one form: up to the cells a form may hold, many
         // small ones, and more than a form may hold (refused at the second).
         described("grids of 200 by 200 in one form", 50, [](int n) { return grids(n, 200); }),
-        described("grids of 10 by 10 in one form", 100, [](int n) { return grids(n, 10); }),
-        // Other item views, and memos, many in one form (up to the 200 a
+        described("grids of 10 by 10 in one form", 50, [](int n) { return grids(n, 10); }),
+        // Other item views, and memos, many in one form (up to the 100 a
         // form may hold).
-        described("list views in one form", 100, [](int n) { return controls(n, "TListView"); }),
-        described("list boxes in one form", 100, [](int n) { return controls(n, "TListBox"); }),
-        described("memos in one form", 100, [](int n) { return controls(n, "TMemo"); }),
-        // Up to the largest forms the limits allow (9,999 controls, 200 of
+        described("list views in one form", 50, [](int n) { return controls(n, "TListView"); }),
+        described("list boxes in one form", 50, [](int n) { return controls(n, "TListBox"); }),
+        described("memos in one form", 50, [](int n) { return controls(n, "TMemo"); }),
+        // Up to the largest forms the limits allow (9,999 controls, 100 of
         // them item views), of the classes that cost a form most.
-        described("controls, 1 in 50 a grid, the rest status bars", 5000,
+        described("controls, 1 in 100 a grid, the rest status bars", 5000,
                   [](int n) { return mixed(n - 1, "TStringGrid", "TStatusBar"); }),
-        described("controls, 1 in 50 a calendar, the rest date pickers", 5000,
+        described("controls, 1 in 100 a calendar, the rest date pickers", 5000,
                   [](int n) { return mixed(n - 1, "TMonthCalendar", "TDateTimePicker"); }),
-        described("controls, 1 in 50 a combo box, the rest page controls", 5000,
+        described("controls, 1 in 100 a combo box, the rest page controls", 5000,
                   [](int n) { return mixed(n - 1, "TComboBox", "TPageControl"); }),
         described("grids of 2,000 by 2,000 in one form", 20, [](int n) { return grids(n, 2000); }),
         scripted("list box shown: Items.Add", 25000, [](int n) {

@@ -273,7 +273,7 @@ TEST_F(BigGridForms, EveryGridOfTheFormCountsWhereverItLies)
 // script makes them; one freed makes room for another.
 TEST_F(BigGridForms, ItemViewsAreBoundedWhoeverMakesThem)
 {
-    const QString bound = QStringLiteral("A form holds no more than 200 item views");
+    const QString bound = QStringLiteral("A form holds no more than 100 item views");
     auto lists = [](int count) {
         QString text = QStringLiteral("object F: TF\n");
         for (int i = 0; i < count; ++i)
@@ -282,13 +282,13 @@ TEST_F(BigGridForms, ItemViewsAreBoundedWhoeverMakesThem)
     };
     {
         TScriptForm full;
-        EXPECT_EQ(errorOf([&] { full.LoadFormResource(lists(200), true); }), QString());
+        EXPECT_EQ(errorOf([&] { full.LoadFormResource(lists(100), true); }), QString());
         TScriptForm over;
-        EXPECT_TRUE(errorOf([&] { over.LoadFormResource(lists(201), true); }).startsWith(bound));
+        EXPECT_TRUE(errorOf([&] { over.LoadFormResource(lists(101), true); }).startsWith(bound));
     }
     // The form has one grid; the script makes the rest, and then one more
     // of each kind, which is refused until one is freed.
-    EXPECT_EQ(run(QStringLiteral("for a := 1 to 199 do c := TListBox.Create(f)")), QString());
+    EXPECT_EQ(run(QStringLiteral("for a := 1 to 99 do c := TListBox.Create(f)")), QString());
     const char* const kinds[] = {"TListBox", "TStringGrid", "TListView", "TTreeView", "TMemo",
                                  "TRichEdit", "TComboBox", "TCheckListBox", "TMonthCalendar"};
     for (const char* kind : kinds) {

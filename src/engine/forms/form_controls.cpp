@@ -49,7 +49,7 @@ namespace {
 // popup one) cost a form a hundred times what a button does: a form holds
 // a bounded number of them, whether its file or its script made them.
 constexpr Kinds kItemViews = kGrids | kViews | kLists | kMemos | kinds(Kind::ComboBox, Kind::MonthCalendar);
-constexpr int kFormMaxItemViews = 200;
+constexpr int kFormMaxItemViews = 100;
 constexpr const char* kItemViewCount = "vornItemViews";
 
 // Refused before the view is made.

@@ -1462,29 +1462,18 @@ using OnEvent = std::function<void(const QString& component, Kind, const TFormPr
 // far still waiting for the event loop, reading a form is quadratic in its
 // controls. The zero-time timers of a control's widgets run as it is read,
 // doing now the layout they would do at the next turn of the loop.
-//
-// Posted events are kept in one list as well, which a widget's request to
-// lay itself out searches whole whenever the widget has one waiting: each
-// new widget waits to be polished. A widget of a form being read is not
-// visible, so its requests to be polished and laid out are what showing
-// it does anyway: they are dropped, and the list stays short.
 void runDueTimers(QObject* control)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     QList<QWidget*> widgets = control->findChildren<QWidget*>();
     if (control->isWidgetType())
         widgets.append(static_cast<QWidget*>(control));
-    for (QWidget* w : widgets) {
+    for (QWidget* w : widgets)
         for (const QAbstractEventDispatcher::TimerInfo& t : dispatcher->registeredTimers(w))
             if (t.interval == 0) {
                 QTimerEvent e(t.timerId);
                 QCoreApplication::sendEvent(w, &e);
             }
-        if (!w->isVisible()) {
-            QCoreApplication::removePostedEvents(w, QEvent::PolishRequest);
-            QCoreApplication::removePostedEvents(w, QEvent::LayoutRequest);
-        }
-    }
 }
 
 // Builds the controls of a description under a parent widget.
