@@ -916,6 +916,56 @@ TEST_F(EditorInput, ReplacingTheWholeTextForgetsTheOldBlockPair)
     m().SetSyntaxStyles(nullptr);
 }
 
+// An edit that moves the block words moves their highlight with them: the
+// pair is matched again for the text and caret the edit leaves.
+TEST_F(EditorInput, TheBlockPairFollowsTheTextOfAnEdit)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    const QString block = QStringLiteral("procedure A;\r\nbegin\r\n  x := 1;\r\n  y := 2;\r\nend;");
+    const struct Case {
+        const char* name;
+        QString text;
+        int x, y;  // the caret before the keys
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        int startLine, startCol, endLine, endCol;
+    } cases[] = {
+        {"Backspace joins the end's line to the one above", block, 0, 4, {{Qt::Key_Backspace, {}}}, 1, 0, 3, 9},
+        {"Delete joins the end's line to the caret's", block, 9, 3, {{Qt::Key_Delete, {}}}, 1, 0, 3, 9},
+        {"Ctrl+Backspace joins too", block, 0, 4, {{Qt::Key_Backspace, Qt::ControlModifier}}, 1, 0, 3, 9},
+        {"Backspace joins the begin's line to the one above", block, 0, 1, {{Qt::Key_Backspace, {}}}, 0, 12, 3, 0},
+        {"Return moves the end to a line of its own",
+         QStringLiteral("begin\r\n  x := 1; end;"), 9, 1, {{Qt::Key_Return, {}}}, 0, 0, 2, 2},
+        {"undoing a join puts the end back", block, 0, 4,
+         {{Qt::Key_Backspace, {}}, {Qt::Key_Z, Qt::ControlModifier}}, 1, 0, 4, 0},
+    };
+    const QColor color(m().BlockColor.red(), m().BlockColor.green(), m().BlockColor.blue());
+    // The first column of each row whose cells are painted in the block colour.
+    auto paintedCells = [&] {
+        const QImage img = vp()->grab().toImage();
+        std::vector<std::pair<int, int>> cells;
+        for (int row = 0; row < 6; ++row)
+            for (int col = 0; col < 20; ++col)
+                if (img.pixelColor(ed->CellToPoint(col, row) + QPoint(1, 1)) == color) {
+                    cells.emplace_back(row, col);
+                    break;
+                }
+        return cells;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText(c.text);
+        m().SetCursor(c.x, c.y);
+        for (const auto& [k, mods] : c.keys)
+            key(k, mods);
+        EXPECT_EQ((std::vector<int>{m().BESelLine, m().BESelStart, m().BSSelLine, m().BSSelStart}),
+                  (std::vector<int>{c.startLine, c.startCol, c.endLine, c.endCol}));
+        EXPECT_EQ(paintedCells(),
+                  (std::vector<std::pair<int, int>>{{c.startLine, c.startCol}, {c.endLine, c.endCol}}));
+    }
+    m().SetSyntaxStyles(nullptr);
+}
+
 TEST_F(EditorInput, PastesAndCutsPutTheFoldMarkersOnTheirRegions)
 {
     editor::TScrPascalMemoStyler styler;

@@ -52,6 +52,7 @@ void TScrCustomMemo::TextChanged()
         return;
     }
     UpdateBlockLines();
+    MatchBlockPair();
     if (OnChange && !DisableChange)
         OnChange();
 }

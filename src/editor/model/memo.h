@@ -588,6 +588,10 @@ public:
     };
     std::vector<TBlockBracket> VisibleBlockBrackets() const;
     virtual void CursorChanged();
+    // Marks the block pair at the caret in the text as it stands: at every
+    // caret move and after every change of the text, which may have moved
+    // the words of the pair.
+    void MatchBlockPair();
     // No block pair is marked (until the next CursorChanged).
     void ForgetBlockPair();
     virtual void UpdateBlockLines();
