@@ -1462,18 +1462,29 @@ using OnEvent = std::function<void(const QString& component, Kind, const TFormPr
 // far still waiting for the event loop, reading a form is quadratic in its
 // controls. The zero-time timers of a control's widgets run as it is read,
 // doing now the layout they would do at the next turn of the loop.
+//
+// Posted events are kept in one list as well, which a layout's request to
+// lay out its widget searches whole when the widget has an event waiting,
+// as every new widget has: its request to be polished. Polishing is what
+// showing a widget (or asking its size) does anyway, so those requests
+// are dropped as a control is read, and so are the requests of its hidden
+// widgets to lay out their layouts, which showing them does too.
 void runDueTimers(QObject* control)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     QList<QWidget*> widgets = control->findChildren<QWidget*>();
     if (control->isWidgetType())
         widgets.append(static_cast<QWidget*>(control));
-    for (QWidget* w : widgets)
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+    for (QWidget* w : widgets) {
         for (const QAbstractEventDispatcher::TimerInfo& t : dispatcher->registeredTimers(w))
             if (t.interval == 0) {
                 QTimerEvent e(t.timerId);
                 QCoreApplication::sendEvent(w, &e);
             }
+        if (w->layout() && !w->isVisible())
+            QCoreApplication::removePostedEvents(w, QEvent::LayoutRequest);
+    }
 }
 
 // Builds the controls of a description under a parent widget.
