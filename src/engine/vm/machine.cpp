@@ -17,6 +17,7 @@ TMachineFactory g_defaultMachineClass = &createPlainMachine;
 
 TMachineFactory DefaultMachineClass() { return g_defaultMachineClass; }
 void SetDefaultMachineClass(TMachineFactory factory) { g_defaultMachineClass = factory; }
+TMachineFactory EngineMachineClass() { return &createPlainMachine; }
 
 VORN_CLASS_IMPL(TatVirtualMachine, TObject)
 
