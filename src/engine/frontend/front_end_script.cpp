@@ -154,6 +154,8 @@ pSimplifiedCode TatFrontEndScript::genJump(TInstruction opcode, const TLabelKey&
     return code;
 }
 
+void TatFrontEndScript::genBranchEnd(const TLabelKey& label) { genJump(inJump, label)->SetDebugInfo(0); }
+
 int TatFrontEndScript::scanningPos() const { return Parser()->ScanningInputPos(); }
 
 void TatFrontEndScript::compileError(const QString& msg) { ReportCompileError(msg, scanningPos()); }
