@@ -7,8 +7,12 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <string_view>
 
 namespace {
 
@@ -39,12 +43,22 @@ begin
   if Sender.Lines.Count < 3 then
     Sender.Lines.Add('more');
 end;
+procedure Count(Sender);
+begin
+  Log.Caption := Log.Caption + 'n';
+end;
 begin
 end
 )";
 
 struct MemoLines : ScriptedForm {
     void SetUp() override { open("TMemoForm", kMemoForm, kMemoScript); }
+    QTextDocument* document(const char* control)
+    {
+        if (auto* memo = child<QPlainTextEdit>(control))
+            return memo->document();
+        return child<QTextEdit>(control)->document();
+    }
     // The lines as one text, separated by "|".
     QString lines(const char* control)
     {
@@ -138,4 +152,109 @@ TEST_F(MemoLines, AddingALineLeavesTheRestAsItWas)
     QTextCursor first(rich->document());
     first.setPosition(1);
     EXPECT_EQ(first.charFormat().fontWeight(), QFont::Bold);
+}
+
+// Lines a script adds one after another reach the document as one change,
+// laid out once when the event loop turns; what the user sees is as a
+// line at a time would leave it: the text, where the view is scrolled,
+// the caret, and the scroll range the whole text has.
+TEST_F(MemoLines, AddedInOneGoAndLaidOutOnce)
+{
+    for (const char* control : {"M", "R"}) {
+        SCOPED_TRACE(control);
+        auto* view = child<QAbstractScrollArea>(control);
+        QTextDocument* text = document(control);
+        EXPECT_EQ(run(QStringLiteral("f.%1.Text := ''; for a := 1 to 40 do f.%1.Lines.Add('before')").arg(QLatin1String(control))),
+                  QString());
+        QApplication::processEvents();
+        // (Placing the caret scrolls to it: the view is scrolled after.)
+        QTextCursor caret(text);
+        caret.setPosition(10);
+        caret.setPosition(12, QTextCursor::KeepAnchor);
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(view))
+            memo->setTextCursor(caret);
+        else
+            static_cast<QTextEdit*>(view)->setTextCursor(caret);
+        view->verticalScrollBar()->setValue(3);
+        ASSERT_EQ(view->verticalScrollBar()->value(), 3);
+
+        int reports = 0;
+        const auto counting = QObject::connect(text, &QTextDocument::contentsChange, [&] { ++reports; });
+        EXPECT_EQ(run(QStringLiteral("for a := 1 to 300 do f.%1.Lines.Add('added')").arg(QLatin1String(control))),
+                  QString());
+        QApplication::processEvents();
+        QObject::disconnect(counting);
+        EXPECT_LE(reports, 1);
+        EXPECT_EQ(text->blockCount(), 340);
+        EXPECT_EQ(text->lastBlock().text(), QStringLiteral("added"));
+        EXPECT_EQ(view->verticalScrollBar()->value(), 3);
+        const QTextCursor now = qobject_cast<QPlainTextEdit*>(view) ? static_cast<QPlainTextEdit*>(view)->textCursor()
+                                                                   : static_cast<QTextEdit*>(view)->textCursor();
+        EXPECT_EQ(now.anchor(), 10);
+        EXPECT_EQ(now.position(), 12);
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(view)) {
+            const int range = memo->verticalScrollBar()->maximum();
+            memo->setPlainText(memo->toPlainText());
+            QApplication::processEvents();
+            EXPECT_EQ(range, memo->verticalScrollBar()->maximum());
+        }
+    }
+}
+
+// Whatever else a script does between the lines it adds finds the text as
+// the lines so far make it, and the lines after it go on from there.
+TEST_F(MemoLines, OtherWorkBetweenAddedLines)
+{
+    const struct {
+        const char* between;
+        const char* lines;
+    } cases[] = {
+        {"", "a|a|a|c|"},
+        {"f.%1.Lines[1] := 'b'", "a|b|a|c|"},
+        {"f.%1.Lines.Delete(0)", "a|a|c|"},
+        {"f.%1.Lines.Insert(0, 'z')", "z|a|a|a|c|"},
+        {"f.%1.Lines.Clear", "c|"},
+        {"f.%1.Text := 'x'", "x|c|"},
+        {"f.%1.Lines.Add(f.%1.Text)", "a|a|a|a|a|a|c|"},
+        {"f.%1.Lines.Text := 'p' + #13#10 + 'q'", "p|q|c|"},
+        {"f.%1.Font.Size := 12", "a|a|a|c|"},
+        {"f.Log.Caption := f.%1.Lines[2]", "a|a|a|c|"},
+        {"f.%1.Lines.Add('y'); f.%2.Lines.Add('other')", "a|a|a|y|c|"},
+    };
+    for (const char* control : {"M", "R"}) {
+        const char* other = control == std::string_view("M") ? "R" : "M";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(control), QLatin1String(c.between)).toStdString());
+            const QString between = QString::fromLatin1(c.between).replace(QStringLiteral("%1"), QLatin1String(control)).replace(QStringLiteral("%2"), QLatin1String(other));
+            EXPECT_EQ(run(QStringLiteral("f.%1.Text := ''; for a := 1 to 3 do f.%1.Lines.Add('a'); %2; f.%1.Lines.Add('c'); "
+                                         "c := ''; for a := 0 to f.%1.Lines.Count - 1 do c := c + f.%1.Lines[a] + '|'; "
+                                         "Result := c")
+                              .arg(QLatin1String(control), between)),
+                      QLatin1String(c.lines));
+            QApplication::processEvents();
+            EXPECT_EQ(document(control)->toPlainText().replace(u'\n', u'|') + u'|', QLatin1String(c.lines));
+            EXPECT_EQ(lines(control), QLatin1String(c.lines));
+        }
+    }
+}
+
+// A change handler runs for each line added while it is bound, and not for
+// the lines added before it was.
+TEST_F(MemoLines, AHandlerBoundBetweenAddedLines)
+{
+    for (const char* control : {"M", "R"}) {
+        SCOPED_TRACE(control);
+        EXPECT_EQ(run(QStringLiteral("f.Log.Caption := ''; f.%1.Text := ''; for a := 1 to 3 do f.%1.Lines.Add('a'); "
+                                     "f.%1.OnChange := 'Count'; for a := 1 to 2 do f.%1.Lines.Add('b'); "
+                                     "Result := f.Log.Caption")
+                          .arg(QLatin1String(control))),
+                  QStringLiteral("nn"));
+        QApplication::processEvents();
+        EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("nn"));
+        EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := ''; for a := 1 to 2 do f.%1.Lines.Add('c')").arg(QLatin1String(control))),
+                  QString());
+        QApplication::processEvents();
+        EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("nn"));
+        EXPECT_EQ(lines(control), QStringLiteral("a|a|a|b|b|c|c|"));
+    }
 }

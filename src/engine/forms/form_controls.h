@@ -115,12 +115,18 @@ Variant ValueOf(const TFormValue& value);
 int StringsCount(const QObject* control, Kind kind, const QString& list);
 QString StringsGet(const QObject* control, Kind kind, const QString& list, int index);
 void StringsPut(QObject* control, Kind kind, const QString& list, int index, const QString& text);
-// index may be the count (appends).
+// index may be the count (appends). Lines added at the end of a memo or
+// rich edit may wait, as one edit of its document, until SettleLineBatch.
 void StringsInsert(QObject* control, Kind kind, const QString& list, int index, const QString& text);
 void StringsDelete(QObject* control, Kind kind, const QString& list, int index);
 // All the items at once, read or replaced.
 QStringList StringsAll(const QObject* control, Kind kind, const QString& list);
 void StringsAssign(QObject* control, Kind kind, const QString& list, const QStringList& items);
+// Ends the edit of the lines a script is adding to a memo, if any: its
+// document reports them and its view lays them out. Whatever reaches a
+// control other than by reading or adding lines calls it first; the event
+// loop does too.
+void SettleLineBatch();
 // The number of a collection's items ("Panels", "Columns"); adding one
 // gives it the defaults; deleting outside raises EListError.
 int CollectionCount(const QObject* control, Kind kind, const QString& collection);
@@ -191,6 +197,8 @@ inline const char* const OwnClickProperty = "vornOwnClick";
 // Set on a control while the program changes its selection (TabIndex,
 // ItemIndex ...): its OnChange is the user's only.
 inline const char* const ByProgramProperty = "vornByProgram";
+// Set on a memo or rich edit while a handler of its OnChange is bound.
+inline const char* const ChangeHandledProperty = "vornChangeHandled";
 
 // Hands an address to the desktop (its browser); true when it took it.
 // Tests put a recorder in its place.

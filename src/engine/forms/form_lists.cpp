@@ -4,8 +4,10 @@
 #include "engine/values.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,6 +15,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace formcontrols {
@@ -137,17 +140,36 @@ void setStringsOf(QObject* o, Kind k, const QString& list, const QStringList& it
         setItemIndex(o, k, index < int(items.size()) ? index : -1);
 }
 
+class MemoLines;
+// The memo whose document holds the lines a script is adding, as one edit.
+QPointer<MemoLines> gBatch;
+
 // The lines of a memo or rich edit as scripts see them (its text split at
 // its line ends, without an empty last line), kept until the text changes:
 // reading them one by one would split the whole text at each.
+//
+// Lines a script adds one after another to a memo whose changes no handler
+// follows go into its document as one edit: the document reports them, and
+// its view lays them out, once, when anything else reaches a control or
+// the event loop turns (laying out each line as it came cost the most of
+// adding it). A memo with a change handler reports each line, as the
+// handler runs for each.
 class MemoLines : public QObject {
 public:
     MemoLines(QObject* memo, QTextDocument* document) : QObject(memo), FDocument(document)
     {
         QObject::connect(document, &QTextDocument::contentsChange, this, [this] {
+            // The edit that ends a batch reports lines already known.
+            if (FEnding)
+                return;
             FValid = false;
             ++FChanges;
         });
+    }
+    ~MemoLines() override
+    {
+        if (gBatch == this)
+            gBatch = nullptr;
     }
     QTextDocument* document() const { return FDocument; }
     const QStringList& lines()
@@ -170,6 +192,12 @@ public:
         const QString last = FDocument->lastBlock().text();
         if (last.endsWith(QChar::LineSeparator))
             return false;
+        // (A handler bound while the batch is open settled it.)
+        if (gBatch != this) {
+            SettleLineBatch();
+            if (!parent()->property(ChangeHandledProperty).toBool())
+                beginBatch();
+        }
         const bool known = FValid;
         const int changes = FChanges;
         QTextCursor end(FDocument);
@@ -181,23 +209,66 @@ public:
         FDocument->setUndoRedoEnabled(undo);
         // Unless a handler of the change changed the text again or read it.
         // (An empty line added is an empty last line, which is no line.)
-        if (known && !FValid && FChanges == changes + 1) {
+        // Inside a batch the document reports nothing yet.
+        const bool batch = gBatch == this;
+        if (known && FValid == batch && FChanges == changes + (batch ? 0 : 1)) {
             if (!line.isEmpty())
                 FLines.append(line);
             FValid = true;
         }
         return true;
     }
+    void endBatch()
+    {
+        FEnding = true;
+        FBatch.endEditBlock();
+        FEnding = false;
+        FBatch = QTextCursor();
+    }
 
 private:
+    void beginBatch()
+    {
+        FBatch = QTextCursor(FDocument);
+        FBatch.beginEditBlock();
+        gBatch = this;
+        // Ends when the event loop turns, before anything is painted (one
+        // call waiting at a time, however many batches it ends).
+        static bool posted = false;
+        if (!std::exchange(posted, true))
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] {
+                    posted = false;
+                    SettleLineBatch();
+                },
+                Qt::QueuedConnection);
+    }
+
     QTextDocument* FDocument;
     QStringList FLines;
+    QTextCursor FBatch;   // holds the batch's edit open
     bool FValid = false;
+    bool FEnding = false;
     int FChanges = 0;
 };
 
+} // namespace
+
+void SettleLineBatch()
+{
+    if (MemoLines* lines = gBatch.data()) {
+        gBatch = nullptr;
+        lines->endBatch();
+    }
+}
+
+namespace {
+
 MemoLines* memoLinesOf(const QObject* o, Kind k)
 {
+    if (MemoLines* batch = gBatch.data(); batch && batch->parent() == o)
+        return batch;
     if (auto* lines = formwidgets::HelperOf<MemoLines>(o))
         return lines;
     auto* memo = const_cast<QObject*>(o);
@@ -287,6 +358,7 @@ void StringsPut(QObject* o, Kind k, const QString& list, int index, const QStrin
     // A virtual list's texts are its script's: nothing to put.
     if (isVirtualList(o))
         return;
+    SettleLineBatch();
     const Direct d = directOf(k, list);
     if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
@@ -314,6 +386,7 @@ void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QSt
     const Direct d = directOf(k, list);
     if (d == Direct::Lines && index == directCount(o, k, d) && memoLinesOf(o, k)->append(text))
         return;
+    SettleLineBatch();
     if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
         if (index < 0 || index > items.size())
@@ -342,6 +415,7 @@ void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QSt
 
 void StringsDelete(QObject* o, Kind k, const QString& list, int index)
 {
+    SettleLineBatch();
     const Direct d = directOf(k, list);
     if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
@@ -364,6 +438,7 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
 
 void StringsAssign(QObject* o, Kind k, const QString& list, const QStringList& items)
 {
+    SettleLineBatch();
     if (const Direct d = directOf(k, list); d == Direct::None || d == Direct::Lines) {
         setStringsOf(o, k, list, items);
         return;

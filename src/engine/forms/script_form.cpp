@@ -167,9 +167,11 @@ Kind kindOf(const TObject* object)
     return Kind::None;
 }
 
-// The widget of a form or control, or a timer's timer.
+// The widget of a form or control, or a timer's timer, for a member to
+// act on: the lines a script was adding to a memo are settled first.
 QObject* controlOf(const TObject* object)
 {
+    formcontrols::SettleLineBatch();
     if (auto* form = dynamic_cast<const TScriptForm*>(object))
         return form->Window();
     if (auto* control = dynamic_cast<const TScriptControl*>(object))
@@ -1873,6 +1875,8 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     if (!bound)
         bound = new EventSlots(control);
     const QString name = QLatin1String(def->name);
+    if (is(name, "OnChange"))
+        control->setProperty(formcontrols::ChangeHandledProperty, !routine.isEmpty());
     if (const auto it = bound->events.find(name); it != bound->events.end()) {
         *it->second.routine = routineOf(FRunScript, routine);
         if (is(name, "OnClick") || is(name, "OnExecute"))

@@ -97,7 +97,9 @@ TControlParts* PartsOf(TComponent* component)
     return nullptr;
 }
 
-QObject* ControlObjectOf(const TObject* component)
+namespace {
+
+QObject* controlObject(const TObject* component)
 {
     if (auto* form = dynamic_cast<const TScriptForm*>(component))
         return form->Window();
@@ -106,12 +108,22 @@ QObject* ControlObjectOf(const TObject* component)
     return nullptr;
 }
 
+} // namespace
+
+QObject* ControlObjectOf(const TObject* component)
+{
+    formcontrols::SettleLineBatch();
+    return controlObject(component);
+}
+
 namespace {
 
 // The control's object and kind; an error when the control has gone.
-QObject* liveControl(const TComponent* owner, Kind& kind)
+// The string lists settle the lines a script is adding themselves, but
+// for reading and adding lines.
+QObject* liveControl(const TComponent* owner, Kind& kind, bool settle = true)
 {
-    QObject* o = ControlObjectOf(owner);
+    QObject* o = settle ? ControlObjectOf(owner) : controlObject(owner);
     if (!o)
         throw EInvalidOperation(QStringLiteral("Control has no window"));
     kind = formcontrols::KindOf(o);
@@ -470,18 +482,20 @@ int indexesGiven(M& m)
 Variant defaultItemOf(M& m, TScriptPart* part, int index);
 void putDefaultItem(M& m, TScriptPart* part, int index, const Variant& value);
 
-// A control's part property ("Font"): the part object.
+// A control's part property ("Font"): the part object. (Reaching the part
+// does not act on the control: what the part does settles for itself.)
 void getPart(void*, M& m)
 {
     auto* owner = dynamic_cast<TComponent*>(m.CurrentObject());
     const QString name = m.CurrentPropertyName();
-    if (!owner || !ControlObjectOf(owner))
+    QObject* control = owner ? controlObject(owner) : nullptr;
+    if (!control)
         m.RuntimeError(QStringLiteral("Object required"));
     if (is(name, "Canvas")) {
         m.ReturnOutputArg(ObjectToVariant(CanvasOf(owner)));
         return;
     }
-    const Kind k = formcontrols::KindOf(ControlObjectOf(owner));
+    const Kind k = formcontrols::KindOf(control);
     TClass cls = (k == Kind::ListView || k == Kind::TreeView) && is(name, "Items")
                      ? (k == Kind::ListView ? TListItems::StaticClass() : TTreeNodes::StaticClass())
                      : partClassOf(name);
@@ -535,7 +549,7 @@ struct StringsTarget {
 StringsTarget stringsTarget(M& m)
 {
     StringsTarget t;
-    t.control = liveControl(self<TStrings>(m)->OwnerComponent(), t.kind);
+    t.control = liveControl(self<TStrings>(m)->OwnerComponent(), t.kind, false);
     return t;
 }
 

@@ -49,7 +49,8 @@ private:
 
 // The parts of a form or control component (nullptr for other objects).
 TControlParts* PartsOf(TComponent* component);
-// The widget (or object) of a form or control component.
+// The widget (or object) of a form or control component, for a member to
+// act on: the lines a script was adding to a memo are settled first.
 QObject* ControlObjectOf(const TObject* component);
 
 // A part of a control reached by a dotted property (path "Font"), or an
