@@ -1,9 +1,12 @@
 // The processor time of script forms at two sizes, the second twice the
 // first: a form description loaded, shown and painted, or a script run on
 // a shown form. A ratio near 2 is linear growth.
-//   form_scale_bench [DIVISOR [WORD]]
+//   form_scale_bench [DIVISOR [WORD [SIZE]]]
 // DIVISOR (default 1) divides every size, for builds where the full sizes
-// take too long; WORD runs only the shapes whose name holds it. A size whose first run takes more than a minute is not
+// take too long; WORD runs only the shapes whose name holds it ("kind:"
+// runs every class the loader reads, many of it in one form, which no
+// other word does). SIZE runs each shape once at that size alone (for a
+// profiler or an instruction count). A size whose first run takes more than a minute is not
 // run at its double. The two sizes run in turn, up to three times each.
 // Each line: the shape, the two sizes with their times,
 // the ratio, the peak resident memory so far, and the outcome of the
@@ -29,6 +32,8 @@
 #include <malloc.h>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +80,52 @@ QString mixed(int count, const char* viewClass, const char* otherClass)
     QString text;
     for (int i = 0; i < count; ++i)
         text += QStringLiteral("  object C%1: %2\n  end\n").arg(i).arg(QLatin1String(i % 100 == 0 ? viewClass : otherClass));
+    return text;
+}
+
+// count components of a class, in one form: the classes that live only
+// inside another (sheets, menu items, actions, tool buttons) in such a
+// holder; an item view (a form holds 100 at most) one in 100 among panels.
+QString ofClass(int count, const char* className)
+{
+    const QLatin1String name(className);
+    const QString holder = name == u"TTabSheet"                               ? QStringLiteral("TPageControl")
+                           : name == u"TMenuItem"                             ? QStringLiteral("TMainMenu")
+                           : name == u"TToolButton"                           ? QStringLiteral("TToolBar")
+                           : name == u"TAction" || (name.startsWith(u"TEdit") && name != u"TEdit")
+                                   || name.startsWith(u"TFile") || name.startsWith(u"TSearch")
+                                   || name.startsWith(u"TListControl") || (name.startsWith(u"TRichEdit") && name != u"TRichEdit")
+                                   || name == u"TWindowClose" || name == u"TPrintDlg" || name == u"TColorSelect"
+                                   || name == u"TOpenPicture" || name == u"TSavePicture" || name == u"TFontEdit"
+                                   || name == u"TBrowseURL"
+                               ? QStringLiteral("TActionList")
+                               : QString();
+    static const char* const itemViews[] = {"TStringGrid", "TDrawGrid", "TListView", "TTreeView", "TListBox",
+                                            "TCheckListBox", "TMemo", "TRichEdit", "TComboBox", "TMonthCalendar"};
+    const bool itemView = std::any_of(std::begin(itemViews), std::end(itemViews),
+                                      [&](const char* view) { return name == QLatin1String(view); });
+    // A page control holds at most 1,000 sheets: the sheets go on as many
+    // as they need. (The holders are of the count.)
+    const int perHolder = name == u"TTabSheet" ? 999 : count;
+    QString text, group;
+    int holders = 0, held = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!holder.isEmpty() && (i == 0 || held == perHolder)) {
+            if (held > 0)
+                text += QStringLiteral("  object H%1: %2\n%3  end\n").arg(holders++).arg(holder, group);
+            group.clear();
+            held = 0;
+            continue;   // this one is the holder
+        }
+        ++held;
+        group += QStringLiteral("  object C%1: %2\n  end\n")
+                     .arg(i)
+                     .arg(itemView && i % 100 != 0 ? QStringLiteral("TPanel") : QString(name));
+    }
+    if (holder.isEmpty())
+        return group;
+    if (held > 0)
+        text += QStringLiteral("  object H%1: %2\n%3  end\n").arg(holders).arg(holder, group);
     return text;
 }
 
@@ -181,6 +232,7 @@ int main(int argc, char** argv)
     InitScriptEngine();
     const int divisor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     const char* only = argc > 2 ? argv[2] : "";
+    const int once = argc > 3 ? std::atoi(argv[3]) : 0;
     // What the first form shown pays once (fonts, styles) is paid here.
     bench::loadAndShowForm(formText(QStringLiteral("  object B: TButton\n    Caption = 'B'\n  end\n")));
     const Shape shapes[] = {
@@ -262,11 +314,51 @@ int main(int argc, char** argv)
                 .arg(QString(n, u'W'));
         }),
     };
+    // Every class the form loader reads, many of it in one form: run only
+    // when asked for ("kind:", or "kind: TLabel").
+    static const char* const classes[] = {
+        "TPanel", "TLabel", "TEdit", "TMemo", "TButton", "TCheckBox", "TComboBox", "TListBox", "TGroupBox",
+        "TRadioButton", "TRadioGroup", "TBitBtn", "TSpeedButton", "TStaticText", "TCheckListBox", "TScrollBar",
+        "TTrackBar", "TProgressBar", "TPageControl", "TTabSheet", "TBevel", "TScrollBox", "TTimer", "TRichEdit",
+        "TMaskEdit", "TSpinEdit", "TDateTimePicker", "TImage", "TMainMenu", "TPopupMenu", "TMenuItem",
+        "TStringGrid", "TDrawGrid", "TListView", "TTreeView", "TStatusBar", "TToolBar", "TToolButton", "TSplitter",
+        "TShape", "TPaintBox", "TUpDown", "THotKey", "TTabControl", "TMonthCalendar", "TLabeledEdit",
+        "TActionList", "TAction", "TImageList", "TOpenDialog", "TSaveDialog", "TColorDialog", "TFontDialog",
+        "TOpenPictureDialog", "TSavePictureDialog", "TPrintDialog", "TPrinterSetupDialog", "TPageSetupDialog",
+        "TFindDialog", "TReplaceDialog", "TEditCut", "TEditCopy", "TEditPaste", "TEditSelectAll", "TEditUndo",
+        "TEditDelete", "TSearchFind", "TSearchReplace", "TSearchFindNext", "TFileOpen", "TFileSaveAs",
+        "TFilePrintSetup", "TFileExit", "TWindowClose", "TFilePageSetup", "TPrintDlg", "TColorSelect",
+        "TOpenPicture", "TSavePicture", "TListControlCopySelection", "TListControlDeleteSelection",
+        "TListControlSelectAll", "TListControlClearSelection", "TListControlMoveSelection", "TRichEditBold",
+        "TRichEditItalic", "TRichEditUnderline", "TRichEditStrikeOut", "TRichEditBullets", "TRichEditAlignLeft",
+        "TRichEditAlignRight", "TRichEditAlignCenter", "TFontEdit", "TBrowseURL", "TFileRun"};
+    std::vector<std::string> kindNames;
+    for (const char* cls : classes)
+        kindNames.push_back(std::string("kind: ") + cls);
+    std::vector<Shape> kindShapes;
+    if (std::strstr(only, "kind:"))
+        for (std::size_t i = 0; i < std::size(classes); ++i) {
+            const char* cls = classes[i];
+            kindShapes.push_back(described(kindNames[i].c_str(), 5000, [cls](int n) { return ofClass(n - 1, cls); }));
+        }
     std::printf("%-50s %10s %9s %10s %9s %6s %8s  %s\n", "shape", "size", "cpu s", "size", "cpu s", "ratio", "peak MB",
                 "outcome");
-    for (const Shape& shape : shapes) {
+    std::vector<const Shape*> chosen;
+    for (const Shape& shape : shapes)
+        chosen.push_back(&shape);
+    for (const Shape& shape : kindShapes)
+        chosen.push_back(&shape);
+    for (const Shape* each : chosen) {
+        const Shape& shape = *each;
         if (!std::strstr(shape.name, only))
             continue;
+        if (once > 0) {
+            double seconds = 0;
+            const QString outcome = shape.run(once, seconds);
+            std::printf("%-50s %10d %9.3f %8.0f  %s\n", shape.name, once, seconds, bench::statusMb("VmHWM"),
+                        qPrintable(outcome));
+            continue;
+        }
         const int n = std::max(1, shape.size / divisor);
         double first = 0, second = 0;
         const QString outcome = timedPair([&](double& t) { return shape.run(n, t); },
