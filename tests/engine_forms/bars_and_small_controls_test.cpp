@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QSizeGrip>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabBar>
@@ -404,6 +405,27 @@ TEST_F(BarForms, BarsHoldTheirButtonsAndPanelsAtTheirEdges)
     }));
     for (QLabel* label : status->findChildren<QLabel*>())
         EXPECT_TRUE(!label->isVisible() || label->text() == QStringLiteral("Busy")) << label->text().toStdString();
+}
+
+// A status bar's size grip is at its right end once the form shows, goes
+// and comes back with SizeGrip, and is hidden while the form is maximized.
+TEST_F(BarForms, AStatusBarsGripIsAtItsEnd)
+{
+    auto* status = child<QStatusBar>("Status");
+    auto grip = [&] { return status->findChild<QSizeGrip*>(QString(), Qt::FindDirectChildrenOnly); };
+    ASSERT_NE(grip(), nullptr);
+    EXPECT_TRUE(grip()->isVisible());
+    EXPECT_EQ(grip()->geometry().right(), status->width() - 1);
+    EXPECT_GT(grip()->width(), 0);
+    EXPECT_LE(grip()->geometry().bottom(), status->height() - 1);
+    EXPECT_EQ(run(QStringLiteral("f.Status.SizeGrip := False")), QString());
+    EXPECT_TRUE(grip() == nullptr || !grip()->isVisible());
+    EXPECT_EQ(run(QStringLiteral("f.Status.SizeGrip := True")), QString());
+    ASSERT_TRUE(waitFor([&] { return grip() && grip()->isVisible(); }));
+    form->Window()->setWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(waitFor([&] { return !grip()->isVisible(); }));
+    form->Window()->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(waitFor([&] { return grip()->isVisible(); }));
 }
 
 TEST_F(BarForms, ASplitterDragResizesTheControlItFollows)

@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -534,10 +535,27 @@ void FinishLoading(QWidget* window)
     }
     // A status bar's size grip watches every event of the window, one of
     // which each control polished sends it: the form is polished first.
+    // While the form is hidden each bar is then laid out with its grip
+    // (shown with the bar, as the bar itself would show it), and the
+    // requests that left waiting are dropped: each such request made the
+    // next one search the whole event list, and the bars laid out as the
+    // form showed made the form's request to be laid out search it again.
     window->ensurePolished();
     for (QObject* o : objects)
-        if (KindOf(o) == Kind::StatusBar)
-            as<QStatusBar>(o)->setSizeGripEnabled(VariantToBoolean(stored(o, "vornSizeGrip", Variant(true))));
+        if (KindOf(o) == Kind::StatusBar) {
+            auto* bar = as<QStatusBar>(o);
+            bar->setSizeGripEnabled(VariantToBoolean(stored(o, "vornSizeGrip", Variant(true))));
+            if (window->isVisible())
+                continue;
+            if (auto* grip = bar->findChild<QSizeGrip*>(QString(), Qt::FindDirectChildrenOnly)) {
+                grip->show();
+                grip->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+                grip->ensurePolished();
+                QCoreApplication::removePostedEvents(grip, QEvent::PolishRequest);
+            }
+            bar->layout()->activate();
+            QCoreApplication::removePostedEvents(bar, QEvent::LayoutRequest);
+        }
     for (QObject* o : objects)
         if (KindOf(o) == Kind::ToolBar) {
             arrangeToolBar(as<QToolBar>(o));
