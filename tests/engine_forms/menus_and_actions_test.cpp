@@ -217,6 +217,30 @@ TEST_F(MenuForms, ClicksAndShortcutsRunTheItemsHandlers)
     EXPECT_EQ(run(QStringLiteral("f.LargeItem.Checked := True; Result := f.SmallItem.Checked")), QStringLiteral("False"));
 }
 
+// Alt pressed and released alone takes the keys to the form's menu bar,
+// also after a script took the menu away and gave it back; without a menu
+// no bar takes them.
+TEST_F(MenuForms, AltTakesTheKeysToTheFormsMenu)
+{
+    auto altToBar = [&] {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form->Window();
+        QTest::keyClick(target, Qt::Key_Alt);
+        const bool taken = bar()->activeAction() == item("FileMenu");
+        QTest::keyClick(bar(), Qt::Key_Escape);
+        QTest::keyClick(bar(), Qt::Key_Escape);
+        child<QPushButton>("SaveButton")->setFocus();
+        return taken;
+    };
+    child<QPushButton>("SaveButton")->setFocus();
+    EXPECT_TRUE(altToBar());
+    EXPECT_EQ(run(QStringLiteral("f.Menu := nil")), QString());
+    EXPECT_FALSE(bar()->isVisible());
+    EXPECT_FALSE(altToBar());
+    EXPECT_EQ(run(QStringLiteral("f.Menu := f.MainMenu1")), QString());
+    EXPECT_TRUE(bar()->isVisible());
+    EXPECT_TRUE(altToBar());
+}
+
 TEST_F(MenuForms, APopupMenuOpensOnTheControlsContextMenuRequest)
 {
     QWidget* area = child<QWidget>("Area");

@@ -213,6 +213,11 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         auto* bar = new QMenuBar(window);
         bar->setNativeMenuBar(false);
         bar->hide();
+        // A menu bar watches every event of its window, for its keys: only
+        // the form's menu does (each watching bar made every event of the
+        // window, one per control added, cost a call more).
+        if (window)
+            window->removeEventFilter(bar);
         control = bar;
         break;
     }

@@ -147,10 +147,15 @@ void setFormMenu(QWidget* window, QMenuBar* bar)
             watch(layout->client());
     }
     const int before = layout->barHeight();
-    if (layout->FBar && layout->FBar != bar)
+    if (layout->FBar && layout->FBar != bar) {
         layout->FBar->hide();
+        window->removeEventFilter(layout->FBar);
+    }
     layout->FBar = bar;
     if (bar) {
+        // (Only the form's menu watches the form for its keys.)
+        if (bar->parentWidget() == window)
+            window->installEventFilter(bar);
         bar->show();
         bar->raise();
     }
