@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -300,6 +301,41 @@ TEST_F(BigGridForms, ItemViewsAreBoundedWhoeverMakesThem)
                           .arg(QLatin1String(kind))),
                   QString());
     }
+}
+
+// A page control holds a bounded number of tab sheets, as other tabs are
+// bounded, whether its file or its script places them; a sheet refused
+// stays where it was, and a sheet already on the control may be placed
+// there again.
+TEST_F(BigGridForms, PageControlsHoldABoundedNumberOfSheets)
+{
+    const QString bound = QStringLiteral("A page control holds no more than 1000 tab sheets");
+    auto pages = [](int count) {
+        QString text = QStringLiteral("object F: TF\n  object P: TPageControl\n");
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("    object S%1: TTabSheet\n    end\n").arg(i);
+        return text + QStringLiteral("  end\nend\n");
+    };
+    {
+        TScriptForm full;
+        EXPECT_EQ(errorOf([&] { full.LoadFormResource(pages(1000), true); }), QString());
+        TScriptForm over;
+        const QString error = errorOf([&] { over.LoadFormResource(pages(1001), true); });
+        EXPECT_TRUE(error.contains(bound)) << error.toStdString();
+    }
+    // a and b: the page controls the script makes (after the form's grid);
+    // b is filled.
+    const QString controls = QStringLiteral("a := f.Components[1]; b := f.Components[2]; ");
+    EXPECT_EQ(run(QStringLiteral("a := TPageControl.Create(f); a.Parent := f; b := TPageControl.Create(f); b.Parent := f; "
+                                 "while b.PageCount < 1000 do begin c := TTabSheet.Create(f); c.PageControl := b end; "
+                                 "c.PageControl := b")),
+              QString());
+    const QString result = run(controls + QStringLiteral("c := TTabSheet.Create(f); c.PageControl := a; c.PageControl := b"));
+    EXPECT_TRUE(result.contains(bound)) << result.toStdString();
+    for (const auto& [what, value] : {std::pair{"b.PageCount", "1000"}, std::pair{"a.PageCount", "1"},
+                                      std::pair{"f.Components[f.ComponentCount - 1].PageIndex", "0"},
+                                      std::pair{"b.Pages[999].PageIndex", "999"}})
+        EXPECT_EQ(run(controls + QStringLiteral("Result := ") + QLatin1String(what)), QLatin1String(value)) << what;
 }
 
 // A script cannot give a form more components than a form file can.

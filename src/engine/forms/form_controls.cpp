@@ -53,6 +53,16 @@ constexpr Kinds kItemViews = kGrids | kViews | kLists | kMemos | kinds(Kind::Com
 constexpr int kFormMaxItemViews = 100;
 constexpr const char* kItemViewCount = "vornItemViews";
 
+// A page control's tabs are laid out again, all of them, as each is added:
+// its sheets are bounded as other tabs are.
+constexpr int kPageMaxSheets = 1000;
+
+void checkSheets(const QTabWidget* tabs)
+{
+    if (tabs->count() >= kPageMaxSheets)
+        throw EInvalidOperation(QStringLiteral("A page control holds no more than %1 tab sheets").arg(kPageMaxSheets));
+}
+
 // Refused before the view is made.
 void checkItemViews(const QWidget* window)
 {
@@ -162,8 +172,11 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     }
     case Kind::TabSheet: {
         // A sheet a script creates is on no page control yet.
+        auto* tabs = qobject_cast<QTabWidget*>(parent);
+        if (tabs)
+            checkSheets(tabs);
         auto* page = new QWidget;
-        if (auto* tabs = qobject_cast<QTabWidget*>(parent))
+        if (tabs)
             tabs->addTab(page, QString());
         control = page;
         break;
@@ -449,6 +462,8 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
                                                                     : ContainerOf(parentKind, parent));
         if (!container)
             throw EInvalidOperation(QStringLiteral("Control %1 has no parent that can hold it").arg(name));
+        if (parentKind == Kind::PageControl && (kind != Kind::TabSheet || tabsOf(w) != parent))
+            checkSheets(as<QTabWidget>(parent));
     }
     if (w->property("vornToolAction").isValid())
         throw EInvalidOperation(QStringLiteral("%1 cannot leave its tool bar").arg(name));
