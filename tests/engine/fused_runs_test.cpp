@@ -82,12 +82,16 @@ const char* const kOperators[] = {"operadd", "opersub", "opermul", "operslash", 
 // Compiles and runs a Pascal program, its records capped (so a loop that
 // never ends halts) or fused; gives its output, "|" and the error text, and
 // with position "@line,col" of the error.
-// Grid(h1, h2): a new two-dimensional array with bounds 0..h1 and 0..h2.
+// Grid(h1, h2): a new two-dimensional array with bounds 0..h1 and 0..h2;
+// Row(h): a one-dimensional one with bounds 0..h; Kept: the bytes of array
+// blocks the thread keeps.
 struct GridMaker {
     void make(TatVirtualMachine& m)
     {
         m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0), 0, m.GetInputArgAsInteger(1)}));
     }
+    void row(TatVirtualMachine& m) { m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0)})); }
+    void kept(TatVirtualMachine& m) { m.ReturnOutputArg(Variant::fromInt64(int64_t(VarElements::keptBytes()))); }
 };
 
 QString pascalOutcome(const char* program, bool capped, bool position = false)
@@ -95,6 +99,8 @@ QString pascalOutcome(const char* program, bool capped, bool position = false)
     PascalHost h;
     GridMaker grid;
     h.scripter.DefineMethod(QStringLiteral("Grid"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::make>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Row"), 1, tkVariant, nullptr, MachineMethod<&GridMaker::row>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Kept"), 0, tkVariant, nullptr, MachineMethod<&GridMaker::kept>(&grid));
     h.compile(QString::fromLatin1(program));
     if (capped)
         h.capRecords();
@@ -795,6 +801,33 @@ TEST(FusedRuns, ArrayElementsGiveThePlainRecordsResults)
         EXPECT_EQ(fused, plain) << program;
         EXPECT_FALSE(fused.startsWith(u'|')) << program << ' ' << qPrintable(fused);
     }
+}
+
+// An array grown by doubling inside a routine (the new array in a local,
+// the old one's elements copied, the global given the new one while the
+// local still holds it) keeps every value, fused and with every record on
+// its own; the large blocks let go of during the run are kept for it and
+// go back to the heap when the run ends.
+TEST(FusedRuns, ArraysGrownInsideARoutineKeepTheirValues)
+{
+    const char* const program =
+        "var a: Variant; n, cap: Integer;\nprocedure Push(v: Integer);\nvar b: Variant; j: Integer;\nbegin\n"
+        " if n = cap then\n begin\n  b := Row(cap * 2 + 1);\n  for j := 0 to n - 1 do b[j] := a[j];\n  a := b;\n"
+        "  cap := cap * 2 + 2;\n end;\n a[n] := v;\n n := n + 1;\nend;\n"
+        "var round, i, total, most: Integer;\nbegin\n total := 0; most := 0;\n for round := 1 to 3 do\n begin\n"
+        "  n := 0; cap := 4; a := Row(cap - 1);\n  for i := 1 to 9000 do Push(i * 7 + round);\n"
+        "  for i := 0 to n - 1 do total := (total + a[i] * (i mod 5)) mod 1000003;\n"
+        "  if Kept > most then most := Kept;\n end;\n WriteLn(total); WriteLn(cap); WriteLn(most > 0);\n"
+        " WriteLn(a[0] + a[n - 1]); WriteLn(a[n]);\nend.";
+    const QString plain = pascalOutcome(program, true);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(pascalOutcome(program, false), plain);
+    int64_t total = 0;
+    for (int round = 1; round <= 3; ++round)
+        for (int i = 0; i < 9000; ++i)
+            total = (total + int64_t((i + 1) * 7 + round) * (i % 5)) % 1000003;
+    EXPECT_EQ(plain, QStringLiteral("%1\n12286\nTrue\n63013\n\n|").arg(total));
+    EXPECT_EQ(VarElements::keptBytes(), 0u);
 }
 
 // Pascal statements of two and three operations as the front end compiles
