@@ -159,6 +159,14 @@ void TFormMain::afterRunUnwound()
     }
     ShowExecutionPoint();
     ActionControl();
+    // The values of the last stop are gone with the run: the rows read as
+    // they read without one.
+    try {
+        if (watchListview)
+            watchListview->UpdateList();
+    } catch (...) {
+        // A watch that cannot be shown ends the refresh; the rows so far stay.
+    }
     if (m_closeAfterRun) {
         m_closeAfterRun = false;
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
