@@ -2371,7 +2371,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         default: return 2;
         }
     };
-    constexpr size_t MinRegionRecords = 8, MaxRegionLength = 256, MaxRegionVariables = 8, MaxRegionConstants = 6;
+    constexpr size_t MinRegionRecords = 8, MaxRegionLength = 256, MaxRegionVariables = 8, MaxRegionConstants = 12;
     for (size_t i = 0; i < n;) {
         // (After a jump at its head, a region's records would be reached
         // only by jumps into its middle, which run them one by one.)
@@ -2429,11 +2429,12 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             ++path;
             k = r.OpCode == inJump ? to : k + 1;
         }
-        // (About four records' dispatches pay for reading a variable into a
-        // register, and as many for writing it back.)
+        // (About three records' dispatches pay for reading a variable into a
+        // register, as many for writing it back, and half of one for a
+        // constant.)
         if (region
             && (path < MinRegionRecords
-                || path < 4 * (region->vars.size() + region->written.size()) + region->constants.size())) {
+                || path < 3 * (region->vars.size() + region->written.size()) + region->constants.size() / 2)) {
             i = end;
             continue;
         }
