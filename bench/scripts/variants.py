@@ -461,7 +461,8 @@ def main():
     pin = []
     if subprocess.run(["sh", "-c", "command -v taskset"], capture_output=True).returncode == 0:
         pin = ["taskset", "-c", os.environ.get("BENCH_CPU", str(os.cpu_count() - 1))]
-    work = args.keep or tempfile.mkdtemp(prefix="variants")
+    scratch = None if args.keep else tempfile.TemporaryDirectory(prefix="variants")
+    work = args.keep or scratch.name
     os.makedirs(work, exist_ok=True)
     print("%-12s %-9s %10s %10s %12s" % ("program", "variant", "base_ms", "variant_ms", "variant/base"))
     ratios = []
