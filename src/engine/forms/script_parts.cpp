@@ -78,6 +78,16 @@ TObject* TControlParts::AddItem(const void* item, std::unique_ptr<TObject> wrapp
 
 void TControlParts::RemoveItem(const void* item) { FItems.erase(item); }
 
+void TControlParts::Orphan()
+{
+    for (auto& [key, part] : FParts)
+        if (auto* p = dynamic_cast<TScriptPart*>(part.get()))
+            p->FOwner = nullptr;
+    for (auto& [item, wrapper] : FItems)
+        if (auto* w = dynamic_cast<TViewItem*>(wrapper.get()))
+            w->FView = nullptr;
+}
+
 TControlParts* PartsOf(TComponent* component)
 {
     if (auto* control = dynamic_cast<TScriptControl*>(component))
@@ -181,7 +191,11 @@ void deleteItem(TComponent* view, QTreeWidgetItem* item)
 {
     std::vector<QTreeWidgetItem*> items;
     subtree(item, items);
+    // A handler the deletion runs may free the view.
+    const uint64_t serial = rtti::live::serial(view);
     delete item;
+    if (rtti::live::serial(view) != serial)
+        return;
     forgetItems(view, items);
     PartsOf(view)->RemoveAll(QStringLiteral("SubItems#"));
 }
@@ -368,6 +382,7 @@ const PartClass kPartClasses[] = {
     {"Columns", &TListColumns::StaticClass}, {"Files", &TStrings::StaticClass},
     {"Margins", &TMargins::StaticClass}, {"Padding", &TPadding::StaticClass},
     {"Dialog", &TCommonDialog::StaticClass},
+    {"SaveProps", &TStrings::StaticClass}, {"SaveEvents", &TStrings::StaticClass},
 };
 
 TClass partClassOf(const QString& part)
@@ -667,6 +682,39 @@ void assignStrings(M& m, const QStringList& lines)
 
 void stringsClear(void*, M& m) { assignStrings(m, {}); }
 
+// A form's SaveProps or SaveEvents written whole: the lines of the string
+// list given, or of the text given, are assigned.
+void setSavedLines(void* data, M& m)
+{
+    if (indexesGiven(m) == 1) {
+        setPart(data, m);
+        return;
+    }
+    auto* form = dynamic_cast<TComponent*>(m.CurrentObject());
+    const QString name = m.CurrentPropertyName();
+    if (!form || !ControlObjectOf(form))
+        m.RuntimeError(QStringLiteral("Object required"));
+    QStringList lines;
+    if (m.GetInputArg(0).isString()) {
+        QString text = m.GetInputArgAsString(0);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        lines = text.split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    } else if (auto* source = m.GetInputArgAsObjectOf<TStrings>(0)) {
+        Kind k;
+        QObject* o = liveControl(source->OwnerComponent(), k);
+        if (source->Path() == u"SubItems") {
+            auto* view = qobject_cast<QTreeWidget*>(o);
+            QTreeWidgetItem* item = view ? view->topLevelItem(source->Index()) : nullptr;
+            lines = item ? subItemTexts(item) : QStringList();
+        } else {
+            lines = formcontrols::StringsAll(o, k, source->Path());
+        }
+    }
+    formcontrols::StringsAssign(ControlObjectOf(form), Kind::Form, name, lines);
+}
+
 QStringList allStrings(M& m)
 {
     if (subItems(m))
@@ -776,7 +824,8 @@ void collectionDelete(void*, M& m)
 {
     const CollectionTarget t = collectionTarget(m);
     formcontrols::CollectionDelete(t.control, t.kind, t.part->Path(), m.GetInputArgAsInteger(0));
-    PartsOf(t.part->OwnerComponent())->RemoveAll(t.part->Path() + u'#');
+    if (TControlParts* parts = PartsOf(t.part->OwnerComponent()))
+        parts->RemoveAll(t.part->Path() + u'#');
 }
 
 void collectionClear(void*, M& m)
@@ -784,7 +833,8 @@ void collectionClear(void*, M& m)
     const CollectionTarget t = collectionTarget(m);
     for (int n = formcontrols::CollectionCount(t.control, t.kind, t.part->Path()); n > 0; --n)
         formcontrols::CollectionDelete(t.control, t.kind, t.part->Path(), n - 1);
-    PartsOf(t.part->OwnerComponent())->RemoveAll(t.part->Path() + u'#');
+    if (TControlParts* parts = PartsOf(t.part->OwnerComponent()))
+        parts->RemoveAll(t.part->Path() + u'#');
 }
 
 // --- List and tree view items
@@ -792,6 +842,10 @@ void collectionClear(void*, M& m)
 struct ViewTarget {
     TComponent* owner;
     QTreeWidget* view;
+    uint64_t serial = rtti::live::serial(owner);
+    // The view's component after a change that ran a handler, which may
+    // have freed it: nullptr then.
+    TComponent* ownerAfter() const { return rtti::live::serial(owner) == serial ? owner : nullptr; }
 };
 
 ViewTarget viewTarget(M& m, TComponent* owner)
@@ -886,7 +940,7 @@ void listItemsAdd(void*, M& m)
     const ViewTarget t = itemsTarget(m);
     QTreeWidgetItem* item = newItem(t.view, QString());
     t.view->addTopLevelItem(item);
-    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, item)));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
 }
 
 void itemsClear(void*, M& m)
@@ -894,9 +948,10 @@ void itemsClear(void*, M& m)
     const ViewTarget t = itemsTarget(m);
     const std::vector<QTreeWidgetItem*> items = allItems(t.view);
     t.view->clear();
-    forgetItems(t.owner, items);
+    forgetItems(t.ownerAfter(), items);
     // Sub-item lists are found by position.
-    PartsOf(t.owner)->RemoveAll(QStringLiteral("SubItems#"));
+    if (TControlParts* parts = PartsOf(t.ownerAfter()))
+        parts->RemoveAll(QStringLiteral("SubItems#"));
 }
 
 void listItemsDelete(void*, M& m)
@@ -931,7 +986,7 @@ void treeNodesAdd(void*, M& m)
         sibling->parent()->addChild(item);
     else
         t.view->addTopLevelItem(item);
-    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, item)));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
 }
 
 void treeNodesAddChild(void*, M& m)
@@ -943,7 +998,7 @@ void treeNodesAddChild(void*, M& m)
         parent->addChild(item);
     else
         t.view->addTopLevelItem(item);
-    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, item)));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
 }
 
 QIcon viewImage(TViewItem* item, const char* list, int index)
@@ -1082,8 +1137,10 @@ void viewSetSelected(void*, M& m)
     if (object && (!wrapper || wrapper->View() != owner))
         m.RuntimeError(QStringLiteral("Invalid tree node"));
     if (wrapper) {
-        t.view->setCurrentItem(wrapper->Item());
-        wrapper->Item()->setSelected(true);
+        // Once: a handler of the change may free the view.
+        QTreeWidgetItem* item = wrapper->Item();
+        t.view->setCurrentItem(item);
+        item->setSelected(true);
     } else {
         t.view->clearSelection();
         t.view->setCurrentItem(nullptr);
@@ -1362,6 +1419,10 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
     for (const QString& part : formcontrols::ScriptPartNames(kind))
         if (TClass cls = partClassOf(part))
             entry->DefineProp(part, tkClass, proc(&getPart), cls == TStrings::StaticClass() ? proc(&setPart) : none, cls);
+    if (kind == Kind::Form)
+        for (const char* saved : {"SaveProps", "SaveEvents"})
+            entry->DefineProp(QLatin1String(saved), tkClass, proc(&getPart), proc(&setSavedLines),
+                              TStrings::StaticClass());
     if (!formcontrols::NonVisual(kind) && kind != Kind::Form) {
         entry->DefineMethod(QStringLiteral("BeginDrag"), 1, tkNone, nullptr, proc(&controlBeginDrag));
         entry->DefineMethod(QStringLiteral("EndDrag"), 1, tkNone, nullptr, proc(&controlEndDrag));
