@@ -4,10 +4,12 @@
 #include "engine/values.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include <QWidgetAction>
 #include <algorithm>
 #include <vector>
 
@@ -23,6 +25,47 @@ StatusPanels* panelsOf(const QObject* o) { return formwidgets::HelperOf<StatusPa
 // Tool bars: the buttons and controls placed on one go into it in the
 // order of their places.
 
+namespace {
+
+// The action a control of a tool bar stands for in it. The bar's own
+// addWidget first takes the control out of its window, which searches the
+// window's whole focus chain (for every control, all the others); this
+// action hands the bar the control where it is, and leaves it to the form
+// when the bar lets it go.
+class ToolControl : public QWidgetAction {
+public:
+    ToolControl(QToolBar* bar, QWidget* control) : QWidgetAction(bar), FControl(control) {}
+
+protected:
+    // The control goes to the first that asks (the bar): others (the menu
+    // of the bar's overflow) show the action itself, as for any action
+    // whose control is in use.
+    QWidget* createWidget(QWidget* parent) override
+    {
+        if (!FControl || !createdWidgets().isEmpty())
+            return nullptr;
+        if (FControl->parentWidget() != parent)
+            FControl->setParent(parent);
+        FControl->hide();
+        return FControl;
+    }
+    void deleteWidget(QWidget* widget) override { widget->hide(); }
+
+private:
+    QPointer<QWidget> FControl;
+};
+
+} // namespace
+
+QAction* addToToolBar(QToolBar* bar, QWidget* control, bool visible)
+{
+    auto* action = new ToolControl(bar, control);
+    action->setVisible(visible);
+    bar->addAction(action);
+    control->setProperty("vornToolAction", QVariant::fromValue<QObject*>(action));
+    return action;
+}
+
 void arrangeToolBar(QToolBar* bar)
 {
     std::vector<QWidget*> controls;
@@ -32,12 +75,8 @@ void arrangeToolBar(QToolBar* bar)
     std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
         return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
     });
-    for (QWidget* w : controls) {
-        const bool hidden = w->isHidden();
-        QAction* action = bar->addWidget(w);
-        action->setVisible(!hidden);
-        w->setProperty("vornToolAction", QVariant::fromValue<QObject*>(action));
-    }
+    for (QWidget* w : controls)
+        addToToolBar(bar, w, !w->isHidden());
 }
 
 void applyToolBarButtons(QToolBar* bar)

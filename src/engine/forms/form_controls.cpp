@@ -485,9 +485,7 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
         applyTabImage(w);
     } else if (parentKind == Kind::ToolBar) {
         auto* bar = as<QToolBar>(parent);
-        QAction* action = bar->addWidget(w);
-        action->setVisible(visible);
-        w->setProperty("vornToolAction", QVariant::fromValue<QObject*>(action));
+        addToToolBar(bar, w, visible);
         applyToolBarButtons(bar);
     } else {
         w->setParent(container);

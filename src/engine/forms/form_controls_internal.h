@@ -564,6 +564,8 @@ private:
     bool FSimpleShown = false;
 };
 StatusPanels* panelsOf(const QObject* o);
+// Puts a control at the end of a tool bar: the action it stands for there.
+QAction* addToToolBar(QToolBar* bar, QWidget* control, bool visible);
 void arrangeToolBar(QToolBar* bar);
 void applyToolBarButtons(QToolBar* bar);
 void groupToolButton(QToolButton* button, bool checked);
