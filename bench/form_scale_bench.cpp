@@ -260,6 +260,7 @@ int main(int argc, char** argv)
         // small ones, and more than a form may hold (refused at the second).
         described("grids of 200 by 200 in one form", 50, [](int n) { return grids(n, 200); }),
         described("grids of 10 by 10 in one form", 50, [](int n) { return grids(n, 10); }),
+        described("grids of 220 by 220 in one form", 40, [](int n) { return grids(n, 220); }),
         // Other item views, and memos, many in one form (up to the 100 a
         // form may hold).
         described("list views in one form", 50, [](int n) { return controls(n, "TListView"); }),
@@ -269,6 +270,12 @@ int main(int argc, char** argv)
         // them item views), of the classes that cost a form most.
         described("controls, 1 in 100 a grid, the rest status bars", 5000,
                   [](int n) { return mixed(n - 1, "TStringGrid", "TStatusBar"); }),
+        described("controls, 1 in 100 a list box, the rest status bars and panels", 5000, [](int n) {
+            QString text = mixed(n / 2, "TListBox", "TStatusBar");
+            for (int i = n / 2; i < n - 1; ++i)
+                text += QStringLiteral("  object C%1: TPanel\n  end\n").arg(i);
+            return text;
+        }),
         described("controls, 1 in 100 a calendar, the rest date pickers", 5000,
                   [](int n) { return mixed(n - 1, "TMonthCalendar", "TDateTimePicker"); }),
         described("controls, 1 in 100 a combo box, the rest page controls", 5000,
@@ -288,6 +295,10 @@ int main(int argc, char** argv)
             return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
                              QStringLiteral("  for i := 1 to %1 do\n    f.M.Lines.Add('Line of a memo');").arg(n), QString()};
         }),
+        scripted("memo shown: Lines.Add, lines of 70 characters", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.M.Lines.Add(Text);").arg(n), QString(70, u'w')};
+        }),
         scripted("memo shown: reading Lines[i]", 10000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
                              QStringLiteral("  f.M.Text := Text;\n  for i := 0 to %1 do\n    s := f.M.Lines[i];").arg(n - 1),
@@ -296,6 +307,10 @@ int main(int argc, char** argv)
         scripted("rich edit shown: Lines.Add", 10000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
                              QStringLiteral("  for i := 1 to %1 do\n    f.R.Lines.Add('Line of a rich edit');").arg(n), QString()};
+        }),
+        scripted("rich edit shown: Lines.Add, lines of 70 characters", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.R.Lines.Add(Text);").arg(n), QString(70, u'w')};
         }),
         scripted("rich edit shown: reading Lines[i]", 10000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
