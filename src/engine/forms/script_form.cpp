@@ -12,6 +12,7 @@
 #include "engine/values.h"
 #include "engine/vm/machine.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractButton>
 #include <algorithm>
 #include <QAbstractEventDispatcher>
@@ -1508,7 +1509,11 @@ using OnEvent = std::function<void(const QString& component, Kind, const TFormPr
 // as every new widget has: its request to be polished. Polishing is what
 // showing a widget (or asking its size) does anyway, so those requests
 // are dropped as a control is read, and so are the requests of its hidden
-// widgets to lay out their layouts, which showing them does too.
+// widgets to lay out their layouts, which showing them does too. The calls
+// a scroll area's scroll bars queue for it as their ranges change (to show
+// or hide them) are made now, as the loop's next turn would make them:
+// waiting, dozens for each item view, they made every later search of the
+// list longer.
 void runDueTimers(QObject* control)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
@@ -1524,6 +1529,8 @@ void runDueTimers(QObject* control)
             }
         if (w->layout() && !w->isVisible())
             QCoreApplication::removePostedEvents(w, QEvent::LayoutRequest);
+        if (qobject_cast<QAbstractScrollArea*>(w))
+            QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);
     }
 }
 
