@@ -408,7 +408,8 @@ TEST_F(BarForms, BarsHoldTheirButtonsAndPanelsAtTheirEdges)
 }
 
 // A status bar's size grip is at its right end once the form shows, goes
-// and comes back with SizeGrip, and is hidden while the form is maximized.
+// and comes back with SizeGrip, and is hidden while the form is maximized
+// or full screen.
 TEST_F(BarForms, AStatusBarsGripIsAtItsEnd)
 {
     auto* status = child<QStatusBar>("Status");
@@ -422,10 +423,13 @@ TEST_F(BarForms, AStatusBarsGripIsAtItsEnd)
     EXPECT_TRUE(grip() == nullptr || !grip()->isVisible());
     EXPECT_EQ(run(QStringLiteral("f.Status.SizeGrip := True")), QString());
     ASSERT_TRUE(waitFor([&] { return grip() && grip()->isVisible(); }));
-    form->Window()->setWindowState(Qt::WindowMaximized);
-    EXPECT_TRUE(waitFor([&] { return !grip()->isVisible(); }));
-    form->Window()->setWindowState(Qt::WindowNoState);
-    EXPECT_TRUE(waitFor([&] { return grip()->isVisible(); }));
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        SCOPED_TRACE(int(state));
+        form->Window()->setWindowState(state);
+        EXPECT_TRUE(waitFor([&] { return !grip()->isVisible(); }));
+        form->Window()->setWindowState(Qt::WindowNoState);
+        EXPECT_TRUE(waitFor([&] { return grip()->isVisible(); }));
+    }
 }
 
 TEST_F(BarForms, ASplitterDragResizesTheControlItFollows)

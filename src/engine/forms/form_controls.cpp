@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPointer>
 #include <QSet>
 #include <QSlider>
 #include <QSpinBox>
@@ -519,6 +520,37 @@ void Retire(QObject* control)
 
 void ReadingForm(QWidget* window, bool reading) { window->setProperty(kReadingForm, reading ? QVariant(true) : QVariant()); }
 
+namespace {
+
+// A size grip watches every event of its window, for the one that tells
+// the window was maximized or made full screen. A form's grips made as its
+// file is read leave that to one relay (each watching grip made every event
+// of the window pass all of them, and each new one search them all).
+class GripRelay : public QObject {
+public:
+    explicit GripRelay(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    void take(QSizeGrip* grip)
+    {
+        parent()->removeEventFilter(grip);
+        FGrips.push_back(grip);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange)
+            for (const QPointer<QSizeGrip>& grip : FGrips)
+                if (grip)
+                    static_cast<QObject*>(grip.data())->eventFilter(watched, event);
+        return false;
+    }
+
+private:
+    std::vector<QPointer<QSizeGrip>> FGrips;
+};
+
+} // namespace
+
 void FinishLoading(QWidget* window)
 {
     ReadingForm(window, false);
@@ -559,6 +591,7 @@ void FinishLoading(QWidget* window)
     // next one search the whole event list, and the bars laid out as the
     // form showed made the form's request to be laid out search it again.
     window->ensurePolished();
+    GripRelay* relay = nullptr;
     for (QObject* o : objects)
         if (KindOf(o) == Kind::StatusBar) {
             auto* bar = as<QStatusBar>(o);
@@ -566,6 +599,9 @@ void FinishLoading(QWidget* window)
             if (window->isVisible())
                 continue;
             if (auto* grip = bar->findChild<QSizeGrip*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!relay)
+                    relay = new GripRelay(window);
+                relay->take(grip);
                 grip->show();
                 grip->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
                 grip->ensurePolished();
