@@ -1178,7 +1178,8 @@ void ScriptEditor::mouseDoubleClickEvent(QMouseEvent* e)
             m_leftButtonDown = false;
             m_selButtonDown = false;
             placeCursorAtMouse(e->position().toPoint(), false, {}, e->button());
-            m_memo->SelectWordAtCursor();
+            m_memo->DoubleClickAtCursor();
+            m_memo->EnsureCursorVisible();
         }
     } catch (const std::exception&) {
     }
