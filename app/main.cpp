@@ -1,6 +1,7 @@
 // The program: the main window and the ten other windows, created once in a
 // fixed order and living until the main window closes.
 #include "domain/logging_setup.h"
+#include "engine/forms/script_form.h"
 #include "ide/bulk_message_row_dialog.h"
 #include "ide/bulk_validation_row_dialog.h"
 #include "ide/class_mapping_window.h"
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("VORN IDE"));
     rtl::loadFromSystemLocale();
     logsetup::ConfigureLogging();
+    // Before the main window makes its scripter: scripters copy the machine
+    // and script form classes when they are created.
+    InitScriptEngine();
 
     // The main window's creation touches none of the others; its first
     // showing comes after all of them exist. A start that cannot go on

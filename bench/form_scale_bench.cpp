@@ -158,7 +158,7 @@ int main(int argc, char** argv)
     // before, and a size under that is measured without its memory's cost.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
-    InitScriptForms();
+    InitScriptEngine();
     const int divisor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     const char* only = argc > 2 ? argv[2] : "";
     // What the first form shown pays once (fonts, styles) is paid here.

@@ -8,6 +8,7 @@
 #include "editor/view/completionpopup.h"
 #include "editor/view/scripteditor.h"
 #include "engine/debug/code_insight.h"
+#include "engine/debug/machine_debug.h"
 #include "engine/scripter.h"
 #include "ide/qt_user_interface.h"
 #include "ide/script_environment.h"
@@ -993,13 +994,17 @@ void TFormMain::LoadSettingsRow()
 
 void TFormMain::guarded(const std::function<void()>& handler)
 {
+    // While a run stands paused, an error goes to the paused script, whose
+    // run ends with it (the error handler logs it); otherwise a box shows it.
     try {
         handler();
     } catch (const EAbort&) {
     } catch (const Exception& e) {
-        QMessageBox::critical(this, QApplication::applicationName(), e.message());
+        if (!CaptureExceptionInPause(std::current_exception()))
+            QMessageBox::critical(this, QApplication::applicationName(), e.message());
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
+        if (!CaptureExceptionInPause(std::current_exception()))
+            QMessageBox::critical(this, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
     }
     ActionControl();
 }

@@ -1,9 +1,12 @@
 #include "ide/tool_window_support.h"
+#include "engine/debug/machine_debug.h"
 #include "ide/tool_windows.h"
+#include "ide/window_stacking.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 #include "project/project.h"
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCollator>
 #include <QDialog>
@@ -20,6 +23,7 @@
 #include <QTableWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace ide {
 
@@ -231,15 +235,21 @@ void TabOrderFollowsLayout(QWidget* window)
 
 namespace {
 
-// Raises the tool windows kept above the main window whenever the main
-// window becomes active (a click into it has raised it over them). They are
-// raised without the focus, which stays in the main window.
-class ToolWindowsAbove : public QObject {
+// Makes the tool windows behave as windows the main window owns: they stay
+// above it, they are minimised with it and come back with it. Each is still
+// a window of its own for the window manager (not transient for the main
+// window, which it would minimise with itself), so minimising one minimises
+// only that one.
+class OwnedWindows : public QObject {
 public:
-    explicit ToolWindowsAbove(QWidget* main) : QObject(main)
+    explicit OwnedWindows(QWidget* main) : QObject(main), m_main(main)
     {
-        setObjectName(QStringLiteral("ide_tool_windows_above"));
+        setObjectName(QStringLiteral("ide_owned_windows"));
         main->installEventFilter(this);
+        // The window manager raises the main window at a click into it or on
+        // its frame, also when it is active already (no activation follows):
+        // each change of the stacking order is looked at.
+        m_stackingKnown = stacking::Watch(this, [this] { keepAbove(); });
     }
 
     void add(QWidget* window)
@@ -250,17 +260,95 @@ public:
 
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::WindowActivate) {
-            m_windows.removeAll(nullptr);
-            for (const QPointer<QWidget>& w : std::as_const(m_windows))
-                if (w->isVisible() && !w->isMinimized())
-                    w->raise();
+        if (e->type() == QEvent::WindowActivate && !m_stackingKnown) {
+            // No order to read: raised when the main window becomes active
+            // (a click into it raised it over them), without the focus.
+            for (QWidget* w : shown())
+                w->raise();
+        } else if (e->type() == QEvent::WindowStateChange) {
+            followMinimised();
         }
         return false;
     }
 
 private:
+    std::vector<QWidget*> shown()
+    {
+        m_windows.removeAll(nullptr);
+        std::vector<QWidget*> r;
+        for (const QPointer<QWidget>& w : std::as_const(m_windows))
+            if (w->isVisible() && !w->isMinimized())
+                r.push_back(w);
+        return r;
+    }
+
+    // Puts the shown windows that the main window covers back above it, in
+    // their order; the program's other windows that were above the main
+    // window (a dialog over it) go above them again. Each is put above the
+    // one placed before it, which holds whether the window manager honours
+    // the sibling of the request or raises to the top.
+    void keepAbove()
+    {
+        if (!m_main->isVisible() || m_main->isMinimized())
+            return;
+        const std::vector<WId> order = stacking::Order();
+        const auto main = std::find(order.begin(), order.end(), m_main->internalWinId());
+        if (main == order.end())
+            return;
+        const std::vector<QWidget*> owned = shown();
+        auto ownedWith = [&owned](WId id) {
+            const auto w = std::find_if(owned.begin(), owned.end(), [id](QWidget* o) { return o->internalWinId() == id; });
+            return w == owned.end() ? nullptr : *w;
+        };
+        std::vector<QWidget*> covered;
+        for (auto id = order.begin(); id != main; ++id)
+            if (QWidget* w = ownedWith(*id))
+                covered.push_back(w);
+        if (covered.empty())
+            return;
+        std::vector<QWidget*> over;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (auto id = main + 1; id != order.end(); ++id) {
+            const auto w = std::find_if(windows.begin(), windows.end(),
+                                        [id](QWidget* t) { return t->isVisible() && t->internalWinId() == *id; });
+            if (w != windows.end() && !ownedWith(*id))
+                over.push_back(*w);
+        }
+        const QWidget* below = m_main;
+        for (QWidget* w : covered) {
+            stacking::PutAbove(w, below);
+            below = w;
+        }
+        for (QWidget* w : over) {
+            stacking::PutAbove(w, below);
+            below = w;
+        }
+    }
+
+    // Minimised with the main window, the shown windows are minimised too;
+    // when it comes back, they come back (those minimised on their own
+    // before stay so), and the main window keeps the focus.
+    void followMinimised()
+    {
+        if (m_main->isMinimized()) {
+            for (QWidget* w : shown()) {
+                m_minimisedWithMain.append(w);
+                w->showMinimized();
+            }
+        } else if (!m_minimisedWithMain.isEmpty()) {
+            const QList<QPointer<QWidget>> back = std::exchange(m_minimisedWithMain, {});
+            for (const QPointer<QWidget>& w : back)
+                if (w && w->isVisible() && w->isMinimized())
+                    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            // A window manager activates a window it brings back.
+            m_main->activateWindow();
+        }
+    }
+
+    QWidget* m_main;
     QList<QPointer<QWidget>> m_windows;
+    QList<QPointer<QWidget>> m_minimisedWithMain;
+    bool m_stackingKnown = false;
 };
 
 } // namespace
@@ -271,11 +359,10 @@ void KeepAboveMainWindow(QWidget* window)
     if (!main || window->parentWidget() || window == main->window())
         return;
     main = main->window();
-    auto* above = main->findChild<ToolWindowsAbove*>(QStringLiteral("ide_tool_windows_above"),
-                                                     Qt::FindDirectChildrenOnly);
-    if (!above)
-        above = new ToolWindowsAbove(main);
-    above->add(window);
+    auto* owned = main->findChild<OwnedWindows*>(QStringLiteral("ide_owned_windows"), Qt::FindDirectChildrenOnly);
+    if (!owned)
+        owned = new OwnedWindows(main);
+    owned->add(window);
 }
 
 int ExecOverMainWindow(QDialog* dialog)
@@ -418,11 +505,14 @@ void Guarded(QWidget* parent, const std::function<void()>& body)
         body();
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
+        if (CaptureExceptionInPause(std::current_exception()))
+            return;
         const QString text = dynamic_cast<const Exception*>(&e) ? static_cast<const Exception&>(e).message()
                                                                 : QString::fromLocal8Bit(e.what());
         QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text);
     } catch (...) {
-        QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
+        if (!CaptureExceptionInPause(std::current_exception()))
+            QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), QStringLiteral("Unknown error"));
     }
 }
 

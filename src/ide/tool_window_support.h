@@ -64,11 +64,13 @@ void ShowToolWindow(QWidget* window);
 // becomes a window of the main window's); returns the modal result.
 int ExecOverMainWindow(QDialog* dialog);
 
-// Keeps a tool window above the main window while both are open: when the
-// main window becomes active, the tool window is raised over it. It is not
-// made transient for the main window, since a window manager minimises a
-// window's transient parents with it. A child of the main window is above
-// it already.
+// Makes a tool window behave as a window the main window owns: it stays
+// above the main window whenever that comes up (activated, or raised by a
+// click into it or on its frame while active), and it is minimised with the
+// main window and comes back with it. It is not made transient for the main
+// window, since a window manager minimises a window's transient parents
+// with it: minimising the tool window minimises only it. A child of the
+// main window is above it already.
 void KeepAboveMainWindow(QWidget* window);
 
 // Keeps a window inside its screen's available area, frame included: one
@@ -82,8 +84,9 @@ void FitToScreen(QWidget* window);
 QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command);
 
 // Runs a slot body; an error is shown in a message box over parent with
-// its text, a silent abort ends it quietly. Nothing escapes into the
-// event loop.
+// its text, a silent abort ends it quietly. While a run stands paused, the
+// error goes to the paused script instead: its run ends with that error.
+// Nothing escapes into the event loop.
 void Guarded(QWidget* parent, const std::function<void()>& body);
 // A slot running body guarded.
 inline auto GuardedSlot(QWidget* parent, std::function<void()> body)

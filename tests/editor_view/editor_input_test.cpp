@@ -1,6 +1,7 @@
 // Keys, mouse, scrolling, gutter and fold clicks, completion, menus, clipboard
 // and links through real key and mouse events.
 #include "fixture.h"
+#include "common/event_wait.h"
 #include "editor/view/completionpopup.h"
 
 #include <QClipboard>
@@ -283,7 +284,7 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     EXPECT_TRUE(ed->HintWindow()->text().contains("Integer"));
     // the hint follows the caret and goes after its delay
     ASSERT_TRUE(ed->HintTimer()->isActive());
-    EXPECT_EQ(ed->HintTimer()->interval(), m().AutoHintParameterDelay);
+    EXPECT_EQ(ed->HintTimer()->interval(), m().AutoHintParameterDelay());
     type("1");
     EXPECT_TRUE(ed->HintWindow()->isVisible());
     // scrolling hides it, even where nothing can scroll
@@ -298,6 +299,28 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     EXPECT_FALSE(ed->HintWindow()->isVisible());
 
     key(Qt::Key_Escape);
+    m().SetSyntaxStyles(nullptr);
+}
+
+// AutoHintParameterDelay -1 keeps the hint timer's interval: the hint
+// still hides after the delay set before.
+TEST_F(EditorInput, ANegativeHintDelayKeepsTheIntervalAndTheHintStillHides)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetParameterHint = [](const QString&, QString& hint, bool& handled) {
+        hint = "Name(A: Integer)";
+        handled = true;
+    };
+    m().SetAutoHintParameterDelay(30);
+    m().SetAutoHintParameterDelay(-1);
+    EXPECT_EQ(m().AutoHintParameterDelay(), -1);
+    type("Name(");
+    key(Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_TRUE(ed->HintTimer()->isActive());
+    EXPECT_EQ(ed->HintTimer()->interval(), 30);
+    EXPECT_TRUE(waitFor([&] { return !ed->HintWindow()->isVisible(); }));
     m().SetSyntaxStyles(nullptr);
 }
 
@@ -954,6 +977,56 @@ TEST_F(EditorInput, ReplacingTheWholeTextForgetsTheOldBlockPair)
     m().Clear();
     ed->Refresh();
     EXPECT_EQ(m().BSSelLine, -1);
+    m().SetSyntaxStyles(nullptr);
+}
+
+// An edit that moves the block words moves their highlight with them: the
+// pair is matched again for the text and caret the edit leaves.
+TEST_F(EditorInput, TheBlockPairFollowsTheTextOfAnEdit)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    const QString block = QStringLiteral("procedure A;\r\nbegin\r\n  x := 1;\r\n  y := 2;\r\nend;");
+    const struct Case {
+        const char* name;
+        QString text;
+        int x, y;  // the caret before the keys
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        int startLine, startCol, endLine, endCol;
+    } cases[] = {
+        {"Backspace joins the end's line to the one above", block, 0, 4, {{Qt::Key_Backspace, {}}}, 1, 0, 3, 9},
+        {"Delete joins the end's line to the caret's", block, 9, 3, {{Qt::Key_Delete, {}}}, 1, 0, 3, 9},
+        {"Ctrl+Backspace joins too", block, 0, 4, {{Qt::Key_Backspace, Qt::ControlModifier}}, 1, 0, 3, 9},
+        {"Backspace joins the begin's line to the one above", block, 0, 1, {{Qt::Key_Backspace, {}}}, 0, 12, 3, 0},
+        {"Return moves the end to a line of its own",
+         QStringLiteral("begin\r\n  x := 1; end;"), 9, 1, {{Qt::Key_Return, {}}}, 0, 0, 2, 2},
+        {"undoing a join puts the end back", block, 0, 4,
+         {{Qt::Key_Backspace, {}}, {Qt::Key_Z, Qt::ControlModifier}}, 1, 0, 4, 0},
+    };
+    const QColor color(m().BlockColor.red(), m().BlockColor.green(), m().BlockColor.blue());
+    // The first column of each row whose cells are painted in the block colour.
+    auto paintedCells = [&] {
+        const QImage img = vp()->grab().toImage();
+        std::vector<std::pair<int, int>> cells;
+        for (int row = 0; row < 6; ++row)
+            for (int col = 0; col < 20; ++col)
+                if (img.pixelColor(ed->CellToPoint(col, row) + QPoint(1, 1)) == color) {
+                    cells.emplace_back(row, col);
+                    break;
+                }
+        return cells;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText(c.text);
+        m().SetCursor(c.x, c.y);
+        for (const auto& [k, mods] : c.keys)
+            key(k, mods);
+        EXPECT_EQ((std::vector<int>{m().BESelLine, m().BESelStart, m().BSSelLine, m().BSSelStart}),
+                  (std::vector<int>{c.startLine, c.startCol, c.endLine, c.endCol}));
+        EXPECT_EQ(paintedCells(),
+                  (std::vector<std::pair<int, int>>{{c.startLine, c.startCol}, {c.endLine, c.endCol}}));
+    }
     m().SetSyntaxStyles(nullptr);
 }
 

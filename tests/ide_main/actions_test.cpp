@@ -552,6 +552,58 @@ TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
     EXPECT_EQ(paused, expected);
 }
 
+// Once a run has ended, however it ended, the rows read what they read
+// with no run: the values of the stop are gone.
+TEST_F(MainWindowTest, WatchRowsReadAsWithoutARunOnceTheRunEnds)
+{
+    TVORNWatchListView* list = win->watchList();
+    for (const bool enabled : {true, false}) {
+        TatScripterWatch* watch = list->AddWatch();
+        watch->SetExpression(QStringLiteral("n"));
+        watch->SetEnabled(enabled);
+    }
+    auto values = [list] {
+        QStringList v;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            v << list->topLevelItem(i)->text(1);
+        return v;
+    };
+    list->UpdateList();
+    const QStringList withoutRun = values();
+    ASSERT_EQ(withoutRun, (QStringList{QStringLiteral("(process not accessible)"), QStringLiteral("(not evaluated)")}));
+    setScript(QStringLiteral("function Calculate;\nvar n;\nbegin\n  n := 7;\n  vorn.LogString(n);\n  n := 8;\nend;"));
+    memo().SetCursor(0, 4);
+    key(Qt::Key_F5);
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } ends[] = {
+        {"Script reset", Qt::Key_F2, Qt::ControlModifier},
+        {"run to its end", Qt::Key_F9, {}},
+        {"stepped past its end", Qt::Key_F8, {}},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.name);
+        QStringList atStop;
+        steps.push_back([&] {
+            key(Qt::Key_F8);  // the step asks for a refresh at its stop
+        });
+        steps.push_back([&] {
+            atStop = values();
+            key(end.key, end.mods);
+        });
+        // Stepping on, each stop a line further, until the run has ended.
+        for (int i = 0; i < 4 && end.key == Qt::Key_F8; ++i)
+            steps.push_back([&] { key(Qt::Key_F8); });
+        runWithSteps(Qt::Key_F9);
+        steps.clear();
+        ASSERT_FALSE(scripter().Running());
+        EXPECT_EQ(atStop, (QStringList{QStringLiteral("7"), QStringLiteral("(not evaluated)")}));
+        EXPECT_EQ(values(), withoutRun);
+    }
+}
+
 // A double click on a watch row edits its watch in the dialog.
 TEST_F(MainWindowTest, ADoubleClickOnAWatchRowEditsIt)
 {

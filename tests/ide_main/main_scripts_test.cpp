@@ -8,6 +8,8 @@
 #include "ide/bulk_message_row_dialog.h"
 #include "ide/bulk_validation_row_dialog.h"
 #include "ide/expressions_viewer.h"
+#include "ide/tool_window_support.h"
+#include "platform/rtl/exceptions.h"
 #include "project/project.h"
 
 #include <QAction>
@@ -324,6 +326,68 @@ TEST_F(MainWindowTest, DebugOptionsAndGridEditsChangeTheProject)
     grid->setCurrentCell(rowOf(grid, QStringLiteral("Units")), 0);
     win->execute(QStringLiteral("acUseSelectedProperty"));
     EXPECT_EQ(memo().Line(1), QStringLiteral("VORN.GetProperty('Units')"));
+}
+
+// An error of an action taken while a run stands paused is an error of the
+// paused script: one log line with where it stopped, the run ends, and no
+// message box comes. Without a run the same error shows its box.
+TEST_F(MainWindowTest, AnErrorOfAnActionWhilePausedEndsTheRunAsItsError)
+{
+    ASSERT_TRUE(win->LoadProject(exampleProject()));
+    win->action(QStringLiteral("acEditSelectedProperty"))->trigger();
+    QTableWidget* grid = win->debugProperties();
+    const int units = rowOf(grid, QStringLiteral("Units"));
+    ASSERT_GE(units, 0);
+    const QString unitsBefore = grid->item(units, 1)->text();
+    const struct {
+        const char* name;
+        std::function<void()> action;
+        QString error;
+    } cases[] = {
+        {"a value typed into the Available Properties",
+         [&] { grid->item(units, 1)->setText(QStringLiteral("many")); },
+         QStringLiteral("'many' is not a valid floating point value")},
+        {"a tool window's command",
+         [&] { ide::Guarded(win.get(), [] { throw Exception(QStringLiteral("The tool window failed")); }); },
+         QStringLiteral("The tool window failed")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setScript(QStringLiteral("function Calculate;\nbegin\n  vorn.LogString('before');\n"
+                                 "  vorn.LogString('after');\nend;"));
+        memo().SetCursor(0, 3);
+        key(Qt::Key_F5);
+        win->logPane()->clear();
+        ModalAnswer box;
+        answerNextBox(QMessageBox::Ok, &box);
+        bool stillPaused = false;
+        steps.push_back([&] {
+            c.action();
+            stillPaused = paused();
+        });
+        // A run that the error left paused ends here.
+        steps.push_back([&] { key(Qt::Key_F2, Qt::ControlModifier); });
+        runWithSteps(Qt::Key_F9);
+        steps.clear();
+        EXPECT_TRUE(stillPaused) << "the error ends the pause when the action is over";
+        EXPECT_FALSE(scripter().Running());
+        // The engine's report of an error of a statement: the message, the
+        // statement's instruction, and its row.
+        const QString log = logLines(*win).join(u'|');
+        EXPECT_TRUE(log.startsWith(QStringLiteral("Processing procedure Calculate|before|Script Error => ") + c.error
+                                   + QStringLiteral(" when evaluating instruction ")))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral(" in row: 4, col: "))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("after")));
+        EXPECT_FALSE(box.seen) << box.text.toStdString();
+        // Without a run, the error is shown in a box.
+        answerNextBox(QMessageBox::Ok, &box);
+        c.action();
+        EXPECT_TRUE(box.seen);
+        EXPECT_EQ(box.text, c.error);
+        key(Qt::Key_F5);  // the breakpoint off again
+    }
+    EXPECT_EQ(grid->item(units, 1)->text(), unitsBefore);
 }
 
 // The Available Properties list the item's values, then the existing

@@ -1,5 +1,6 @@
-// Tool windows beside the main window as the window manager treats them:
-// minimised on their own, and above the main window when it is clicked.
+// Tool windows beside the main window as the window manager treats them, as
+// windows the main window owns: above it at every click into it or on its
+// frame, minimised and back with it, and each minimised on its own.
 #include "ide_main/main_fixture.h"
 #include "window_system.h"
 
@@ -10,6 +11,7 @@
 #include "ide/project_view_window.h"
 
 #include <QAction>
+#include <QMessageBox>
 #include <QFile>
 #include <algorithm>
 
@@ -36,12 +38,13 @@ struct ToolWindowsTest : MainWindowTest {
         expressions->item = std::make_unique<Expressions>();
         expressions->Present();
         // Each framed and exposed (a window asks to be activated when it is
-        // first exposed), then set beside the others.
+        // first exposed), then set beside the others, below the main
+        // window's title bar.
         int x = 0;
         for (QWidget* w : toolWindows()) {
             ASSERT_TRUE(waitFor([&] { return !wm::frameOnScreen(w).isNull() && w->windowHandle()->isExposed(); }));
             w->resize(220, 220);
-            w->move(x, 0);
+            w->move(x, 120);
             x += 260;
         }
         for (QWidget* w : toolWindows())
@@ -65,6 +68,14 @@ struct ToolWindowsTest : MainWindowTest {
         const std::vector<quint32> order = wm::stacking();
         const auto at = std::find(order.begin(), order.end(), quint32(w->winId()));
         return at == order.end() ? -1 : int(at - order.begin());
+    }
+    // Whether each of the windows is shown above the main window.
+    bool above(const std::vector<QWidget*>& windows)
+    {
+        const int main = stackingPosition(win.get());
+        return main >= 0 && std::all_of(windows.begin(), windows.end(), [main](const QWidget* w) {
+                   return !wm::minimised(w) && stackingPosition(w) > main;
+               });
     }
 };
 
@@ -102,4 +113,82 @@ TEST_F(ToolWindowsTest, ToolWindowsStayAboveTheMainWindowWhenItIsActivated)
     });
     EXPECT_TRUE(above);
     EXPECT_EQ(wm::activeWindow(), quint32(win->winId()));
+}
+
+// Clicks on the main window while it is active already: the window manager
+// raises it and no activation follows. The tool windows come up above it
+// again each time, and the main window keeps the focus.
+TEST_F(ToolWindowsTest, ClicksOnTheActiveMainWindowKeepTheToolWindowsAboveIt)
+{
+    wm::activateAsUser(win.get());
+    ASSERT_TRUE(waitFor([&] { return wm::activeWindow() == quint32(win->winId()) && above(toolWindows()); }));
+    // A point of the log pane that no tool window covers, and one on the
+    // main window's title bar.
+    const std::vector<QWidget*> tools = toolWindows();
+    const QRect log = wm::widgetOnScreen(win->logPane());
+    QPoint inLog;
+    for (const QPoint p : {log.center(), QPoint(log.right() - 20, log.bottom() - 20), QPoint(log.left() + 20, log.bottom() - 20)})
+        if (std::none_of(tools.begin(), tools.end(), [p](const QWidget* w) { return wm::frameOnScreen(w).contains(p); })) {
+            inLog = p;
+            break;
+        }
+    ASSERT_FALSE(inLog.isNull()) << "the tool windows cover the log pane";
+    const QRect frame = wm::frameOnScreen(win.get());
+    const QPoint onTitle(frame.center().x(), frame.top() + (wm::widgetOnScreen(win.get()).top() - frame.top()) / 2);
+    // The title bar and the pane in turn (two clicks in a row on the title
+    // bar would be a double click, which maximises).
+    const struct {
+        const char* name;
+        QPoint at;
+    } clicks[] = {{"title bar", onTitle}, {"log pane", inLog}, {"title bar again", onTitle}, {"log pane again", inLog}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.name);
+        wm::clickAsUser(click.at);
+        // The window manager has raised the main window; the program puts
+        // the tool windows back with the little processor time it needs.
+        ASSERT_TRUE(wm::syncWithWindowManager());
+        EXPECT_TRUE(waitFor([&] { return above(tools); }, 1000));
+        EXPECT_TRUE(waitFor([&] { return wm::activeWindow() == quint32(win->winId()); }, 1000)) << wm::activeWindow();
+    }
+}
+
+// Minimising the main window minimises the tool windows with it; when it
+// comes back, they come back above it, but one that was minimised on its
+// own before stays minimised.
+TEST_F(ToolWindowsTest, ToolWindowsAreMinimisedWithTheMainWindowAndComeBackWithIt)
+{
+    QWidget* alone = import.get();
+    const std::vector<QWidget*> others = {projectView.get(), expressions.get()};
+    alone->showMinimized();
+    ASSERT_TRUE(waitFor([&] { return wm::minimised(alone); }));
+    wm::minimiseAsUser(win.get());
+    ASSERT_TRUE(waitFor([&] {
+        return wm::minimised(win.get())
+               && std::all_of(others.begin(), others.end(), [](const QWidget* w) { return wm::minimised(w); });
+    }));
+    wm::activateAsUser(win.get());
+    EXPECT_TRUE(waitFor([&] { return !wm::minimised(win.get()) && above(others); }));
+    ASSERT_TRUE(wm::syncWithWindowManager());
+    EXPECT_TRUE(wm::minimised(alone));
+    EXPECT_TRUE(waitFor([&] { return wm::activeWindow() == quint32(win->winId()); }, 1000));
+}
+
+// A dialog over the main window stays above the tool windows when a click
+// on the main window brings them up again.
+TEST_F(ToolWindowsTest, ADialogOverTheMainWindowStaysAboveTheToolWindows)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Go on?"), QMessageBox::Yes,
+                    win.get());
+    box.setWindowModality(Qt::WindowModal);
+    box.show();
+    ASSERT_TRUE(waitFor([&] { return !wm::frameOnScreen(&box).isNull() && stackingPosition(&box) >= 0; }));
+    const QRect frame = wm::frameOnScreen(win.get());
+    wm::clickAsUser(QPoint(frame.left() + 40, frame.top() + (wm::widgetOnScreen(win.get()).top() - frame.top()) / 2));
+    ASSERT_TRUE(wm::syncWithWindowManager());
+    const std::vector<QWidget*> tools = toolWindows();
+    EXPECT_TRUE(waitFor([&] {
+        const int dialog = stackingPosition(&box);
+        return above(tools)
+               && std::all_of(tools.begin(), tools.end(), [dialog](const QWidget* w) { return stackingPosition(w) < dialog; });
+    }, 1000));
 }

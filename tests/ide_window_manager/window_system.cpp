@@ -1,9 +1,11 @@
 #include "window_system.h"
+#include "common/event_wait.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace wm {
 
@@ -116,6 +118,95 @@ void activateAsUser(const QWidget* window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(connection());
+}
+
+void clickAsUser(QPoint at)
+{
+    xcb_connection_t* c = connection();
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), int16_t(at.x()), int16_t(at.y()), 0);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_flush(c);
+}
+
+namespace {
+
+// The key code the keyboard makes the symbol with (0 when none).
+xcb_keycode_t keycodeOf(quint32 keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection());
+    const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+    auto reply = owned(xcb_get_keyboard_mapping_reply(
+        connection(), xcb_get_keyboard_mapping(connection(), xcb_keycode_t(first), uint8_t(count)), nullptr));
+    if (!reply)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    const int perCode = reply->keysyms_per_keycode;
+    for (int code = 0; code < count; ++code)
+        for (int i = 0; i < perCode; ++i)
+            if (syms[code * perCode + i] == keysym)
+                return xcb_keycode_t(first + code);
+    return 0;
+}
+
+void fakeKey(uint8_t type, xcb_keycode_t code)
+{
+    xcb_test_fake_input(connection(), type, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+}
+
+} // namespace
+
+void typeAsUser(const std::vector<Key>& keys)
+{
+    const xcb_keycode_t ctrl = keycodeOf(0xffe3);   // Control_L
+    for (const Key& key : keys) {
+        const xcb_keycode_t code = keycodeOf(key.keysym);
+        if (key.ctrl)
+            fakeKey(XCB_KEY_PRESS, ctrl);
+        fakeKey(XCB_KEY_PRESS, code);
+        fakeKey(XCB_KEY_RELEASE, code);
+        if (key.ctrl)
+            fakeKey(XCB_KEY_RELEASE, ctrl);
+    }
+    xcb_flush(connection());
+}
+
+void minimiseAsUser(const QWidget* window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = idOf(window);
+    event.type = atom("WM_CHANGE_STATE");
+    event.data.data32[0] = 3;  // IconicState
+    xcb_send_event(connection(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
+bool syncWithWindowManager()
+{
+    // A window of the test's own, never shown: the window manager writes the
+    // frame it would give it when asked.
+    static const xcb_window_t probe = [] {
+        const xcb_window_t w = xcb_generate_id(connection());
+        xcb_create_window(connection(), XCB_COPY_FROM_PARENT, w, root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        return w;
+    }();
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    xcb_delete_property(connection(), probe, extents);
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = probe;
+    event.type = atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(connection(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+    return waitFor([&] { return !property(probe, "_NET_FRAME_EXTENTS").empty(); });
 }
 
 void resizeAsUser(const QWidget* window, int width, int height)

@@ -35,6 +35,29 @@ quint32 activeWindow();
 // or a pager does (_NET_ACTIVE_WINDOW from a pager, which it always obeys).
 void activateAsUser(const QWidget* window);
 
+// A click of the left mouse button at a point of the screen, as the user's
+// mouse makes it (XTest): the window manager sees it before the program.
+void clickAsUser(QPoint at);
+
+// Keys pressed and released one after the other as the user's keyboard
+// makes them (XTest), to the window that has the input focus: X key
+// symbols (0xffc6 F9, 0x20 space ...); Ctrl is held around a key with
+// ctrl set.
+struct Key {
+    quint32 keysym;
+    bool ctrl = false;
+};
+void typeAsUser(const std::vector<Key>& keys);
+
+// Asks the window manager to minimise a top-level window as a task bar or
+// the window's minimise button does (WM_CHANGE_STATE).
+void minimiseAsUser(const QWidget* window);
+
+// True once the window manager has dealt with everything that reached it
+// before this call (a click, a request): it answers a request of the
+// test's own, which it handles in turn. False when no answer came.
+bool syncWithWindowManager();
+
 // Resizes a top-level window as a user's drag does, through the window
 // manager (a configure request to the X server, which it redirects).
 void resizeAsUser(const QWidget* window, int width, int height);

@@ -122,6 +122,13 @@ std::vector<TScrCustomMemo::TBlockBracket> TScrCustomMemo::VisibleBlockBrackets(
 
 void TScrCustomMemo::CursorChanged()
 {
+    MatchBlockPair();
+    if (OnCursorChange)
+        OnCursorChange();
+}
+
+void TScrCustomMemo::MatchBlockPair()
+{
     if (m_styler && LineCount() > 0) {
         const QString s0 = m_styler->BlockStart.toUpper(), e0 = m_styler->BlockEnd.toUpper();
         if (!s0.isEmpty() && !e0.isEmpty()) {
@@ -211,6 +218,4 @@ void TScrCustomMemo::CursorChanged()
             }
         }
     }
-    if (OnCursorChange)
-        OnCursorChange();
 }

@@ -100,6 +100,10 @@ QStringList stringsOf(const QObject* o, Kind k, const QString& list)
 {
     if (is(list, "Files"))
         return o->property("vornFiles").toStringList();
+    if (k == Kind::Form)
+        if (auto* saved = formwidgets::HelperOf<formwidgets::SavedLists>(o))
+            if (const QStringList* lines = saved->list(list))
+                return *lines;
     Variant text;
     if (!GetProperty(o, k, listProperty(list), text))
         throw EListError(QStringLiteral("List %1 not found").arg(list));
@@ -112,6 +116,12 @@ void setStringsOf(QObject* o, Kind k, const QString& list, const QStringList& it
         o->setProperty("vornFiles", items);
         return;
     }
+    if (k == Kind::Form)
+        if (auto* saved = formwidgets::HelperOf<formwidgets::SavedLists>(o))
+            if (QStringList* lines = saved->list(list)) {
+                *lines = items;
+                return;
+            }
     std::vector<Variant> values;
     for (const QString& item : items)
         values.emplace_back(item);

@@ -1131,8 +1131,9 @@ void menuItems(void*, TatVirtualMachine& m)
 }
 
 // While a form is shown modally, F7, F8 and F9 pressed in it step into,
-// step over and resume its script when that is paused: the debugger's own
-// window cannot take keys then.
+// step over and resume its script when that is paused, and Ctrl+F2 ends
+// the run (as the debugger's Script reset does): the debugger's own window
+// cannot take keys then.
 class ModalDebugKeys : public QObject {
 public:
     ModalDebugKeys(QWidget* window, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state)
@@ -1150,12 +1151,17 @@ protected:
             return false;
         const auto* keyEvent = static_cast<const QKeyEvent*>(event);
         const int key = keyEvent->key();
-        if ((key != Qt::Key_F7 && key != Qt::Key_F8 && key != Qt::Key_F9) || keyEvent->modifiers() != Qt::NoModifier)
+        const bool reset = key == Qt::Key_F2 && keyEvent->modifiers() == Qt::ControlModifier;
+        if (!reset
+            && ((key != Qt::Key_F7 && key != Qt::Key_F8 && key != Qt::Key_F9)
+                || keyEvent->modifiers() != Qt::NoModifier))
             return false;
         try {
             if (!FScripter->Running() || !FScripter->Paused())
                 return false;
-            if (key == Qt::Key_F7)
+            if (reset)
+                FScripter->Halt();
+            else if (key == Qt::Key_F7)
                 FScripter->DebugTraceIntoLine();
             else if (key == Qt::Key_F8)
                 FScripter->DebugStepOverLine();
@@ -1173,14 +1179,33 @@ private:
     std::shared_ptr<TScriptForm::HandlerState> FState;
 };
 
+// What a program that starts without widgets runs before its first form
+// (set by InitScriptEngine).
+std::function<bool()> g_widgetsNeeded;
+
+// Forms are widgets: without a widget application (a program that made
+// none, and got none when its first form came) a form is a run-time error,
+// never the end of the process.
+void requireWidgets()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (!QCoreApplication::instance() && g_widgetsNeeded && g_widgetsNeeded()
+        && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: there is no display"));
+}
+
 class TWidgetScriptFormFactory : public TScriptFormFactory {
 public:
     TComponent* CreateScriptForm(TComponent* owner, TatVirtualMachine& machine) override
     {
+        requireWidgets();
         return TScriptForm::CreateForScript(owner, machine);
     }
     TComponent* CreateTemplateForm(TatScript* script, const QString& formResource) override
     {
+        requireWidgets();
         TatCustomScripter* scripter = script->Scripter();
         if (scripter)
             RegisterScriptFormClasses(scripter);
@@ -1246,7 +1271,20 @@ TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(st
     FWindow->setMaximumSize(MaxWindowSize, MaxWindowSize);
     FKeys = new KeyDispatcher(FWindow.get());
     new DragTracker(FWindow.get(), this, FHandlers);
-    FSaveProps << QStringLiteral("Visible=False");
+    FSaved = new formwidgets::SavedLists(FWindow.get());
+    FSaved->props << QStringLiteral("Visible=False");
+}
+
+QStringList& TScriptForm::SaveProps() { return FSaved->props; }
+QStringList& TScriptForm::SaveEvents() { return FSaved->events; }
+
+QStringList* formwidgets::SavedLists::list(const QString& name)
+{
+    if (names::sameText(name, u"SaveProps"))
+        return &props;
+    if (names::sameText(name, u"SaveEvents"))
+        return &events;
+    return nullptr;
 }
 
 TScriptForm::~TScriptForm()
@@ -1448,6 +1486,53 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
     }
 }
 
+// "SaveProps.Strings" and "SaveEvents.Strings" of a description's form:
+// the form's list they set; nullptr for the other properties.
+QStringList* savedLinesOf(formwidgets::SavedLists& saved, const TFormProperty& p)
+{
+    const qsizetype dot = p.name.indexOf(u'.');
+    if (dot < 0 || !is(p.name.mid(dot + 1), "Strings"))
+        return nullptr;
+    QStringList* lines = saved.list(p.name.left(dot));
+    if (lines && p.value.kind != TFormValue::List)
+        throw EReadError(QStringLiteral("Invalid property value %1").arg(p.name));
+    return lines;
+}
+
+// A saved property's text as the value of its property. The property
+// converts a text by its type: a number, a name of one of its values, a
+// component's name, or the text itself. A set is written "[a,b]" (the
+// brackets may be left out): its names are split at the commas as they
+// stand, so a name with a blank before it is no name and is left out, as
+// is any part that names no value; a text shorter than 3 characters is the
+// empty set. A text property takes any text as it is.
+Variant savedValue(const QObject* window, const QString& name, const QString& text)
+{
+    Variant current;
+    if (!formcontrols::GetProperty(window, Kind::Form, name, current) || current.isString())
+        return Variant(text);
+    // Boolean is the enumeration of False and True.
+    if (current.vt() == varBoolean && (is(text, "True") || is(text, "False")))
+        return Variant(is(text, "True"));
+    QString inner = text;
+    const bool bracketed = inner.startsWith(u'[');
+    if (bracketed)
+        inner.remove(0, 1);
+    if (inner.endsWith(u']'))
+        inner.chop(1);
+    if (!bracketed && !inner.contains(u','))
+        return Variant(text);   // a number, one name, or none
+    std::vector<Variant> names;
+    if (text.size() >= 3)
+        for (const QString& part : inner.split(u','))
+            for (const auto& [value, ordinal] : formcontrols::ValueConstants())
+                if (is(part, value)) {
+                    names.emplace_back(part);
+                    break;
+                }
+    return Variant::arrayOf(std::move(names));
+}
+
 } // namespace
 
 void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
@@ -1461,12 +1546,14 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
         if (!findEvent(kind, p.name) || p.value.kind != TFormValue::Identifier)
             propertyError(component, p.name);
         if (loadEvents)
-            FSaveEvents << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
+            SaveEvents() << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
     };
     for (const TFormProperty& p : root->properties) {
         FReadingLine = p.line;
         if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
             onEvent(QStringLiteral("Self"), Kind::Form, p);
+        else if (QStringList* saved = savedLinesOf(*FSaved, p))
+            *saved = p.value.items;   // the lines are assigned
         else
             readProperty(FWindow.get(), Kind::Form, root->name, p);
     }
@@ -1485,14 +1572,15 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
 
     // Saved properties: Position and BorderStyle last; names without a
     // property of the form are skipped.
+    const QStringList props = SaveProps();
     for (int pass = 0; pass < 2; ++pass)
-        for (const QString& line : FSaveProps) {
+        for (const QString& line : props) {
             const qsizetype eq = line.indexOf(u'=');
             const QString name = eq < 0 ? line : line.left(eq);
             const bool late = is(name, "Position") || is(name, "BorderStyle");
             if (late == (pass == 1))
                 formcontrols::SetProperty(FWindow.get(), Kind::Form, name,
-                                          valueOfText(eq < 0 ? QString() : line.mid(eq + 1)));
+                                          savedValue(FWindow.get(), name, eq < 0 ? QString() : line.mid(eq + 1)));
         }
 }
 
@@ -1656,7 +1744,7 @@ void TScriptForm::bindSavedEvents()
 {
     if (!FRunScript || !FRunScript->Scripter())
         return;
-    for (const QString& line : FSaveEvents) {
+    for (const QString& line : SaveEvents()) {
         const qsizetype eq = line.indexOf(u'=');
         const qsizetype dot = line.indexOf(u'.');
         if (eq < 0 || dot < 0 || dot > eq)
@@ -2384,11 +2472,13 @@ bool Dragging(TComponent* control)
 // ---------------------------------------------------------------------------
 // Start-up and registration
 
-void InitScriptForms()
+void InitScriptEngine(std::function<bool()> widgetsNeeded)
 {
     static TWidgetScriptFormFactory factory;
+    SetDefaultMachineClass(EngineMachineClass());
     SetDefaultScriptFormClass(TScriptForm::StaticClass());
     SetScriptFormFactory(&factory);
+    g_widgetsNeeded = std::move(widgetsNeeded);
 }
 
 void RegisterScriptFormClasses(TatCustomScripter* scripter)

@@ -368,6 +368,7 @@ const PartClass kPartClasses[] = {
     {"Columns", &TListColumns::StaticClass}, {"Files", &TStrings::StaticClass},
     {"Margins", &TMargins::StaticClass}, {"Padding", &TPadding::StaticClass},
     {"Dialog", &TCommonDialog::StaticClass},
+    {"SaveProps", &TStrings::StaticClass}, {"SaveEvents", &TStrings::StaticClass},
 };
 
 TClass partClassOf(const QString& part)
@@ -666,6 +667,39 @@ void assignStrings(M& m, const QStringList& lines)
 }
 
 void stringsClear(void*, M& m) { assignStrings(m, {}); }
+
+// A form's SaveProps or SaveEvents written whole: the lines of the string
+// list given, or of the text given, are assigned.
+void setSavedLines(void* data, M& m)
+{
+    if (indexesGiven(m) == 1) {
+        setPart(data, m);
+        return;
+    }
+    auto* form = dynamic_cast<TComponent*>(m.CurrentObject());
+    const QString name = m.CurrentPropertyName();
+    if (!form || !ControlObjectOf(form))
+        m.RuntimeError(QStringLiteral("Object required"));
+    QStringList lines;
+    if (m.GetInputArg(0).isString()) {
+        QString text = m.GetInputArgAsString(0);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        lines = text.split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    } else if (auto* source = m.GetInputArgAsObjectOf<TStrings>(0)) {
+        Kind k;
+        QObject* o = liveControl(source->OwnerComponent(), k);
+        if (source->Path() == u"SubItems") {
+            auto* view = qobject_cast<QTreeWidget*>(o);
+            QTreeWidgetItem* item = view ? view->topLevelItem(source->Index()) : nullptr;
+            lines = item ? subItemTexts(item) : QStringList();
+        } else {
+            lines = formcontrols::StringsAll(o, k, source->Path());
+        }
+    }
+    formcontrols::StringsAssign(ControlObjectOf(form), Kind::Form, name, lines);
+}
 
 QStringList allStrings(M& m)
 {
@@ -1362,6 +1396,10 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
     for (const QString& part : formcontrols::ScriptPartNames(kind))
         if (TClass cls = partClassOf(part))
             entry->DefineProp(part, tkClass, proc(&getPart), cls == TStrings::StaticClass() ? proc(&setPart) : none, cls);
+    if (kind == Kind::Form)
+        for (const char* saved : {"SaveProps", "SaveEvents"})
+            entry->DefineProp(QLatin1String(saved), tkClass, proc(&getPart), proc(&setSavedLines),
+                              TStrings::StaticClass());
     if (!formcontrols::NonVisual(kind) && kind != Kind::Form) {
         entry->DefineMethod(QStringLiteral("BeginDrag"), 1, tkNone, nullptr, proc(&controlBeginDrag));
         entry->DefineMethod(QStringLiteral("EndDrag"), 1, tkNone, nullptr, proc(&controlEndDrag));
