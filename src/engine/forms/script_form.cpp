@@ -38,7 +38,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -181,6 +180,52 @@ QObject* controlOf(const TObject* object)
 bool is(const QString& name, const char* word) { return names::sameText(name, QString::fromLatin1(word)); }
 
 constexpr int kMrCancel = 2;
+
+// ---------------------------------------------------------------------------
+// Freeing while handlers run. A handler runs inside a signal or an event of
+// a control, or inside a statement of a script that set one off: once the
+// handler returns, Qt and the statement go on with that control's widget
+// and with the objects the statement reached through it. A form or control
+// freed while any handler runs is taken off its form at once, but its
+// widget (the form's window) and those objects are deleted by the event
+// loop once no handler runs any more: the loop deletes them only after
+// every event that was being delivered then has returned.
+
+int gHandlersRunning = 0;
+
+std::vector<QPointer<QObject>>& leftBehind()
+{
+    static std::vector<QPointer<QObject>> objects;
+    return objects;
+}
+
+// The parts of freed controls, kept with a widget left behind.
+class PartsKeeper : public QObject {
+public:
+    explicit PartsKeeper(QObject* widget) : QObject(widget) {}
+    std::vector<std::unique_ptr<TControlParts>> parts;
+};
+
+void leaveBehind(QObject* object, std::vector<std::unique_ptr<TControlParts>> parts)
+{
+    auto* keeper = new PartsKeeper(object);
+    for (std::unique_ptr<TControlParts>& p : parts)
+        if (p) {
+            p->Orphan();
+            keeper->parts.push_back(std::move(p));
+        }
+    leftBehind().emplace_back(object);
+}
+
+void handlerEnds()
+{
+    if (--gHandlersRunning > 0)
+        return;
+    const std::vector<QPointer<QObject>> objects = std::exchange(leftBehind(), {});
+    for (const QPointer<QObject>& o : objects)
+        if (o)
+            o->deleteLater();
+}
 
 // ---------------------------------------------------------------------------
 // Events: which class has which, and the arguments each passes.
@@ -1016,6 +1061,10 @@ void createControl(void*, TatVirtualMachine& m)
     auto* form = dynamic_cast<TScriptForm*>(m.GetInputArgAsObject(0));
     if (!form)
         m.RuntimeError(QStringLiteral("Cannot create a %1 without a form as its owner").arg(name));
+    if (form->ComponentCount() >= MaxFormObjects - 1)
+        m.RuntimeError(QStringLiteral("Cannot create a %1: a form holds no more than %2 components")
+                           .arg(name)
+                           .arg(MaxFormObjects - 1));
     QWidget* window = form->Window();
     QObject* control = formcontrols::NewControl(made->kind, formcontrols::NonVisual(made->kind) ? window : nullptr, window);
     m.ReturnOutputArg(ObjectToVariant(made->make(form, control)));
@@ -1241,10 +1290,40 @@ TScriptControl::TScriptControl(TComponent* owner, QObject* control) : TComponent
 
 TScriptControl::~TScriptControl()
 {
-    // A control freed on its own takes its widget along; with its form the
-    // window has already gone.
-    delete FControl.data();
+    // From now on its events run no handler.
+    markDestroying();
+    QObject* control = FControl.data();
+    // The controls on it go with it. (While its form is freed it has no
+    // owner: the form sees to all its controls.)
+    if (auto* form = dynamic_cast<TScriptForm*>(Owner()); form && control) {
+        std::vector<std::pair<TComponent*, uint64_t>> on;
+        for (int i = 0; i < form->ComponentCount(); ++i) {
+            auto* other = dynamic_cast<TScriptControl*>(form->Components(i));
+            for (QObject* o = other && other != this && other->Control() ? other->Control()->parent() : nullptr; o;
+                 o = o->parent())
+                if (o == control) {
+                    on.emplace_back(other, rtti::live::serial(other));
+                    break;
+                }
+        }
+        // Each goes once: one freed already went with another.
+        for (const auto& [other, serial] : on)
+            if (rtti::live::serial(other) == serial)
+                delete other;
+    }
+    if (!control) {
+        // With its form the window has already gone.
+    } else if (gHandlersRunning > 0) {
+        formcontrols::Retire(control);
+        std::vector<std::unique_ptr<TControlParts>> parts;
+        parts.push_back(std::move(FParts));
+        leaveBehind(control, std::move(parts));
+    } else {
+        delete control;
+    }
 }
+
+std::unique_ptr<TControlParts> TScriptControl::TakeParts() { return std::move(FParts); }
 
 QWidget* TScriptControl::Widget() const { return qobject_cast<QWidget*>(FControl.data()); }
 
@@ -1310,23 +1389,25 @@ TScriptForm::~TScriptForm()
                 FHandlers->runScript = run;
         }
     }
-    if (handlerRunning) {
-        // The window, with the control whose event runs the handler, goes
-        // once the outermost handler has returned (a nested event loop
-        // must not delete it under the handler); the controls leave their
-        // widgets to it.
+    if (gHandlersRunning > 0) {
+        // The window, with the control whose event runs the handler, and
+        // the parts of the form and its controls are left behind; the
+        // controls leave their widgets to it.
         QWidget* window = FWindow.release();
         window->hide();
         for (QTimer* timer : window->findChildren<QTimer*>())
             timer->stop();
-        FHandlers->window = window;
+        std::vector<std::unique_ptr<TControlParts>> parts;
+        parts.push_back(std::move(FParts));
         for (int i = 0; i < ComponentCount(); ++i)
             if (auto* control = dynamic_cast<TScriptControl*>(Components(i))) {
                 // One a script made and placed nowhere is no part of the window.
-                if (QWidget* w = control->Widget(); w && !w->parentWidget())
-                    w->deleteLater();
+                if (QObject* o = control->Control(); o && !o->parent())
+                    leaveBehind(o, {});
+                parts.push_back(control->TakeParts());
                 control->ForgetControl();
             }
+        leaveBehind(window, std::move(parts));
     } else {
         FWindow.reset();
     }
@@ -1419,18 +1500,29 @@ using OnEvent = std::function<void(const QString& component, Kind, const TFormPr
 // far still waiting for the event loop, reading a form is quadratic in its
 // controls. The zero-time timers of a control's widgets run as it is read,
 // doing now the layout they would do at the next turn of the loop.
+//
+// Posted events are kept in one list as well, which a layout's request to
+// lay out its widget searches whole when the widget has an event waiting,
+// as every new widget has: its request to be polished. Polishing is what
+// showing a widget (or asking its size) does anyway, so those requests
+// are dropped as a control is read, and so are the requests of its hidden
+// widgets to lay out their layouts, which showing them does too.
 void runDueTimers(QObject* control)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     QList<QWidget*> widgets = control->findChildren<QWidget*>();
     if (control->isWidgetType())
         widgets.append(static_cast<QWidget*>(control));
-    for (QWidget* w : widgets)
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+    for (QWidget* w : widgets) {
         for (const QAbstractEventDispatcher::TimerInfo& t : dispatcher->registeredTimers(w))
             if (t.interval == 0) {
                 QTimerEvent e(t.timerId);
                 QCoreApplication::sendEvent(w, &e);
             }
+        if (w->layout() && !w->isVisible())
+            QCoreApplication::removePostedEvents(w, QEvent::LayoutRequest);
+    }
 }
 
 // Builds the controls of a description under a parent widget.
@@ -1561,9 +1653,13 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
     for (int i = 0; i < ComponentCount(); ++i)
         if (!Components(i)->Name().isEmpty())
             taken.insert(names::upperAscii(Components(i)->Name()));
-    formcontrols::ReadingGridCells(FWindow.get(), true);
-    const auto read = qScopeGuard([this] { formcontrols::ReadingGridCells(FWindow.get(), false); });
-    readControls(this, FWindow.get(), Kind::Form, *root, onEvent, taken);
+    formcontrols::ReadingForm(FWindow.get(), true);
+    try {
+        readControls(this, FWindow.get(), Kind::Form, *root, onEvent, taken);
+    } catch (...) {
+        formcontrols::ReadingForm(FWindow.get(), false);
+        throw;
+    }
     formcontrols::FinishLoading(FWindow.get());
     bindSavedEvents();
     // A definition form runs no handlers: its timers stay still.
@@ -1790,14 +1886,25 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     TScriptForm* form = this;
     // The routine gets as many of the event's arguments (the sender
     // first) as it takes; var arguments come back changed.
-    Fire fire = [state, run, slot, target, form](std::vector<TVarRec>& args) {
+    // A control freed (or being freed) runs no handler.
+    auto live = [state, target, serial = rtti::live::serial(target)] {
+        return state->alive && rtti::live::serial(target) == serial && !target->ComponentDestroying();
+    };
+    // The objects of a view's item and of a collection's item, for the
+    // arguments of an event (none once the control has gone).
+    auto itemOf = [target, live](QTreeWidgetItem* item) -> TObject* { return live() ? ViewItemOf(target, item) : nullptr; };
+    auto collectionItem = [target, live](const QString& name, int index) -> TObject* {
+        return live() ? CollectionItemOf(target, name, index) : nullptr;
+    };
+    Fire fire = [state, run, slot, target, form, live](std::vector<TVarRec>& args) {
         const QString routine = slot->name;
-        if (!state->alive)
+        if (!live())
             return false;
         if (routine.isEmpty())
             return true;
         args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
         ++state->running;
+        ++gHandlersRunning;
         state->result = Variant();
         bool ran = false;
         try {
@@ -1815,11 +1922,10 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         } catch (...) {
             // The scripter has reported the error to its host.
         }
+        handlerEnds();
         if (--state->running == 0 && !state->alive) {
-            // The form was freed meanwhile: its window and run script
-            // go now that no handler of it runs.
-            if (QWidget* window = std::exchange(state->window, nullptr))
-                window->deleteLater();
+            // The form was freed meanwhile: its run script goes now that no
+            // handler of it runs.
             TatScript* left = std::exchange(state->runScript, nullptr);
             TatVirtualMachine* m = left ? left->VirtualMachine() : nullptr;
             if (left && left->Collection() && !(m && m->Running()))
@@ -2024,11 +2130,11 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         if (!drawer)
             drawer = new formwidgets::PanelDrawer(control);
         TCanvas* canvas = CanvasOf(target);
-        drawer->drawPanel = [fire, widget, canvas, target](QPainter* painter, const QRect& r, int panel) {
+        drawer->drawPanel = [fire, widget, canvas, collectionItem](QPainter* painter, const QRect& r, int panel) {
             canvas->Begin(painter, widget->font(), widget->palette().color(QPalette::WindowText),
                           widget->palette().color(QPalette::Window));
             TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-            std::vector<TVarRec> args = {TVarRec(CollectionItemOf(target, QStringLiteral("Panels"), panel)),
+            std::vector<TVarRec> args = {TVarRec(collectionItem(QStringLiteral("Panels"), panel)),
                                          TVarRec(static_cast<TObject*>(&rect))};
             fire(args);
             canvas->End();
@@ -2131,12 +2237,12 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         const bool tree = kind == Kind::TreeView;
         auto* delegate = dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate());
         (sub ? delegate->stagedDrawSubItem : delegate->stagedDrawItem) =
-            [fire, view, canvas, target, sub, tree](QPainter* painter, const QModelIndex& index, int itemState,
+            [fire, view, canvas, itemOf, sub, tree](QPainter* painter, const QModelIndex& index, int itemState,
                                                     int stage, QStyleOptionViewItem& look, bool& images) {
                 const QColor base = look.palette.color(QPalette::Base);
                 canvas->Begin(painter, look.font, look.palette.color(QPalette::Text), base);
                 Variant defaultDraw(true), paintImages(images);
-                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index.siblingAtColumn(0))))};
+                std::vector<TVarRec> args = {TVarRec(itemOf(view->itemFromIndex(index.siblingAtColumn(0))))};
                 if (sub)
                     args.emplace_back(int32_t(index.column()));
                 args.emplace_back(int32_t(itemState));
@@ -2166,12 +2272,12 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         const bool sub = def->args == Args::CustomDrawSubItem;
         auto* delegate = dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate());
         (sub ? delegate->customDrawSubItem : delegate->customDrawItem) =
-            [fire, view, canvas, target, sub](QPainter* painter, const QModelIndex& index, int itemState,
+            [fire, view, canvas, itemOf, sub](QPainter* painter, const QModelIndex& index, int itemState,
                                               QStyleOptionViewItem& look) {
                 const QColor base = look.palette.color(QPalette::Base);
                 canvas->Begin(painter, look.font, look.palette.color(QPalette::Text), base);
                 Variant defaultDraw(true);
-                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index.siblingAtColumn(0))))};
+                std::vector<TVarRec> args = {TVarRec(itemOf(view->itemFromIndex(index.siblingAtColumn(0))))};
                 if (sub)
                     args.emplace_back(int32_t(index.column()));
                 args.emplace_back(int32_t(itemState));
@@ -2191,7 +2297,7 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         TreeEvents* events = formwidgets::HelperOf<TreeEvents>(tree);
         if (!events)
             events = new TreeEvents(tree);
-        auto node = [target](QTreeWidgetItem* item) { return TVarRec(ViewItemOf(target, item)); };
+        auto node = [itemOf](QTreeWidgetItem* item) { return TVarRec(itemOf(item)); };
         if (def->args == Args::Node) {
             auto on = [fire, node](QTreeWidgetItem* item) {
                 std::vector<TVarRec> args = {node(item)};
@@ -2212,18 +2318,18 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         // chosen.
         auto* view = static_cast<QTreeWidget*>(control);
         auto selected = std::make_shared<QList<QTreeWidgetItem*>>(view->selectedItems());
-        QObject::connect(view, &QTreeWidget::itemSelectionChanged, view, [fire, view, target, selected] {
+        QObject::connect(view, &QTreeWidget::itemSelectionChanged, view, [fire, view, itemOf, selected] {
             const QList<QTreeWidgetItem*> now = view->selectedItems();
             const QList<QTreeWidgetItem*> before = *selected;
             *selected = now;
             for (QTreeWidgetItem* item : before)
                 if (!now.contains(item) && view->indexOfTopLevelItem(item) >= 0) {
-                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item)), TVarRec(false)};
+                    std::vector<TVarRec> args = {TVarRec(itemOf(item)), TVarRec(false)};
                     fire(args);
                 }
             for (QTreeWidgetItem* item : now)
                 if (!before.contains(item)) {
-                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item)), TVarRec(true)};
+                    std::vector<TVarRec> args = {TVarRec(itemOf(item)), TVarRec(true)};
                     fire(args);
                 }
         });
@@ -2231,8 +2337,8 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     }
     case Args::ColumnClick: {
         auto* view = static_cast<QTreeWidget*>(control);
-        QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [fire, target](int column) {
-            std::vector<TVarRec> args = {TVarRec(CollectionItemOf(target, QStringLiteral("Columns"), column))};
+        QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [fire, collectionItem](int column) {
+            std::vector<TVarRec> args = {TVarRec(collectionItem(QStringLiteral("Columns"), column))};
             fire(args);
         });
         return;
@@ -2240,9 +2346,9 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     case Args::Edited: {
         auto* view = static_cast<QTreeWidget*>(control);
         dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate())->edited =
-            [fire, view, target](const QModelIndex& index, QString& text) {
+            [fire, view, itemOf](const QModelIndex& index, QString& text) {
                 Variant value(text);
-                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index))), TVarRec(&value)};
+                std::vector<TVarRec> args = {TVarRec(itemOf(view->itemFromIndex(index))), TVarRec(&value)};
                 fire(args);
                 text = VariantToString(value);
             };

@@ -35,6 +35,9 @@ public:
     QObject* Control() const { return FControl; }
     // The widget goes with its window, not with the control.
     void ForgetControl() { FControl = nullptr; }
+    // The parts go elsewhere (with the window, when the control is freed
+    // while a handler runs).
+    std::unique_ptr<TControlParts> TakeParts();
     // nullptr for a timer and the other components without a widget.
     QWidget* Widget() const;
     // The objects scripts reach through the control (its font, items ...).
@@ -217,9 +220,8 @@ public:
         int running = 0;
         // What the routine of the last handler that ran gave back.
         Variant result;
-        // A form freed while its handlers run leaves its window and its run
-        // script here until the outermost handler has returned.
-        QWidget* window = nullptr;
+        // A form freed while its handlers run leaves its run script here
+        // until the outermost of them has returned.
         TatScript* runScript = nullptr;
     };
 

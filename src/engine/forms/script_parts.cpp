@@ -78,6 +78,16 @@ TObject* TControlParts::AddItem(const void* item, std::unique_ptr<TObject> wrapp
 
 void TControlParts::RemoveItem(const void* item) { FItems.erase(item); }
 
+void TControlParts::Orphan()
+{
+    for (auto& [key, part] : FParts)
+        if (auto* p = dynamic_cast<TScriptPart*>(part.get()))
+            p->FOwner = nullptr;
+    for (auto& [item, wrapper] : FItems)
+        if (auto* w = dynamic_cast<TViewItem*>(wrapper.get()))
+            w->FView = nullptr;
+}
+
 TControlParts* PartsOf(TComponent* component)
 {
     if (auto* control = dynamic_cast<TScriptControl*>(component))
@@ -181,7 +191,11 @@ void deleteItem(TComponent* view, QTreeWidgetItem* item)
 {
     std::vector<QTreeWidgetItem*> items;
     subtree(item, items);
+    // A handler the deletion runs may free the view.
+    const uint64_t serial = rtti::live::serial(view);
     delete item;
+    if (rtti::live::serial(view) != serial)
+        return;
     forgetItems(view, items);
     PartsOf(view)->RemoveAll(QStringLiteral("SubItems#"));
 }
@@ -810,7 +824,8 @@ void collectionDelete(void*, M& m)
 {
     const CollectionTarget t = collectionTarget(m);
     formcontrols::CollectionDelete(t.control, t.kind, t.part->Path(), m.GetInputArgAsInteger(0));
-    PartsOf(t.part->OwnerComponent())->RemoveAll(t.part->Path() + u'#');
+    if (TControlParts* parts = PartsOf(t.part->OwnerComponent()))
+        parts->RemoveAll(t.part->Path() + u'#');
 }
 
 void collectionClear(void*, M& m)
@@ -818,7 +833,8 @@ void collectionClear(void*, M& m)
     const CollectionTarget t = collectionTarget(m);
     for (int n = formcontrols::CollectionCount(t.control, t.kind, t.part->Path()); n > 0; --n)
         formcontrols::CollectionDelete(t.control, t.kind, t.part->Path(), n - 1);
-    PartsOf(t.part->OwnerComponent())->RemoveAll(t.part->Path() + u'#');
+    if (TControlParts* parts = PartsOf(t.part->OwnerComponent()))
+        parts->RemoveAll(t.part->Path() + u'#');
 }
 
 // --- List and tree view items
@@ -826,6 +842,10 @@ void collectionClear(void*, M& m)
 struct ViewTarget {
     TComponent* owner;
     QTreeWidget* view;
+    uint64_t serial = rtti::live::serial(owner);
+    // The view's component after a change that ran a handler, which may
+    // have freed it: nullptr then.
+    TComponent* ownerAfter() const { return rtti::live::serial(owner) == serial ? owner : nullptr; }
 };
 
 ViewTarget viewTarget(M& m, TComponent* owner)
@@ -920,7 +940,7 @@ void listItemsAdd(void*, M& m)
     const ViewTarget t = itemsTarget(m);
     QTreeWidgetItem* item = newItem(t.view, QString());
     t.view->addTopLevelItem(item);
-    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, item)));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
 }
 
 void itemsClear(void*, M& m)
@@ -928,9 +948,10 @@ void itemsClear(void*, M& m)
     const ViewTarget t = itemsTarget(m);
     const std::vector<QTreeWidgetItem*> items = allItems(t.view);
     t.view->clear();
-    forgetItems(t.owner, items);
+    forgetItems(t.ownerAfter(), items);
     // Sub-item lists are found by position.
-    PartsOf(t.owner)->RemoveAll(QStringLiteral("SubItems#"));
+    if (TControlParts* parts = PartsOf(t.ownerAfter()))
+        parts->RemoveAll(QStringLiteral("SubItems#"));
 }
 
 void listItemsDelete(void*, M& m)
@@ -965,7 +986,7 @@ void treeNodesAdd(void*, M& m)
         sibling->parent()->addChild(item);
     else
         t.view->addTopLevelItem(item);
-    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, item)));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
 }
 
 void treeNodesAddChild(void*, M& m)
@@ -977,7 +998,7 @@ void treeNodesAddChild(void*, M& m)
         parent->addChild(item);
     else
         t.view->addTopLevelItem(item);
-    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, item)));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
 }
 
 QIcon viewImage(TViewItem* item, const char* list, int index)
@@ -1116,8 +1137,10 @@ void viewSetSelected(void*, M& m)
     if (object && (!wrapper || wrapper->View() != owner))
         m.RuntimeError(QStringLiteral("Invalid tree node"));
     if (wrapper) {
-        t.view->setCurrentItem(wrapper->Item());
-        wrapper->Item()->setSelected(true);
+        // Once: a handler of the change may free the view.
+        QTreeWidgetItem* item = wrapper->Item();
+        t.view->setCurrentItem(item);
+        item->setSelected(true);
     } else {
         t.view->clearSelection();
         t.view->setCurrentItem(nullptr);
