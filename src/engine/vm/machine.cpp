@@ -636,6 +636,9 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
         }
     };
     FNestingDepth += extraDepth;
+    // Large array blocks let go of during the run are kept for its next
+    // arrays, and given back when the outermost run ends.
+    const VarElements::KeepScope keepBlocks;
     Variant result;
     try {
         if (FStackTop < 0 || FStackTop + int(args.size()) > StackSize)
