@@ -40,4 +40,18 @@ foreach(module missing "not a module")
     message(FATAL_ERROR "module ${module}, with a form: exit ${rc}: ${err}")
   endif()
 endforeach()
+
+# Copied elsewhere with its module, and started through a link from another
+# folder, the runner finds the module beside its own file.
+get_filename_component(bin ${RUNNER} DIRECTORY)
+file(COPY ${bin}/scriptrun-forms.so DESTINATION ${alone})
+file(MAKE_DIRECTORY ${alone}/linked)
+file(CREATE_LINK ${alone}/${name} ${alone}/linked/${name} SYMBOLIC)
+file(READ ${DIR}/modal_form.out want)
+foreach(runner ${alone}/${name} ${alone}/linked/${name})
+  run(${runner} ${DIR}/modal_form.pas)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL want)
+    message(FATAL_ERROR "${runner} beside its module: exit ${rc}: ${err}\n${out}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${alone})
