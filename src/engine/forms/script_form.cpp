@@ -826,7 +826,26 @@ void readValue(QObject* control, Kind k, const QString& component, const QString
         propertyError(component, name);
 }
 
-void readProperty(QObject* control, Kind k, const QString& component, const TFormProperty& p)
+// A property of a collection's item: the error names the item by its place
+// ("S.Panels[1].Width") and the reading line is the property's own.
+void readItemValue(TScriptForm* form, QObject* control, Kind k, const QString& component, const QString& collection,
+                   int item, const TFormProperty& q)
+{
+    form->SetReadingLine(q.line);
+    const QString itemName = QStringLiteral("%1[%2]").arg(collection).arg(item);
+    bool known = false;
+    try {
+        known = formcontrols::SetProperty(control, k, collection + u'.' + q.name, formcontrols::ValueOf(q.value), true, item);
+    } catch (const EReadError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EReadError(QStringLiteral("Error reading %1.%2.%3: %4").arg(component, itemName, q.name, e.message()));
+    }
+    if (!known)
+        throw EReadError(QStringLiteral("Error reading %1.%2.%3: Property %3 does not exist").arg(component, itemName, q.name));
+}
+
+void readProperty(TScriptForm* form, QObject* control, Kind k, const QString& component, const TFormProperty& p)
 {
     if (p.value.kind != TFormValue::Collection) {
         readValue(control, k, component, p.name, p.value, -1);
@@ -840,7 +859,7 @@ void readProperty(QObject* control, Kind k, const QString& component, const TFor
     readValue(control, k, component, p.name, count, -1);
     for (size_t i = 0; i < p.value.collection.size(); ++i)
         for (const TFormProperty& q : p.value.collection[i])
-            readValue(control, k, component, p.name + u'.' + q.name, q.value, int(i));
+            readItemValue(form, control, k, component, p.name, int(i), q);
 }
 
 // A saved property's text as the value it stands for.
@@ -964,7 +983,7 @@ void controlSetParent(void*, TatVirtualMachine& m)
     TScriptForm* form = formOfControl(control);
     auto* parent = dynamic_cast<TComponent*>(m.GetInputArgAsObject(0));
     if (parent && (!form || (parent != form && formOfControl(parent) != form)))
-        m.RuntimeError(QStringLiteral("A control is placed on a control of its own form"));
+        m.RuntimeError(QStringLiteral("A control can be placed only on a control of its own form"));
     formcontrols::Place(controlOf(control), kindOf(control), controlOf(parent), kindOf(parent));
 }
 
@@ -1440,7 +1459,7 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
             if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
                 onEvent(child->name, kind, p);
             else
-                readProperty(control, kind, child->name, p);
+                readProperty(form, control, kind, child->name, p);
         }
         runDueTimers(control);
         if (!child->children.empty())
@@ -1468,7 +1487,7 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
         if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
             onEvent(QStringLiteral("Self"), Kind::Form, p);
         else
-            readProperty(FWindow.get(), Kind::Form, root->name, p);
+            readProperty(this, FWindow.get(), Kind::Form, root->name, p);
     }
     QSet<QString> taken;
     for (int i = 0; i < ComponentCount(); ++i)
