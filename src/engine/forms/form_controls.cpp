@@ -558,9 +558,15 @@ void FinishLoading(QWidget* window)
     }
     for (QWidget* w : all) {
         const Kind k = KindOf(w);
+        const bool indexGiven = w->property("vornItemIndex").isValid();
         if (const QVariant index = w->property("vornItemIndex"); index.isValid() && has(kItems, k)) {
             setItemIndex(w, k, index.toInt());
             w->setProperty("vornItemIndex", QVariant());
+        }
+        if (const QVariant text = w->property("vornText"); text.isValid() && k == Kind::ComboBox) {
+            w->setProperty("vornText", QVariant());
+            if (!indexGiven && !as<QComboBox>(w)->isEditable())
+                chooseComboText(as<QComboBox>(w), text.toString());
         }
         if (auto* label = qobject_cast<QLabel*>(w); label && label->property("vornFocusControl").isValid())
             label->setBuddy(qobject_cast<QWidget*>(componentNamed(window, label->property("vornFocusControl").toString(), kControls)));

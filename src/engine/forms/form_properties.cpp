@@ -225,7 +225,14 @@ const PropertyDef kProperties[] = {
          checkCount("Caption", text.size(), kMaxTextLength, "characters");
          setCaption(o, k, text, loading);
      }},
-    {"Text", kTexts, GET { return Variant(textOf(o, k)); }, SET { (void)loading; setText(o, k, VariantToString(v)); }},
+    // A description gives a combo box's text before its items and style: a
+    // list without an edit chooses its item once they are read.
+    {"Text", kTexts, GET { return Variant(textOf(o, k)); },
+     SET {
+         if (loading && k == Kind::ComboBox)
+             o->setProperty("vornText", VariantToString(v));
+         setText(o, k, VariantToString(v));
+     }},
     {"Lines.Strings", kMemos, GET { return Variant(textOf(o, k)); },
      SET { (void)loading; setText(o, k, textsOf(v).join(u'\n')); }},
     {"Items.Strings", kItems, GET { return Variant(itemsOf(o, k).join(u'\n')); },
