@@ -110,9 +110,14 @@ Variant ValueOf(const TFormValue& value);
 int StringsCount(const QObject* control, Kind kind, const QString& list);
 QString StringsGet(const QObject* control, Kind kind, const QString& list, int index);
 void StringsPut(QObject* control, Kind kind, const QString& list, int index, const QString& text);
-// index may be the count (appends).
-void StringsInsert(QObject* control, Kind kind, const QString& list, int index, const QString& text);
+// index may be the count (appends: a sorted list adds in its order). The
+// index the text went to.
+int StringsInsert(QObject* control, Kind kind, const QString& list, int index, const QString& text);
 void StringsDelete(QObject* control, Kind kind, const QString& list, int index);
+// Sorts the items by text (A-Z in any case); moves one item to another
+// place. A list box's items keep their checks and selection.
+void StringsSort(QObject* control, Kind kind, const QString& list);
+void StringsMove(QObject* control, Kind kind, const QString& list, int from, int to);
 // All the items at once, read or replaced.
 QStringList StringsAll(const QObject* control, Kind kind, const QString& list);
 void StringsAssign(QObject* control, Kind kind, const QString& list, const QStringList& items);

@@ -633,16 +633,14 @@ const PropertyDef kProperties[] = {
              setItemIndex(o, k, VariantToInteger(v));
          }
      }},
+    // Sorted: the items there are sorted, and those added later go to their
+    // place (a virtual list's order is its script's).
     {"Sorted", kLists | bit(Kind::ComboBox), GET { (void)k; return Variant(o->property("vornSorted").toBool()); },
      SET {
          (void)loading;
          o->setProperty("vornSorted", VariantToBoolean(v));
-         if (!VariantToBoolean(v))
-             return;
-         if (k == Kind::ComboBox)
-             as<QComboBox>(o)->model()->sort(0);
-         else if (!isVirtualList(o))   // a virtual list's order is its script's
-             as<QListWidget>(o)->setSortingEnabled(true);
+         if (VariantToBoolean(v))
+             StringsSort(o, k, QStringLiteral("Items"));
      }},
     // Several items: with Shift and Ctrl as well (ExtendedSelect, the
     // default), or each click toggling one.

@@ -77,6 +77,8 @@ void setItems(QObject* o, Kind k, const QStringList& items)
                 list->item(i)->setCheckState(Qt::Unchecked);
             }
     }
+    if (k != Kind::RadioGroup && o->property("vornSorted").toBool())
+        StringsSort(o, k, QStringLiteral("Items"));
 }
 
 void insertComboItem(QComboBox* combo, int index, const QString& text)
