@@ -2014,6 +2014,21 @@ bool ReferenceProperty(Kind kind, const QString& name)
     return p && (p->flags & fRef);
 }
 
+void RenameReferences(std::span<QObject* const> controls, const QString& oldName, const QString& newName)
+{
+    if (oldName.isEmpty())
+        return;
+    for (QObject* o : controls) {
+        const Kind k = o ? KindOf(o) : Kind::None;
+        if (k == Kind::None)
+            continue;
+        for (const PropertyDef& p : kProperties)
+            if ((p.flags & fRef) && has(p.kinds, k))
+                if (const Variant v = p.get(o, k, -1); v.isString() && names::sameText(VariantToString(v), oldName))
+                    p.set(o, k, Variant(newName), true, -1);
+    }
+}
+
 bool SetProperty(QObject* control, Kind kind, const QString& name, const Variant& value, bool loading, int item)
 {
     const PropertyDef* p = control ? findProperty(kind, name) : nullptr;

@@ -154,6 +154,9 @@ VORN_CLASS_IMPL(TBrowseURL, TScriptControl)
 VORN_CLASS_IMPL(TFileRun, TScriptControl)
 VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
 
+// A component given a name it cannot take.
+VORN_DECLARE_EXCEPTION(EComponentError, Exception)
+
 namespace {
 
 Kind kindOf(const TObject* object)
@@ -215,6 +218,10 @@ constexpr Kinds kActionKinds = kinds(Kind::Action, Kind::EditCut, Kind::EditCopy
 constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
                                         Kind::ImageList) | kActionKinds | kDialogKinds;
 constexpr Kinds kVisualKinds = kAllKinds & ~kNonVisualKinds;
+// Controls drawn on their parent: they take no focus.
+constexpr Kinds kGraphicKinds = kinds(Kind::Label, Kind::Image, Kind::Bevel, Kind::Shape, Kind::PaintBox,
+                                      Kind::SpeedButton, Kind::Splitter);
+constexpr Kinds kWindowedKinds = kVisualKinds & ~kGraphicKinds & ~bit(Kind::Form);
 constexpr Kinds kFocusKinds = kinds(Kind::Edit, Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::Button, Kind::BitBtn,
                                     Kind::CheckBox, Kind::RadioButton, Kind::ComboBox, Kind::ListBox,
                                     Kind::CheckListBox, Kind::ScrollBar, Kind::TrackBar, Kind::SpinEdit,
@@ -883,12 +890,23 @@ Variant valueOfText(const QString& text)
     return Variant(text);
 }
 
+TScriptForm* formOfEvent(TComponent* component);
+Variant objectOrNil(const TObject* object);
+
+// A property that names another component of the form reads back that
+// component (nil when it names none).
 void accessorGet(void*, TatVirtualMachine& m)
 {
     const TObject* object = m.CurrentObject();
+    const Kind kind = kindOf(object);
     Variant value;
-    if (!formcontrols::GetProperty(controlOf(object), kindOf(object), m.CurrentPropertyName(), value))
+    if (!formcontrols::GetProperty(controlOf(object), kind, m.CurrentPropertyName(), value))
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
+    if (formcontrols::ReferenceProperty(kind, m.CurrentPropertyName())) {
+        TScriptForm* form = formOfEvent(dynamic_cast<TComponent*>(const_cast<TObject*>(object)));
+        const QString name = VariantToString(value);
+        value = objectOrNil(form && !name.isEmpty() ? form->FindComponent(name) : nullptr);
+    }
     m.ReturnOutputArg(value);
 }
 
@@ -943,6 +961,17 @@ void componentOwner(void*, TatVirtualMachine& m) { m.ReturnOutputArg(objectOrNil
 void componentCount(void*, TatVirtualMachine& m)
 {
     m.ReturnOutputArg(Variant(int32_t(componentArg(m)->ComponentCount())));
+}
+// The component's place among its owner's (-1 without an owner).
+void componentIndex(void*, TatVirtualMachine& m)
+{
+    TComponent* component = componentArg(m);
+    int index = -1;
+    if (TComponent* owner = component->Owner())
+        for (int i = 0; i < owner->ComponentCount() && index < 0; ++i)
+            if (owner->Components(i) == component)
+                index = i;
+    m.ReturnOutputArg(Variant(int32_t(index)));
 }
 void componentAt(void*, TatVirtualMachine& m)
 {
@@ -1044,6 +1073,163 @@ void createControl(void*, TatVirtualMachine& m)
 void componentFind(void*, TatVirtualMachine& m)
 {
     m.ReturnOutputArg(objectOrNil(componentArg(m)->FindComponent(m.GetInputArgAsString(0))));
+}
+
+// A name a component can take: none, or an identifier.
+bool validComponentName(const QString& name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (!letter && !(i > 0 && c >= u'0' && c <= u'9'))
+            return false;
+    }
+    return true;
+}
+
+// Renames a component: the name must be an identifier that no other
+// component of its owner has. A control whose caption (an edit's text) is
+// its name takes the new name as caption too; the properties that name it
+// follow it.
+void componentSetName(void*, TatVirtualMachine& m)
+{
+    TComponent* component = componentArg(m);
+    const QString name = VariantToString(m.GetInputArg(0)).trimmed();
+    const QString old = component->Name();
+    if (name == old)
+        return;
+    if (!validComponentName(name))
+        throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(name));
+    if (TComponent* owner = component->Owner(); owner && !name.isEmpty())
+        if (TComponent* other = owner->FindComponent(name); other && other != component)
+            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
+    QObject* control = controlOf(component);
+    const Kind kind = kindOf(component);
+    if (control && kind != Kind::Form) {
+        const QString text = formcontrols::KnownProperty(kind, QStringLiteral("Caption")) ? QStringLiteral("Caption")
+                             : kinds(Kind::Edit, Kind::MaskEdit, Kind::LabeledEdit) & bit(kind) ? QStringLiteral("Text")
+                                                                                                  : QString();
+        Variant shown;
+        if (!text.isEmpty() && formcontrols::GetProperty(control, kind, text, shown) && VariantToString(shown) == old)
+            formcontrols::SetProperty(control, kind, text, Variant(name));
+    }
+    component->SetName(name);
+    if (control)
+        control->setObjectName(name);
+    if (TScriptForm* form = formOfEvent(component)) {
+        std::vector<QObject*> controls{form->Window()};
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            if (QObject* o = controlOf(form->Components(i)))
+                controls.push_back(o);
+        formcontrols::RenameReferences(controls, old, name);
+    }
+}
+
+// --- Focus
+
+// Whether the control can take the focus: it lies on its form, and it and
+// the controls it lies on are visible and enabled.
+bool canFocus(const TComponent* control)
+{
+    auto* w = qobject_cast<QWidget*>(controlOf(control));
+    const TScriptForm* form = formOfControl(control);
+    if (!w || !form || !(kWindowedKinds & bit(kindOf(control))))
+        return false;
+    QWidget* window = form->Window();
+    return window->isAncestorOf(w) && w->isVisibleTo(window) && w->isEnabledTo(window);
+}
+
+[[noreturn]] void cannotFocus()
+{
+    throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
+}
+
+// The control becomes the one with the focus in its form: at once when the
+// form is shown, else when it is.
+void focusControl(TScriptForm* form, TComponent* control)
+{
+    QWidget* window = form->Window();
+    window->setProperty("vornActiveControl", control ? control->Name() : QString());
+    if (!control) {
+        if (QWidget* focus = window->focusWidget(); focus && focus != window)
+            focus->clearFocus();
+        return;
+    }
+    auto* w = static_cast<QWidget*>(controlOf(control));
+    w->setFocus(Qt::OtherFocusReason);
+    if (window->isVisible() && !window->isActiveWindow())
+        window->activateWindow();
+}
+
+void controlSetFocus(void*, TatVirtualMachine& m)
+{
+    TComponent* control = componentArg(m);
+    if (auto* form = dynamic_cast<TScriptForm*>(control)) {
+        if (!form->Window()->isVisible() || !form->Window()->isEnabled())
+            cannotFocus();
+        form->Window()->activateWindow();
+        return;
+    }
+    if (!canFocus(control))
+        cannotFocus();
+    TScriptForm* form = formOfControl(control);
+    focusControl(form, control);
+    // As the form library does: the control is the form's active one from
+    // now on, but a form not shown takes no focus.
+    if (!form->Window()->isVisible() || !form->Window()->isEnabled())
+        cannotFocus();
+}
+
+void controlCanFocus(void*, TatVirtualMachine& m)
+{
+    TComponent* control = componentArg(m);
+    if (auto* form = dynamic_cast<TScriptForm*>(control))
+        m.ReturnOutputArg(Variant(form->Window()->isVisible() && form->Window()->isEnabled()));
+    else
+        m.ReturnOutputArg(Variant(canFocus(control)));
+}
+
+// The control has the focus (a combo box or spin edit also while its own
+// edit has it).
+void controlFocused(void*, TatVirtualMachine& m)
+{
+    TComponent* control = componentArg(m);
+    QWidget* focus = QApplication::focusWidget();
+    TScriptForm* form = dynamic_cast<TScriptForm*>(control) ? static_cast<TScriptForm*>(control) : formOfControl(control);
+    const QObject* holder = form && focus ? scriptControlOf(focus, form->Window()) : nullptr;
+    m.ReturnOutputArg(Variant(holder != nullptr && holder == controlOf(control)));
+}
+
+// The form's active control: the control that has the focus in it (or had
+// it last, or will have it when the form is shown).
+void activeControlGet(void*, TatVirtualMachine& m)
+{
+    TScriptForm* form = formOf(m);
+    QWidget* window = form->Window();
+    TComponent* found = nullptr;
+    if (QWidget* focus = window->focusWidget())
+        if (QObject* control = scriptControlOf(focus, window); control && control != window)
+            found = componentOf(form, control);
+    if (!found) {
+        const QString name = window->property("vornActiveControl").toString();
+        found = name.isEmpty() ? nullptr : form->FindComponent(name);
+    }
+    m.ReturnOutputArg(objectOrNil(found));
+}
+
+// A control of the form that can take the focus (or nil: none); it takes
+// the focus when the form is shown.
+void activeControlSet(void*, TatVirtualMachine& m)
+{
+    TScriptForm* form = formOf(m);
+    const Variant value = m.GetInputArg(0);
+    TComponent* control = value.isString() ? form->FindComponent(VariantToString(value))
+                                           : dynamic_cast<TComponent*>(VariantToObject(value));
+    if (!control && value.isString() && !VariantToString(value).trimmed().isEmpty())
+        throw EConvertError(QStringLiteral("Invalid property value"));
+    if (control && (formOfControl(control) != form || !canFocus(control)))
+        cannotFocus();
+    focusControl(form, control);
 }
 
 // A form's class is its script's.
@@ -2435,13 +2621,26 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     form->DefineMethod(QStringLiteral("ShowModal"), 0, tkInteger, nullptr, TMachineProc{&formShowModal, scripter});
     form->DefineMethod(QStringLiteral("Hide"), 0, tkNone, nullptr, TMachineProc{&formHide, scripter});
     form->DefineMethod(QStringLiteral("Close"), 0, tkNone, nullptr, TMachineProc{&formClose, scripter});
-    for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
-        define(c.cls(), c.kind)->DefineMethod(QStringLiteral("Create"), 1, tkClass, c.cls(), proc(&createControl), true,
-                                               0, QStringLiteral("AOwner:TComponent"));
+    form->DefineProp(QStringLiteral("ActiveControl"), tkClass, proc(&activeControlGet), proc(&activeControlSet),
+                     TScriptControl::StaticClass());
+    // The focus, of the form and of the controls that take it.
+    auto focusMembers = [&](TatClass* entry) {
+        entry->DefineMethod(QStringLiteral("SetFocus"), 0, tkNone, nullptr, proc(&controlSetFocus));
+        entry->DefineMethod(QStringLiteral("CanFocus"), 0, tkVariant, nullptr, proc(&controlCanFocus));
+        entry->DefineMethod(QStringLiteral("Focused"), 0, tkVariant, nullptr, proc(&controlFocused));
+    };
+    focusMembers(form);
+    for (const formcontrols::ControlClass& c : formcontrols::ControlClasses()) {
+        TatClass* entry = define(c.cls(), c.kind);
+        entry->DefineMethod(QStringLiteral("Create"), 1, tkClass, c.cls(), proc(&createControl), true, 0,
+                            QStringLiteral("AOwner:TComponent"));
+        if (kWindowedKinds & bit(c.kind))
+            focusMembers(entry);
+    }
     // What every component has: a name, its class, an owner and owned
     // components; a control its parent.
     TatClass* component = scripter->DefineClass(TComponent::StaticClass());
-    component->DefineProp(QStringLiteral("Name"), tkString, proc(&componentName), none);
+    component->DefineProp(QStringLiteral("Name"), tkString, proc(&componentName), proc(&componentSetName));
     component->DefineProp(QStringLiteral("ClassName"), tkString, proc(&componentClassName), none);
     component->DefineProp(QStringLiteral("Owner"), tkClass, proc(&componentOwner), none, TComponent::StaticClass());
     component->DefineProp(QStringLiteral("ComponentCount"), tkInteger, proc(&componentCount), none);
@@ -2449,6 +2648,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
                           false, 1);
     component->DefineMethod(QStringLiteral("FindComponent"), 1, tkClass, TComponent::StaticClass(), proc(&componentFind),
                             false, 0, QStringLiteral("AName:string"));
+    component->DefineProp(QStringLiteral("Tag"), tkVariant, getter, setter);
+    component->DefineProp(QStringLiteral("ComponentIndex"), tkInteger, proc(&componentIndex), none);
     scripter->DefineClass(TScriptControl::StaticClass())
         ->DefineProp(QStringLiteral("Parent"), tkClass, proc(&controlParent), proc(&controlSetParent),
                      TComponent::StaticClass());
