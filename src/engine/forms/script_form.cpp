@@ -278,6 +278,8 @@ enum class Args {
     AdvancedCustomDrawSubItem,  // Item, SubItem, State, Stage, var DefaultDraw
     Data,          // Index, var Data
     DataFind,      // FindString; gives the index found
+    Compare,       // Item1, Item2, Data, var Compare (a tree's Node1, Node2 ...)
+    Deletion,      // Item or Node
 };
 
 struct EventDef {
@@ -355,10 +357,35 @@ const EventDef kEvents[] = {
     {"OnAdvancedCustomDrawSubItem", bit(Kind::ListView), Args::AdvancedCustomDrawSubItem},
     {"OnData", bit(Kind::ListBox), Args::Data},
     {"OnDataFind", bit(Kind::ListBox), Args::DataFind},
+    {"OnCompare", kViewKinds, Args::Compare},
+    {"OnDeletion", kViewKinds, Args::Deletion},
     {"OnBeforeExecute", kDialogActionKinds, Args::Notify},
     {"OnAccept", kDialogActionKinds, Args::Notify},
     {"OnCancel", kDialogActionKinds, Args::Notify},
 };
+
+// The number of arguments an event passes after the sender (a tree's
+// staged item drawing passes PaintImages too).
+int eventArgCount(Args args, Kind k)
+{
+    switch (args) {
+    case Args::Notify: case Args::Paint: return 0;
+    case Args::KeyPress: case Args::Close: case Args::CloseQuery: case Args::Node: case Args::ColumnClick:
+    case Args::UpDownClick: case Args::Allow: case Args::StartDrag: case Args::DataFind: case Args::Deletion: return 1;
+    case Args::Key: case Args::NodeAllow: case Args::SelectItem: case Args::Edited: case Args::CanResize:
+    case Args::MeasureItem: case Args::DrawPanel: case Args::ContextPopup: case Args::CustomDraw: case Args::Data:
+        return 2;
+    case Args::MouseMove: case Args::SelectCell: case Args::SetEditText: case Args::GetEditText: case Args::DrawItem:
+    case Args::DragDrop: case Args::EndDrag: case Args::MouseWheelTurn: case Args::CustomDrawItem:
+    case Args::AdvancedCustomDraw:
+        return 3;
+    case Args::Mouse: case Args::DrawCell: case Args::MouseWheel: case Args::CustomDrawSubItem: case Args::Compare:
+        return 4;
+    case Args::AdvancedCustomDrawItem: return k == Kind::TreeView ? 5 : 4;
+    case Args::DragOver: case Args::AdvancedCustomDrawSubItem: return 5;
+    }
+    return 0;
+}
 
 const EventDef* findEvent(Kind k, const QString& name)
 {
@@ -1890,6 +1917,18 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     const EventDef* def = findEvent(kind, event);
     if (!control || !def || !FRunScript)
         return;
+    // A routine that takes more than the event passes would read arguments
+    // nobody gave it.
+    if (const TatRoutineInfo* info = routine.isEmpty() ? nullptr : FRunScript->ScriptInfo()->RoutineByName(routine)) {
+        const int passed = 1 + eventArgCount(def->args, kind);
+        if (info->ArgCount() > passed)
+            throw EInvalidOperation(
+                QStringLiteral("Routine %1 cannot handle %2.%3: it takes %4 parameters, the event passes %5")
+                    .arg(info->Name(), target->Name().isEmpty() ? QStringLiteral("Self") : target->Name(),
+                         QLatin1String(def->name))
+                    .arg(info->ArgCount())
+                    .arg(passed));
+    }
     auto* bound = formwidgets::HelperOf<EventSlots>(control);
     if (!bound)
         bound = new EventSlots(control);
