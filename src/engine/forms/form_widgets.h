@@ -437,6 +437,14 @@ public:
     // The palette for drawing items: without the selection's colours while
     // the selection is hidden.
     QPalette itemPalette(const QPalette& palette, bool focused) const;
+    // The script's OnDeletion (told of each item the script deletes, before
+    // it goes) and OnCompare (the order of two items, below 0, 0 or above,
+    // given the data of the sort; false while no routine is bound to it).
+    std::function<void(QTreeWidgetItem*)> deletion;
+    std::function<bool(QTreeWidgetItem* a, QTreeWidgetItem* b, int data, int& order)> compare;
+    // Set while the items are sorted or deleted: the handlers the script
+    // runs then may not add or delete items.
+    bool changing = false;
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

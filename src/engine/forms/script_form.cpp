@@ -2404,6 +2404,27 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             };
         return;
     }
+    case Args::Compare:
+        // The order of two items while the script sorts them; none while no
+        // routine is bound (they go by their text then).
+        static_cast<formwidgets::ViewWidget*>(control)->compare =
+            [fire, slot, target](QTreeWidgetItem* a, QTreeWidgetItem* b, int data, int& order) {
+                if (slot->name.isEmpty())
+                    return false;
+                Variant compare(int32_t(0));
+                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, a)), TVarRec(ViewItemOf(target, b)),
+                                             TVarRec(int32_t(data)), TVarRec(&compare)};
+                fire(args);
+                order = VariantToInteger(compare);
+                return true;
+            };
+        return;
+    case Args::Deletion:
+        static_cast<formwidgets::ViewWidget*>(control)->deletion = [fire, target](QTreeWidgetItem* item) {
+            std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item))};
+            fire(args);
+        };
+        return;
     case Args::UpDownClick:
         dynamic_cast<formwidgets::UpDown*>(control)->clicked = [fire](int button) {
             std::vector<TVarRec> args = {TVarRec(int32_t(button))};
@@ -2653,6 +2674,7 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
             if (e.kinds & bit(kind))
                 entry->DefineProp(QLatin1String(e.name), tkVariant, proc(&eventGet), proc(&eventSet));
         RegisterControlParts(scripter, entry, kind);
+        RegisterControlMembers(scripter, entry, kind);
         return entry;
     };
     TatClass* form = define(TScriptForm::StaticClass(), Kind::Form);
@@ -2717,7 +2739,7 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
     // The arguments events pass: TMouseButton, TShiftState, TCloseAction,
     // TUDBtnType, TGridDrawState, TOwnerDrawState, TDragState,
-    // TCustomDrawState.
+    // TCustomDrawState; and where a tree node moves to (TNodeAttachMode).
     static const std::pair<const char*, int> kEventValues[] = {
         {"mbLeft", 0},  {"mbRight", 1}, {"mbMiddle", 2}, {"ssShift", 0},  {"ssAlt", 1},      {"ssCtrl", 2},
         {"ssLeft", 3},  {"ssRight", 4}, {"ssMiddle", 5}, {"ssDouble", 6}, {"caNone", 0},     {"caHide", 1},
@@ -2726,7 +2748,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         {"odDefault", 5}, {"odHotLight", 6}, {"odInactive", 7}, {"odNoAccel", 8}, {"odNoFocusRect", 9},
         {"odComboBoxEdit", 12}, {"dsDragEnter", 0}, {"dsDragLeave", 1}, {"dsDragMove", 2},
         {"cdsSelected", 0}, {"cdsGrayed", 1}, {"cdsDisabled", 2}, {"cdsChecked", 3}, {"cdsFocused", 4},
-        {"cdsDefault", 5}, {"cdsHot", 6}, {"cdsMarked", 7}, {"cdsIndeterminate", 8}};
+        {"cdsDefault", 5}, {"cdsHot", 6}, {"cdsMarked", 7}, {"cdsIndeterminate", 8},
+        {"naAdd", 0}, {"naAddFirst", 1}, {"naAddChild", 2}, {"naAddChildFirst", 3}, {"naInsert", 4}};
     for (const auto& [name, value] : kEventValues)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
 }

@@ -1,0 +1,623 @@
+// The public members of the control classes that scripts call (beyond the
+// properties a form description holds): showing and stacking a control,
+// the controls a container holds, the text and selection of edits, memos
+// and combo boxes, the selection and checks of list boxes, a progress bar's
+// steps. One table says which classes have which member.
+#include "engine/forms/form_controls_internal.h"
+#include "engine/forms/script_form.h"
+#include "engine/forms/script_parts.h"
+#include "engine/host/registry.h"
+#include "engine/names.h"
+#include "engine/scripter.h"
+#include "engine/values.h"
+#include "engine/vm/machine.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <algorithm>
+
+using namespace formcontrols;
+
+namespace {
+
+using M = TatVirtualMachine;
+
+// The widget (or object) of the control the member is called on.
+QObject* controlOf(M& m, Kind& kind)
+{
+    QObject* o = ControlObjectOf(m.CurrentObject());
+    if (!o)
+        m.RuntimeError(QStringLiteral("Control has no window"));
+    kind = KindOf(o);
+    return o;
+}
+
+QWidget* widgetOf(M& m)
+{
+    Kind k;
+    auto* w = qobject_cast<QWidget*>(controlOf(m, k));
+    if (!w)
+        m.RuntimeError(QStringLiteral("Control has no window"));
+    return w;
+}
+
+[[noreturn]] void indexError(int index) { throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index)); }
+
+// --- Showing, stacking and placing
+
+// Show and Hide set Visible; a tab sheet shown becomes its page control's
+// active page.
+void controlShow(void*, M& m)
+{
+    Kind k;
+    QObject* o = controlOf(m, k);
+    const bool show = names::sameText(m.CurrentMethodName(), QStringLiteral("Show"));
+    SetProperty(o, k, QStringLiteral("Visible"), Variant(show));
+    if (show && k == Kind::TabSheet)
+        if (QTabWidget* tabs = tabsOf(as<QWidget>(o)); tabs && tabs->indexOf(as<QWidget>(o)) >= 0) {
+            ChangeGuardScope programmatic(tabs);
+            tabs->setCurrentWidget(as<QWidget>(o));
+        }
+}
+
+// In front of (behind) the controls beside it; a form's window in front of
+// (behind) the other windows.
+void controlStack(void*, M& m)
+{
+    QWidget* w = widgetOf(m);
+    if (names::sameText(m.CurrentMethodName(), QStringLiteral("BringToFront")))
+        w->raise();
+    else
+        w->lower();
+}
+
+void controlRefresh(void*, M& m) { widgetOf(m)->update(); }
+
+void controlSetBounds(void*, M& m)
+{
+    Kind k;
+    QObject* o = controlOf(m, k);
+    const char* names[] = {"Left", "Top", "Width", "Height"};
+    for (int i = 0; i < 4; ++i)
+        SetProperty(o, k, QLatin1String(names[i]), Variant(m.GetInputArgAsInteger(i)));
+}
+
+// The area inside the control's border (of a form: under its menu bar).
+void controlClientSize(void*, M& m)
+{
+    Kind k;
+    QObject* o = controlOf(m, k);
+    QWidget* w = k == Kind::Form ? ClientOf(as<QWidget>(o)) : as<QWidget>(o);
+    QSize size = w->contentsRect().size();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        size = area->viewport()->size();
+    const bool width = names::sameText(m.CurrentPropertyName(), QStringLiteral("ClientWidth"));
+    m.ReturnOutputArg(Variant(int32_t(width ? size.width() : size.height())));
+}
+
+// The controls placed on a container, in the order the form has them.
+std::vector<TComponent*> controlsOn(M& m)
+{
+    auto* self = dynamic_cast<TComponent*>(m.CurrentObject());
+    auto* form = dynamic_cast<TScriptForm*>(self);
+    if (!form && self)
+        form = dynamic_cast<TScriptForm*>(self->Owner());
+    Kind k;
+    QObject* o = controlOf(m, k);
+    std::vector<TComponent*> out;
+    if (!form)
+        return out;
+    QWidget* window = form->Window();
+    QObject* container = k == Kind::Form ? ClientOf(window) : ContainerOf(k, o);
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+        auto* w = qobject_cast<QWidget*>(ControlObjectOf(form->Components(i)));
+        if (!w || NonVisual(KindOf(w)))
+            continue;
+        // The nearest control the widget lies in (a page control's sheets
+        // lie in its pages).
+        QWidget* p = w->parentWidget();
+        while (p && p != container && KindOf(p) == Kind::None && p != window)
+            p = p->parentWidget();
+        if (p && (p == container || (p == o && k == Kind::PageControl)))
+            out.push_back(form->Components(i));
+    }
+    return out;
+}
+
+void controlCount(void*, M& m) { m.ReturnOutputArg(Variant(int32_t(controlsOn(m).size()))); }
+
+void controlAt(void*, M& m)
+{
+    const std::vector<TComponent*> controls = controlsOn(m);
+    const int index = m.GetArrayIndexAsInteger(0);
+    if (index < 0 || index >= int(controls.size()))
+        indexError(index);
+    m.ReturnOutputArg(ObjectToVariant(controls[size_t(index)]));
+}
+
+// --- Texts and their selection: edits, memos, rich edits, combo boxes and
+// spin edits. Positions count the characters of the control's Text.
+
+struct TextControl {
+    QLineEdit* line = nullptr;
+    QPlainTextEdit* plain = nullptr;
+    QTextEdit* rich = nullptr;
+};
+
+TextControl textControl(M& m)
+{
+    Kind k;
+    QObject* o = controlOf(m, k);
+    TextControl t;
+    if (auto* combo = qobject_cast<QComboBox*>(o))
+        t.line = combo->lineEdit();
+    else if (k == Kind::SpinEdit)
+        t.line = o->findChild<QLineEdit*>();
+    else if (!(t.line = qobject_cast<QLineEdit*>(o)) && !(t.plain = qobject_cast<QPlainTextEdit*>(o)))
+        t.rich = qobject_cast<QTextEdit*>(o);
+    return t;
+}
+
+QTextCursor cursorOf(const TextControl& t) { return t.plain ? t.plain->textCursor() : t.rich->textCursor(); }
+
+void setCursorOf(const TextControl& t, const QTextCursor& c)
+{
+    if (t.plain)
+        t.plain->setTextCursor(c);
+    else
+        t.rich->setTextCursor(c);
+}
+
+int selStart(const TextControl& t)
+{
+    if (t.line)
+        return t.line->hasSelectedText() ? t.line->selectionStart() : t.line->cursorPosition();
+    if (t.plain || t.rich)
+        return cursorOf(t).selectionStart();
+    return 0;
+}
+
+int textLength(const TextControl& t)
+{
+    if (t.line)
+        return int(t.line->text().size());
+    if (t.plain || t.rich)
+        return (t.plain ? t.plain->document() : t.rich->document())->characterCount() - 1;
+    return 0;
+}
+
+void textSelStart(void*, M& m) { m.ReturnOutputArg(Variant(int32_t(selStart(textControl(m))))); }
+
+// Sets the caret there, selecting nothing.
+void textSetSelStart(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    const int at = std::clamp(m.GetInputArgAsInteger(0), 0, textLength(t));
+    if (t.line) {
+        t.line->setCursorPosition(at);
+    } else if (t.plain || t.rich) {
+        QTextCursor c = cursorOf(t);
+        c.setPosition(at);
+        setCursorOf(t, c);
+    }
+}
+
+void textSelLength(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    int length = 0;
+    if (t.line)
+        length = int(t.line->selectedText().size());
+    else if (t.plain || t.rich)
+        length = cursorOf(t).selectionEnd() - cursorOf(t).selectionStart();
+    m.ReturnOutputArg(Variant(int32_t(length)));
+}
+
+// Selects that many characters from SelStart (up to the end of the text).
+void textSetSelLength(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    const int start = selStart(t);
+    const int length = std::clamp(m.GetInputArgAsInteger(0), 0, textLength(t) - start);
+    if (t.line) {
+        t.line->setSelection(start, length);
+    } else if (t.plain || t.rich) {
+        QTextCursor c = cursorOf(t);
+        c.setPosition(start);
+        c.setPosition(start + length, QTextCursor::KeepAnchor);
+        setCursorOf(t, c);
+    }
+}
+
+void textSelText(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    QString text;
+    if (t.line)
+        text = t.line->selectedText();
+    else if (t.plain || t.rich)
+        text = cursorOf(t).selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    m.ReturnOutputArg(Variant(text));
+}
+
+// Replaces the selection (inserts at the caret when none).
+void textSetSelText(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    const QString text = VariantToString(m.GetInputArg(0));
+    if (t.line) {
+        t.line->insert(text);
+    } else if (t.plain || t.rich) {
+        QTextCursor c = cursorOf(t);
+        c.insertText(text);
+        setCursorOf(t, c);
+    }
+}
+
+// SelectAll, ClearSelection (deletes the selected text), CopyToClipboard,
+// CutToClipboard, PasteFromClipboard and Undo.
+void textEdit(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    const QString method = m.CurrentMethodName();
+    auto is = [&](const char* word) { return formcontrols::is(method, word); };
+    if (t.line) {
+        if (is("SelectAll"))
+            t.line->selectAll();
+        else if (is("ClearSelection"))
+            t.line->del();
+        else if (is("CopyToClipboard"))
+            t.line->copy();
+        else if (is("CutToClipboard"))
+            t.line->cut();
+        else if (is("PasteFromClipboard"))
+            t.line->paste();
+        else if (is("Undo"))
+            t.line->undo();
+        return;
+    }
+    if (!t.plain && !t.rich)
+        return;
+    if (is("ClearSelection")) {
+        QTextCursor c = cursorOf(t);
+        c.removeSelectedText();
+        setCursorOf(t, c);
+    } else if (t.plain) {
+        if (is("SelectAll"))
+            t.plain->selectAll();
+        else if (is("CopyToClipboard"))
+            t.plain->copy();
+        else if (is("CutToClipboard"))
+            t.plain->cut();
+        else if (is("PasteFromClipboard"))
+            t.plain->paste();
+        else if (is("Undo"))
+            t.plain->undo();
+    } else {
+        if (is("SelectAll"))
+            t.rich->selectAll();
+        else if (is("CopyToClipboard"))
+            t.rich->copy();
+        else if (is("CutToClipboard"))
+            t.rich->cut();
+        else if (is("PasteFromClipboard"))
+            t.rich->paste();
+        else if (is("Undo"))
+            t.rich->undo();
+    }
+}
+
+QTextDocument* documentOf(const TextControl& t) { return t.plain ? t.plain->document() : t.rich ? t.rich->document() : nullptr; }
+
+void textCanUndo(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    m.ReturnOutputArg(Variant(t.line ? t.line->isUndoAvailable() : documentOf(t) && documentOf(t)->isUndoAvailable()));
+}
+
+// Whether the user has changed the text since the program set it.
+void textModified(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    m.ReturnOutputArg(Variant(t.line ? t.line->isModified() : documentOf(t) && documentOf(t)->isModified()));
+}
+
+void textSetModified(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    if (t.line)
+        t.line->setModified(m.GetInputArgAsBoolean(0));
+    else if (QTextDocument* d = documentOf(t))
+        d->setModified(m.GetInputArgAsBoolean(0));
+}
+
+// Clear: an edit's or memo's text, a list's items, a combo box's items and
+// text.
+void controlClear(void*, M& m)
+{
+    Kind k;
+    QObject* o = controlOf(m, k);
+    if (has(kLists, k)) {
+        StringsAssign(o, k, QStringLiteral("Items"), {});
+    } else if (k == Kind::ComboBox) {
+        StringsAssign(o, k, QStringLiteral("Items"), {});
+        SetProperty(o, k, QStringLiteral("Text"), Variant(QString()));
+    } else if (k == Kind::SpinEdit) {
+        as<QSpinBox>(o)->clear();
+    } else {
+        SetProperty(o, k, QStringLiteral("Text"), Variant(QString()));
+    }
+}
+
+// --- List boxes: the selection and the checks
+
+QListWidget* listOf(M& m)
+{
+    Kind k;
+    auto* list = qobject_cast<QListWidget*>(controlOf(m, k));
+    if (!list)
+        m.RuntimeError(QStringLiteral("Control has no window"));
+    return list;
+}
+
+QListWidgetItem* listItem(QListWidget* list, int index)
+{
+    if (index < 0 || index >= list->count())
+        indexError(index);
+    return list->item(index);
+}
+
+void listSelected(void*, M& m)
+{
+    QListWidget* list = listOf(m);
+    m.ReturnOutputArg(Variant(listItem(list, m.GetArrayIndexAsInteger(0))->isSelected()));
+}
+
+// Selecting an item of a list of one choice chooses it; the list's own
+// events do not run.
+void listSetSelected(void*, M& m)
+{
+    QListWidget* list = listOf(m);
+    QListWidgetItem* item = listItem(list, m.GetArrayIndexAsInteger(0));
+    const bool on = m.GetInputArgAsBoolean(0);
+    ProgramChange programmatic(list);
+    if (list->selectionMode() == QAbstractItemView::SingleSelection && on)
+        list->setCurrentItem(item);
+    else
+        item->setSelected(on);
+}
+
+// -1 for a list of one choice (it has no count of selected items).
+void listSelCount(void*, M& m)
+{
+    QListWidget* list = listOf(m);
+    m.ReturnOutputArg(Variant(int32_t(list->selectionMode() == QAbstractItemView::SingleSelection
+                                          ? -1
+                                          : int(list->selectedItems().size()))));
+}
+
+void listSelectAll(void*, M& m)
+{
+    QListWidget* list = listOf(m);
+    ProgramChange programmatic(list);
+    if (names::sameText(m.CurrentMethodName(), QStringLiteral("SelectAll"))) {
+        if (list->selectionMode() != QAbstractItemView::SingleSelection)
+            list->selectAll();
+    } else {
+        list->clearSelection();
+    }
+}
+
+// Deletes the selected items (a list of one choice: the chosen one).
+void listDeleteSelected(void*, M& m)
+{
+    Kind k;
+    QObject* o = controlOf(m, k);
+    auto* list = as<QListWidget>(o);
+    for (int i = list->count() - 1; i >= 0; --i)
+        if (list->item(i)->isSelected())
+            StringsDelete(o, k, QStringLiteral("Items"), i);
+}
+
+// The first item shown at the top of the list.
+void listTopIndex(void*, M& m)
+{
+    QListWidget* list = listOf(m);
+    const QModelIndex top = list->indexAt(QPoint(1, 1));
+    m.ReturnOutputArg(Variant(int32_t(top.isValid() ? top.row() : 0)));
+}
+
+void listSetTopIndex(void*, M& m)
+{
+    QListWidget* list = listOf(m);
+    const int index = m.GetInputArgAsInteger(0);
+    if (index >= 0 && index < list->count())
+        list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+}
+
+// A check list box's Checked[i], State[i] (cbUnchecked, cbChecked,
+// cbGrayed) and ItemEnabled[i]: set by the script, no OnClickCheck runs.
+void checkGet(void*, M& m)
+{
+    QListWidgetItem* item = listItem(listOf(m), m.GetArrayIndexAsInteger(0));
+    const QString name = m.CurrentPropertyName();
+    if (names::sameText(name, QStringLiteral("ItemEnabled")))
+        m.ReturnOutputArg(Variant(bool(item->flags() & Qt::ItemIsEnabled)));
+    else if (names::sameText(name, QStringLiteral("State")))
+        m.ReturnOutputArg(Variant(int32_t(item->checkState() == Qt::Checked ? 1 : item->checkState() == Qt::Unchecked ? 0 : 2)));
+    else
+        m.ReturnOutputArg(Variant(item->checkState() == Qt::Checked));
+}
+
+void checkSet(void*, M& m)
+{
+    QListWidget* list = listOf(m);
+    QListWidgetItem* item = listItem(list, m.GetArrayIndexAsInteger(0));
+    const QString name = m.CurrentPropertyName();
+    const QSignalBlocker quiet(list);
+    if (names::sameText(name, QStringLiteral("ItemEnabled"))) {
+        item->setFlags(m.GetInputArgAsBoolean(0) ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+    } else if (names::sameText(name, QStringLiteral("State"))) {
+        const int state = ordinalOf(m.GetInputArg(0), kCheckState);
+        item->setCheckState(state == 1 ? Qt::Checked : state == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
+    } else {
+        item->setCheckState(m.GetInputArgAsBoolean(0) ? Qt::Checked : Qt::Unchecked);
+    }
+    list->viewport()->update();
+}
+
+// CheckAll(State, AllowGrayed, AllowDisabled): every item (but grayed or
+// disabled ones when not allowed) takes the state.
+void checkAll(void*, M& m)
+{
+    QListWidget* list = listOf(m);
+    const int state = ordinalOf(m.GetInputArg(0), kCheckState);
+    const bool grayed = m.InputArgCount() < 2 || m.GetInputArgAsBoolean(1);
+    const bool disabled = m.InputArgCount() < 3 || m.GetInputArgAsBoolean(2);
+    const QSignalBlocker quiet(list);
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        if ((!grayed && item->checkState() == Qt::PartiallyChecked) || (!disabled && !(item->flags() & Qt::ItemIsEnabled)))
+            continue;
+        item->setCheckState(state == 1 ? Qt::Checked : state == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
+    }
+    list->viewport()->update();
+}
+
+// --- Combo boxes
+
+void comboDroppedDown(void*, M& m)
+{
+    Kind k;
+    auto* combo = as<QComboBox>(controlOf(m, k));
+    m.ReturnOutputArg(Variant(combo->view()->isVisible()));
+}
+
+void comboSetDroppedDown(void*, M& m)
+{
+    Kind k;
+    auto* combo = as<QComboBox>(controlOf(m, k));
+    if (m.GetInputArgAsBoolean(0))
+        combo->showPopup();
+    else
+        combo->hidePopup();
+}
+
+// --- Progress bars: StepIt moves Position by Step, starting over at Min
+// past Max; StepBy moves it by a delta, within Min and Max.
+
+void progressStep(void*, M& m)
+{
+    Kind k;
+    QObject* o = controlOf(m, k);
+    auto* bar = as<QProgressBar>(o);
+    if (names::sameText(m.CurrentMethodName(), QStringLiteral("StepBy"))) {
+        bar->setValue(std::clamp(bar->value() + m.GetInputArgAsInteger(0), bar->minimum(), bar->maximum()));
+        return;
+    }
+    int next = bar->value() + storedInt(o, "vornStep", 10);
+    if (next > bar->maximum())
+        next = bar->minimum() + (next - bar->maximum() - 1);
+    bar->setValue(std::clamp(next, bar->minimum(), bar->maximum()));
+}
+
+void progressGetStep(void*, M& m)
+{
+    Kind k;
+    m.ReturnOutputArg(Variant(int32_t(storedInt(controlOf(m, k), "vornStep", 10))));
+}
+
+void progressSetStep(void*, M& m)
+{
+    Kind k;
+    controlOf(m, k)->setProperty("vornStep", m.GetInputArgAsInteger(0));
+}
+
+// --- The table
+
+using Fn = TMachineProc::CodeFn;
+
+// A method (args >= 0) or a property (args -1, with indexes) of the
+// classes of kinds; defaults: the trailing arguments a call may leave out.
+struct Member {
+    const char* name;
+    Kinds kinds;
+    int args;
+    TatTypeKind type;
+    Fn get;
+    Fn set = nullptr;
+    int indexes = 0;
+    int defaults = 0;
+    // The class of an object a property gives.
+    TClass (*cls)() = nullptr;
+};
+
+constexpr Kinds kEdits = kTexts | bit(Kind::SpinEdit);
+constexpr Kinds kContainers = kinds(Kind::Form, Kind::Panel, Kind::GroupBox, Kind::RadioGroup, Kind::ScrollBox,
+                                    Kind::TabSheet, Kind::PageControl, Kind::ToolBar, Kind::StatusBar, Kind::TabControl);
+
+const Member kMembers[] = {
+    {"Show", kControls, 0, tkNone, &controlShow},
+    {"Hide", kControls, 0, tkNone, &controlShow},
+    {"BringToFront", kVisual, 0, tkNone, &controlStack},
+    {"SendToBack", kVisual, 0, tkNone, &controlStack},
+    {"Refresh", kVisual, 0, tkNone, &controlRefresh},
+    {"Update", kVisual, 0, tkNone, &controlRefresh},
+    {"Invalidate", kVisual, 0, tkNone, &controlRefresh},
+    {"Repaint", kVisual, 0, tkNone, &controlRefresh},
+    {"SetBounds", kVisual, 4, tkNone, &controlSetBounds},
+    {"ClientWidth", kControls, -1, tkInteger, &controlClientSize},
+    {"ClientHeight", kControls, -1, tkInteger, &controlClientSize},
+    {"ControlCount", kContainers, -1, tkInteger, &controlCount},
+    {"Controls", kContainers, -1, tkClass, &controlAt, nullptr, 1, 0, &TScriptControl::StaticClass},
+    {"Clear", kEdits | kLists, 0, tkNone, &controlClear},
+    {"SelStart", kEdits, -1, tkInteger, &textSelStart, &textSetSelStart},
+    {"SelLength", kEdits, -1, tkInteger, &textSelLength, &textSetSelLength},
+    {"SelText", kEdits, -1, tkVariant, &textSelText, &textSetSelText},
+    {"SelectAll", kEdits, 0, tkNone, &textEdit},
+    {"ClearSelection", kEdits, 0, tkNone, &textEdit},
+    {"CopyToClipboard", kEdits, 0, tkNone, &textEdit},
+    {"CutToClipboard", kEdits, 0, tkNone, &textEdit},
+    {"PasteFromClipboard", kEdits, 0, tkNone, &textEdit},
+    {"Undo", kEdits & ~bit(Kind::ComboBox), 0, tkNone, &textEdit},
+    {"CanUndo", kEdits & ~bit(Kind::ComboBox), -1, tkVariant, &textCanUndo},
+    {"Modified", kEdits & ~bit(Kind::ComboBox), -1, tkVariant, &textModified, &textSetModified},
+    {"Selected", kLists, -1, tkVariant, &listSelected, &listSetSelected, 1},
+    {"SelCount", kLists, -1, tkInteger, &listSelCount},
+    {"SelectAll", kLists, 0, tkNone, &listSelectAll},
+    {"ClearSelection", kLists, 0, tkNone, &listSelectAll},
+    {"DeleteSelected", kLists, 0, tkNone, &listDeleteSelected},
+    {"TopIndex", kLists, -1, tkInteger, &listTopIndex, &listSetTopIndex},
+    {"Checked", bit(Kind::CheckListBox), -1, tkVariant, &checkGet, &checkSet, 1},
+    {"State", bit(Kind::CheckListBox), -1, tkVariant, &checkGet, &checkSet, 1},
+    {"ItemEnabled", bit(Kind::CheckListBox), -1, tkVariant, &checkGet, &checkSet, 1},
+    {"CheckAll", bit(Kind::CheckListBox), 3, tkNone, &checkAll, nullptr, 0, 2},
+    {"DroppedDown", bit(Kind::ComboBox), -1, tkVariant, &comboDroppedDown, &comboSetDroppedDown},
+    {"StepIt", bit(Kind::ProgressBar), 0, tkNone, &progressStep},
+    {"StepBy", bit(Kind::ProgressBar), 1, tkNone, &progressStep},
+    {"Step", bit(Kind::ProgressBar), -1, tkInteger, &progressGetStep, &progressSetStep},
+};
+
+} // namespace
+
+void RegisterControlMembers(TatCustomScripter* scripter, TatClass* entry, Kind kind)
+{
+    auto proc = [scripter](Fn fn) { return fn ? TMachineProc{fn, scripter} : TMachineProc{}; };
+    for (const Member& member : kMembers) {
+        if (!has(member.kinds, kind))
+            continue;
+        if (member.args < 0)
+            entry->DefineProp(QLatin1String(member.name), member.type, proc(member.get), proc(member.set),
+                              member.cls ? member.cls() : nullptr, false, member.indexes);
+        else
+            entry->DefineMethod(QLatin1String(member.name), member.args, member.type, nullptr, proc(member.get), false,
+                                member.defaults);
+    }
+}
