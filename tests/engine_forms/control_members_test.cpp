@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -148,9 +149,23 @@ const char* const kMemberForm = R"(object MemberForm: TMemberForm
     TabOrder = 10
     Visible = False
   end
+  object Picker: TDateTimePicker
+    Left = 420
+    Top = 280
+    Width = 120
+    Height = 21
+    TabOrder = 11
+  end
   object Menu: TPopupMenu
     Left = 600
     Top = 8
+  end
+  object Actions: TActionList
+    Left = 600
+    Top = 40
+    object RunAction: TAction
+      Caption = 'Run'
+    end
   end
 end
 )";
@@ -175,6 +190,10 @@ end;
 procedure Fits(Sender);
 begin
   Log := 'fits';
+end;
+procedure RunExecute(Sender);
+begin
+  Log := Sender.Name;
 end;
 procedure TooMany(Sender, Extra);
 begin
@@ -606,7 +625,7 @@ TEST_F(TypedMembers, MembersAreTypedInsideTheFormUnit)
         {"Result := f.TagSum", "5"},
         {"Result := f.TypedMembers", "b leaf hello world ,, Edit1"},
         {"f.Components[0].Tag := 4; Result := f.TagSum + f.Components[1].ComponentIndex", "10"},
-        {"Result := f.ControlCount", "12"},
+        {"Result := f.ControlCount", "13"},
         {"Result := f.Pages.ControlCount", "3"},
         {"Result := f.Pages.Controls[2].Name", "Sheet3"},
         {"f.Sheet2.Show; Result := f.Pages.ActivePage.Name", "Sheet2"},
@@ -636,4 +655,46 @@ TEST_F(ControlMembers, AControlIsPlacedOnlyOnItsOwnForm)
     scripter.AddObject(QStringLiteral("Other"), &other);
     EXPECT_TRUE(run(QStringLiteral("a := TEdit.Create(Other); a.Parent := f"))
                     .contains(QLatin1String("A control can be placed only on a control of its own form")));
+}
+
+// Popup menus pop up and know the control whose menu they showed, actions
+// run, page controls move from page to page, pickers give their date and
+// time in one value, scroll boxes scroll to a control, forms free
+// themselves once their handler has returned.
+TEST_F(ControlMembers, MenusActionsPagesAndFormsOfferTheirMembers)
+{
+    auto* menu = form->Window()->findChild<QMenu*>(QStringLiteral("Menu"));
+    ASSERT_NE(menu, nullptr);
+    expect({
+        {"Result := f.Menu.PopupComponent = nil", "True"},
+        {"f.Menu.Popup(40, 40); Result := 'shown'", "shown"},
+    });
+    EXPECT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    menu->hide();
+    auto* edit = child<QLineEdit>("Edit1");
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &request);
+    EXPECT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    menu->hide();
+    expect({
+        {"Result := f.Menu.PopupComponent.Name", "Edit1"},
+        {"f.RunAction.OnExecute := 'RunExecute'; Result := f.RunAction.Execute", "True"},
+        {"Result := f.Log", "RunAction"},
+        {"f.Pages.SelectNextPage(True); Result := f.Pages.ActivePage.Name", "Sheet2"},
+        {"f.Pages.SelectNextPage(True); f.Pages.SelectNextPage(True); Result := f.Pages.ActivePage.Name", "Sheet1"},
+        {"f.Sheet3.TabVisible := False; f.Pages.SelectNextPage(False); Result := f.Pages.ActivePage.Name", "Sheet2"},
+        {"f.Picker.DateTime := 45000.75; Result := f.Picker.Date = 45000", "True"},
+        {"Result := f.Picker.Time = 0.75", "True"},
+        {"Result := f.Picker.DateTime = 45000.75", "True"},
+    });
+    ASSERT_EQ(run(QStringLiteral("a := TEdit.Create(f); a.Parent := f.Box; a.SetBounds(8, 300, 100, 21); f.Box.ScrollInView(a)")),
+              QString());
+    auto* box = child<QScrollArea>("Box");
+    EXPECT_GT(box->verticalScrollBar()->value(), 0);
+
+    const QPointer<QWidget> window = form->Window();
+    ASSERT_EQ(run(QStringLiteral("f.Release")), QString());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
+    form = nullptr;
 }

@@ -192,6 +192,8 @@ inline const char* const DragShapeProperty = "vornDragShape";
 // handler, not its action; on a standard edit action whose OnExecute is
 // bound: that runs instead of the edit.
 inline const char* const OwnClickProperty = "vornOwnClick";
+// On a popup menu: the control whose context menu it showed last.
+inline const char* const PopupComponentProperty = "vornPopupComponent";
 // Set on a control while the program changes its selection (TabIndex,
 // ItemIndex ...): its OnChange is the user's only.
 inline const char* const ByProgramProperty = "vornByProgram";

@@ -964,6 +964,10 @@ void formHide(void*, TatVirtualMachine& m) { formOf(m)->Hide(); }
 // Closing asks the form's close events first, as the window's close box does.
 void formClose(void*, TatVirtualMachine& m) { formOf(m)->Window()->close(); }
 
+// Frees the form once the event loop turns: after the handler that asks it
+// has returned.
+void formRelease(void*, TatVirtualMachine& m) { formOf(m)->Release(); }
+
 void formShowModal(void*, TatVirtualMachine& m)
 {
     TScriptForm* form = formOf(m);
@@ -1559,6 +1563,15 @@ void TScriptForm::Show()
 }
 
 void TScriptForm::Hide() { FWindow->hide(); }
+
+void TScriptForm::Release()
+{
+    FWindow->hide();
+    QTimer::singleShot(0, QCoreApplication::instance(), [state = FHandlers, form = this]() {
+        if (state->alive)
+            delete form;
+    });
+}
 
 int TScriptForm::ModalResult() const { return FWindow->property(formcontrols::ModalResultProperty).toInt(); }
 
@@ -2682,6 +2695,7 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     form->DefineMethod(QStringLiteral("ShowModal"), 0, tkInteger, nullptr, TMachineProc{&formShowModal, scripter});
     form->DefineMethod(QStringLiteral("Hide"), 0, tkNone, nullptr, TMachineProc{&formHide, scripter});
     form->DefineMethod(QStringLiteral("Close"), 0, tkNone, nullptr, TMachineProc{&formClose, scripter});
+    form->DefineMethod(QStringLiteral("Release"), 0, tkNone, nullptr, TMachineProc{&formRelease, scripter});
     form->DefineProp(QStringLiteral("ActiveControl"), tkClass, proc(&activeControlGet), proc(&activeControlSet),
                      TScriptControl::StaticClass());
     // The focus, of the form and of the controls that take it.
@@ -2721,7 +2735,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     scripter->DefineClass(TTabSheet::StaticClass())
         ->DefineProp(QStringLiteral("PageControl"), tkClass, proc(&sheetPageControl), proc(&controlSetParent),
                      TPageControl::StaticClass());
-    for (TClass cls : {TButton::StaticClass(), TBitBtn::StaticClass(), TSpeedButton::StaticClass(), TMenuItem::StaticClass()})
+    for (TClass cls : {TButton::StaticClass(), TBitBtn::StaticClass(), TSpeedButton::StaticClass(), TToolButton::StaticClass(),
+                       TMenuItem::StaticClass()})
         scripter->DefineClass(cls)->DefineMethod(QStringLiteral("Click"), 0, tkNone, nullptr, proc(&controlClick));
     for (TClass cls : {TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()}) {
         TatClass* menu = scripter->DefineClass(cls);

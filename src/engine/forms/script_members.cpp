@@ -12,10 +12,14 @@
 #include "engine/values.h"
 #include "engine/vm/machine.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QMenu>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -540,6 +544,80 @@ void progressSetStep(void*, M& m)
     controlOf(m, k)->setProperty("vornStep", m.GetInputArgAsInteger(0));
 }
 
+// --- Menus, actions, pages, pickers, scroll boxes
+
+// A popup menu shown at a point of the screen; the control whose context
+// menu it showed last.
+void menuPopup(void*, M& m)
+{
+    Kind k;
+    as<QMenu>(controlOf(m, k))->popup(QPoint(m.GetInputArgAsInteger(0), m.GetInputArgAsInteger(1)));
+}
+
+void menuPopupComponent(void*, M& m)
+{
+    Kind k;
+    QObject* menu = controlOf(m, k);
+    auto* form = dynamic_cast<TScriptForm*>(dynamic_cast<TComponent*>(m.CurrentObject())->Owner());
+    const auto* shown = menu->property(PopupComponentProperty).value<QObject*>();
+    TComponent* found = nullptr;
+    for (int i = 0; form && shown && i < form->ComponentCount() && !found; ++i)
+        if (ControlObjectOf(form->Components(i)) == shown)
+            found = form->Components(i);
+    m.ReturnOutputArg(found ? ObjectToVariant(found) : Variant(int32_t(0)));
+}
+
+// An action's work, as its clients start it: True.
+void actionExecute(void*, M& m)
+{
+    Kind k;
+    as<QAction>(controlOf(m, k))->trigger();
+    m.ReturnOutputArg(Variant(true));
+}
+
+// SelectNextPage(GoForward, CheckTabVisible): the page after (before) the
+// active one, around past the last (first), skipping hidden tabs unless
+// told not to.
+void pagesSelectNext(void*, M& m)
+{
+    Kind k;
+    auto* tabs = as<QTabWidget>(controlOf(m, k));
+    const bool forward = m.GetInputArgAsBoolean(0);
+    const bool visibleOnly = m.InputArgCount() < 2 || m.GetInputArgAsBoolean(1);
+    const int n = tabs->count();
+    for (int step = 1; step < n + 1; ++step) {
+        const int i = ((tabs->currentIndex() + (forward ? step : -step)) % n + n) % n;
+        if (!visibleOnly || tabs->isTabVisible(i)) {
+            ChangeGuardScope programmatic(tabs);
+            tabs->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+// A date and time picker's date and time in one value.
+void pickerDateTime(void*, M& m)
+{
+    Kind k;
+    m.ReturnOutputArg(Variant::fromDate(dateTimeValue(as<QDateTimeEdit>(controlOf(m, k))->dateTime())));
+}
+
+void pickerSetDateTime(void*, M& m)
+{
+    Kind k;
+    as<QDateTimeEdit>(controlOf(m, k))->setDateTime(dateTimeOf(VariantToFloat(m.GetInputArg(0))));
+}
+
+// Scrolls a scroll box to one of the controls on it.
+void scrollInView(void*, M& m)
+{
+    Kind k;
+    auto* area = as<QScrollArea>(controlOf(m, k));
+    auto* control = qobject_cast<QWidget*>(ControlObjectOf(m.GetInputArgAsObject(0)));
+    if (control && area->widget() && area->widget()->isAncestorOf(control))
+        area->ensureWidgetVisible(control, 0, 0);
+}
+
 // --- The table
 
 using Fn = TMachineProc::CodeFn;
@@ -603,6 +681,12 @@ const Member kMembers[] = {
     {"StepIt", bit(Kind::ProgressBar), 0, tkNone, &progressStep},
     {"StepBy", bit(Kind::ProgressBar), 1, tkNone, &progressStep},
     {"Step", bit(Kind::ProgressBar), -1, tkInteger, &progressGetStep, &progressSetStep},
+    {"Popup", bit(Kind::PopupMenu), 2, tkNone, &menuPopup},
+    {"PopupComponent", bit(Kind::PopupMenu), -1, tkClass, &menuPopupComponent, nullptr, 0, 0, &TComponent::StaticClass},
+    {"Execute", kActionKinds, 0, tkVariant, &actionExecute},
+    {"SelectNextPage", bit(Kind::PageControl), 2, tkNone, &pagesSelectNext, nullptr, 0, 1},
+    {"DateTime", bit(Kind::DateTimePicker), -1, tkVariant, &pickerDateTime, &pickerSetDateTime},
+    {"ScrollInView", bit(Kind::ScrollBox), 1, tkNone, &scrollInView},
 };
 
 } // namespace
