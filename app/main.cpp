@@ -1,6 +1,9 @@
 // The program: the main window and the ten other windows, created once in a
-// fixed order and living until the main window closes.
+// fixed order and living until the main window closes. The audit script
+// info window is made from its module when it first shows a page.
 #include "domain/logging_setup.h"
+#include "engine/forms/script_form.h"
+#include "ide/audit_script_info_module.h"
 #include "ide/bulk_message_row_dialog.h"
 #include "ide/bulk_validation_row_dialog.h"
 #include "ide/class_mapping_window.h"
@@ -12,7 +15,6 @@
 #include "ide/select_item_window.h"
 #include "ide/startup_files.h"
 #include "ide/value_list_window.h"
-#include "ide/web/audit_script_info.h"
 #include "platform/rtl/formatsettings.h"
 #include "project/project.h"
 #include "sync/application.h"
@@ -25,12 +27,15 @@
 
 int main(int argc, char** argv)
 {
-    // The web view's page scheme and sandbox settings come before the application.
-    PrepareAuditScriptWebEngine();
+    // The web view's switches and sandbox setting come before the application.
+    PrepareAuditScriptWebEngineEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORN IDE"));
     rtl::loadFromSystemLocale();
     logsetup::ConfigureLogging();
+    // Before the main window makes its scripter: scripters copy the machine
+    // and script form classes when they are created.
+    InitScriptEngine();
 
     // The main window's creation touches none of the others; its first
     // showing comes after all of them exist. A start that cannot go on
@@ -62,7 +67,8 @@ int main(int argc, char** argv)
     FormViewExpressions = keep(new TFormViewExpressions());
     DlgNewBulkValidationRow = keep(new TDlgNewBulkValidationRow());
     DlgNewBulkVornMessageRow = keep(new TDlgNewBulkVornMessageRow());
-    FrmAuditScriptInfo = keep(new TFrmAuditScriptInfo());
+    auto auditScriptInfo = std::make_unique<ide::DeferredAuditScriptInfo>();
+    FrmAuditScriptInfo = auditScriptInfo.get();
     mainWindow->ActionControl();
 
     mainWindow->show();
@@ -79,6 +85,7 @@ int main(int argc, char** argv)
     DlgNewBulkVornMessageRow = nullptr;
     FrmAuditScriptInfo = nullptr;
     windows.clear();
+    auditScriptInfo.reset();
     // The main window closes its own database connection, then the
     // process-wide one goes: the database file is complete on its own.
     mainWindow.reset();

@@ -4,7 +4,8 @@
 //   form_scale_bench [DIVISOR [WORD]]
 // DIVISOR (default 1) divides every size, for builds where the full sizes
 // take too long; WORD runs only the shapes whose name holds it. A size whose first run takes more than a minute is not
-// run at its double. Each line: the shape, the two sizes with their times,
+// run at its double. The two sizes run in turn, up to three times each.
+// Each line: the shape, the two sizes with their times,
 // the ratio, the peak resident memory so far, and the outcome of the
 // larger size (a form refused shows its error).
 #include "form_show.h"
@@ -67,6 +68,16 @@ QString controls(int count, const char* className)
     return text;
 }
 
+// count controls, one in 100 of the first class (an item view), the others
+// of the second.
+QString mixed(int count, const char* viewClass, const char* otherClass)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("  object C%1: %2\n  end\n").arg(i).arg(QLatin1String(i % 100 == 0 ? viewClass : otherClass));
+    return text;
+}
+
 // A form script's form, created and shown by a script; the statements run
 // with f the form, their time measured alone.
 struct ScriptRun {
@@ -113,15 +124,24 @@ QString runOnShownForm(const ScriptRun& run, double& seconds)
     return outcome;
 }
 
-// The least processor time of up to three runs (one when a run takes a
-// second or more), and the outcome of the last.
-QString timed(const std::function<QString(double&)>& run, double& seconds)
+// The two sizes run in turn, up to three times each (once when a run
+// takes five seconds or more): the least processor time of each, and the
+// outcome of the larger's last run. On a busy machine the runs of one
+// size vary by half; interleaved, both sizes meet the same load.
+QString timedPair(const std::function<QString(double&)>& small, const std::function<QString(double&)>& large,
+                  double& first, double& second)
 {
-    QString outcome = run(seconds);
-    for (int i = 1; i < 3 && seconds < 1; ++i) {
-        double again = 0;
-        outcome = run(again);
-        seconds = std::min(seconds, again);
+    small(first);
+    QString outcome = QStringLiteral("(not run: the first size took over a minute)");
+    if (first > 60)
+        return outcome;
+    outcome = large(second);
+    for (int i = 1; i < 3 && first < 5 && second < 5; ++i) {
+        double a = 0, b = 0;
+        small(a);
+        outcome = large(b);
+        first = std::min(first, a);
+        second = std::min(second, b);
     }
     return outcome;
 }
@@ -158,7 +178,7 @@ int main(int argc, char** argv)
     // before, and a size under that is measured without its memory's cost.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     QApplication app(argc, argv);
-    InitScriptForms();
+    InitScriptEngine();
     const int divisor = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     const char* only = argc > 2 ? argv[2] : "";
     // What the first form shown pays once (fonts, styles) is paid here.
@@ -187,11 +207,20 @@ int main(int argc, char** argv)
         // Many grids in one form: up to the cells a form may hold, many
         // small ones, and more than a form may hold (refused at the second).
         described("grids of 200 by 200 in one form", 50, [](int n) { return grids(n, 200); }),
-        described("grids of 10 by 10 in one form", 500, [](int n) { return grids(n, 10); }),
-        // Other item views, and memos, many in one form.
-        described("list views in one form", 1000, [](int n) { return controls(n, "TListView"); }),
-        described("list boxes in one form", 1000, [](int n) { return controls(n, "TListBox"); }),
-        described("memos in one form", 1000, [](int n) { return controls(n, "TMemo"); }),
+        described("grids of 10 by 10 in one form", 50, [](int n) { return grids(n, 10); }),
+        // Other item views, and memos, many in one form (up to the 100 a
+        // form may hold).
+        described("list views in one form", 50, [](int n) { return controls(n, "TListView"); }),
+        described("list boxes in one form", 50, [](int n) { return controls(n, "TListBox"); }),
+        described("memos in one form", 50, [](int n) { return controls(n, "TMemo"); }),
+        // Up to the largest forms the limits allow (9,999 controls, 100 of
+        // them item views), of the classes that cost a form most.
+        described("controls, 1 in 100 a grid, the rest status bars", 5000,
+                  [](int n) { return mixed(n - 1, "TStringGrid", "TStatusBar"); }),
+        described("controls, 1 in 100 a calendar, the rest date pickers", 5000,
+                  [](int n) { return mixed(n - 1, "TMonthCalendar", "TDateTimePicker"); }),
+        described("controls, 1 in 100 a combo box, the rest page controls", 5000,
+                  [](int n) { return mixed(n - 1, "TComboBox", "TPageControl"); }),
         described("grids of 2,000 by 2,000 in one form", 20, [](int n) { return grids(n, 2000); }),
         scripted("list box shown: Items.Add", 25000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
@@ -200,6 +229,26 @@ int main(int argc, char** argv)
         scripted("list box shown: Items.Text", 25000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
                              QStringLiteral("  f.L.Items.Text := Text;"), QStringLiteral("Item\r\n").repeated(n)};
+        }),
+        // Shown memos and rich edits: lines added one by one, and read one
+        // by one after they were set at once.
+        scripted("memo shown: Lines.Add", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.M.Lines.Add('Line of a memo');").arg(n), QString()};
+        }),
+        scripted("memo shown: reading Lines[i]", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.M.Text := Text;\n  for i := 0 to %1 do\n    s := f.M.Lines[i];").arg(n - 1),
+                             QStringLiteral("Line of a memo\r\n").repeated(n)};
+        }),
+        scripted("rich edit shown: Lines.Add", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.R.Lines.Add('Line of a rich edit');").arg(n), QString()};
+        }),
+        scripted("rich edit shown: reading Lines[i]", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.R.Text := Text;\n  for i := 0 to %1 do\n    s := f.R.Lines[i];").arg(n - 1),
+                             QStringLiteral("Line of a rich edit\r\n").repeated(n)};
         }),
         described("status bar: panels with widths", 500, [](int n) {
             QString panels;
@@ -220,10 +269,8 @@ int main(int argc, char** argv)
             continue;
         const int n = std::max(1, shape.size / divisor);
         double first = 0, second = 0;
-        timed([&](double& t) { return shape.run(n, t); }, first);
-        QString outcome = QStringLiteral("(not run: the first size took over a minute)");
-        if (first <= 60)
-            outcome = timed([&](double& t) { return shape.run(2 * n, t); }, second);
+        const QString outcome = timedPair([&](double& t) { return shape.run(n, t); },
+                                          [&](double& t) { return shape.run(2 * n, t); }, first, second);
         std::printf("%-50s %10d %9.3f %10d %9.3f %6.2f %8.0f  %s\n", shape.name, n, first, 2 * n, second,
                     first > 0 && second > 0 ? second / first : 0.0, bench::statusMb("VmHWM"), qPrintable(outcome));
         std::fflush(stdout);

@@ -4,16 +4,27 @@
 // resident memory after and at its peak); a completion request on a
 // generated 5,000-line script; and the processor time a script paused in
 // the debugger uses while it waits.
+// On the X11 platform, also the program itself (vorn-ide beside the bench),
+// each start in a home of its own until its start is complete (a first
+// start's options dialog is up): its peak and resident memory and processor
+// time idle, and with the 8,000-item project of tools/make-audit-fixture.py
+// as its last project, loaded at start. IDE_BENCH_PROGRAMS names other
+// programs to measure in turns with it (colon-separated), for a before and
+// after in one run:
+//   xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb build/bin/ide_bench
 //   ide_bench [runs] [project-folder]
 //   ide_bench --load FILE   (the child: one load, its figures on one line)
 // The project folder may hold project-2000.vornproj and
-// project-8000.vornproj (as project_bench keeps them); otherwise they are
+// project-8000.vornproj (as project_bench keeps them) and
+// fixture-8000.vornproj (as this bench keeps it there); otherwise they are
 // made here.
 #include "bulk_audit_file.h"
 #include "process_memory.h"
 #include "generated_script.h"
 
 #include "domain/class_mapping_helpers.h"
+#include "domain/domain_json.h"
+#include "platform/rtti/typeof.h"
 #include "editor/view/scripteditor.h"
 #include "engine/scripter.h"
 #include "ide/main_window.h"
@@ -25,9 +36,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -35,7 +50,11 @@
 #include <ctime>
 #include <string_view>
 #include <memory>
+#include <unistd.h>
 #include <vector>
+#ifdef VORN_BENCH_XCB
+#include "x11_windows.h"
+#endif
 
 namespace {
 
@@ -90,6 +109,128 @@ QString writeBulkProject(const QString& folder, int items)
     return path;
 }
 
+
+// The 8,000-item project of tools/make-audit-fixture.py: its audit file and
+// class mappings (the server's domain JSON) stored in a local database as a
+// download stores them, imported and saved as a project file.
+QString writeFixtureProject(const QString& folder, int items)
+{
+    QTemporaryDir generated;
+    QProcess generator;
+    generator.start(QStringLiteral("python3"), {QStringLiteral(VORN_SOURCE_DIR "/tools/make-audit-fixture.py"),
+                                                QStringLiteral("--out"), generated.path(), QStringLiteral("--large"),
+                                                QString::number(items)});
+    if (!generator.waitForFinished(-1) || generator.exitCode() != 0)
+        return QString();
+    const QString db = QDir(folder).filePath(QStringLiteral("fixture-%1.sdb").arg(items));
+    QFile::remove(db);
+    {
+        orm::Connection connection(db);
+        connection.setForeignKeys(true);
+        orm::DatabaseManager(connection).buildDatabase();
+        orm::ObjectManager om(connection);
+        for (const auto& [name, cls] : {std::pair{"class-mappings.json", TIBF_AreaItemClassMappingModule::StaticClass()},
+                                        std::pair{"audit-file.json", TIBF_File::StaticClass()}}) {
+            QFile f(QDir(generated.path()).filePath(QLatin1String(name)));
+            if (!f.open(QIODevice::ReadOnly))
+                return QString();
+            TCorvaneJsonDeserializer reader;
+            reader.OnFindObject = [&om](TCorvaneJsonDeserializer&, TClass c, const QString& id) -> TObject* {
+                const QUuid uid = QUuid::fromString(id);
+                if (TObject* found = om.find(c, uid))
+                    return found;
+                TObject* o = c->create();
+                c->findField(QStringLiteral("ID"))->setValue(o, rtti::Value::from(uid));
+                om.saveWithId(o);
+                return o;
+            };
+            if (!reader.FromJsonText(QString::fromUtf8(f.readAll()), cls) || !reader.AssignmentErrors().isEmpty())
+                return QString();
+        }
+        om.flush();
+    }
+    orm::Connection connection(db);
+    orm::ObjectManager om(connection);
+    GlobalAreaItemClassMappings().Initialize(om);
+    TProject project;
+    project.ImportFromFile(om.findFirst<TIBF_File>(), QStringLiteral("bench"));
+    const QString path = QDir(folder).filePath(QStringLiteral("fixture-%1.vornproj").arg(items));
+    project.SaveToDiskFile(path);
+    QFile::remove(db);
+    return path;
+}
+
+struct ProgramFigures {
+    QString program;
+    std::vector<double> idlePeak, idleRss, idleCpu, loadedPeak, loadedRss, loadedCpu;
+};
+
+#ifdef VORN_BENCH_XCB
+// Processor time of another process, in ms.
+double processCpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's closing parenthesis; utime and stime
+    // are the 12th and 13th of them.
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Starts the program in a home of its own (with the project as its last
+// project when given) and waits until its start is complete: the options
+// dialog of a first start is up, and the main window names the project.
+// Then takes the process's peak and resident memory and processor time
+// and ends it.
+bool startProgram(const QString& program, const QString& project, double& peak, double& rss, double& cpu)
+{
+    QTemporaryDir home;
+    if (!project.isEmpty()) {
+        QDir(home.path()).mkpath(QStringLiteral("Documents/VOVIRUR"));
+        QFile config(home.filePath(QStringLiteral("Documents/VOVIRUR/configuration.json")));
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        config.write(QJsonDocument(QJsonObject{{QStringLiteral("lastProjectPath"), project}}).toJson());
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
+        env.remove(QString::fromLatin1(name));
+    QProcess ide;
+    ide.setProcessEnvironment(env);
+    ide.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ide.setStandardOutputFile(QProcess::nullDevice());
+    ide.start(program, {});
+    if (!ide.waitForStarted(-1))
+        return false;
+    bench::X11Windows windows;
+    bool complete = false;
+    QElapsedTimer wall;
+    wall.start();
+    while (ide.state() == QProcess::Running && wall.elapsed() < 300000) {
+        if (windows.shows(ide.processId(), QStringLiteral("Options"))) {
+            complete = project.isEmpty() || windows.shows(ide.processId(), QStringLiteral("VORN IDE - "));
+            break;
+        }
+        QThread::msleep(20);
+    }
+    if (complete) {
+        peak = bench::statusMb("VmHWM", ide.processId());
+        rss = bench::statusMb("VmRSS", ide.processId());
+        cpu = processCpuMs(ide.processId());
+    }
+    ide.terminate();
+    ide.waitForFinished(-1);
+    if (!complete)
+        std::fprintf(stderr, "%s did not complete its start%s\n", qPrintable(program),
+                     project.isEmpty() ? "" : " with the project");
+    return complete;
+}
+#endif
 
 // The child: a window started, the project loaded through the window and
 // its events handled. Prints the process's processor time to a shown
@@ -232,7 +373,40 @@ int main(int argc, char** argv)
         entries = int(list.size());
     }
 
-    std::printf("ide_bench (offscreen; medians of %d runs)\n", runs);
+    // 5. The program itself, each start in a fresh process and home, the
+    // programs taken in turns.
+    std::vector<ProgramFigures> programs;
+#ifdef VORN_BENCH_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QStringList names = {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vorn-ide"))};
+        names += qEnvironmentVariable("IDE_BENCH_PROGRAMS").split(u':', Qt::SkipEmptyParts);
+        QString fixture = QDir(folder).filePath(QStringLiteral("fixture-8000.vornproj"));
+        if (!QFileInfo::exists(fixture))
+            fixture = writeFixtureProject(folder, 8000);
+        if (fixture.isEmpty()) {
+            std::fprintf(stderr, "the fixture project could not be made\n");
+            return 1;
+        }
+        for (const QString& name : names)
+            programs.push_back({name, {}, {}, {}, {}, {}, {}});
+        for (int r = 0; r < runs; ++r)
+            for (ProgramFigures& p : programs) {
+                double peak = 0, rss = 0, cpu = 0;
+                if (!startProgram(p.program, QString(), peak, rss, cpu))
+                    return 1;
+                p.idlePeak.push_back(peak);
+                p.idleRss.push_back(rss);
+                p.idleCpu.push_back(cpu);
+                if (!startProgram(p.program, fixture, peak, rss, cpu))
+                    return 1;
+                p.loadedPeak.push_back(peak);
+                p.loadedRss.push_back(rss);
+                p.loadedCpu.push_back(cpu);
+            }
+    }
+#endif
+
+    std::printf("ide_bench (%s; medians of %d runs)\n", qPrintable(QGuiApplication::platformName()), runs);
     std::printf("                                                   wall ms     cpu ms\n");
     std::printf("  start-up to a shown window, sample compiled: %9.1f  %9.1f\n", median(startWall), median(startCpu));
     std::printf("  loading a project into the window, each load in a fresh process (medians of %d):\n",
@@ -250,5 +424,18 @@ int main(int argc, char** argv)
                 int(lines.size()), entries, median(completion), *std::max_element(completion.begin(), completion.end()));
     std::printf("  script paused for %.0f ms: %.1f ms of processor time in the window's thread, %.1f ms in the\n"
                 "    whole process (target <= 50)\n", pauseWall, pauseThreadCpu, pauseCpu);
+    if (programs.empty()) {
+        std::printf("  the program itself: on the X11 platform only (xvfb-run -a env QT_QPA_PLATFORM=xcb ...)\n");
+        return 0;
+    }
+    std::printf("  the program itself, each start in a fresh home until its start is complete (medians of %d):\n",
+                runs);
+    std::printf("                              idle                      8,000-item project of make-audit-fixture.py\n");
+    std::printf("    program                   peak MB  RSS MB  cpu ms   peak MB  RSS MB  cpu ms\n");
+    for (const ProgramFigures& p : programs)
+        std::printf("    %-24s  %7.1f  %6.1f  %6.0f   %7.1f  %6.1f  %6.0f\n",
+                    qPrintable(QFileInfo(p.program).fileName().right(24)), median(p.idlePeak), median(p.idleRss),
+                    median(p.idleCpu), median(p.loadedPeak), median(p.loadedRss), median(p.loadedCpu));
+    std::printf("    target: peak <= 300 MB with the 8,000-item project\n");
     return 0;
 }

@@ -1,16 +1,18 @@
 #pragma once
-// The process's resident memory as /proc/self/status gives it, and a fresh
-// start of its peak, for the benchmarks that report memory.
+// The process's resident memory as /proc/self/status gives it (or another
+// process's), and a fresh start of its peak, for the benchmarks that report
+// memory.
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 
 namespace bench {
 
-// A line of /proc/self/status in MB ("VmRSS", "VmHWM"); -1 when missing.
-inline double statusMb(const char* name)
+// A line of /proc/self/status (of the process pid, when given) in MB
+// ("VmRSS", "VmHWM"); -1 when missing.
+inline double statusMb(const char* name, qint64 pid = 0)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray prefix = QByteArray(name) + ':';

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks of the script engine: the scripts of bench/scripts, their loops
 # run ten times longer, run by scriptrun against the same programs in Lua 5.4
-# (median CPU times and the ratio project / Lua), the Basic twins against
+# (median CPU times and the ratio project / Lua) and their mechanical
+# variants against them (variants.py), the Basic twins against
 # the Pascal scripts, then the compile time and memory of the generated
 # 10,000-line script (compile_bench) and the times of long flat scripts
 # (hostile_bench).

@@ -1,22 +1,31 @@
 // Compiles and runs a Pascal script file with the script engine.
 //   scriptrun FILE
+// The units a script uses (UNIT.pas, UNIT.bas for a Basic script) and the
+// form files of form scripts are found beside it; form events named in a
+// form file are bound to the form script's routines. Forms are shown on
+// the display (or the platform QT_QPA_PLATFORM names), which is opened at
+// the first form only.
 // The script's WriteLn(x) prints the display text of x and a line break on
 // standard output; WriteLn(F, x) with a text file first stays the general
 // library's routine. A compile or run-time error prints the error's whole
 // text with its position on standard error, and the exit status is 1.
 #include "engine/errors.h"
+#include "engine/forms/script_form.h"
 #include "engine/vm/machine.h"
 #include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "libraries/default_libraries.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -109,9 +118,30 @@ int main(int argc, char** argv)
         return fail(e.message());
     }
 
+    // The widget application comes with the first form: a script without
+    // forms starts no display connection. Without a display to open, a
+    // form is a run-time error (the platform would end the process).
+    static int appArgc = 1;
+    static char appName[] = "scriptrun";
+    static char* appArgv[] = {appName, nullptr};
+    std::unique_ptr<QApplication> widgets;
+    InitScriptEngine([&widgets] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            return false;
+        widgets = std::make_unique<QApplication>(appArgc, appArgv);
+        return true;
+    });
     RegisterDefaultLibraries();
     Output output;
     TatScripter scripter;
+    // Units and form files beside the script.
+    TScripterLibraryOptions& files = scripter.LibOptions();
+    files.SetSearchPath({QFileInfo(path).absolutePath()});
+    files.SetSourceFileExt(basic ? QStringLiteral(".bas") : QStringLiteral(".pas"));
+    files.SetFormFileExt(QStringLiteral(".dfm"));
+    files.SetUseScriptFiles(true);
+    scripter.SetLoadFormEvents(true);
     // One WriteLn: with one argument it prints on standard output, with a
     // file first it is the general library's text-file routine.
     TatMethod* writeLn = nullptr;
@@ -130,6 +160,14 @@ int main(int argc, char** argv)
         scripter.SetDefaultLanguage(slBasic);
         scripter.SetCurrentScript(scripter.AddScript(slBasic));
     }
+    // An error in a form's event routine ends that routine only (the form
+    // stays up and the run goes on); it is printed as any error, and the
+    // run fails. An error that ends the run reaches main as well: it is
+    // printed once, from there.
+    QStringList eventErrors;
+    scripter.OnRuntimeError = [&eventErrors](TatCustomScripter*, QString& msg, int row, int col, bool&) {
+        eventErrors.append(EatScripterRuntime(nullptr, row, col, msg).message());
+    };
     long long records = 0;
     if (maxRecords > 0) {
         scripter.SetCallExecHookEvent(true);
@@ -144,6 +182,8 @@ int main(int argc, char** argv)
         scripter.Execute();
         if (maxRecords > 0 && records > maxRecords)
             return fail(QStringLiteral("Halted after %1 records").arg(maxRecords));
+        if (!eventErrors.isEmpty())
+            return fail(eventErrors.join(u'\n'));
     } catch (const Exception& e) {
         return fail(e.message());
     } catch (const std::exception& e) {

@@ -1,11 +1,16 @@
-// Select item for debugging with a large catalog, offscreen: a search index
-// of 50,000 and of 200,000 entries. Times opening the dialog (the index
-// read, the lists filled, the catalog page shown), the filtering after
-// each keystroke of "cooler 1" typed one key at a time, and the same text
-// typed as one burst (keys arriving faster than the list is filtered),
-// with the number of times the burst was filtered.
+// Select item for debugging with a large catalog, opened as the user opens
+// it: the main window's "Select Item" button, on the platform the bench
+// runs on (offscreen unless QT_QPA_PLATFORM says otherwise; for a real
+// window: QT_QPA_PLATFORM=xcb xvfb-run -a build/bin/select_item_bench). A
+// search index of 50,000 and of 200,000 entries. Times the first opening
+// after the index file was written (the index is read), the later openings
+// (the file unchanged), the filtering after each keystroke of "cooler 1"
+// typed one key at a time, and the same text typed as one burst (keys
+// arriving faster than the list is filtered), with the number of times the
+// burst was filtered.
 //   select_item_bench [runs]
 #include "domain/case_helpers.h"
+#include "ide/main_window.h"
 #include "ide/select_item_window.h"
 #include "platform/rtl/formatsettings.h"
 #include "project/project.h"
@@ -14,7 +19,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTabWidget>
@@ -64,6 +71,7 @@ void writeIndex(int n)
 
 struct Figures {
     int entries = 0;
+    double firstCpu = 0, firstWall = 0;
     std::vector<double> openCpu, openWall, keyCpu, burstCpu;
     int burstFilters = 0, shownAfterBurst = 0;
 };
@@ -76,24 +84,39 @@ void waitIdle(TFormSelectItem& dialog)
     (void)dialog;
 }
 
-void measure(int entries, int runs, Figures& f)
+// The main window's "Select Item" button.
+QPushButton* selectItemButton(TFormMain& w)
+{
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Select Item"))
+            return b;
+    return nullptr;
+}
+
+// Opens the dialog through the button: the first time after the index was
+// written, then runs times more.
+void measure(TFormMain& w, QPushButton* selectItem, TFormSelectItem& dialog, int entries, int runs, Figures& f)
 {
     f.entries = entries;
     writeIndex(entries);
-    TProject project;
-    TFormSelectItem dialog;
-    dialog.project = &project;
     const QString typed = QStringLiteral("cooler 1");
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r <= runs; ++r) {
         const double c0 = threadCpuMs();
         QElapsedTimer t;
         t.start();
-        QTimer::singleShot(0, &dialog, [&] {
+        QTimer::singleShot(0, &dialog, [&, r] {
             // The dialog is up: show the catalog page and let it paint.
             dialog.PageControl1->setCurrentIndex(1);
             dialog.slFromCatalog->repaint();
-            f.openCpu.push_back(threadCpuMs() - c0);
-            f.openWall.push_back(t.nsecsElapsed() / 1e6);
+            const double cpu = threadCpuMs() - c0, wall = t.nsecsElapsed() / 1e6;
+            if (r == 0) {
+                f.firstCpu = cpu;
+                f.firstWall = wall;
+                QTest::mouseClick(dialog.Button2, Qt::LeftButton);
+                return;
+            }
+            f.openCpu.push_back(cpu);
+            f.openWall.push_back(wall);
 
             // One key at a time, each filtered before the next.
             dialog.edtSearchText->clear();
@@ -104,7 +127,6 @@ void measure(int entries, int runs, Figures& f)
                 waitIdle(dialog);
                 dialog.slFromCatalog->repaint();
                 f.keyCpu.push_back(threadCpuMs() - k);
-                if (std::getenv("KEYS")) std::fprintf(stderr, "%c %.1f  ", ch.toLatin1(), f.keyCpu.back());
             }
 
             // The same as one burst: every key arrives before the list is
@@ -125,8 +147,9 @@ void measure(int entries, int runs, Figures& f)
             dialog.edtSearchText->clear();
             QTest::mouseClick(dialog.Button2, Qt::LeftButton);
         });
-        dialog.Present();
+        selectItem->click();
     }
+    (void)w;
 }
 
 } // namespace
@@ -139,17 +162,35 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     rtl::pinForTests();
 
-    Figures sizes[2];
-    measure(50000, runs, sizes[0]);
-    measure(200000, runs, sizes[1]);
+    // The main window through its first showing, the dialog created after
+    // it, as the program makes them.
+    TFormMain w;
+    TFormSelectItem dialog;
+    FormSelectItem = &dialog;
+    w.show();
+    while (w.logPane()->toPlainText().startsWith(QLatin1String("memLog")))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QPushButton* selectItem = selectItemButton(w);
+    if (!selectItem) {
+        std::fprintf(stderr, "no Select Item button\n");
+        return 1;
+    }
 
-    std::printf("select_item_bench (offscreen; thread CPU ms, medians of %d runs)\n", runs);
-    std::printf("     entries   open cpu  open wall   per key: median    max   burst \"cooler 1\": cpu  filtered  shown\n");
+    Figures sizes[2];
+    measure(w, selectItem, dialog, 50000, runs, sizes[0]);
+    measure(w, selectItem, dialog, 200000, runs, sizes[1]);
+    FormSelectItem = nullptr;
+
+    std::printf("select_item_bench (%s; opened by the main window's button; thread CPU ms, medians of %d runs)\n",
+                qPrintable(QGuiApplication::platformName()), runs);
+    std::printf("               first opening       later openings   per key          burst \"cooler 1\"\n");
+    std::printf("     entries   cpu       wall      cpu       wall      median   max     cpu   filtered  shown\n");
     for (const Figures& f : sizes)
-        std::printf("  %10d  %9.1f  %9.1f            %7.1f  %6.1f                 %7.1f  %6dx  %6d\n", f.entries,
-                    median(f.openCpu), median(f.openWall), median(f.keyCpu),
+        std::printf("  %10d  %7.1f  %8.1f   %7.1f  %8.1f   %6.1f  %6.1f  %6.1f  %6dx  %6d\n", f.entries, f.firstCpu,
+                    f.firstWall, median(f.openCpu), median(f.openWall), median(f.keyCpu),
                     *std::max_element(f.keyCpu.begin(), f.keyCpu.end()), median(f.burstCpu), f.burstFilters,
                     f.shownAfterBurst);
     std::printf("  targets at 200,000: opening <= 500 ms, each keystroke's filtering <= 50 ms\n");

@@ -8,8 +8,11 @@
 // source, a compilation) halts the run and waits until the run has unwound.
 #include "ide/main_window.h"
 
+#include "domain/case_helpers.h"
 #include "domain/models/audit_step_state.h"
 #include "editor/view/scripteditor.h"
+#include "engine/compiler/script.h"
+#include "engine/debug/script_breaks.h"
 #include "engine/debug/watches.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
@@ -23,6 +26,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,27 +46,49 @@ void TFormMain::CompileEditorScript()
         return;
     }
     atScripter1->Halt();
+    // A form script's form file lies beside the project file (in the
+    // projects folder while no project file is open), else in the current
+    // or the program's folder.
+    const QString formFolder = m_project->fileName.isEmpty() ? casehelpers::GetProjectsFolder()
+                                                             : QFileInfo(m_project->fileName).absolutePath();
+    atScripter1->LibOptions().SetSearchPath({formFolder, QStringLiteral("$(CURDIR)"), QStringLiteral("$(APPDIR)")});
     atScripter1->SetSourceCode(ScrMemo1->Memo().Lines().ToStringList());
     atScripter1->Compile();  // an error ends here silently (ScriptError)
     atScripter1->SolveAbsoluteAddressing();
+    // The lines of the records first: the breakpoints are planted by line.
+    if (!atScripter1->ExpandedDebugInfo())
+        atScripter1->ExpandDebugInfo(true);
     ReapplyBreakpoints();
     TScrCustomMemo& m = ScrMemo1->Memo();
     m.SetActiveLine(-1);
     m.ClearExecutableLines();
-    if (!atScripter1->ExpandedDebugInfo())
-        atScripter1->ExpandDebugInfo(true);
     for (pSimplifiedCode p = atScripter1->FirstInstruction(); p; p = p->Next)
         DisplayLineAttr(p);
     FModified = false;
     ScrMemo1->Refresh();
 }
 
+// The engine's breakpoints of the editor's script are the script's line
+// breaks: they stop in the script and in the copies of it that run the
+// forms (and objects) a form script creates, made before or after the
+// break was set. Planted in the script's machine alone, a breakpoint in an
+// event routine would never stop.
+TatScriptBreaks* TFormMain::editorBreaks() const { return atScripter1->CurrentDebugScript()->Breaks(); }
+
 void TFormMain::ReapplyBreakpoints()
 {
+    TatScriptBreaks* breaks = editorBreaks();
+    while (breaks->Count() > 0)
+        breaks->Delete(breaks->Items(0));
     TScrCustomMemo& m = ScrMemo1->Memo();
-    for (int i = 0; i < m.LineCount(); ++i)
-        if (m.BreakPoint(i) && !atScripter1->DebugToggleBreakLine(i + 1))
+    for (int i = 0; i < m.LineCount(); ++i) {
+        if (!m.BreakPoint(i))
+            continue;
+        if (atScripter1->InstructionByLine(i + 1))
+            breaks->Add()->SetLine(i + 1);
+        else
             m.SetBreakPoint(i, false);
+    }
 }
 
 void TFormMain::DisplayLineAttr(const TSimplifiedCode* record)
@@ -85,7 +111,7 @@ void TFormMain::ShowExecutionPoint()
 
 void TFormMain::ToggleBreakpointAtLine(int index)
 {
-    atScripter1->DebugToggleBreakLine(index + 1);
+    editorBreaks()->ToggleBreak(index + 1);
     TScrCustomMemo& m = ScrMemo1->Memo();
     if (index >= 0 && index < m.LineCount())
         m.SetBreakPoint(index, !m.BreakPoint(index));

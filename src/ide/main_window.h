@@ -29,6 +29,7 @@ class QShowEvent;
 class QSplitter;
 class TatScripter;
 class TatCustomScripter;
+class TatScriptBreaks;
 class TCodeInsightContext;
 class TConfiguration;
 class TCOSettings;
@@ -132,6 +133,7 @@ private:
 
     // compile, run and debug
     bool ConfirmRecompile();
+    TatScriptBreaks* editorBreaks() const;
     void DisplayLineAttr(const TSimplifiedCode* record);
     void UpdateWatches();
     void ScriptError(QString& msg, int row, int col, bool& showException);

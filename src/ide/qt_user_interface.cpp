@@ -15,6 +15,11 @@ void TQtUserInterface::SetParent(QWidget* parent) { FParent = parent; }
 
 QWidget* TQtUserInterface::dialogParent() const
 {
+    // Over a modal window that is up (a script's modal form) the box stays
+    // with it; parented to the main window, the window manager would raise
+    // the main window over the form.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
     return FParent ? FParent.data() : QApplication::activeWindow();
 }
 

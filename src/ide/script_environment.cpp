@@ -33,6 +33,11 @@ void ApplyScripterSettings(TatScripter& scripter)
     scripter.SetShortBooleanEval(true);
     scripter.LibOptions().SetSearchPath({QStringLiteral("$(CURDIR)"), QStringLiteral("$(APPDIR)")});
     scripter.LibOptions().SetUseScriptFiles(false);
+    // A form script ({$FORM TMyForm, MyForm.dfm}) typed into the editor
+    // finds its form file (the window's layout; see CompileEditorScript for
+    // the folders), and the events the form file names run its routines.
+    scripter.LibOptions().SetFormFileExt(QStringLiteral(".dfm"));
+    scripter.SetLoadFormEvents(true);
     scripter.SetCallExecHookEvent(false);
     scripter.SetAllowDLLCalls(false);
 }

@@ -48,7 +48,8 @@ struct TScriptObjects {
 // The settings the IDE's scripter works with: Pascal scripts, Boolean
 // expressions evaluated short-circuit, no compiled code kept with the
 // scripter, no library files (search path "$(CURDIR)" and "$(APPDIR)"), no
-// execution hook, never calls into dynamic libraries.
+// execution hook, never calls into dynamic libraries; form files of form
+// scripts end in ".dfm" and the events they name are bound.
 void ApplyScripterSettings(TatScripter& scripter);
 
 // Builds the vocabulary, in this order: takes the removed routines and

@@ -6,6 +6,8 @@
 #include <QStringMatcher>
 #include <QUuid>
 #include <optional>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 namespace ide {
 
@@ -13,18 +15,89 @@ QStringList SplitSearchIndexLine(const QString& line) { return SplitCatalogLine(
 
 namespace {
 
-// Appends a field's text, with ">><<" as a double quote when asked.
+// Appends a field's text, with ">><<" as a double quote when asked (the
+// marker looked for by its first character).
 void appendText(QString& out, QStringView text, bool markers)
 {
     if (markers)
-        for (qsizetype m; (m = text.indexOf(u">><<")) >= 0; text = text.mid(m + 4)) {
+        for (qsizetype from = 0, m; (m = text.indexOf(u'>', from)) >= 0;) {
+            if (text.mid(m, 4) != u">><<") {
+                from = m + 1;
+                continue;
+            }
             out += text.left(m);
             out += u'"';
+            text = text.mid(m + 4);
+            from = 0;
         }
     out += text;
 }
 
+// An item id in the usual form: braced upper-case hexadecimal digits in
+// groups of 8, 4, 4, 4 and 12.
+bool isUsualId(QStringView id)
+{
+    if (id.size() != 38 || id.front() != u'{' || id.back() != u'}')
+        return false;
+    for (qsizetype i = 1; i < 37; ++i) {
+        const char16_t c = id[i].unicode();
+        const bool ok = i == 9 || i == 14 || i == 19 || i == 24 ? c == u'-'
+                                                                 : (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The GUID of an id in the usual form.
+QUuid usualId(QStringView id)
+{
+    const auto hex = [id](qsizetype at, int digits) {
+        uint32_t v = 0;
+        for (int k = 0; k < digits; ++k) {
+            const char16_t c = id[at + k].unicode();
+            v = v * 16 + (c <= u'9' ? c - u'0' : c - u'A' + 10);
+        }
+        return v;
+    };
+    return QUuid(hex(1, 8), ushort(hex(10, 4)), ushort(hex(15, 4)), uchar(hex(20, 2)), uchar(hex(22, 2)),
+                 uchar(hex(25, 2)), uchar(hex(27, 2)), uchar(hex(29, 2)), uchar(hex(31, 2)), uchar(hex(33, 2)),
+                 uchar(hex(35, 2)));
+}
+
+// Asks for huge pages for the reserved memory of a large text: the index's
+// text is written once front to back, and on a virtual machine a fault per
+// small page costs more than reading what goes into it.
+void preferHugePages(QString& text)
+{
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    auto from = reinterpret_cast<uintptr_t>(text.data());
+    const uintptr_t to = (from + size_t(text.capacity()) * sizeof(QChar)) & ~(huge - 1);
+    from = (from + huge - 1) & ~(huge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+template <typename Stamp>
+Stamp stampOf(const struct stat& st)
+{
+    return {uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+            int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 } // namespace
+
+bool SearchIndex::readIfChanged(const QString& path)
+{
+    struct stat st;
+    std::optional<Stamp> now;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        now = stampOf<Stamp>(st);
+    if (m_read && path == m_path && now == m_stamp)
+        return false;
+    read(path);
+    return true;
+}
 
 void SearchIndex::read(const QString& path)
 {
@@ -32,12 +105,21 @@ void SearchIndex::read(const QString& path)
     m_entries.clear();
     m_classes.clear();
     m_classesLower.clear();
+    m_read = true;
+    m_path = path;
+    m_stamp.reset();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    // The stamp of the file as opened: a change while it is read shows at
+    // the next look.
+    struct stat st;
+    if (::fstat(file.handle(), &st) == 0)
+        m_stamp = stampOf<Stamp>(st);
     // No more code units than the file has bytes; pages reserved and not
     // written cost no memory.
     m_text.reserve(file.size());
+    preferHugePages(m_text);
     QHash<QString, uint32_t> classes;
 
     // The file a block at a time: UTF-8, or what a byte-order mark says.
@@ -71,22 +153,40 @@ void SearchIndex::read(const QString& path)
 void SearchIndex::addLine(QStringView line, QHash<QString, uint32_t>& classes)
 {
     // The fields of the line (the split rules of SplitSearchIndexLine):
-    // the search text, item id and caption go straight into the buffer,
-    // the class identifier aside, the rest nowhere.
+    // the search text and caption go straight into the buffer; the class
+    // identifier and item id are read where they stand (a quoted one is
+    // taken out of its quotes aside); the rest is passed over.
     const qsizetype entryStart = m_text.size();
-    Span fields[5];
-    QString cls, id, other;
+    Span texts[2];
+    QStringView cls, id;
+    QString unquoted[3];
     int count = 0;
     for (qsizetype i = 0; !line.isEmpty(); ++count) {
-        QString& out = count == 0 || count == 4 ? m_text : count == 1 ? cls : count == 2 ? id : other;
-        other.clear();
+        const bool inBuffer = count == 0 || count == 4;
+        const bool quoted = i < line.size() && line[i] == u'"';
+        if (!inBuffer && !quoted) {
+            const qsizetype comma = line.indexOf(u',', i);
+            const QStringView field = line.mid(i, (comma < 0 ? line.size() : comma) - i);
+            if (count == 1)
+                cls = field;
+            else if (count == 2)
+                id = field;
+            if (comma < 0) {
+                ++count;
+                break;
+            }
+            i = comma + 1;
+            continue;
+        }
+        QString& out = inBuffer ? m_text : unquoted[std::min(count, 3) - 1];
+        if (!inBuffer)
+            out.clear();
         const qsizetype at = out.size();
-        const bool markers = count == 0 || count == 4;
-        if (i < line.size() && line[i] == u'"') {
+        if (quoted) {
             // Up to the closing quote; a doubled quote stands for one.
             for (++i;;) {
                 const qsizetype quote = line.indexOf(u'"', i);
-                appendText(out, line.mid(i, (quote < 0 ? line.size() : quote) - i), markers);
+                appendText(out, line.mid(i, (quote < 0 ? line.size() : quote) - i), inBuffer);
                 if (quote < 0) {
                     i = line.size();
                     break;
@@ -102,9 +202,13 @@ void SearchIndex::addLine(QStringView line, QHash<QString, uint32_t>& classes)
         }
         const qsizetype comma = line.indexOf(u',', i);
         const qsizetype end = comma < 0 ? line.size() : comma;
-        appendText(out, line.mid(i, end - i), markers);
-        if (count < 5)
-            fields[count] = {uint32_t(at), uint32_t(out.size() - at)};
+        appendText(out, line.mid(i, end - i), inBuffer);
+        if (inBuffer)
+            texts[count == 0 ? 0 : 1] = {uint32_t(at), uint32_t(out.size() - at)};
+        else if (count == 1)
+            cls = out;
+        else if (count == 2)
+            id = out;
         if (comma < 0) {
             ++count;
             break;
@@ -116,26 +220,28 @@ void SearchIndex::addLine(QStringView line, QHash<QString, uint32_t>& classes)
         return;
     }
     Entry e;
-    e.search = fields[0];
-    e.caption = fields[4];
+    e.search = texts[0];
+    e.caption = texts[1];
     // A caption like the search text is kept once.
     if (text(e.caption) == text(e.search)) {
         m_text.truncate(e.caption.at);
         e.caption = e.search;
     }
     // An item id in the usual form (braced, upper case) is kept as a GUID.
-    e.id = QUuid::fromString(id);
-    if (e.id.isNull() || id != e.id.toString(QUuid::WithBraces).toUpper()) {
-        e.id = QUuid();
+    if (isUsualId(id))
+        e.id = usualId(id);
+    if (e.id.isNull()) {
         e.itemId = {uint32_t(m_text.size()), uint32_t(id.size())};
         m_text += id;
     }
-    // A class identifier is kept once for all its entries.
-    auto found = classes.constFind(cls);
+    // A class identifier is kept once for all its entries (looked up
+    // without a copy of its text).
+    auto found = classes.constFind(QString::fromRawData(cls.data(), cls.size()));
     if (found == classes.constEnd()) {
-        found = classes.insert(cls, uint32_t(m_classes.size()));
-        m_classes << cls;
-        m_classesLower << models::localeLower(cls);
+        const QString name = cls.toString();
+        found = classes.insert(name, uint32_t(m_classes.size()));
+        m_classes << name;
+        m_classesLower << models::localeLower(name);
     }
     e.cls = *found;
     m_entries.push_back(e);

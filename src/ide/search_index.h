@@ -7,8 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
-#include <deque>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <vector>
 
 struct TBOSearchItem {
@@ -35,6 +36,10 @@ public:
     // missing file gives no entries. UTF-8 unless a byte-order mark says
     // otherwise.
     void read(const QString& path);
+    // Reads the file unless it is the one read last and unchanged since:
+    // the same file (not another one put in its place), its size and
+    // modification time as they were. True when it read.
+    bool readIfChanged(const QString& path);
 
     size_t size() const { return m_entries.size(); }
     QStringView searchString(size_t i) const { return text(m_entries[i].search); }
@@ -63,6 +68,13 @@ private:
         uint32_t cls = 0;
         QUuid id;  // an item id in the usual form, else null and the text
     };
+    // What tells a file from the one read before; no stamp for a file
+    // that is not there.
+    struct Stamp {
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, modified = 0;  // modified: nanoseconds
+        bool operator==(const Stamp&) const = default;
+    };
     void addLine(QStringView line, QHash<QString, uint32_t>& classes);
     QStringView text(Span s) const { return QStringView(m_text).mid(s.at, s.length); }
 
@@ -70,6 +82,9 @@ private:
     std::deque<Entry> m_entries;  // a deque grows without copying
     QStringList m_classes;
     QStringList m_classesLower;
+    bool m_read = false;
+    QString m_path;
+    std::optional<Stamp> m_stamp;
 };
 
 // The entries of the index file in file order (see SearchIndex::read).

@@ -240,7 +240,9 @@ void TFormSelectItem::LoadSearchIndex()
 {
     m_catalog->setRows({});
     m_classRows.clear();
-    searchItems.read(casehelpers::GetSearchIndexFilePath());
+    // A catalog of many entries takes a while to read: it is read again
+    // only when the file has changed (a synchronisation brought another).
+    searchItems.readIfChanged(casehelpers::GetSearchIndexFilePath());
 }
 
 void TFormSelectItem::FillClassIdentifiers()

@@ -25,9 +25,9 @@ public:
     ~TFormSelectItem() override;
 
     QWidget* widget() override { return this; }
-    // Reloads the search index, the class lists, the project's items and
-    // the catalog entries, clears the selection and shows the dialog
-    // modally.
+    // Reloads the search index (when its file has changed), the class
+    // lists, the project's items and the catalog entries, clears the
+    // selection and shows the dialog modally.
     int Present() override;
 
     QTabWidget* PageControl1;

@@ -4,10 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,7 +178,69 @@ QString TCatalogSwap::Close()
     return removeAll(QFileInfo(m_csv).absolutePath(), m_kept ? QStringList{m_oldZip, m_oldCsv} : QStringList{m_newZip, m_newCsv});
 }
 
+TCatalogLock::TResult TCatalogLock::TryTake(QString* why)
+{
+    if (m_fd >= 0)
+        return Taken;
+    const QString path = QDir(casehelpers::GetWorkingFolder()).filePath(QStringLiteral("catalog.lock"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+        return Failed;
+    }
+    // A lock of the open file: another open of it, in this process or
+    // another, cannot take it while this one holds it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return HeldElsewhere;
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)));
+        return Failed;
+    }
+    m_fd = fd;
+    return Taken;
+}
+
+bool TCatalogLock::Take(const std::function<bool()>& aborted, QString* why)
+{
+    for (;;) {
+        switch (TryTake(why)) {
+        case Taken:
+            return true;
+        case Failed:
+            return false;
+        case HeldElsewhere:
+            break;
+        }
+        if (aborted && aborted())
+            return false;
+        QThread::msleep(100);
+    }
+}
+
+void TCatalogLock::Release()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);  // lets go of the lock
+    m_fd = -1;
+}
+
 QString RepairCatalogSwaps()
+{
+    TCatalogLock lock;
+    // Held by a live process: what lies there may be its swap in progress.
+    // A lock file that cannot be made (a folder that cannot be written)
+    // does not stop the repair, which then tells what it could not do.
+    if (lock.TryTake() == TCatalogLock::HeldElsewhere)
+        return {};
+    return RepairCatalogSwaps(lock);
+}
+
+QString RepairCatalogSwaps(const TCatalogLock&)
 {
     const QString folder = casehelpers::GetWorkingFolder();
     QStringList tags;

@@ -44,8 +44,38 @@ private:
     bool m_closed = false;
 };
 
+// The data folder's catalog lock, the file "catalog.lock" beside the
+// catalog: the process that repairs or replaces the catalog holds it, so
+// two programs on one data folder never work on the catalog at once. The
+// system lets go of it when its process ends, however it ends, so the lock
+// of a process that was killed is free for the next taker.
+class TCatalogLock {
+public:
+    TCatalogLock() = default;
+    ~TCatalogLock() { Release(); }
+    TCatalogLock(const TCatalogLock&) = delete;
+    TCatalogLock& operator=(const TCatalogLock&) = delete;
+
+    enum TResult { Taken, HeldElsewhere, Failed };
+    // One try: Taken, HeldElsewhere (another holder, in this process or
+    // another), or Failed (the lock file cannot be opened; why says why).
+    TResult TryTake(QString* why = nullptr);
+    // Tries until it is taken; false when the lock file cannot be opened or
+    // aborted() answers true first.
+    bool Take(const std::function<bool()>& aborted, QString* why = nullptr);
+    bool IsTaken() const { return m_fd >= 0; }
+    void Release();
+
+private:
+    int m_fd = -1;
+};
+
 // Finishes or undoes every swap that a stopped process left in the data
 // folder and removes its leftover copies, so the catalog is whole (both
 // parts old, both new, or none). "" when nothing had to be reported, else
-// what could not be put in order or removed.
+// what could not be put in order or removed. The first form takes the
+// catalog lock at once and touches nothing while another process holds it
+// (the swaps there may be that process's own); the second runs under the
+// lock the caller holds.
 QString RepairCatalogSwaps();
+QString RepairCatalogSwaps(const TCatalogLock& held);

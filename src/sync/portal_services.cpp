@@ -227,6 +227,15 @@ bool TCDEValueListItems::GetAllValueListItems(const QString& classIdentifier, in
 
 bool TCDEAreaItems::AreaItemsForUserAsZIP(int /*responseCode*/, QString& errorString)
 {
+    // The catalog is replaced under its lock, after any other program's
+    // update of it.
+    TCatalogLock lock;
+    QString why;
+    if (!lock.Take([this] { return fSession->IsAborted(); }, &why)) {
+        errorString = why.isEmpty() ? QStringLiteral("The catalog update was stopped")
+                                    : QStringLiteral("The catalog cannot be locked: ") + why;
+        return false;
+    }
     TCatalogSwap swap;
     const bool ok = DownloadCatalog(swap, errorString) && swap.Apply(errorString);
     if (ok)

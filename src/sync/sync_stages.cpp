@@ -456,7 +456,24 @@ void TCDESyncThread::StageGetAreaItems()
         if (!report.isEmpty())
             NotifyStageProgress(report, flag);
     };
-    tell(RepairCatalogSwaps(), true);
+    // One catalog update at a time in a data folder: the stage holds the
+    // catalog lock from its repair to the end of its swap, and waits while
+    // another program holds it.
+    TCatalogLock lock;
+    QString why;
+    if (lock.TryTake(&why) == TCatalogLock::HeldElsewhere) {
+        NotifyStageProgress(QStringLiteral("Another program is updating the catalog of this data folder. "
+                                           "Waiting for it to finish..."),
+                            true);
+        lock.Take([this] { return tokenObj->IsAborted(); }, &why);
+    }
+    if (!lock.IsTaken()) {
+        StopWhenClosing();
+        isSuccess = false;
+        errorString = QStringLiteral("The catalog cannot be locked: ") + why;
+        return;
+    }
+    tell(RepairCatalogSwaps(lock), true);
     // The new folder and archive are swapped in before the flag is written;
     // a write that fails closes the swap unkept, which puts the old ones back.
     TCatalogSwap swap;

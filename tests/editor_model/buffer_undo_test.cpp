@@ -293,6 +293,12 @@ TEST(KeyboardEdits, Cases)
         {"block end after begin", "  begin", 7, 0, "\r", "  begin\r\n\r\n  end;", 4, 1},
         {"no block end after in", "begin\r\nin\r\nend;", 2, 1, "\r", "begin\r\nin\r\n\r\nend;", 0, 2},
         {"no block end when closed below", "begin\r\nend;", 5, 0, "\r", "begin\r\n\r\nend;", 0, 1},
+        // upward an inner block's 'end;' does not stop the count, so the
+        // outer 'begin' is counted against the 'end;' below
+        {"block end after an inner block's end", "begin\r\nif a then begin\r\nx;\r\nend;\r\nif b then begin\r\nend;",
+         15, 4, "\r", "begin\r\nif a then begin\r\nx;\r\nend;\r\nif b then begin\r\n\r\nend;\r\nend;", 2, 5},
+        {"a bare end above stops the count", "begin\r\nend\r\nbegin\r\nend;", 5, 2, "\r",
+         "begin\r\nend\r\nbegin\r\n\r\nend;", 0, 3},
     };
     const TLexVocabulary v = PascalVocabulary();
     for (const auto& c : cases) {
@@ -453,6 +459,33 @@ TEST(MarksAndNavigation, MarkersBookmarksErrorsAndActiveLine)
     e.TrimTrailingSpaces = true;
     e.SetLines({"a  ", "b"});
     EXPECT_EQ(e.Text(), "a\r\nb");
+}
+
+// A top line at or past the line count leaves the last line in view: at
+// the top without folding, at the bottom row with it (the region 2..5
+// collapsed: ten lines in seven rows).
+TEST(EditorCore, TopLineAtOrPastTheLineCountShowsTheLastLine)
+{
+    struct Case {
+        bool folding;
+        int value, top;
+    } cases[] = {
+        {false, 9, 9}, {false, 10, 9}, {false, 11, 9}, {false, 500, 9},
+        {true, 9, 9}, {true, 10, 7}, {true, 11, 7}, {true, 500, 7},
+    };
+    for (const Case& c : cases) {
+        TScrCustomMemo m;
+        m.SetText("0\r\n1\r\nbegin\r\n3\r\n4\r\nend\r\n6\r\n7\r\n8\r\n9");
+        m.SetViewport(3, 80);
+        if (c.folding) {
+            m.SetCodeFoldingEnabled(true);
+            ASSERT_TRUE(m.AddCodeFolding(2, 5));
+            m.SetExpandNode(2, false);
+            ASSERT_EQ(m.RowCount(), 7);
+        }
+        m.SetTopLine(c.value);
+        EXPECT_EQ(m.TopLine(), c.top) << c.folding << ' ' << c.value;
+    }
 }
 
 TEST(EditorCore, InitialValuesPresetsAndAssign)

@@ -289,6 +289,36 @@ TEST(MemoAssign, CompletionBorderAndMarkerSettings)
     EXPECT_FALSE(b.HasMarkers());
 }
 
+// Assign takes the change bar with the gutter, so the copy records change
+// marks, and the active-line settings through their setter, so
+// ActiveLineAtCursor puts the active line on the copy's caret at once.
+TEST(MemoAssign, ChangeBarAndActiveLineSettingsAsTheirSettersTakeThem)
+{
+    TScrCustomMemo a;
+    a.SetText("x\r\ny\r\nz");
+    a.ShowModified = true;
+    TScrCustomMemo::TVuvActiveLineSettings s = a.ActiveLineSettings();
+    s.ActiveLineAtCursor = true;
+    s.ActiveLineColor = clGreen;
+    a.SetActiveLineSettings(s);
+    TScrCustomMemo b;
+    b.SetText("x\r\ny\r\nz");
+    b.SetCursor(1, 2);
+    ASSERT_EQ(b.ActiveLine(), -1);
+    b.Assign(a);
+    EXPECT_TRUE(b.ShowModified);
+    EXPECT_TRUE(b.ActiveLineSettings().ActiveLineAtCursor);
+    EXPECT_EQ(b.ActiveLineSettings().ActiveLineColor, clGreen);
+    EXPECT_EQ(b.ActiveLine(), b.CurY());
+    b.SetCursor(1, 2);
+    EXPECT_EQ(b.ActiveLine(), 2);
+    QChar k = u'q';
+    b.KeyPress(k);
+    EXPECT_EQ(b.Line(2), "zq");
+    EXPECT_EQ(b.LineModifiedInt(2), lmModified);
+    EXPECT_EQ(b.LineModifiedInt(0), lmUnmodified);
+}
+
 // Switching AutoThemeAdapt on applies the gutter colours of the scheme in
 // force (none on this platform: white to button face).
 TEST(MemoTheme, AutoThemeAdaptAppliesTheSchemesGutterColours)

@@ -60,3 +60,79 @@ TEST(MemoChecker, WordCorrectionIsOneUndoStep)
     m.Undo();
     EXPECT_EQ(m.Text(), "teh");
 }
+
+// A styler that is destroyed is forgotten by every editor and memo source
+// that holds it: the editor's own goes to none, a source's lent one gives
+// the attached editor its own back; holders that went first are not told.
+TEST(MemoSource, ADestroyedStylerIsForgottenByItsHolders)
+{
+    using editor::TScrPascalMemoStyler;
+    auto bold = [](TScrCustomMemo& m) {
+        for (const auto& seg : m.LineTextSegments(0))
+            if (seg.Text == "begin")
+                return (seg.Style & editor::fsBold) != 0;
+        return false;
+    };
+    {
+        TScrCustomMemo e;
+        e.SetText("begin");
+        auto own = std::make_unique<TScrPascalMemoStyler>();
+        e.SetSyntaxStyles(own.get());
+        ASSERT_TRUE(bold(e));
+        own.reset();
+        EXPECT_EQ(e.SyntaxStyles(), nullptr);
+        EXPECT_FALSE(e.UseStyler);
+        EXPECT_FALSE(bold(e));
+        QChar k = u'x';
+        e.KeyPress(k);
+        EXPECT_EQ(e.Line(0), "xbegin");
+    }
+    {
+        // the source's styler goes while the source is attached, then the
+        // editor's own goes while another source lends one
+        TScrCustomMemo e;
+        TScrPascalMemoStyler own;
+        e.SetSyntaxStyles(&own);
+        TScrMemoSource a, b;
+        a.SetLines({"begin"});
+        auto lent = std::make_unique<TScrPascalMemoStyler>();
+        a.SetSyntaxStyler(lent.get());
+        e.SetMemoSource(&a);
+        ASSERT_EQ(e.SyntaxStyles(), lent.get());
+        lent.reset();
+        EXPECT_EQ(a.SyntaxStyler(), nullptr);
+        EXPECT_EQ(e.SyntaxStyles(), &own);
+        EXPECT_TRUE(bold(e));
+        e.SetMemoSource(nullptr);
+        EXPECT_EQ(e.SyntaxStyles(), &own);
+
+        auto own2 = std::make_unique<TScrPascalMemoStyler>();
+        auto lent2 = std::make_unique<TScrPascalMemoStyler>();
+        e.SetSyntaxStyles(own2.get());
+        b.SetSyntaxStyler(lent2.get());
+        e.SetMemoSource(&b);
+        own2.reset();
+        EXPECT_EQ(e.SyntaxStyles(), lent2.get());
+        e.SetMemoSource(nullptr);
+        EXPECT_EQ(e.SyntaxStyles(), nullptr);
+        // a detached source forgets its styler too
+        e.SetMemoSource(&b);
+        e.SetMemoSource(nullptr);
+        lent2.reset();
+        EXPECT_EQ(b.SyntaxStyler(), nullptr);
+        e.SetMemoSource(&b);
+        EXPECT_EQ(e.SyntaxStyles(), nullptr);
+        e.SetMemoSource(nullptr);
+    }
+    {
+        // holders that go before the styler are not told
+        TScrPascalMemoStyler styler;
+        auto e = std::make_unique<TScrCustomMemo>();
+        auto s = std::make_unique<TScrMemoSource>();
+        e->SetSyntaxStyles(&styler);
+        s->SetSyntaxStyler(&styler);
+        e->SetMemoSource(s.get());
+        e.reset();
+        s.reset();
+    }
+}

@@ -100,9 +100,18 @@ TEST(BlockWords, MatchingPairAroundTheCaret)
 
 TEST(WordWrap, DisplayLinesKeepWholeLinesAndMarks)
 {
-    EXPECT_EQ(TScrCustomMemo::WrapColumns("alpha beta gamma", 10), (std::vector<int>{0, 6}));
-    EXPECT_EQ(TScrCustomMemo::WrapColumns(QString(25, 'x'), 10), (std::vector<int>{0, 10, 20}));
-    EXPECT_EQ(TScrCustomMemo::WrapColumns("http://ab/cdefghij", 10), (std::vector<int>{0, 10}));
+    struct Case {
+        QString line;
+        std::vector<int> starts;  // of the display lines at width 10
+    } cases[] = {
+        {"alpha beta gamma", {0, 6}},
+        {QString(25, 'x'), {0, 10, 20}},
+        {"http://ab/cdefghij", {0, 10}},
+        // a "/" that starts a display line breaks, whatever came before it
+        {"abcdefghi:/xyzxyzxyzxyz", {0, 10, 11, 21}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TScrCustomMemo::WrapColumns(c.line, 10), c.starts) << c.line.toStdString();
     TScrCustomMemo m;
     m.RightMargin = 10;
     m.SetText("alpha beta gamma\nx");

@@ -1,6 +1,7 @@
 // Keys, mouse, scrolling, gutter and fold clicks, completion, menus, clipboard
 // and links through real key and mouse events.
 #include "fixture.h"
+#include "common/event_wait.h"
 #include "editor/view/completionpopup.h"
 
 #include <QClipboard>
@@ -243,7 +244,7 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     EXPECT_TRUE(ed->HintWindow()->text().contains("Integer"));
     // the hint follows the caret and goes after its delay
     ASSERT_TRUE(ed->HintTimer()->isActive());
-    EXPECT_EQ(ed->HintTimer()->interval(), m().AutoHintParameterDelay);
+    EXPECT_EQ(ed->HintTimer()->interval(), m().AutoHintParameterDelay());
     type("1");
     EXPECT_TRUE(ed->HintWindow()->isVisible());
     // scrolling hides it, even where nothing can scroll
@@ -258,6 +259,28 @@ TEST_F(EditorInput, CompletionAfterADotFiltersAndInsertsWithTheHint)
     EXPECT_FALSE(ed->HintWindow()->isVisible());
 
     key(Qt::Key_Escape);
+    m().SetSyntaxStyles(nullptr);
+}
+
+// AutoHintParameterDelay -1 keeps the hint timer's interval: the hint
+// still hides after the delay set before.
+TEST_F(EditorInput, ANegativeHintDelayKeepsTheIntervalAndTheHintStillHides)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().OnGetParameterHint = [](const QString&, QString& hint, bool& handled) {
+        hint = "Name(A: Integer)";
+        handled = true;
+    };
+    m().SetAutoHintParameterDelay(30);
+    m().SetAutoHintParameterDelay(-1);
+    EXPECT_EQ(m().AutoHintParameterDelay(), -1);
+    type("Name(");
+    key(Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(ed->HintWindow()->isVisible());
+    EXPECT_TRUE(ed->HintTimer()->isActive());
+    EXPECT_EQ(ed->HintTimer()->interval(), 30);
+    EXPECT_TRUE(waitFor([&] { return !ed->HintWindow()->isVisible(); }));
     m().SetSyntaxStyles(nullptr);
 }
 

@@ -280,6 +280,54 @@ TEST_F(EditorPaint, PrintSinkDrawsTitleLinesAndFooter)
     EXPECT_FALSE(inkIn(l.FirstLineTop + 4 * l.LineHeight, img.height() - 4 * l.LineHeight));
 }
 
+// The title and the page number are centred on the page; one wider than
+// the page starts at the left margin instead of losing its beginning.
+TEST_F(EditorPaint, PrintedTitleAndFooterWiderThanThePageStartAtItsLeftEdge)
+{
+    setText("line");
+    m().PrintOptions.MarginLeft = 40;
+    m().PrintOptions.PageNr = true;
+    QImage img(400, 300, QImage::Format_RGB32);
+    // the leftmost inked column in rows [y0, y1), -1 for none
+    auto inkFrom = [&](int y0, int y1) {
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+                if (img.pixelColor(x, y).lightness() < 128)
+                    return x;
+        return -1;
+    };
+    const int cw = QFontMetrics(ed->EditorFont(), &img).horizontalAdvance('W');
+    struct Case {
+        const char* name;
+        QString title, prefix;
+        bool wide;
+    } cases[] = {
+        {"short", "Title", "Page", false},
+        {"wide", QString(100, 'W'), QString(100, 'W'), true},
+    };
+    for (const Case& c : cases) {
+        m().PrintOptions.Title = c.title;
+        m().PrintOptions.PagePrefix = c.prefix;
+        const editor::TPageLayout l = editor::LayoutPage(
+            m().PrintOptions, img.width(), img.height(), QFontMetrics(ed->EditorFont(), &img).boundingRect("W_").height());
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            ed->PrintSink(p, img.width(), img.height(), 1, 0, 0);
+        }
+        for (auto [band, y0, y1] : {std::tuple{"title", l.TitleRect.Top, l.TitleRect.Bottom},
+                                    std::tuple{"footer", l.FooterRect.Top, l.FooterRect.Bottom}}) {
+            const int x = inkFrom(y0, y1);
+            if (c.wide) {
+                EXPECT_GE(x, 40) << c.name << ' ' << band;
+                EXPECT_LT(x, 40 + cw) << c.name << ' ' << band;
+            } else {
+                EXPECT_GT(x, 40 + 4 * cw) << c.name << ' ' << band;
+            }
+        }
+    }
+}
+
 TEST(DpiScale, LogicalDpiOverNinetySix)
 {
     EXPECT_DOUBLE_EQ(editor::DPIScale(96), 1.0);
@@ -732,9 +780,17 @@ TEST_F(EditorPaint, KeywordCaseCustomDrawnKeywordsAndTheBlockPairsUnderline)
     EXPECT_EQ(styler.drawn, (QStringList{"Begin", "end"}));
     EXPECT_EQ(styler.at, (QList<int>{ed->CellToPoint(0, 0).x(), ed->CellToPoint(0, 2).x()}));
     const int h = ed->CharHeight();
-    for (int row : {0, 2}) {
-        const QPoint under = ed->CellToPoint(1, row) + QPoint(1, h - 2);
-        EXPECT_EQ(img.pixelColor(under), QColor(0, 0x80, 0)) << row;
+    // under every character of each word, and not past its end
+    const QColor green(0, 0x80, 0);
+    for (auto [row, length] : {std::pair{0, 5}, std::pair{2, 3}}) {
+        for (int col = 0; col <= length; ++col) {
+            const int mid = (ed->CellToPoint(col, row).x() + ed->CellToPoint(col + 1, row).x()) / 2;
+            const QColor at = img.pixelColor(mid, ed->CellToPoint(col, row).y() + h - 2);
+            if (col < length)
+                EXPECT_EQ(at, green) << row << ',' << col;
+            else
+                EXPECT_NE(at, green) << row << ',' << col;
+        }
     }
     // no underline under the line between them
     EXPECT_NE(img.pixelColor(ed->CellToPoint(3, 1) + QPoint(1, h - 2)), QColor(0, 0x80, 0));

@@ -541,6 +541,8 @@ TEST(Debugger, AnErrorRaisedInsideThePauseIsAnErrorOfThePausedRecord)
     });
     const QString error = errorText([&] { h.scripter.Execute(); });
     EXPECT_TRUE(error.contains("from an action")) << error.toStdString();
+    // where the run stood paused: before the line's first record
+    EXPECT_TRUE(error.contains("Source position: 13,")) << error.toStdString();
     EXPECT_EQ(h.machine()->DebugState()->hooking, 0);
     EXPECT_FALSE(h.scripter.Running());
 }
@@ -975,11 +977,11 @@ const ForLoopCase kArrivalCases[] = {
      {"6:0", "5:1", "6:1", "6:3"}, "6\n", false, 6},
     {"a step that reaches the line run to ends the run to it", slPascal, kForLoop, 4, 6, "ooo",
      {"4:", "5:0", "6:0", "5:1"}},
-    // The end of the protected part calls the hook once without waiting
-    // there (the second 9:103, where the step is given); the break then
-    // stops once and the finally part runs once.
+    // The step from the protected part's end stops once before the
+    // finally part, which is the break's stop for the pass; the finally
+    // part runs once.
     {"a step onto a break at the start of a finally part runs the part once", slPascal, kTryFinally, 9, 0,
-     "ooooo", {"9:1", "5:101", "6:101", "7:101", "9:103", "9:103", "5:203", "9:206"}, "306\n", true},
+     "ooooo", {"9:1", "5:101", "6:101", "7:101", "9:103", "5:203", "9:206"}, "306\n", true},
     {"Basic: line steps onto the break in the loop's body stop once per turn", slBasic, kBasicLoop, 5, 0,
      "oooooo", {"5:0", "4:1", "5:1", "4:3", "5:3", "4:6", "7:6"}, "6\n", true},
     {"Basic: trace into a routine stops once on the break of its first line", slBasic, kBasicCallInLoop, 3, 9,
@@ -1070,10 +1072,12 @@ const ForLoopCase kRaiseCases[] = {
      "", {"18:21"}, "132\n", true},
     {"a break in the finally part stops on each turn", slPascal, kRaiseThroughFinally, 8, 0, "",
      {"8:1", "8:11", "8:122"}, "132\n", true},
+    // Without an error the except part is passed over; with one, the
+    // routine's end is (the error leaves it without its return).
     {"line steps from the raise go to the finally part, then to the except part", slPascal,
      kRaiseThroughFinally, 5, 0, "oooooooooooooo",
-     {"5:0", "6:0", "8:1", "10:11", "18:11", "14:11", "15:11", "16:11", "5:11", "8:11", "10:21", "18:21", "14:121",
-      "15:121", "16:121", "5:121"},
+     {"5:0", "6:0", "8:1", "10:11", "14:11", "15:11", "16:11", "5:11", "8:11", "18:21", "14:121", "15:121",
+      "16:121", "5:121", "6:121"},
      "132\n", true},
 };
 
@@ -1175,7 +1179,8 @@ TEST(Debugger, CaseBranchesAndLoopEndsStopWhereTheirLineRuns)
 // A for loop whose body is integer work runs it as register operations
 // when nothing watches; a breakpoint on the for line or on a line of the
 // body stops there on every pass, with the plain values, as with every
-// record run on its own (the record cap's hook).
+// record run on its own (the record cap's hook). The for line is entered
+// when the loop starts and at each step, the last one ending the loop.
 TEST(Debugger, BreakpointsInAnIntegerLoopStopOnEveryPass)
 {
     const QString program = QStringLiteral("var i, s, c: Integer;\n"              // 1
@@ -1191,7 +1196,7 @@ TEST(Debugger, BreakpointsInAnIntegerLoopStopOnEveryPass)
     const struct {
         int line;
         std::vector<int> stops;
-    } cases[] = {{4, {4}}, {6, {6, 6, 6, 6}}, {7, {7, 7, 7, 7}}};
+    } cases[] = {{4, {4, 4, 4, 4, 4}}, {6, {6, 6, 6, 6}}, {7, {7, 7, 7, 7}}};
     for (bool hooked : {true, false}) {
         for (const auto& c : cases) {
             DebugHost h;
@@ -1277,4 +1282,272 @@ TEST(Debugger, BreakpointsAndStepsInACaseStopOnTheBranchThatRuns)
         EXPECT_EQ(h.runCompiled(), "2121\n") << hooked;
         EXPECT_EQ(h.stops, (std::vector<int>{14, 4, 6, 9, 13, 14, 16, 4, 6, 9})) << hooked;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Steps stop only on lines whose statement runs next: not on a branch that
+// is not taken (the jumps that end a branch belong to no line), not on an
+// except part that nothing raised into, and not past the end of what runs
+// (a main block without an end line of its own ends with its last line).
+
+namespace {
+
+struct LineStopsCase {
+    const char* name;
+    TScriptLanguage language;
+    const char* source;
+    int breakLine;               // 0: the run starts paused (F8 with no run in progress)
+    const char* commands;        // per stop: o step over line, i trace into line; then resume
+    std::vector<int> stops;
+    const char* routine = "";    // run by name, as the IDE runs Calculate; else the main block
+};
+
+void expectLineStops(const LineStopsCase& c)
+{
+    SCOPED_TRACE(c.name);
+    DebugHost h;
+    if (c.language == slBasic) {
+        h.scripter.SetDefaultLanguage(slBasic);
+        h.scripter.SetCurrentScript(h.scripter.AddScript(slBasic));
+        h.capRecords(100'000);
+    }
+    h.compile(QString::fromLatin1(c.source));
+    ASSERT_TRUE(h.script()->Compiled());
+    const char* command = c.commands;
+    h.atEachStop = [&] {
+        if (!*command)
+            return;
+        const char cmd = *command++;
+        h.actions.push_back([&h, cmd] {
+            if (cmd == 'i')
+                h.scripter.DebugTraceIntoLine();
+            else
+                h.scripter.DebugStepOverLine();
+        });
+    };
+    if (c.breakLine)
+        ASSERT_NE(h.scripter.DebugToggleBreakLine(c.breakLine), nullptr);
+    else
+        h.scripter.SetPaused(true);
+    if (*c.routine)
+        h.scripter.ExecuteSubroutine(QString::fromLatin1(c.routine));
+    else
+        h.scripter.Execute();
+    EXPECT_EQ(h.stops, c.stops);
+    EXPECT_FALSE(h.scripter.Running());
+    EXPECT_EQ(*command, '\0') << "commands left: " << command;
+}
+
+// A loop over a case whose branches are an if ... else, a block ending in
+// an if, and a nested case with an else; then a try ... except that raises
+// nothing.
+const char* const kBranches =
+    "procedure Calculate;\n"                                      // 1
+    "var i, s, t: Integer;\n"                                     // 2
+    "begin\n"                                                     // 3
+    "  s := 0;\n"                                                 // 4
+    "  for i := 1 to 3 do\n"                                      // 5
+    "  begin\n"                                                   // 6
+    "    case i of\n"                                             // 7
+    "      1: if s = 0 then\n"                                    // 8
+    "           s := s + 1\n"                                     // 9
+    "         else\n"                                             // 10
+    "           s := s - 1;\n"                                    // 11
+    "      2: begin\n"                                            // 12
+    "           s := s + 10;\n"                                   // 13
+    "           if s > 100 then\n"                                // 14
+    "             s := 0;\n"                                      // 15
+    "         end;\n"                                             // 16
+    "    else\n"                                                  // 17
+    "      case s of 0: s := 1; else s := s + 5; end;\n"          // 18
+    "    end;\n"                                                  // 19
+    "    s := s * 2;\n"                                           // 20
+    "  end;\n"                                                    // 21
+    "  try\n"                                                     // 22
+    "    t := 1;\n"                                               // 23
+    "  except\n"                                                  // 24
+    "    t := 2;\n"                                               // 25
+    "  end;\n"                                                    // 26
+    "  WriteLn(s + t);\n"                                         // 27
+    "end;\n"                                                      // 28
+    "begin\n"                                                     // 29
+    "  Calculate;\n"                                              // 30
+    "end.";                                                       // 31
+
+const char* const kBasicBranches =
+    "SUB Calculate\r\n"             // 1
+    "  DIM i, s, t\r\n"             // 2
+    "  s = 0\r\n"                   // 3
+    "  FOR i = 1 TO 3\r\n"          // 4
+    "    SELECT CASE i\r\n"         // 5
+    "      CASE 1\r\n"              // 6
+    "        IF s = 0 THEN\r\n"     // 7
+    "          s = s + 1\r\n"       // 8
+    "        ELSE\r\n"              // 9
+    "          s = s - 1\r\n"       // 10
+    "        END IF\r\n"            // 11
+    "      CASE 2\r\n"              // 12
+    "        s = s + 10\r\n"        // 13
+    "        IF s > 100 THEN\r\n"   // 14
+    "          s = 0\r\n"           // 15
+    "        END IF\r\n"            // 16
+    "      CASE ELSE\r\n"           // 17
+    "        SELECT CASE s\r\n"     // 18
+    "          CASE 0\r\n"          // 19
+    "            s = 1\r\n"         // 20
+    "          CASE ELSE\r\n"       // 21
+    "            s = s + 5\r\n"     // 22
+    "        END SELECT\r\n"        // 23
+    "    END SELECT\r\n"            // 24
+    "    s = s * 2\r\n"             // 25
+    "  NEXT\r\n"                    // 26
+    "  TRY\r\n"                     // 27
+    "    t = 1\r\n"                 // 28
+    "  EXCEPT\r\n"                  // 29
+    "    t = 2\r\n"                 // 30
+    "  END TRY\r\n"                 // 31
+    "  WriteLn(s + t)\r\n"          // 32
+    "END SUB\r\n"                   // 33
+    "Calculate\r\n";                // 34
+
+// The routines of a script the IDE runs by name, with no main block: the
+// main routine has no line of the text.
+const char* const kNoMainBlock =
+    "procedure Calculate;\n"        // 1
+    "var t: Integer;\n"             // 2
+    "begin\n"                       // 3
+    "  t := 1;\n"                   // 4
+    "  try\n"                       // 5
+    "    t := t + 1;\n"             // 6
+    "  finally\n"                   // 7
+    "    t := t * 10;\n"            // 8
+    "  end;\n"                      // 9
+    "  WriteLn(t);\n"               // 10
+    "end;\n"                        // 11
+    "\n";                           // 12
+
+// A routine whose body is one statement (no begin ... end), called from a
+// main block of statements alone: neither has an end line.
+const char* const kBodiesWithoutEnd =
+    "function Twice(n: Integer): Integer;\n"   // 1
+    "  if n > 0 then\n"                        // 2
+    "    Result := n * 2\n"                    // 3
+    "  else\n"                                 // 4
+    "    Result := 1;\n"                       // 5
+    "WriteLn(Twice(3));\n"                     // 6
+    "WriteLn(Twice(0));\n";                    // 7
+
+} // namespace
+
+TEST(Debugger, StepsStopOnlyOnLinesThatRun)
+{
+    const LineStopsCase cases[] = {
+        {"the branches taken, the try's first statement, the routine's end and the caller", slPascal, kBranches, 7,
+         "ooooooooooooooooooo", {7, 8, 9, 20, 5, 7, 13, 14, 20, 5, 7, 18, 20, 5, 22, 23, 27, 28, 31}},
+        {"Basic: the same with SELECT CASE and TRY; the main block ends with its last line", slBasic,
+         kBasicBranches, 5, "ooooooooooooooooooo", {5, 7, 8, 25, 4, 5, 13, 14, 25, 4, 5, 18, 22, 25, 4, 27, 28, 32, 33}},
+        {"a try ... finally is stepped into and through", slPascal, kNoMainBlock, 4, "oooooo", {4, 5, 6, 8, 10, 11},
+         "Calculate"},
+        {"after the last end of the routine run by name, the next step ends the run", slPascal, kNoMainBlock, 10,
+         "oo", {10, 11}, "Calculate"},
+        {"a step with no run in progress and no main block stops nowhere", slPascal, kNoMainBlock, 0, "", {}},
+        {"trace into a routine without an end line: from its last line back to the caller", slPascal,
+         kBodiesWithoutEnd, 0, "iiiiiii", {6, 2, 3, 6, 7, 2, 5, 7}},
+    };
+    for (const LineStopsCase& c : cases)
+        expectLineStops(c);
+}
+
+// A breakpoint on a line stops each time a step would show the run enter
+// the line: once for a loop on one line, at each step of a for line, not
+// again when a call made on the line returns (a step shows that line again
+// to finish it), in each call of a routine and in each run.
+const QString kEntries = QStringLiteral("function Twice(n: Integer): Integer;\n"   // 1
+                                        "begin\n"                                 // 2
+                                        "  Result := n * 2;\n"                    // 3
+                                        "end;\n"                                  // 4
+                                        "var i, k, s: Integer;\n"                 // 5
+                                        "begin\n"                                 // 6
+                                        "  s := 0; k := 0;\n"                     // 7
+                                        "  while k < 3 do k := k + 1;\n"          // 8
+                                        "  repeat k := k - 1 until k = 0;\n"      // 9
+                                        "  for i := 1 to 2 do\n"                  // 10
+                                        "    s := s + Twice(i) + Twice(s);\n"     // 11
+                                        "  WriteLn(s);\n"                         // 12
+                                        "end.");                                  // 13
+
+TEST(Debugger, ABreakpointStopsWhereTheRunEntersItsLine)
+{
+    const struct {
+        int line;
+        std::vector<int> stops;
+    } cases[] = {{8, {8}}, {9, {9}}, {10, {10, 10, 10}}, {11, {11, 11}}, {3, {3, 3, 3, 3}}, {12, {12}}};
+    for (bool hooked : {true, false}) {
+        for (const auto& c : cases) {
+            DebugHost h;
+            h.compile(kEntries);
+            h.machine()->SetCallExecHookEvent(hooked);
+            ASSERT_NE(h.scripter.DebugToggleBreakLine(c.line), nullptr);
+            for (int run = 0; run < 2; ++run) {
+                h.stops.clear();
+                EXPECT_EQ(h.runCompiled(), "10\n");
+                EXPECT_EQ(h.stops, c.stops) << c.line << ' ' << hooked << " run " << run;
+            }
+            EXPECT_EQ(h.scripter.BreakPoints()->BreakPointByLine(c.line)->PassCount(), int(c.stops.size()) * 2);
+        }
+        // Line steps from the breakpoint show the line again where a call
+        // made on it returns.
+        DebugHost h;
+        h.compile(kEntries);
+        h.machine()->SetCallExecHookEvent(hooked);
+        h.scripter.DebugToggleBreakLine(11);
+        h.atEachStop = [&] {
+            if (h.stops.size() == 1) {
+                h.scripter.DebugToggleBreakLine(11);
+                for (int k = 0; k < 7; ++k)
+                    h.actions.push_back([&h] { h.scripter.DebugTraceIntoLine(); });
+            }
+        };
+        EXPECT_EQ(h.runCompiled(), "10\n");
+        EXPECT_EQ(h.stops, (std::vector<int>{11, 3, 4, 11, 3, 4, 11, 10})) << hooked;
+    }
+}
+
+// A breakpoint set while the run is paused stops from then on where the run
+// enters its line, also in the routines the paused one returns to; a
+// watch that calls a routine with a breakpoint neither stops nor counts.
+TEST(Debugger, BreakpointsSetWhilePausedAndWatchesThatCallBreakLines)
+{
+    for (bool hooked : {true, false}) {
+        DebugHost h;
+        h.compile(kEntries);
+        h.machine()->SetCallExecHookEvent(hooked);
+        h.scripter.DebugToggleBreakLine(3);
+        h.atEachStop = [&] {
+            if (h.stops.size() == 1) {
+                h.scripter.DebugToggleBreakLine(3);
+                h.scripter.DebugToggleBreakLine(11);   // the line the call returns to: its next entry stops
+                h.scripter.DebugToggleBreakLine(12);
+            }
+        };
+        EXPECT_EQ(h.runCompiled(), "10\n");
+        EXPECT_EQ(h.stops, (std::vector<int>{3, 11, 12})) << hooked;
+    }
+    DebugHost h;
+    h.compile(kEntries);
+    h.scripter.DebugToggleBreakLine(3);
+    h.scripter.DebugToggleBreakLine(12);
+    TatScripterWatch* w = h.scripter.Watches()->Add();
+    w->SetExpression(QStringLiteral("Twice(5)"));
+    QString value;
+    h.atEachStop = [&] {
+        if (h.scripter.DebugExecutionLine() != 12)
+            return;
+        w->Evaluate();
+        value = w->WatchStatus() == wsEvaluated ? VariantToString(w->LastResult()) : QStringLiteral("?");
+    };
+    EXPECT_EQ(h.runCompiled(), "10\n");
+    EXPECT_EQ(value, "10");
+    EXPECT_EQ(h.stops, (std::vector<int>{3, 3, 3, 3, 12}));
+    EXPECT_EQ(h.scripter.BreakPoints()->BreakPointByLine(3)->PassCount(), 4);
 }

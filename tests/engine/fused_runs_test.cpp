@@ -82,12 +82,16 @@ const char* const kOperators[] = {"operadd", "opersub", "opermul", "operslash", 
 // Compiles and runs a Pascal program, its records capped (so a loop that
 // never ends halts) or fused; gives its output, "|" and the error text, and
 // with position "@line,col" of the error.
-// Grid(h1, h2): a new two-dimensional array with bounds 0..h1 and 0..h2.
+// Grid(h1, h2): a new two-dimensional array with bounds 0..h1 and 0..h2;
+// Row(h): a one-dimensional one with bounds 0..h; Kept: the bytes of array
+// blocks the thread keeps.
 struct GridMaker {
     void make(TatVirtualMachine& m)
     {
         m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0), 0, m.GetInputArgAsInteger(1)}));
     }
+    void row(TatVirtualMachine& m) { m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0)})); }
+    void kept(TatVirtualMachine& m) { m.ReturnOutputArg(Variant::fromInt64(int64_t(VarElements::keptBytes()))); }
 };
 
 QString pascalOutcome(const char* program, bool capped, bool position = false)
@@ -95,6 +99,8 @@ QString pascalOutcome(const char* program, bool capped, bool position = false)
     PascalHost h;
     GridMaker grid;
     h.scripter.DefineMethod(QStringLiteral("Grid"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::make>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Row"), 1, tkVariant, nullptr, MachineMethod<&GridMaker::row>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Kept"), 0, tkVariant, nullptr, MachineMethod<&GridMaker::kept>(&grid));
     h.compile(QString::fromLatin1(program));
     if (capped)
         h.capRecords();
@@ -797,6 +803,98 @@ TEST(FusedRuns, ArrayElementsGiveThePlainRecordsResults)
     }
 }
 
+// An array grown by doubling inside a routine (the new array in a local,
+// the old one's elements copied, the global given the new one while the
+// local still holds it) keeps every value, fused and with every record on
+// its own; the large blocks let go of during the run are kept for it and
+// go back to the heap when the run ends.
+TEST(FusedRuns, ArraysGrownInsideARoutineKeepTheirValues)
+{
+    const char* const program =
+        "var a: Variant; n, cap: Integer;\nprocedure Push(v: Integer);\nvar b: Variant; j: Integer;\nbegin\n"
+        " if n = cap then\n begin\n  b := Row(cap * 2 + 1);\n  for j := 0 to n - 1 do b[j] := a[j];\n  a := b;\n"
+        "  cap := cap * 2 + 2;\n end;\n a[n] := v;\n n := n + 1;\nend;\n"
+        "var round, i, total, most: Integer;\nbegin\n total := 0; most := 0;\n for round := 1 to 3 do\n begin\n"
+        "  n := 0; cap := 4; a := Row(cap - 1);\n  for i := 1 to 9000 do Push(i * 7 + round);\n"
+        "  for i := 0 to n - 1 do total := (total + a[i] * (i mod 5)) mod 1000003;\n"
+        "  if Kept > most then most := Kept;\n end;\n WriteLn(total); WriteLn(cap); WriteLn(most > 0);\n"
+        " WriteLn(a[0] + a[n - 1]); WriteLn(a[n]);\nend.";
+    const QString plain = pascalOutcome(program, true);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(pascalOutcome(program, false), plain);
+    int64_t total = 0;
+    for (int round = 1; round <= 3; ++round)
+        for (int i = 0; i < 9000; ++i)
+            total = (total + int64_t((i + 1) * 7 + round) * (i % 5)) % 1000003;
+    EXPECT_EQ(plain, QStringLiteral("%1\n12286\nTrue\n63013\n\n|").arg(total));
+    EXPECT_EQ(VarElements::keptBytes(), 0u);
+}
+
+// Regions of integer statements outside for loops (a routine's body, a
+// while loop's turn, branches) run in registers: their results, the values
+// they leave in their variables (a Result never written stays Null) and
+// the errors and positions where an operation does not take its values (an
+// overflow past Int64, a division by zero, a Boolean or a Double, a var
+// parameter, a global that is also read as a local) are those of the plain
+// records, and the regions are formed.
+TEST(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
+{
+    const char* const programs[] = {
+        // bit mixing in a function, its Result written last
+        "function Mix(h, k: Integer): Integer;\nbegin\n h := (h xor k) and 16777215;\n"
+        " h := h xor ((h shl 7) and 16777215);\n h := h xor (h shr 9);\n Result := h xor ((h shl 3) and 16777215);\n"
+        "end;\nvar i, h: Integer;\nbegin\n h := 1;\n for i := 1 to 300 do h := Mix(h, i);\n WriteLn(h);\n"
+        " WriteLn(Mix(True, 5)); WriteLn(Mix(2.5, 1)); WriteLn(Mix('7', 1));\nend.",
+        // a test with short-circuit or over Booleans, a jump out, an else branch
+        "var n, r: Integer;\nfunction Open(x, y: Integer): Boolean;\nbegin\n"
+        " if (x < 0) or (y < 0) or (x >= n) or (y >= n) then\n  Result := False\n else\n"
+        "  Result := (x * 7 + y * 13 + r) mod 11 <> 5;\nend;\nvar x, y, c: Integer;\nbegin\n n := 20; r := 3; c := 0;\n"
+        " for x := -1 to 20 do\n  for y := -1 to 20 do\n   if Open(x, y) then c := c + 1;\n WriteLn(c);\nend.",
+        // overflow past Int64 and a division by zero caught, then not caught
+        "function F(a, b: Integer): Integer;\nvar t: Integer;\nbegin\n t := a * 3 + b;\n t := t * t - a;\n"
+        " t := t div (b - 2) + t mod 7;\n t := t * a - b * 5 + t div 3;\n Result := t * a - b;\nend;\n"
+        "begin\n WriteLn(F(5, 4));\n"
+        " WriteLn(F(3037000499, 1));\n try\n  WriteLn(F(5, 2));\n except\n  WriteLn('caught');\n end;\n"
+        " WriteLn(F(9223372036854775807, 3));\n WriteLn(F(1, 2));\nend.",
+        // a Result written on one path only, Booleans and not
+        "function G(n: Integer): Integer;\nvar p, q: Boolean;\nbegin\n p := n > 3;\n q := not p and (n mod 2 = 0);\n"
+        " if p or q then\n begin\n  Result := n * 10 + 1;\n  Result := Result - n xor 3;\n"
+        "  Result := Result * 7 - (Result shr 2) + n;\n end;\nend;\n"
+        "var i: Integer;\nbegin\n for i := 0 to 6 do WriteLn(G(i));\nend.",
+        // a while loop whose turn is a region, its test jumping back
+        "function Collatz(n: Integer): Integer;\nvar steps: Integer;\nbegin\n steps := 0;\n while n <> 1 do\n begin\n"
+        "  if n mod 2 = 0 then n := n div 2 else n := 3 * n + 1;\n  steps := steps + 1;\n end;\n Result := steps;\nend;\n"
+        "begin\n WriteLn(Collatz(27)); WriteLn(Collatz(97)); WriteLn(Collatz(1));\nend.",
+        // a var parameter and a global read through it
+        "var g: Integer;\nprocedure Bump(var x: Integer; d: Integer);\nbegin\n x := x * 2 + d;\n"
+        " x := x - d * 3 + g;\n x := x + g mod 5 - (x shr 3);\nend;\nvar i, h: Integer;\nbegin\n g := 1; h := 2;\n"
+        " for i := 1 to 20 do\n begin\n  Bump(g, i);\n  Bump(h, i);\n end;\n WriteLn(g); WriteLn(h);\nend.",
+        // Double and string values in a region's variables
+        "function H(a, b: Integer): Integer;\nbegin\n Result := a + b * 2;\n Result := Result * Result - a;\n"
+        " Result := Result mod 1000 + b * 3 - (Result shl 2);\nend;\nbegin\n WriteLn(H(3, 4)); WriteLn(H(2.5, 1));\n"
+        " WriteLn(H('3', 4));\n"
+        " WriteLn(H(Null, 1));\nend.",
+    };
+    for (const char* program : programs) {
+        const QString plain = pascalOutcome(program, true, true);
+        ASSERT_FALSE(HasFailure()) << program;
+        EXPECT_FALSE(plain.startsWith(u'|')) << program << ' ' << qPrintable(plain);
+        EXPECT_EQ(pascalOutcome(program, false, true), plain) << program;
+    }
+    // The regions are formed (and not undone by their first runs).
+    int regions = 0;
+    for (const char* program : programs) {
+        PascalHost h;
+        h.compile(QString::fromLatin1(program));
+        errorText([&] { h.scripter.Execute(); });
+        for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
+            regions += r->Compute == &TatMachineHandlers::hRegion;
+    }
+    EXPECT_GE(regions, 5);
+    // (The value Lua 5.4 prints for the same mixing.)
+    EXPECT_EQ(pascalOutcome(programs[0], false).section(u'\n', 0, 0), QStringLiteral("7708229"));
+}
+
 // Pascal statements of two and three operations as the front end compiles
 // them (locals, globals, var parameters, Integer and Double values, a
 // division by zero caught and one not caught), fused and with every
@@ -1227,9 +1325,15 @@ TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
         {"var s: string; c, i: Integer;\nbegin\n s := '5'; c := 0;\n for i := 1 to 3 do\n begin\n  s := s + i;\n"
          "  c := c + 1;\n end;\n WriteLn(s); WriteLn(c);\nend.",
          true, "11\n3\n|@0,0"},
+        // a var parameter read and written through its reference; two of
+        // them referring to one variable (the registers refuse that turn)
         {"procedure P(var a: Integer);\nvar i: Integer;\nbegin\n for i := 1 to 10 do\n begin\n  a := a + i mod 3;\n"
          "  a := a * 2;\n end;\nend;\nvar x: Integer;\nbegin\n x := 1;\n P(x);\n WriteLn(x);\nend.",
-         false, ""},
+         true, "3362\n|@0,0"},
+        {"procedure P(var a, b: Integer);\nvar i: Integer;\nbegin\n for i := 1 to 10 do\n begin\n  a := a + i;\n"
+         "  b := b * 2 - a;\n end;\nend;\nvar x, y: Integer;\nbegin\n x := 1; y := 1;\n P(x, x);\n P(x, y);\n"
+         " WriteLn(x); WriteLn(y);\nend.",
+         true, ""},
         // and, or, xor on Integers are bitwise: both operands count, whatever the left one is
         {"var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 8 do s := s + ((i and 4) or 1);\n WriteLn(s);\nend.",
          true, "24\n|@0,0"},

@@ -188,6 +188,8 @@ namespace {
 struct BigGridForms : ScriptedForm {
     void SetUp() override
     {
+        // Free, as a host that registers its classes gives it.
+        scripter.DefineClassByRTTI(TObject::StaticClass(), roInclude);
         open("TGridForm", "object GridForm: TGridForm\n  object G: TStringGrid\n    ColCount = 100\n    RowCount = 100\n  end\nend\n",
              "{$FORM TGridForm, form.sfm}\nbegin\nend\n");
     }
@@ -220,6 +222,93 @@ TEST_F(BigGridForms, ScriptsCannotGrowAGridPastItsCellBound)
         EXPECT_EQ(grid->columnCount(), c.columns);
         EXPECT_EQ(grid->rowCount(), c.rows);
     }
+}
+
+// The grids a script makes count toward the form's cells from the start,
+// however they get their size: sized before they are placed, inside a
+// panel placed afterwards, or never placed. A grid freed leaves its cells
+// to the others.
+TEST_F(BigGridForms, EveryGridOfTheFormCountsWhereverItLies)
+{
+    const char* const over = "RowCount 2000 with 2000 columns and the form's other grids' ";
+    const struct {
+        const char* statements;
+        const char* error;
+    } cases[] = {
+        {"a := TStringGrid.Create(f); a.ColCount := 2000; a.RowCount := 2000; a.Parent := f", over},
+        {"c := TPanel.Create(f); for a := 1 to 3 do begin b := TStringGrid.Create(f); b.Parent := c; "
+         "b.ColCount := 2000; b.RowCount := 2000; end; c.Parent := f",
+         over},
+        {"for a := 1 to 40 do begin b := TStringGrid.Create(f); b.ColCount := 2000; b.RowCount := 2000; end", over},
+        {"a := TStringGrid.Create(f); a.ColCount := 1000; a.RowCount := 3000; c := TPanel.Create(f); a.Parent := c", ""},
+        {"a := TStringGrid.Create(f); a.ColCount := 1000; a.RowCount := 1000", "RowCount 1000 with 1000 columns"},
+        // A grid freed (the one of 3,000,000 cells) leaves its cells.
+        {"a := f.Components[f.ComponentCount - 3]; a.Free; a := f.Components[f.ComponentCount - 1]; "
+         "a.RowCount := 1000",
+         ""},
+    };
+    auto formCells = [this] {
+        qint64 cells = 0;
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            if (auto* c = dynamic_cast<TScriptControl*>(form->Components(i)))
+                if (auto* grid = qobject_cast<QTableWidget*>(c->Control()))
+                    cells += qint64(grid->rowCount()) * grid->columnCount();
+        return cells;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        const QString result = run(QString::fromLatin1(c.statements));
+        if (*c.error) {
+            EXPECT_TRUE(result.contains(QLatin1String(c.error))) << result.toStdString();
+            EXPECT_TRUE(result.contains(QLatin1String("is more than 4000000 cells"))) << result.toStdString();
+        } else {
+            EXPECT_EQ(result, QString());
+        }
+        EXPECT_LE(formCells(), 4'000'000);
+    }
+    EXPECT_GE(formCells(), 1'000'000);
+}
+
+// A form holds a bounded number of item views, whether its file or its
+// script makes them; one freed makes room for another.
+TEST_F(BigGridForms, ItemViewsAreBoundedWhoeverMakesThem)
+{
+    const QString bound = QStringLiteral("A form holds no more than 100 item views");
+    auto lists = [](int count) {
+        QString text = QStringLiteral("object F: TF\n");
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral("  object L%1: TListBox\n  end\n").arg(i);
+        return text + QStringLiteral("end\n");
+    };
+    {
+        TScriptForm full;
+        EXPECT_EQ(errorOf([&] { full.LoadFormResource(lists(100), true); }), QString());
+        TScriptForm over;
+        EXPECT_TRUE(errorOf([&] { over.LoadFormResource(lists(101), true); }).startsWith(bound));
+    }
+    // The form has one grid; the script makes the rest, and then one more
+    // of each kind, which is refused until one is freed.
+    EXPECT_EQ(run(QStringLiteral("for a := 1 to 99 do c := TListBox.Create(f)")), QString());
+    const char* const kinds[] = {"TListBox", "TStringGrid", "TListView", "TTreeView", "TMemo",
+                                 "TRichEdit", "TComboBox", "TCheckListBox", "TMonthCalendar"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        const QString result = run(QStringLiteral("c := %1.Create(f)").arg(QLatin1String(kind)));
+        EXPECT_TRUE(result.contains(bound)) << result.toStdString();
+        EXPECT_EQ(run(QStringLiteral("f.Components[f.ComponentCount - 1].Free; c := %1.Create(f); c.Free; "
+                                     "c := TListBox.Create(f)")
+                          .arg(QLatin1String(kind))),
+                  QString());
+    }
+}
+
+// A script cannot give a form more components than a form file can.
+TEST_F(BigGridForms, ScriptsMakeNoMoreComponentsThanAFormFileHolds)
+{
+    const QString result = run(QStringLiteral("for a := 1 to 10000 do c := TLabel.Create(f)"));
+    EXPECT_TRUE(result.contains(QLatin1String("Cannot create a TLabel: a form holds no more than 9999 components")))
+        << result.toStdString();
+    EXPECT_EQ(form->ComponentCount(), 9999);
 }
 
 namespace {

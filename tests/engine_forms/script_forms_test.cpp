@@ -39,7 +39,7 @@ struct Application : ::testing::Environment {
     void SetUp() override
     {
         app = std::make_unique<QApplication>(argc, argv);
-        InitScriptForms();
+        InitScriptEngine();
     }
     void TearDown() override { app.reset(); }
 };

@@ -2,6 +2,7 @@
 // default libraries before any test creates a scripter.
 #include "libraries/default_libraries.h"
 #include "platform/rtl/formatsettings.h"
+#include "engine/forms/script_form.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ struct IdeEnvironment : ::testing::Environment {
     void SetUp() override
     {
         app = std::make_unique<QApplication>(argc, argv);
+        InitScriptEngine();
         rtl::pinForTests();
         RegisterDefaultLibraries();
     }

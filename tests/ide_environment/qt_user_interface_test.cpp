@@ -11,6 +11,7 @@
 #include "common/qstring_print.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -120,6 +121,41 @@ TEST(QtUserInterface, ShowMessageIsAnOkBoxCaptionedWithTheApplication)
     ui.ShowMessage(QStringLiteral("Done."));
     EXPECT_EQ(text, QStringLiteral("Done."));
     EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
+}
+
+// Boxes a script shows while a modal window is up (its modal form) belong
+// to that window, not to the main window they were given.
+TEST(QtUserInterface, BoxesShownOverAModalWindowBelongToIt)
+{
+    QWidget mainWindow;
+    UI ui(&mainWindow);
+    QDialog form(&mainWindow);
+    QWidget* parentOfBox = nullptr;
+    QWidget* parentOfQuery = nullptr;
+    QTimer::singleShot(0, [&] {
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            parentOfBox = box->parentWidget();
+            box->buttons().front()->click();
+        });
+        ui.ShowMessage(QStringLiteral("Over the form"));
+        whenShown<QInputDialog>([&](QInputDialog* dialog) {
+            parentOfQuery = dialog->parentWidget();
+            dialog->reject();
+        });
+        QString value;
+        ui.InputQuery(QStringLiteral("Caption"), QStringLiteral("Prompt"), value);
+        form.accept();
+    });
+    form.exec();
+    EXPECT_EQ(parentOfBox, &form);
+    EXPECT_EQ(parentOfQuery, &form);
+    // Without a modal window up they go to the window given.
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        parentOfBox = box->parentWidget();
+        box->buttons().front()->click();
+    });
+    ui.ShowMessage(QStringLiteral("Over the main window"));
+    EXPECT_EQ(parentOfBox, &mainWindow);
 }
 
 TEST(QtUserInterface, InputQueryGivesTheEditedTextOnlyWhenConfirmed)

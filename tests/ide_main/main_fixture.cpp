@@ -5,6 +5,7 @@
 #include "domain/case_helpers.h"
 #include "ide/tool_windows.h"
 #include "platform/rtl/formatsettings.h"
+#include "engine/forms/script_form.h"
 
 #include <QFile>
 
@@ -49,6 +50,7 @@ void Application::SetUp()
         }
     }
     app = std::make_unique<QApplication>(argc, argv);
+    InitScriptEngine();
     QApplication::setQuitOnLastWindowClosed(false);
     rtl::pinForTests();
     ::testing::UnitTest::GetInstance()->listeners().Append(new DropWatchers);

@@ -4,6 +4,7 @@
 #include "main_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -50,6 +51,10 @@ TEST(Program, StartsInAFreshHomeShowsItsWindowsAndEnds)
                                              << output.toStdString();
     EXPECT_TRUE(shown) << output.toStdString();
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("Documents/VORN Logs"))));
+    // Nothing has shown a page yet: the web engine is not in the program.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(ide.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("libQt6WebEngine"));
 
     // Waits for the end the signal brings, however long a busy machine
     // takes to deliver it.

@@ -1,6 +1,7 @@
 #include "ide_support.h"
 #include "sync/sync_support.h"
 #include "platform/rtl/formatsettings.h"
+#include "engine/forms/script_form.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +19,7 @@ struct WidgetEnvironment : ::testing::Environment {
         static char name[] = "test_ide_options";
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QApplication>(argc, argv);
+        InitScriptEngine();
         rtl::pinForTests();
     }
     void TearDown() override { app.reset(); }

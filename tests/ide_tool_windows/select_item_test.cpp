@@ -9,6 +9,7 @@
 #include "project/project.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,10 +21,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <functional>
+#include <cstdio>
 
 namespace {
 
@@ -120,6 +123,42 @@ TEST(SearchIndex, LinesSplitIntoFields)
         EXPECT_EQ(ide::SplitSearchIndexLine(c.line), c.fields) << c.line.toStdString();
 }
 
+// Every field in every form the split rules allow reads as the line's
+// fields split one by one (SplitSearchIndexLine) say: quoted or not, ids in
+// the usual form or any other, markers whole or cut, more fields than five.
+TEST(SearchIndex, EntriesReadAsTheirLinesSplit)
+{
+    const QStringList lines = {
+        QStringLiteral("Plain,Pump,{CCCCCCCC-0000-0000-0000-00000000000A},1,Plain caption"),
+        QStringLiteral("\"Quoted, \"\"text\"\"\",\"Pu,mp\",\"{CCCCCCCC-0000-0000-0000-00000000000B}\",\"1\",\"Cap, tion\""),
+        QStringLiteral("Lower id,Pump,{cccccccc-0000-0000-0000-00000000000c},1,x"),
+        QStringLiteral("Bare id,Pump,CCCCCCCC-0000-0000-0000-00000000000D,1,x"),
+        QStringLiteral("Zero id,Pump,{00000000-0000-0000-0000-000000000000},1,x"),
+        QStringLiteral("No id,Pump,not an id,1,x"),
+        QStringLiteral("Short id,Pump,{CCCCCCCC-0000-0000-0000-00000000000},1,x"),
+        QStringLiteral("Markers >><<in>><< and >>cut<< >>< >,Pump,{CCCCCCCC-0000-0000-0000-00000000000E},1,>><<"),
+        QStringLiteral("Six fields,Pump,{CCCCCCCC-0000-0000-0000-00000000000F},1,caption,\"more, fields\""),
+        QStringLiteral(",,,,"),
+        QStringLiteral("Text after quote,\"Pu\"mp,\"{CCCCCCCC-0000-0000-0000-\"000000000010},1,x"),
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("searchIndex.csv"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    f.close();
+    const std::vector<TBOSearchItem> items = ide::ReadSearchIndex(path);
+    ASSERT_EQ(items.size(), size_t(lines.size()));
+    const auto markers = [](QString text) { return text.replace(QStringLiteral(">><<"), QStringLiteral("\"")); };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList fields = ide::SplitSearchIndexLine(lines[i]);
+        EXPECT_EQ(items[size_t(i)].searchstring, markers(fields[0])) << i;
+        EXPECT_EQ(items[size_t(i)].classIdentifier, fields[1]) << i;
+        EXPECT_EQ(items[size_t(i)].itemId, fields[2]) << i;
+        EXPECT_EQ(items[size_t(i)].objectCaption, markers(fields[4])) << i;
+    }
+}
+
 TEST_F(SelectItem, TheIndexIsReadWithItsQuotesAndMarkers)
 {
     append(QStringLiteral("searchIndex.csv"), "too,short,line,4\r\n\r\n");
@@ -131,6 +170,53 @@ TEST_F(SelectItem, TheIndexIsReadWithItsQuotesAndMarkers)
     EXPECT_EQ(items[0].itemId, QStringLiteral("{CCCCCCCC-0000-0000-0000-000000000001}"));
     EXPECT_EQ(items[2].searchstring, circulator);
     EXPECT_TRUE(ide::ReadSearchIndex(casehelpers::GetCsvFolder() + QStringLiteral("/missing.csv")).empty());
+}
+
+// The index is read at an opening only when its file has changed since
+// the last read: another size, another modification time, another file put
+// in its place (as a synchronisation swaps the catalog in), or none. Each
+// step changes the file and opens the dialog again.
+TEST_F(SelectItem, TheIndexIsReadAgainOnlyWhenItsFileChanged)
+{
+    const QString path = casehelpers::GetSearchIndexFilePath();
+    const QDateTime noon = QDateTime::fromSecsSinceEpoch(1700000000);
+    // Writes the file in place and gives it that modification time.
+    const auto write = [&](const QString& file, const QStringList& captions, const QDateTime& time) {
+        QByteArray text;
+        for (const QString& caption : captions)
+            text += caption.toUtf8() + ",Ductless,{CCCCCCCC-0000-0000-0000-000000000001},1," + caption.toUtf8() + "\r\n";
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const QString aside = path + QStringLiteral(".new");
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        QStringList shown;
+    } steps[] = {
+        {"first opening", [&] { write(path, {"Alpha"}, noon); }, {"Alpha"}},
+        // Bytes changed behind the stamp's back: the entries read before stay.
+        {"same size and time", [&] { write(path, {"Gamma"}, noon); }, {"Alpha"}},
+        {"another time", [&] { write(path, {"Delta"}, noon.addSecs(1)); }, {"Delta"}},
+        {"another size", [&] { write(path, {"Delta", "Omega"}, noon.addSecs(1)); }, {"Delta", "Omega"}},
+        {"another file in its place",
+         [&] {
+             write(aside, {"Sigma", "Kappa"}, noon.addSecs(1));
+             ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         {"Sigma", "Kappa"}},
+        {"no file", [&] { ASSERT_TRUE(QFile::remove(path)); }, {}},
+        {"a file again", [&] { write(path, {"Alpha"}, noon); }, {"Alpha"}},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        QStringList shown;
+        present([&] { shown = visibleCatalog(); }, false);
+        EXPECT_EQ(shown, step.shown) << step.change;
+    }
 }
 
 TEST_F(SelectItem, CatalogSearchFilterAndChoice)

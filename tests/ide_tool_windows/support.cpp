@@ -5,6 +5,7 @@
 #include "libraries/default_libraries.h"
 #include "platform/rtl/formatsettings.h"
 #include "project/project.h"
+#include "engine/forms/script_form.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -35,6 +36,7 @@ public:
     {
         home = UseTemporaryHome();
         app = std::make_unique<QApplication>(argc, argv);
+        InitScriptEngine();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         rtl::pinForTests();
         RegisterDefaultLibraries();

@@ -3,6 +3,7 @@
 // object, and the platform is offscreen unless the environment names one.
 #include "ide/web/audit_script_info.h"
 #include "common/temporary_home.h"
+#include "engine/forms/script_form.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@ struct WebEnvironment : ::testing::Environment {
         static char name[] = "test_ide_web";
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QApplication>(argc, argv);
+        InitScriptEngine();
     }
     void TearDown() override { app.reset(); }
     std::unique_ptr<QTemporaryDir> home;

@@ -129,6 +129,48 @@ void clickAsUser(QPoint at)
     xcb_flush(c);
 }
 
+namespace {
+
+// The key code the keyboard makes the symbol with (0 when none).
+xcb_keycode_t keycodeOf(quint32 keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection());
+    const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+    auto reply = owned(xcb_get_keyboard_mapping_reply(
+        connection(), xcb_get_keyboard_mapping(connection(), xcb_keycode_t(first), uint8_t(count)), nullptr));
+    if (!reply)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    const int perCode = reply->keysyms_per_keycode;
+    for (int code = 0; code < count; ++code)
+        for (int i = 0; i < perCode; ++i)
+            if (syms[code * perCode + i] == keysym)
+                return xcb_keycode_t(first + code);
+    return 0;
+}
+
+void fakeKey(uint8_t type, xcb_keycode_t code)
+{
+    xcb_test_fake_input(connection(), type, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+}
+
+} // namespace
+
+void typeAsUser(const std::vector<Key>& keys)
+{
+    const xcb_keycode_t ctrl = keycodeOf(0xffe3);   // Control_L
+    for (const Key& key : keys) {
+        const xcb_keycode_t code = keycodeOf(key.keysym);
+        if (key.ctrl)
+            fakeKey(XCB_KEY_PRESS, ctrl);
+        fakeKey(XCB_KEY_PRESS, code);
+        fakeKey(XCB_KEY_RELEASE, code);
+        if (key.ctrl)
+            fakeKey(XCB_KEY_RELEASE, ctrl);
+    }
+    xcb_flush(connection());
+}
+
 void minimiseAsUser(const QWidget* window)
 {
     xcb_client_message_event_t event{};

@@ -39,6 +39,16 @@ void activateAsUser(const QWidget* window);
 // mouse makes it (XTest): the window manager sees it before the program.
 void clickAsUser(QPoint at);
 
+// Keys pressed and released one after the other as the user's keyboard
+// makes them (XTest), to the window that has the input focus: X key
+// symbols (0xffc6 F9, 0x20 space ...); Ctrl is held around a key with
+// ctrl set.
+struct Key {
+    quint32 keysym;
+    bool ctrl = false;
+};
+void typeAsUser(const std::vector<Key>& keys);
+
 // Asks the window manager to minimise a top-level window as a task bar or
 // the window's minimise button does (WM_CHANGE_STATE).
 void minimiseAsUser(const QWidget* window);

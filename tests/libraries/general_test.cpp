@@ -256,6 +256,51 @@ TEST(GeneralRoutines, CharactersOfATextAreValuesOfTheirOwn)
               QStringLiteral("0!\n1aa!\n1bb!\n1\u00e9\u00e9!\n1\u20ac\u20ac!\n1aa!\n0!\nzyaaaab\u00e9\u20aca\n8364\n-1\n"));
 }
 
+// A character read just past either end of a text gives the empty text
+// (never #0), whatever holds the text and however the index comes: a
+// global, a local, a var parameter, a Variant; an index that is an
+// expression, a variable, a constant; read alone, compared, or given on.
+TEST(GeneralRoutines, ACharacterJustPastEitherEndIsTheEmptyText)
+{
+    struct Program {
+        const char* text;
+        const char* output;
+    } programs[] = {
+        {"var s: string; i: Integer;\nbegin\n  s := 'abc'; i := Length(s) + 1;\n"
+         "  WriteLn('[' + s[Length(s) + 1] + '][' + s[0] + '][' + s[i] + '][' + s[i - 4] + '][' + s[4] + ']');\n"
+         "  WriteLn(IntToStr(Length(s[Length(s) + 1])) + IntToStr(Length(s[0])) + IntToStr(Length(s[i])));\n"
+         "  if (s[i] = '') and (s[0] = '') and (s[Length(s) + 1] = '') then WriteLn('empty');\n"
+         "  for i := 0 to 4 do WriteLn(IntToStr(Length(s[i])) + s[i]);\nend.",
+         "[][][][][]\n000\nempty\n0\n1a\n1b\n1c\n0\n"},
+        {"procedure P(var t: string; u: string);\nvar w: string; k: Integer;\nbegin\n  w := t + u; k := Length(w) + 1;\n"
+         "  WriteLn('[' + t[Length(t) + 1] + t[0] + u[Length(u) + 1] + u[0] + w[k] + w[0] + ']');\n"
+         "  WriteLn(IntToStr(Length(t[Length(t) + 1])) + IntToStr(Length(u[0])) + IntToStr(Length(w[k])));\nend;\n"
+         "var s: string;\nbegin\n  s := 'xy';\n  P(s, 'z');\nend.",
+         "[]\n000\n"},
+        {"var v: Variant; i: Integer;\nbegin\n  v := 'xyz'; i := 4;\n"
+         "  WriteLn('[' + v[4] + v[0] + v[i] + v[i - 4] + ']');\n"
+         "  WriteLn(IntToStr(Length(v[i])) + IntToStr(Length(v[0])));\nend.",
+         "[]\n00\n"},
+    };
+    ScriptRunner s;
+    for (const Program& p : programs)
+        EXPECT_EQ(s.run(QString::fromUtf8(p.text)), QString::fromUtf8(p.output)) << p.text;
+}
+
+// Negating the smallest Integer gives 2147483648 wherever it is held: an
+// Integer variable (global, local, var parameter), a Variant, a function's
+// result, StrToInt's result.
+TEST(GeneralRoutines, TheNegatedSmallestIntegerIs2147483648)
+{
+    ScriptRunner s;
+    EXPECT_EQ(s.run("procedure P(var x: Integer);\nvar j: Integer;\nbegin\n  j := x;\n  WriteLn(-x); WriteLn(-j);\nend;\n"
+                    "function F: Integer;\nbegin\n  Result := StrToInt('-2147483648');\nend;\n"
+                    "var i: Integer; v: Variant;\nbegin\n  i := StrToInt('-2147483648'); v := i;\n"
+                    "  WriteLn(-i); P(i); WriteLn(-v); WriteLn(-F); WriteLn(-StrToInt('-2147483648'));\n"
+                    "  WriteLn(-i - 1); WriteLn(-(-i));\nend."),
+              "2147483648\n2147483648\n2147483648\n2147483648\n2147483648\n2147483648\n2147483647\n-2147483648\n");
+}
+
 // New arrays hold their type's empty value in every element; a larger one
 // filled from a smaller one keeps the copied elements, and each holder of
 // an array keeps its own values.

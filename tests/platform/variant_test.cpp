@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -156,6 +157,68 @@ TEST(Variant, ArraysAreCopiedOnAssignment)
     EXPECT_THROW(a.elementAt(&bad, 1), EVariantBadIndexError);
     // Bounds whose element count would wrap are refused, not truncated.
     EXPECT_THROW(Variant::createArray({0, 65536, 0, 65536}), EVariantArrayCreateError);
+}
+
+// While a scope is open, large element blocks let go of are kept by the
+// thread for the next large arrays: a kept block comes back with Empty
+// elements (a new array) or the copied ones (a copy on write), only to a
+// request of half its size or more; the thread keeps a bounded number and
+// total, and nothing once its outermost scope has ended.
+TEST(Variant, LargeArrayBlocksAreKeptAndComeBackAsNew)
+{
+    std::optional<VarElements::KeepScope> outer(std::in_place);
+    auto filled = [](int32_t high) {
+        Variant a = Variant::createArray({0, high});
+        for (int32_t i = 0; i <= high; ++i)
+            a.putElement(&i, 1, i % 2 ? Variant(QStringLiteral("x%1").arg(i)) : Variant(i));
+        return a;
+    };
+    const size_t big = 8192 * sizeof(Variant);   // 128 KB
+    filled(8191);
+    EXPECT_EQ(VarElements::keptBytes(), big);
+    Variant::createArray({0, 99});     // small: from the heap
+    Variant::createArray({0, 2999});   // under half the kept block
+    EXPECT_EQ(VarElements::keptBytes(), big);
+    {
+        const Variant fresh = Variant::createArray({0, 6999});
+        EXPECT_EQ(VarElements::keptBytes(), 0u);
+        int32_t empties = 0;
+        for (const Variant& v : fresh.arrayData()->data)
+            empties += v.isEmpty();
+        EXPECT_EQ(empties, 7000);
+    }
+    EXPECT_EQ(VarElements::keptBytes(), big);   // back again, whole
+
+    const Variant a = filled(5999);
+    Variant b = a;
+    const int32_t at = 5999;
+    b.putElement(&at, 1, Variant(int32_t(-1)));   // b's own copy, in the kept block
+    EXPECT_EQ(VarElements::keptBytes(), 0u);
+    for (int32_t i : {0, 1, 2998, 5998}) {
+        EXPECT_EQ(b.elementAt(&i, 1).toString(), a.elementAt(&i, 1).toString()) << i;
+        EXPECT_EQ(b.elementAt(&i, 1).toString(), i % 2 ? QStringLiteral("x%1").arg(i) : QString::number(i)) << i;
+    }
+    EXPECT_EQ(b.elementAt(&at, 1).rawInt32(), -1);
+    EXPECT_EQ(a.elementAt(&at, 1).toString(), QStringLiteral("x5999"));
+
+    {
+        std::vector<Variant> many;
+        for (int k = 0; k < 12; ++k)
+            many.push_back(Variant::createArray({0, 4095 + k}));   // 64 KB and a little more
+    }
+    // The last eight are kept.
+    const size_t lastEight = (8 * 4096 + (4 + 11) * 8 / 2) * sizeof(Variant);
+    EXPECT_EQ(VarElements::keptBytes(), lastEight);
+    Variant::createArray({0, 1 << 19});   // over 8 MB: not kept
+    EXPECT_EQ(VarElements::keptBytes(), lastEight);
+    {
+        const VarElements::KeepScope inner;
+    }
+    EXPECT_EQ(VarElements::keptBytes(), lastEight);
+    outer.reset();
+    EXPECT_EQ(VarElements::keptBytes(), 0u);
+    filled(8191);
+    EXPECT_EQ(VarElements::keptBytes(), 0u);
 }
 
 TEST(Variant, ByReferenceFollowsTheTarget)

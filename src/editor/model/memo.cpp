@@ -41,6 +41,9 @@ TScrCustomMemo::~TScrCustomMemo()
 {
     SetMemoSource(nullptr);
     SetMemoChecker(nullptr);
+    for (editor::TScrCustomMemoStyler* st : {m_styler, m_ownStyler})
+        if (st)
+            st->RemoveFreeNotification(this);
     m_lines->OnChange = nullptr;
     m_lines->Memo = nullptr;
 }

@@ -109,7 +109,7 @@ struct TVuvMemoSavePos {
     int CurX = 0, CurY = 0, LeftCol = 0, TopLine = 0, SelStartX = 0, SelStartY = 0, SelEndX = 0, SelEndY = 0;
 };
 
-class TScrCustomMemo : public editor::TSegmentSource {
+class TScrCustomMemo : public editor::TSegmentSource, private editor::TStylerHolder {
 public:
     TScrCustomMemo();
     virtual ~TScrCustomMemo();
@@ -176,7 +176,11 @@ public:
     bool AutoThemeAdapt() const { return m_autoThemeAdapt; }
     void SetAutoThemeAdapt(bool v);
     int ThemeScheme = 0; // the scheme in force: 0 none (no visual style here), 1 blue, 2 olive, 3 silver
-    int AutoHintParameterDelay = 2500;
+    // The parameter hint hides this many ms after it was last computed; a
+    // negative value is kept but leaves the hint timer's interval as it was.
+    int AutoHintParameterDelay() const { return m_hintDelay; }
+    void SetAutoHintParameterDelay(int v);
+    int HintTimerInterval() const { return m_hintInterval; }
     editor::TAutoHintParameterPosition AutoHintParameterPosition = editor::hpBelowCode;
     editor::TPrintOptions PrintOptions;
     editor::TMarkerListValues MarkerListSettings;
@@ -696,6 +700,12 @@ protected:
     const TLexVocabulary* m_vocab = nullptr;
     TLexVocabulary m_stylerVocab;
     editor::TScrCustomMemoStyler* m_styler = nullptr;
+    // After m_styler or m_ownStyler changed: the stylers held are told to
+    // report their destruction, the one let go (unless still held) not.
+    void FollowStylers(editor::TScrCustomMemoStyler* dropped);
+    // A styler held went: SyntaxStyles (or the own styler kept while a
+    // source lends its own) is forgotten.
+    void StylerDestroyed(editor::TScrCustomMemoStyler* styler) override;
     bool m_urlAware = true;
     bool m_foldingEnabled = false;
     TWordWrapStyle m_wordWrap = editor::wwNone;
@@ -741,6 +751,7 @@ protected:
     int m_visibleRows = 20, m_visibleCols = 80;
     int m_maxLength = 0;
     int m_activeLine = -1;
+    int m_hintDelay = 2500, m_hintInterval = 2500;
     TVuvActiveLineSettings m_activeLineSettings;
     int m_maxCachedLine = -1;
     int m_lastRescan = 0;

@@ -474,8 +474,10 @@ void TScrCustomMemo::AutoBlockEnd(QChar& key)
     };
     const int n = leadingBlanks(Line(m_curY));
     int opened = 0, closed = 0;
+    // Upward a line is compared as it stands (only the downward scan strips
+    // delimiters): 'end;' does not stop the count, a bare 'end' does.
     for (int y = m_curY - 1; y >= 0; --y) {
-        const QString t = stripDelims(Line(y).trimmed().toUpper());
+        const QString t = Line(y).trimmed().toUpper();
         if (t.isEmpty())
             continue;
         if (ends.contains(t))

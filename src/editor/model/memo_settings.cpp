@@ -77,15 +77,21 @@ void TScrCustomMemo::ApplyThemeGutterColors(int scheme)
     }
 }
 
+void TScrCustomMemo::SetAutoHintParameterDelay(int v)
+{
+    m_hintDelay = v;
+    if (v >= 0)
+        m_hintInterval = v;
+}
+
 void TScrCustomMemo::Assign(const TScrCustomMemo& src)
 {
     if (&src == this)
         return;
-    m_activeLineSettings = src.m_activeLineSettings;
     AutoCompletion = src.AutoCompletion;
     AutoCorrect = src.AutoCorrect;
     AutoExpand = src.AutoExpand;
-    AutoHintParameterDelay = src.AutoHintParameterDelay;
+    SetAutoHintParameterDelay(src.AutoHintParameterDelay());
     AutoHintParameterPosition = src.AutoHintParameterPosition;
     AutoHintParameters = src.AutoHintParameters;
     AutoIndent = src.AutoIndent;
@@ -108,8 +114,12 @@ void TScrCustomMemo::Assign(const TScrCustomMemo& src)
     EnhancedHomeKey = src.EnhancedHomeKey;
     Font = src.Font;
     Gutter = src.Gutter;
+    ShowModified = src.ShowModified; // the gutter's change bar, so edits record change marks
     GutterBorderColor = src.GutterBorderColor;
     SetLines(src.Lines().ToStringList());
+    // Through the setter, and after the lines (whose replacement moves the
+    // active line with the text): ActiveLineAtCursor puts it on the caret.
+    SetActiveLineSettings(src.m_activeLineSettings);
     MarkerListSettings = src.MarkerListSettings; // the settings, not the markers
     PrintOptions = src.PrintOptions;
     ReadOnly = src.ReadOnly;
@@ -139,7 +149,7 @@ TMemoSettings TScrCustomMemo::Settings() const
                             m_activeLineSettings.ShowActiveLine, m_activeLineSettings.ShowActiveLineIndicator};
     s.Gutter = Gutter;
     s.AutoCompletion = AutoCompletion;
-    s.AutoHintParameterDelay = AutoHintParameterDelay;
+    s.AutoHintParameterDelay = m_hintDelay;
     s.AutoHintParameters = AutoHintParameters;
     s.AutoHintParameterPosition = AutoHintParameterPosition;
     s.AutoIndent = AutoIndent;
@@ -184,7 +194,7 @@ void TScrCustomMemo::ApplySettings(const TMemoSettings& s)
     SetActiveLineSettings(a);
     Gutter = s.Gutter;
     AutoCompletion = s.AutoCompletion;
-    AutoHintParameterDelay = s.AutoHintParameterDelay;
+    SetAutoHintParameterDelay(s.AutoHintParameterDelay);
     AutoHintParameters = s.AutoHintParameters;
     AutoHintParameterPosition = s.AutoHintParameterPosition;
     AutoIndent = s.AutoIndent;

@@ -1,6 +1,7 @@
 // The styler's vocabulary for the scanner, URL runs, and the colours of the
 // segments that the view and the exports draw.
 #include "editor/model/memo.h"
+#include "editor/model/memosource.h"
 #include "editor/model/rtfengine.h"
 #include "editor/model/textmatch.h"
 
@@ -62,9 +63,34 @@ TLexVocabulary vocabularyOf(const TScrCustomMemoStyler& st, bool caseSensitive)
 
 void TScrCustomMemo::SetSyntaxStyles(TScrCustomMemoStyler* styler)
 {
+    TScrCustomMemoStyler* old = m_styler;
     m_styler = styler;
+    FollowStylers(old);
     UseStyler = styler != nullptr;
     StylerChanged();
+}
+
+void TScrCustomMemo::FollowStylers(TScrCustomMemoStyler* dropped)
+{
+    if (dropped && dropped != m_styler && dropped != m_ownStyler)
+        dropped->RemoveFreeNotification(this);
+    for (TScrCustomMemoStyler* st : {m_styler, m_ownStyler})
+        if (st)
+            st->FreeNotification(this);
+}
+
+void TScrCustomMemo::StylerDestroyed(TScrCustomMemoStyler* styler)
+{
+    if (m_ownStyler == styler)
+        m_ownStyler = nullptr;
+    // A styler a memo source lends: the source puts the own one back.
+    if (m_styler != styler || (m_source && m_source->SyntaxStyler() == styler))
+        return;
+    m_styler = nullptr;
+    UseStyler = false;
+    StylerChanged();
+    ClearCachedStyles();
+    InvalidateRows();
 }
 
 void TScrCustomMemo::Format()

@@ -35,13 +35,15 @@ std::vector<int> TScrCustomMemo::WrapColumns(const QString& text, int width)
     const int n = int(text.size());
     if (width <= 0 || n <= width)
         return starts;
+    int start = 0;
+    // A "/" breaks unless a ":" precedes it in the rest still to wrap: the
+    // first character of a display line has none.
     auto isBreak = [&](int i) {
         const QChar c = text[i];
         if (c == QLatin1Char('/'))
-            return i == 0 || text[i - 1] != QLatin1Char(':');
+            return i == start || text[i - 1] != QLatin1Char(':');
         return c == QLatin1Char(' ') || c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('-');
     };
-    int start = 0;
     while (n - start > width) {
         // the longest run of whole chunks (each ending in a break character) that fits
         int head = start;

@@ -10,6 +10,32 @@ TScrMemoSource::~TScrMemoSource()
 {
     if (FMemo)
         FMemo->SetMemoSource(nullptr);
+    if (FSyntaxStyler)
+        FSyntaxStyler->RemoveFreeNotification(this);
+}
+
+void TScrMemoSource::SetSyntaxStyler(editor::TScrCustomMemoStyler* styler)
+{
+    if (styler == FSyntaxStyler)
+        return;
+    if (FSyntaxStyler)
+        FSyntaxStyler->RemoveFreeNotification(this);
+    FSyntaxStyler = styler;
+    if (styler)
+        styler->FreeNotification(this);
+}
+
+void TScrMemoSource::StylerDestroyed(editor::TScrCustomMemoStyler* styler)
+{
+    if (styler != FSyntaxStyler)
+        return;
+    if (TScrCustomMemo* e = FMemo; e && e->m_styler == styler) {
+        e->m_styler = e->m_ownStyler;
+        e->StylerChanged();
+        e->ClearCachedStyles();
+        e->InvalidateRows();
+    }
+    FSyntaxStyler = nullptr;
 }
 
 void TScrMemoSource::SetLines(const QStringList& lines)
@@ -64,6 +90,7 @@ void TScrMemoSource::AttachMemo(TScrCustomMemo* memo)
         e->m_activeUndo = e->m_ownUndo.get();
         if (FSyntaxStyler) {
             e->m_styler = e->m_ownStyler;
+            e->FollowStylers(FSyntaxStyler);
             e->StylerChanged();
         }
         e->ClearCachedStyles();
@@ -79,8 +106,10 @@ void TScrMemoSource::AttachMemo(TScrCustomMemo* memo)
     memo->m_activeUndo = &FUndoList;
     FUndoList.SetMemo(memo);
     if (FSyntaxStyler) {
+        editor::TScrCustomMemoStyler* dropped = memo->m_ownStyler;
         memo->m_ownStyler = memo->m_styler;
         memo->m_styler = FSyntaxStyler;
+        memo->FollowStylers(dropped);
         memo->StylerChanged();
     }
     memo->ClearCachedStyles();

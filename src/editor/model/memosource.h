@@ -4,7 +4,7 @@
 // checkers called while typing.
 #include "editor/model/memo.h"
 
-class TScrMemoSource {
+class TScrMemoSource : private editor::TStylerHolder {
 public:
     TScrMemoSource();
     ~TScrMemoSource();
@@ -15,7 +15,7 @@ public:
     void SetLines(const QStringList& lines);
     TVuvUndoList& UndoList() { return FUndoList; }
     editor::TScrCustomMemoStyler* SyntaxStyler() const { return FSyntaxStyler; }
-    void SetSyntaxStyler(editor::TScrCustomMemoStyler* styler) { FSyntaxStyler = styler; }
+    void SetSyntaxStyler(editor::TScrCustomMemoStyler* styler);
     bool ReadOnly() const;
     void SetReadOnly(bool v);
     bool Modified() const;
@@ -25,6 +25,8 @@ public:
     void AttachMemo(TScrCustomMemo* memo);
 
 private:
+    // The styler went: forgotten, and an attached editor gets its own back.
+    void StylerDestroyed(editor::TScrCustomMemoStyler* styler) override;
     editor::TScrCustomMemoStyler* FSyntaxStyler = nullptr;
     TScrMemoStrings FLines;
     TVuvUndoList FUndoList;

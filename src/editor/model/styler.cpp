@@ -194,7 +194,24 @@ TScrCustomMemoStyler::TScrCustomMemoStyler()
     FHighlightStyle = {clWhite, clRed, fsBold};
 }
 
-TScrCustomMemoStyler::~TScrCustomMemoStyler() = default;
+TScrCustomMemoStyler::~TScrCustomMemoStyler()
+{
+    const std::vector<TStylerHolder*> holders = std::move(FHolders);
+    FHolders.clear();
+    for (TStylerHolder* h : holders)
+        h->StylerDestroyed(this);
+}
+
+void TScrCustomMemoStyler::FreeNotification(TStylerHolder* holder)
+{
+    if (holder && std::find(FHolders.begin(), FHolders.end(), holder) == FHolders.end())
+        FHolders.push_back(holder);
+}
+
+void TScrCustomMemoStyler::RemoveFreeNotification(TStylerHolder* holder)
+{
+    FHolders.erase(std::remove(FHolders.begin(), FHolders.end(), holder), FHolders.end());
+}
 
 void TScrCustomMemoStyler::SetCharStyle(int index, const TCharStyle& value)
 {

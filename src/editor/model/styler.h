@@ -36,6 +36,18 @@ public:
     virtual TColor BkColor() const = 0;
 };
 
+class TScrCustomMemoStyler;
+
+// What holds a styler (an editor, a memo source) and forgets it when the
+// styler is destroyed.
+class TStylerHolder {
+public:
+    virtual void StylerDestroyed(TScrCustomMemoStyler* styler) = 0;
+
+protected:
+    ~TStylerHolder() = default;
+};
+
 class TElementStyles;
 
 class TElementStyle {
@@ -187,6 +199,10 @@ public:
     void Loaded();
     // The editor the styles are attached to went away.
     void OwnerRemoved(const TStylerOwner* owner);
+    // A holder is told when this styler is destroyed (added once); a holder
+    // that lets go of it, or goes itself, takes itself off.
+    void FreeNotification(TStylerHolder* holder);
+    void RemoveFreeNotification(TStylerHolder* holder);
 
     // Position of the earliest multi-line comment start in text; gives its
     // length, colour index (-1: CommentStyle) and kind (255, an AllStyles
@@ -244,6 +260,7 @@ private:
     QStringList FlistAuto;
     THintParameter FHintParameter;
     TRegionDefinitions FRegionDefinitions;
+    std::vector<TStylerHolder*> FHolders;
 };
 
 class TScrPascalMemoStyler : public TScrCustomMemoStyler {

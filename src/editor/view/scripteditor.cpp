@@ -156,7 +156,7 @@ ScriptEditor::ScriptEditor(std::unique_ptr<TScrCustomMemo> memo, QWidget* parent
     });
     m_hintTimer = new QTimer(this);
     m_hintTimer->setSingleShot(true);
-    // the hint stays up for AutoHintParameterDelay after its last update
+    // the hint stays up for the hint timer's interval after its last update
     QObject::connect(m_hintTimer, &QTimer::timeout, this, [this] { m_hintWin->hide(); });
 
     m_popup = new CompletionPopup(this, m_memo->AutoCompletion, m_resolver.get());
@@ -976,8 +976,7 @@ void ScriptEditor::ShowParameterHint()
         m_hintWin->hide();
         return;
     }
-    if (m.AutoHintParameterDelay >= 0)
-        m_hintTimer->start(m.AutoHintParameterDelay);
+    m_hintTimer->start(m.HintTimerInterval());
     m_hintWin->SetParts(p1, p2, p3, active);
     if (const TScrCustomMemoStyler* st = m.SyntaxStyles())
         m_hintWin->SetColors(toQColor(st->HintParameter().BkColor, m_resolver.get()),

@@ -150,14 +150,20 @@ void TatBasicScript::inputArgsAfter(TNoTerminalNode* node)
     }
 }
 
-void TatBasicScript::routineEnd(TNoTerminalNode*)
+void TatBasicScript::routineEnd(TNoTerminalNode* node)
 {
     TatRoutineInfo* routine = CurrentRoutine();
     if (!routine || !routine->DeclarationInstruction())
         return;
     DefineCodeLabel(endSubLabel());
+    // The return stands on the END SUB or END FUNCTION line; the main block
+    // has no end line, so its return belongs to none and a step from its
+    // last statement ends the run.
+    const bool endLine = node && node->NoTerminalIndex() != Main;
     if (routine->IsFunction()) {
         pSimplifiedCode push = gen(inPushVar);
+        if (!endLine)
+            push->SetDebugInfo(0);
         push->vInteger = routine->ResultIndex();
         // The result variable's name: "Main" for the main block, else the function's own.
         const int slot = routine->ResultIndex() + routine->ArgCount();
@@ -165,7 +171,9 @@ void TatBasicScript::routineEnd(TNoTerminalNode*)
         push->SetString(slot >= 0 && slot < variables->Count() ? variables->Items(slot)->VarName() : routine->Name());
     }
     routine->DeclarationInstruction()->vInteger = routine->LocalVarCount();
-    gen(inRet);
+    pSimplifiedCode ret = gen(inRet);
+    if (!endLine)
+        ret->SetDebugInfo(0);
 }
 
 void TatBasicScript::varListAfter(TNoTerminalNode* node)

@@ -17,7 +17,7 @@ void TatBasicScript::thenAfter(TNoTerminalNode* node)
 {
     const TNoTerminalNode* ifNode = node->ParentNode();
     if (ifNode && ifNode->Nodes().Count() > 2)
-        genJump(inJump, TLabelKey{TLabelKind::EndIf, FCurrentIf});
+        genBranchEnd(TLabelKey{TLabelKind::EndIf, FCurrentIf});
 }
 
 void TatBasicScript::elseIfBefore(TNoTerminalNode* node)

@@ -7,7 +7,7 @@
 //
 // The engine knows forms only through the interfaces below; the widget
 // layer (engine/forms) implements them and installs its factory and form
-// class at start (InitScriptForms), so the engine links no widgets.
+// class at start (InitScriptEngine), so the engine links no widgets.
 #include "engine/host/component.h"
 #include "engine/host/script_based.h"
 #include "platform/rtti/object.h"

@@ -211,6 +211,8 @@ void TatScript::ExpandDebugInfo(bool requiresCompilation)
     auto before = lineFeeds.begin();
     for (pSimplifiedCode p = FFirstInstruction; p; p = p->Next) {
         const int pos = p->DebugInfo();
+        if (pos <= 0)
+            continue;   // a record of no line of the text keeps 0
         const bool sameLine = before != lineFeeds.end() && *before >= pos
                               && (before == lineFeeds.begin() || *(before - 1) < pos);
         if (!sameLine)

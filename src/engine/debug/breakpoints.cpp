@@ -7,6 +7,7 @@
 #include "engine/vm/machine_internal.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -79,19 +80,15 @@ void TatScriptBreakPoint::action(void* data, TatVirtualMachine& machine)
     static_cast<TatScriptBreakPoint*>(data)->hit(machine);
 }
 
+// The record runs: its routine starts (the machine follows its lines from
+// here), and the breakpoints of the record itself stop. A line's breakpoint
+// stops where the machine sees the run enter the line (HitLine).
 void TatScriptBreakPoint::hit(TatVirtualMachine& machine)
 {
-    TatScriptBreakPoints* list = FOwner;
-    bool normal = FExplicit;
-    std::vector<TatScriptBreak*> once;
-    for (TatScriptBreak* b : FNotifyBreaks) {
-        if (b->AutoDestroy())
-            once.push_back(b);
-        else
-            normal = true;
-    }
+    if (FRoutineStart)
+        machine.DebugState()->RoutineStarts(machine);
     const bool temporary = FTemporary;
-    if (normal) {
+    if (FExplicit) {
         ++FPassCount;
         machine.SetPaused(true);
         if (TatCustomScripter* s = machine.Scripter())
@@ -99,11 +96,37 @@ void TatScriptBreakPoint::hit(TatVirtualMachine& machine)
     } else if (temporary) {
         machine.SetPaused(true);
     }
-    if (!temporary && once.empty())
+    if (!temporary)
         return;
-    // One-time holders go; the record is restored when nothing else holds it
-    // (the run then goes on with the restored record after the pause).
+    // A run-to-point stop goes; the record is restored when nothing else
+    // holds it (the run then goes on with the restored record after the
+    // pause).
     FTemporary = false;
+    if (unused())
+        FOwner->deleteItem(this);
+}
+
+void TatScriptBreakPoint::HitLine(TatVirtualMachine& machine)
+{
+    TatScriptBreakPoints* list = FOwner;
+    bool normal = FLine;
+    std::vector<TatScriptBreak*> once;
+    for (TatScriptBreak* b : FNotifyBreaks) {
+        if (b->AutoDestroy())
+            once.push_back(b);
+        else
+            normal = true;
+    }
+    if (normal) {
+        ++FPassCount;
+        machine.SetPaused(true);
+        if (TatCustomScripter* s = machine.Scripter())
+            s->BreakpointStopEvent();
+    }
+    if (once.empty())
+        return;
+    // One-time holders (a run to the line) go, and the record is restored
+    // when nothing else holds it.
     for (TatScriptBreak* b : once) {
         FNotifyBreaks.erase(std::find(FNotifyBreaks.begin(), FNotifyBreaks.end(), b));
         b->ForgetBreakPoint(this);
@@ -112,6 +135,7 @@ void TatScriptBreakPoint::hit(TatVirtualMachine& machine)
         list->deleteItem(this);
     for (TatScriptBreak* b : once)
         b->StoppedOnce();
+    list->linesChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -130,6 +154,19 @@ TatScriptBreakPoints::~TatScriptBreakPoints()
     }
     FSplit.clear();
     FItems.clear();
+}
+
+int TatScriptBreakPoints::Count() const
+{
+    return int(std::count_if(FItems.begin(), FItems.end(), [](const auto& bp) { return bp->stops(); }));
+}
+
+TatScriptBreakPoint* TatScriptBreakPoints::Items(int i) const
+{
+    for (const auto& bp : FItems)
+        if (bp->stops() && i-- == 0)
+            return bp.get();
+    throw std::out_of_range("breakpoint index");
 }
 
 TatScriptBreakPoint* TatScriptBreakPoints::ByRecord(const TSimplifiedCode* record) const
@@ -188,22 +225,38 @@ TatScriptBreakPoint* TatScriptBreakPoints::InsertTempBreak(pSimplifiedCode targe
     return bp;
 }
 
+TatScriptBreakPoint* TatScriptBreakPoints::InsertLineBreak(pSimplifiedCode target)
+{
+    TatScriptBreakPoint* bp = patchable(target, true);
+    if (bp && !bp->FLine) {
+        bp->FLine = true;
+        linesChanged();
+    }
+    return bp;
+}
+
 TatScriptBreakPoint* TatScriptBreakPoints::InsertForBreak(pSimplifiedCode target, TatScriptBreak* owner)
 {
     TatScriptBreakPoint* bp = patchable(target, true);
-    if (bp && std::find(bp->FNotifyBreaks.begin(), bp->FNotifyBreaks.end(), owner) == bp->FNotifyBreaks.end())
+    if (bp && std::find(bp->FNotifyBreaks.begin(), bp->FNotifyBreaks.end(), owner) == bp->FNotifyBreaks.end()) {
         bp->FNotifyBreaks.push_back(owner);
+        linesChanged();
+    }
     return bp;
 }
 
 bool TatScriptBreakPoints::RemoveBreakPoint(pSimplifiedCode target)
 {
     TatScriptBreakPoint* bp = patchable(target, false);
-    if (!bp || !bp->FExplicit)
+    if (!bp || (!bp->FExplicit && !bp->FLine))
         return false;
+    const bool line = bp->FLine;
     bp->FExplicit = false;
+    bp->FLine = false;
     if (bp->unused())
         deleteItem(bp);
+    if (line)
+        linesChanged();
     return true;
 }
 
@@ -215,6 +268,7 @@ void TatScriptBreakPoints::DetachBreak(TatScriptBreakPoint* bp, TatScriptBreak* 
     bp->FNotifyBreaks.erase(it);
     if (bp->unused())
         deleteItem(bp);
+    linesChanged();
 }
 
 void TatScriptBreakPoints::ForgetOwner(TatScriptBreakPoint* bp, TatScriptBreak* owner)
@@ -226,9 +280,64 @@ void TatScriptBreakPoints::ForgetOwner(TatScriptBreakPoint* bp, TatScriptBreak* 
 TatScriptBreakPoint* TatScriptBreakPoints::BreakPointByLine(int line) const
 {
     for (const auto& bp : FItems)
-        if (bp->FOriginalInst && lineOf(bp->FOriginalInst.get()) == line)
+        if (bp->stops() && bp->FOriginalInst && lineOf(bp->FOriginalInst.get()) == line)
             return bp.get();
     return nullptr;
+}
+
+TatScriptBreakPoint* TatScriptBreakPoints::LineBreakPoint(int line) const
+{
+    for (const auto& bp : FItems)
+        if (bp->ForLine() && bp->FOriginalInst && lineOf(bp->FOriginalInst.get()) == line)
+            return bp.get();
+    return nullptr;
+}
+
+template<class F>
+void TatScriptBreakPoints::forEachRecord(F&& f) const
+{
+    for (pSimplifiedCode p = FMachine->Script() ? FMachine->Script()->FirstInstruction() : nullptr; p;) {
+        TatScriptBreakPoint* bp = p->OpCode == inBreakPoint ? ByRecord(p) : nullptr;
+        f(bp ? bp->FOriginalInst.get() : p);
+        p = bp ? bp->FOriginalInst->Next : p->Next;
+    }
+}
+
+void TatScriptBreakPoints::linesChanged()
+{
+    // The lines with a breakpoint, and the first records of the routines
+    // that hold a record of one of them.
+    std::vector<int> lines;
+    for (const auto& bp : FItems)
+        if (bp->ForLine() && bp->FOriginalInst)
+            lines.push_back(lineOf(bp->FOriginalInst.get()));
+    std::vector<pSimplifiedCode> starts;
+    pSimplifiedCode start = nullptr;
+    forEachRecord([&](const TSimplifiedCode* own) {
+        if (own->OpCode == inPrepare) {
+            start = own->Next;
+            return;
+        }
+        if (start && std::find(lines.begin(), lines.end(), lineOf(own)) != lines.end()
+            && std::find(starts.begin(), starts.end(), start) == starts.end())
+            starts.push_back(start);
+    });
+    // A start no longer needed goes; a new one is patched.
+    std::vector<TatScriptBreakPoint*> gone;
+    for (const auto& bp : FItems) {
+        const bool keep = bp->FBreakInst && std::find(starts.begin(), starts.end(), bp->FBreakInst) != starts.end();
+        if (bp->FRoutineStart && !keep) {
+            bp->FRoutineStart = false;
+            if (bp->unused())
+                gone.push_back(bp.get());
+        }
+    }
+    for (TatScriptBreakPoint* bp : gone)
+        deleteItem(bp);
+    for (pSimplifiedCode record : starts)
+        if (TatScriptBreakPoint* bp = patchable(record, true))
+            bp->FRoutineStart = true;
+    FMachine->DebugState()->LinesChanged(*FMachine, std::move(lines));
 }
 
 void TatScriptBreakPoints::deleteItem(TatScriptBreakPoint* bp)

@@ -4,6 +4,16 @@
 // copy) runs. A record is patched by one breakpoint at most; the explicit
 // breakpoint of the host, a run-to-point stop and the source-line breaks
 // that planted on the same record share it.
+//
+// A breakpoint set for a line (DebugToggleBreakLine, a source-line break)
+// patches the line's first record but stops where stepping would show the
+// line: each time the run enters the line within a routine's run, at any
+// of its records (a for line: when the loop starts and at each step), not
+// when the line's first record runs again without the run having left the
+// line, nor when a call made on the line returns. The machine follows the
+// line each routine level stands on while it runs a routine that holds
+// such a line (the first record of each such routine is patched to start
+// that), so a breakpoint in a routine that never runs costs nothing.
 #include "engine/vm/instructions.h"
 
 #include <memory>
@@ -34,6 +44,12 @@ public:
     const std::vector<TatScriptBreak*>& NotifyBreaks() const { return FNotifyBreaks; }
     // Set by InsertNormalBreak, cleared by RemoveBreakPoint.
     bool Explicit() const { return FExplicit; }
+    // Stops where the run enters its record's line (see above): set by
+    // InsertLineBreak or held by a source-line break.
+    bool ForLine() const { return FLine || !FNotifyBreaks.empty(); }
+    // The line entered (the machine's line following): the pass counts,
+    // the run pauses, a one-time break goes.
+    void HitLine(TatVirtualMachine& machine);
 
 private:
     friend class TatScriptBreakPoints;
@@ -42,7 +58,10 @@ private:
     // The action of the patched record.
     static void action(void* data, TatVirtualMachine& machine);
     void hit(TatVirtualMachine& machine);
-    bool unused() const { return !FExplicit && !FTemporary && FNotifyBreaks.empty(); }
+    // A breakpoint the host sees (not only a routine's start kept for the
+    // line following).
+    bool stops() const { return FExplicit || FTemporary || ForLine(); }
+    bool unused() const { return !stops() && !FRoutineStart; }
 
     TatScriptBreakPoints* FOwner;
     std::unique_ptr<TSimplifiedCode> FOriginalInst;
@@ -50,6 +69,10 @@ private:
     int FPassCount = 0;
     bool FExplicit = false;
     bool FTemporary = false;
+    bool FLine = false;
+    // The first record of a routine holding a line breakpoint: running it
+    // starts the line following.
+    bool FRoutineStart = false;
     std::vector<TatScriptBreak*> FNotifyBreaks;
 };
 
@@ -62,8 +85,9 @@ public:
     TatScriptBreakPoints& operator=(const TatScriptBreakPoints&) = delete;
 
     TatVirtualMachine* Machine() const { return FMachine; }
-    int Count() const { return int(FItems.size()); }
-    TatScriptBreakPoint* Items(int i) const { return FItems.at(size_t(i)).get(); }
+    // The breakpoints, in the order they were set.
+    int Count() const;
+    TatScriptBreakPoint* Items(int i) const;
 
     // nil gives nil. An inPrepare record is never patched: its next record
     // is used when it is on the same line, else nil. A record patched
@@ -71,8 +95,15 @@ public:
     TatScriptBreakPoint* InsertNormalBreak(pSimplifiedCode target);
     // Stops once, then goes away (unless something else holds the record).
     TatScriptBreakPoint* InsertTempBreak(pSimplifiedCode target);
-    // Drops the explicit breakpoint of the record; true when there was one.
+    // The breakpoint of the record's line (see above), as InsertNormalBreak
+    // for the record.
+    TatScriptBreakPoint* InsertLineBreak(pSimplifiedCode target);
+    // Drops the explicit breakpoint of the record (of the record or of its
+    // line); true when there was one.
     bool RemoveBreakPoint(pSimplifiedCode target);
+    // The breakpoint that stops where the run enters the line (nullptr when
+    // none).
+    TatScriptBreakPoint* LineBreakPoint(int line) const;
     // The first breakpoint whose record is on the line; nullptr when none.
     TatScriptBreakPoint* BreakPointByLine(int line) const;
     // The breakpoint patching the record (nullptr when none).
@@ -94,6 +125,13 @@ private:
     friend class TatScriptBreakPoint;
     TatScriptBreakPoint* patchable(pSimplifiedCode target, bool create);
     void deleteItem(TatScriptBreakPoint* bp);
+    // After a change of the line breakpoints: the lines kept for the
+    // machine, the first records of the routines that hold them patched,
+    // and a run in progress followed from here on.
+    void linesChanged();
+    // Calls f with the fields of each record in list order (a patched
+    // record's copy, which holds its own).
+    template<class F> void forEachRecord(F&& f) const;
     void retire(std::unique_ptr<TSimplifiedCode> copy);
     // Fused expression runs that would run a patched record inside them run
     // record by record while it is patched; every other run stays fused.

@@ -2,6 +2,7 @@
 // continuation of that routine (its variables, the script's globals,
 // routines and default instances in scope), bound to the machine that runs
 // it, and run with the machine's state saved and restored around the run.
+#include "engine/debug/machine_debug.h"
 #include "engine/debug/watches.h"
 #include "engine/compiler/codegen.h"
 #include "engine/compiler/script.h"
@@ -138,7 +139,14 @@ void TatVirtualMachine::RunDebugScript(TatScript* snippet, TatWatchBase* watch)
         }
     } saved{.m = *this, .globalsFrom = globalsFrom, .shadowed = shadowed};
 
-    setFlag(dfPaused | dfAutoPause | dfExecHook | dfPollEvents, false);
+    setFlag(dfPaused | dfAutoPause | dfExecHook | dfPollEvents | dfLineBreaks, false);
+    // The paused run's line following stays as it is (a routine the
+    // snippet calls starts no following).
+    struct Snippet {
+        int& count;
+        explicit Snippet(int& c) : count(c) { ++count; }
+        ~Snippet() { --count; }
+    } snippetRuns(DebugState()->snippets);
     TFlatCallsScope nested(*this, false);
     pSimplifiedCode cur = snippet->FirstInstruction();
     while (cur) {

@@ -8,6 +8,7 @@
 #include "engine/scripter.h"
 #include "engine/vm/machine.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -27,8 +28,33 @@ std::vector<TatVirtualMachine*>& waitingMachines()
 void takeBreakPointAtStop(TatVirtualMachine& m, pSimplifiedCode stop)
 {
     pSimplifiedCode next = m.NextInstruction();
-    if (next && next != stop && next->OpCode == inBreakPoint)
+    if (next && next != stop && next->OpCode == inBreakPoint) {
+        bool& stopping = m.DebugState()->stopping;
+        stopping = true;
         m.SetNextInstruction(next->Compute(m, *next));
+        stopping = false;
+    }
+}
+
+int lineOf(const TSimplifiedCode* r) { return int(uint32_t(r->DebugInfo()) & 0xFFFFF); }
+
+// A routine level's line: not known yet (a level the run was at before the
+// machine followed it), and the start of the routine (the next line is
+// entered).
+constexpr int kLineUnknown = -2;
+constexpr int kRoutineStart = -1;
+
+// The record listed before the record (the call a routine returned to).
+const TSimplifiedCode* recordBefore(const TatVirtualMachine& m, const TSimplifiedCode* record)
+{
+    const TSimplifiedCode* before = nullptr;
+    for (const TSimplifiedCode* p = m.Program() ? m.Program()->FirstInstruction() : nullptr; p; p = p->Next) {
+        if (p->vIndex == record->vIndex)
+            return before;
+        if (p->OpCode != inBreakPoint)
+            before = p;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -55,6 +81,104 @@ void TatMachineDebugState::Clear()
 {
     breakPoints.Clear();
     ++codeGeneration;
+    breakLines.clear();
+    if (TatVirtualMachine* m = breakPoints.Machine())
+        unfollow(*m);
+}
+
+// ---------------------------------------------------------------------------
+// Line breakpoints
+
+int& TatMachineDebugState::levelLine(int level)
+{
+    if (size_t(level) >= levelLines.size())
+        levelLines.resize(size_t(level) + 16, kLineUnknown);
+    return levelLines[size_t(level)];
+}
+
+void TatMachineDebugState::follow(TatVirtualMachine& m, int from)
+{
+    followedFrom = from;
+    m.setFlag(TatVirtualMachine::dfLineBreaks, true);
+}
+
+void TatMachineDebugState::unfollow(TatVirtualMachine& m)
+{
+    followedFrom = INT_MAX;
+    m.setFlag(TatVirtualMachine::dfLineBreaks, false);
+}
+
+void TatMachineDebugState::LinesChanged(TatVirtualMachine& m, std::vector<int> lines)
+{
+    breakLines = std::move(lines);
+    if (breakLines.empty()) {
+        unfollow(m);
+        return;
+    }
+    // Set while a run is in progress: the levels it stands at are followed
+    // from now on, the lines of those below known when the run comes back
+    // to them.
+    if (m.Running() && snippets == 0) {
+        const int level = m.DebugStackLevel();
+        for (int l = 1; l <= level && l < followedFrom; ++l)
+            levelLine(l) = kLineUnknown;
+        if (level >= 1 && level < followedFrom)
+            levelLine(level) = m.NextInstruction() ? lineOf(m.NextInstruction()) : kLineUnknown;
+        follow(m, 1);
+    }
+}
+
+void TatMachineDebugState::RoutineStarts(TatVirtualMachine& m)
+{
+    const int level = m.DebugStackLevel();
+    if (snippets > 0 || level >= followedFrom)
+        return;   // followed already (a start inside a followed routine, a loop back to the first record)
+    // A pause before the first record takes it as the line entered; else
+    // the record entering is the next one the machine sees.
+    pSimplifiedCode next = m.NextInstruction();
+    levelLine(level) = stopping && next ? lineOf(next) : kRoutineStart;
+    follow(m, level);
+    if (stopping && next)
+        if (TatScriptBreakPoint* bp = breakPoints.LineBreakPoint(lineOf(next)))
+            bp->HitLine(m);
+}
+
+void TatMachineDebugState::TrackLine(TatVirtualMachine& m)
+{
+    if (snippets > 0)
+        return;
+    const int level = m.DebugStackLevel();
+    if (level < followedFrom) {
+        unfollow(m);   // the followed routine returned
+        return;
+    }
+    if (const TSimplifiedCode* cur = m.CurrentInstruction(); cur && cur->OpCode == inPrepare) {
+        // A routine starts: a new run where the last one was followed from
+        // its start level, so the routines with breakpoints decide again.
+        if (level <= followedFrom) {
+            unfollow(m);
+            return;
+        }
+        levelLine(level) = kRoutineStart;
+    }
+    const TSimplifiedCode* next = m.NextInstruction();
+    if (!next)
+        return;
+    const int line = lineOf(next);
+    int& at = levelLine(level);
+    if (line == 0 || line == at)
+        return;
+    // Back at a level whose line was not followed: the call that returned
+    // is the record listed before.
+    bool enters = true;
+    if (at == kLineUnknown) {
+        const TSimplifiedCode* call = recordBefore(m, next);
+        enters = !call || lineOf(call) != line;
+    }
+    at = line;
+    if (enters && std::find(breakLines.begin(), breakLines.end(), line) != breakLines.end())
+        if (TatScriptBreakPoint* bp = breakPoints.LineBreakPoint(line))
+            bp->HitLine(m);
 }
 
 TatScriptBreakPoints* TatVirtualMachine::BreakPoints() const { return &DebugState()->breakPoints; }
@@ -182,10 +306,13 @@ bool TatVirtualMachine::DebugToggleBreakPoint(pSimplifiedCode instruction)
     return false;
 }
 
+// A line's breakpoint patches its first record and stops where the run
+// enters the line (breakpoints.h).
 pSimplifiedCode TatVirtualMachine::DebugToggleBreakLine(int line)
 {
     pSimplifiedCode record = InstructionByLine(line);
-    DebugToggleBreakPoint(record);
+    if (record && !BreakPoints()->RemoveBreakPoint(record))
+        BreakPoints()->InsertLineBreak(record);
     return record;
 }
 
@@ -233,8 +360,12 @@ void TatVirtualMachine::debugPause()
         }
     } while (Paused() && FNextInstruction && FNextInstruction != FStopInstruction && !d.raised);
     if (d.raised) {
+        // The error is the paused record's: the one the run stands before
+        // (a step or a line's breakpoint pauses after the record before it).
         std::exception_ptr error = d.raised;
         d.raised = nullptr;
+        if (FNextInstruction)
+            FCurrentInstruction = FNextInstruction;
         std::rethrow_exception(error);
     }
 }

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -107,10 +108,36 @@ private:
     bool FQueued = false;
 };
 
+// The controls that show their items in a view of their own (or in a
+// popup one) cost a form a hundred times what a button does: a form holds
+// a bounded number of them, whether its file or its script made them.
+constexpr Kinds kItemViews = kGrids | kViews | kLists | kMemos | kinds(Kind::ComboBox, Kind::MonthCalendar);
+constexpr int kFormMaxItemViews = 100;
+constexpr const char* kItemViewCount = "vornItemViews";
+
+// Refused before the view is made.
+void checkItemViews(const QWidget* window)
+{
+    if (window->property(kItemViewCount).toInt() >= kFormMaxItemViews)
+        throw EInvalidOperation(QStringLiteral("A form holds no more than %1 item views (grids, list and tree views, "
+                                               "list, check list and combo boxes, memos, rich edits and calendars)")
+                                    .arg(kFormMaxItemViews));
+}
+
+void countItemView(QObject* control, QWidget* window)
+{
+    window->setProperty(kItemViewCount, window->property(kItemViewCount).toInt() + 1);
+    QObject::connect(control, &QObject::destroyed, window, [window] {
+        window->setProperty(kItemViewCount, window->property(kItemViewCount).toInt() - 1);
+    });
+}
+
 } // namespace
 
 QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
 {
+    if (has(kItemViews, kind) && window)
+        checkItemViews(window);
     QWidget* parent = qobject_cast<QWidget*>(parentObject);
     QObject* control = nullptr;
     switch (kind) {
@@ -323,6 +350,10 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         auto* bar = new QStatusBar(parent);
         new StatusPanels(bar);
         bar->setProperty("vornAlign", 2);   // alBottom
+        // A size grip watches every event of its window: while a form file
+        // is read (the window gets one for each control added) the grips
+        // wait until FinishLoading.
+        bar->setSizeGripEnabled(!window || !window->property(kReadingForm).toBool());
         control = bar;
         break;
     }
@@ -426,6 +457,8 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     default: return nullptr;
     }
     control->setProperty(ClassProperty, int(kind));
+    if (has(kItemViews, kind) && window)
+        countItemView(control, window);
     return control;
 }
 
@@ -460,14 +493,20 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
         throw EInvalidOperation(QStringLiteral("%1 is not placed on a control").arg(name));
     QWidget* container = nullptr;
     if (parent) {
+        // Qt would take a cycle of parents: painting or walking it never ends.
+        if (parent == control)
+            throw EInvalidOperation(QStringLiteral("A control cannot have itself as its parent"));
+        for (const QObject* o = parent->parent(); o; o = o->parent())
+            if (o == control)
+                throw EInvalidOperation(
+                    QStringLiteral("Control %1 cannot be placed on %2, which lies on it")
+                        .arg(name, parent->objectName().isEmpty() ? QLatin1String(ClassNameOf(parentKind)) : parent->objectName()));
         if (const QString error = PlacementError(kind, parentKind, name); !error.isEmpty())
             throw EInvalidOperation(error);
         container = qobject_cast<QWidget*>(parentKind == Kind::Form ? ClientOf(as<QWidget>(parent))
                                                                     : ContainerOf(parentKind, parent));
         if (!container)
             throw EInvalidOperation(QStringLiteral("Control %1 has no parent that can hold it").arg(name));
-        if (has(kGrids, kind))
-            checkFormCells(gridOf(w), formWindowOf(container));
     }
     if (w->property("vornToolAction").isValid())
         throw EInvalidOperation(QStringLiteral("%1 cannot leave its tool bar").arg(name));
@@ -503,13 +542,37 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
     applyHints(w);
 }
 
+void Retire(QObject* control)
+{
+    const Kind kind = KindOf(control);
+    if (has(kGrids, kind))
+        gridGone(control);
+    if (auto* w = qobject_cast<QWidget*>(control)) {
+        if (QTabWidget* tabs = kind == Kind::TabSheet ? tabsOf(w) : nullptr)
+            tabs->removeTab(tabs->indexOf(w));
+        if (auto* action = qobject_cast<QAction*>(w->property("vornToolAction").value<QObject*>()))
+            action->setVisible(false);
+        w->hide();
+    } else if (auto* action = qobject_cast<QAction*>(control)) {
+        action->setVisible(false);
+    } else if (auto* timer = qobject_cast<QTimer*>(control)) {
+        timer->stop();
+    }
+    control->setProperty(ClassProperty, QVariant());
+    control->setObjectName(QString());
+}
+
+void ReadingForm(QWidget* window, bool reading) { window->setProperty(kReadingForm, reading ? QVariant(true) : QVariant()); }
+
 void FinishLoading(QWidget* window)
 {
+    ReadingForm(window, false);
     window->setProperty(ClassProperty, int(Kind::Form));
     std::vector<QObject*> objects;
     for (QObject* o : window->findChildren<QObject*>())
         if (KindOf(o) != Kind::None)
             objects.push_back(o);
+    const NamesIndexed names(window, objects);
     // The menu bar first: the controls move into the area under it. A name
     // that names nothing leaves the reference empty, as for any reference.
     if (const QString menu = window->property("vornMenu").toString(); !menu.isEmpty())
@@ -533,6 +596,12 @@ void FinishLoading(QWidget* window)
             dynamic_cast<formwidgets::UpDown*>(o)->setAssociate(
                 qobject_cast<QWidget*>(componentNamed(o, o->property("vornAssociate").toString(), kControls)));
     }
+    // A status bar's size grip watches every event of the window, one of
+    // which each control polished sends it: the form is polished first.
+    window->ensurePolished();
+    for (QObject* o : objects)
+        if (KindOf(o) == Kind::StatusBar)
+            as<QStatusBar>(o)->setSizeGripEnabled(VariantToBoolean(stored(o, "vornSizeGrip", Variant(true))));
     for (QObject* o : objects)
         if (KindOf(o) == Kind::ToolBar) {
             arrangeToolBar(as<QToolBar>(o));
@@ -556,6 +625,7 @@ void FinishLoading(QWidget* window)
         for (size_t i = 1; i < ordered.size(); ++i)
             QWidget::setTabOrder(ordered[i - 1], ordered[i]);
     }
+    QSet<QWidget*> arranged;
     for (QWidget* w : all) {
         const Kind k = KindOf(w);
         const bool indexGiven = w->property("vornItemIndex").isValid();
@@ -587,11 +657,20 @@ void FinishLoading(QWidget* window)
             }
         }
         if (w != window) {
-            if (has(kLabels, k) && autoSized(w, k))
+            const bool aligned = storedInt(w, "vornAlign", 0) != 0;
+            if (has(kLabels, k) && autoSized(w, k)) {
                 fitToText(w, k);
+                // Its size changed: its container is arranged again.
+                if (aligned)
+                    arranged.remove(w->parentWidget());
+            }
             recordMargins(w);
-            if (storedInt(w, "vornAlign", 0) != 0)
+            // Each container once, at its first aligned control: its own
+            // size is settled by then, as its container comes before it.
+            if (aligned && !arranged.contains(w->parentWidget())) {
+                arranged.insert(w->parentWidget());
                 realign(w);
+            }
         }
         // A scroll box scrolls over all of its controls.
         if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget())

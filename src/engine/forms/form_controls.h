@@ -73,6 +73,11 @@ QString PlacementError(Kind kind, Kind parentKind, const QString& name);
 // form's window, a control, a page control for a tab sheet, a tool bar),
 // or on none (nullptr): it is not shown then. Raises when it cannot be.
 void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind);
+// A control freed while Qt may still be inside it: its widget (timer,
+// menu item) stays for the caller to delete later, but is from now on no
+// part of its form: hidden (stopped), off its page control or tool bar,
+// and no longer a control of the form.
+void Retire(QObject* control);
 
 bool KnownProperty(Kind kind, const QString& name);
 // A property whose value in a description is a collection of items, each
@@ -161,9 +166,8 @@ int PenStyleOf(const Variant& value);
 // the design-time distances of anchored controls, the form's menu, the
 // controls' popup menus, actions and images, the tool bars' buttons.
 void FinishLoading(QWidget* window);
-// While reading (a form file into the window), the cells of its grids are
-// summed as they come instead of counted at each grid's counts.
-void ReadingGridCells(QWidget* window, bool reading);
+// While a description is read into the window (until FinishLoading).
+void ReadingForm(QWidget* window, bool reading);
 // Starts the enabled timers of a form whose events are bound.
 void StartTimers(QWidget* window);
 // Applies the window's own settings that take effect when it is shown

@@ -238,6 +238,8 @@ protected:
     }
 };
 void watch(QWidget* container);
+// Set on a form's window while its description is read.
+inline const char* const kReadingForm = "vornReadingForm";
 
 constexpr int akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
 void recordMargins(QWidget* w);
@@ -310,6 +312,18 @@ int modalResultOf(const Variant& v);
 void spinRange(QObject* o);
 QWidget* formWindowOf(const QObject* o);
 QObject* componentNamed(const QObject* from, const QString& name, Kinds allowed);
+// While one lives, componentNamed finds the window's controls (as they are
+// then) by an index of their names.
+class NamesIndexed {
+public:
+    NamesIndexed(QWidget* window, const std::vector<QObject*>& controls);
+    ~NamesIndexed();
+    NamesIndexed(const NamesIndexed&) = delete;
+    NamesIndexed& operator=(const NamesIndexed&) = delete;
+
+private:
+    QWidget* FWindow;
+};
 QString nameOf(const Variant& v);
 QTabBar* tabBarOf(const QObject* o);
 QStringList tabTexts(const QObject* o);
@@ -361,11 +375,11 @@ constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selec
 // ColCount (columns) or RowCount: refused beyond the bound of a count, or
 // when the form's grids would hold more cells than theirs together.
 void setGridCount(QObject* o, bool columns, const Variant& v);
-// Refuses to place the grid on the form when the form's grids would hold
-// more cells than their bound.
-void checkFormCells(const QTableWidget* grid, const QWidget* window);
-// A grid made on the window while its form file is read.
-void gridMade(const QTableWidget* grid, QWidget* window);
+// A grid made for the form of the window: its cells count toward the
+// form's from now on, until it is deleted (or gone, freed while Qt may
+// still be inside it).
+void gridMade(QTableWidget* grid, QWidget* window);
+void gridGone(QObject* grid);
 void applyGridOptions(QTableWidget* g);
 void refreshFixed(QObject* o);
 // DefaultColWidth / DefaultRowHeight: every column or row takes the size.

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace formcontrols {
@@ -24,25 +25,49 @@ constexpr qint64 kFormMaxCells = 4'000'000;
 constexpr int kGridMaxColumns = 100'000;
 constexpr int kGridMaxRows = 1'000'000;
 
-// While a form file is read, the cells of the form's grids are summed on
-// its window as they change: a walk over the form for each count read is
-// quadratic in the grids. Otherwise they are counted afresh.
-constexpr const char* kCellsRead = "vornCellsRead";
-
 namespace {
 
-qint64 cellsOf(const QTableWidget* grid) { return qint64(grid->rowCount()) * grid->columnCount(); }
+// The cells of a form's grids, kept on its window as they change: every
+// grid the form made counts from the start, placed or not, wherever it
+// lies (a walk over the window would miss a grid placed nowhere or inside
+// a control placed nowhere, and would cost a pass over the form at each
+// count).
+class GridCells : public QObject {
+public:
+    explicit GridCells(QWidget* window) : QObject(window) {}
+    void set(const QObject* grid, qint64 n)
+    {
+        qint64& cells = FCells[grid];
+        FTotal += n - cells;
+        cells = n;
+    }
+    void remove(const QObject* grid)
+    {
+        if (const auto it = FCells.find(grid); it != FCells.end()) {
+            FTotal -= it->second;
+            FCells.erase(it);
+        }
+    }
+    // The cells of the form's grids but this one.
+    qint64 beside(const QObject* grid) const
+    {
+        const auto it = FCells.find(grid);
+        return FTotal - (it != FCells.end() ? it->second : 0);
+    }
 
-// The cells of the grids of the window but one.
-qint64 cellsBeside(const QTableWidget* grid, const QWidget* window)
+private:
+    std::unordered_map<const QObject*, qint64> FCells;
+    qint64 FTotal = 0;
+};
+
+constexpr const char* kCellsOfForm = "vornFormCells";
+
+GridCells* cellsOfForm(const QObject* grid)
 {
-    qint64 cells = 0;
-    if (window)
-        for (const QTableWidget* other : window->findChildren<QTableWidget*>())
-            if (other != grid && has(kGrids, KindOf(other)))
-                cells += cellsOf(other);
-    return cells;
+    return static_cast<GridCells*>(grid->property(kCellsOfForm).value<QObject*>());
 }
+
+qint64 cellsOf(const QTableWidget* grid) { return qint64(grid->rowCount()) * grid->columnCount(); }
 
 void checkCells(const char* property, qint64 count, qint64 others, const char* what, qint64 beside)
 {
@@ -64,10 +89,9 @@ void setGridCount(QObject* o, bool columns, const Variant& v)
     // Less than one is one.
     const int n = std::max(VariantToInteger(v), 1);
     checkCount(property, n, columns ? kGridMaxColumns : kGridMaxRows, columns ? "columns" : "rows");
-    QWidget* window = formWindowOf(g);
-    const QVariant read = window ? window->property(kCellsRead) : QVariant();
-    const qint64 beside = read.isValid() ? read.toLongLong() - cellsOf(g) : cellsBeside(g, window);
-    checkCells(property, n, columns ? g->rowCount() : g->columnCount(), columns ? "rows" : "columns", beside);
+    GridCells* form = cellsOfForm(g);
+    checkCells(property, n, columns ? g->rowCount() : g->columnCount(), columns ? "rows" : "columns",
+               form ? form->beside(g) : 0);
     const char* fixed = columns ? "vornFixedCols" : "vornFixedRows";
     if (n <= storedInt(o, fixed, 1))
         o->setProperty(fixed, n - 1);
@@ -79,24 +103,27 @@ void setGridCount(QObject* o, bool columns, const Variant& v)
         g->setColumnCount(n);
     keepCurrentCell(g);
     refreshFixed(o);
-    if (read.isValid())
-        window->setProperty(kCellsRead, beside + cellsOf(g));
+    if (form)
+        form->set(g, cellsOf(g));
 }
 
-void ReadingGridCells(QWidget* window, bool reading)
+void gridMade(QTableWidget* grid, QWidget* window)
 {
-    window->setProperty(kCellsRead, reading ? QVariant(cellsBeside(nullptr, window)) : QVariant());
+    QVariant held = window->property(kCellsOfForm);
+    if (!held.isValid()) {
+        held = QVariant::fromValue<QObject*>(new GridCells(window));
+        window->setProperty(kCellsOfForm, held);
+    }
+    auto* form = static_cast<GridCells*>(held.value<QObject*>());
+    grid->setProperty(kCellsOfForm, held);
+    form->set(grid, cellsOf(grid));
+    QObject::connect(grid, &QObject::destroyed, form, [form](QObject* gone) { form->remove(gone); });
 }
 
-void gridMade(const QTableWidget* grid, QWidget* window)
+void gridGone(QObject* grid)
 {
-    if (const QVariant read = window ? window->property(kCellsRead) : QVariant(); read.isValid())
-        window->setProperty(kCellsRead, read.toLongLong() + cellsOf(grid));
-}
-
-void checkFormCells(const QTableWidget* grid, const QWidget* window)
-{
-    checkCells("RowCount", grid->rowCount(), grid->columnCount(), "columns", cellsBeside(grid, window));
+    if (GridCells* form = cellsOfForm(grid))
+        form->remove(grid);
 }
 
 void applyGridOptions(QTableWidget* g)

@@ -278,11 +278,16 @@ int spacing(const Variant& v)
     return n;
 }
 
+// While its description is read a form aligns nothing: FinishLoading
+// arranges each container once (as the original form library aligns a
+// form once it has been read; arranging at each control read would be
+// quadratic in the controls).
 void realign(QWidget* w)
 {
     if (QWidget* container = w->parentWidget()) {
         watch(container);
-        AlignFilter::arrange(container);
+        if (!container->window()->property(kReadingForm).toBool())
+            AlignFilter::arrange(container);
     }
 }
 

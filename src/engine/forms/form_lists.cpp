@@ -6,6 +6,11 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
@@ -101,6 +106,10 @@ QStringList stringsOf(const QObject* o, Kind k, const QString& list)
 {
     if (is(list, "Files"))
         return o->property("vornFiles").toStringList();
+    if (k == Kind::Form)
+        if (auto* saved = formwidgets::HelperOf<formwidgets::SavedLists>(o))
+            if (const QStringList* lines = saved->list(list))
+                return *lines;
     Variant text;
     if (!GetProperty(o, k, listProperty(list), text))
         throw EListError(QStringLiteral("List %1 not found").arg(list));
@@ -113,6 +122,12 @@ void setStringsOf(QObject* o, Kind k, const QString& list, const QStringList& it
         o->setProperty("vornFiles", items);
         return;
     }
+    if (k == Kind::Form)
+        if (auto* saved = formwidgets::HelperOf<formwidgets::SavedLists>(o))
+            if (QStringList* lines = saved->list(list)) {
+                *lines = items;
+                return;
+            }
     std::vector<Variant> values;
     for (const QString& item : items)
         values.emplace_back(item);
@@ -123,11 +138,78 @@ void setStringsOf(QObject* o, Kind k, const QString& list, const QStringList& it
         setItemIndex(o, k, index < int(items.size()) ? index : -1);
 }
 
+// The lines of a memo or rich edit as scripts see them (its text split at
+// its line ends, without an empty last line), kept until the text changes:
+// reading them one by one would split the whole text at each.
+class MemoLines : public QObject {
+public:
+    MemoLines(QObject* memo, QTextDocument* document) : QObject(memo), FDocument(document)
+    {
+        QObject::connect(document, &QTextDocument::contentsChange, this, [this] {
+            FValid = false;
+            ++FChanges;
+        });
+    }
+    QTextDocument* document() const { return FDocument; }
+    const QStringList& lines()
+    {
+        if (!FValid) {
+            FLines = textsOf(Variant(FDocument->toPlainText()));
+            FValid = true;
+        }
+        return FLines;
+    }
+    // Adds a line at the end, as the whole text with the line added would
+    // be set but without laying out the text again: false when it cannot
+    // (a line with line ends, or a text ending in a line separator, whose
+    // lines are not its blocks).
+    bool append(const QString& line)
+    {
+        for (QChar c : line)
+            if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                return false;
+        const QString last = FDocument->lastBlock().text();
+        if (last.endsWith(QChar::LineSeparator))
+            return false;
+        const bool known = FValid;
+        const int changes = FChanges;
+        QTextCursor end(FDocument);
+        end.movePosition(QTextCursor::End);
+        // As setting the text does, the addition leaves nothing to undo.
+        const bool undo = FDocument->isUndoRedoEnabled();
+        FDocument->setUndoRedoEnabled(false);
+        end.insertText(last.isEmpty() ? line : u'\n' + line);
+        FDocument->setUndoRedoEnabled(undo);
+        // Unless a handler of the change changed the text again or read it.
+        // (An empty line added is an empty last line, which is no line.)
+        if (known && !FValid && FChanges == changes + 1) {
+            if (!line.isEmpty())
+                FLines.append(line);
+            FValid = true;
+        }
+        return true;
+    }
+
+private:
+    QTextDocument* FDocument;
+    QStringList FLines;
+    bool FValid = false;
+    int FChanges = 0;
+};
+
+MemoLines* memoLinesOf(const QObject* o, Kind k)
+{
+    if (auto* lines = formwidgets::HelperOf<MemoLines>(o))
+        return lines;
+    auto* memo = const_cast<QObject*>(o);
+    return new MemoLines(memo, k == Kind::Memo ? as<QPlainTextEdit>(memo)->document() : as<QTextEdit>(memo)->document());
+}
+
 // The items of a list box, a combo box and a tab control's tabs are their
 // widget's, counted, read and changed one at a time (a virtual list's
-// texts come from its script one at a time); the other lists are read and
-// written whole.
-enum class Direct { None, List, Combo, Tabs };
+// texts come from its script one at a time), and so are a memo's lines
+// read and added at the end; the other lists are read and written whole.
+enum class Direct { None, List, Combo, Tabs, Lines };
 
 Direct directOf(Kind k, const QString& list)
 {
@@ -137,24 +219,28 @@ Direct directOf(Kind k, const QString& list)
         return Direct::Combo;
     if (k == Kind::TabControl && is(list, "Tabs"))
         return Direct::Tabs;
+    if (has(kMemos, k) && is(list, "Lines"))
+        return Direct::Lines;
     return Direct::None;
 }
 
-int directCount(const QObject* o, Direct d)
+int directCount(const QObject* o, Kind k, Direct d)
 {
     switch (d) {
     case Direct::List: return as<QListWidget>(o)->count();
     case Direct::Combo: return as<QComboBox>(o)->count();
     case Direct::Tabs: return tabBarOf(o)->count();
+    case Direct::Lines: return int(memoLinesOf(o, k)->lines().size());
     default: return 0;
     }
 }
 
-QString directText(const QObject* o, Direct d, int index)
+QString directText(const QObject* o, Kind k, Direct d, int index)
 {
     switch (d) {
     case Direct::List: return as<QListWidget>(o)->item(index)->text();
     case Direct::Combo: return as<QComboBox>(o)->itemText(index);
+    case Direct::Lines: return memoLinesOf(o, k)->lines()[index];
     default: return tabBarOf(o)->tabText(index);
     }
 }
@@ -174,14 +260,14 @@ void checkIndex(int index, int count)
 int StringsCount(const QObject* o, Kind k, const QString& list)
 {
     const Direct d = directOf(k, list);
-    return d != Direct::None ? directCount(o, d) : int(stringsOf(o, k, list).size());
+    return d != Direct::None ? directCount(o, k, d) : int(stringsOf(o, k, list).size());
 }
 
 QString StringsGet(const QObject* o, Kind k, const QString& list, int index)
 {
     if (const Direct d = directOf(k, list); d != Direct::None) {
-        checkIndex(index, directCount(o, d));
-        return directText(o, d, index);
+        checkIndex(index, directCount(o, k, d));
+        return directText(o, k, d, index);
     }
     const QStringList items = stringsOf(o, k, list);
     checkIndex(index, int(items.size()));
@@ -193,9 +279,11 @@ QStringList StringsAll(const QObject* o, Kind k, const QString& list)
     const Direct d = directOf(k, list);
     if (d == Direct::None)
         return stringsOf(o, k, list);
+    if (d == Direct::Lines)
+        return memoLinesOf(o, k)->lines();
     QStringList out;
-    for (int i = 0, n = directCount(o, d); i < n; ++i)
-        out << directText(o, d, i);
+    for (int i = 0, n = directCount(o, k, d); i < n; ++i)
+        out << directText(o, k, d, i);
     return out;
 }
 
@@ -205,14 +293,14 @@ void StringsPut(QObject* o, Kind k, const QString& list, int index, const QStrin
     if (isVirtualList(o))
         return;
     const Direct d = directOf(k, list);
-    if (d == Direct::None) {
+    if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
         checkIndex(index, int(items.size()));
         items[index] = text;
         setStringsOf(o, k, list, items);
         return;
     }
-    checkIndex(index, directCount(o, d));
+    checkIndex(index, directCount(o, k, d));
     if (d == Direct::List) {
         as<QListWidget>(o)->item(index)->setText(text);
     } else if (d == Direct::Combo) {
@@ -229,7 +317,9 @@ int StringsInsert(QObject* o, Kind k, const QString& list, int index, const QStr
     if (isVirtualList(o))
         return index;
     const Direct d = directOf(k, list);
-    if (d == Direct::None) {
+    if (d == Direct::Lines && index == directCount(o, k, d) && memoLinesOf(o, k)->append(text))
+        return index;
+    if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
         if (index < 0 || index > items.size())
             listIndexError(index);
@@ -237,7 +327,7 @@ int StringsInsert(QObject* o, Kind k, const QString& list, int index, const QStr
         setStringsOf(o, k, list, items);
         return index;
     }
-    const int count = directCount(o, d);
+    const int count = directCount(o, k, d);
     if (index < 0 || index > count)
         listIndexError(index);
     // A sorted list or combo box adds in its order (an insert at a place
@@ -246,7 +336,7 @@ int StringsInsert(QObject* o, Kind k, const QString& list, int index, const QStr
         int low = 0, high = count;
         while (low < high) {
             const int mid = low + (high - low) / 2;
-            if (textBefore(text, directText(o, d, mid)))
+            if (textBefore(text, directText(o, k, d, mid)))
                 high = mid;
             else
                 low = mid + 1;
@@ -273,14 +363,14 @@ int StringsInsert(QObject* o, Kind k, const QString& list, int index, const QStr
 void StringsDelete(QObject* o, Kind k, const QString& list, int index)
 {
     const Direct d = directOf(k, list);
-    if (d == Direct::None) {
+    if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
         checkIndex(index, int(items.size()));
         items.removeAt(index);
         setStringsOf(o, k, list, items);
         return;
     }
-    checkIndex(index, directCount(o, d));
+    checkIndex(index, directCount(o, k, d));
     if (d == Direct::List) {
         delete as<QListWidget>(o)->takeItem(index);
     } else if (d == Direct::Combo) {
@@ -294,7 +384,7 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
 
 void StringsAssign(QObject* o, Kind k, const QString& list, const QStringList& items)
 {
-    if (directOf(k, list) == Direct::None) {
+    if (const Direct d = directOf(k, list); d == Direct::None || d == Direct::Lines) {
         setStringsOf(o, k, list, items);
         return;
     }

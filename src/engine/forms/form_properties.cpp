@@ -1327,8 +1327,13 @@ const PropertyDef kProperties[] = {
      SET { (void)k; (void)loading; panelsOf(o)->setSimple(VariantToBoolean(v)); }},
     {"SimpleText", bit(Kind::StatusBar), GET { (void)k; return Variant(panelsOf(o)->simpleLabel()->text()); },
      SET { (void)k; (void)loading; panelsOf(o)->simpleLabel()->setText(VariantToString(v)); }},
-    {"SizeGrip", bit(Kind::StatusBar), GET { (void)k; return Variant(as<QStatusBar>(o)->isSizeGripEnabled()); },
-     SET { (void)k; (void)loading; as<QStatusBar>(o)->setSizeGripEnabled(VariantToBoolean(v)); }},
+    {"SizeGrip", bit(Kind::StatusBar), GET { (void)k; return stored(o, "vornSizeGrip", Variant(true)); },
+     SET {
+         (void)k;
+         o->setProperty("vornSizeGrip", VariantToBoolean(v));
+         if (!loading)
+             as<QStatusBar>(o)->setSizeGripEnabled(VariantToBoolean(v));
+     }},
     // Hints are shown as tool tips, not in the status bar.
     {"AutoHint", bit(Kind::StatusBar), GET { (void)k; return Variant(o->property("vornAutoHint").toBool()); },
      SET { (void)k; (void)loading; o->setProperty("vornAutoHint", VariantToBoolean(v)); }},

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -430,11 +431,56 @@ QWidget* formWindowOf(const QObject* o)
     return nullptr;
 }
 
+namespace {
+
+// The controls of a form by name, in the order a search of the form finds
+// them, while FinishLoading resolves the names the description gave (a
+// search of the form for each would be quadratic in its controls).
+class NameIndex : public QObject {
+public:
+    NameIndex(QWidget* window, const std::vector<QObject*>& controls) : QObject(window)
+    {
+        for (QObject* o : controls)
+            if (!o->objectName().isEmpty())
+                FByName[o->objectName()].push_back(o);
+    }
+    const std::vector<QObject*>* named(const QString& name) const
+    {
+        const auto it = FByName.constFind(name);
+        return it != FByName.constEnd() ? &*it : nullptr;
+    }
+
+private:
+    QHash<QString, std::vector<QObject*>> FByName;
+};
+
+constexpr const char* kNameIndex = "vornNameIndex";
+
+} // namespace
+
+NamesIndexed::NamesIndexed(QWidget* window, const std::vector<QObject*>& controls) : FWindow(window)
+{
+    window->setProperty(kNameIndex, QVariant::fromValue<QObject*>(new NameIndex(window, controls)));
+}
+
+NamesIndexed::~NamesIndexed()
+{
+    delete FWindow->property(kNameIndex).value<QObject*>();
+    FWindow->setProperty(kNameIndex, QVariant());
+}
+
 QObject* componentNamed(const QObject* from, const QString& name, Kinds allowed)
 {
     QWidget* window = formWindowOf(from);
     if (!window || name.isEmpty())
         return nullptr;
+    if (const QVariant index = window->property(kNameIndex); index.isValid()) {
+        if (const auto* named = static_cast<NameIndex*>(index.value<QObject*>())->named(name))
+            for (QObject* o : *named)
+                if (has(allowed, KindOf(o)))
+                    return o;
+        return nullptr;
+    }
     for (QObject* o : window->findChildren<QObject*>(name))
         if (has(allowed, KindOf(o)))
             return o;

@@ -164,7 +164,7 @@ bool isWord(const Token& t, const char* word)
 // few enough that reading them stays quick and small.
 constexpr qsizetype MaxListItems = 50000;
 constexpr qsizetype MaxCollectionItems = 10000;
-constexpr int MaxObjects = 10000;
+constexpr int MaxObjects = MaxFormObjects;
 
 TFormValue parseValue(Lexer& lex, int depth, const QString& name)
 {

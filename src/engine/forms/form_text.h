@@ -46,3 +46,7 @@ struct TFormObject {
 // Parses a whole description; EParserError "Form description line %d: ..."
 // when the text is not of the format.
 std::unique_ptr<TFormObject> ParseFormText(const QString& text);
+
+// The objects a description holds, the form's own included: a form holds
+// one fewer components, whether its description or its script makes them.
+constexpr int MaxFormObjects = 10000;

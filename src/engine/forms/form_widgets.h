@@ -30,6 +30,19 @@ class QToolButton;
 
 namespace formwidgets {
 
+// A form's saved properties (name=value, applied after its description is
+// read) and saved events (component.event=routine), kept with its window,
+// where scripts reach them as the form's string lists "SaveProps" and
+// "SaveEvents".
+class SavedLists : public QObject {
+public:
+    using QObject::QObject;
+    QStringList props;
+    QStringList events;
+    // The list of that name; nullptr for other names.
+    QStringList* list(const QString& name);
+};
+
 // The helper object of type T kept as a child of the object it serves
 // (an event filter, a companion widget's keeper ...); nullptr when none.
 template<class T>

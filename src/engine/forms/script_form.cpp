@@ -38,7 +38,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -184,6 +183,52 @@ QObject* controlOf(const TObject* object)
 bool is(const QString& name, const char* word) { return names::sameText(name, QString::fromLatin1(word)); }
 
 constexpr int kMrCancel = 2;
+
+// ---------------------------------------------------------------------------
+// Freeing while handlers run. A handler runs inside a signal or an event of
+// a control, or inside a statement of a script that set one off: once the
+// handler returns, Qt and the statement go on with that control's widget
+// and with the objects the statement reached through it. A form or control
+// freed while any handler runs is taken off its form at once, but its
+// widget (the form's window) and those objects are deleted by the event
+// loop once no handler runs any more: the loop deletes them only after
+// every event that was being delivered then has returned.
+
+int gHandlersRunning = 0;
+
+std::vector<QPointer<QObject>>& leftBehind()
+{
+    static std::vector<QPointer<QObject>> objects;
+    return objects;
+}
+
+// The parts of freed controls, kept with a widget left behind.
+class PartsKeeper : public QObject {
+public:
+    explicit PartsKeeper(QObject* widget) : QObject(widget) {}
+    std::vector<std::unique_ptr<TControlParts>> parts;
+};
+
+void leaveBehind(QObject* object, std::vector<std::unique_ptr<TControlParts>> parts)
+{
+    auto* keeper = new PartsKeeper(object);
+    for (std::unique_ptr<TControlParts>& p : parts)
+        if (p) {
+            p->Orphan();
+            keeper->parts.push_back(std::move(p));
+        }
+    leftBehind().emplace_back(object);
+}
+
+void handlerEnds()
+{
+    if (--gHandlersRunning > 0)
+        return;
+    const std::vector<QPointer<QObject>> objects = std::exchange(leftBehind(), {});
+    for (const QPointer<QObject>& o : objects)
+        if (o)
+            o->deleteLater();
+}
 
 // ---------------------------------------------------------------------------
 // Events: which class has which, and the arguments each passes.
@@ -1095,6 +1140,10 @@ void createControl(void*, TatVirtualMachine& m)
     auto* form = dynamic_cast<TScriptForm*>(m.GetInputArgAsObject(0));
     if (!form)
         m.RuntimeError(QStringLiteral("Cannot create a %1 without a form as its owner").arg(name));
+    if (form->ComponentCount() >= MaxFormObjects - 1)
+        m.RuntimeError(QStringLiteral("Cannot create a %1: a form holds no more than %2 components")
+                           .arg(name)
+                           .arg(MaxFormObjects - 1));
     QWidget* window = form->Window();
     QObject* control = formcontrols::NewControl(made->kind, formcontrols::NonVisual(made->kind) ? window : nullptr, window);
     m.ReturnOutputArg(ObjectToVariant(made->make(form, control)));
@@ -1367,8 +1416,9 @@ void menuItems(void*, TatVirtualMachine& m)
 }
 
 // While a form is shown modally, F7, F8 and F9 pressed in it step into,
-// step over and resume its script when that is paused: the debugger's own
-// window cannot take keys then.
+// step over and resume its script when that is paused, and Ctrl+F2 ends
+// the run (as the debugger's Script reset does): the debugger's own window
+// cannot take keys then.
 class ModalDebugKeys : public QObject {
 public:
     ModalDebugKeys(QWidget* window, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state)
@@ -1386,12 +1436,17 @@ protected:
             return false;
         const auto* keyEvent = static_cast<const QKeyEvent*>(event);
         const int key = keyEvent->key();
-        if ((key != Qt::Key_F7 && key != Qt::Key_F8 && key != Qt::Key_F9) || keyEvent->modifiers() != Qt::NoModifier)
+        const bool reset = key == Qt::Key_F2 && keyEvent->modifiers() == Qt::ControlModifier;
+        if (!reset
+            && ((key != Qt::Key_F7 && key != Qt::Key_F8 && key != Qt::Key_F9)
+                || keyEvent->modifiers() != Qt::NoModifier))
             return false;
         try {
             if (!FScripter->Running() || !FScripter->Paused())
                 return false;
-            if (key == Qt::Key_F7)
+            if (reset)
+                FScripter->Halt();
+            else if (key == Qt::Key_F7)
                 FScripter->DebugTraceIntoLine();
             else if (key == Qt::Key_F8)
                 FScripter->DebugStepOverLine();
@@ -1409,14 +1464,33 @@ private:
     std::shared_ptr<TScriptForm::HandlerState> FState;
 };
 
+// What a program that starts without widgets runs before its first form
+// (set by InitScriptEngine).
+std::function<bool()> g_widgetsNeeded;
+
+// Forms are widgets: without a widget application (a program that made
+// none, and got none when its first form came) a form is a run-time error,
+// never the end of the process.
+void requireWidgets()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (!QCoreApplication::instance() && g_widgetsNeeded && g_widgetsNeeded()
+        && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: there is no display"));
+}
+
 class TWidgetScriptFormFactory : public TScriptFormFactory {
 public:
     TComponent* CreateScriptForm(TComponent* owner, TatVirtualMachine& machine) override
     {
+        requireWidgets();
         return TScriptForm::CreateForScript(owner, machine);
     }
     TComponent* CreateTemplateForm(TatScript* script, const QString& formResource) override
     {
+        requireWidgets();
         TatCustomScripter* scripter = script->Scripter();
         if (scripter)
             RegisterScriptFormClasses(scripter);
@@ -1452,10 +1526,40 @@ TScriptControl::TScriptControl(TComponent* owner, QObject* control) : TComponent
 
 TScriptControl::~TScriptControl()
 {
-    // A control freed on its own takes its widget along; with its form the
-    // window has already gone.
-    delete FControl.data();
+    // From now on its events run no handler.
+    markDestroying();
+    QObject* control = FControl.data();
+    // The controls on it go with it. (While its form is freed it has no
+    // owner: the form sees to all its controls.)
+    if (auto* form = dynamic_cast<TScriptForm*>(Owner()); form && control) {
+        std::vector<std::pair<TComponent*, uint64_t>> on;
+        for (int i = 0; i < form->ComponentCount(); ++i) {
+            auto* other = dynamic_cast<TScriptControl*>(form->Components(i));
+            for (QObject* o = other && other != this && other->Control() ? other->Control()->parent() : nullptr; o;
+                 o = o->parent())
+                if (o == control) {
+                    on.emplace_back(other, rtti::live::serial(other));
+                    break;
+                }
+        }
+        // Each goes once: one freed already went with another.
+        for (const auto& [other, serial] : on)
+            if (rtti::live::serial(other) == serial)
+                delete other;
+    }
+    if (!control) {
+        // With its form the window has already gone.
+    } else if (gHandlersRunning > 0) {
+        formcontrols::Retire(control);
+        std::vector<std::unique_ptr<TControlParts>> parts;
+        parts.push_back(std::move(FParts));
+        leaveBehind(control, std::move(parts));
+    } else {
+        delete control;
+    }
 }
+
+std::unique_ptr<TControlParts> TScriptControl::TakeParts() { return std::move(FParts); }
 
 QWidget* TScriptControl::Widget() const { return qobject_cast<QWidget*>(FControl.data()); }
 
@@ -1482,7 +1586,20 @@ TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(st
     FWindow->setMaximumSize(MaxWindowSize, MaxWindowSize);
     FKeys = new KeyDispatcher(FWindow.get());
     new DragTracker(FWindow.get(), this, FHandlers);
-    FSaveProps << QStringLiteral("Visible=False");
+    FSaved = new formwidgets::SavedLists(FWindow.get());
+    FSaved->props << QStringLiteral("Visible=False");
+}
+
+QStringList& TScriptForm::SaveProps() { return FSaved->props; }
+QStringList& TScriptForm::SaveEvents() { return FSaved->events; }
+
+QStringList* formwidgets::SavedLists::list(const QString& name)
+{
+    if (names::sameText(name, u"SaveProps"))
+        return &props;
+    if (names::sameText(name, u"SaveEvents"))
+        return &events;
+    return nullptr;
 }
 
 TScriptForm::~TScriptForm()
@@ -1508,23 +1625,25 @@ TScriptForm::~TScriptForm()
                 FHandlers->runScript = run;
         }
     }
-    if (handlerRunning) {
-        // The window, with the control whose event runs the handler, goes
-        // once the outermost handler has returned (a nested event loop
-        // must not delete it under the handler); the controls leave their
-        // widgets to it.
+    if (gHandlersRunning > 0) {
+        // The window, with the control whose event runs the handler, and
+        // the parts of the form and its controls are left behind; the
+        // controls leave their widgets to it.
         QWidget* window = FWindow.release();
         window->hide();
         for (QTimer* timer : window->findChildren<QTimer*>())
             timer->stop();
-        FHandlers->window = window;
+        std::vector<std::unique_ptr<TControlParts>> parts;
+        parts.push_back(std::move(FParts));
         for (int i = 0; i < ComponentCount(); ++i)
             if (auto* control = dynamic_cast<TScriptControl*>(Components(i))) {
                 // One a script made and placed nowhere is no part of the window.
-                if (QWidget* w = control->Widget(); w && !w->parentWidget())
-                    w->deleteLater();
+                if (QObject* o = control->Control(); o && !o->parent())
+                    leaveBehind(o, {});
+                parts.push_back(control->TakeParts());
                 control->ForgetControl();
             }
+        leaveBehind(window, std::move(parts));
     } else {
         FWindow.reset();
     }
@@ -1626,18 +1745,29 @@ using OnEvent = std::function<void(const QString& component, Kind, const TFormPr
 // far still waiting for the event loop, reading a form is quadratic in its
 // controls. The zero-time timers of a control's widgets run as it is read,
 // doing now the layout they would do at the next turn of the loop.
+//
+// Posted events are kept in one list as well, which a layout's request to
+// lay out its widget searches whole when the widget has an event waiting,
+// as every new widget has: its request to be polished. Polishing is what
+// showing a widget (or asking its size) does anyway, so those requests
+// are dropped as a control is read, and so are the requests of its hidden
+// widgets to lay out their layouts, which showing them does too.
 void runDueTimers(QObject* control)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     QList<QWidget*> widgets = control->findChildren<QWidget*>();
     if (control->isWidgetType())
         widgets.append(static_cast<QWidget*>(control));
-    for (QWidget* w : widgets)
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
+    for (QWidget* w : widgets) {
         for (const QAbstractEventDispatcher::TimerInfo& t : dispatcher->registeredTimers(w))
             if (t.interval == 0) {
                 QTimerEvent e(t.timerId);
                 QCoreApplication::sendEvent(w, &e);
             }
+        if (w->layout() && !w->isVisible())
+            QCoreApplication::removePostedEvents(w, QEvent::LayoutRequest);
+    }
 }
 
 // Builds the controls of a description under a parent widget.
@@ -1693,6 +1823,53 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
     }
 }
 
+// "SaveProps.Strings" and "SaveEvents.Strings" of a description's form:
+// the form's list they set; nullptr for the other properties.
+QStringList* savedLinesOf(formwidgets::SavedLists& saved, const TFormProperty& p)
+{
+    const qsizetype dot = p.name.indexOf(u'.');
+    if (dot < 0 || !is(p.name.mid(dot + 1), "Strings"))
+        return nullptr;
+    QStringList* lines = saved.list(p.name.left(dot));
+    if (lines && p.value.kind != TFormValue::List)
+        throw EReadError(QStringLiteral("Invalid property value %1").arg(p.name));
+    return lines;
+}
+
+// A saved property's text as the value of its property. The property
+// converts a text by its type: a number, a name of one of its values, a
+// component's name, or the text itself. A set is written "[a,b]" (the
+// brackets may be left out): its names are split at the commas as they
+// stand, so a name with a blank before it is no name and is left out, as
+// is any part that names no value; a text shorter than 3 characters is the
+// empty set. A text property takes any text as it is.
+Variant savedValue(const QObject* window, const QString& name, const QString& text)
+{
+    Variant current;
+    if (!formcontrols::GetProperty(window, Kind::Form, name, current) || current.isString())
+        return Variant(text);
+    // Boolean is the enumeration of False and True.
+    if (current.vt() == varBoolean && (is(text, "True") || is(text, "False")))
+        return Variant(is(text, "True"));
+    QString inner = text;
+    const bool bracketed = inner.startsWith(u'[');
+    if (bracketed)
+        inner.remove(0, 1);
+    if (inner.endsWith(u']'))
+        inner.chop(1);
+    if (!bracketed && !inner.contains(u','))
+        return Variant(text);   // a number, one name, or none
+    std::vector<Variant> names;
+    if (text.size() >= 3)
+        for (const QString& part : inner.split(u','))
+            for (const auto& [value, ordinal] : formcontrols::ValueConstants())
+                if (is(part, value)) {
+                    names.emplace_back(part);
+                    break;
+                }
+    return Variant::arrayOf(std::move(names));
+}
+
 } // namespace
 
 void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
@@ -1706,12 +1883,14 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
         if (!findEvent(kind, p.name) || p.value.kind != TFormValue::Identifier)
             propertyError(component, p.name);
         if (loadEvents)
-            FSaveEvents << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
+            SaveEvents() << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
     };
     for (const TFormProperty& p : root->properties) {
         FReadingLine = p.line;
         if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
             onEvent(QStringLiteral("Self"), Kind::Form, p);
+        else if (QStringList* saved = savedLinesOf(*FSaved, p))
+            *saved = p.value.items;   // the lines are assigned
         else
             readProperty(this, FWindow.get(), Kind::Form, root->name, p);
     }
@@ -1719,9 +1898,13 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
     for (int i = 0; i < ComponentCount(); ++i)
         if (!Components(i)->Name().isEmpty())
             taken.insert(names::upperAscii(Components(i)->Name()));
-    formcontrols::ReadingGridCells(FWindow.get(), true);
-    const auto read = qScopeGuard([this] { formcontrols::ReadingGridCells(FWindow.get(), false); });
-    readControls(this, FWindow.get(), Kind::Form, *root, onEvent, taken);
+    formcontrols::ReadingForm(FWindow.get(), true);
+    try {
+        readControls(this, FWindow.get(), Kind::Form, *root, onEvent, taken);
+    } catch (...) {
+        formcontrols::ReadingForm(FWindow.get(), false);
+        throw;
+    }
     formcontrols::FinishLoading(FWindow.get());
     bindSavedEvents();
     // A definition form runs no handlers: its timers stay still.
@@ -1730,14 +1913,15 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
 
     // Saved properties: Position and BorderStyle last; names without a
     // property of the form are skipped.
+    const QStringList props = SaveProps();
     for (int pass = 0; pass < 2; ++pass)
-        for (const QString& line : FSaveProps) {
+        for (const QString& line : props) {
             const qsizetype eq = line.indexOf(u'=');
             const QString name = eq < 0 ? line : line.left(eq);
             const bool late = is(name, "Position") || is(name, "BorderStyle");
             if (late == (pass == 1))
                 formcontrols::SetProperty(FWindow.get(), Kind::Form, name,
-                                          valueOfText(eq < 0 ? QString() : line.mid(eq + 1)));
+                                          savedValue(FWindow.get(), name, eq < 0 ? QString() : line.mid(eq + 1)));
         }
 }
 
@@ -1901,7 +2085,7 @@ void TScriptForm::bindSavedEvents()
 {
     if (!FRunScript || !FRunScript->Scripter())
         return;
-    for (const QString& line : FSaveEvents) {
+    for (const QString& line : SaveEvents()) {
         const qsizetype eq = line.indexOf(u'=');
         const qsizetype dot = line.indexOf(u'.');
         if (eq < 0 || dot < 0 || dot > eq)
@@ -1959,14 +2143,25 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     TScriptForm* form = this;
     // The routine gets as many of the event's arguments (the sender
     // first) as it takes; var arguments come back changed.
-    Fire fire = [state, run, slot, target, form](std::vector<TVarRec>& args) {
+    // A control freed (or being freed) runs no handler.
+    auto live = [state, target, serial = rtti::live::serial(target)] {
+        return state->alive && rtti::live::serial(target) == serial && !target->ComponentDestroying();
+    };
+    // The objects of a view's item and of a collection's item, for the
+    // arguments of an event (none once the control has gone).
+    auto itemOf = [target, live](QTreeWidgetItem* item) -> TObject* { return live() ? ViewItemOf(target, item) : nullptr; };
+    auto collectionItem = [target, live](const QString& name, int index) -> TObject* {
+        return live() ? CollectionItemOf(target, name, index) : nullptr;
+    };
+    Fire fire = [state, run, slot, target, form, live](std::vector<TVarRec>& args) {
         const QString routine = slot->name;
-        if (!state->alive)
+        if (!live())
             return false;
         if (routine.isEmpty())
             return true;
         args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
         ++state->running;
+        ++gHandlersRunning;
         state->result = Variant();
         bool ran = false;
         try {
@@ -1984,11 +2179,10 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         } catch (...) {
             // The scripter has reported the error to its host.
         }
+        handlerEnds();
         if (--state->running == 0 && !state->alive) {
-            // The form was freed meanwhile: its window and run script
-            // go now that no handler of it runs.
-            if (QWidget* window = std::exchange(state->window, nullptr))
-                window->deleteLater();
+            // The form was freed meanwhile: its run script goes now that no
+            // handler of it runs.
             TatScript* left = std::exchange(state->runScript, nullptr);
             TatVirtualMachine* m = left ? left->VirtualMachine() : nullptr;
             if (left && left->Collection() && !(m && m->Running()))
@@ -2193,11 +2387,11 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         if (!drawer)
             drawer = new formwidgets::PanelDrawer(control);
         TCanvas* canvas = CanvasOf(target);
-        drawer->drawPanel = [fire, widget, canvas, target](QPainter* painter, const QRect& r, int panel) {
+        drawer->drawPanel = [fire, widget, canvas, collectionItem](QPainter* painter, const QRect& r, int panel) {
             canvas->Begin(painter, widget->font(), widget->palette().color(QPalette::WindowText),
                           widget->palette().color(QPalette::Window));
             TCellRect rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-            std::vector<TVarRec> args = {TVarRec(CollectionItemOf(target, QStringLiteral("Panels"), panel)),
+            std::vector<TVarRec> args = {TVarRec(collectionItem(QStringLiteral("Panels"), panel)),
                                          TVarRec(static_cast<TObject*>(&rect))};
             fire(args);
             canvas->End();
@@ -2300,12 +2494,12 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         const bool tree = kind == Kind::TreeView;
         auto* delegate = dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate());
         (sub ? delegate->stagedDrawSubItem : delegate->stagedDrawItem) =
-            [fire, view, canvas, target, sub, tree](QPainter* painter, const QModelIndex& index, int itemState,
+            [fire, view, canvas, itemOf, sub, tree](QPainter* painter, const QModelIndex& index, int itemState,
                                                     int stage, QStyleOptionViewItem& look, bool& images) {
                 const QColor base = look.palette.color(QPalette::Base);
                 canvas->Begin(painter, look.font, look.palette.color(QPalette::Text), base);
                 Variant defaultDraw(true), paintImages(images);
-                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index.siblingAtColumn(0))))};
+                std::vector<TVarRec> args = {TVarRec(itemOf(view->itemFromIndex(index.siblingAtColumn(0))))};
                 if (sub)
                     args.emplace_back(int32_t(index.column()));
                 args.emplace_back(int32_t(itemState));
@@ -2335,12 +2529,12 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         const bool sub = def->args == Args::CustomDrawSubItem;
         auto* delegate = dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate());
         (sub ? delegate->customDrawSubItem : delegate->customDrawItem) =
-            [fire, view, canvas, target, sub](QPainter* painter, const QModelIndex& index, int itemState,
+            [fire, view, canvas, itemOf, sub](QPainter* painter, const QModelIndex& index, int itemState,
                                               QStyleOptionViewItem& look) {
                 const QColor base = look.palette.color(QPalette::Base);
                 canvas->Begin(painter, look.font, look.palette.color(QPalette::Text), base);
                 Variant defaultDraw(true);
-                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index.siblingAtColumn(0))))};
+                std::vector<TVarRec> args = {TVarRec(itemOf(view->itemFromIndex(index.siblingAtColumn(0))))};
                 if (sub)
                     args.emplace_back(int32_t(index.column()));
                 args.emplace_back(int32_t(itemState));
@@ -2360,7 +2554,7 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         TreeEvents* events = formwidgets::HelperOf<TreeEvents>(tree);
         if (!events)
             events = new TreeEvents(tree);
-        auto node = [target](QTreeWidgetItem* item) { return TVarRec(ViewItemOf(target, item)); };
+        auto node = [itemOf](QTreeWidgetItem* item) { return TVarRec(itemOf(item)); };
         if (def->args == Args::Node) {
             auto on = [fire, node](QTreeWidgetItem* item) {
                 std::vector<TVarRec> args = {node(item)};
@@ -2381,18 +2575,18 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         // chosen.
         auto* view = static_cast<QTreeWidget*>(control);
         auto selected = std::make_shared<QList<QTreeWidgetItem*>>(view->selectedItems());
-        QObject::connect(view, &QTreeWidget::itemSelectionChanged, view, [fire, view, target, selected] {
+        QObject::connect(view, &QTreeWidget::itemSelectionChanged, view, [fire, view, itemOf, selected] {
             const QList<QTreeWidgetItem*> now = view->selectedItems();
             const QList<QTreeWidgetItem*> before = *selected;
             *selected = now;
             for (QTreeWidgetItem* item : before)
                 if (!now.contains(item) && view->indexOfTopLevelItem(item) >= 0) {
-                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item)), TVarRec(false)};
+                    std::vector<TVarRec> args = {TVarRec(itemOf(item)), TVarRec(false)};
                     fire(args);
                 }
             for (QTreeWidgetItem* item : now)
                 if (!before.contains(item)) {
-                    std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item)), TVarRec(true)};
+                    std::vector<TVarRec> args = {TVarRec(itemOf(item)), TVarRec(true)};
                     fire(args);
                 }
         });
@@ -2400,8 +2594,8 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     }
     case Args::ColumnClick: {
         auto* view = static_cast<QTreeWidget*>(control);
-        QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [fire, target](int column) {
-            std::vector<TVarRec> args = {TVarRec(CollectionItemOf(target, QStringLiteral("Columns"), column))};
+        QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [fire, collectionItem](int column) {
+            std::vector<TVarRec> args = {TVarRec(collectionItem(QStringLiteral("Columns"), column))};
             fire(args);
         });
         return;
@@ -2409,9 +2603,9 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     case Args::Edited: {
         auto* view = static_cast<QTreeWidget*>(control);
         dynamic_cast<formwidgets::ItemTextDelegate*>(view->itemDelegate())->edited =
-            [fire, view, target](const QModelIndex& index, QString& text) {
+            [fire, view, itemOf](const QModelIndex& index, QString& text) {
                 Variant value(text);
-                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, view->itemFromIndex(index))), TVarRec(&value)};
+                std::vector<TVarRec> args = {TVarRec(itemOf(view->itemFromIndex(index))), TVarRec(&value)};
                 fire(args);
                 text = VariantToString(value);
             };
@@ -2662,11 +2856,13 @@ bool Dragging(TComponent* control)
 // ---------------------------------------------------------------------------
 // Start-up and registration
 
-void InitScriptForms()
+void InitScriptEngine(std::function<bool()> widgetsNeeded)
 {
     static TWidgetScriptFormFactory factory;
+    SetDefaultMachineClass(EngineMachineClass());
     SetDefaultScriptFormClass(TScriptForm::StaticClass());
     SetScriptFormFactory(&factory);
+    g_widgetsNeeded = std::move(widgetsNeeded);
 }
 
 void RegisterScriptFormClasses(TatCustomScripter* scripter)

@@ -5,7 +5,7 @@
 // that builds a form from its text description and binds its saved events
 // to script routines, and the factory the engine creates forms with.
 //
-// Call InitScriptForms once at start (before scripters are created): it
+// Call InitScriptEngine once at start (before scripters are created): it
 // makes TScriptForm the process-wide script form class.
 #include "engine/code/script_objects.h"
 #include "platform/variant/variant.h"
@@ -21,6 +21,9 @@ class QWidget;
 class TatScript;
 class TatCustomScripter;
 class TControlParts;
+namespace formwidgets {
+class SavedLists;
+}
 
 // A control of a script form: a component that owns nothing but names its
 // widget (the widget belongs to the form's window; a timer's timer too).
@@ -32,6 +35,9 @@ public:
     QObject* Control() const { return FControl; }
     // The widget goes with its window, not with the control.
     void ForgetControl() { FControl = nullptr; }
+    // The parts go elsewhere (with the window, when the control is freed
+    // while a handler runs).
+    std::unique_ptr<TControlParts> TakeParts();
     // nullptr for a timer and the other components without a widget.
     QWidget* Widget() const;
     // The objects scripts reach through the control (its font, items ...).
@@ -165,8 +171,12 @@ public:
     TatScript* DesignScript() const { return FDesignScript; }
     void SetDesignScript(TatScript* v) { FDesignScript = v; }
 
-    QStringList& SaveProps() override { return FSaveProps; }
-    QStringList& SaveEvents() override { return FSaveEvents; }
+    // The saved properties (applied after the description is read; a new
+    // form holds "Visible=False") and events; a description sets them
+    // with "SaveProps.Strings" and "SaveEvents.Strings", a script reaches
+    // them as the string lists SaveProps and SaveEvents.
+    QStringList& SaveProps() override;
+    QStringList& SaveEvents() override;
     TatScript* RunScript() const override { return FRunScript; }
     void SetRunScript(TatScript* script) override { FRunScript = script; }
     bool ScriptObjectDestroying() const override { return ComponentDestroying(); }
@@ -182,8 +192,8 @@ public:
     // closed or hidden (mrCancel), or the calling machine is halted
     // (mrCancel); the form is hidden again and the modal result returned.
     // While it is up and its script is paused, F7, F8 and F9 pressed in the
-    // form step into, step over and resume the script (the debugger's own
-    // window cannot be reached then).
+    // form step into, step over and resume the script, and Ctrl+F2 ends the
+    // run (the debugger's own window cannot be reached then).
     int ShowModal(TatVirtualMachine* caller = nullptr);
     bool Modal() const { return FModal; }
     // mrNone (0) .. mrYesToAll (14); setting a result other than mrNone
@@ -213,9 +223,8 @@ public:
         int running = 0;
         // What the routine of the last handler that ran gave back.
         Variant result;
-        // A form freed while its handlers run leaves its window and its run
-        // script here until the outermost handler has returned.
-        QWidget* window = nullptr;
+        // A form freed while its handlers run leaves its run script here
+        // until the outermost of them has returned.
         TatScript* runScript = nullptr;
     };
 
@@ -232,8 +241,7 @@ private:
     QObject* FKeys = nullptr;   // the window's key dispatcher (owned by the window)
     TatScript* FRunScript = nullptr;   // owned through the scripter's script list
     TatScript* FDesignScript = nullptr;
-    QStringList FSaveProps;
-    QStringList FSaveEvents;
+    formwidgets::SavedLists* FSaved = nullptr;   // owned by the window
     bool FTemplateForm = false;
     bool FModal = false;
     bool FCloseRelay = false;
@@ -247,9 +255,17 @@ void BeginDrag(TComponent* control, bool immediate);
 void EndDrag(TComponent* control, bool drop);
 bool Dragging(TComponent* control);
 
-// Installs TScriptForm and its factory as the process-wide script form
-// class (scripters created afterwards take them).
-void InitScriptForms();
+// The start-up step of every program that runs scripts (the IDE, the
+// script runner) and of every test program with widgets: call it once,
+// before the first scripter is made, as scripters copy what it sets when
+// they are created. It installs the machine class (the engine's machine,
+// whose messages, input and pause come through the scripter's user
+// interface), TScriptForm as the script form class, and the factory that
+// makes script forms. widgetsNeeded runs before the first form of a
+// program that has no application object yet (the script runner makes its
+// widget application only then); without a widget application a form is a
+// run-time error.
+void InitScriptEngine(std::function<bool()> widgetsNeeded = {});
 
 // The script vocabulary of the form classes (their properties, the form's
 // Show, ShowModal, Hide and Close, the modal-result constants mrNone ..

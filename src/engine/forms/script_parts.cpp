@@ -87,6 +87,19 @@ TObject* TControlParts::AddItem(const void* item, std::unique_ptr<TObject> wrapp
 
 void TControlParts::RemoveItem(const void* item) { FItems.erase(item); }
 
+void TControlParts::Orphan()
+{
+    for (auto& [key, part] : FParts)
+        if (auto* p = dynamic_cast<TScriptPart*>(part.get()))
+            p->FOwner = nullptr;
+    for (auto& [item, wrapper] : FItems)
+        if (auto* w = dynamic_cast<TViewItem*>(wrapper.get())) {
+            w->FView = nullptr;
+            if (w->FSubItems)
+                w->FSubItems->FOwner = nullptr;
+        }
+}
+
 TControlParts* PartsOf(TComponent* component)
 {
     if (auto* control = dynamic_cast<TScriptControl*>(component))
@@ -266,12 +279,16 @@ void deleteItems(TComponent* view, const std::vector<QTreeWidgetItem*>& roots, b
                 w->deletion(item);
         }))
         return;
+    // The view's own change events run as the items go; a handler may free
+    // the view.
+    const Survives alive(view);
     if (all)
         w->clear();
     else
         for (QTreeWidgetItem* root : roots)
             delete root;
-    forgetItems(view, items);
+    if (alive())
+        forgetItems(view, items);
 }
 
 void deleteItem(TComponent* view, QTreeWidgetItem* item) { deleteItems(view, {item}); }
@@ -458,6 +475,7 @@ const PartClass kPartClasses[] = {
     {"Columns", &TListColumns::StaticClass}, {"Files", &TStrings::StaticClass},
     {"Margins", &TMargins::StaticClass}, {"Padding", &TPadding::StaticClass},
     {"Dialog", &TCommonDialog::StaticClass},
+    {"SaveProps", &TStrings::StaticClass}, {"SaveEvents", &TStrings::StaticClass},
 };
 
 TClass partClassOf(const QString& part)
@@ -851,6 +869,31 @@ void stringsAddStrings(void*, M& m)
         s.add(text);
 }
 
+// A form's SaveProps or SaveEvents written whole: the lines of the string
+// list given, or of the text given, are assigned.
+void setSavedLines(void* data, M& m)
+{
+    if (indexesGiven(m) == 1) {
+        setPart(data, m);
+        return;
+    }
+    auto* form = dynamic_cast<TComponent*>(m.CurrentObject());
+    const QString name = m.CurrentPropertyName();
+    if (!form || !ControlObjectOf(form))
+        m.RuntimeError(QStringLiteral("Object required"));
+    QStringList lines;
+    if (m.GetInputArg(0).isString()) {
+        QString text = m.GetInputArgAsString(0);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        lines = text.split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    } else {
+        lines = stringsArg(m, 0);
+    }
+    formcontrols::StringsAssign(ControlObjectOf(form), Kind::Form, name, lines);
+}
+
 void stringsIndexOf(void*, M& m)
 {
     const QString text = m.GetInputArgAsString(0);
@@ -1046,7 +1089,8 @@ void collectionDelete(void*, M& m)
 {
     const CollectionTarget t = collectionTarget(m);
     formcontrols::CollectionDelete(t.control, t.kind, t.part->Path(), m.GetInputArgAsInteger(0));
-    PartsOf(t.part->OwnerComponent())->RemoveAll(t.part->Path() + u'#');
+    if (TControlParts* parts = PartsOf(t.part->OwnerComponent()))
+        parts->RemoveAll(t.part->Path() + u'#');
 }
 
 void collectionClear(void*, M& m)
@@ -1054,7 +1098,8 @@ void collectionClear(void*, M& m)
     const CollectionTarget t = collectionTarget(m);
     for (int n = formcontrols::CollectionCount(t.control, t.kind, t.part->Path()); n > 0; --n)
         formcontrols::CollectionDelete(t.control, t.kind, t.part->Path(), n - 1);
-    PartsOf(t.part->OwnerComponent())->RemoveAll(t.part->Path() + u'#');
+    if (TControlParts* parts = PartsOf(t.part->OwnerComponent()))
+        parts->RemoveAll(t.part->Path() + u'#');
 }
 
 // --- List and tree view items
@@ -1062,6 +1107,10 @@ void collectionClear(void*, M& m)
 struct ViewTarget {
     TComponent* owner;
     QTreeWidget* view;
+    uint64_t serial = rtti::live::serial(owner);
+    // The view's component after a change that ran a handler, which may
+    // have freed it: nullptr then.
+    TComponent* ownerAfter() const { return rtti::live::serial(owner) == serial ? owner : nullptr; }
 };
 
 ViewTarget viewTarget(M& m, TComponent* owner)
@@ -1147,7 +1196,7 @@ void listItemsAdd(void*, M& m)
     checkItemsSteady(t.owner);
     QTreeWidgetItem* item = newItem(t.view, QString());
     t.view->addTopLevelItem(item);
-    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, item)));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
 }
 
 void itemsClear(void*, M& m)
@@ -1193,7 +1242,7 @@ void treeNodesAdd(void*, M& m)
         sibling->parent()->addChild(item);
     else
         t.view->addTopLevelItem(item);
-    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, item)));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
 }
 
 void treeNodesAddChild(void*, M& m)
@@ -1206,7 +1255,7 @@ void treeNodesAddChild(void*, M& m)
         parent->addChild(item);
     else
         t.view->addTopLevelItem(item);
-    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, item)));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
 }
 
 QIcon viewImage(TViewItem* item, const char* list, int index)
@@ -1351,8 +1400,10 @@ void viewSetSelected(void*, M& m)
     if (object && (!wrapper || wrapper->View() != owner))
         m.RuntimeError(QStringLiteral("Invalid tree node"));
     if (wrapper) {
-        t.view->setCurrentItem(wrapper->Item());
-        wrapper->Item()->setSelected(true);
+        // Once: a handler of the change may free the view.
+        QTreeWidgetItem* item = wrapper->Item();
+        t.view->setCurrentItem(item);
+        item->setSelected(true);
     } else {
         t.view->clearSelection();
         t.view->setCurrentItem(nullptr);
@@ -1808,7 +1859,7 @@ void listItemsInsert(void*, M& m)
         listIndexError(index);
     QTreeWidgetItem* item = newItem(t.view, QString());
     t.view->insertTopLevelItem(index, item);
-    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, item)));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
 }
 
 // A tree's nodes: the first root, a node deleted (with its nodes), and
@@ -1863,8 +1914,8 @@ void nodesAddMore(void*, M& m)
     if (insert)
         index = node ? indexIn(t.view, node) : childCountOf(t.view, nullptr);
     placeNode(t.view, parent, index, item);
-    auto* wrapper = static_cast<TViewItem*>(ViewItemOf(t.owner, item));
-    if (m.InputArgCount() > 2)
+    auto* wrapper = static_cast<TViewItem*>(ViewItemOf(t.ownerAfter(), item));
+    if (wrapper && m.InputArgCount() > 2)
         wrapper->data = m.GetInputArg(2);
     m.ReturnOutputArg(ObjectToVariant(wrapper));
 }
@@ -2213,6 +2264,10 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
     for (const QString& part : formcontrols::ScriptPartNames(kind))
         if (TClass cls = partClassOf(part))
             entry->DefineProp(part, tkClass, proc(&getPart), cls == TStrings::StaticClass() ? proc(&setPart) : none, cls);
+    if (kind == Kind::Form)
+        for (const char* saved : {"SaveProps", "SaveEvents"})
+            entry->DefineProp(QLatin1String(saved), tkClass, proc(&getPart), proc(&setSavedLines),
+                              TStrings::StaticClass());
     if (!formcontrols::NonVisual(kind) && kind != Kind::Form) {
         entry->DefineMethod(QStringLiteral("BeginDrag"), 1, tkNone, nullptr, proc(&controlBeginDrag));
         entry->DefineMethod(QStringLiteral("EndDrag"), 1, tkNone, nullptr, proc(&controlEndDrag));

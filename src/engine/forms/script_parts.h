@@ -38,6 +38,9 @@ public:
     TObject* FindItem(const void* item) const;
     TObject* AddItem(const void* item, std::unique_ptr<TObject> wrapper);
     void RemoveItem(const void* item);
+    // The control has gone while the parts live on (a statement of a
+    // script may be using one): each is then a part of no control.
+    void Orphan();
 
 private:
     std::map<QString, std::unique_ptr<TObject>> FParts;
@@ -65,6 +68,7 @@ public:
     bool Set(const QString& name, const Variant& value);
 
 private:
+    friend class TControlParts;
     TComponent* FOwner;
     QString FPath;
     int FIndex;
@@ -142,6 +146,7 @@ public:
     Variant data;
 
 private:
+    friend class TControlParts;
     TComponent* FView;
     QTreeWidgetItem* FItem;
     std::unique_ptr<TStrings> FSubItems;

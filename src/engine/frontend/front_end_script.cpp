@@ -154,6 +154,8 @@ pSimplifiedCode TatFrontEndScript::genJump(TInstruction opcode, const TLabelKey&
     return code;
 }
 
+void TatFrontEndScript::genBranchEnd(const TLabelKey& label) { genJump(inJump, label)->SetDebugInfo(0); }
+
 int TatFrontEndScript::scanningPos() const { return Parser()->ScanningInputPos(); }
 
 void TatFrontEndScript::compileError(const QString& msg) { ReportCompileError(msg, scanningPos()); }
@@ -262,7 +264,24 @@ void TatFrontEndScript::extractRemark(int startPos, int finalPos)
             compileError(QString::fromLatin1(FSyntax.formDirectiveError));
             return;
         }
-        DeclareScriptForm(className, fileName);
+        try {
+            DeclareScriptForm(className, fileName);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const EatCompileError&) {
+            throw;
+        } catch (const Exception& e) {
+            // A form file that cannot be found or read (or a form that
+            // cannot be made) is offered to the host's handler of run-time
+            // errors, at the directive, as every error of a run is; without
+            // a handler it passes unchanged.
+            TatCustomScripter* scripter = Scripter();
+            if (!scripter || !scripter->OnRuntimeError)
+                throw;
+            int row = 0, col = 0;
+            GetRowColFromSource(scanningPos(), row, col);
+            scripter->DoRuntimeErrorAt(e.message(), this, row, col);
+        }
     } else {
         if (argument.isEmpty()) {
             compileError(QString::fromLatin1(FSyntax.classDirectiveError));

@@ -64,6 +64,10 @@ protected:
     pSimplifiedCode gen(TInstruction opcode);
     pSimplifiedCode genJump(TInstruction opcode, const QString& label);
     pSimplifiedCode genJump(TInstruction opcode, const TLabelKey& label);
+    // The jump that ends a branch (of an if, a case): it belongs to no line
+    // of the text, as it runs after whichever statement of the branch ran
+    // last, so the debugger neither stops before it nor shows a line for it.
+    void genBranchEnd(const TLabelKey& label);
     int scanningPos() const;
     void compileError(const QString& msg);
     void compileErrorAt(const QString& msg, int pos);

@@ -217,19 +217,12 @@ void TatFrontEndScript::caseMatchBefore(TNoTerminalNode*)
     DefineCodeLabel(TLabelKey{TLabelKind::CaseMatch, FCurrentCase, FCaseBranchLevel});
 }
 
-// The jump to the case's end belongs to the branch that ran: it carries the
-// position of the branch's last record, not the scan's, which stands at the
-// next branch's label by then.
 void TatFrontEndScript::caseMatchAfter(TNoTerminalNode* node)
 {
     const TNoTerminalNode* branch = node->ParentNode();
     const int count = branch ? branch->Nodes().Count() : 0;
-    if (count > 0 && branch->Items(count - 1)->NoTerminalIndex() == FSyntax.caseBranchRule) {
-        const pSimplifiedCode last = LastInstruction();
-        pSimplifiedCode jump = genJump(inJump, TLabelKey{TLabelKind::EndCase, FCurrentCase});
-        if (last)
-            jump->SetDebugInfo(last->DebugInfo());
-    }
+    if (count > 0 && branch->Items(count - 1)->NoTerminalIndex() == FSyntax.caseBranchRule)
+        genBranchEnd(TLabelKey{TLabelKind::EndCase, FCurrentCase});
 }
 
 void TatFrontEndScript::caseBranchAfter(TNoTerminalNode*)

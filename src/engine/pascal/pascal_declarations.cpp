@@ -162,19 +162,29 @@ void TduViveroScript::inputArgsAfter(TNoTerminalNode* node)
     }
 }
 
-void TduViveroScript::routineEnd(TNoTerminalNode*)
+void TduViveroScript::routineEnd(TNoTerminalNode* node)
 {
     TatRoutineInfo* routine = CurrentRoutine();
     if (!routine || !routine->DeclarationInstruction())
         return;
     DefineCodeLabel(endSubLabel());
+    // The return stands on the line of the body's end; a body that is no
+    // begin ... end block (a main block of statements alone, or none, a
+    // routine of one statement) has no such line, so its return belongs to
+    // none and a step from the body's last line ends the routine.
+    const int count = node ? node->Nodes().Count() : 0;
+    const bool endLine = count > 0 && node->Items(count - 1)->NoTerminalIndex() == Block;
     if (routine->IsFunction()) {
         pSimplifiedCode push = gen(inPushVar);
         push->vInteger = routine->ResultIndex();
         push->SetString(QStringLiteral("Result"));
+        if (!endLine)
+            push->SetDebugInfo(0);
     }
     routine->DeclarationInstruction()->vInteger = routine->LocalVarCount();
-    gen(inRet);
+    pSimplifiedCode ret = gen(inRet);
+    if (!endLine)
+        ret->SetDebugInfo(0);
 }
 
 void TduViveroScript::varListAfter(TNoTerminalNode* node)

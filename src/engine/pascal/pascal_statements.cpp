@@ -17,7 +17,7 @@ void TduViveroScript::thenAfter(TNoTerminalNode* node)
 {
     const TNoTerminalNode* ifNode = node->ParentNode();
     if (ifNode && ifNode->Nodes().Count() == 3)
-        genJump(inJump, TLabelKey{TLabelKind::EndIf, FCurrentIf});
+        genBranchEnd(TLabelKey{TLabelKind::EndIf, FCurrentIf});
 }
 
 // ---------------------------------------------------------------------------

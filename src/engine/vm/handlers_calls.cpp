@@ -87,7 +87,16 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
         }
     } scope(m, stop);
 
+    // The part's first record is a step of its own: the debugger sees it
+    // before it runs, as after every record of the part. Where the part
+    // ends (at its stop, or leaving the block) the debugger sees the record
+    // the run goes on with when the try block's record has done its work.
     R* cur = start;
+    if (m.FDebugFlags && cur != stop) [[unlikely]] {
+        m.FNextInstruction = cur;
+        m.afterRecordDebug();
+        cur = m.FNextInstruction;
+    }
     while (cur) {
         m.FCurrentInstruction = cur;
         if (cur == stop)
@@ -95,17 +104,17 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
         cur = cur->Compute(m, *cur);
         if (cur == &raisedRecord) [[unlikely]]
             return InnerEnd::Raised;   // the error waits in FPendingError
-        if (m.FDebugFlags) [[unlikely]] {
-            m.FNextInstruction = cur;
-            m.afterRecordDebug();
-            cur = m.FNextInstruction;
-        }
         // A jump out of the block's records leaves the block: the caller's
         // loop continues at the target, so loops around try blocks do not
         // nest native calls.
         if (cur && cur != stop && (cur->vIndex < low || cur->vIndex >= high)) {
             m.FCurrentInstruction = cur;
             return InnerEnd::Left;
+        }
+        if (m.FDebugFlags && cur != stop) [[unlikely]] {
+            m.FNextInstruction = cur;
+            m.afterRecordDebug();
+            cur = m.FNextInstruction;
         }
     }
     m.FCurrentInstruction = nullptr;

@@ -828,6 +828,9 @@ struct TLoopProgram : TLoopHandlers {
         bool local;
         bool written;
         int32_t offset;
+        // Written by a plain store, which replaces a reference in its slot
+        // (a store through a reference writes what it refers to).
+        bool storedPlain = false;
     };
     static constexpr int MaxRegisters = 64;
     std::vector<Op> ops;
@@ -844,13 +847,18 @@ struct TLoopProgram : TLoopHandlers {
     // writes before it reads it: it may be Empty when the loop begins (a
     // variable the loop assigns first, a case's value).
     uint64_t mayStartEmpty = 0;
+    // Both locals and globals among the variables: two of them may be one
+    // slot (a global read in the main block), which the registers cannot be.
+    bool mayAlias = false;
+    std::vector<uint8_t> written;          // the variables the program writes
 };
 
 namespace {
 
 // The types a loop register holds: a number, or a variable still Empty
-// that each turn writes before it reads it (TLoopProgram::mayStartEmpty).
-enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2, rtEmpty = 3 };
+// (or Null, as a routine's locals begin) that each turn writes before it
+// reads it (TLoopProgram::mayStartEmpty).
+enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2, rtEmpty = 3, rtNull = 4 };
 
 // + - * on two registers: the narrowest type of two Integers, else an Int64
 // (false on overflow and for a Boolean, where the plain records go on).
@@ -932,6 +940,212 @@ size_t accumulate(const TLoopProgram& p, int64_t* v)
 
 } // namespace
 
+namespace {
+
+// The variables of a register program read into registers (their places
+// kept for the write back); false where one is not a value the program
+// takes (a Double, a string, a reference, a slot outside the stack, or
+// two registers on one variable).
+[[gnu::always_inline]] inline bool loadRegisters(M& m, const TLoopProgram& p, int64_t* v, uint8_t* t, Variant** places)
+{
+    const int used = H::stackUsedOf(m);
+    const int base = H::stackBase(m);
+    if (H::stackTopOf(m) + p.depth > used) [[unlikely]]
+        return false;
+    const size_t nv = p.vars.size();
+    Variant* const stack = H::slotsOf(m);
+    bool referred = false;   // a variable reached through a reference (a var parameter)
+    for (size_t i = 0; i < nv; ++i) {
+        const int index = (p.vars[i].local ? base : 0) + p.vars[i].offset;
+        if (unsigned(index) >= unsigned(used)) [[unlikely]]
+            return false;
+        Variant* s = stack + index;
+        if (s->isByRef()) [[unlikely]] {
+            if (p.vars[i].storedPlain)
+                return false;
+            s = s->refTarget();
+            referred = true;
+        }
+        switch (s->vt()) {
+        case varInteger: v[i] = s->rawInt32(); t[i] = rtInteger; break;
+        case varInt64: v[i] = s->rawInt64(); t[i] = rtInt64; break;
+        case varBoolean: v[i] = int64_t(s->rawUInt64() & 0xFF); t[i] = rtBoolean; break;
+        case varEmpty: case varNull:
+            if (!(p.mayStartEmpty >> i & 1)) [[unlikely]]
+                return false;
+            v[i] = 0;
+            t[i] = s->vt() == varEmpty ? rtEmpty : rtNull;
+            break;
+        default: return false;
+        }
+        if (p.mayAlias || referred)
+            for (size_t k = 0; k < i; ++k)
+                if (places[k] == s) [[unlikely]]
+                    return false;
+        places[i] = s;
+    }
+    // (A reference read after the variable it refers to.)
+    if (referred && !p.mayAlias)
+        for (size_t i = 1; i < nv; ++i)
+            for (size_t k = 0; k < i; ++k)
+                if (places[k] == places[i]) [[unlikely]]
+                    return false;
+    // (A few constants: copied one by one, not by calls to copy and fill.)
+    const int64_t* constants = p.constants.data();
+    for (size_t k = 0, nc = p.constants.size(); k < nc; ++k) {
+        int64_t c = constants[k];
+        uint8_t type = rtInt64;
+        asm("" : "+r"(c), "+r"(type));
+        v[nv + k] = c;
+        t[nv + k] = type;
+    }
+    return true;
+}
+
+// The variables the program writes, back from their registers.
+[[gnu::always_inline]] inline void storeRegisters(const TLoopProgram& p, const int64_t* v, const uint8_t* t,
+                                                  Variant* const* places)
+{
+    for (const uint8_t i : p.written) {
+        switch (t[i]) {
+        case rtInteger: places[i]->setPlain(varInteger, uint32_t(v[i])); break;
+        case rtInt64: places[i]->setPlain(varInt64, uint64_t(v[i])); break;
+        case rtBoolean: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
+        case rtNull: places[i]->setPlain(varNull, 0); break;
+        default: places[i]->setPlain(varEmpty, 0); break;
+        }
+    }
+}
+
+// Runs the program's operations from o until it leaves them (an operation
+// meets what it does not take, a jump leaves the records, a region's end)
+// or, for a loop, its test ends the loop; returns where the plain records
+// go on (an index into resumeAt).
+size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, const TLoopProgram::Op* o)
+{
+    const TLoopProgram::Op* const ops = p.ops.data();
+    // Each operation goes on to the next with a jump of its own (the
+    // branch predictor then sees where each one tends to go).
+    static const void* const at[] = {
+        &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
+        &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
+        &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown};
+    static_assert(std::size(at) == TLoopProgram::cStepDown + 1);
+#define LOOP_NEXT goto *at[o->code]
+#define LOOP_ON                                                                                                      \
+    ++o;                                                                                                               \
+    LOOP_NEXT
+    LOOP_NEXT;
+#define LOOP_ARITH(L, OP)                                                                                            \
+    L:                                                                                                                 \
+        if (!loopArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
+            goto leave;                                                                                                \
+        LOOP_ON;
+    LOOP_ARITH(add, inOperAdd)
+    LOOP_ARITH(sub, inOperSub)
+    LOOP_ARITH(mul, inOperMul)
+#undef LOOP_ARITH
+#define LOOP_DIVIDE(L, F)                                                                                            \
+    L: {                                                                                                               \
+        const int64_t x = loopNumber(v[o->a], t[o->a]), y = loopNumber(v[o->b], t[o->b]);                              \
+        if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]                                                        \
+            goto leave;                                                                                                \
+        const int64_t q = fastvalue::F(x, y);                                                                          \
+        v[o->d] = q;                                                                                                   \
+        t[o->d] = fastvalue::fitsInt32(q) ? rtInteger : rtInt64;                                                       \
+        LOOP_ON;                                                                                                       \
+    }
+    LOOP_DIVIDE(div, quotient)
+    LOOP_DIVIDE(mod, remainder)
+#undef LOOP_DIVIDE
+    // By a constant of 32 bits other than 0 and -1: no test of it, and a
+    // 32-bit division of a 32-bit dividend (the quotient and remainder
+    // then fit in 32 bits).
+divConst: {
+    const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
+    const bool narrow = fastvalue::fitsInt32(x);
+    const int64_t q = narrow ? int64_t(int32_t(x) / int32_t(y)) : x / y;
+    v[o->d] = q;
+    t[o->d] = narrow || fastvalue::fitsInt32(q) ? rtInteger : rtInt64;
+    LOOP_ON;
+}
+modConst: {
+    const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
+    v[o->d] = fastvalue::fitsInt32(x) ? int64_t(int32_t(x) % int32_t(y)) : x % y;
+    t[o->d] = rtInteger;
+    LOOP_ON;
+}
+#define LOOP_BITS(L, EXPR)                                                                                           \
+    L: {                                                                                                               \
+        const int64_t x = loopNumber(v[o->a], t[o->a]);                                                                \
+        const int64_t y = loopNumber(v[o->b], t[o->b]);                                                                \
+        v[o->d] = int32_t(EXPR);                                                                                       \
+        t[o->d] = rtInteger;                                                                                           \
+        LOOP_ON;                                                                                                       \
+    }
+    LOOP_BITS(and_, uint32_t(x) & uint32_t(y))
+    LOOP_BITS(or_, uint32_t(x) | uint32_t(y))
+    LOOP_BITS(xor_, uint32_t(x) ^ uint32_t(y))
+    LOOP_BITS(shl, uint32_t(uint64_t(x) << unsigned(y & 63)))
+    LOOP_BITS(shr, uint32_t(uint64_t(x) >> unsigned(y & 63)))
+#undef LOOP_BITS
+#define LOOP_COMPARE(L, OP)                                                                                          \
+    L:                                                                                                                 \
+        if ((t[o->a] | t[o->b]) & rtBoolean) [[unlikely]]                                                              \
+            goto leave;                                                                                                \
+        v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                                 \
+        t[o->d] = rtBoolean;                                                                                           \
+        LOOP_ON;
+    LOOP_COMPARE(equal, inOperEqual)
+    LOOP_COMPARE(ne, inOperNE)
+    LOOP_COMPARE(less, inOperLess)
+    LOOP_COMPARE(le, inOperLE)
+    LOOP_COMPARE(greater, inOperGreater)
+    LOOP_COMPARE(ge, inOperGE)
+#undef LOOP_COMPARE
+not_:
+    v[o->d] = loopNumber(v[o->a], t[o->a]) == 0;
+    t[o->d] = rtBoolean;
+    LOOP_ON;
+move:
+    v[o->d] = v[o->a];
+    t[o->d] = t[o->a];
+    LOOP_ON;
+jumpIfFalse:
+    o = v[o->a] != 0 ? o + 1 : ops + o->target;
+    LOOP_NEXT;
+jumpIfTrue:
+    o = v[o->a] != 0 ? ops + o->target : o + 1;
+    LOOP_NEXT;
+testIfFalse:
+    o = t[o->a] == rtBoolean && v[o->a] == 0 ? ops + o->target : o + 1;
+    LOOP_NEXT;
+testIfTrue:
+    o = t[o->a] == rtBoolean && v[o->a] != 0 ? ops + o->target : o + 1;
+    LOOP_NEXT;
+jump:
+    o = ops + o->target;
+    LOOP_NEXT;
+stepUp:
+stepDown: {
+    int64_t c;
+    if (__builtin_add_overflow(p.step, v[0], &c)) [[unlikely]]
+        goto leave;   // resume 0: the step's own handler gives the plain result
+    v[0] = c;
+    if (o->code == TLoopProgram::cStepUp ? c <= v[1] : c >= v[1]) {
+        o = ops;
+        LOOP_NEXT;
+    }
+    return 1;   // the loop's end
+}
+#undef LOOP_ON
+#undef LOOP_NEXT
+leave:
+    return o->resume;
+}
+
+} // namespace
+
 // A for loop (Int64 counter, Integer or Int64 stop value, Integer step)
 // whose body is a program of register operations: the variables and the
 // counter are read into registers once, the turns run there, and the
@@ -950,185 +1164,45 @@ R* H::hForLoop(M& m, R& r)
     const TLoopProgram& p = static_cast<const TLoopProgram&>(*fusedOf(r).loop);
     if (m.FDebugFlags || static_cast<R*>(r.vPointer2)->Compute != p.bodyHandler) [[unlikely]]
         return p.stepHandler(m, r);
-    const int used = m.FStackUsed;
-    const int base = m.FStackBase;
-    if (m.FStackTop + p.depth > used) [[unlikely]]
+    int64_t v[TLoopProgram::MaxRegisters];
+    uint8_t t[TLoopProgram::MaxRegisters];
+    Variant* places[TLoopProgram::MaxRegisters];
+    // The counter as the step's own handler takes it; the stop value is
+    // not written by the body.
+    if (!loadRegisters(m, p, v, t, places) || t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]]
+        return p.stepHandler(m, r);
+    const TLoopProgram::Op* const ops = p.ops.data();
+    size_t resume;
+    if (p.accumulate && t[ops->d] == rtInt64 && t[ops->b] <= rtInt64)
+        resume = ops[p.stepOp].code == TLoopProgram::cStepUp ? accumulate<true>(p, v) : accumulate<false>(p, v);
+    else
+        resume = runOperations(p, v, t, ops + p.stepOp);
+    storeRegisters(p, v, t, places);
+    if (resume == 0)
+        return p.stepHandler(m, r);
+    return p.resumeAt[resume];
+}
+
+// A region of statements that are integer work (see fuseExpressions): its
+// variables read into registers, its operations run there, and the
+// variables it writes written back where it ends: at the record after it,
+// where a jump leaves it, or at the start of a statement whose operation
+// meets what it does not take, from where the plain records go on (the
+// head's own handler when that is the first one). Debugging, and values
+// the registers do not take, run the head's own handler.
+R* H::hRegion(M& m, R& r)
+{
+    const TLoopProgram& p = static_cast<const TLoopProgram&>(*fusedOf(r).loop);
+    if (m.FDebugFlags) [[unlikely]]
         return p.stepHandler(m, r);
     int64_t v[TLoopProgram::MaxRegisters];
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
-    const size_t nv = p.vars.size();
-    for (size_t i = 0; i < nv; ++i) {
-        const int index = (p.vars[i].local ? base : 0) + p.vars[i].offset;
-        if (unsigned(index) >= unsigned(used)) [[unlikely]]
-            return p.stepHandler(m, r);
-        Variant* s = m.FProcStack + index;
-        switch (s->vt()) {
-        case varInteger: v[i] = s->rawInt32(); t[i] = rtInteger; break;
-        case varInt64: v[i] = s->rawInt64(); t[i] = rtInt64; break;
-        case varBoolean: v[i] = int64_t(s->rawUInt64() & 0xFF); t[i] = rtBoolean; break;
-        case varEmpty:
-            if (!(p.mayStartEmpty >> i & 1)) [[unlikely]]
-                return p.stepHandler(m, r);
-            v[i] = 0;
-            t[i] = rtEmpty;
-            break;
-        default: return p.stepHandler(m, r);
-        }
-        for (size_t k = 0; k < i; ++k)
-            if (places[k] == s) [[unlikely]]
-                return p.stepHandler(m, r);
-        places[i] = s;
-    }
-    // The counter as the step's own handler takes it; the stop value is
-    // not written by the body.
-    if (t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]]
+    if (!loadRegisters(m, p, v, t, places)) [[unlikely]]
         return p.stepHandler(m, r);
-    for (size_t k = 0; k < p.constants.size(); ++k) {
-        v[nv + k] = p.constants[k];
-        t[nv + k] = rtInt64;
-    }
-
-    const TLoopProgram::Op* const ops = p.ops.data();
-    const TLoopProgram::Op* o = ops + p.stepOp;
-    size_t resume;
-    if (p.accumulate && t[ops->d] == rtInt64 && t[ops->b] <= rtInt64) {
-        resume = ops[p.stepOp].code == TLoopProgram::cStepUp ? accumulate<true>(p, v) : accumulate<false>(p, v);
-        goto done;
-    }
-    {
-        // Each operation goes on to the next with a jump of its own (the
-        // branch predictor then sees where each one tends to go).
-        static const void* const at[] = {
-            &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
-            &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
-            &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown};
-        static_assert(std::size(at) == TLoopProgram::cStepDown + 1);
-#define LOOP_NEXT goto *at[o->code]
-#define LOOP_ON                                                                                                      \
-    ++o;                                                                                                               \
-    LOOP_NEXT
-        LOOP_NEXT;
-#define LOOP_ARITH(L, OP)                                                                                            \
-    L:                                                                                                                 \
-        if (!loopArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
-            goto leave;                                                                                                \
-        LOOP_ON;
-        LOOP_ARITH(add, inOperAdd)
-        LOOP_ARITH(sub, inOperSub)
-        LOOP_ARITH(mul, inOperMul)
-#undef LOOP_ARITH
-#define LOOP_DIVIDE(L, F)                                                                                            \
-    L: {                                                                                                               \
-        const int64_t x = loopNumber(v[o->a], t[o->a]), y = loopNumber(v[o->b], t[o->b]);                              \
-        if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]                                                        \
-            goto leave;                                                                                                \
-        const int64_t q = fastvalue::F(x, y);                                                                          \
-        v[o->d] = q;                                                                                                   \
-        t[o->d] = fastvalue::fitsInt32(q) ? rtInteger : rtInt64;                                                       \
-        LOOP_ON;                                                                                                       \
-    }
-        LOOP_DIVIDE(div, quotient)
-        LOOP_DIVIDE(mod, remainder)
-#undef LOOP_DIVIDE
-    // By a constant of 32 bits other than 0 and -1: no test of it, and a
-    // 32-bit division of a 32-bit dividend (the quotient and remainder
-    // then fit in 32 bits).
-    divConst: {
-        const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
-        const bool narrow = fastvalue::fitsInt32(x);
-        const int64_t q = narrow ? int64_t(int32_t(x) / int32_t(y)) : x / y;
-        v[o->d] = q;
-        t[o->d] = narrow || fastvalue::fitsInt32(q) ? rtInteger : rtInt64;
-        LOOP_ON;
-    }
-    modConst: {
-        const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
-        v[o->d] = fastvalue::fitsInt32(x) ? int64_t(int32_t(x) % int32_t(y)) : x % y;
-        t[o->d] = rtInteger;
-        LOOP_ON;
-    }
-#define LOOP_BITS(L, EXPR)                                                                                           \
-    L: {                                                                                                               \
-        const int64_t x = loopNumber(v[o->a], t[o->a]);                                                                \
-        const int64_t y = loopNumber(v[o->b], t[o->b]);                                                                \
-        v[o->d] = int32_t(EXPR);                                                                                       \
-        t[o->d] = rtInteger;                                                                                           \
-        LOOP_ON;                                                                                                       \
-    }
-        LOOP_BITS(and_, uint32_t(x) & uint32_t(y))
-        LOOP_BITS(or_, uint32_t(x) | uint32_t(y))
-        LOOP_BITS(xor_, uint32_t(x) ^ uint32_t(y))
-        LOOP_BITS(shl, uint32_t(uint64_t(x) << unsigned(y & 63)))
-        LOOP_BITS(shr, uint32_t(uint64_t(x) >> unsigned(y & 63)))
-#undef LOOP_BITS
-#define LOOP_COMPARE(L, OP)                                                                                          \
-    L:                                                                                                                 \
-        if ((t[o->a] | t[o->b]) & rtBoolean) [[unlikely]]                                                              \
-            goto leave;                                                                                                \
-        v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                                 \
-        t[o->d] = rtBoolean;                                                                                           \
-        LOOP_ON;
-        LOOP_COMPARE(equal, inOperEqual)
-        LOOP_COMPARE(ne, inOperNE)
-        LOOP_COMPARE(less, inOperLess)
-        LOOP_COMPARE(le, inOperLE)
-        LOOP_COMPARE(greater, inOperGreater)
-        LOOP_COMPARE(ge, inOperGE)
-#undef LOOP_COMPARE
-    not_:
-        v[o->d] = loopNumber(v[o->a], t[o->a]) == 0;
-        t[o->d] = rtBoolean;
-        LOOP_ON;
-    move:
-        v[o->d] = v[o->a];
-        t[o->d] = t[o->a];
-        LOOP_ON;
-    jumpIfFalse:
-        o = v[o->a] != 0 ? o + 1 : ops + o->target;
-        LOOP_NEXT;
-    jumpIfTrue:
-        o = v[o->a] != 0 ? ops + o->target : o + 1;
-        LOOP_NEXT;
-    testIfFalse:
-        o = t[o->a] == rtBoolean && v[o->a] == 0 ? ops + o->target : o + 1;
-        LOOP_NEXT;
-    testIfTrue:
-        o = t[o->a] == rtBoolean && v[o->a] != 0 ? ops + o->target : o + 1;
-        LOOP_NEXT;
-    jump:
-        o = ops + o->target;
-        LOOP_NEXT;
-    stepUp:
-    stepDown: {
-        int64_t c;
-        if (__builtin_add_overflow(p.step, v[0], &c)) [[unlikely]]
-            goto leave;   // resume 0: the step's own handler gives the plain result
-        v[0] = c;
-        if (o->code == TLoopProgram::cStepUp ? c <= v[1] : c >= v[1]) {
-            o = ops;
-            LOOP_NEXT;
-        }
-        resume = 1;   // the loop's end
-        goto done;
-    }
-#undef LOOP_ON
-#undef LOOP_NEXT
-    }
-leave:
-    resume = o->resume;
-done:
-    for (size_t i = 0; i < nv; ++i) {
-        if (!p.vars[i].written)
-            continue;
-        switch (t[i]) {
-        case rtInteger: places[i]->setPlain(varInteger, uint32_t(v[i])); break;
-        case rtInt64: places[i]->setPlain(varInt64, uint64_t(v[i])); break;
-        case rtBoolean: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
-        default: places[i]->setPlain(varEmpty, 0); break;
-        }
-    }
-    if (resume == 0)
+    const size_t resume = runOperations(p, v, t, p.ops.data());
+    storeRegisters(p, v, t, places);
+    if (resume == 0) [[unlikely]]
         return p.stepHandler(m, r);
     return p.resumeAt[resume];
 }
@@ -1559,22 +1633,29 @@ std::vector<bool> lentReads(const std::vector<R*>& table, const std::vector<bool
 namespace {
 // The register program of a for loop from its step (head: an Integer step
 // constant, see hForLoop) and its body, the records from the body's first
-// one up to the step; nullptr where the body holds anything but pushes of
-// variables and Integer constants, the integer and comparison operators, not,
-// stores of values, copies of locals and Integer constants into variables
-// other than the counter and the stop value, case tests, and jumps forward
-// inside the body or out of it, with the plain records' stack empty between
-// statements.
-std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R& head, const F& step)
+// one up to the step; or, without a step, of a region of records from
+// first to end (see hRegion), which ends with a leave to the record at
+// end. nullptr where the records hold anything but pushes of variables and
+// Integer constants, the integer and comparison operators, not, stores of
+// values (also through a reference: a var parameter), copies of locals and Integer constants into variables (other
+// than a loop's counter and stop value), case tests, and jumps forward
+// inside the records or out of them, with the plain records' stack empty
+// between statements.
+std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size_t first, size_t end, const R& head,
+                                              const F* step)
 {
     using P = TLoopProgram;
-    const size_t first = size_t(static_cast<const R*>(head.vPointer2)->vIndex), end = size_t(head.vIndex);
-    if (first >= end || end - first > 4096)
+    if (first >= end || end - first > 4096 || end >= table.size())
         return nullptr;
     auto program = std::make_unique<P>();
     P& p = *program;
-    p.step = head.valueInt64;
-    p.resumeAt = {nullptr, static_cast<R*>(head.vPointer)};
+    // resumeAt[0]: the head (its own handler); a loop's [1]: the loop's end.
+    if (step) {
+        p.step = head.valueInt64;
+        p.resumeAt = {nullptr, static_cast<R*>(head.vPointer)};
+    } else {
+        p.resumeAt = {nullptr};
+    }
     // Registers while translating: a variable's index, a constant's with
     // kConst, a stack value's depth with kTemp.
     constexpr unsigned kConst = 0x1000, kTemp = 0x2000;
@@ -1585,14 +1666,19 @@ std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
         p.vars.push_back({local, false, offset});
         return unsigned(p.vars.size() - 1);
     };
-    var(step.left.source == F::sLocal, step.left.offset);
-    if (var(step.right.source == F::sLocal, step.right.offset) != 1)
-        return nullptr;
-    p.vars[0].written = true;
+    // A loop's counter and stop value are its first two registers.
+    const unsigned reserved = step ? 2 : 0;
+    if (step) {
+        var(step->left.source == F::sLocal, step->left.offset);
+        if (var(step->right.source == F::sLocal, step->right.offset) != 1)
+            return nullptr;
+        p.vars[0].written = true;
+    }
     auto storeVar = [&](const R& store, unsigned& d) {
-        d = var(store.OpCode == inStoreVar, store.vInteger);
+        d = var(store.OpCode != inStoreGlobalVar, store.vInteger);
         p.vars[d].written = true;
-        return d > 1;   // never the counter or the stop value
+        p.vars[d].storedPlain |= store.OpCode != inStoreVarRef;
+        return d >= reserved;   // never the counter or the stop value
     };
 
     struct Pending {
@@ -1614,7 +1700,7 @@ std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
     std::vector<Landing> landing(end - first + 1);
     std::vector<unsigned> stack;
     size_t resume = 0;
-    size_t depth = 2;   // the step's test pushes two values
+    size_t depth = step ? 2 : 0;   // the step's test pushes two values
     bool reachable = true;
     // A jump's target: a record after k in the body or the step, or out of
     // the body (at an empty stack); false for anything else.
@@ -1625,7 +1711,9 @@ std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
         if (at >= table.size() || table[at] != target)
             return false;
         if (at <= k || at > end) {
-            if (!stack.empty() || (at >= first && at <= end))
+            // (A loop's body is left only out of it; a region's records
+            // may also be left back to an earlier one of them.)
+            if (!stack.empty() || (step && at >= first && at <= end))
                 return false;
             op.target = kOut + p.resumeAt.size();
             p.resumeAt.push_back(const_cast<R*>(target));
@@ -1655,8 +1743,12 @@ std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
             continue;
         }
         if (stack.empty()) {   // a statement begins: the plain records go on from here
-            resume = p.resumeAt.size();
-            p.resumeAt.push_back(table[k]);
+            if (!step && k == first) {
+                resume = 0;   // (the head's own handler)
+            } else {
+                resume = p.resumeAt.size();
+                p.resumeAt.push_back(table[k]);
+            }
         }
         opAt[k - first] = ops.size();
         Pending op{P::cMove};
@@ -1674,7 +1766,7 @@ std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
                 p.constants.push_back(rec.valueInt64);
             break;
         }
-        case inStoreVar: case inStoreGlobalVar:
+        case inStoreVar: case inStoreGlobalVar: case inStoreVarRef:
             if (stack.size() != 1 || !storeVar(rec, op.d))
                 return nullptr;
             op.a = stack.back();
@@ -1694,9 +1786,10 @@ std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
                     p.constants.push_back(rec.valueInt64);
                 op.d = var(true, rec.vInteger);
             }
-            if (op.d < 2)
+            if (op.d < reserved)
                 return nullptr;
             p.vars[op.d].written = true;
+            p.vars[op.d].storedPlain = true;
             ops.push_back(op);
             break;
         }
@@ -1774,7 +1867,8 @@ std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
             // Straight into the variable a store after it writes (one
             // statement: nothing jumps to the store).
             const R* next = k + 1 < end ? table[k + 1] : nullptr;
-            if (stack.empty() && next && (next->OpCode == inStoreVar || next->OpCode == inStoreGlobalVar)
+            if (stack.empty() && next
+                && (next->OpCode == inStoreVar || next->OpCode == inStoreGlobalVar || next->OpCode == inStoreVarRef)
                 && !landing[k + 1 - first].set) {
                 if (!storeVar(*next, op.d))
                     return nullptr;
@@ -1792,7 +1886,14 @@ std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
     if (reachable && !stack.empty())
         return nullptr;
     opAt[end - first] = ops.size();
-    ops.push_back({step.op == inOperLE ? P::cStepUp : P::cStepDown});
+    if (step) {
+        ops.push_back({step->op == inOperLE ? P::cStepUp : P::cStepDown});
+    } else {
+        Pending done{P::cLeave};
+        done.resume = p.resumeAt.size();
+        p.resumeAt.push_back(table[end]);
+        ops.push_back(done);
+    }
     // A conditional jump out of the body goes through a leave of its own;
     // a jump out of it is one. (Targets are ops through opAt.)
     const size_t count = ops.size();
@@ -1851,10 +1952,21 @@ std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R&
             written[i + 1] &= out;
     }
     p.mayStartEmpty = ~readFirst;
+    for (size_t i = 0; i < nv; ++i) {
+        p.mayAlias |= p.vars[i].local != p.vars[0].local;
+        if (p.vars[i].written)
+            p.written.push_back(uint8_t(i));
+    }
     const P::Op& only = p.ops[0];
-    p.accumulate = p.stepOp == 1 && (only.code == P::cAdd || only.code == P::cSub || only.code == P::cMul)
+    p.accumulate = step && p.stepOp == 1 && (only.code == P::cAdd || only.code == P::cSub || only.code == P::cMul)
                    && only.d == only.a && only.d >= 2 && only.d < nv && only.b != only.d;
     return program;
+}
+
+std::unique_ptr<TLoopProgram> loopProgram(const std::vector<R*>& table, const R& head, const F& step)
+{
+    return registerProgram(table, size_t(static_cast<const R*>(head.vPointer2)->vIndex), size_t(head.vIndex), head,
+                           &step);
 }
 } // namespace
 
@@ -2224,5 +2336,125 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         // where any of its records is patched.
         const size_t body = size_t(static_cast<R*>(head->vPointer2)->vIndex);
         f->cover(int32_t(body), int32_t(i - body));
+    }
+
+    // Regions of integer work elsewhere (a routine's statements, a while
+    // loop's turn, a branch): records of the kinds a register program
+    // takes, outside the loops above and within one try block part, run
+    // from their first record in registers (see hRegion) where they hold
+    // enough work to pay for reading and writing their variables.
+    std::vector<bool> taken(n, false);   // a loop's or a for step's records
+    for (size_t k = 0; k < n; ++k) {
+        const F* f = runAt(k);
+        if (!f || (f->tail != F::tForStep && !f->loop))
+            continue;
+        taken[k] = true;
+        for (const F::Range& c : f->covered)
+            for (int32_t j = 0; j < c.count; ++j)
+                if (c.first + j >= 0 && size_t(c.first + j) < n)
+                    taken[size_t(c.first + j)] = true;
+    }
+    // The change of the plain records' stack depth a record of a region
+    // makes; 2 for one a region does not take.
+    auto depthChange = [](const R& r) -> int {
+        switch (r.OpCode) {
+        case inPushVar: case inPushGlobalVar: return 1;
+        case inPushInteger: return r.vByte ? 2 : 1;
+        case inStoreVarInteger: return r.vByte ? 2 : 0;
+        case inCopyVar: case inJump: case inTestIfFalse: case inTestIfTrue: case inOperNot: return 0;
+        case inStoreVar: case inStoreGlobalVar: case inStoreVarRef: case inVarTest: case inJumpIfFalse:
+        case inJumpIfTrue:
+        case inOperAdd: case inOperSub: case inOperMul: case inOperDiv: case inOperMod: case inOperAnd:
+        case inOperOr: case inOperXor: case inOperShl: case inOperShr: case inOperEqual: case inOperNE:
+        case inOperLess: case inOperLE: case inOperGreater: case inOperGE:
+            return -1;
+        default: return 2;
+        }
+    };
+    constexpr size_t MinRegionRecords = 8, MaxRegionLength = 256, MaxRegionVariables = 8, MaxRegionConstants = 12;
+    for (size_t i = 0; i < n;) {
+        // (After a jump at its head, a region's records would be reached
+        // only by jumps into its middle, which run them one by one.)
+        if (taken[i] || depthChange(*table[i]) == 2 || table[i]->OpCode == inJump) {
+            ++i;
+            continue;
+        }
+        // The ends of its statements (the stack back where it began), the
+        // longest first.
+        std::vector<size_t> ends;
+        int depth = 0;
+        for (size_t j = i; j < n && j < i + MaxRegionLength && !taken[j] && (j == i || !tryEdge[j]); ++j) {
+            const int d = depthChange(*table[j]);
+            if (d == 2 || depth + d < 0)
+                break;
+            depth += d;
+            if (depth == 0)
+                ends.push_back(j + 1);
+        }
+        // The longest, one in the middle and the shortest worth a region
+        // are tried (a few tries per statement: binding stays linear in the
+        // length of a long flat script).
+        std::unique_ptr<TLoopProgram> region;
+        size_t end = i;
+        size_t worth = 0;
+        while (worth < ends.size() && ends[worth] - i < MinRegionRecords)
+            ++worth;
+        if (worth < ends.size()) {
+            const size_t tries[] = {ends.size() - 1, (worth + ends.size() - 1) / 2, worth};
+            for (size_t k = 0; k < std::size(tries) && !region; ++k) {
+                if (k > 0 && tries[k] >= tries[k - 1])
+                    continue;
+                end = ends[tries[k]];
+                region = registerProgram(table, i, end, *table[i], nullptr);
+            }
+        }
+        // Each run reads all its variables and constants: a region with many
+        // (a long case statement) costs more than the path through it saves,
+        // and so would each part of it; so does one whose first statements
+        // leave it at once (a branch of one statement jumping out).
+        if (region && (region->vars.size() > MaxRegionVariables || region->constants.size() > MaxRegionConstants)) {
+            i = end;
+            continue;
+        }
+        // The records run from the head on the path that falls through each
+        // conditional jump, up to where it leaves the region.
+        size_t path = 0;
+        for (size_t k = i; k < end;) {
+            const R& r = *table[k];
+            const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue
+                               || r.OpCode == inVarTest;
+            const size_t to = jumps && r.vPointer ? size_t(static_cast<const R*>(r.vPointer)->vIndex) : 0;
+            if (jumps && (to <= k || to > end))
+                break;
+            ++path;
+            k = r.OpCode == inJump ? to : k + 1;
+        }
+        // (About three records' dispatches pay for reading a variable into a
+        // register, as many for writing it back, and half of one for a
+        // constant.)
+        if (region
+            && (path < MinRegionRecords
+                || path < 3 * (region->vars.size() + region->written.size()) + region->constants.size() / 2)) {
+            i = end;
+            continue;
+        }
+        if (!region) {
+            i = ends.empty() ? i + 1 : ends[0];
+            continue;
+        }
+        R* head = table[i];
+        F* f = runAt(i);
+        if (!f) {
+            f = binding.runs.Add();
+            f->headHandler = head->Compute;
+            f->original = {head->vInteger1, head->vSmallInt, head->vSave2};
+            head->SetBinding(f);
+        }
+        region->stepHandler = head->Compute;
+        f->loop = region.get();
+        f->cover(int32_t(i + 1), int32_t(end - i - 1));
+        binding.loops.push_back(std::move(region));
+        head->Compute = &H::hRegion;
+        i = end;
     }
 }

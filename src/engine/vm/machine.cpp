@@ -17,6 +17,7 @@ TMachineFactory g_defaultMachineClass = &createPlainMachine;
 
 TMachineFactory DefaultMachineClass() { return g_defaultMachineClass; }
 void SetDefaultMachineClass(TMachineFactory factory) { g_defaultMachineClass = factory; }
+TMachineFactory EngineMachineClass() { return &createPlainMachine; }
 
 VORN_CLASS_IMPL(TatVirtualMachine, TObject)
 
@@ -261,15 +262,25 @@ pSimplifiedCode TatVirtualMachine::returnFromFrame()
 
 void TatVirtualMachine::afterRecordDebug()
 {
-    if (FDebugFlags & dfAutoPause) {
-        const int line = DebugExecutionLine();
-        if (line != FAutoPauseCurLine && DebugStackLevel() <= FMaxPauseStackLevel) {
-            setFlag(dfPaused, true);
-            setFlag(dfAutoPause, false);
+    if ((FDebugFlags & dfLineBreaks) && FDebug)
+        FDebug->TrackLine(*this);
+    // A record of line 0 belongs to no line of the text (a jump that ends a
+    // branch, the end of a main block without text of its own): the run
+    // neither steps onto it nor pauses before it, but at the record after.
+    if ((FDebugFlags & (dfAutoPause | dfPaused)) && DebugExecutionLine() != 0) {
+        if (FDebugFlags & dfAutoPause) {
+            // A routine's first line is a step of its own, also where the
+            // caller's line has the same number.
+            const bool routineStarts = FCurrentInstruction && FCurrentInstruction->OpCode == inPrepare;
+            if ((DebugExecutionLine() != FAutoPauseCurLine || routineStarts)
+                && DebugStackLevel() <= FMaxPauseStackLevel) {
+                setFlag(dfPaused, true);
+                setFlag(dfAutoPause, false);
+            }
         }
+        if (FDebugFlags & dfPaused)
+            DoPause();
     }
-    if (FDebugFlags & dfPaused)
-        DoPause();
     if ((FDebugFlags & dfExecHook) && OnExecHook)
         OnExecHook(this);
     if ((FDebugFlags & dfPollEvents) && FDebug)
@@ -625,6 +636,9 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
         }
     };
     FNestingDepth += extraDepth;
+    // Large array blocks let go of during the run are kept for its next
+    // arrays, and given back when the outermost run ends.
+    const VarElements::KeepScope keepBlocks;
     Variant result;
     try {
         if (FStackTop < 0 || FStackTop + int(args.size()) > StackSize)

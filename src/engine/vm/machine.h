@@ -40,6 +40,10 @@ public:
     virtual void Clear() {}
     virtual void Pause(TatVirtualMachine& machine) = 0;
     virtual void PollEvents(TatVirtualMachine& machine) = 0;
+    // After each record while line breakpoints are followed (dfLineBreaks):
+    // the line each routine level stands on, and the breakpoint of a line
+    // the run enters.
+    virtual void TrackLine(TatVirtualMachine&) {}
 };
 
 // What a host supplies for the scripts' user-interface services (message,
@@ -317,7 +321,9 @@ protected:
     friend class TatScript;
     friend struct TatMachineDebugState;
 
-    enum : uint32_t { dfAutoPause = 1, dfPaused = 2, dfExecHook = 4, dfRecordsPatched = 8, dfPollEvents = 16 };
+    enum : uint32_t {
+        dfAutoPause = 1, dfPaused = 2, dfExecHook = 4, dfRecordsPatched = 8, dfPollEvents = 16, dfLineBreaks = 32
+    };
     // The frame of the running routine (the fields of the same names).
     struct TFrameRegisters {
         int base, inputBase, outputBase, inputOffset, argBase, indexBase;

@@ -691,6 +691,8 @@ struct TatMachineHandlers {
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
     static R* hForLoop(M&, R&);
+    // A region of integer statements run in registers.
+    static R* hRegion(M&, R&);
     template<int K0, int K1, int K2, int K3, int Leaves>
     static R* hFusedStatement(M&, R&);
 

@@ -19,6 +19,9 @@ class TatVirtualMachine;
 using TMachineFactory = TatVirtualMachine* (*)(TatProgram* program);
 TMachineFactory DefaultMachineClass();
 void SetDefaultMachineClass(TMachineFactory factory);
+// The engine's own machine class (the process-wide default until a program
+// installs another).
+TMachineFactory EngineMachineClass();
 
 class IMachineServices : public IScripterServices {
 public:

@@ -2,27 +2,28 @@
 // The audit script info window: a sizeable top-level window whose web
 // container shows the HTML an audit-step script left in the project, inside
 // the page the audit application gives it (Bootstrap style sheet and the
-// script libraries). Created once at start, shown non-modally.
+// script libraries). Shown non-modally. The program makes it from a module
+// of its own at its first use (ide/audit_script_info_module.h); a program
+// that links it makes it itself:
 //
 // In main(), before the QApplication exists:
 //     PrepareAuditScriptWebEngine();
 // and once it exists:
 //     FrmAuditScriptInfo = new TFrmAuditScriptInfo(nullptr);
+#include "ide/audit_script_info_module.h"
 #include "ide/tool_windows.h"
 #include <QWidget>
 
 class TCorvaneWebContainer;
 
-// Registers the URL scheme the page is served under, gives the web engine's
-// WebRTC no way to the network (AuditScriptWebEngineFlags, added to the
-// user's QTWEBENGINE_CHROMIUM_FLAGS) and, when the program runs as root
-// (where the web engine's sandbox cannot start), switches the sandbox off
-// and logs one line saying so. Call once, before the QApplication is
-// constructed; later calls do nothing.
+// Registers the URL scheme the page is served under. Call before the web
+// engine's first object is made; later calls do nothing.
+void RegisterAuditScriptScheme();
+
+// PrepareAuditScriptWebEngineEnvironment and RegisterAuditScriptScheme,
+// and the context sharing the web engine needs, for a program that links
+// the window: call once, before the QApplication is constructed.
 void PrepareAuditScriptWebEngine();
-// The engine switches for the user's own (kept; a list of features the
-// user switched off gets one more).
-QByteArray AuditScriptWebEngineFlags(const QByteArray& userFlags);
 
 class TFrmAuditScriptInfo : public QWidget, public IAuditScriptInfoWindow {
 public:

@@ -4,12 +4,12 @@
 // the body is the fragment as given.
 //
 // The page is served from memory under a URL scheme of the program
-// (registered by PrepareAuditScriptWebEngine before the application object
-// exists), so its size is not limited the way setHtml's is. The page is a
-// preview, not a browser: it cannot navigate away or open windows (an
-// http/https link the user follows opens in the user's browser once the user
-// has confirmed the address), it reaches no network address (its WebRTC,
-// set up by PrepareAuditScriptWebEngine too, sends nothing), its dialogs
+// (registered by RegisterAuditScriptScheme before the web engine starts),
+// so its size is not limited the way setHtml's is. The page is a preview,
+// not a browser: it cannot navigate away or open windows (an http/https
+// link the user follows opens in the user's browser once the user has
+// confirmed the address), it reaches no network address (its WebRTC, set
+// up by PrepareAuditScriptWebEngineEnvironment, sends nothing), its dialogs
 // (alert, confirm, prompt, file chooser, colour picker) show nothing, and it
 // reads local files only from the photos and logos folders of the data
 // folder, and only while LocalFileAccess is on.

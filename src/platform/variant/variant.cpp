@@ -3,7 +3,9 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -209,30 +211,134 @@ void Variant::destroyArrays(VarArray* first) noexcept
     }
 }
 
+namespace {
+
+// The large element blocks a thread keeps while a script runs there (see
+// VarElements): at most
+// MaxCount of them and MaxBytes in all, each of MinBytes to MaxBlockBytes;
+// the oldest goes first when a new one does not fit. A block is taken for a
+// request of at least half its size, so an array never holds much more
+// than it needs.
+struct KeptBlocks {
+    static constexpr size_t MinBytes = size_t(64) << 10;
+    static constexpr size_t MaxBlockBytes = size_t(8) << 20;
+    static constexpr size_t MaxBytes = size_t(32) << 20;
+    static constexpr int MaxCount = 8;
+    struct Block {
+        void* data;
+        size_t bytes;
+    };
+    Block blocks[MaxCount];   // oldest first
+    int count = 0;
+    size_t total = 0;
+    int scopes = 0;   // open KeepScopes: blocks are kept while there are any
+
+    // The smallest kept block of bytes to 2 * bytes; nullptr when none.
+    void* take(size_t bytes, size_t& got)
+    {
+        int best = -1;
+        for (int i = 0; i < count; ++i)
+            if (blocks[i].bytes >= bytes && blocks[i].bytes / 2 <= bytes
+                && (best < 0 || blocks[i].bytes < blocks[best].bytes))
+                best = i;
+        if (best < 0)
+            return nullptr;
+        void* data = blocks[best].data;
+        got = blocks[best].bytes;
+        total -= got;
+        std::copy(blocks + best + 1, blocks + count, blocks + best);
+        --count;
+        return data;
+    }
+    // False when the block is not one to keep (the caller frees it).
+    bool keep(void* data, size_t bytes)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // (A freed block stays visible to AddressSanitizer.)
+        (void)data;
+        (void)bytes;
+        return false;
+#endif
+        if (bytes < MinBytes || bytes > MaxBlockBytes || scopes == 0)
+            return false;
+        while (count == MaxCount || total + bytes > MaxBytes) {
+            std::free(blocks[0].data);
+            total -= blocks[0].bytes;
+            std::copy(blocks + 1, blocks + count, blocks);
+            --count;
+        }
+        blocks[count++] = {data, bytes};
+        total += bytes;
+        return true;
+    }
+    void release() noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            std::free(blocks[i].data);
+        count = 0;
+        total = 0;
+    }
+    ~KeptBlocks() { release(); }
+};
+thread_local KeptBlocks keptBlocks;
+
+} // namespace
+
+Variant* VarElements::allocate(size_t n, bool zeroed)
+{
+    const size_t bytes = n * sizeof(Variant);
+    void* data = nullptr;
+    size_t got = bytes;
+    if (bytes >= KeptBlocks::MinBytes && keptBlocks.count) {
+        data = keptBlocks.take(bytes, got);
+        if (data && zeroed)
+            std::memset(data, 0, bytes);
+    }
+    if (!data)
+        data = zeroed ? std::calloc(n, sizeof(Variant)) : std::malloc(bytes);
+    if (!data)
+        throw std::bad_alloc();
+    m_capacity = got / sizeof(Variant);
+    return static_cast<Variant*>(data);
+}
+
 VarElements::VarElements(size_t n) : m_size(n)
 {
     if (n == 0)
         return;
     // (An Empty variant is all zero bytes.)
-    m_data = static_cast<Variant*>(std::calloc(n, sizeof(Variant)));
-    if (!m_data)
-        throw std::bad_alloc();
+    m_data = allocate(n, true);
 }
 
 VarElements::VarElements(const VarElements& other) : m_size(other.m_size)
 {
     if (m_size == 0)
         return;
-    m_data = static_cast<Variant*>(std::malloc(m_size * sizeof(Variant)));
-    if (!m_data)
-        throw std::bad_alloc();
+    m_data = allocate(m_size, false);
     std::uninitialized_copy(other.begin(), other.end(), m_data);
 }
 
 VarElements::~VarElements()
 {
     std::destroy(begin(), end());
-    std::free(m_data);
+    if (m_data && !keptBlocks.keep(m_data, m_capacity * sizeof(Variant)))
+        std::free(m_data);
+}
+
+VarElements::KeepScope::KeepScope() noexcept
+{
+    ++keptBlocks.scopes;
+}
+
+VarElements::KeepScope::~KeepScope()
+{
+    if (--keptBlocks.scopes == 0)
+        keptBlocks.release();
+}
+
+size_t VarElements::keptBytes() noexcept
+{
+    return keptBlocks.total;
 }
 
 VarArray& Variant::mutableArray()

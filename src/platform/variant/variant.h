@@ -329,20 +329,31 @@ static_assert(sizeof(Variant) == 16, "script values are 16 bytes");
 // memory, and zero bytes are an Empty variant: an array is made without a
 // pass over its elements, and the pages of a large one are touched first
 // where it is written.
+//
+// While a script runs on a thread (a KeepScope is open there), a large
+// block that an array lets go of is kept for the next large array (a few
+// blocks, a bounded total), so that a script that makes large arrays again
+// and again (an array grown by doubling, a matrix made per call) writes
+// into memory it had instead of into fresh pages, which the system hands
+// out zero-filled one fault at a time. The blocks go back to the heap when
+// the thread's outermost scope ends.
 class VarElements {
 public:
     VarElements() = default;
     explicit VarElements(size_t n);   // n Empty elements
     VarElements(const VarElements& other);
-    VarElements(VarElements&& other) noexcept : m_data(other.m_data), m_size(other.m_size)
+    VarElements(VarElements&& other) noexcept
+        : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity)
     {
         other.m_data = nullptr;
         other.m_size = 0;
+        other.m_capacity = 0;
     }
     VarElements& operator=(VarElements&& other) noexcept
     {
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
         return *this;
     }
     VarElements& operator=(const VarElements&) = delete;
@@ -358,9 +369,25 @@ public:
     const Variant* begin() const { return m_data; }
     const Variant* end() const { return m_data + m_size; }
 
+    // Large blocks let go of on this thread are kept while a scope is open
+    // (the engine opens one around each script run).
+    class KeepScope {
+    public:
+        KeepScope() noexcept;
+        ~KeepScope();
+        KeepScope(const KeepScope&) = delete;
+        KeepScope& operator=(const KeepScope&) = delete;
+    };
+    // Bytes this thread keeps.
+    static size_t keptBytes() noexcept;
+
 private:
+    // Room for n elements, from the kept blocks or the heap; m_capacity
+    // is set to the elements the block holds.
+    Variant* allocate(size_t n, bool zeroed);
     Variant* m_data = nullptr;
     size_t m_size = 0;
+    size_t m_capacity = 0;   // elements the block holds (m_size or more)
 };
 
 // Storage of a variant array: element type, bounds per dimension and the

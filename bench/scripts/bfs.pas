@@ -1,0 +1,52 @@
+var queue, dist: array[10000]; dx, dy: array[4];
+    n, round, head, tail, cur, x, y, d, nx, ny, k, total: Integer;
+
+function Open(x, y: Integer): Boolean;
+begin
+  if (x < 0) or (y < 0) or (x >= n) or (y >= n) then
+    Result := False
+  else
+    Result := (x * 7 + y * 13 + round) mod 11 <> 5;
+end;
+
+begin
+  n := 100;
+  dx[0] := 1; dy[0] := 0;
+  dx[1] := -1; dy[1] := 0;
+  dx[2] := 0; dy[2] := 1;
+  dx[3] := 0; dy[3] := -1;
+  total := 0;
+  for round := 1 to 10 do
+  begin
+    for k := 0 to n * n - 1 do
+      dist[k] := -1;
+    dist[0] := 0;
+    queue[0] := 0;
+    head := 0;
+    tail := 1;
+    while head < tail do
+    begin
+      cur := queue[head];
+      head := head + 1;
+      x := cur mod n;
+      y := cur div n;
+      for d := 0 to 3 do
+      begin
+        nx := x + dx[d];
+        ny := y + dy[d];
+        if Open(nx, ny) then
+        begin
+          k := ny * n + nx;
+          if dist[k] < 0 then
+          begin
+            dist[k] := dist[cur] + 1;
+            queue[tail] := k;
+            tail := tail + 1;
+          end;
+        end;
+      end;
+    end;
+    total := total + tail + dist[queue[tail - 1]];
+  end;
+  WriteLn(IntToStr(total));
+end.

@@ -1,0 +1,20 @@
+{$FORM TDbgForm, Dbg.dfm}
+procedure FormShow(Sender);
+begin
+  Label1.Caption := 'Shown';
+end;
+
+procedure Timer1Timer(Sender);
+begin
+  Timer1.Enabled := False;
+  ModalResult := mrOk;
+end;
+
+procedure Button1Click(Sender);
+begin
+  Button1.Tag := Button1.Tag + 1;
+  Button1.Caption := IntToStr(100 div (2 - Button1.Tag));
+end;
+
+begin
+end
