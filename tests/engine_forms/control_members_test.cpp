@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -401,8 +402,12 @@ TEST_F(ControlMembers, SortedListsKeepTheirOrder)
         {"Result := f.Checks.ItemIndex", "1"},
         {"f.Checks.Items.Add('ab'); Result := f.Checks.Items.CommaText", "a,ab,b"},
         {"Result := f.Checks.Checked[2]", "True"},
+        {"f.Checks.AddItem('aa', nil); Result := f.Checks.Items.CommaText", "a,aa,ab,b"},
+        {"f.Checks.AddItem('c', f.List)", "AddItem takes nil"},
         {"f.Combo.Sorted := True; f.Combo.Items.Add('four'); Result := f.Combo.Items.CommaText + ' ' + f.Combo.Text",
          "four,one,three,two two"},
+        {"f.Combo.AddItem('five', nil); Result := f.Combo.Items.CommaText", "five,four,one,three,two"},
+        {"f.Combo.Sorted := False; f.Combo.AddItem('a', nil); Result := f.Combo.Items[5]", "a"},
     });
 }
 
@@ -528,6 +533,51 @@ TEST_F(ControlMembers, GridColumnsAndRowsAreStringLists)
         {"Result := f.Grid.Rows[3].Count", "Grid index out of range"},
         {"f.Grid.Rows[0].Sort; Result := f.Grid.Rows[0].CommaText", "Date,Name,Size"},
     });
+}
+
+// A grid gives the cell at a point of it (the fixed ones stay where they
+// are while the others scroll under them) and the cells its scrolling area
+// shows, from the row and column a script scrolls to.
+TEST_F(ControlMembers, GridsGiveTheCellAtAPointAndTheCellsTheyShow)
+{
+    auto* grid = child<QTableWidget>("Grid");
+    ASSERT_NE(grid, nullptr);
+    const QPoint origin = grid->viewport()->mapTo(grid, QPoint(0, 0));
+    // A point of the viewport (columns 64 wide, rows 24 high) as the grid's
+    // own mouse events give it.
+    auto at = [&](int x, int y) { return QStringLiteral("%1, %2").arg(origin.x() + x).arg(origin.y() + y); };
+    const QString cell = QStringLiteral("f.Grid.MouseToCell(%1, a, b); Result := a * 100 + b");
+    expect({
+        {"Result := f.Grid.TopRow * 100 + f.Grid.LeftCol", "101"},
+        {"f.Grid.RowCount := 40; f.Grid.ColCount := 20; f.Grid.TopRow := 10; f.Grid.LeftCol := 5; "
+         "Result := f.Grid.TopRow * 100 + f.Grid.LeftCol",
+         "1005"},
+        {"f.Grid.TopRow := 0", "Grid index out of range"},
+        {"f.Grid.LeftCol := 20", "Grid index out of range"},
+    });
+    const struct {
+        QPoint point;
+        const char* cell;
+    } cells[] = {
+        // Column * 100 + row.
+        {{5, 5}, "0"},        // fixed
+        {{70, 5}, "500"},     // the fixed row, over the scrolled column
+        {{5, 30}, "10"},      // the fixed column, beside the scrolled row
+        {{130, 54}, "611"},
+        {{-3, 5}, "-101"},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.cell);
+        EXPECT_EQ(run(cell.arg(at(c.point.x(), c.point.y()))), QLatin1String(c.cell));
+    }
+    // Whole rows and columns after the fixed ones.
+    const QString rows = run(QStringLiteral("Result := f.Grid.VisibleRowCount"));
+    EXPECT_EQ(rows, QString::number((grid->viewport()->height() - 24) / 24));
+    const QString columns = run(QStringLiteral("Result := f.Grid.VisibleColCount"));
+    EXPECT_EQ(columns, QString::number((grid->viewport()->width() - 64) / 64));
+    // Past the last column the point is in no cell.
+    ASSERT_EQ(run(QStringLiteral("f.Grid.ColCount := 2; f.Grid.LeftCol := 1")), QString());
+    EXPECT_EQ(run(cell.arg(at(140, 5))), QStringLiteral("-101"));
 }
 
 // List views: sorted by OnCompare (with the sort's data) or by caption,

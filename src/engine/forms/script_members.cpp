@@ -4,6 +4,7 @@
 // and combo boxes, the selection and checks of list boxes, a progress bar's
 // steps. One table says which classes have which member.
 #include "engine/forms/form_controls_internal.h"
+#include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form.h"
 #include "engine/forms/script_parts.h"
 #include "engine/host/registry.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -360,6 +362,19 @@ void controlClear(void*, M& m)
     }
 }
 
+// AddItem(Item, AObject) of a list or combo box: the text added (in its
+// place when the list is sorted). The lists of script forms hold no
+// objects: an object given is refused rather than lost.
+void listAddItem(void*, M& m)
+{
+    Kind k;
+    QObject* o = controlOf(m, k);
+    if (m.GetInputArgAsObject(1))
+        m.RuntimeError(QStringLiteral("The lists of script forms hold no objects: AddItem takes nil"));
+    const QString items = QStringLiteral("Items");
+    StringsInsert(o, k, items, StringsCount(o, k, items), m.GetInputArgAsString(0));
+}
+
 // --- List boxes: the selection and the checks
 
 QListWidget* listOf(M& m)
@@ -618,6 +633,103 @@ void scrollInView(void*, M& m)
         area->ensureWidgetVisible(control, 0, 0);
 }
 
+// --- Grids: the cell at a point, and the cells the scrolling area shows.
+// The fixed rows and columns stay at the top and the left; the others
+// scroll under them.
+
+struct GridArea {
+    formwidgets::Grid* grid;
+    int fixedCols, fixedRows;
+    int fixedWidth = 0, fixedHeight = 0;
+};
+
+GridArea gridArea(M& m)
+{
+    Kind k;
+    auto* grid = dynamic_cast<formwidgets::Grid*>(controlOf(m, k));
+    if (!grid)
+        m.RuntimeError(QStringLiteral("Control has no window"));
+    GridArea a{grid, grid->fixedCols(), grid->fixedRows()};
+    for (int c = 0; c < a.fixedCols; ++c)
+        a.fixedWidth += grid->columnWidth(c);
+    for (int r = 0; r < a.fixedRows; ++r)
+        a.fixedHeight += grid->rowHeight(r);
+    return a;
+}
+
+// The column (row) at a place of the viewport: a fixed one before the
+// fixed edge, else the scrolled one there; -1 past the last.
+int gridLineAt(const GridArea& a, int at, bool columns)
+{
+    if (at < 0)
+        return -1;
+    if (at < (columns ? a.fixedWidth : a.fixedHeight)) {
+        for (int i = 0, end = 0, n = columns ? a.fixedCols : a.fixedRows; i < n; ++i) {
+            end += columns ? a.grid->columnWidth(i) : a.grid->rowHeight(i);
+            if (at < end)
+                return i;
+        }
+    }
+    return columns ? a.grid->columnAt(at) : a.grid->rowAt(at);
+}
+
+// MouseToCell(X, Y, var ACol, var ARow): X and Y in the grid's own
+// coordinates, as its mouse events give them; -1 outside the cells.
+void gridMouseToCell(void*, M& m)
+{
+    const GridArea a = gridArea(m);
+    const QPoint at = a.grid->viewport()->mapFrom(a.grid, QPoint(m.GetInputArgAsInteger(0), m.GetInputArgAsInteger(1)));
+    const bool inside = a.grid->viewport()->rect().contains(at);
+    const int col = inside ? gridLineAt(a, at.x(), true) : -1;
+    const int row = inside ? gridLineAt(a, at.y(), false) : -1;
+    m.SetInputArg(2, Variant(int32_t(col < 0 || row < 0 ? -1 : col)));
+    m.SetInputArg(3, Variant(int32_t(col < 0 || row < 0 ? -1 : row)));
+}
+
+// TopRow and LeftCol: the first row (column) of the scrolling area, which
+// a script scrolls to; VisibleRowCount and VisibleColCount: how many of
+// them from there the area shows whole.
+void gridScrolled(void*, M& m)
+{
+    const GridArea a = gridArea(m);
+    const QString name = m.CurrentPropertyName();
+    const bool columns = is(name, "LeftCol") || is(name, "VisibleColCount");
+    const int fixed = columns ? a.fixedCols : a.fixedRows;
+    const int count = columns ? a.grid->columnCount() : a.grid->rowCount();
+    const int edge = columns ? a.fixedWidth : a.fixedHeight;
+    int first = columns ? a.grid->columnAt(edge) : a.grid->rowAt(edge);
+    if (first < fixed)
+        first = fixed;
+    if (!is(name, "VisibleColCount") && !is(name, "VisibleRowCount")) {
+        m.ReturnOutputArg(Variant(int32_t(std::min(first, std::max(count - 1, fixed)))));
+        return;
+    }
+    const int extent = columns ? a.grid->viewport()->width() : a.grid->viewport()->height();
+    int shown = 0;
+    for (int i = first; i < count; ++i) {
+        const int start = columns ? a.grid->columnViewportPosition(i) : a.grid->rowViewportPosition(i);
+        const int size = columns ? a.grid->columnWidth(i) : a.grid->rowHeight(i);
+        if (start + size > extent)
+            break;
+        shown += size > 0 ? 1 : 0;
+    }
+    m.ReturnOutputArg(Variant(int32_t(shown)));
+}
+
+void gridSetScrolled(void*, M& m)
+{
+    const GridArea a = gridArea(m);
+    const bool columns = is(m.CurrentPropertyName(), "LeftCol");
+    const int fixed = columns ? a.fixedCols : a.fixedRows;
+    const int count = columns ? a.grid->columnCount() : a.grid->rowCount();
+    const int index = m.GetInputArgAsInteger(0);
+    if (index < fixed || index >= count)
+        throw EInvalidOperation(QStringLiteral("Grid index out of range"));
+    QScrollBar* bar = columns ? a.grid->horizontalScrollBar() : a.grid->verticalScrollBar();
+    const int start = columns ? a.grid->columnViewportPosition(index) : a.grid->rowViewportPosition(index);
+    bar->setValue(bar->value() + start - (columns ? a.fixedWidth : a.fixedHeight));
+}
+
 // --- The table
 
 using Fn = TMachineProc::CodeFn;
@@ -635,6 +747,8 @@ struct Member {
     int defaults = 0;
     // The class of an object a property gives.
     TClass (*cls)() = nullptr;
+    // The arguments a method sets (var parameters): those from this one on.
+    int firstVarArg = -1;
 };
 
 constexpr Kinds kEdits = kTexts | bit(Kind::SpinEdit);
@@ -667,6 +781,7 @@ const Member kMembers[] = {
     {"Undo", kEdits & ~bit(Kind::ComboBox), 0, tkNone, &textEdit},
     {"CanUndo", kEdits & ~bit(Kind::ComboBox), -1, tkVariant, &textCanUndo},
     {"Modified", kEdits & ~bit(Kind::ComboBox), -1, tkVariant, &textModified, &textSetModified},
+    {"AddItem", kLists | bit(Kind::ComboBox), 2, tkNone, &listAddItem},
     {"Selected", kLists, -1, tkVariant, &listSelected, &listSetSelected, 1},
     {"SelCount", kLists, -1, tkInteger, &listSelCount},
     {"SelectAll", kLists, 0, tkNone, &listSelectAll},
@@ -687,6 +802,11 @@ const Member kMembers[] = {
     {"SelectNextPage", bit(Kind::PageControl), 2, tkNone, &pagesSelectNext, nullptr, 0, 1},
     {"DateTime", bit(Kind::DateTimePicker), -1, tkVariant, &pickerDateTime, &pickerSetDateTime},
     {"ScrollInView", bit(Kind::ScrollBox), 1, tkNone, &scrollInView},
+    {"MouseToCell", kGrids, 4, tkNone, &gridMouseToCell, nullptr, 0, 0, nullptr, 2},
+    {"TopRow", kGrids, -1, tkInteger, &gridScrolled, &gridSetScrolled},
+    {"LeftCol", kGrids, -1, tkInteger, &gridScrolled, &gridSetScrolled},
+    {"VisibleRowCount", kGrids, -1, tkInteger, &gridScrolled},
+    {"VisibleColCount", kGrids, -1, tkInteger, &gridScrolled},
 };
 
 } // namespace
@@ -700,8 +820,13 @@ void RegisterControlMembers(TatCustomScripter* scripter, TatClass* entry, Kind k
         if (member.args < 0)
             entry->DefineProp(QLatin1String(member.name), member.type, proc(member.get), proc(member.set),
                               member.cls ? member.cls() : nullptr, false, member.indexes);
-        else
-            entry->DefineMethod(QLatin1String(member.name), member.args, member.type, nullptr, proc(member.get), false,
-                                member.defaults);
+        else if (TatMethod* method = entry->DefineMethod(QLatin1String(member.name), member.args, member.type, nullptr,
+                                                          proc(member.get), false, member.defaults);
+                 member.firstVarArg >= 0) {
+            std::vector<int> positions;
+            for (int i = member.firstVarArg; i < member.args; ++i)
+                positions.push_back(i);
+            method->SetVarArgs(positions);
+        }
     }
 }
