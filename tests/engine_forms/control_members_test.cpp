@@ -196,6 +196,10 @@ procedure RunExecute(Sender);
 begin
   Log := Sender.Name;
 end;
+procedure PagesChanging(Sender; var AllowChange);
+begin
+  AllowChange := Log <> 'stay';
+end;
 procedure TooMany(Sender, Extra);
 begin
   Log := Extra;
@@ -733,6 +737,12 @@ TEST_F(ControlMembers, MenusActionsPagesAndFormsOfferTheirMembers)
         {"f.Pages.SelectNextPage(True); Result := f.Pages.ActivePage.Name", "Sheet2"},
         {"f.Pages.SelectNextPage(True); f.Pages.SelectNextPage(True); Result := f.Pages.ActivePage.Name", "Sheet1"},
         {"f.Sheet3.TabVisible := False; f.Pages.SelectNextPage(False); Result := f.Pages.ActivePage.Name", "Sheet2"},
+        // As the user's switch: OnChanging may refuse it, OnChange follows.
+        {"f.Pages.OnChange := 'RunExecute'; f.Pages.OnChanging := 'PagesChanging'; f.Log := ''; "
+         "f.Pages.SelectNextPage(True); Result := f.Pages.ActivePage.Name + ' ' + f.Log",
+         "Sheet1 Pages"},
+        {"f.Log := 'stay'; f.Pages.SelectNextPage(True); Result := f.Pages.ActivePage.Name + ' ' + f.Log", "Sheet1 stay"},
+        {"f.Log := ''; f.Pages.ActivePage := f.Sheet2; Result := f.Pages.ActivePage.Name + ' ' + f.Log", "Sheet2 "},
         {"f.Picker.DateTime := 45000.75; Result := f.Picker.Date = 45000", "True"},
         {"Result := f.Picker.Time = 0.75", "True"},
         {"Result := f.Picker.DateTime = 45000.75", "True"},

@@ -592,7 +592,8 @@ void actionExecute(void*, M& m)
 
 // SelectNextPage(GoForward, CheckTabVisible): the page after (before) the
 // active one, around past the last (first), skipping hidden tabs unless
-// told not to.
+// told not to; chosen as the user's Ctrl+Tab chooses it (OnChanging may
+// refuse it, OnChange follows).
 void pagesSelectNext(void*, M& m)
 {
     Kind k;
@@ -603,7 +604,6 @@ void pagesSelectNext(void*, M& m)
     for (int step = 1; step < n + 1; ++step) {
         const int i = ((tabs->currentIndex() + (forward ? step : -step)) % n + n) % n;
         if (!visibleOnly || tabs->isTabVisible(i)) {
-            ChangeGuardScope programmatic(tabs);
             tabs->setCurrentIndex(i);
             return;
         }
