@@ -665,6 +665,36 @@ TEST_F(ControlMembers, TreeViewsWalkAndChangeTheirNodes)
     });
 }
 
+// A script starts the user's editing of a node's or an item's text in
+// place; what the user types and confirms is the text. A read-only view
+// starts none.
+TEST_F(ControlMembers, ScriptsStartEditingAnItemsText)
+{
+    ASSERT_EQ(run(QStringLiteral("f.Tree.Items.Add(nil, 'node'); a := f.Files.Items.Add; a.Caption := 'item'")), QString());
+    const struct {
+        const char* view;
+        const char* start;
+        const char* text;
+    } cases[] = {
+        {"Tree", "Result := f.Tree.Items[0].EditText", "Result := f.Tree.Items[0].Text"},
+        {"Files", "Result := f.Files.Items[0].EditCaption", "Result := f.Files.Items[0].Caption"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        auto* view = child<QTreeWidget>(c.view);
+        ASSERT_EQ(run(QLatin1String(c.start)), QStringLiteral("True"));
+        QPointer<QLineEdit> editor = view->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(waitFor([&] { return editor->hasFocus() || QApplication::focusWidget() == editor; }));
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("typed"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(waitFor([&] { return !editor || !editor->isVisible(); }));
+        EXPECT_EQ(run(QLatin1String(c.text)), QStringLiteral("typed"));
+    }
+    EXPECT_EQ(run(QStringLiteral("f.Tree.ReadOnly := True; Result := f.Tree.Items[0].EditText")), QStringLiteral("False"));
+}
+
 namespace {
 struct TypedMembers : ControlMembers {
     void SetUp() override { open("TMemberForm", kMemberForm, kTypedScript); }

@@ -424,6 +424,8 @@ public:
     explicit ViewWidget(QWidget* parent);
     // The pane goes while the model and selection it shows are still there.
     ~ViewWidget() override;
+    // An item's text is being edited in place.
+    bool editing() const { return state() == EditingState; }
     bool hideSelection = true;
     bool showLines = true;
     void setHotTrack(bool on);

@@ -2017,6 +2017,21 @@ void itemMakeVisible(void*, M& m)
     item->treeWidget()->scrollToItem(item);
 }
 
+// EditText of a node, EditCaption of an item: the user edits its text in
+// place (the view's OnEditing and OnEdited as for a click); False when the
+// view is read-only or not shown.
+void itemEdit(void*, M& m)
+{
+    QTreeWidgetItem* item = self<TViewItem>(m)->Item();
+    auto* view = dynamic_cast<formwidgets::ViewWidget*>(item->treeWidget());
+    bool editing = false;
+    if (view && !view->property("vornReadOnly").toBool() && view->isVisible()) {
+        view->editItem(item, 0);
+        editing = view->editing();
+    }
+    m.ReturnOutputArg(Variant(editing));
+}
+
 void nodeDeleteChildren(void*, M& m)
 {
     auto* node = self<TTreeNode>(m);
@@ -2180,6 +2195,7 @@ void RegisterScriptParts(TatCustomScripter* scripter)
     listItem->DefineMethod(QStringLiteral("Delete"), 0, tkNone, nullptr, proc(&itemDelete));
     listItem->DefineProp(QStringLiteral("ListView"), tkClass, proc(&itemView), none, TComponent::StaticClass());
     listItem->DefineMethod(QStringLiteral("MakeVisible"), 1, tkNone, nullptr, proc(&itemMakeVisible));
+    listItem->DefineMethod(QStringLiteral("EditCaption"), 0, tkVariant, nullptr, proc(&itemEdit));
     TatClass* listItems = scripter->DefineClass(TListItems::StaticClass());
     listItems->DefineProp(QStringLiteral("Count"), tkInteger, proc(&itemsCount), none);
     listItems->SetDefaultProperty(
@@ -2213,6 +2229,7 @@ void RegisterScriptParts(TatCustomScripter* scripter)
     node->DefineProp(QStringLiteral("IsVisible"), tkVariant, proc(&nodeIsVisible), none);
     node->DefineProp(QStringLiteral("TreeView"), tkClass, proc(&itemView), none, TComponent::StaticClass());
     node->DefineMethod(QStringLiteral("MakeVisible"), 0, tkNone, nullptr, proc(&itemMakeVisible));
+    node->DefineMethod(QStringLiteral("EditText"), 0, tkVariant, nullptr, proc(&itemEdit));
     node->DefineMethod(QStringLiteral("DeleteChildren"), 0, tkNone, nullptr, proc(&nodeDeleteChildren));
     node->DefineMethod(QStringLiteral("IndexOf"), 1, tkInteger, nullptr, proc(&nodeIndexOf));
     node->DefineMethod(QStringLiteral("HasAsParent"), 1, tkVariant, nullptr, proc(&nodeHasAsParent));
