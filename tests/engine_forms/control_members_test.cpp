@@ -767,6 +767,18 @@ TEST_F(ControlMembers, MenusActionsPagesAndFormsOfferTheirMembers)
         {"f.Pages.SelectNextPage(True); Result := f.Pages.ActivePage.Name", "Sheet2"},
         {"f.Pages.SelectNextPage(True); f.Pages.SelectNextPage(True); Result := f.Pages.ActivePage.Name", "Sheet1"},
         {"f.Sheet3.TabVisible := False; f.Pages.SelectNextPage(False); Result := f.Pages.ActivePage.Name", "Sheet2"},
+        // The page after or before a page, hidden ones skipped when asked.
+        {"Result := f.Pages.FindNextPage(f.Sheet2, True, True).Name + f.Pages.FindNextPage(f.Sheet2, True, False).Name",
+         "Sheet1Sheet3"},
+        {"Result := f.Pages.FindNextPage(f.Sheet1, False, True).Name + f.Pages.FindNextPage(nil, True, True).Name + "
+         "f.Pages.FindNextPage(nil, False, False).Name",
+         "Sheet2Sheet1Sheet3"},
+        {"Result := f.Sheet1.TabIndex * 100 + f.Sheet2.TabIndex * 10 + f.Sheet3.TabIndex", "9"},
+        {"f.Sheet1.TabVisible := False; Result := f.Pages.FindNextPage(f.Sheet2, True, True).Name", "Sheet2"},
+        {"Result := f.Sheet2.TabIndex", "0"},
+        {"f.Sheet2.TabVisible := False; Result := f.Pages.FindNextPage(f.Sheet2, True, True) = nil", "True"},
+        {"f.Sheet1.TabVisible := True; f.Sheet2.TabVisible := True; f.Pages.ActivePage := f.Sheet2; "
+         "Result := f.Sheet1.TabIndex + f.Sheet2.TabIndex", "1"},
         // As the user's switch: OnChanging may refuse it, OnChange follows.
         {"f.Pages.OnChange := 'RunExecute'; f.Pages.OnChanging := 'PagesChanging'; f.Log := ''; "
          "f.Pages.SelectNextPage(True); Result := f.Pages.ActivePage.Name + ' ' + f.Log",

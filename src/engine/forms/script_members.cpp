@@ -610,6 +610,58 @@ void pagesSelectNext(void*, M& m)
     }
 }
 
+// The component of a page control's page (nullptr for none).
+TComponent* sheetComponent(M& m, QWidget* page)
+{
+    auto* self = dynamic_cast<TComponent*>(m.CurrentObject());
+    auto* form = self ? dynamic_cast<TScriptForm*>(self->Owner()) : nullptr;
+    for (int i = 0; form && page && i < form->ComponentCount(); ++i)
+        if (ControlObjectOf(form->Components(i)) == page)
+            return form->Components(i);
+    return nullptr;
+}
+
+// FindNextPage(CurPage, GoForward, CheckTabVisible): the page after
+// (before) CurPage, around past the last (first), skipping hidden tabs
+// when asked; from the first (last) page when CurPage is none of its
+// pages; nil when no page qualifies.
+void pagesFindNext(void*, M& m)
+{
+    Kind k;
+    auto* tabs = as<QTabWidget>(controlOf(m, k));
+    const bool forward = m.GetInputArgAsBoolean(1);
+    const bool visibleOnly = m.GetInputArgAsBoolean(2);
+    const int n = tabs->count();
+    const int current = tabs->indexOf(qobject_cast<QWidget*>(ControlObjectOf(m.GetInputArgAsObject(0))));
+    const int start = current >= 0 ? current : forward ? n - 1 : 0;
+    QWidget* found = nullptr;
+    for (int step = 1; step <= n && !found; ++step) {
+        const int i = ((start + (forward ? step : -step)) % n + n) % n;
+        if (!visibleOnly || tabs->isTabVisible(i))
+            found = tabs->widget(i);
+    }
+    m.ReturnOutputArg(ObjectToVariant(sheetComponent(m, found)));
+}
+
+// A sheet's place among the tabs shown (-1 while its tab is hidden or it
+// is on no page control).
+void sheetTabIndex(void*, M& m)
+{
+    Kind k;
+    auto* sheet = qobject_cast<QWidget*>(controlOf(m, k));
+    QTabWidget* tabs = nullptr;
+    for (QWidget* p = sheet->parentWidget(); p && !tabs; p = p->parentWidget())
+        tabs = qobject_cast<QTabWidget*>(p);
+    const int index = tabs ? tabs->indexOf(sheet) : -1;
+    int shown = -1;
+    if (index >= 0 && tabs->isTabVisible(index)) {
+        shown = 0;
+        for (int i = 0; i < index; ++i)
+            shown += tabs->isTabVisible(i) ? 1 : 0;
+    }
+    m.ReturnOutputArg(Variant(int32_t(shown)));
+}
+
 // A date and time picker's date and time in one value.
 void pickerDateTime(void*, M& m)
 {
@@ -800,6 +852,8 @@ const Member kMembers[] = {
     {"PopupComponent", bit(Kind::PopupMenu), -1, tkClass, &menuPopupComponent, nullptr, 0, 0, &TComponent::StaticClass},
     {"Execute", kActionKinds, 0, tkVariant, &actionExecute},
     {"SelectNextPage", bit(Kind::PageControl), 2, tkNone, &pagesSelectNext, nullptr, 0, 1},
+    {"FindNextPage", bit(Kind::PageControl), 3, tkClass, &pagesFindNext, nullptr, 0, 0, &TScriptControl::StaticClass},
+    {"TabIndex", bit(Kind::TabSheet), -1, tkInteger, &sheetTabIndex},
     {"DateTime", bit(Kind::DateTimePicker), -1, tkVariant, &pickerDateTime, &pickerSetDateTime},
     {"ScrollInView", bit(Kind::ScrollBox), 1, tkNone, &scrollInView},
     {"MouseToCell", kGrids, 4, tkNone, &gridMouseToCell, nullptr, 0, 0, nullptr, 2},
@@ -820,8 +874,9 @@ void RegisterControlMembers(TatCustomScripter* scripter, TatClass* entry, Kind k
         if (member.args < 0)
             entry->DefineProp(QLatin1String(member.name), member.type, proc(member.get), proc(member.set),
                               member.cls ? member.cls() : nullptr, false, member.indexes);
-        else if (TatMethod* method = entry->DefineMethod(QLatin1String(member.name), member.args, member.type, nullptr,
-                                                          proc(member.get), false, member.defaults);
+        else if (TatMethod* method = entry->DefineMethod(QLatin1String(member.name), member.args, member.type,
+                                                          member.cls ? member.cls() : nullptr, proc(member.get), false,
+                                                          member.defaults);
                  member.firstVarArg >= 0) {
             std::vector<int> positions;
             for (int i = member.firstVarArg; i < member.args; ++i)
