@@ -4,21 +4,23 @@
 // form files of form scripts are found beside it; form events named in a
 // form file are bound to the form script's routines. Forms are shown on
 // the display (or the platform QT_QPA_PLATFORM names), which is opened at
-// the first form only.
+// the first form only; the widget layer that shows them is a module beside
+// the program (scriptrun-forms.so), loaded then.
 // The script's WriteLn(x) prints the display text of x and a line break on
 // standard output; WriteLn(F, x) with a text file first stays the general
 // library's routine. A compile or run-time error prints the error's whole
 // text with its position on standard error, and the exit status is 1.
+#include "engine/code/script_objects.h"
 #include "engine/errors.h"
-#include "engine/forms/script_form.h"
 #include "engine/vm/machine.h"
 #include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "libraries/default_libraries.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +51,47 @@ public:
 
 private:
     char FBuffer[1 << 16];
+};
+
+// Script forms: the widget layer is a module beside the program
+// (scriptrun_forms.cpp), loaded at the first form, so that a script without
+// forms starts without Qt Widgets and Gui, whose loading would take most of
+// its start. Loaded, the layer installs its own factory; this one passes
+// the first call on to it.
+class FormsOnDemand : public TScriptFormFactory {
+public:
+    TComponent* CreateScriptForm(TComponent* owner, TatVirtualMachine& machine) override
+    {
+        return layer().CreateScriptForm(owner, machine);
+    }
+    TComponent* CreateTemplateForm(TatScript* script, const QString& formResource) override
+    {
+        return layer().CreateTemplateForm(script, formResource);
+    }
+    TComponent* NewForm() override { return layer().NewForm(); }
+
+    // The widget application, made by the layer before the first form.
+    std::unique_ptr<QCoreApplication> Application;
+
+private:
+    TScriptFormFactory& layer()
+    {
+        if (FLayer)
+            return *FLayer;
+        // The module stays loaded until the program ends: the forms and the
+        // application are its.
+        QLibrary module(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                        + QStringLiteral("/scriptrun-forms.so"));
+        module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        using Start = TScriptFormFactory* (*)(std::unique_ptr<QCoreApplication>*);
+        const auto start = reinterpret_cast<Start>(module.resolve("vorn_script_forms"));
+        if (!start)
+            RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: %1").arg(module.errorString()));
+        FLayer = start(&Application);
+        return *FLayer;
+    }
+
+    TScriptFormFactory* FLayer = nullptr;
 };
 
 int fail(const QString& text)
@@ -118,20 +161,12 @@ int main(int argc, char** argv)
         return fail(e.message());
     }
 
-    // The widget application comes with the first form: a script without
-    // forms starts no display connection. Without a display to open, a
-    // form is a run-time error (the platform would end the process).
-    static int appArgc = 1;
-    static char appName[] = "scriptrun";
-    static char* appArgv[] = {appName, nullptr};
-    std::unique_ptr<QApplication> widgets;
-    InitScriptEngine([&widgets] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            return false;
-        widgets = std::make_unique<QApplication>(appArgc, appArgv);
-        return true;
-    });
+    // The widget layer and its application come with the first form: a
+    // script without forms loads no widgets and opens no display. (Both
+    // outlive the scripter.)
+    FormsOnDemand forms;
+    SetDefaultScriptFormClass(ScriptFormClassType());
+    SetScriptFormFactory(&forms);
     RegisterDefaultLibraries();
     Output output;
     TatScripter scripter;

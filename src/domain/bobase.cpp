@@ -1,4 +1,5 @@
 #include "domain/bobase.h"
+#include "domain/models/dynamic_visibility.h"
 #include "domain/secret_store.h"
 #include "platform/rtti/declare.h"
 #include <QHash>
@@ -12,6 +13,8 @@ VORN_RTTI_CLASS(TBOBaseObject, TObject)
     cls.method("OnLoaded", &TBOBaseObject::OnLoaded);
     cls.method("GetClassIdentifier", &TBOBaseObject::GetClassIdentifier);
     cls.method("GetSExpressions", &TBOBaseObject::GetSExpressions);
+    cls.method("GetDynamicVisibilities", &TBOBaseObject::GetDynamicVisibilities);
+    cls.method("SetDynamicVisibilities", &TBOBaseObject::SetDynamicVisibilities).param("Value");
     cls.method("IsChanged", &TBOBaseObject::IsChanged);
     cls.method("ResetIsChanged", &TBOBaseObject::ResetIsChanged);
 }

@@ -281,7 +281,7 @@ public:
     // --- Script classes and forms ----------------------------------------------------
     // (The two setters are in engine/code/script_objects.cpp.)
     // Class of the forms of form scripts (nullptr: form scripts are refused).
-    TClass ScriptFormClass() const { return FScriptFormClass; }
+    TClass ScriptFormClass() const final { return FScriptFormClass; }
     // EatDefinitionError unless the class implements the script form interface.
     void SetScriptFormClass(TClass cls);
     TClass ScriptBaseObjectClass() const { return FScriptBaseObjectClass; }

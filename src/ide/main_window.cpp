@@ -119,6 +119,76 @@ QIcon copyIcon()
     return QIcon(pm);
 }
 
+// The pictures of the library tree, by the browser's picture numbers: a
+// folder for the groups, books for a library, a class box, diamonds for
+// routines (hollow without a result, filled with one, underlined for class
+// methods), a square for a property, a dot for a variable and a tag for a
+// constant. Number 8 is used by no node.
+QList<QIcon> libraryImages()
+{
+    const auto draw = [](const std::function<void(QPainter&)>& paint) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(p);
+        return QIcon(pm);
+    };
+    const QColor routine(140, 40, 160);
+    const auto diamond = [&](bool filled, bool classMethod) {
+        return draw([=](QPainter& p) {
+            p.setPen(QPen(routine, 1.5));
+            p.setBrush(filled ? QBrush(routine) : QBrush(Qt::white));
+            const QPointF points[] = {{8, 1.5}, {13.5, 7}, {8, 12.5}, {2.5, 7}};
+            p.drawPolygon(points, 4);
+            if (classMethod)
+                p.drawLine(QPointF(2.5, 14.5), QPointF(13.5, 14.5));
+        });
+    };
+    return {
+        draw([](QPainter& p) {   // 0: a group
+            p.setPen(QColor(150, 110, 20));
+            p.setBrush(QColor(240, 200, 80));
+            p.drawRect(QRectF(1.5, 4.5, 13, 9));
+            p.drawRect(QRectF(1.5, 2.5, 5, 2));
+        }),
+        draw([](QPainter& p) {   // 1: a library
+            p.setPen(QColor(90, 50, 20));
+            p.setBrush(QColor(170, 100, 50));
+            p.drawRect(QRectF(2.5, 2.5, 3, 11));
+            p.drawRect(QRectF(6.5, 2.5, 3, 11));
+            p.drawRect(QRectF(10.5, 3.5, 3, 10));
+        }),
+        draw([](QPainter& p) {   // 2: a class
+            p.setPen(QColor(20, 90, 110));
+            p.setBrush(QColor(60, 170, 190));
+            p.drawRect(QRectF(1.5, 3.5, 13, 10));
+            p.drawLine(QPointF(1.5, 7), QPointF(14.5, 7));
+        }),
+        diamond(false, false),   // 3
+        diamond(false, true),    // 4
+        diamond(true, false),    // 5
+        diamond(true, true),     // 6
+        draw([](QPainter& p) {   // 7: a property
+            p.setPen(QColor(30, 60, 150));
+            p.setBrush(QColor(80, 120, 220));
+            p.drawRect(QRectF(3.5, 3.5, 9, 9));
+        }),
+        QIcon(),
+        draw([](QPainter& p) {   // 9: a variable
+            p.setPen(QColor(20, 110, 40));
+            p.setBrush(QColor(60, 180, 80));
+            p.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+        }),
+        draw([](QPainter& p) {   // 10: a constant
+            p.setPen(QColor(160, 80, 0));
+            p.setBrush(QColor(240, 150, 40));
+            const QPointF points[] = {{1.5, 4.5}, {10.5, 4.5}, {14.5, 8}, {10.5, 11.5}, {1.5, 11.5}};
+            p.drawPolygon(points, 5);
+        }),
+    };
+}
+
 // Marks a tool box header while it holds the keyboard focus with a frame in
 // the highlight colour (the style marks none on these headers).
 class HeaderFocusMark : public QWidget {
@@ -753,6 +823,7 @@ void TFormMain::FormCreate()
     libraryBrwoser = std::make_unique<TfmLibraryBrowser>();
     libraryBrwoser->SetScripter(atScripter1.get());
     libraryBrwoser->SetTreeView(tvLibraryBrowser);
+    libraryBrwoser->SetImages(libraryImages());
     libraryBrwoser->RefreshTree();
     tvLibraryBrowser->expandAll();
 

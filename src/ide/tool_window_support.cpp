@@ -284,9 +284,14 @@ private:
 
     // Puts the shown windows that the main window covers back above it, in
     // their order; the program's other windows that were above the main
-    // window (a dialog over it) go above them again. Each is put above the
-    // one placed before it, which holds whether the window manager honours
-    // the sibling of the request or raises to the top.
+    // window go above them again. Each is put above the one placed before
+    // it, which holds whether the window manager honours the sibling of the
+    // request or raises to the top. A window the main window owns (a dialog
+    // over it) is not restacked: the window manager raises its owner along
+    // with it, which would cover the tool windows again, and so on at each
+    // answer. While such a window is modal, the main window and it stay the
+    // topmost pair and nothing is restacked; the tool windows come back
+    // above the main window when it closes (the order changes then).
     void keepAbove()
     {
         if (!m_main->isVisible() || m_main->isMinimized())
@@ -311,7 +316,11 @@ private:
         for (auto id = main + 1; id != order.end(); ++id) {
             const auto w = std::find_if(windows.begin(), windows.end(),
                                         [id](QWidget* t) { return t->isVisible() && t->internalWinId() == *id; });
-            if (w != windows.end() && !ownedWith(*id))
+            if (w == windows.end() || ownedWith(*id))
+                continue;
+            if ((*w)->isModal())
+                return;
+            if (!(*w)->parentWidget())
                 over.push_back(*w);
         }
         const QWidget* below = m_main;

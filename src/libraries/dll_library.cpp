@@ -7,6 +7,7 @@
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "engine/vm/machine.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtti/types.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <ffi.h>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 VORN_CLASS_IMPL(TatDLL, TatScripterLibrary)
 
@@ -24,25 +26,40 @@ VORN_CLASS_IMPL(TatDLL, TatScripterLibrary)
 
 void TatDLL::Init() { FatClass = Scripter()->DefineClass(TatDLL::StaticClass()); }
 
+namespace {
+
+// Frees every method of the class bound to an external routine of the
+// script, whatever library file the routine names: a method left behind
+// would call through a routine record that the script frees.
+void unbindRoutines(TatClass* cls, TatScript* script)
+{
+    std::unordered_set<const void*> routines;
+    const TatRoutinesInfo* infos = script->ScriptInfo()->Routines();
+    for (int i = 0; i < infos->Count(); ++i)
+        if (!infos->Items(i)->ExternalDll().isEmpty())
+            routines.insert(infos->Items(i));
+    if (routines.empty())
+        return;
+    TatMethods* methods = cls->Methods();
+    for (int i = methods->Count() - 1; i >= 0; --i) {
+        const TMachineProc& proc = methods->Items(i)->Proc();
+        if (proc.Code == &CallExternalRoutine && routines.count(proc.Data))
+            methods->Delete(i);
+    }
+}
+
+} // namespace
+
 void TatDLL::Finalize()
 {
-    if (FScript && FatClass) {
-        TatRoutinesInfo* routines = FScript->ScriptInfo()->Routines();
-        for (int i = routines->Count() - 1; i >= 0; --i) {
-            const TatRoutineInfo* r = routines->Items(i);
-            if (r->ExternalDll().isEmpty() || !names::sameText(r->ExternalDll(), FFileName))
-                continue;
-            const int index = FatClass->Methods()->IndexOf(QStringView(r->Name()).mid(1));
-            if (index >= 0)
-                FatClass->Methods()->Delete(index);
-        }
-    }
+    if (FScript && FatClass)
+        unbindRoutines(FatClass, FScript);
     TatScripterLibrary::Finalize();
 }
 
 namespace {
 
-void bindExternalRoutine(TatRoutineInfo* routine, TatScripterLibrary* library)
+void bindExternalRoutine(TatRoutineInfo* routine, TatScripterLibrary* library, bool listUnit)
 {
     auto* dll = dynamic_cast<TatDLL*>(library);
     if (!dll)
@@ -52,11 +69,13 @@ void bindExternalRoutine(TatRoutineInfo* routine, TatScripterLibrary* library)
     script->SetLoadedDLL(true);
     dll->SetFileName(routine->ExternalDll());
 
-    TatUsedUnit* unit = script->UsedUnits()->Add();
-    unit->SetUnitName(QStringLiteral("_DLL_"));
-    unit->SetIsDefault(true);
-    unit->SetIsScript(false);
-    unit->SetDeclSourcePos(-1);
+    if (listUnit) {
+        TatUsedUnit* unit = script->UsedUnits()->Add();
+        unit->SetUnitName(QStringLiteral("_DLL_"));
+        unit->SetIsDefault(true);
+        unit->SetIsScript(false);
+        unit->SetDeclSourcePos(-1);
+    }
 
     QString name = routine->Name();
     if (name.startsWith(u'@'))
@@ -82,8 +101,12 @@ void releaseExternalRoutines(TatScript* script)
         return;
     for (int i = scripter->LibraryCount() - 1; i >= 0; --i) {
         auto* dll = dynamic_cast<TatDLL*>(scripter->Libraries(i));
-        if (dll && dll->Script() == script)
+        if (!dll)
+            continue;
+        if (dll->Script() == script)
             scripter->RemoveLibraryInstance(dll, QStringLiteral("_DLL_"));  // freed here
+        else if (dll->atClass())
+            unbindRoutines(dll->atClass(), script);  // another script bound last
     }
 }
 
@@ -156,6 +179,34 @@ QString textOfShortString(const char* p)
 QString textOf8Bit(const char* p) { return p ? QString::fromLocal8Bit(p) : QString(); }
 QString textOfUtf16(const char16_t* p) { return p ? QString::fromUtf16(p) : QString(); }
 
+// The code of an 8- or 16-bit integer or character argument. A text gives
+// its first character; a number its value, 64-bit integers included (the
+// machine's character readers take those as character 0). Characters keep
+// the low bits of a number; an integer type refuses a value outside its
+// range as the variant conversion to that type does.
+uint16_t narrowArgument(TatVirtualMachine& m, int i, int code)
+{
+    const Variant v = m.GetInputArg(i);
+    const bool wide = code % 100 == 9;
+    if (v.isString())
+        return wide ? m.GetInputArgAsWideChar(i).unicode() : m.GetInputArgAsChar(i).unicode();
+    const int64_t value = VariantToInt64(v);
+    struct Range {
+        int code;
+        int64_t low, high;
+        uint16_t vt;
+    };
+    static constexpr Range ranges[] = {{502, 0, UINT8_MAX, varByte},
+                                       {602, INT8_MIN, INT8_MAX, varShortInt},
+                                       {709, 0, UINT16_MAX, varWord},
+                                       {809, INT16_MIN, INT16_MAX, varSmallint}};
+    for (const Range& r : ranges)
+        if (r.code == code && (value < r.low || value > r.high))
+            throw EVariantOverflowError(QStringLiteral("Overflow while converting variant of type (%1) into type (%2)")
+                                            .arg(VarTypeAsText(v.vt()), VarTypeAsText(r.vt)));
+    return uint16_t(uint64_t(value) & (wide ? 0xFFFF : 0xFF));
+}
+
 // What one argument keeps alive for the call: its native cell and texts.
 struct ArgCell {
     alignas(8) unsigned char raw[8] = {};
@@ -184,8 +235,8 @@ uint64_t valueArgument(TatVirtualMachine& m, int i, int code, ArgCell& cell)
         return uint64_t(uint32_t(m.GetInputArgAsInteger(i)));
     case 1:
         return m.GetInputArgAsBoolean(i) ? 1 : 0;
-    case 2: case 502: case 602:
-        return m.GetInputArgAsChar(i).unicode() & 0xFF;
+    case 2: case 502: case 602: case 9: case 709: case 809:
+        return narrowArgument(m, i, code);
     case 3: case 400: case 912: case 1012: case 1112:
         return bitsOf(m.GetInputArgAsFloat(i));
     case 4:
@@ -200,8 +251,6 @@ uint64_t valueArgument(TatVirtualMachine& m, int i, int code, ArgCell& cell)
         return addressOf(m.GetInputArgAsObject(i));
     case 8:
         return addressOf(m.GetInputArgAsClass(i));
-    case 9: case 709: case 809:
-        return m.GetInputArgAsWideChar(i).unicode();
     case 10: case 17:
         cell.text = m.GetInputArgAsString(i);
         return addressOf(cell.text.data());
@@ -232,8 +281,8 @@ uint64_t referenceArgument(TatVirtualMachine& m, int i, int code, ArgCell& cell)
     case 1:
         cell.put<uint8_t>(m.GetInputArgAsBoolean(i) ? 1 : 0);
         break;
-    case 2: case 502: case 602:
-        cell.put<uint16_t>(uint16_t(m.GetInputArgAsChar(i).unicode() & 0xFF));
+    case 2: case 502: case 602: case 9: case 709: case 809:
+        cell.put<uint16_t>(narrowArgument(m, i, code));
         break;
     case 3: case 912: case 1012: case 1112:
         cell.put<double>(m.GetInputArgAsFloat(i));
@@ -256,9 +305,6 @@ uint64_t referenceArgument(TatVirtualMachine& m, int i, int code, ArgCell& cell)
         break;
     case 8:
         cell.put<const void*>(m.GetInputArgAsClass(i));
-        break;
-    case 9: case 709: case 809:
-        cell.put<uint16_t>(m.GetInputArgAsWideChar(i).unicode());
         break;
     case 10: case 17:
         cell.text = m.GetInputArgAsString(i);

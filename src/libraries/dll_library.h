@@ -24,7 +24,7 @@ public:
     explicit TatDLL(TatCustomScripter* scripter) : TatScripterLibrary(scripter) {}
     // Defines the class of TatDLL in the scripter's registry.
     void Init() override;
-    // Frees the methods of the script's routines bound to FileName.
+    // Frees the methods bound to the script's external routines.
     void Finalize() override;
 
     TatScript* Script() const { return FScript; }

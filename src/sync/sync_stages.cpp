@@ -11,6 +11,8 @@
 #include "platform/json/json_model.h"
 #include "platform/orm/mapping.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/formatsettings.h"
+#include "platform/rtl/numbers.h"
 #include "sync/application.h"
 #include "sync/area_item_notes.h"
 #include "sync/catalog_swap.h"
@@ -402,7 +404,10 @@ void TCDESyncThread::StageGetValueListItems()
     for (TIBF_ValueListMapping* m : om()->findAll<TIBF_ValueListMapping>())
         targets.push_back({m->ClassIdentifier(), m->ColumnName()});
     std::vector<std::pair<QString, QByteArray>> files;
-    const QChar point = QLocale().decimalPoint().at(0);
+    // Floats as the run-time library writes them, with the decimal
+    // separator of the user's locale.
+    rtl::FormatSettings floats;
+    floats.decimalSeparator = QLocale().decimalPoint().at(0);
     int k = 1;
     for (const Target& t : targets) {
         NotifyStageProgress(
@@ -421,7 +426,7 @@ void TCDESyncThread::StageGetValueListItems()
             if (t.columnName == QLatin1String("StringValue"))
                 line = JsonText(item, "StringValue");
             else if (t.columnName == QLatin1String("FloatValue"))
-                line = QString::number(jnumber(item, "FloatValue"), 'g', 15).replace(QLatin1Char('.'), point);
+                line = rtl::FloatToStr(jnumber(item, "FloatValue"), floats);
             else if (t.columnName == QLatin1String("IntegerValue"))
                 line = QString::number(qint64(jnumber(item, "IntegerValue")));
             content += line.toUtf8() + "\r\n";

@@ -6,6 +6,7 @@
 #include "domain/reflection_helper.h"
 #include "domain/secret_store.h"
 #include "platform/orm/attributes.h"
+#include "platform/orm/mapping.h"
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -235,6 +236,41 @@ TEST(Entities, ClassifiedEntityHooks)
     TBOBaseObject plain;
     EXPECT_EQ(plain.GetClassIdentifier(), QString());
     EXPECT_EQ(plain.GetDynamicVisibilities(), nullptr);
+}
+
+// The dynamic-visibility hooks are found by reflection on every entity and
+// reach the class's own override: a classified entity takes the value it is
+// given and hands it back, any other hands back none.
+TEST(Entities, DynamicVisibilityHooksAreFoundByReflectionOnEveryEntity)
+{
+    RegisterDomainEntities();
+    ASSERT_FALSE(orm::registeredEntities().empty());
+    const std::set<QString> classified = {"TIBF_ClientInfo", "TIBF_ProjectInfo", "TIBF_BuildingInfo",
+                                          "TIBF_AreaItem"};
+    JSONDynamicVisibilities value;
+    value.AddOrModifyColor(QStringLiteral("Width"), 255);
+    size_t classifiedSeen = 0;
+    for (TClass cls : orm::registeredEntities()) {
+        SCOPED_TRACE(cls->name().toStdString());
+        const rtti::Method* get = cls->findMethod(QStringLiteral("GetDynamicVisibilities"));
+        const rtti::Method* set = cls->findMethod(QStringLiteral("SetDynamicVisibilities"));
+        ASSERT_NE(get, nullptr);
+        ASSERT_NE(set, nullptr);
+        ASSERT_TRUE(cls->hasFactory());
+        std::unique_ptr<TObject> entity(cls->create());
+        std::vector<rtti::Value> args{rtti::Value::fromObject(&value, JSONDynamicVisibilities::StaticClass())};
+        set->invoke(entity.get(), args);
+        std::unique_ptr<TObject> back(get->invoke(entity.get(), {}).asObject());
+        auto* visibilities = dynamic_cast<JSONDynamicVisibilities*>(back.get());
+        if (classified.count(cls->name())) {
+            ++classifiedSeen;
+            ASSERT_NE(visibilities, nullptr);
+            EXPECT_EQ(visibilities->GetBackgroundColor(QStringLiteral("width")), 255u);
+        } else {
+            EXPECT_EQ(back, nullptr);
+        }
+    }
+    EXPECT_EQ(classifiedSeen, classified.size());
 }
 
 TEST(Entities, PasswordStaysOutOfTheRow)

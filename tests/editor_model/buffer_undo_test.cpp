@@ -140,6 +140,34 @@ TEST(UndoHistory, TypingRunsMergeAndEnterFollowsUndoLineByLine)
     EXPECT_EQ(m.UndoList().Count(), 2);
 }
 
+// The redo of typing that made lines marks each line a line break began
+// as changed again, as the typing did; Enter under UndoLineByLine does not.
+TEST(UndoHistory, RedoOfTypingMarksTheLinesItsLineBreaksBegan)
+{
+    for (bool byLine : {false, true}) {
+        SCOPED_TRACE(byLine);
+        TScrCustomMemo m;
+        m.ShowModified = true;
+        m.UndoLineByLine = byLine;
+        m.SetText("x");
+        m.SetCursor(1, 0);
+        type(m, "abc\rde\rf");
+        ASSERT_EQ(m.Text(), "xabc\r\nde\r\nf");
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(m.LineModifiedInt(i), lmModified) << i;
+        while (m.CanUndo())
+            m.Undo();
+        ASSERT_EQ(m.Text(), "x");
+        EXPECT_EQ(m.LineModifiedInt(0), lmUnmodified);
+        while (m.CanRedo())
+            m.Redo();
+        EXPECT_EQ(m.Text(), "xabc\r\nde\r\nf");
+        EXPECT_EQ(m.LineModifiedInt(0), lmModified);
+        for (int i = 1; i < 3; ++i)
+            EXPECT_EQ(m.LineModifiedInt(i), byLine ? lmUnmodified : lmModified) << i;
+    }
+}
+
 TEST(UndoHistory, DeleteRunsMergeBackspacesDoNot)
 {
     TScrCustomMemo m;
@@ -459,6 +487,21 @@ TEST(MarksAndNavigation, MarkersBookmarksErrorsAndActiveLine)
     e.TrimTrailingSpaces = true;
     e.SetLines({"a  ", "b"});
     EXPECT_EQ(e.Text(), "a\r\nb");
+}
+
+TEST(EditorCore, IsEmptyForNoTextOrOneLineBreak)
+{
+    struct Case {
+        const char* text;
+        bool empty;
+    } cases[] = {{"", true}, {"\r\n", true}, {"\n", true}, {" ", false}, {"\r\n\r\n", false}, {"a", false}};
+    for (const Case& c : cases) {
+        TScrCustomMemo m;
+        m.SetText(QString::fromLatin1(c.text));
+        EXPECT_EQ(m.IsEmpty(), c.empty) << c.text;
+    }
+    TScrCustomMemo none;
+    EXPECT_TRUE(none.IsEmpty());
 }
 
 // A top line at or past the line count leaves the last line in view: at

@@ -242,3 +242,64 @@ TEST(Clipboard, PasteAndLoadingFormatThroughAFormattingStyler)
         EXPECT_EQ(m.Text(), formats ? "X := Y;" : "x := y;");
     }
 }
+
+// Caret writes made by code scroll the caret into view as keys do: the
+// column and line setters, the marker jumps and the jump to the text end.
+TEST(Caret, CodeWritesScrollTheCaretIntoView)
+{
+    QStringList lines;
+    for (int i = 0; i < 50; ++i)
+        lines << QString(100, 'x');
+    struct Case {
+        const char* name;
+        std::function<void(TScrCustomMemo&)> write;
+        int curX, curY;
+    } cases[] = {
+        {"CurY", [](TScrCustomMemo& m) { m.SetCurY(30); }, 0, 30},
+        {"CurX", [](TScrCustomMemo& m) { m.SetCurX(90); }, 90, 0},
+        {"GotoEnd", [](TScrCustomMemo& m) { m.GotoEnd(); }, 100, 49},
+        {"GoToMarker", [](TScrCustomMemo& m) { m.AddMarker(40, 0); m.GoToMarker(0); }, 0, 40},
+        {"GoToMarkerName", [](TScrCustomMemo& m) { m.AddMarker(25, 0, "m"); m.GoToMarkerName("m"); }, 0, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScrCustomMemo m;
+        m.SetText(lines.join("\n"));
+        m.SetViewport(10, 40);
+        c.write(m);
+        ASSERT_EQ(m.CurX(), c.curX);
+        ASSERT_EQ(m.CurY(), c.curY);
+        EXPECT_LE(m.TopLine(), m.CurY());
+        EXPECT_GT(m.TopLine() + 10, m.CurY());
+        EXPECT_LE(m.LeftCol(), m.CurX());
+        EXPECT_GE(m.LeftCol() + 40, m.CurX());
+    }
+}
+
+// Leaving a line cuts its trailing blanks, as an undo step, when the
+// editor trims trailing spaces or wraps its lines.
+TEST(Caret, LeavingALineTrimsItWithTrimmingOrWordWrap)
+{
+    struct Case {
+        bool trim;
+        TWordWrapStyle wrap;
+        const char* left;
+    } cases[] = {
+        {false, editor::wwNone, "ab  "},
+        {true, editor::wwNone, "ab"},
+        {false, editor::wwRightMargin, "ab"},
+        {false, editor::wwClientWidth, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.wrap) * 2 + c.trim);
+        TScrCustomMemo m;
+        m.TrimTrailingSpaces = c.trim;
+        m.SetWordWrap(c.wrap);
+        m.SetText("ab  \r\ncd");
+        m.PlaceCaret(1, 0);
+        m.SetCurY(1);
+        EXPECT_EQ(m.Line(0), c.left);
+        m.Undo();
+        EXPECT_EQ(m.Line(0), "ab  ");
+    }
+}

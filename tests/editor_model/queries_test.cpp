@@ -3,6 +3,7 @@
 #include "editor/model/memo.h"
 #include "pascal_vocab.h"
 #include "platform/rtl/exceptions.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(WordQueries, DelimiterSets)
@@ -37,6 +38,41 @@ TEST(WordQueries, DelimiterSets)
         EXPECT_TRUE(m.IsSymbolDelimiter(c)) << int(c.unicode());
     for (QChar c : QStringLiteral("@a_"))
         EXPECT_FALSE(m.IsSymbolDelimiter(c)) << int(c.unicode());
+}
+
+// A caret left past the last line (its line deleted under it) is first
+// moved onto the last line by every query at the caret.
+TEST(WordQueries, QueriesAtACaretPastTheEndMoveItOntoTheLastLine)
+{
+    struct Case {
+        const char* name;
+        std::function<QString(TScrCustomMemo&)> query;
+        QString answer;
+    } cases[] = {
+        {"WordAtCursor", [](TScrCustomMemo& m) { return m.WordAtCursor(); }, "two"},
+        {"WordAtCursorPos",
+         [](TScrCustomMemo& m) {
+             QString w;
+             const int p = m.WordAtCursorPos(w);
+             return w + QString::number(p);
+         },
+         "two6"},
+        {"FullWordAtCursor", [](TScrCustomMemo& m) { return m.FullWordAtCursor(); }, "two"},
+        {"TokenAtCursor", [](TScrCustomMemo& m) { return m.TokenAtCursor(); }, "two"},
+        {"WordBeforeCursor", [](TScrCustomMemo& m) { return m.WordBeforeCursor(); }, "tw"},
+        {"WordTillCursor", [](TScrCustomMemo& m) { return m.WordTillCursor(); }, "tw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScrCustomMemo m;
+        m.SetText("zero\r\n one two\r\nthree");
+        m.PlaceCaret(2, 2);
+        m.Lines().Delete(2);
+        ASSERT_EQ(m.CurY(), 2);
+        m.SetCurX(7);
+        EXPECT_EQ(c.query(m), c.answer);
+        EXPECT_EQ(m.CurY(), 1);
+    }
 }
 
 TEST(UrlRuns, SplitTestAndClick)

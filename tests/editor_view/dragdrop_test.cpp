@@ -238,3 +238,41 @@ TEST_F(DragDrop, DroppedFilesLoadTheFirstLocalReadableOne)
     EXPECT_TRUE(asked);
     EXPECT_EQ(m().Text().trimmed(), "first file");
 }
+
+// A drop target for text alone refuses a dragged file list on entering and
+// on every move (a list of file addresses also reads as text), and one for
+// files alone refuses text; the kind it takes it accepts.
+TEST_F(DragDrop, EachDropTargetKindRefusesTheOtherKindOnEnterAndMove)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.pas");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("from the file");
+    f.close();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(file)});
+    QMimeData text;
+    text.setText("XY");
+    struct Case {
+        unsigned target;
+        QMimeData* data;
+        bool accepted;
+    } cases[] = {
+        {ScriptEditor::odtText, &files, false},
+        {ScriptEditor::odtText, &text, true},
+        {ScriptEditor::odtFile, &text, false},
+        {ScriptEditor::odtFile, &files, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.target) * 2 + (c.data == &text));
+        setText("abc");
+        ed->OleDropTarget = c.target;
+        QDragEnterEvent enter(cell(1, 0), Qt::CopyAction | Qt::MoveAction, c.data, Qt::LeftButton, {});
+        QApplication::sendEvent(vp(), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        QDragMoveEvent move(cell(1, 0), Qt::CopyAction | Qt::MoveAction, c.data, Qt::LeftButton, {});
+        QApplication::sendEvent(vp(), &move);
+        EXPECT_EQ(move.isAccepted(), c.accepted);
+    }
+}

@@ -111,6 +111,46 @@ TEST_F(EditorInput, DoubleClickSelectsTheWord)
     EXPECT_EQ(m().Selection(), "beta");
 }
 
+// A double click on a word selects it and puts the caret at its end; on a
+// blank nothing is selected.
+TEST_F(EditorInput, DoubleClickOnAWordPutsTheCaretAtItsEnd)
+{
+    struct Case {
+        int col;
+        const char* selected;
+        int caret;
+    } cases[] = {{6, "beta", 10}, {9, "beta", 10}, {0, "alpha", 5}, {5, "", 5}, {10, "", 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        setText("alpha beta gamma");
+        QTest::mouseDClick(vp(), Qt::LeftButton, {}, cell(c.col, 0));
+        EXPECT_EQ(m().Selection(), QString::fromLatin1(c.selected));
+        EXPECT_EQ(m().CurX(), c.caret);
+        EXPECT_EQ(m().CurY(), 0);
+    }
+}
+
+// With folding on, a double click on a blank of a collapsed header line
+// cuts the line's trailing blanks, puts the caret at its end and unfolds it.
+TEST_F(EditorInput, DoubleClickOnABlankOfAFoldedHeaderUnfoldsIt)
+{
+    editor::TScrPascalMemoStyler styler;
+    m().SetSyntaxStyles(&styler);
+    m().SetCodeFoldingEnabled(true);
+    setText("procedure A;    \r\nbegin\r\n  x;\r\nend;\r\ny;");
+    m().AutoCodeFold();
+    ASSERT_TRUE(m().IsNode(0));
+    m().SetExpandNode(0, false);
+    ed->Refresh();
+    ASSERT_FALSE(m().GetExpandNode(0));
+    QTest::mouseDClick(vp(), Qt::LeftButton, {}, cell(14, 0));
+    EXPECT_TRUE(m().GetExpandNode(0));
+    EXPECT_EQ(m().Line(0), "procedure A;");
+    EXPECT_EQ(m().CurX(), 12);
+    EXPECT_EQ(m().CurY(), 0);
+    EXPECT_FALSE(m().HasSelection());
+}
+
 TEST_F(EditorInput, UndoAndRedoKeys)
 {
     type("ab");
@@ -669,7 +709,8 @@ TEST_F(EditorInput, WrappedLinesScrollMoveAndHitTestByDisplayRows)
     QString longLine;
     while (longLine.size() < 355)
         longLine += "word ";
-    longLine.truncate(355);
+    // no trailing blank: leaving the line with word wrap on would cut it
+    longLine.truncate(354);
     setText("first\r\n" + longLine + "\r\nlast");
     m().SetWordWrap(editor::wwClientWidth);
     ed->Refresh();

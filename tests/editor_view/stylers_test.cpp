@@ -198,6 +198,64 @@ TEST(FormStyler, AutoThemeAdaptAndTheAppStyler)
     EXPECT_EQ(combo.currentText(), "Windows 10");
 }
 
+// The Metro tones darken the Metro colour as the palette shows it: a system
+// colour is resolved before it is darkened.
+TEST(FormStyler, MetroTonesDarkenTheResolvedColour)
+{
+    const QPalette saved = QApplication::palette();
+    QPalette p = saved;
+    p.setColor(QPalette::Highlight, QColor(100, 150, 200));
+    QApplication::setPalette(p);
+    const TColorTones tones = MetroColorTones(true, clHighlight);
+    EXPECT_EQ(tones.Selected.BrushColor, clHighlight);
+    EXPECT_EQ(tones.Hover.BrushColor, TColor::fromRgb(80, 120, 160));
+    EXPECT_EQ(tones.Hover.BorderColor, TColor::fromRgb(80, 120, 160));
+    QApplication::setPalette(saved);
+}
+
+// One theme change re-detects the style once, for the form styler and for
+// the application styler, which follows the theme changes of its window;
+// the application styler assigns its style and theme choice and tells its
+// version.
+TEST(FormStyler, EachStylerReDetectsOncePerThemeChange)
+{
+    QWidget mainForm, form;
+    auto* child = new StyledChild(&form);
+    auto* formStyler = new TScrFormStyler(&form);
+    auto* app = new TScrAppStyler(&mainForm);
+    formStyler->SetAppStyle(app);
+    int formDetections = 0, appDetections = 0;
+    TScrStyle detected = tsOffice2016Black;
+    formStyler->Detect = [&] { ++formDetections; return detected; };
+    app->Detect = [&] { ++appDetections; return detected; };
+    formStyler->SetAutoThemeAdapt(true);
+    app->SetAutoThemeAdapt(true);
+    EXPECT_EQ(child->got, tsOffice2016Black);
+    ASSERT_EQ(formDetections, 1);
+    ASSERT_EQ(appDetections, 1);
+
+    // A theme change: the windows hear of the palette change, then of the
+    // theme change.
+    detected = tsWindows10;
+    for (QWidget* window : {&form, &mainForm}) {
+        QEvent palette(QEvent::ApplicationPaletteChange);
+        QApplication::sendEvent(window, &palette);
+        QEvent theme(QEvent::ThemeChange);
+        QApplication::sendEvent(window, &theme);
+    }
+    EXPECT_EQ(formDetections, 2);
+    EXPECT_EQ(appDetections, 2);
+    EXPECT_EQ(app->Style(), tsWindows10);
+    EXPECT_EQ(child->got, tsWindows10);
+
+    TScrAppStyler other;
+    other.Detect = nullptr;   // keeps the assigned style
+    other.Assign(*app);
+    EXPECT_EQ(other.Style(), tsWindows10);
+    EXPECT_TRUE(other.AutoThemeAdapt());
+    EXPECT_EQ(other.Version(), "1.0.0.0");
+}
+
 using EditorStyle = viewtest::EditorFixture;
 
 TEST_F(EditorStyle, ColorsFromThePaletteOrTheDefaults)

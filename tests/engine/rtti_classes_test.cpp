@@ -24,7 +24,7 @@ QStringList namesOf(const List* list)
 struct RttiClasses : ::testing::Test {
     // Types are described on first use; lookups by name need them known,
     // whatever order the tests run in.
-    RttiClasses() { rtti::registerTypes<TRcPoint, TRcBox, TRcLeaf>(); }
+    RttiClasses() { rtti::registerTypes<TRcPoint, TRcBox, TRcLeaf, TRcForm, TRcChildForm>(); }
     TatCustomScripter s;
 };
 
@@ -175,6 +175,41 @@ TEST_F(RttiClasses, ClassesLoadOnDemand)
     EXPECT_EQ(point->Name(), QStringLiteral("TRcPoint"));
     EXPECT_EQ(point->ClassRef(), TGenericRecordWrapper::StaticClass());
     EXPECT_EQ(namesOf(point->Properties()), (QStringList{"X", "Y", "Tag"}));
+}
+
+// A class that descends from the scripter's script form class gets no
+// "Create" from the walk, registered by the host or loaded on demand: the
+// scripter creates its forms. Without that form class the walk gives it.
+TEST_F(RttiClasses, AScriptFormClassGetsNoCreateFromTheWalk)
+{
+    struct Case {
+        bool formClass;
+        bool onDemand;
+    } cases[] = {{true, false}, {true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formClass * 2 + c.onDemand);
+        TatCustomScripter f;
+        f.SetAutoLoadClassUsingRTTI(c.onDemand);
+        f.SetScriptFormClass(c.formClass ? TRcForm::StaticClass() : nullptr);
+        TatClass* child = nullptr;
+        if (c.onDemand)
+            ASSERT_TRUE(f.Classes()->TestCheckLoaded(TRcChildForm::StaticClass(), child, QString()));
+        else
+            child = f.DefineClassByRTTI(TRcChildForm::StaticClass());
+        ASSERT_NE(child, nullptr);
+        for (TatClass* entry : {child, f.ClassByName(QStringLiteral("TRcForm"))}) {
+            ASSERT_NE(entry, nullptr);
+            SCOPED_TRACE(entry->Name().toStdString());
+            EXPECT_NE(entry->MethodByName(QStringLiteral("Title")), nullptr);
+            // The walk's constructor returns the class itself; the copy of
+            // the scripter's TComponent.Create returns a TComponent.
+            const TatMethod* create = entry->MethodByName(QStringLiteral("Create"));
+            ASSERT_NE(create, nullptr);
+            EXPECT_EQ(create->ArgCount(), 1);
+            const bool walked = create->ResultClass() == entry->ClassRef();
+            EXPECT_EQ(walked, !c.formClass);
+        }
+    }
 }
 
 TEST_F(RttiClasses, PublishedPropertiesOfAClassRegisteredByReference)

@@ -63,4 +63,15 @@ VORN_RTTI_CLASS(TRcFixedBox, TRcBox)
     cls.indexedProperty("Items", &TRcFixedBox::Fixed).param("Index").makeDefault();
 }
 
+VORN_RTTI_CLASS(TRcForm, TScriptFormBase)
+{
+    cls.constructor<TComponent*>("Create").param("AOwner");
+    cls.method("Title", &TRcForm::Title);
+}
+
+VORN_RTTI_CLASS(TRcChildForm, TRcForm)
+{
+    cls.constructor<TComponent*>("Create").param("AOwner");
+}
+
 } // namespace rttihost

@@ -3,6 +3,7 @@
 // defined from run-time type information: inheritance, properties of every
 // kind, var and out parameters, default arguments, overloads, a record, an
 // enumeration and a set.
+#include "engine/code/script_objects.h"
 #include "engine/host/rtti_dispatch.h"
 #include "platform/rtti/declare.h"
 
@@ -86,6 +87,30 @@ class TRcFixedBox : public TRcBox {
     VORN_CLASS(TRcFixedBox)
 public:
     QString Fixed(int i) const { return QStringLiteral("fixed %1").arg(i); }
+};
+
+// A script form class whose constructor takes the owner, and a class
+// derived from it.
+class TRcForm : public TScriptFormBase {
+    VORN_CLASS(TRcForm)
+public:
+    explicit TRcForm(TComponent* owner = nullptr) : TScriptFormBase(owner) {}
+    QString Title() const { return QStringLiteral("form"); }
+    TatScript* RunScript() const override { return nullptr; }
+    bool ScriptObjectDestroying() const override { return false; }
+    void ForgetRunScript() override {}
+    QStringList& SaveProps() override { return m_lines; }
+    QStringList& SaveEvents() override { return m_lines; }
+    void SetRunScript(TatScript*) override {}
+
+private:
+    QStringList m_lines;
+};
+
+class TRcChildForm : public TRcForm {
+    VORN_CLASS(TRcChildForm)
+public:
+    explicit TRcChildForm(TComponent* owner = nullptr) : TRcForm(owner) {}
 };
 
 } // namespace rttihost

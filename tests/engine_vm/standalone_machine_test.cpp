@@ -28,6 +28,7 @@ public:
     bool AutoLoadClassUsingRTTI() const override { return false; }
     const QString& LibraryNameUnderRegistration() const override { return FNoLibrary; }
     void AddEnumeration(const rtti::TypeInfo*) override {}
+    const rtti::ClassType* ScriptFormClass() const override { return nullptr; }
     TatScripterLibrary* LoadLibrary(const QString&, bool, bool) override { return nullptr; }
     TatScript* CurrentScript() const override { return FCurrent; }
     TatProgram* ProgramOf(TatScript*) const override { return nullptr; }

@@ -244,6 +244,31 @@ TEST_F(Environment, TheFourScriptObjects)
     }
 }
 
+// State offers FromJSONString as a class operation beside ToJSONString:
+// an empty text gives the defaults, a member alone leaves the other fields
+// at their zero values, a text with no object in it gives none.
+TEST_F(Environment, StateReadsAndWritesItsJsonText)
+{
+    EXPECT_EQ(run(QStringLiteral(
+                  "var s: Variant;\n"
+                  "begin\n"
+                  "  s := State.FromJSONString('');\n"
+                  "  Emit(s.isVisible); Emit(s.isCompleted); Emit(s.rightButtonText);\n"
+                  "  s.Free;\n"
+                  "  s := State.FromJSONString('{\"isCompleted\":true}');\n"
+                  "  Emit(s.isCompleted); Emit(s.isVisible); Emit('[' + s.rightButtonText + ']');\n"
+                  "  Emit(s.ToJSONString);\n"
+                  "  s.Free;\n"
+                  "  Emit(State.FromJSONString('null') = nil);\n"
+                  "end.")),
+              QStringLiteral("True\nFalse\nOpen...\nTrue\nFalse\n[]\n"
+                             "{\"isCompleted\":true,\"isEnabled\":false,\"isVisible\":false,"
+                             "\"isLeftButtonVisible\":false,\"isRightButtonVisible\":false,"
+                             "\"isInfoButtonVisible\":false,\"leftButtonText\":\"\",\"rightButtonText\":\"\","
+                             "\"infoButtonText\":\"\",\"leftButtonGlyph\":\"\",\"rightButtonGlyph\":\"\","
+                             "\"infoButtonGlyph\":\"\"}\nTrue\n"));
+}
+
 TEST_F(Environment, CreateListGivesAnEmptyStringList)
 {
     EXPECT_EQ(run(QStringLiteral("var l;\nbegin\n  l := TCorvaneStringList.CreateList;\n  Emit(l.Count);\n"

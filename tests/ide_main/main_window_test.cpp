@@ -7,6 +7,7 @@
 #include "engine/debug/watches.h"
 #include "ide/options_dialog.h"
 #include "ide/watch_list.h"
+#include "libraries/browser/library_browser.h"
 #include "platform/orm/connection.h"
 #include "project/configuration.h"
 #include "project/project.h"
@@ -23,6 +24,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolBox>
+#include <QTreeWidget>
 
 using namespace idetest;
 
@@ -63,6 +65,31 @@ TEST_F(MainWindowTest, FirstStartBuildsTheDataFolderSettingsRowAndCompilesTheSam
     EXPECT_FALSE(enabled("acReset"));
     EXPECT_FALSE(enabled("acViewBreak"));
     EXPECT_TRUE(enabled("acAddWatch"));
+    // The library tree shows a picture on every node, one for each picture
+    // number the IDE's vocabulary has: the groups, classes, their methods
+    // and properties, the global routines and constants.
+    std::map<int, QImage> pictures;
+    std::vector<QTreeWidgetItem*> pending;
+    for (int i = 0; i < win->libraryTree()->topLevelItemCount(); ++i)
+        pending.push_back(win->libraryTree()->topLevelItem(i));
+    while (!pending.empty()) {
+        QTreeWidgetItem* node = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.push_back(node->child(i));
+        const int number = node->data(0, TfmLibraryBrowser::PictureRole).toInt();
+        const QImage image = node->icon(0).pixmap(16, 16).toImage();
+        ASSERT_FALSE(image.isNull()) << node->text(0).toStdString();
+        const auto [seen, added] = pictures.emplace(number, image);
+        EXPECT_EQ(seen->second, image) << node->text(0).toStdString();
+    }
+    std::vector<int> numbers;
+    for (const auto& [number, image] : pictures) {
+        numbers.push_back(number);
+        for (const auto& [other, otherImage] : pictures)
+            EXPECT_TRUE(other == number || otherImage != image) << number << " looks like " << other;
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{0, 2, 3, 5, 6, 7, 10}));
 }
 
 TEST_F(MainWindowTest, LoadedProjectRunsCalculateWithF9)

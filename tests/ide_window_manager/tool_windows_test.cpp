@@ -173,8 +173,10 @@ TEST_F(ToolWindowsTest, ToolWindowsAreMinimisedWithTheMainWindowAndComeBackWithI
     EXPECT_TRUE(waitFor([&] { return wm::activeWindow() == quint32(win->winId()); }, 1000));
 }
 
-// A dialog over the main window stays above the tool windows when a click
-// on the main window brings them up again.
+// A modal dialog over the main window stays above the tool windows when
+// the main window is clicked (the window manager raises the dialog's owner
+// with it: the pair stays on top, and is not fought over), and the tool
+// windows come back above the main window when the dialog closes.
 TEST_F(ToolWindowsTest, ADialogOverTheMainWindowStaysAboveTheToolWindows)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Go on?"), QMessageBox::Yes,
@@ -186,9 +188,20 @@ TEST_F(ToolWindowsTest, ADialogOverTheMainWindowStaysAboveTheToolWindows)
     wm::clickAsUser(QPoint(frame.left() + 40, frame.top() + (wm::widgetOnScreen(win.get()).top() - frame.top()) / 2));
     ASSERT_TRUE(wm::syncWithWindowManager());
     const std::vector<QWidget*> tools = toolWindows();
-    EXPECT_TRUE(waitFor([&] {
+    auto dialogOnTop = [&] {
         const int dialog = stackingPosition(&box);
-        return above(tools)
+        return dialog > stackingPosition(win.get())
                && std::all_of(tools.begin(), tools.end(), [dialog](const QWidget* w) { return stackingPosition(w) < dialog; });
-    }, 1000));
+    };
+    EXPECT_TRUE(waitFor(dialogOnTop, 1000));
+    // The order settles: a few more rounds of the event loop change nothing.
+    const std::vector<quint32> settled = wm::stacking();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(wm::syncWithWindowManager());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(wm::stacking(), settled);
+    EXPECT_TRUE(dialogOnTop());
+    box.close();
+    EXPECT_TRUE(waitFor([&] { return above(tools); }, 1000));
 }

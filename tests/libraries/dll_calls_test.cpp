@@ -8,6 +8,7 @@
 #include "engine/host/scriptinfo.h"
 #include "libraries/dll_library.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <dlfcn.h>
@@ -207,4 +208,143 @@ TEST(ExternalRoutines, TheDllLibraryIsListedSecondAndLoadedOnRequestOnly)
     EXPECT_TRUE(LibraryList().Items(1)->ExplicitLoad());
     ScriptRunner s;
     EXPECT_EQ(s.scripter.FindLibraryByClass(LibraryClassOf<TatDLL>()), nullptr);
+}
+
+// Compiled code that declares external routines binds them again when it is
+// loaded, in the scripter that wrote it and in a fresh one; refused calls of
+// loaded code give the refusal of compiled code.
+TEST(ExternalRoutines, LoadedCompiledCodeBindsItsExternalRoutinesAgain)
+{
+    const QString source = declarations(kFixture) + QStringLiteral(
+        "var v: Integer;\n"
+        "begin\n"
+        "  Emit(fx_add(2, 40));\n"
+        "  v := 21; fx_double_in_place(v); Emit(v);\n"
+        "  Emit(Half(3));\n"
+        "end.");
+    ScriptRunner writer;
+    writer.compile(source);
+    QBuffer saved;
+    saved.open(QIODevice::ReadWrite);
+    writer.scripter.SaveCodeToStream(saved);
+
+    ScriptRunner other;
+    for (ScriptRunner* s : {&writer, &other}) {
+        SCOPED_TRACE(s == &writer ? "same scripter" : "another scripter");
+        saved.seek(0);
+        s->scripter.SetAllowDLLCalls(false);
+        s->scripter.LoadCodeFromStream(saved);
+        const ScriptRunner::Failure f = s->failureOf([&] { s->scripter.Execute(); });
+        EXPECT_EQ(f.message,
+                  QStringLiteral("Cannot call external function \"@fx_add\". DLL calls not allowed in scripter."));
+
+        s->scripter.SetAllowDLLCalls(true);
+        s->values.clear();
+        s->scripter.Execute();
+        EXPECT_EQ(shown(s->values), (QStringList{"Integer:42", "Integer:42", "Double:1.5"}));
+
+        // Loaded again, the code still holds one used unit "_DLL_" per routine.
+        TatUsedUnits* units = s->scripter.CurrentScript()->UsedUnits();
+        int dllUnits = 0;
+        for (int i = 0; i < units->Count(); ++i)
+            dllUnits += units->Items(i)->UnitName() == QStringLiteral("_DLL_") ? 1 : 0;
+        EXPECT_EQ(dllUnits, 11);
+    }
+}
+
+// Numbers reach arguments of 8- and 16-bit integer and character types as
+// their values; a text gives its first character's code; a number outside
+// an integer type's range is refused as the variant conversion refuses it.
+TEST(ExternalRoutines, NarrowIntegerAndCharacterArgumentsTakeNumbers)
+{
+    ScriptRunner s;
+    s.scripter.SetAllowDLLCalls(true);
+    const QString decl = QStringLiteral(
+        "function fx_byte(x: Byte): Byte; cdecl; external '%1';\n"
+        "procedure fx_next_byte(var x: Byte); cdecl; external '%1';\n"
+        "function fx_shortint(x: ShortInt): ShortInt; cdecl; external '%1' name 'fx_inc8';\n"
+        "function fx_word(x: Word): Word; cdecl; external '%1' name 'fx_word';\n"
+        "function fx_smallint(x: SmallInt): SmallInt; cdecl; external '%1' name 'fx_inc16';\n"
+        "function fx_char(x: Char): Byte; cdecl; external '%1' name 'fx_byte';\n"
+        "function fx_widechar(x: WideChar): Word; cdecl; external '%1' name 'fx_word';\n"
+        "procedure fx_next_word(var x: Word); cdecl; external '%1';\n")
+                             .arg(kFixture);
+    struct Case {
+        const char* call;
+        const char* result;
+    } cases[] = {
+        {"fx_byte(65)", "Byte:66"},
+        {"fx_byte(254)", "Byte:255"},
+        {"fx_byte(0)", "Byte:1"},
+        {"fx_byte('A')", "Byte:66"},
+        {"fx_byte(2.6)", "Byte:4"},
+        {"fx_shortint(-128)", "-127"},
+        {"fx_shortint(126)", "127"},
+        {"fx_word(65534)", "Word:65535"},
+        {"fx_word(1000)", "Word:1001"},
+        {"fx_smallint(-32768)", "Smallint:-32767"},
+        {"fx_smallint(300)", "Smallint:301"},
+        {"fx_char(65)", "Byte:66"},
+        {"fx_char('a')", "Byte:98"},
+        {"fx_widechar(1000)", "Word:1001"},
+        {"fx_byte(256)", "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Byte)"},
+        {"fx_byte(-1)", "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Byte)"},
+        {"fx_shortint(128)",
+         "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (ShortInt)"},
+        {"fx_word(65536)", "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Word)"},
+        {"fx_smallint(-32769)",
+         "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Smallint)"},
+        {"fx_byte(300.0)", "EVariantOverflowError: Overflow while converting variant of type (Double) into type (Byte)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        QString text;
+        const ScriptRunner::Failure f =
+            s.failureOf([&] { text = VariantToDisplayText(s.eval(QString::fromLatin1(c.call), decl)); });
+        EXPECT_EQ(f.className.isEmpty() ? text : f.className + QStringLiteral(": ") + f.message,
+                  QString::fromLatin1(c.result));
+    }
+    // By reference: a number goes in as its value, the variable gets back
+    // the one-character text of the byte, or the number of the word.
+    const QList<Variant> values = s.emitted(decl + QStringLiteral(
+        "var b, w: Variant;\n"
+        "begin\n"
+        "  b := 65; fx_next_byte(b); Emit(b);\n"
+        "  w := 1000; fx_next_word(w); Emit(w);\n"
+        "end."));
+    EXPECT_EQ(shown(values), (QStringList{"UnicodeString:B", "UnicodeString:" + QString(QChar(1001))}));
+}
+// Compiling again frees the methods of every external routine the script
+// declared, whatever library each named: a routine of the earlier code is
+// unknown, not a call through a freed record.
+TEST(ExternalRoutines, RecompiledCodeKeepsNoRoutineOfTheEarlierCode)
+{
+    QTemporaryDir dir;
+    const QString other = freshCopy(dir, QStringLiteral("libother.so"));
+    ScriptRunner s;
+    s.scripter.SetAllowDLLCalls(true);
+    s.compile(QStringLiteral("function fx_big(x: Int64): Int64; cdecl; external '%1';\n"
+                             "function fx_add(a, b: Integer): Integer; cdecl; external '%2';\nbegin\nend.")
+                  .arg(other, kFixture));
+    EXPECT_EQ(s.compileError(QStringLiteral("function fx_add(a, b: Integer): Integer; cdecl; external '%1';\n"
+                                            "begin\n  Emit(fx_big(5));\nend.")
+                                 .arg(kFixture)),
+              QStringLiteral("Unknown method or routine: 'fx_big'.\r\nSource position: 3,18"));
+
+    // Another script bound the library last: clearing the first script
+    // still frees the first script's methods.
+    TatScript* first = s.scripter.CurrentScript();
+    first->SetSourceCode(QStringLiteral("function fx_big(x: Int64): Int64; cdecl; external '%1';\nbegin\nend.")
+                             .arg(other)
+                             .split(u'\n'));
+    first->Compile();
+    TatScript* second = s.scripter.Scripts()->Add();
+    s.scripter.SetCurrentScript(second);
+    s.compile(QStringLiteral("function fx_add(a, b: Integer): Integer; cdecl; external '%1';\nbegin\nend.")
+                  .arg(kFixture));
+    first->SetSourceCode(QStringList{QStringLiteral("begin"), QStringLiteral("end.")});
+    EXPECT_EQ(s.compileError(QStringLiteral("function fx_add(a, b: Integer): Integer; cdecl; external '%1';\n"
+                                            "begin\n  Emit(fx_big(5));\nend.")
+                                 .arg(kFixture)),
+              QStringLiteral("Unknown method or routine: 'fx_big'.\r\nSource position: 3,18"));
 }

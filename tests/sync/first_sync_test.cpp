@@ -253,7 +253,9 @@ TEST(FirstSync, ValueListFilesCatalogSwapAndSingleFile)
     EXPECT_FALSE(QFile::exists(stale.fileName()));
     run = RunEngine(*engine, {cdessConnect, cdessUpdateValueLists});
     EXPECT_EQ(content("Colors.csv"), QByteArray("Red\r\n"));
-    EXPECT_EQ(content("Sizes.csv"), QByteArray("1.5\r\n0\r\n"));
+    // Floats written as the run-time library writes them: at most 15
+    // significant digits, an exponent "E" without a plus sign or zeros.
+    EXPECT_EQ(content("Sizes.csv"), QByteArray("1.5\r\n0\r\n1E-5\r\n1E15\r\n-1.23456789012346E17\r\n"));
 
     // One audit file by id becomes the current file; two ids are refused.
     engine->fileIDs = QStringList{QStringLiteral("{aaaaaaaa-0000-0000-0000-000000000002}")};

@@ -17,6 +17,7 @@ VORN_RTTI_CLASS_UNIT(JSONAuditStepStateData, TObject, "UJSONAuditStepStateData")
     models::plainField(cls, "leftButtonGlyph", &S::leftButtonGlyph);
     models::plainField(cls, "rightButtonGlyph", &S::rightButtonGlyph);
     models::plainField(cls, "infoButtonGlyph", &S::infoButtonGlyph);
+    cls.classMethod("FromJSONString", &S::FromJSONString).param("json").givesResult();
     cls.method("ToJSONString", &S::ToJSONString);
 }
 

@@ -320,7 +320,11 @@ void TScrCustomMemo::Clear()
 
 bool TScrCustomMemo::IsEmpty() const
 {
-    return LineCount() == 0 || (LineCount() == 1 && Line(0).isEmpty());
+    // the text is empty or one line break
+    const int n = LineCount();
+    if (n == 0 || (n == 1 && Line(0).isEmpty()))
+        return true;
+    return n == 2 && Line(0).isEmpty() && Line(1).isEmpty() && !m_lines->TrailingLineBreak;
 }
 
 // ---------------------------------------------------------------- caret
@@ -346,6 +350,8 @@ void TScrCustomMemo::SetCurX(int value)
     m_curX = value;
     if (value > m_maxLength && m_wordWrap != editor::wwClientWidth && !StrictColumns())
         m_leftCol = std::max(value - m_visibleCols, 0);
+    // a caret written by code comes into view as a key's caret does
+    EnsureCursorVisible();
     if (OnStatusChange)
         OnStatusChange();
     CursorChanged();
@@ -367,10 +373,12 @@ void TScrCustomMemo::SetCurY(int value)
         if (OnActiveLineChange)
             OnActiveLineChange(m_curY);
     }
-    if (old >= 0 && old < LineCount() && TrimTrailingSpaces && !m_activeUndo->IsPerforming())
+    if (old >= 0 && old < LineCount() && (TrimTrailingSpaces || m_wordWrap != editor::wwNone) &&
+        !m_activeUndo->IsPerforming())
         TrimmedLine(old, true);
     if (!AutoExpand)
         m_curX = std::min(m_curX, int(Line(m_curY).size()));
+    EnsureCursorVisible();
     if (OnStatusChange)
         OnStatusChange();
     CursorChanged();
@@ -378,6 +386,7 @@ void TScrCustomMemo::SetCurY(int value)
     if (m_shouldCheckCodeFolding) {
         m_shouldCheckCodeFolding = false;
         AutoCodeFold();
+        EnsureCursorVisible();
     }
 }
 

@@ -668,13 +668,20 @@ public:
     QString WordAtXY(int x, int y) const;
     QString FullWordAtXY(int x, int y) const;
     QString TokenAtXY(int x, int y) const;
-    QString WordAtCursor() const { return WordAtXY(m_curX, m_curY); }
-    QString FullWordAtCursor() const;
-    QString TokenAtCursor() const;
-    int WordAtCursorPos(QString& word) const;
-    QString WordBeforeCursor() const;
-    QString WordTillCursor() const;
+    // The queries at the caret first move a caret that stands past the
+    // last line onto it.
+    QString WordAtCursor();
+    QString FullWordAtCursor();
+    QString TokenAtCursor();
+    int WordAtCursorPos(QString& word);
+    QString WordBeforeCursor();
+    QString WordTillCursor();
     void SelectWordAtCursor();
+    // A double click at the caret (the view placed it): on a word, the word
+    // is selected and the caret goes to its end (a collapsed node shown by
+    // its caption opens first); elsewhere, with folding on, the caret line
+    // is trimmed with the caret at its end (AutoExpand) and its node opens.
+    void DoubleClickAtCursor();
 
     // Called by the buffer after lines [at, at+removed) became [at, at+inserted);
     // the first `kept` of them kept their properties.
@@ -719,6 +726,8 @@ protected:
     int FirstDisplay(int line) const { return m_wordWrap == editor::wwNone ? line : m_wrapFirst[size_t(line)]; }
     int m_topSub = 0; // display line of TopLine at the top of the view
     void MoveCaretRows(int rows);
+    // Moves a caret past the last line onto it; false for an empty text.
+    bool CaretOnText();
     // The columns [from, to) of the caret's display row (the last row of the
     // caret line with lastRow); the whole line without word wrap.
     void CaretRowSpan(bool lastRow, int& from, int& to) const;

@@ -65,19 +65,35 @@ QString TScrCustomMemo::TokenAtXY(int x, int y) const
     return around(Line(y), x, [this](QChar c) { return IsTokenDelimiter(c); });
 }
 
-int TScrCustomMemo::WordAtCursorPos(QString& word) const
+bool TScrCustomMemo::CaretOnText()
+{
+    if (IsEmpty())
+        return false;
+    if (m_curY >= LineCount())
+        SetCurY(LineCount() - 1);
+    return m_curY >= 0;
+}
+
+QString TScrCustomMemo::WordAtCursor()
+{
+    QString word;
+    WordAtCursorPos(word);
+    return word;
+}
+
+int TScrCustomMemo::WordAtCursorPos(QString& word)
 {
     word.clear();
-    if (IsEmpty() || m_curY >= LineCount())
+    if (!CaretOnText())
         return 0;
     int b = 0;
     word = around(Line(m_curY), m_curX, [this](QChar c) { return IsWordDelimiter(c); }, &b);
     return m_curX <= Line(m_curY).size() ? b + 1 : 0;
 }
 
-QString TScrCustomMemo::WordBeforeCursor() const
+QString TScrCustomMemo::WordBeforeCursor()
 {
-    if (m_curY < 0 || m_curY >= LineCount())
+    if (!CaretOnText())
         return QString();
     const QString l = Line(m_curY);
     if (m_curX > l.size())
@@ -88,9 +104,9 @@ QString TScrCustomMemo::WordBeforeCursor() const
     return l.mid(b, m_curX - b);
 }
 
-QString TScrCustomMemo::WordTillCursor() const
+QString TScrCustomMemo::WordTillCursor()
 {
-    if (m_curY < 0 || m_curY >= LineCount())
+    if (!CaretOnText())
         return QString();
     const QString l = Line(m_curY);
     if (m_curX > l.size())
@@ -99,6 +115,42 @@ QString TScrCustomMemo::WordTillCursor() const
     while (b > 0 && !IsTokenDelimiter(l[b - 1]))
         --b;
     return l.mid(b, m_curX - b);
+}
+
+void TScrCustomMemo::DoubleClickAtCursor()
+{
+    if (IsEmpty() || m_curY < 0 || m_curY >= LineCount())
+        return;
+    const QString s = Line(m_curY);
+    if (m_curX >= 0 && m_curX < s.size() && !IsWordDelimiter(s[m_curX])) {
+        if (IsNode(m_curY) && !GetExpandNode(m_curY) && HasRegionCaption(m_curY))
+            SetExpandNode(m_curY, true);
+        int b = m_curX;
+        while (b > 0 && !IsWordDelimiter(s[b - 1]))
+            --b;
+        int e = m_curX;
+        while (e < s.size() && !IsWordDelimiter(s[e]))
+            ++e;
+        ClearSelection();
+        SelStartX = b;
+        SelStartY = m_curY;
+        SelEndX = e;
+        SelEndY = m_curY;
+        SetCurX(e);
+        m_prevSelX = e;
+        m_prevSelY = m_curY;
+        if (OnSelectionChange)
+            OnSelectionChange();
+        return;
+    }
+    if (!m_foldingEnabled)
+        return;
+    // The line loses its trailing blanks and the caret goes to its end. The
+    // cut is an undo step, as every change of the text is: the history
+    // replays recorded changes and must see them all.
+    if (AutoExpand)
+        SetCurX(int(TrimmedLine(m_curY, true).size()));
+    SetExpandNode(m_curY, true);
 }
 
 void TScrCustomMemo::SelectWordAtCursor()
@@ -115,16 +167,16 @@ void TScrCustomMemo::SelectWordAtCursor()
         OnSelectionChange();
 }
 
-QString TScrCustomMemo::FullWordAtCursor() const
+QString TScrCustomMemo::FullWordAtCursor()
 {
-    if (IsEmpty() || m_curY >= LineCount())
+    if (!CaretOnText())
         return QString();
     return around(Line(m_curY), m_curX, isFullWordDelimiter);
 }
 
-QString TScrCustomMemo::TokenAtCursor() const
+QString TScrCustomMemo::TokenAtCursor()
 {
-    if (IsEmpty() || m_curY >= LineCount())
+    if (!CaretOnText())
         return QString();
     return around(Line(m_curY), m_curX, isCursorTokenDelimiter);
 }

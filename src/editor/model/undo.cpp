@@ -58,6 +58,15 @@ bool TInsertCharUndo::Append(TUndo* n)
     return dynamic_cast<TInsertCharUndo*>(n) && appendTyping(this, n);
 }
 
+void TInsertCharUndo::PerformRedo()
+{
+    TUndo::PerformRedo();
+    int line = FUndoCurY0;
+    for (QChar c : FUndoText)
+        if (c == QLatin1Char('\r'))
+            Memo->SetModifiedStateInt(++line, lmModified);
+}
+
 bool TNewLineUndo::Append(TUndo* n)
 {
     return dynamic_cast<TNewLineUndo*>(n) && appendTyping(this, n);

@@ -44,12 +44,21 @@ public:
         bool Append(TUndo* newUndo) override;                                        \
     };
 
-VORN_UNDO_CLASS(TInsertCharUndo)
 VORN_UNDO_CLASS(TNewLineUndo)
 VORN_UNDO_CLASS(TOverwriteCharUndo)
 VORN_UNDO_CLASS(TDeleteLineUndo)
 VORN_UNDO_CLASS(TCorrectUndo)
 #undef VORN_UNDO_CLASS
+
+// Typing, and Enter unless line by line: its redo marks each line that a
+// line break of the text began as changed again.
+class TInsertCharUndo : public TUndo {
+public:
+    using TUndo::TUndo;
+    const char* ClassName() const override { return "TInsertCharUndo"; }
+    bool Append(TUndo* newUndo) override;
+    void PerformRedo() override;
+};
 
 class TDeleteCharUndo : public TUndo {
 public:

@@ -262,21 +262,18 @@ void ScriptEditor::drawDragCaretAt(QPoint pt, bool leave)
     viewport()->update();
 }
 
+bool ScriptEditor::acceptsDrag(const QMimeData* d) const
+{
+    if (m_memo->ReadOnly)
+        return false;
+    // A list of file addresses also reads as text: it is no text drop.
+    return m_internalDrag || (d->hasText() && !d->hasUrls() && (OleDropTarget & odtText)) ||
+           ((OleDropTarget & odtFile) && !localFileOf(d).isEmpty()) || takesFileDrops(d);
+}
+
 void ScriptEditor::dragEnterEvent(QDragEnterEvent* e)
 {
-    const QMimeData* d = e->mimeData();
-    bool ok = false;
-    if (!m_memo->ReadOnly) {
-        if (m_internalDrag)
-            ok = true;
-        else if (d->hasText() && (OleDropTarget & odtText))
-            ok = true;
-        else if ((OleDropTarget & odtFile) && !localFileOf(d).isEmpty())
-            ok = true;
-        else if (takesFileDrops(d))
-            ok = true;
-    }
-    if (!ok) {
+    if (!acceptsDrag(e->mimeData())) {
         e->ignore();
         return;
     }
@@ -287,7 +284,7 @@ void ScriptEditor::dragEnterEvent(QDragEnterEvent* e)
 
 void ScriptEditor::dragMoveEvent(QDragMoveEvent* e)
 {
-    if (m_memo->ReadOnly) {
+    if (!acceptsDrag(e->mimeData())) {
         e->ignore();
         return;
     }

@@ -1,6 +1,7 @@
 #include "editor/view/painters.h"
 
 #include <QPainter>
+#include <QPalette>
 #include <cmath>
 
 namespace editor {
@@ -9,6 +10,33 @@ QColor toQColor(TColor c, const TColorResolver* resolver)
 {
     const TColor rgb = ColorToRGB(c, resolver);
     return QColor(rgb.red(), rgb.green(), rgb.blue());
+}
+
+TColor PaletteSystemColor(const QPalette& p, int index)
+{
+    QPalette::ColorRole role = QPalette::Window;
+    switch (index) {
+    case 5: role = QPalette::Base; break;
+    case 8: case 7: role = QPalette::Text; break;
+    case 13: case 29: role = QPalette::Highlight; break;
+    case 14: role = QPalette::HighlightedText; break;
+    case 15: case 4: case 30: role = QPalette::Button; break;
+    case 18: role = QPalette::ButtonText; break;
+    case 16: role = QPalette::Dark; break;
+    case 20: role = QPalette::Light; break;
+    case 21: role = QPalette::Shadow; break;
+    case 22: role = QPalette::Midlight; break;
+    case 23: role = QPalette::ToolTipText; break;
+    case 24: role = QPalette::ToolTipBase; break;
+    case 26: role = QPalette::Link; break;
+    case 17: {
+        const QColor c = p.color(QPalette::Disabled, QPalette::Text);
+        return TColor::fromRgb(c.red(), c.green(), c.blue());
+    }
+    default: break;
+    }
+    const QColor c = p.color(role);
+    return TColor::fromRgb(c.red(), c.green(), c.blue());
 }
 
 void DrawWavyLine(QPainter& p, const QRect& r)

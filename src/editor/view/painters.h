@@ -7,11 +7,14 @@
 #include <QRect>
 
 class QPainter;
+class QPalette;
 
 namespace editor {
 
 // The plain colour of c as a QColor (system colours through the resolver).
 QColor toQColor(TColor c, const TColorResolver* resolver);
+// The system colour of that index as the palette shows it.
+TColor PaletteSystemColor(const QPalette& palette, int index);
 
 // The red zigzag under an error range: period 4 pixels, phase fixed by x so
 // that pieces drawn separately join up.

@@ -32,33 +32,7 @@ using namespace editor;
 class PaletteResolver : public TColorResolver {
 public:
     explicit PaletteResolver(const QWidget* w) : m_w(w) {}
-    TColor resolveSystemColor(int index) const override
-    {
-        const QPalette& p = m_w->palette();
-        QPalette::ColorRole role = QPalette::Window;
-        switch (index) {
-        case 5: role = QPalette::Base; break;
-        case 8: case 7: role = QPalette::Text; break;
-        case 13: case 29: role = QPalette::Highlight; break;
-        case 14: role = QPalette::HighlightedText; break;
-        case 15: case 4: case 30: role = QPalette::Button; break;
-        case 18: role = QPalette::ButtonText; break;
-        case 16: role = QPalette::Dark; break;
-        case 20: role = QPalette::Light; break;
-        case 21: role = QPalette::Shadow; break;
-        case 22: role = QPalette::Midlight; break;
-        case 23: role = QPalette::ToolTipText; break;
-        case 24: role = QPalette::ToolTipBase; break;
-        case 26: role = QPalette::Link; break;
-        case 17: {
-            const QColor c = p.color(QPalette::Disabled, QPalette::Text);
-            return TColor::fromRgb(c.red(), c.green(), c.blue());
-        }
-        default: break;
-        }
-        const QColor c = p.color(role);
-        return TColor::fromRgb(c.red(), c.green(), c.blue());
-    }
+    TColor resolveSystemColor(int index) const override { return PaletteSystemColor(m_w->palette(), index); }
 
 private:
     const QWidget* m_w;
@@ -1177,7 +1151,8 @@ void ScriptEditor::mouseDoubleClickEvent(QMouseEvent* e)
             m_leftButtonDown = false;
             m_selButtonDown = false;
             placeCursorAtMouse(e->position().toPoint(), false, {}, e->button());
-            m_memo->SelectWordAtCursor();
+            m_memo->DoubleClickAtCursor();
+            m_memo->EnsureCursorVisible();
         }
     } catch (const std::exception&) {
     }

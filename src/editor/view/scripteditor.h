@@ -295,5 +295,9 @@ private:
     void sendKey(int vkKey, TShiftState shift, QChar ch, bool hasChar);
     void showScrollHint(int value);
     bool takesFileDrops(const QMimeData* d) const;
+    // Whether a drag of this data may drop here: the editor's own drag,
+    // text for a text drop target, a file for a file drop target, files to
+    // load.
+    bool acceptsDrag(const QMimeData* d) const;
     void dropFilesToLoad(const QMimeData* d);
 };

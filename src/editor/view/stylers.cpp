@@ -13,8 +13,12 @@ namespace editor {
 namespace {
 const QString kPersonalize = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize");
 
+// A colour with each component at 80 %; a system colour is first taken as
+// the application's palette shows it.
 TColor darken(TColor c)
 {
+    if (c.isSystem())
+        c = PaletteSystemColor(QApplication::palette(), c.systemIndex());
     auto d = [](int v) { return std::min(255, int(std::lround(v * 0.8))); };
     return TColor::fromRgb(d(c.red()), d(c.green()), d(c.blue()));
 }
@@ -184,7 +188,9 @@ TScrFormStyler::~TScrFormStyler()
 
 bool TScrFormStyler::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_owner && (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange))
+    // A theme change brings a palette change too: the theme event alone
+    // runs the handler, once per change.
+    if (watched == m_owner && event->type() == QEvent::ThemeChange)
         ThemeChanged();
     return false;
 }
@@ -422,6 +428,24 @@ void TScrFormStyler::Assign(const TScrFormStyler& source)
 TScrAppStyler::TScrAppStyler(QObject* parent) : QObject(parent)
 {
     Detect = [] { return DetectScrStyle(false); };
+    // The theme changes reach the window of the widget it belongs to.
+    if (auto* w = qobject_cast<QWidget*>(parent)) {
+        m_window = w->window();
+        m_window->installEventFilter(this);
+    }
+}
+
+bool TScrAppStyler::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::ThemeChange)
+        ThemeChanged();
+    return false;
+}
+
+void TScrAppStyler::Assign(const TScrAppStyler& source)
+{
+    SetStyle(source.m_style);
+    SetAutoThemeAdapt(source.m_autoTheme);
 }
 
 TScrAppStyler::~TScrAppStyler()

@@ -5,6 +5,7 @@
 #include "editor/model/colors.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -151,6 +152,8 @@ private:
     void tonesToFrame(QWidget* frame, const TColorTones& tones);
 };
 
+// The application's styler: with a widget as parent it follows the theme
+// changes that reach that widget's window.
 class TScrAppStyler : public QObject {
 public:
     explicit TScrAppStyler(QObject* parent = nullptr);
@@ -176,14 +179,22 @@ public:
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool v);
     const TColorTones& Tones() const { return m_tones; }
+    QString Version() const { return QStringLiteral("1.0.0.0"); }
+    // Takes the style, then AutoThemeAdapt, of another application styler.
+    void Assign(const TScrAppStyler& source);
     void ApplyStyle();
     void SetColorTones(const TColorTones& tones);
     void UpdateColorTones();
+    // The theme handler: re-detects the style with AutoThemeAdapt.
     void ThemeChanged();
     std::function<TScrStyle()> Detect;
     std::function<void()> OnChange;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QPointer<QWidget> m_window;   // the window whose theme changes it follows
     std::vector<TScrFormStyler*> m_forms;
     TScrStyle m_style = tsCustom;
     TColor m_appColor = clNone;

@@ -635,6 +635,16 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
         FSilentCompiled = true;
         FExpandedDebugInfo = true;
         FScriptInfo->SetCodeSize(InstructionCount());
+        // External routines become methods of the scripter's "_DLL_"
+        // library again; the stream lists their used units already. The
+        // private copy that a script object or form runs keeps the binding
+        // its defining script made.
+        if (setUpBehavior && FScripter) {
+            TatRoutinesInfo* routines = FScriptInfo->Routines();
+            for (int i = 0; i < routines->Count(); ++i)
+                if (!routines->Items(i)->ExternalDll().isEmpty())
+                    routines->Items(i)->PrepareExternalClass(false);
+        }
     } catch (...) {
         FCompiled = false;
         FSilentCompiled = false;

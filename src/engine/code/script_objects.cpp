@@ -99,7 +99,23 @@ void createScriptForm(void*, TatVirtualMachine& m)
         RaiseNoScriptFormClass();
     m.ReturnOutputArg(ObjectToVariant(factory->CreateScriptForm(owner, m)));
 }
+
+
+TObject* newScriptForm()
+{
+    TScriptFormFactory* factory = ScriptFormFactory();
+    if (!factory)
+        RaiseNoScriptFormClass();
+    return factory->NewForm();
+}
 } // namespace
+
+TClass ScriptFormClassType()
+{
+    static const TClass cls =
+        rtti::detail::newClassType("TScriptForm", "", &TScriptFormBase::StaticClass, &newScriptForm, nullptr, nullptr);
+    return rtti::detail::built(cls);
+}
 
 TClass DefaultScriptFormClass() { return g_defaultScriptFormClass; }
 void SetDefaultScriptFormClass(TClass cls) { g_defaultScriptFormClass = cls; }

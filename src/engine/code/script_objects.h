@@ -70,7 +70,15 @@ public:
     virtual TComponent* CreateScriptForm(TComponent* owner, TatVirtualMachine& machine) = 0;
     // The definition form of a form script, with the description read.
     virtual TComponent* CreateTemplateForm(TatScript* script, const QString& formResource) = 0;
+    // A new form of the script form class, hidden and bound to no script.
+    virtual TComponent* NewForm() = 0;
 };
+
+// The class of the widget layer's script forms ("TScriptForm", below
+// TScriptFormBase), whose objects the factory makes. Its descriptor is the
+// engine's, so that a program that loads the widget layer only at its first
+// form has the class in its scripters from their start.
+TClass ScriptFormClassType();
 
 // Process-wide settings that scripters copy when they are created: the
 // class of script forms (nullptr until the widget layer installs it) and

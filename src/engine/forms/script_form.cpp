@@ -151,7 +151,8 @@ VORN_CLASS_IMPL(TRichEditAlignCenter, TScriptControl)
 VORN_CLASS_IMPL(TFontEdit, TScriptControl)
 VORN_CLASS_IMPL(TBrowseURL, TScriptControl)
 VORN_CLASS_IMPL(TFileRun, TScriptControl)
-VORN_CLASS_IMPL(TScriptForm, TScriptFormBase)
+// The descriptor is the engine's (ScriptFormClassType).
+TClass TScriptForm::StaticClass() { return ScriptFormClassType(); }
 
 // A component given a name it cannot take.
 VORN_DECLARE_EXCEPTION(EComponentError, Exception)
@@ -1514,6 +1515,11 @@ public:
             named->raise();
         }
         return form.release();
+    }
+    TComponent* NewForm() override
+    {
+        requireWidgets();
+        return new TScriptForm();
     }
 };
 

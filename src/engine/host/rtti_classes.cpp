@@ -143,9 +143,19 @@ struct TatRttiClassWalk {
 
     void methods()
     {
+        // A script form is created by the scripter's own Create (the
+        // owner and the form's script): the walk gives such a class none.
+        const IScripterServices* scripter = classes->Scripter();
+        const TClass formClass = scripter ? scripter->ScriptFormClass() : nullptr;
+        const bool scriptForm = formClass && cls->inheritsFrom(formClass);
         for (const rtti::Method* m : cls->declaredMethods()) {
             if (!visible(m))
                 continue;
+            if (scriptForm && names::sameText(m->name(), u"Create")) {
+                for (const rtti::Param& p : m->parameters())
+                    follow(p.type());
+                continue;
+            }
             TClass resultClass = cls;
             TatTypeKind resultKind = tkClass;
             QString resultClassName;

@@ -503,7 +503,8 @@ void TatRttiDispatch::InvokeRttiMethod(void*, M& m)
         ScriptObjects::Release(obj);
         return;
     }
-    if (method->isConstructor())
+    // What a constructor makes, or a method hands over, the script owns.
+    if (method->isConstructor() || method->givesResult())
         ScriptObjects::Adopt(result.asObject());
     returnResults(m, method, result, args);
 }

@@ -18,7 +18,7 @@ class TatScripterLibrary;
 class TatVirtualMachine;
 class Variant;
 struct TVarRec;
-namespace rtti { class TypeInfo; class Property; }
+namespace rtti { class ClassType; class TypeInfo; class Property; }
 
 // Reading and writing a method-typed (event) property of a host object for
 // a script; the event bridge installs them (EventSupport).
@@ -40,6 +40,8 @@ public:
     virtual const QString& LibraryNameUnderRegistration() const = 0;
     // One Integer constant per value of an enumeration.
     virtual void AddEnumeration(const rtti::TypeInfo* typeInfo) = 0;
+    // The class of the scripter's script forms (none when unset).
+    virtual const rtti::ClassType* ScriptFormClass() const = 0;
     // A library by name (see the scripter's LoadLibrary).
     virtual TatScripterLibrary* LoadLibrary(const QString& libraryName, bool isDefault, bool silent) = 0;
     virtual TatScript* CurrentScript() const = 0;

@@ -284,7 +284,7 @@ TExternalRoutineHooks g_externalHooks;
 const TExternalRoutineHooks& ExternalRoutineHooks() { return g_externalHooks; }
 void SetExternalRoutineHooks(const TExternalRoutineHooks& hooks) { g_externalHooks = hooks; }
 
-void TatRoutineInfo::PrepareExternalClass()
+void TatRoutineInfo::PrepareExternalClass(bool listUnit)
 {
     TatScriptInfo* info = ScriptInfo();
     TatProgram* program = info ? info->Program() : nullptr;
@@ -294,7 +294,7 @@ void TatRoutineInfo::PrepareExternalClass()
     TatScripterLibrary* library = scripter->LoadLibrary(QStringLiteral("_DLL_"), true, false);
     if (!g_externalHooks.Bind)
         RaiseInternalError(QStringLiteral("Library '_DLL_' not found"));
-    g_externalHooks.Bind(this, library);
+    g_externalHooks.Bind(this, library, listUnit);
 }
 
 void TatRoutineInfo::Assign(const TatRoutineInfo& source)

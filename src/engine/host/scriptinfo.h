@@ -185,7 +185,9 @@ public:
     // CallingConvention filled) callable: loads the library "_DLL_" of the
     // routine's scripter and binds the routine as a method of its class.
     // Nothing of the routine's own library is loaded or resolved here.
-    void PrepareExternalClass();
+    // Binding lists the unit "_DLL_" among the script's used units, unless
+    // listUnit is false (code read from a stream lists it already).
+    void PrepareExternalClass(bool listUnit = true);
 
 private:
     void resolveResultClass(const QString& name);
@@ -212,8 +214,9 @@ private:
 // The library of external routines installs these at start (the engine
 // knows it only by its name "_DLL_").
 struct TExternalRoutineHooks {
-    // Binds the routine as a method of the library instance.
-    void (*Bind)(TatRoutineInfo* routine, TatScripterLibrary* library) = nullptr;
+    // Binds the routine as a method of the library instance; listUnit adds
+    // the used unit "_DLL_" to the routine's script.
+    void (*Bind)(TatRoutineInfo* routine, TatScripterLibrary* library, bool listUnit) = nullptr;
     // Removes and frees the scripter's library instances created for the
     // script (the script is being cleared).
     void (*Release)(TatScript* script) = nullptr;

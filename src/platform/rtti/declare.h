@@ -76,6 +76,7 @@ struct Mutator {
     }
     static std::vector<Param>& params(Method* m) { return m->m_params; }
     static void setReturnType(Method* m, const TypeInfo* t) { m->m_returnType = t; }
+    static void setGivesResult(Method* m) { m->m_givesResult = true; }
     static void setInvoker(Method* m, Invoker* inv) { m->m_invoker.reset(inv); }
     static void setParamName(Param& p, const char* name) { p.m_name = QString::fromLatin1(name); }
     static void setParamFlags(Param& p, unsigned flags) { p.m_flags = static_cast<uint8_t>(flags); }
@@ -553,6 +554,12 @@ public:
     // for a double).
     MethodBuilder& type(const TypeInfo* t);
     MethodBuilder& returns(const TypeInfo* t);
+    // The object returned is new and handed to the caller.
+    MethodBuilder& givesResult()
+    {
+        detail::Mutator::setGivesResult(m_method);
+        return *this;
+    }
     MethodBuilder& visibility(Visibility v);
     MethodBuilder& published() { return visibility(Visibility::Published); }
     template<class A, class... Args>

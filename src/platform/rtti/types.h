@@ -284,6 +284,9 @@ public:
     const TypeInfo* returnType() const { return m_returnType; }
     // Trailing parameters that may be left out.
     int defaultArgCount() const { return m_defaultArgCount; }
+    // The object the method returns is new and the caller's, as a
+    // constructor's is (a class function that builds its result).
+    bool givesResult() const { return m_givesResult; }
 
     // Calls the method with args.size() arguments (between the parameter
     // count less defaultArgCount() and the parameter count; EInvocationError
@@ -309,6 +312,7 @@ private:
     std::vector<Param> m_params;
     const TypeInfo* m_returnType = nullptr;
     bool m_retagResult = false;
+    bool m_givesResult = false;
     int m_defaultArgCount = 0;
     std::unique_ptr<detail::Invoker> m_invoker;
 };

@@ -1,0 +1,57 @@
+# The widget layer of script forms is a module the script runner loads at a
+# script's first form. Arguments: RUNNER, SCRIPT (a script without forms),
+# DIR (the folder of the form scripts) and WORK (a scratch folder).
+function(run runner script)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${runner} ${script}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  set(rc "${rc}" PARENT_SCOPE)
+endfunction()
+
+# A script without forms loads neither Qt Widgets nor Qt Gui (the loader
+# lists every library it loads); the first form loads the module and them.
+run(${RUNNER} ${SCRIPT} LD_DEBUG=files)
+if(NOT rc EQUAL 0 OR NOT err MATCHES "libQt6Core" OR err MATCHES "libQt6(Gui|Widgets)|scriptrun-forms")
+  message(FATAL_ERROR "without forms: exit ${rc}, loaded:\n${err}")
+endif()
+run(${RUNNER} ${DIR}/modal_form.pas LD_DEBUG=files)
+if(NOT rc EQUAL 0 OR NOT err MATCHES "scriptrun-forms\\.so" OR NOT err MATCHES "libQt6Widgets")
+  message(FATAL_ERROR "with a form: exit ${rc}, loaded:\n${err}")
+endif()
+
+# The runner without its module, then beside a file that is no module:
+# scripts without forms run, a form is a run-time error that names the
+# module.
+set(alone ${WORK}/forms_module)
+file(REMOVE_RECURSE ${alone})
+file(COPY ${RUNNER} DESTINATION ${alone})
+get_filename_component(name ${RUNNER} NAME)
+foreach(module missing "not a module")
+  if(NOT module STREQUAL missing)
+    file(WRITE ${alone}/scriptrun-forms.so "${module}")
+  endif()
+  run(${alone}/${name} ${SCRIPT})
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "module ${module}, without forms: exit ${rc}: ${err}")
+  endif()
+  run(${alone}/${name} ${DIR}/modal_form.pas)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "Script forms cannot be shown: Cannot load library [^\n]*/scriptrun-forms\\.so")
+    message(FATAL_ERROR "module ${module}, with a form: exit ${rc}: ${err}")
+  endif()
+endforeach()
+
+# Copied elsewhere with its module, and started through a link from another
+# folder, the runner finds the module beside its own file.
+get_filename_component(bin ${RUNNER} DIRECTORY)
+file(COPY ${bin}/scriptrun-forms.so DESTINATION ${alone})
+file(MAKE_DIRECTORY ${alone}/linked)
+file(CREATE_LINK ${alone}/${name} ${alone}/linked/${name} SYMBOLIC)
+file(READ ${DIR}/modal_form.out want)
+foreach(runner ${alone}/${name} ${alone}/linked/${name})
+  run(${runner} ${DIR}/modal_form.pas)
+  if(NOT rc EQUAL 0 OR NOT out STREQUAL want)
+    message(FATAL_ERROR "${runner} beside its module: exit ${rc}: ${err}\n${out}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${alone})
