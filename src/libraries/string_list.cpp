@@ -1,5 +1,6 @@
 #include "libraries/string_list.h"
 #include "platform/rtl/collation.h"
+#include "platform/rtl/delimited.h"
 #include "platform/rtti/declare.h"
 
 #include <utility>
@@ -33,9 +34,6 @@ namespace {
 }
 
 int compare(const QString& a, const QString& b) { return rtl::AnsiCompareText(a, b); }
-
-// Blanks and control characters, which separate delimited items.
-bool isBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
 
 // A text ends at its first NUL character, as in the list's text forms.
 QStringView untilNul(const QString& text)
@@ -155,75 +153,14 @@ void TStringList::SetText(const QString& text)
     }
 }
 
-QString TStringList::DelimitedText() const
-{
-    if (Count() == 1 && FItems[0].isEmpty())
-        return QString(2, FQuoteChar);
-    QString text;
-    for (int32_t i = 0; i < Count(); ++i) {
-        const QString& s = FItems[i];
-        bool quote = false;
-        for (QChar c : s)
-            if (isBlank(c) || c == FQuoteChar || c == FDelimiter) {
-                quote = true;
-                break;
-            }
-        if (i > 0)
-            text += FDelimiter;
-        if (quote) {
-            QString doubled = s;
-            doubled.replace(FQuoteChar, QString(2, FQuoteChar));
-            text += FQuoteChar + doubled + FQuoteChar;
-        } else {
-            text += s;
-        }
-    }
-    return text;
-}
+QString TStringList::DelimitedText() const { return rtl::JoinDelimited(FItems, FDelimiter, FQuoteChar); }
 
 void TStringList::SetDelimitedText(const QString& text)
 {
+    const QStringList items = rtl::SplitDelimited(text, FDelimiter, FQuoteChar);
     Clear();
-    const QStringView t = untilNul(text);
-    const qsizetype n = t.size();
-    qsizetype i = 0;
-    auto skipBlanks = [&] {
-        while (i < n && isBlank(t[i]))
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        QString item;
-        if (t[i] == FQuoteChar) {
-            // Up to the closing quote (or the end), doubled quotes as one.
-            ++i;
-            while (i < n) {
-                if (t[i] == FQuoteChar) {
-                    if (i + 1 < n && t[i + 1] == FQuoteChar) {
-                        item += FQuoteChar;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += t[i++];
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && t[i].unicode() > 32 && t[i] != FDelimiter)
-                ++i;
-            item = t.mid(start, i - start).toString();
-        }
+    for (const QString& item : items)
         Add(item);
-        skipBlanks();
-        if (i < n && t[i] == FDelimiter) {
-            if (i + 1 == n)
-                Add(QString());
-            ++i;
-            skipBlanks();
-        }
-    }
 }
 
 QString TStringList::CommaText() const

@@ -338,13 +338,13 @@ TEST(FormErrors, WhatIsPlacedOrSetWronglyIsAnErrorNamingIt)
          "Control B has no parent that can hold it"},
         // Collections: items' properties, and properties that are none.
         {"object F: TF\n  object S: TStatusBar\n    Panels = <\n      item\n        Colour = 5\n      end>\n  end\nend",
-         "Error reading S.Panels.Colour: Property Panels.Colour does not exist"},
+         "Error reading S.Panels[0].Colour: Property Colour does not exist"},
         {"object F: TF\n  object S: TStatusBar\n    Panels = <\n      item\n        Style = lbOwnerDrawFixed\n      end>\n  end\nend",
-         "Error reading S.Panels.Style: Invalid property value"},
+         "Error reading S.Panels[0].Style: Invalid property value"},
         {"object F: TF\n  object S: TStatusBar\n    Panels.Text = 'x'\n  end\nend",
          "Error reading S.Panels.Text: Property Panels.Text does not exist"},
         {"object F: TF\n  object V: TListView\n    Columns = <\n      item\n        Width = 9999\n      end>\n  end\nend",
-         "Error reading V.Columns.Width: Value 9999 out of range (-8192 to 8192)"},
+         "Error reading V.Columns[0].Width: Value 9999 out of range (-8192 to 8192)"},
         // Item data in the designer's binary form is not read.
         {"object F: TF\n  object T: TTreeView\n    Items.NodeData = {0100}\n  end\nend",
          "Error reading T.Items.NodeData: Property Items.NodeData does not exist"},

@@ -16,6 +16,13 @@ TEST(FormFileErrors, TheErrorNamesTheFormFileAndItsLine)
         // The line of the number, not of what follows it.
         {"object F: TF\n  object B: TButton\n    Width = 7x5\n    Height = 20\n  end\nend\n",
          "Form file \"bad.sfm\" line 3: invalid number 7x5"},
+        // A collection item's property: its own line, and the item.
+        {"object F: TF\n  object V: TListView\n    Columns = <\n      item\n        Caption = 'A'\n      end\n"
+         "      item\n        Caption = 'B'\n        Widht = 50\n      end>\n  end\nend\n",
+         "Form file \"bad.sfm\" line 9: Error reading V.Columns[1].Widht: Property Widht does not exist"},
+        {"object F: TF\n  object S: TStatusBar\n    Panels = <\n      item\n      end\n      item\n"
+         "        Width = 99999\n      end>\n  end\nend\n",
+         "Form file \"bad.sfm\" line 7: Error reading S.Panels[1].Width:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);

@@ -173,8 +173,8 @@ TEST_F(ListActions, CopyAndMoveTakeTheSelectedItemsToTheDestination)
     source->clearSelection();
     click("CopyButton");
     EXPECT_EQ(target->count(), 4);
-    // The properties reach scripts as the names of the controls.
-    EXPECT_EQ(run(QStringLiteral("Result := f.ListControlCopySelection1.Destination")), QStringLiteral("Target"));
+    // The properties reach scripts as the controls they name.
+    EXPECT_EQ(run(QStringLiteral("Result := f.ListControlCopySelection1.Destination.Name")), QStringLiteral("Target"));
 }
 
 // Without a ListControl, the actions act on the list control that had the

@@ -41,11 +41,74 @@
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace formcontrols {
 
 namespace {
+
+// The page of a scroll box: as large as the controls on it, so that each
+// shows and the box scrolls to it, whenever a control is placed on it,
+// moved, sized, shown or hidden. It grows at once; it shrinks (to the
+// controls' exact extent) once the event loop turns, so that many changes
+// cost one measure.
+class ScrollContent : public QObject {
+public:
+    explicit ScrollContent(QWidget* page) : QObject(page), FPage(page) { page->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (watched == FPage)
+                if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+                    child->installEventFilter(this);
+                    grow(child);
+                }
+            break;
+        case QEvent::ChildRemoved:
+            if (watched == FPage)
+                refit();
+            break;
+        case QEvent::Move: case QEvent::Resize: case QEvent::ShowToParent:
+            if (watched != FPage) {
+                grow(static_cast<QWidget*>(watched));
+                refit();
+            }
+            break;
+        case QEvent::HideToParent:
+            if (watched != FPage)
+                refit();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void grow(const QWidget* child)
+    {
+        if (child->isHidden() || child->parentWidget() != FPage)
+            return;
+        const QPoint end = child->geometry().bottomRight();
+        if (end.x() >= FPage->width() || end.y() >= FPage->height())
+            FPage->resize(std::max(FPage->width(), end.x() + 1), std::max(FPage->height(), end.y() + 1));
+    }
+    void refit()
+    {
+        if (std::exchange(FQueued, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            FQueued = false;
+            const QRect extent = FPage->childrenRect().united(QRect(0, 0, 1, 1));
+            FPage->resize(extent.right() + 1, extent.bottom() + 1);
+        });
+    }
+    QWidget* FPage;
+    bool FQueued = false;
+};
 
 // The controls that show their items in a view of their own (or in a
 // popup one) cost a form a hundred times what a button does: a form holds
@@ -200,6 +263,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::ScrollBox: {
         auto* area = new QScrollArea(parent);
         area->setWidget(new QWidget);
+        new ScrollContent(area->widget());
         control = area;
         break;
     }
@@ -636,9 +700,15 @@ void FinishLoading(QWidget* window)
     QSet<QWidget*> arranged;
     for (QWidget* w : all) {
         const Kind k = KindOf(w);
+        const bool indexGiven = w->property("vornItemIndex").isValid();
         if (const QVariant index = w->property("vornItemIndex"); index.isValid() && has(kItems, k)) {
             setItemIndex(w, k, index.toInt());
             w->setProperty("vornItemIndex", QVariant());
+        }
+        if (const QVariant text = w->property("vornText"); text.isValid() && k == Kind::ComboBox) {
+            w->setProperty("vornText", QVariant());
+            if (!indexGiven && !as<QComboBox>(w)->isEditable())
+                chooseComboText(as<QComboBox>(w), text.toString());
         }
         if (auto* label = qobject_cast<QLabel*>(w); label && label->property("vornFocusControl").isValid())
             label->setBuddy(qobject_cast<QWidget*>(componentNamed(window, label->property("vornFocusControl").toString(), kControls)));

@@ -94,6 +94,9 @@ bool GetProperty(const QObject* control, Kind kind, const QString& name, Variant
 // A property that names another component of the form (a script may give
 // the component itself).
 bool ReferenceProperty(Kind kind, const QString& name);
+// A component renamed: the properties of the controls that name it by
+// its old name (A-Z in any case) name it by the new one.
+void RenameReferences(std::span<QObject* const> controls, const QString& oldName, const QString& newName);
 // The properties scripts reach on a class, without a dot in their name.
 std::vector<const char*> ScriptPropertyNames(Kind kind);
 // The objects scripts reach through a class's dotted properties ("Font"
@@ -115,10 +118,15 @@ Variant ValueOf(const TFormValue& value);
 int StringsCount(const QObject* control, Kind kind, const QString& list);
 QString StringsGet(const QObject* control, Kind kind, const QString& list, int index);
 void StringsPut(QObject* control, Kind kind, const QString& list, int index, const QString& text);
-// index may be the count (appends). Lines added at the end of a memo or
-// rich edit may wait, as one edit of its document, until SettleLineBatch.
-void StringsInsert(QObject* control, Kind kind, const QString& list, int index, const QString& text);
+// index may be the count (appends: a sorted list adds in its order). The
+// index the text went to. Lines added at the end of a memo or rich edit
+// may wait, as one edit of its document, until SettleLineBatch.
+int StringsInsert(QObject* control, Kind kind, const QString& list, int index, const QString& text);
 void StringsDelete(QObject* control, Kind kind, const QString& list, int index);
+// Sorts the items by text (A-Z in any case); moves one item to another
+// place. A list box's items keep their checks and selection.
+void StringsSort(QObject* control, Kind kind, const QString& list);
+void StringsMove(QObject* control, Kind kind, const QString& list, int from, int to);
 // All the items at once, read or replaced.
 QStringList StringsAll(const QObject* control, Kind kind, const QString& list);
 void StringsAssign(QObject* control, Kind kind, const QString& list, const QStringList& items);
@@ -194,6 +202,8 @@ inline const char* const DragShapeProperty = "vornDragShape";
 // handler, not its action; on a standard edit action whose OnExecute is
 // bound: that runs instead of the edit.
 inline const char* const OwnClickProperty = "vornOwnClick";
+// On a popup menu: the control whose context menu it showed last.
+inline const char* const PopupComponentProperty = "vornPopupComponent";
 // Set on a control while the program changes its selection (TabIndex,
 // ItemIndex ...): its OnChange is the user's only.
 inline const char* const ByProgramProperty = "vornByProgram";

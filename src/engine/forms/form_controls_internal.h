@@ -297,6 +297,9 @@ void setCaption(QObject* o, Kind k, const QString& text, bool loading);
 bool autoSized(const QObject* o, Kind k);
 void fitToText(QWidget* w, Kind k);
 void setText(QObject* o, Kind k, const QString& text);
+// A combo box without an edit chooses the item of the text (A-Z in any
+// case when none has it exactly; none when none has it at all).
+void chooseComboText(QComboBox* combo, const QString& text);
 QString textOf(const QObject* o, Kind k);
 void setPanelFrame(QLabel* panel);
 void setBevelFrame(QFrame* bevel);

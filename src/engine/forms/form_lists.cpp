@@ -2,6 +2,7 @@
 // and collections of controls.
 #include "engine/forms/form_controls_internal.h"
 #include "engine/values.h"
+#include "platform/rtl/collation.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -315,6 +316,10 @@ QString directText(const QObject* o, Kind k, Direct d, int index)
     }
 }
 
+// The order of a sorted list: by text, A-Z in any case, as the user's
+// locale orders texts; equal texts keep their order.
+bool textBefore(const QString& a, const QString& b) { return rtl::AnsiCompareText(a, b) < 0; }
+
 void checkIndex(int index, int count)
 {
     if (index < 0 || index >= count)
@@ -378,14 +383,14 @@ void StringsPut(QObject* o, Kind k, const QString& list, int index, const QStrin
     }
 }
 
-void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QString& text)
+int StringsInsert(QObject* o, Kind k, const QString& list, int index, const QString& text)
 {
     // Count alone makes a virtual list's items.
     if (isVirtualList(o))
-        return;
+        return index;
     const Direct d = directOf(k, list);
     if (d == Direct::Lines && index == directCount(o, k, d) && memoLinesOf(o, k)->append(text))
-        return;
+        return index;
     SettleLineBatch();
     if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
@@ -393,10 +398,24 @@ void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QSt
             listIndexError(index);
         items.insert(index, text);
         setStringsOf(o, k, list, items);
-        return;
+        return index;
     }
-    if (index < 0 || index > directCount(o, k, d))
+    const int count = directCount(o, k, d);
+    if (index < 0 || index > count)
         listIndexError(index);
+    // A sorted list or combo box adds in its order (an insert at a place
+    // stays there, as the control's own insert does).
+    if (index == count && d != Direct::Tabs && o->property("vornSorted").toBool()) {
+        int low = 0, high = count;
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (textBefore(text, directText(o, k, d, mid)))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        index = low;
+    }
     // Lists keep their other items as they are (checks, the selection).
     if (d == Direct::List) {
         auto* view = as<QListWidget>(o);
@@ -411,6 +430,7 @@ void StringsInsert(QObject* o, Kind k, const QString& list, int index, const QSt
         ChangeGuardScope programmatic(o);
         tabBarOf(o)->insertTab(index, text);
     }
+    return index;
 }
 
 void StringsDelete(QObject* o, Kind k, const QString& list, int index)
@@ -445,8 +465,98 @@ void StringsAssign(QObject* o, Kind k, const QString& list, const QStringList& i
     }
     for (int n = StringsCount(o, k, list); n > 0; --n)
         StringsDelete(o, k, list, n - 1);
-    for (int i = 0; i < items.size(); ++i)
-        StringsInsert(o, k, list, i, items[i]);
+    // A sorted list takes them in its order, each after the one before.
+    QStringList ordered = items;
+    if (o->property("vornSorted").toBool() && directOf(k, list) != Direct::Tabs)
+        std::stable_sort(ordered.begin(), ordered.end(), textBefore);
+    for (int i = 0; i < ordered.size(); ++i)
+        StringsInsert(o, k, list, i, ordered[i]);
+}
+
+void StringsSort(QObject* o, Kind k, const QString& list)
+{
+    SettleLineBatch();
+    if (isVirtualList(o))
+        return;
+    const Direct d = directOf(k, list);
+    if (d == Direct::List) {
+        // The items move with their checks and selection.
+        auto* view = as<QListWidget>(o);
+        ProgramChange programmatic(o);
+        QListWidgetItem* current = view->currentItem();
+        std::vector<std::pair<QListWidgetItem*, bool>> items;
+        for (int i = view->count() - 1; i >= 0; --i) {
+            const bool selected = view->item(i)->isSelected();
+            items.emplace_back(view->takeItem(i), selected);
+        }
+        std::reverse(items.begin(), items.end());
+        std::stable_sort(items.begin(), items.end(),
+                         [](const auto& a, const auto& b) { return textBefore(a.first->text(), b.first->text()); });
+        for (const auto& [item, selected] : items)
+            view->addItem(item);
+        for (const auto& [item, selected] : items)
+            if (selected)
+                item->setSelected(true);
+        if (current)
+            view->setCurrentItem(current, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    if (d == Direct::Combo) {
+        // The chosen item stays chosen; an edit keeps its text.
+        auto* combo = as<QComboBox>(o);
+        ProgramChange programmatic(o);
+        const int current = combo->currentIndex();
+        const QString typed = combo->currentText();
+        std::vector<int> order(size_t(combo->count()));
+        for (int i = 0; i < combo->count(); ++i)
+            order[size_t(i)] = i;
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return textBefore(texts[a], texts[b]); });
+        QStringList sorted;
+        int chosen = -1;
+        for (size_t i = 0; i < order.size(); ++i) {
+            sorted << texts[order[i]];
+            if (order[i] == current)
+                chosen = int(i);
+        }
+        combo->clear();
+        combo->addItems(sorted);
+        combo->setCurrentIndex(chosen);
+        if (chosen < 0 && combo->isEditable())
+            combo->setEditText(typed);
+        return;
+    }
+    QStringList items = StringsAll(o, k, list);
+    std::stable_sort(items.begin(), items.end(), textBefore);
+    StringsAssign(o, k, list, items);
+}
+
+void StringsMove(QObject* o, Kind k, const QString& list, int from, int to)
+{
+    SettleLineBatch();
+    const int count = StringsCount(o, k, list);
+    checkIndex(from, count);
+    checkIndex(to, count);
+    if (from == to || isVirtualList(o))
+        return;
+    if (directOf(k, list) == Direct::List) {
+        // The item moves with its check and selection.
+        auto* view = as<QListWidget>(o);
+        ProgramChange programmatic(o);
+        const bool current = view->currentRow() == from;
+        const bool selected = view->item(from)->isSelected();
+        QListWidgetItem* item = view->takeItem(from);
+        view->insertItem(to, item);
+        item->setSelected(selected);
+        if (current)
+            view->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    const QString text = StringsGet(o, k, list, from);
+    StringsDelete(o, k, list, from);
+    StringsInsert(o, k, list, to, text);
 }
 
 int CollectionCount(const QObject* o, Kind k, const QString& collection)

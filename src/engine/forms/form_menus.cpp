@@ -65,6 +65,7 @@ void watchContextMenu(QWidget* w)
         if (!menu || !VariantToBoolean(stored(menu, "vornAutoPopup", Variant(true))))
             return;
         auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        menu->setProperty(PopupComponentProperty, QVariant::fromValue<QObject*>(w));
         menu->popup((area ? area->viewport() : w)->mapToGlobal(pos));
     });
 }

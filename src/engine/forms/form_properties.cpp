@@ -225,7 +225,14 @@ const PropertyDef kProperties[] = {
          checkCount("Caption", text.size(), kMaxTextLength, "characters");
          setCaption(o, k, text, loading);
      }},
-    {"Text", kTexts, GET { return Variant(textOf(o, k)); }, SET { (void)loading; setText(o, k, VariantToString(v)); }},
+    // A description gives a combo box's text before its items and style: a
+    // list without an edit chooses its item once they are read.
+    {"Text", kTexts, GET { return Variant(textOf(o, k)); },
+     SET {
+         if (loading && k == Kind::ComboBox)
+             o->setProperty("vornText", VariantToString(v));
+         setText(o, k, VariantToString(v));
+     }},
     {"Lines.Strings", kMemos, GET { return Variant(textOf(o, k)); },
      SET { (void)loading; setText(o, k, textsOf(v).join(u'\n')); }},
     {"Items.Strings", kItems, GET { return Variant(itemsOf(o, k).join(u'\n')); },
@@ -626,16 +633,14 @@ const PropertyDef kProperties[] = {
              setItemIndex(o, k, VariantToInteger(v));
          }
      }},
+    // Sorted: the items there are sorted, and those added later go to their
+    // place (a virtual list's order is its script's).
     {"Sorted", kLists | bit(Kind::ComboBox), GET { (void)k; return Variant(o->property("vornSorted").toBool()); },
      SET {
          (void)loading;
          o->setProperty("vornSorted", VariantToBoolean(v));
-         if (!VariantToBoolean(v))
-             return;
-         if (k == Kind::ComboBox)
-             as<QComboBox>(o)->model()->sort(0);
-         else if (!isVirtualList(o))   // a virtual list's order is its script's
-             as<QListWidget>(o)->setSortingEnabled(true);
+         if (VariantToBoolean(v))
+             StringsSort(o, k, QStringLiteral("Items"));
      }},
     // Several items: with Shift and Ctrl as well (ExtendedSelect, the
     // default), or each click toggling one.
@@ -2012,6 +2017,21 @@ bool ReferenceProperty(Kind kind, const QString& name)
 {
     const PropertyDef* p = findProperty(kind, name);
     return p && (p->flags & fRef);
+}
+
+void RenameReferences(std::span<QObject* const> controls, const QString& oldName, const QString& newName)
+{
+    if (oldName.isEmpty())
+        return;
+    for (QObject* o : controls) {
+        const Kind k = o ? KindOf(o) : Kind::None;
+        if (k == Kind::None)
+            continue;
+        for (const PropertyDef& p : kProperties)
+            if ((p.flags & fRef) && has(p.kinds, k))
+                if (const Variant v = p.get(o, k, -1); v.isString() && names::sameText(VariantToString(v), oldName))
+                    p.set(o, k, Variant(newName), true, -1);
+    }
 }
 
 bool SetProperty(QObject* control, Kind kind, const QString& name, const Variant& value, bool loading, int item)

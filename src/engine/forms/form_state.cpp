@@ -78,6 +78,8 @@ void setItems(QObject* o, Kind k, const QStringList& items)
                 list->item(i)->setCheckState(Qt::Unchecked);
             }
     }
+    if (k != Kind::RadioGroup && o->property("vornSorted").toBool())
+        StringsSort(o, k, QStringLiteral("Items"));
 }
 
 void insertComboItem(QComboBox* combo, int index, const QString& text)
@@ -231,12 +233,27 @@ void fitToText(QWidget* w, Kind k)
         w->move(right - w->width(), w->y());
 }
 
+void chooseComboText(QComboBox* combo, const QString& text)
+{
+    int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        index = combo->findText(text, Qt::MatchFixedString);
+    ProgramChange programmatic(combo);
+    combo->setCurrentIndex(index);
+}
+
 void setText(QObject* o, Kind k, const QString& text)
 {
     switch (k) {
     case Kind::Memo: as<QPlainTextEdit>(o)->setPlainText(text); break;
     case Kind::RichEdit: as<QTextEdit>(o)->setPlainText(text); break;
-    case Kind::ComboBox: as<QComboBox>(o)->setEditText(text); break;
+    case Kind::ComboBox:
+        // A list without an edit shows its items only: the text chooses one.
+        if (as<QComboBox>(o)->isEditable())
+            as<QComboBox>(o)->setEditText(text);
+        else
+            chooseComboText(as<QComboBox>(o), text);
+        break;
     default: as<QLineEdit>(o)->setText(text); break;
     }
 }

@@ -1419,11 +1419,6 @@ void ListBox::setVirtual(bool on)
     FVirtual = on;
     // Every item has the first one's height: the view asks for no other.
     setUniformItemSizes(on);
-    // The script gives the items in their order (sorting would ask for all).
-    if (on)
-        setSortingEnabled(false);
-    else if (property("vornSorted").toBool())
-        setSortingEnabled(true);
 }
 
 void ListBox::setVirtualCount(int count)

@@ -424,6 +424,8 @@ public:
     explicit ViewWidget(QWidget* parent);
     // The pane goes while the model and selection it shows are still there.
     ~ViewWidget() override;
+    // An item's text is being edited in place.
+    bool editing() const { return state() == EditingState; }
     bool hideSelection = true;
     bool showLines = true;
     void setHotTrack(bool on);
@@ -450,6 +452,14 @@ public:
     // The palette for drawing items: without the selection's colours while
     // the selection is hidden.
     QPalette itemPalette(const QPalette& palette, bool focused) const;
+    // The script's OnDeletion (told of each item the script deletes, before
+    // it goes) and OnCompare (the order of two items, below 0, 0 or above,
+    // given the data of the sort; false while no routine is bound to it).
+    std::function<void(QTreeWidgetItem*)> deletion;
+    std::function<bool(QTreeWidgetItem* a, QTreeWidgetItem* b, int data, int& order)> compare;
+    // Set while the items are sorted or deleted: the handlers the script
+    // runs then may not add or delete items.
+    bool changing = false;
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

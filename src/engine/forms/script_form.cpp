@@ -155,6 +155,9 @@ VORN_CLASS_IMPL(TFileRun, TScriptControl)
 // The descriptor is the engine's (ScriptFormClassType).
 TClass TScriptForm::StaticClass() { return ScriptFormClassType(); }
 
+// A component given a name it cannot take.
+VORN_DECLARE_EXCEPTION(EComponentError, Exception)
+
 namespace {
 
 Kind kindOf(const TObject* object)
@@ -264,6 +267,10 @@ constexpr Kinds kActionKinds = kinds(Kind::Action, Kind::EditCut, Kind::EditCopy
 constexpr Kinds kNonVisualKinds = kinds(Kind::Timer, Kind::MainMenu, Kind::PopupMenu, Kind::MenuItem, Kind::ActionList,
                                         Kind::ImageList) | kActionKinds | kDialogKinds;
 constexpr Kinds kVisualKinds = kAllKinds & ~kNonVisualKinds;
+// Controls drawn on their parent: they take no focus.
+constexpr Kinds kGraphicKinds = kinds(Kind::Label, Kind::Image, Kind::Bevel, Kind::Shape, Kind::PaintBox,
+                                      Kind::SpeedButton, Kind::Splitter);
+constexpr Kinds kWindowedKinds = kVisualKinds & ~kGraphicKinds & ~bit(Kind::Form);
 constexpr Kinds kFocusKinds = kinds(Kind::Edit, Kind::MaskEdit, Kind::Memo, Kind::RichEdit, Kind::Button, Kind::BitBtn,
                                     Kind::CheckBox, Kind::RadioButton, Kind::ComboBox, Kind::ListBox,
                                     Kind::CheckListBox, Kind::ScrollBar, Kind::TrackBar, Kind::SpinEdit,
@@ -320,6 +327,8 @@ enum class Args {
     AdvancedCustomDrawSubItem,  // Item, SubItem, State, Stage, var DefaultDraw
     Data,          // Index, var Data
     DataFind,      // FindString; gives the index found
+    Compare,       // Item1, Item2, Data, var Compare (a tree's Node1, Node2 ...)
+    Deletion,      // Item or Node
 };
 
 struct EventDef {
@@ -397,10 +406,35 @@ const EventDef kEvents[] = {
     {"OnAdvancedCustomDrawSubItem", bit(Kind::ListView), Args::AdvancedCustomDrawSubItem},
     {"OnData", bit(Kind::ListBox), Args::Data},
     {"OnDataFind", bit(Kind::ListBox), Args::DataFind},
+    {"OnCompare", kViewKinds, Args::Compare},
+    {"OnDeletion", kViewKinds, Args::Deletion},
     {"OnBeforeExecute", kDialogActionKinds, Args::Notify},
     {"OnAccept", kDialogActionKinds, Args::Notify},
     {"OnCancel", kDialogActionKinds, Args::Notify},
 };
+
+// The number of arguments an event passes after the sender (a tree's
+// staged item drawing passes PaintImages too).
+int eventArgCount(Args args, Kind k)
+{
+    switch (args) {
+    case Args::Notify: case Args::Paint: return 0;
+    case Args::KeyPress: case Args::Close: case Args::CloseQuery: case Args::Node: case Args::ColumnClick:
+    case Args::UpDownClick: case Args::Allow: case Args::StartDrag: case Args::DataFind: case Args::Deletion: return 1;
+    case Args::Key: case Args::NodeAllow: case Args::SelectItem: case Args::Edited: case Args::CanResize:
+    case Args::MeasureItem: case Args::DrawPanel: case Args::ContextPopup: case Args::CustomDraw: case Args::Data:
+        return 2;
+    case Args::MouseMove: case Args::SelectCell: case Args::SetEditText: case Args::GetEditText: case Args::DrawItem:
+    case Args::DragDrop: case Args::EndDrag: case Args::MouseWheelTurn: case Args::CustomDrawItem:
+    case Args::AdvancedCustomDraw:
+        return 3;
+    case Args::Mouse: case Args::DrawCell: case Args::MouseWheel: case Args::CustomDrawSubItem: case Args::Compare:
+        return 4;
+    case Args::AdvancedCustomDrawItem: return k == Kind::TreeView ? 5 : 4;
+    case Args::DragOver: case Args::AdvancedCustomDrawSubItem: return 5;
+    }
+    return 0;
+}
 
 const EventDef* findEvent(Kind k, const QString& name)
 {
@@ -875,7 +909,26 @@ void readValue(QObject* control, Kind k, const QString& component, const QString
         propertyError(component, name);
 }
 
-void readProperty(QObject* control, Kind k, const QString& component, const TFormProperty& p)
+// A property of a collection's item: the error names the item by its place
+// ("S.Panels[1].Width") and the reading line is the property's own.
+void readItemValue(TScriptForm* form, QObject* control, Kind k, const QString& component, const QString& collection,
+                   int item, const TFormProperty& q)
+{
+    form->SetReadingLine(q.line);
+    const QString itemName = QStringLiteral("%1[%2]").arg(collection).arg(item);
+    bool known = false;
+    try {
+        known = formcontrols::SetProperty(control, k, collection + u'.' + q.name, formcontrols::ValueOf(q.value), true, item);
+    } catch (const EReadError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EReadError(QStringLiteral("Error reading %1.%2.%3: %4").arg(component, itemName, q.name, e.message()));
+    }
+    if (!known)
+        throw EReadError(QStringLiteral("Error reading %1.%2.%3: Property %3 does not exist").arg(component, itemName, q.name));
+}
+
+void readProperty(TScriptForm* form, QObject* control, Kind k, const QString& component, const TFormProperty& p)
 {
     if (p.value.kind != TFormValue::Collection) {
         readValue(control, k, component, p.name, p.value, -1);
@@ -889,7 +942,7 @@ void readProperty(QObject* control, Kind k, const QString& component, const TFor
     readValue(control, k, component, p.name, count, -1);
     for (size_t i = 0; i < p.value.collection.size(); ++i)
         for (const TFormProperty& q : p.value.collection[i])
-            readValue(control, k, component, p.name + u'.' + q.name, q.value, int(i));
+            readItemValue(form, control, k, component, p.name, int(i), q);
 }
 
 // A saved property's text as the value it stands for.
@@ -913,12 +966,23 @@ Variant valueOfText(const QString& text)
     return Variant(text);
 }
 
+TScriptForm* formOfEvent(TComponent* component);
+Variant objectOrNil(const TObject* object);
+
+// A property that names another component of the form reads back that
+// component (nil when it names none).
 void accessorGet(void*, TatVirtualMachine& m)
 {
     const TObject* object = m.CurrentObject();
+    const Kind kind = kindOf(object);
     Variant value;
-    if (!formcontrols::GetProperty(controlOf(object), kindOf(object), m.CurrentPropertyName(), value))
+    if (!formcontrols::GetProperty(controlOf(object), kind, m.CurrentPropertyName(), value))
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
+    if (formcontrols::ReferenceProperty(kind, m.CurrentPropertyName())) {
+        TScriptForm* form = formOfEvent(dynamic_cast<TComponent*>(const_cast<TObject*>(object)));
+        const QString name = VariantToString(value);
+        value = objectOrNil(form && !name.isEmpty() ? form->FindComponent(name) : nullptr);
+    }
     m.ReturnOutputArg(value);
 }
 
@@ -949,6 +1013,10 @@ void formHide(void*, TatVirtualMachine& m) { formOf(m)->Hide(); }
 // Closing asks the form's close events first, as the window's close box does.
 void formClose(void*, TatVirtualMachine& m) { formOf(m)->Window()->close(); }
 
+// Frees the form once the event loop turns: after the handler that asks it
+// has returned.
+void formRelease(void*, TatVirtualMachine& m) { formOf(m)->Release(); }
+
 void formShowModal(void*, TatVirtualMachine& m)
 {
     TScriptForm* form = formOf(m);
@@ -973,6 +1041,17 @@ void componentOwner(void*, TatVirtualMachine& m) { m.ReturnOutputArg(objectOrNil
 void componentCount(void*, TatVirtualMachine& m)
 {
     m.ReturnOutputArg(Variant(int32_t(componentArg(m)->ComponentCount())));
+}
+// The component's place among its owner's (-1 without an owner).
+void componentIndex(void*, TatVirtualMachine& m)
+{
+    TComponent* component = componentArg(m);
+    int index = -1;
+    if (TComponent* owner = component->Owner())
+        for (int i = 0; i < owner->ComponentCount() && index < 0; ++i)
+            if (owner->Components(i) == component)
+                index = i;
+    m.ReturnOutputArg(Variant(int32_t(index)));
 }
 void componentAt(void*, TatVirtualMachine& m)
 {
@@ -1013,7 +1092,7 @@ void controlSetParent(void*, TatVirtualMachine& m)
     TScriptForm* form = formOfControl(control);
     auto* parent = dynamic_cast<TComponent*>(m.GetInputArgAsObject(0));
     if (parent && (!form || (parent != form && formOfControl(parent) != form)))
-        m.RuntimeError(QStringLiteral("A control is placed on a control of its own form"));
+        m.RuntimeError(QStringLiteral("A control can be placed only on a control of its own form"));
     formcontrols::Place(controlOf(control), kindOf(control), controlOf(parent), kindOf(parent));
 }
 
@@ -1078,6 +1157,163 @@ void createControl(void*, TatVirtualMachine& m)
 void componentFind(void*, TatVirtualMachine& m)
 {
     m.ReturnOutputArg(objectOrNil(componentArg(m)->FindComponent(m.GetInputArgAsString(0))));
+}
+
+// A name a component can take: none, or an identifier.
+bool validComponentName(const QString& name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (!letter && !(i > 0 && c >= u'0' && c <= u'9'))
+            return false;
+    }
+    return true;
+}
+
+// Renames a component: the name must be an identifier that no other
+// component of its owner has. A control whose caption (an edit's text) is
+// its name takes the new name as caption too; the properties that name it
+// follow it.
+void componentSetName(void*, TatVirtualMachine& m)
+{
+    TComponent* component = componentArg(m);
+    const QString name = VariantToString(m.GetInputArg(0)).trimmed();
+    const QString old = component->Name();
+    if (name == old)
+        return;
+    if (!validComponentName(name))
+        throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(name));
+    if (TComponent* owner = component->Owner(); owner && !name.isEmpty())
+        if (TComponent* other = owner->FindComponent(name); other && other != component)
+            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
+    QObject* control = controlOf(component);
+    const Kind kind = kindOf(component);
+    if (control && kind != Kind::Form) {
+        const QString text = formcontrols::KnownProperty(kind, QStringLiteral("Caption")) ? QStringLiteral("Caption")
+                             : kinds(Kind::Edit, Kind::MaskEdit, Kind::LabeledEdit) & bit(kind) ? QStringLiteral("Text")
+                                                                                                  : QString();
+        Variant shown;
+        if (!text.isEmpty() && formcontrols::GetProperty(control, kind, text, shown) && VariantToString(shown) == old)
+            formcontrols::SetProperty(control, kind, text, Variant(name));
+    }
+    component->SetName(name);
+    if (control)
+        control->setObjectName(name);
+    if (TScriptForm* form = formOfEvent(component)) {
+        std::vector<QObject*> controls{form->Window()};
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            if (QObject* o = controlOf(form->Components(i)))
+                controls.push_back(o);
+        formcontrols::RenameReferences(controls, old, name);
+    }
+}
+
+// --- Focus
+
+// Whether the control can take the focus: it lies on its form, and it and
+// the controls it lies on are visible and enabled.
+bool canFocus(const TComponent* control)
+{
+    auto* w = qobject_cast<QWidget*>(controlOf(control));
+    const TScriptForm* form = formOfControl(control);
+    if (!w || !form || !(kWindowedKinds & bit(kindOf(control))))
+        return false;
+    QWidget* window = form->Window();
+    return window->isAncestorOf(w) && w->isVisibleTo(window) && w->isEnabledTo(window);
+}
+
+[[noreturn]] void cannotFocus()
+{
+    throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window"));
+}
+
+// The control becomes the one with the focus in its form: at once when the
+// form is shown, else when it is.
+void focusControl(TScriptForm* form, TComponent* control)
+{
+    QWidget* window = form->Window();
+    window->setProperty("vornActiveControl", control ? control->Name() : QString());
+    if (!control) {
+        if (QWidget* focus = window->focusWidget(); focus && focus != window)
+            focus->clearFocus();
+        return;
+    }
+    auto* w = static_cast<QWidget*>(controlOf(control));
+    w->setFocus(Qt::OtherFocusReason);
+    if (window->isVisible() && !window->isActiveWindow())
+        window->activateWindow();
+}
+
+void controlSetFocus(void*, TatVirtualMachine& m)
+{
+    TComponent* control = componentArg(m);
+    if (auto* form = dynamic_cast<TScriptForm*>(control)) {
+        if (!form->Window()->isVisible() || !form->Window()->isEnabled())
+            cannotFocus();
+        form->Window()->activateWindow();
+        return;
+    }
+    if (!canFocus(control))
+        cannotFocus();
+    TScriptForm* form = formOfControl(control);
+    focusControl(form, control);
+    // As the form library does: the control is the form's active one from
+    // now on, but a form not shown takes no focus.
+    if (!form->Window()->isVisible() || !form->Window()->isEnabled())
+        cannotFocus();
+}
+
+void controlCanFocus(void*, TatVirtualMachine& m)
+{
+    TComponent* control = componentArg(m);
+    if (auto* form = dynamic_cast<TScriptForm*>(control))
+        m.ReturnOutputArg(Variant(form->Window()->isVisible() && form->Window()->isEnabled()));
+    else
+        m.ReturnOutputArg(Variant(canFocus(control)));
+}
+
+// The control has the focus (a combo box or spin edit also while its own
+// edit has it).
+void controlFocused(void*, TatVirtualMachine& m)
+{
+    TComponent* control = componentArg(m);
+    QWidget* focus = QApplication::focusWidget();
+    TScriptForm* form = dynamic_cast<TScriptForm*>(control) ? static_cast<TScriptForm*>(control) : formOfControl(control);
+    const QObject* holder = form && focus ? scriptControlOf(focus, form->Window()) : nullptr;
+    m.ReturnOutputArg(Variant(holder != nullptr && holder == controlOf(control)));
+}
+
+// The form's active control: the control that has the focus in it (or had
+// it last, or will have it when the form is shown).
+void activeControlGet(void*, TatVirtualMachine& m)
+{
+    TScriptForm* form = formOf(m);
+    QWidget* window = form->Window();
+    TComponent* found = nullptr;
+    if (QWidget* focus = window->focusWidget())
+        if (QObject* control = scriptControlOf(focus, window); control && control != window)
+            found = componentOf(form, control);
+    if (!found) {
+        const QString name = window->property("vornActiveControl").toString();
+        found = name.isEmpty() ? nullptr : form->FindComponent(name);
+    }
+    m.ReturnOutputArg(objectOrNil(found));
+}
+
+// A control of the form that can take the focus (or nil: none); it takes
+// the focus when the form is shown.
+void activeControlSet(void*, TatVirtualMachine& m)
+{
+    TScriptForm* form = formOf(m);
+    const Variant value = m.GetInputArg(0);
+    TComponent* control = value.isString() ? form->FindComponent(VariantToString(value))
+                                           : dynamic_cast<TComponent*>(VariantToObject(value));
+    if (!control && value.isString() && !VariantToString(value).trimmed().isEmpty())
+        throw EConvertError(QStringLiteral("Invalid property value"));
+    if (control && (formOfControl(control) != form || !canFocus(control)))
+        cannotFocus();
+    focusControl(form, control);
 }
 
 // A form's class is its script's.
@@ -1456,6 +1692,15 @@ void TScriptForm::Show()
 
 void TScriptForm::Hide() { FWindow->hide(); }
 
+void TScriptForm::Release()
+{
+    FWindow->hide();
+    QTimer::singleShot(0, QCoreApplication::instance(), [state = FHandlers, form = this]() {
+        if (state->alive)
+            delete form;
+    });
+}
+
 int TScriptForm::ModalResult() const { return FWindow->property(formcontrols::ModalResultProperty).toInt(); }
 
 void TScriptForm::SetModalResult(int value) { FWindow->setProperty(formcontrols::ModalResultProperty, value); }
@@ -1585,7 +1830,7 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
             if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
                 onEvent(child->name, kind, p);
             else
-                readProperty(control, kind, child->name, p);
+                readProperty(form, control, kind, child->name, p);
         }
         runDueTimers(control);
         if (!child->children.empty())
@@ -1662,7 +1907,7 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
         else if (QStringList* saved = savedLinesOf(*FSaved, p))
             *saved = p.value.items;   // the lines are assigned
         else
-            readProperty(FWindow.get(), Kind::Form, root->name, p);
+            readProperty(this, FWindow.get(), Kind::Form, root->name, p);
     }
     QSet<QString> taken;
     for (int i = 0; i < ComponentCount(); ++i)
@@ -1884,6 +2129,18 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     const EventDef* def = findEvent(kind, event);
     if (!control || !def || !FRunScript)
         return;
+    // A routine that takes more than the event passes would read arguments
+    // nobody gave it.
+    if (const TatRoutineInfo* info = routine.isEmpty() ? nullptr : FRunScript->ScriptInfo()->RoutineByName(routine)) {
+        const int passed = 1 + eventArgCount(def->args, kind);
+        if (info->ArgCount() > passed)
+            throw EInvalidOperation(
+                QStringLiteral("Routine %1 cannot handle %2.%3: it takes %4 parameters, the event passes %5")
+                    .arg(info->Name(), target->Name().isEmpty() ? QStringLiteral("Self") : target->Name(),
+                         QLatin1String(def->name))
+                    .arg(info->ArgCount())
+                    .arg(passed));
+    }
     auto* bound = formwidgets::HelperOf<EventSlots>(control);
     if (!bound)
         bound = new EventSlots(control);
@@ -2371,6 +2628,27 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             };
         return;
     }
+    case Args::Compare:
+        // The order of two items while the script sorts them; none while no
+        // routine is bound (they go by their text then).
+        static_cast<formwidgets::ViewWidget*>(control)->compare =
+            [fire, slot, target](QTreeWidgetItem* a, QTreeWidgetItem* b, int data, int& order) {
+                if (slot->name.isEmpty())
+                    return false;
+                Variant compare(int32_t(0));
+                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, a)), TVarRec(ViewItemOf(target, b)),
+                                             TVarRec(int32_t(data)), TVarRec(&compare)};
+                fire(args);
+                order = VariantToInteger(compare);
+                return true;
+            };
+        return;
+    case Args::Deletion:
+        static_cast<formwidgets::ViewWidget*>(control)->deletion = [fire, target](QTreeWidgetItem* item) {
+            std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item))};
+            fire(args);
+        };
+        return;
     case Args::UpDownClick:
         dynamic_cast<formwidgets::UpDown*>(control)->clicked = [fire](int button) {
             std::vector<TVarRec> args = {TVarRec(int32_t(button))};
@@ -2622,6 +2900,7 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
             if (e.kinds & bit(kind))
                 entry->DefineProp(QLatin1String(e.name), tkVariant, proc(&eventGet), proc(&eventSet));
         RegisterControlParts(scripter, entry, kind);
+        RegisterControlMembers(scripter, entry, kind);
         return entry;
     };
     TatClass* form = define(TScriptForm::StaticClass(), Kind::Form);
@@ -2629,13 +2908,27 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     form->DefineMethod(QStringLiteral("ShowModal"), 0, tkInteger, nullptr, TMachineProc{&formShowModal, scripter});
     form->DefineMethod(QStringLiteral("Hide"), 0, tkNone, nullptr, TMachineProc{&formHide, scripter});
     form->DefineMethod(QStringLiteral("Close"), 0, tkNone, nullptr, TMachineProc{&formClose, scripter});
-    for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
-        define(c.cls(), c.kind)->DefineMethod(QStringLiteral("Create"), 1, tkClass, c.cls(), proc(&createControl), true,
-                                               0, QStringLiteral("AOwner:TComponent"));
+    form->DefineMethod(QStringLiteral("Release"), 0, tkNone, nullptr, TMachineProc{&formRelease, scripter});
+    form->DefineProp(QStringLiteral("ActiveControl"), tkClass, proc(&activeControlGet), proc(&activeControlSet),
+                     TScriptControl::StaticClass());
+    // The focus, of the form and of the controls that take it.
+    auto focusMembers = [&](TatClass* entry) {
+        entry->DefineMethod(QStringLiteral("SetFocus"), 0, tkNone, nullptr, proc(&controlSetFocus));
+        entry->DefineMethod(QStringLiteral("CanFocus"), 0, tkVariant, nullptr, proc(&controlCanFocus));
+        entry->DefineMethod(QStringLiteral("Focused"), 0, tkVariant, nullptr, proc(&controlFocused));
+    };
+    focusMembers(form);
+    for (const formcontrols::ControlClass& c : formcontrols::ControlClasses()) {
+        TatClass* entry = define(c.cls(), c.kind);
+        entry->DefineMethod(QStringLiteral("Create"), 1, tkClass, c.cls(), proc(&createControl), true, 0,
+                            QStringLiteral("AOwner:TComponent"));
+        if (kWindowedKinds & bit(c.kind))
+            focusMembers(entry);
+    }
     // What every component has: a name, its class, an owner and owned
     // components; a control its parent.
     TatClass* component = scripter->DefineClass(TComponent::StaticClass());
-    component->DefineProp(QStringLiteral("Name"), tkString, proc(&componentName), none);
+    component->DefineProp(QStringLiteral("Name"), tkString, proc(&componentName), proc(&componentSetName));
     component->DefineProp(QStringLiteral("ClassName"), tkString, proc(&componentClassName), none);
     component->DefineProp(QStringLiteral("Owner"), tkClass, proc(&componentOwner), none, TComponent::StaticClass());
     component->DefineProp(QStringLiteral("ComponentCount"), tkInteger, proc(&componentCount), none);
@@ -2643,6 +2936,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
                           false, 1);
     component->DefineMethod(QStringLiteral("FindComponent"), 1, tkClass, TComponent::StaticClass(), proc(&componentFind),
                             false, 0, QStringLiteral("AName:string"));
+    component->DefineProp(QStringLiteral("Tag"), tkVariant, getter, setter);
+    component->DefineProp(QStringLiteral("ComponentIndex"), tkInteger, proc(&componentIndex), none);
     scripter->DefineClass(TScriptControl::StaticClass())
         ->DefineProp(QStringLiteral("Parent"), tkClass, proc(&controlParent), proc(&controlSetParent),
                      TComponent::StaticClass());
@@ -2653,7 +2948,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
     scripter->DefineClass(TTabSheet::StaticClass())
         ->DefineProp(QStringLiteral("PageControl"), tkClass, proc(&sheetPageControl), proc(&controlSetParent),
                      TPageControl::StaticClass());
-    for (TClass cls : {TButton::StaticClass(), TBitBtn::StaticClass(), TSpeedButton::StaticClass(), TMenuItem::StaticClass()})
+    for (TClass cls : {TButton::StaticClass(), TBitBtn::StaticClass(), TSpeedButton::StaticClass(), TToolButton::StaticClass(),
+                       TMenuItem::StaticClass()})
         scripter->DefineClass(cls)->DefineMethod(QStringLiteral("Click"), 0, tkNone, nullptr, proc(&controlClick));
     for (TClass cls : {TMainMenu::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()}) {
         TatClass* menu = scripter->DefineClass(cls);
@@ -2671,7 +2967,7 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
     // The arguments events pass: TMouseButton, TShiftState, TCloseAction,
     // TUDBtnType, TGridDrawState, TOwnerDrawState, TDragState,
-    // TCustomDrawState.
+    // TCustomDrawState; and where a tree node moves to (TNodeAttachMode).
     static const std::pair<const char*, int> kEventValues[] = {
         {"mbLeft", 0},  {"mbRight", 1}, {"mbMiddle", 2}, {"ssShift", 0},  {"ssAlt", 1},      {"ssCtrl", 2},
         {"ssLeft", 3},  {"ssRight", 4}, {"ssMiddle", 5}, {"ssDouble", 6}, {"caNone", 0},     {"caHide", 1},
@@ -2680,7 +2976,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         {"odDefault", 5}, {"odHotLight", 6}, {"odInactive", 7}, {"odNoAccel", 8}, {"odNoFocusRect", 9},
         {"odComboBoxEdit", 12}, {"dsDragEnter", 0}, {"dsDragLeave", 1}, {"dsDragMove", 2},
         {"cdsSelected", 0}, {"cdsGrayed", 1}, {"cdsDisabled", 2}, {"cdsChecked", 3}, {"cdsFocused", 4},
-        {"cdsDefault", 5}, {"cdsHot", 6}, {"cdsMarked", 7}, {"cdsIndeterminate", 8}};
+        {"cdsDefault", 5}, {"cdsHot", 6}, {"cdsMarked", 7}, {"cdsIndeterminate", 8},
+        {"naAdd", 0}, {"naAddFirst", 1}, {"naAddChild", 2}, {"naAddChildFirst", 3}, {"naInsert", 4}};
     for (const auto& [name, value] : kEventValues)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
 }

@@ -184,6 +184,9 @@ public:
 
     void Show();
     void Hide();
+    // Hides the form and frees it once the event loop turns (a handler of
+    // the form may ask it).
+    void Release();
     // Shows the form modally and handles events until its modal result is
     // set (by a button with a modal result, or by a script), the window is
     // closed or hidden (mrCancel), or the calling machine is halted

@@ -2,21 +2,30 @@
 #include "engine/forms/form_controls.h"
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form.h"
+#include "engine/errors.h"
 #include "engine/host/registry.h"
 #include "engine/names.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
+#include "platform/rtti/object.h"
 #include "engine/vm/machine.h"
+#include "platform/rtl/collation.h"
+#include "platform/rtl/delimited.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPointer>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
 
 using formcontrols::Kind;
+
+// A string grid's column or row asked to grow or shrink.
+VORN_DECLARE_EXCEPTION(EInvalidGridOperation, Exception)
 
 VORN_CLASS_IMPL(TScriptPart, TObject)
 VORN_CLASS_IMPL(TFont, TScriptPart)
@@ -84,8 +93,11 @@ void TControlParts::Orphan()
         if (auto* p = dynamic_cast<TScriptPart*>(part.get()))
             p->FOwner = nullptr;
     for (auto& [item, wrapper] : FItems)
-        if (auto* w = dynamic_cast<TViewItem*>(wrapper.get()))
+        if (auto* w = dynamic_cast<TViewItem*>(wrapper.get())) {
             w->FView = nullptr;
+            if (w->FSubItems)
+                w->FSubItems->FOwner = nullptr;
+        }
 }
 
 TControlParts* PartsOf(TComponent* component)
@@ -158,11 +170,22 @@ bool TScriptPart::Set(const QString& name, const Variant& value)
 // ---------------------------------------------------------------------------
 // View items
 
+TViewItem::~TViewItem() = default;
+
 QTreeWidgetItem* TViewItem::Item() const
 {
     if (!ControlObjectOf(FView))
         throw EInvalidOperation(QStringLiteral("Control has no window"));
     return FItem;
+}
+
+TStrings* TViewItem::SubItems()
+{
+    if (!FSubItems) {
+        FSubItems = std::make_unique<TStrings>(FView, QStringLiteral("SubItems"));
+        FSubItems->SetSubItemsOf(this);
+    }
+    return FSubItems.get();
 }
 
 TObject* ViewItemOf(TComponent* view, QTreeWidgetItem* item)
@@ -197,20 +220,90 @@ void forgetItems(TComponent* view, const std::vector<QTreeWidgetItem*>& items)
             parts->RemoveItem(item);
 }
 
-// Frees the item (a node with the nodes under it); the script's objects
-// for them go, and the sub-item lists, which are found by position.
-void deleteItem(TComponent* view, QTreeWidgetItem* item)
+// An item and the items under it, those under it first.
+void subtreeLast(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& out)
 {
-    std::vector<QTreeWidgetItem*> items;
-    subtree(item, items);
-    // A handler the deletion runs may free the view.
-    const uint64_t serial = rtti::live::serial(view);
-    delete item;
-    if (rtti::live::serial(view) != serial)
-        return;
-    forgetItems(view, items);
-    PartsOf(view)->RemoveAll(QStringLiteral("SubItems#"));
+    for (int i = 0; i < item->childCount(); ++i)
+        subtreeLast(item->child(i), out);
+    out.push_back(item);
 }
+
+formwidgets::ViewWidget* viewWidgetOf(TComponent* view)
+{
+    return dynamic_cast<formwidgets::ViewWidget*>(ControlObjectOf(view));
+}
+
+// Whether an object handed to a script's handler is still the same live
+// object after it (the handler may have freed it).
+class Survives {
+public:
+    explicit Survives(const TObject* object) : FObject(object), FSerial((object->address(), rtti::live::serial(object))) {}
+    bool operator()() const { return rtti::live::serial(FObject) == FSerial; }
+
+private:
+    const TObject* FObject;
+    uint64_t FSerial;
+};
+
+// The handlers the script runs while a view sorts or deletes items may not
+// add, move or delete items.
+void checkItemsSteady(TComponent* view)
+{
+    if (formwidgets::ViewWidget* w = viewWidgetOf(view); w && w->changing)
+        throw EInvalidOperation(QStringLiteral("Items cannot be added, moved or deleted while they are sorted or deleted"));
+}
+
+// Runs a step with the view's items held steady; the view may have gone
+// after it (false).
+bool steadyWhile(TComponent* view, const std::function<void()>& step)
+{
+    formwidgets::ViewWidget* w = viewWidgetOf(view);
+    const Survives alive(view);
+    QPointer<QTreeWidget> widget(w);
+    w->changing = true;
+    try {
+        step();
+    } catch (...) {
+        if (alive() && widget)
+            w->changing = false;
+        throw;
+    }
+    if (!alive() || !widget)
+        return false;
+    w->changing = false;
+    return true;
+}
+
+// Frees the items (each with the nodes under it, nullptr for all): the
+// script's OnDeletion hears of each first, the nodes under a node before
+// it; then they go with the script's objects for them.
+void deleteItems(TComponent* view, const std::vector<QTreeWidgetItem*>& roots, bool all = false)
+{
+    checkItemsSteady(view);
+    formwidgets::ViewWidget* w = viewWidgetOf(view);
+    if (!w)
+        return;
+    std::vector<QTreeWidgetItem*> items;
+    for (QTreeWidgetItem* root : roots)
+        subtreeLast(root, items);
+    if (w->deletion && !steadyWhile(view, [&] {
+            for (QTreeWidgetItem* item : items)
+                w->deletion(item);
+        }))
+        return;
+    // The view's own change events run as the items go; a handler may free
+    // the view.
+    const Survives alive(view);
+    if (all)
+        w->clear();
+    else
+        for (QTreeWidgetItem* root : roots)
+            delete root;
+    if (alive())
+        forgetItems(view, items);
+}
+
+void deleteItem(TComponent* view, QTreeWidgetItem* item) { deleteItems(view, {item}); }
 
 } // namespace
 
@@ -481,6 +574,7 @@ int indexesGiven(M& m)
 
 Variant defaultItemOf(M& m, TScriptPart* part, int index);
 void putDefaultItem(M& m, TScriptPart* part, int index, const Variant& value);
+void assignStringsFrom(M& m, TScriptPart* part);
 
 // A control's part property ("Font"): the part object. (Reaching the part
 // does not act on the control: what the part does settles for itself.)
@@ -504,13 +598,18 @@ void getPart(void*, M& m)
 }
 
 // "Items[0] := ..." bound at run time: the list's default property.
+// "Lines := Other.Lines": the list takes the other's strings.
 void setPart(void*, M& m)
 {
     auto* owner = dynamic_cast<TComponent*>(m.CurrentObject());
     const QString name = m.CurrentPropertyName();
-    if (!owner || !ControlObjectOf(owner) || indexesGiven(m) != 1)
+    if (!owner || !ControlObjectOf(owner) || indexesGiven(m) > 1)
         m.RuntimeError(QStringLiteral("Property '%1' cannot be written").arg(name));
-    putDefaultItem(m, partOf(owner, partClassOf(name), name), m.GetArrayIndexAsInteger(0), m.GetInputArg(0));
+    TScriptPart* part = partOf(owner, partClassOf(name), name);
+    if (indexesGiven(m) == 1)
+        putDefaultItem(m, part, m.GetArrayIndexAsInteger(0), m.GetInputArg(0));
+    else
+        assignStringsFrom(m, part);
 }
 
 // A property of a part ("Size" of a font).
@@ -537,38 +636,8 @@ void dialogFont(void*, M& m)
     m.ReturnOutputArg(ObjectToVariant(partOf(dialog->OwnerComponent(), TFont::StaticClass(), dialog->Path() + QStringLiteral(".Font"))));
 }
 
-// --- String lists: a control's, or a list view item's sub-items (the texts
-// of its columns after the first).
-
-struct StringsTarget {
-    QObject* control = nullptr;
-    Kind kind = Kind::None;
-    QTreeWidgetItem* item = nullptr;
-};
-
-StringsTarget stringsTarget(M& m)
-{
-    StringsTarget t;
-    t.control = liveControl(self<TStrings>(m)->OwnerComponent(), t.kind, false);
-    return t;
-}
-
-QString listName(M& m) { return self<TStrings>(m)->Path(); }
-
-// Sub-items: the part's path is "SubItems" and its index the item's
-// position among the view's top-level items.
-bool subItems(M& m) { return self<TStrings>(m)->Path() == u"SubItems"; }
-
-QTreeWidgetItem* subItemsOwner(M& m)
-{
-    auto* strings = self<TStrings>(m);
-    Kind k;
-    auto* view = qobject_cast<QTreeWidget*>(liveControl(strings->OwnerComponent(), k));
-    QTreeWidgetItem* item = view ? view->topLevelItem(strings->Index()) : nullptr;
-    if (!item)
-        m.RuntimeError(QStringLiteral("Control has no window"));
-    return item;
-}
+// --- String lists: a control's, a list view item's sub-items (the texts of
+// its columns after the first), or a string grid's column or row.
 
 QStringList subItemTexts(QTreeWidgetItem* item)
 {
@@ -594,107 +663,229 @@ void setSubItemTexts(QTreeWidgetItem* item, const QStringList& texts)
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-void stringsCount(void*, M& m)
-{
-    if (subItems(m)) {
-        m.ReturnOutputArg(Variant(int32_t(subItemTexts(subItemsOwner(m)).size())));
-        return;
+// Where a string list's strings are: a control's list (through the form
+// layer), a list view item's sub-items, or the cells of a grid's column
+// ("Cols") or row ("Rows") at the part's index.
+class StringsAccess {
+public:
+    explicit StringsAccess(TStrings* part) : FPart(part)
+    {
+        if (TViewItem* owner = part->SubItemsOf()) {
+            FItem = owner->Item();
+            return;
+        }
+        // (The control's string lists settle the lines a script is adding
+        // to a memo themselves, but for reading and adding lines.)
+        FControl = liveControl(part->OwnerComponent(), FKind, false);
+        if (part->Index() >= 0 && (part->Path() == u"Cols" || part->Path() == u"Rows")) {
+            formcontrols::SettleLineBatch();
+            FGrid = qobject_cast<QTableWidget*>(FControl);
+        }
     }
-    const StringsTarget t = stringsTarget(m);
-    m.ReturnOutputArg(Variant(int32_t(formcontrols::StringsCount(t.control, t.kind, listName(m)))));
-}
+    int count() const
+    {
+        if (FItem)
+            return int(subItemTexts(FItem).size());
+        if (FGrid)
+            return column() ? FGrid->rowCount() : FGrid->columnCount();
+        return formcontrols::StringsCount(FControl, FKind, FPart->Path());
+    }
+    QString get(int index) const
+    {
+        if (FItem || FGrid) {
+            check(index, count());
+            return FItem ? subItemTexts(FItem)[index] : formcontrols::GridCell(FGrid, col(index), row(index));
+        }
+        return formcontrols::StringsGet(FControl, FKind, FPart->Path(), index);
+    }
+    void put(int index, const QString& text) const
+    {
+        if (FItem) {
+            QStringList texts = subItemTexts(FItem);
+            check(index, int(texts.size()));
+            texts[index] = text;
+            setSubItemTexts(FItem, texts);
+        } else if (FGrid) {
+            check(index, count());
+            formcontrols::SetGridCell(FGrid, col(index), row(index), text);
+        } else {
+            formcontrols::StringsPut(FControl, FKind, FPart->Path(), index, text);
+        }
+    }
+    // Where the text went (a sorted list puts an added one in its place).
+    int insert(int index, const QString& text) const
+    {
+        if (FItem) {
+            QStringList texts = subItemTexts(FItem);
+            if (index < 0 || index > texts.size())
+                listIndexError(index);
+            texts.insert(index, text);
+            setSubItemTexts(FItem, texts);
+            return index;
+        }
+        if (FGrid)
+            gridOperation();
+        return formcontrols::StringsInsert(FControl, FKind, FPart->Path(), index, text);
+    }
+    // A grid's column or row fills its first empty cell (-1: none is).
+    int add(const QString& text) const
+    {
+        if (!FGrid)
+            return insert(count(), text);
+        for (int i = 0, n = count(); i < n; ++i)
+            if (get(i).isEmpty()) {
+                put(i, text);
+                return i;
+            }
+        return -1;
+    }
+    void remove(int index) const
+    {
+        if (FItem) {
+            QStringList texts = subItemTexts(FItem);
+            check(index, int(texts.size()));
+            texts.removeAt(index);
+            setSubItemTexts(FItem, texts);
+        } else if (FGrid) {
+            gridOperation();
+        } else {
+            formcontrols::StringsDelete(FControl, FKind, FPart->Path(), index);
+        }
+    }
+    QStringList all() const
+    {
+        if (FItem)
+            return subItemTexts(FItem);
+        if (FGrid) {
+            QStringList out;
+            for (int i = 0, n = count(); i < n; ++i)
+                out << get(i);
+            return out;
+        }
+        return formcontrols::StringsAll(FControl, FKind, FPart->Path());
+    }
+    // A grid's column or row keeps its cells: those past the texts are
+    // emptied, texts past its cells are dropped.
+    void assign(const QStringList& texts) const
+    {
+        if (FItem) {
+            setSubItemTexts(FItem, texts);
+        } else if (FGrid) {
+            for (int i = 0, n = count(); i < n; ++i)
+                put(i, texts.value(i));
+        } else {
+            formcontrols::StringsAssign(FControl, FKind, FPart->Path(), texts);
+        }
+    }
+    void move(int from, int to) const
+    {
+        if (FItem || FGrid) {
+            const int n = count();
+            check(from, n);
+            check(to, n);
+            QStringList texts = all();
+            texts.move(from, to);
+            assign(texts);
+        } else {
+            formcontrols::StringsMove(FControl, FKind, FPart->Path(), from, to);
+        }
+    }
+    void sort() const
+    {
+        if (FItem || FGrid) {
+            QStringList texts = all();
+            std::stable_sort(texts.begin(), texts.end(),
+                             [](const QString& a, const QString& b) { return rtl::AnsiCompareText(a, b) < 0; });
+            assign(texts);
+        } else {
+            formcontrols::StringsSort(FControl, FKind, FPart->Path());
+        }
+    }
 
-void stringsGet(void*, M& m)
-{
-    const int index = m.GetArrayIndexAsInteger(0);
-    if (subItems(m)) {
-        const QStringList texts = subItemTexts(subItemsOwner(m));
-        if (index < 0 || index >= texts.size())
+private:
+    bool column() const { return FPart->Path() == u"Cols"; }
+    int col(int index) const { return column() ? FPart->Index() : index; }
+    int row(int index) const { return column() ? index : FPart->Index(); }
+    static void check(int index, int count)
+    {
+        if (index < 0 || index >= count)
             listIndexError(index);
-        m.ReturnOutputArg(Variant(texts[index]));
-        return;
     }
-    const StringsTarget t = stringsTarget(m);
-    m.ReturnOutputArg(Variant(formcontrols::StringsGet(t.control, t.kind, listName(m), index)));
-}
-
-void stringsPut(void*, M& m)
-{
-    const int index = m.GetArrayIndexAsInteger(0);
-    const QString text = VariantToString(m.GetInputArg(0));
-    if (subItems(m)) {
-        QTreeWidgetItem* item = subItemsOwner(m);
-        QStringList texts = subItemTexts(item);
-        if (index < 0 || index >= texts.size())
-            listIndexError(index);
-        texts[index] = text;
-        setSubItemTexts(item, texts);
-        return;
+    [[noreturn]] static void gridOperation()
+    {
+        throw EInvalidGridOperation(QStringLiteral("Cannot insert or delete rows from grid"));
     }
-    const StringsTarget t = stringsTarget(m);
-    formcontrols::StringsPut(t.control, t.kind, listName(m), index, text);
-}
+    TStrings* FPart;
+    QObject* FControl = nullptr;
+    Kind FKind = Kind::None;
+    QTreeWidgetItem* FItem = nullptr;
+    QTableWidget* FGrid = nullptr;
+};
 
-void stringsInsertAt(M& m, int index, const QString& text)
+StringsAccess strings(M& m) { return StringsAccess(self<TStrings>(m)); }
+
+void stringsCount(void*, M& m) { m.ReturnOutputArg(Variant(int32_t(strings(m).count()))); }
+
+void stringsGet(void*, M& m) { m.ReturnOutputArg(Variant(strings(m).get(m.GetArrayIndexAsInteger(0)))); }
+
+void stringsPut(void*, M& m) { strings(m).put(m.GetArrayIndexAsInteger(0), VariantToString(m.GetInputArg(0))); }
+
+void stringsAdd(void*, M& m) { m.ReturnOutputArg(Variant(int32_t(strings(m).add(m.GetInputArgAsString(0))))); }
+
+void stringsAppend(void*, M& m) { strings(m).add(m.GetInputArgAsString(0)); }
+
+void stringsInsert(void*, M& m) { strings(m).insert(m.GetInputArgAsInteger(0), m.GetInputArgAsString(1)); }
+
+void stringsDelete(void*, M& m) { strings(m).remove(m.GetInputArgAsInteger(0)); }
+
+void stringsClear(void*, M& m) { strings(m).assign({}); }
+
+void stringsExchange(void*, M& m)
 {
-    if (subItems(m)) {
-        QTreeWidgetItem* item = subItemsOwner(m);
-        QStringList texts = subItemTexts(item);
-        if (index < 0 || index > texts.size())
-            listIndexError(index);
-        texts.insert(index, text);
-        setSubItemTexts(item, texts);
-        return;
+    const StringsAccess s = strings(m);
+    const int a = m.GetInputArgAsInteger(0), b = m.GetInputArgAsInteger(1);
+    const int n = s.count();
+    for (int i : {a, b})
+        if (i < 0 || i >= n)
+            listIndexError(i);
+    if (a != b) {
+        s.move(std::max(a, b), std::min(a, b));
+        s.move(std::min(a, b) + 1, std::max(a, b));
     }
-    const StringsTarget t = stringsTarget(m);
-    formcontrols::StringsInsert(t.control, t.kind, listName(m), index, text);
 }
 
-int stringsCountOf(M& m)
+void stringsMove(void*, M& m) { strings(m).move(m.GetInputArgAsInteger(0), m.GetInputArgAsInteger(1)); }
+
+void stringsSort(void*, M& m) { strings(m).sort(); }
+
+// The strings of another string list (nil: none).
+QStringList stringsArg(M& m, int index)
 {
-    if (subItems(m))
-        return int(subItemTexts(subItemsOwner(m)).size());
-    const StringsTarget t = stringsTarget(m);
-    return formcontrols::StringsCount(t.control, t.kind, listName(m));
+    TObject* object = m.GetInputArgAsObject(index);
+    if (!object)
+        return {};
+    auto* other = dynamic_cast<TStrings*>(object);
+    if (!other)
+        m.RuntimeError(ExpectedClassText(QStringLiteral("TStrings")));
+    return StringsAccess(other).all();
 }
 
-void stringsAdd(void*, M& m)
+void stringsAssign(void*, M& m) { strings(m).assign(stringsArg(m, 0)); }
+
+void assignStringsFrom(M& m, TScriptPart* part)
 {
-    const int index = stringsCountOf(m);
-    stringsInsertAt(m, index, m.GetInputArgAsString(0));
-    m.ReturnOutputArg(Variant(int32_t(index)));
+    auto* list = dynamic_cast<TStrings*>(part);
+    if (!list)
+        m.RuntimeError(QStringLiteral("Property '%1' cannot be written").arg(part->Path()));
+    StringsAccess(list).assign(stringsArg(m, 0));
 }
 
-void stringsInsert(void*, M& m) { stringsInsertAt(m, m.GetInputArgAsInteger(0), m.GetInputArgAsString(1)); }
-
-void stringsDelete(void*, M& m)
+void stringsAddStrings(void*, M& m)
 {
-    const int index = m.GetInputArgAsInteger(0);
-    if (subItems(m)) {
-        QTreeWidgetItem* item = subItemsOwner(m);
-        QStringList texts = subItemTexts(item);
-        if (index < 0 || index >= texts.size())
-            listIndexError(index);
-        texts.removeAt(index);
-        setSubItemTexts(item, texts);
-        return;
-    }
-    const StringsTarget t = stringsTarget(m);
-    formcontrols::StringsDelete(t.control, t.kind, listName(m), index);
+    const StringsAccess s = strings(m);
+    for (const QString& text : stringsArg(m, 0))
+        s.add(text);
 }
-
-// Replaces every string of the list at once.
-void assignStrings(M& m, const QStringList& lines)
-{
-    if (subItems(m)) {
-        setSubItemTexts(subItemsOwner(m), lines);
-        return;
-    }
-    const StringsTarget t = stringsTarget(m);
-    formcontrols::StringsAssign(t.control, t.kind, listName(m), lines);
-}
-
-void stringsClear(void*, M& m) { assignStrings(m, {}); }
 
 // A form's SaveProps or SaveEvents written whole: the lines of the string
 // list given, or of the text given, are assigned.
@@ -715,45 +906,82 @@ void setSavedLines(void* data, M& m)
         lines = text.split(u'\n');
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
-    } else if (auto* source = m.GetInputArgAsObjectOf<TStrings>(0)) {
-        Kind k;
-        QObject* o = liveControl(source->OwnerComponent(), k);
-        if (source->Path() == u"SubItems") {
-            auto* view = qobject_cast<QTreeWidget*>(o);
-            QTreeWidgetItem* item = view ? view->topLevelItem(source->Index()) : nullptr;
-            lines = item ? subItemTexts(item) : QStringList();
-        } else {
-            lines = formcontrols::StringsAll(o, k, source->Path());
-        }
+    } else {
+        lines = stringsArg(m, 0);
     }
     formcontrols::StringsAssign(ControlObjectOf(form), Kind::Form, name, lines);
-}
-
-QStringList allStrings(M& m)
-{
-    if (subItems(m))
-        return subItemTexts(subItemsOwner(m));
-    const StringsTarget t = stringsTarget(m);
-    return formcontrols::StringsAll(t.control, t.kind, listName(m));
 }
 
 void stringsIndexOf(void*, M& m)
 {
     const QString text = m.GetInputArgAsString(0);
-    const QStringList items = allStrings(m);
+    const QStringList items = strings(m).all();
     for (int i = 0; i < items.size(); ++i)
-        if (items[i].compare(text, Qt::CaseInsensitive) == 0) {
+        if (rtl::AnsiCompareText(items[i], text) == 0) {
             m.ReturnOutputArg(Variant(int32_t(i)));
             return;
         }
     m.ReturnOutputArg(Variant(int32_t(-1)));
 }
 
+// Name=value lines: Names, Values (a value set empty deletes its line),
+// ValueFromIndex and IndexOfName.
+int indexOfName(const QStringList& items, const QString& name)
+{
+    for (int i = 0; i < items.size(); ++i)
+        if (const qsizetype eq = items[i].indexOf(u'='); eq > 0 && rtl::AnsiCompareText(items[i].left(eq), name) == 0)
+            return i;
+    return -1;
+}
+
+void stringsIndexOfName(void*, M& m)
+{
+    m.ReturnOutputArg(Variant(int32_t(indexOfName(strings(m).all(), m.GetInputArgAsString(0)))));
+}
+
+void stringsNames(void*, M& m)
+{
+    const QString line = strings(m).get(m.GetArrayIndexAsInteger(0));
+    const qsizetype eq = line.indexOf(u'=');
+    m.ReturnOutputArg(Variant(eq < 0 ? QString() : line.left(eq)));
+}
+
+void stringsValueFromIndex(void*, M& m)
+{
+    const QString line = strings(m).get(m.GetArrayIndexAsInteger(0));
+    const qsizetype eq = line.indexOf(u'=');
+    m.ReturnOutputArg(Variant(eq < 0 ? QString() : line.mid(eq + 1)));
+}
+
+void stringsValues(void*, M& m)
+{
+    const QString name = VariantToString(m.GetArrayIndex(0));
+    const QStringList items = strings(m).all();
+    const int i = indexOfName(items, name);
+    m.ReturnOutputArg(Variant(i < 0 ? QString() : items[i].mid(items[i].indexOf(u'=') + 1)));
+}
+
+void stringsSetValues(void*, M& m)
+{
+    const StringsAccess s = strings(m);
+    const QString name = VariantToString(m.GetArrayIndex(0));
+    const QString value = VariantToString(m.GetInputArg(0));
+    const int i = indexOfName(s.all(), name);
+    if (value.isEmpty()) {
+        if (i >= 0)
+            s.remove(i);
+    } else if (i < 0) {
+        s.add(name + u'=' + value);
+    } else {
+        s.put(i, name + u'=' + value);
+    }
+}
+
 // Each line ends with CR LF; setting splits at CR, LF and CR LF.
 void stringsGetText(void*, M& m)
 {
     QString text;
-    for (const QString& line : allStrings(m))
+    for (const QString& line : strings(m).all())
         text += line + QStringLiteral("\r\n");
     m.ReturnOutputArg(Variant(text));
 }
@@ -765,7 +993,48 @@ void stringsSetText(void*, M& m)
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    assignStrings(m, lines);
+    strings(m).assign(lines);
+}
+
+// The list as one delimited text (CommaText: by commas, whatever the
+// Delimiter), with the list's own delimiter, quote and strictness.
+void stringsGetDelimited(void*, M& m)
+{
+    auto* part = self<TStrings>(m);
+    const bool comma = is(m.CurrentPropertyName(), "CommaText");
+    m.ReturnOutputArg(Variant(rtl::JoinDelimited(strings(m).all(), comma ? QChar(u',') : part->delimiter,
+                                                 comma ? QChar(u'"') : part->quoteChar, !comma && part->strictDelimiter)));
+}
+
+void stringsSetDelimited(void*, M& m)
+{
+    auto* part = self<TStrings>(m);
+    const bool comma = is(m.CurrentPropertyName(), "CommaText");
+    strings(m).assign(rtl::SplitDelimited(VariantToString(m.GetInputArg(0)), comma ? QChar(u',') : part->delimiter,
+                                          comma ? QChar(u'"') : part->quoteChar, !comma && part->strictDelimiter));
+}
+
+// Delimiter, QuoteChar (one character each) and StrictDelimiter.
+void stringsGetSetting(void*, M& m)
+{
+    auto* part = self<TStrings>(m);
+    const QString name = m.CurrentPropertyName();
+    m.ReturnOutputArg(is(name, "StrictDelimiter") ? Variant(part->strictDelimiter)
+                      : Variant(QString(is(name, "Delimiter") ? part->delimiter : part->quoteChar)));
+}
+
+void stringsSetSetting(void*, M& m)
+{
+    auto* part = self<TStrings>(m);
+    const QString name = m.CurrentPropertyName();
+    if (is(name, "StrictDelimiter")) {
+        part->strictDelimiter = m.GetInputArgAsBoolean(0);
+        return;
+    }
+    const QString text = VariantToString(m.GetInputArg(0));
+    if (text.size() != 1)
+        throw EConvertError(QStringLiteral("Invalid property value"));
+    (is(name, "Delimiter") ? part->delimiter : part->quoteChar) = text[0];
 }
 
 // BeginUpdate and EndUpdate around changes of many items: the control is
@@ -893,17 +1162,8 @@ Variant defaultItemOf(M& m, TScriptPart* part, int index)
 {
     Kind k;
     QObject* o = liveControl(part->OwnerComponent(), k);
-    if (dynamic_cast<TStrings*>(part)) {
-        if (part->Path() == u"SubItems") {
-            auto* view = qobject_cast<QTreeWidget*>(o);
-            QTreeWidgetItem* item = view ? view->topLevelItem(part->Index()) : nullptr;
-            const QStringList texts = item ? subItemTexts(item) : QStringList();
-            if (index < 0 || index >= texts.size())
-                listIndexError(index);
-            return Variant(texts[index]);
-        }
-        return Variant(formcontrols::StringsGet(o, k, part->Path(), index));
-    }
+    if (auto* list = dynamic_cast<TStrings*>(part))
+        return Variant(StringsAccess(list).get(index));
     if (dynamic_cast<TListItems*>(part) || dynamic_cast<TTreeNodes*>(part)) {
         const std::vector<QTreeWidgetItem*> items = allItems(viewTarget(m, part->OwnerComponent()).view);
         if (index < 0 || index >= int(items.size()))
@@ -917,11 +1177,10 @@ Variant defaultItemOf(M& m, TScriptPart* part, int index)
 
 void putDefaultItem(M& m, TScriptPart* part, int index, const Variant& value)
 {
-    Kind k;
-    QObject* o = liveControl(part->OwnerComponent(), k);
-    if (!dynamic_cast<TStrings*>(part) || part->Path() == u"SubItems")
+    auto* list = dynamic_cast<TStrings*>(part);
+    if (!list)
         m.RuntimeError(QStringLiteral("Property '%1' cannot be written").arg(part->Path()));
-    formcontrols::StringsPut(o, k, part->Path(), index, VariantToString(value));
+    StringsAccess(list).put(index, VariantToString(value));
 }
 
 void itemsCount(void*, M& m)
@@ -952,6 +1211,7 @@ QTreeWidgetItem* newItem(QTreeWidget* view, const QString& text)
 void listItemsAdd(void*, M& m)
 {
     const ViewTarget t = itemsTarget(m);
+    checkItemsSteady(t.owner);
     QTreeWidgetItem* item = newItem(t.view, QString());
     t.view->addTopLevelItem(item);
     m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
@@ -960,17 +1220,16 @@ void listItemsAdd(void*, M& m)
 void itemsClear(void*, M& m)
 {
     const ViewTarget t = itemsTarget(m);
-    const std::vector<QTreeWidgetItem*> items = allItems(t.view);
-    t.view->clear();
-    forgetItems(t.ownerAfter(), items);
-    // Sub-item lists are found by position.
-    if (TControlParts* parts = PartsOf(t.ownerAfter()))
-        parts->RemoveAll(QStringLiteral("SubItems#"));
+    std::vector<QTreeWidgetItem*> roots;
+    for (int i = 0; i < t.view->topLevelItemCount(); ++i)
+        roots.push_back(t.view->topLevelItem(i));
+    deleteItems(t.owner, roots, true);
 }
 
 void listItemsDelete(void*, M& m)
 {
     const ViewTarget t = itemsTarget(m);
+    checkItemsSteady(t.owner);
     const int index = m.GetInputArgAsInteger(0);
     if (index < 0 || index >= t.view->topLevelItemCount())
         listIndexError(index);
@@ -994,6 +1253,7 @@ QTreeWidgetItem* nodeArg(M& m, const ViewTarget& t, int index)
 void treeNodesAdd(void*, M& m)
 {
     const ViewTarget t = itemsTarget(m);
+    checkItemsSteady(t.owner);
     QTreeWidgetItem* sibling = nodeArg(m, t, 0);
     QTreeWidgetItem* item = newItem(t.view, m.GetInputArgAsString(1));
     if (sibling && sibling->parent())
@@ -1006,6 +1266,7 @@ void treeNodesAdd(void*, M& m)
 void treeNodesAddChild(void*, M& m)
 {
     const ViewTarget t = itemsTarget(m);
+    checkItemsSteady(t.owner);
     QTreeWidgetItem* parent = nodeArg(m, t, 0);
     QTreeWidgetItem* item = newItem(t.view, m.GetInputArgAsString(1));
     if (parent)
@@ -1051,8 +1312,7 @@ void itemGet(void*, M& m)
     else if (is(name, "Parent"))
         out = ObjectToVariant(ViewItemOf(wrapper->View(), item->parent()));
     else if (is(name, "SubItems")) {
-        const int index = view->indexOfTopLevelItem(item);
-        TScriptPart* part = partOf(wrapper->View(), TStrings::StaticClass(), QStringLiteral("SubItems"), index);
+        TStrings* part = wrapper->SubItems();
         out = indexesGiven(m) == 1 ? defaultItemOf(m, part, m.GetArrayIndexAsInteger(0)) : ObjectToVariant(part);
     } else
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(name));
@@ -1083,7 +1343,14 @@ void itemSet(void*, M& m)
     else if (is(name, "HasChildren"))
         item->setChildIndicatorPolicy(VariantToBoolean(v) ? QTreeWidgetItem::ShowIndicator
                                                           : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    else
+    else if (is(name, "SubItems")) {
+        // SubItems[i] := S bound at run time, or SubItems := a string list.
+        const StringsAccess sub(wrapper->SubItems());
+        if (indexesGiven(m) == 1)
+            sub.put(m.GetArrayIndexAsInteger(0), VariantToString(v));
+        else
+            sub.assign(stringsArg(m, 0));
+    } else
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(name));
 }
 
@@ -1194,6 +1461,24 @@ void indexedSet(void*, M& m)
     formcontrols::SetProperty(o, formcontrols::KindOf(o), m.CurrentPropertyName(), m.GetInputArg(0), false,
                               m.GetArrayIndexAsInteger(0));
 }
+
+// A string grid's column (Cols[i]) or row (Rows[i]) as a string list of
+// its cells; set, it takes another list's strings.
+TStrings* gridLine(M& m)
+{
+    auto* owner = dynamic_cast<TComponent*>(m.CurrentObject());
+    auto* grid = qobject_cast<QTableWidget*>(ControlObjectOf(owner));
+    if (!grid)
+        m.RuntimeError(QStringLiteral("Object required"));
+    const bool columns = is(m.CurrentPropertyName(), "Cols");
+    const int index = m.GetArrayIndexAsInteger(0);
+    if (index < 0 || index >= (columns ? grid->columnCount() : grid->rowCount()))
+        throw EListError(QStringLiteral("Grid index out of range"));
+    return static_cast<TStrings*>(partOf(owner, TStrings::StaticClass(), columns ? QStringLiteral("Cols") : QStringLiteral("Rows"), index));
+}
+
+void gridLineGet(void*, M& m) { m.ReturnOutputArg(ObjectToVariant(gridLine(m))); }
+void gridLineSet(void*, M& m) { StringsAccess(gridLine(m)).assign(stringsArg(m, 0)); }
 
 void controlRepaint(void*, M& m)
 {
@@ -1313,6 +1598,543 @@ void controlEndDrag(void*, M& m) { EndDrag(dynamic_cast<TComponent*>(m.CurrentOb
 
 void controlDragging(void*, M& m) { m.ReturnOutputArg(Variant(Dragging(dynamic_cast<TComponent*>(m.CurrentObject())))); }
 
+// --- What list and tree views offer beyond their items' properties
+
+// A stable merge sort that ends whatever the order says (a script's order
+// need not be consistent): b goes before a only when order(b, a) < 0.
+void mergeSort(std::vector<QTreeWidgetItem*>& items, const std::function<int(QTreeWidgetItem*, QTreeWidgetItem*)>& order)
+{
+    std::vector<QTreeWidgetItem*> merged(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t low = 0; low < items.size(); low += 2 * width) {
+            const size_t mid = std::min(low + width, items.size()), high = std::min(low + 2 * width, items.size());
+            size_t i = low, j = mid, k = low;
+            while (i < mid && j < high)
+                merged[k++] = order(items[j], items[i]) < 0 ? items[j++] : items[i++];
+            while (i < mid)
+                merged[k++] = items[i++];
+            while (j < high)
+                merged[k++] = items[j++];
+        }
+        items.swap(merged);
+    }
+}
+
+// Puts the children of parent (the view's top-level items for nullptr) in
+// the order given: each keeps its nodes, expansion and selection, the
+// current item stays current, and no change event runs.
+void reorder(QTreeWidget* view, QTreeWidgetItem* parent, const std::vector<QTreeWidgetItem*>& order)
+{
+    const QSignalBlocker quiet(view);
+    QTreeWidgetItem* current = view->currentItem();
+    std::vector<QTreeWidgetItem*> all;
+    for (QTreeWidgetItem* item : order)
+        subtree(item, all);
+    std::vector<std::pair<bool, bool>> state;   // expanded, selected
+    for (QTreeWidgetItem* item : all)
+        state.emplace_back(item->isExpanded(), item->isSelected());
+    if (parent) {
+        parent->takeChildren();
+    } else {
+        for (int i = view->topLevelItemCount() - 1; i >= 0; --i)
+            view->takeTopLevelItem(i);
+    }
+    const QList<QTreeWidgetItem*> items(order.begin(), order.end());
+    if (parent)
+        parent->addChildren(items);
+    else
+        view->addTopLevelItems(items);
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i]->setExpanded(state[i].first);
+        all[i]->setSelected(state[i].second);
+    }
+    if (current)
+        view->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+}
+
+// Sorts the children of parent (the top-level items for nullptr), and with
+// recurse the nodes under them: by OnCompare when the script binds it
+// (with data), else by text as the user's locale orders it. False when the
+// view went while its handler ran.
+bool sortItems(TComponent* owner, QTreeWidget* view, QTreeWidgetItem* parent, int data, bool recurse)
+{
+    checkItemsSteady(owner);
+    formwidgets::ViewWidget* w = viewWidgetOf(owner);
+    std::vector<QTreeWidgetItem*> parents{parent};
+    for (size_t p = 0; p < parents.size(); ++p) {
+        std::vector<QTreeWidgetItem*> items;
+        const int count = parents[p] ? parents[p]->childCount() : view->topLevelItemCount();
+        for (int i = 0; i < count; ++i)
+            items.push_back(parents[p] ? parents[p]->child(i) : view->topLevelItem(i));
+        bool gone = false;
+        const bool done = steadyWhile(owner, [&] {
+            mergeSort(items, [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+                int order = 0;
+                if (gone)
+                    return 0;
+                if (w->compare && w->compare(a, b, data, order))
+                    return order;
+                return rtl::AnsiCompareStr(a->text(0), b->text(0));
+            });
+        });
+        if (!done)
+            return false;
+        reorder(view, parents[p], items);
+        if (recurse)
+            for (QTreeWidgetItem* item : items)
+                if (item->childCount() > 0)
+                    parents.push_back(item);
+    }
+    return true;
+}
+
+// The sort routine of CustomSort: scripts give nil, and OnCompare orders.
+void checkSortRoutine(M& m)
+{
+    const Variant routine = m.GetInputArg(0);
+    if (!routine.isEmpty() && !routine.isNull() && (routine.isString() || VariantToObject(routine)))
+        m.RuntimeError(QStringLiteral("CustomSort takes nil as its sort routine: OnCompare orders the items"));
+}
+
+ViewTarget ownerView(M& m) { return viewTarget(m, dynamic_cast<TComponent*>(m.CurrentObject())); }
+
+// AlphaSort of a view (a tree's with Recurse, True when not given) and
+// CustomSort(nil, Data) (a tree's with Recurse): True.
+void viewAlphaSort(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    const bool tree = formcontrols::KindOf(t.view) == Kind::TreeView;
+    sortItems(t.owner, t.view, nullptr, 0, tree && (m.InputArgCount() < 1 || m.GetInputArgAsBoolean(0)));
+    m.ReturnOutputArg(Variant(true));
+}
+
+void viewCustomSort(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    checkSortRoutine(m);
+    const bool tree = formcontrols::KindOf(t.view) == Kind::TreeView;
+    sortItems(t.owner, t.view, nullptr, m.InputArgCount() > 1 ? m.GetInputArgAsInteger(1) : 0,
+              tree && (m.InputArgCount() < 3 || m.GetInputArgAsBoolean(2)));
+    m.ReturnOutputArg(Variant(true));
+}
+
+// A node's AlphaSort(Recurse) and CustomSort(nil, Data, Recurse) sort the
+// nodes under it.
+void nodeAlphaSort(void*, M& m)
+{
+    auto* node = self<TTreeNode>(m);
+    const ViewTarget t = viewTarget(m, node->View());
+    sortItems(t.owner, t.view, node->Item(), 0, m.InputArgCount() > 0 && m.GetInputArgAsBoolean(0));
+    m.ReturnOutputArg(Variant(true));
+}
+
+void nodeCustomSort(void*, M& m)
+{
+    auto* node = self<TTreeNode>(m);
+    checkSortRoutine(m);
+    const ViewTarget t = viewTarget(m, node->View());
+    sortItems(t.owner, t.view, node->Item(), m.InputArgCount() > 1 ? m.GetInputArgAsInteger(1) : 0,
+              m.InputArgCount() > 2 && m.GetInputArgAsBoolean(2));
+    m.ReturnOutputArg(Variant(true));
+}
+
+void viewExpandAll(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    const bool expand = is(m.CurrentMethodName(), "FullExpand");
+    for (int i = 0; i < t.view->topLevelItemCount(); ++i)
+        expandAll(t.view->topLevelItem(i), expand);
+}
+
+// The item at the top of the view's area (nil when it shows none); a tree
+// scrolls to a node set there.
+void viewTopItem(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, t.view->itemAt(QPoint(1, 1)))));
+}
+
+TViewItem* itemArg(M& m, const ViewTarget& t, int index)
+{
+    auto* item = dynamic_cast<TViewItem*>(m.GetInputArgAsObject(index));
+    if (!item || item->View() != t.owner)
+        m.RuntimeError(QStringLiteral("Invalid tree node"));
+    return item;
+}
+
+void viewSetTopItem(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    if (m.GetInputArgAsObject(0))
+        t.view->scrollToItem(itemArg(m, t, 0)->Item(), QAbstractItemView::PositionAtTop);
+}
+
+// The item at a point of the view (in its own coordinates; nil: none).
+void viewItemAt(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    const QPoint at = t.view->viewport()->mapFrom(t.view, QPoint(m.GetInputArgAsInteger(0), m.GetInputArgAsInteger(1)));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, t.view->itemAt(at))));
+}
+
+void viewSelCount(void*, M& m) { m.ReturnOutputArg(Variant(int32_t(ownerView(m).view->selectedItems().size()))); }
+
+// A multi-select tree's selected nodes in their order in the tree.
+void viewSelections(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    std::vector<QTreeWidgetItem*> selected;
+    for (QTreeWidgetItem* item : allItems(t.view))
+        if (item->isSelected())
+            selected.push_back(item);
+    const int index = m.GetArrayIndexAsInteger(0);
+    if (index < 0 || index >= int(selected.size()))
+        listIndexError(index);
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, selected[size_t(index)])));
+}
+
+void viewSelectAll(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    if (is(m.CurrentMethodName(), "SelectAll"))
+        t.view->selectAll();
+    else
+        t.view->clearSelection();
+}
+
+void viewItemFocused(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, t.view->currentItem())));
+}
+
+void viewSetItemFocused(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    t.view->setCurrentItem(m.GetInputArgAsObject(0) ? itemArg(m, t, 0)->Item() : nullptr, 0,
+                           QItemSelectionModel::NoUpdate);
+}
+
+// How many rows the view's area shows whole.
+void viewVisibleRowCount(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    QTreeWidgetItem* top = t.view->itemAt(QPoint(1, 1));
+    const int row = top ? std::max(t.view->visualItemRect(top).height(), 1) : t.view->fontMetrics().height() + 4;
+    m.ReturnOutputArg(Variant(int32_t(t.view->viewport()->height() / row)));
+}
+
+// FindCaption(StartIndex, Value, Partial, Inclusive, Wrap): the first item
+// from StartIndex on (after it unless Inclusive; around to the first with
+// Wrap) whose caption is Value, or starts with it when Partial, A-Z in any
+// case; nil when none is.
+void viewFindCaption(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    const int start = m.GetInputArgAsInteger(0);
+    const QString value = m.GetInputArgAsString(1);
+    const bool partial = m.GetInputArgAsBoolean(2), inclusive = m.GetInputArgAsBoolean(3), wrap = m.GetInputArgAsBoolean(4);
+    const int n = t.view->topLevelItemCount();
+    const int first = std::max(inclusive ? start : start + 1, 0);
+    auto matches = [&](int i) {
+        const QString caption = t.view->topLevelItem(i)->text(0);
+        return partial ? caption.startsWith(value, Qt::CaseInsensitive) : caption.compare(value, Qt::CaseInsensitive) == 0;
+    };
+    QTreeWidgetItem* found = nullptr;
+    for (int i = first; i < n && !found; ++i)
+        if (matches(i))
+            found = t.view->topLevelItem(i);
+    for (int i = 0; wrap && i < std::min(first, n) && !found; ++i)
+        if (matches(i))
+            found = t.view->topLevelItem(i);
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, found)));
+}
+
+void viewClear(void*, M& m)
+{
+    const ViewTarget t = ownerView(m);
+    std::vector<QTreeWidgetItem*> roots;
+    for (int i = 0; i < t.view->topLevelItemCount(); ++i)
+        roots.push_back(t.view->topLevelItem(i));
+    deleteItems(t.owner, roots, true);
+}
+
+// A list view's Items.IndexOf(Item) (-1: not of this view) and
+// Items.Insert(Index): a new item at that place.
+void listItemsIndexOf(void*, M& m)
+{
+    const ViewTarget t = itemsTarget(m);
+    auto* item = dynamic_cast<TViewItem*>(m.GetInputArgAsObject(0));
+    m.ReturnOutputArg(Variant(int32_t(item && item->View() == t.owner ? t.view->indexOfTopLevelItem(item->Item()) : -1)));
+}
+
+void listItemsInsert(void*, M& m)
+{
+    const ViewTarget t = itemsTarget(m);
+    checkItemsSteady(t.owner);
+    const int index = m.GetInputArgAsInteger(0);
+    if (index < 0 || index > t.view->topLevelItemCount())
+        listIndexError(index);
+    QTreeWidgetItem* item = newItem(t.view, QString());
+    t.view->insertTopLevelItem(index, item);
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.ownerAfter(), item)));
+}
+
+// A tree's nodes: the first root, a node deleted (with its nodes), and
+// nodes added first among their siblings, before a sibling, or with data.
+void nodesFirst(void*, M& m)
+{
+    const ViewTarget t = itemsTarget(m);
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, t.view->topLevelItem(0))));
+}
+
+void nodesDelete(void*, M& m)
+{
+    const ViewTarget t = itemsTarget(m);
+    if (m.GetInputArgAsObject(0))
+        deleteItem(t.owner, itemArg(m, t, 0)->Item());
+}
+
+// Where a new node goes: (parent, index); nullptr is the top level.
+void placeNode(QTreeWidget* view, QTreeWidgetItem* parent, int index, QTreeWidgetItem* item)
+{
+    if (parent)
+        parent->insertChild(index, item);
+    else
+        view->insertTopLevelItem(index, item);
+}
+
+int indexIn(QTreeWidget* view, QTreeWidgetItem* item)
+{
+    return item->parent() ? item->parent()->indexOfChild(item) : view->indexOfTopLevelItem(item);
+}
+
+int childCountOf(QTreeWidget* view, QTreeWidgetItem* parent)
+{
+    return parent ? parent->childCount() : view->topLevelItemCount();
+}
+
+// AddFirst(Sibling, S), Insert(Sibling, S), AddChildFirst(Parent, S),
+// AddObject(Sibling, S, Data), AddChildObject(Parent, S, Data),
+// AddObjectFirst, AddChildObjectFirst, InsertObject.
+void nodesAddMore(void*, M& m)
+{
+    const ViewTarget t = itemsTarget(m);
+    checkItemsSteady(t.owner);
+    const QString method = m.CurrentMethodName();
+    QTreeWidgetItem* node = nodeArg(m, t, 0);
+    const bool child = method.startsWith(QLatin1String("AddChild"), Qt::CaseInsensitive);
+    const bool first = method.endsWith(QLatin1String("First"), Qt::CaseInsensitive);
+    const bool insert = method.startsWith(QLatin1String("Insert"), Qt::CaseInsensitive);
+    QTreeWidgetItem* item = newItem(t.view, m.GetInputArgAsString(1));
+    QTreeWidgetItem* parent = child ? node : node ? node->parent() : nullptr;
+    int index = first ? 0 : childCountOf(t.view, parent);
+    if (insert)
+        index = node ? indexIn(t.view, node) : childCountOf(t.view, nullptr);
+    placeNode(t.view, parent, index, item);
+    auto* wrapper = static_cast<TViewItem*>(ViewItemOf(t.ownerAfter(), item));
+    if (wrapper && m.InputArgCount() > 2)
+        wrapper->data = m.GetInputArg(2);
+    m.ReturnOutputArg(ObjectToVariant(wrapper));
+}
+
+// The node after (before) a node in the tree's order: its first child,
+// else its next sibling, else the next sibling of the nearest parent that
+// has one; only among the nodes shown (their parents expanded) for the
+// visible forms.
+QTreeWidgetItem* nextNode(QTreeWidgetItem* item, bool visible)
+{
+    if (item->childCount() > 0 && (!visible || item->isExpanded()))
+        return item->child(0);
+    for (QTreeWidgetItem* at = item; at; at = at->parent()) {
+        QTreeWidget* view = at->treeWidget();
+        QTreeWidgetItem* parent = at->parent();
+        const int index = parent ? parent->indexOfChild(at) : view->indexOfTopLevelItem(at);
+        const int count = parent ? parent->childCount() : view->topLevelItemCount();
+        if (index + 1 < count)
+            return parent ? parent->child(index + 1) : view->topLevelItem(index + 1);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* lastShown(QTreeWidgetItem* item, bool visible)
+{
+    while (item->childCount() > 0 && (!visible || item->isExpanded()))
+        item = item->child(item->childCount() - 1);
+    return item;
+}
+
+QTreeWidgetItem* previousNode(QTreeWidgetItem* item, bool visible)
+{
+    QTreeWidget* view = item->treeWidget();
+    QTreeWidgetItem* parent = item->parent();
+    const int index = parent ? parent->indexOfChild(item) : view->indexOfTopLevelItem(item);
+    if (index > 0)
+        return lastShown(parent ? parent->child(index - 1) : view->topLevelItem(index - 1), visible);
+    return parent;
+}
+
+// The methods of a node that give another node (nil: none).
+void nodeRelative(void*, M& m)
+{
+    auto* node = self<TTreeNode>(m);
+    QTreeWidgetItem* item = node->Item();
+    QTreeWidget* view = item->treeWidget();
+    QTreeWidgetItem* parent = item->parent();
+    const int index = parent ? parent->indexOfChild(item) : view->indexOfTopLevelItem(item);
+    const int count = parent ? parent->childCount() : view->topLevelItemCount();
+    auto sibling = [&](int at) -> QTreeWidgetItem* {
+        if (at < 0 || at >= count)
+            return nullptr;
+        return parent ? parent->child(at) : view->topLevelItem(at);
+    };
+    const QString name = m.CurrentMethodName().isEmpty() ? m.CurrentPropertyName() : m.CurrentMethodName();
+    QTreeWidgetItem* out = nullptr;
+    if (is(name, "GetFirstChild"))
+        out = item->childCount() > 0 ? item->child(0) : nullptr;
+    else if (is(name, "GetLastChild"))
+        out = item->childCount() > 0 ? item->child(item->childCount() - 1) : nullptr;
+    else if (is(name, "GetNextSibling"))
+        out = sibling(index + 1);
+    else if (is(name, "GetPrevSibling"))
+        out = sibling(index - 1);
+    else if (is(name, "GetNext") || is(name, "GetNextVisible"))
+        out = nextNode(item, is(name, "GetNextVisible"));
+    else if (is(name, "GetPrev") || is(name, "GetPrevVisible"))
+        out = previousNode(item, is(name, "GetPrevVisible"));
+    m.ReturnOutputArg(ObjectToVariant(ViewItemOf(node->View(), out)));
+}
+
+// A node's place among all the nodes of its tree, in the tree's order.
+void nodeAbsoluteIndex(void*, M& m)
+{
+    auto* node = self<TTreeNode>(m);
+    QTreeWidgetItem* item = node->Item();
+    const std::vector<QTreeWidgetItem*> all = allItems(item->treeWidget());
+    const auto at = std::find(all.begin(), all.end(), item);
+    m.ReturnOutputArg(Variant(int32_t(at - all.begin())));
+}
+
+// Whether the node is shown: each node above it expanded.
+bool nodeShown(QTreeWidgetItem* item)
+{
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        if (!p->isExpanded())
+            return false;
+    return true;
+}
+
+void nodeIsVisible(void*, M& m) { m.ReturnOutputArg(Variant(nodeShown(self<TViewItem>(m)->Item()))); }
+
+// An item or node scrolled into the view's area (its parents expanded).
+void itemMakeVisible(void*, M& m)
+{
+    QTreeWidgetItem* item = self<TViewItem>(m)->Item();
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    item->treeWidget()->scrollToItem(item);
+}
+
+// EditText of a node, EditCaption of an item: the user edits its text in
+// place (the view's OnEditing and OnEdited as for a click); False when the
+// view is read-only or not shown.
+void itemEdit(void*, M& m)
+{
+    QTreeWidgetItem* item = self<TViewItem>(m)->Item();
+    auto* view = dynamic_cast<formwidgets::ViewWidget*>(item->treeWidget());
+    bool editing = false;
+    if (view && !view->property("vornReadOnly").toBool() && view->isVisible()) {
+        view->editItem(item, 0);
+        editing = view->editing();
+    }
+    m.ReturnOutputArg(Variant(editing));
+}
+
+void nodeDeleteChildren(void*, M& m)
+{
+    auto* node = self<TTreeNode>(m);
+    QTreeWidgetItem* item = node->Item();
+    std::vector<QTreeWidgetItem*> children;
+    for (int i = 0; i < item->childCount(); ++i)
+        children.push_back(item->child(i));
+    deleteItems(node->View(), children);
+}
+
+void nodeIndexOf(void*, M& m)
+{
+    auto* node = self<TTreeNode>(m);
+    auto* other = dynamic_cast<TTreeNode*>(m.GetInputArgAsObject(0));
+    m.ReturnOutputArg(Variant(int32_t(other && other->View() == node->View() ? node->Item()->indexOfChild(other->Item()) : -1)));
+}
+
+void nodeHasAsParent(void*, M& m)
+{
+    auto* node = self<TTreeNode>(m);
+    auto* other = dynamic_cast<TTreeNode*>(m.GetInputArgAsObject(0));
+    bool found = false;
+    if (other && other->View() == node->View())
+        for (QTreeWidgetItem* p = node->Item()->parent(); p && !found; p = p->parent())
+            found = p == other->Item();
+    m.ReturnOutputArg(Variant(found));
+}
+
+// MoveTo(Destination, Mode): naAdd 0 (after Destination's last sibling),
+// naAddFirst 1, naAddChild 2 (Destination's last child), naAddChildFirst 3,
+// naInsert 4 (before Destination). A node cannot go under itself.
+void nodeMoveTo(void*, M& m)
+{
+    auto* node = self<TTreeNode>(m);
+    checkItemsSteady(node->View());
+    const ViewTarget t = viewTarget(m, node->View());
+    QTreeWidgetItem* item = node->Item();
+    QTreeWidgetItem* destination = m.GetInputArgAsObject(0) ? itemArg(m, t, 0)->Item() : nullptr;
+    const int mode = m.GetInputArgAsInteger(1);
+    if (mode < 0 || mode > 4)
+        m.RuntimeError(QStringLiteral("Invalid node attach mode"));
+    for (QTreeWidgetItem* p = destination; p; p = p->parent())
+        if (p == item)
+            m.RuntimeError(QStringLiteral("A node cannot be moved under itself"));
+    const bool child = mode == 2 || mode == 3;
+    QTreeWidgetItem* parent = child ? destination : destination ? destination->parent() : nullptr;
+    if (child && !destination)
+        parent = nullptr;
+    // Taken out first: the places below count without it.
+    const QSignalBlocker quiet(t.view);
+    const bool expanded = item->isExpanded();
+    if (item->parent())
+        item->parent()->removeChild(item);
+    else
+        t.view->takeTopLevelItem(t.view->indexOfTopLevelItem(item));
+    int index = mode == 1 || mode == 3 ? 0 : childCountOf(t.view, parent);
+    if (mode == 4)
+        index = destination ? indexIn(t.view, destination) : childCountOf(t.view, nullptr);
+    placeNode(t.view, parent, index, item);
+    item->setExpanded(expanded);
+}
+
+// What the script keeps with an item or node.
+void itemData(void*, M& m) { m.ReturnOutputArg(self<TViewItem>(m)->data); }
+void itemSetData(void*, M& m) { self<TViewItem>(m)->data = m.GetInputArg(0); }
+
+// The view an item or node belongs to.
+void itemView(void*, M& m) { m.ReturnOutputArg(ObjectToVariant(self<TViewItem>(m)->View())); }
+
+void itemFocused(void*, M& m)
+{
+    QTreeWidgetItem* item = self<TViewItem>(m)->Item();
+    m.ReturnOutputArg(Variant(item->treeWidget()->currentItem() == item));
+}
+
+void itemSetFocused(void*, M& m)
+{
+    QTreeWidgetItem* item = self<TViewItem>(m)->Item();
+    QTreeWidget* view = item->treeWidget();
+    if (m.GetInputArgAsBoolean(0))
+        view->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    else if (view->currentItem() == item)
+        view->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
+}
+
 } // namespace
 
 void RegisterScriptParts(TatCustomScripter* scripter)
@@ -1364,6 +2186,20 @@ void RegisterScriptParts(TatCustomScripter* scripter)
     strings->DefineMethod(QStringLiteral("Delete"), 1, tkNone, nullptr, proc(&stringsDelete));
     strings->DefineMethod(QStringLiteral("Clear"), 0, tkNone, nullptr, proc(&stringsClear));
     strings->DefineMethod(QStringLiteral("IndexOf"), 1, tkInteger, nullptr, proc(&stringsIndexOf));
+    strings->DefineMethod(QStringLiteral("Append"), 1, tkNone, nullptr, proc(&stringsAppend));
+    strings->DefineMethod(QStringLiteral("Exchange"), 2, tkNone, nullptr, proc(&stringsExchange));
+    strings->DefineMethod(QStringLiteral("Move"), 2, tkNone, nullptr, proc(&stringsMove));
+    strings->DefineMethod(QStringLiteral("Sort"), 0, tkNone, nullptr, proc(&stringsSort));
+    strings->DefineMethod(QStringLiteral("Assign"), 1, tkNone, nullptr, proc(&stringsAssign));
+    strings->DefineMethod(QStringLiteral("AddStrings"), 1, tkNone, nullptr, proc(&stringsAddStrings));
+    strings->DefineMethod(QStringLiteral("IndexOfName"), 1, tkInteger, nullptr, proc(&stringsIndexOfName));
+    indexed(strings, "Names", proc(&stringsNames), none, 1, false);
+    indexed(strings, "ValueFromIndex", proc(&stringsValueFromIndex), none, 1, false);
+    indexed(strings, "Values", proc(&stringsValues), proc(&stringsSetValues), 1, false);
+    for (const char* name : {"CommaText", "DelimitedText"})
+        strings->DefineProp(QLatin1String(name), tkVariant, proc(&stringsGetDelimited), proc(&stringsSetDelimited));
+    for (const char* name : {"Delimiter", "QuoteChar", "StrictDelimiter"})
+        strings->DefineProp(QLatin1String(name), tkVariant, proc(&stringsGetSetting), proc(&stringsSetSetting));
     for (TatClass* items : {strings, scripter->DefineClass(TListItems::StaticClass()), scripter->DefineClass(TTreeNodes::StaticClass())}) {
         items->DefineMethod(QStringLiteral("BeginUpdate"), 0, tkNone, nullptr, proc(&beginUpdate));
         items->DefineMethod(QStringLiteral("EndUpdate"), 0, tkNone, nullptr, proc(&endUpdate));
@@ -1373,8 +2209,11 @@ void RegisterScriptParts(TatCustomScripter* scripter)
     for (const char* name : {"Caption", "Checked", "Selected", "ImageIndex"})
         listItem->DefineProp(QLatin1String(name), tkVariant, proc(&itemGet), proc(&itemSet));
     listItem->DefineProp(QStringLiteral("Index"), tkInteger, proc(&itemGet), none);
-    listItem->DefineProp(QStringLiteral("SubItems"), tkClass, proc(&itemGet), none, TStrings::StaticClass());
+    listItem->DefineProp(QStringLiteral("SubItems"), tkClass, proc(&itemGet), proc(&itemSet), TStrings::StaticClass());
     listItem->DefineMethod(QStringLiteral("Delete"), 0, tkNone, nullptr, proc(&itemDelete));
+    listItem->DefineProp(QStringLiteral("ListView"), tkClass, proc(&itemView), none, TComponent::StaticClass());
+    listItem->DefineMethod(QStringLiteral("MakeVisible"), 1, tkNone, nullptr, proc(&itemMakeVisible));
+    listItem->DefineMethod(QStringLiteral("EditCaption"), 0, tkVariant, nullptr, proc(&itemEdit));
     TatClass* listItems = scripter->DefineClass(TListItems::StaticClass());
     listItems->DefineProp(QStringLiteral("Count"), tkInteger, proc(&itemsCount), none);
     listItems->SetDefaultProperty(
@@ -1382,6 +2221,13 @@ void RegisterScriptParts(TatCustomScripter* scripter)
     listItems->DefineMethod(QStringLiteral("Add"), 0, tkClass, TListItem::StaticClass(), proc(&listItemsAdd));
     listItems->DefineMethod(QStringLiteral("Clear"), 0, tkNone, nullptr, proc(&itemsClear));
     listItems->DefineMethod(QStringLiteral("Delete"), 1, tkNone, nullptr, proc(&listItemsDelete));
+    listItems->DefineMethod(QStringLiteral("IndexOf"), 1, tkInteger, nullptr, proc(&listItemsIndexOf));
+    listItems->DefineMethod(QStringLiteral("Insert"), 1, tkClass, TListItem::StaticClass(), proc(&listItemsInsert));
+    // What list items and tree nodes both have.
+    for (TatClass* item : {listItem, scripter->DefineClass(TTreeNode::StaticClass())}) {
+        item->DefineProp(QStringLiteral("Data"), tkVariant, proc(&itemData), proc(&itemSetData));
+        item->DefineProp(QStringLiteral("Focused"), tkVariant, proc(&itemFocused), proc(&itemSetFocused));
+    }
 
     TatClass* node = scripter->DefineClass(TTreeNode::StaticClass());
     for (const char* name : {"Text", "Expanded", "Selected", "ImageIndex", "HasChildren"})
@@ -1394,6 +2240,20 @@ void RegisterScriptParts(TatCustomScripter* scripter)
     node->DefineMethod(QStringLiteral("Expand"), 1, tkNone, nullptr, proc(&nodeExpand));
     node->DefineMethod(QStringLiteral("Collapse"), 1, tkNone, nullptr, proc(&nodeCollapse));
     node->DefineMethod(QStringLiteral("Delete"), 0, tkNone, nullptr, proc(&itemDelete));
+    for (const char* name : {"GetFirstChild", "GetLastChild", "GetNext", "GetPrev", "GetNextSibling", "GetPrevSibling",
+                             "GetNextVisible", "GetPrevVisible"})
+        node->DefineMethod(QLatin1String(name), 0, tkClass, TTreeNode::StaticClass(), proc(&nodeRelative));
+    node->DefineProp(QStringLiteral("AbsoluteIndex"), tkInteger, proc(&nodeAbsoluteIndex), none);
+    node->DefineProp(QStringLiteral("IsVisible"), tkVariant, proc(&nodeIsVisible), none);
+    node->DefineProp(QStringLiteral("TreeView"), tkClass, proc(&itemView), none, TComponent::StaticClass());
+    node->DefineMethod(QStringLiteral("MakeVisible"), 0, tkNone, nullptr, proc(&itemMakeVisible));
+    node->DefineMethod(QStringLiteral("EditText"), 0, tkVariant, nullptr, proc(&itemEdit));
+    node->DefineMethod(QStringLiteral("DeleteChildren"), 0, tkNone, nullptr, proc(&nodeDeleteChildren));
+    node->DefineMethod(QStringLiteral("IndexOf"), 1, tkInteger, nullptr, proc(&nodeIndexOf));
+    node->DefineMethod(QStringLiteral("HasAsParent"), 1, tkVariant, nullptr, proc(&nodeHasAsParent));
+    node->DefineMethod(QStringLiteral("MoveTo"), 2, tkNone, nullptr, proc(&nodeMoveTo));
+    node->DefineMethod(QStringLiteral("AlphaSort"), 1, tkVariant, nullptr, proc(&nodeAlphaSort), false, 1);
+    node->DefineMethod(QStringLiteral("CustomSort"), 3, tkVariant, nullptr, proc(&nodeCustomSort), false, 1);
     TatClass* nodes = scripter->DefineClass(TTreeNodes::StaticClass());
     nodes->DefineProp(QStringLiteral("Count"), tkInteger, proc(&itemsCount), none);
     nodes->SetDefaultProperty(
@@ -1401,6 +2261,12 @@ void RegisterScriptParts(TatCustomScripter* scripter)
     nodes->DefineMethod(QStringLiteral("Add"), 2, tkClass, TTreeNode::StaticClass(), proc(&treeNodesAdd));
     nodes->DefineMethod(QStringLiteral("AddChild"), 2, tkClass, TTreeNode::StaticClass(), proc(&treeNodesAddChild));
     nodes->DefineMethod(QStringLiteral("Clear"), 0, tkNone, nullptr, proc(&itemsClear));
+    nodes->DefineMethod(QStringLiteral("Delete"), 1, tkNone, nullptr, proc(&nodesDelete));
+    nodes->DefineMethod(QStringLiteral("GetFirstNode"), 0, tkClass, TTreeNode::StaticClass(), proc(&nodesFirst));
+    for (const char* name : {"AddFirst", "AddChildFirst", "Insert"})
+        nodes->DefineMethod(QLatin1String(name), 2, tkClass, TTreeNode::StaticClass(), proc(&nodesAddMore));
+    for (const char* name : {"AddObject", "AddChildObject", "AddObjectFirst", "AddChildObjectFirst", "InsertObject"})
+        nodes->DefineMethod(QLatin1String(name), 3, tkClass, TTreeNode::StaticClass(), proc(&nodesAddMore));
 
     TatClass* rect = scripter->DefineClass(TCellRect::StaticClass());
     for (const char* name : {"Left", "Top", "Right", "Bottom"})
@@ -1449,19 +2315,43 @@ void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, Kind kin
         entry->DefineMethod(QStringLiteral("Repaint"), 0, tkNone, nullptr, proc(&controlRepaint));
     };
     switch (kind) {
-    case Kind::ListView:
+    case Kind::ListView: case Kind::TreeView: {
+        const bool list = kind == Kind::ListView;
+        const TClass item = list ? TListItem::StaticClass() : TTreeNode::StaticClass();
         canvasMembers();
-        entry->DefineProp(QStringLiteral("Items"), tkClass, proc(&getPart), none, TListItems::StaticClass());
-        entry->DefineProp(QStringLiteral("Selected"), tkClass, proc(&viewSelected), proc(&viewSetSelected), TListItem::StaticClass());
+        entry->DefineProp(QStringLiteral("Items"), tkClass, proc(&getPart), none,
+                          list ? TListItems::StaticClass() : TTreeNodes::StaticClass());
+        entry->DefineProp(QStringLiteral("Selected"), tkClass, proc(&viewSelected), proc(&viewSetSelected), item);
+        entry->DefineProp(QStringLiteral("TopItem"), tkClass, proc(&viewTopItem), list ? none : proc(&viewSetTopItem), item);
+        entry->DefineMethod(QStringLiteral("AlphaSort"), list ? 0 : 1, tkVariant, nullptr, proc(&viewAlphaSort), false,
+                            list ? 0 : 1);
+        entry->DefineMethod(QStringLiteral("CustomSort"), list ? 2 : 3, tkVariant, nullptr, proc(&viewCustomSort), false,
+                            list ? 0 : 1);
+        entry->DefineMethod(list ? QStringLiteral("GetItemAt") : QStringLiteral("GetNodeAt"), 2, tkClass, item, proc(&viewItemAt));
+        if (list) {
+            entry->DefineProp(QStringLiteral("SelCount"), tkInteger, proc(&viewSelCount), none);
+            entry->DefineProp(QStringLiteral("ItemFocused"), tkClass, proc(&viewItemFocused), proc(&viewSetItemFocused), item);
+            entry->DefineProp(QStringLiteral("VisibleRowCount"), tkInteger, proc(&viewVisibleRowCount), none);
+            entry->DefineMethod(QStringLiteral("FindCaption"), 5, tkClass, item, proc(&viewFindCaption));
+            entry->DefineMethod(QStringLiteral("SelectAll"), 0, tkNone, nullptr, proc(&viewSelectAll));
+            entry->DefineMethod(QStringLiteral("ClearSelection"), 0, tkNone, nullptr, proc(&viewSelectAll));
+            entry->DefineMethod(QStringLiteral("Clear"), 0, tkNone, nullptr, proc(&viewClear));
+        } else {
+            entry->DefineMethod(QStringLiteral("FullExpand"), 0, tkNone, nullptr, proc(&viewExpandAll));
+            entry->DefineMethod(QStringLiteral("FullCollapse"), 0, tkNone, nullptr, proc(&viewExpandAll));
+            entry->DefineProp(QStringLiteral("SelectionCount"), tkInteger, proc(&viewSelCount), none);
+            entry->DefineProp(QStringLiteral("Selections"), tkClass, proc(&viewSelections), none, item, false, 1);
+            entry->DefineMethod(QStringLiteral("ClearSelection"), 0, tkNone, nullptr, proc(&viewSelectAll));
+        }
         break;
-    case Kind::TreeView:
-        canvasMembers();
-        entry->DefineProp(QStringLiteral("Items"), tkClass, proc(&getPart), none, TTreeNodes::StaticClass());
-        entry->DefineProp(QStringLiteral("Selected"), tkClass, proc(&viewSelected), proc(&viewSetSelected), TTreeNode::StaticClass());
-        break;
+    }
     case Kind::StringGrid: case Kind::DrawGrid:
-        if (kind == Kind::StringGrid)
+        if (kind == Kind::StringGrid) {
             entry->DefineProp(QStringLiteral("Cells"), tkVariant, proc(&gridCells), proc(&gridSetCells), nullptr, false, 2);
+            for (const char* name : {"Cols", "Rows"})
+                entry->DefineProp(QLatin1String(name), tkClass, proc(&gridLineGet), proc(&gridLineSet),
+                                  TStrings::StaticClass(), false, 1);
+        }
         for (const char* name : {"ColWidths", "RowHeights"})
             entry->DefineProp(QLatin1String(name), tkVariant, proc(&indexedGet), proc(&indexedSet), nullptr, false, 1);
         [[fallthrough]];

@@ -93,9 +93,6 @@ VORN_SCRIPT_PART(TBoundLabel)
 VORN_SCRIPT_PART(TCommonDialog)
 VORN_SCRIPT_PART(TStatusPanel)
 VORN_SCRIPT_PART(TListColumn)
-// A string list of a control ("Items", "Lines", "Tabs"), or the sub-items
-// of a list view item.
-VORN_SCRIPT_PART(TStrings)
 // A collection ("Panels", "Columns") and its items.
 VORN_SCRIPT_PART(TStatusPanels)
 VORN_SCRIPT_PART(TListColumns)
@@ -113,20 +110,47 @@ public:
     using TScriptPart::TScriptPart;
 };
 
+class TViewItem;
+
+// A string list of a control ("Items", "Lines", "Tabs", a grid's column or
+// row), or the sub-items of a list view item.
+class TStrings : public TScriptPart {
+    VORN_CLASS(TStrings)
+public:
+    using TScriptPart::TScriptPart;
+    // The list view item whose sub-items these are; nullptr for a control's list.
+    TViewItem* SubItemsOf() const { return FItem; }
+    void SetSubItemsOf(TViewItem* item) { FItem = item; }
+    // How DelimitedText joins and splits the strings.
+    QChar delimiter = u',';
+    QChar quoteChar = u'"';
+    bool strictDelimiter = false;
+
+private:
+    TViewItem* FItem = nullptr;
+};
+
 // An item of a list view or a tree view (a node): freed when the item is
-// deleted through the script, or with its view.
+// deleted through the script, or with its view; its sub-items and its data
+// go with it.
 class TViewItem : public TObject {
     VORN_CLASS(TViewItem)
 public:
     TViewItem(TComponent* view, QTreeWidgetItem* item) : FView(view), FItem(item) {}
+    ~TViewItem() override;
     TComponent* View() const { return FView; }
     // The item; a run-time error when its view has gone.
     QTreeWidgetItem* Item() const;
+    // The item's sub-items (a list view item's texts after its caption).
+    TStrings* SubItems();
+    // What the script keeps with the item (Data).
+    Variant data;
 
 private:
     friend class TControlParts;
     TComponent* FView;
     QTreeWidgetItem* FItem;
+    std::unique_ptr<TStrings> FSubItems;
 };
 class TListItem : public TViewItem {
     VORN_CLASS(TListItem)
@@ -207,3 +231,6 @@ TCanvas* CanvasOf(TComponent* control);
 // RegisterScriptFormClasses.
 void RegisterScriptParts(TatCustomScripter* scripter);
 void RegisterControlParts(TatCustomScripter* scripter, TatClass* entry, formcontrols::Kind kind);
+// The methods and run-time properties a control class offers scripts
+// (SetBounds, SelStart, Selected[i] ...).
+void RegisterControlMembers(TatCustomScripter* scripter, TatClass* entry, formcontrols::Kind kind);
