@@ -286,10 +286,10 @@ private:
     // their order; the program's other windows that were above the main
     // window go above them again. Each is put above the one placed before
     // it, which holds whether the window manager honours the sibling of the
-    // request or raises to the top. A window the main window owns (a dialog
-    // over it) is not restacked: the window manager raises its owner along
-    // with it, which would cover the tool windows again, and so on at each
-    // answer. While such a window is modal, the main window and it stay the
+    // request or raises to the top. A window transient for another (a
+    // dialog over the main window) is not restacked: the window manager
+    // raises its owner along with it, which would cover the tool windows
+    // again, and so on at each answer. While such a window is modal, the main window and it stay the
     // topmost pair and nothing is restacked; the tool windows come back
     // above the main window when it closes (the order changes then).
     void keepAbove()
@@ -318,10 +318,11 @@ private:
                                         [id](QWidget* t) { return t->isVisible() && t->internalWinId() == *id; });
             if (w == windows.end() || ownedWith(*id))
                 continue;
-            if ((*w)->isModal())
-                return;
-            if (!(*w)->parentWidget())
+            const QWindow* handle = (*w)->windowHandle();
+            if (!handle || !handle->transientParent())
                 over.push_back(*w);
+            else if ((*w)->isModal())
+                return;
         }
         const QWidget* below = m_main;
         for (QWidget* w : covered) {
