@@ -16,6 +16,7 @@
 // folder.
 #include "ide/web/audit_script_info.h"
 #include "ide/web/web_container.h"
+#include "process_memory.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -33,7 +34,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,20 +42,6 @@ using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point since)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-// Processor time in ms that a process has used so far (-1 when unknown).
-double processorMs(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
-        return -1;
-    // After the name in parentheses: state is field 3, utime 14, stime 15.
-    const QByteArray stat = f.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 // A load: milliseconds from its start to loadFinished (-1 when it failed
@@ -79,7 +65,7 @@ Load timed(QWebEngineView& view, const std::function<void()>& start)
         if (success)
             load.ms = ms(t0);
         if (cpu0 >= 0 && view.page()->renderProcessPid() == renderer)
-            load.rendererMs = processorMs(renderer) - cpu0;
+            load.rendererMs = bench::processCpuMs(renderer) - cpu0;
         loop.quit();
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
@@ -88,7 +74,7 @@ Load timed(QWebEngineView& view, const std::function<void()>& start)
     // The renderer has had nothing of the page yet: the request is served
     // from this thread's event loop.
     renderer = view.page()->renderProcessPid();
-    cpu0 = processorMs(renderer);
+    cpu0 = bench::processCpuMs(renderer);
     loop.exec();
     QObject::disconnect(c);
     return load;

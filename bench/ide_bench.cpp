@@ -50,7 +50,6 @@
 #include <ctime>
 #include <string_view>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 #ifdef VORN_BENCH_XCB
 #include "x11_windows.h"
@@ -166,21 +165,6 @@ struct ProgramFigures {
 };
 
 #ifdef VORN_BENCH_XCB
-// Processor time of another process, in ms.
-double processCpuMs(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    // The fields after the command's closing parenthesis; utime and stime
-    // are the 12th and 13th of them.
-    const QByteArray stat = f.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
 // Starts the program in a home of its own (with the project as its last
 // project when given) and waits until its start is complete: the options
 // dialog of a first start is up, and the main window names the project.
@@ -221,7 +205,7 @@ bool startProgram(const QString& program, const QString& project, double& peak, 
     if (complete) {
         peak = bench::statusMb("VmHWM", ide.processId());
         rss = bench::statusMb("VmRSS", ide.processId());
-        cpu = processCpuMs(ide.processId());
+        cpu = bench::processCpuMs(ide.processId());
     }
     ide.terminate();
     ide.waitForFinished(-1);

@@ -1,10 +1,11 @@
 #pragma once
 // The process's resident memory as /proc/self/status gives it (or another
 // process's), and a fresh start of its peak, for the benchmarks that report
-// memory.
+// memory; another process's processor time.
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <unistd.h>
 
 namespace bench {
 
@@ -28,6 +29,22 @@ inline void resetPeak()
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+
+// Processor time in ms that another process has used so far (-1 when
+// unknown).
+inline double processCpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's closing parenthesis; utime and stime
+    // are the 12th and 13th of them.
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 } // namespace bench

@@ -75,13 +75,7 @@ TEST_F(MainWindowTest, ABreakpointLineReachedByADebugKeyPausesOnce)
                 }
             });
         }
-        // A pause no key was meant for is recorded and ends the run.
-        steps.push_back([this, &pauses] {
-            pauses.push_back(memo().ActiveLine());
-            key(Qt::Key_F2, Qt::ControlModifier);
-        });
-        runWithSteps(Qt::Key_F9);
-        steps.clear();
+        runRecordingPauses(pauses);
 
         EXPECT_EQ(pauses, c.pauses);
         EXPECT_FALSE(scripter().Running());

@@ -220,6 +220,16 @@ void MainWindowTest::runWithSteps(int startKey, Qt::KeyboardModifiers mods)
     timer->deleteLater();
 }
 
+void MainWindowTest::runRecordingPauses(std::vector<int>& pauses)
+{
+    steps.push_back([this, &pauses] {
+        pauses.push_back(memo().ActiveLine());
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    steps.clear();
+}
+
 } // namespace idetest
 
 ::testing::Environment* const ideEnvironment = ::testing::AddGlobalTestEnvironment(new idetest::Application);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace idetest {
 
@@ -72,6 +73,9 @@ struct MainWindowTest : ::testing::Test {
     // key press that starts the run returns when the run has ended.
     std::deque<std::function<void()>> steps;
     void runWithSteps(int startKey, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // runWithSteps from F9, the steps cleared after it; a pause no step was
+    // meant for is recorded in pauses and ends the run.
+    void runRecordingPauses(std::vector<int>& pauses);
 };
 
 } // namespace idetest
