@@ -292,6 +292,7 @@ QString TatScript::LoadFormFile(const QString& fileName)
 
 void TatScript::releaseUnitsAndClasses()
 {
+    releaseClassMembers();
     while (!FLibraries.empty())
         SelfUnregisterAsLibrary(FLibraries.front()->Scripter(), QString());
     UndefineScriptClass();

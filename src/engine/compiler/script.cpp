@@ -60,7 +60,9 @@ TatScript::~TatScript()
         try {
             Clear();
         } catch (...) {
-            // A script destroyed while it runs keeps no code either way.
+            // A script destroyed while it runs keeps no code either way, and
+            // its class no members that call into it.
+            releaseClassMembers();
             freeInstructions();
         }
     } else {

@@ -322,6 +322,12 @@ private:
     // A full compile's code not yet written to FCodeStream.
     mutable bool FCodeStreamPending = false;
     std::vector<TatScriptBasedLibrary*> FLibraries;   // owned by their scripters
+    // The members a class or form script that is compiled itself (not used
+    // as a unit) gives its class: its routines and globals, as a unit's
+    // library gives them (owned; released with the class).
+    TatScriptBasedLibrary* FOwnMembers = nullptr;
+    void publishClassMembers();
+    void releaseClassMembers();
     TObject* FServedObject = nullptr;
     TatScript* FBaseScript = nullptr;
     std::vector<TatScript*> FDerivedScripts;   // not owned
