@@ -413,11 +413,70 @@ TEST_F(FormScriptKeys, AFormFileChangedBetweenTwoRunsIsReadAgain)
     EXPECT_EQ(second, QStringLiteral("Changed form"));
     EXPECT_FALSE(win->scriptModified());
 
+    // A form that shows all the same is closed again.
     writeFormFile("object DbgForm: TDbgForm\n  Caption = 'Broken'\n  Colour = clRed\nend\n");
-    win->logPane()->clear();
-    typeKeys({F9});
-    ASSERT_TRUE(waitFor([&] { return !win->logPane()->toPlainText().isEmpty(); }));
+    userSteps.push_back({formHasKeys, [] { typeKeys({Tab, Space}); }});
+    run([] { typeKeys({F9}); });
+    EXPECT_EQ(userSteps.size(), 1u);
+    userSteps.clear();
     EXPECT_TRUE(win->logPane()->toPlainText().startsWith(QStringLiteral("Script Error => ")))
         << win->logPane()->toPlainText().toStdString();
     EXPECT_EQ(shownForm(), nullptr);
+}
+
+// The modal form leaves the debugger's windows usable, not the script's
+// own: a click on another form of the script does nothing while it is up.
+const char* const kTwoFormsScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"
+    "procedure Button1Click(Sender);\n"
+    "begin\n"
+    "  Button1.Caption := 'Clicked';\n"
+    "end;\n"
+    "procedure Calculate;\n"
+    "var a, b;\n"
+    "begin\n"
+    "  a := TDbgForm.Create(nil);\n"
+    "  a.Caption := 'Not modal';\n"
+    "  a.Show;\n"
+    "  b := TDbgForm.Create(nil);\n"
+    "  b.Caption := 'Modal';\n"
+    "  vorn.LogString('Result ' + IntToStr(b.ShowModal));\n"
+    "  vorn.LogString('Other ' + a.Button1.Caption);\n"
+    "  b.Free;\n"
+    "  a.Free;\n"
+    "end;\n";
+
+struct TwoFormsKeys : FormScriptKeys {
+    const char* script() const override { return kTwoFormsScript; }
+    static QWidget* form(const char* title)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QLatin1String(title))
+                return w;
+        return nullptr;
+    }
+};
+
+TEST_F(TwoFormsKeys, TheModalFormHoldsOffTheScriptsOtherForms)
+{
+    QString other;
+    auto modalActive = [] { return form("Modal") && form("Not modal") && form("Modal")->isActiveWindow(); };
+    userSteps.push_back({modalActive, [] {
+                             clickAsUser(form("Not modal")->findChild<QPushButton*>(QStringLiteral("Button1")));
+                         }});
+    // The click has come and gone when a key typed after it arrives.
+    userSteps.push_back({modalActive, [] { typeKeys({Space}); }});
+    userSteps.push_back({[modalActive] {
+                             return modalActive()
+                                    && form("Modal")->findChild<QPushButton*>(QStringLiteral("Button1"))->text() == u"Clicked";
+                         },
+                         [&other] {
+                             other = form("Not modal")->findChild<QPushButton*>(QStringLiteral("Button1"))->text();
+                             typeKeys({Tab, Space});
+                         }});
+    run([] { typeKeys({F9}); });
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_EQ(other, QStringLiteral("Count"));
+    EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Result 1"))) << logLines(*win).join(u'\n').toStdString();
+    EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Other Count"))) << logLines(*win).join(u'\n').toStdString();
 }
