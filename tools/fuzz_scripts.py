@@ -6,7 +6,9 @@ mutates them (byte flips, token deletion and duplication, splices of two
 scripts) and runs each mutant through scriptrun. A mutant may compile or
 fail with an error of its own: both are fine. A signal, a run that takes
 more than --cpu-seconds of processor time or a sanitizer report is a
-finding; findings are saved and make the exit status 1. The bound is
+finding, except a mutant that the runner, capped at a number of records,
+halts at that cap (a script that runs on and on, a loop whose end a
+mutation took away: "long script"); findings are saved and make the exit status 1. The bound is
 processor time, which a busy machine does not change, so with --cases and
 no --seconds the verdict is the same however loaded the machine is.
 
@@ -118,9 +120,14 @@ def children_cpu():
     return r.ru_utime + r.ru_stime
 
 
-def run(runner, path, cpu_seconds):
+# Records a capped run of a mutant that ran out of processor time may run
+# (a few seconds of plain records, also in a sanitizer build).
+LONG_SCRIPT_RECORDS = 10_000_000
+
+
+def run(runner, path, cpu_seconds, records=0):
     """The outcome of one run, its error output and the processor time it
-    took."""
+    took; with records, the runner is capped at that many records."""
     env = dict(os.environ)
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
@@ -129,7 +136,8 @@ def run(runner, path, cpu_seconds):
         cpu = max(1, int(cpu_seconds))
         resource.setrlimit(resource.RLIMIT_CPU, (cpu, cpu + 5))
     before = children_cpu()
-    p = subprocess.run([runner, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+    cap = ["--max-records", str(records)] if records else []
+    p = subprocess.run([runner] + cap + [path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                        env=env, cwd=os.path.dirname(path), preexec_fn=limit)
     cpu = children_cpu() - before
     if any(mark in p.stderr for mark in SANITIZER_MARKS):
@@ -141,7 +149,7 @@ def run(runner, path, cpu_seconds):
     if p.returncode == 0:
         return "ran", b"", cpu
     if p.returncode == 1:
-        return "script error", b"", cpu
+        return "script error", p.stderr if records else b"", cpu
     return "exit %d" % p.returncode, p.stderr, cpu
 
 
@@ -178,9 +186,16 @@ def main():
                 f.write(data)
             outcome, err, cpu = run(args.runner, path, args.cpu_seconds)
             slowest = max(slowest, cpu)
+            if outcome == "processor time limit":
+                # A script that does not end is no fault of the runner: capped
+                # at a number of records it is halted there. (A runner that
+                # hangs elsewhere still runs out of time.)
+                capped, text, _ = run(args.runner, path, args.cpu_seconds, LONG_SCRIPT_RECORDS)
+                if capped == "script error" and b"Halted after %d records" % LONG_SCRIPT_RECORDS in text:
+                    outcome = "long script"
             cases += 1
             counts[outcome] = counts.get(outcome, 0) + 1
-            if outcome not in ("ran", "script error"):
+            if outcome not in ("ran", "script error", "long script"):
                 findings.append((cases, name, steps, outcome))
                 print("case %d from %s (%s): %s" % (cases, name, "+".join(steps), outcome))
                 if err:
