@@ -6,9 +6,7 @@ mutates them (byte flips, token deletion and duplication, splices of two
 scripts) and runs each mutant through scriptrun. A mutant may compile or
 fail with an error of its own: both are fine. A signal, a run that takes
 more than --cpu-seconds of processor time or a sanitizer report is a
-finding, except a mutant that the runner, capped at a number of records,
-halts at that cap (a script that runs on and on, a loop whose end a
-mutation took away: "long script"); findings are saved and make the exit status 1. The bound is
+finding; findings are saved and make the exit status 1. The bound is
 processor time, which a busy machine does not change, so with --cases and
 no --seconds the verdict is the same however loaded the machine is.
 
@@ -120,14 +118,17 @@ def children_cpu():
     return r.ru_utime + r.ru_stime
 
 
-# Records a capped run of a mutant that ran out of processor time may run
-# (a few seconds of plain records, also in a sanitizer build).
-LONG_SCRIPT_RECORDS = 10_000_000
+# Records a run again limited so may take: a mutant that merely loops long
+# (its own loop of millions of turns) halts after them well within the
+# processor time bound, one that hangs elsewhere does not.
+RECORD_LIMIT = 20000000
 
 
-def run(runner, path, cpu_seconds, records=0):
+def run(runner, path, cpu_seconds, options=()):
     """The outcome of one run, its error output and the processor time it
-    took; with records, the runner is capped at that many records."""
+    took. A run over the processor time limit is run again with a limit of
+    records: halted by it, the time went to the script's own long loop,
+    which is no finding ("long loop")."""
     env = dict(os.environ)
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
@@ -136,20 +137,25 @@ def run(runner, path, cpu_seconds, records=0):
         cpu = max(1, int(cpu_seconds))
         resource.setrlimit(resource.RLIMIT_CPU, (cpu, cpu + 5))
     before = children_cpu()
-    cap = ["--max-records", str(records)] if records else []
-    p = subprocess.run([runner] + cap + [path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                       env=env, cwd=os.path.dirname(path), preexec_fn=limit)
+    p = subprocess.run([runner, *options, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, env=env, cwd=os.path.dirname(path), preexec_fn=limit)
     cpu = children_cpu() - before
     if any(mark in p.stderr for mark in SANITIZER_MARKS):
         return "sanitizer", p.stderr, cpu
     if p.returncode == -signal.SIGXCPU:
+        if not options:
+            again, err, more = run(runner, path, cpu_seconds, ("--max-records", str(RECORD_LIMIT)))
+            if again == "script error" and b"Halted after %d records" % RECORD_LIMIT in err:
+                return "long loop", b"", cpu
+            if again != "processor time limit":
+                return again, err, cpu
         return "processor time limit", b"", cpu
     if p.returncode < 0:
         return "signal %d" % -p.returncode, p.stderr, cpu
     if p.returncode == 0:
         return "ran", b"", cpu
     if p.returncode == 1:
-        return "script error", p.stderr if records else b"", cpu
+        return "script error", p.stderr if options else b"", cpu
     return "exit %d" % p.returncode, p.stderr, cpu
 
 
@@ -186,16 +192,9 @@ def main():
                 f.write(data)
             outcome, err, cpu = run(args.runner, path, args.cpu_seconds)
             slowest = max(slowest, cpu)
-            if outcome == "processor time limit":
-                # A script that does not end is no fault of the runner: capped
-                # at a number of records it is halted there. (A runner that
-                # hangs elsewhere still runs out of time.)
-                capped, text, _ = run(args.runner, path, args.cpu_seconds, LONG_SCRIPT_RECORDS)
-                if capped == "script error" and b"Halted after %d records" % LONG_SCRIPT_RECORDS in text:
-                    outcome = "long script"
             cases += 1
             counts[outcome] = counts.get(outcome, 0) + 1
-            if outcome not in ("ran", "script error", "long script"):
+            if outcome not in ("ran", "script error", "long loop"):
                 findings.append((cases, name, steps, outcome))
                 print("case %d from %s (%s): %s" % (cases, name, "+".join(steps), outcome))
                 if err:
