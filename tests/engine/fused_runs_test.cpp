@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -986,6 +987,106 @@ TEST(FusedRuns, ElementsInRegistersGiveThePlainRecordsResults)
         programsInRegisters += any;
     }
     EXPECT_EQ(programsInRegisters, int(std::size(programs)));
+}
+
+namespace {
+// Values of every number kind an array's elements may hold (and a few
+// others), with their edges.
+std::vector<Variant> kindValues()
+{
+    std::vector<Variant> v = {
+        Variant::fromSmallint(7), Variant::fromSmallint(-32768), Variant::fromShortInt(-5), Variant::fromByte(200),
+        Variant::fromWord(60000), Variant::fromLongWord(4000000000u), Variant(true), Variant(false),
+        Variant::fromSingle(2.5f), Variant::fromSingle(-3.25e30f), Variant::fromCurrency(12345678),
+        Variant::fromCurrency(-5000), Variant::fromCurrency(INT64_MAX / 3), Variant::fromDate(45000.25),
+        Variant::fromDate(-1.5), Variant(int32_t(3)), Variant(int32_t(-2147483647 - 1)), Variant(int32_t(0)),
+        Variant::fromInt64(5000000000000), Variant::fromInt64(INT64_MAX), Variant(0.5), Variant(2.5), Variant(3.5),
+        Variant(-7.5), Variant(1e308), Variant(0.0), Variant(1e19), Variant::fromUInt64(UINT64_MAX), Variant(),
+        Variant::null(), Variant(QStringLiteral("12")), Variant(QStringLiteral("x")),
+        Variant::fromString(QStringLiteral("-3"), varOleStr)};
+    return v;
+}
+
+// A value's type and payload (a text's text), or the error it raised.
+QString outcomeOf(const std::function<Variant()>& f)
+{
+    try {
+        const Variant v = f();
+        if (v.isString())
+            return QString::number(v.vt()) + u':' + v.rawString();
+        return QString::number(v.vt()) + u':' + QString::number(v.rawUInt64(), 16);
+    } catch (const std::exception& e) {
+        return QStringLiteral("raised: ") + QString::fromUtf8(e.what());
+    }
+}
+} // namespace
+
+// The machine's own arithmetic on numbers of other kinds (a Smallint, a
+// Byte, a Single, a Currency, a Date, a Boolean: elements of typed arrays)
+// gives what the platform's operators give, value and result type, or
+// leaves the pair to them; the pairs of those kinds with numbers it takes
+// itself.
+TEST(FusedRuns, OtherKindsArithmeticGivesThePlatformResults)
+{
+    const std::vector<Variant> values = kindValues();
+    const std::pair<TInstruction, Variant (*)(const Variant&, const Variant&)> ops[] = {
+        {inOperAdd, &variantops::add}, {inOperSub, &variantops::sub}, {inOperMul, &variantops::mul},
+        {inOperSlash, &variantops::divide}};
+    int taken = 0;
+    for (const auto& [op, platform] : ops)
+        for (const Variant& a : values)
+            for (const Variant& b : values) {
+                uint16_t vt = 0;
+                uint64_t bits = 0;
+                if (a.managed() || b.managed()
+                    || !otherKindsArith(op, a.vt(), a.rawUInt64(), b.vt(), b.rawUInt64(), vt, bits))
+                    continue;
+                ++taken;
+                const QString want = outcomeOf([&] { return platform(a, b); });
+                Variant got;
+                got.setPlain(vt, bits);
+                EXPECT_EQ(outcomeOf([&] { return got; }), want)
+                    << InstructionName(op) << ' ' << qPrintable(VariantToDisplayText(a)) << ' '
+                    << qPrintable(VariantToDisplayText(b));
+            }
+    EXPECT_GT(taken, 2000);
+}
+
+// A store into an element of an array of each element kind converts the
+// value as the platform's conversion does (value, kind, error), in place
+// or by the general store.
+TEST(FusedRuns, StoresIntoTypedElementsConvertAsThePlatform)
+{
+    const uint16_t kinds[] = {varSmallint, varInteger, varSingle, varDouble, varCurrency, varDate, varOleStr,
+                              varBoolean, varShortInt, varByte, varWord, varLongWord, varInt64, varUInt64,
+                              varString, varUString};
+    int inPlace = 0;
+    for (const uint16_t kind : kinds)
+        for (const Variant& value : kindValues()) {
+            const QString want = outcomeOf([&] { return value.asType(kind); });
+            Variant element = Variant::fromInt32(0).asType(kind);
+            Variant slot = value;
+            if (!storeConverted(element, slot, kind))
+                continue;
+            ++inPlace;
+            EXPECT_EQ(outcomeOf([&] { return element; }), want)
+                << kind << ' ' << qPrintable(VariantToDisplayText(value));
+            EXPECT_TRUE(slot.isEmpty());
+        }
+    EXPECT_GT(inPlace, 300);
+    // Through scripts: each kind read, changed and written back, fused and
+    // with every record on its own.
+    const char* const program =
+        "var a: Variant; k, i: Integer; kinds: array[10];\nbegin\n"
+        " kinds[0] := 2; kinds[1] := 4; kinds[2] := 6; kinds[3] := 7; kinds[4] := 11; kinds[5] := 17;\n"
+        " kinds[6] := 19; kinds[7] := 8; kinds[8] := 20; kinds[9] := 3; kinds[10] := 18;\n"
+        " for k := 0 to 10 do\n begin\n  a := Typed(3, kinds[k]);\n  for i := 0 to 3 do a[i] := i * 3 + 0.5;\n"
+        "  for i := 1 to 3 do a[i] := a[i] * a[i - 1] + a[i] / 4 - 1;\n"
+        "  WriteLn(a[0]); WriteLn(a[1]); WriteLn(a[2]); WriteLn(a[3]);\n end;\n"
+        " a := Typed(1, 2);\n a[0] := 40000;\n WriteLn(a[0]);\n a[1] := 1e30;\nend.";
+    const QString plain = pascalOutcome(program, true, true);
+    EXPECT_FALSE(plain.startsWith(u'|')) << qPrintable(plain);
+    EXPECT_EQ(pascalOutcome(program, false, true), plain);
 }
 
 // Pascal statements of two and three operations as the front end compiles

@@ -320,13 +320,16 @@ template<TInstruction Op>
                 n = (b & 0xFF) ? -1 : 0;
                 return true;
             }
-            return intValue(t, b, n);
+            // (Integers of other kinds as they are.)
+            return intValue(t, b, n) || (widenedNumber(t, b) && intValue(t, b, n));
         };
         if (!number(ta, xa, x) || !number(tb, xb, y)) [[unlikely]]
             return false;
         return integerResult<Op>(x, y, vt, bits);
     } else if constexpr (isCompareOp(Op)) {
         bool truth;
+        widenedNumber(ta, xa);   // (numbers of other kinds compare as the ones they count as)
+        widenedNumber(tb, xb);
         if (intValue(ta, xa, x) && intValue(tb, xb, y))
             truth = compareValues<Op>(x, y);
         else if ((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))
@@ -365,7 +368,8 @@ template<TInstruction Op>
                 return true;
             }
         } else if (!((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))) {
-            return false;
+            // Numbers of other kinds (a Smallint, a Single, a Currency, a Date).
+            return !isText(ta) && !isText(tb) && otherKindsArith(Op, ta, xa, tb, xb, vt, bits);
         }
         double v;
         if constexpr (Op == inOperSlash) {
@@ -721,11 +725,11 @@ R* H::hElementStore(M& m, R& r)
     ElementPlace p;
     if (value.isByRef() || !elementPlace(m, r, p)) [[unlikely]]
         return runHead(m, r);
-    Variant* element = p.two ? arrayElement(*p.array, true, p.t0, p.b0, p.t1, p.b1)
-                             : arrayElement(*p.array, true, p.t0, p.b0);
-    if (!element) [[unlikely]]
+    uint16_t type;
+    Variant* element = p.two ? arrayElement(*p.array, true, p.t0, p.b0, p.t1, p.b1, &type)
+                             : arrayElement(*p.array, true, p.t0, p.b0, &type);
+    if (!element || !storeIntoElement(*element, value, type)) [[unlikely]]
         return runHead(m, r);
-    fastvalue::move(*element, value);   // the popped slot is not read again
     m.FStackTop = top - 1;
     return goOn(m, r);
 }
