@@ -1457,6 +1457,17 @@ void ListBox::keyboardSearch(const QString& search)
         setCurrentRow(found);
 }
 
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    const QPersistentModelIndex current = currentIndex();
+    const QItemSelection selected = selectionModel()->selection();
+    QListWidget::keyPressEvent(event);
+    // (A handler that freed the list meanwhile left its widget to the event
+    // loop, and its click runs no handler.)
+    if (selectedByKey && (currentIndex() != current || selectionModel()->selection() != selected))
+        selectedByKey();
+}
+
 // ---------------------------------------------------------------------------
 // Owner-drawn lists and panels
 

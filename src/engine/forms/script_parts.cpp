@@ -291,16 +291,40 @@ void deleteItems(TComponent* view, const std::vector<QTreeWidgetItem*>& roots, b
                 w->deletion(item);
         }))
         return;
+    // A list view whose chosen item goes has none chosen after (Qt would
+    // choose a neighbour); the other selected items stay selected. (A tree
+    // view chooses another node, as the platform's does.)
+    const bool list = formcontrols::KindOf(w) == Kind::ListView;
+    QTreeWidgetItem* current = w->currentItem();
+    bool chosenGoes = false;
+    for (QTreeWidgetItem* item : items)
+        chosenGoes = chosenGoes || item == current || item->isSelected();
+    QList<QTreeWidgetItem*> kept;
+    if (list && chosenGoes)
+        for (QTreeWidgetItem* item : w->selectedItems())
+            if (std::find(items.begin(), items.end(), item) == items.end())
+                kept.append(item);
     // The view's own change events run as the items go; a handler may free
     // the view.
     const Survives alive(view);
+    QPointer<QTreeWidget> widget(w);
     if (all)
         w->clear();
     else
         for (QTreeWidgetItem* root : roots)
             delete root;
-    if (alive())
-        forgetItems(view, items);
+    if (!alive())
+        return;
+    forgetItems(view, items);
+    if (list && chosenGoes && widget) {
+        const QSignalBlocker quiet(w->selectionModel());
+        if (std::find(items.begin(), items.end(), current) != items.end())
+            w->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        w->clearSelection();
+        for (QTreeWidgetItem* item : kept)
+            item->setSelected(true);
+        w->viewport()->update();
+    }
 }
 
 void deleteItem(TComponent* view, QTreeWidgetItem* item) { deleteItems(view, {item}); }
