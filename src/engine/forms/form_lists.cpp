@@ -1,6 +1,7 @@
 // List and tree views, simple and owner-drawn lists, and the string lists
 // and collections of controls.
 #include "engine/forms/form_controls_internal.h"
+#include "engine/forms/form_life.h"
 #include "engine/values.h"
 #include "platform/rtl/collation.h"
 
@@ -458,7 +459,11 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
         QList<QListWidgetItem*> kept = view->selectedItems();
         kept.removeAll(item);
         ProgramChange programmatic(o);
+        formlife::Held held;
+        held.hold(view);
         delete view->takeItem(index);
+        if (!held)
+            return;
         if (current)
             view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         view->clearSelection();
@@ -469,8 +474,10 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
         ProgramChange programmatic(o);
         const bool current = combo->currentIndex() == index;
         const QString text = combo->currentText();
+        formlife::Held held;
+        held.hold(combo);
         combo->removeItem(index);
-        if (current) {
+        if (current && held) {
             // An edit keeps its text.
             combo->setCurrentIndex(-1);
             if (combo->isEditable())

@@ -1,4 +1,5 @@
 #include "engine/forms/form_widgets.h"
+#include "engine/forms/form_life.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QAbstractItemView>
@@ -1461,10 +1462,11 @@ void ListBox::keyPressEvent(QKeyEvent* event)
 {
     const QPersistentModelIndex current = currentIndex();
     const QItemSelection selected = selectionModel()->selection();
+    // A typed letter may ask the script (OnDataFind), which may free the list.
+    formlife::Held held;
+    held.hold(this);
     QListWidget::keyPressEvent(event);
-    // (A handler that freed the list meanwhile left its widget to the event
-    // loop, and its click runs no handler.)
-    if (selectedByKey && (currentIndex() != current || selectionModel()->selection() != selected))
+    if (held && selectedByKey && (currentIndex() != current || selectionModel()->selection() != selected))
         selectedByKey();
 }
 
