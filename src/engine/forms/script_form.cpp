@@ -1941,20 +1941,6 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
         for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
             if (c.kind == kind)
                 c.make(form, control)->SetName(child->name);
-        if (kind == Kind::Button || kind == Kind::BitBtn) {
-            // A button with a modal result closes a modal form: the result is
-            // set before its click handler runs, the form closes after.
-            auto* button = static_cast<QPushButton*>(control);
-            QPointer<QWidget> window = form->Window();
-            QObject::connect(button, &QPushButton::clicked, button, [button, window]() {
-                const int result = button->property(formcontrols::ModalResultProperty).toInt();
-                if (result != 0 && window)
-                    window->setProperty(formcontrols::ModalResultProperty, result);
-                // A close button closes its form.
-                if (button->property("vornKind").toInt() == 6 && window)
-                    window->close();
-            });
-        }
         for (const TFormProperty& p : child->properties) {
             form->SetReadingLine(p.line);
             if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
@@ -2906,9 +2892,12 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             QObject::connect(button, &QAbstractButton::clicked, button, notify);
         else if (auto* item = qobject_cast<QAction*>(control))
             QObject::connect(item, &QAction::triggered, item, notify);
-        else if (auto* list = qobject_cast<QListWidget*>(control))
+        else if (auto* list = qobject_cast<QListWidget*>(control)) {
+            // A list box is clicked by the keys that change its selection too.
             QObject::connect(list, &QListWidget::itemClicked, list, [notify](QListWidgetItem*) { notify(); });
-        else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
+            if (auto* box = dynamic_cast<formwidgets::ListBox*>(list))
+                box->selectedByKey = notify;
+        } else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
             QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [notify](QDate) { notify(); });
         else if (auto* group = control->findChild<QButtonGroup*>())
             QObject::connect(group, &QButtonGroup::idClicked, control, [notify](int) { notify(); });
