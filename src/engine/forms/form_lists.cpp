@@ -1,6 +1,7 @@
 // List and tree views, simple and owner-drawn lists, and the string lists
 // and collections of controls.
 #include "engine/forms/form_controls_internal.h"
+#include "engine/forms/form_life.h"
 #include "engine/values.h"
 #include "platform/rtl/collation.h"
 
@@ -350,8 +351,13 @@ private:
         // As setting the text does, the change leaves nothing to undo.
         const bool undo = FDocument->isUndoRedoEnabled();
         FDocument->setUndoRedoEnabled(false);
+        // (The change handler runs inside the change.)
+        formlife::Held held;
+        held.hold(this).hold(FDocument);
         QTextCursor cursor(FDocument);
         change(cursor);
+        if (!held)
+            return;
         FDocument->setUndoRedoEnabled(undo);
         const bool batch = gBatch == this;
         if (!known || FValid != batch || FChanges != changes + (batch ? 0 : 1))
