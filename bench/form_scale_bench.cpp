@@ -129,6 +129,15 @@ QString ofClass(int count, const char* className)
     return text;
 }
 
+// Lines "Item 1" to "Item n", each ending with CR LF.
+QString numbered(const char* text, int n)
+{
+    QString lines;
+    for (int i = 1; i <= n; ++i)
+        lines += QStringLiteral("%1 %2\r\n").arg(QLatin1String(text)).arg(i);
+    return lines;
+}
+
 // Twenty controls of ten classes.
 QString twentyControls()
 {
@@ -371,18 +380,22 @@ int main(int argc, char** argv)
             return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
                              QStringLiteral("  f.L.Items.Text := Text;\n  f.L.ItemIndex := 0;\n"
                                             "  while f.L.Items.Count > 0 do\n    f.L.Items.Delete(0);"),
-                             QStringLiteral("Item\r\n").repeated(n)};
+                             numbered("Item", n)};
         }),
-        scripted("combo box shown: Items.Insert(0, s), then Delete(0)", 10000, [](int n) {
+        scripted("combo box shown: Items.Insert(0, s)", 10000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object C: TComboBox\n    Width = 200\n  end\n")),
-                             QStringLiteral("  for i := 1 to %1 do\n    f.C.Items.Insert(0, 'Item');\n  f.C.ItemIndex := 0;\n"
-                                            "  while f.C.Items.Count > 0 do\n    f.C.Items.Delete(0);").arg(n),
-                             QString()};
+                             QStringLiteral("  for i := 1 to %1 do\n    f.C.Items.Insert(0, 'Item');").arg(n), QString()};
+        }),
+        scripted("combo box shown: Items.Delete(0), the first chosen", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object C: TComboBox\n    Width = 200\n  end\n")),
+                             QStringLiteral("  f.C.Items.Text := Text;\n  f.C.ItemIndex := 0;\n"
+                                            "  while f.C.Items.Count > 0 do\n    f.C.Items.Delete(0);"),
+                             numbered("Item", n)};
         }),
         scripted("combo box shown: ItemIndex := i, every item", 10000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object C: TComboBox\n    Width = 200\n  end\n")),
                              QStringLiteral("  f.C.Items.Text := Text;\n  for i := 0 to %1 do\n    f.C.ItemIndex := i;").arg(n - 1),
-                             QStringLiteral("Item\r\n").repeated(n)};
+                             numbered("Item", n)};
         }),
         // The sub-items of one list view item; items read by index.
         scripted("list view shown: SubItems.Add on one item", 16000, [](int n) {
