@@ -4,17 +4,25 @@
 #include "engine/compiler/parser.h"
 #include "engine/compiler/parser_compiled.h"
 
+#include <QVarLengthArray>
+#include <unordered_map>
+
 namespace parser_detail {
 namespace {
 
 class BodyCompiler {
 public:
-    explicit BodyCompiler(const QString& text) : m_text(reinterpret_cast<const char16_t*>(text.constData())) {}
+    explicit BodyCompiler(const QString& text) : m_text(reinterpret_cast<const char16_t*>(text.constData()))
+    {
+        // No more elements than characters.
+        m_body.elems.reserve(size_t(text.size()));
+        m_body.seqs.reserve(16);
+    }
 
     // Compiles text[from, to) into a new sequence and returns its index.
     int sequence(int from, int to, bool literal)
     {
-        std::vector<Element> local;
+        QVarLengthArray<Element, 32> local;
         if (literal) {
             for (int i = from; i < to; ++i)
                 local.push_back(charElement(m_text[i], i - from + 1));
@@ -65,6 +73,22 @@ private:
         return e;
     }
 
+    // The number of a rule reference: plain digits read here, any other
+    // form as QString reads it.
+    static int ruleNumber(QStringView text, bool& ok)
+    {
+        if (text.isEmpty() || text.size() > 9)
+            return text.toInt(&ok);
+        int n = 0;
+        for (const QChar ch : text) {
+            if (ch < u'0' || ch > u'9')
+                return text.toInt(&ok);
+            n = n * 10 + (ch.unicode() - u'0');
+        }
+        ok = true;
+        return n;
+    }
+
     // Position of the bracket closing the one at 'open', counting nested
     // pairs of the same kind and skipping quoted text; -1 when missing.
     int closingBracket(int open, int to, char16_t openCh, char16_t closeCh) const
@@ -87,7 +111,7 @@ private:
         return -1;
     }
 
-    void readElements(int from, int to, std::vector<Element>& out)
+    void readElements(int from, int to, QVarLengthArray<Element, 32>& out)
     {
         int i = from;
         while (i < to) {
@@ -119,7 +143,7 @@ private:
                     return;
                 }
                 bool ok = false;
-                const int index = QStringView(m_text + i + 1, j - i - 1).toInt(&ok);
+                const int index = ruleNumber(QStringView(m_text + i + 1, j - i - 1), ok);
                 Element e{ElemKind::RuleRef};
                 e.pos = e.failPos = e.incPos = rel;
                 e.next = j + 1 - from + 1;
@@ -146,7 +170,7 @@ private:
                 e.next = j + 1 - from + 1;
                 if (c == u'{') {
                     // split at '|' outside quotes and nested braces
-                    std::vector<int> alts;
+                    QVarLengthArray<int, 16> alts;
                     int depth = 0;
                     bool quoted = false;
                     int start = i + 1;
@@ -405,34 +429,54 @@ void TNoTerminals::LoadFromStrings(const QStringList& List)
             rule->m_reverseScanning = true;
     }
 
-    // Replace every <name> outside quotes by <index>.
+    // Replace every <name> outside quotes by <index> (the first rule of
+    // the name, -1 for none). Quoted text, a name's quotes among it, is
+    // copied as it stands.
+    std::unordered_map<QStringView, int, names::Hash, names::Equal> ruleIndex;
+    ruleIndex.reserve(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i)
+        ruleIndex.try_emplace(QStringView(m_items[i]->m_idS), int(i));
+    QVarLengthArray<char16_t, 64> name;
+    QVarLengthArray<char16_t, 512> out;
     for (const auto& item : m_items) {
         const QString body = item->m_syntax;
         item->m_syntaxText = body;
-        QString out;
-        out.reserve(body.size() + 16);
-        QString name;
+        out.clear();
         bool quoted = false;
         bool inName = false;
-        for (const QChar c : body) {
-            if (c == QLatin1Char('"')) {
-                out += c;
+        for (const QChar ch : body) {
+            const char16_t c = ch.unicode();
+            if (c == u'"') {
+                out.append(c);
                 quoted = !quoted;
             } else if (quoted) {
-                out += c;
-            } else if (c == QLatin1Char('<')) {
+                out.append(c);
+            } else if (c == u'<') {
                 inName = true;
                 name.clear();
-            } else if (c == QLatin1Char('>')) {
+            } else if (c == u'>') {
                 inName = false;
-                out += QLatin1Char('<') + QString::number(IndexOf(name)) + QLatin1Char('>');
+                const auto found = ruleIndex.find(QStringView(name.constData(), name.size()));
+                out.append(u'<');
+                if (found == ruleIndex.end()) {
+                    out.append(u'-');
+                    out.append(u'1');
+                } else {
+                    char16_t digits[12];
+                    int n = 0;
+                    for (unsigned v = unsigned(found->second); n == 0 || v; v /= 10)
+                        digits[n++] = char16_t(u'0' + v % 10);
+                    while (n)
+                        out.append(digits[--n]);
+                }
+                out.append(u'>');
                 name.clear();
             } else if (inName) {
-                name += c;
+                name.append(c);
             } else {
-                out += c;
+                out.append(c);
             }
         }
-        item->SetSyntax(out);
+        item->SetSyntax(QString(reinterpret_cast<const QChar*>(out.constData()), out.size()));
     }
 }

@@ -258,8 +258,22 @@ void TatMethod::SetName(const QString& v)
 
 void TatMethod::SetArgCount(int v)
 {
+    // Hints given for the earlier count name the definitions of that count.
+    if (!FPendingHints.isEmpty())
+        makeArgDefs();
     FArgCount = v;
-    FArgDefs.Resize(v);
+    FArgDefsPending = true;
+}
+
+void TatMethod::makeArgDefs() const
+{
+    FArgDefsPending = false;
+    FArgDefs.Resize(FArgCount);
+    if (!FPendingHints.isEmpty()) {
+        const QString hints = std::move(FPendingHints);
+        FPendingHints = QString();
+        applyParameterHints(hints);
+    }
 }
 
 void TatMethod::SetResultClass(TClass v)
@@ -289,33 +303,44 @@ bool TatMethod::ReturnsLibrary() const
 
 void TatMethod::UpdateParameterHints(const QString& hints)
 {
-    QString text = hints.trimmed();
+    // Applied over the hints given before, when those are still pending.
+    if (!FPendingHints.isEmpty())
+        makeArgDefs();
+    if (QStringView(hints).trimmed().isEmpty())
+        return;
+    FPendingHints = hints;
+    FArgDefsPending = true;
+}
+
+void TatMethod::applyParameterHints(QStringView hints) const
+{
+    QStringView text = hints.trimmed();
     for (int i = 0; !text.isEmpty() && i < FArgDefs.Count(); ++i) {
-        QString piece;
+        QStringView piece;
         const qsizetype semi = text.indexOf(u';');
         if (semi >= 0) {
             piece = text.left(semi);
             text = text.mid(semi + 1);
         } else {
             piece = text;
-            text.clear();
+            text = {};
         }
-        QString defaultText;
+        QStringView defaultText;
         const qsizetype eq = piece.indexOf(u'=');
         if (eq >= 0) {
             defaultText = piece.mid(eq + 1).trimmed();
             piece = piece.left(eq);
         }
-        QString typeName;
+        QStringView typeName;
         const qsizetype colon = piece.indexOf(u':');
         if (colon >= 0) {
             typeName = piece.mid(colon + 1).trimmed();
             piece = piece.left(colon);
         }
         TatDataDef* def = FArgDefs.Items(i);
-        def->SetName(piece.trimmed());
-        def->SetDataTypeName(typeName);
-        def->SetDefaultValueText(defaultText);
+        def->SetName(piece.trimmed().toString());
+        def->SetDataTypeName(typeName.toString());
+        def->SetDefaultValueText(defaultText.toString());
     }
 }
 
@@ -326,6 +351,7 @@ void TatMethod::SetVarArgs(std::initializer_list<int> positions)
 
 void TatMethod::SetVarArgs(const std::vector<int>& positions)
 {
+    argDefs();
     FArgDefs.Resize(FArgCount);
     FByRefArgMask = 0;
     for (int p : positions) {
@@ -344,7 +370,8 @@ void TatMethod::SetVarArgs(const std::vector<int>& positions)
 
 bool TatMethod::IsByRefArg(int n) const
 {
-    return n >= 0 && n < FArgDefs.Count() && FArgDefs.Items(n)->Modifier() == moVar;
+    const TatDataDefs& defs = argDefs();
+    return n >= 0 && n < defs.Count() && defs.Items(n)->Modifier() == moVar;
 }
 
 void TatMethod::Assign(const TatMethod& source)
@@ -360,7 +387,7 @@ void TatMethod::Assign(const TatMethod& source)
     FCode = source.FCode;
     FResultClass = source.FResultClass;
     FResultVirtualClass = source.FResultVirtualClass;
-    FArgDefs.Assign(source.FArgDefs);
+    argDefs().Assign(source.argDefs());
     FIsClassMethod = source.FIsClassMethod;
     FByRefArgMask = source.FByRefArgMask;
     rebind(FProc, &source, this, source.FScripter, FScripter);
