@@ -5,7 +5,6 @@
 #include "engine/compiler/parser_compiled.h"
 
 #include <QVarLengthArray>
-#include <unordered_map>
 
 namespace parser_detail {
 namespace {
@@ -417,66 +416,75 @@ int TNoTerminals::IndexOf(const QString& IdS) const
 void TNoTerminals::LoadFromStrings(const QStringList& List)
 {
     Clear();
+    m_items.reserve(size_t(List.size()));
     for (const QString& line : List) {
+        // "<name>flags:body", cut as Copy cuts (1-based, clipped).
         const int lt = int(line.indexOf(QLatin1Char('<'))) + 1;
         const int gt = int(line.indexOf(QLatin1Char('>'))) + 1;
         const int colon = int(line.indexOf(QLatin1Char(':'))) + 1;
-        const QString name = copyText(line, lt + 1, gt - lt - 1);
-        const QString flags = copyText(line, gt + 1, colon - gt - 1);
-        const QString body = copyText(line, colon + 1, int(line.size()));
-        TNoTerminal* rule = Add(name, body);
-        if (flags.contains(QLatin1Char('R')))
+        const auto cut = [&line](int index, int count) {
+            if (index < 1)
+                index = 1;
+            return count <= 0 || index > line.size() ? QStringView() : QStringView(line).mid(index - 1, count);
+        };
+        TNoTerminal* rule = Add(cut(lt + 1, gt - lt - 1).toString(), cut(colon + 1, int(line.size())).toString());
+        if (cut(gt + 1, colon - gt - 1).contains(QLatin1Char('R')))
             rule->m_reverseScanning = true;
     }
 
     // Replace every <name> outside quotes by <index> (the first rule of
     // the name, -1 for none). Quoted text, a name's quotes among it, is
     // copied as it stands.
-    std::unordered_map<QStringView, int, names::Hash, names::Equal> ruleIndex;
+    names::NameIndex ruleIndex;
     ruleIndex.reserve(m_items.size());
+    const auto ruleName = [this](int i) { return QStringView(m_items[size_t(i)]->m_idS); };
     for (size_t i = 0; i < m_items.size(); ++i)
-        ruleIndex.try_emplace(QStringView(m_items[i]->m_idS), int(i));
+        ruleIndex.add(int(i), ruleName, true);
     QVarLengthArray<char16_t, 64> name;
     QVarLengthArray<char16_t, 512> out;
     for (const auto& item : m_items) {
         const QString body = item->m_syntax;
         item->m_syntaxText = body;
-        out.clear();
+        // Every character gives at most the 12 of "<" index ">".
+        out.resize(body.size() * 12);
+        char16_t* to = out.data();
+        const char16_t* from = reinterpret_cast<const char16_t*>(body.constData());
+        const char16_t* const end = from + body.size();
         bool quoted = false;
         bool inName = false;
-        for (const QChar ch : body) {
-            const char16_t c = ch.unicode();
+        for (; from != end; ++from) {
+            const char16_t c = *from;
             if (c == u'"') {
-                out.append(c);
+                *to++ = c;
                 quoted = !quoted;
             } else if (quoted) {
-                out.append(c);
+                *to++ = c;
             } else if (c == u'<') {
                 inName = true;
                 name.clear();
             } else if (c == u'>') {
                 inName = false;
-                const auto found = ruleIndex.find(QStringView(name.constData(), name.size()));
-                out.append(u'<');
-                if (found == ruleIndex.end()) {
-                    out.append(u'-');
-                    out.append(u'1');
+                const int found = ruleIndex.find(QStringView(name.constData(), name.size()), ruleName);
+                *to++ = u'<';
+                if (found < 0) {
+                    *to++ = u'-';
+                    *to++ = u'1';
                 } else {
                     char16_t digits[12];
                     int n = 0;
-                    for (unsigned v = unsigned(found->second); n == 0 || v; v /= 10)
+                    for (unsigned v = unsigned(found); n == 0 || v; v /= 10)
                         digits[n++] = char16_t(u'0' + v % 10);
                     while (n)
-                        out.append(digits[--n]);
+                        *to++ = digits[--n];
                 }
-                out.append(u'>');
+                *to++ = u'>';
                 name.clear();
             } else if (inName) {
                 name.append(c);
             } else {
-                out.append(c);
+                *to++ = c;
             }
         }
-        item->SetSyntax(QString(reinterpret_cast<const QChar*>(out.constData()), out.size()));
+        item->SetSyntax(QString(reinterpret_cast<const QChar*>(out.constData()), to - out.constData()));
     }
 }

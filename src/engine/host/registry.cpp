@@ -71,16 +71,16 @@ int TatMemberList<T>::IndexOf(QStringView name) const
 {
     if (FIndexDirty)
         rebuildIndex();
-    auto it = FIndex.find(name);
-    return it == FIndex.end() ? -1 : it->second;
+    return FIndex.find(name, [this](int i) { return nameAt(i); });
 }
 
 template<class T>
 void TatMemberList<T>::rebuildIndex() const
 {
     FIndex.clear();
+    FIndex.reserve(FItems.size());
     for (size_t i = 0; i < FItems.size(); ++i)
-        FIndex[FItems[i]->Name()] = int(i);   // the last entry of a name answers
+        FIndex.add(int(i), [this](int k) { return nameAt(k); }, false);   // the last entry of a name answers
     FIndexDirty = false;
 }
 
@@ -91,7 +91,7 @@ T* TatMemberList<T>::appendItem(std::unique_ptr<T> item)
     FItems.push_back(std::move(item));
     T* added = FItems.back().get();
     if (!FIndexDirty)
-        FIndex[added->Name()] = added->FIndex;
+        FIndex.add(added->FIndex, [this](int k) { return nameAt(k); }, false);
     bumpGeneration();
     return added;
 }
@@ -689,9 +689,10 @@ int TatClasses::IndexOf(QStringView name) const
 {
     if (FIndexDirty)
         rebuildIndex();
-    auto it = FIndex.find(name);
-    return it == FIndex.end() ? -1 : it->second;
+    return FIndex.find(name, [this](int i) { return nameAt(i); });
 }
+
+QStringView TatClasses::nameAt(int i) const { return FItems[size_t(i)]->Name(); }
 
 TatClass* TatClasses::ClassByName(QStringView name) const
 {
@@ -704,7 +705,7 @@ void TatClasses::rebuildIndex() const
     FIndex.clear();
     for (size_t i = 0; i < FItems.size(); ++i)
         if (!FItems[i]->FRemoved)
-            FIndex.emplace(FItems[i]->Name(), int(i));   // emplace keeps the first entry of a name
+            FIndex.add(int(i), [this](int k) { return nameAt(k); }, true);   // the first entry of a name answers
     FIndexDirty = false;
 }
 
@@ -753,7 +754,7 @@ TatClass* TatClasses::fetchOrAppend(const QString& name)
     TatClass* entry = Add();
     entry->FName = name;
     if (!FIndexDirty)
-        FIndex.emplace(name, entry->FIndex);
+        FIndex.add(entry->FIndex, [this](int k) { return nameAt(k); }, true);
     return entry;
 }
 

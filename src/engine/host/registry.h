@@ -280,7 +280,8 @@ protected:
 
     TatClass* FClass;
     std::vector<std::unique_ptr<T>> FItems;
-    mutable std::unordered_map<QString, int, names::Hash, names::Equal> FIndex;
+    QStringView nameAt(int i) const { return FItems[size_t(i)]->Name(); }
+    mutable names::NameIndex FIndex;
     mutable bool FIndexDirty = false;
 
     friend class TatProperty;
@@ -577,7 +578,8 @@ private:
     int FRegLevel = 0;
     std::vector<std::unique_ptr<TatClass>> FItems;
     std::vector<std::unique_ptr<TatClass>> FRemovedEntries;
-    mutable std::unordered_map<QString, int, names::Hash, names::Equal> FIndex;
+    QStringView nameAt(int i) const;
+    mutable names::NameIndex FIndex;
     mutable bool FIndexDirty = false;
 };
 
