@@ -1,11 +1,15 @@
 // Compiles and runs a Pascal script file with the script engine.
 //   scriptrun FILE
 // The units a script uses (UNIT.pas, UNIT.bas for a Basic script) and the
-// form files of form scripts are found beside it; form events named in a
+// form files of form scripts are found beside it (a unit there only in the
+// other language is an error that names it); form events named in a
 // form file are bound to the form script's routines. Forms are shown on
 // the display (or the platform QT_QPA_PLATFORM names), which is opened at
 // the first form only; the widget layer that shows them is a module beside
-// the program (scriptrun-forms.so), loaded then.
+// the program (scriptrun-forms.so), loaded then. ShowMessage and
+// InputQuery show modal boxes on a display (from the same module, loaded at
+// the first of them); without one they write a line to standard output and
+// read one from standard input.
 // The script's WriteLn(x) prints the display text of x and a line break on
 // standard output; WriteLn(F, x) with a text file first stays the general
 // library's routine. A compile or run-time error prints the error's whole
@@ -19,6 +23,8 @@
 #include "libraries/default_libraries.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QString>
@@ -28,6 +34,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +78,14 @@ public:
     }
     TComponent* NewForm() override { return layer().NewForm(); }
 
+    // The layer's modal boxes for the dialogs on a display; nullptr when
+    // no widget application can be made.
+    IMachineUserInterface* Boxes()
+    {
+        layer();
+        return FBoxes ? FBoxes() : nullptr;
+    }
+
     // The widget application, made by the layer before the first form.
     std::unique_ptr<QCoreApplication> Application;
 
@@ -87,11 +103,84 @@ private:
         const auto start = reinterpret_cast<Start>(module.resolve("vorn_script_forms"));
         if (!start)
             RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: %1").arg(module.errorString()));
+        FBoxes = reinterpret_cast<IMachineUserInterface* (*)()>(module.resolve("vorn_script_dialogs"));
         FLayer = start(&Application);
         return *FLayer;
     }
 
     TScriptFormFactory* FLayer = nullptr;
+    IMachineUserInterface* (*FBoxes)() = nullptr;
+};
+
+// The dialogs of the general library (ShowMessage, InputQuery) and the
+// machine's message box. Without a display (none named, or the offscreen
+// or minimal platform) a message is its text and a line break on standard
+// output, and an input query reads one line of standard input (its prompt
+// on standard error when that input is a terminal): the end of the input
+// cancels it. On a display they are modal boxes over the modal form that
+// is up, from the forms module, loaded at the first of them.
+class Dialogs : public IMachineUserInterface {
+public:
+    explicit Dialogs(FormsOnDemand& forms) : FForms(forms) {}
+
+    void ShowMessage(const QString& text) override
+    {
+        if (IMachineUserInterface* boxes = onDisplay())
+            return boxes->ShowMessage(text);
+        writeLine(text);
+    }
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value) override
+    {
+        if (IMachineUserInterface* boxes = onDisplay())
+            return boxes->InputQuery(caption, prompt, value);
+        std::fflush(stdout);
+        if (isatty(STDIN_FILENO)) {
+            const QByteArray asked = (prompt.isEmpty() ? caption : prompt).toUtf8();
+            std::fprintf(stderr, "%s ", asked.constData());
+            std::fflush(stderr);
+        }
+        std::string line;
+        int c = 0;
+        while ((c = std::getchar()) != EOF && c != '\n')
+            line.push_back(char(c));
+        if (c == EOF && line.empty())
+            return false;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        value = QString::fromUtf8(line.data(), qsizetype(line.size()));
+        return true;
+    }
+    // The text as a message; the answer is OK (1).
+    int MessageBox(const QString& text, int flags, const QString& caption) override
+    {
+        if (IMachineUserInterface* boxes = onDisplay())
+            return boxes->MessageBox(text, flags, caption);
+        writeLine(text);
+        return 1;
+    }
+    void ProcessEventsWhilePaused() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+private:
+    static bool noDisplay()
+    {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (!platform.isEmpty())
+            return platform.startsWith("offscreen") || platform.startsWith("minimal");
+        return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    }
+    IMachineUserInterface* onDisplay() { return noDisplay() ? nullptr : FForms.Boxes(); }
+    static void writeLine(const QString& text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fputc('\n', stdout);
+    }
+
+    FormsOnDemand& FForms;
 };
 
 int fail(const QString& text)
@@ -169,7 +258,9 @@ int main(int argc, char** argv)
     SetScriptFormFactory(&forms);
     RegisterDefaultLibraries();
     Output output;
+    Dialogs dialogs(forms);
     TatScripter scripter;
+    scripter.SetUserInterface(&dialogs);
     // Units and form files beside the script.
     TScripterLibraryOptions& files = scripter.LibOptions();
     files.SetSearchPath({QFileInfo(path).absolutePath()});
@@ -177,6 +268,20 @@ int main(int argc, char** argv)
     files.SetFormFileExt(QStringLiteral(".dfm"));
     files.SetUseScriptFiles(true);
     scripter.SetLoadFormEvents(true);
+    // A unit found beside the script only in the other language is named:
+    // a unit must be written in the script's language.
+    const QString otherExt = basic ? QStringLiteral(".pas") : QStringLiteral(".bas");
+    scripter.OnLoadLibrary = [&](TatCustomScripter*, const QString& name, bool, TatScripterLibrary*&, bool&) {
+        if (name.isEmpty() || QFileInfo(name).fileName() != name || name == u"." || name == u"..")
+            return;
+        const QFileInfo other(QDir(QFileInfo(path).absolutePath()).filePath(name + otherExt));
+        if (other.isFile())
+            throw EatRuntimeError(QStringLiteral("Unit %1 must be written in %2, the script's language; %3 is "
+                                                 "written in %4")
+                                      .arg(name, basic ? QStringLiteral("Basic") : QStringLiteral("Pascal"),
+                                           QDir::toNativeSeparators(other.filePath()),
+                                           basic ? QStringLiteral("Pascal") : QStringLiteral("Basic")));
+    };
     // One WriteLn: with one argument it prints on standard output, with a
     // file first it is the general library's text-file routine.
     TatMethod* writeLn = nullptr;
@@ -198,7 +303,8 @@ int main(int argc, char** argv)
     // An error in a form's event routine ends that routine only (the form
     // stays up and the run goes on); it is printed as any error, and the
     // run fails. An error that ends the run reaches main as well: it is
-    // printed once, from there.
+    // printed once, after those of the events before it. An error the
+    // script catches is reported to no one.
     QStringList eventErrors;
     scripter.OnRuntimeError = [&eventErrors](TatCustomScripter*, QString& msg, int row, int col, bool&) {
         eventErrors.append(EatScripterRuntime(nullptr, row, col, msg).message());
@@ -215,14 +321,22 @@ int main(int argc, char** argv)
         scripter.SetSourceCode(lines);
         scripter.Compile();
         scripter.Execute();
-        if (maxRecords > 0 && records > maxRecords)
-            return fail(QStringLiteral("Halted after %1 records").arg(maxRecords));
+        if (maxRecords > 0 && records > maxRecords) {
+            eventErrors.append(QStringLiteral("Halted after %1 records").arg(maxRecords));
+            return fail(eventErrors.join(u'\n'));
+        }
         if (!eventErrors.isEmpty())
             return fail(eventErrors.join(u'\n'));
     } catch (const Exception& e) {
-        return fail(e.message());
+        // Errors of event routines come first, in the order they happened;
+        // a run-time error that ends the run was reported last.
+        if (!eventErrors.isEmpty() && eventErrors.last() == e.message())
+            eventErrors.removeLast();
+        eventErrors.append(e.message());
+        return fail(eventErrors.join(u'\n'));
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        eventErrors.append(QString::fromUtf8(e.what()));
+        return fail(eventErrors.join(u'\n'));
     }
     std::fflush(stdout);
     return 0;

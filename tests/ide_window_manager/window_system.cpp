@@ -105,6 +105,25 @@ quint32 activeWindow()
     return active.empty() ? 0 : active[0];
 }
 
+QString windowTitle(quint32 window)
+{
+    for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
+        auto reply = owned(xcb_get_property_reply(
+            connection(), xcb_get_property(connection(), 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+            nullptr));
+        if (reply && reply->format == 8 && xcb_get_property_value_length(reply.get()) > 0)
+            return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                     xcb_get_property_value_length(reply.get()));
+    }
+    return QString();
+}
+
+quint32 transientFor(quint32 window)
+{
+    const std::vector<quint32> owner = property(window, "WM_TRANSIENT_FOR");
+    return owner.empty() ? 0 : owner[0];
+}
+
 void activateAsUser(const QWidget* window)
 {
     xcb_client_message_event_t event{};

@@ -3,6 +3,7 @@
 // manager has dealt with them, read over a connection of the test's own
 // (as xwininfo and xprop read it), not from Qt's idea of its windows.
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <vector>
 
@@ -30,6 +31,11 @@ std::vector<quint32> stacking();
 
 // The window manager's active window (_NET_ACTIVE_WINDOW).
 quint32 activeWindow();
+
+// A window's title (_NET_WM_NAME, else WM_NAME) and the window it is
+// transient for (WM_TRANSIENT_FOR; 0 when none): of any program's window.
+QString windowTitle(quint32 window);
+quint32 transientFor(quint32 window);
 
 // Asks the window manager to activate a top-level window as a user's click
 // or a pager does (_NET_ACTIVE_WINDOW from a pager, which it always obeys).

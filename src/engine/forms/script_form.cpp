@@ -1,5 +1,15 @@
+// Script forms: the form class and the controls as components scripts
+// hold, the reader of form descriptions and their saved properties and
+// events, the events of each class and the arguments they pass, the
+// handler runner (TScriptForm::BindEvent: the one place the form layer
+// calls a script), freeing forms and controls while handlers run (their
+// widgets are deleted once none runs), modal showing, drags, and the
+// members of components, controls and forms that scripts call (names,
+// focus, parents, events). Native code here that goes on after something
+// that can run a handler asks a formlife::Held first (form_life.h).
 #include "engine/forms/script_form.h"
 #include "engine/forms/form_controls.h"
+#include "engine/forms/form_life.h"
 #include "engine/forms/form_text.h"
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_parts.h"
@@ -157,6 +167,9 @@ TClass TScriptForm::StaticClass() { return ScriptFormClassType(); }
 
 // A component given a name it cannot take.
 VORN_DECLARE_EXCEPTION(EComponentError, Exception)
+// A form file names an event routine the form's script cannot run for that
+// event; the message names the form file and its line.
+VORN_DECLARE_EXCEPTION(EFormEventRoutine, Exception)
 
 namespace {
 
@@ -442,6 +455,20 @@ const EventDef* findEvent(Kind k, const QString& name)
         if (k != Kind::None && (e.kinds & bit(k)) && is(name, e.name))
             return &e;
     return nullptr;
+}
+
+// Why the run script's routine cannot handle the event of a component
+// (named target) of that kind: it takes more arguments than the event
+// passes; "" when it can.
+QString tooManyParameters(const TatRoutineInfo& info, Kind kind, const EventDef& def, const QString& target)
+{
+    const int passed = 1 + eventArgCount(def.args, kind);
+    if (info.ArgCount() <= passed)
+        return QString();
+    return QStringLiteral("Routine %1 cannot handle %2.%3: it takes %4 parameters, the event passes %5")
+        .arg(info.Name(), target, QLatin1String(def.name))
+        .arg(info.ArgCount())
+        .arg(passed);
 }
 
 // TShiftState as a mask: ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble.
@@ -1189,13 +1216,16 @@ void componentSetName(void*, TatVirtualMachine& m)
             throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
     QObject* control = controlOf(component);
     const Kind kind = kindOf(component);
+    // A caption (an edit's text) that is the old name takes the new one, as
+    // the last step: its change event may free the component (or its form).
+    QString text;
     if (control && kind != Kind::Form) {
-        const QString text = formcontrols::KnownProperty(kind, QStringLiteral("Caption")) ? QStringLiteral("Caption")
-                             : kinds(Kind::Edit, Kind::MaskEdit, Kind::LabeledEdit) & bit(kind) ? QStringLiteral("Text")
-                                                                                                  : QString();
+        const QString property = formcontrols::KnownProperty(kind, QStringLiteral("Caption")) ? QStringLiteral("Caption")
+                                 : kinds(Kind::Edit, Kind::MaskEdit, Kind::LabeledEdit) & bit(kind) ? QStringLiteral("Text")
+                                                                                                      : QString();
         Variant shown;
-        if (!text.isEmpty() && formcontrols::GetProperty(control, kind, text, shown) && VariantToString(shown) == old)
-            formcontrols::SetProperty(control, kind, text, Variant(name));
+        if (!property.isEmpty() && formcontrols::GetProperty(control, kind, property, shown) && VariantToString(shown) == old)
+            text = property;
     }
     component->SetName(name);
     if (control)
@@ -1207,6 +1237,8 @@ void componentSetName(void*, TatVirtualMachine& m)
                 controls.push_back(o);
         formcontrols::RenameReferences(controls, old, name);
     }
+    if (!text.isEmpty())
+        formcontrols::SetProperty(control, kind, text, Variant(name));
 }
 
 // --- Focus
@@ -1240,8 +1272,11 @@ void focusControl(TScriptForm* form, TComponent* control)
         return;
     }
     auto* w = static_cast<QWidget*>(controlOf(control));
+    // OnExit of the control that had the focus and OnEnter of this one run
+    // here: they may free either, or the form.
+    const formlife::Held held{form};
     w->setFocus(Qt::OtherFocusReason);
-    if (window->isVisible() && !window->isActiveWindow())
+    if (held && window->isVisible() && !window->isActiveWindow())
         window->activateWindow();
 }
 
@@ -1257,10 +1292,11 @@ void controlSetFocus(void*, TatVirtualMachine& m)
     if (!canFocus(control))
         cannotFocus();
     TScriptForm* form = formOfControl(control);
+    const formlife::Held held{form};
     focusControl(form, control);
     // As the form library does: the control is the form's active one from
     // now on, but a form not shown takes no focus.
-    if (!form->Window()->isVisible() || !form->Window()->isEnabled())
+    if (held && (!form->Window()->isVisible() || !form->Window()->isEnabled()))
         cannotFocus();
 }
 
@@ -1674,6 +1710,10 @@ TScriptForm* TScriptForm::CreateForScript(TComponent* owner, TatVirtualMachine& 
         TatCustomScripter* scripter = run->Scripter();
         RegisterScriptFormClasses(scripter);
         form->LoadFormResource(run->ScriptInfo()->FormResource(), scripter->LoadFormEvents());
+    } catch (const EFormEventRoutine& e) {
+        // An error of the statement that creates the form.
+        delete form;
+        machine.RuntimeError(e.message());
     } catch (...) {
         delete form;
         throw;
@@ -1894,11 +1934,32 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
     if (!root->name.isEmpty())
         SetName(root->name);
     FWindow->setObjectName(root->name);
+    // The routine a form file names for an event of a form made by a
+    // script must be one of its script's that can handle the event: else an
+    // error names the form file, the line, the event and the routine.
+    auto checkEventRoutine = [&](const QString& target, Kind kind, const EventDef& def, const TFormProperty& p) {
+        const QString& routine = p.value.text;
+        const TatRoutineInfo* info = FRunScript->ScriptInfo()->RoutineByName(routine);
+        const QString problem =
+            info ? tooManyParameters(*info, kind, def, target)
+                 : QStringLiteral("%1.%2: Subroutine '%3' does not exist in script").arg(target, QLatin1String(def.name), routine);
+        if (problem.isEmpty())
+            return;
+        const TatScript* base = FRunScript->BaseScript() ? FRunScript->BaseScript() : FRunScript;
+        const QString where = base->DeclaredFormFileName().isEmpty() || !base->DesignFormResource().isEmpty()
+                                  ? QStringLiteral("Form description")
+                                  : QStringLiteral("Form file \"%1\"").arg(base->DeclaredFormFileName());
+        throw EFormEventRoutine(QStringLiteral("%1 line %2: %3").arg(where).arg(p.line).arg(problem));
+    };
     auto onEvent = [&](const QString& component, Kind kind, const TFormProperty& p) {
-        if (!findEvent(kind, p.name) || p.value.kind != TFormValue::Identifier)
+        const EventDef* def = findEvent(kind, p.name);
+        if (!def || p.value.kind != TFormValue::Identifier)
             propertyError(component, p.name);
-        if (loadEvents)
-            SaveEvents() << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
+        if (!loadEvents)
+            return;
+        if (FRunScript)
+            checkEventRoutine(component == u"Self" && !Name().isEmpty() ? Name() : component, kind, *def, p);
+        SaveEvents() << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
     };
     for (const TFormProperty& p : root->properties) {
         FReadingLine = p.line;
@@ -1995,11 +2056,13 @@ public:
         QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
             if (FBusy)
                 return;
+            // The handlers may delete the nodes (or free the tree).
+            const formlife::HeldItem was(before);
             if (changing && !changing(now)) {
-                undo([&] { FTree->setCurrentItem(before); });
+                undo([&] { FTree->setCurrentItem(was.get()); });
                 // The click that made the change selects its node after
                 // this: the selection goes back once the click is done.
-                const QPersistentModelIndex keep = before ? FTree->indexFromItem(before) : QModelIndex();
+                const QPersistentModelIndex keep = was ? FTree->indexFromItem(was.get()) : QModelIndex();
                 QTimer::singleShot(0, FTree, [this, keep] {
                     if (!keep.isValid())
                         return;
@@ -2016,8 +2079,10 @@ public:
         QObject::connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
             if (FBusy)
                 return;
+            const formlife::HeldItem node(item);
             if (expanding && !expanding(item)) {
-                undo([&] { item->setExpanded(false); });
+                if (node)
+                    undo([&] { node.get()->setExpanded(false); });
                 return;
             }
             if (expanded)
@@ -2026,8 +2091,10 @@ public:
         QObject::connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
             if (FBusy)
                 return;
+            const formlife::HeldItem node(item);
             if (collapsing && !collapsing(item)) {
-                undo([&] { item->setExpanded(true); });
+                if (node)
+                    undo([&] { node.get()->setExpanded(true); });
                 return;
             }
             if (collapsed)
@@ -2131,16 +2198,11 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         return;
     // A routine that takes more than the event passes would read arguments
     // nobody gave it.
-    if (const TatRoutineInfo* info = routine.isEmpty() ? nullptr : FRunScript->ScriptInfo()->RoutineByName(routine)) {
-        const int passed = 1 + eventArgCount(def->args, kind);
-        if (info->ArgCount() > passed)
-            throw EInvalidOperation(
-                QStringLiteral("Routine %1 cannot handle %2.%3: it takes %4 parameters, the event passes %5")
-                    .arg(info->Name(), target->Name().isEmpty() ? QStringLiteral("Self") : target->Name(),
-                         QLatin1String(def->name))
-                    .arg(info->ArgCount())
-                    .arg(passed));
-    }
+    if (const TatRoutineInfo* info = routine.isEmpty() ? nullptr : FRunScript->ScriptInfo()->RoutineByName(routine))
+        if (const QString problem =
+                tooManyParameters(*info, kind, *def, target->Name().isEmpty() ? QStringLiteral("Self") : target->Name());
+            !problem.isEmpty())
+            throw EInvalidOperation(problem);
     auto* bound = formwidgets::HelperOf<EventSlots>(control);
     if (!bound)
         bound = new EventSlots(control);
@@ -2591,19 +2653,32 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         // Each item whose selection changed: those left first, then those
         // chosen.
         auto* view = static_cast<QTreeWidget*>(control);
-        auto selected = std::make_shared<QList<QTreeWidgetItem*>>(view->selectedItems());
+        // The selection as it was, each item held: one deleted since is no
+        // longer in it.
+        auto selected = std::make_shared<std::vector<formlife::HeldItem>>();
+        for (QTreeWidgetItem* item : view->selectedItems())
+            selected->emplace_back(item);
         QObject::connect(view, &QTreeWidget::itemSelectionChanged, view, [fire, view, itemOf, selected] {
             const QList<QTreeWidgetItem*> now = view->selectedItems();
-            const QList<QTreeWidgetItem*> before = *selected;
-            *selected = now;
+            QList<QTreeWidgetItem*> before;
+            for (const formlife::HeldItem& item : *selected)
+                if (item)
+                    before.push_back(item.get());
+            std::vector<std::pair<formlife::HeldItem, bool>> changes;
             for (QTreeWidgetItem* item : before)
-                if (!now.contains(item) && view->indexOfTopLevelItem(item) >= 0) {
-                    std::vector<TVarRec> args = {TVarRec(itemOf(item)), TVarRec(false)};
-                    fire(args);
-                }
+                if (!now.contains(item) && view->indexOfTopLevelItem(item) >= 0)
+                    changes.emplace_back(formlife::HeldItem(item), false);
             for (QTreeWidgetItem* item : now)
-                if (!before.contains(item)) {
-                    std::vector<TVarRec> args = {TVarRec(itemOf(item)), TVarRec(true)};
+                if (!before.contains(item))
+                    changes.emplace_back(formlife::HeldItem(item), true);
+            selected->clear();
+            for (QTreeWidgetItem* item : now)
+                selected->emplace_back(item);
+            // The handlers may delete items or free the view: each item is
+            // told while it is there.
+            for (const auto& [item, chosen] : changes)
+                if (item) {
+                    std::vector<TVarRec> args = {TVarRec(itemOf(item.get())), TVarRec(chosen)};
                     fire(args);
                 }
         });
@@ -2632,11 +2707,11 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         // The order of two items while the script sorts them; none while no
         // routine is bound (they go by their text then).
         static_cast<formwidgets::ViewWidget*>(control)->compare =
-            [fire, slot, target](QTreeWidgetItem* a, QTreeWidgetItem* b, int data, int& order) {
+            [fire, slot, itemOf](QTreeWidgetItem* a, QTreeWidgetItem* b, int data, int& order) {
                 if (slot->name.isEmpty())
                     return false;
                 Variant compare(int32_t(0));
-                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, a)), TVarRec(ViewItemOf(target, b)),
+                std::vector<TVarRec> args = {TVarRec(itemOf(a)), TVarRec(itemOf(b)),
                                              TVarRec(int32_t(data)), TVarRec(&compare)};
                 fire(args);
                 order = VariantToInteger(compare);
@@ -2644,8 +2719,8 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             };
         return;
     case Args::Deletion:
-        static_cast<formwidgets::ViewWidget*>(control)->deletion = [fire, target](QTreeWidgetItem* item) {
-            std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item))};
+        static_cast<formwidgets::ViewWidget*>(control)->deletion = [fire, itemOf](QTreeWidgetItem* item) {
+            std::vector<TVarRec> args = {TVarRec(itemOf(item))};
             fire(args);
         };
         return;

@@ -1,5 +1,13 @@
+// The objects scripts reach through controls (fonts, pens, brushes, string
+// lists, collections, the items of list and tree views, canvases) and
+// their members: items added, sorted, deleted, selected and expanded, the
+// cells of grids, the lines of memos. A sort asks OnCompare and a deletion
+// tells OnDeletion through the handler runner of script_form.cpp, and Qt's
+// signals run other handlers while items change: native code here that
+// goes on after any of it asks a formlife::Held first (form_life.h).
 #include "engine/forms/script_parts.h"
 #include "engine/forms/form_controls.h"
+#include "engine/forms/form_life.h"
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form.h"
 #include "engine/errors.h"
@@ -233,18 +241,6 @@ formwidgets::ViewWidget* viewWidgetOf(TComponent* view)
     return dynamic_cast<formwidgets::ViewWidget*>(ControlObjectOf(view));
 }
 
-// Whether an object handed to a script's handler is still the same live
-// object after it (the handler may have freed it).
-class Survives {
-public:
-    explicit Survives(const TObject* object) : FObject(object), FSerial((object->address(), rtti::live::serial(object))) {}
-    bool operator()() const { return rtti::live::serial(FObject) == FSerial; }
-
-private:
-    const TObject* FObject;
-    uint64_t FSerial;
-};
-
 // The handlers the script runs while a view sorts or deletes items may not
 // add, move or delete items.
 void checkItemsSteady(TComponent* view)
@@ -258,19 +254,18 @@ void checkItemsSteady(TComponent* view)
 bool steadyWhile(TComponent* view, const std::function<void()>& step)
 {
     formwidgets::ViewWidget* w = viewWidgetOf(view);
-    const Survives alive(view);
-    QPointer<QTreeWidget> widget(w);
-    w->changing = true;
+    const formlife::Held held{view};
+    const bool before = std::exchange(w->changing, true);
     try {
         step();
     } catch (...) {
-        if (alive() && widget)
-            w->changing = false;
+        if (held)
+            w->changing = before;
         throw;
     }
-    if (!alive() || !widget)
+    if (!held)
         return false;
-    w->changing = false;
+    w->changing = before;
     return true;
 }
 
@@ -286,21 +281,29 @@ void deleteItems(TComponent* view, const std::vector<QTreeWidgetItem*>& roots, b
     std::vector<QTreeWidgetItem*> items;
     for (QTreeWidgetItem* root : roots)
         subtreeLast(root, items);
+    const formlife::Held held{view};
     if (w->deletion && !steadyWhile(view, [&] {
             for (QTreeWidgetItem* item : items)
-                w->deletion(item);
+                if (w->deletion(item); !held)
+                    return;
         }))
         return;
-    // The view's own change events run as the items go; a handler may free
-    // the view.
-    const Survives alive(view);
-    if (all)
-        w->clear();
-    else
-        for (QTreeWidgetItem* root : roots)
-            delete root;
-    if (alive())
-        forgetItems(view, items);
+    // The view's own change events run as the items go (the current item
+    // moves on): their handlers may free the view, but cannot add or delete
+    // items while Qt takes these out.
+    std::vector<formlife::HeldItem> left;
+    for (QTreeWidgetItem* root : roots)
+        left.emplace_back(root);
+    if (!steadyWhile(view, [&] {
+            if (all)
+                w->clear();
+            else
+                for (const formlife::HeldItem& root : left)
+                    if (QTreeWidgetItem* item = root.get(); item && held)
+                        delete item;
+        }))
+        return;
+    forgetItems(view, items);
 }
 
 void deleteItem(TComponent* view, QTreeWidgetItem* item) { deleteItems(view, {item}); }
@@ -1330,8 +1333,10 @@ void itemSet(void*, M& m)
     else if (is(name, "Checked"))
         item->setCheckState(0, VariantToBoolean(v) ? Qt::Checked : Qt::Unchecked);
     else if (is(name, "Selected")) {
+        // The handlers of the change may free the view or delete the item.
+        const formlife::HeldItem held(item);
         item->setSelected(VariantToBoolean(v));
-        if (VariantToBoolean(v))
+        if (VariantToBoolean(v) && held)
             item->treeWidget()->setCurrentItem(item);
     } else if (is(name, "ImageIndex")) {
         const int index = VariantToInteger(v);
@@ -1363,18 +1368,31 @@ void nodeItem(void*, M& m)
     m.ReturnOutputArg(ObjectToVariant(ViewItemOf(self<TTreeNode>(m)->View(), item->child(index))));
 }
 
-void expandAll(QTreeWidgetItem* item, bool expand)
+// Expands (collapses) the items and every node under them, each node
+// before the nodes under it as they are once it has expanded (an
+// OnExpanding handler may add them). The handlers of each step may delete
+// nodes or free the view: the walk goes on with the nodes that are left.
+void expandAll(const std::vector<QTreeWidgetItem*>& items, bool expand)
 {
-    item->setExpanded(expand);
-    for (int i = 0; i < item->childCount(); ++i)
-        expandAll(item->child(i), expand);
+    std::vector<formlife::HeldItem> pending;
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        pending.emplace_back(*it);
+    while (!pending.empty()) {
+        const formlife::HeldItem node = std::move(pending.back());
+        pending.pop_back();
+        if (QTreeWidgetItem* item = node.get())
+            item->setExpanded(expand);
+        if (QTreeWidgetItem* item = node.get())
+            for (int i = item->childCount() - 1; i >= 0; --i)
+                pending.emplace_back(item->child(i));
+    }
 }
 
 void nodeExpand(void*, M& m)
 {
     QTreeWidgetItem* item = self<TTreeNode>(m)->Item();
     if (m.GetInputArgAsBoolean(0))
-        expandAll(item, true);
+        expandAll({item}, true);
     else
         item->setExpanded(true);
 }
@@ -1383,7 +1401,7 @@ void nodeCollapse(void*, M& m)
 {
     QTreeWidgetItem* item = self<TTreeNode>(m)->Item();
     if (m.GetInputArgAsBoolean(0))
-        expandAll(item, false);
+        expandAll({item}, false);
     else
         item->setExpanded(false);
 }
@@ -1418,10 +1436,11 @@ void viewSetSelected(void*, M& m)
     if (object && (!wrapper || wrapper->View() != owner))
         m.RuntimeError(QStringLiteral("Invalid tree node"));
     if (wrapper) {
-        // Once: a handler of the change may free the view.
-        QTreeWidgetItem* item = wrapper->Item();
-        t.view->setCurrentItem(item);
-        item->setSelected(true);
+        // The handlers of the change may free the view or delete the item.
+        const formlife::HeldItem item(wrapper->Item());
+        t.view->setCurrentItem(item.get());
+        if (item)
+            item.get()->setSelected(true);
     } else {
         t.view->clearSelection();
         t.view->setCurrentItem(nullptr);
@@ -1666,14 +1685,19 @@ bool sortItems(TComponent* owner, QTreeWidget* view, QTreeWidgetItem* parent, in
         const int count = parents[p] ? parents[p]->childCount() : view->topLevelItemCount();
         for (int i = 0; i < count; ++i)
             items.push_back(parents[p] ? parents[p]->child(i) : view->topLevelItem(i));
+        // Once the handler has freed the view (or its form), the sort ends
+        // without asking it again.
+        const formlife::Held held{owner};
         bool gone = false;
         const bool done = steadyWhile(owner, [&] {
             mergeSort(items, [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
                 int order = 0;
                 if (gone)
                     return 0;
-                if (w->compare && w->compare(a, b, data, order))
+                if (w->compare && w->compare(a, b, data, order)) {
+                    gone = !held;
                     return order;
+                }
                 return rtl::AnsiCompareStr(a->text(0), b->text(0));
             });
         });
@@ -1742,8 +1766,10 @@ void viewExpandAll(void*, M& m)
 {
     const ViewTarget t = ownerView(m);
     const bool expand = is(m.CurrentMethodName(), "FullExpand");
+    std::vector<QTreeWidgetItem*> items;
     for (int i = 0; i < t.view->topLevelItemCount(); ++i)
-        expandAll(t.view->topLevelItem(i), expand);
+        items.push_back(t.view->topLevelItem(i));
+    expandAll(items, expand);
 }
 
 // The item at the top of the view's area (nil when it shows none); a tree

@@ -159,7 +159,9 @@ void TatVirtualMachine::Halt()
 
 void TatVirtualMachine::RuntimeError(const QString& msg)
 {
-    if (FProgram)
+    // Inside a script try-except the error is the script's to take: it is
+    // no run-time error of the run, and the host hears nothing of it.
+    if (FProgram && FInTryExcept == 0)
         FProgram->RuntimeError(msg);
     throw EatRuntimeError(msg);
 }

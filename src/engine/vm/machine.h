@@ -171,7 +171,7 @@ public:
     void InitializeGlobals();
     // Reports a run-time error at the current record through the script
     // (EatScripterRuntime); raises EatRuntimeError when the script has no
-    // scripter to report to.
+    // scripter to report to, or inside a script try-except, which takes it.
     [[noreturn]] void RuntimeError(const QString& msg);
     // Raises an error of the script from a host routine, which returns
     // right after it. Called by a host call record (no debugging active),

@@ -433,6 +433,10 @@ QString FloatToStr(double v) { return FloatToStr(v, formatSettings()); }
 
 QString FloatToStr(double v, const FormatSettings& fs)
 {
+    // A whole number of up to 15 digits is its digits (no separator, no
+    // exponent; -0 is 0), as the general format writes it.
+    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+        return QString::number(static_cast<int64_t>(v));
     return detail::floatToText(v, FloatFormat::General, 15, 0, fs);
 }
 
@@ -825,6 +829,24 @@ bool StrToBool(const QString& s)
 
 bool TryStrToFloat(const QString& s, double& out, const FormatSettings& fs)
 {
+    // A sign and up to 15 digits alone: the whole number, exactly (as the
+    // general scan reads it; "-0" is -0).
+    const qsizetype n = s.size();
+    if (n > 0 && n <= 16) {
+        const QChar* c = s.constData();
+        const bool negative = c[0] == u'-';
+        const qsizetype first = negative || c[0] == u'+' ? 1 : 0;
+        if (first < n && n - first <= 15) {
+            int64_t whole = 0;
+            qsizetype i = first;
+            for (; i < n && c[i] >= u'0' && c[i] <= u'9'; ++i)
+                whole = whole * 10 + (c[i].unicode() - u'0');
+            if (i == n) {
+                out = negative ? -double(whole) : double(whole);
+                return true;
+            }
+        }
+    }
     std::string text;
     return scanFloatText(s, fs, text) && textToDouble(text, out);
 }
