@@ -798,6 +798,7 @@ void TFormMain::FormCreate()
     ApplyScripterSettings(*atScripter1);
     m_userInterface = std::make_unique<TQtUserInterface>(this);
     atScripter1->SetUserInterface(m_userInterface.get());
+    m_userInterface->SetDebugCommandHandler([this](TDebugCommand command) { return debugCommand(command); });
     atScripter1->OnDebugHook = [this](TObject*) { ScriptDebug(); };
     // No idle update here: the actions follow the run's start and end.
     atScripter1->OnRunningChanged = [this](TObject*) { ActionControl(); };
@@ -1005,6 +1006,13 @@ void TFormMain::guarded(const std::function<void()>& handler)
     } catch (const std::exception& e) {
         if (!CaptureExceptionInPause(std::current_exception()))
             QMessageBox::critical(this, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
+    }
+    // The window shows where the run stands after the action: a run that
+    // goes on shows no execution line, and the actions follow its state.
+    try {
+        if (atScripter1 && atScripter1->CurrentScript())
+            ShowExecutionPoint();
+    } catch (...) {
     }
     ActionControl();
 }

@@ -513,6 +513,9 @@ TEST(LineTrace, ProjectScriptsStopOnlyWhereTheirLinesRun)
     for (const Subject& s : subjects) {
         if (s.text.contains(QLatin1String("AssignFile")))
             continue;   // writes a file where it runs
+        if (s.text.contains(QLatin1String("{$CLASS "), Qt::CaseInsensitive)
+            || s.text.contains(QLatin1String("{$FORM "), Qt::CaseInsensitive))
+            continue;   // its objects run copies of it, in machines the trace does not follow
         if (!compile(s.make()->Scripter(), s.text))
             continue;   // a script of another host (its own routines)
         ++traced;

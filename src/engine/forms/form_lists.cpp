@@ -1,6 +1,7 @@
 // List and tree views, simple and owner-drawn lists, and the string lists
 // and collections of controls.
 #include "engine/forms/form_controls_internal.h"
+#include "engine/forms/form_life.h"
 #include "engine/values.h"
 #include "platform/rtl/collation.h"
 
@@ -445,11 +446,43 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
         return;
     }
     checkIndex(index, directCount(o, k, d));
+    // Deleting the chosen item leaves none chosen (Qt would choose a
+    // neighbour); the others keep their selection.
     if (d == Direct::List) {
-        delete as<QListWidget>(o)->takeItem(index);
-    } else if (d == Direct::Combo) {
+        auto* view = as<QListWidget>(o);
+        QListWidgetItem* item = view->item(index);
+        const bool current = view->currentItem() == item;
+        if (!current && !item->isSelected()) {
+            delete view->takeItem(index);
+            return;
+        }
+        QList<QListWidgetItem*> kept = view->selectedItems();
+        kept.removeAll(item);
         ProgramChange programmatic(o);
-        as<QComboBox>(o)->removeItem(index);
+        formlife::Held held;
+        held.hold(view);
+        delete view->takeItem(index);
+        if (!held)
+            return;
+        if (current)
+            view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        view->clearSelection();
+        for (QListWidgetItem* other : kept)
+            other->setSelected(true);
+    } else if (d == Direct::Combo) {
+        auto* combo = as<QComboBox>(o);
+        ProgramChange programmatic(o);
+        const bool current = combo->currentIndex() == index;
+        const QString text = combo->currentText();
+        formlife::Held held;
+        held.hold(combo);
+        combo->removeItem(index);
+        if (current && held) {
+            // An edit keeps its text.
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable())
+                combo->setEditText(text);
+        }
     } else {
         ChangeGuardScope programmatic(o);
         tabBarOf(o)->removeTab(index);

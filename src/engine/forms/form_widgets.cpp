@@ -1,4 +1,5 @@
 #include "engine/forms/form_widgets.h"
+#include "engine/forms/form_life.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QAbstractItemView>
@@ -1455,6 +1456,18 @@ void ListBox::keyboardSearch(const QString& search)
     const int found = dataFind && !FSearch.isEmpty() ? dataFind(FSearch) : -1;
     if (found >= 0 && found < count())
         setCurrentRow(found);
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    const QPersistentModelIndex current = currentIndex();
+    const QItemSelection selected = selectionModel()->selection();
+    // A typed letter may ask the script (OnDataFind), which may free the list.
+    formlife::Held held;
+    held.hold(this);
+    QListWidget::keyPressEvent(event);
+    if (held && selectedByKey && (currentIndex() != current || selectionModel()->selection() != selected))
+        selectedByKey();
 }
 
 // ---------------------------------------------------------------------------

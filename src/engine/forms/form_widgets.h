@@ -333,6 +333,12 @@ public:
     // The index of the item a typed text finds, -1 for none.
     std::function<int(const QString& text)> dataFind;
     void keyboardSearch(const QString& search) override;
+    // Runs when a key moved the current item or changed the selection (the
+    // arrows, Home and End, the page keys, a typed letter), as a click.
+    std::function<void()> selectedByKey;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool FVirtual = false;

@@ -1455,24 +1455,46 @@ void menuItems(void*, TatVirtualMachine& m)
     m.ReturnOutputArg(r && r->vInteger1 == 1 ? menuItemAt(menu, m.GetArrayIndexAsInteger(0)) : ObjectToVariant(menu));
 }
 
+// The script forms shown modally now, the innermost last.
+std::vector<QPointer<QWidget>>& modalForms()
+{
+    static std::vector<QPointer<QWidget>> forms;
+    return forms;
+}
+
 // While a form is shown modally, F7, F8 and F9 pressed in it step into,
 // step over and resume its script when that is paused, and Ctrl+F2 ends
-// the run (as the debugger's Script reset does): the debugger's own window
-// cannot take keys then.
+// the run (the debugger's Script reset): the keys of the debugger's own
+// window do not reach it while the form has the keyboard. A host that
+// debugs the script carries each command out as its own action does (so
+// its watches, execution point and actions follow), and takes Ctrl+F2 also
+// while the script runs (an event routine that never ends); without one
+// the scripter's own command acts on a paused script.
+//
+// When the host's windows stay usable (a debugger's), the form is not
+// modal for the platform: it holds off the user's input to the script's
+// other windows itself, as the platform's modal state would for every
+// window of the program.
 class ModalDebugKeys : public QObject {
 public:
-    ModalDebugKeys(QWidget* window, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state)
-        : FWindow(window), FScripter(scripter), FState(std::move(state))
+    ModalDebugKeys(QWidget* window, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state,
+                   bool holdOffOthers)
+        : FWindow(window), FScripter(scripter), FState(std::move(state)), FHoldOffOthers(holdOffOthers)
     {
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !FState->alive || !FScripter || !FWindow)
+        if (!FState->alive || !FWindow)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || (widget != FWindow && !FWindow->isAncestorOf(widget)))
+        if (!widget)
+            return false;
+        if (FHoldOffOthers && heldOff(widget, event))
+            return true;
+        if (event->type() != QEvent::KeyPress || !FScripter
+            || (widget != FWindow && !FWindow->isAncestorOf(widget)))
             return false;
         const auto* keyEvent = static_cast<const QKeyEvent*>(event);
         const int key = keyEvent->key();
@@ -1482,16 +1504,26 @@ protected:
                 || keyEvent->modifiers() != Qt::NoModifier))
             return false;
         try {
-            if (!FScripter->Running() || !FScripter->Paused())
+            if (!FScripter->Running())
                 return false;
-            if (reset)
-                FScripter->Halt();
-            else if (key == Qt::Key_F7)
-                FScripter->DebugTraceIntoLine();
-            else if (key == Qt::Key_F8)
-                FScripter->DebugStepOverLine();
-            else
-                FScripter->SetPaused(false);
+            const bool paused = FScripter->Paused();
+            if (!paused && !reset)
+                return false;
+            const TDebugCommand command = reset           ? TDebugCommand::Reset
+                                          : key == Qt::Key_F7 ? TDebugCommand::TraceIntoLine
+                                          : key == Qt::Key_F8 ? TDebugCommand::StepOverLine
+                                                              : TDebugCommand::Resume;
+            IMachineUserInterface* ui = FScripter->UserInterface();
+            if (ui && ui->DebugCommand(command))
+                return true;
+            if (!paused)
+                return false;
+            switch (command) {
+            case TDebugCommand::Reset: FScripter->Halt(); break;
+            case TDebugCommand::TraceIntoLine: FScripter->DebugTraceIntoLine(); break;
+            case TDebugCommand::StepOverLine: FScripter->DebugStepOverLine(); break;
+            case TDebugCommand::Resume: FScripter->SetPaused(false); break;
+            }
         } catch (...) {
             // No error crosses the event loop; the key stays handled.
         }
@@ -1499,9 +1531,44 @@ protected:
     }
 
 private:
+    // The user's input to another script form (not one of this form's own
+    // windows), while this form is the innermost modal one: dropped, and a
+    // form the window manager activated gives the keyboard back.
+    bool heldOff(QWidget* widget, QEvent* event)
+    {
+        if (!event->spontaneous() || modalForms().empty() || modalForms().back() != FWindow)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: case QEvent::ContextMenu: case QEvent::Close: case QEvent::TouchBegin:
+        case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::TabletPress: case QEvent::TabletRelease:
+        case QEvent::WindowActivate:
+            break;
+        default:
+            return false;
+        }
+        QWidget* window = widget->window();
+        if (window == FWindow || formcontrols::KindOf(window) != Kind::Form)
+            return false;
+        if (event->type() == QEvent::WindowActivate) {
+            QTimer::singleShot(0, FWindow, [w = FWindow] {
+                if (w) {
+                    w->raise();
+                    w->activateWindow();
+                }
+            });
+            return false;
+        }
+        if (event->type() == QEvent::Close)
+            event->ignore();
+        return true;
+    }
+
     QPointer<QWidget> FWindow;
     TatCustomScripter* FScripter;
     std::shared_ptr<TScriptForm::HandlerState> FState;
+    bool FHoldOffOthers;
 };
 
 // What a program that starts without widgets runs before its first form
@@ -1745,6 +1812,15 @@ int TScriptForm::ModalResult() const { return FWindow->property(formcontrols::Mo
 
 void TScriptForm::SetModalResult(int value) { FWindow->setProperty(formcontrols::ModalResultProperty, value); }
 
+QWidget* ModalScriptFormWindow()
+{
+    auto& forms = modalForms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+        if (*it && (*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
 int TScriptForm::ShowModal(TatVirtualMachine* caller)
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -1754,11 +1830,25 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     // the loop is checked against the shared state first.
     const std::shared_ptr<HandlerState> state = FHandlers;
     TatScript* script = FRunScript ? FRunScript : FDesignScript;
-    ModalDebugKeys keys(FWindow.get(), script ? script->Scripter() : nullptr, state);
+    TatCustomScripter* scripter = script ? script->Scripter() : nullptr;
+    IMachineUserInterface* ui = scripter ? scripter->UserInterface() : nullptr;
+    const bool hostStaysUsable = ui && ui->HostWindowsStayUsable();
+    ModalDebugKeys keys(FWindow.get(), scripter, state, hostStaysUsable);
     app->installEventFilter(&keys);
+    modalForms().emplace_back(FWindow.get());
+    struct Unlist {
+        QWidget* window;
+        ~Unlist()
+        {
+            auto& forms = modalForms();
+            forms.erase(std::remove_if(forms.begin(), forms.end(),
+                                       [this](const QPointer<QWidget>& w) { return !w || w == window; }),
+                        forms.end());
+        }
+    } unlist{FWindow.get()};
     SetModalResult(0);
     FModal = true;
-    FWindow->setWindowModality(Qt::ApplicationModal);
+    FWindow->setWindowModality(hostStaysUsable ? Qt::NonModal : Qt::ApplicationModal);
     formcontrols::PrepareShow(FWindow.get());
     FWindow->show();
     while (state->alive && FWindow->isVisible() && !(caller && caller->Halted())) {
@@ -1851,20 +1941,6 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
         for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
             if (c.kind == kind)
                 c.make(form, control)->SetName(child->name);
-        if (kind == Kind::Button || kind == Kind::BitBtn) {
-            // A button with a modal result closes a modal form: the result is
-            // set before its click handler runs, the form closes after.
-            auto* button = static_cast<QPushButton*>(control);
-            QPointer<QWidget> window = form->Window();
-            QObject::connect(button, &QPushButton::clicked, button, [button, window]() {
-                const int result = button->property(formcontrols::ModalResultProperty).toInt();
-                if (result != 0 && window)
-                    window->setProperty(formcontrols::ModalResultProperty, result);
-                // A close button closes its form.
-                if (button->property("vornKind").toInt() == 6 && window)
-                    window->close();
-            });
-        }
         for (const TFormProperty& p : child->properties) {
             form->SetReadingLine(p.line);
             if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
@@ -2816,9 +2892,12 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             QObject::connect(button, &QAbstractButton::clicked, button, notify);
         else if (auto* item = qobject_cast<QAction*>(control))
             QObject::connect(item, &QAction::triggered, item, notify);
-        else if (auto* list = qobject_cast<QListWidget*>(control))
+        else if (auto* list = qobject_cast<QListWidget*>(control)) {
+            // A list box is clicked by the keys that change its selection too.
             QObject::connect(list, &QListWidget::itemClicked, list, [notify](QListWidgetItem*) { notify(); });
-        else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
+            if (auto* box = dynamic_cast<formwidgets::ListBox*>(list))
+                box->selectedByKey = notify;
+        } else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
             QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [notify](QDate) { notify(); });
         else if (auto* group = control->findChild<QButtonGroup*>())
             QObject::connect(group, &QButtonGroup::idClicked, control, [notify](int) { notify(); });

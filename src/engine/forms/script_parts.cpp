@@ -288,6 +288,19 @@ void deleteItems(TComponent* view, const std::vector<QTreeWidgetItem*>& roots, b
                     return;
         }))
         return;
+    // A list view whose chosen item goes has none chosen after (Qt would
+    // choose a neighbour); the other selected items stay selected. (A tree
+    // view chooses another node, as the platform's does.)
+    const bool list = formcontrols::KindOf(w) == Kind::ListView;
+    QTreeWidgetItem* current = w->currentItem();
+    bool chosenGoes = false;
+    for (QTreeWidgetItem* item : items)
+        chosenGoes = chosenGoes || item == current || item->isSelected();
+    QList<QTreeWidgetItem*> kept;
+    if (list && chosenGoes)
+        for (QTreeWidgetItem* item : w->selectedItems())
+            if (std::find(items.begin(), items.end(), item) == items.end())
+                kept.append(item);
     // The view's own change events run as the items go (the current item
     // moves on): their handlers may free the view, but cannot add or delete
     // items while Qt takes these out.
@@ -304,6 +317,15 @@ void deleteItems(TComponent* view, const std::vector<QTreeWidgetItem*>& roots, b
         }))
         return;
     forgetItems(view, items);
+    if (list && chosenGoes) {
+        const QSignalBlocker quiet(w->selectionModel());
+        if (std::find(items.begin(), items.end(), current) != items.end())
+            w->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        w->clearSelection();
+        for (QTreeWidgetItem* item : kept)
+            item->setSelected(true);
+        w->viewport()->update();
+    }
 }
 
 void deleteItem(TComponent* view, QTreeWidgetItem* item) { deleteItems(view, {item}); }
