@@ -480,3 +480,42 @@ TEST_F(TwoFormsKeys, TheModalFormHoldsOffTheScriptsOtherForms)
     EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Result 1"))) << logLines(*win).join(u'\n').toStdString();
     EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Other Count"))) << logLines(*win).join(u'\n').toStdString();
 }
+
+// A box the script shows over its form blocks the window, which cannot
+// close then: a close request gets a word in the log, not silence.
+const char* const kMessageScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"
+    "procedure Button1Click(Sender);\n"
+    "begin\n"
+    "  ShowMessage('Answer me');\n"
+    "end;\n"
+    "procedure Calculate;\n"
+    "var f;\n"
+    "begin\n"
+    "  f := TDbgForm.Create(nil);\n"
+    "  vorn.LogString('Result ' + IntToStr(f.ShowModal));\n"
+    "  f.Free;\n"
+    "end;\n";
+
+struct MessageFormKeys : FormScriptKeys {
+    const char* script() const override { return kMessageScript; }
+};
+
+TEST_F(MessageFormKeys, ACloseRequestWhileAScriptsBoxIsUpIsAnsweredInTheLog)
+{
+    const QString refused = QStringLiteral("Not closed: a dialog is open. Answer it, then close the IDE.");
+    auto boxUp = [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box->isActiveWindow() && box->text() == u"Answer me";
+    };
+    userSteps.push_back({formHasKeys, [] { typeKeys({Space}); }});
+    userSteps.push_back({boxUp, [this] { wm::closeAsUser(win.get()); }});
+    userSteps.push_back({[&] { return boxUp() && logLines(*win).contains(refused); }, [] { typeKeys({Return}); }});
+    userSteps.push_back({formHasKeys, [] { typeKeys({Tab, Space}); }});
+    run([] { typeKeys({F9}); });
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), refused,
+                                           QStringLiteral("Result 1")}))
+        << logLines(*win).join(u'\n').toStdString();
+}

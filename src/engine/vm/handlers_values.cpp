@@ -183,6 +183,38 @@ inline bool intArith(Variant& a, int64_t x, int64_t y, bool both32)
     return true;
 }
 
+// + - * with a text operand that is a sign and digits alone (see
+// rtl::TryDigitsToFloat) beside a number or, for - and *, another such
+// text: the Double the platform's operators give (two texts added are
+// joined). False, nothing done, for anything else.
+template<Arith A>
+[[gnu::noinline]] bool textArith(Variant& a, const Variant& b)
+{
+    if (a.isByRef() || b.isByRef() || (A == Arith::Add && a.isString() && b.isString()))
+        return false;
+    auto number = [](const Variant& v, double& d) {
+        if (v.isString())
+            return rtl::TryDigitsToFloat(v.rawString(), d);
+        uint16_t t = v.vt();
+        uint64_t bits = v.rawUInt64();
+        widenedNumber(t, bits);
+        switch (t) {
+        case varInteger: d = int32_t(uint32_t(bits)); return true;
+        case varInt64: d = double(int64_t(bits)); return true;
+        case varDouble: d = std::bit_cast<double>(bits); return true;
+        default: return false;
+        }
+    };
+    double x, y;
+    if (!number(a, x) || !number(b, y))
+        return false;
+    const double r = A == Arith::Add ? x + y : A == Arith::Sub ? x - y : x * y;
+    if (!std::isfinite(r))
+        return false;
+    fastvalue::setDouble(a, r);
+    return true;
+}
+
 template<Arith A>
 inline void arithOp(M& m)
 {
@@ -205,6 +237,28 @@ inline void arithOp(M& m)
             return;
         }
     } else if (!a.managed() && !b.managed() && !a.isByRef() && !b.isByRef()) {
+        // Numbers of other kinds (elements of typed arrays) as the numbers
+        // they count as (see widenedNumber), then Currency and Date.
+        uint16_t ta = a.vt(), tb = b.vt();
+        uint64_t xa = a.rawUInt64(), xb = b.rawUInt64();
+        if (widenedNumber(ta, xa) | widenedNumber(tb, xb)) {
+            Variant wa, wb;
+            wa.setPlain(ta, xa);
+            wb.setPlain(tb, xb);
+            if (intPair(wa, wb, x, y, both32)) {
+                if (intArith<A>(a, x, y, both32)) {
+                    H::drop1(m);
+                    return;
+                }
+            } else if (floatPair(wa, wb, dx, dy)) {
+                const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
+                if (std::isfinite(r)) {
+                    fastvalue::setDouble(a, r);
+                    H::drop1(m);
+                    return;
+                }
+            }
+        }
         uint16_t vt;
         uint64_t bits;
         if (otherKindsArith(A == Arith::Add ? inOperAdd : A == Arith::Sub ? inOperSub : inOperMul, a.vt(),
@@ -213,6 +267,9 @@ inline void arithOp(M& m)
             H::drop1(m);
             return;
         }
+    } else if ((a.isString() || b.isString()) && textArith<A>(a, b)) {
+        H::drop1(m);
+        return;
     }
     Variant result = A == Arith::Add   ? variantops::add(a.deref(), b.deref())
                      : A == Arith::Sub ? variantops::sub(a.deref(), b.deref())
@@ -1308,6 +1365,27 @@ bool currencyOf(const Variant& v, int64_t& x)
 bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb, uint16_t& vt,
                      uint64_t& bits)
 {
+    // Dates among Doubles and dates, the common case, at once.
+    if ((ta == varDate || ta == varDouble) && (tb == varDate || tb == varDouble) && (ta == varDate || tb == varDate)
+        && op != inOperSlash) {
+        const double x = std::bit_cast<double>(xa), y = std::bit_cast<double>(xb);
+        const double r = op == inOperAdd ? x + y : op == inOperSub ? x - y : x * y;
+        if (!std::isfinite(r))
+            return false;
+        vt = op == inOperMul || (op == inOperSub && ta == varDate && tb == varDate) ? varDouble : varDate;
+        bits = std::bit_cast<uint64_t>(r);
+        return true;
+    }
+    // Two currencies added or taken away: exact, at once.
+    if (ta == varCurrency && tb == varCurrency && (op == inOperAdd || op == inOperSub)) {
+        int64_t r;
+        if (op == inOperAdd ? __builtin_add_overflow(int64_t(xa), int64_t(xb), &r)
+                            : __builtin_sub_overflow(int64_t(xa), int64_t(xb), &r))
+            return false;
+        vt = varCurrency;
+        bits = uint64_t(r);
+        return true;
+    }
     widenedNumber(ta, xa);
     widenedNumber(tb, xb);
     auto isPlain = [](uint16_t t) { return t == varInteger || t == varInt64 || t == varDouble; };
@@ -1392,16 +1470,29 @@ bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uin
     int64_t r;
     if (op == inOperMul) {
         if (ta == varCurrency && tb == varCurrency) {
-            const __int128 p = __int128(int64_t(xa)) * int64_t(xb);
-            __int128 q = p / 10000;
-            const __int128 rest = p % 10000;
-            if (rest > 5000 || (rest == 5000 && (q & 1)))
-                ++q;
-            else if (rest < -5000 || (rest == -5000 && (q & 1)))
-                --q;
-            if (q > INT64_MAX || q < INT64_MIN)
-                return false;
-            r = int64_t(q);
+            // The exact product scaled back, to the nearest (halves to even);
+            // in 64 bits where it fits.
+            int64_t p64;
+            if (!__builtin_mul_overflow(int64_t(xa), int64_t(xb), &p64)) {
+                int64_t q = p64 / 10000;
+                const int64_t rest = p64 % 10000;
+                if (rest > 5000 || (rest == 5000 && (q & 1)))
+                    ++q;
+                else if (rest < -5000 || (rest == -5000 && (q & 1)))
+                    --q;
+                r = q;
+            } else {
+                const __int128 p = __int128(int64_t(xa)) * int64_t(xb);
+                __int128 q = p / 10000;
+                const __int128 rest = p % 10000;
+                if (rest > 5000 || (rest == 5000 && (q & 1)))
+                    ++q;
+                else if (rest < -5000 || (rest == -5000 && (q & 1)))
+                    --q;
+                if (q > INT64_MAX || q < INT64_MIN)
+                    return false;
+                r = int64_t(q);
+            }
         } else {
             const double d = x * y;
             if (!finite(d) || !scaled(varDouble, std::bit_cast<uint64_t>(d), r))
@@ -1425,7 +1516,70 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
         fastvalue::move(element, value);
         return true;
     }
+    // The results of the arithmetic (an Integer, a Double) into the numbers
+    // of other kinds at once.
+    if ((vt == varInteger || vt == varDouble) && !element.managed()) {
+        uint64_t bits = 0;
+        bool done = true;
+        if (vt == varInteger) {
+            const int32_t x = value.rawInt32();
+            switch (type) {
+            case varSmallint: bits = uint16_t(int16_t(x)); break;
+            case varByte: bits = uint8_t(x); break;
+            case varShortInt: bits = uint8_t(int8_t(x)); break;
+            case varWord: bits = uint16_t(x); break;
+            case varInt64: bits = uint64_t(int64_t(x)); break;
+            case varDouble: case varDate: bits = std::bit_cast<uint64_t>(double(x)); break;
+            case varSingle: bits = std::bit_cast<uint32_t>(float(double(x))); break;
+            case varBoolean: bits = x != 0; break;
+            case varCurrency: bits = uint64_t(int64_t(x) * 10000); break;
+            default: done = false; break;
+            }
+        } else {
+            const double d = value.rawDouble();
+            switch (type) {
+            case varDate: bits = std::bit_cast<uint64_t>(d); break;
+            case varSingle: bits = std::bit_cast<uint32_t>(float(d)); break;
+            case varBoolean: bits = d != 0; break;
+            default: done = false; break;
+            }
+        }
+        if (done) {
+            element.setPlain(type, bits);
+            value.setPlain(varEmpty, 0);
+            return true;
+        }
+    }
     if (type == varOleStr || type == varString || type == varUString) {
+        // A whole number's text into a text held by the element alone, in
+        // its place (no new text made), as FloatToStr and IntToStr write it.
+        int64_t whole;
+        const bool integral = vt == varInteger || vt == varInt64 || vt == varSmallint || vt == varByte;
+        const double real = vt == varDouble ? value.rawDouble() : 0;
+        if (element.vt() == type && element.stringIsUnique()
+            && (integral || (vt == varDouble && std::fabs(real) < 1e15 && real == std::trunc(real)))) {
+            whole = vt == varDouble ? int64_t(real) : vt == varInt64 ? value.rawInt64()
+                  : vt == varSmallint ? int64_t(int16_t(value.rawInt32())) : vt == varByte ? int64_t(uint8_t(value.rawInt32()))
+                                                                               : int64_t(value.rawInt32());
+            char16_t digits[24];
+            char16_t* end = digits + std::size(digits);
+            char16_t* p = end;
+            uint64_t u = whole < 0 ? 0 - uint64_t(whole) : uint64_t(whole);
+            do {
+                *--p = char16_t(u'0' + u % 10);
+                u /= 10;
+            } while (u);
+            if (whole < 0)
+                *--p = u'-';
+            QString& text = element.mutableString();
+            const qsizetype n = end - p;
+            if (text.isDetached() && text.capacity() >= n) {
+                text.resize(n);
+                std::memcpy(static_cast<void*>(text.data()), p, size_t(n) * sizeof(char16_t));
+                value.setPlain(varEmpty, 0);
+                return true;
+            }
+        }
         // A number's, a Boolean's or another kind of text's text (none raises).
         int64_t unused;
         if (!value.isString() && !wholeOf(value, unused) && vt != varSingle && vt != varDouble && vt != varDate)

@@ -800,7 +800,7 @@ bool textToDouble(const std::string& text, double& out)
 
 } // namespace
 
-bool TryStrToFloat(const QString& s, double& out) { return TryStrToFloat(s, out, formatSettings()); }
+bool TryStrToFloat(const QString& s, double& out) { return TryDigitsToFloat(s, out) || TryStrToFloat(s, out, formatSettings()); }
 
 bool TryStrToBool(const QString& s, bool& out)
 {
@@ -827,26 +827,30 @@ bool StrToBool(const QString& s)
     return out;
 }
 
+bool TryDigitsToFloat(const QString& s, double& out)
+{
+    const qsizetype n = s.size();
+    if (n == 0 || n > 16)
+        return false;
+    const QChar* c = s.constData();
+    const bool negative = c[0] == u'-';
+    const qsizetype first = negative || c[0] == u'+' ? 1 : 0;
+    if (first == n || n - first > 15)
+        return false;
+    int64_t whole = 0;
+    for (qsizetype i = first; i < n; ++i) {
+        if (c[i] < u'0' || c[i] > u'9')
+            return false;
+        whole = whole * 10 + (c[i].unicode() - u'0');
+    }
+    out = negative ? -double(whole) : double(whole);
+    return true;
+}
+
 bool TryStrToFloat(const QString& s, double& out, const FormatSettings& fs)
 {
-    // A sign and up to 15 digits alone: the whole number, exactly (as the
-    // general scan reads it; "-0" is -0).
-    const qsizetype n = s.size();
-    if (n > 0 && n <= 16) {
-        const QChar* c = s.constData();
-        const bool negative = c[0] == u'-';
-        const qsizetype first = negative || c[0] == u'+' ? 1 : 0;
-        if (first < n && n - first <= 15) {
-            int64_t whole = 0;
-            qsizetype i = first;
-            for (; i < n && c[i] >= u'0' && c[i] <= u'9'; ++i)
-                whole = whole * 10 + (c[i].unicode() - u'0');
-            if (i == n) {
-                out = negative ? -double(whole) : double(whole);
-                return true;
-            }
-        }
-    }
+    if (TryDigitsToFloat(s, out))
+        return true;
     std::string text;
     return scanFloatText(s, fs, text) && textToDouble(text, out);
 }
