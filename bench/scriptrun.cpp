@@ -80,8 +80,13 @@ private:
             return *FLayer;
         // The module stays loaded until the program ends: the forms and the
         // application are its.
-        QLibrary module(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-                        + QStringLiteral("/scriptrun-forms.so"));
+        const QString file =
+            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/scriptrun-forms.so");
+        // Said in words of its own: the loader's text for a missing file
+        // names the other file names it tried (libscriptrun-forms.so).
+        if (!QFileInfo::exists(file))
+            RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: the module %1 is missing").arg(file));
+        QLibrary module(file);
         module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
         using Start = TScriptFormFactory* (*)(std::unique_ptr<QCoreApplication>*);
         const auto start = reinterpret_cast<Start>(module.resolve("vorn_script_forms"));

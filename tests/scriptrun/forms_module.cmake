@@ -22,7 +22,7 @@ endif()
 
 # The runner without its module, then beside a file that is no module:
 # scripts without forms run, a form is a run-time error that names the
-# module.
+# module's file and no other.
 set(alone ${WORK}/forms_module)
 file(REMOVE_RECURSE ${alone})
 file(COPY ${RUNNER} DESTINATION ${alone})
@@ -36,7 +36,12 @@ foreach(module missing "not a module")
     message(FATAL_ERROR "module ${module}, without forms: exit ${rc}: ${err}")
   endif()
   run(${alone}/${name} ${DIR}/modal_form.pas)
-  if(NOT rc EQUAL 1 OR NOT err MATCHES "Script forms cannot be shown: Cannot load library [^\n]*/scriptrun-forms\\.so")
+  if(module STREQUAL missing)
+    set(said "Script forms cannot be shown: the module ${alone}/scriptrun-forms\\.so is missing")
+  else()
+    set(said "Script forms cannot be shown: Cannot load library ${alone}/scriptrun-forms\\.so")
+  endif()
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "${said}" OR err MATCHES "libscriptrun-forms")
     message(FATAL_ERROR "module ${module}, with a form: exit ${rc}: ${err}")
   endif()
 endforeach()
