@@ -1,11 +1,15 @@
 // Compiles and runs a Pascal script file with the script engine.
 //   scriptrun FILE
 // The units a script uses (UNIT.pas, UNIT.bas for a Basic script) and the
-// form files of form scripts are found beside it; form events named in a
+// form files of form scripts are found beside it (a unit there only in the
+// other language is an error that names it); form events named in a
 // form file are bound to the form script's routines. Forms are shown on
 // the display (or the platform QT_QPA_PLATFORM names), which is opened at
 // the first form only; the widget layer that shows them is a module beside
-// the program (scriptrun-forms.so), loaded then.
+// the program (scriptrun-forms.so), loaded then. ShowMessage and
+// InputQuery show modal boxes on a display (from the same module, loaded at
+// the first of them); without one they write a line to standard output and
+// read one from standard input.
 // The script's WriteLn(x) prints the display text of x and a line break on
 // standard output; WriteLn(F, x) with a text file first stays the general
 // library's routine. A compile or run-time error prints the error's whole
@@ -19,15 +23,26 @@
 #include "libraries/default_libraries.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QLibrary>
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +68,58 @@ private:
     char FBuffer[1 << 16];
 };
 
+// Why the file at path cannot be the forms module, before it is loaded
+// (empty: it may be). The loader would block on opening a pipe, and a file
+// shorter than its headers say (a copy cut short) is mapped as the headers
+// say, ending the process with a bus error where the missing part is read:
+// the file must be a regular file and a shared library of the program's
+// own kind whose headers and segments lie within it. A missing file is
+// said missing here: the loader's text for it names the other file names
+// it tried (libscriptrun-forms.so) instead.
+QString moduleProblem(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat about{};
+    if (::stat(name.constData(), &about) != 0)
+        return errno == ENOENT ? QStringLiteral("the file is missing") : QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(about.st_mode))
+        return QStringLiteral("not a regular file");
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))
+        return QStringLiteral("not a regular file");
+    const auto size = quint64(about.st_size);
+    const auto within = [size](quint64 offset, quint64 count, quint64 each) {
+        return offset <= size && (each == 0 || count <= (size - offset) / each);
+    };
+    const auto readAt = [fd](void* to, size_t count, quint64 offset) {
+        return ::pread(fd, to, count, off_t(offset)) == ssize_t(count);
+    };
+    ElfW(Ehdr) header{};
+    ElfW(Ehdr) own{};
+    const int self = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    const bool ownRead = self >= 0 && ::pread(self, &own, sizeof own, 0) == ssize_t(sizeof own);
+    if (self >= 0)
+        ::close(self);
+    const QString notLibrary = QStringLiteral("not a complete shared library of this program's kind (cut short or damaged)");
+    if (!readAt(&header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
+        || header.e_type != ET_DYN || (ownRead && (std::memcmp(header.e_ident, own.e_ident, EI_OSABI) != 0
+                                                   || header.e_machine != own.e_machine))
+        || header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0
+        || !within(header.e_phoff, header.e_phnum, sizeof(ElfW(Phdr)))
+        || (header.e_shoff != 0 && !within(header.e_shoff, header.e_shnum, header.e_shentsize)))
+        return notLibrary;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment{};
+        if (!readAt(&segment, sizeof segment, header.e_phoff + quint64(i) * sizeof segment)
+            || !within(segment.p_offset, segment.p_filesz, 1))
+            return notLibrary;
+    }
+    return QString();
+}
+
 // Script forms: the widget layer is a module beside the program
 // (scriptrun_forms.cpp), loaded at the first form, so that a script without
 // forms starts without Qt Widgets and Gui, whose loading would take most of
@@ -70,6 +137,14 @@ public:
     }
     TComponent* NewForm() override { return layer().NewForm(); }
 
+    // The layer's modal boxes for the dialogs on a display; nullptr when
+    // no widget application can be made.
+    IMachineUserInterface* Boxes()
+    {
+        layer();
+        return FBoxes ? FBoxes() : nullptr;
+    }
+
     // The widget application, made by the layer before the first form.
     std::unique_ptr<QCoreApplication> Application;
 
@@ -80,23 +155,99 @@ private:
             return *FLayer;
         // The module stays loaded until the program ends: the forms and the
         // application are its.
-        const QString file =
-            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/scriptrun-forms.so");
-        // Said in words of its own: the loader's text for a missing file
-        // names the other file names it tried (libscriptrun-forms.so).
-        if (!QFileInfo::exists(file))
-            RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: the module %1 is missing").arg(file));
-        QLibrary module(file);
+        const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                             + QStringLiteral("/scriptrun-forms.so");
+        const auto cannot = [&path](const QString& why) {
+            RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: Cannot load library %1: %2").arg(path, why));
+        };
+        if (const QString problem = moduleProblem(path); !problem.isEmpty())
+            cannot(problem);
+        QLibrary module(path);
         module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        if (!module.load())
+            RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: %1").arg(module.errorString()));
         using Start = TScriptFormFactory* (*)(std::unique_ptr<QCoreApplication>*);
         const auto start = reinterpret_cast<Start>(module.resolve("vorn_script_forms"));
         if (!start)
-            RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: %1").arg(module.errorString()));
+            cannot(QStringLiteral("a shared library, but not the forms module (it has no vorn_script_forms)"));
+        FBoxes = reinterpret_cast<IMachineUserInterface* (*)()>(module.resolve("vorn_script_dialogs"));
         FLayer = start(&Application);
         return *FLayer;
     }
 
     TScriptFormFactory* FLayer = nullptr;
+    IMachineUserInterface* (*FBoxes)() = nullptr;
+};
+
+// The dialogs of the general library (ShowMessage, InputQuery) and the
+// machine's message box. Without a display (none named, or the offscreen
+// or minimal platform) a message is its text and a line break on standard
+// output, and an input query reads one line of standard input (its prompt
+// on standard error when that input is a terminal): the end of the input
+// cancels it. On a display they are modal boxes over the modal form that
+// is up, from the forms module, loaded at the first of them.
+class Dialogs : public IMachineUserInterface {
+public:
+    explicit Dialogs(FormsOnDemand& forms) : FForms(forms) {}
+
+    void ShowMessage(const QString& text) override
+    {
+        if (IMachineUserInterface* boxes = onDisplay())
+            return boxes->ShowMessage(text);
+        writeLine(text);
+    }
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value) override
+    {
+        if (IMachineUserInterface* boxes = onDisplay())
+            return boxes->InputQuery(caption, prompt, value);
+        std::fflush(stdout);
+        if (isatty(STDIN_FILENO)) {
+            const QByteArray asked = (prompt.isEmpty() ? caption : prompt).toUtf8();
+            std::fprintf(stderr, "%s ", asked.constData());
+            std::fflush(stderr);
+        }
+        std::string line;
+        int c = 0;
+        while ((c = std::getchar()) != EOF && c != '\n')
+            line.push_back(char(c));
+        if (c == EOF && line.empty())
+            return false;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        value = QString::fromUtf8(line.data(), qsizetype(line.size()));
+        return true;
+    }
+    // The text as a message; the answer is OK (1).
+    int MessageBox(const QString& text, int flags, const QString& caption) override
+    {
+        if (IMachineUserInterface* boxes = onDisplay())
+            return boxes->MessageBox(text, flags, caption);
+        writeLine(text);
+        return 1;
+    }
+    void ProcessEventsWhilePaused() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+private:
+    static bool noDisplay()
+    {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (!platform.isEmpty())
+            return platform.startsWith("offscreen") || platform.startsWith("minimal");
+        return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    }
+    IMachineUserInterface* onDisplay() { return noDisplay() ? nullptr : FForms.Boxes(); }
+    static void writeLine(const QString& text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fputc('\n', stdout);
+    }
+
+    FormsOnDemand& FForms;
 };
 
 int fail(const QString& text)
@@ -174,7 +325,9 @@ int main(int argc, char** argv)
     SetScriptFormFactory(&forms);
     RegisterDefaultLibraries();
     Output output;
+    Dialogs dialogs(forms);
     TatScripter scripter;
+    scripter.SetUserInterface(&dialogs);
     // Units and form files beside the script.
     TScripterLibraryOptions& files = scripter.LibOptions();
     files.SetSearchPath({QFileInfo(path).absolutePath()});
@@ -182,6 +335,20 @@ int main(int argc, char** argv)
     files.SetFormFileExt(QStringLiteral(".dfm"));
     files.SetUseScriptFiles(true);
     scripter.SetLoadFormEvents(true);
+    // A unit found beside the script only in the other language is named:
+    // a unit must be written in the script's language.
+    const QString otherExt = basic ? QStringLiteral(".pas") : QStringLiteral(".bas");
+    scripter.OnLoadLibrary = [&](TatCustomScripter*, const QString& name, bool, TatScripterLibrary*&, bool&) {
+        if (name.isEmpty() || QFileInfo(name).fileName() != name || name == u"." || name == u"..")
+            return;
+        const QFileInfo other(QDir(QFileInfo(path).absolutePath()).filePath(name + otherExt));
+        if (other.isFile())
+            throw EatRuntimeError(QStringLiteral("Unit %1 must be written in %2, the script's language; %3 is "
+                                                 "written in %4")
+                                      .arg(name, basic ? QStringLiteral("Basic") : QStringLiteral("Pascal"),
+                                           QDir::toNativeSeparators(other.filePath()),
+                                           basic ? QStringLiteral("Pascal") : QStringLiteral("Basic")));
+    };
     // One WriteLn: with one argument it prints on standard output, with a
     // file first it is the general library's text-file routine.
     TatMethod* writeLn = nullptr;
@@ -203,7 +370,8 @@ int main(int argc, char** argv)
     // An error in a form's event routine ends that routine only (the form
     // stays up and the run goes on); it is printed as any error, and the
     // run fails. An error that ends the run reaches main as well: it is
-    // printed once, from there.
+    // printed once, after those of the events before it. An error the
+    // script catches is reported to no one.
     QStringList eventErrors;
     scripter.OnRuntimeError = [&eventErrors](TatCustomScripter*, QString& msg, int row, int col, bool&) {
         eventErrors.append(EatScripterRuntime(nullptr, row, col, msg).message());
@@ -220,14 +388,22 @@ int main(int argc, char** argv)
         scripter.SetSourceCode(lines);
         scripter.Compile();
         scripter.Execute();
-        if (maxRecords > 0 && records > maxRecords)
-            return fail(QStringLiteral("Halted after %1 records").arg(maxRecords));
+        if (maxRecords > 0 && records > maxRecords) {
+            eventErrors.append(QStringLiteral("Halted after %1 records").arg(maxRecords));
+            return fail(eventErrors.join(u'\n'));
+        }
         if (!eventErrors.isEmpty())
             return fail(eventErrors.join(u'\n'));
     } catch (const Exception& e) {
-        return fail(e.message());
+        // Errors of event routines come first, in the order they happened;
+        // a run-time error that ends the run was reported last.
+        if (!eventErrors.isEmpty() && eventErrors.last() == e.message())
+            eventErrors.removeLast();
+        eventErrors.append(e.message());
+        return fail(eventErrors.join(u'\n'));
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        eventErrors.append(QString::fromUtf8(e.what()));
+        return fail(eventErrors.join(u'\n'));
     }
     std::fflush(stdout);
     return 0;

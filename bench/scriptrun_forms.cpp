@@ -1,28 +1,54 @@
-// The module scriptrun loads at a script's first form ("scriptrun-forms.so"
-// beside the program): the widget layer of script forms with Qt Widgets,
-// which a script without forms never loads. The layer calls the engine in
-// the program, which exports its symbols for it.
+// The module scriptrun loads at a script's first form, or its first dialog
+// on a display ("scriptrun-forms.so" beside the program): the widget layer
+// of script forms and the dialogs' boxes with Qt Widgets, which a script
+// without either never loads. The layer calls the engine in the program,
+// which exports its symbols for it.
 #include "engine/forms/script_form.h"
+#include "ide/qt_user_interface.h"
 
 #include <QApplication>
 #include <memory>
 
+namespace {
+
+// The program's slot for the widget application (set at the start).
+std::unique_ptr<QCoreApplication>* g_application = nullptr;
+
+// Makes the widget application when there is a display to open (or
+// QT_QPA_PLATFORM names a platform); without one the platform would end
+// the process. True when a widget application exists.
+bool makeApplication()
+{
+    if (QCoreApplication::instance())
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (!g_application
+        || (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+        return false;
+    static int argc = 1;
+    static char name[] = "scriptrun";
+    static char* argv[] = {name, nullptr};
+    *g_application = std::make_unique<QApplication>(argc, argv);
+    return true;
+}
+
+} // namespace
+
 // Installs the widget layer (InitScriptEngine) and returns its form factory.
-// The widget application is made before the first form, when there is a
-// display to open (or QT_QPA_PLATFORM names a platform), into *application,
-// which the program owns; without one a form is a run-time error (the
-// platform would end the process).
+// The widget application is made before the first form or box, into
+// *application, which the program owns; without a display a form is a
+// run-time error.
 extern "C" Q_DECL_EXPORT TScriptFormFactory* vorn_script_forms(std::unique_ptr<QCoreApplication>* application)
 {
-    InitScriptEngine([application] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            return false;
-        static int argc = 1;
-        static char name[] = "scriptrun";
-        static char* argv[] = {name, nullptr};
-        *application = std::make_unique<QApplication>(argc, argv);
-        return true;
-    });
+    g_application = application;
+    InitScriptEngine(makeApplication);
     return ScriptFormFactory();
+}
+
+// The modal boxes of the dialogs (over the modal form that is up), after
+// vorn_script_forms; nullptr when no widget application can be made.
+extern "C" Q_DECL_EXPORT IMachineUserInterface* vorn_script_dialogs()
+{
+    static TQtUserInterface boxes;
+    return makeApplication() ? &boxes : nullptr;
 }

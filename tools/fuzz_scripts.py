@@ -6,7 +6,9 @@ mutates them (byte flips, token deletion and duplication, splices of two
 scripts) and runs each mutant through scriptrun. A mutant may compile or
 fail with an error of its own: both are fine. A signal, a run that takes
 more than --cpu-seconds of processor time or a sanitizer report is a
-finding; findings are saved and make the exit status 1. The bound is
+finding, except a mutant that, run again capped at a number of records,
+halts at that cap (its own long loop: "long loop"); findings are saved
+and make the exit status 1. The bound is
 processor time, which a busy machine does not change, so with --cases and
 no --seconds the verdict is the same however loaded the machine is.
 
@@ -118,9 +120,17 @@ def children_cpu():
     return r.ru_utime + r.ru_stime
 
 
-def run(runner, path, cpu_seconds):
+# The records a mutant over the processor time bound may take when it is
+# run again: one that merely loops long (its own loop of millions of turns)
+# halts after them well within the bound, one that hangs elsewhere does not.
+RECORD_LIMIT = 20000000
+
+
+def run(runner, path, cpu_seconds, options=()):
     """The outcome of one run, its error output and the processor time it
-    took."""
+    took. A run over the processor time limit is run again with a limit of
+    records: halted by it, the time went to the script's own long loop,
+    which is no finding ("long loop")."""
     env = dict(os.environ)
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
@@ -129,19 +139,25 @@ def run(runner, path, cpu_seconds):
         cpu = max(1, int(cpu_seconds))
         resource.setrlimit(resource.RLIMIT_CPU, (cpu, cpu + 5))
     before = children_cpu()
-    p = subprocess.run([runner, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                       env=env, cwd=os.path.dirname(path), preexec_fn=limit)
+    p = subprocess.run([runner, *options, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.PIPE, env=env, cwd=os.path.dirname(path), preexec_fn=limit)
     cpu = children_cpu() - before
     if any(mark in p.stderr for mark in SANITIZER_MARKS):
         return "sanitizer", p.stderr, cpu
     if p.returncode == -signal.SIGXCPU:
+        if not options:
+            again, err, more = run(runner, path, cpu_seconds, ("--max-records", str(RECORD_LIMIT)))
+            if again == "script error" and b"Halted after %d records" % RECORD_LIMIT in err:
+                return "long loop", b"", cpu
+            if again != "processor time limit":
+                return again, err, cpu
         return "processor time limit", b"", cpu
     if p.returncode < 0:
         return "signal %d" % -p.returncode, p.stderr, cpu
     if p.returncode == 0:
         return "ran", b"", cpu
     if p.returncode == 1:
-        return "script error", b"", cpu
+        return "script error", p.stderr if options else b"", cpu
     return "exit %d" % p.returncode, p.stderr, cpu
 
 
@@ -180,7 +196,7 @@ def main():
             slowest = max(slowest, cpu)
             cases += 1
             counts[outcome] = counts.get(outcome, 0) + 1
-            if outcome not in ("ran", "script error"):
+            if outcome not in ("ran", "script error", "long loop"):
                 findings.append((cases, name, steps, outcome))
                 print("case %d from %s (%s): %s" % (cases, name, "+".join(steps), outcome))
                 if err:

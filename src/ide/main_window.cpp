@@ -16,6 +16,7 @@
 #include "ide/startup_files.h"
 #include "ide/tool_window_support.h"
 #include "ide/watch_list.h"
+#include "ide/window_stacking.h"
 #include "libraries/browser/library_browser.h"
 #include "libraries/default_libraries.h"
 #include "platform/log/logger.h"
@@ -801,6 +802,11 @@ void TFormMain::FormCreate()
     ApplyScripterSettings(*atScripter1);
     m_userInterface = std::make_unique<TQtUserInterface>(this);
     atScripter1->SetUserInterface(m_userInterface.get());
+    m_userInterface->SetDebugCommandHandler([this](TDebugCommand command) { return debugCommand(command); });
+    // A close request that a box blocks (one a script shows over its form)
+    // is dropped by the platform: the log says why the window stays.
+    ide::stacking::WatchBlockedCloseRequests(
+        this, [this] { LogLine(QStringLiteral("Not closed: a dialog is open. Answer it, then close the IDE.")); });
     atScripter1->OnDebugHook = [this](TObject*) { ScriptDebug(); };
     // No idle update here: the actions follow the run's start and end.
     atScripter1->OnRunningChanged = [this](TObject*) { ActionControl(); };
@@ -1008,6 +1014,13 @@ void TFormMain::guarded(const std::function<void()>& handler)
     } catch (const std::exception& e) {
         if (!CaptureExceptionInPause(std::current_exception()))
             QMessageBox::critical(this, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
+    }
+    // After the action a run that goes on shows no execution line (a paused
+    // run's is shown by the hook where it stands), and the actions follow.
+    try {
+        if (atScripter1 && atScripter1->CurrentScript() && !(atScripter1->Running() && atScripter1->Paused()))
+            ShowExecutionPoint();
+    } catch (...) {
     }
     ActionControl();
 }

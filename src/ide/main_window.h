@@ -27,6 +27,7 @@ class QTreeWidget;
 class QCloseEvent;
 class QShowEvent;
 class QSplitter;
+enum class TDebugCommand;
 class TatScripter;
 class TatCustomScripter;
 class TatScriptBreaks;
@@ -105,6 +106,9 @@ public:
     void ActionControl();
     // The scripter's debug hook.
     void ScriptDebug();
+    // A debugger key pressed in a script's modal form: the window's own
+    // action of the key (Trace into, Step over, Run, Script reset).
+    bool debugCommand(TDebugCommand command);
     void LogLine(const QString& text);
 
     // --- Panels -------------------------------------------------------------------

@@ -182,14 +182,14 @@ TCatalogLock::TResult TCatalogLock::TryTake(QString* why)
 {
     if (m_fd >= 0)
         return Taken;
-    const QString path = QDir(casehelpers::GetWorkingFolder()).filePath(QStringLiteral("catalog.lock"));
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const QString path = casehelpers::GetWorkingFolder();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         if (why)
             *why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
         return Failed;
     }
-    // A lock of the open file: another open of it, in this process or
+    // A lock of the open folder: another open of it, in this process or
     // another, cannot take it while this one holds it.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -233,8 +233,8 @@ QString RepairCatalogSwaps()
 {
     TCatalogLock lock;
     // Held by a live process: what lies there may be its swap in progress.
-    // A lock file that cannot be made (a folder that cannot be written)
-    // does not stop the repair, which then tells what it could not do.
+    // A lock that cannot be taken (a folder that cannot be opened) does
+    // not stop the repair, which then tells what it could not do.
     if (lock.TryTake() == TCatalogLock::HeldElsewhere)
         return {};
     return RepairCatalogSwaps(lock);

@@ -44,11 +44,13 @@ private:
     bool m_closed = false;
 };
 
-// The data folder's catalog lock, the file "catalog.lock" beside the
-// catalog: the process that repairs or replaces the catalog holds it, so
-// two programs on one data folder never work on the catalog at once. The
-// system lets go of it when its process ends, however it ends, so the lock
-// of a process that was killed is free for the next taker.
+// The data folder's catalog lock: the process that repairs or replaces the
+// catalog holds a lock of the data folder itself, so two programs on one
+// data folder never work on the catalog at once. Nothing in the folder can
+// take the lock away from its holder (a lock file could be removed or
+// replaced under it), and taking it creates nothing. The system lets go of
+// it when its process ends, however it ends, so the lock of a process that
+// was killed is free for the next taker.
 class TCatalogLock {
 public:
     TCatalogLock() = default;
@@ -58,10 +60,11 @@ public:
 
     enum TResult { Taken, HeldElsewhere, Failed };
     // One try: Taken, HeldElsewhere (another holder, in this process or
-    // another), or Failed (the lock file cannot be opened; why says why).
+    // another), or Failed (the data folder cannot be opened or locked; why
+    // says why).
     TResult TryTake(QString* why = nullptr);
-    // Tries until it is taken; false when the lock file cannot be opened or
-    // aborted() answers true first.
+    // Tries until it is taken; false when it fails or aborted() answers
+    // true first.
     bool Take(const std::function<bool()>& aborted, QString* why = nullptr);
     bool IsTaken() const { return m_fd >= 0; }
     void Release();

@@ -1,4 +1,5 @@
 #include "sync/portal_session.h"
+#include <algorithm>
 #include "domain/entities.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
@@ -126,7 +127,8 @@ TRestResult TCDEToken::Execute(const QByteArray& method, const QString& resource
 {
     TRestResult r;
     m_lastBody.clear();
-    if (m_aborted) {
+    const bool afterAbort = m_afterAbortLimitMs >= 0;
+    if (m_aborted && !afterAbort) {
         r.message = QStringLiteral("Operation canceled");
         return r;
     }
@@ -189,9 +191,9 @@ TRestResult TCDEToken::Execute(const QByteArray& method, const QString& resource
         std::lock_guard<std::mutex> lock(m_loopMutex);
         m_loop = &loop;
     }
-    if (!reply->isFinished() && !m_aborted) {
-        idle.start(timeoutMs);
-        total.start(totalTimeoutMs);
+    if (!reply->isFinished() && (!m_aborted || afterAbort)) {
+        idle.start(afterAbort ? std::min(timeoutMs, m_afterAbortLimitMs) : timeoutMs);
+        total.start(afterAbort ? std::min(totalTimeoutMs, m_afterAbortLimitMs) : totalTimeoutMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     {
@@ -278,6 +280,14 @@ bool TCDEToken::DeleteToken()
 {
     const TRestResult r = Execute("DELETE", QStringLiteral("Tokens/Token"), WithToken());
     return r.complete && r.status == 200;
+}
+
+bool TCDEToken::DeleteTokenAfterAbort(int limitMs)
+{
+    m_afterAbortLimitMs = std::max(limitMs, 0);
+    const bool ok = DeleteToken();
+    m_afterAbortLimitMs = -1;
+    return ok;
 }
 
 bool TCDEToken::GetUser(int& responseCode, QString& errorString)

@@ -67,6 +67,10 @@ public:
     bool GetUser(int& responseCode, QString& errorString);
     bool UpdateUser(int& responseCode, QString& errorString);
     bool DeleteToken();
+    // The logout of a session whose requests were aborted (its engine is
+    // being closed): this one request goes out all the same and fails
+    // after limitMs at the latest.
+    bool DeleteTokenAfterAbort(int limitMs);
 
     const QString& Token() const { return fToken; }
     const QString& UserOID() const { return fUserID; }
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_nam;
     QByteArray m_lastBody;
     std::atomic<bool> m_aborted{false};
+    int m_afterAbortLimitMs = -1;  // >= 0: the request runs despite an abort, so bounded
     std::mutex m_loopMutex;
     QEventLoop* m_loop = nullptr;
 };

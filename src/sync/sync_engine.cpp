@@ -302,9 +302,14 @@ void TCDESyncThread::RunStages(TWorkerThread* /*thread*/)
         FSuccess = false;
     }
     // A run that ended before its logout (or whose logout failed) leaves
-    // no session open on the server.
-    if (m_loggedIn && !m_closing)
-        tokenObj->DeleteToken();
+    // no session open on the server, also when it ends because its engine
+    // is closed: that logout waits a few seconds at most.
+    if (m_loggedIn) {
+        if (m_closing)
+            tokenObj->DeleteTokenAfterAbort(ClosingLogoutMs);
+        else
+            tokenObj->DeleteToken();
+    }
     m_loggedIn = false;
     tokenObj->ReleaseNetwork();
 }

@@ -82,7 +82,8 @@ public:
     // Created on the UI thread.
     TCDESyncThread(const QString& url, const QString& username, const QString& pwd);
     // Ends a running run: aborts the request in flight, lets the worker
-    // finish without running further events, and joins it. Not from inside
+    // finish without running further events (logging its session out,
+    // which waits ClosingLogoutMs at most), and joins it. Not from inside
     // one of this engine's own events (the worker waits for that event):
     // post the deletion instead.
     ~TCDESyncThread();
@@ -119,6 +120,7 @@ public:
     bool isConnected = false;
     TJson emailData;  // an empty e-mail model until a caller fills it
     int maxRetryCount = 10;
+    static constexpr int ClosingLogoutMs = 5000;
     QStringList fileIDs;
     QStringList fileTypes;
     TCDEToken* Session() const { return tokenObj.get(); }

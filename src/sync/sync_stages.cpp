@@ -25,6 +25,10 @@
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 using logsetup::WriteLogEntry;
 
@@ -96,6 +100,29 @@ double jnumber(const TJson& j, const char* m)
 {
     auto it = j.find(m);
     return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// The line of an item's "IntegerValue": the whole number the portal sent,
+// when it fits 64 bits ("0" when there is none); nothing when the portal
+// sent anything else.
+std::optional<QString> integerValueText(const TJson& item)
+{
+    auto it = item.find("IntegerValue");
+    if (it == item.end() || it->is_null())
+        return QStringLiteral("0");
+    if (it->is_number_unsigned()) {
+        const auto u = it->get<std::uint64_t>();
+        if (u <= std::uint64_t(std::numeric_limits<qint64>::max()))
+            return QString::number(qint64(u));
+    } else if (it->is_number_integer()) {
+        return QString::number(it->get<std::int64_t>());
+    } else if (it->is_number_float()) {
+        // 2^63 is the first whole double past the range.
+        const double d = it->get<double>();
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -0x1p63 && d < 0x1p63)
+            return QString::number(qint64(d));
+    }
+    return std::nullopt;
 }
 
 // A member written as JSON text ("null" when absent).
@@ -423,14 +450,25 @@ void TCDESyncThread::StageGetValueListItems()
         QByteArray content;
         for (const TJson& item : service.data) {
             QString line;
-            if (t.columnName == QLatin1String("StringValue"))
+            if (t.columnName == QLatin1String("StringValue")) {
                 line = JsonText(item, "StringValue");
-            else if (t.columnName == QLatin1String("FloatValue"))
+            } else if (t.columnName == QLatin1String("FloatValue")) {
                 line = rtl::FloatToStr(jnumber(item, "FloatValue"), floats);
-            else if (t.columnName == QLatin1String("IntegerValue"))
-                line = QString::number(qint64(jnumber(item, "IntegerValue")));
+            } else if (t.columnName == QLatin1String("IntegerValue")) {
+                const std::optional<QString> text = integerValueText(item);
+                if (!text) {
+                    errorString = MessageText(QStringLiteral("Invalid IntegerValue in value list %1: %2")
+                                                  .arg(t.classIdentifier, QString::fromStdString(item.at("IntegerValue").dump())));
+                    NotifyStageProgress(errorString, false);
+                    isSuccess = false;
+                    break;
+                }
+                line = *text;
+            }
             content += line.toUtf8() + "\r\n";
         }
+        if (!isSuccess)
+            break;
         files.emplace_back(t.classIdentifier, content);
         ++k;
     }

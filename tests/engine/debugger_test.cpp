@@ -1551,3 +1551,153 @@ TEST(Debugger, BreakpointsSetWhilePausedAndWatchesThatCallBreakLines)
     EXPECT_EQ(h.stops, (std::vector<int>{3, 3, 3, 3, 12}));
     EXPECT_EQ(h.scripter.BreakPoints()->BreakPointByLine(3)->PassCount(), 4);
 }
+
+// A line that the run enters once stops once however often it loops in
+// itself: a one-line loop that is a routine's first statement (the loop
+// goes back to the routine's first record), a one-line for loop over an
+// if ... else or a case, and an if ... else followed by another statement
+// on the same line; the lines after them stop once too.
+TEST(Debugger, ABreakpointOnALineThatLoopsInItselfStopsOnce)
+{
+    const struct {
+        const char* name;
+        const char* source;
+        int line;
+        const char* output;
+    } cases[] = {
+        {"a while loop first in its routine",
+         "procedure P(k: Integer);\n"                                        // 1
+         "begin\n"                                                           // 2
+         "  while k < 3 do k := k + 1;\n"                                    // 3
+         "  WriteLn(k);\n"                                                   // 4
+         "end;\n"                                                            // 5
+         "begin P(0); P(1); end.",                                           // 6
+         3, "3\n3\n"},
+        {"a repeat loop first in its routine",
+         "procedure P(k: Integer);\n"
+         "begin\n"
+         "  repeat k := k + 1 until k >= 3;\n"
+         "  WriteLn(k);\n"
+         "end;\n"
+         "begin P(0); P(1); end.",
+         3, "3\n3\n"},
+        {"a for loop first in its routine",
+         "procedure P(k: Integer);\n"
+         "var i: Integer;\n"
+         "begin\n"
+         "  for i := 1 to 3 do k := k + i;\n"
+         "  WriteLn(k);\n"
+         "end;\n"
+         "begin P(0); P(1); end.",
+         4, "6\n7\n"},
+        {"a for loop over an if ... else",
+         "procedure P(s: Integer);\n"
+         "var i: Integer;\n"
+         "begin\n"
+         "  s := s * 2;\n"
+         "  for i := 1 to 4 do if i mod 2 = 1 then s := s + i else s := s - 1;\n"
+         "  WriteLn(s);\n"
+         "end;\n"
+         "begin P(0); P(1); end.",
+         5, "2\n4\n"},
+        {"a for loop over an if ... else, first in its routine",
+         "procedure P(s: Integer);\n"
+         "var i: Integer;\n"
+         "begin\n"
+         "  for i := 1 to 4 do if i mod 2 = 1 then s := s + i else s := s - 1;\n"
+         "  WriteLn(s);\n"
+         "end;\n"
+         "begin P(0); P(1); end.",
+         4, "2\n3\n"},
+        {"a for loop over a case",
+         "procedure P(s: Integer);\n"
+         "var i: Integer;\n"
+         "begin\n"
+         "  for i := 1 to 3 do case i of 1: s := s + 1; 2: s := s + 10; else s := s + 100; end;\n"
+         "  WriteLn(s);\n"
+         "end;\n"
+         "begin P(0); P(1); end.",
+         4, "111\n112\n"},
+        {"an if ... else and another statement",
+         "procedure P(n: Integer);\n"
+         "var s: string;\n"
+         "begin\n"
+         "  if n > 0 then s := 'a' else s := 'b'; s := s + 'c';\n"
+         "  WriteLn(s);\n"
+         "end;\n"
+         "begin P(1); P(0); end.",
+         4, "ac\nbc\n"},
+        {"an if ... else and another statement in the main block",
+         "var n: Integer; s: string;\n"
+         "begin\n"
+         "  for n := 0 to 1 do\n"
+         "  begin\n"
+         "    if n > 0 then s := 'a' else s := 'b'; s := s + 'c';\n"
+         "    WriteLn(s);\n"
+         "  end;\n"
+         "end.",
+         5, "bc\nac\n"},
+    };
+    for (bool hooked : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (hooked ? ", hooked" : ""));
+            DebugHost h;
+            h.compile(QString::fromLatin1(c.source));
+            ASSERT_TRUE(h.script()->Compiled());
+            h.machine()->SetCallExecHookEvent(hooked);
+            ASSERT_NE(h.scripter.DebugToggleBreakLine(c.line), nullptr);
+            ASSERT_NE(h.scripter.DebugToggleBreakLine(c.line + 1), nullptr);
+            EXPECT_EQ(h.runCompiled(), QLatin1String(c.output));
+            // Each of the two calls (or turns) enters each line once.
+            EXPECT_EQ(h.stops, (std::vector<int>{c.line, c.line + 1, c.line, c.line + 1}));
+        }
+    }
+}
+
+// A breakpoint set while paused in a routine, on the line right after the
+// line that called it, stops when the run gets there, in the main block
+// and in a routine.
+TEST(Debugger, ABreakpointSetWhilePausedOnTheLineAfterTheCallStops)
+{
+    const char* const source =
+        "procedure Show(n: Integer);\n"   // 1
+        "begin\n"                         // 2
+        "  WriteLn(n);\n"                 // 3
+        "end;\n"                          // 4
+        "procedure Both;\n"               // 5
+        "begin\n"                         // 6
+        "  Show(1);\n"                    // 7
+        "  Show(2);\n"                    // 8
+        "end;\n"                          // 9
+        "begin\n"                         // 10
+        "  Show(0);\n"                    // 11
+        "  Both;\n"                       // 12
+        "  WriteLn('end');\n"             // 13
+        "end.";                           // 14
+    const struct {
+        int pauseAt;        // the n of the Show call to pause in
+        int after;          // the line set while paused there
+        std::vector<int> stops;
+    } cases[] = {{0, 12, {3, 12}}, {1, 8, {3, 8}}, {2, 13, {3, 13}}};
+    for (bool hooked : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.after << (hooked ? ", hooked" : ""));
+            DebugHost h;
+            h.compile(QString::fromLatin1(source));
+            h.machine()->SetCallExecHookEvent(hooked);
+            ASSERT_NE(h.scripter.DebugToggleBreakLine(3), nullptr);
+            int calls = 0;
+            h.atEachStop = [&] {
+                if (h.scripter.DebugExecutionLine() != 3)
+                    return;
+                if (calls++ != c.pauseAt)
+                    return;
+                h.scripter.DebugToggleBreakLine(3);
+                h.scripter.DebugToggleBreakLine(c.after);
+            };
+            EXPECT_EQ(h.runCompiled(), "0\n1\n2\nend\n");
+            const std::vector<int> stops(h.stops.begin() + c.pauseAt, h.stops.end());
+            EXPECT_EQ(stops, c.stops);
+        }
+    }
+}

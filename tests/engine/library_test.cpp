@@ -404,6 +404,41 @@ TEST_F(LibraryFiles, LibraryFilesLoadOnlyWhenScriptFilesAreOn)
     EXPECT_EQ(pascal.Scripts()->Count(), scripts + 1);
 }
 
+// A unit read from a file that changed since is read again at the next
+// compile (its text unchanged in the using script): the code would be out
+// of date otherwise.
+TEST_F(LibraryFiles, AUnitFileThatChangedIsReadAgainAtTheNextCompile)
+{
+    TatScripter pascal;
+    pascal.SetLibOptions(scripter.LibOptions());
+    pascal.LibOptions().SetUseScriptFiles(true);
+    const QString unit = second + QStringLiteral("/Unit1.pas");
+    touch(unit, "function Times(x); begin Result := x * 2; end;\nbegin\nend.\n");
+    touch(first + QStringLiteral("/Other.pas"), "function One; begin Result := 1; end;\nbegin\nend.\n");
+    pascal.SetSourceCode({QStringLiteral("uses Unit1, Other;"),
+                          QStringLiteral("function Run; begin Result := Times(5) + One; end;"),
+                          QStringLiteral("begin end.")});
+    pascal.Compile();
+    EXPECT_EQ(pascal.ExecuteSubroutine(QStringLiteral("Run")).toInt32(), 11);
+    EXPECT_FALSE(pascal.ScriptFilesChanged());
+    // The same text written again is no change.
+    touch(unit, "function Times(x); begin Result := x * 2; end;\nbegin\nend.\n");
+    EXPECT_FALSE(pascal.ScriptFilesChanged());
+
+    touch(unit, "function Times(x); begin Result := x * 3; end;\nbegin\nend.\n");
+    EXPECT_TRUE(pascal.ScriptFilesChanged());
+    pascal.Compile();
+    EXPECT_EQ(pascal.ExecuteSubroutine(QStringLiteral("Run")).toInt32(), 16);
+    EXPECT_FALSE(pascal.ScriptFilesChanged());
+    // Each unit is loaded once.
+    EXPECT_EQ(pascal.LoadedScripts().size(), 2u);
+    EXPECT_EQ(pascal.Scripts()->Count(), 3);
+
+    // A file that is gone is a change too; the compile then fails on it.
+    ASSERT_TRUE(QFile::remove(unit));
+    EXPECT_TRUE(pascal.ScriptFilesChanged());
+}
+
 TEST_F(LibraryFiles, ScriptUnitsOfTheScripter)
 {
     TatScripter pascal;
@@ -429,10 +464,47 @@ TEST(LibraryUnits, AUnitThatUsesItselfWhileItCompilesIsRefused)
         }
     };
     const QString message = errorText([&] { scripter.Compile(); });
-    EXPECT_TRUE(message.contains(QStringLiteral("Circular reference for unit Self."))) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Unit Self: INTERNAL ERROR\r\nCircular reference for unit Self.\r\n"
+                                      "Source position: 1,18"));
     // Without a script of that name the name is simply not found.
     scripter.CurrentScript()->SetUnitName(QString());
     EXPECT_TRUE(errorText([&] { scripter.Compile(); }).contains(QStringLiteral("Library 'Self' not found")));
+}
+
+// A unit that uses itself, directly or through another, is refused once:
+// the error of the unit where the circle closes, with one full stop and
+// its one position, passes unchanged through the units and the script that
+// use it.
+TEST(LibraryUnits, ACircleOfUnitsIsOneErrorWithOnePosition)
+{
+    struct Unit {
+        const char* name;
+        const char* source;
+    };
+    const struct {
+        const char* name;
+        std::vector<Unit> units;
+        const char* message;
+    } cases[] = {
+        {"a unit that uses itself", {{"A", "uses A;\nbegin\nend."}},
+         "Unit A: INTERNAL ERROR\r\nCircular reference for unit A.\r\nSource position: 1,7"},
+        {"two units that use each other", {{"A", "uses B;\nbegin\nend."}, {"B", "\nuses A;\nbegin\nend."}},
+         "Unit B: INTERNAL ERROR\r\nCircular reference for unit A.\r\nSource position: 2,7"},
+        // Another error of a used unit keeps its own place too.
+        {"a unit with a syntax error", {{"A", "uses B;\nbegin\nend."}, {"B", "begin\n  x := ;\nend."}},
+         "Unit B: Syntax error.\r\nSource position: 2,8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TatScripter scripter;
+        for (const Unit& u : c.units) {
+            TatScript* unit = scripter.Scripts()->Add();
+            unit->SetSourceCode(StringsFromText(QString::fromLatin1(u.source)));
+            unit->SetUnitName(QString::fromLatin1(u.name));
+        }
+        scripter.SetSourceCode({QStringLiteral("uses A;"), QStringLiteral("begin"), QStringLiteral("end.")});
+        EXPECT_EQ(errorText([&] { scripter.Compile(); }), QString::fromLatin1(c.message));
+    }
 }
 
 } // namespace

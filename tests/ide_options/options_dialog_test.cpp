@@ -10,6 +10,7 @@
 #include "platform/rtl/datetime.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
+#include "sync/peer/peer_process.h"
 #include "sync/sync_support.h"
 #include <QApplication>
 #include <QDir>
@@ -503,6 +504,32 @@ TEST_F(OptionsDialog, ClosedMidRunTheRunFinishesIntoTheMemo)
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.size(), 3 + 10 * 3 + 2);
     EXPECT_EQ(shown.constLast(), QStringLiteral("Disconnected from server"));
+}
+
+// The IDE closed while its catalog stage waits for another program's
+// catalog lock: the run ends without waiting further, and its session is
+// logged out as after any other end of a run (the profile stage's login
+// ended the first session already).
+TEST_F(OptionsDialog, ClosedWhileWaitingForAnotherProgramTheSessionIsLoggedOut)
+{
+    Peer peer({QStringLiteral("catalog"), portal.url(), QStringLiteral("pause")});
+    ASSERT_EQ(peer.waitForLine(QStringLiteral("paused")), QStringLiteral("paused"));
+    typeLogin(QStringLiteral("alice"), kPassword, portal.url());
+    QTest::mouseClick(dialog->btnConnect, Qt::LeftButton);
+    const QString waiting = QStringLiteral("Another program is updating the catalog of this data folder.");
+    auto waits = [&] { return !memo().filter(waiting).isEmpty(); };
+    while (!waits() && dialog->SyncRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_TRUE(waits()) << memo().join(u'\n').toStdString();
+    // The other program's login and the IDE's two.
+    EXPECT_EQ(portal.count(QStringLiteral("Tokens/Token"), QStringLiteral("POST")), 1 + 2);
+    // The IDE's exit frees its windows.
+    FormOptions = nullptr;
+    dialog.reset();
+    EXPECT_FALSE(TCDESyncThread::IsRunning());
+    EXPECT_EQ(portal.count(QStringLiteral("Tokens/Token"), QStringLiteral("DELETE")), 2);
+    const QStringList lines = peer.finish();
+    EXPECT_TRUE(lines.contains(QStringLiteral("done 1"))) << lines.join(u'\n').toStdString();
 }
 
 TEST_F(OptionsDialog, ConnectIsRefusedWhileAScriptRuns)

@@ -105,6 +105,25 @@ quint32 activeWindow()
     return active.empty() ? 0 : active[0];
 }
 
+QString windowTitle(quint32 window)
+{
+    for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
+        auto reply = owned(xcb_get_property_reply(
+            connection(), xcb_get_property(connection(), 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+            nullptr));
+        if (reply && reply->format == 8 && xcb_get_property_value_length(reply.get()) > 0)
+            return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                     xcb_get_property_value_length(reply.get()));
+    }
+    return QString();
+}
+
+quint32 transientFor(quint32 window)
+{
+    const std::vector<quint32> owner = property(window, "WM_TRANSIENT_FOR");
+    return owner.empty() ? 0 : owner[0];
+}
+
 void activateAsUser(const QWidget* window)
 {
     xcb_client_message_event_t event{};
@@ -114,6 +133,21 @@ void activateAsUser(const QWidget* window)
     event.type = atom("_NET_ACTIVE_WINDOW");
     event.data.data32[0] = 2;  // from a pager
     event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
+void closeAsUser(const QWidget* window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = idOf(window);
+    event.type = atom("_NET_CLOSE_WINDOW");
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = 2;  // from a pager
     xcb_send_event(connection(), 0, root(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));

@@ -3,6 +3,7 @@
 // manager has dealt with them, read over a connection of the test's own
 // (as xwininfo and xprop read it), not from Qt's idea of its windows.
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <vector>
 
@@ -31,6 +32,11 @@ std::vector<quint32> stacking();
 // The window manager's active window (_NET_ACTIVE_WINDOW).
 quint32 activeWindow();
 
+// A window's title (_NET_WM_NAME, else WM_NAME) and the window it is
+// transient for (WM_TRANSIENT_FOR; 0 when none): of any program's window.
+QString windowTitle(quint32 window);
+quint32 transientFor(quint32 window);
+
 // Asks the window manager to activate a top-level window as a user's click
 // or a pager does (_NET_ACTIVE_WINDOW from a pager, which it always obeys).
 void activateAsUser(const QWidget* window);
@@ -48,6 +54,11 @@ struct Key {
     bool ctrl = false;
 };
 void typeAsUser(const std::vector<Key>& keys);
+
+// Asks the window manager to close a top-level window as its close button
+// or a task bar does (_NET_CLOSE_WINDOW from a pager): the window manager
+// sends the program the window's close request.
+void closeAsUser(const QWidget* window);
 
 // Asks the window manager to minimise a top-level window as a task bar or
 // the window's minimise button does (WM_CHANGE_STATE).

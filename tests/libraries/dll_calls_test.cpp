@@ -253,8 +253,10 @@ TEST(ExternalRoutines, LoadedCompiledCodeBindsItsExternalRoutinesAgain)
 }
 
 // Numbers reach arguments of 8- and 16-bit integer and character types as
-// their values; a text gives its first character's code; a number outside
-// an integer type's range is refused as the variant conversion refuses it.
+// their values, the lowest and the highest of each type too (the routines
+// add one, wrapping as their types do); a text gives its first character's
+// code; a number outside an integer type's range is refused as the variant
+// conversion refuses it.
 TEST(ExternalRoutines, NarrowIntegerAndCharacterArgumentsTakeNumbers)
 {
     ScriptRunner s;
@@ -276,14 +278,18 @@ TEST(ExternalRoutines, NarrowIntegerAndCharacterArgumentsTakeNumbers)
         {"fx_byte(65)", "Byte:66"},
         {"fx_byte(254)", "Byte:255"},
         {"fx_byte(0)", "Byte:1"},
+        {"fx_byte(255)", "Byte:0"},
         {"fx_byte('A')", "Byte:66"},
         {"fx_byte(2.6)", "Byte:4"},
         {"fx_shortint(-128)", "-127"},
         {"fx_shortint(126)", "127"},
+        {"fx_shortint(127)", "-128"},
         {"fx_word(65534)", "Word:65535"},
         {"fx_word(1000)", "Word:1001"},
+        {"fx_word(65535)", "Word:0"},
         {"fx_smallint(-32768)", "Smallint:-32767"},
         {"fx_smallint(300)", "Smallint:301"},
+        {"fx_smallint(32767)", "Smallint:-32768"},
         {"fx_char(65)", "Byte:66"},
         {"fx_char('a')", "Byte:98"},
         {"fx_widechar(1000)", "Word:1001"},

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -276,6 +277,75 @@ TEST(FirstSync, ValueListFilesCatalogSwapAndSingleFile)
     run = RunEngine(*engine, {cdessConnect, cdessGetSpecificFile});
     EXPECT_FALSE(run.success);
     EXPECT_TRUE(run.events.contains(QStringLiteral("progress GetSpecificFile Missing fileid during GetSpecificFile 0")));
+}
+
+// A value list of whole numbers holds each as the portal sent it when it
+// fits 64 bits; any other value (too large, with a fraction, no number)
+// fails the stage with a text naming the class and the value, and no file
+// is written.
+TEST(FirstSync, IntegerValueListsHoldWhatThePortalSent)
+{
+    struct Case {
+        const char* value;    // the item's IntegerValue as JSON text; nullptr: absent
+        const char* line;     // the file's line; nullptr: refused
+        const char* shown;    // the value as the refusal names it
+    };
+    const Case cases[] = {
+        {"2147483648", "2147483648", nullptr},
+        {"-2147483649", "-2147483649", nullptr},
+        {"9223372036854775807", "9223372036854775807", nullptr},
+        {"-9223372036854775808", "-9223372036854775808", nullptr},
+        {"5.0", "5", nullptr},
+        {"1e18", "1000000000000000000", nullptr},
+        {"null", "0", nullptr},
+        {nullptr, "0", nullptr},
+        {"9223372036854775808", nullptr, "9223372036854775808"},
+        {"1E300", nullptr, "1e+300"},
+        {"-1E19", nullptr, "-1e+19"},
+        {"1.5", nullptr, "1.5"},
+        {"\"12\"", nullptr, "\"12\""},
+    };
+    // The tests' portal with one more value list, of whole numbers.
+    QTemporaryDir fixture;
+    for (const QString& name : QDir(QStringLiteral(TEST_DATA_DIR "/portal_fixture")).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/portal_fixture/") + name, fixture.filePath(name)));
+    auto write = [&](const QString& name, const nlohmann::json& doc) {
+        QFile f(fixture.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::fromStdString(doc.dump()));
+    };
+    write(QStringLiteral("ValueListTypes.json"),
+          nlohmann::json::array({{{"ClassIdentifier", "Counts"}, {"ColumnName", "IntegerValue"}, {"DataType", "Int"}}}));
+    TestPortal portal(fixture.path());
+    SyncHome home;
+    auto engine = NewEngine(portal);
+    ASSERT_TRUE(RunEngine(*engine, {cdessConnect, cdessGetDefinitions}).success);
+    engine->maxRetryCount = 0;
+    const QString file = home.dataFolder() + QStringLiteral("/CSV/Counts.csv");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "absent");
+        QFile::remove(file);
+        nlohmann::json item = {{"id", "1"}};
+        if (c.value)
+            item["IntegerValue"] = nlohmann::json::parse(c.value);
+        // A good item before the one tried: a refusal writes nothing.
+        write(QStringLiteral("ValueListItems.json"),
+              {{"Counts", nlohmann::json::array({{{"id", "0"}, {"IntegerValue", 7}}, item})}});
+        const RunRecord run = RunEngine(*engine, {cdessConnect, cdessUpdateValueLists});
+        QFile f(file);
+        if (c.line) {
+            EXPECT_TRUE(run.success) << run.events.join(u'\n').toStdString();
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("7\r\n") + c.line + "\r\n");
+        } else {
+            const QString text = QStringLiteral("Invalid IntegerValue in value list Counts: ") + QLatin1String(c.shown);
+            EXPECT_FALSE(run.success);
+            EXPECT_TRUE(run.events.contains(QStringLiteral("progress UpdateValueLists %1 0").arg(text)))
+                << run.events.join(u'\n').toStdString();
+            EXPECT_EQ(run.errorString, text);
+            EXPECT_FALSE(f.exists());
+        }
+    }
 }
 
 // A download activity that gets no answer counts as sent: the stage goes

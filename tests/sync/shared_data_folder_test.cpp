@@ -1,74 +1,19 @@
 // Two programs on one data folder, each a process of its own: a program's
 // start leaves alone the catalog swap that another, still running, has in
 // progress; a second catalog stage waits for the first; the lock of a
-// program that was killed is taken over, and its swap put in order.
+// program that was killed is taken over, and its swap put in order; the
+// lock holds whatever becomes of a file "catalog.lock" in the folder.
 #include "common/qstring_print.h"
 #include "sync/application.h"
 #include "sync/catalog_swap.h"
 #include "sync_support.h"
+#include "peer/peer_process.h"
 #include <QDir>
-#include <QProcess>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
-
-// The other program: sync_peer in a process of its own on the same HOME.
-class Peer {
-public:
-    explicit Peer(const QStringList& args)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(SYNC_PEER_PROGRAM), args);
-    }
-    ~Peer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(-1);
-        }
-    }
-    // Reads its lines until one starts with prefix (that line), or "" when
-    // it ended first.
-    QString waitForLine(const QString& prefix)
-    {
-        for (;;) {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                m_lines << line;
-                if (line.startsWith(prefix))
-                    return line;
-            }
-            if (!m_process.waitForReadyRead(-1) && !m_process.canReadLine())
-                return {};
-        }
-    }
-    void goOn()
-    {
-        if (m_released)
-            return;
-        m_released = true;
-        m_process.write("go\n");
-        m_process.waitForBytesWritten(-1);
-    }
-    // Every line it wrote, once it has ended.
-    QStringList finish()
-    {
-        goOn();
-        m_process.waitForFinished(-1);
-        waitForLine(QStringLiteral("\x01"));
-        return m_lines;
-    }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished(-1);  // reaped: the process is gone
-    }
-
-private:
-    QProcess m_process;
-    QStringList m_lines;
-    bool m_released = false;
-};
 
 QStringList catalogNames(const QString& data)
 {
@@ -183,4 +128,78 @@ TEST(TwoPrograms, AKilledProgramsLockIsTakenOver)
     EXPECT_TRUE(run.success);
     EXPECT_TRUE(run.events.filter(kWaiting).isEmpty()) << run.events.join(u'\n').toStdString();
     EXPECT_TRUE(f.isWhole());
+}
+
+// The lock is no file that can be taken away from its holder: whatever
+// becomes of a file "catalog.lock" in the data folder while a program
+// holds the lock (removed, replaced by a folder or by a link), another
+// program's start leaves that program's swap alone and its catalog stage
+// waits for it. A link leading out of the data folder leads nowhere: what
+// lies at its end (or does not) stays as it was.
+TEST(TwoPrograms, TheLockHoldsWhateverBecomesOfALockFile)
+{
+    enum Kind { Removed, Folder, DanglingLink, LinkToAFile };
+    for (const Kind kind : {Removed, Folder, DanglingLink, LinkToAFile}) {
+        SCOPED_TRACE(int(kind));
+        SharedFolder f;
+        const QString lockFile = f.data + QStringLiteral("/catalog.lock");
+        const QString outside = f.home.path() + QStringLiteral("/outside.lock");
+        if (kind == LinkToAFile) {
+            QFile file(outside);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("kept");
+        }
+        auto lockFileGoes = [&] {
+            QFile::remove(lockFile);
+            switch (kind) {
+            case Removed:
+                break;
+            case Folder:
+                ASSERT_TRUE(QDir().mkdir(lockFile));
+                break;
+            case DanglingLink:
+            case LinkToAFile:
+                ASSERT_TRUE(QFile::link(outside, lockFile));
+                break;
+            }
+        };
+        // Before any program takes the lock, and while one holds it.
+        lockFileGoes();
+        Peer peer(f.peerArgs());
+        ASSERT_EQ(peer.waitForLine(QStringLiteral("paused")), QStringLiteral("paused"));
+        const QStringList during = catalogNames(f.data);
+        ASSERT_EQ(during.size(), 4) << during.join(u' ').toStdString();
+        if (QFileInfo(lockFile).isDir())
+            QDir(lockFile).removeRecursively();
+        lockFileGoes();
+        restart();
+        EXPECT_EQ(GlobalApplication->Startup()->errorString, QString());
+        EXPECT_EQ(catalogNames(f.data), during);
+
+        auto engine = NewEngine(f.portal);
+        bool told = false;
+        bool success = false;
+        engine->OnStageProgress = [&](TCDESyncThread*, TCDESyncStage, const QString& text, bool) {
+            if (text.startsWith(kWaiting)) {
+                told = true;
+                peer.goOn();
+            }
+        };
+        engine->OnDone = [&](TCDESyncThread* e) { success = e->Success(); };
+        engine->SetStages({cdessConnect, cdessUpdateAreaItems});
+        ASSERT_TRUE(engine->Execute());
+        engine->WaitForDone();
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(success);
+        const QStringList lines = peer.finish();
+        EXPECT_TRUE(lines.contains(QStringLiteral("done 1"))) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(f.isWhole()) << catalogNames(f.data).join(u' ').toStdString();
+        QFile file(outside);
+        if (kind == LinkToAFile) {
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("kept"));
+        } else {
+            EXPECT_FALSE(file.exists());
+        }
+    }
 }

@@ -1,5 +1,15 @@
+// Script forms: the form class and the controls as components scripts
+// hold, the reader of form descriptions and their saved properties and
+// events, the events of each class and the arguments they pass, the
+// handler runner (TScriptForm::BindEvent: the one place the form layer
+// calls a script), freeing forms and controls while handlers run (their
+// widgets are deleted once none runs), modal showing, drags, and the
+// members of components, controls and forms that scripts call (names,
+// focus, parents, events). Native code here that goes on after something
+// that can run a handler asks a formlife::Held first (form_life.h).
 #include "engine/forms/script_form.h"
 #include "engine/forms/form_controls.h"
+#include "engine/forms/form_life.h"
 #include "engine/forms/form_text.h"
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_parts.h"
@@ -15,6 +25,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractButton>
 #include <algorithm>
+#include <unordered_map>
 #include <QAbstractEventDispatcher>
 #include <QTimerEvent>
 #include <QAction>
@@ -157,6 +168,9 @@ TClass TScriptForm::StaticClass() { return ScriptFormClassType(); }
 
 // A component given a name it cannot take.
 VORN_DECLARE_EXCEPTION(EComponentError, Exception)
+// A form file names an event routine the form's script cannot run for that
+// event; the message names the form file and its line.
+VORN_DECLARE_EXCEPTION(EFormEventRoutine, Exception)
 
 namespace {
 
@@ -444,6 +458,20 @@ const EventDef* findEvent(Kind k, const QString& name)
     return nullptr;
 }
 
+// Why the run script's routine cannot handle the event of a component
+// (named target) of that kind: it takes more arguments than the event
+// passes; "" when it can.
+QString tooManyParameters(const TatRoutineInfo& info, Kind kind, const EventDef& def, const QString& target)
+{
+    const int passed = 1 + eventArgCount(def.args, kind);
+    if (info.ArgCount() <= passed)
+        return QString();
+    return QStringLiteral("Routine %1 cannot handle %2.%3: it takes %4 parameters, the event passes %5")
+        .arg(info.Name(), target, QLatin1String(def.name))
+        .arg(info.ArgCount())
+        .arg(passed);
+}
+
 // TShiftState as a mask: ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble.
 int shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton, bool dbl = false)
 {
@@ -482,26 +510,112 @@ private:
     Callback FCallback;
 };
 
+// The key, mouse and showing events of a form's window and its controls,
+// seen before they arrive by helpers of the form (its key dispatcher, drag
+// tracker and action updater). One filter on the application passes each
+// such event to the helpers of the window it goes to only: a filter on the
+// application for each helper of each form would have every event of the
+// process walk the helpers of all forms (and of freed forms until the next
+// filter was installed).
+class WindowEvents : public QObject {
+public:
+    explicit WindowEvents(QWidget* window);
+    ~WindowEvents() override;
+    // True: the event is handled (the helpers after it do not see it).
+    virtual bool windowEvent(QObject* watched, QEvent* event) = 0;
+
+private:
+    QWidget* FServed;
+};
+
+class WindowEventsHub : public QObject {
+public:
+    static WindowEventsHub* instance()
+    {
+        if (!hub()) {
+            hub() = new WindowEventsHub(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(hub());
+        }
+        return hub();
+    }
+    // (None once the application has gone.)
+    static QPointer<WindowEventsHub>& hub()
+    {
+        static QPointer<WindowEventsHub> one;
+        return one;
+    }
+    // The helper added last sees the window's events first.
+    void add(QWidget* window, WindowEvents* helper)
+    {
+        auto& helpers = FHelpers[window];
+        helpers.insert(helpers.begin(), helper);
+    }
+    void remove(QWidget* window, WindowEvents* helper)
+    {
+        const auto at = FHelpers.find(window);
+        if (at == FHelpers.end())
+            return;
+        std::erase(at->second, helper);
+        if (at->second.empty())
+            FHelpers.erase(at);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::MouseButtonPress: case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: case QEvent::Show:
+            break;
+        default:
+            return false;
+        }
+        if (FHelpers.empty() || !watched->isWidgetType())
+            return false;
+        const auto at = FHelpers.find(static_cast<QWidget*>(watched)->window());
+        if (at == FHelpers.end())
+            return false;
+        // A helper's handler may free the form, and its helpers with it.
+        std::vector<QPointer<WindowEvents>> helpers(at->second.begin(), at->second.end());
+        for (const QPointer<WindowEvents>& helper : helpers)
+            if (helper && helper->windowEvent(watched, event))
+                return true;
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    std::unordered_map<const QWidget*, std::vector<WindowEvents*>> FHelpers;
+};
+
+WindowEvents::WindowEvents(QWidget* window) : QObject(window), FServed(window)
+{
+    WindowEventsHub::instance()->add(window, this);
+}
+
+WindowEvents::~WindowEvents()
+{
+    if (WindowEventsHub* hub = WindowEventsHub::hub())
+        hub->remove(FServed, this);
+}
+
 // The key events of a window's controls and of the form itself: each goes
 // first to the form's handler when the form previews keys, then to the
 // handler of the control that has the focus, then (without preview) to
 // the form's when no control took it. Enter clicks the default button and
 // Escape the cancel button, as in a dialog.
-class KeyDispatcher : public QObject {
+class KeyDispatcher : public WindowEvents {
 public:
     struct Handler {
         Args args;
         bool onPress;   // OnKeyUp: on release
         Fire fire;      // given the key (and the shift state); adds the sender
     };
-    explicit KeyDispatcher(QWidget* window) : QObject(window), FWindow(window)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
+    explicit KeyDispatcher(QWidget* window) : WindowEvents(window), FWindow(window) {}
     void add(QWidget* target, Handler handler) { FHandlers.emplace_back(target, std::move(handler)); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool windowEvent(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
@@ -650,12 +764,11 @@ TComponent* componentOf(TScriptForm* form, const QObject* control)
 // released over it (OnDragDrop), and the source hears how it ended
 // (OnEndDrag, Target nil when nothing took it). Escape cancels. While a
 // drag runs, the mouse events it is made of reach no control.
-class DragTracker : public QObject {
+class DragTracker : public WindowEvents {
 public:
     DragTracker(QWidget* window, TScriptForm* form, std::shared_ptr<TScriptForm::HandlerState> state)
-        : QObject(window), FWindow(window), FForm(form), FState(std::move(state))
+        : WindowEvents(window), FWindow(window), FForm(form), FState(std::move(state))
     {
-        QCoreApplication::instance()->installEventFilter(this);
     }
     ~DragTracker() override
     {
@@ -683,7 +796,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool windowEvent(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease
@@ -1189,24 +1302,32 @@ void componentSetName(void*, TatVirtualMachine& m)
             throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
     QObject* control = controlOf(component);
     const Kind kind = kindOf(component);
+    // A caption (an edit's text) that is the old name takes the new one, as
+    // the last step: its change event may free the component (or its form).
+    QString text;
     if (control && kind != Kind::Form) {
-        const QString text = formcontrols::KnownProperty(kind, QStringLiteral("Caption")) ? QStringLiteral("Caption")
-                             : kinds(Kind::Edit, Kind::MaskEdit, Kind::LabeledEdit) & bit(kind) ? QStringLiteral("Text")
-                                                                                                  : QString();
+        const QString property = formcontrols::KnownProperty(kind, QStringLiteral("Caption")) ? QStringLiteral("Caption")
+                                 : kinds(Kind::Edit, Kind::MaskEdit, Kind::LabeledEdit) & bit(kind) ? QStringLiteral("Text")
+                                                                                                      : QString();
         Variant shown;
-        if (!text.isEmpty() && formcontrols::GetProperty(control, kind, text, shown) && VariantToString(shown) == old)
-            formcontrols::SetProperty(control, kind, text, Variant(name));
+        if (!property.isEmpty() && formcontrols::GetProperty(control, kind, property, shown) && VariantToString(shown) == old)
+            text = property;
     }
     component->SetName(name);
     if (control)
         control->setObjectName(name);
-    if (TScriptForm* form = formOfEvent(component)) {
-        std::vector<QObject*> controls{form->Window()};
-        for (int i = 0; i < form->ComponentCount(); ++i)
-            if (QObject* o = controlOf(form->Components(i)))
-                controls.push_back(o);
-        formcontrols::RenameReferences(controls, old, name);
-    }
+    if (TScriptForm* form = formOfEvent(component))
+        formcontrols::RenameReferences(
+            [form](const QObject* o) {
+                for (const QObject* up = o; up; up = up->parent())
+                    if (up == form->Window())
+                        return true;
+                // A control not placed yet.
+                return !o->parent() && componentOf(form, o);
+            },
+            old, name);
+    if (!text.isEmpty())
+        formcontrols::SetProperty(control, kind, text, Variant(name));
 }
 
 // --- Focus
@@ -1240,8 +1361,11 @@ void focusControl(TScriptForm* form, TComponent* control)
         return;
     }
     auto* w = static_cast<QWidget*>(controlOf(control));
+    // OnExit of the control that had the focus and OnEnter of this one run
+    // here: they may free either, or the form.
+    const formlife::Held held{form};
     w->setFocus(Qt::OtherFocusReason);
-    if (window->isVisible() && !window->isActiveWindow())
+    if (held && window->isVisible() && !window->isActiveWindow())
         window->activateWindow();
 }
 
@@ -1257,10 +1381,11 @@ void controlSetFocus(void*, TatVirtualMachine& m)
     if (!canFocus(control))
         cannotFocus();
     TScriptForm* form = formOfControl(control);
+    const formlife::Held held{form};
     focusControl(form, control);
     // As the form library does: the control is the form's active one from
     // now on, but a form not shown takes no focus.
-    if (!form->Window()->isVisible() || !form->Window()->isEnabled())
+    if (held && (!form->Window()->isVisible() || !form->Window()->isEnabled()))
         cannotFocus();
 }
 
@@ -1419,24 +1544,46 @@ void menuItems(void*, TatVirtualMachine& m)
     m.ReturnOutputArg(r && r->vInteger1 == 1 ? menuItemAt(menu, m.GetArrayIndexAsInteger(0)) : ObjectToVariant(menu));
 }
 
+// The script forms shown modally now, the innermost last.
+std::vector<QPointer<QWidget>>& modalForms()
+{
+    static std::vector<QPointer<QWidget>> forms;
+    return forms;
+}
+
 // While a form is shown modally, F7, F8 and F9 pressed in it step into,
 // step over and resume its script when that is paused, and Ctrl+F2 ends
-// the run (as the debugger's Script reset does): the debugger's own window
-// cannot take keys then.
+// the run (the debugger's Script reset): the keys of the debugger's own
+// window do not reach it while the form has the keyboard. A host that
+// debugs the script carries each command out as its own action does (so
+// its watches, execution point and actions follow), and takes Ctrl+F2 also
+// while the script runs (an event routine that never ends); without one
+// the scripter's own command acts on a paused script.
+//
+// When the host's windows stay usable (a debugger's), the form is not
+// modal for the platform: it holds off the user's input to the script's
+// other windows itself, as the platform's modal state would for every
+// window of the program.
 class ModalDebugKeys : public QObject {
 public:
-    ModalDebugKeys(QWidget* window, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state)
-        : FWindow(window), FScripter(scripter), FState(std::move(state))
+    ModalDebugKeys(QWidget* window, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state,
+                   bool holdOffOthers)
+        : FWindow(window), FScripter(scripter), FState(std::move(state)), FHoldOffOthers(holdOffOthers)
     {
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !FState->alive || !FScripter || !FWindow)
+        if (!FState->alive || !FWindow)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || (widget != FWindow && !FWindow->isAncestorOf(widget)))
+        if (!widget)
+            return false;
+        if (FHoldOffOthers && heldOff(widget, event))
+            return true;
+        if (event->type() != QEvent::KeyPress || !FScripter
+            || (widget != FWindow && !FWindow->isAncestorOf(widget)))
             return false;
         const auto* keyEvent = static_cast<const QKeyEvent*>(event);
         const int key = keyEvent->key();
@@ -1446,16 +1593,26 @@ protected:
                 || keyEvent->modifiers() != Qt::NoModifier))
             return false;
         try {
-            if (!FScripter->Running() || !FScripter->Paused())
+            if (!FScripter->Running())
                 return false;
-            if (reset)
-                FScripter->Halt();
-            else if (key == Qt::Key_F7)
-                FScripter->DebugTraceIntoLine();
-            else if (key == Qt::Key_F8)
-                FScripter->DebugStepOverLine();
-            else
-                FScripter->SetPaused(false);
+            const bool paused = FScripter->Paused();
+            if (!paused && !reset)
+                return false;
+            const TDebugCommand command = reset           ? TDebugCommand::Reset
+                                          : key == Qt::Key_F7 ? TDebugCommand::TraceIntoLine
+                                          : key == Qt::Key_F8 ? TDebugCommand::StepOverLine
+                                                              : TDebugCommand::Resume;
+            IMachineUserInterface* ui = FScripter->UserInterface();
+            if (ui && ui->DebugCommand(command))
+                return true;
+            if (!paused)
+                return false;
+            switch (command) {
+            case TDebugCommand::Reset: FScripter->Halt(); break;
+            case TDebugCommand::TraceIntoLine: FScripter->DebugTraceIntoLine(); break;
+            case TDebugCommand::StepOverLine: FScripter->DebugStepOverLine(); break;
+            case TDebugCommand::Resume: FScripter->SetPaused(false); break;
+            }
         } catch (...) {
             // No error crosses the event loop; the key stays handled.
         }
@@ -1463,9 +1620,44 @@ protected:
     }
 
 private:
+    // The user's input to another script form (not one of this form's own
+    // windows), while this form is the innermost modal one: dropped, and a
+    // form the window manager activated gives the keyboard back.
+    bool heldOff(QWidget* widget, QEvent* event)
+    {
+        if (!event->spontaneous() || modalForms().empty() || modalForms().back() != FWindow)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: case QEvent::ContextMenu: case QEvent::Close: case QEvent::TouchBegin:
+        case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::TabletPress: case QEvent::TabletRelease:
+        case QEvent::WindowActivate:
+            break;
+        default:
+            return false;
+        }
+        QWidget* window = widget->window();
+        if (window == FWindow || formcontrols::KindOf(window) != Kind::Form)
+            return false;
+        if (event->type() == QEvent::WindowActivate) {
+            QTimer::singleShot(0, FWindow, [w = FWindow] {
+                if (w) {
+                    w->raise();
+                    w->activateWindow();
+                }
+            });
+            return false;
+        }
+        if (event->type() == QEvent::Close)
+            event->ignore();
+        return true;
+    }
+
     QPointer<QWidget> FWindow;
     TatCustomScripter* FScripter;
     std::shared_ptr<TScriptForm::HandlerState> FState;
+    bool FHoldOffOthers;
 };
 
 // What a program that starts without widgets runs before its first form
@@ -1674,6 +1866,10 @@ TScriptForm* TScriptForm::CreateForScript(TComponent* owner, TatVirtualMachine& 
         TatCustomScripter* scripter = run->Scripter();
         RegisterScriptFormClasses(scripter);
         form->LoadFormResource(run->ScriptInfo()->FormResource(), scripter->LoadFormEvents());
+    } catch (const EFormEventRoutine& e) {
+        // An error of the statement that creates the form.
+        delete form;
+        machine.RuntimeError(e.message());
     } catch (...) {
         delete form;
         throw;
@@ -1705,6 +1901,15 @@ int TScriptForm::ModalResult() const { return FWindow->property(formcontrols::Mo
 
 void TScriptForm::SetModalResult(int value) { FWindow->setProperty(formcontrols::ModalResultProperty, value); }
 
+QWidget* ModalScriptFormWindow()
+{
+    auto& forms = modalForms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+        if (*it && (*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
 int TScriptForm::ShowModal(TatVirtualMachine* caller)
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -1714,11 +1919,25 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     // the loop is checked against the shared state first.
     const std::shared_ptr<HandlerState> state = FHandlers;
     TatScript* script = FRunScript ? FRunScript : FDesignScript;
-    ModalDebugKeys keys(FWindow.get(), script ? script->Scripter() : nullptr, state);
+    TatCustomScripter* scripter = script ? script->Scripter() : nullptr;
+    IMachineUserInterface* ui = scripter ? scripter->UserInterface() : nullptr;
+    const bool hostStaysUsable = ui && ui->HostWindowsStayUsable();
+    ModalDebugKeys keys(FWindow.get(), scripter, state, hostStaysUsable);
     app->installEventFilter(&keys);
+    modalForms().emplace_back(FWindow.get());
+    struct Unlist {
+        QWidget* window;
+        ~Unlist()
+        {
+            auto& forms = modalForms();
+            forms.erase(std::remove_if(forms.begin(), forms.end(),
+                                       [this](const QPointer<QWidget>& w) { return !w || w == window; }),
+                        forms.end());
+        }
+    } unlist{FWindow.get()};
     SetModalResult(0);
     FModal = true;
-    FWindow->setWindowModality(Qt::ApplicationModal);
+    FWindow->setWindowModality(hostStaysUsable ? Qt::NonModal : Qt::ApplicationModal);
     formcontrols::PrepareShow(FWindow.get());
     FWindow->show();
     while (state->alive && FWindow->isVisible() && !(caller && caller->Halted())) {
@@ -1811,20 +2030,6 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
         for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
             if (c.kind == kind)
                 c.make(form, control)->SetName(child->name);
-        if (kind == Kind::Button || kind == Kind::BitBtn) {
-            // A button with a modal result closes a modal form: the result is
-            // set before its click handler runs, the form closes after.
-            auto* button = static_cast<QPushButton*>(control);
-            QPointer<QWidget> window = form->Window();
-            QObject::connect(button, &QPushButton::clicked, button, [button, window]() {
-                const int result = button->property(formcontrols::ModalResultProperty).toInt();
-                if (result != 0 && window)
-                    window->setProperty(formcontrols::ModalResultProperty, result);
-                // A close button closes its form.
-                if (button->property("vornKind").toInt() == 6 && window)
-                    window->close();
-            });
-        }
         for (const TFormProperty& p : child->properties) {
             form->SetReadingLine(p.line);
             if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
@@ -1894,11 +2099,32 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
     if (!root->name.isEmpty())
         SetName(root->name);
     FWindow->setObjectName(root->name);
+    // The routine a form file names for an event of a form made by a
+    // script must be one of its script's that can handle the event: else an
+    // error names the form file, the line, the event and the routine.
+    auto checkEventRoutine = [&](const QString& target, Kind kind, const EventDef& def, const TFormProperty& p) {
+        const QString& routine = p.value.text;
+        const TatRoutineInfo* info = FRunScript->ScriptInfo()->RoutineByName(routine);
+        const QString problem =
+            info ? tooManyParameters(*info, kind, def, target)
+                 : QStringLiteral("%1.%2: Subroutine '%3' does not exist in script").arg(target, QLatin1String(def.name), routine);
+        if (problem.isEmpty())
+            return;
+        const TatScript* base = FRunScript->BaseScript() ? FRunScript->BaseScript() : FRunScript;
+        const QString where = base->DeclaredFormFileName().isEmpty() || !base->DesignFormResource().isEmpty()
+                                  ? QStringLiteral("Form description")
+                                  : QStringLiteral("Form file \"%1\"").arg(base->DeclaredFormFileName());
+        throw EFormEventRoutine(QStringLiteral("%1 line %2: %3").arg(where).arg(p.line).arg(problem));
+    };
     auto onEvent = [&](const QString& component, Kind kind, const TFormProperty& p) {
-        if (!findEvent(kind, p.name) || p.value.kind != TFormValue::Identifier)
+        const EventDef* def = findEvent(kind, p.name);
+        if (!def || p.value.kind != TFormValue::Identifier)
             propertyError(component, p.name);
-        if (loadEvents)
-            SaveEvents() << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
+        if (!loadEvents)
+            return;
+        if (FRunScript)
+            checkEventRoutine(component == u"Self" && !Name().isEmpty() ? Name() : component, kind, *def, p);
+        SaveEvents() << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
     };
     for (const TFormProperty& p : root->properties) {
         FReadingLine = p.line;
@@ -1945,18 +2171,17 @@ namespace {
 // Runs the OnUpdate handlers of a form's actions when the form has taken
 // input or is shown and before its menus open: the moments the state of
 // the actions can have changed.
-class ActionUpdater : public QObject {
+class ActionUpdater : public WindowEvents {
 public:
-    explicit ActionUpdater(QWidget* window) : QObject(window), FWindow(window)
+    explicit ActionUpdater(QWidget* window) : WindowEvents(window), FWindow(window)
     {
-        QCoreApplication::instance()->installEventFilter(this);
         for (QMenu* menu : window->findChildren<QMenu*>())
             QObject::connect(menu, &QMenu::aboutToShow, this, [this] { run(); });
     }
     std::vector<std::function<void()>> updates;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool windowEvent(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonRelease: case QEvent::KeyRelease: case QEvent::Show: {
@@ -1995,11 +2220,13 @@ public:
         QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
             if (FBusy)
                 return;
+            // The handlers may delete the nodes (or free the tree).
+            const formlife::HeldItem was(before);
             if (changing && !changing(now)) {
-                undo([&] { FTree->setCurrentItem(before); });
+                undo([&] { FTree->setCurrentItem(was.get()); });
                 // The click that made the change selects its node after
                 // this: the selection goes back once the click is done.
-                const QPersistentModelIndex keep = before ? FTree->indexFromItem(before) : QModelIndex();
+                const QPersistentModelIndex keep = was ? FTree->indexFromItem(was.get()) : QModelIndex();
                 QTimer::singleShot(0, FTree, [this, keep] {
                     if (!keep.isValid())
                         return;
@@ -2016,8 +2243,10 @@ public:
         QObject::connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
             if (FBusy)
                 return;
+            const formlife::HeldItem node(item);
             if (expanding && !expanding(item)) {
-                undo([&] { item->setExpanded(false); });
+                if (node)
+                    undo([&] { node.get()->setExpanded(false); });
                 return;
             }
             if (expanded)
@@ -2026,8 +2255,10 @@ public:
         QObject::connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
             if (FBusy)
                 return;
+            const formlife::HeldItem node(item);
             if (collapsing && !collapsing(item)) {
-                undo([&] { item->setExpanded(true); });
+                if (node)
+                    undo([&] { node.get()->setExpanded(true); });
                 return;
             }
             if (collapsed)
@@ -2131,16 +2362,11 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         return;
     // A routine that takes more than the event passes would read arguments
     // nobody gave it.
-    if (const TatRoutineInfo* info = routine.isEmpty() ? nullptr : FRunScript->ScriptInfo()->RoutineByName(routine)) {
-        const int passed = 1 + eventArgCount(def->args, kind);
-        if (info->ArgCount() > passed)
-            throw EInvalidOperation(
-                QStringLiteral("Routine %1 cannot handle %2.%3: it takes %4 parameters, the event passes %5")
-                    .arg(info->Name(), target->Name().isEmpty() ? QStringLiteral("Self") : target->Name(),
-                         QLatin1String(def->name))
-                    .arg(info->ArgCount())
-                    .arg(passed));
-    }
+    if (const TatRoutineInfo* info = routine.isEmpty() ? nullptr : FRunScript->ScriptInfo()->RoutineByName(routine))
+        if (const QString problem =
+                tooManyParameters(*info, kind, *def, target->Name().isEmpty() ? QStringLiteral("Self") : target->Name());
+            !problem.isEmpty())
+            throw EInvalidOperation(problem);
     auto* bound = formwidgets::HelperOf<EventSlots>(control);
     if (!bound)
         bound = new EventSlots(control);
@@ -2591,19 +2817,32 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         // Each item whose selection changed: those left first, then those
         // chosen.
         auto* view = static_cast<QTreeWidget*>(control);
-        auto selected = std::make_shared<QList<QTreeWidgetItem*>>(view->selectedItems());
+        // The selection as it was, each item held: one deleted since is no
+        // longer in it.
+        auto selected = std::make_shared<std::vector<formlife::HeldItem>>();
+        for (QTreeWidgetItem* item : view->selectedItems())
+            selected->emplace_back(item);
         QObject::connect(view, &QTreeWidget::itemSelectionChanged, view, [fire, view, itemOf, selected] {
             const QList<QTreeWidgetItem*> now = view->selectedItems();
-            const QList<QTreeWidgetItem*> before = *selected;
-            *selected = now;
+            QList<QTreeWidgetItem*> before;
+            for (const formlife::HeldItem& item : *selected)
+                if (item)
+                    before.push_back(item.get());
+            std::vector<std::pair<formlife::HeldItem, bool>> changes;
             for (QTreeWidgetItem* item : before)
-                if (!now.contains(item) && view->indexOfTopLevelItem(item) >= 0) {
-                    std::vector<TVarRec> args = {TVarRec(itemOf(item)), TVarRec(false)};
-                    fire(args);
-                }
+                if (!now.contains(item) && view->indexOfTopLevelItem(item) >= 0)
+                    changes.emplace_back(formlife::HeldItem(item), false);
             for (QTreeWidgetItem* item : now)
-                if (!before.contains(item)) {
-                    std::vector<TVarRec> args = {TVarRec(itemOf(item)), TVarRec(true)};
+                if (!before.contains(item))
+                    changes.emplace_back(formlife::HeldItem(item), true);
+            selected->clear();
+            for (QTreeWidgetItem* item : now)
+                selected->emplace_back(item);
+            // The handlers may delete items or free the view: each item is
+            // told while it is there.
+            for (const auto& [item, chosen] : changes)
+                if (item) {
+                    std::vector<TVarRec> args = {TVarRec(itemOf(item.get())), TVarRec(chosen)};
                     fire(args);
                 }
         });
@@ -2632,11 +2871,11 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         // The order of two items while the script sorts them; none while no
         // routine is bound (they go by their text then).
         static_cast<formwidgets::ViewWidget*>(control)->compare =
-            [fire, slot, target](QTreeWidgetItem* a, QTreeWidgetItem* b, int data, int& order) {
+            [fire, slot, itemOf](QTreeWidgetItem* a, QTreeWidgetItem* b, int data, int& order) {
                 if (slot->name.isEmpty())
                     return false;
                 Variant compare(int32_t(0));
-                std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, a)), TVarRec(ViewItemOf(target, b)),
+                std::vector<TVarRec> args = {TVarRec(itemOf(a)), TVarRec(itemOf(b)),
                                              TVarRec(int32_t(data)), TVarRec(&compare)};
                 fire(args);
                 order = VariantToInteger(compare);
@@ -2644,8 +2883,8 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             };
         return;
     case Args::Deletion:
-        static_cast<formwidgets::ViewWidget*>(control)->deletion = [fire, target](QTreeWidgetItem* item) {
-            std::vector<TVarRec> args = {TVarRec(ViewItemOf(target, item))};
+        static_cast<formwidgets::ViewWidget*>(control)->deletion = [fire, itemOf](QTreeWidgetItem* item) {
+            std::vector<TVarRec> args = {TVarRec(itemOf(item))};
             fire(args);
         };
         return;
@@ -2741,9 +2980,12 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             QObject::connect(button, &QAbstractButton::clicked, button, notify);
         else if (auto* item = qobject_cast<QAction*>(control))
             QObject::connect(item, &QAction::triggered, item, notify);
-        else if (auto* list = qobject_cast<QListWidget*>(control))
+        else if (auto* list = qobject_cast<QListWidget*>(control)) {
+            // A list box is clicked by the keys that change its selection too.
             QObject::connect(list, &QListWidget::itemClicked, list, [notify](QListWidgetItem*) { notify(); });
-        else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
+            if (auto* box = dynamic_cast<formwidgets::ListBox*>(list))
+                box->selectedByKey = notify;
+        } else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
             QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [notify](QDate) { notify(); });
         else if (auto* group = control->findChild<QButtonGroup*>())
             QObject::connect(group, &QButtonGroup::idClicked, control, [notify](int) { notify(); });
@@ -2967,7 +3209,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
     // The arguments events pass: TMouseButton, TShiftState, TCloseAction,
     // TUDBtnType, TGridDrawState, TOwnerDrawState, TDragState,
-    // TCustomDrawState; and where a tree node moves to (TNodeAttachMode).
+    // TCustomDrawState; where a tree node moves to (TNodeAttachMode); and
+    // how a rich edit's FindText searches (TSearchTypes).
     static const std::pair<const char*, int> kEventValues[] = {
         {"mbLeft", 0},  {"mbRight", 1}, {"mbMiddle", 2}, {"ssShift", 0},  {"ssAlt", 1},      {"ssCtrl", 2},
         {"ssLeft", 3},  {"ssRight", 4}, {"ssMiddle", 5}, {"ssDouble", 6}, {"caNone", 0},     {"caHide", 1},
@@ -2977,7 +3220,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         {"odComboBoxEdit", 12}, {"dsDragEnter", 0}, {"dsDragLeave", 1}, {"dsDragMove", 2},
         {"cdsSelected", 0}, {"cdsGrayed", 1}, {"cdsDisabled", 2}, {"cdsChecked", 3}, {"cdsFocused", 4},
         {"cdsDefault", 5}, {"cdsHot", 6}, {"cdsMarked", 7}, {"cdsIndeterminate", 8},
-        {"naAdd", 0}, {"naAddFirst", 1}, {"naAddChild", 2}, {"naAddChildFirst", 3}, {"naInsert", 4}};
+        {"naAdd", 0}, {"naAddFirst", 1}, {"naAddChild", 2}, {"naAddChildFirst", 3}, {"naInsert", 4},
+        {"stWholeWord", 0}, {"stMatchCase", 1}};
     for (const auto& [name, value] : kEventValues)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
 }

@@ -1,5 +1,13 @@
+// The objects scripts reach through controls (fonts, pens, brushes, string
+// lists, collections, the items of list and tree views, canvases) and
+// their members: items added, sorted, deleted, selected and expanded, the
+// cells of grids, the lines of memos. A sort asks OnCompare and a deletion
+// tells OnDeletion through the handler runner of script_form.cpp, and Qt's
+// signals run other handlers while items change: native code here that
+// goes on after any of it asks a formlife::Held first (form_life.h).
 #include "engine/forms/script_parts.h"
 #include "engine/forms/form_controls.h"
+#include "engine/forms/form_life.h"
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form.h"
 #include "engine/errors.h"
@@ -46,8 +54,11 @@ VORN_CLASS_IMPL(TTreeNodes, TScriptPart)
 VORN_CLASS_IMPL(TViewItem, TObject)
 VORN_CLASS_IMPL(TListItem, TViewItem)
 VORN_CLASS_IMPL(TTreeNode, TViewItem)
-VORN_CLASS_IMPL(TCellRect, TObject)
-VORN_CLASS_IMPL(TMousePoint, TObject)
+VORN_CLASS_IMPL(TCellRect, TatRecordWrapper)
+VORN_CLASS_IMPL(TMousePoint, TatRecordWrapper)
+VORN_CLASS_IMPL(TGroupButton, TatRecordWrapper)
+VORN_CLASS_IMPL(TControlScrollBar, TatRecordWrapper)
+VORN_CLASS_IMPL(TTextAttributes, TatRecordWrapper)
 VORN_CLASS_IMPL(TCanvas, TScriptPart)
 
 // ---------------------------------------------------------------------------
@@ -233,18 +244,6 @@ formwidgets::ViewWidget* viewWidgetOf(TComponent* view)
     return dynamic_cast<formwidgets::ViewWidget*>(ControlObjectOf(view));
 }
 
-// Whether an object handed to a script's handler is still the same live
-// object after it (the handler may have freed it).
-class Survives {
-public:
-    explicit Survives(const TObject* object) : FObject(object), FSerial((object->address(), rtti::live::serial(object))) {}
-    bool operator()() const { return rtti::live::serial(FObject) == FSerial; }
-
-private:
-    const TObject* FObject;
-    uint64_t FSerial;
-};
-
 // The handlers the script runs while a view sorts or deletes items may not
 // add, move or delete items.
 void checkItemsSteady(TComponent* view)
@@ -258,19 +257,18 @@ void checkItemsSteady(TComponent* view)
 bool steadyWhile(TComponent* view, const std::function<void()>& step)
 {
     formwidgets::ViewWidget* w = viewWidgetOf(view);
-    const Survives alive(view);
-    QPointer<QTreeWidget> widget(w);
-    w->changing = true;
+    const formlife::Held held{view};
+    const bool before = std::exchange(w->changing, true);
     try {
         step();
     } catch (...) {
-        if (alive() && widget)
-            w->changing = false;
+        if (held)
+            w->changing = before;
         throw;
     }
-    if (!alive() || !widget)
+    if (!held)
         return false;
-    w->changing = false;
+    w->changing = before;
     return true;
 }
 
@@ -286,21 +284,51 @@ void deleteItems(TComponent* view, const std::vector<QTreeWidgetItem*>& roots, b
     std::vector<QTreeWidgetItem*> items;
     for (QTreeWidgetItem* root : roots)
         subtreeLast(root, items);
+    const formlife::Held held{view};
     if (w->deletion && !steadyWhile(view, [&] {
             for (QTreeWidgetItem* item : items)
-                w->deletion(item);
+                if (w->deletion(item); !held)
+                    return;
         }))
         return;
-    // The view's own change events run as the items go; a handler may free
-    // the view.
-    const Survives alive(view);
-    if (all)
-        w->clear();
-    else
-        for (QTreeWidgetItem* root : roots)
-            delete root;
-    if (alive())
-        forgetItems(view, items);
+    // A list view whose chosen item goes has none chosen after (Qt would
+    // choose a neighbour); the other selected items stay selected. (A tree
+    // view chooses another node, as the platform's does.)
+    const bool list = formcontrols::KindOf(w) == Kind::ListView;
+    QTreeWidgetItem* current = w->currentItem();
+    bool chosenGoes = false;
+    for (QTreeWidgetItem* item : items)
+        chosenGoes = chosenGoes || item == current || item->isSelected();
+    QList<QTreeWidgetItem*> kept;
+    if (list && chosenGoes)
+        for (QTreeWidgetItem* item : w->selectedItems())
+            if (std::find(items.begin(), items.end(), item) == items.end())
+                kept.append(item);
+    // The view's own change events run as the items go (the current item
+    // moves on): their handlers may free the view, but cannot add or delete
+    // items while Qt takes these out.
+    std::vector<formlife::HeldItem> left;
+    for (QTreeWidgetItem* root : roots)
+        left.emplace_back(root);
+    if (!steadyWhile(view, [&] {
+            if (all)
+                w->clear();
+            else
+                for (const formlife::HeldItem& root : left)
+                    if (QTreeWidgetItem* item = root.get(); item && held)
+                        delete item;
+        }))
+        return;
+    forgetItems(view, items);
+    if (list && chosenGoes) {
+        const QSignalBlocker quiet(w->selectionModel());
+        if (std::find(items.begin(), items.end(), current) != items.end())
+            w->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        w->clearSelection();
+        for (QTreeWidgetItem* item : kept)
+            item->setSelected(true);
+        w->viewport()->update();
+    }
 }
 
 void deleteItem(TComponent* view, QTreeWidgetItem* item) { deleteItems(view, {item}); }
@@ -603,7 +631,8 @@ void setPart(void*, M& m)
 {
     auto* owner = dynamic_cast<TComponent*>(m.CurrentObject());
     const QString name = m.CurrentPropertyName();
-    if (!owner || !ControlObjectOf(owner) || indexesGiven(m) > 1)
+    // (The string list settles the lines a script is adding itself.)
+    if (!owner || !controlObject(owner) || indexesGiven(m) > 1)
         m.RuntimeError(QStringLiteral("Property '%1' cannot be written").arg(name));
     TScriptPart* part = partOf(owner, partClassOf(name), name);
     if (indexesGiven(m) == 1)
@@ -639,24 +668,8 @@ void dialogFont(void*, M& m)
 // --- String lists: a control's, a list view item's sub-items (the texts of
 // its columns after the first), or a string grid's column or row.
 
-QStringList subItemTexts(QTreeWidgetItem* item)
-{
-    QStringList out;
-    int last = item->columnCount() - 1;
-    while (last >= 1 && item->text(last).isEmpty() && !item->data(last, Qt::UserRole).toBool())
-        --last;
-    for (int c = 1; c <= last; ++c)
-        out << item->text(c);
-    return out;
-}
-
-void setSubItemTexts(QTreeWidgetItem* item, const QStringList& texts)
-{
-    for (int c = 1; c < std::max(item->columnCount(), int(texts.size()) + 1); ++c) {
-        item->setText(c, texts.value(c - 1));
-        item->setData(c, Qt::UserRole, c - 1 < texts.size());
-    }
-}
+// The sub-items of a list view item (or a tree's node).
+formwidgets::ViewItem* viewItem(QTreeWidgetItem* item) { return static_cast<formwidgets::ViewItem*>(item); }
 
 [[noreturn]] void listIndexError(int index)
 {
@@ -671,7 +684,7 @@ public:
     explicit StringsAccess(TStrings* part) : FPart(part)
     {
         if (TViewItem* owner = part->SubItemsOf()) {
-            FItem = owner->Item();
+            FItem = viewItem(owner->Item());
             return;
         }
         // (The control's string lists settle the lines a script is adding
@@ -685,7 +698,7 @@ public:
     int count() const
     {
         if (FItem)
-            return int(subItemTexts(FItem).size());
+            return int(FItem->subItems().size());
         if (FGrid)
             return column() ? FGrid->rowCount() : FGrid->columnCount();
         return formcontrols::StringsCount(FControl, FKind, FPart->Path());
@@ -694,17 +707,15 @@ public:
     {
         if (FItem || FGrid) {
             check(index, count());
-            return FItem ? subItemTexts(FItem)[index] : formcontrols::GridCell(FGrid, col(index), row(index));
+            return FItem ? FItem->subItems()[index] : formcontrols::GridCell(FGrid, col(index), row(index));
         }
         return formcontrols::StringsGet(FControl, FKind, FPart->Path(), index);
     }
     void put(int index, const QString& text) const
     {
         if (FItem) {
-            QStringList texts = subItemTexts(FItem);
-            check(index, int(texts.size()));
-            texts[index] = text;
-            setSubItemTexts(FItem, texts);
+            check(index, count());
+            FItem->changeSubItems([&](QStringList& texts) { texts[index] = text; });
         } else if (FGrid) {
             check(index, count());
             formcontrols::SetGridCell(FGrid, col(index), row(index), text);
@@ -716,11 +727,9 @@ public:
     int insert(int index, const QString& text) const
     {
         if (FItem) {
-            QStringList texts = subItemTexts(FItem);
-            if (index < 0 || index > texts.size())
+            if (index < 0 || index > count())
                 listIndexError(index);
-            texts.insert(index, text);
-            setSubItemTexts(FItem, texts);
+            FItem->changeSubItems([&](QStringList& texts) { texts.insert(index, text); });
             return index;
         }
         if (FGrid)
@@ -742,10 +751,8 @@ public:
     void remove(int index) const
     {
         if (FItem) {
-            QStringList texts = subItemTexts(FItem);
-            check(index, int(texts.size()));
-            texts.removeAt(index);
-            setSubItemTexts(FItem, texts);
+            check(index, count());
+            FItem->changeSubItems([&](QStringList& texts) { texts.removeAt(index); });
         } else if (FGrid) {
             gridOperation();
         } else {
@@ -755,7 +762,7 @@ public:
     QStringList all() const
     {
         if (FItem)
-            return subItemTexts(FItem);
+            return FItem->subItems();
         if (FGrid) {
             QStringList out;
             for (int i = 0, n = count(); i < n; ++i)
@@ -769,7 +776,7 @@ public:
     void assign(const QStringList& texts) const
     {
         if (FItem) {
-            setSubItemTexts(FItem, texts);
+            FItem->changeSubItems([&](QStringList& all) { all = texts; });
         } else if (FGrid) {
             for (int i = 0, n = count(); i < n; ++i)
                 put(i, texts.value(i));
@@ -818,7 +825,7 @@ private:
     TStrings* FPart;
     QObject* FControl = nullptr;
     Kind FKind = Kind::None;
-    QTreeWidgetItem* FItem = nullptr;
+    formwidgets::ViewItem* FItem = nullptr;
     QTableWidget* FGrid = nullptr;
 };
 
@@ -1142,30 +1149,21 @@ ViewTarget viewTarget(M& m, TComponent* owner)
 
 ViewTarget itemsTarget(M& m) { return viewTarget(m, self<TScriptPart>(m)->OwnerComponent()); }
 
-// A tree's nodes in the order they are shown when all are expanded.
-void flatten(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& out)
+// A tree's nodes in the order they are shown when all are expanded (until
+// the next change of the items: no call into the script while it is used).
+const std::vector<QTreeWidgetItem*>& allItems(QTreeWidget* view)
 {
-    out.push_back(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        flatten(item->child(i), out);
-}
-
-std::vector<QTreeWidgetItem*> allItems(QTreeWidget* view)
-{
-    std::vector<QTreeWidgetItem*> out;
-    for (int i = 0; i < view->topLevelItemCount(); ++i)
-        flatten(view->topLevelItem(i), out);
-    return out;
+    return static_cast<formwidgets::ViewWidget*>(view)->allItems();
 }
 
 Variant defaultItemOf(M& m, TScriptPart* part, int index)
 {
-    Kind k;
-    QObject* o = liveControl(part->OwnerComponent(), k);
     if (auto* list = dynamic_cast<TStrings*>(part))
         return Variant(StringsAccess(list).get(index));
+    Kind k;
+    QObject* o = liveControl(part->OwnerComponent(), k);
     if (dynamic_cast<TListItems*>(part) || dynamic_cast<TTreeNodes*>(part)) {
-        const std::vector<QTreeWidgetItem*> items = allItems(viewTarget(m, part->OwnerComponent()).view);
+        const std::vector<QTreeWidgetItem*>& items = allItems(viewTarget(m, part->OwnerComponent()).view);
         if (index < 0 || index >= int(items.size()))
             listIndexError(index);
         return ObjectToVariant(ViewItemOf(part->OwnerComponent(), items[size_t(index)]));
@@ -1193,7 +1191,7 @@ void itemsItem(void*, M& m)
 {
     const ViewTarget t = itemsTarget(m);
     const int index = m.GetArrayIndexAsInteger(0);
-    const std::vector<QTreeWidgetItem*> items = allItems(t.view);
+    const std::vector<QTreeWidgetItem*>& items = allItems(t.view);
     if (index < 0 || index >= int(items.size()))
         listIndexError(index);
     m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, items[size_t(index)])));
@@ -1201,7 +1199,7 @@ void itemsItem(void*, M& m)
 
 QTreeWidgetItem* newItem(QTreeWidget* view, const QString& text)
 {
-    auto* item = new QTreeWidgetItem(QStringList{text});
+    auto* item = new formwidgets::ViewItem(text);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (view->property("vornCheckboxes").toBool())
         item->setCheckState(0, Qt::Unchecked);
@@ -1330,8 +1328,10 @@ void itemSet(void*, M& m)
     else if (is(name, "Checked"))
         item->setCheckState(0, VariantToBoolean(v) ? Qt::Checked : Qt::Unchecked);
     else if (is(name, "Selected")) {
+        // The handlers of the change may free the view or delete the item.
+        const formlife::HeldItem held(item);
         item->setSelected(VariantToBoolean(v));
-        if (VariantToBoolean(v))
+        if (VariantToBoolean(v) && held)
             item->treeWidget()->setCurrentItem(item);
     } else if (is(name, "ImageIndex")) {
         const int index = VariantToInteger(v);
@@ -1363,18 +1363,31 @@ void nodeItem(void*, M& m)
     m.ReturnOutputArg(ObjectToVariant(ViewItemOf(self<TTreeNode>(m)->View(), item->child(index))));
 }
 
-void expandAll(QTreeWidgetItem* item, bool expand)
+// Expands (collapses) the items and every node under them, each node
+// before the nodes under it as they are once it has expanded (an
+// OnExpanding handler may add them). The handlers of each step may delete
+// nodes or free the view: the walk goes on with the nodes that are left.
+void expandAll(const std::vector<QTreeWidgetItem*>& items, bool expand)
 {
-    item->setExpanded(expand);
-    for (int i = 0; i < item->childCount(); ++i)
-        expandAll(item->child(i), expand);
+    std::vector<formlife::HeldItem> pending;
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        pending.emplace_back(*it);
+    while (!pending.empty()) {
+        const formlife::HeldItem node = std::move(pending.back());
+        pending.pop_back();
+        if (QTreeWidgetItem* item = node.get())
+            item->setExpanded(expand);
+        if (QTreeWidgetItem* item = node.get())
+            for (int i = item->childCount() - 1; i >= 0; --i)
+                pending.emplace_back(item->child(i));
+    }
 }
 
 void nodeExpand(void*, M& m)
 {
     QTreeWidgetItem* item = self<TTreeNode>(m)->Item();
     if (m.GetInputArgAsBoolean(0))
-        expandAll(item, true);
+        expandAll({item}, true);
     else
         item->setExpanded(true);
 }
@@ -1383,7 +1396,7 @@ void nodeCollapse(void*, M& m)
 {
     QTreeWidgetItem* item = self<TTreeNode>(m)->Item();
     if (m.GetInputArgAsBoolean(0))
-        expandAll(item, false);
+        expandAll({item}, false);
     else
         item->setExpanded(false);
 }
@@ -1418,10 +1431,11 @@ void viewSetSelected(void*, M& m)
     if (object && (!wrapper || wrapper->View() != owner))
         m.RuntimeError(QStringLiteral("Invalid tree node"));
     if (wrapper) {
-        // Once: a handler of the change may free the view.
-        QTreeWidgetItem* item = wrapper->Item();
-        t.view->setCurrentItem(item);
-        item->setSelected(true);
+        // The handlers of the change may free the view or delete the item.
+        const formlife::HeldItem item(wrapper->Item());
+        t.view->setCurrentItem(item.get());
+        if (item)
+            item.get()->setSelected(true);
     } else {
         t.view->clearSelection();
         t.view->setCurrentItem(nullptr);
@@ -1666,14 +1680,19 @@ bool sortItems(TComponent* owner, QTreeWidget* view, QTreeWidgetItem* parent, in
         const int count = parents[p] ? parents[p]->childCount() : view->topLevelItemCount();
         for (int i = 0; i < count; ++i)
             items.push_back(parents[p] ? parents[p]->child(i) : view->topLevelItem(i));
+        // Once the handler has freed the view (or its form), the sort ends
+        // without asking it again.
+        const formlife::Held held{owner};
         bool gone = false;
         const bool done = steadyWhile(owner, [&] {
             mergeSort(items, [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
                 int order = 0;
                 if (gone)
                     return 0;
-                if (w->compare && w->compare(a, b, data, order))
+                if (w->compare && w->compare(a, b, data, order)) {
+                    gone = !held;
                     return order;
+                }
                 return rtl::AnsiCompareStr(a->text(0), b->text(0));
             });
         });
@@ -1742,8 +1761,10 @@ void viewExpandAll(void*, M& m)
 {
     const ViewTarget t = ownerView(m);
     const bool expand = is(m.CurrentMethodName(), "FullExpand");
+    std::vector<QTreeWidgetItem*> items;
     for (int i = 0; i < t.view->topLevelItemCount(); ++i)
-        expandAll(t.view->topLevelItem(i), expand);
+        items.push_back(t.view->topLevelItem(i));
+    expandAll(items, expand);
 }
 
 // The item at the top of the view's area (nil when it shows none); a tree
@@ -2010,7 +2031,7 @@ void nodeAbsoluteIndex(void*, M& m)
 {
     auto* node = self<TTreeNode>(m);
     QTreeWidgetItem* item = node->Item();
-    const std::vector<QTreeWidgetItem*> all = allItems(item->treeWidget());
+    const std::vector<QTreeWidgetItem*>& all = allItems(item->treeWidget());
     const auto at = std::find(all.begin(), all.end(), item);
     m.ReturnOutputArg(Variant(int32_t(at - all.begin())));
 }

@@ -57,7 +57,11 @@ QString H::positionSuffix(M& m, const R& r)
     return m.FProgram ? m.FProgram->SourcePositionText(r.DebugInfo()) : QString();
 }
 
-void H::errorAt(M& m, const R& r, const QString& text) { m.RuntimeError(text + positionSuffix(m, r)); }
+// A script that catches the error reads its message alone.
+void H::errorAt(M& m, const R& r, const QString& text)
+{
+    m.RuntimeError(m.FInTryExcept > 0 ? text : text + positionSuffix(m, r));
+}
 
 TObject* H::objectOf(const Variant& v) { return VariantToObject(v); }
 

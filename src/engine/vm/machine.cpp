@@ -61,8 +61,12 @@ void TatVirtualMachine::Clear()
     FHostCatches = nullptr;
     FPendingError.reset();
     FPendingRecord = nullptr;
-    for (Variant& v : FProcStack)
-        v.setNull();
+    // Every slot becomes Null. Once they all were, the slots from
+    // FStackUsed up have stayed Null (a slot is written once in use).
+    const int dirty = FStackNulled ? FStackUsed : int(StackSize);
+    for (int i = 0; i < dirty; ++i)
+        FProcStack[i].setNull();
+    FStackNulled = true;
     FStackUsed = 0;
     for (Variant& v : FTempStack)
         v.clear();
@@ -155,7 +159,9 @@ void TatVirtualMachine::Halt()
 
 void TatVirtualMachine::RuntimeError(const QString& msg)
 {
-    if (FProgram)
+    // Inside a script try-except the error is the script's to take: it is
+    // no run-time error of the run, and the host hears nothing of it.
+    if (FProgram && FInTryExcept == 0)
         FProgram->RuntimeError(msg);
     throw EatRuntimeError(msg);
 }

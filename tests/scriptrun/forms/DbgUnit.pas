@@ -16,5 +16,24 @@ begin
   Button1.Caption := IntToStr(100 div (2 - Button1.Tag));
 end;
 
+// Errors it catches itself: a button without a form, a freed control.
+function Guarded: string;
+var b;
+begin
+  Result := '';
+  try
+    b := TButton.Create(nil);
+  except
+    Result := LastExceptionMessage;
+  end;
+  b := TButton.Create(Self);
+  b.Free;
+  try
+    b.Caption := 'gone';
+  except
+    Result := Result + ' / ' + LastExceptionMessage;
+  end;
+end;
+
 begin
 end

@@ -1,7 +1,12 @@
 # The script runner on scripts whose form unit (DbgUnit.pas) and form file
 # (Dbg.dfm) lie beside them. Arguments: RUNNER and DIR, this folder.
+# Standard input is the file ${input} when set.
 function(run script)
-  execute_process(COMMAND ${ARGN} ${RUNNER} ${DIR}/${script}
+  set(from)
+  if(input)
+    set(from INPUT_FILE ${input})
+  endif()
+  execute_process(COMMAND ${ARGN} ${RUNNER} ${DIR}/${script} ${from}
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   set(out "${out}" PARENT_SCOPE)
   set(err "${err}" PARENT_SCOPE)
@@ -29,3 +34,44 @@ run(modal_form.pas ${CMAKE_COMMAND} -E env --unset=QT_QPA_PLATFORM --unset=DISPL
 if(NOT rc EQUAL 1 OR NOT err MATCHES "Script forms cannot be shown: there is no display")
   message(FATAL_ERROR "without a display: exit ${rc}: ${err}")
 endif()
+
+# An error in an event routine and one that ends the main block afterwards:
+# both are printed, in the order they happened.
+run(event_then_main_error.pas)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "DbgUnit: Division by zero[^\n]*\n.*Position: 16, 55\nRUNTIME ERROR\nDivision by zero.*Position: 9, 18\n$")
+  message(FATAL_ERROR "event_then_main_error.pas: exit ${rc}: ${err}")
+endif()
+
+# Errors the script catches (in the main block and in a form's routine)
+# fail nothing: exit status 0, nothing on standard error, and the message
+# alone in LastExceptionMessage. (Qt's own word on a missing runtime folder
+# is kept out with a folder of its own.)
+set(runtime ${CMAKE_CURRENT_BINARY_DIR}/scriptrun-runtime)
+file(MAKE_DIRECTORY ${runtime})
+file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+run(caught_errors.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/caught_errors.out want)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
+  message(FATAL_ERROR "caught_errors.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+endif()
+
+# The dialogs without a display: ShowMessage writes its line on standard
+# output, InputQuery reads a line of standard input (the end of the input
+# cancels it), offscreen too, over a modal form (whose empty-name check
+# speaks) as in a script without forms.
+set(input ${CMAKE_CURRENT_BINARY_DIR}/scriptrun-dialogs.txt)
+file(WRITE ${input} "Ann\r\n")
+run(dialogs_plain.pas ${CMAKE_COMMAND} -E env --unset=QT_QPA_PLATFORM --unset=DISPLAY --unset=WAYLAND_DISPLAY)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "Hello, there\nTrue\nAnn\nFalse\nsecond\n")
+  message(FATAL_ERROR "dialogs without a display: exit ${rc}: ${err}\n--- got\n${out}")
+endif()
+run(ask.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL "Name is empty\nTrue\nBob\nTrue\nAnn\nBye\n")
+  message(FATAL_ERROR "dialogs offscreen: exit ${rc}: ${err}\n--- got\n${out}")
+endif()
+file(WRITE ${input} "")
+run(ask.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "Name is empty\nTrue\nBob\nFalse\nnone\nBye\n")
+  message(FATAL_ERROR "dialogs offscreen, no input: exit ${rc}: ${err}\n--- got\n${out}")
+endif()
+unset(input)

@@ -1,0 +1,64 @@
+// The one check native code of the form layer makes after anything that
+// can run a script's handler: whether what it held is still there (see
+// form_life.h).
+#include "engine/forms/form_life.h"
+#include "platform/rtti/object.h"
+
+#include <QTreeWidget>
+#include <algorithm>
+
+namespace formlife {
+
+namespace {
+QModelIndex indexOf(QTreeWidgetItem* item)
+{
+    QTreeWidget* view = item ? item->treeWidget() : nullptr;
+    return view ? view->indexFromItem(item) : QModelIndex();
+}
+} // namespace
+
+Held::Held(std::initializer_list<const TObject*> objects)
+{
+    for (const TObject* o : objects)
+        hold(o);
+}
+
+Held& Held::hold(const TObject* object)
+{
+    // An object not yet in the registry of live objects enters it here.
+    if (object)
+        FObjects.emplace_back(object, (object->address(), rtti::live::serial(object)));
+    return *this;
+}
+
+Held& Held::hold(QObject* object)
+{
+    if (object)
+        FQtObjects.emplace_back(object);
+    return *this;
+}
+
+Held& Held::hold(QTreeWidgetItem* item)
+{
+    if (const QModelIndex index = indexOf(item); index.isValid())
+        FItems.emplace_back(index);
+    return *this;
+}
+
+bool Held::intact() const
+{
+    return std::all_of(FObjects.begin(), FObjects.end(),
+                       [](const auto& o) { return o.second != 0 && rtti::live::serial(o.first) == o.second; })
+           && std::all_of(FQtObjects.begin(), FQtObjects.end(), [](const QPointer<QObject>& o) { return !o.isNull(); })
+           && std::all_of(FItems.begin(), FItems.end(), [](const QPersistentModelIndex& i) { return i.isValid(); });
+}
+
+HeldItem::HeldItem(QTreeWidgetItem* item) : FView(item ? item->treeWidget() : nullptr), FIndex(indexOf(item)) {}
+
+QTreeWidgetItem* HeldItem::get() const
+{
+    auto* view = qobject_cast<QTreeWidget*>(FView.data());
+    return view && FIndex.isValid() ? view->itemFromIndex(FIndex) : nullptr;
+}
+
+} // namespace formlife

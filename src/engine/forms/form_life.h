@@ -1,0 +1,68 @@
+#pragma once
+// What native code of the form layer holds across a call into a script.
+//
+// Any call into a script can free anything: the control whose event runs,
+// its parent, its owner, its form, other forms, the items of a view. The
+// form layer calls scripts in one place, the handler runner of
+// TScriptForm::BindEvent (script_form.cpp), which Qt's signals and events,
+// the comparisons of a sort and the deletions of a view reach. Two things
+// keep native code sound around it:
+// - A control or form freed while a handler runs leaves its widget (its
+//   window) to the event loop, deleted once no handler runs (the deferred
+//   deletion of script_form.cpp): Qt's own code that emitted the signal
+//   goes on with a widget that is still there.
+// - Native code of the form layer that goes on after anything that can
+//   reach a handler (a Qt call that may emit a signal, a sort's comparison,
+//   a deletion's notice) holds what it uses afterwards in a Held made
+//   before the call, and asks it before it uses any of it again. Held is
+//   the one way to ask: no call site keeps serials or pointers of its own.
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+class TObject;
+class QTreeWidgetItem;
+
+namespace formlife {
+
+class Held {
+public:
+    Held() = default;
+    Held(std::initializer_list<const TObject*> objects);
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    // A script object (a form, a control, a view's item, a part): the same
+    // live object, not another one made since at its address. Null: nothing.
+    Held& hold(const TObject* object);
+    // A widget or another Qt object.
+    Held& hold(QObject* object);
+    // An item of a list or tree view (one in no view: nothing).
+    Held& hold(QTreeWidgetItem* item);
+
+    // Everything held is still there.
+    bool intact() const;
+    explicit operator bool() const { return intact(); }
+
+private:
+    std::vector<std::pair<const TObject*, uint64_t>> FObjects;
+    std::vector<QPointer<QObject>> FQtObjects;
+    std::vector<QPersistentModelIndex> FItems;
+};
+
+// An item held: the item while it is in its view, nullptr once it has gone.
+class HeldItem {
+public:
+    explicit HeldItem(QTreeWidgetItem* item);
+    QTreeWidgetItem* get() const;
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    QPointer<QObject> FView;
+    QPersistentModelIndex FIndex;
+};
+
+} // namespace formlife

@@ -1,0 +1,233 @@
+// What a handler frees while the statement that raised its event is still
+// at work: a view sorting or deleting its items, a setter, a change of the
+// focus, a change of a view's selection or of a node's expansion. The
+// handler frees the control, its parent or its form, or deletes the
+// view's items; the statement ends (normally, or with a clear error), the
+// process goes on and the form (when it is left) works on.
+#include "form_test_support.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+const char* const kEventsForm = R"(object EvForm: TEvForm
+  Width = 500
+  Height = 400
+  object Log: TLabel
+    Top = 380
+    Caption = ''
+  end
+end
+)";
+
+// Each handler notes in Log that it ran to its end (those that free the
+// form cannot).
+const char* const kEventsScript = R"({$FORM TEvForm, form.sfm}
+procedure Note;
+begin
+  Log.Caption := Log.Caption + 'ran;';
+end;
+procedure FreeSender(Sender);
+begin
+  Sender.Free;
+  Note;
+end;
+procedure FreeParent(Sender);
+begin
+  Sender.Parent.Free;
+  Note;
+end;
+procedure FreeForm(Sender);
+begin
+  Self.Free;
+end;
+procedure ClearItems(Sender);
+begin
+  Sender.Items.Clear;
+  Note;
+end;
+procedure DeleteFirst(Sender);
+begin
+  Sender.Items[0].Delete;
+  Note;
+end;
+procedure CompareFree(Sender, Item1, Item2, Data; var Compare);
+begin
+  Sender.Free;
+  Compare := 1;
+  Note;
+end;
+procedure CompareFreeParent(Sender, Item1, Item2, Data; var Compare);
+begin
+  Sender.Parent.Free;
+  Compare := -1;
+  Note;
+end;
+procedure CompareFreeForm(Sender, Item1, Item2, Data; var Compare);
+begin
+  Self.Free;
+end;
+procedure Deny(Sender, Node; var Allow);
+begin
+  Sender.Items.Clear;
+  Allow := False;
+  Note;
+end;
+begin
+end
+)";
+
+struct EventFrees : ScriptedForm {
+    QStringList errors;
+
+    void SetUp() override
+    {
+        scripter.OnRuntimeError = [this](TatCustomScripter*, QString& msg, int, int, bool&) { errors << msg; };
+        scripter.DefineClassByRTTI(TObject::StaticClass(), roInclude);
+        open("TEvForm", kEventsForm, kEventsScript);
+    }
+    void reopen()
+    {
+        scripter.SetSourceCode(StringsFromText(
+            QStringLiteral("uses FormUnit;\nvar f;\nbegin\n  f := TEvForm.Create(nil);\n  f.Show;\n  Result := f;\nend\n")));
+        form = dynamic_cast<TScriptForm*>(VariantToObject(scripter.Execute()));
+        ASSERT_NE(form, nullptr);
+        form->Window()->activateWindow();
+        QApplication::setActiveWindow(form->Window());
+    }
+    static void settle()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+// A view on a panel p (b) with items: a list view's five (c the first), a
+// tree's two roots, the first with children and grandchildren (c).
+const char* const kListView =
+    "b := TPanel.Create(f); b.Parent := f; a := TListView.Create(f); a.Parent := b; a.ViewStyle := vsReport; "
+    "a.Columns.Add; a.MultiSelect := True; a.Items.Add.Caption := 'd'; a.Items.Add.Caption := 'b'; "
+    "a.Items.Add.Caption := 'e'; a.Items.Add.Caption := 'a'; a.Items.Add.Caption := 'c'; c := a.Items[0]";
+const char* const kTreeView =
+    "b := TPanel.Create(f); b.Parent := f; a := TTreeView.Create(f); a.Parent := b; "
+    "c := a.Items.Add(nil, 'z'); a.Items.AddChild(a.Items.AddChild(c, 'y'), 'x'); a.Items.AddChild(c, 'w'); "
+    "a.Items.AddChild(a.Items.Add(nil, 'v'), 'u')";
+
+struct Case {
+    const char* make;      // makes a (the control), b (its parent), c
+    const char* before;    // then, before the handler is bound
+    const char* event;
+    const char* handler;
+    const char* trigger;
+    bool formGoes = false;   // the handler frees the form
+};
+
+} // namespace
+
+// The handler frees what the statement works on, or deletes the items it
+// walks: the statement ends without an error, the handler ran to its end,
+// and what is left works.
+TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
+{
+    const Case cases[] = {
+        // A view sorting its items, freed by its own OnCompare (itself, its
+        // parent, its form).
+        {kListView, "", "OnCompare", "CompareFree", "a.AlphaSort"},
+        {kListView, "", "OnCompare", "CompareFreeParent", "a.CustomSort(nil, 0)"},
+        {kListView, "", "OnCompare", "CompareFreeForm", "a.AlphaSort", true},
+        {kTreeView, "", "OnCompare", "CompareFree", "a.AlphaSort"},
+        {kTreeView, "", "OnCompare", "CompareFreeParent", "a.CustomSort(nil, 0, True)"},
+        {kTreeView, "", "OnCompare", "CompareFreeForm", "c.AlphaSort(True)", true},
+        // A view deleting its items, freed by OnDeletion.
+        {kListView, "", "OnDeletion", "FreeSender", "a.Items.Clear"},
+        {kListView, "", "OnDeletion", "FreeParent", "c.Delete"},
+        {kListView, "", "OnDeletion", "FreeForm", "a.Items.Clear", true},
+        {kTreeView, "", "OnDeletion", "FreeSender", "a.Items.Clear"},
+        {kTreeView, "", "OnDeletion", "FreeParent", "c.Delete"},
+        {kTreeView, "", "OnDeletion", "FreeForm", "c.DeleteChildren", true},
+        // A setter whose event frees the control or its form: an edit's
+        // text follows its name.
+        {"a := TEdit.Create(f); a.Parent := f; a.Name := 'Ed'", "", "OnChange", "FreeSender", "a.Name := 'Zz'"},
+        {"a := TEdit.Create(f); a.Parent := f; a.Name := 'Ed'", "", "OnChange", "FreeForm", "a.Name := 'Zz'", true},
+        {"b := TPanel.Create(f); b.Parent := f; a := TEdit.Create(f); a.Parent := b; a.Name := 'Ed'", "",
+         "OnChange", "FreeParent", "a.Name := 'Zz'"},
+        // The focus moves: the control that had it, or the one that takes
+        // it, frees itself or the form.
+        {"c := TEdit.Create(f); c.Parent := f; a := TEdit.Create(f); a.Parent := f; a.Top := 40; a.SetFocus", "",
+         "OnExit", "FreeForm", "c.SetFocus", true},
+        {"c := TEdit.Create(f); c.Parent := f; a := TEdit.Create(f); a.Parent := f; a.Top := 40; a.SetFocus", "",
+         "OnExit", "FreeSender", "c.SetFocus"},
+        {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeForm", "a.SetFocus", true},
+        {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeSender", "a.SetFocus"},
+        {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeForm", "f.ActiveControl := a", true},
+        // A view's items deleted by the events of a change of its selection
+        // or of a node's expansion.
+        {kTreeView, "", "OnChange", "ClearItems", "a.Selected := c"},
+        {kTreeView, "", "OnChange", "ClearItems", "c.Selected := True"},
+        {kTreeView, "", "OnChange", "DeleteFirst", "c.Selected := True"},
+        {kTreeView, "", "OnChange", "ClearItems", "c.Focused := True"},
+        {kTreeView, "", "OnChange", "ClearItems", "a.Items[4].Selected := True"},
+        {kTreeView, "a.Selected := c", "OnChange", "DeleteFirst", "c.Delete"},
+        {kTreeView, "", "OnChanging", "Deny", "a.Selected := c"},
+        {kTreeView, "a.Selected := a.Items[4]", "OnChanging", "Deny", "a.Selected := c"},
+        {kTreeView, "", "OnExpanding", "ClearItems", "c.Expand(False)"},
+        {kTreeView, "", "OnExpanding", "ClearItems", "c.Expand(True)"},
+        {kTreeView, "", "OnExpanding", "DeleteFirst", "a.FullExpand"},
+        {kTreeView, "", "OnExpanding", "Deny", "c.Expand(True)"},
+        {kTreeView, "", "OnExpanding", "Deny", "c.Expanded := True"},
+        {kTreeView, "", "OnExpanded", "ClearItems", "c.Expand(True)"},
+        {kTreeView, "", "OnExpanded", "DeleteFirst", "a.FullExpand"},
+        {kTreeView, "", "OnExpanded", "FreeSender", "a.FullExpand"},
+        {kTreeView, "", "OnExpanded", "FreeForm", "c.Expand(True)", true},
+        {kTreeView, "a.FullExpand", "OnCollapsing", "ClearItems", "c.Collapse(True)"},
+        {kTreeView, "a.FullExpand", "OnCollapsing", "Deny", "a.FullCollapse"},
+        {kTreeView, "a.FullExpand", "OnCollapsed", "ClearItems", "a.FullCollapse"},
+        {kTreeView, "a.FullExpand", "OnCollapsed", "DeleteFirst", "c.Collapse(True)"},
+        {kTreeView, "a.FullExpand", "OnCollapsed", "FreeParent", "a.FullCollapse"},
+        {kListView, "", "OnSelectItem", "ClearItems", "c.Selected := True"},
+        {kListView, "", "OnSelectItem", "ClearItems", "a.Selected := c"},
+        {kListView, "", "OnSelectItem", "DeleteFirst", "a.SelectAll"},
+        {kListView, "a.SelectAll", "OnSelectItem", "ClearItems", "a.ClearSelection"},
+        {kListView, "c.Selected := True", "OnSelectItem", "DeleteFirst", "a.Items[1].Selected := True"},
+        {kListView, "", "OnSelectItem", "FreeSender", "a.SelectAll"},
+        {kListView, "", "OnSelectItem", "FreeForm", "c.Selected := True", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 := %2 by %3 after %4")
+                         .arg(QLatin1String(c.event), QLatin1String(c.handler), QLatin1String(c.trigger),
+                              QLatin1String(c.make))
+                         .toStdString());
+        if (!form)
+            reopen();
+        errors.clear();
+        child<QLabel>("Log")->setText(QString());
+        const uint64_t serial = rtti::live::serial(form);
+        const QPointer<QObject> window = form->Window();
+        EXPECT_EQ(run(QStringLiteral("%1; %2; a.%3 := '%4'; %5")
+                          .arg(QLatin1String(c.make), QLatin1String(c.before), QLatin1String(c.event),
+                               QLatin1String(c.handler), QLatin1String(c.trigger))),
+                  QString());
+        // A handler that runs again while Qt takes the items out (the
+        // current item moves on) may not delete items then.
+        for (const QString& error : errors)
+            EXPECT_TRUE(error.contains(QStringLiteral("Items cannot be added, moved or deleted while they are sorted or deleted")))
+                << error.toStdString();
+        if (c.formGoes) {
+            EXPECT_NE(rtti::live::serial(form), serial);
+            form = nullptr;
+            settle();
+            EXPECT_TRUE(window.isNull());
+            continue;
+        }
+        ASSERT_EQ(rtti::live::serial(form), serial);
+        // The handler ran to its end (or was refused the deletion).
+        EXPECT_TRUE(child<QLabel>("Log")->text().contains(QStringLiteral("ran;")) || !errors.isEmpty());
+        EXPECT_EQ(run(QStringLiteral("f.Log.Caption := 'on'; Result := f.Log.Caption")), QStringLiteral("on"));
+        settle();
+        EXPECT_FALSE(form->Window()->grab().isNull());
+        delete form;
+        form = nullptr;
+        settle();
+    }
+}

@@ -1,0 +1,13 @@
+uses AskUnit;
+var f, s;
+begin
+  f := TAskForm.Create(nil);
+  f.Timer1.Enabled := True;
+  WriteLn(f.ShowModal = mrOk);
+  WriteLn(f.Edit1.Text);
+  f.Free;
+  s := 'none';
+  WriteLn(InputQuery('Name', 'Again:', s));
+  WriteLn(s);
+  ShowMessage('Bye');
+end
