@@ -268,6 +268,9 @@ TEST_F(AuthorKeys, TheIdleProgramWakesForNothingWhereverTheCaretStands)
         while (!win->caretRest().Resting() && !giveUp.hasExpired())
             idleFor(100);
         ASSERT_TRUE(win->caretRest().Resting()) << p.name;
+        // The caret shown for good is painted before the watch begins.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         const qint64 cpu = processCpuMs();
         IdleWatch watch(win.get());
         idleFor(2 * flash);
