@@ -25,6 +25,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractButton>
 #include <algorithm>
+#include <unordered_map>
 #include <QAbstractEventDispatcher>
 #include <QTimerEvent>
 #include <QAction>
@@ -509,26 +510,112 @@ private:
     Callback FCallback;
 };
 
+// The key, mouse and showing events of a form's window and its controls,
+// seen before they arrive by helpers of the form (its key dispatcher, drag
+// tracker and action updater). One filter on the application passes each
+// such event to the helpers of the window it goes to only: a filter on the
+// application for each helper of each form would have every event of the
+// process walk the helpers of all forms (and of freed forms until the next
+// filter was installed).
+class WindowEvents : public QObject {
+public:
+    explicit WindowEvents(QWidget* window);
+    ~WindowEvents() override;
+    // True: the event is handled (the helpers after it do not see it).
+    virtual bool windowEvent(QObject* watched, QEvent* event) = 0;
+
+private:
+    QWidget* FServed;
+};
+
+class WindowEventsHub : public QObject {
+public:
+    static WindowEventsHub* instance()
+    {
+        if (!hub()) {
+            hub() = new WindowEventsHub(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(hub());
+        }
+        return hub();
+    }
+    // (None once the application has gone.)
+    static QPointer<WindowEventsHub>& hub()
+    {
+        static QPointer<WindowEventsHub> one;
+        return one;
+    }
+    // The helper added last sees the window's events first.
+    void add(QWidget* window, WindowEvents* helper)
+    {
+        auto& helpers = FHelpers[window];
+        helpers.insert(helpers.begin(), helper);
+    }
+    void remove(QWidget* window, WindowEvents* helper)
+    {
+        const auto at = FHelpers.find(window);
+        if (at == FHelpers.end())
+            return;
+        std::erase(at->second, helper);
+        if (at->second.empty())
+            FHelpers.erase(at);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::MouseButtonPress: case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: case QEvent::Show:
+            break;
+        default:
+            return false;
+        }
+        if (FHelpers.empty() || !watched->isWidgetType())
+            return false;
+        const auto at = FHelpers.find(static_cast<QWidget*>(watched)->window());
+        if (at == FHelpers.end())
+            return false;
+        // A helper's handler may free the form, and its helpers with it.
+        std::vector<QPointer<WindowEvents>> helpers(at->second.begin(), at->second.end());
+        for (const QPointer<WindowEvents>& helper : helpers)
+            if (helper && helper->windowEvent(watched, event))
+                return true;
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    std::unordered_map<const QWidget*, std::vector<WindowEvents*>> FHelpers;
+};
+
+WindowEvents::WindowEvents(QWidget* window) : QObject(window), FServed(window)
+{
+    WindowEventsHub::instance()->add(window, this);
+}
+
+WindowEvents::~WindowEvents()
+{
+    if (WindowEventsHub* hub = WindowEventsHub::hub())
+        hub->remove(FServed, this);
+}
+
 // The key events of a window's controls and of the form itself: each goes
 // first to the form's handler when the form previews keys, then to the
 // handler of the control that has the focus, then (without preview) to
 // the form's when no control took it. Enter clicks the default button and
 // Escape the cancel button, as in a dialog.
-class KeyDispatcher : public QObject {
+class KeyDispatcher : public WindowEvents {
 public:
     struct Handler {
         Args args;
         bool onPress;   // OnKeyUp: on release
         Fire fire;      // given the key (and the shift state); adds the sender
     };
-    explicit KeyDispatcher(QWidget* window) : QObject(window), FWindow(window)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
+    explicit KeyDispatcher(QWidget* window) : WindowEvents(window), FWindow(window) {}
     void add(QWidget* target, Handler handler) { FHandlers.emplace_back(target, std::move(handler)); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool windowEvent(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
@@ -677,12 +764,11 @@ TComponent* componentOf(TScriptForm* form, const QObject* control)
 // released over it (OnDragDrop), and the source hears how it ended
 // (OnEndDrag, Target nil when nothing took it). Escape cancels. While a
 // drag runs, the mouse events it is made of reach no control.
-class DragTracker : public QObject {
+class DragTracker : public WindowEvents {
 public:
     DragTracker(QWidget* window, TScriptForm* form, std::shared_ptr<TScriptForm::HandlerState> state)
-        : QObject(window), FWindow(window), FForm(form), FState(std::move(state))
+        : WindowEvents(window), FWindow(window), FForm(form), FState(std::move(state))
     {
-        QCoreApplication::instance()->installEventFilter(this);
     }
     ~DragTracker() override
     {
@@ -710,7 +796,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool windowEvent(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease
@@ -1230,13 +1316,16 @@ void componentSetName(void*, TatVirtualMachine& m)
     component->SetName(name);
     if (control)
         control->setObjectName(name);
-    if (TScriptForm* form = formOfEvent(component)) {
-        std::vector<QObject*> controls{form->Window()};
-        for (int i = 0; i < form->ComponentCount(); ++i)
-            if (QObject* o = controlOf(form->Components(i)))
-                controls.push_back(o);
-        formcontrols::RenameReferences(controls, old, name);
-    }
+    if (TScriptForm* form = formOfEvent(component))
+        formcontrols::RenameReferences(
+            [form](const QObject* o) {
+                for (const QObject* up = o; up; up = up->parent())
+                    if (up == form->Window())
+                        return true;
+                // A control not placed yet.
+                return !o->parent() && componentOf(form, o);
+            },
+            old, name);
     if (!text.isEmpty())
         formcontrols::SetProperty(control, kind, text, Variant(name));
 }
@@ -2082,18 +2171,17 @@ namespace {
 // Runs the OnUpdate handlers of a form's actions when the form has taken
 // input or is shown and before its menus open: the moments the state of
 // the actions can have changed.
-class ActionUpdater : public QObject {
+class ActionUpdater : public WindowEvents {
 public:
-    explicit ActionUpdater(QWidget* window) : QObject(window), FWindow(window)
+    explicit ActionUpdater(QWidget* window) : WindowEvents(window), FWindow(window)
     {
-        QCoreApplication::instance()->installEventFilter(this);
         for (QMenu* menu : window->findChildren<QMenu*>())
             QObject::connect(menu, &QMenu::aboutToShow, this, [this] { run(); });
     }
     std::vector<std::function<void()>> updates;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool windowEvent(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonRelease: case QEvent::KeyRelease: case QEvent::Show: {
@@ -3121,7 +3209,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
     // The arguments events pass: TMouseButton, TShiftState, TCloseAction,
     // TUDBtnType, TGridDrawState, TOwnerDrawState, TDragState,
-    // TCustomDrawState; and where a tree node moves to (TNodeAttachMode).
+    // TCustomDrawState; where a tree node moves to (TNodeAttachMode); and
+    // how a rich edit's FindText searches (TSearchTypes).
     static const std::pair<const char*, int> kEventValues[] = {
         {"mbLeft", 0},  {"mbRight", 1}, {"mbMiddle", 2}, {"ssShift", 0},  {"ssAlt", 1},      {"ssCtrl", 2},
         {"ssLeft", 3},  {"ssRight", 4}, {"ssMiddle", 5}, {"ssDouble", 6}, {"caNone", 0},     {"caHide", 1},
@@ -3131,7 +3220,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         {"odComboBoxEdit", 12}, {"dsDragEnter", 0}, {"dsDragLeave", 1}, {"dsDragMove", 2},
         {"cdsSelected", 0}, {"cdsGrayed", 1}, {"cdsDisabled", 2}, {"cdsChecked", 3}, {"cdsFocused", 4},
         {"cdsDefault", 5}, {"cdsHot", 6}, {"cdsMarked", 7}, {"cdsIndeterminate", 8},
-        {"naAdd", 0}, {"naAddFirst", 1}, {"naAddChild", 2}, {"naAddChildFirst", 3}, {"naInsert", 4}};
+        {"naAdd", 0}, {"naAddFirst", 1}, {"naAddChild", 2}, {"naAddChildFirst", 3}, {"naInsert", 4},
+        {"stWholeWord", 0}, {"stMatchCase", 1}};
     for (const auto& [name, value] : kEventValues)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
 }
