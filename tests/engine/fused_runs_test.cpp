@@ -987,6 +987,20 @@ TEST(FusedRuns, ElementsInRegistersGiveThePlainRecordsResults)
         programsInRegisters += any;
     }
     EXPECT_EQ(programsInRegisters, int(std::size(programs)));
+    // Texts read character by character where the registers take array
+    // elements: the plain records' results, and the region gives way to
+    // them for good after its first turn.
+    const char* const texts =
+        "var a, b: string; i, j, n: Integer;\nbegin\n a := 'abcabca'; b := 'bca'; n := 0;\n for i := 1 to 7 do\n"
+        " begin\n  j := 1;\n  while j <= 3 do\n  begin\n   if a[i] = b[j] then n := n + 1;\n   j := j + 1;\n"
+        "  end;\n end;\n WriteLn(n);\nend.";
+    EXPECT_EQ(pascalOutcome(texts, false, true), pascalOutcome(texts, true, true));
+    PascalHost h;
+    h.compile(QString::fromLatin1(texts));
+    EXPECT_EQ(errorText([&] { h.scripter.Execute(); }), QString());
+    EXPECT_EQ(h.output, QStringLiteral("7\n"));
+    for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
+        EXPECT_NE(r->Compute, &TatMachineHandlers::hRegion);
 }
 
 namespace {

@@ -320,16 +320,13 @@ template<TInstruction Op>
                 n = (b & 0xFF) ? -1 : 0;
                 return true;
             }
-            // (Integers of other kinds as they are.)
-            return intValue(t, b, n) || (widenedNumber(t, b) && intValue(t, b, n));
+            return intValue(t, b, n);
         };
         if (!number(ta, xa, x) || !number(tb, xb, y)) [[unlikely]]
             return false;
         return integerResult<Op>(x, y, vt, bits);
     } else if constexpr (isCompareOp(Op)) {
         bool truth;
-        widenedNumber(ta, xa);   // (numbers of other kinds compare as the ones they count as)
-        widenedNumber(tb, xb);
         if (intValue(ta, xa, x) && intValue(tb, xb, y))
             truth = compareValues<Op>(x, y);
         else if ((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))
@@ -368,8 +365,7 @@ template<TInstruction Op>
                 return true;
             }
         } else if (!((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))) {
-            // Numbers of other kinds (a Smallint, a Single, a Currency, a Date).
-            return !isText(ta) && !isText(tb) && otherKindsArith(Op, ta, xa, tb, xb, vt, bits);
+            return false;   // (numbers of other kinds: the plain records' arithmetic takes them)
         }
         double v;
         if constexpr (Op == inOperSlash) {
@@ -849,6 +845,10 @@ struct TLoopProgram : TLoopHandlers {
     static constexpr size_t MaxArrays = 8;
     std::vector<Op> ops;
     std::vector<ArrayVar> arrays;
+    // Set when an element operation met a variable that holds no array (a
+    // text read character by character): the program then gives way to
+    // the plain records for good (see hRegion).
+    mutable bool noArray = false;
     size_t stepOp = 0;                     // where the program starts: the step
     std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
     std::vector<Var> vars;                 // the first registers; the counter and the stop value first
@@ -970,10 +970,16 @@ namespace {
         return false;
     const size_t nv = p.vars.size();
     Variant* const stack = H::slotsOf(m);
+    // (The program's fields read once: the stores of types below may alias
+    // anything.)
+    const TLoopProgram::Var* const vars = p.vars.data();
+    const TLoopProgram::ArrayVar* const arrayVars = p.arrays.data();
+    const bool mayAlias = p.mayAlias;
+    const uint64_t mayStartEmpty = p.mayStartEmpty;
     // The variables of the arrays, a reference followed (each element
     // operation looks at what they hold when it runs).
     for (size_t i = 0, na = p.arrays.size(); i < na; ++i) {
-        const int index = (p.arrays[i].local ? base : 0) + p.arrays[i].offset;
+        const int index = (arrayVars[i].local ? base : 0) + arrayVars[i].offset;
         if (unsigned(index) >= unsigned(used)) [[unlikely]]
             return false;
         Variant* s = stack + index;
@@ -986,36 +992,41 @@ namespace {
     }
     bool referred = false;   // a variable reached through a reference (a var parameter)
     for (size_t i = 0; i < nv; ++i) {
-        const int index = (p.vars[i].local ? base : 0) + p.vars[i].offset;
+        const int index = (vars[i].local ? base : 0) + vars[i].offset;
         if (unsigned(index) >= unsigned(used)) [[unlikely]]
             return false;
         Variant* s = stack + index;
         if (s->isByRef()) [[unlikely]] {
-            if (p.vars[i].storedPlain)
+            if (vars[i].storedPlain)
                 return false;
             s = s->refTarget();
             referred = true;
         }
-        switch (s->vt()) {
-        case varInteger: v[i] = s->rawInt32(); t[i] = rtInteger; break;
-        case varInt64: v[i] = s->rawInt64(); t[i] = rtInt64; break;
-        case varBoolean: v[i] = int64_t(s->rawUInt64() & 0xFF); t[i] = rtBoolean; break;
-        case varEmpty: case varNull:
-            if (!(p.mayStartEmpty >> i & 1)) [[unlikely]]
-                return false;
+        const uint16_t vt = s->vt();
+        const uint64_t bits = s->rawUInt64();
+        if (vt == varInteger) {
+            v[i] = int32_t(uint32_t(bits));
+            t[i] = rtInteger;
+        } else if (vt == varInt64) {
+            v[i] = int64_t(bits);
+            t[i] = rtInt64;
+        } else if (vt == varBoolean) {
+            v[i] = int64_t(bits & 0xFF);
+            t[i] = rtBoolean;
+        } else if ((vt == varEmpty || vt == varNull) && (mayStartEmpty >> i & 1)) {
             v[i] = 0;
-            t[i] = s->vt() == varEmpty ? rtEmpty : rtNull;
-            break;
-        default: return false;
+            t[i] = vt == varEmpty ? rtEmpty : rtNull;
+        } else {
+            return false;
         }
-        if (p.mayAlias || referred)
+        if (mayAlias || referred)
             for (size_t k = 0; k < i; ++k)
                 if (places[k] == s) [[unlikely]]
                     return false;
         places[i] = s;
     }
     // (A reference read after the variable it refers to.)
-    if (referred && !p.mayAlias)
+    if (referred && !mayAlias)
         for (size_t i = 1; i < nv; ++i)
             for (size_t k = 0; k < i; ++k)
                 if (places[k] == places[i]) [[unlikely]]
@@ -1176,7 +1187,11 @@ stepDown: {
 element: {
     const Variant& a = *arrays[o->b];
     size_t i;
-    if (!a.isArray() || (t[o->a] != rtInteger && t[o->a] != rtInt64)) [[unlikely]]
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    if (t[o->a] != rtInteger && t[o->a] != rtInt64) [[unlikely]]
         goto leave;
     const VarArray* data = a.arrayData();
     if (data->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
@@ -1196,7 +1211,11 @@ element: {
 elementStore: {
     const Variant& a = *arrays[o->d];
     size_t i;
-    if (!a.isArray() || (t[o->a] != rtInteger && t[o->a] != rtInt64)) [[unlikely]]
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    if (t[o->a] != rtInteger && t[o->a] != rtInt64) [[unlikely]]
         goto leave;
     VarArray* data = a.arrayData();
     const uint8_t vt = t[o->b];
@@ -1254,6 +1273,8 @@ R* H::hForLoop(M& m, R& r)
     else
         resume = runOperations(p, v, t, arrays, ops + p.stepOp);
     storeRegisters(p, v, t, places);
+    if (p.noArray) [[unlikely]]
+        r.Compute = p.stepHandler;   // (see hRegion)
     if (resume == 0)
         return p.stepHandler(m, r);
     return p.resumeAt[resume];
@@ -1280,6 +1301,10 @@ R* H::hRegion(M& m, R& r)
         return p.stepHandler(m, r);
     const size_t resume = runOperations(p, v, t, arrays, p.ops.data());
     storeRegisters(p, v, t, places);
+    // A variable of its element operations held no array (a text): the
+    // plain records run the head from now on, as they run the rest.
+    if (p.noArray) [[unlikely]]
+        r.Compute = p.stepHandler;
     if (resume == 0) [[unlikely]]
         return p.stepHandler(m, r);
     return p.resumeAt[resume];
