@@ -458,9 +458,20 @@ int main(int argc, char** argv)
         "TListControlSelectAll", "TListControlClearSelection", "TListControlMoveSelection", "TRichEditBold",
         "TRichEditItalic", "TRichEditUnderline", "TRichEditStrikeOut", "TRichEditBullets", "TRichEditAlignLeft",
         "TRichEditAlignRight", "TRichEditAlignCenter", "TFontEdit", "TBrowseURL", "TFileRun"};
+    // Each row's name says what its form holds besides the form: the size
+    // in components, all of the class but for the holders and panels named.
     std::vector<std::string> kindNames;
-    for (const char* cls : classes)
-        kindNames.push_back(std::string("kind: ") + cls);
+    for (const char* cls : classes) {
+        const QString one = ofClass(2, cls);   // the holder (if any) and one of the class
+        const QString hundred = ofClass(100, cls);
+        std::string name = std::string("kind: ") + cls;
+        if (hundred.count(QStringLiteral(": %1\n").arg(QLatin1String(cls))) == 1)
+            name += " (1 in 100, the rest TPanel)";
+        else if (one.startsWith(QLatin1String("  object H0: ")))
+            name += " (in " + one.mid(13, one.indexOf(u'\n') - 13).toStdString()
+                    + (std::strcmp(cls, "TTabSheet") == 0 ? "s of 999)" : ")");
+        kindNames.push_back(name);
+    }
     std::vector<Shape> kindShapes;
     if (std::strstr(only, "kind:"))
         for (std::size_t i = 0; i < std::size(classes); ++i) {

@@ -74,13 +74,14 @@ private:
 // say, ending the process with a bus error where the missing part is read:
 // the file must be a regular file and a shared library of the program's
 // own kind whose headers and segments lie within it. A missing file is
-// left to the loader, which says so.
+// said missing here: the loader's text for it names the other file names
+// it tried (libscriptrun-forms.so) instead.
 QString moduleProblem(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat about{};
     if (::stat(name.constData(), &about) != 0)
-        return QString();
+        return errno == ENOENT ? QStringLiteral("the file is missing") : QString::fromLocal8Bit(std::strerror(errno));
     if (!S_ISREG(about.st_mode))
         return QStringLiteral("not a regular file");
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

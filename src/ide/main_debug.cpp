@@ -195,6 +195,10 @@ void TFormMain::afterRunUnwound()
         m_pendingCompile = false;
         guarded([this] { CompileEditorScript(); });
     }
+    // A stop for one line (run to cursor) belongs to the run that set it.
+    if (TatScripts* scripts = atScripter1->Scripts())
+        for (int i = 0; i < scripts->Count(); ++i)
+            scripts->Items(i)->Breaks()->DeleteAutoDestroy();
     ShowExecutionPoint();
     ActionControl();
     // The values of the last stop are gone with the run: the rows read as
@@ -285,11 +289,20 @@ void TFormMain::acRunToExecute()
     if (ScriptRunning() && atScripter1->Halted())
         return;
     const int line = ScrMemo1->Memo().CurY() + 1;
-    if (ScriptRunning())
+    if (ScriptRunning()) {
         atScripter1->DebugRunToLine(line);
-    else
-        startRun([this, line] { atScripter1->DebugRunToLine(line); });
-    FUpdateWatches = true;
+        FUpdateWatches = true;
+        return;
+    }
+    // No run: a stop for the caret's line that stops once, then the run
+    // starts as F9 starts it. A run that never reaches the line takes the
+    // stop with it when it ends (afterRunUnwound).
+    if (TatScript* script = atScripter1->CurrentScript()) {
+        TatScriptBreak* stop = script->Breaks()->Add();
+        stop->SetAutoDestroy(true);
+        stop->SetLine(line);
+    }
+    acRunExecute();
 }
 
 void TFormMain::acReturnExecute()

@@ -10,6 +10,7 @@
 #include "engine/debug/code_insight.h"
 #include "engine/debug/machine_debug.h"
 #include "engine/scripter.h"
+#include "ide/caret_rest.h"
 #include "ide/qt_user_interface.h"
 #include "ide/script_environment.h"
 #include "ide/startup_files.h"
@@ -246,6 +247,8 @@ TFormMain::TFormMain(QWidget* parent)
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     resize(1080, 1012);
     ide::FitToScreen(this);
+    // The idle program wakes for nothing: its carets rest.
+    m_caretRest = std::make_unique<ide::CaretRest>();
     createWidgets();
     createActions();
     createMenusAndBars();

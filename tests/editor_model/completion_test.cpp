@@ -122,6 +122,35 @@ TEST(Completion, TimerAndHintRequests)
     EXPECT_EQ(hints, 2);
 }
 
+// An accepted entry replaces the word the list was filtered by, and only
+// that word: the symbols around it (an assignment written without blanks, the
+// statement's semicolon, an operator) stay.
+TEST(Completion, AcceptedEntryReplacesOnlyTheWordAroundTheCaret)
+{
+    editor::TScrPascalMemoStyler styler;
+    TScrCustomMemo m;
+    m.SetSyntaxStyles(&styler);
+    const struct {
+        const char* text;
+        int x;
+        const char* after;
+    } cases[] = {
+        {"x := na;", 7, "x := names;"},
+        {"x:=na", 5, "x:=names"},
+        {"x := na+1;", 7, "x := names+1;"},
+        {"if na>0 then", 5, "if names>0 then"},
+        {"x := nam", 6, "x := names"},       // the rest of the word goes too
+        {"f(na, 1)", 4, "f(names, 1)"},
+        {"s := s+na[1];", 9, "s := s+names[1];"},
+    };
+    for (const auto& c : cases) {
+        m.SetText(c.text);
+        m.SetCursor(c.x, 0);
+        m.AcceptAutoCompletion("var names: array[0..3] of string", true);
+        EXPECT_EQ(m.Text(), c.after) << c.text;
+    }
+}
+
 TEST(CopyPayload, FormatsAskedForHoldTheSelectedPartsOnly)
 {
     editor::TScrPascalMemoStyler styler;
@@ -174,5 +203,41 @@ TEST(PrintSelection, TheSelectedTextOnly)
         EXPECT_EQ(printed.Lines().ToStringList(), c.lines);
         EXPECT_EQ(printed.Gutter.LineNumberStart, 2);
         EXPECT_EQ(printed.SyntaxStyles(), &styler);
+    }
+}
+
+// The typed letters are looked for in the entry's own name, whatever its
+// label holds after it: dots in a type, a default value or brackets do not
+// hide the name, while a class or object prefix before the name is passed
+// over as before.
+TEST(Completion, TheFilterFindsTheNameWhateverTheLabelHoldsAfterIt)
+{
+    struct Row {
+        const char* entry;
+        const char* token;  // upper-cased, as the editor passes it
+        bool offered;
+    };
+    const Row rows[] = {
+        {"var names: array[0..3] of string", "NA", true},
+        {"var names: array[0..3] of string", "NAMES", true},
+        {"var names: array[0..3] of string", "STR", false},
+        {"var grid: array[1..2, 0..9] of Double", "GR", true},
+        {"var p: Forms.TForm", "P", true},
+        {"var p: Forms.TForm", "TF", false},
+        {"function Area(w: Double = 1.5): Double", "AR", true},
+        {"procedure Log(s: string)", "LO", true},
+        {"property Cells[ACol, ARow: Integer]: Units.TCell", "CE", true},
+        {"event OnClick: Classes.TNotifyEvent", "ONC", true},
+        {"var VORN.Count", "CO", true},
+        {"var VORN.Count", "VO", false},
+        {"procedure TForm1.Button1Click(Sender: TObject)", "BU", true},
+        {"Rate", "RA", true},
+    };
+    TScrCustomMemo m;
+    for (const Row& r : rows) {
+        int index = -1;
+        const editor::TCompletionList out =
+            m.FilterAutoCompletionList(QString::fromLatin1(r.token), {editor::TCompletionEntry(r.entry)}, index);
+        EXPECT_EQ(out.size() == 1, r.offered) << r.entry << " / " << r.token;
     }
 }

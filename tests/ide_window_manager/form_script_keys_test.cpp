@@ -457,15 +457,28 @@ struct TwoFormsKeys : FormScriptKeys {
     }
 };
 
+// Notes that a window was activated.
+struct ActivationSeen : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        seen = seen || e->type() == QEvent::WindowActivate;
+        return false;
+    }
+};
+
 TEST_F(TwoFormsKeys, TheModalFormHoldsOffTheScriptsOtherForms)
 {
     QString other;
+    ActivationSeen otherActivated;
     auto modalActive = [] { return form("Modal") && form("Not modal") && form("Modal")->isActiveWindow(); };
-    userSteps.push_back({modalActive, [] {
+    userSteps.push_back({modalActive, [&otherActivated] {
+                             form("Not modal")->installEventFilter(&otherActivated);
                              clickAsUser(form("Not modal")->findChild<QPushButton*>(QStringLiteral("Button1")));
                          }});
-    // The click has come and gone when a key typed after it arrives.
-    userSteps.push_back({modalActive, [] { typeKeys({Space}); }});
+    // The window manager gave the clicked form the focus, and the modal
+    // form took it back: the key goes to the modal form.
+    userSteps.push_back({[&] { return otherActivated.seen && modalActive(); }, [] { typeKeys({Space}); }});
     userSteps.push_back({[modalActive] {
                              return modalActive()
                                     && form("Modal")->findChild<QPushButton*>(QStringLiteral("Button1"))->text() == u"Clicked";
@@ -475,6 +488,8 @@ TEST_F(TwoFormsKeys, TheModalFormHoldsOffTheScriptsOtherForms)
                              typeKeys({Tab, Space});
                          }});
     run([] { typeKeys({F9}); });
+    if (QWidget* a = form("Not modal"))
+        a->removeEventFilter(&otherActivated);
     EXPECT_TRUE(userSteps.empty());
     EXPECT_EQ(other, QStringLiteral("Count"));
     EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Result 1"))) << logLines(*win).join(u'\n').toStdString();

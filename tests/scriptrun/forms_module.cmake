@@ -23,7 +23,7 @@ endif()
 
 # The runner without its module, then beside a file that is no module:
 # scripts without forms run, a form is a run-time error that names the
-# module.
+# module's file and no other.
 set(alone ${WORK}/forms_module)
 file(REMOVE_RECURSE ${alone})
 file(COPY ${RUNNER} DESTINATION ${alone})
@@ -37,7 +37,11 @@ foreach(module missing "not a module")
     message(FATAL_ERROR "module ${module}, without forms: exit ${rc}: ${err}")
   endif()
   run(${alone}/${name} ${DIR}/modal_form.pas)
-  if(NOT rc EQUAL 1 OR NOT err MATCHES "Script forms cannot be shown: Cannot load library [^\n]*/scriptrun-forms\\.so")
+  set(said "Script forms cannot be shown: Cannot load library ${alone}/scriptrun-forms\\.so: ")
+  if(module STREQUAL missing)
+    string(APPEND said "the file is missing")
+  endif()
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "${said}" OR err MATCHES "libscriptrun-forms")
     message(FATAL_ERROR "module ${module}, with a form: exit ${rc}: ${err}")
   endif()
 endforeach()

@@ -1301,7 +1301,11 @@ void Grid::refreshFixed()
             v->verticalHeader()->resizeSection(r, rowHeight(r));
         for (QHeaderView* h : {v->horizontalHeader(), v->verticalHeader()})
             h->setUpdatesEnabled(true);
+        // The fixed cells paint with the grid's delegate but edit nothing:
+        // the grid's editor is the grid's to commit and close.
         v->setItemDelegate(itemDelegate());
+        QObject::disconnect(itemDelegate(), &QAbstractItemDelegate::commitData, v, nullptr);
+        QObject::disconnect(itemDelegate(), &QAbstractItemDelegate::closeEditor, v, nullptr);
         v->setShowGrid(showGrid());
         v->setSelectionBehavior(selectionBehavior());
         // A header given its default size again sizes every section anew:

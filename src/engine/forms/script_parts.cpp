@@ -54,8 +54,11 @@ VORN_CLASS_IMPL(TTreeNodes, TScriptPart)
 VORN_CLASS_IMPL(TViewItem, TObject)
 VORN_CLASS_IMPL(TListItem, TViewItem)
 VORN_CLASS_IMPL(TTreeNode, TViewItem)
-VORN_CLASS_IMPL(TCellRect, TObject)
-VORN_CLASS_IMPL(TMousePoint, TObject)
+VORN_CLASS_IMPL(TCellRect, TatRecordWrapper)
+VORN_CLASS_IMPL(TMousePoint, TatRecordWrapper)
+VORN_CLASS_IMPL(TGroupButton, TatRecordWrapper)
+VORN_CLASS_IMPL(TControlScrollBar, TatRecordWrapper)
+VORN_CLASS_IMPL(TTextAttributes, TatRecordWrapper)
 VORN_CLASS_IMPL(TCanvas, TScriptPart)
 
 // ---------------------------------------------------------------------------

@@ -320,16 +320,13 @@ template<TInstruction Op>
                 n = (b & 0xFF) ? -1 : 0;
                 return true;
             }
-            // (Integers of other kinds as they are.)
-            return intValue(t, b, n) || (widenedNumber(t, b) && intValue(t, b, n));
+            return intValue(t, b, n);
         };
         if (!number(ta, xa, x) || !number(tb, xb, y)) [[unlikely]]
             return false;
         return integerResult<Op>(x, y, vt, bits);
     } else if constexpr (isCompareOp(Op)) {
         bool truth;
-        widenedNumber(ta, xa);   // (numbers of other kinds compare as the ones they count as)
-        widenedNumber(tb, xb);
         if (intValue(ta, xa, x) && intValue(tb, xb, y))
             truth = compareValues<Op>(x, y);
         else if ((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))
@@ -368,8 +365,7 @@ template<TInstruction Op>
                 return true;
             }
         } else if (!((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))) {
-            // Numbers of other kinds (a Smallint, a Single, a Currency, a Date).
-            return !isText(ta) && !isText(tb) && otherKindsArith(Op, ta, xa, tb, xb, vt, bits);
+            return false;   // (numbers of other kinds: the plain records' arithmetic takes them)
         }
         double v;
         if constexpr (Op == inOperSlash) {
@@ -823,7 +819,7 @@ struct TLoopProgram : TLoopHandlers {
         cStepUp, cStepDown,           // the loop's step and test (to or downto)
         cElement,                     // d := element a of array b (an index into arrays)
         cElementStore,                // element a of array d := b
-        cLoopBack,                    // a region's jump back to its head (a loop of the region's own)
+        cLoopBack,                    // a jump back to an earlier statement (a loop inside the records)
     };
     struct Op {
         Code code;
@@ -849,6 +845,10 @@ struct TLoopProgram : TLoopHandlers {
     static constexpr size_t MaxArrays = 8;
     std::vector<Op> ops;
     std::vector<ArrayVar> arrays;
+    // Set when an element operation met a variable that holds no array (a
+    // text read character by character): the program then gives way to
+    // the plain records for good (see hRegion).
+    mutable bool noArray = false;
     size_t stepOp = 0;                     // where the program starts: the step
     std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
     std::vector<Var> vars;                 // the first registers; the counter and the stop value first
@@ -970,10 +970,16 @@ namespace {
         return false;
     const size_t nv = p.vars.size();
     Variant* const stack = H::slotsOf(m);
+    // (The program's fields read once: the stores of types below may alias
+    // anything.)
+    const TLoopProgram::Var* const vars = p.vars.data();
+    const TLoopProgram::ArrayVar* const arrayVars = p.arrays.data();
+    const bool mayAlias = p.mayAlias;
+    const uint64_t mayStartEmpty = p.mayStartEmpty;
     // The variables of the arrays, a reference followed (each element
     // operation looks at what they hold when it runs).
     for (size_t i = 0, na = p.arrays.size(); i < na; ++i) {
-        const int index = (p.arrays[i].local ? base : 0) + p.arrays[i].offset;
+        const int index = (arrayVars[i].local ? base : 0) + arrayVars[i].offset;
         if (unsigned(index) >= unsigned(used)) [[unlikely]]
             return false;
         Variant* s = stack + index;
@@ -986,36 +992,41 @@ namespace {
     }
     bool referred = false;   // a variable reached through a reference (a var parameter)
     for (size_t i = 0; i < nv; ++i) {
-        const int index = (p.vars[i].local ? base : 0) + p.vars[i].offset;
+        const int index = (vars[i].local ? base : 0) + vars[i].offset;
         if (unsigned(index) >= unsigned(used)) [[unlikely]]
             return false;
         Variant* s = stack + index;
         if (s->isByRef()) [[unlikely]] {
-            if (p.vars[i].storedPlain)
+            if (vars[i].storedPlain)
                 return false;
             s = s->refTarget();
             referred = true;
         }
-        switch (s->vt()) {
-        case varInteger: v[i] = s->rawInt32(); t[i] = rtInteger; break;
-        case varInt64: v[i] = s->rawInt64(); t[i] = rtInt64; break;
-        case varBoolean: v[i] = int64_t(s->rawUInt64() & 0xFF); t[i] = rtBoolean; break;
-        case varEmpty: case varNull:
-            if (!(p.mayStartEmpty >> i & 1)) [[unlikely]]
-                return false;
+        const uint16_t vt = s->vt();
+        const uint64_t bits = s->rawUInt64();
+        if (vt == varInteger) {
+            v[i] = int32_t(uint32_t(bits));
+            t[i] = rtInteger;
+        } else if (vt == varInt64) {
+            v[i] = int64_t(bits);
+            t[i] = rtInt64;
+        } else if (vt == varBoolean) {
+            v[i] = int64_t(bits & 0xFF);
+            t[i] = rtBoolean;
+        } else if ((vt == varEmpty || vt == varNull) && (mayStartEmpty >> i & 1)) {
             v[i] = 0;
-            t[i] = s->vt() == varEmpty ? rtEmpty : rtNull;
-            break;
-        default: return false;
+            t[i] = vt == varEmpty ? rtEmpty : rtNull;
+        } else {
+            return false;
         }
-        if (p.mayAlias || referred)
+        if (mayAlias || referred)
             for (size_t k = 0; k < i; ++k)
                 if (places[k] == s) [[unlikely]]
                     return false;
         places[i] = s;
     }
     // (A reference read after the variable it refers to.)
-    if (referred && !p.mayAlias)
+    if (referred && !mayAlias)
         for (size_t i = 1; i < nv; ++i)
             for (size_t k = 0; k < i; ++k)
                 if (places[k] == places[i]) [[unlikely]]
@@ -1061,8 +1072,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack};
     static_assert(std::size(at) == TLoopProgram::cLoopBack + 1);
-    // Turns of a region's own loop before the record loop sees it again.
-    uint32_t turns = 1u << 16;
+    // Turns of loops inside the records before the plain records take them
+    // over (nothing can set a debug flag while they run: they call nothing).
+    uint32_t turns = 1u << 30;
 #define LOOP_NEXT goto *at[o->code]
 #define LOOP_ON                                                                                                      \
     ++o;                                                                                                               \
@@ -1176,7 +1188,11 @@ stepDown: {
 element: {
     const Variant& a = *arrays[o->b];
     size_t i;
-    if (!a.isArray() || (t[o->a] != rtInteger && t[o->a] != rtInt64)) [[unlikely]]
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    if (t[o->a] != rtInteger && t[o->a] != rtInt64) [[unlikely]]
         goto leave;
     const VarArray* data = a.arrayData();
     if (data->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
@@ -1196,7 +1212,11 @@ element: {
 elementStore: {
     const Variant& a = *arrays[o->d];
     size_t i;
-    if (!a.isArray() || (t[o->a] != rtInteger && t[o->a] != rtInt64)) [[unlikely]]
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    if (t[o->a] != rtInteger && t[o->a] != rtInt64) [[unlikely]]
         goto leave;
     VarArray* data = a.arrayData();
     const uint8_t vt = t[o->b];
@@ -1210,8 +1230,8 @@ elementStore: {
 }
 loopBack:
     if (--turns == 0) [[unlikely]]
-        goto leave;   // (resume 0: the head's own handler, at the head's statement)
-    o = ops;
+        goto leave;   // (at the statement it jumps back to)
+    o = ops + o->target;
     LOOP_NEXT;
 #undef LOOP_ON
 #undef LOOP_NEXT
@@ -1254,6 +1274,8 @@ R* H::hForLoop(M& m, R& r)
     else
         resume = runOperations(p, v, t, arrays, ops + p.stepOp);
     storeRegisters(p, v, t, places);
+    if (p.noArray) [[unlikely]]
+        r.Compute = p.stepHandler;   // (see hRegion)
     if (resume == 0)
         return p.stepHandler(m, r);
     return p.resumeAt[resume];
@@ -1280,6 +1302,10 @@ R* H::hRegion(M& m, R& r)
         return p.stepHandler(m, r);
     const size_t resume = runOperations(p, v, t, arrays, p.ops.data());
     storeRegisters(p, v, t, places);
+    // A variable of its element operations held no array (a text): the
+    // plain records run the head from now on, as they run the rest.
+    if (p.noArray) [[unlikely]]
+        r.Compute = p.stepHandler;
     if (resume == 0) [[unlikely]]
         return p.stepHandler(m, r);
     return p.resumeAt[resume];
@@ -1771,6 +1797,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         size_t target = 0;   // a record (from first), or kOut + a leave's resume
         size_t resume = 0;
         unsigned array = 0;  // an element operation's array (an index into p.arrays)
+        bool back = false;   // a jump back to an earlier statement (target: its record)
+        size_t backResume = 0;   // where the plain records go on from there
     };
     // The array of an element operation: a variable that is never a register.
     auto arrayVar = [&p](bool local, int32_t offset, unsigned& index) {
@@ -1789,7 +1817,6 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         return true;
     };
     constexpr size_t kOut = size_t(1) << 20;
-    constexpr size_t kBack = kOut - 1;   // a jump back to a region's head
     std::vector<Pending> ops;
     std::vector<size_t> opAt(end - first + 1, 0);
     // What jumps inside the body expect where they land: the stack and the
@@ -1800,6 +1827,10 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         size_t resume = 0;
     };
     std::vector<Landing> landing(end - first + 1);
+    // The records a statement begins at (the stack empty there), and where
+    // the plain records go on from them: the targets of jumps back.
+    std::vector<bool> startsAt(end - first + 1, false);
+    std::vector<size_t> resumeOf(end - first + 1, 0);
     std::vector<unsigned> stack;
     size_t resume = 0;
     size_t depth = step ? 2 : 0;   // the step's test pushes two values
@@ -1812,9 +1843,12 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         const size_t at = size_t(target->vIndex);
         if (at >= table.size() || table[at] != target)
             return false;
-        if (!step && at == first && stack.empty()) {
-            // Back to a region's head: a loop of the region's own.
-            op.target = kBack;
+        if (at >= first && at <= k && stack.empty() && startsAt[at - first]) {
+            // Back to a statement already read: a loop inside the records
+            // (a region's loop back to its head, a while loop in a body).
+            op.target = at - first;
+            op.back = true;
+            op.backResume = resumeOf[at - first];
             return true;
         }
         if (at <= k || at > end) {
@@ -1858,6 +1892,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             }
         }
         opAt[k - first] = ops.size();
+        startsAt[k - first] = stack.empty();
+        resumeOf[k - first] = resume;
         Pending op{P::cMove};
         op.resume = resume;
         switch (rec.OpCode) {
@@ -1981,7 +2017,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             }
             op.code = rec.OpCode == inTestIfFalse ? P::cTestIfFalse : P::cTestIfTrue;
             op.a = stack.back();
-            if (!jumpTo(k, static_cast<const R*>(rec.vPointer), op) || op.target >= kBack)
+            if (!jumpTo(k, static_cast<const R*>(rec.vPointer), op) || op.target >= kOut || op.back)
                 return nullptr;
             ops.push_back(op);
             break;
@@ -2045,9 +2081,9 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     // a jump out of it is one. (Targets are ops through opAt.)
     const size_t count = ops.size();
     for (size_t i = 0; i < count; ++i) {
-        if (ops[i].target == kBack) {
+        if (ops[i].back) {
             // (A conditional one through a jump back of its own.)
-            const Pending back{P::cLoopBack, 0, 0, 0, 0, 0};
+            Pending back{P::cLoopBack, 0, 0, 0, ops[i].target, ops[i].backResume};
             if (ops[i].code == P::cJump) {
                 ops[i] = back;
             } else {
@@ -2080,6 +2116,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             p.ops.push_back({op.code, reg(op.d), reg(op.a), uint8_t(op.array), 0, uint16_t(op.resume)});
         else if (op.code == P::cElementStore)
             p.ops.push_back({op.code, uint8_t(op.array), reg(op.a), reg(op.b), 0, uint16_t(op.resume)});
+        else if (op.code == P::cLoopBack)
+            p.ops.push_back({op.code, 0, 0, 0, uint16_t(opAt[op.target]), uint16_t(op.resume)});
         else
             p.ops.push_back({op.code, reg(op.d), reg(op.a), reg(op.b), uint16_t(jumps ? opAt[op.target] : 0),
                              uint16_t(op.resume)});
@@ -2087,11 +2125,14 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     p.stepOp = opAt[end - first];
     p.depth = int(depth);
     // The variables some path through the body reads before it writes them
-    // (the body's jumps all go forward, to a later operation, the step or a
-    // leave, so one pass in order sees every path).
+    // (passes in order until the jumps back change nothing: a pass sees
+    // every path through the jumps forward).
     std::vector<uint64_t> written(p.ops.size(), ~uint64_t(0));   // on every path to the operation
     written[0] = 0;
     uint64_t readFirst = 0;
+    for (bool again = true; again;) {
+    again = false;
+    readFirst = 0;
     for (size_t i = 0; i < p.stepOp; ++i) {
         const P::Op& o = p.ops[i];
         const uint64_t w = written[i];
@@ -2099,11 +2140,11 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             if (x < nv && !(w >> x & 1))
                 readFirst |= uint64_t(1) << x;
         };
-        const bool jumps = o.code >= P::cJumpIfFalse && o.code <= P::cJump;
+        const bool jumps = (o.code >= P::cJumpIfFalse && o.code <= P::cJump) || o.code == P::cLoopBack;
         uint64_t out = w;
         if (o.code == P::cDivConst || o.code == P::cModConst || o.code == P::cMove || o.code == P::cElement
             || jumps) {
-            if (o.code != P::cJump)
+            if (o.code != P::cJump && o.code != P::cLoopBack)
                 read(o.a);
         } else {
             read(o.a);
@@ -2112,10 +2153,19 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         // (An element store's d is its array, no register.)
         if (!jumps && o.code != P::cElementStore && o.d < nv)
             out |= uint64_t(1) << o.d;
-        if (jumps)
-            written[o.target] &= out;
+        if (jumps) {
+            // (A conditional jump back goes through a jump back of its own
+            // after the body's operations.)
+            size_t to = o.target;
+            if (to >= p.stepOp && p.ops[to].code == P::cLoopBack)
+                to = p.ops[to].target;
+            if (to <= i && (written[to] & out) != written[to])
+                again = true;   // (a jump back: its statement is seen again)
+            written[to] &= out;
+        }
         if (o.code != P::cJump && o.code != P::cLoopBack && i + 1 < written.size())
             written[i + 1] &= out;
+    }
     }
     p.mayStartEmpty = ~readFirst;
     for (size_t i = 0; i < nv; ++i) {

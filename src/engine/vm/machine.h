@@ -470,6 +470,7 @@ protected:
     const TGenericProc* FComputeProcs;
     mutable std::unique_ptr<TatMachinePart> FDebug;
 
+    bool FStackNulled = false;   // Clear has made every slot Null once
     Variant FProcStack[StackSize];
     Variant FTempStack[TempStackSize];
 };
