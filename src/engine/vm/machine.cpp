@@ -422,7 +422,13 @@ QString TatVirtualMachine::runtimeErrorText(const Exception& e) const
     QStringList stack;
     for (int i = FStackTop - 1; i >= 0 && i >= FStackTop - 4; --i) {
         const Variant& item = FProcStack[i];
-        const Variant& v = item.deref();
+        const Variant* target = &item;
+        try {
+            target = &item.deref();
+        } catch (...) {
+            // (A reference that leads nowhere shows as the display text has it.)
+        }
+        const Variant& v = *target;
         if (!v.isString() || v.rawString().size() <= kShown) {
             stack.append(VariantToDisplayText(item));
             continue;
