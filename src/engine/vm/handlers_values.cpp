@@ -470,12 +470,10 @@ R* H::hArrayOf(M& m, R& r)
     if (n < 0)
         m.stackUnderflow();
     need(m, n);
-    std::vector<Variant> items;
-    items.reserve(size_t(n));
-    for (int i = m.FStackTop - n; i < m.FStackTop; ++i)
-        items.push_back(m.FProcStack[i].deref());   // arrays hold values, never references
+    // (Arrays hold values, never references.)
+    Variant array = Variant::arrayOfValues(m.FProcStack + (m.FStackTop - n), size_t(n));
     m.FStackTop -= n;
-    push(m) = Variant::arrayOf(std::move(items));
+    push(m) = std::move(array);
     return r.Next;
 }
 
