@@ -32,6 +32,7 @@
 #include <QSpinBox>
 #include <QSizeGrip>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -245,6 +246,11 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::RadioButton: control = new QRadioButton(parent); break;
     case Kind::ComboBox: {
         auto* combo = new QComboBox(parent);
+        // Its items are texts alone, in a list of texts: Qt's default model
+        // of items finds an item's row by a search from where it last was,
+        // so deleting the first item again and again searched further each
+        // time.
+        combo->setModel(new QStringListModel(combo));
         combo->setEditable(true);
         control = combo;
         break;

@@ -598,8 +598,10 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
     if (d == Direct::List) {
         auto* view = as<QListWidget>(o);
         QListWidgetItem* item = view->item(index);
-        const bool current = view->currentItem() == item;
-        if (!current && !item->isSelected()) {
+        // (By its row: an item finds its own row by a search when the rows
+        // before it have changed.)
+        const bool current = view->currentRow() == index;
+        if (!current && !view->selectionModel()->isSelected(view->model()->index(index, 0))) {
             delete view->takeItem(index);
             return;
         }

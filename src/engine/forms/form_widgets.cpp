@@ -743,7 +743,13 @@ const std::vector<QTreeWidgetItem*>& ViewWidget::allItems() const
     return FAllItems;
 }
 
-ViewWidget::~ViewWidget() { delete FPane; }
+ViewWidget::~ViewWidget()
+{
+    // The items the tree widget deletes after this are no business of the
+    // list of all items any more.
+    disconnect(model(), nullptr, this, nullptr);
+    delete FPane;
+}
 
 QPalette ViewWidget::itemPalette(const QPalette& palette, bool focused) const
 {
