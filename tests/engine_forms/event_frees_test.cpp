@@ -231,3 +231,28 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         settle();
     }
 }
+
+// A value kept of a freed object (a control, a view's item, a font) neither equals nor reaches the object of its kind made next,
+// which the heap places where the freed one was: it names nothing.
+TEST_F(EventFrees, AStaleReferenceNeverReachesAnObjectMadeLater)
+{
+    const struct {
+        const char* make;   // makes a, frees it and makes b of its kind
+        const char* use;    // through a
+    } cases[] = {
+        {"a := TButton.Create(f); a.Free; b := TButton.Create(f)", "a.Caption := 'x'"},
+        {"a := TEdit.Create(f); a.Parent := f; a.Free; b := TEdit.Create(f); b.Parent := f", "a.Text := 'x'"},
+        {"c := TListView.Create(f); c.Parent := f; a := c.Items.Add; a.Delete; b := c.Items.Add", "a.Caption := 'x'"},
+        {"c := TTreeView.Create(f); c.Parent := f; a := c.Items.Add(nil, 'n'); a.Delete; b := c.Items.Add(nil, 'm')",
+         "a.Text := 'x'"},
+        {"c := TLabel.Create(f); a := c.Font; c.Free; c := TLabel.Create(f); b := c.Font", "a.Size := 30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        EXPECT_EQ(run(QStringLiteral("%1; if (a = b) or (a = nil) then Result := 'same' else Result := 'other'")
+                          .arg(QLatin1String(c.make))),
+                  QStringLiteral("other"));
+        const QString used = run(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.use)));
+        EXPECT_TRUE(used.startsWith(QStringLiteral("RUNTIME ERROR"))) << used.toStdString();
+    }
+}
