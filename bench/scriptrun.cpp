@@ -1,7 +1,8 @@
 // Compiles and runs a Pascal script file with the script engine.
 //   scriptrun FILE
 // The units a script uses (UNIT.pas, UNIT.bas for a Basic script) and the
-// form files of form scripts are found beside it; form events named in a
+// form files of form scripts are found beside it (a unit there only in the
+// other language is an error that names it); form events named in a
 // form file are bound to the form script's routines. Forms are shown on
 // the display (or the platform QT_QPA_PLATFORM names), which is opened at
 // the first form only; the widget layer that shows them is a module beside
@@ -22,6 +23,7 @@
 #include "libraries/default_libraries.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLibrary>
@@ -266,6 +268,20 @@ int main(int argc, char** argv)
     files.SetFormFileExt(QStringLiteral(".dfm"));
     files.SetUseScriptFiles(true);
     scripter.SetLoadFormEvents(true);
+    // A unit found beside the script only in the other language is named:
+    // a unit must be written in the script's language.
+    const QString otherExt = basic ? QStringLiteral(".pas") : QStringLiteral(".bas");
+    scripter.OnLoadLibrary = [&](TatCustomScripter*, const QString& name, bool, TatScripterLibrary*&, bool&) {
+        if (name.isEmpty() || QFileInfo(name).fileName() != name || name == u"." || name == u"..")
+            return;
+        const QFileInfo other(QDir(QFileInfo(path).absolutePath()).filePath(name + otherExt));
+        if (other.isFile())
+            throw EatRuntimeError(QStringLiteral("Unit %1 must be written in %2, the script's language; %3 is "
+                                                 "written in %4")
+                                      .arg(name, basic ? QStringLiteral("Basic") : QStringLiteral("Pascal"),
+                                           QDir::toNativeSeparators(other.filePath()),
+                                           basic ? QStringLiteral("Pascal") : QStringLiteral("Basic")));
+    };
     // One WriteLn: with one argument it prints on standard output, with a
     // file first it is the general library's text-file routine.
     TatMethod* writeLn = nullptr;

@@ -902,8 +902,9 @@ void TatCustomScripter::DoCompileError(QString msg, int row, int col, TatScript*
         CompileErrorEvent(msg, row, col, showException);
     if (!showException)
         throw EAbort();
-    throw EatCompileError(msg + QStringLiteral(".\r\nSource position: ") + QString::number(row) + u','
-                          + QString::number(col));
+    // One full stop ends the message, also one that has its own.
+    throw EatCompileError(msg + (msg.endsWith(u'.') ? QStringLiteral("\r\n") : QStringLiteral(".\r\n"))
+                          + QStringLiteral("Source position: ") + QString::number(row) + u',' + QString::number(col));
 }
 
 void TatCustomScripter::DoRuntimeError(QString msg, TatScript* script)

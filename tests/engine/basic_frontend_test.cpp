@@ -49,7 +49,7 @@ QString run(BasicHost& h, const QStringList& lines) { return h.run(lines.join(QS
 QString compileError(BasicHost& h, const QStringList& lines)
 {
     QString msg = h.compileError(lines.join(QStringLiteral("\r\n")));
-    return msg.left(msg.indexOf(QStringLiteral(".\r\nSource position")));
+    return msg.left(msg.indexOf(QStringLiteral("\r\nSource position")));
 }
 
 TEST(BasicFrontEnd, StringLiterals)
@@ -110,25 +110,25 @@ TEST(BasicFrontEnd, Errors)
         QStringList source;
         const char* message;
     } cases[] = {
-        {{"EXIT SUB"}, "Invalid EXIT"},
-        {{"FUNCTION F", "  EXIT SUB", "END FUNCTION"}, "Invalid EXIT"},
-        {{"DIM i", "FOR i = 1 TO 2", "  DO", "    EXIT FOR", "  LOOP UNTIL i", "NEXT"}, "Invalid EXIT"},
-        {{"EXIT DO"}, "Invalid EXIT"},
-        {{"SUB P", "  RETURN 5", "END SUB"}, "RETURN statement cannot return a value from SUB"},
-        {{"DIM x", "x = NEW TNoSuchClass(1)"}, "Unknown class or create method not found in class: 'TNoSuchClass'"},
+        {{"EXIT SUB"}, "Invalid EXIT."},
+        {{"FUNCTION F", "  EXIT SUB", "END FUNCTION"}, "Invalid EXIT."},
+        {{"DIM i", "FOR i = 1 TO 2", "  DO", "    EXIT FOR", "  LOOP UNTIL i", "NEXT"}, "Invalid EXIT."},
+        {{"EXIT DO"}, "Invalid EXIT."},
+        {{"SUB P", "  RETURN 5", "END SUB"}, "RETURN statement cannot return a value from SUB."},
+        {{"DIM x", "x = NEW TNoSuchClass(1)"}, "Unknown class or create method not found in class: 'TNoSuchClass'."},
         {{"PRIVATE SUB P FORWARD", "PUBLIC SUB P", "END SUB"},
          "Cannot redeclare routine \"P\" with a different visibility (public/private) than its prototype."},
-        {{"SUB P(a) FORWARD", "SUB P(a, b)", "END SUB"}, "Implementation of routine 'P' differs from previous declaration"},
-        {{"SUB P", "END SUB", "SUB P", "END SUB"}, "Illegal reimplementation of routine 'P'.\r\nUse forward clause for prototyping"},
-        {{"SUB P FORWARD", "SUB P FORWARD"}, "Illegal redeclaration of routine 'P'"},
-        {{"FUNCTION F", "END FUNCTION", "WITH F()", "END WITH"}, "Object or variable required in \"with\" clause"},
+        {{"SUB P(a) FORWARD", "SUB P(a, b)", "END SUB"}, "Implementation of routine 'P' differs from previous declaration."},
+        {{"SUB P", "END SUB", "SUB P", "END SUB"}, "Illegal reimplementation of routine 'P'.\r\nUse forward clause for prototyping."},
+        {{"SUB P FORWARD", "SUB P FORWARD"}, "Illegal redeclaration of routine 'P'."},
+        {{"FUNCTION F", "END FUNCTION", "WITH F()", "END WITH"}, "Object or variable required in \"with\" clause."},
         {{"DIM x", "WITH x", "END WITH"},
          "Undefined class in \"with\" clause. \r\nCast the expression to a known class or use a variable that was "
-         "declared with a defined class"},
-        {{"#FORM TForm1"}, "Invalid FORM directive syntax. Correct syntax is: \"#FORM CLASSNAME, FILENAME\""},
-        {{"#CLASS"}, "Invalid CLASS directive syntax. Correct syntax is \"#CLASS CLASSNAME\""},
-        {{"DIM Next"}, "Syntax error"},
-        {{"y = 1"}, "Unknown identifier or variable is not declared: 'y'"},
+         "declared with a defined class."},
+        {{"#FORM TForm1"}, "Invalid FORM directive syntax. Correct syntax is: \"#FORM CLASSNAME, FILENAME\"."},
+        {{"#CLASS"}, "Invalid CLASS directive syntax. Correct syntax is \"#CLASS CLASSNAME\"."},
+        {{"DIM Next"}, "Syntax error."},
+        {{"y = 1"}, "Unknown identifier or variable is not declared: 'y'."},
     };
     for (const auto& c : cases) {
         BasicHost h;

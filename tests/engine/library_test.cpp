@@ -429,10 +429,47 @@ TEST(LibraryUnits, AUnitThatUsesItselfWhileItCompilesIsRefused)
         }
     };
     const QString message = errorText([&] { scripter.Compile(); });
-    EXPECT_TRUE(message.contains(QStringLiteral("Circular reference for unit Self."))) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Unit Self: INTERNAL ERROR\r\nCircular reference for unit Self.\r\n"
+                                      "Source position: 1,18"));
     // Without a script of that name the name is simply not found.
     scripter.CurrentScript()->SetUnitName(QString());
     EXPECT_TRUE(errorText([&] { scripter.Compile(); }).contains(QStringLiteral("Library 'Self' not found")));
+}
+
+// A unit that uses itself, directly or through another, is refused once:
+// the error of the unit where the circle closes, with one full stop and
+// its one position, passes unchanged through the units and the script that
+// use it.
+TEST(LibraryUnits, ACircleOfUnitsIsOneErrorWithOnePosition)
+{
+    struct Unit {
+        const char* name;
+        const char* source;
+    };
+    const struct {
+        const char* name;
+        std::vector<Unit> units;
+        const char* message;
+    } cases[] = {
+        {"a unit that uses itself", {{"A", "uses A;\nbegin\nend."}},
+         "Unit A: INTERNAL ERROR\r\nCircular reference for unit A.\r\nSource position: 1,7"},
+        {"two units that use each other", {{"A", "uses B;\nbegin\nend."}, {"B", "\nuses A;\nbegin\nend."}},
+         "Unit B: INTERNAL ERROR\r\nCircular reference for unit A.\r\nSource position: 2,7"},
+        // Another error of a used unit keeps its own place too.
+        {"a unit with a syntax error", {{"A", "uses B;\nbegin\nend."}, {"B", "begin\n  x := ;\nend."}},
+         "Unit B: Syntax error.\r\nSource position: 2,8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TatScripter scripter;
+        for (const Unit& u : c.units) {
+            TatScript* unit = scripter.Scripts()->Add();
+            unit->SetSourceCode(StringsFromText(QString::fromLatin1(u.source)));
+            unit->SetUnitName(QString::fromLatin1(u.name));
+        }
+        scripter.SetSourceCode({QStringLiteral("uses A;"), QStringLiteral("begin"), QStringLiteral("end.")});
+        EXPECT_EQ(errorText([&] { scripter.Compile(); }), QString::fromLatin1(c.message));
+    }
 }
 
 } // namespace

@@ -452,20 +452,39 @@ TEST_F(ControlMembers, AnEventRoutineMustFitItsEvent)
     });
 }
 
-// A form file that binds such a routine cannot be created: the error names
-// the routine and the event.
-TEST(EventRoutines, AFormFileRoutineThatDoesNotFitItsEventIsAnError)
+// A form file that names an event routine its script does not have, or
+// one that does not fit its event, cannot be created: the error of the
+// statement that creates the form names the form file, the line, the event
+// and the routine (the form's own events under the form's name).
+TEST(EventRoutines, AFormFileRoutineThatIsMissingOrDoesNotFitItsEventIsAnError)
 {
-    QTemporaryDir dir;
-    TatScripter scripter;
-    scripter.SetLoadFormEvents(true);
-    addFormUnit(scripter, dir, "form.sfm",
-                "object F: TF\n  object B: TButton\n    OnClick = Clicked\n  end\nend\n", "FormUnit",
-                "{$FORM TF, form.sfm}\nprocedure Clicked(Sender, Extra);\nbegin\nend;\nbegin\nend\n");
-    scripter.SetSourceCode(StringsFromText(QStringLiteral("uses FormUnit;\nbegin\n  TF.Create(nil);\nend\n")));
-    const QString error = errorOf([&] { scripter.Execute(); });
-    EXPECT_TRUE(error.contains(QLatin1String("Routine Clicked cannot handle B.OnClick: it takes 2 parameters, the event passes 1")))
-        << error.toStdString();
+    const struct {
+        const char* form;
+        const char* routines;
+        const char* message;
+    } cases[] = {
+        {"object F: TF\n  object B: TButton\n    OnClick = Clicked\n  end\nend\n",
+         "procedure Clicked(Sender, Extra);\nbegin\nend;\n",
+         "Form file \"form.sfm\" line 3: Routine Clicked cannot handle B.OnClick: it takes 2 parameters, the event "
+         "passes 1"},
+        {"object F: TF\n  object B: TButton\n    Caption = 'x'\n    OnClick = Clicked\n  end\nend\n",
+         "procedure Other(Sender);\nbegin\nend;\n",
+         "Form file \"form.sfm\" line 4: B.OnClick: Subroutine 'Clicked' does not exist in script"},
+        {"object F: TF\n  Caption = 'x'\n  OnShow = Shown\nend\n", "",
+         "Form file \"form.sfm\" line 3: F.OnShow: Subroutine 'Shown' does not exist in script"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        QTemporaryDir dir;
+        TatScripter scripter;
+        scripter.SetLoadFormEvents(true);
+        const QByteArray unit = QByteArray("{$FORM TF, form.sfm}\n") + c.routines + "begin\nend\n";
+        addFormUnit(scripter, dir, "form.sfm", c.form, "FormUnit", unit.constData());
+        scripter.SetSourceCode(
+            StringsFromText(QStringLiteral("uses FormUnit;\nbegin\n  TF.Create(nil);\nend\n")));
+        EXPECT_EQ(errorOf([&] { scripter.Execute(); }),
+                  QStringLiteral("RUNTIME ERROR\r\n%1\r\nPosition: 3, 17").arg(QLatin1String(c.message)));
+    }
 }
 
 // The members of edits, memos and lists: Clear, the selection, a list's

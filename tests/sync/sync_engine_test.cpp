@@ -167,7 +167,8 @@ TEST_F(Engine, ClosingMidRunAbortsAndJoins)
         EXPECT_FALSE(TCDESyncThread::IsRunning());
     }
     // Closed while a request is in flight: the portal delays its answer,
-    // the request has a long time-out, and closing aborts it.
+    // the request has a long time-out, and closing aborts it (the logout
+    // that follows is answered).
     {
         portal.setFaults(R"([{"call": "Programs/AssignedPrograms", "count": 1, "kind": "delay"}])");
         auto engine = NewEngine(portal);
@@ -184,5 +185,8 @@ TEST_F(Engine, ClosingMidRunAbortsAndJoins)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         EXPECT_FALSE(done);
         EXPECT_FALSE(TCDESyncThread::IsRunning());
+        // The run's session is logged out all the same.
+        EXPECT_EQ(logins(portal), 1);
+        EXPECT_EQ(portal.count(QStringLiteral("Tokens/Token"), QStringLiteral("DELETE")), 1);
     }
 }

@@ -167,6 +167,9 @@ TClass TScriptForm::StaticClass() { return ScriptFormClassType(); }
 
 // A component given a name it cannot take.
 VORN_DECLARE_EXCEPTION(EComponentError, Exception)
+// A form file names an event routine the form's script cannot run for that
+// event; the message names the form file and its line.
+VORN_DECLARE_EXCEPTION(EFormEventRoutine, Exception)
 
 namespace {
 
@@ -452,6 +455,20 @@ const EventDef* findEvent(Kind k, const QString& name)
         if (k != Kind::None && (e.kinds & bit(k)) && is(name, e.name))
             return &e;
     return nullptr;
+}
+
+// Why the run script's routine cannot handle the event of a component
+// (named target) of that kind: it takes more arguments than the event
+// passes; "" when it can.
+QString tooManyParameters(const TatRoutineInfo& info, Kind kind, const EventDef& def, const QString& target)
+{
+    const int passed = 1 + eventArgCount(def.args, kind);
+    if (info.ArgCount() <= passed)
+        return QString();
+    return QStringLiteral("Routine %1 cannot handle %2.%3: it takes %4 parameters, the event passes %5")
+        .arg(info.Name(), target, QLatin1String(def.name))
+        .arg(info.ArgCount())
+        .arg(passed);
 }
 
 // TShiftState as a mask: ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble.
@@ -1693,6 +1710,10 @@ TScriptForm* TScriptForm::CreateForScript(TComponent* owner, TatVirtualMachine& 
         TatCustomScripter* scripter = run->Scripter();
         RegisterScriptFormClasses(scripter);
         form->LoadFormResource(run->ScriptInfo()->FormResource(), scripter->LoadFormEvents());
+    } catch (const EFormEventRoutine& e) {
+        // An error of the statement that creates the form.
+        delete form;
+        machine.RuntimeError(e.message());
     } catch (...) {
         delete form;
         throw;
@@ -1913,11 +1934,32 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
     if (!root->name.isEmpty())
         SetName(root->name);
     FWindow->setObjectName(root->name);
+    // The routine a form file names for an event of a form made by a
+    // script must be one of its script's that can handle the event: else an
+    // error names the form file, the line, the event and the routine.
+    auto checkEventRoutine = [&](const QString& target, Kind kind, const EventDef& def, const TFormProperty& p) {
+        const QString& routine = p.value.text;
+        const TatRoutineInfo* info = FRunScript->ScriptInfo()->RoutineByName(routine);
+        const QString problem =
+            info ? tooManyParameters(*info, kind, def, target)
+                 : QStringLiteral("%1.%2: Subroutine '%3' does not exist in script").arg(target, QLatin1String(def.name), routine);
+        if (problem.isEmpty())
+            return;
+        const TatScript* base = FRunScript->BaseScript() ? FRunScript->BaseScript() : FRunScript;
+        const QString where = base->DeclaredFormFileName().isEmpty() || !base->DesignFormResource().isEmpty()
+                                  ? QStringLiteral("Form description")
+                                  : QStringLiteral("Form file \"%1\"").arg(base->DeclaredFormFileName());
+        throw EFormEventRoutine(QStringLiteral("%1 line %2: %3").arg(where).arg(p.line).arg(problem));
+    };
     auto onEvent = [&](const QString& component, Kind kind, const TFormProperty& p) {
-        if (!findEvent(kind, p.name) || p.value.kind != TFormValue::Identifier)
+        const EventDef* def = findEvent(kind, p.name);
+        if (!def || p.value.kind != TFormValue::Identifier)
             propertyError(component, p.name);
-        if (loadEvents)
-            SaveEvents() << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
+        if (!loadEvents)
+            return;
+        if (FRunScript)
+            checkEventRoutine(component == u"Self" && !Name().isEmpty() ? Name() : component, kind, *def, p);
+        SaveEvents() << QStringLiteral("%1.%2=%3").arg(component, p.name, p.value.text);
     };
     for (const TFormProperty& p : root->properties) {
         FReadingLine = p.line;
@@ -2156,16 +2198,11 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         return;
     // A routine that takes more than the event passes would read arguments
     // nobody gave it.
-    if (const TatRoutineInfo* info = routine.isEmpty() ? nullptr : FRunScript->ScriptInfo()->RoutineByName(routine)) {
-        const int passed = 1 + eventArgCount(def->args, kind);
-        if (info->ArgCount() > passed)
-            throw EInvalidOperation(
-                QStringLiteral("Routine %1 cannot handle %2.%3: it takes %4 parameters, the event passes %5")
-                    .arg(info->Name(), target->Name().isEmpty() ? QStringLiteral("Self") : target->Name(),
-                         QLatin1String(def->name))
-                    .arg(info->ArgCount())
-                    .arg(passed));
-    }
+    if (const TatRoutineInfo* info = routine.isEmpty() ? nullptr : FRunScript->ScriptInfo()->RoutineByName(routine))
+        if (const QString problem =
+                tooManyParameters(*info, kind, *def, target->Name().isEmpty() ? QStringLiteral("Self") : target->Name());
+            !problem.isEmpty())
+            throw EInvalidOperation(problem);
     auto* bound = formwidgets::HelperOf<EventSlots>(control);
     if (!bound)
         bound = new EventSlots(control);

@@ -32,6 +32,10 @@ void TatFrontEndScript::usesAfter(TNoTerminalNode* node, bool isDefault)
             library = LoadLibrary(name, isDefault);
         } catch (const EAbort&) {
             throw;
+        } catch (const EatCompileError&) {
+            // A used unit that does not compile: its error names the unit
+            // and the place in it, and goes on as it is.
+            throw;
         } catch (const Exception& e) {
             compileError(e.message());
         }

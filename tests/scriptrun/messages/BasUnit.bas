@@ -1,0 +1,4 @@
+SUB Hi
+  WriteLn(2)
+END SUB
+Hi

@@ -1,0 +1,3 @@
+uses Cycle2;
+begin
+end.

@@ -1,0 +1,9 @@
+
+uses Cycle1;
+
+procedure Hi;
+begin
+end;
+
+begin
+end.

@@ -1,0 +1,7 @@
+procedure Hi;
+begin
+  WriteLn(3);
+end;
+begin
+  Hi;
+end.

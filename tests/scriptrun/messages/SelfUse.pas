@@ -1,0 +1,3 @@
+uses SelfUse;
+begin
+end.

@@ -1,0 +1,4 @@
+uses Cycle1;
+begin
+  WriteLn(1);
+end.

@@ -1,0 +1,2 @@
+IMPORTS PasUnit
+Hi

@@ -1,0 +1,4 @@
+uses SelfUse;
+begin
+  WriteLn(1);
+end.

@@ -1,0 +1,4 @@
+uses BasUnit;
+begin
+  Hi;
+end.
