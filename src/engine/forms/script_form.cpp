@@ -237,10 +237,18 @@ void leaveBehind(QObject* object, std::vector<std::unique_ptr<TControlParts>> pa
     leftBehind().emplace_back(object);
 }
 
+// A handler ended with the script's stack overflow: no handler starts
+// until the outermost one running then has returned.
+bool gOverflowed = false;
+// A handler that ends with this much native stack left (or less) above the
+// machine's bound ran out of it.
+constexpr size_t kOverflowSpare = 64 * 1024;
+
 void handlerEnds()
 {
     if (--gHandlersRunning > 0)
         return;
+    gOverflowed = false;
     const std::vector<QPointer<QObject>> objects = std::exchange(leftBehind(), {});
     for (const QPointer<QObject>& o : objects)
         if (o)
@@ -2250,13 +2258,38 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
                 if (TatCustomScripter* scripter = run->Scripter())
                     scripter->DoRuntimeErrorAt(QStringLiteral("The script of form %1 was replaced").arg(form->Name()),
                                                run->BaseScript() ? run->BaseScript() : run, slot->row, slot->col);
+            // A handler whose run ended with the script's stack overflow
+            // (handlers raising their events again, through any number of
+            // forms) leaves the outer ones: no handler starts until the
+            // outermost has returned, as if the error had left them all.
+            if (gOverflowed)
+                throw EAbort();
             const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
             const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
             state->result =
                 run->VirtualMachine()->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
             ran = true;
-        } catch (...) {
+        } catch (const EatScripterRuntime&) {
             // The scripter has reported the error to its host.
+            gOverflowed = gOverflowed || (gHandlersRunning > 1 && TatVirtualMachine::NativeStackLow(kOverflowSpare));
+        } catch (const EAbort&) {
+            // A silent abort.
+        } catch (const Exception& e) {
+            // An error before the routine ran (no room left for it on the
+            // native stack, too many nested calls): reported here, where
+            // the script stands when it raised the event again, else at
+            // the event's routine.
+            gOverflowed = gHandlersRunning > 1 && dynamic_cast<const EStackOverflow*>(&e);
+            try {
+                if (TatCustomScripter* scripter = run->Scripter()) {
+                    const TatVirtualMachine* m = run->VirtualMachine();
+                    if (m && m->Running() && m->CurrentInstruction())
+                        scripter->DoRuntimeError(e.message(), run);
+                    scripter->DoRuntimeErrorAt(e.message(), run, slot->row, slot->col);
+                }
+            } catch (...) {
+            }
+        } catch (...) {
         }
         handlerEnds();
         if (--state->running == 0 && !state->alive) {
