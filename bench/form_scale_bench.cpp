@@ -129,6 +129,29 @@ QString ofClass(int count, const char* className)
     return text;
 }
 
+// Lines "Item 1" to "Item n", each ending with CR LF.
+QString numbered(const char* text, int n)
+{
+    QString lines;
+    for (int i = 1; i <= n; ++i)
+        lines += QStringLiteral("%1 %2\r\n").arg(QLatin1String(text)).arg(i);
+    return lines;
+}
+
+// Twenty controls of ten classes.
+QString twentyControls()
+{
+    static const char* const classes[] = {"TButton", "TLabel", "TEdit", "TCheckBox", "TPanel",
+                                          "TComboBox", "TListBox", "TMemo", "TRadioButton", "TGroupBox"};
+    QString text;
+    for (int i = 0; i < 20; ++i)
+        text += QStringLiteral("  object C%1: %2\n    Left = %3\n    Top = %3\n  end\n")
+                    .arg(i)
+                    .arg(QLatin1String(classes[i % 10]))
+                    .arg(i * 10);
+    return text;
+}
+
 // A form script's form, created and shown by a script; the statements run
 // with f the form, their time measured alone.
 struct ScriptRun {
@@ -317,6 +340,91 @@ int main(int argc, char** argv)
                              QStringLiteral("  f.R.Text := Text;\n  for i := 0 to %1 do\n    s := f.R.Lines[i];").arg(n - 1),
                              QStringLiteral("Line of a rich edit\r\n").repeated(n)};
         }),
+        // Single lines changed one after another all through the text:
+        // deleted from the first, inserted before the first, set.
+        scripted("memo shown: Lines.Delete(0) until empty", 2000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.M.Text := Text;\n  while f.M.Lines.Count > 0 do\n    f.M.Lines.Delete(0);"),
+                             QStringLiteral("Line of a memo\r\n").repeated(n)};
+        }),
+        scripted("memo shown: Lines.Insert(0, s)", 2000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.M.Lines.Insert(0, 'Line of a memo');").arg(n),
+                             QString()};
+        }),
+        scripted("memo shown: Lines[i] := s, every line", 2000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.M.Text := Text;\n  for i := 0 to %1 do\n    f.M.Lines[i] := 'Another line';")
+                                 .arg(n - 1),
+                             QStringLiteral("Line of a memo\r\n").repeated(n)};
+        }),
+        scripted("rich edit shown: Lines.Delete(0) until empty", 2000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.R.Text := Text;\n  while f.R.Lines.Count > 0 do\n    f.R.Lines.Delete(0);"),
+                             QStringLiteral("Line of a rich edit\r\n").repeated(n)};
+        }),
+        scripted("rich edit shown: Lines.Insert(0, s)", 2000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.R.Lines.Insert(0, 'Line of a rich edit');").arg(n),
+                             QString()};
+        }),
+        scripted("rich edit shown: Lines[i] := s, every line", 2000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.R.Text := Text;\n  for i := 0 to %1 do\n    f.R.Lines[i] := f.R.Lines[i] + 's';")
+                                 .arg(n - 1),
+                             QStringLiteral("Line of a rich edit\r\n").repeated(n)};
+        }),
+        // The items of list and combo boxes the same ways, and a combo
+        // box's items chosen one after another.
+        scripted("list box shown: Items.Delete(0) until empty", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object L: TListBox\n    Width = 200\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.L.Items.Text := Text;\n  f.L.ItemIndex := 0;\n"
+                                            "  while f.L.Items.Count > 0 do\n    f.L.Items.Delete(0);"),
+                             numbered("Item", n)};
+        }),
+        scripted("combo box shown: Items.Insert(0, s)", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object C: TComboBox\n    Width = 200\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.C.Items.Insert(0, 'Item');").arg(n), QString()};
+        }),
+        scripted("combo box shown: Items.Delete(0), the first chosen", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object C: TComboBox\n    Width = 200\n  end\n")),
+                             QStringLiteral("  f.C.Items.Text := Text;\n  f.C.ItemIndex := 0;\n"
+                                            "  while f.C.Items.Count > 0 do\n    f.C.Items.Delete(0);"),
+                             numbered("Item", n)};
+        }),
+        scripted("combo box shown: ItemIndex := i, every item", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object C: TComboBox\n    Width = 200\n  end\n")),
+                             QStringLiteral("  f.C.Items.Text := Text;\n  for i := 0 to %1 do\n    f.C.ItemIndex := i;").arg(n - 1),
+                             numbered("Item", n)};
+        }),
+        // The sub-items of one list view item; items read by index.
+        scripted("list view shown: SubItems.Add on one item", 16000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object V: TListView\n    Width = 300\n    Height = 300\n"
+                                                     "    ViewStyle = vsReport\n  end\n")),
+                             QStringLiteral("  s := f.V.Items.Add;\n  for i := 1 to %1 do\n    s.SubItems.Add('Sub-item');").arg(n),
+                             QString()};
+        }),
+        scripted("tree view shown: Items[i] of every node", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object T: TTreeView\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.T.Items.AddChild(f.T.Items.Add(nil, 'Node'), 'Child');\n"
+                                            "  for i := 0 to f.T.Items.Count - 1 do\n    s := f.T.Items[i];").arg(n / 2),
+                             QString()};
+        }),
+        // Many forms of 20 controls each, made hidden while one is shown;
+        // components made and named on one form (the form's caption makes
+        // the number a text).
+        scripted("hidden forms of 20 controls made", 250, [](int n) {
+            return ScriptRun{formText(twentyControls()),
+                             QStringLiteral("  for i := 1 to %1 do\n    TBenchForm.Create(f);").arg(n), QString()};
+        }),
+        scripted("components made and named on one form", 2000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object P: TPanel\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do begin\n    s := TLabel.Create(f);\n    f.Caption := i;\n"
+                                            "    s.Name := 'L' + f.Caption;\n    s.Parent := f.P;\n  end;\n"
+                                            "  for i := 1 to %1 do begin\n    f.Caption := i;\n"
+                                            "    f.FindComponent('L' + f.Caption).Name := 'N' + f.Caption;\n  end;").arg(n),
+                             QString()};
+        }),
         described("status bar: panels with widths", 500, [](int n) {
             QString panels;
             for (int i = 0; i < n; ++i)
@@ -347,9 +455,20 @@ int main(int argc, char** argv)
         "TListControlSelectAll", "TListControlClearSelection", "TListControlMoveSelection", "TRichEditBold",
         "TRichEditItalic", "TRichEditUnderline", "TRichEditStrikeOut", "TRichEditBullets", "TRichEditAlignLeft",
         "TRichEditAlignRight", "TRichEditAlignCenter", "TFontEdit", "TBrowseURL", "TFileRun"};
+    // Each row's name says what its form holds besides the form: the size
+    // in components, all of the class but for the holders and panels named.
     std::vector<std::string> kindNames;
-    for (const char* cls : classes)
-        kindNames.push_back(std::string("kind: ") + cls);
+    for (const char* cls : classes) {
+        const QString one = ofClass(2, cls);   // the holder (if any) and one of the class
+        const QString hundred = ofClass(100, cls);
+        std::string name = std::string("kind: ") + cls;
+        if (hundred.count(QStringLiteral(": %1\n").arg(QLatin1String(cls))) == 1)
+            name += " (1 in 100, the rest TPanel)";
+        else if (one.startsWith(QLatin1String("  object H0: ")))
+            name += " (in " + one.mid(13, one.indexOf(u'\n') - 13).toStdString()
+                    + (std::strcmp(cls, "TTabSheet") == 0 ? "s of 999)" : ")");
+        kindNames.push_back(name);
+    }
     std::vector<Shape> kindShapes;
     if (std::strstr(only, "kind:"))
         for (std::size_t i = 0; i < std::size(classes); ++i) {

@@ -25,17 +25,24 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QLibrary>
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
+
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,6 +67,58 @@ public:
 private:
     char FBuffer[1 << 16];
 };
+
+// Why the file at path cannot be the forms module, before it is loaded
+// (empty: it may be). The loader would block on opening a pipe, and a file
+// shorter than its headers say (a copy cut short) is mapped as the headers
+// say, ending the process with a bus error where the missing part is read:
+// the file must be a regular file and a shared library of the program's
+// own kind whose headers and segments lie within it. A missing file is
+// said missing here: the loader's text for it names the other file names
+// it tried (libscriptrun-forms.so) instead.
+QString moduleProblem(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat about{};
+    if (::stat(name.constData(), &about) != 0)
+        return errno == ENOENT ? QStringLiteral("the file is missing") : QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(about.st_mode))
+        return QStringLiteral("not a regular file");
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode))
+        return QStringLiteral("not a regular file");
+    const auto size = quint64(about.st_size);
+    const auto within = [size](quint64 offset, quint64 count, quint64 each) {
+        return offset <= size && (each == 0 || count <= (size - offset) / each);
+    };
+    const auto readAt = [fd](void* to, size_t count, quint64 offset) {
+        return ::pread(fd, to, count, off_t(offset)) == ssize_t(count);
+    };
+    ElfW(Ehdr) header{};
+    ElfW(Ehdr) own{};
+    const int self = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    const bool ownRead = self >= 0 && ::pread(self, &own, sizeof own, 0) == ssize_t(sizeof own);
+    if (self >= 0)
+        ::close(self);
+    const QString notLibrary = QStringLiteral("not a complete shared library of this program's kind (cut short or damaged)");
+    if (!readAt(&header, sizeof header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
+        || header.e_type != ET_DYN || (ownRead && (std::memcmp(header.e_ident, own.e_ident, EI_OSABI) != 0
+                                                   || header.e_machine != own.e_machine))
+        || header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0
+        || !within(header.e_phoff, header.e_phnum, sizeof(ElfW(Phdr)))
+        || (header.e_shoff != 0 && !within(header.e_shoff, header.e_shnum, header.e_shentsize)))
+        return notLibrary;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment{};
+        if (!readAt(&segment, sizeof segment, header.e_phoff + quint64(i) * sizeof segment)
+            || !within(segment.p_offset, segment.p_filesz, 1))
+            return notLibrary;
+    }
+    return QString();
+}
 
 // Script forms: the widget layer is a module beside the program
 // (scriptrun_forms.cpp), loaded at the first form, so that a script without
@@ -96,13 +155,21 @@ private:
             return *FLayer;
         // The module stays loaded until the program ends: the forms and the
         // application are its.
-        QLibrary module(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
-                        + QStringLiteral("/scriptrun-forms.so"));
+        const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()
+                             + QStringLiteral("/scriptrun-forms.so");
+        const auto cannot = [&path](const QString& why) {
+            RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: Cannot load library %1: %2").arg(path, why));
+        };
+        if (const QString problem = moduleProblem(path); !problem.isEmpty())
+            cannot(problem);
+        QLibrary module(path);
         module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+        if (!module.load())
+            RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: %1").arg(module.errorString()));
         using Start = TScriptFormFactory* (*)(std::unique_ptr<QCoreApplication>*);
         const auto start = reinterpret_cast<Start>(module.resolve("vorn_script_forms"));
         if (!start)
-            RaiseRuntimeError(QStringLiteral("Script forms cannot be shown: %1").arg(module.errorString()));
+            cannot(QStringLiteral("a shared library, but not the forms module (it has no vorn_script_forms)"));
         FBoxes = reinterpret_cast<IMachineUserInterface* (*)()>(module.resolve("vorn_script_dialogs"));
         FLayer = start(&Application);
         return *FLayer;

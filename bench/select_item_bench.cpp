@@ -2,12 +2,13 @@
 // it: the main window's "Select Item" button, on the platform the bench
 // runs on (offscreen unless QT_QPA_PLATFORM says otherwise; for a real
 // window: QT_QPA_PLATFORM=xcb xvfb-run -a build/bin/select_item_bench). A
-// search index of 50,000 and of 200,000 entries. Times the first opening
-// after the index file was written (the index is read), the later openings
-// (the file unchanged), the filtering after each keystroke of "cooler 1"
-// typed one key at a time, and the same text typed as one burst (keys
-// arriving faster than the list is filtered), with the number of times the
-// burst was filtered.
+// search index of 50,000 and of 200,000 entries of ASCII captions, and of
+// 200,000 of accented ones in other words. Times the first opening after
+// the index file was written (the index is read), the later openings (the
+// file unchanged), the filtering after each keystroke of "cooler 1" (of
+// "ZELLE 2" over the accented captions) typed one key at a time, and the
+// same text typed as one burst (keys arriving faster than the list is
+// filtered), with the number of times the burst was filtered.
 //   select_item_bench [runs]
 #include "domain/case_helpers.h"
 #include "ide/main_window.h"
@@ -49,18 +50,26 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// A search index of n entries over twenty classes, captions such as
-// "Walk-in Cooler 1234 \"Polar\" 480 V", in the file's own form.
-void writeIndex(int n)
+// A search index of n entries over twenty classes in one of two shapes:
+// captions such as "Walk-in Cooler 1234 \"Polar\" 480 V" (ASCII), or such
+// as "Kühlzelle 1234 »Süd« 400 V" (accented letters, other words), in the
+// file's own form.
+void writeIndex(int n, int shape)
 {
-    static const char* const kinds[] = {"Walk-in Cooler", "Cooling Tower", "Circulator Pump", "Window", "Boiler",
-                                        "Air Handler", "Chiller", "Heat Pump", "LED Troffer", "Exit Sign"};
-    static const char* const makers[] = {"Polar", "Arctic", "Eco", "Titan", "Nova", "Vega", "Apex"};
+    static const char* const kinds[2][10] = {
+        {"Walk-in Cooler", "Cooling Tower", "Circulator Pump", "Window", "Boiler", "Air Handler", "Chiller",
+         "Heat Pump", "LED Troffer", "Exit Sign"},
+        {"Kühlzelle", "Kühlturm", "Umwälzpumpe", "Fenster", "Heizkessel", "Lüftungsgerät", "Kältemaschine",
+         "Wärmepumpe", "LED-Leuchte", "Notausgang"}};
+    static const char* const makers[2][7] = {{"Polar", "Arctic", "Eco", "Titan", "Nova", "Vega", "Apex"},
+                                             {"Nord", "Süd", "Öko", "Größe", "Straße", "Zürich", "Ärger"}};
+    static const char* const quotes[2][2] = {{" >><<", ">><< "}, {" »", "« "}};
     QByteArray text;
     text.reserve(qsizetype(n) * 110);
     for (int i = 0; i < n; ++i) {
-        const QByteArray caption = QByteArray(kinds[i % 10]) + ' ' + QByteArray::number(i) + " >><<"
-                                   + makers[i % 7] + ">><< " + QByteArray::number(120 + i % 400) + " V";
+        const QByteArray caption = QByteArray(kinds[shape][i % 10]) + ' ' + QByteArray::number(i) + quotes[shape][0]
+                                   + makers[shape][i % 7] + quotes[shape][1] + QByteArray::number(120 + i % 400)
+                                   + " V";
         const QByteArray id = QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toLatin1();
         text += '"' + caption + "\",Class" + QByteArray::number(i % 20) + ',' + id + ",1,\"" + caption + "\"\r\n";
     }
@@ -71,6 +80,8 @@ void writeIndex(int n)
 
 struct Figures {
     int entries = 0;
+    int shape = 0;
+    QString typed;
     double firstCpu = 0, firstWall = 0;
     std::vector<double> openCpu, openWall, keyCpu, burstCpu;
     int burstFilters = 0, shownAfterBurst = 0;
@@ -95,11 +106,14 @@ QPushButton* selectItemButton(TFormMain& w)
 
 // Opens the dialog through the button: the first time after the index was
 // written, then runs times more.
-void measure(TFormMain& w, QPushButton* selectItem, TFormSelectItem& dialog, int entries, int runs, Figures& f)
+void measure(TFormMain& w, QPushButton* selectItem, TFormSelectItem& dialog, int entries, int shape, int runs,
+             Figures& f)
 {
     f.entries = entries;
-    writeIndex(entries);
-    const QString typed = QStringLiteral("cooler 1");
+    f.shape = shape;
+    f.typed = shape == 0 ? QStringLiteral("cooler 1") : QStringLiteral("ZELLE 2");
+    writeIndex(entries, shape);
+    const QString typed = f.typed;
     for (int r = 0; r <= runs; ++r) {
         const double c0 = threadCpuMs();
         QElapsedTimer t;
@@ -179,20 +193,23 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Figures sizes[2];
-    measure(w, selectItem, dialog, 50000, runs, sizes[0]);
-    measure(w, selectItem, dialog, 200000, runs, sizes[1]);
+    Figures sizes[3];
+    measure(w, selectItem, dialog, 50000, 0, runs, sizes[0]);
+    measure(w, selectItem, dialog, 200000, 0, runs, sizes[1]);
+    measure(w, selectItem, dialog, 200000, 1, runs, sizes[2]);
     FormSelectItem = nullptr;
 
     std::printf("select_item_bench (%s; opened by the main window's button; thread CPU ms, medians of %d runs)\n",
                 qPrintable(QGuiApplication::platformName()), runs);
-    std::printf("               first opening       later openings   per key          burst \"cooler 1\"\n");
-    std::printf("     entries   cpu       wall      cpu       wall      median   max     cpu   filtered  shown\n");
+    std::printf("                   first opening       later openings   per key          burst typed\n");
+    std::printf("     entries shape cpu       wall      cpu       wall      median   max     cpu   filtered  shown"
+                "  typed\n");
     for (const Figures& f : sizes)
-        std::printf("  %10d  %7.1f  %8.1f   %7.1f  %8.1f   %6.1f  %6.1f  %6.1f  %6dx  %6d\n", f.entries, f.firstCpu,
-                    f.firstWall, median(f.openCpu), median(f.openWall), median(f.keyCpu),
+        std::printf("  %10d  %d  %7.1f  %8.1f   %7.1f  %8.1f   %6.1f  %6.1f  %6.1f  %6dx  %6d  \"%s\"\n", f.entries,
+                    f.shape, f.firstCpu, f.firstWall, median(f.openCpu), median(f.openWall), median(f.keyCpu),
                     *std::max_element(f.keyCpu.begin(), f.keyCpu.end()), median(f.burstCpu), f.burstFilters,
-                    f.shownAfterBurst);
+                    f.shownAfterBurst, qPrintable(f.typed));
+    std::printf("  shape 0: ASCII captions; shape 1: accented captions and other words, typed in capitals\n");
     std::printf("  targets at 200,000: opening <= 500 ms, each keystroke's filtering <= 50 ms\n");
     return 0;
 }

@@ -72,6 +72,38 @@ void makeFixture(const QString& dir)
     writeFile(dir + "/AssignedFiles.json", QByteArray::fromStdString(descriptors.dump()));
 }
 
+// A stage's name as SYNC_BENCH_STAGES=1 prints it: the enumerator's.
+const char* stageName(TCDESyncStage stage)
+{
+    switch (stage) {
+    case cdessNone: return "cdessNone";
+    case cdessConnect: return "cdessConnect";
+    case cdessGetUser: return "cdessGetUser";
+    case cdessRegister: return "cdessRegister";
+    case cdessGetDefinitions: return "cdessGetDefinitions";
+    case cdessGetValueListItems: return "cdessGetValueListItems";
+    case cdessGetAreaItems: return "cdessGetAreaItems";
+    case cdessGetPrograms: return "cdessGetPrograms";
+    case cdessGetFiles: return "cdessGetFiles";
+    case cdessGetSpecificFile: return "cdessGetSpecificFile";
+    case cdessGetPhotos: return "cdessGetPhotos";
+    case cdessUpdateAreaItems: return "cdessUpdateAreaItems";
+    case cdessUpdateValueLists: return "cdessUpdateValueLists";
+    case cdessPostFiles: return "cdessPostFiles";
+    case cdessPostCurrentFile: return "cdessPostCurrentFile";
+    case cdessPostPhotos: return "cdessPostPhotos";
+    case cdessPostCurrentFilePhotos: return "cdessPostCurrentFilePhotos";
+    case cdessRehashFiles: return "cdessRehashFiles";
+    case cdessDisConnect: return "cdessDisConnect";
+    case cdessPostDownloadActivities: return "cdessPostDownloadActivities";
+    case cdessPostUploadActivities: return "cdessPostUploadActivities";
+    case cdessGetLogos: return "cdessGetLogos";
+    case cdessUpdateUser: return "cdessUpdateUser";
+    case cdessSendEmail: return "cdessSendEmail";
+    }
+    return "?";
+}
+
 double runOnce(const QString& url, const std::vector<TCDESyncStage>& stages, bool& ok)
 {
     TCDESyncThread engine(url, QStringLiteral("bench"), QStringLiteral("pw"));
@@ -86,7 +118,7 @@ double runOnce(const QString& url, const std::vector<TCDESyncStage>& stages, boo
     qint64 mark = 0;
     if (qEnvironmentVariableIsSet("SYNC_BENCH_STAGES"))
         engine.OnStageEnd = [&](TCDESyncThread*, TCDESyncStage, TCDESyncStage cur, bool) {
-            std::fprintf(stderr, "  stage %d: %lld ms\n", int(cur), t.elapsed() - mark);
+            std::fprintf(stderr, "  %-28s %6lld ms\n", stageName(cur), t.elapsed() - mark);
             mark = t.elapsed();
         };
     engine.SetStages(stages);
@@ -133,11 +165,11 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         GlobalLocalDatabase->ObjectManager()->flush();
-        std::fprintf(stderr, "  flush: %lld ms\n", t.restart());
+        std::fprintf(stderr, "  %-28s %6lld ms\n", "flush", t.restart());
         GlobalApplication->Startup()->CheckAnchorObject();
-        std::fprintf(stderr, "  anchor check: %lld ms\n", t.restart());
+        std::fprintf(stderr, "  %-28s %6lld ms\n", "anchor check", t.restart());
         GlobalApplication->Startup()->ReloadSettings();
-        std::fprintf(stderr, "  settings reload: %lld ms\n", t.restart());
+        std::fprintf(stderr, "  %-28s %6lld ms\n", "settings reload", t.restart());
     }
     const double second = runOnce(url,
                                   {cdessConnect, cdessGetUser, cdessGetDefinitions, cdessGetPrograms, cdessGetFiles,

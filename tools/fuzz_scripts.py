@@ -6,7 +6,9 @@ mutates them (byte flips, token deletion and duplication, splices of two
 scripts) and runs each mutant through scriptrun. A mutant may compile or
 fail with an error of its own: both are fine. A signal, a run that takes
 more than --cpu-seconds of processor time or a sanitizer report is a
-finding; findings are saved and make the exit status 1. The bound is
+finding, except a mutant that, run again capped at a number of records,
+halts at that cap (its own long loop: "long loop"); findings are saved
+and make the exit status 1. The bound is
 processor time, which a busy machine does not change, so with --cases and
 no --seconds the verdict is the same however loaded the machine is.
 
@@ -118,9 +120,9 @@ def children_cpu():
     return r.ru_utime + r.ru_stime
 
 
-# Records a run again limited so may take: a mutant that merely loops long
-# (its own loop of millions of turns) halts after them well within the
-# processor time bound, one that hangs elsewhere does not.
+# The records a mutant over the processor time bound may take when it is
+# run again: one that merely loops long (its own loop of millions of turns)
+# halts after them well within the bound, one that hangs elsewhere does not.
 RECORD_LIMIT = 20000000
 
 

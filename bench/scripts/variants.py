@@ -9,8 +9,9 @@ For each Pascal program given, up to four variants are written:
             turn of a one-statement body would time the call alone)
   vararray  every declared array (array[N]) a Variant made with
             VarArrayCreate([0, N], 12)
-  toglobal  the locals of every routine that does not call itself made
-            globals (renamed after their routine)
+  toglobal  the locals of every routine that cannot call itself (directly
+            or through others) made globals, renamed after their routine,
+            declared before the first routine
   tolocal   the main block moved into a procedure, with the globals no
             routine uses as its locals
 A variant that does not apply to a program (no declared array, no locals,
@@ -19,7 +20,11 @@ alternately with its base program; the table gives the median CPU times
 (user and system, pinned to one CPU where taskset is there) and the
 variant's time over its base's, and notes a variant whose output differs.
 
-  usage: variants.py RUNNER [--runs N] [--keep DIR] PROGRAM.pas...
+A variant that fails, or prints something else than its base, is counted
+as failed in the closing line, and the run fails (exit status 1). --check
+runs each variant once and compares its output alone (no timing).
+
+  usage: variants.py RUNNER [--runs N] [--keep DIR] [--check] PROGRAM.pas...
 RUNNER is a command (quoted as one argument) that compiles and runs the
 Pascal file given as its last argument.
 """
@@ -205,6 +210,9 @@ class Program:
                 r.name = s.text(k + 1)
                 r.header_end = skip_to(s, k, (";",)) + 1
                 k = r.header_end
+                if s.word(k) == "forward":   # a declaration alone: the routine comes later
+                    k = skip_to(s, k, (";",)) + 1
+                    continue
                 if s.word(k) == "var":
                     r.var_start = k
                     r.var_end, r.locals = self.var_section(k)
@@ -368,16 +376,33 @@ def apply(s, edits):
     return "".join(out)
 
 
-def calls_itself(s, r):
-    return any(s.word(k) == r.name.lower() for k in range(r.body, r.end))
+def recursive_routines(p):
+    """The names of the routines that can call themselves, directly or
+    through other routines."""
+    s = p.s
+    by_name = {r.name.lower(): r for r in p.routines}
+    calls = {name: {s.word(k) for k in range(r.body, r.end)} & by_name.keys() for name, r in by_name.items()}
+    out = set()
+    for name in by_name:
+        seen, todo = set(), list(calls[name])
+        while todo:
+            c = todo.pop()
+            if c == name:
+                out.add(name)
+                break
+            if c not in seen:
+                seen.add(c)
+                todo.extend(calls[c])
+    return out
 
 
 def toglobal_variant(p):
     s = p.s
     edits = []
     moved = []
+    recursive = recursive_routines(p)
     for r in p.routines:
-        if not r.locals or calls_itself(s, r):
+        if not r.locals or r.name.lower() in recursive:
             continue
         names = {n.lower(): r.name + "_" + n for decl in r.locals for n in decl[0]}
         moved.append("var " + "\n    ".join(", ".join(names[n.lower()] for n in ns) + ": " + t.strip() + ";"
@@ -386,10 +411,13 @@ def toglobal_variant(p):
         for k in range(r.body, r.end):
             if s.word(k) in names and s.text(k - 1) != ".":
                 edits.append((k, k + 1, names[s.word(k)]))
-        edits.append((r.start, r.start, moved[-1]))
     if not moved:
         return None
-    # (an insertion sorts before a removal that starts at the same token)
+    # All of them before the first routine: a var section may not stand
+    # between two routines. (An insertion sorts before a removal that
+    # starts at the same token.)
+    first = p.routines[0].start
+    edits.append((first, first, "".join(moved)))
     return apply(s, edits)
 
 
@@ -456,16 +484,23 @@ def main():
     ap.add_argument("programs", nargs="+")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--keep", help="write the variants into this folder")
+    ap.add_argument("--check", action="store_true",
+                    help="only run each variant once and compare its output with its base's")
     args = ap.parse_args()
     runner = shlex.split(args.runner)
+    if args.check:
+        args.runs = 0
     pin = []
     if subprocess.run(["sh", "-c", "command -v taskset"], capture_output=True).returncode == 0:
         pin = ["taskset", "-c", os.environ.get("BENCH_CPU", str(os.cpu_count() - 1))]
     scratch = None if args.keep else tempfile.TemporaryDirectory(prefix="variants")
     work = args.keep or scratch.name
     os.makedirs(work, exist_ok=True)
-    print("%-12s %-9s %10s %10s %12s" % ("program", "variant", "base_ms", "variant_ms", "variant/base"))
-    ratios = []
+    if args.check:
+        print("%-12s %-9s %s" % ("program", "variant", "output"))
+    else:
+        print("%-12s %-9s %10s %10s %12s" % ("program", "variant", "base_ms", "variant_ms", "variant/base"))
+    results = []   # (program and variant, time over the base's or None, failed)
     for path in args.programs:
         base = os.path.splitext(os.path.basename(path))[0]
         with open(path, encoding="utf-8") as f:
@@ -486,6 +521,8 @@ def main():
             for f in [path] + [f for _, f in files]:
                 times[f].append(cpu_ms(runner + [f], pin))
         def med(f):
+            if args.check:
+                return 0
             good = [t for t in times[f] if t is not None]
             return statistics.median(good) if len(good) == len(times[f]) else None
         bm = med(path)
@@ -495,16 +532,32 @@ def main():
             got = output_of(runner + [f])
             if got != want:
                 note = "  output differs: %s, base %s" % (got, want)
+            if args.check:
+                results.append(("%s %s" % (base, name), None, bool(note)))
+                print("%-12s %-9s %s%s" % (base, name, "differs" if note else "agrees", note))
+                continue
             if bm is None or vm is None:
-                print("%-12s %-9s %10s %10s %12s%s" % (base, name, bm or "FAIL", vm or "FAIL", "", note))
+                results.append(("%s %s" % (base, name), None, True))
+                print("%-12s %-9s %10s %10s %12s%s" % (base, name, "FAIL" if bm is None else "%.0f" % bm,
+                                                      "FAIL" if vm is None else "%.0f" % vm, "", note))
                 continue
             r = vm / max(bm, 1)
-            ratios.append(r)
+            results.append(("%s %s" % (base, name), r, bool(note)))
             print("%-12s %-9s %10.0f %10.0f %12.2f%s" % (base, name, bm, vm, r, note))
         sys.stdout.flush()
-    if ratios:
-        print("variants: %d, at or under 2x their base: %d, the highest %.2f" %
-              (len(ratios), sum(r <= 2 for r in ratios), max(ratios)))
+    # A variant that fails, or prints something else than its base, counts
+    # as failed (not as at or under 2x) and fails the run.
+    failed = [what for what, _, bad in results if bad]
+    ratios = [r for _, r, _ in results if r is not None]
+    if args.check:
+        print("variants: %d, agreeing with their base: %d" % (len(results), len(results) - len(failed)))
+    elif results:
+        print("variants: %d, at or under 2x their base: %d, failed: %d, the highest %.2f" %
+              (len(results), sum(1 for _, r, bad in results if not bad and r <= 2), len(failed),
+               max(ratios) if ratios else 0))
+    if failed:
+        print("failed: " + ", ".join(failed))
+        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "engine/block_store.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -9,8 +10,18 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace {
+// Bytes of blocks taken from the heap so far by the process.
+std::atomic<size_t> g_blockBytes{0};
+// A process whose blocks stay below this does little work (a short script):
+// its pages come in as they are used, and a page never used costs nothing.
+constexpr size_t kPopulateFrom = 256 * 1024;
+} // namespace
+
 void block_store_detail::populate(void* block, size_t bytes)
 {
+    if (g_blockBytes.fetch_add(bytes, std::memory_order_relaxed) < kPopulateFrom)
+        return;
 #ifdef MADV_POPULATE_WRITE
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     // The whole pages inside the block.

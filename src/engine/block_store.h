@@ -9,7 +9,9 @@
 
 namespace block_store_detail {
 // Makes the pages of a block just taken present at once: the objects fill
-// it next, and pages first touched one by one each cost a fault.
+// it next, and pages first touched one by one each cost a fault. The first
+// blocks of a process are left to come in as they are used: a short run
+// uses little of them.
 void populate(void* block, size_t bytes);
 
 // Blocks of kPoolBlock bytes (aligned to their size) are shared by every store

@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace names {
 
@@ -75,6 +76,78 @@ int indexAround(int hint, int count, NameAt nameAt, QStringView name)
     }
     return -1;
 }
+
+// Positions in a list by name (names compared as sameText): open addressing
+// over the positions, the names read from the list itself through nameAt
+// (position -> name), so an entry is eight bytes and no copy of its name.
+class NameIndex {
+public:
+    template<class NameAt>
+    int find(QStringView name, NameAt nameAt) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const uint32_t h = uint32_t(hashText(name));
+        for (size_t i = h & mask();; i = (i + 1) & mask()) {
+            const uint64_t slot = m_slots[i];
+            if (!slot)
+                return -1;
+            if (uint32_t(slot >> 32) == h && sameText(nameAt(position(slot)), name))
+                return position(slot);
+        }
+    }
+    // Indexes position under its name; one already there of that name
+    // stays (keepFirst) or gives way.
+    template<class NameAt>
+    void add(int position, NameAt nameAt, bool keepFirst)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const QStringView name = nameAt(position);
+        const uint32_t h = uint32_t(hashText(name));
+        for (size_t i = h & mask();; i = (i + 1) & mask()) {
+            uint64_t& slot = m_slots[i];
+            if (!slot) {
+                slot = uint64_t(h) << 32 | uint32_t(position + 1);
+                ++m_count;
+                return;
+            }
+            if (uint32_t(slot >> 32) == h && sameText(nameAt(this->position(slot)), name)) {
+                if (!keepFirst)
+                    slot = uint64_t(h) << 32 | uint32_t(position + 1);
+                return;
+            }
+        }
+    }
+    void clear()
+    {
+        m_slots.clear();
+        m_count = 0;
+    }
+    void reserve(size_t count)
+    {
+        while (count * 2 > m_slots.size())
+            grow();
+    }
+
+private:
+    static int position(uint64_t slot) { return int(uint32_t(slot)) - 1; }
+    size_t mask() const { return m_slots.size() - 1; }
+    void grow()
+    {
+        std::vector<uint64_t> old(m_slots.empty() ? 16 : m_slots.size() * 2, 0);
+        old.swap(m_slots);
+        for (const uint64_t slot : old)
+            if (slot)
+                for (size_t i = (slot >> 32) & mask();; i = (i + 1) & mask())
+                    if (!m_slots[i]) {
+                        m_slots[i] = slot;
+                        break;
+                    }
+    }
+    std::vector<uint64_t> m_slots;   // hash << 32 | position + 1; 0: empty
+    size_t m_count = 0;
+};
 
 // Upper-cases A to Z only.
 inline QString upperAscii(const QString& s)

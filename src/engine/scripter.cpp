@@ -9,6 +9,7 @@
 #include "engine/host/component.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIODevice>
 #include <QFileInfo>
 #include <algorithm>
@@ -363,12 +364,16 @@ TatScripterLibrary* TatCustomScripter::LoadLibrary(const QString& libraryName, b
             }
             if (!result) {
                 TatScript* script = FScripts->Add();
+                QByteArray contents;
+                if (QFile file(path); file.open(QIODevice::ReadOnly))
+                    contents = file.readAll();
                 if (compiledFile)
                     script->LoadCodeFromFile(path);
                 else
                     script->SetSourceCode(ReadSourceLines(path));
                 result = script->SelfRegisterAsLibrary(libraryName);
                 script->SetFileName(path);
+                script->NoteFileRead(path, contents);
                 FLoadedScripts.push_back(script);
             }
         }
@@ -516,8 +521,38 @@ void TatCustomScripter::Clear()
         FScripts->Items(i)->Clear();
 }
 
+// The units read from files that are still the scripter's.
+std::vector<TatScript*> TatCustomScripter::loadedUnits() const
+{
+    std::vector<TatScript*> units;
+    for (TatScript* s : FLoadedScripts)
+        if (FScripts->IndexOf(s) >= 0)
+            units.push_back(s);
+    return units;
+}
+
+bool TatCustomScripter::ScriptFilesChanged() const
+{
+    if (FCurrentScript && FCurrentScript->FilesReadChanged())
+        return true;
+    for (TatScript* unit : loadedUnits())
+        if (unit->FilesReadChanged())
+            return true;
+    return false;
+}
+
 void TatCustomScripter::Compile()
 {
+    // A unit whose file changed is read again, and with it every unit read
+    // from a file (a unit cleared along with another would be read twice).
+    std::vector<TatScript*> units = loadedUnits();
+    if (!Running()
+        && std::any_of(units.begin(), units.end(), [](const TatScript* s) { return s->FilesReadChanged(); })) {
+        FLoadedScripts.clear();
+        for (TatScript* unit : units)
+            if (FScripts->IndexOf(unit) >= 0 && unit != FCurrentScript)
+                FScripts->Delete(unit);
+    }
     if (FCurrentScript)
         FCurrentScript->Compile();
 }

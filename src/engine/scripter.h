@@ -307,7 +307,13 @@ public:
 
     // --- Compiling and running --------------------------------------------------------
     virtual void Clear();
+    // Compiles the current script. Units read from files are read anew when
+    // one of their files changed since (ScriptFilesChanged).
     virtual void Compile();
+    // True when a file that the current script's code, or a unit read from
+    // a file, was made from reads differently now (a form file, a unit's
+    // file): the code is out of date though the script's text is not.
+    bool ScriptFilesChanged() const;
     // Compiles without reporting errors.
     void SilentCompile();
     virtual Variant Execute(const Variant& input);
@@ -386,10 +392,12 @@ public:
     bool DebugToggleBreakPoint(pSimplifiedCode instruction);
     pSimplifiedCode DebugToggleBreakLine(int line);
     int DebugExecutionLine() const;
-    // The current machine lets the user interface handle queued events about
-    // every ms of run time (0: off), so a halt reaches a script that never
-    // pauses.
+    // Every machine of the scripter (those of the run scripts of the forms
+    // and objects a script creates, made later, too) lets the user
+    // interface handle queued events about every ms of run time (0: off),
+    // so a halt reaches a script that never pauses, wherever it loops.
     void SetProcessEventsInterval(int ms);
+    int ProcessEventsInterval() const final { return FProcessEventsInterval; }
     // --- Event bridge (engine/host/event_bridge.h) --------------------------------------
     TatScripterEventBroker* EventBroker() const final { return FEventBroker.get(); }
     // On by default: published event properties of host classes registered
@@ -470,6 +478,7 @@ protected:
 
 private:
     TatVirtualMachine* currentMachine() const;
+    std::vector<TatScript*> loadedUnits() const;
     void createDefaultLibraries();
     // Defined with the script objects (engine/code/script_objects.cpp).
     void initScriptObjects();
@@ -507,6 +516,7 @@ private:
     bool FPreventStackInitialization = false;
     bool FAutoLoadClassUsingRTTI = false;
     int FMaxNestingDepth;
+    int FProcessEventsInterval = 0;
     QByteArray FPCode;
     bool FSaveCompiledCode = false;
     TClass FScriptFormClass = nullptr;

@@ -101,7 +101,10 @@ void TFormMain::DisplayLineAttr(const TSimplifiedCode* record)
 
 void TFormMain::ShowExecutionPoint()
 {
-    const int line = GetInstructionLine(atScripter1->NextInstruction());
+    // Where the paused run stands; a run that goes on (the window stays
+    // live while it runs) stands nowhere the editor could show.
+    const bool paused = atScripter1->Running() && atScripter1->Paused() && !atScripter1->Halted();
+    const int line = paused ? GetInstructionLine(atScripter1->NextInstruction()) : -1;
     TScrCustomMemo& m = ScrMemo1->Memo();
     if (line != m.ActiveLine()) {
         m.SetActiveLine(line);
@@ -120,7 +123,16 @@ void TFormMain::ToggleBreakpointAtLine(int index)
 
 bool TFormMain::ConfirmRecompile()
 {
-
+    // A file the code was made from besides the editor's text (a form file,
+    // a unit's file) that changed since makes the next run compile again,
+    // as an edit does; a run in progress goes on with what it has.
+    if (!ScriptRunning() && atScripter1->ScriptFilesChanged()) {
+        // Until a compile succeeds the code does not match (a form file
+        // that fails to read fails the next run as well).
+        FModified = true;
+        CompileEditorScript();
+        return true;
+    }
     if (!FModified || FLastModifiedAnswer == QMessageBox::No)
         return true;
     if (ScriptRunning()) {
@@ -183,6 +195,10 @@ void TFormMain::afterRunUnwound()
         m_pendingCompile = false;
         guarded([this] { CompileEditorScript(); });
     }
+    // A stop for one line (run to cursor) belongs to the run that set it.
+    if (TatScripts* scripts = atScripter1->Scripts())
+        for (int i = 0; i < scripts->Count(); ++i)
+            scripts->Items(i)->Breaks()->DeleteAutoDestroy();
     ShowExecutionPoint();
     ActionControl();
     // The values of the last stop are gone with the run: the rows read as
@@ -273,11 +289,20 @@ void TFormMain::acRunToExecute()
     if (ScriptRunning() && atScripter1->Halted())
         return;
     const int line = ScrMemo1->Memo().CurY() + 1;
-    if (ScriptRunning())
+    if (ScriptRunning()) {
         atScripter1->DebugRunToLine(line);
-    else
-        startRun([this, line] { atScripter1->DebugRunToLine(line); });
-    FUpdateWatches = true;
+        FUpdateWatches = true;
+        return;
+    }
+    // No run: a stop for the caret's line that stops once, then the run
+    // starts as F9 starts it. A run that never reaches the line takes the
+    // stop with it when it ends (afterRunUnwound).
+    if (TatScript* script = atScripter1->CurrentScript()) {
+        TatScriptBreak* stop = script->Breaks()->Add();
+        stop->SetAutoDestroy(true);
+        stop->SetLine(line);
+    }
+    acRunExecute();
 }
 
 void TFormMain::acReturnExecute()
@@ -303,6 +328,18 @@ void TFormMain::acResetExecute()
 }
 
 void TFormMain::acShowExecExecute() { ShowExecutionPoint(); }
+
+bool TFormMain::debugCommand(TDebugCommand command)
+{
+    const char* name = command == TDebugCommand::TraceIntoLine  ? "acTraceInto"
+                       : command == TDebugCommand::StepOverLine ? "acStepOver"
+                       : command == TDebugCommand::Resume       ? "acRun"
+                                                                : "acReset";
+    // The actions' state is the run's now, as their keys find it here.
+    ActionControl();
+    execute(QString::fromLatin1(name));
+    return true;
+}
 
 void TFormMain::acToggleBreakExecute() { ToggleBreakpointAtLine(ScrMemo1->Memo().CurY()); }
 

@@ -10,11 +10,13 @@
 #include "engine/debug/code_insight.h"
 #include "engine/debug/machine_debug.h"
 #include "engine/scripter.h"
+#include "ide/caret_rest.h"
 #include "ide/qt_user_interface.h"
 #include "ide/script_environment.h"
 #include "ide/startup_files.h"
 #include "ide/tool_window_support.h"
 #include "ide/watch_list.h"
+#include "ide/window_stacking.h"
 #include "libraries/browser/library_browser.h"
 #include "libraries/default_libraries.h"
 #include "platform/log/logger.h"
@@ -245,6 +247,8 @@ TFormMain::TFormMain(QWidget* parent)
     setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     resize(1080, 1012);
     ide::FitToScreen(this);
+    // The idle program wakes for nothing: its carets rest.
+    m_caretRest = std::make_unique<ide::CaretRest>();
     createWidgets();
     createActions();
     createMenusAndBars();
@@ -798,6 +802,11 @@ void TFormMain::FormCreate()
     ApplyScripterSettings(*atScripter1);
     m_userInterface = std::make_unique<TQtUserInterface>(this);
     atScripter1->SetUserInterface(m_userInterface.get());
+    m_userInterface->SetDebugCommandHandler([this](TDebugCommand command) { return debugCommand(command); });
+    // A close request that a box blocks (one a script shows over its form)
+    // is dropped by the platform: the log says why the window stays.
+    ide::stacking::WatchBlockedCloseRequests(
+        this, [this] { LogLine(QStringLiteral("Not closed: a dialog is open. Answer it, then close the IDE.")); });
     atScripter1->OnDebugHook = [this](TObject*) { ScriptDebug(); };
     // No idle update here: the actions follow the run's start and end.
     atScripter1->OnRunningChanged = [this](TObject*) { ActionControl(); };
@@ -1005,6 +1014,13 @@ void TFormMain::guarded(const std::function<void()>& handler)
     } catch (const std::exception& e) {
         if (!CaptureExceptionInPause(std::current_exception()))
             QMessageBox::critical(this, QApplication::applicationName(), QString::fromLocal8Bit(e.what()));
+    }
+    // After the action a run that goes on shows no execution line (a paused
+    // run's is shown by the hook where it stands), and the actions follow.
+    try {
+        if (atScripter1 && atScripter1->CurrentScript() && !(atScripter1->Running() && atScripter1->Paused()))
+            ShowExecutionPoint();
+    } catch (...) {
     }
     ActionControl();
 }

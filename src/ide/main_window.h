@@ -27,6 +27,7 @@ class QTreeWidget;
 class QCloseEvent;
 class QShowEvent;
 class QSplitter;
+enum class TDebugCommand;
 class TatScripter;
 class TatCustomScripter;
 class TatScriptBreaks;
@@ -41,6 +42,9 @@ class TQtUserInterface;
 struct TScriptObjects;
 struct TSimplifiedCode;
 class Variant;
+namespace ide {
+class CaretRest;
+}
 namespace editor {
 class TScrPascalMemoStyler;
 struct TCompletionEntry;
@@ -70,6 +74,8 @@ public:
 
     // --- What the window shows (tests read these) ------------------------------
     QPlainTextEdit* logPane() const { return memLog; }
+    // The rest of the program's carets while the user leaves it alone.
+    ide::CaretRest& caretRest() const { return *m_caretRest; }
     QToolBox* toolBox() const { return ToolBox; }
     TVORNWatchListView* watchList() const { return watchListview; }
     QListWidget* debugOptions() const { return clbDebugOptions; }
@@ -100,6 +106,9 @@ public:
     void ActionControl();
     // The scripter's debug hook.
     void ScriptDebug();
+    // A debugger key pressed in a script's modal form: the window's own
+    // action of the key (Trace into, Step over, Run, Script reset).
+    bool debugCommand(TDebugCommand command);
     void LogLine(const QString& text);
 
     // --- Panels -------------------------------------------------------------------
@@ -265,6 +274,7 @@ private:
     std::unique_ptr<TatScripter> atScripter1;
     int m_watchListPanelIndex = -1;
     std::unique_ptr<TCodeInsightContext> FCodeInsightContext;
+    std::unique_ptr<ide::CaretRest> m_caretRest;
     bool m_shown = false;
     QStringList m_startupProblems;
     bool m_gridUpdating = false;

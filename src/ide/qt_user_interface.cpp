@@ -1,4 +1,5 @@
 #include "ide/qt_user_interface.h"
+#include "engine/forms/script_form.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -15,11 +16,14 @@ void TQtUserInterface::SetParent(QWidget* parent) { FParent = parent; }
 
 QWidget* TQtUserInterface::dialogParent() const
 {
-    // Over a modal window that is up (a script's modal form) the box stays
-    // with it; parented to the main window, the window manager would raise
-    // the main window over the form.
+    // Over a modal window that is up (a box, or a script's modal form,
+    // which is no modal window for the platform here) the box stays with
+    // it; parented to the main window, the window manager would raise the
+    // main window over the form.
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
+    if (QWidget* form = ModalScriptFormWindow())
+        return form;
     return FParent ? FParent.data() : QApplication::activeWindow();
 }
 

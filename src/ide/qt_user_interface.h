@@ -5,6 +5,7 @@
 #include "engine/vm/machine.h"
 
 #include <QPointer>
+#include <functional>
 
 class QWidget;
 
@@ -43,8 +44,16 @@ public:
     // processor time is used while nothing happens.
     void ProcessEventsWhilePaused() override;
     void ProcessPendingEvents() override;
+    // The debugger keys of a script's modal form go to the handler (the
+    // main window's own actions); without one the scripter acts.
+    void SetDebugCommandHandler(std::function<bool(TDebugCommand)> handler) { FDebugCommand = std::move(handler); }
+    bool DebugCommand(TDebugCommand command) override { return FDebugCommand && FDebugCommand(command); }
+    // The IDE debugs the scripts it runs: its windows take the user's input
+    // while a script's modal form is up.
+    bool HostWindowsStayUsable() const override { return true; }
 
 private:
     QWidget* dialogParent() const;
     QPointer<QWidget> FParent;
+    std::function<bool(TDebugCommand)> FDebugCommand;
 };

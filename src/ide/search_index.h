@@ -3,7 +3,6 @@
 // five comma-separated fields (search text, class identifier, item id,
 // unused, caption); a field may be enclosed in double quotes, and ">><<"
 // in the texts stands for a double quote.
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -42,7 +41,7 @@ public:
     bool readIfChanged(const QString& path);
 
     size_t size() const { return m_entries.size(); }
-    QStringView searchString(size_t i) const { return text(m_entries[i].search); }
+    QStringView searchString(size_t i) const { return text(m_search[i]); }
     QStringView caption(size_t i) const { return text(m_entries[i].caption); }
     QString itemId(size_t i) const
     {
@@ -55,8 +54,8 @@ public:
     // The entries, in file order, whose class identifier equals the given
     // one when both are lower-cased (all entries for a null text).
     std::vector<uint32_t> ofClass(const QString& classIdentifier) const;
-    // Those of the candidates whose search text contains the text, without
-    // regard to case (all of them for an empty text).
+    // Those of the candidates whose search text contains the text, both
+    // upper-cased unit by unit (all of them for an empty text).
     std::vector<uint32_t> containing(const std::vector<uint32_t>& candidates, const QString& text) const;
 
 private:
@@ -64,7 +63,7 @@ private:
         uint32_t at = 0, length = 0;
     };
     struct Entry {
-        Span search, caption, itemId;
+        Span caption, itemId;
         uint32_t cls = 0;
         QUuid id;  // an item id in the usual form, else null and the text
     };
@@ -75,11 +74,25 @@ private:
         int64_t size = 0, modified = 0;  // modified: nanoseconds
         bool operator==(const Stamp&) const = default;
     };
-    void addLine(QStringView line, QHash<QString, uint32_t>& classes);
+    // The class identifiers read so far, by their exact text: positions in
+    // m_classes, in a table of cells (position + 1, 0 for none).
+    struct ClassTable {
+        std::vector<uint32_t> cells;
+        // The position of name in names; names.size() when it is not there.
+        uint32_t find(QStringView name, const QStringList& names) const;
+        // Indexes names[index], the names before it indexed already.
+        void add(uint32_t index, const QStringList& names);
+        static size_t hash(QStringView name);
+    };
+    void addLine(QStringView line, ClassTable& classes);
     QStringView text(Span s) const { return QStringView(m_text).mid(s.at, s.length); }
 
-    QString m_text;
+    QString m_text;               // while read: m_used units written of its size
+    qsizetype m_used = 0;
     std::deque<Entry> m_entries;  // a deque grows without copying
+    // The entries' search texts apart, in entry order: a search reads them
+    // and nothing else.
+    std::vector<Span> m_search;
     QStringList m_classes;
     QStringList m_classesLower;
     bool m_read = false;

@@ -14,7 +14,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -140,11 +139,12 @@ TFormSelectItem::TFormSelectItem(QWidget* parent) : QDialog(parent)
     m_searchTimer->setInterval(0);
     connect(m_searchTimer, &QTimer::timeout, this,
             ide::GuardedSlot(this, [this] { applySearchText(edtSearchText->text()); }));
-    slFromCatalog = new QListView(TabSheet2);
+    // Banded rows 40 pixels high; a catalog of any size shows at once.
+    slFromCatalog = new ide::UniformListView(TabSheet2);
     slFromCatalog->setModel(m_catalog);
     slFromCatalog->setEditTriggers(QAbstractItemView::NoEditTriggers);
     slFromCatalog->setAlternatingRowColors(true);
-    slFromCatalog->setUniformItemSizes(true);
+    slFromCatalog->setRowHeight(40);
     auto* page2 = new QVBoxLayout(TabSheet2);
     page2->addWidget(captionPanel(TabSheet2, {cbCatalogClassIdentifier, btnClearClassIdentifier}));
     page2->addWidget(edtSearchText);

@@ -4,13 +4,13 @@
 // search index) or as a new item of a class; its values are previewed.
 #include "ide/search_index.h"
 #include "ide/tool_windows.h"
+#include "ide/uniform_list_view.h"
 #include <QDialog>
 #include <vector>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QListWidget;
 class QModelIndex;
 class QPushButton;
@@ -41,7 +41,7 @@ public:
     QPushButton* Button1;  // Ok
     QPushButton* Button2;  // cancel
     QComboBox* cbCatalogClassIdentifier;
-    QListView* slFromCatalog;
+    ide::UniformListView* slFromCatalog;
     QLineEdit* edtSearchText;
     QPushButton* btnClearClassIdentifier;
     QComboBox* cbNewFromClassIdentifier;

@@ -84,7 +84,56 @@ private:
     bool m_pending = false;
 };
 
+// The window manager's close requests to one window (WM_DELETE_WINDOW) that
+// arrive while a modal window is up.
+class BlockedCloseFilter : public QObject, public QAbstractNativeEventFilter {
+public:
+    BlockedCloseFilter(QWidget* window, xcb_atom_t protocols, xcb_atom_t deleteWindow, std::function<void()> refused)
+        : QObject(window), m_window(window), m_protocols(protocols), m_delete(deleteWindow),
+          m_refused(std::move(refused))
+    {
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~BlockedCloseFilter() override
+    {
+        if (qGuiApp)
+            qGuiApp->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (request->type != m_protocols || request->data.data32[0] != m_delete
+            || request->window != xcb_window_t(m_window->internalWinId()) || !QGuiApplication::modalWindow())
+            return false;
+        QTimer::singleShot(0, this, [this] { m_refused(); });
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    xcb_atom_t m_protocols;
+    xcb_atom_t m_delete;
+    std::function<void()> m_refused;
+};
+
 } // namespace
+
+bool WatchBlockedCloseRequests(QWidget* window, std::function<void()> refused)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    static const xcb_atom_t protocols = intern(c, "WM_PROTOCOLS");
+    static const xcb_atom_t deleteWindow = intern(c, "WM_DELETE_WINDOW");
+    new BlockedCloseFilter(window, protocols, deleteWindow, std::move(refused));
+    return true;
+}
 
 bool Watch(QObject* context, std::function<void()> changed)
 {

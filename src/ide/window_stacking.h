@@ -25,4 +25,10 @@ std::vector<WId> Order();
 // sibling, as a pager does.
 void PutAbove(const QWidget* window, const QWidget* sibling);
 
+// Runs refused from the event loop when the window manager asks the
+// top-level window to close while a modal window blocks it (a box a script
+// shows): the platform drops such a request without a word. For as long as
+// window lives; false when the platform is not X11.
+bool WatchBlockedCloseRequests(QWidget* window, std::function<void()> refused);
+
 } // namespace ide::stacking

@@ -12,16 +12,18 @@ class TatScripterLibrary;
 class TatVirtualMachine;
 
 struct LibraryRoutine {
-    const char* name;
+    const char16_t* name;
     int argCount;
     TatTypeKind resultKind;
-    int defArgCount;   // trailing arguments a call may leave out
-    const char* hint;  // parameter hints, "Name: Type = Default; ..."
+    int defArgCount;       // trailing arguments a call may leave out
+    const char16_t* hint;  // parameter hints, "Name: Type = Default; ..."
     TMachineProc::CodeFn code;
 };
 
 // Defines the routines on the library's class entry in table order, each
-// host routine called with the library as its data.
+// host routine called with the library as its data. The names and hints
+// are used where they stand, not copied: a table lives as long as the
+// program.
 void DefineLibraryRoutines(TatClass* cls, std::span<const LibraryRoutine> routines, TatScripterLibrary* library);
 
 // A routine with a default argument takes all its argCount arguments or all

@@ -303,3 +303,39 @@ TEST(Caret, LeavingALineTrimsItWithTrimmingOrWordWrap)
         EXPECT_EQ(m.Line(0), "ab  ");
     }
 }
+
+// Writing the lines puts the caret and the selection at the text's start:
+// OnSelectionChange tells it when that moved either of them, and only then.
+TEST(Selection, WritingTheLinesReportsAMovedCaretOrSelection)
+{
+    struct Case {
+        const char* name;
+        int caretX, caretY;
+        bool select;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"caret at the start, nothing selected", 0, 0, false, false},
+        {"caret on a later line", 2, 1, false, true},
+        {"caret further on the first line", 3, 0, false, true},
+        {"a selection", 0, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        TScrCustomMemo m;
+        m.SetText("first line\r\nsecond line");
+        m.PlaceCaret(c.caretX, c.caretY);
+        if (c.select) {
+            m.SelStartX = 0;
+            m.SelStartY = 0;
+            m.SelEndX = 5;
+            m.SelEndY = 1;
+        }
+        int reports = 0;
+        m.OnSelectionChange = [&] { ++reports; };
+        m.SetLines({QStringLiteral("new text"), QStringLiteral("more")});
+        EXPECT_EQ(reports, c.reported ? 1 : 0) << c.name;
+        EXPECT_EQ(m.CurX(), 0) << c.name;
+        EXPECT_EQ(m.CurY(), 0) << c.name;
+        EXPECT_FALSE(m.HasSelection()) << c.name;
+    }
+}

@@ -176,3 +176,39 @@ TEST(PrintSelection, TheSelectedTextOnly)
         EXPECT_EQ(printed.SyntaxStyles(), &styler);
     }
 }
+
+// The typed letters are looked for in the entry's own name, whatever its
+// label holds after it: dots in a type, a default value or brackets do not
+// hide the name, while a class or object prefix before the name is passed
+// over as before.
+TEST(Completion, TheFilterFindsTheNameWhateverTheLabelHoldsAfterIt)
+{
+    struct Row {
+        const char* entry;
+        const char* token;  // upper-cased, as the editor passes it
+        bool offered;
+    };
+    const Row rows[] = {
+        {"var names: array[0..3] of string", "NA", true},
+        {"var names: array[0..3] of string", "NAMES", true},
+        {"var names: array[0..3] of string", "STR", false},
+        {"var grid: array[1..2, 0..9] of Double", "GR", true},
+        {"var p: Forms.TForm", "P", true},
+        {"var p: Forms.TForm", "TF", false},
+        {"function Area(w: Double = 1.5): Double", "AR", true},
+        {"procedure Log(s: string)", "LO", true},
+        {"property Cells[ACol, ARow: Integer]: Units.TCell", "CE", true},
+        {"event OnClick: Classes.TNotifyEvent", "ONC", true},
+        {"var VORN.Count", "CO", true},
+        {"var VORN.Count", "VO", false},
+        {"procedure TForm1.Button1Click(Sender: TObject)", "BU", true},
+        {"Rate", "RA", true},
+    };
+    TScrCustomMemo m;
+    for (const Row& r : rows) {
+        int index = -1;
+        const editor::TCompletionList out =
+            m.FilterAutoCompletionList(QString::fromLatin1(r.token), {editor::TCompletionEntry(r.entry)}, index);
+        EXPECT_EQ(out.size() == 1, r.offered) << r.entry << " / " << r.token;
+    }
+}

@@ -58,3 +58,45 @@ TEST(Find, CountReplaceAndPosition)
     EXPECT_EQ(m.FindText("2*", TFindOptionsEx{freDown | freExpression}), 14);
     EXPECT_EQ(m.Selection(), "250");
 }
+
+// A search or replace inside the selection (freSelection) stays between the
+// selection's two ends, not on the rest of its first and last lines; the
+// end moves with what the replacements before it changed.
+TEST(Find, InsideTheSelectionStaysInsideIt)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int x0, y0, x1, y1;  // the selection
+        const char* find;
+        const char* replaceBy;  // nullptr: find only
+        int result;             // the replace count, or the found offset
+        const char* after;      // the text after a replace
+    };
+    const Case cases[] = {
+        {"one line", "abc abc abc", 0, 0, 7, 0, "abc", "x", 2, "x x abc"},
+        {"one line, made backwards", "abc abc abc", 7, 0, 0, 0, "abc", "x", 2, "x x abc"},
+        {"longer replacements", "ab ab ab", 0, 0, 5, 0, "ab", "abab", 2, "abab abab ab"},
+        {"three lines", "abc abc\r\nabc abc\r\nabc abc", 4, 0, 3, 2, "abc", "x", 4, "abc x\r\nx x\r\nx abc"},
+        {"a line break in the replacement", "abc abc\r\nabc abc", 0, 0, 3, 1, "abc", "y\r\nz", 3,
+         "y\r\nz y\r\nz\r\ny\r\nz abc"},
+        {"a match longer than the selection", "abc abc", 0, 0, 2, 0, "abc", nullptr, -1, nullptr},
+        {"a match that fits", "xabc abc", 0, 0, 4, 0, "abc", nullptr, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        TScrCustomMemo m;
+        m.SetText(c.text);
+        m.PlaceCaret(c.x1, c.y1);
+        m.SelStartX = c.x0;
+        m.SelStartY = c.y0;
+        m.SelEndX = c.x1;
+        m.SelEndY = c.y1;
+        const TFindOptionsEx o{freDown | freSelection};
+        if (c.replaceBy) {
+            EXPECT_EQ(m.FindAndReplace(c.find, c.replaceBy, o), c.result) << c.name;
+            EXPECT_EQ(m.Text(), c.after) << c.name;
+        } else {
+            EXPECT_EQ(m.FindText(c.find, o), c.result) << c.name;
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "editor/model/styler.h"
+#include "editor/model/memo.h"
 
 #include "common/qstring_print.h"
 #include "platform/rtl/exceptions.h"
@@ -201,4 +202,34 @@ TEST(Colors, NamesAndNumbers)
     for (const char* bad : {"", "clNothing", "$", "12x", "$GG"})
         EXPECT_FALSE(TryStringToColor(QLatin1String(bad), got)) << bad;
     EXPECT_THROW(StringToColor(QStringLiteral("red")), EConvertError);
+}
+
+// CaseSensitive colours the text anew as soon as it is written, and so
+// does Assign, which copies it: with it on, "begin" is no keyword of the
+// Pascal styler, whose keywords are written in capitals.
+TEST(Styler, WritingCaseSensitiveColoursTheTextAnewAtOnce)
+{
+    TScrPascalMemoStyler styler;
+    auto keyword = [](TScrCustomMemo& m) {
+        for (const TTextSegment& seg : m.LineTextSegments(0))
+            if (seg.Text == QLatin1String("begin"))
+                return (seg.Style & fsBold) != 0;
+        return false;
+    };
+    TScrCustomMemo m;
+    m.SetSyntaxStyles(&styler);
+    m.SetText("begin x end");
+    ASSERT_TRUE(keyword(m));
+    m.SetCaseSensitive(true);
+    EXPECT_FALSE(keyword(m));
+    m.SetCaseSensitive(false);
+    EXPECT_TRUE(keyword(m));
+
+    TScrCustomMemo source;
+    source.SetText("begin y end");
+    source.SetCaseSensitive(true);
+    m.Assign(source);
+    EXPECT_TRUE(m.CaseSensitive());
+    ASSERT_EQ(m.SyntaxStyles(), &styler);
+    EXPECT_FALSE(keyword(m));
 }

@@ -304,6 +304,8 @@ TEST_F(EditorPaint, PrintedTitleAndFooterWiderThanThePageStartAtItsLeftEdge)
     } cases[] = {
         {"short", "Title", "Page", false},
         {"wide", QString(100, 'W'), QString(100, 'W'), true},
+        // Wider only by its blanks: a name and many blanks after it.
+        {"wide by blanks", QStringLiteral("Name") + QString(200, ' '), QStringLiteral("Page") + QString(200, ' '), true},
     };
     for (const Case& c : cases) {
         m().PrintOptions.Title = c.title;

@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -91,16 +92,27 @@ struct GridMaker {
         m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0), 0, m.GetInputArgAsInteger(1)}));
     }
     void row(TatVirtualMachine& m) { m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0)})); }
+    // Typed(high, kind): an array of the element kind with bounds 0 to high.
+    void typed(TatVirtualMachine& m)
+    {
+        m.ReturnOutputArg(Variant::createArray({0, m.GetInputArgAsInteger(0)}, uint16_t(m.GetInputArgAsInteger(1))));
+    }
     void kept(TatVirtualMachine& m) { m.ReturnOutputArg(Variant::fromInt64(int64_t(VarElements::keptBytes()))); }
 };
+
+void defineGridMakers(PascalHost& h, GridMaker& grid)
+{
+    h.scripter.DefineMethod(QStringLiteral("Grid"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::make>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Row"), 1, tkVariant, nullptr, MachineMethod<&GridMaker::row>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Typed"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::typed>(&grid));
+    h.scripter.DefineMethod(QStringLiteral("Kept"), 0, tkVariant, nullptr, MachineMethod<&GridMaker::kept>(&grid));
+}
 
 QString pascalOutcome(const char* program, bool capped, bool position = false)
 {
     PascalHost h;
     GridMaker grid;
-    h.scripter.DefineMethod(QStringLiteral("Grid"), 2, tkVariant, nullptr, MachineMethod<&GridMaker::make>(&grid));
-    h.scripter.DefineMethod(QStringLiteral("Row"), 1, tkVariant, nullptr, MachineMethod<&GridMaker::row>(&grid));
-    h.scripter.DefineMethod(QStringLiteral("Kept"), 0, tkVariant, nullptr, MachineMethod<&GridMaker::kept>(&grid));
+    defineGridMakers(h, grid);
     h.compile(QString::fromLatin1(program));
     if (capped)
         h.capRecords();
@@ -893,6 +905,202 @@ TEST(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
     EXPECT_GE(regions, 5);
     // (The value Lua 5.4 prints for the same mixing.)
     EXPECT_EQ(pascalOutcome(programs[0], false).section(u'\n', 0, 0), QStringLiteral("7708229"));
+}
+
+// Integer work on array elements in registers: a linked list kept as next
+// indexes, a hash table probed with xor and shifts, a queue of a
+// breadth-first search, each in declared and Variant arrays, as globals
+// and as a routine's locals; while and repeat loops that run as regions
+// of their own. Elements the registers do not take (a Double, a string,
+// Empty, an index out of range, a Double index, an array of another
+// element kind, an array shared with another variable, a variable that
+// is an array and then a number) leave the registers at their statement:
+// output, values, error and its position are those of the records run one
+// by one.
+TEST(FusedRuns, ElementsInRegistersGiveThePlainRecordsResults)
+{
+    const char* const programs[] = {
+        // a linked list walked with prev := cur; cur := nxt[cur], globals
+        "var nxt, val: array[100]; i, j, cur, prev, steps, t: Integer;\nbegin\n j := 0;\n"
+        " for i := 1 to 99 do\n begin\n  nxt[j] := (j + 37) mod 100;\n  val[j] := j * 3;\n  j := (j + 37) mod 100;\n end;\n"
+        " nxt[j] := 0; val[j] := 1;\n cur := 5; prev := -1; steps := 0; t := 0;\n while steps < 250 do\n begin\n"
+        "  t := (t + val[cur] + prev) mod 1000;\n  prev := cur;\n  cur := nxt[cur];\n  steps := steps + 1;\n end;\n"
+        " WriteLn(t); WriteLn(cur); WriteLn(prev);\n val[7] := 2.5;\n cur := 0; t := 0;\n"
+        " repeat\n  t := t + val[cur];\n  cur := nxt[cur];\n until cur = 0;\n WriteLn(t);\n nxt[3] := 'x';\n cur := 0;\n"
+        " while cur <> 3 do cur := nxt[cur];\n cur := nxt[cur];\n WriteLn(cur);\nend.",
+        // the same in a routine over a Variant array it makes, a shared copy left as it was
+        "function Walk(n, start: Integer): Integer;\nvar nxt, keep: Variant; i, cur, t: Integer;\nbegin\n"
+        " nxt := Row(n - 1);\n for i := 0 to n - 1 do nxt[i] := (i * 7 + 3) mod n;\n keep := nxt;\n"
+        " cur := start; t := 0;\n for i := 1 to 3 * n do\n begin\n  t := t + cur;\n  nxt[cur] := (nxt[cur] + 1) mod n;\n"
+        "  cur := nxt[cur];\n end;\n Result := t * 1000 + keep[start];\nend;\n"
+        "begin\n WriteLn(Walk(50, 3)); WriteLn(Walk(7, 9));\nend.",
+        // hashing into an open-addressed table, xor, shl, shr and and
+        "var keys, table: array[255]; i, k, h, probes, found: Integer;\nbegin\n"
+        " for i := 0 to 99 do keys[i] := (i * 2654435 + 12345) and 1048575;\n for i := 0 to 255 do table[i] := -1;\n"
+        " probes := 0;\n for i := 0 to 99 do\n begin\n  k := keys[i];\n  h := ((k shl 5) xor (k shr 3) xor k) and 255;\n"
+        "  while (table[h] >= 0) and (table[h] <> k) do\n  begin\n   h := (h + 1) and 255;\n   probes := probes + 1;\n"
+        "  end;\n  table[h] := k;\n end;\n found := 0;\n for i := 0 to 199 do\n begin\n  k := keys[i mod 100] + i div 100;\n"
+        "  h := ((k shl 5) xor (k shr 3) xor k) and 255;\n  while (table[h] >= 0) and (table[h] <> k) do h := (h + 1) and 255;\n"
+        "  if table[h] = k then found := found + 1;\n end;\n WriteLn(probes); WriteLn(found);\n h := 256;\n"
+        " while table[h] <> 0 do h := h + 1;\nend.",
+        // a breadth-first search over edge lists in arrays, as a routine's locals
+        "function Far(n: Integer): Integer;\nvar head, link, dest, queue, dist: array[300]; m, i, u, v, e, qh, qt: Integer;\n"
+        "begin\n m := 0;\n for i := 0 to n - 1 do head[i] := -1;\n for i := 0 to n - 1 do\n begin\n"
+        "  v := (i * 7 + 1) mod n;\n  dest[m] := v; link[m] := head[i]; head[i] := m; m := m + 1;\n"
+        "  dest[m] := i; link[m] := head[v]; head[v] := m; m := m + 1;\n end;\n for i := 0 to n - 1 do dist[i] := -1;\n"
+        " dist[0] := 0; queue[0] := 0; qh := 0; qt := 1;\n while qh < qt do\n begin\n  u := queue[qh];\n  qh := qh + 1;\n"
+        "  e := head[u];\n  while e >= 0 do\n  begin\n   v := dest[e];\n   if dist[v] < 0 then\n   begin\n"
+        "    dist[v] := dist[u] + 1;\n    queue[qt] := v;\n    qt := qt + 1;\n   end;\n   e := link[e];\n  end;\n end;\n"
+        " Result := dist[n - 1] * 1000 + qt;\nend;\nbegin\n WriteLn(Far(100)); WriteLn(Far(150));\nend.",
+        // elements of other kinds and typed arrays: Int64, Boolean, Double, Empty, strings, Integer and Byte kinds
+        "var a, b, c: Variant; i, s: Integer;\nbegin\n a := Typed(9, 3);\n b := Typed(9, 17);\n"
+        " c := Row(10);\n for i := 0 to 9 do a[i] := i * 300;\n for i := 0 to 9 do b[i] := a[i];\n"
+        " for i := 1 to 10 do c[i] := i * 5000000000;\n s := 0;\n for i := 0 to 9 do s := s + a[i] + b[i] + c[i + 1] mod 7;\n"
+        " WriteLn(s);\n c[4] := True; c[6] := 1.5;\n s := 0;\n i := 1;\n while i <= 10 do\n begin\n  s := s + c[i] * 2;\n"
+        "  i := i + 1;\n end;\n WriteLn(s);\n c[9] := Unassigned;\n i := 1;\n while i < 10 do\n begin\n  s := s - c[i];\n"
+        "  i := i + 1;\n end;\n WriteLn(s);\n c[2] := '12';\n for i := 1 to 3 do s := s + c[i];\n WriteLn(s);\n"
+        " i := 0;\n while i < 20 do\n begin\n  a[i] := i;\n  i := i + 1;\n end;\nend.",
+        // an array variable given a number inside the loop, a Double index
+        "var a: array[5]; i, t: Integer; x: Double;\nbegin\n for i := 0 to 5 do a[i] := i;\n t := 0; i := 0;\n"
+        " while i < 5 do\n begin\n  t := t + a[i];\n  i := i + 1;\n  if i = 4 then x := 1.5;\n end;\n WriteLn(t);\n"
+        " i := 0;\n while i < 3 do\n begin\n  t := t + a[x];\n  i := i + 1;\n end;\n WriteLn(t);\n"
+        " i := 0;\n while i < 3 do\n begin\n  t := t + a[i];\n  i := i + 1;\n  if i = 2 then a := 7;\n end;\nend.",
+    };
+    for (const char* program : programs) {
+        const QString plain = pascalOutcome(program, true, true);
+        ASSERT_FALSE(HasFailure()) << program;
+        EXPECT_FALSE(plain.startsWith(u'|')) << program << ' ' << qPrintable(plain);
+        EXPECT_EQ(pascalOutcome(program, false, true), plain) << program;
+    }
+    // The element reads and writes run in registers: regions and for
+    // loops are formed over them (and not undone by their first runs).
+    int programsInRegisters = 0;
+    for (const char* program : programs) {
+        PascalHost h;
+        GridMaker grid;
+        defineGridMakers(h, grid);
+        h.compile(QString::fromLatin1(program));
+        errorText([&] { h.scripter.Execute(); });
+        bool any = false;
+        for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
+            any |= r->Compute == &TatMachineHandlers::hRegion || r->Compute == &TatMachineHandlers::hForLoop;
+        programsInRegisters += any;
+    }
+    EXPECT_EQ(programsInRegisters, int(std::size(programs)));
+    // Texts read character by character where the registers take array
+    // elements: the plain records' results, and the region gives way to
+    // them for good after its first turn.
+    const char* const texts =
+        "var a, b: string; i, j, n: Integer;\nbegin\n a := 'abcabca'; b := 'bca'; n := 0;\n for i := 1 to 7 do\n"
+        " begin\n  j := 1;\n  while j <= 3 do\n  begin\n   if a[i] = b[j] then n := n + 1;\n   j := j + 1;\n"
+        "  end;\n end;\n WriteLn(n);\nend.";
+    EXPECT_EQ(pascalOutcome(texts, false, true), pascalOutcome(texts, true, true));
+    PascalHost h;
+    h.compile(QString::fromLatin1(texts));
+    EXPECT_EQ(errorText([&] { h.scripter.Execute(); }), QString());
+    EXPECT_EQ(h.output, QStringLiteral("7\n"));
+    for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
+        EXPECT_NE(r->Compute, &TatMachineHandlers::hRegion);
+}
+
+namespace {
+// Values of every number kind an array's elements may hold (and a few
+// others), with their edges.
+std::vector<Variant> kindValues()
+{
+    std::vector<Variant> v = {
+        Variant::fromSmallint(7), Variant::fromSmallint(-32768), Variant::fromShortInt(-5), Variant::fromByte(200),
+        Variant::fromWord(60000), Variant::fromLongWord(4000000000u), Variant(true), Variant(false),
+        Variant::fromSingle(2.5f), Variant::fromSingle(-3.25e30f), Variant::fromCurrency(12345678),
+        Variant::fromCurrency(-5000), Variant::fromCurrency(INT64_MAX / 3), Variant::fromDate(45000.25),
+        Variant::fromDate(-1.5), Variant(int32_t(3)), Variant(int32_t(-2147483647 - 1)), Variant(int32_t(0)),
+        Variant::fromInt64(5000000000000), Variant::fromInt64(INT64_MAX), Variant(0.5), Variant(2.5), Variant(3.5),
+        Variant(-7.5), Variant(1e308), Variant(0.0), Variant(1e19), Variant::fromUInt64(UINT64_MAX), Variant(),
+        Variant::null(), Variant(QStringLiteral("12")), Variant(QStringLiteral("x")),
+        Variant::fromString(QStringLiteral("-3"), varOleStr)};
+    return v;
+}
+
+// A value's type and payload (a text's text), or the error it raised.
+QString outcomeOf(const std::function<Variant()>& f)
+{
+    try {
+        const Variant v = f();
+        if (v.isString())
+            return QString::number(v.vt()) + u':' + v.rawString();
+        return QString::number(v.vt()) + u':' + QString::number(v.rawUInt64(), 16);
+    } catch (const std::exception& e) {
+        return QStringLiteral("raised: ") + QString::fromUtf8(e.what());
+    }
+}
+} // namespace
+
+// The machine's own arithmetic on numbers of other kinds (a Smallint, a
+// Byte, a Single, a Currency, a Date, a Boolean: elements of typed arrays)
+// gives what the platform's operators give, value and result type, or
+// leaves the pair to them; the pairs of those kinds with numbers it takes
+// itself.
+TEST(FusedRuns, OtherKindsArithmeticGivesThePlatformResults)
+{
+    const std::vector<Variant> values = kindValues();
+    const std::pair<TInstruction, Variant (*)(const Variant&, const Variant&)> ops[] = {
+        {inOperAdd, &variantops::add}, {inOperSub, &variantops::sub}, {inOperMul, &variantops::mul},
+        {inOperSlash, &variantops::divide}};
+    int taken = 0;
+    for (const auto& [op, platform] : ops)
+        for (const Variant& a : values)
+            for (const Variant& b : values) {
+                uint16_t vt = 0;
+                uint64_t bits = 0;
+                if (a.managed() || b.managed()
+                    || !otherKindsArith(op, a.vt(), a.rawUInt64(), b.vt(), b.rawUInt64(), vt, bits))
+                    continue;
+                ++taken;
+                const QString want = outcomeOf([&] { return platform(a, b); });
+                Variant got;
+                got.setPlain(vt, bits);
+                EXPECT_EQ(outcomeOf([&] { return got; }), want)
+                    << InstructionName(op) << ' ' << qPrintable(VariantToDisplayText(a)) << ' '
+                    << qPrintable(VariantToDisplayText(b));
+            }
+    EXPECT_GT(taken, 2000);
+}
+
+// A store into an element of an array of each element kind converts the
+// value as the platform's conversion does (value, kind, error), in place
+// or by the general store.
+TEST(FusedRuns, StoresIntoTypedElementsConvertAsThePlatform)
+{
+    const uint16_t kinds[] = {varSmallint, varInteger, varSingle, varDouble, varCurrency, varDate, varOleStr,
+                              varBoolean, varShortInt, varByte, varWord, varLongWord, varInt64, varUInt64,
+                              varString, varUString};
+    int inPlace = 0;
+    for (const uint16_t kind : kinds)
+        for (const Variant& value : kindValues()) {
+            const QString want = outcomeOf([&] { return value.asType(kind); });
+            Variant element = Variant::fromInt32(0).asType(kind);
+            Variant slot = value;
+            if (!storeConverted(element, slot, kind))
+                continue;
+            ++inPlace;
+            EXPECT_EQ(outcomeOf([&] { return element; }), want)
+                << kind << ' ' << qPrintable(VariantToDisplayText(value));
+            EXPECT_TRUE(slot.isEmpty());
+        }
+    EXPECT_GT(inPlace, 300);
+    // Through scripts: each kind read, changed and written back, fused and
+    // with every record on its own.
+    const char* const program =
+        "var a: Variant; k, i: Integer; kinds: array[10];\nbegin\n"
+        " kinds[0] := 2; kinds[1] := 4; kinds[2] := 6; kinds[3] := 7; kinds[4] := 11; kinds[5] := 17;\n"
+        " kinds[6] := 19; kinds[7] := 8; kinds[8] := 20; kinds[9] := 3; kinds[10] := 18;\n"
+        " for k := 0 to 10 do\n begin\n  a := Typed(3, kinds[k]);\n  for i := 0 to 3 do a[i] := i * 3 + 0.5;\n"
+        "  for i := 1 to 3 do a[i] := a[i] * a[i - 1] + a[i] / 4 - 1;\n"
+        "  WriteLn(a[0]); WriteLn(a[1]); WriteLn(a[2]); WriteLn(a[3]);\n end;\n"
+        " a := Typed(1, 2);\n a[0] := 40000;\n WriteLn(a[0]);\n a[1] := 1e30;\nend.";
+    const QString plain = pascalOutcome(program, true, true);
+    EXPECT_FALSE(plain.startsWith(u'|')) << qPrintable(plain);
+    EXPECT_EQ(pascalOutcome(program, false, true), plain);
 }
 
 // Pascal statements of two and three operations as the front end compiles

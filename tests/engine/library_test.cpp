@@ -404,6 +404,41 @@ TEST_F(LibraryFiles, LibraryFilesLoadOnlyWhenScriptFilesAreOn)
     EXPECT_EQ(pascal.Scripts()->Count(), scripts + 1);
 }
 
+// A unit read from a file that changed since is read again at the next
+// compile (its text unchanged in the using script): the code would be out
+// of date otherwise.
+TEST_F(LibraryFiles, AUnitFileThatChangedIsReadAgainAtTheNextCompile)
+{
+    TatScripter pascal;
+    pascal.SetLibOptions(scripter.LibOptions());
+    pascal.LibOptions().SetUseScriptFiles(true);
+    const QString unit = second + QStringLiteral("/Unit1.pas");
+    touch(unit, "function Times(x); begin Result := x * 2; end;\nbegin\nend.\n");
+    touch(first + QStringLiteral("/Other.pas"), "function One; begin Result := 1; end;\nbegin\nend.\n");
+    pascal.SetSourceCode({QStringLiteral("uses Unit1, Other;"),
+                          QStringLiteral("function Run; begin Result := Times(5) + One; end;"),
+                          QStringLiteral("begin end.")});
+    pascal.Compile();
+    EXPECT_EQ(pascal.ExecuteSubroutine(QStringLiteral("Run")).toInt32(), 11);
+    EXPECT_FALSE(pascal.ScriptFilesChanged());
+    // The same text written again is no change.
+    touch(unit, "function Times(x); begin Result := x * 2; end;\nbegin\nend.\n");
+    EXPECT_FALSE(pascal.ScriptFilesChanged());
+
+    touch(unit, "function Times(x); begin Result := x * 3; end;\nbegin\nend.\n");
+    EXPECT_TRUE(pascal.ScriptFilesChanged());
+    pascal.Compile();
+    EXPECT_EQ(pascal.ExecuteSubroutine(QStringLiteral("Run")).toInt32(), 16);
+    EXPECT_FALSE(pascal.ScriptFilesChanged());
+    // Each unit is loaded once.
+    EXPECT_EQ(pascal.LoadedScripts().size(), 2u);
+    EXPECT_EQ(pascal.Scripts()->Count(), 3);
+
+    // A file that is gone is a change too; the compile then fails on it.
+    ASSERT_TRUE(QFile::remove(unit));
+    EXPECT_TRUE(pascal.ScriptFilesChanged());
+}
+
 TEST_F(LibraryFiles, ScriptUnitsOfTheScripter)
 {
     TatScripter pascal;

@@ -220,6 +220,45 @@ TEST_F(Registry, ParameterHintsAndVarArguments)
     EXPECT_EQ(m->ArgDefs()->Count(), 1);
 }
 
+// Hints, argument counts and copies in any order, nothing read between
+// them: the definitions are those each step made when it was taken.
+TEST_F(Registry, ParameterHintsApplyInTheOrderGiven)
+{
+    TatClass* c = classes.AddClass(TTestShape::StaticClass());
+    const auto names = [](const TatMethod* m) {
+        QStringList out;
+        for (int i = 0; i < m->ArgDefs()->Count(); ++i) {
+            const TatDataDef* d = m->ArgDefs()->Items(i);
+            out << d->Name() + u':' + d->DataTypeName() + u'=' + d->DefaultValueText();
+        }
+        return out.join(u' ');
+    };
+    // Later hints over earlier ones, a count grown after them.
+    TatMethod* mix = c->DefineMethod(QStringLiteral("Mix"), 2, tkNone, nullptr, nothing, false, 0,
+                                     QStringLiteral("A: Integer = 1; B: string"));
+    mix->UpdateParameterHints(QStringLiteral("C"));
+    mix->SetArgCount(3);
+    EXPECT_EQ(names(mix), QStringLiteral("C:= B:string= :="));
+    // Hints name only the arguments of the count they were given for.
+    TatMethod* one = c->DefineMethod(QStringLiteral("One"), 1, tkNone, nullptr, nothing, false, 0,
+                                     QStringLiteral("X: Double; Y: Double; Z: Double"));
+    one->SetArgCount(3);
+    EXPECT_EQ(names(one), QStringLiteral("X:Double= := :="));
+    // A copy of a method whose hints were never read, and var arguments
+    // marked before anything was read.
+    TatMethod* shrink = c->DefineMethod(QStringLiteral("Shrink"), 2, tkNone, nullptr, nothing, false, 0,
+                                        QStringLiteral("P: Integer; Q: Integer = 7"));
+    TatMethod* copy = c->DefineMethod(QStringLiteral("Copy"), 0, tkNone, nullptr, nothing);
+    copy->Assign(*shrink);
+    EXPECT_EQ(names(copy), QStringLiteral("P:Integer= Q:Integer=7"));
+    shrink->SetVarArgs({1});
+    EXPECT_TRUE(shrink->IsByRefArg(1));
+    EXPECT_EQ(names(shrink), QStringLiteral("P:Integer= Q:Integer=7"));
+    // Blank hints leave the definitions as they are.
+    shrink->UpdateParameterHints(QStringLiteral("  "));
+    EXPECT_EQ(names(shrink), QStringLiteral("P:Integer= Q:Integer=7"));
+}
+
 TEST_F(Registry, SetVarArgsReachesSameNamedMethodsOfDescendants)
 {
     TatClass* square = classes.AddClass(TTestSquare::StaticClass());

@@ -313,9 +313,20 @@ TEST_F(ControlMembers, ScriptsNameComponentsAndFindThem)
         {"a := f.FindComponent('Amount'); a.Name := ''; Result := f.FindComponent('Amount') = nil", "True"},
         // References follow their component's new name; the form's own
         // member of the old name names none now.
+        // (Those of another form that named a component of the same name
+        // do not.)
+        {"b := TMemberForm.Create(f); b.Edit1.Name := 'Other'; "
+         "Result := b.NameLabel.FocusControl.Name + ' ' + f.NameLabel.FocusControl.Name",
+         "Other Edit1"},
         {"f.Edit1.Name := 'NameEdit'; Result := f.NameLabel.FocusControl.Name", "NameEdit"},
         {"Result := f.Edit1 = nil", "True"},
         {"f.Menu.Name := 'Popup'; Result := f.FindComponent('NameEdit').PopupMenu.Name", "Popup"},
+        // A reference a script gave, on a control not placed yet.
+        {"a := TLabel.Create(f); a.Name := 'Loose'; a.FocusControl := f.FindComponent('NameEdit'); "
+         "f.FindComponent('NameEdit').Name := 'Named'; Result := f.FindComponent('Loose').FocusControl.Name",
+         "Named"},
+        {"f.FindComponent('Named').Name := 'NameEdit'; Result := f.FindComponent('Loose').FocusControl.Name",
+         "NameEdit"},
     });
     EXPECT_EQ(child<QLabel>("NameLabel")->buddy(), child<QLineEdit>("NameEdit"));
 }

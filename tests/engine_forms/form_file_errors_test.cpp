@@ -23,6 +23,15 @@ TEST(FormFileErrors, TheErrorNamesTheFormFileAndItsLine)
         {"object F: TF\n  object S: TStatusBar\n    Panels = <\n      item\n      end\n      item\n"
          "        Width = 99999\n      end>\n  end\nend\n",
          "Form file \"bad.sfm\" line 7: Error reading S.Panels[1].Width:"},
+        // A word that does not fit: its own line, not the next word's.
+        {"object F: TF\n  object S: TStatusBar\n    Panels = <\n      item\n      end\n      end\n"
+         "      item\n      end>\n  end\nend\n",
+         "Form file \"bad.sfm\" line 6: 'item' expected"},
+        {"object F: TF\n  object S: TStatusBar\n    Panels = <\n      item\n        Width 50\n      end>\n"
+         "  end\nend\n",
+         "Form file \"bad.sfm\" line 5: '=' expected"},
+        {"object F: TF\n  Caption = )\n  Width = 5\nend\n", "Form file \"bad.sfm\" line 2: property value expected"},
+        {"\n\nthing F: TF\nend\n", "Form file \"bad.sfm\" line 3: 'object' expected"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);

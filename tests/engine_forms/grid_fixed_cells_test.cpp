@@ -121,3 +121,36 @@ TEST_F(FixedCells, LinesInTheFixedCellsAreDraggedWhenSizingIsOn)
     EXPECT_EQ(run(QStringLiteral("f.Sheet.ColWidths[0] := 70; Result := 0")), QStringLiteral("0"));
     EXPECT_EQ(fixedCols()->width(), 70);
 }
+
+// RowCount (ColCount) lowered to the fixed count or below lowers FixedRows
+// (FixedCols) to one less, so one row (column) of cells stays, and the
+// current cell is on it; raised again, the counts stay as they are.
+TEST_F(FixedCells, LoweringTheCountLowersTheFixedCount)
+{
+    const struct {
+        const char* change;
+        const char* after;   // FixedRows Row FixedCols Col
+    } cases[] = {
+        {"f.Sheet.FixedRows := 3; f.Sheet.Row := 10; f.Sheet.RowCount := 3", "2 2 1 1"},
+        {"f.Sheet.FixedRows := 3; f.Sheet.Row := 10; f.Sheet.RowCount := 2", "1 1 1 1"},
+        {"f.Sheet.FixedRows := 3; f.Sheet.Row := 10; f.Sheet.RowCount := 0", "0 0 1 1"},
+        {"f.Sheet.FixedRows := 3; f.Sheet.Row := 10; f.Sheet.RowCount := 4", "3 3 1 1"},
+        {"f.Sheet.FixedRows := 3; f.Sheet.RowCount := 3; f.Sheet.RowCount := 30", "2 2 1 1"},
+        {"f.Sheet.FixedCols := 4; f.Sheet.Col := 8; f.Sheet.ColCount := 4", "1 1 3 3"},
+        {"f.Sheet.FixedCols := 4; f.Sheet.Col := 8; f.Sheet.ColCount := 1", "1 1 0 0"},
+        {"f.Sheet.FixedCols := 2; f.Sheet.FixedRows := 2; f.Sheet.ColCount := 2; f.Sheet.RowCount := 2", "1 1 1 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_EQ(run(QStringLiteral("f.Sheet.ColCount := 12; f.Sheet.RowCount := 30; f.Sheet.FixedCols := 1; "
+                                     "f.Sheet.FixedRows := 1; f.Sheet.Col := 1; f.Sheet.Row := 1")),
+                  QString());
+        EXPECT_EQ(run(QLatin1String(c.change)), QString());
+        QStringList after;
+        for (const char* read : {"FixedRows", "Row", "FixedCols", "Col"})
+            after << run(QStringLiteral("Result := f.Sheet.%1").arg(QLatin1String(read)));
+        EXPECT_EQ(after.join(u' '), QLatin1String(c.after));
+        EXPECT_EQ(sheet()->currentRow(), QString::fromLatin1(c.after).section(u' ', 1, 1).toInt());
+        EXPECT_EQ(sheet()->currentColumn(), QString::fromLatin1(c.after).section(u' ', 3, 3).toInt());
+    }
+}

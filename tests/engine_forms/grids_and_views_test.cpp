@@ -5,6 +5,8 @@
 // the script's handler with its arguments.
 #include "form_test_support.h"
 
+#include <QPointer>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,7 +211,19 @@ TEST_F(GridForms, GridCellsAreChosenAndEditedWithTheMouseAndKeys)
     EXPECT_EQ(log(), QStringLiteral("ab"));
     EXPECT_EQ(run(QStringLiteral("Result := f.Log.Tag")), QStringLiteral("21"));
     EXPECT_EQ(run(QStringLiteral("Result := f.Grid.Cells[2, 1]")), QStringLiteral("ab"));
+    // Committing the edit says nothing on standard error (the views of the
+    // fixed cells share the grid's delegate, not its editor).
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { said << text; });
+    QPointer<QLineEdit> closing(editor);
     QTest::keyClick(editor, Qt::Key_Return);
+    // (the view commits and closes the editor once the key is handled)
+    waitFor([&] { return !closing || !closing->isVisible(); });
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(before);
+    EXPECT_EQ(said, QStringList());
     EXPECT_EQ(g->item(1, 2)->text(), QStringLiteral("ab"));
     // OnGetEditText gives the editor its text (a double click's first
     // click chooses the cell, its second edits it).

@@ -47,6 +47,10 @@ procedure Count(Sender);
 begin
   Log.Caption := Log.Caption + 'n';
 end;
+procedure Counted(Sender);
+begin
+  Log.Caption := Log.Caption + Sender.Lines[0] + '.' + Sender.Lines[Sender.Lines.Count - 2];
+end;
 begin
 end
 )";
@@ -256,5 +260,157 @@ TEST_F(MemoLines, AHandlerBoundBetweenAddedLines)
         QApplication::processEvents();
         EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("nn"));
         EXPECT_EQ(lines(control), QStringLiteral("a|a|a|b|b|c|c|"));
+    }
+}
+
+// A line inserted, deleted or set anywhere leaves the lines as the whole
+// text set again with the change would: with and without a change handler
+// (which runs once for each change), line ends in the text given, empty
+// lines, a text ending in a line end, and a line separator in a line (its
+// text set again whole); an index out of range changes nothing.
+TEST_F(MemoLines, InsertedDeletedAndSetAnywhere)
+{
+    const struct {
+        const char* text;
+        const char* change;
+        const char* lines;   // after, or the error
+    } cases[] = {
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Insert(0, 'x')", "x|a|b|c|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Insert(1, 'x')", "a|x|b|c|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Insert(3, 'x')", "a|b|c|x|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Insert(1, '')", "a||b|c|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Insert(1, 'x' + #13#10 + 'y')", "a|x|y|b|c|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Insert(0, 'x' + #13 + 'y' + #10)", "x|y||a|b|c|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Delete(0)", "b|c|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Delete(1)", "a|c|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Delete(2)", "a|b|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Strings[1] := 'x'", "a|x|c|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Strings[0] := ''", "|b|c|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Strings[2] := ''", "a|b|"},
+        {"'a' + #13#10 + 'b' + #13#10 + 'c'", "Strings[1] := 'x' + #13#10 + 'y'", "a|x|y|c|"},
+        {"'a' + #13#10 + 'b' + #13#10", "Delete(1)", "a|"},
+        {"'a' + #13#10 + 'b' + #13#10", "Delete(0)", "b|"},
+        {"'a' + #13#10 + 'b' + #13#10", "Insert(2, 'x')", "a|b|x|"},
+        {"'a' + #13#10 + 'b' + #13#10", "Strings[1] := 'x'", "a|x|"},
+        {"'a' + #13#10 + #13#10 + 'b'", "Delete(1)", "a|b|"},
+        {"'a' + #13#10 + #13#10 + 'b'", "Delete(2)", "a|"},
+        {"'a' + #13#10 + #13#10", "Delete(0)", "|"},
+        {"'a'", "Delete(0)", ""},
+        {"''", "Insert(0, 'x')", "x|"},
+        {"'a' + #$2028 + 'b' + #13#10 + 'c'", "Delete(0)", "b|c|"},
+        {"'a' + #13#10 + 'b'", "Insert(1, 'x' + #$2028 + 'y')", "a|x|y|b|"},
+        {"'a' + #13#10 + 'b'", "Strings[0] := 'x' + #$2029 + 'y'", "x|y|b|"},
+        {"'a' + #13#10 + 'b'", "Delete(2)", "List index out of bounds (2)"},
+        {"'a' + #13#10 + 'b'", "Insert(3, 'x')", "List index out of bounds (3)"},
+        {"'a' + #13#10 + 'b'", "Strings[-1] := 'x'", "List index out of bounds (-1)"},
+    };
+    for (const char* control : {"M", "R"}) {
+        for (const char* handler : {"", "Count"}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(QStringLiteral("%1 %2: %3 then %4")
+                                 .arg(QLatin1String(control), QLatin1String(handler), QLatin1String(c.text),
+                                      QLatin1String(c.change))
+                                 .toStdString());
+                const QString error = run(QStringLiteral("f.%1.OnChange := ''; f.%1.Text := %2; f.Log.Caption := ''; "
+                                                         "f.%1.OnChange := '%3'; f.%1.Lines.%4")
+                                              .arg(QLatin1String(control), QLatin1String(c.text), QLatin1String(handler),
+                                                   QLatin1String(c.change)));
+                const bool fails = QLatin1String(c.lines).startsWith(QLatin1String("List"));
+                if (fails) {
+                    EXPECT_TRUE(error.contains(QLatin1String(c.lines))) << error.toStdString();
+                    EXPECT_EQ(lines(control), QStringLiteral("a|b|"));
+                    continue;
+                }
+                EXPECT_EQ(error, QString());
+                EXPECT_EQ(lines(control), QLatin1String(c.lines));
+                EXPECT_EQ(run(QStringLiteral("Result := f.%1.Lines.Count").arg(QLatin1String(control))),
+                          QString::number(QString::fromLatin1(c.lines).count(u'|')));
+                QApplication::processEvents();
+                EXPECT_EQ(child<QLabel>("Log")->text(), *handler ? QStringLiteral("n") : QString());
+                // The text is the lines (an empty last line is no line).
+                QString text = document(control)->toPlainText();
+                if (text.endsWith(u'\n'))
+                    text.chop(1);
+                EXPECT_EQ(text + u'|', c.lines[0] ? QString::fromLatin1(c.lines).replace(u'|', u'\n').chopped(1) + u'|'
+                                                  : QStringLiteral("|"));
+            }
+        }
+        EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := ''").arg(QLatin1String(control))), QString());
+    }
+}
+
+// Lines inserted, deleted or set one after another at the start reach the
+// document as one change, laid out once, and a handler of the change reads
+// the lines as each change leaves them; the rest of a rich edit's text
+// keeps its formatting.
+TEST_F(MemoLines, ChangedInOneGo)
+{
+    const struct {
+        const char* loop;
+        int lines;
+        bool lastKept;   // the last line stays where it was
+    } loops[] = {
+        {"for a := 1 to 300 do f.%1.Lines.Delete(0)", 300, true},
+        {"for a := 1 to 300 do f.%1.Lines.Insert(0, 'new')", 900, true},
+        {"for a := 0 to 299 do f.%1.Lines[a] := 'new'", 600, true},
+        {"for a := 0 to 299 do f.%1.Lines.Exchange(a, 599 - a)", 600, false},
+    };
+    for (const char* control : {"M", "R"}) {
+        for (const auto& [loop, count, lastKept] : loops) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(control), QLatin1String(loop)).toStdString());
+            EXPECT_EQ(run(QStringLiteral("f.%1.Text := ''; for a := 0 to 599 do f.%1.Lines.Add(a)")
+                              .arg(QLatin1String(control))),
+                      QString());
+            QApplication::processEvents();
+            QTextCursor first(document(control));
+            first.movePosition(QTextCursor::End);
+            first.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            first.mergeCharFormat(bold);
+            int reports = 0;
+            const auto counting = QObject::connect(document(control), &QTextDocument::contentsChange, [&] { ++reports; });
+            EXPECT_EQ(run(QString::fromLatin1(loop).arg(QLatin1String(control))), QString());
+            QApplication::processEvents();
+            QObject::disconnect(counting);
+            EXPECT_LE(reports, 1);
+            EXPECT_EQ(lines(control).count(u'|'), count);
+            if (control == std::string_view("R") && lastKept) {
+                QTextCursor last(document(control));
+                last.movePosition(QTextCursor::End);
+                EXPECT_EQ(last.charFormat().fontWeight(), QFont::Bold);
+            }
+        }
+        // With a handler: each change reported, the lines read as it left them.
+        EXPECT_EQ(run(QStringLiteral("f.%1.Text := 'a' + #13#10 + 'b' + #13#10 + 'c'; f.Log.Caption := ''; "
+                                     "f.%1.OnChange := 'Counted'; f.%1.Lines.Delete(0); f.%1.Lines.Insert(1, 'x'); "
+                                     "f.%1.Lines[0] := 'y'; f.%1.OnChange := ''; Result := f.Log.Caption")
+                          .arg(QLatin1String(control))),
+                  QStringLiteral("b.bb.xy.x"));
+    }
+}
+
+// Every line of 4,000 deleted from the first, inserted before the first
+// or set, takes a time that grows with the lines, not with their square
+// (a wide bound of processor time: each took seconds a line at a time).
+TEST_F(MemoLines, ThousandsOfLinesChangedOneByOne)
+{
+    const char* const loops[] = {
+        "while f.%1.Lines.Count > 0 do f.%1.Lines.Delete(0)",
+        "for a := 1 to 4000 do f.%1.Lines.Insert(0, 'new')",
+        "for a := 0 to 3999 do f.%1.Lines[a] := f.%1.Lines[a] + 'new'",
+    };
+    for (const char* control : {"M", "R"}) {
+        for (const char* loop : loops) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(control), QLatin1String(loop)).toStdString());
+            EXPECT_EQ(run(QStringLiteral("f.%1.Text := ''; for a := 1 to 4000 do f.%1.Lines.Add('Line of a memo')")
+                              .arg(QLatin1String(control))),
+                      QString());
+            QApplication::processEvents();
+            const qint64 start = processCpuMs();
+            EXPECT_EQ(run(QString::fromLatin1(loop).arg(QLatin1String(control))), QString());
+            QApplication::processEvents();
+            EXPECT_LT(processCpuMs() - start, 3000);
+        }
     }
 }

@@ -122,9 +122,11 @@ TEST_F(VirtualLists, TheListAsksForTheItemsItShows)
     EXPECT_EQ(log->text(), QStringLiteral("clicked 2"));
     QTest::keyClick(names, Qt::Key_Down);
     EXPECT_EQ(names->currentRow(), 3);
-    // Typed keys add up into the text OnDataFind looks for.
+    // Typed keys add up into the text OnDataFind looks for ("ro" finds
+    // row 40); the choice they change clicks the list, as the arrow's did.
+    EXPECT_EQ(log->text(), QStringLiteral("clicked three"));
     QTest::keyClicks(names, QStringLiteral("ro"));
-    EXPECT_EQ(log->text(), QStringLiteral("ro"));
+    EXPECT_EQ(log->text(), QStringLiteral("clicked 40"));
     EXPECT_EQ(names->currentRow(), 40);
     EXPECT_EQ(run(QStringLiteral("Result := f.Names.ItemIndex")), QStringLiteral("40"));
 

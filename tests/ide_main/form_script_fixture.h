@@ -89,16 +89,21 @@ struct FormScriptTest : MainWindowTest {
     QTemporaryDir dir;
 
     // The example project copied into a folder with the form file beside it.
-    void openProjectWithForm()
+    void openProjectWithForm(const char* script = kFormScript, const char* formFile = kFormFile)
     {
         const QString project = dir.filePath(QStringLiteral("forms.vornproj"));
         ASSERT_TRUE(QFile::copy(exampleProject(), project));
-        QFile form(dir.filePath(QStringLiteral("Dbg.dfm")));
-        ASSERT_TRUE(form.open(QIODevice::WriteOnly));
-        form.write(kFormFile);
-        form.close();
+        writeFormFile(formFile);
         ASSERT_TRUE(win->LoadProject(project));
-        setScript(QString::fromLatin1(kFormScript));
+        setScript(QString::fromLatin1(script));
+    }
+    // The form file Dbg.dfm beside the project, as an editor saves it.
+    void writeFormFile(const char* text)
+    {
+        QFile form(dir.filePath(QStringLiteral("Dbg.dfm")));
+        ASSERT_TRUE(form.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        form.write(text);
+        form.close();
     }
 
     // What the user does, one step at a time: each step waits until its

@@ -159,6 +159,101 @@ TEST(SearchIndex, EntriesReadAsTheirLinesSplit)
     }
 }
 
+// The file as it comes: UTF-8 with or without a byte-order mark, UTF-16
+// with one, and a file longer than what is read at a time, whose lines and
+// characters of several bytes run across those reads.
+TEST(SearchIndex, FilesOfEveryEncodingAndSizeReadWhole)
+{
+    QStringList lines;
+    for (int i = 0; i < 30000; ++i)
+        lines << QStringLiteral("Kühlraum %1 \u20ac \U0001F9CA,Kälte,{CCCCCCCC-0000-0000-0000-%2},1,Zelle ä%1")
+                     .arg(i)
+                     .arg(i, 12, 10, QLatin1Char('0'));
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\n");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } files[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-16 with a mark",
+         QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)},
+    };
+    QTemporaryDir dir;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        ASSERT_GT(file.bytes.size(), 2 << 20);   // several reads
+        const QString path = dir.filePath(QStringLiteral("searchIndex.csv"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file.bytes);
+        f.close();
+        const std::vector<TBOSearchItem> items = ide::ReadSearchIndex(path);
+        ASSERT_EQ(items.size(), size_t(lines.size()));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QStringList fields = ide::SplitSearchIndexLine(lines[i]);
+            ASSERT_EQ(items[size_t(i)].searchstring, fields[0]) << i;
+            ASSERT_EQ(items[size_t(i)].classIdentifier, fields[1]) << i;
+            ASSERT_EQ(items[size_t(i)].itemId, fields[2]) << i;
+            ASSERT_EQ(items[size_t(i)].objectCaption, fields[4]) << i;
+        }
+    }
+}
+
+// The search compares the search text and the typed text upper-cased, each
+// code unit on its own: a letter in either case, accented or not, ASCII or
+// not, matches its capital; a letter whose capital is an ASCII one (dotless
+// i, long s) matches that; nothing is matched through a capital of two
+// letters.
+TEST(SearchIndex, TheSearchComparesCodeUnitsUpperCased)
+{
+    const QStringList captions = {
+        QStringLiteral("Kühlraum Nord"), QStringLiteral("KÜHLRAUM SÜD"), QStringLiteral("Işık Lamba"),
+        QStringLiteral("Maſs 5"),        QStringLiteral("Straße 12"),    QStringLiteral("Σ-Pump Ωmega"),
+        QStringLiteral("Plain pump"),
+    };
+    QByteArray text;
+    for (const QString& caption : captions)
+        text += caption.toUtf8() + ",Class,{CCCCCCCC-0000-0000-0000-000000000001},1,x\r\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("searchIndex.csv"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    ide::SearchIndex index;
+    index.read(path);
+    ASSERT_EQ(index.size(), size_t(captions.size()));
+    std::vector<uint32_t> all(index.size());
+    for (uint32_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    const struct {
+        QString typed;
+        QStringList found;
+    } cases[] = {
+        {QStringLiteral("kühl"), {captions[0], captions[1]}},
+        {QStringLiteral("KÜHLRAUM s"), {captions[1]}},
+        {QStringLiteral("ışık"), {captions[2]}},
+        {QStringLiteral("IŞIK"), {captions[2]}},
+        {QStringLiteral("isik"), {}},
+        {QStringLiteral("mass"), {captions[3]}},
+        {QStringLiteral("s 5"), {captions[3]}},
+        {QStringLiteral("STRASSE"), {}},
+        {QStringLiteral("straße"), {captions[4]}},
+        {QStringLiteral("σ-p"), {captions[5]}},
+        {QStringLiteral("ωMEGA"), {captions[5]}},
+        {QStringLiteral("p"), {captions[5], captions[6]}},
+        {QStringLiteral(" 1"), {captions[4]}},
+        {QStringLiteral("pump omega"), {}},
+    };
+    for (const auto& c : cases) {
+        QStringList found;
+        for (const uint32_t i : index.containing(all, c.typed))
+            found << index.searchString(i).toString();
+        EXPECT_EQ(found, c.found) << c.typed.toStdString();
+    }
+}
+
 TEST_F(SelectItem, TheIndexIsReadWithItsQuotesAndMarkers)
 {
     append(QStringLiteral("searchIndex.csv"), "too,short,line,4\r\n\r\n");

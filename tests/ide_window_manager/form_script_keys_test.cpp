@@ -1,8 +1,18 @@
 // A form script debugged as an author does it, with the keyboard alone:
 // keys typed through the X server (XTest) to the window the window manager
 // gave the focus, the main window's or the modal form's.
+#include "engine/compiler/script.h"
+#include "engine/debug/watches.h"
+#include "project/project.h"
+#include "ide/watch_list.h"
 #include "ide_main/form_script_fixture.h"
 #include "window_system.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <vector>
 
@@ -12,7 +22,7 @@ namespace {
 
 // Keys from the keyboard (X key symbols).
 const wm::Key CtrlF2{0xffbf, true}, F5{0xffc2}, F7{0xffc4}, F8{0xffc5}, F9{0xffc6}, Space{0x20}, Tab{0xff09},
-    CtrlHome{0xff50, true}, Down{0xff54};
+    CtrlHome{0xff50, true}, Down{0xff54}, Return{0xff0d};
 void typeKeys(const std::vector<wm::Key>& keys) { wm::typeAsUser(keys); }
 
 // The modal form has the keyboard, Button1 the focus within it.
@@ -22,16 +32,111 @@ bool formHasKeys()
     return form && form->isActiveWindow() && QApplication::focusWidget() == formButton("Button1");
 }
 
+// A click of the user's mouse in the middle of a widget.
+void clickAsUser(const QWidget* widget) { wm::clickAsUser(wm::widgetOnScreen(widget).center()); }
+
+// A form with a label its routine writes, and a button whose routine never
+// ends; the script's globals and the label are watched.
+const char* const kLoopFormFile = R"(object DbgForm: TDbgForm
+  Caption = 'Debug form'
+  ClientWidth = 300
+  ClientHeight = 120
+  object Button1: TButton
+    Left = 8
+    Top = 8
+    Width = 90
+    Caption = 'Count'
+    OnClick = Button1Click
+  end
+  object LoopButton: TButton
+    Left = 110
+    Top = 8
+    Width = 90
+    Caption = 'Loop'
+    OnClick = LoopButtonClick
+  end
+  object OkButton: TButton
+    Left = 8
+    Top = 48
+    Width = 90
+    Caption = 'OK'
+    ModalResult = 1
+  end
+  object Lbl: TLabel
+    Left = 8
+    Top = 90
+    Caption = 'Label'
+  end
+end
+)";
+
+// Editor lines are 0-based.
+const char* const kLoopScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"                          // 0
+    "var n, s;\n"                                          // 1
+    "procedure Button1Click(Sender);\n"                    // 2
+    "begin\n"                                              // 3
+    "  n := Button1.Tag + 1;\n"                            // 4
+    "  Button1.Tag := n;\n"                                // 5
+    "  s := 'clicked ' + IntToStr(n);\n"                   // 6
+    "  Lbl.Caption := s;\n"                                // 7
+    "end;\n"                                               // 8
+    "procedure LoopButtonClick(Sender);\n"                 // 9
+    "var i;\n"                                             // 10
+    "begin\n"                                              // 11
+    "  i := 0;\n"                                          // 12
+    "  while True do\n"                                    // 13
+    "    i := i + 1;\n"                                    // 14
+    "end;\n"                                               // 15
+    "procedure Calculate;\n"                               // 16
+    "var f;\n"                                             // 17
+    "begin\n"                                              // 18
+    "  f := TDbgForm.Create(nil);\n"                       // 19
+    "  vorn.LogString('Result ' + IntToStr(f.ShowModal));\n" // 20
+    "  f.Free;\n"                                          // 21
+    "end;\n";                                              // 22
+
 struct FormScriptKeys : FormScriptTest {
     void SetUp() override
     {
         FormScriptTest::SetUp();
         ASSERT_TRUE(waitFor([&] { return !wm::frameOnScreen(win.get()).isNull(); }));
-        openProjectWithForm();
+        openProjectWithForm(script(), formFile());
         wm::activateAsUser(win.get());
         ASSERT_TRUE(waitFor([&] { return win->isActiveWindow(); }));
         editor().setFocus();
     }
+    virtual const char* script() const { return kFormScript; }
+    virtual const char* formFile() const { return kFormFile; }
+
+    // The caret to an editor line and a breakpoint there, with the keys.
+    void breakpointOn(int line)
+    {
+        std::vector<wm::Key> keys{CtrlHome};
+        keys.insert(keys.end(), size_t(line), Down);
+        keys.push_back(F5);
+        typeKeys(keys);
+        ASSERT_TRUE(waitFor([&] { return memo().BreakPoint(line); }));
+    }
+    // The run is inside an event routine of the form (its own copy of the
+    // script runs), and goes on there.
+    bool inEventRoutine()
+    {
+        TatScript* current = scripter().CurrentScript();
+        return scripter().Running() && !scripter().Paused() && current && current->BaseScript() && shownForm();
+    }
+    QStringList watchValues()
+    {
+        QStringList v;
+        for (int i = 0; i < win->watchList()->topLevelItemCount(); ++i)
+            v << win->watchList()->topLevelItem(i)->text(1);
+        return v;
+    }
+};
+
+struct LoopFormKeys : FormScriptKeys {
+    const char* script() const override { return kLoopScript; }
+    const char* formFile() const override { return kLoopFormFile; }
 };
 
 } // namespace
@@ -78,4 +183,354 @@ TEST_F(FormScriptKeys, AFormScriptStopsAtABreakpointAndStepsWithRealKeys)
     EXPECT_EQ(shownForm(), nullptr);
     EXPECT_EQ(memo().ActiveLine(), -1);
     EXPECT_FALSE(logLines(*win).join(u'\n').contains(QStringLiteral("Result"))) << logLines(*win).join(u'\n').toStdString();
+}
+
+// F7 and F8 pressed in the paused form are the window's own Trace into and
+// Step over: the watch list is refreshed where the step stops. F9 there is
+// its Run: at once the window shows the run going on (no execution line,
+// the step actions off, Pause on), while the form is still up.
+TEST_F(LoopFormKeys, StepKeysInThePausedFormRefreshTheWatchesAndF9ShowsTheRunGoingOn)
+{
+    for (const char* expression : {"n", "s", "Lbl.Caption"})
+        win->watchList()->AddWatch()->SetExpression(QString::fromLatin1(expression));
+    breakpointOn(6);
+    QStringList atLine7, atLine8;
+    struct {
+        int line = 0;
+        bool stepOver = true, traceInto = true, pause = false, run = true;
+    } goingOn;
+    userSteps.push_back({formHasKeys, [] { typeKeys({Space}); }});
+    userSteps.push_back({pausedAt(6), [] { typeKeys({F7}); }});
+    userSteps.push_back({pausedAt(7), [&] {
+                             atLine7 = watchValues();
+                             typeKeys({F8});
+                         }});
+    userSteps.push_back({pausedAt(8), [&] {
+                             atLine8 = watchValues();
+                             typeKeys({F9});
+                         }});
+    userSteps.push_back({[this] { return !paused() && formButton("OkButton"); },
+                         [&] {
+                             goingOn.line = memo().ActiveLine();
+                             goingOn.stepOver = enabled("acStepOver");
+                             goingOn.traceInto = enabled("acTraceInto");
+                             goingOn.pause = enabled("acPause");
+                             goingOn.run = enabled("acRun");
+                             clickAsUser(formButton("OkButton"));
+                         }});
+    run([] { typeKeys({F9}); });
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_EQ(atLine7, (QStringList{QStringLiteral("1"), QStringLiteral("clicked 1"), QStringLiteral("Label")}));
+    EXPECT_EQ(atLine8, (QStringList{QStringLiteral("1"), QStringLiteral("clicked 1"), QStringLiteral("clicked 1")}));
+    EXPECT_EQ(goingOn.line, -1);
+    EXPECT_FALSE(goingOn.stepOver);
+    EXPECT_FALSE(goingOn.traceInto);
+    EXPECT_FALSE(goingOn.run);
+    EXPECT_TRUE(goingOn.pause);
+    EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Result 1"))) << logLines(*win).join(u'\n').toStdString();
+}
+
+// An event routine that never ends, inside the modal form, is ended as the
+// same loop in Calculate is: by Ctrl+F2 in the form, by the tool bar's
+// Script reset, by the Debug menu's. The window's actions act meanwhile.
+TEST_F(LoopFormKeys, EveryWayOfStoppingEndsAnEventRoutineThatNeverEnds)
+{
+    auto debugMenu = [this]() -> QMenu* {
+        for (QAction* a : win->menuBar()->actions())
+            if (a->text() == u"&Debug")
+                return a->menu();
+        return nullptr;
+    };
+    // Each way: what the user does, step by step, once the routine loops
+    // (the main window brought forward first: the form may cover it).
+    using Steps = std::vector<Step>;
+    auto bringMainWindowForward = [this] { return Step{[this] { return inEventRoutine(); }, [this] { wm::activateAsUser(win.get()); }}; };
+    auto mainWindowActive = [this] { return win->isActiveWindow() && inEventRoutine(); };
+    const struct {
+        const char* name;
+        Steps steps;
+    } ways[] = {
+        {"Ctrl+F2 in the form", Steps{{[this] { return inEventRoutine(); }, [] { typeKeys({CtrlF2}); }}}},
+        {"the tool bar's Script reset",
+         Steps{bringMainWindowForward(),
+               {mainWindowActive, [this] {
+                    clickAsUser(win->findChild<QToolBar*>()->widgetForAction(win->action(QStringLiteral("acReset"))));
+                }}}},
+        {"the Debug menu's Script reset",
+         Steps{bringMainWindowForward(),
+               {mainWindowActive,
+                [this, debugMenu] {
+                    QMenuBar* bar = win->menuBar();
+                    wm::clickAsUser(wm::widgetOnScreen(bar).topLeft()
+                                    + bar->actionGeometry(debugMenu()->menuAction()).center());
+                }},
+               {[debugMenu] { return debugMenu()->isVisible(); },
+                [this, debugMenu] {
+                    QMenu* menu = debugMenu();
+                    wm::clickAsUser(wm::widgetOnScreen(menu).topLeft()
+                                    + menu->actionGeometry(win->action(QStringLiteral("acReset"))).center());
+                }}}},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(waitFor([&] { return win->isActiveWindow(); }));
+        bool resetOn = false;
+        userSteps.push_back({formHasKeys, [] { clickAsUser(formButton("LoopButton")); }});
+        userSteps.push_back({[this] { return inEventRoutine(); },
+                             [&] { resetOn = enabled("acReset") && enabled("acPause") && !enabled("acRun"); }});
+        userSteps.insert(userSteps.end(), way.steps.begin(), way.steps.end());
+        run([] { typeKeys({F9}); });
+        EXPECT_TRUE(userSteps.empty());
+        userSteps.clear();
+        EXPECT_TRUE(resetOn);
+        EXPECT_FALSE(scripter().Running());
+        EXPECT_EQ(shownForm(), nullptr);
+        EXPECT_EQ(memo().ActiveLine(), -1);
+        EXPECT_FALSE(logLines(*win).join(u'\n').contains(QStringLiteral("Result")))
+            << logLines(*win).join(u'\n').toStdString();
+        wm::activateAsUser(win.get());
+    }
+}
+
+// While the modal form is up the window is the debugger's: its tool bar's
+// Pause stops the routine that never ends, and a close request is answered
+// with the question of a run in progress (No keeps the window and the run).
+TEST_F(LoopFormKeys, TheWindowActsAndAnswersACloseWhileTheModalFormIsUp)
+{
+    memo().SetModified(false);
+    win->currentProject()->isChanged = false;
+    auto* bar = win->findChild<QToolBar*>();
+    ModalAnswer terminate;
+    bool stillRunning = false;
+    userSteps.push_back({formHasKeys, [] { clickAsUser(formButton("LoopButton")); }});
+    userSteps.push_back({[this] { return inEventRoutine(); }, [this] { wm::activateAsUser(win.get()); }});
+    userSteps.push_back({[this] { return win->isActiveWindow() && inEventRoutine(); },
+                         [&] { clickAsUser(bar->widgetForAction(win->action(QStringLiteral("acPause")))); }});
+    userSteps.push_back({[this] { return paused() && (memo().ActiveLine() == 13 || memo().ActiveLine() == 14); },
+                         [&] {
+                             answerNextBox(QMessageBox::No, &terminate);
+                             wm::closeAsUser(win.get());
+                         }});
+    userSteps.push_back({[&] { return terminate.seen; },
+                         [&] {
+                             stillRunning = paused() && win->isVisible() && shownForm();
+                             typeKeys({CtrlF2});
+                         }});
+    run([] { typeKeys({F9}); });
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_EQ(terminate.text, QStringLiteral("Script debug session in progress. Terminate?"));
+    EXPECT_TRUE(stillRunning);
+    EXPECT_FALSE(scripter().Running());
+    EXPECT_EQ(shownForm(), nullptr);
+}
+
+// A form script that is itself the script run: Self in its routines is the
+// form (a control made in OnCreate with the form as owner and parent), and
+// its routines are members of the form its Calculate made.
+const char* const kSelfFormFile = R"(object DbgForm: TDbgForm
+  Caption = 'Own form'
+  ClientWidth = 220
+  ClientHeight = 90
+  OnCreate = FormCreate
+  object OkButton: TButton
+    Left = 8
+    Top = 8
+    Width = 90
+    Caption = 'OK'
+    ModalResult = 1
+  end
+end
+)";
+const char* const kSelfScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"
+    "var Made;\n"
+    "procedure FormCreate(Sender);\n"
+    "begin\n"
+    "  Made := TEdit.Create(Self);\n"
+    "  Made.Parent := Self;\n"
+    "  Made.Top := 48;\n"
+    "  Made.Text := 'made in ' + Self.Caption;\n"
+    "end;\n"
+    "function Hello(Who): String;\n"
+    "begin\n"
+    "  Result := 'Hello ' + Who + ' from ' + Caption;\n"
+    "end;\n"
+    "procedure Calculate;\n"
+    "var f;\n"
+    "begin\n"
+    "  f := TDbgForm.Create(nil);\n"
+    "  vorn.LogString(f.Made.Text);\n"
+    "  vorn.LogString(f.Hello('Calculate'));\n"
+    "  vorn.LogString('Result ' + IntToStr(f.ShowModal));\n"
+    "  f.Free;\n"
+    "end;\n";
+
+struct SelfFormKeys : FormScriptKeys {
+    const char* script() const override { return kSelfScript; }
+    const char* formFile() const override { return kSelfFormFile; }
+};
+
+TEST_F(SelfFormKeys, SelfIsTheFormAndTheRoutinesAreItsMembers)
+{
+    QString edit;
+    userSteps.push_back({[] { return formButton("OkButton") && shownForm()->isActiveWindow(); },
+                         [&] {
+                             if (auto* e = shownForm()->findChild<QLineEdit*>())
+                                 edit = e->text();
+                             typeKeys({Space});
+                         }});
+    run([] { typeKeys({F9}); });
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_EQ(edit, QStringLiteral("made in Own form"));
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"),
+                                           QStringLiteral("made in Own form"),
+                                           QStringLiteral("Hello Calculate from Own form"), QStringLiteral("Result 1")}))
+        << logLines(*win).join(u'\n').toStdString();
+}
+
+// The form file changed between two runs is read again at the next F9,
+// the script's text unchanged; so is one that no longer reads.
+TEST_F(FormScriptKeys, AFormFileChangedBetweenTwoRunsIsReadAgain)
+{
+    auto showsAndCloses = [this](QString& title) {
+        userSteps.push_back({formHasKeys, [&title] {
+                                 title = shownForm()->windowTitle();
+                                 typeKeys({Tab, Space});
+                             }});
+        run([] { typeKeys({F9}); });
+        EXPECT_TRUE(userSteps.empty());
+        userSteps.clear();
+        wm::activateAsUser(win.get());
+        ASSERT_TRUE(waitFor([&] { return win->isActiveWindow(); }));
+    };
+    QString first, second;
+    showsAndCloses(first);
+    EXPECT_EQ(first, QStringLiteral("Debug form"));
+    QString changed = QString::fromLatin1(kFormFile);
+    changed.replace(QStringLiteral("'Debug form'"), QStringLiteral("'Changed form'"));
+    writeFormFile(changed.toLatin1().constData());
+    showsAndCloses(second);
+    EXPECT_EQ(second, QStringLiteral("Changed form"));
+    EXPECT_FALSE(win->scriptModified());
+
+    // A form that shows all the same is closed again.
+    writeFormFile("object DbgForm: TDbgForm\n  Caption = 'Broken'\n  Colour = clRed\nend\n");
+    userSteps.push_back({formHasKeys, [] { typeKeys({Tab, Space}); }});
+    run([] { typeKeys({F9}); });
+    EXPECT_EQ(userSteps.size(), 1u);
+    userSteps.clear();
+    EXPECT_TRUE(win->logPane()->toPlainText().startsWith(QStringLiteral("Script Error => ")))
+        << win->logPane()->toPlainText().toStdString();
+    EXPECT_EQ(shownForm(), nullptr);
+}
+
+// The modal form leaves the debugger's windows usable, not the script's
+// own: a click on another form of the script does nothing while it is up.
+const char* const kTwoFormsScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"
+    "procedure Button1Click(Sender);\n"
+    "begin\n"
+    "  Button1.Caption := 'Clicked';\n"
+    "end;\n"
+    "procedure Calculate;\n"
+    "var a, b;\n"
+    "begin\n"
+    "  a := TDbgForm.Create(nil);\n"
+    "  a.Caption := 'Not modal';\n"
+    "  a.Show;\n"
+    "  b := TDbgForm.Create(nil);\n"
+    "  b.Caption := 'Modal';\n"
+    "  vorn.LogString('Result ' + IntToStr(b.ShowModal));\n"
+    "  vorn.LogString('Other ' + a.Button1.Caption);\n"
+    "  b.Free;\n"
+    "  a.Free;\n"
+    "end;\n";
+
+struct TwoFormsKeys : FormScriptKeys {
+    const char* script() const override { return kTwoFormsScript; }
+    static QWidget* form(const char* title)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QLatin1String(title))
+                return w;
+        return nullptr;
+    }
+};
+
+// Notes that a window was activated.
+struct ActivationSeen : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        seen = seen || e->type() == QEvent::WindowActivate;
+        return false;
+    }
+};
+
+TEST_F(TwoFormsKeys, TheModalFormHoldsOffTheScriptsOtherForms)
+{
+    QString other;
+    ActivationSeen otherActivated;
+    auto modalActive = [] { return form("Modal") && form("Not modal") && form("Modal")->isActiveWindow(); };
+    userSteps.push_back({modalActive, [&otherActivated] {
+                             form("Not modal")->installEventFilter(&otherActivated);
+                             clickAsUser(form("Not modal")->findChild<QPushButton*>(QStringLiteral("Button1")));
+                         }});
+    // The window manager gave the clicked form the focus, and the modal
+    // form took it back: the key goes to the modal form.
+    userSteps.push_back({[&] { return otherActivated.seen && modalActive(); }, [] { typeKeys({Space}); }});
+    userSteps.push_back({[modalActive] {
+                             return modalActive()
+                                    && form("Modal")->findChild<QPushButton*>(QStringLiteral("Button1"))->text() == u"Clicked";
+                         },
+                         [&other] {
+                             other = form("Not modal")->findChild<QPushButton*>(QStringLiteral("Button1"))->text();
+                             typeKeys({Tab, Space});
+                         }});
+    run([] { typeKeys({F9}); });
+    if (QWidget* a = form("Not modal"))
+        a->removeEventFilter(&otherActivated);
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_EQ(other, QStringLiteral("Count"));
+    EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Result 1"))) << logLines(*win).join(u'\n').toStdString();
+    EXPECT_TRUE(logLines(*win).contains(QStringLiteral("Other Count"))) << logLines(*win).join(u'\n').toStdString();
+}
+
+// A box the script shows over its form blocks the window, which cannot
+// close then: a close request gets a word in the log, not silence.
+const char* const kMessageScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"
+    "procedure Button1Click(Sender);\n"
+    "begin\n"
+    "  ShowMessage('Answer me');\n"
+    "end;\n"
+    "procedure Calculate;\n"
+    "var f;\n"
+    "begin\n"
+    "  f := TDbgForm.Create(nil);\n"
+    "  vorn.LogString('Result ' + IntToStr(f.ShowModal));\n"
+    "  f.Free;\n"
+    "end;\n";
+
+struct MessageFormKeys : FormScriptKeys {
+    const char* script() const override { return kMessageScript; }
+};
+
+TEST_F(MessageFormKeys, ACloseRequestWhileAScriptsBoxIsUpIsAnsweredInTheLog)
+{
+    const QString refused = QStringLiteral("Not closed: a dialog is open. Answer it, then close the IDE.");
+    auto boxUp = [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box->isActiveWindow() && box->text() == u"Answer me";
+    };
+    userSteps.push_back({formHasKeys, [] { typeKeys({Space}); }});
+    userSteps.push_back({boxUp, [this] { wm::closeAsUser(win.get()); }});
+    userSteps.push_back({[&] { return boxUp() && logLines(*win).contains(refused); }, [] { typeKeys({Return}); }});
+    userSteps.push_back({formHasKeys, [] { typeKeys({Tab, Space}); }});
+    run([] { typeKeys({F9}); });
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), refused,
+                                           QStringLiteral("Result 1")}))
+        << logLines(*win).join(u'\n').toStdString();
 }

@@ -55,6 +55,11 @@ struct Key {
 };
 void typeAsUser(const std::vector<Key>& keys);
 
+// Asks the window manager to close a top-level window as its close button
+// or a task bar does (_NET_CLOSE_WINDOW from a pager): the window manager
+// sends the program the window's close request.
+void closeAsUser(const QWidget* window);
+
 // Asks the window manager to minimise a top-level window as a task bar or
 // the window's minimise button does (WM_CHANGE_STATE).
 void minimiseAsUser(const QWidget* window);

@@ -14,6 +14,7 @@
 #include "engine/values.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QFile>
 #include <iterator>
@@ -513,6 +514,10 @@ TEST(LineTrace, ProjectScriptsStopOnlyWhereTheirLinesRun)
     for (const Subject& s : subjects) {
         if (s.text.contains(QLatin1String("AssignFile")))
             continue;   // writes a file where it runs
+        if (s.text.contains(QRegularExpression(QStringLiteral(R"((\{\$|^#)(CLASS|FORM) )"),
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::MultilineOption)))
+            continue;   // its objects run copies of it, in machines the trace does not follow
         if (!compile(s.make()->Scripter(), s.text))
             continue;   // a script of another host (its own routines)
         ++traced;

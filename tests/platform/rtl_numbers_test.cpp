@@ -313,6 +313,19 @@ TEST(RtlNumbers, StrToFloatUsesTheDecimalSeparator)
         {"1.5.2", false, 0},
         {"1d5", false, 0},
         {"INF", false, 0},
+        // a sign and digits alone
+        {"40", true, 40},
+        {"007", true, 7},
+        {"+7", true, 7},
+        {"-12", true, -12},
+        {"123456789012345", true, 123456789012345.0},
+        {"-999999999999999", true, -999999999999999.0},
+        {"1234567890123456", true, 1234567890123456.0},
+        {"12345678901234567890", true, 12345678901234567890.0},
+        {"-", false, 0},
+        {"+", false, 0},
+        {"--1", false, 0},
+        {"12a", false, 0},
     };
     for (const auto& c : cases) {
         double v = -99;
@@ -321,6 +334,9 @@ TEST(RtlNumbers, StrToFloatUsesTheDecimalSeparator)
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
+    double zero = 1;
+    EXPECT_TRUE(TryStrToFloat(QStringLiteral("-0"), zero));
+    EXPECT_TRUE(zero == 0 && std::signbit(zero));
     const FormatSettings de = germanLike();
     double v = 0;
     EXPECT_TRUE(TryStrToFloat(QStringLiteral("1,5"), v, de));

@@ -1,6 +1,7 @@
 # The widget layer of script forms is a module the script runner loads at a
 # script's first form. Arguments: RUNNER, SCRIPT (a script without forms),
-# DIR (the folder of the form scripts) and WORK (a scratch folder).
+# DIR (the folder of the form scripts), WORK (a scratch folder) and
+# OTHER_LIBRARY (a shared library that is not the module).
 function(run runner script)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${runner} ${script}
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
@@ -22,7 +23,7 @@ endif()
 
 # The runner without its module, then beside a file that is no module:
 # scripts without forms run, a form is a run-time error that names the
-# module.
+# module's file and no other.
 set(alone ${WORK}/forms_module)
 file(REMOVE_RECURSE ${alone})
 file(COPY ${RUNNER} DESTINATION ${alone})
@@ -36,14 +37,57 @@ foreach(module missing "not a module")
     message(FATAL_ERROR "module ${module}, without forms: exit ${rc}: ${err}")
   endif()
   run(${alone}/${name} ${DIR}/modal_form.pas)
-  if(NOT rc EQUAL 1 OR NOT err MATCHES "Script forms cannot be shown: Cannot load library [^\n]*/scriptrun-forms\\.so")
+  set(said "Script forms cannot be shown: Cannot load library ${alone}/scriptrun-forms\\.so: ")
+  if(module STREQUAL missing)
+    string(APPEND said "the file is missing")
+  endif()
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "${said}" OR err MATCHES "libscriptrun-forms")
     message(FATAL_ERROR "module ${module}, with a form: exit ${rc}: ${err}")
   endif()
 endforeach()
 
+# A module that cannot be the forms module is refused before it is loaded,
+# as a run-time error that names it and says why: a copy cut short at any
+# length (loaded, it would end the runner with a bus error), a pipe (whose
+# opening would wait for a writer for ever), a folder, and a library that
+# is not the module.
+get_filename_component(bin ${RUNNER} DIRECTORY)
+set(module ${alone}/scriptrun-forms.so)
+file(SIZE ${bin}/scriptrun-forms.so size)
+math(EXPR last "${size} - 1")
+math(EXPR half "${size} / 2")
+foreach(cut 0 63 1000 100000 1000000 ${half} ${last})
+  file(REMOVE ${module})
+  file(COPY_FILE ${bin}/scriptrun-forms.so ${module})
+  execute_process(COMMAND truncate -s ${cut} ${module})
+  run(${alone}/${name} ${DIR}/modal_form.pas)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "Script forms cannot be shown: Cannot load library [^\n]*/scriptrun-forms\\.so: not a complete shared library")
+    message(FATAL_ERROR "module cut to ${cut} bytes: exit ${rc}: ${err}")
+  endif()
+endforeach()
+file(REMOVE ${module})
+execute_process(COMMAND mkfifo ${module})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${alone}/${name} ${DIR}/modal_form.pas
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "Cannot load library [^\n]*/scriptrun-forms\\.so: not a regular file")
+  message(FATAL_ERROR "module a pipe: exit ${rc}: ${err}")
+endif()
+file(REMOVE ${module})
+file(MAKE_DIRECTORY ${module})
+run(${alone}/${name} ${DIR}/modal_form.pas)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "Cannot load library [^\n]*/scriptrun-forms\\.so: not a regular file")
+  message(FATAL_ERROR "module a folder: exit ${rc}: ${err}")
+endif()
+file(REMOVE_RECURSE ${module})
+file(COPY_FILE ${OTHER_LIBRARY} ${module})
+run(${alone}/${name} ${DIR}/modal_form.pas)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "Cannot load library [^\n]*/scriptrun-forms\\.so: a shared library, but not the forms module \\(it has no vorn_script_forms\\)")
+  message(FATAL_ERROR "another library as the module: exit ${rc}: ${err}")
+endif()
+file(REMOVE ${module})
+
 # Copied elsewhere with its module, and started through a link from another
 # folder, the runner finds the module beside its own file.
-get_filename_component(bin ${RUNNER} DIRECTORY)
 file(COPY ${bin}/scriptrun-forms.so DESTINATION ${alone})
 file(MAKE_DIRECTORY ${alone}/linked)
 file(CREATE_LINK ${alone}/${name} ${alone}/linked/${name} SYMBOLIC)

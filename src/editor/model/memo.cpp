@@ -295,6 +295,8 @@ void TScrCustomMemo::ForgetBlockPair()
 
 void TScrCustomMemo::SetLines(const QStringList& lines)
 {
+    // The new text puts the caret and the selection at its start.
+    const int before[] = {m_curX, m_curY, SelStartX, SelStartY, SelEndX, SelEndY};
     QStringList t;
     for (const QString& l : lines) {
         QString e = ExpandTabs(l, m_tabSize);
@@ -304,6 +306,9 @@ void TScrCustomMemo::SetLines(const QStringList& lines)
         t << e;
     }
     SetText(t.join(QLatin1String("\r\n")));
+    const int after[] = {m_curX, m_curY, SelStartX, SelStartY, SelEndX, SelEndY};
+    if (!std::equal(std::begin(before), std::end(before), std::begin(after)) && OnSelectionChange)
+        OnSelectionChange();
 }
 
 void TScrCustomMemo::Clear()

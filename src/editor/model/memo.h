@@ -119,7 +119,6 @@ public:
     // --- settings with their initial values ---
     bool AutoIndent = true;
     bool AutoExpand = true;
-    bool CaseSensitive = false;
     TEditCharCase CharCase = ecNormal;
     unsigned ClipboardFormats = cfText;
     bool DelErase = true;
@@ -444,9 +443,13 @@ public:
     // has one (it stands in for the editor's own meanwhile), else the own.
     editor::TScrCustomMemoStyler* ActiveStyler() const { return m_styler; }
     bool HasStyler() const { return m_styler != nullptr; }
-    // Takes the vocabulary from the styler again (after the styler, CaseSensitive,
-    // UrlAware or URLDelimiters changed) and forgets the cached line states.
+    // Takes the vocabulary from the styler again (after the styler, UrlAware
+    // or URLDelimiters changed) and forgets the cached line states.
     void StylerChanged();
+    // Whether keywords are told apart by their letters' case. A new value
+    // colours the text anew at once.
+    bool CaseSensitive() const { return m_caseSensitive; }
+    void SetCaseSensitive(bool v);
     // A styler that formats (CanFormat) rewrites the whole text through its
     // FormatText; the paste and the loading of a file ask for it.
     void Format();
@@ -714,6 +717,7 @@ protected:
     // source lends its own) is forgotten.
     void StylerDestroyed(editor::TScrCustomMemoStyler* styler) override;
     bool m_urlAware = true;
+    bool m_caseSensitive = false;
     bool m_foldingEnabled = false;
     TWordWrapStyle m_wordWrap = editor::wwNone;
     mutable bool m_wrapValid = false;

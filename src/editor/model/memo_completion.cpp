@@ -9,6 +9,25 @@ QString afterFirst(const QString& s, QChar c)
     const int p = int(s.indexOf(c));
     return p < 0 ? s : s.mid(p + 1);
 }
+
+// The part of a completion entry the typed token is looked for in: the
+// entry without its kind word (the text up to the first blank) and without
+// a class or object prefix ("TForm1.Button1"). Such a prefix is made of
+// identifier characters alone: a "." after anything else belongs to a
+// parameter list or a type ("names: array[0..3] of string",
+// "Area(w: Double = 1.5)"), and the entry's own name stays in front.
+QString filteredName(const QString& upperEntry)
+{
+    const QString rest = afterFirst(upperEntry, QLatin1Char(' '));
+    for (int i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i];
+        if (c == QLatin1Char('.'))
+            return rest.mid(i + 1);
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
+            break;
+    }
+    return rest;
+}
 } // namespace
 
 bool TScrCustomMemo::HasStartToken(const QString& s) const
@@ -48,7 +67,7 @@ TCompletionList TScrCustomMemo::FilterAutoCompletionList(const QString& token, T
     for (const TCompletionEntry& c : candidates) {
         bool pass = token.isEmpty();
         if (!pass) {
-            const QString name = afterFirst(afterFirst(c.Text.toUpper(), QLatin1Char(' ')), QLatin1Char('.'));
+            const QString name = filteredName(c.Text.toUpper());
             const int p = int(name.indexOf(token)) + 1;
             pass = AutoCompletion.FromFirstChar ? p == 1 : p >= 1;
         }
@@ -170,7 +189,7 @@ bool TScrCustomMemo::UpdateParameterHint(QString& part1, QString& part2, QString
         return false;
     const editor::THintParameter& hp = m_styler->HintParameter();
     QString line = Line(m_curY);
-    if (!CaseSensitive)
+    if (!m_caseSensitive)
         line = line.toUpper();
     QString token;
     int index = 0;
@@ -192,7 +211,7 @@ bool TScrCustomMemo::UpdateParameterHint(QString& part1, QString& part2, QString
             t += hp.HintCharStart;
         hint.clear();
         for (const QString& p : hp.Parameters)
-            if ((CaseSensitive ? p : p.toUpper()).startsWith(t)) {
+            if ((m_caseSensitive ? p : p.toUpper()).startsWith(t)) {
                 hint = p;
                 break;
             }

@@ -127,9 +127,13 @@ int TScrCustomMemo::SearchTextEx(const QString& s, TFindOptionsEx o, bool countM
     int result = countMode ? 0 : -1;
     bool down = o.Flags & freDown;
     int first, last;
+    // Inside a selection the search ends where the selection ends: a match
+    // must end at or before its later corner (endX on line last).
+    int endX = -1;
     if (o.Flags & freSelection) {
         first = std::min(SelStartY, SelEndY);
         last = std::max(SelStartY, SelEndY);
+        endX = SelStartY < SelEndY ? SelEndX : SelEndY < SelStartY ? SelStartX : std::max(SelStartX, SelEndX);
         down = true;
     } else {
         first = m_curY;
@@ -160,6 +164,12 @@ int TScrCustomMemo::SearchTextEx(const QString& s, TFindOptionsEx o, bool countM
         } else if (l == first && SelStartX > 0 && down) {
             part = t.mid(SelStartX);
             offset = std::min(SelStartX, int(t.size()));
+        }
+        if (endX >= 0 && l == last) {
+            if (endX <= offset)
+                skip = true;
+            else
+                part = part.left(endX - offset);
         }
         int p = -1;
         int len = int(s.size());
@@ -228,18 +238,31 @@ int TScrCustomMemo::FindAndReplace(const QString& s, const QString& newStr, TFin
         return 0;
     if (o.Flags & freSelection)
         editor::OrderPositions(SelStartX, SelStartY, SelEndX, SelEndY);
-    const int ex = SelStartY < SelEndY ? SelEndX : SelStartX;
-    const int ey = SelStartY < SelEndY ? SelEndY : SelStartY;
+    int ex = SelStartY < SelEndY ? SelEndX : SelStartX;
+    int ey = SelStartY < SelEndY ? SelEndY : SelStartY;
+    if (o.Flags & freSelection && SelStartY == SelEndY)
+        ex = std::max(SelStartX, SelEndX);
     int count = 0, previous = -1, first = -1;
     int lastX = -1, lastY = -1, lastLen = 0;
     int r = -1;
     auto replaceOne = [&] {
         lastX = SelStartX;
         lastY = SelStartY;
+        const int matchEndX = SelEndX, matchEndY = SelEndY;
         m_curX = SelEndX;
         SetSelection(newStr);
         ++count;
         lastLen = int(newStr.size());
+        // The selection's end moves with the text the replacement changed
+        // before it, so the replace stays inside the selection.
+        if (o.Flags & freSelection) {
+            if (ey == matchEndY && ex >= matchEndX) {
+                ex = m_curX + (ex - matchEndX);
+                ey = m_curY;
+            } else if (ey > matchEndY) {
+                ey += m_curY - matchEndY;
+            }
+        }
     };
     do {
         r = FindText(s, o);

@@ -105,7 +105,7 @@ void TScrCustomMemo::Assign(const TScrCustomMemo& src)
     BorderStyle = src.BorderStyle;
     BreakpointColor = src.BreakpointColor;
     BreakpointTextColor = src.BreakpointTextColor;
-    CaseSensitive = src.CaseSensitive;
+    SetCaseSensitive(src.m_caseSensitive);
     CharCase = src.CharCase;
     ClipboardFormats = src.ClipboardFormats;
     CodeFoldingLineColor = src.CodeFoldingLineColor;
@@ -160,7 +160,7 @@ TMemoSettings TScrCustomMemo::Settings() const
     s.BreakpointColor = BreakpointColor;
     s.BreakpointTextColor = BreakpointTextColor;
     s.BlockShow = BlockShow;
-    s.CaseSensitive = CaseSensitive;
+    s.CaseSensitive = m_caseSensitive;
     s.DelErase = DelErase;
     s.EnhancedHomeKey = EnhancedHomeKey;
     s.Font = Font;
@@ -205,7 +205,7 @@ void TScrCustomMemo::ApplySettings(const TMemoSettings& s)
     BreakpointColor = s.BreakpointColor;
     BreakpointTextColor = s.BreakpointTextColor;
     BlockShow = s.BlockShow;
-    CaseSensitive = s.CaseSensitive;
+    m_caseSensitive = s.CaseSensitive;
     DelErase = s.DelErase;
     EnhancedHomeKey = s.EnhancedHomeKey;
     Font = s.Font;

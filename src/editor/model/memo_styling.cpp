@@ -106,12 +106,20 @@ void TScrCustomMemo::StylerChanged()
             SetVocabulary(nullptr);
         return;
     }
-    m_stylerVocab = vocabularyOf(*m_styler, CaseSensitive);
+    m_stylerVocab = vocabularyOf(*m_styler, m_caseSensitive);
     if (m_urlAware) {
         m_stylerVocab.UrlDelimiters = URLDelimiters;
         m_stylerVocab.UrlTest = [this](QStringView w) { return WordIsURL(w.toString()); };
     }
     SetVocabulary(&m_stylerVocab);
+}
+
+void TScrCustomMemo::SetCaseSensitive(bool v)
+{
+    if (v == m_caseSensitive)
+        return;
+    m_caseSensitive = v;
+    StylerChanged();
 }
 
 void TScrCustomMemo::SetUrlAware(bool v)
@@ -212,7 +220,7 @@ QString TScrCustomMemo::KeywordInCase(const QString& word, TKeywordStyle style, 
     case ksListCase:
         if (m_styler && styleIndex >= 0 && styleIndex < m_styler->AllStyles().Count())
             for (const QString& k : m_styler->AllStyles().Items(styleIndex).KeyWords)
-                if (k.compare(word, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
+                if (k.compare(word, m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
                     r = k;
                     break;
                 }
@@ -396,7 +404,7 @@ void TScrCustomMemo::SelectionPrintCopy(TScrCustomMemo& target) const
 {
     target.SetSyntaxStyles(m_styler);
     target.UseStyler = UseStyler;
-    target.CaseSensitive = CaseSensitive;
+    target.m_caseSensitive = m_caseSensitive;
     target.StylerChanged();
     target.Font = Font;
     target.BkColor = BkColor;

@@ -88,9 +88,12 @@ void ScriptEditor::PaintContents(QPainter& p, const QRect& area)
             }
         }
     }
-    if (m.CodeFoldingEnabled())
+    // The fold column and the gutter only when the area reaches them (a
+    // caret blink in the text does not).
+    if (m.CodeFoldingEnabled() && area.intersects(FoldColumnRect()))
         paintFoldColumn(p, rows);
-    paintGutter(p, all);
+    if (area.intersects(GutterRect()))
+        paintGutter(p, all);
     if (OnAfterPaint) {
         p.save();
         OnAfterPaint(p);

@@ -27,6 +27,15 @@ int textHeightOn(const QFont& f, QPaintDevice* device)
 {
     return QFontMetrics(f, device).boundingRect(QStringLiteral("W_")).height();
 }
+
+// Centred in the rectangle; a text wider than it, blanks counted, starts
+// at its left edge, so its beginning stays on the page (the painter's own
+// centring leaves a text whose overflow is blanks off the page).
+void drawCentred(QPainter& p, const QRect& r, const QString& text)
+{
+    const bool wider = QFontMetricsF(p.font(), p.device()).horizontalAdvance(text) > r.width();
+    p.drawText(r, (wider ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, text);
+}
 } // namespace
 
 void ScriptEditor::PrintSink(QPainter& p, int pageWidth, int pageHeight, int pageNr, int first, int last)
@@ -44,7 +53,7 @@ void ScriptEditor::printPage(TScrCustomMemo& m, QPainter& p, int pageWidth, int 
     const QFontMetrics fm(m_font, p.device());
     if (!o.Title.isEmpty()) {
         p.setPen(Qt::black);
-        p.drawText(toRect(l.TitleRect), Qt::AlignHCenter | Qt::AlignVCenter, o.Title);
+        drawCentred(p, toRect(l.TitleRect), o.Title);
     }
     // the font's real advance on this device: runs drawn one after another meet
     const qreal cw = QFontMetricsF(m_font, p.device()).horizontalAdvance(QLatin1Char('W'));
@@ -84,7 +93,7 @@ void ScriptEditor::printPage(TScrCustomMemo& m, QPainter& p, int pageWidth, int 
     p.setClipping(false);
     if (o.PageNr) {
         p.setPen(Qt::black);
-        p.drawText(toRect(l.FooterRect), Qt::AlignHCenter | Qt::AlignVCenter, PageFooterText(o, pageNr));
+        drawCentred(p, toRect(l.FooterRect), PageFooterText(o, pageNr));
     }
     p.restore();
 }

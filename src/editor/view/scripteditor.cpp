@@ -108,18 +108,27 @@ ScriptEditor::ScriptEditor(std::unique_ptr<TScrCustomMemo> memo, QWidget* parent
     viewport()->setAcceptDrops(true);
     UrlOpener = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
 
+    // The caret blinks at the platform's flash time, and follows its
+    // changes: a flash time of 0 shows the caret steadily, with no timer.
     m_caretTimer = new QTimer(this);
-    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (flash > 0) {
-        m_caretTimer->setInterval(flash / 2);
-        QObject::connect(m_caretTimer, &QTimer::timeout, this, [this] {
-            m_caretOn = !m_caretOn;
-            // Only the caret's cell: a blink repaints no more than it changes.
-            const QPoint c = viewCell(m_memo->CurX(), m_memo->CurY());
-            if (c.y() >= 0 && c.x() >= 0)
-                viewport()->update(QRect(CellToPoint(c.x(), c.y()), QSize(int(std::ceil(m_cellW)) + 2, m_cellH)));
-        });
-    }
+    m_caretTimer->setObjectName(QStringLiteral("caretTimer"));
+    QObject::connect(m_caretTimer, &QTimer::timeout, this, [this] {
+        m_caretOn = !m_caretOn;
+        updateCaretCell();
+    });
+    applyCursorFlashTime();
+    QObject::connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, [this] {
+        applyCursorFlashTime();
+        if (hasFocus() && m_caretTimer->interval() > 0) {
+            m_caretTimer->start();
+        } else {
+            m_caretTimer->stop();
+            if (!m_caretOn) {
+                m_caretOn = true;
+                updateCaretCell();
+            }
+        }
+    });
     m_completionTimer = new QTimer(this);
     m_completionTimer->setSingleShot(true);
     QObject::connect(m_completionTimer, &QTimer::timeout, this, [this] {
@@ -630,6 +639,20 @@ void ScriptEditor::wheelEvent(QWheelEvent* e)
     } catch (const std::exception&) {
     }
     e->accept();
+}
+
+void ScriptEditor::applyCursorFlashTime()
+{
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    m_caretTimer->setInterval(flash > 1 ? flash / 2 : 0);
+}
+
+void ScriptEditor::updateCaretCell()
+{
+    // Only the caret's cell: a blink repaints no more than it changes.
+    const QPoint c = viewCell(m_memo->CurX(), m_memo->CurY());
+    if (c.y() >= 0 && c.x() >= 0)
+        viewport()->update(QRect(CellToPoint(c.x(), c.y()), QSize(int(std::ceil(m_cellW)) + 2, m_cellH)));
 }
 
 void ScriptEditor::focusInEvent(QFocusEvent* e)

@@ -223,6 +223,9 @@ protected:
 
 private:
     friend class EditorClipboard;
+    // The caret timer's interval from the platform's flash time (0: no blink).
+    void applyCursorFlashTime();
+    void updateCaretCell();
     std::unique_ptr<TScrCustomMemo> m_memo;
     std::unique_ptr<TMemoClipboard> m_clipboard;
     std::unique_ptr<editor::TColorResolver> m_resolver;

@@ -7,6 +7,7 @@
 #include "engine/frontend/front_end_grammar.h"
 
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -123,7 +124,16 @@ bool BasicAcceptIdentifier(TNoTerminalNode* Node)
 
 void SetUpBasicParser(TatSyntaxParser& parser)
 {
-    parser.SetGrammar(StringsFromText(BasicGrammarText()));
+    // The rules' lines as they stand in the program, not copied.
+    static const QStringList lines = [] {
+        QStringList l;
+        l.reserve(qsizetype(std::size(kRules)));
+        for (const char16_t* rule : kRules)
+            l.append(QString::fromRawData(reinterpret_cast<const QChar*>(rule),
+                                          qsizetype(std::char_traits<char16_t>::length(rule))));
+        return l;
+    }();
+    parser.SetGrammar(lines);
     parser.NoTerminals().Items(basic_rules::Id)->SetOnAcceptNode(
         [](TNoTerminalNode* node) { return BasicAcceptIdentifier(node); });   // a direct call
     parser.SetStringDelimitter(QLatin1Char('"'));

@@ -623,6 +623,7 @@ void TatScript::ReadCompiledCode(const QByteArray& stream, bool setUpBehavior, q
                 DefineScriptClass();
             else if (FScriptInfo->Behavior() == sbForm)
                 DefineScriptForm();
+            publishClassMembers();
         }
         for (int i = 0; i < classRefs.Count(); ++i)
             classRefs.CheckLoaded(classRefs.Items(i));

@@ -12,6 +12,7 @@
 #include "engine/vm/machine.h"
 
 #include <algorithm>
+#include <utility>
 
 VORN_CLASS_IMPL(TatScriptBasedLibrary, TatScripterLibrary)
 
@@ -174,6 +175,41 @@ void TatScriptBasedLibrary::callRoutine(TatVirtualMachine& m)
 }
 
 // ---------------------------------------------------------------------------
+// The members of a class or form script's own class
+
+// A class or form script that is itself compiled (the script a host runs)
+// gives its class the members a unit's library would: an object or form
+// it creates reaches the script's routines and globals (f.Hello), each run
+// in that object's own copy of the script. A script used as a unit has its
+// library for that instead, and a run script is no definition.
+void TatScript::publishClassMembers()
+{
+    TatCustomScripter* scripter = ScripterOf(FScripter);
+    const TatScriptBehavior kind = FScriptInfo->Behavior();
+    if (!scripter || FOwnMembers || !FLibraries.empty() || FBaseScript || (kind != sbClass && kind != sbForm))
+        return;
+    const TClass regClass = kind == sbClass ? scripter->ScriptBaseObjectClass() : scripter->ScriptFormClass();
+    if (!regClass)
+        return;
+    auto* members = new TatScriptBasedLibrary(scripter);
+    members->FInternalScript = this;
+    members->FRegClass = regClass;
+    members->FRegClassName = FScriptInfo->ScriptClassName();
+    FOwnMembers = members;
+    members->Init();
+}
+
+void TatScript::releaseClassMembers()
+{
+    TatScriptBasedLibrary* members = std::exchange(FOwnMembers, nullptr);
+    if (!members)
+        return;
+    members->Finalize();
+    members->FInternalScript = nullptr;
+    delete members;
+}
+
+// ---------------------------------------------------------------------------
 // Registration of scripts
 
 TatScripterLibrary* TatScript::FindOwnLibrary(ICompilerServices* scripter) const
@@ -213,6 +249,8 @@ TatScripterLibrary* TatScript::SelfRegisterAsLibrary(ICompilerServices* services
         break;
     }
     SelfUnregisterAsLibrary(scripter, QString());
+    // The library gives the class its members now.
+    releaseClassMembers();
     auto* library = new TatScriptBasedLibrary(scripter);
     library->FInternalScript = this;
     library->FName = name;

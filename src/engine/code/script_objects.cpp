@@ -287,11 +287,14 @@ QString TatScript::LoadFormFile(const QString& fileName)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw EOSError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    return QString::fromUtf8(file.readAll());
+    const QByteArray contents = file.readAll();
+    NoteFileRead(path, contents);
+    return QString::fromUtf8(contents);
 }
 
 void TatScript::releaseUnitsAndClasses()
 {
+    releaseClassMembers();
     while (!FLibraries.empty())
         SelfUnregisterAsLibrary(FLibraries.front()->Scripter(), QString());
     UndefineScriptClass();

@@ -67,6 +67,7 @@ void TatScript::CompileScript(bool silent)
     FSilentCompiled = true;
     FScriptInfo->SetCodeSize(InstructionCount());
     FScriptInfo->SetUnitName(FUnitName);
+    publishClassMembers();
     // A full compile leaves the code with rows and columns, as writing the
     // compiled-code stream does.
     if (!silent) {

@@ -13,10 +13,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -894,26 +896,35 @@ private:
     FirstFailure* probedFailure(const FailureProbe& probe);
     void resetFailures();
     static_assert(sizeof(FirstFailure) == 32);
-    // The entries of a rule, one per character below 128: a page. A rule
-    // gets its row when a failure of it is first recorded.
+    // The entries of a rule, one per character below 128, in chunks of 16
+    // characters. A rule gets its row, and a row its chunk, when a failure
+    // there is first recorded: a short script fills few of them.
+    struct FailureChunk {
+        FirstFailure items[16];
+    };
     struct FailureRow {
-        FirstFailure items[128];
+        constexpr FailureRow() { std::fill(std::begin(chunks), std::end(chunks), &s_noChunk); }
+        const FailureChunk* chunks[8];
+        static const FailureChunk s_noChunk;
     };
     class FailureTable {
     public:
         // The entry of the rule at c (below 128); one never valid (epoch 0)
-        // while the rule has no row.
+        // while the rule has no chunk for c.
         const FirstFailure& find(int rule, char16_t c) const
         {
-            return (size_t(rule) < m_rows.size() ? m_rows[size_t(rule)] : &s_none)->items[c];
+            const FailureRow* row = size_t(rule) < m_rows.size() ? m_rows[size_t(rule)] : &s_none;
+            return row->chunks[c >> 4]->items[c & 15];
         }
-        // The entry, the rule's row made (never valid entries) if need be.
+        // The entry, the rule's row and chunk made (never valid entries) if
+        // need be.
         FirstFailure& at(int rule, char16_t c);
 
     private:
         static const FailureRow s_none;
         std::vector<const FailureRow*> m_rows;   // &s_none: no row
-        TBlockStore<FailureRow, 8> m_store;
+        TBlockStore<FailureRow, 64> m_store;
+        TBlockStore<FailureChunk, 32> m_chunks;
     };
     FailureTable m_firstFailures;
     std::vector<FailureProbe> m_probes;

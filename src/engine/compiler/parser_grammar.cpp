@@ -4,17 +4,24 @@
 #include "engine/compiler/parser.h"
 #include "engine/compiler/parser_compiled.h"
 
+#include <QVarLengthArray>
+
 namespace parser_detail {
 namespace {
 
 class BodyCompiler {
 public:
-    explicit BodyCompiler(const QString& text) : m_text(reinterpret_cast<const char16_t*>(text.constData())) {}
+    explicit BodyCompiler(const QString& text) : m_text(reinterpret_cast<const char16_t*>(text.constData()))
+    {
+        // No more elements than characters.
+        m_body.elems.reserve(size_t(text.size()));
+        m_body.seqs.reserve(16);
+    }
 
     // Compiles text[from, to) into a new sequence and returns its index.
     int sequence(int from, int to, bool literal)
     {
-        std::vector<Element> local;
+        QVarLengthArray<Element, 32> local;
         if (literal) {
             for (int i = from; i < to; ++i)
                 local.push_back(charElement(m_text[i], i - from + 1));
@@ -65,6 +72,22 @@ private:
         return e;
     }
 
+    // The number of a rule reference: plain digits read here, any other
+    // form as QString reads it.
+    static int ruleNumber(QStringView text, bool& ok)
+    {
+        if (text.isEmpty() || text.size() > 9)
+            return text.toInt(&ok);
+        int n = 0;
+        for (const QChar ch : text) {
+            if (ch < u'0' || ch > u'9')
+                return text.toInt(&ok);
+            n = n * 10 + (ch.unicode() - u'0');
+        }
+        ok = true;
+        return n;
+    }
+
     // Position of the bracket closing the one at 'open', counting nested
     // pairs of the same kind and skipping quoted text; -1 when missing.
     int closingBracket(int open, int to, char16_t openCh, char16_t closeCh) const
@@ -87,7 +110,7 @@ private:
         return -1;
     }
 
-    void readElements(int from, int to, std::vector<Element>& out)
+    void readElements(int from, int to, QVarLengthArray<Element, 32>& out)
     {
         int i = from;
         while (i < to) {
@@ -119,7 +142,7 @@ private:
                     return;
                 }
                 bool ok = false;
-                const int index = QStringView(m_text + i + 1, j - i - 1).toInt(&ok);
+                const int index = ruleNumber(QStringView(m_text + i + 1, j - i - 1), ok);
                 Element e{ElemKind::RuleRef};
                 e.pos = e.failPos = e.incPos = rel;
                 e.next = j + 1 - from + 1;
@@ -146,7 +169,7 @@ private:
                 e.next = j + 1 - from + 1;
                 if (c == u'{') {
                     // split at '|' outside quotes and nested braces
-                    std::vector<int> alts;
+                    QVarLengthArray<int, 16> alts;
                     int depth = 0;
                     bool quoted = false;
                     int start = i + 1;
@@ -393,46 +416,75 @@ int TNoTerminals::IndexOf(const QString& IdS) const
 void TNoTerminals::LoadFromStrings(const QStringList& List)
 {
     Clear();
+    m_items.reserve(size_t(List.size()));
     for (const QString& line : List) {
+        // "<name>flags:body", cut as Copy cuts (1-based, clipped).
         const int lt = int(line.indexOf(QLatin1Char('<'))) + 1;
         const int gt = int(line.indexOf(QLatin1Char('>'))) + 1;
         const int colon = int(line.indexOf(QLatin1Char(':'))) + 1;
-        const QString name = copyText(line, lt + 1, gt - lt - 1);
-        const QString flags = copyText(line, gt + 1, colon - gt - 1);
-        const QString body = copyText(line, colon + 1, int(line.size()));
-        TNoTerminal* rule = Add(name, body);
-        if (flags.contains(QLatin1Char('R')))
+        const auto cut = [&line](int index, int count) {
+            if (index < 1)
+                index = 1;
+            return count <= 0 || index > line.size() ? QStringView() : QStringView(line).mid(index - 1, count);
+        };
+        TNoTerminal* rule = Add(cut(lt + 1, gt - lt - 1).toString(), cut(colon + 1, int(line.size())).toString());
+        if (cut(gt + 1, colon - gt - 1).contains(QLatin1Char('R')))
             rule->m_reverseScanning = true;
     }
 
-    // Replace every <name> outside quotes by <index>.
+    // Replace every <name> outside quotes by <index> (the first rule of
+    // the name, -1 for none). Quoted text, a name's quotes among it, is
+    // copied as it stands.
+    names::NameIndex ruleIndex;
+    ruleIndex.reserve(m_items.size());
+    const auto ruleName = [this](int i) { return QStringView(m_items[size_t(i)]->m_idS); };
+    for (size_t i = 0; i < m_items.size(); ++i)
+        ruleIndex.add(int(i), ruleName, true);
+    QVarLengthArray<char16_t, 64> name;
+    QVarLengthArray<char16_t, 512> out;
     for (const auto& item : m_items) {
         const QString body = item->m_syntax;
         item->m_syntaxText = body;
-        QString out;
-        out.reserve(body.size() + 16);
-        QString name;
+        // Every character gives at most the 12 of "<" index ">".
+        out.resize(body.size() * 12);
+        char16_t* to = out.data();
+        const char16_t* from = reinterpret_cast<const char16_t*>(body.constData());
+        const char16_t* const end = from + body.size();
         bool quoted = false;
         bool inName = false;
-        for (const QChar c : body) {
-            if (c == QLatin1Char('"')) {
-                out += c;
+        for (; from != end; ++from) {
+            const char16_t c = *from;
+            if (c == u'"') {
+                *to++ = c;
                 quoted = !quoted;
             } else if (quoted) {
-                out += c;
-            } else if (c == QLatin1Char('<')) {
+                *to++ = c;
+            } else if (c == u'<') {
                 inName = true;
                 name.clear();
-            } else if (c == QLatin1Char('>')) {
+            } else if (c == u'>') {
                 inName = false;
-                out += QLatin1Char('<') + QString::number(IndexOf(name)) + QLatin1Char('>');
+                const int found = ruleIndex.find(QStringView(name.constData(), name.size()), ruleName);
+                *to++ = u'<';
+                if (found < 0) {
+                    *to++ = u'-';
+                    *to++ = u'1';
+                } else {
+                    char16_t digits[12];
+                    int n = 0;
+                    for (unsigned v = unsigned(found); n == 0 || v; v /= 10)
+                        digits[n++] = char16_t(u'0' + v % 10);
+                    while (n)
+                        *to++ = digits[--n];
+                }
+                *to++ = u'>';
                 name.clear();
             } else if (inName) {
-                name += c;
+                name.append(c);
             } else {
-                out += c;
+                *to++ = c;
             }
         }
-        item->SetSyntax(out);
+        item->SetSyntax(QString(reinterpret_cast<const QChar*>(out.constData()), to - out.constData()));
     }
 }

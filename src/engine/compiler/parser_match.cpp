@@ -297,19 +297,23 @@ void TatSyntaxParser::replay(const FirstFailure& known, int p, TParsingResults& 
     }
 }
 
-const TatSyntaxParser::FailureRow TatSyntaxParser::FailureTable::s_none{};
+const TatSyntaxParser::FailureChunk TatSyntaxParser::FailureRow::s_noChunk{};
+constinit const TatSyntaxParser::FailureRow TatSyntaxParser::FailureTable::s_none{};
 
 TatSyntaxParser::FirstFailure& TatSyntaxParser::FailureTable::at(int rule, char16_t c)
 {
     if (size_t(rule) >= m_rows.size())
         m_rows.resize(size_t(rule) + 1, &s_none);
-    if (m_rows[size_t(rule)] == &s_none) {
-        FailureRow* row = m_store.Add();
+    // a row and chunks of the table's own stores, or the shared empty ones
+    auto* row = const_cast<FailureRow*>(m_rows[size_t(rule)]);
+    if (row == &s_none) {
+        row = m_store.Add();
         m_rows[size_t(rule)] = row;
-        return row->items[c];
     }
-    // a row of the table's own store
-    return const_cast<FailureRow*>(m_rows[size_t(rule)])->items[c];
+    const FailureChunk*& chunk = row->chunks[c >> 4];
+    if (chunk == &FailureRow::s_noChunk)
+        chunk = m_chunks.Add();
+    return const_cast<FailureChunk*>(chunk)->items[c & 15];
 }
 
 TatSyntaxParser::FirstFailure* TatSyntaxParser::probedFailure(const FailureProbe& probe)

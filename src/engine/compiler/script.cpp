@@ -12,6 +12,8 @@
 #include "engine/compiler/usedunits.h"
 #include "engine/host/script_based.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <algorithm>
 #include <utility>
 
@@ -60,7 +62,9 @@ TatScript::~TatScript()
         try {
             Clear();
         } catch (...) {
-            // A script destroyed while it runs keeps no code either way.
+            // A script destroyed while it runs keeps no code either way, and
+            // its class no members that call into it.
+            releaseClassMembers();
             freeInstructions();
         }
     } else {
@@ -144,8 +148,31 @@ void TatScript::Clear()
     FSolvedAddressing = false;
     FExpandedDebugInfo = false;
     FFileName.clear();
+    FFilesRead.clear();
     clearCodeGeneration();
     FClearing = false;
+}
+
+namespace {
+QByteArray fileDigest(const QByteArray& contents)
+{
+    return QCryptographicHash::hash(contents, QCryptographicHash::Sha1);
+}
+} // namespace
+
+void TatScript::NoteFileRead(const QString& path, const QByteArray& contents)
+{
+    FFilesRead.emplace_back(path, fileDigest(contents));
+}
+
+bool TatScript::FilesReadChanged() const
+{
+    for (const auto& [path, digest] : FFilesRead) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || fileDigest(file.readAll()) != digest)
+            return true;
+    }
+    return false;
 }
 
 void TatScript::refuseWhileRunning(const QString& msg) const
@@ -254,7 +281,13 @@ TatScript* TatScripts::Add()
     if (!scriptClass)
         scriptClass = FItemClass;
     FItems.push_back(std::unique_ptr<TatScript>(scriptClass ? scriptClass(this) : new TatScript(this)));
-    return FItems.back().get();
+    TatScript* script = FItems.back().get();
+    // The run scripts of the forms and objects a script creates let events
+    // through as the scripter's other machines do.
+    if (const int ms = FScripter ? FScripter->ProcessEventsInterval() : 0; ms > 0)
+        if (TatVirtualMachine* machine = script->VirtualMachine())
+            machine->SetProcessEventsInterval(ms);
+    return script;
 }
 
 void TatScripts::Delete(TatScript* script)

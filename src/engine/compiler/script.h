@@ -67,6 +67,13 @@ public:
     void SetSourceCode(const QStringList& lines);
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& v) { FFileName = v; }
+    // The files the script's code was made from besides its text (the form
+    // file of its directive, the file a unit was read from), each with a
+    // digest of what was read; forgotten when the code is cleared.
+    void NoteFileRead(const QString& path, const QByteArray& contents);
+    // True when one of those files reads differently now (or not at all):
+    // the code is out of date though the script's text is not.
+    bool FilesReadChanged() const;
     // Fired while the script is destroyed, before its code is cleared
     // (sender: the script).
     std::function<void(TObject* sender)> OnDestroy;
@@ -300,6 +307,7 @@ private:
     ICompilerServices* FScripter;
     QStringList FSourceCode;
     QString FFileName;
+    std::vector<std::pair<QString, QByteArray>> FFilesRead;   // path, digest
 
     bool FClearing = false;
     bool FLoadedDLL = false;
@@ -322,6 +330,12 @@ private:
     // A full compile's code not yet written to FCodeStream.
     mutable bool FCodeStreamPending = false;
     std::vector<TatScriptBasedLibrary*> FLibraries;   // owned by their scripters
+    // The members a class or form script that is compiled itself (not used
+    // as a unit) gives its class: its routines and globals, as a unit's
+    // library gives them (owned; released with the class).
+    TatScriptBasedLibrary* FOwnMembers = nullptr;
+    void publishClassMembers();
+    void releaseClassMembers();
     TObject* FServedObject = nullptr;
     TatScript* FBaseScript = nullptr;
     std::vector<TatScript*> FDerivedScripts;   // not owned

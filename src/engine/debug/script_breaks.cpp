@@ -109,6 +109,19 @@ void TatScriptBreaks::Delete(TatScriptBreak* brk)
     FItems.erase(it);
 }
 
+void TatScriptBreaks::DeleteAutoDestroy()
+{
+    std::vector<std::unique_ptr<TatScriptBreak>> gone;
+    for (auto it = FItems.begin(); it != FItems.end();) {
+        if ((*it)->AutoDestroy()) {
+            gone.push_back(std::move(*it));
+            it = FItems.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void TatScriptBreaks::ReplantAll()
 {
     if (TatScript* base = FScript->BaseScript())

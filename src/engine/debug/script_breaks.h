@@ -73,6 +73,9 @@ public:
     void ToggleBreak(int line);
     // Frees one break (removing its breakpoints).
     void Delete(TatScriptBreak* brk);
+    // Frees the AutoDestroy breaks that have not stopped (a run to a line
+    // that the run never reached).
+    void DeleteAutoDestroy();
     // Re-plants every break (after the code was compiled and bound); in a
     // derived copy the breaks of the script it was copied from are planted
     // in it first.

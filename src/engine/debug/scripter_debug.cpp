@@ -55,4 +55,12 @@ pSimplifiedCode TatCustomScripter::DebugToggleBreakLine(int line) { return curre
 
 int TatCustomScripter::DebugExecutionLine() const { return currentMachine()->DebugExecutionLine(); }
 
-void TatCustomScripter::SetProcessEventsInterval(int ms) { currentMachine()->SetProcessEventsInterval(ms); }
+void TatCustomScripter::SetProcessEventsInterval(int ms)
+{
+    FProcessEventsInterval = ms > 0 ? ms : 0;
+    for (int i = 0; i < FScripts->Count(); ++i) {
+        TatVirtualMachines* machines = FScripts->Items(i)->VirtualMachines();
+        for (int j = 0; j < machines->Count(); ++j)
+            machines->Items(j)->SetProcessEventsInterval(FProcessEventsInterval);
+    }
+}

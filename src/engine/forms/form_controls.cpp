@@ -178,6 +178,18 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::Button: case Kind::BitBtn: {
         auto* button = new QPushButton(parent);
         button->setAutoDefault(false);
+        // A button with a modal result closes a modal form, whether a form
+        // file or a script made it: the result is set before its click
+        // handler runs (connected later), the form closes after.
+        QPointer<QWidget> form = window;
+        QObject::connect(button, &QPushButton::clicked, button, [button, form]() {
+            const int result = button->property(ModalResultProperty).toInt();
+            if (result != 0 && form)
+                form->setProperty(ModalResultProperty, result);
+            // A close button closes its form.
+            if (button->property("vornKind").toInt() == 6 && form)
+                form->close();
+        });
         control = button;
         break;
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -94,9 +95,11 @@ bool GetProperty(const QObject* control, Kind kind, const QString& name, Variant
 // A property that names another component of the form (a script may give
 // the component itself).
 bool ReferenceProperty(Kind kind, const QString& name);
-// A component renamed: the properties of the controls that name it by
-// its old name (A-Z in any case) name it by the new one.
-void RenameReferences(std::span<QObject* const> controls, const QString& oldName, const QString& newName);
+// A component of a form renamed: the properties of the form's controls
+// (onForm says which are) that name it by its old name (A-Z in any case)
+// name it by the new one.
+void RenameReferences(const std::function<bool(const QObject*)>& onForm, const QString& oldName,
+                      const QString& newName);
 // The properties scripts reach on a class, without a dot in their name.
 std::vector<const char*> ScriptPropertyNames(Kind kind);
 // The objects scripts reach through a class's dotted properties ("Font"

@@ -8,6 +8,7 @@
 #include "platform/rtl/exceptions.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -262,12 +263,39 @@ void applyTabImage(QWidget* page);
 // Per-kind widget state, components named by others, tab switches
 // (form_state.cpp)
 
+// While the program chooses an item of a combo box with an edit: the
+// completer, which offers the user the items that start with what is
+// typed, is not asked for the items that start with the chosen one's text
+// (it looks at every item each time).
+class NoCompletion {
+public:
+    explicit NoCompletion(const QObject* control)
+    {
+        auto* combo = qobject_cast<const QComboBox*>(control);
+        FEdit = combo ? combo->lineEdit() : nullptr;
+        if (FEdit && (FCompleter = FEdit->completer()))
+            FEdit->setCompleter(nullptr);
+    }
+    ~NoCompletion()
+    {
+        if (FEdit && FCompleter)
+            FEdit->setCompleter(FCompleter);
+    }
+    NoCompletion(const NoCompletion&) = delete;
+    NoCompletion& operator=(const NoCompletion&) = delete;
+
+private:
+    QPointer<QLineEdit> FEdit;
+    QPointer<QCompleter> FCompleter;
+};
+
 // While the program (not the user) changes a control's selection or its
 // items: its OnChange does not run.
 class ProgramChange {
 public:
     explicit ProgramChange(const QObject* control)
-        : FControl(const_cast<QObject*>(control)), FWas(control->property(ByProgramProperty).toBool())
+        : FControl(const_cast<QObject*>(control)), FWas(control->property(ByProgramProperty).toBool()),
+          FCompletion(control)
     {
         FControl->setProperty(ByProgramProperty, true);
     }
@@ -278,6 +306,7 @@ public:
 private:
     QObject* FControl;
     bool FWas;
+    NoCompletion FCompletion;
 };
 bool isVirtualList(const QObject* o);
 void setItems(QObject* o, Kind k, const QStringList& items);

@@ -1,10 +1,13 @@
 // List and tree views, simple and owner-drawn lists, and the string lists
 // and collections of controls.
 #include "engine/forms/form_controls_internal.h"
+#include "engine/forms/form_life.h"
 #include "engine/values.h"
 #include "platform/rtl/collation.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QEvent>
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -149,12 +152,17 @@ QPointer<MemoLines> gBatch;
 // its line ends, without an empty last line), kept until the text changes:
 // reading them one by one would split the whole text at each.
 //
-// Lines a script adds one after another to a memo whose changes no handler
-// follows go into its document as one edit: the document reports them, and
-// its view lays them out, once, when anything else reaches a control or
-// the event loop turns (laying out each line as it came cost the most of
-// adding it). A memo with a change handler reports each line, as the
-// handler runs for each.
+// A script's changes of single lines (adding, inserting, deleting or
+// setting one) edit the lines' own blocks of the document, as the whole
+// text set again with the change would leave them, but without laying out
+// the rest of the text again (and a rich edit's other lines keep their
+// formatting). While no handler follows the memo's changes, one after
+// another go into its document as one edit: the document reports them,
+// and its view lays them out, once, when anything else reaches a control
+// or the event loop turns (laying out each as it came cost the most of
+// it). A memo with a change handler reports each, as the handler runs for
+// each. A text whose lines are not its blocks (it holds a line separator)
+// is set again whole.
 class MemoLines : public QObject {
 public:
     MemoLines(QObject* memo, QTextDocument* document) : QObject(memo), FDocument(document)
@@ -166,6 +174,23 @@ public:
             FValid = false;
             ++FChanges;
         });
+        // What the user does to the text comes after the script's lines.
+        memo->installEventFilter(this);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(memo))
+            area->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (gBatch == this)
+            switch (event->type()) {
+            case QEvent::KeyPress: case QEvent::ShortcutOverride: case QEvent::InputMethod:
+            case QEvent::MouseButtonPress: case QEvent::MouseButtonDblClick: case QEvent::Drop:
+            case QEvent::ContextMenu:
+                SettleLineBatch();
+                break;
+            default: break;
+            }
+        return false;
     }
     ~MemoLines() override
     {
@@ -181,42 +206,79 @@ public:
         }
         return FLines;
     }
-    // Adds a line at the end, as the whole text with the line added would
-    // be set but without laying out the text again: false when it cannot
-    // (a line with line ends, or a text ending in a line separator, whose
-    // lines are not its blocks).
-    bool append(const QString& line)
+    // Each returns false, having changed nothing, when the text's lines
+    // are not its blocks or the text given holds a line separator: the
+    // caller sets the whole text then. An index out of range raises.
+    bool insert(int index, const QString& text)
     {
-        for (QChar c : line)
-            if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-                return false;
-        const QString last = FDocument->lastBlock().text();
-        if (last.endsWith(QChar::LineSeparator))
+        const int count = int(lines().size());
+        if (index < 0 || index > count)
+            listIndexError(index);
+        QStringList parts;
+        if (!blockLines() || !split(text, parts))
             return false;
-        // (A handler bound while the batch is open settled it.)
-        if (gBatch != this) {
-            SettleLineBatch();
-            if (!parent()->property(ChangeHandledProperty).toBool())
-                beginBatch();
+        const QTextBlock block = FDocument->findBlockByNumber(index);
+        if (index < count) {
+            // Before the line's block, ending with a block of its own.
+            const int at = block.position();
+            edit([&](QTextCursor& c) { c.setPosition(at); c.insertText(text + u'\n'); },
+                 [&](QStringList& l) { insertParts(l, index, parts); });
+        } else if (block.isValid()) {
+            // Into the empty last block, which is no line yet.
+            const int at = block.position();
+            edit([&](QTextCursor& c) { c.setPosition(at); c.insertText(text); },
+                 [&](QStringList& l) { insertParts(l, index, parts); });
+        } else {
+            // After the last line.
+            edit([&](QTextCursor& c) { c.movePosition(QTextCursor::End); c.insertText(u'\n' + text); },
+                 [&](QStringList& l) { insertParts(l, index, parts); });
         }
-        const bool known = FValid;
-        const int changes = FChanges;
-        QTextCursor end(FDocument);
-        end.movePosition(QTextCursor::End);
-        // As setting the text does, the addition leaves nothing to undo.
-        const bool undo = FDocument->isUndoRedoEnabled();
-        FDocument->setUndoRedoEnabled(false);
-        end.insertText(last.isEmpty() ? line : u'\n' + line);
-        FDocument->setUndoRedoEnabled(undo);
-        // Unless a handler of the change changed the text again or read it.
-        // (An empty line added is an empty last line, which is no line.)
-        // Inside a batch the document reports nothing yet.
-        const bool batch = gBatch == this;
-        if (known && FValid == batch && FChanges == changes + (batch ? 0 : 1)) {
-            if (!line.isEmpty())
-                FLines.append(line);
-            FValid = true;
+        return true;
+    }
+    bool put(int index, const QString& text)
+    {
+        checkLine(index);
+        QStringList parts;
+        if (!blockLines() || !split(text, parts))
+            return false;
+        const QTextBlock block = FDocument->findBlockByNumber(index);
+        const int from = block.position(), to = from + block.length() - 1;
+        edit(
+            [&](QTextCursor& c) {
+                c.setPosition(from);
+                c.setPosition(to, QTextCursor::KeepAnchor);
+                if (text.isEmpty())
+                    c.removeSelectedText();
+                else
+                    c.insertText(text);
+            },
+            [&](QStringList& l) {
+                l.removeAt(index);
+                insertParts(l, index, parts);
+            });
+        return true;
+    }
+    bool remove(int index)
+    {
+        checkLine(index);
+        if (!blockLines())
+            return false;
+        // The block with the line end after it; the last with the line end
+        // before it.
+        const QTextBlock block = FDocument->findBlockByNumber(index);
+        int from = block.position(), to = from + block.length();
+        if (!block.next().isValid()) {
+            --to;
+            if (index > 0)
+                --from;
         }
+        edit(
+            [&](QTextCursor& c) {
+                c.setPosition(from);
+                c.setPosition(to, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+            },
+            [&](QStringList& l) { l.removeAt(index); });
         return true;
     }
     void endBatch()
@@ -228,6 +290,86 @@ public:
     }
 
 private:
+    void checkLine(int index)
+    {
+        if (index < 0 || index >= lines().size())
+            listIndexError(index);
+    }
+    // Whether line i is block i: each block one line, but for an empty
+    // last block, which is no line. (A line separator in a block, or a
+    // frame of a rich edit, makes more lines than blocks.)
+    bool blockLines()
+    {
+        const qsizetype count = lines().size();
+        const QTextBlock last = FDocument->lastBlock();
+        const int blocks = FDocument->blockCount();
+        return (blocks == count || (blocks == count + 1 && last.length() == 1))
+               && !last.text().endsWith(QChar::LineSeparator);
+    }
+    // The lines a text becomes in the document (its line ends start new
+    // blocks, as the document's insertion reads them); false for a text
+    // that would make lines within a block.
+    static bool split(const QString& text, QStringList& parts)
+    {
+        QString part;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) {
+                if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                    ++i;
+                parts << std::exchange(part, QString());
+            } else if (c == QChar::LineSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1)) {
+                return false;
+            } else {
+                // (Read back as the plain text has it.)
+                part += c == QChar::Nbsp ? QChar(u' ') : c;
+            }
+        }
+        parts << part;
+        return true;
+    }
+    static void insertParts(QStringList& lines, int index, const QStringList& parts)
+    {
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            lines.insert(index + i, parts[i]);
+    }
+    // Makes one change of the document: a step of the batch while no
+    // handler follows the changes. The lines known before take the change
+    // too, unless a handler of the change changed the text again or read
+    // it. (Inside a batch the document reports nothing yet.)
+    template<class Change, class Apply>
+    void edit(Change change, Apply apply)
+    {
+        // (A handler bound while the batch is open settled it.)
+        if (gBatch != this) {
+            SettleLineBatch();
+            if (!parent()->property(ChangeHandledProperty).toBool())
+                beginBatch();
+        }
+        const bool known = FValid;
+        const int changes = FChanges;
+        // As setting the text does, the change leaves nothing to undo.
+        const bool undo = FDocument->isUndoRedoEnabled();
+        FDocument->setUndoRedoEnabled(false);
+        // (The change handler runs inside the change.)
+        formlife::Held held;
+        held.hold(this).hold(FDocument);
+        QTextCursor cursor(FDocument);
+        change(cursor);
+        if (!held)
+            return;
+        FDocument->setUndoRedoEnabled(undo);
+        const bool batch = gBatch == this;
+        if (!known || FValid != batch || FChanges != changes + (batch ? 0 : 1))
+            return;
+        apply(FLines);
+        // An empty last line is an empty last block: no line. Lines that
+        // do not come out as the blocks are read again when next needed.
+        const qsizetype count = FDocument->blockCount() - (FDocument->lastBlock().length() == 1 ? 1 : 0);
+        if (FLines.size() == count + 1 && FLines.last().isEmpty())
+            FLines.removeLast();
+        FValid = FLines.size() == count;
+    }
     void beginBatch()
     {
         FBatch = QTextCursor(FDocument);
@@ -363,8 +505,10 @@ void StringsPut(QObject* o, Kind k, const QString& list, int index, const QStrin
     // A virtual list's texts are its script's: nothing to put.
     if (isVirtualList(o))
         return;
-    SettleLineBatch();
     const Direct d = directOf(k, list);
+    if (d == Direct::Lines && memoLinesOf(o, k)->put(index, text))
+        return;
+    SettleLineBatch();
     if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
         checkIndex(index, int(items.size()));
@@ -389,7 +533,7 @@ int StringsInsert(QObject* o, Kind k, const QString& list, int index, const QStr
     if (isVirtualList(o))
         return index;
     const Direct d = directOf(k, list);
-    if (d == Direct::Lines && index == directCount(o, k, d) && memoLinesOf(o, k)->append(text))
+    if (d == Direct::Lines && memoLinesOf(o, k)->insert(index, text))
         return index;
     SettleLineBatch();
     if (d == Direct::None || d == Direct::Lines) {
@@ -435,8 +579,10 @@ int StringsInsert(QObject* o, Kind k, const QString& list, int index, const QStr
 
 void StringsDelete(QObject* o, Kind k, const QString& list, int index)
 {
-    SettleLineBatch();
     const Direct d = directOf(k, list);
+    if (d == Direct::Lines && memoLinesOf(o, k)->remove(index))
+        return;
+    SettleLineBatch();
     if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
         checkIndex(index, int(items.size()));
@@ -445,11 +591,43 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
         return;
     }
     checkIndex(index, directCount(o, k, d));
+    // Deleting the chosen item leaves none chosen (Qt would choose a
+    // neighbour); the others keep their selection.
     if (d == Direct::List) {
-        delete as<QListWidget>(o)->takeItem(index);
-    } else if (d == Direct::Combo) {
+        auto* view = as<QListWidget>(o);
+        QListWidgetItem* item = view->item(index);
+        const bool current = view->currentItem() == item;
+        if (!current && !item->isSelected()) {
+            delete view->takeItem(index);
+            return;
+        }
+        QList<QListWidgetItem*> kept = view->selectedItems();
+        kept.removeAll(item);
         ProgramChange programmatic(o);
-        as<QComboBox>(o)->removeItem(index);
+        formlife::Held held;
+        held.hold(view);
+        delete view->takeItem(index);
+        if (!held)
+            return;
+        if (current)
+            view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        view->clearSelection();
+        for (QListWidgetItem* other : kept)
+            other->setSelected(true);
+    } else if (d == Direct::Combo) {
+        auto* combo = as<QComboBox>(o);
+        ProgramChange programmatic(o);
+        const bool current = combo->currentIndex() == index;
+        const QString text = combo->currentText();
+        formlife::Held held;
+        held.hold(combo);
+        combo->removeItem(index);
+        if (current && held) {
+            // An edit keeps its text.
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable())
+                combo->setEditText(text);
+        }
     } else {
         ChangeGuardScope programmatic(o);
         tabBarOf(o)->removeTab(index);
@@ -535,7 +713,8 @@ void StringsSort(QObject* o, Kind k, const QString& list)
 
 void StringsMove(QObject* o, Kind k, const QString& list, int from, int to)
 {
-    SettleLineBatch();
+    if (directOf(k, list) != Direct::Lines)
+        SettleLineBatch();
     const int count = StringsCount(o, k, list);
     checkIndex(from, count);
     checkIndex(to, count);

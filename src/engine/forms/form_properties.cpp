@@ -2019,18 +2019,80 @@ bool ReferenceProperty(Kind kind, const QString& name)
     return p && (p->flags & fRef);
 }
 
-void RenameReferences(std::span<QObject* const> controls, const QString& oldName, const QString& newName)
+namespace {
+
+// The controls a reference property was given a name on, by that name: a
+// renamed component looks at the controls that named it only (some may
+// have named another since, or gone). Every reference a control holds by
+// name was given through SetProperty.
+std::unordered_map<QString, std::vector<QPointer<QObject>>, names::Hash, names::Equal>& namers()
+{
+    static std::unordered_map<QString, std::vector<QPointer<QObject>>, names::Hash, names::Equal> byName;
+    return byName;
+}
+
+void noteReference(QObject* control, const Variant& value)
+{
+    if (!value.isString())
+        return;
+    const QString name = VariantToString(value);
+    if (name.isEmpty())
+        return;
+    std::vector<QPointer<QObject>>& controls = namers()[name];
+    if (controls.empty() || controls.back() != control)
+        controls.emplace_back(control);
+}
+
+// The properties of a kind that name other components.
+const std::vector<const PropertyDef*>& referencesOf(Kind kind)
+{
+    static const std::vector<std::vector<const PropertyDef*>> byKind = [] {
+        std::vector<std::vector<const PropertyDef*>> out(size_t(Kind::None) + 1);
+        for (const PropertyDef& p : kProperties)
+            if (p.flags & fRef)
+                for (size_t k = 0; k < out.size(); ++k)
+                    if (has(p.kinds, Kind(k)))
+                        out[k].push_back(&p);
+        return out;
+    }();
+    return byKind[size_t(kind)];
+}
+
+} // namespace
+
+void RenameReferences(const std::function<bool(const QObject*)>& onForm, const QString& oldName,
+                      const QString& newName)
 {
     if (oldName.isEmpty())
         return;
-    for (QObject* o : controls) {
-        const Kind k = o ? KindOf(o) : Kind::None;
-        if (k == Kind::None)
+    const auto named = namers().find(oldName);
+    if (named == namers().end())
+        return;
+    // Those of other forms keep their place.
+    std::vector<QPointer<QObject>> kept;
+    for (const QPointer<QObject>& o : std::exchange(named->second, {})) {
+        if (!o)
             continue;
-        for (const PropertyDef& p : kProperties)
-            if ((p.flags & fRef) && has(p.kinds, k))
-                if (const Variant v = p.get(o, k, -1); v.isString() && names::sameText(VariantToString(v), oldName))
-                    p.set(o, k, Variant(newName), true, -1);
+        if (!onForm(o)) {
+            kept.push_back(o);
+            continue;
+        }
+        const Kind k = KindOf(o);
+        bool renamed = false;
+        for (const PropertyDef* p : referencesOf(k))
+            if (const Variant v = p->get(o, k, -1); v.isString() && names::sameText(VariantToString(v), oldName)) {
+                p->set(o, k, Variant(newName), true, -1);
+                renamed = true;
+            }
+        if (renamed)
+            noteReference(o, Variant(newName));
+    }
+    // (The entry may have moved: the new name's was added.)
+    if (const auto again = namers().find(oldName); again != namers().end()) {
+        if (kept.empty())
+            namers().erase(again);
+        else
+            again->second = std::move(kept);
     }
 }
 
@@ -2042,6 +2104,8 @@ bool SetProperty(QObject* control, Kind kind, const QString& name, const Variant
     if (!p || (loading && (p->flags & fRunTime)) || !takesItem(*p, item))
         return false;
     p->set(control, kind, value, loading, item);
+    if (p->flags & fRef)
+        noteReference(control, value);
     return true;
 }
 

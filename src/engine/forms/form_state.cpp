@@ -115,6 +115,7 @@ QStringList itemsOf(const QObject* o, Kind k)
 void setItemIndex(QObject* o, Kind k, int index)
 {
     if (k == Kind::ComboBox) {
+        NoCompletion chosen(o);
         as<QComboBox>(o)->setCurrentIndex(index);
     } else if (k == Kind::RadioGroup) {
         QButtonGroup* group = o->findChild<QButtonGroup*>();

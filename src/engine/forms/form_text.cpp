@@ -21,9 +21,11 @@ public:
         advance();
         return t;
     }
-    [[noreturn]] void fail(const QString& what) const
+    [[noreturn]] void fail(const QString& what) const { failAt(FToken, what); }
+    // At the line of a token already taken (the one that does not fit).
+    [[noreturn]] static void failAt(const Token& t, const QString& what)
     {
-        throw EParserError(QStringLiteral("Form description line %1: %2").arg(FToken.line).arg(what));
+        throw EParserError(QStringLiteral("Form description line %1: %2").arg(t.line).arg(what));
     }
 
 private:
@@ -219,8 +221,8 @@ TFormValue parseValue(Lexer& lex, int depth, const QString& name)
             // A collection: "item" blocks of properties.
             v.kind = TFormValue::Collection;
             while (!isSymbol(lex.peek(), u'>')) {
-                if (!isWord(lex.take(), "item"))
-                    lex.fail(QStringLiteral("'item' expected"));
+                if (const Token head = lex.take(); !isWord(head, "item"))
+                    Lexer::failAt(head, QStringLiteral("'item' expected"));
                 if (qsizetype(v.collection.size()) == MaxCollectionItems)
                     lex.fail(QStringLiteral("%1 has more than %2 items").arg(name).arg(MaxCollectionItems));
                 std::vector<TFormProperty>& item = v.collection.emplace_back();
@@ -230,8 +232,8 @@ TFormValue parseValue(Lexer& lex, int depth, const QString& name)
                     TFormProperty p;
                     p.line = lex.peek().line;
                     p.name = lex.take().text;
-                    if (!isSymbol(lex.take(), u'='))
-                        lex.fail(QStringLiteral("'=' expected"));
+                    if (const Token eq = lex.take(); !isSymbol(eq, u'='))
+                        Lexer::failAt(eq, QStringLiteral("'=' expected"));
                     p.value = parseValue(lex, depth + 1, p.name);
                     item.push_back(std::move(p));
                 }
@@ -263,7 +265,7 @@ TFormValue parseValue(Lexer& lex, int depth, const QString& name)
     case Token::End:
         break;
     }
-    lex.fail(QStringLiteral("property value expected"));
+    Lexer::failAt(t, QStringLiteral("property value expected"));
 }
 
 std::unique_ptr<TFormObject> parseObject(Lexer& lex, int depth)
@@ -276,7 +278,7 @@ std::unique_ptr<TFormObject> parseObject(Lexer& lex, int depth)
         lex.fail(QStringLiteral("more than %1 components").arg(MaxObjects));
     const Token head = lex.take();
     if (!isWord(head, "object") && !isWord(head, "inherited") && !isWord(head, "inline"))
-        lex.fail(QStringLiteral("'object' expected"));
+        Lexer::failAt(head, QStringLiteral("'object' expected"));
     auto object = std::make_unique<TFormObject>();
     object->line = head.line;
     if (lex.peek().kind != Token::Name)

@@ -1,4 +1,5 @@
 #include "engine/forms/form_widgets.h"
+#include "engine/forms/form_life.h"
 #include "platform/rtl/exceptions.h"
 
 #include <QAbstractItemView>
@@ -670,7 +671,77 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             model->setData(index, edit->text(), Qt::EditRole);
 }
 
-ViewWidget::ViewWidget(QWidget* parent) : QTreeWidget(parent) {}
+ViewWidget::ViewWidget(QWidget* parent) : QTreeWidget(parent)
+{
+    QAbstractItemModel* items = model();
+    const auto forget = [this] {
+        FAllKnown = false;
+        FAllItems.clear();
+    };
+    connect(items, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+    connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(items, &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
+    connect(items, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+    connect(items, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    // (Inserted items may bring children of their own.)
+    connect(items, &QAbstractItemModel::rowsInserted, this, forget);
+}
+
+void ViewWidget::rowChanged(QTreeWidgetItem* item)
+{
+    const QModelIndex first = indexFromItem(item, 0);
+    if (first.isValid())
+        Q_EMIT model()->dataChanged(first, first.siblingAtColumn(std::max(columnCount() - 1, 0)));
+}
+
+QVariant ViewItem::data(int column, int role) const
+{
+    if (column >= 1 && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return FSubItems.value(column - 1);
+    return QTreeWidgetItem::data(column, role);
+}
+
+void ViewItem::setData(int column, int role, const QVariant& value)
+{
+    if (column < 1 || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+        QTreeWidgetItem::setData(column, role, value);
+        return;
+    }
+    const QString text = value.toString();
+    if (column - 1 >= FSubItems.size() && text.isEmpty())
+        return;
+    changeSubItems([&](QStringList& texts) {
+        while (texts.size() < column)
+            texts.append(QString());
+        texts[column - 1] = text;
+    });
+}
+
+void ViewItem::shown()
+{
+    if (auto* view = dynamic_cast<ViewWidget*>(treeWidget()))
+        view->rowChanged(this);
+}
+
+namespace {
+void gather(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& out)
+{
+    out.push_back(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        gather(item->child(i), out);
+}
+} // namespace
+
+const std::vector<QTreeWidgetItem*>& ViewWidget::allItems() const
+{
+    if (!FAllKnown) {
+        FAllItems.clear();
+        for (int i = 0; i < topLevelItemCount(); ++i)
+            gather(topLevelItem(i), FAllItems);
+        FAllKnown = true;
+    }
+    return FAllItems;
+}
 
 ViewWidget::~ViewWidget() { delete FPane; }
 
@@ -1230,7 +1301,11 @@ void Grid::refreshFixed()
             v->verticalHeader()->resizeSection(r, rowHeight(r));
         for (QHeaderView* h : {v->horizontalHeader(), v->verticalHeader()})
             h->setUpdatesEnabled(true);
+        // The fixed cells paint with the grid's delegate but edit nothing:
+        // the grid's editor is the grid's to commit and close.
         v->setItemDelegate(itemDelegate());
+        QObject::disconnect(itemDelegate(), &QAbstractItemDelegate::commitData, v, nullptr);
+        QObject::disconnect(itemDelegate(), &QAbstractItemDelegate::closeEditor, v, nullptr);
         v->setShowGrid(showGrid());
         v->setSelectionBehavior(selectionBehavior());
         // A header given its default size again sizes every section anew:
@@ -1455,6 +1530,18 @@ void ListBox::keyboardSearch(const QString& search)
     const int found = dataFind && !FSearch.isEmpty() ? dataFind(FSearch) : -1;
     if (found >= 0 && found < count())
         setCurrentRow(found);
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    const QPersistentModelIndex current = currentIndex();
+    const QItemSelection selected = selectionModel()->selection();
+    // A typed letter may ask the script (OnDataFind), which may free the list.
+    formlife::Held held;
+    held.hold(this);
+    QListWidget::keyPressEvent(event);
+    if (held && selectedByKey && (currentIndex() != current || selectionModel()->selection() != selected))
+        selectedByKey();
 }
 
 // ---------------------------------------------------------------------------

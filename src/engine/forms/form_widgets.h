@@ -333,6 +333,12 @@ public:
     // The index of the item a typed text finds, -1 for none.
     std::function<int(const QString& text)> dataFind;
     void keyboardSearch(const QString& search) override;
+    // Runs when a key moved the current item or changed the selection (the
+    // arrows, Home and End, the page keys, a typed letter), as a click.
+    std::function<void()> selectedByKey;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool FVirtual = false;
@@ -414,6 +420,31 @@ private:
     ViewWidget* FView;
 };
 
+// An item (a node) of a list or tree view. Its texts after the first (a
+// list view item's sub-items, shown in the view's columns after the
+// first) are one list of their own: a sub-item added, inserted or deleted
+// changes that list, not the text of each column after it.
+class ViewItem : public QTreeWidgetItem {
+public:
+    explicit ViewItem(const QString& text) : QTreeWidgetItem(QStringList{text}) {}
+    QVariant data(int column, int role) const override;
+    // A text of a column after the first sets that sub-item (a text past
+    // the last adds empty ones before it; an empty one there adds none).
+    void setData(int column, int role, const QVariant& value) override;
+    const QStringList& subItems() const { return FSubItems; }
+    // Changes the sub-items, and has the view show the item again.
+    template<class Change>
+    void changeSubItems(Change change)
+    {
+        change(FSubItems);
+        shown();
+    }
+
+private:
+    void shown();
+    QStringList FSubItems;
+};
+
 // The widget of list and tree views. Without the focus, a view that hides
 // its selection shows none; with hot tracking, the item under the mouse
 // shows underlined in the hot-track colour; a tree may draw dotted lines
@@ -460,6 +491,12 @@ public:
     // Set while the items are sorted or deleted: the handlers the script
     // runs then may not add or delete items.
     bool changing = false;
+    // Every item (node), in the order shown when all are expanded: kept
+    // until items are added, removed or moved (reading them by index one
+    // after another would gather them all each time).
+    const std::vector<QTreeWidgetItem*>& allItems() const;
+    // The item's texts have changed: the view shows its row again.
+    void rowChanged(QTreeWidgetItem* item);
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -474,6 +511,8 @@ private:
     bool FHotTrack = false;
     IconPane* FPane = nullptr;
     QPersistentModelIndex FHot;
+    mutable std::vector<QTreeWidgetItem*> FAllItems;
+    mutable bool FAllKnown = false;
 };
 
 // Edits the texts of list and tree view items: OnEdited may change the

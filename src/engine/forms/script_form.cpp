@@ -25,6 +25,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractButton>
 #include <algorithm>
+#include <unordered_map>
 #include <QAbstractEventDispatcher>
 #include <QTimerEvent>
 #include <QAction>
@@ -517,26 +518,112 @@ private:
     Callback FCallback;
 };
 
+// The key, mouse and showing events of a form's window and its controls,
+// seen before they arrive by helpers of the form (its key dispatcher, drag
+// tracker and action updater). One filter on the application passes each
+// such event to the helpers of the window it goes to only: a filter on the
+// application for each helper of each form would have every event of the
+// process walk the helpers of all forms (and of freed forms until the next
+// filter was installed).
+class WindowEvents : public QObject {
+public:
+    explicit WindowEvents(QWidget* window);
+    ~WindowEvents() override;
+    // True: the event is handled (the helpers after it do not see it).
+    virtual bool windowEvent(QObject* watched, QEvent* event) = 0;
+
+private:
+    QWidget* FServed;
+};
+
+class WindowEventsHub : public QObject {
+public:
+    static WindowEventsHub* instance()
+    {
+        if (!hub()) {
+            hub() = new WindowEventsHub(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(hub());
+        }
+        return hub();
+    }
+    // (None once the application has gone.)
+    static QPointer<WindowEventsHub>& hub()
+    {
+        static QPointer<WindowEventsHub> one;
+        return one;
+    }
+    // The helper added last sees the window's events first.
+    void add(QWidget* window, WindowEvents* helper)
+    {
+        auto& helpers = FHelpers[window];
+        helpers.insert(helpers.begin(), helper);
+    }
+    void remove(QWidget* window, WindowEvents* helper)
+    {
+        const auto at = FHelpers.find(window);
+        if (at == FHelpers.end())
+            return;
+        std::erase(at->second, helper);
+        if (at->second.empty())
+            FHelpers.erase(at);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::MouseButtonPress: case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: case QEvent::Show:
+            break;
+        default:
+            return false;
+        }
+        if (FHelpers.empty() || !watched->isWidgetType())
+            return false;
+        const auto at = FHelpers.find(static_cast<QWidget*>(watched)->window());
+        if (at == FHelpers.end())
+            return false;
+        // A helper's handler may free the form, and its helpers with it.
+        std::vector<QPointer<WindowEvents>> helpers(at->second.begin(), at->second.end());
+        for (const QPointer<WindowEvents>& helper : helpers)
+            if (helper && helper->windowEvent(watched, event))
+                return true;
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    std::unordered_map<const QWidget*, std::vector<WindowEvents*>> FHelpers;
+};
+
+WindowEvents::WindowEvents(QWidget* window) : QObject(window), FServed(window)
+{
+    WindowEventsHub::instance()->add(window, this);
+}
+
+WindowEvents::~WindowEvents()
+{
+    if (WindowEventsHub* hub = WindowEventsHub::hub())
+        hub->remove(FServed, this);
+}
+
 // The key events of a window's controls and of the form itself: each goes
 // first to the form's handler when the form previews keys, then to the
 // handler of the control that has the focus, then (without preview) to
 // the form's when no control took it. Enter clicks the default button and
 // Escape the cancel button, as in a dialog.
-class KeyDispatcher : public QObject {
+class KeyDispatcher : public WindowEvents {
 public:
     struct Handler {
         Args args;
         bool onPress;   // OnKeyUp: on release
         Fire fire;      // given the key (and the shift state); adds the sender
     };
-    explicit KeyDispatcher(QWidget* window) : QObject(window), FWindow(window)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
+    explicit KeyDispatcher(QWidget* window) : WindowEvents(window), FWindow(window) {}
     void add(QWidget* target, Handler handler) { FHandlers.emplace_back(target, std::move(handler)); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool windowEvent(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
@@ -685,12 +772,11 @@ TComponent* componentOf(TScriptForm* form, const QObject* control)
 // released over it (OnDragDrop), and the source hears how it ended
 // (OnEndDrag, Target nil when nothing took it). Escape cancels. While a
 // drag runs, the mouse events it is made of reach no control.
-class DragTracker : public QObject {
+class DragTracker : public WindowEvents {
 public:
     DragTracker(QWidget* window, TScriptForm* form, std::shared_ptr<TScriptForm::HandlerState> state)
-        : QObject(window), FWindow(window), FForm(form), FState(std::move(state))
+        : WindowEvents(window), FWindow(window), FForm(form), FState(std::move(state))
     {
-        QCoreApplication::instance()->installEventFilter(this);
     }
     ~DragTracker() override
     {
@@ -718,7 +804,7 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool windowEvent(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease
@@ -1238,13 +1324,16 @@ void componentSetName(void*, TatVirtualMachine& m)
     component->SetName(name);
     if (control)
         control->setObjectName(name);
-    if (TScriptForm* form = formOfEvent(component)) {
-        std::vector<QObject*> controls{form->Window()};
-        for (int i = 0; i < form->ComponentCount(); ++i)
-            if (QObject* o = controlOf(form->Components(i)))
-                controls.push_back(o);
-        formcontrols::RenameReferences(controls, old, name);
-    }
+    if (TScriptForm* form = formOfEvent(component))
+        formcontrols::RenameReferences(
+            [form](const QObject* o) {
+                for (const QObject* up = o; up; up = up->parent())
+                    if (up == form->Window())
+                        return true;
+                // A control not placed yet.
+                return !o->parent() && componentOf(form, o);
+            },
+            old, name);
     if (!text.isEmpty())
         formcontrols::SetProperty(control, kind, text, Variant(name));
 }
@@ -1463,24 +1552,46 @@ void menuItems(void*, TatVirtualMachine& m)
     m.ReturnOutputArg(r && r->vInteger1 == 1 ? menuItemAt(menu, m.GetArrayIndexAsInteger(0)) : ObjectToVariant(menu));
 }
 
+// The script forms shown modally now, the innermost last.
+std::vector<QPointer<QWidget>>& modalForms()
+{
+    static std::vector<QPointer<QWidget>> forms;
+    return forms;
+}
+
 // While a form is shown modally, F7, F8 and F9 pressed in it step into,
 // step over and resume its script when that is paused, and Ctrl+F2 ends
-// the run (as the debugger's Script reset does): the debugger's own window
-// cannot take keys then.
+// the run (the debugger's Script reset): the keys of the debugger's own
+// window do not reach it while the form has the keyboard. A host that
+// debugs the script carries each command out as its own action does (so
+// its watches, execution point and actions follow), and takes Ctrl+F2 also
+// while the script runs (an event routine that never ends); without one
+// the scripter's own command acts on a paused script.
+//
+// When the host's windows stay usable (a debugger's), the form is not
+// modal for the platform: it holds off the user's input to the script's
+// other windows itself, as the platform's modal state would for every
+// window of the program.
 class ModalDebugKeys : public QObject {
 public:
-    ModalDebugKeys(QWidget* window, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state)
-        : FWindow(window), FScripter(scripter), FState(std::move(state))
+    ModalDebugKeys(QWidget* window, TatCustomScripter* scripter, std::shared_ptr<TScriptForm::HandlerState> state,
+                   bool holdOffOthers)
+        : FWindow(window), FScripter(scripter), FState(std::move(state)), FHoldOffOthers(holdOffOthers)
     {
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !FState->alive || !FScripter || !FWindow)
+        if (!FState->alive || !FWindow)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || (widget != FWindow && !FWindow->isAncestorOf(widget)))
+        if (!widget)
+            return false;
+        if (FHoldOffOthers && heldOff(widget, event))
+            return true;
+        if (event->type() != QEvent::KeyPress || !FScripter
+            || (widget != FWindow && !FWindow->isAncestorOf(widget)))
             return false;
         const auto* keyEvent = static_cast<const QKeyEvent*>(event);
         const int key = keyEvent->key();
@@ -1490,16 +1601,26 @@ protected:
                 || keyEvent->modifiers() != Qt::NoModifier))
             return false;
         try {
-            if (!FScripter->Running() || !FScripter->Paused())
+            if (!FScripter->Running())
                 return false;
-            if (reset)
-                FScripter->Halt();
-            else if (key == Qt::Key_F7)
-                FScripter->DebugTraceIntoLine();
-            else if (key == Qt::Key_F8)
-                FScripter->DebugStepOverLine();
-            else
-                FScripter->SetPaused(false);
+            const bool paused = FScripter->Paused();
+            if (!paused && !reset)
+                return false;
+            const TDebugCommand command = reset           ? TDebugCommand::Reset
+                                          : key == Qt::Key_F7 ? TDebugCommand::TraceIntoLine
+                                          : key == Qt::Key_F8 ? TDebugCommand::StepOverLine
+                                                              : TDebugCommand::Resume;
+            IMachineUserInterface* ui = FScripter->UserInterface();
+            if (ui && ui->DebugCommand(command))
+                return true;
+            if (!paused)
+                return false;
+            switch (command) {
+            case TDebugCommand::Reset: FScripter->Halt(); break;
+            case TDebugCommand::TraceIntoLine: FScripter->DebugTraceIntoLine(); break;
+            case TDebugCommand::StepOverLine: FScripter->DebugStepOverLine(); break;
+            case TDebugCommand::Resume: FScripter->SetPaused(false); break;
+            }
         } catch (...) {
             // No error crosses the event loop; the key stays handled.
         }
@@ -1507,9 +1628,44 @@ protected:
     }
 
 private:
+    // The user's input to another script form (not one of this form's own
+    // windows), while this form is the innermost modal one: dropped, and a
+    // form the window manager activated gives the keyboard back.
+    bool heldOff(QWidget* widget, QEvent* event)
+    {
+        if (!event->spontaneous() || modalForms().empty() || modalForms().back() != FWindow)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: case QEvent::ContextMenu: case QEvent::Close: case QEvent::TouchBegin:
+        case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::TabletPress: case QEvent::TabletRelease:
+        case QEvent::WindowActivate:
+            break;
+        default:
+            return false;
+        }
+        QWidget* window = widget->window();
+        if (window == FWindow || formcontrols::KindOf(window) != Kind::Form)
+            return false;
+        if (event->type() == QEvent::WindowActivate) {
+            QTimer::singleShot(0, FWindow, [w = FWindow] {
+                if (w) {
+                    w->raise();
+                    w->activateWindow();
+                }
+            });
+            return false;
+        }
+        if (event->type() == QEvent::Close)
+            event->ignore();
+        return true;
+    }
+
     QPointer<QWidget> FWindow;
     TatCustomScripter* FScripter;
     std::shared_ptr<TScriptForm::HandlerState> FState;
+    bool FHoldOffOthers;
 };
 
 // What a program that starts without widgets runs before its first form
@@ -1753,6 +1909,15 @@ int TScriptForm::ModalResult() const { return FWindow->property(formcontrols::Mo
 
 void TScriptForm::SetModalResult(int value) { FWindow->setProperty(formcontrols::ModalResultProperty, value); }
 
+QWidget* ModalScriptFormWindow()
+{
+    auto& forms = modalForms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+        if (*it && (*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
 int TScriptForm::ShowModal(TatVirtualMachine* caller)
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -1762,11 +1927,25 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     // the loop is checked against the shared state first.
     const std::shared_ptr<HandlerState> state = FHandlers;
     TatScript* script = FRunScript ? FRunScript : FDesignScript;
-    ModalDebugKeys keys(FWindow.get(), script ? script->Scripter() : nullptr, state);
+    TatCustomScripter* scripter = script ? script->Scripter() : nullptr;
+    IMachineUserInterface* ui = scripter ? scripter->UserInterface() : nullptr;
+    const bool hostStaysUsable = ui && ui->HostWindowsStayUsable();
+    ModalDebugKeys keys(FWindow.get(), scripter, state, hostStaysUsable);
     app->installEventFilter(&keys);
+    modalForms().emplace_back(FWindow.get());
+    struct Unlist {
+        QWidget* window;
+        ~Unlist()
+        {
+            auto& forms = modalForms();
+            forms.erase(std::remove_if(forms.begin(), forms.end(),
+                                       [this](const QPointer<QWidget>& w) { return !w || w == window; }),
+                        forms.end());
+        }
+    } unlist{FWindow.get()};
     SetModalResult(0);
     FModal = true;
-    FWindow->setWindowModality(Qt::ApplicationModal);
+    FWindow->setWindowModality(hostStaysUsable ? Qt::NonModal : Qt::ApplicationModal);
     formcontrols::PrepareShow(FWindow.get());
     FWindow->show();
     while (state->alive && FWindow->isVisible() && !(caller && caller->Halted())) {
@@ -1859,20 +2038,6 @@ void readControls(TScriptForm* form, QObject* parent, Kind parentKind, const TFo
         for (const formcontrols::ControlClass& c : formcontrols::ControlClasses())
             if (c.kind == kind)
                 c.make(form, control)->SetName(child->name);
-        if (kind == Kind::Button || kind == Kind::BitBtn) {
-            // A button with a modal result closes a modal form: the result is
-            // set before its click handler runs, the form closes after.
-            auto* button = static_cast<QPushButton*>(control);
-            QPointer<QWidget> window = form->Window();
-            QObject::connect(button, &QPushButton::clicked, button, [button, window]() {
-                const int result = button->property(formcontrols::ModalResultProperty).toInt();
-                if (result != 0 && window)
-                    window->setProperty(formcontrols::ModalResultProperty, result);
-                // A close button closes its form.
-                if (button->property("vornKind").toInt() == 6 && window)
-                    window->close();
-            });
-        }
         for (const TFormProperty& p : child->properties) {
             form->SetReadingLine(p.line);
             if (names::startsWithText(p.name, u"On") && !p.name.contains(u'.'))
@@ -2014,18 +2179,17 @@ namespace {
 // Runs the OnUpdate handlers of a form's actions when the form has taken
 // input or is shown and before its menus open: the moments the state of
 // the actions can have changed.
-class ActionUpdater : public QObject {
+class ActionUpdater : public WindowEvents {
 public:
-    explicit ActionUpdater(QWidget* window) : QObject(window), FWindow(window)
+    explicit ActionUpdater(QWidget* window) : WindowEvents(window), FWindow(window)
     {
-        QCoreApplication::instance()->installEventFilter(this);
         for (QMenu* menu : window->findChildren<QMenu*>())
             QObject::connect(menu, &QMenu::aboutToShow, this, [this] { run(); });
     }
     std::vector<std::function<void()>> updates;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool windowEvent(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonRelease: case QEvent::KeyRelease: case QEvent::Show: {
@@ -2849,9 +3013,12 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             QObject::connect(button, &QAbstractButton::clicked, button, notify);
         else if (auto* item = qobject_cast<QAction*>(control))
             QObject::connect(item, &QAction::triggered, item, notify);
-        else if (auto* list = qobject_cast<QListWidget*>(control))
+        else if (auto* list = qobject_cast<QListWidget*>(control)) {
+            // A list box is clicked by the keys that change its selection too.
             QObject::connect(list, &QListWidget::itemClicked, list, [notify](QListWidgetItem*) { notify(); });
-        else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
+            if (auto* box = dynamic_cast<formwidgets::ListBox*>(list))
+                box->selectedByKey = notify;
+        } else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
             QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [notify](QDate) { notify(); });
         else if (auto* group = control->findChild<QButtonGroup*>())
             QObject::connect(group, &QButtonGroup::idClicked, control, [notify](int) { notify(); });
@@ -3075,7 +3242,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
     // The arguments events pass: TMouseButton, TShiftState, TCloseAction,
     // TUDBtnType, TGridDrawState, TOwnerDrawState, TDragState,
-    // TCustomDrawState; and where a tree node moves to (TNodeAttachMode).
+    // TCustomDrawState; where a tree node moves to (TNodeAttachMode); and
+    // how a rich edit's FindText searches (TSearchTypes).
     static const std::pair<const char*, int> kEventValues[] = {
         {"mbLeft", 0},  {"mbRight", 1}, {"mbMiddle", 2}, {"ssShift", 0},  {"ssAlt", 1},      {"ssCtrl", 2},
         {"ssLeft", 3},  {"ssRight", 4}, {"ssMiddle", 5}, {"ssDouble", 6}, {"caNone", 0},     {"caHide", 1},
@@ -3085,7 +3253,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         {"odComboBoxEdit", 12}, {"dsDragEnter", 0}, {"dsDragLeave", 1}, {"dsDragMove", 2},
         {"cdsSelected", 0}, {"cdsGrayed", 1}, {"cdsDisabled", 2}, {"cdsChecked", 3}, {"cdsFocused", 4},
         {"cdsDefault", 5}, {"cdsHot", 6}, {"cdsMarked", 7}, {"cdsIndeterminate", 8},
-        {"naAdd", 0}, {"naAddFirst", 1}, {"naAddChild", 2}, {"naAddChildFirst", 3}, {"naInsert", 4}};
+        {"naAdd", 0}, {"naAddFirst", 1}, {"naAddChild", 2}, {"naAddChildFirst", 3}, {"naInsert", 4},
+        {"stWholeWord", 0}, {"stMatchCase", 1}};
     for (const auto& [name, value] : kEventValues)
         scripter->AddConstant(QLatin1String(name), Variant(int32_t(value)));
 }

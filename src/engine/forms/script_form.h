@@ -25,6 +25,10 @@ namespace formwidgets {
 class SavedLists;
 }
 
+// The window of the innermost script form shown modally now (nullptr when
+// none): a host's boxes go over it.
+QWidget* ModalScriptFormWindow();
+
 // A control of a script form: a component that owns nothing but names its
 // widget (the widget belongs to the form's window; a timer's timer too).
 class TScriptControl : public TComponent {

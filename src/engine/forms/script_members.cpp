@@ -13,7 +13,9 @@
 #include "engine/values.h"
 #include "engine/vm/machine.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QListWidget>
@@ -25,9 +27,12 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <algorithm>
+#include <cmath>
 
 using namespace formcontrols;
 
@@ -803,6 +808,345 @@ struct Member {
     int firstVarArg = -1;
 };
 
+// --- Points and rectangles: given as objects with X and Y, and Left,
+// Top, Right and Bottom (counted references, gone with the last value that
+// refers to them); a point argument is a Point(X, Y) or two numbers.
+
+Variant pointValue(const QPoint& p) { return (new TMousePoint(p.x(), p.y()))->ToVariant(); }
+
+// An empty rectangle is (0, 0, 0, 0).
+Variant rectValue(const QRect& r)
+{
+    return (r.isEmpty() ? new TCellRect() : new TCellRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1))->ToVariant();
+}
+
+// The point the arguments give from index i on; the number of arguments it
+// took (1 for a point object, 2 for X and Y).
+int pointArg(M& m, int i, QPoint& out)
+{
+    const Variant v = m.GetInputArg(i);
+    if (TObject* o = ScrVariantToObject(v)) {
+        auto* p = dynamic_cast<TMousePoint*>(o);
+        if (!p)
+            m.RuntimeError(QStringLiteral("A point is expected: Point(X, Y) or two numbers"));
+        out = QPoint(p->X, p->Y);
+        return 1;
+    }
+    if (m.InputArgCount() < i + 2)
+        m.RuntimeError(QStringLiteral("A point is expected: Point(X, Y) or two numbers"));
+    out = QPoint(m.GetInputArgAsInteger(i), m.GetInputArgAsInteger(i + 1));
+    return 2;
+}
+
+// Point(X, Y): a point to hand to members.
+void makePoint(void*, M& m) { m.ReturnOutputArg(pointValue(QPoint(m.GetInputArgAsInteger(0), m.GetInputArgAsInteger(1)))); }
+
+// CellRect(ACol, ARow): the cell's rectangle in the grid's coordinates
+// while it shows (a fixed cell always; another outside the fixed ones);
+// empty when it does not.
+void gridCellRect(void*, M& m)
+{
+    const GridArea a = gridArea(m);
+    // Where a column (row) starts on the viewport and its size; size 0
+    // when it does not show.
+    auto span = [&](int i, bool columns) -> std::pair<int, int> {
+        QTableWidget* g = a.grid;
+        const int count = columns ? g->columnCount() : g->rowCount();
+        if (i < 0 || i >= count || (columns ? g->isColumnHidden(i) : g->isRowHidden(i)))
+            return {0, 0};
+        const int size = columns ? g->columnWidth(i) : g->rowHeight(i);
+        if (i < (columns ? a.fixedCols : a.fixedRows)) {
+            int start = 0;
+            for (int j = 0; j < i; ++j)
+                start += columns ? g->columnWidth(j) : g->rowHeight(j);
+            return {start, size};
+        }
+        const int start = columns ? g->columnViewportPosition(i) : g->rowViewportPosition(i);
+        const int edge = columns ? a.fixedWidth : a.fixedHeight;
+        const int extent = columns ? g->viewport()->width() : g->viewport()->height();
+        if (start + size <= edge || start >= extent)
+            return {0, 0};
+        return {start, size};
+    };
+    const auto [x, w] = span(m.GetInputArgAsInteger(0), true);
+    const auto [y, h] = span(m.GetInputArgAsInteger(1), false);
+    QRect r;
+    if (w > 0 && h > 0)
+        r = QRect(a.grid->viewport()->mapTo(a.grid, QPoint(x, y)), QSize(w, h));
+    m.ReturnOutputArg(rectValue(r));
+}
+
+// ItemAtPos(Pos, Existing) (or X, Y, Existing): the item at a place of the
+// list (its own coordinates); below the last item -1, or the number of
+// items when Existing is False; -1 outside the list.
+void listItemAtPos(void*, M& m)
+{
+    QListWidget* list = listOf(m);
+    QPoint at;
+    const int used = pointArg(m, 0, at);
+    const bool existing = m.InputArgCount() > used ? m.GetInputArgAsBoolean(used) : true;
+    const QPoint inView = list->viewport()->mapFrom(list, at);
+    int index = -1;
+    if (list->viewport()->rect().contains(inView)) {
+        const QModelIndex item = list->indexAt(inView);
+        index = item.isValid() ? item.row() : existing ? -1 : list->count();
+    }
+    m.ReturnOutputArg(Variant(int32_t(index)));
+}
+
+// ItemRect(Index): the item's rectangle in the list's coordinates (the
+// index after the last: the place below it); empty for another index.
+void listItemRect(void*, M& m)
+{
+    QListWidget* list = listOf(m);
+    const int index = m.GetInputArgAsInteger(0);
+    QRect r;
+    if (index >= 0 && index < list->count())
+        r = list->visualItemRect(list->item(index));
+    else if (index == list->count() && index > 0)
+        r = list->visualItemRect(list->item(index - 1)).translated(0, list->visualItemRect(list->item(index - 1)).height());
+    if (!r.isEmpty())
+        r.translate(list->viewport()->mapTo(list, QPoint(0, 0)));
+    m.ReturnOutputArg(rectValue(r));
+}
+
+// CaretPos of a memo: X the caret's character in its line, Y the line.
+void memoCaretPos(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    if (!t.plain && !t.rich)
+        m.RuntimeError(QStringLiteral("Control has no window"));
+    const QTextCursor c = cursorOf(t);
+    m.ReturnOutputArg(pointValue(QPoint(c.positionInBlock(), c.blockNumber())));
+}
+
+void memoSetCaretPos(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    if (!t.plain && !t.rich)
+        m.RuntimeError(QStringLiteral("Control has no window"));
+    QPoint at;
+    pointArg(m, 0, at);
+    QTextCursor c = cursorOf(t);
+    const QTextDocument* doc = c.document();
+    const QTextBlock line = doc->findBlockByNumber(std::clamp(at.y(), 0, doc->blockCount() - 1));
+    c.setPosition(line.position() + std::clamp(at.x(), 0, line.length() - 1));
+    setCursorOf(t, c);
+}
+
+// Buttons[Index] of a radio group: its button of that item.
+void groupButtons(void*, M& m)
+{
+    Kind k;
+    QObject* o = controlOf(m, k);
+    auto* group = o->findChild<QButtonGroup*>();
+    const int index = m.GetInputArgAsInteger(0);
+    QAbstractButton* button = group ? group->button(index) : nullptr;
+    if (!button)
+        indexError(index);
+    m.ReturnOutputArg((new TGroupButton(button))->ToVariant());
+}
+
+QAbstractButton* groupButtonOf(M& m)
+{
+    auto* b = dynamic_cast<TGroupButton*>(m.CurrentObject());
+    auto* button = b ? qobject_cast<QAbstractButton*>(b->Button.data()) : nullptr;
+    if (!button)
+        m.RuntimeError(QStringLiteral("The button is no longer in its group"));
+    return button;
+}
+
+void groupButtonGet(void*, M& m)
+{
+    QAbstractButton* b = groupButtonOf(m);
+    const QString name = m.CurrentPropertyName();
+    m.ReturnOutputArg(is(name, "Caption")   ? Variant(b->text())
+                      : is(name, "Checked") ? Variant(b->isChecked())
+                      : is(name, "Enabled") ? Variant(b->isEnabled())
+                      : is(name, "Visible") ? Variant(!b->isHidden())
+                                            : Variant(b->toolTip()));
+}
+
+void groupButtonSet(void*, M& m)
+{
+    QAbstractButton* b = groupButtonOf(m);
+    const QString name = m.CurrentPropertyName();
+    const Variant v = m.GetInputArg(0);
+    if (is(name, "Caption"))
+        b->setText(VariantToString(v));
+    else if (is(name, "Checked"))
+        b->setChecked(VariantToBoolean(v));
+    else if (is(name, "Enabled"))
+        b->setEnabled(VariantToBoolean(v));
+    else if (is(name, "Visible"))
+        b->setVisible(VariantToBoolean(v));
+    else
+        b->setToolTip(VariantToString(v));
+}
+
+// VertScrollBar and HorzScrollBar of a scroll box, and of a form (whose
+// client area does not scroll here: its bars stand at 0, over the extent
+// of its client area and controls).
+void scrollBarOfBox(void*, M& m)
+{
+    Kind k;
+    QObject* o = controlOf(m, k);
+    auto* w = qobject_cast<QWidget*>(o);
+    if (k == Kind::Form && w)
+        w = ClientOf(w);
+    m.ReturnOutputArg((new TControlScrollBar(w, is(m.CurrentPropertyName(), "VertScrollBar")))->ToVariant());
+}
+
+QWidget* scrollAreaOf(M& m, bool& vertical)
+{
+    auto* bar = dynamic_cast<TControlScrollBar*>(m.CurrentObject());
+    QWidget* area = bar ? bar->Area.data() : nullptr;
+    if (auto* box = qobject_cast<QScrollArea*>(area); !area || (box && !box->widget()))
+        m.RuntimeError(QStringLiteral("Control has no window"));
+    vertical = bar->Vertical;
+    return area;
+}
+
+// Position: where the bar stands (0 .. Range less the box's client
+// extent); Range: the extent of what the box scrolls over, at least that
+// of its controls.
+void scrollBarGet(void*, M& m)
+{
+    bool vertical = true;
+    QWidget* w = scrollAreaOf(m, vertical);
+    const bool position = is(m.CurrentPropertyName(), "Position");
+    auto* area = qobject_cast<QScrollArea*>(w);
+    if (!area) {
+        const QRect all = w->rect().united(w->childrenRect());
+        m.ReturnOutputArg(Variant(int32_t(position ? 0 : vertical ? all.bottom() + 1 : all.right() + 1)));
+        return;
+    }
+    QScrollBar* bar = vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+    const QWidget* page = area->widget();
+    m.ReturnOutputArg(Variant(int32_t(position ? bar->value() : vertical ? page->height() : page->width())));
+}
+
+void scrollBarSet(void*, M& m)
+{
+    bool vertical = true;
+    auto* area = qobject_cast<QScrollArea*>(scrollAreaOf(m, vertical));
+    if (!area)
+        return;   // a form's client area does not scroll
+    const int value = std::max(0, m.GetInputArgAsInteger(0));
+    QWidget* page = area->widget();
+    if (is(m.CurrentPropertyName(), "Position")) {
+        QScrollBar* bar = vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+        bar->setValue(std::min(value, bar->maximum()));
+        return;
+    }
+    if (vertical) {
+        page->setMinimumHeight(value);
+        page->resize(page->width(), std::max(page->childrenRect().bottom() + 1, value));
+    } else {
+        page->setMinimumWidth(value);
+        page->resize(std::max(page->childrenRect().right() + 1, value), page->height());
+    }
+}
+
+// FindText(SearchStr, StartPos, Length, Options) of a rich edit: where the
+// text is found from StartPos within Length characters (stMatchCase: in
+// the same case; stWholeWord: as a word of its own); -1 when not.
+const char* const kSearchTypes[] = {"stWholeWord", "stMatchCase"};
+
+void richFindText(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    if (!t.rich)
+        m.RuntimeError(QStringLiteral("Control has no window"));
+    const QString text = t.rich->document()->toPlainText();
+    const QString what = m.GetInputArgAsString(0);
+    const int start = std::clamp(m.GetInputArgAsInteger(1), 0, int(text.size()));
+    const int length = m.GetInputArgAsInteger(2);
+    const int end = length < 0 ? int(text.size()) : int(std::min<qsizetype>(text.size(), qsizetype(start) + length));
+    const int options = m.InputArgCount() > 3 ? maskOf(m.GetInputArg(3), kSearchTypes) : 0;
+    const Qt::CaseSensitivity cs = options & 2 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    auto wordChar = [&](qsizetype i) { return i >= 0 && i < text.size() && (text[i].isLetterOrNumber() || text[i] == u'_'); };
+    int found = -1;
+    if (!what.isEmpty())
+        for (qsizetype at = text.indexOf(what, start, cs); at >= 0 && at + what.size() <= end;
+             at = text.indexOf(what, at + 1, cs))
+            if (!(options & 1) || (!wordChar(at - 1) && !wordChar(at + what.size()))) {
+                found = int(at);
+                break;
+            }
+    m.ReturnOutputArg(Variant(int32_t(found)));
+}
+
+void richSelAttributes(void*, M& m)
+{
+    const TextControl t = textControl(m);
+    if (!t.rich)
+        m.RuntimeError(QStringLiteral("Control has no window"));
+    m.ReturnOutputArg((new TTextAttributes(t.rich))->ToVariant());
+}
+
+QTextEdit* attributesEditOf(M& m)
+{
+    auto* a = dynamic_cast<TTextAttributes*>(m.CurrentObject());
+    auto* edit = a ? qobject_cast<QTextEdit*>(a->Edit.data()) : nullptr;
+    if (!edit)
+        m.RuntimeError(QStringLiteral("Control has no window"));
+    return edit;
+}
+
+// Color (TColor), Style (fsBold ...), Size (points) and Name of the font at
+// the selection's start (the caret's without a selection).
+void attributesGet(void*, M& m)
+{
+    QTextEdit* edit = attributesEditOf(m);
+    QTextCursor c = edit->textCursor();
+    if (c.hasSelection()) {
+        const int from = c.selectionStart();
+        c.setPosition(from + 1);
+    }
+    const QTextCharFormat f = c.charFormat();
+    QFont font = edit->font();
+    font = f.font().resolve(font);
+    const QString name = m.CurrentPropertyName();
+    if (is(name, "Color")) {
+        const QColor color = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color()
+                                                                          : edit->palette().color(QPalette::Text);
+        m.ReturnOutputArg(Variant(int32_t(color.red() | (color.green() << 8) | (color.blue() << 16))));
+    } else if (is(name, "Style")) {
+        m.ReturnOutputArg(Variant(int32_t((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0)
+                                          | (font.strikeOut() ? 8 : 0))));
+    } else if (is(name, "Size")) {
+        m.ReturnOutputArg(Variant(int32_t(std::lround(font.pointSizeF()))));
+    } else {
+        m.ReturnOutputArg(Variant(font.family()));
+    }
+}
+
+void attributesSet(void*, M& m)
+{
+    QTextEdit* edit = attributesEditOf(m);
+    const QString name = m.CurrentPropertyName();
+    const Variant v = m.GetInputArg(0);
+    QTextCharFormat f;
+    if (is(name, "Color")) {
+        f.setForeground(qColorOf(colorOf(v)));
+    } else if (is(name, "Style")) {
+        const int mask = maskOf(v, kFontStyles);
+        f.setFontWeight(mask & 1 ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(mask & 2);
+        f.setFontUnderline(mask & 4);
+        f.setFontStrikeOut(mask & 8);
+    } else if (is(name, "Size")) {
+        const int size = VariantToInteger(v);
+        if (size < 1 || size > 1000)
+            m.RuntimeError(QStringLiteral("Invalid property value"));
+        f.setFontPointSize(size);
+    } else {
+        f.setFontFamilies({VariantToString(v)});
+    }
+    edit->mergeCurrentCharFormat(f);
+}
+
 constexpr Kinds kEdits = kTexts | bit(Kind::SpinEdit);
 constexpr Kinds kContainers = kinds(Kind::Form, Kind::Panel, Kind::GroupBox, Kind::RadioGroup, Kind::ScrollBox,
                                     Kind::TabSheet, Kind::PageControl, Kind::ToolBar, Kind::StatusBar, Kind::TabControl);
@@ -861,6 +1205,16 @@ const Member kMembers[] = {
     {"LeftCol", kGrids, -1, tkInteger, &gridScrolled, &gridSetScrolled},
     {"VisibleRowCount", kGrids, -1, tkInteger, &gridScrolled},
     {"VisibleColCount", kGrids, -1, tkInteger, &gridScrolled},
+    {"CellRect", kGrids, 2, tkClass, &gridCellRect, nullptr, 0, 0, &TCellRect::StaticClass},
+    {"ItemAtPos", kLists, 3, tkInteger, &listItemAtPos, nullptr, 0, 2},
+    {"ItemRect", kLists, 1, tkClass, &listItemRect, nullptr, 0, 0, &TCellRect::StaticClass},
+    {"CaretPos", kinds(Kind::Memo, Kind::RichEdit), -1, tkClass, &memoCaretPos, &memoSetCaretPos, 0, 0,
+     &TMousePoint::StaticClass},
+    {"Buttons", bit(Kind::RadioGroup), -1, tkClass, &groupButtons, nullptr, 1, 0, &TGroupButton::StaticClass},
+    {"VertScrollBar", kinds(Kind::ScrollBox, Kind::Form), -1, tkClass, &scrollBarOfBox, nullptr, 0, 0, &TControlScrollBar::StaticClass},
+    {"HorzScrollBar", kinds(Kind::ScrollBox, Kind::Form), -1, tkClass, &scrollBarOfBox, nullptr, 0, 0, &TControlScrollBar::StaticClass},
+    {"FindText", bit(Kind::RichEdit), 4, tkInteger, &richFindText, nullptr, 0, 1},
+    {"SelAttributes", bit(Kind::RichEdit), -1, tkClass, &richSelAttributes, nullptr, 0, 0, &TTextAttributes::StaticClass},
 };
 
 } // namespace
@@ -868,6 +1222,20 @@ const Member kMembers[] = {
 void RegisterControlMembers(TatCustomScripter* scripter, TatClass* entry, Kind kind)
 {
     auto proc = [scripter](Fn fn) { return fn ? TMachineProc{fn, scripter} : TMachineProc{}; };
+    if (kind == Kind::Form) {
+        // Once: the objects members give, and Point(X, Y).
+        scripter->DefineMethod(QStringLiteral("Point"), 2, tkClass, TMousePoint::StaticClass(), proc(&makePoint),
+                               false, 0, QStringLiteral("X: Integer; Y: Integer"));
+        TatClass* button = scripter->DefineClass(TGroupButton::StaticClass());
+        for (const char* name : {"Caption", "Checked", "Enabled", "Visible", "Hint"})
+            button->DefineProp(QLatin1String(name), tkVariant, proc(&groupButtonGet), proc(&groupButtonSet));
+        TatClass* bar = scripter->DefineClass(TControlScrollBar::StaticClass());
+        for (const char* name : {"Position", "Range"})
+            bar->DefineProp(QLatin1String(name), tkInteger, proc(&scrollBarGet), proc(&scrollBarSet));
+        TatClass* attributes = scripter->DefineClass(TTextAttributes::StaticClass());
+        for (const char* name : {"Color", "Style", "Size", "Name"})
+            attributes->DefineProp(QLatin1String(name), tkVariant, proc(&attributesGet), proc(&attributesSet));
+    }
     for (const Member& member : kMembers) {
         if (!has(member.kinds, kind))
             continue;

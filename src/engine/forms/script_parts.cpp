@@ -54,8 +54,11 @@ VORN_CLASS_IMPL(TTreeNodes, TScriptPart)
 VORN_CLASS_IMPL(TViewItem, TObject)
 VORN_CLASS_IMPL(TListItem, TViewItem)
 VORN_CLASS_IMPL(TTreeNode, TViewItem)
-VORN_CLASS_IMPL(TCellRect, TObject)
-VORN_CLASS_IMPL(TMousePoint, TObject)
+VORN_CLASS_IMPL(TCellRect, TatRecordWrapper)
+VORN_CLASS_IMPL(TMousePoint, TatRecordWrapper)
+VORN_CLASS_IMPL(TGroupButton, TatRecordWrapper)
+VORN_CLASS_IMPL(TControlScrollBar, TatRecordWrapper)
+VORN_CLASS_IMPL(TTextAttributes, TatRecordWrapper)
 VORN_CLASS_IMPL(TCanvas, TScriptPart)
 
 // ---------------------------------------------------------------------------
@@ -288,6 +291,19 @@ void deleteItems(TComponent* view, const std::vector<QTreeWidgetItem*>& roots, b
                     return;
         }))
         return;
+    // A list view whose chosen item goes has none chosen after (Qt would
+    // choose a neighbour); the other selected items stay selected. (A tree
+    // view chooses another node, as the platform's does.)
+    const bool list = formcontrols::KindOf(w) == Kind::ListView;
+    QTreeWidgetItem* current = w->currentItem();
+    bool chosenGoes = false;
+    for (QTreeWidgetItem* item : items)
+        chosenGoes = chosenGoes || item == current || item->isSelected();
+    QList<QTreeWidgetItem*> kept;
+    if (list && chosenGoes)
+        for (QTreeWidgetItem* item : w->selectedItems())
+            if (std::find(items.begin(), items.end(), item) == items.end())
+                kept.append(item);
     // The view's own change events run as the items go (the current item
     // moves on): their handlers may free the view, but cannot add or delete
     // items while Qt takes these out.
@@ -304,6 +320,15 @@ void deleteItems(TComponent* view, const std::vector<QTreeWidgetItem*>& roots, b
         }))
         return;
     forgetItems(view, items);
+    if (list && chosenGoes) {
+        const QSignalBlocker quiet(w->selectionModel());
+        if (std::find(items.begin(), items.end(), current) != items.end())
+            w->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        w->clearSelection();
+        for (QTreeWidgetItem* item : kept)
+            item->setSelected(true);
+        w->viewport()->update();
+    }
 }
 
 void deleteItem(TComponent* view, QTreeWidgetItem* item) { deleteItems(view, {item}); }
@@ -606,7 +631,8 @@ void setPart(void*, M& m)
 {
     auto* owner = dynamic_cast<TComponent*>(m.CurrentObject());
     const QString name = m.CurrentPropertyName();
-    if (!owner || !ControlObjectOf(owner) || indexesGiven(m) > 1)
+    // (The string list settles the lines a script is adding itself.)
+    if (!owner || !controlObject(owner) || indexesGiven(m) > 1)
         m.RuntimeError(QStringLiteral("Property '%1' cannot be written").arg(name));
     TScriptPart* part = partOf(owner, partClassOf(name), name);
     if (indexesGiven(m) == 1)
@@ -642,24 +668,8 @@ void dialogFont(void*, M& m)
 // --- String lists: a control's, a list view item's sub-items (the texts of
 // its columns after the first), or a string grid's column or row.
 
-QStringList subItemTexts(QTreeWidgetItem* item)
-{
-    QStringList out;
-    int last = item->columnCount() - 1;
-    while (last >= 1 && item->text(last).isEmpty() && !item->data(last, Qt::UserRole).toBool())
-        --last;
-    for (int c = 1; c <= last; ++c)
-        out << item->text(c);
-    return out;
-}
-
-void setSubItemTexts(QTreeWidgetItem* item, const QStringList& texts)
-{
-    for (int c = 1; c < std::max(item->columnCount(), int(texts.size()) + 1); ++c) {
-        item->setText(c, texts.value(c - 1));
-        item->setData(c, Qt::UserRole, c - 1 < texts.size());
-    }
-}
+// The sub-items of a list view item (or a tree's node).
+formwidgets::ViewItem* viewItem(QTreeWidgetItem* item) { return static_cast<formwidgets::ViewItem*>(item); }
 
 [[noreturn]] void listIndexError(int index)
 {
@@ -674,7 +684,7 @@ public:
     explicit StringsAccess(TStrings* part) : FPart(part)
     {
         if (TViewItem* owner = part->SubItemsOf()) {
-            FItem = owner->Item();
+            FItem = viewItem(owner->Item());
             return;
         }
         // (The control's string lists settle the lines a script is adding
@@ -688,7 +698,7 @@ public:
     int count() const
     {
         if (FItem)
-            return int(subItemTexts(FItem).size());
+            return int(FItem->subItems().size());
         if (FGrid)
             return column() ? FGrid->rowCount() : FGrid->columnCount();
         return formcontrols::StringsCount(FControl, FKind, FPart->Path());
@@ -697,17 +707,15 @@ public:
     {
         if (FItem || FGrid) {
             check(index, count());
-            return FItem ? subItemTexts(FItem)[index] : formcontrols::GridCell(FGrid, col(index), row(index));
+            return FItem ? FItem->subItems()[index] : formcontrols::GridCell(FGrid, col(index), row(index));
         }
         return formcontrols::StringsGet(FControl, FKind, FPart->Path(), index);
     }
     void put(int index, const QString& text) const
     {
         if (FItem) {
-            QStringList texts = subItemTexts(FItem);
-            check(index, int(texts.size()));
-            texts[index] = text;
-            setSubItemTexts(FItem, texts);
+            check(index, count());
+            FItem->changeSubItems([&](QStringList& texts) { texts[index] = text; });
         } else if (FGrid) {
             check(index, count());
             formcontrols::SetGridCell(FGrid, col(index), row(index), text);
@@ -719,11 +727,9 @@ public:
     int insert(int index, const QString& text) const
     {
         if (FItem) {
-            QStringList texts = subItemTexts(FItem);
-            if (index < 0 || index > texts.size())
+            if (index < 0 || index > count())
                 listIndexError(index);
-            texts.insert(index, text);
-            setSubItemTexts(FItem, texts);
+            FItem->changeSubItems([&](QStringList& texts) { texts.insert(index, text); });
             return index;
         }
         if (FGrid)
@@ -745,10 +751,8 @@ public:
     void remove(int index) const
     {
         if (FItem) {
-            QStringList texts = subItemTexts(FItem);
-            check(index, int(texts.size()));
-            texts.removeAt(index);
-            setSubItemTexts(FItem, texts);
+            check(index, count());
+            FItem->changeSubItems([&](QStringList& texts) { texts.removeAt(index); });
         } else if (FGrid) {
             gridOperation();
         } else {
@@ -758,7 +762,7 @@ public:
     QStringList all() const
     {
         if (FItem)
-            return subItemTexts(FItem);
+            return FItem->subItems();
         if (FGrid) {
             QStringList out;
             for (int i = 0, n = count(); i < n; ++i)
@@ -772,7 +776,7 @@ public:
     void assign(const QStringList& texts) const
     {
         if (FItem) {
-            setSubItemTexts(FItem, texts);
+            FItem->changeSubItems([&](QStringList& all) { all = texts; });
         } else if (FGrid) {
             for (int i = 0, n = count(); i < n; ++i)
                 put(i, texts.value(i));
@@ -821,7 +825,7 @@ private:
     TStrings* FPart;
     QObject* FControl = nullptr;
     Kind FKind = Kind::None;
-    QTreeWidgetItem* FItem = nullptr;
+    formwidgets::ViewItem* FItem = nullptr;
     QTableWidget* FGrid = nullptr;
 };
 
@@ -1145,30 +1149,21 @@ ViewTarget viewTarget(M& m, TComponent* owner)
 
 ViewTarget itemsTarget(M& m) { return viewTarget(m, self<TScriptPart>(m)->OwnerComponent()); }
 
-// A tree's nodes in the order they are shown when all are expanded.
-void flatten(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& out)
+// A tree's nodes in the order they are shown when all are expanded (until
+// the next change of the items: no call into the script while it is used).
+const std::vector<QTreeWidgetItem*>& allItems(QTreeWidget* view)
 {
-    out.push_back(item);
-    for (int i = 0; i < item->childCount(); ++i)
-        flatten(item->child(i), out);
-}
-
-std::vector<QTreeWidgetItem*> allItems(QTreeWidget* view)
-{
-    std::vector<QTreeWidgetItem*> out;
-    for (int i = 0; i < view->topLevelItemCount(); ++i)
-        flatten(view->topLevelItem(i), out);
-    return out;
+    return static_cast<formwidgets::ViewWidget*>(view)->allItems();
 }
 
 Variant defaultItemOf(M& m, TScriptPart* part, int index)
 {
-    Kind k;
-    QObject* o = liveControl(part->OwnerComponent(), k);
     if (auto* list = dynamic_cast<TStrings*>(part))
         return Variant(StringsAccess(list).get(index));
+    Kind k;
+    QObject* o = liveControl(part->OwnerComponent(), k);
     if (dynamic_cast<TListItems*>(part) || dynamic_cast<TTreeNodes*>(part)) {
-        const std::vector<QTreeWidgetItem*> items = allItems(viewTarget(m, part->OwnerComponent()).view);
+        const std::vector<QTreeWidgetItem*>& items = allItems(viewTarget(m, part->OwnerComponent()).view);
         if (index < 0 || index >= int(items.size()))
             listIndexError(index);
         return ObjectToVariant(ViewItemOf(part->OwnerComponent(), items[size_t(index)]));
@@ -1196,7 +1191,7 @@ void itemsItem(void*, M& m)
 {
     const ViewTarget t = itemsTarget(m);
     const int index = m.GetArrayIndexAsInteger(0);
-    const std::vector<QTreeWidgetItem*> items = allItems(t.view);
+    const std::vector<QTreeWidgetItem*>& items = allItems(t.view);
     if (index < 0 || index >= int(items.size()))
         listIndexError(index);
     m.ReturnOutputArg(ObjectToVariant(ViewItemOf(t.owner, items[size_t(index)])));
@@ -1204,7 +1199,7 @@ void itemsItem(void*, M& m)
 
 QTreeWidgetItem* newItem(QTreeWidget* view, const QString& text)
 {
-    auto* item = new QTreeWidgetItem(QStringList{text});
+    auto* item = new formwidgets::ViewItem(text);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (view->property("vornCheckboxes").toBool())
         item->setCheckState(0, Qt::Unchecked);
@@ -2036,7 +2031,7 @@ void nodeAbsoluteIndex(void*, M& m)
 {
     auto* node = self<TTreeNode>(m);
     QTreeWidgetItem* item = node->Item();
-    const std::vector<QTreeWidgetItem*> all = allItems(item->treeWidget());
+    const std::vector<QTreeWidgetItem*>& all = allItems(item->treeWidget());
     const auto at = std::find(all.begin(), all.end(), item);
     m.ReturnOutputArg(Variant(int32_t(at - all.begin())));
 }

@@ -6,6 +6,7 @@
 // the canvas that painting handlers draw on. Each is made for its control
 // on first use and freed with it, so a script value that outlives it names
 // no live object (a run-time error, not a crash).
+#include "engine/host/rtti_dispatch.h"
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"
 
@@ -169,8 +170,10 @@ TObject* CollectionItemOf(TComponent* owner, const QString& collection, int inde
 // The wrapper of a view's item (made on first use); nullptr for nullptr.
 TObject* ViewItemOf(TComponent* view, QTreeWidgetItem* item);
 
-// The rectangle of a cell handed to a drawing handler.
-class TCellRect : public TObject {
+// The rectangle of a cell handed to a drawing handler, and the rectangles
+// members give (CellRect, ItemRect): those travel as counted references, a
+// wrapper living while a script value refers to it.
+class TCellRect : public TatRecordWrapper {
     VORN_CLASS(TCellRect)
 public:
     explicit TCellRect(int left = 0, int top = 0, int right = 0, int bottom = 0)
@@ -181,12 +184,41 @@ public:
 };
 
 // The pointer's place handed to a wheel handler (MousePos), alive during
-// the call.
-class TMousePoint : public TObject {
+// the call; and the points members give and take (Point(X, Y), CaretPos,
+// ItemAtPos), counted references as rectangles are.
+class TMousePoint : public TatRecordWrapper {
     VORN_CLASS(TMousePoint)
 public:
     explicit TMousePoint(int x = 0, int y = 0) : X(x), Y(y) {}
     int X, Y;
+};
+
+// One button of a radio group (Buttons[i]), as long as the group keeps it.
+class TGroupButton : public TatRecordWrapper {
+    VORN_CLASS(TGroupButton)
+public:
+    explicit TGroupButton(QWidget* button = nullptr) : Button(button) {}
+    QPointer<QWidget> Button;
+};
+
+// A scroll bar of a scroll box (VertScrollBar, HorzScrollBar): where it
+// stands and the extent it scrolls over.
+class TControlScrollBar : public TatRecordWrapper {
+    VORN_CLASS(TControlScrollBar)
+public:
+    explicit TControlScrollBar(QWidget* area = nullptr, bool vertical = true) : Area(area), Vertical(vertical) {}
+    QPointer<QWidget> Area;
+    bool Vertical;
+};
+
+// The character attributes of a rich edit's selection (SelAttributes):
+// read from its start, set on the whole selection (or on what is typed
+// next at the caret).
+class TTextAttributes : public TatRecordWrapper {
+    VORN_CLASS(TTextAttributes)
+public:
+    explicit TTextAttributes(QWidget* edit = nullptr) : Edit(edit) {}
+    QPointer<QWidget> Edit;
 };
 
 // Where a painting handler draws: the painter of the paint event in

@@ -17,19 +17,49 @@ TComponent::~TComponent()
     while (!FComponents.empty()) {
         TComponent* last = FComponents.back();
         FComponents.pop_back();
+        unindex(last);
         last->FOwner = nullptr;
         delete last;
     }
     if (FOwner) {
+        FOwner->unindex(this);
         auto& list = FOwner->FComponents;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
+}
+
+void TComponent::SetName(const QString& v)
+{
+    if (FOwner)
+        FOwner->unindex(this);
+    FName = v;
+    if (FOwner && !FName.isEmpty())
+        FOwner->FNamed.emplace(FName, this);
+}
+
+void TComponent::unindex(TComponent* component)
+{
+    if (component->FName.isEmpty())
+        return;
+    auto [at, end] = FNamed.equal_range(component->FName);
+    for (; at != end; ++at)
+        if (at->second == component) {
+            FNamed.erase(at);
+            return;
+        }
 }
 
 TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty())
         return nullptr;
+    const auto [at, end] = FNamed.equal_range(name);
+    if (at == end)
+        return nullptr;
+    if (std::next(at) == end)
+        return at->second;
+    // A name more than one has (the host's components need not differ):
+    // the first of them in order.
     for (TComponent* c : FComponents)
         if (names::sameText(c->Name(), name))
             return c;
@@ -42,4 +72,6 @@ void TComponent::InsertComponent(TComponent* component)
         return;
     component->FOwner = this;
     FComponents.push_back(component);
+    if (!component->FName.isEmpty())
+        FNamed.emplace(component->FName, component);
 }

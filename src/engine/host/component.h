@@ -2,9 +2,11 @@
 // A named object that owns the components created with it as their owner
 // and frees them with itself: the base of forms, their controls and data
 // modules as scripts and hosts see them.
+#include "engine/names.h"
 #include "platform/rtti/object.h"
 
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 class TComponent : public TObject {
@@ -16,7 +18,7 @@ public:
     TComponent& operator=(const TComponent&) = delete;
 
     const QString& Name() const { return FName; }
-    void SetName(const QString& v) { FName = v; }
+    void SetName(const QString& v);
     TComponent* Owner() const { return FOwner; }
     // Owned components in the order they were added.
     int ComponentCount() const { return int(FComponents.size()); }
@@ -33,8 +35,12 @@ protected:
     void markDestroying() { FDestroying = true; }
 
 private:
+    void unindex(TComponent* component);
     QString FName;
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
+    // The named ones among them, by name: finding one (and so checking that
+    // a name is free) takes the same time however many there are.
+    std::unordered_multimap<QString, TComponent*, names::Hash, names::Equal> FNamed;
     bool FDestroying = false;
 };

@@ -71,16 +71,16 @@ int TatMemberList<T>::IndexOf(QStringView name) const
 {
     if (FIndexDirty)
         rebuildIndex();
-    auto it = FIndex.find(name);
-    return it == FIndex.end() ? -1 : it->second;
+    return FIndex.find(name, [this](int i) { return nameAt(i); });
 }
 
 template<class T>
 void TatMemberList<T>::rebuildIndex() const
 {
     FIndex.clear();
+    FIndex.reserve(FItems.size());
     for (size_t i = 0; i < FItems.size(); ++i)
-        FIndex[FItems[i]->Name()] = int(i);   // the last entry of a name answers
+        FIndex.add(int(i), [this](int k) { return nameAt(k); }, false);   // the last entry of a name answers
     FIndexDirty = false;
 }
 
@@ -91,7 +91,7 @@ T* TatMemberList<T>::appendItem(std::unique_ptr<T> item)
     FItems.push_back(std::move(item));
     T* added = FItems.back().get();
     if (!FIndexDirty)
-        FIndex[added->Name()] = added->FIndex;
+        FIndex.add(added->FIndex, [this](int k) { return nameAt(k); }, false);
     bumpGeneration();
     return added;
 }
@@ -258,8 +258,22 @@ void TatMethod::SetName(const QString& v)
 
 void TatMethod::SetArgCount(int v)
 {
+    // Hints given for the earlier count name the definitions of that count.
+    if (!FPendingHints.isEmpty())
+        makeArgDefs();
     FArgCount = v;
-    FArgDefs.Resize(v);
+    FArgDefsPending = true;
+}
+
+void TatMethod::makeArgDefs() const
+{
+    FArgDefsPending = false;
+    FArgDefs.Resize(FArgCount);
+    if (!FPendingHints.isEmpty()) {
+        const QString hints = std::move(FPendingHints);
+        FPendingHints = QString();
+        applyParameterHints(hints);
+    }
 }
 
 void TatMethod::SetResultClass(TClass v)
@@ -289,33 +303,44 @@ bool TatMethod::ReturnsLibrary() const
 
 void TatMethod::UpdateParameterHints(const QString& hints)
 {
-    QString text = hints.trimmed();
+    // Applied over the hints given before, when those are still pending.
+    if (!FPendingHints.isEmpty())
+        makeArgDefs();
+    if (QStringView(hints).trimmed().isEmpty())
+        return;
+    FPendingHints = hints;
+    FArgDefsPending = true;
+}
+
+void TatMethod::applyParameterHints(QStringView hints) const
+{
+    QStringView text = hints.trimmed();
     for (int i = 0; !text.isEmpty() && i < FArgDefs.Count(); ++i) {
-        QString piece;
+        QStringView piece;
         const qsizetype semi = text.indexOf(u';');
         if (semi >= 0) {
             piece = text.left(semi);
             text = text.mid(semi + 1);
         } else {
             piece = text;
-            text.clear();
+            text = {};
         }
-        QString defaultText;
+        QStringView defaultText;
         const qsizetype eq = piece.indexOf(u'=');
         if (eq >= 0) {
             defaultText = piece.mid(eq + 1).trimmed();
             piece = piece.left(eq);
         }
-        QString typeName;
+        QStringView typeName;
         const qsizetype colon = piece.indexOf(u':');
         if (colon >= 0) {
             typeName = piece.mid(colon + 1).trimmed();
             piece = piece.left(colon);
         }
         TatDataDef* def = FArgDefs.Items(i);
-        def->SetName(piece.trimmed());
-        def->SetDataTypeName(typeName);
-        def->SetDefaultValueText(defaultText);
+        def->SetName(piece.trimmed().toString());
+        def->SetDataTypeName(typeName.toString());
+        def->SetDefaultValueText(defaultText.toString());
     }
 }
 
@@ -326,6 +351,7 @@ void TatMethod::SetVarArgs(std::initializer_list<int> positions)
 
 void TatMethod::SetVarArgs(const std::vector<int>& positions)
 {
+    argDefs();
     FArgDefs.Resize(FArgCount);
     FByRefArgMask = 0;
     for (int p : positions) {
@@ -344,7 +370,8 @@ void TatMethod::SetVarArgs(const std::vector<int>& positions)
 
 bool TatMethod::IsByRefArg(int n) const
 {
-    return n >= 0 && n < FArgDefs.Count() && FArgDefs.Items(n)->Modifier() == moVar;
+    const TatDataDefs& defs = argDefs();
+    return n >= 0 && n < defs.Count() && defs.Items(n)->Modifier() == moVar;
 }
 
 void TatMethod::Assign(const TatMethod& source)
@@ -360,7 +387,7 @@ void TatMethod::Assign(const TatMethod& source)
     FCode = source.FCode;
     FResultClass = source.FResultClass;
     FResultVirtualClass = source.FResultVirtualClass;
-    FArgDefs.Assign(source.FArgDefs);
+    argDefs().Assign(source.argDefs());
     FIsClassMethod = source.FIsClassMethod;
     FByRefArgMask = source.FByRefArgMask;
     rebind(FProc, &source, this, source.FScripter, FScripter);
@@ -662,9 +689,10 @@ int TatClasses::IndexOf(QStringView name) const
 {
     if (FIndexDirty)
         rebuildIndex();
-    auto it = FIndex.find(name);
-    return it == FIndex.end() ? -1 : it->second;
+    return FIndex.find(name, [this](int i) { return nameAt(i); });
 }
+
+QStringView TatClasses::nameAt(int i) const { return FItems[size_t(i)]->Name(); }
 
 TatClass* TatClasses::ClassByName(QStringView name) const
 {
@@ -677,7 +705,7 @@ void TatClasses::rebuildIndex() const
     FIndex.clear();
     for (size_t i = 0; i < FItems.size(); ++i)
         if (!FItems[i]->FRemoved)
-            FIndex.emplace(FItems[i]->Name(), int(i));   // emplace keeps the first entry of a name
+            FIndex.add(int(i), [this](int k) { return nameAt(k); }, true);   // the first entry of a name answers
     FIndexDirty = false;
 }
 
@@ -726,7 +754,7 @@ TatClass* TatClasses::fetchOrAppend(const QString& name)
     TatClass* entry = Add();
     entry->FName = name;
     if (!FIndexDirty)
-        FIndex.emplace(name, entry->FIndex);
+        FIndex.add(entry->FIndex, [this](int k) { return nameAt(k); }, true);
     return entry;
 }
 

@@ -178,9 +178,9 @@ public:
     void SetArgCount(int v);
     void* Code() const { return FCode; }
     void SetCode(void* v) { FCode = v; }
-    TatDataDefs* ArgDefs() { return &FArgDefs; }
-    const TatDataDefs* ArgDefs() const { return &FArgDefs; }
-    void SetArgDefs(const TatDataDefs& v) { FArgDefs.Assign(v); }
+    TatDataDefs* ArgDefs() { return &argDefs(); }
+    const TatDataDefs* ArgDefs() const { return &argDefs(); }
+    void SetArgDefs(const TatDataDefs& v) { argDefs().Assign(v); }
     bool IsClassMethod() const { return FIsClassMethod; }
     void SetIsClassMethod(bool v) { FIsClassMethod = v; }
     int ByRefArgMask() const { return FByRefArgMask; }
@@ -221,6 +221,17 @@ private:
     friend class TatMethods;
     friend class TatClass;
     template<class> friend class TatMemberList;
+    // The argument definitions as the argument count and the parameter
+    // hints make them. A library defines hundreds of routines whose
+    // definitions most runs never read: they are made at the first look.
+    TatDataDefs& argDefs() const
+    {
+        if (FArgDefsPending)
+            makeArgDefs();
+        return FArgDefs;
+    }
+    void makeArgDefs() const;
+    void applyParameterHints(QStringView hints) const;
     TatMethods* FCollection;
     int FIndex = -1;
     IScripterServices* FScripter;
@@ -230,7 +241,9 @@ private:
     const rtti::TypeInfo* FResultType = nullptr;
     int FArgCount = 0;
     void* FCode = nullptr;
-    TatDataDefs FArgDefs;
+    mutable TatDataDefs FArgDefs;
+    mutable QString FPendingHints;        // hints not yet applied to FArgDefs
+    mutable bool FArgDefsPending = false;  // FArgDefs not yet sized to FArgCount, or hints pending
     bool FIsClassMethod = false;
     int FByRefArgMask = 0;
     int FDefArgCount = 0;
@@ -267,7 +280,8 @@ protected:
 
     TatClass* FClass;
     std::vector<std::unique_ptr<T>> FItems;
-    mutable std::unordered_map<QString, int, names::Hash, names::Equal> FIndex;
+    QStringView nameAt(int i) const { return FItems[size_t(i)]->Name(); }
+    mutable names::NameIndex FIndex;
     mutable bool FIndexDirty = false;
 
     friend class TatProperty;
@@ -564,7 +578,8 @@ private:
     int FRegLevel = 0;
     std::vector<std::unique_ptr<TatClass>> FItems;
     std::vector<std::unique_ptr<TatClass>> FRemovedEntries;
-    mutable std::unordered_map<QString, int, names::Hash, names::Equal> FIndex;
+    QStringView nameAt(int i) const;
+    mutable names::NameIndex FIndex;
     mutable bool FIndexDirty = false;
 };
 

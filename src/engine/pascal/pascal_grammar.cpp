@@ -6,6 +6,7 @@
 #include "engine/frontend/front_end_grammar.h"
 
 #include <iterator>
+#include <string>
 #include "engine/pascal/pascal_rules.h"
 
 namespace {
@@ -114,7 +115,16 @@ bool PascalAcceptIdentifier(TNoTerminalNode* Node)
 
 void SetUpPascalParser(TatSyntaxParser& parser)
 {
-    parser.SetGrammar(StringsFromText(PascalGrammarText()));
+    // The rules' lines as they stand in the program, not copied.
+    static const QStringList lines = [] {
+        QStringList l;
+        l.reserve(qsizetype(std::size(kRules)));
+        for (const char16_t* rule : kRules)
+            l.append(QString::fromRawData(reinterpret_cast<const QChar*>(rule),
+                                          qsizetype(std::char_traits<char16_t>::length(rule))));
+        return l;
+    }();
+    parser.SetGrammar(lines);
     parser.NoTerminals().Items(pascal_rules::Id)->SetOnAcceptNode(
         [](TNoTerminalNode* node) { return PascalAcceptIdentifier(node); });   // a direct call
     parser.SetStringDelimitter(QLatin1Char('\''));

@@ -33,6 +33,10 @@ struct MemberRef {
     bool late = false;
 };
 
+// A late-bound access holds its kind alone; a bound one names its class as
+// well, so the first member of the first class (the internal object of a
+// scripter's first script: the "Self" of a form or class script that is
+// itself run) is no late access.
 MemberRef decodeMemberRef(const R& r)
 {
     const uint32_t ref = uint32_t(uint64_t(r.vSave2));
@@ -40,7 +44,7 @@ MemberRef decodeMemberRef(const R& r)
     m.kind = uint8_t(ref & 3);
     m.member = int((ref >> 2) & 0x7FFF);
     m.classIndex = int(ref >> 17);
-    m.late = ref >= 1 && ref <= 3;
+    m.late = ref >= 1 && ref <= 3 && r.String2().isEmpty();
     return m;
 }
 

@@ -365,7 +365,7 @@ template<TInstruction Op>
                 return true;
             }
         } else if (!((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))) {
-            return false;
+            return false;   // (numbers of other kinds: the plain records' arithmetic takes them)
         }
         double v;
         if constexpr (Op == inOperSlash) {
@@ -721,11 +721,11 @@ R* H::hElementStore(M& m, R& r)
     ElementPlace p;
     if (value.isByRef() || !elementPlace(m, r, p)) [[unlikely]]
         return runHead(m, r);
-    Variant* element = p.two ? arrayElement(*p.array, true, p.t0, p.b0, p.t1, p.b1)
-                             : arrayElement(*p.array, true, p.t0, p.b0);
-    if (!element) [[unlikely]]
+    uint16_t type;
+    Variant* element = p.two ? arrayElement(*p.array, true, p.t0, p.b0, p.t1, p.b1, &type)
+                             : arrayElement(*p.array, true, p.t0, p.b0, &type);
+    if (!element || !storeIntoElement(*element, value, type)) [[unlikely]]
         return runHead(m, r);
-    fastvalue::move(*element, value);   // the popped slot is not read again
     m.FStackTop = top - 1;
     return goOn(m, r);
 }
@@ -817,6 +817,9 @@ struct TLoopProgram : TLoopHandlers {
         cJump,
         cLeave,                       // out of the path: a jump out of the body
         cStepUp, cStepDown,           // the loop's step and test (to or downto)
+        cElement,                     // d := element a of array b (an index into arrays)
+        cElementStore,                // element a of array d := b
+        cLoopBack,                    // a region's jump back to its head (a loop of the region's own)
     };
     struct Op {
         Code code;
@@ -832,8 +835,20 @@ struct TLoopProgram : TLoopHandlers {
         // (a store through a reference writes what it refers to).
         bool storedPlain = false;
     };
+    // A variable whose array the program reads or writes elements of (one
+    // index each): never one of the registers.
+    struct ArrayVar {
+        bool local;
+        int32_t offset;
+    };
     static constexpr int MaxRegisters = 64;
+    static constexpr size_t MaxArrays = 8;
     std::vector<Op> ops;
+    std::vector<ArrayVar> arrays;
+    // Set when an element operation met a variable that holds no array (a
+    // text read character by character): the program then gives way to
+    // the plain records for good (see hRegion).
+    mutable bool noArray = false;
     size_t stepOp = 0;                     // where the program starts: the step
     std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
     std::vector<Var> vars;                 // the first registers; the counter and the stop value first
@@ -946,7 +961,8 @@ namespace {
 // kept for the write back); false where one is not a value the program
 // takes (a Double, a string, a reference, a slot outside the stack, or
 // two registers on one variable).
-[[gnu::always_inline]] inline bool loadRegisters(M& m, const TLoopProgram& p, int64_t* v, uint8_t* t, Variant** places)
+[[gnu::always_inline]] inline bool loadRegisters(M& m, const TLoopProgram& p, int64_t* v, uint8_t* t, Variant** places,
+                                                Variant** arrays)
 {
     const int used = H::stackUsedOf(m);
     const int base = H::stackBase(m);
@@ -954,38 +970,63 @@ namespace {
         return false;
     const size_t nv = p.vars.size();
     Variant* const stack = H::slotsOf(m);
-    bool referred = false;   // a variable reached through a reference (a var parameter)
-    for (size_t i = 0; i < nv; ++i) {
-        const int index = (p.vars[i].local ? base : 0) + p.vars[i].offset;
+    // (The program's fields read once: the stores of types below may alias
+    // anything.)
+    const TLoopProgram::Var* const vars = p.vars.data();
+    const TLoopProgram::ArrayVar* const arrayVars = p.arrays.data();
+    const bool mayAlias = p.mayAlias;
+    const uint64_t mayStartEmpty = p.mayStartEmpty;
+    // The variables of the arrays, a reference followed (each element
+    // operation looks at what they hold when it runs).
+    for (size_t i = 0, na = p.arrays.size(); i < na; ++i) {
+        const int index = (arrayVars[i].local ? base : 0) + arrayVars[i].offset;
         if (unsigned(index) >= unsigned(used)) [[unlikely]]
             return false;
         Variant* s = stack + index;
         if (s->isByRef()) [[unlikely]] {
-            if (p.vars[i].storedPlain)
+            s = s->refTarget();
+            if (s->isByRef())
+                return false;
+        }
+        arrays[i] = s;
+    }
+    bool referred = false;   // a variable reached through a reference (a var parameter)
+    for (size_t i = 0; i < nv; ++i) {
+        const int index = (vars[i].local ? base : 0) + vars[i].offset;
+        if (unsigned(index) >= unsigned(used)) [[unlikely]]
+            return false;
+        Variant* s = stack + index;
+        if (s->isByRef()) [[unlikely]] {
+            if (vars[i].storedPlain)
                 return false;
             s = s->refTarget();
             referred = true;
         }
-        switch (s->vt()) {
-        case varInteger: v[i] = s->rawInt32(); t[i] = rtInteger; break;
-        case varInt64: v[i] = s->rawInt64(); t[i] = rtInt64; break;
-        case varBoolean: v[i] = int64_t(s->rawUInt64() & 0xFF); t[i] = rtBoolean; break;
-        case varEmpty: case varNull:
-            if (!(p.mayStartEmpty >> i & 1)) [[unlikely]]
-                return false;
+        const uint16_t vt = s->vt();
+        const uint64_t bits = s->rawUInt64();
+        if (vt == varInteger) {
+            v[i] = int32_t(uint32_t(bits));
+            t[i] = rtInteger;
+        } else if (vt == varInt64) {
+            v[i] = int64_t(bits);
+            t[i] = rtInt64;
+        } else if (vt == varBoolean) {
+            v[i] = int64_t(bits & 0xFF);
+            t[i] = rtBoolean;
+        } else if ((vt == varEmpty || vt == varNull) && (mayStartEmpty >> i & 1)) {
             v[i] = 0;
-            t[i] = s->vt() == varEmpty ? rtEmpty : rtNull;
-            break;
-        default: return false;
+            t[i] = vt == varEmpty ? rtEmpty : rtNull;
+        } else {
+            return false;
         }
-        if (p.mayAlias || referred)
+        if (mayAlias || referred)
             for (size_t k = 0; k < i; ++k)
                 if (places[k] == s) [[unlikely]]
                     return false;
         places[i] = s;
     }
     // (A reference read after the variable it refers to.)
-    if (referred && !p.mayAlias)
+    if (referred && !mayAlias)
         for (size_t i = 1; i < nv; ++i)
             for (size_t k = 0; k < i; ++k)
                 if (places[k] == places[i]) [[unlikely]]
@@ -1021,7 +1062,7 @@ namespace {
 // meets what it does not take, a jump leaves the records, a region's end)
 // or, for a loop, its test ends the loop; returns where the plain records
 // go on (an index into resumeAt).
-size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, const TLoopProgram::Op* o)
+size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* const* arrays, const TLoopProgram::Op* o)
 {
     const TLoopProgram::Op* const ops = p.ops.data();
     // Each operation goes on to the next with a jump of its own (the
@@ -1029,8 +1070,10 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, const TLoopP
     static const void* const at[] = {
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
-        &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown};
-    static_assert(std::size(at) == TLoopProgram::cStepDown + 1);
+        &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack};
+    static_assert(std::size(at) == TLoopProgram::cLoopBack + 1);
+    // Turns of a region's own loop before the record loop sees it again.
+    uint32_t turns = 1u << 16;
 #define LOOP_NEXT goto *at[o->code]
 #define LOOP_ON                                                                                                      \
     ++o;                                                                                                               \
@@ -1138,6 +1181,57 @@ stepDown: {
     }
     return 1;   // the loop's end
 }
+    // An element at an Integer or Int64 index of a one-dimensional array
+    // (the plain records' element read, which takes other indexes and
+    // values too: those leave).
+element: {
+    const Variant& a = *arrays[o->b];
+    size_t i;
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    if (t[o->a] != rtInteger && t[o->a] != rtInt64) [[unlikely]]
+        goto leave;
+    const VarArray* data = a.arrayData();
+    if (data->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
+        goto leave;
+    const Variant& e = data->data[i];
+    switch (e.vt()) {
+    case varInteger: v[o->d] = e.rawInt32(); t[o->d] = rtInteger; break;
+    case varInt64: v[o->d] = e.rawInt64(); t[o->d] = rtInt64; break;
+    case varBoolean: v[o->d] = int64_t(e.rawUInt64() & 0xFF); t[o->d] = rtBoolean; break;
+    default: goto leave;
+    }
+    LOOP_ON;
+}
+    // A number into an element, in place: of an array held by its variable
+    // alone, over a value that owns nothing, as a Variant element or an
+    // element of the number's own type (no conversion).
+elementStore: {
+    const Variant& a = *arrays[o->d];
+    size_t i;
+    if (!a.isArray()) [[unlikely]] {
+        p.noArray = true;
+        goto leave;
+    }
+    if (t[o->a] != rtInteger && t[o->a] != rtInt64) [[unlikely]]
+        goto leave;
+    VarArray* data = a.arrayData();
+    const uint8_t vt = t[o->b];
+    const uint16_t type = vt == rtInteger ? varInteger : vt == rtInt64 ? varInt64 : vt == rtBoolean ? varBoolean : 0;
+    if (data->refs != 1 || data->bounds.size() != 1 || !type
+        || (data->elemType != varVariant && data->elemType != type)
+        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i) || data->data[i].managed()) [[unlikely]]
+        goto leave;
+    data->data[i].setPlain(type, type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]));
+    LOOP_ON;
+}
+loopBack:
+    if (--turns == 0) [[unlikely]]
+        goto leave;   // (resume 0: the head's own handler, at the head's statement)
+    o = ops;
+    LOOP_NEXT;
 #undef LOOP_ON
 #undef LOOP_NEXT
 leave:
@@ -1167,23 +1261,27 @@ R* H::hForLoop(M& m, R& r)
     int64_t v[TLoopProgram::MaxRegisters];
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
+    Variant* arrays[TLoopProgram::MaxArrays];
     // The counter as the step's own handler takes it; the stop value is
     // not written by the body.
-    if (!loadRegisters(m, p, v, t, places) || t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]]
+    if (!loadRegisters(m, p, v, t, places, arrays) || t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]]
         return p.stepHandler(m, r);
     const TLoopProgram::Op* const ops = p.ops.data();
     size_t resume;
     if (p.accumulate && t[ops->d] == rtInt64 && t[ops->b] <= rtInt64)
         resume = ops[p.stepOp].code == TLoopProgram::cStepUp ? accumulate<true>(p, v) : accumulate<false>(p, v);
     else
-        resume = runOperations(p, v, t, ops + p.stepOp);
+        resume = runOperations(p, v, t, arrays, ops + p.stepOp);
     storeRegisters(p, v, t, places);
+    if (p.noArray) [[unlikely]]
+        r.Compute = p.stepHandler;   // (see hRegion)
     if (resume == 0)
         return p.stepHandler(m, r);
     return p.resumeAt[resume];
 }
 
-// A region of statements that are integer work (see fuseExpressions): its
+// A region of statements that are integer work (see fuseExpressions),
+// loops of its own included: its
 // variables read into registers, its operations run there, and the
 // variables it writes written back where it ends: at the record after it,
 // where a jump leaves it, or at the start of a statement whose operation
@@ -1198,10 +1296,15 @@ R* H::hRegion(M& m, R& r)
     int64_t v[TLoopProgram::MaxRegisters];
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
-    if (!loadRegisters(m, p, v, t, places)) [[unlikely]]
+    Variant* arrays[TLoopProgram::MaxArrays];
+    if (!loadRegisters(m, p, v, t, places, arrays)) [[unlikely]]
         return p.stepHandler(m, r);
-    const size_t resume = runOperations(p, v, t, p.ops.data());
+    const size_t resume = runOperations(p, v, t, arrays, p.ops.data());
     storeRegisters(p, v, t, places);
+    // A variable of its element operations held no array (a text): the
+    // plain records run the head from now on, as they run the rest.
+    if (p.noArray) [[unlikely]]
+        r.Compute = p.stepHandler;
     if (resume == 0) [[unlikely]]
         return p.stepHandler(m, r);
     return p.resumeAt[resume];
@@ -1638,8 +1741,11 @@ namespace {
 // end. nullptr where the records hold anything but pushes of variables and
 // Integer constants, the integer and comparison operators, not, stores of
 // values (also through a reference: a var parameter), copies of locals and Integer constants into variables (other
-// than a loop's counter and stop value), case tests, and jumps forward
-// inside the records or out of them, with the plain records' stack empty
+// than a loop's counter and stop value), case tests, reads and writes of
+// elements at one index of arrays held by variables (which are never
+// registers), and jumps forward inside the records or out of them (in a
+// region also back to its first record: a loop of its own, whose turns
+// read and write the variables once), with the plain records' stack empty
 // between statements.
 std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size_t first, size_t end, const R& head,
                                               const F* step)
@@ -1675,6 +1781,9 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         p.vars[0].written = true;
     }
     auto storeVar = [&](const R& store, unsigned& d) {
+        for (const P::ArrayVar& x : p.arrays)
+            if (x.local == (store.OpCode != inStoreGlobalVar) && x.offset == store.vInteger)
+                return false;   // (an array's variable is no register)
         d = var(store.OpCode != inStoreGlobalVar, store.vInteger);
         p.vars[d].written = true;
         p.vars[d].storedPlain |= store.OpCode != inStoreVarRef;
@@ -1686,8 +1795,26 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         unsigned d = 0, a = 0, b = 0;
         size_t target = 0;   // a record (from first), or kOut + a leave's resume
         size_t resume = 0;
+        unsigned array = 0;  // an element operation's array (an index into p.arrays)
+    };
+    // The array of an element operation: a variable that is never a register.
+    auto arrayVar = [&p](bool local, int32_t offset, unsigned& index) {
+        for (const P::Var& x : p.vars)
+            if (x.local == local && x.offset == offset)
+                return false;
+        for (size_t i = 0; i < p.arrays.size(); ++i)
+            if (p.arrays[i].local == local && p.arrays[i].offset == offset) {
+                index = unsigned(i);
+                return true;
+            }
+        if (p.arrays.size() >= P::MaxArrays)
+            return false;
+        p.arrays.push_back({local, offset});
+        index = unsigned(p.arrays.size() - 1);
+        return true;
     };
     constexpr size_t kOut = size_t(1) << 20;
+    constexpr size_t kBack = kOut - 1;   // a jump back to a region's head
     std::vector<Pending> ops;
     std::vector<size_t> opAt(end - first + 1, 0);
     // What jumps inside the body expect where they land: the stack and the
@@ -1710,6 +1837,11 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         const size_t at = size_t(target->vIndex);
         if (at >= table.size() || table[at] != target)
             return false;
+        if (!step && at == first && stack.empty()) {
+            // Back to a region's head: a loop of the region's own.
+            op.target = kBack;
+            return true;
+        }
         if (at <= k || at > end) {
             // (A loop's body is left only out of it; a region's records
             // may also be left back to an earlier one of them.)
@@ -1755,7 +1887,43 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         op.resume = resume;
         switch (rec.OpCode) {
         case inPushVar: case inPushGlobalVar:
+            for (const P::ArrayVar& x : p.arrays)
+                if (x.local == (rec.OpCode == inPushVar) && x.offset == rec.vInteger)
+                    return nullptr;   // (an array's variable is no register)
             stack.push_back(var(rec.OpCode == inPushVar, rec.vInteger));
+            break;
+        case inPushIdxVar: case inPushGlobalIdxVar: {
+            // An element at one index: into the variable a store after it
+            // writes (one statement: nothing jumps to the store), else a
+            // value on the stack.
+            if (rec.vByte != 1 || stack.empty() || !arrayVar(rec.OpCode == inPushIdxVar, rec.vInteger, op.array))
+                return nullptr;
+            op.code = P::cElement;
+            op.a = stack.back();
+            stack.pop_back();
+            const R* next = k + 1 < end ? table[k + 1] : nullptr;
+            if (stack.empty() && next
+                && (next->OpCode == inStoreVar || next->OpCode == inStoreGlobalVar || next->OpCode == inStoreVarRef)
+                && !landing[k + 1 - first].set) {
+                if (!storeVar(*next, op.d))
+                    return nullptr;
+                ++k;
+            } else {
+                op.d = kTemp + unsigned(stack.size());
+                stack.push_back(op.d);
+            }
+            ops.push_back(op);
+            break;
+        }
+        case inStoreIdxVar: case inStoreGlobalIdxVar:
+            // The value below the index into the element: a statement's end.
+            if (rec.vByte != 1 || stack.size() != 2 || !arrayVar(rec.OpCode == inStoreIdxVar, rec.vInteger, op.array))
+                return nullptr;
+            op.code = P::cElementStore;
+            op.a = stack.back();
+            op.b = stack.front();
+            stack.clear();
+            ops.push_back(op);
             break;
         case inPushInteger: {
             if (rec.vByte)
@@ -1838,7 +2006,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             }
             op.code = rec.OpCode == inTestIfFalse ? P::cTestIfFalse : P::cTestIfTrue;
             op.a = stack.back();
-            if (!jumpTo(k, static_cast<const R*>(rec.vPointer), op) || op.target >= kOut)
+            if (!jumpTo(k, static_cast<const R*>(rec.vPointer), op) || op.target >= kBack)
                 return nullptr;
             ops.push_back(op);
             break;
@@ -1885,6 +2053,10 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     }
     if (reachable && !stack.empty())
         return nullptr;
+    for (const P::ArrayVar& x : p.arrays)
+        for (const P::Var& y : p.vars)
+            if (x.local == y.local && x.offset == y.offset)
+                return nullptr;   // (an array's variable is no register)
     opAt[end - first] = ops.size();
     if (step) {
         ops.push_back({step->op == inOperLE ? P::cStepUp : P::cStepDown});
@@ -1898,6 +2070,18 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     // a jump out of it is one. (Targets are ops through opAt.)
     const size_t count = ops.size();
     for (size_t i = 0; i < count; ++i) {
+        if (ops[i].target == kBack) {
+            // (A conditional one through a jump back of its own.)
+            const Pending back{P::cLoopBack, 0, 0, 0, 0, 0};
+            if (ops[i].code == P::cJump) {
+                ops[i] = back;
+            } else {
+                opAt.push_back(ops.size());
+                ops[i].target = opAt.size() - 1;
+                ops.push_back(back);
+            }
+            continue;
+        }
         if (ops[i].target < kOut)
             continue;
         const Pending leave{P::cLeave, 0, 0, 0, 0, ops[i].target - kOut};
@@ -1917,8 +2101,13 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     };
     for (const Pending& op : ops) {
         const bool jumps = op.code >= P::cJumpIfFalse && op.code <= P::cJump;
-        p.ops.push_back({op.code, reg(op.d), reg(op.a), reg(op.b), uint16_t(jumps ? opAt[op.target] : 0),
-                         uint16_t(op.resume)});
+        if (op.code == P::cElement)
+            p.ops.push_back({op.code, reg(op.d), reg(op.a), uint8_t(op.array), 0, uint16_t(op.resume)});
+        else if (op.code == P::cElementStore)
+            p.ops.push_back({op.code, uint8_t(op.array), reg(op.a), reg(op.b), 0, uint16_t(op.resume)});
+        else
+            p.ops.push_back({op.code, reg(op.d), reg(op.a), reg(op.b), uint16_t(jumps ? opAt[op.target] : 0),
+                             uint16_t(op.resume)});
     }
     p.stepOp = opAt[end - first];
     p.depth = int(depth);
@@ -1937,18 +2126,20 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         };
         const bool jumps = o.code >= P::cJumpIfFalse && o.code <= P::cJump;
         uint64_t out = w;
-        if (o.code == P::cDivConst || o.code == P::cModConst || o.code == P::cMove || jumps) {
+        if (o.code == P::cDivConst || o.code == P::cModConst || o.code == P::cMove || o.code == P::cElement
+            || jumps) {
             if (o.code != P::cJump)
                 read(o.a);
         } else {
             read(o.a);
             read(o.b);
         }
-        if (!jumps && o.d < nv)
+        // (An element store's d is its array, no register.)
+        if (!jumps && o.code != P::cElementStore && o.d < nv)
             out |= uint64_t(1) << o.d;
         if (jumps)
             written[o.target] &= out;
-        if (o.code != P::cJump && i + 1 < written.size())
+        if (o.code != P::cJump && o.code != P::cLoopBack && i + 1 < written.size())
             written[i + 1] &= out;
     }
     p.mayStartEmpty = ~readFirst;
@@ -2359,6 +2550,8 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     auto depthChange = [](const R& r) -> int {
         switch (r.OpCode) {
         case inPushVar: case inPushGlobalVar: return 1;
+        case inPushIdxVar: case inPushGlobalIdxVar: return r.vByte == 1 ? 0 : 2;
+        case inStoreIdxVar: case inStoreGlobalIdxVar: return r.vByte == 1 ? -2 : 2;
         case inPushInteger: return r.vByte ? 2 : 1;
         case inStoreVarInteger: return r.vByte ? 2 : 0;
         case inCopyVar: case inJump: case inTestIfFalse: case inTestIfTrue: case inOperNot: return 0;
@@ -2372,6 +2565,16 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         }
     };
     constexpr size_t MinRegionRecords = 8, MaxRegionLength = 256, MaxRegionVariables = 8, MaxRegionConstants = 12;
+    // The heads of loops (records a later one jumps back to): a region
+    // ends before one, so that each turn of the loop can run as a region
+    // of its own (inside a region it would run record by record).
+    std::vector<bool> loopHead(n, false);
+    for (size_t k = 0; k < n; ++k) {
+        const R& r = *table[k];
+        const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue;
+        if (jumps && r.vPointer && size_t(static_cast<const R*>(r.vPointer)->vIndex) <= k)
+            loopHead[size_t(static_cast<const R*>(r.vPointer)->vIndex)] = true;
+    }
     for (size_t i = 0; i < n;) {
         // (After a jump at its head, a region's records would be reached
         // only by jumps into its middle, which run them one by one.)
@@ -2383,7 +2586,8 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         // longest first.
         std::vector<size_t> ends;
         int depth = 0;
-        for (size_t j = i; j < n && j < i + MaxRegionLength && !taken[j] && (j == i || !tryEdge[j]); ++j) {
+        for (size_t j = i; j < n && j < i + MaxRegionLength && !taken[j] && (j == i || (!tryEdge[j] && !loopHead[j]));
+             ++j) {
             const int d = depthChange(*table[j]);
             if (d == 2 || depth + d < 0)
                 break;
@@ -2424,9 +2628,19 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue
                                || r.OpCode == inVarTest;
             const size_t to = jumps && r.vPointer ? size_t(static_cast<const R*>(r.vPointer)->vIndex) : 0;
+            if (jumps && to == i && region) {
+                // A loop of the region's own: its variables are read and
+                // written once for all its turns (counted as three).
+                path *= 3;
+                break;
+            }
             if (jumps && (to <= k || to > end))
                 break;
-            ++path;
+            // (An element's read or write costs the plain records about
+            // three records' dispatches.)
+            const bool element = r.OpCode == inPushIdxVar || r.OpCode == inPushGlobalIdxVar
+                                 || r.OpCode == inStoreIdxVar || r.OpCode == inStoreGlobalIdxVar;
+            path += element ? 4 : 1;
             k = r.OpCode == inJump ? to : k + 1;
         }
         // (About three records' dispatches pay for reading a variable into a

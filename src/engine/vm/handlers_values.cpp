@@ -183,6 +183,38 @@ inline bool intArith(Variant& a, int64_t x, int64_t y, bool both32)
     return true;
 }
 
+// + - * with a text operand that is a sign and digits alone (see
+// rtl::TryDigitsToFloat) beside a number or, for - and *, another such
+// text: the Double the platform's operators give (two texts added are
+// joined). False, nothing done, for anything else.
+template<Arith A>
+[[gnu::noinline]] bool textArith(Variant& a, const Variant& b)
+{
+    if (a.isByRef() || b.isByRef() || (A == Arith::Add && a.isString() && b.isString()))
+        return false;
+    auto number = [](const Variant& v, double& d) {
+        if (v.isString())
+            return rtl::TryDigitsToFloat(v.rawString(), d);
+        uint16_t t = v.vt();
+        uint64_t bits = v.rawUInt64();
+        widenedNumber(t, bits);
+        switch (t) {
+        case varInteger: d = int32_t(uint32_t(bits)); return true;
+        case varInt64: d = double(int64_t(bits)); return true;
+        case varDouble: d = std::bit_cast<double>(bits); return true;
+        default: return false;
+        }
+    };
+    double x, y;
+    if (!number(a, x) || !number(b, y))
+        return false;
+    const double r = A == Arith::Add ? x + y : A == Arith::Sub ? x - y : x * y;
+    if (!std::isfinite(r))
+        return false;
+    fastvalue::setDouble(a, r);
+    return true;
+}
+
 template<Arith A>
 inline void arithOp(M& m)
 {
@@ -204,6 +236,40 @@ inline void arithOp(M& m)
             H::drop1(m);
             return;
         }
+    } else if (!a.managed() && !b.managed() && !a.isByRef() && !b.isByRef()) {
+        // Numbers of other kinds (elements of typed arrays) as the numbers
+        // they count as (see widenedNumber), then Currency and Date.
+        uint16_t ta = a.vt(), tb = b.vt();
+        uint64_t xa = a.rawUInt64(), xb = b.rawUInt64();
+        if (widenedNumber(ta, xa) | widenedNumber(tb, xb)) {
+            Variant wa, wb;
+            wa.setPlain(ta, xa);
+            wb.setPlain(tb, xb);
+            if (intPair(wa, wb, x, y, both32)) {
+                if (intArith<A>(a, x, y, both32)) {
+                    H::drop1(m);
+                    return;
+                }
+            } else if (floatPair(wa, wb, dx, dy)) {
+                const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
+                if (std::isfinite(r)) {
+                    fastvalue::setDouble(a, r);
+                    H::drop1(m);
+                    return;
+                }
+            }
+        }
+        uint16_t vt;
+        uint64_t bits;
+        if (otherKindsArith(A == Arith::Add ? inOperAdd : A == Arith::Sub ? inOperSub : inOperMul, a.vt(),
+                            a.rawUInt64(), b.vt(), b.rawUInt64(), vt, bits)) {
+            a.setPlain(vt, bits);
+            H::drop1(m);
+            return;
+        }
+    } else if ((a.isString() || b.isString()) && textArith<A>(a, b)) {
+        H::drop1(m);
+        return;
     }
     Variant result = A == Arith::Add   ? variantops::add(a.deref(), b.deref())
                      : A == Arith::Sub ? variantops::sub(a.deref(), b.deref())
@@ -542,6 +608,14 @@ R* H::hOperSlash(M& m, R& r)
         const double q = dx / dy;
         if (std::isfinite(q)) {
             fastvalue::setDouble(a, q);
+            H::drop1(m);
+            return r.Next;
+        }
+    } else if (!numeric && !a.managed() && !b.managed() && !a.isByRef() && !b.isByRef()) {
+        uint16_t vt;
+        uint64_t bits;
+        if (otherKindsArith(inOperSlash, a.vt(), a.rawUInt64(), b.vt(), b.rawUInt64(), vt, bits)) {
+            a.setPlain(vt, bits);
             H::drop1(m);
             return r.Next;
         }
@@ -1180,7 +1254,8 @@ bool textCharacter(const Variant& text, uint16_t t0, uint64_t b0, Variant& dst)
     return true;
 }
 
-Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
+Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1,
+                      uint16_t* elemType)
 {
     if (!array.isArray())
         return nullptr;
@@ -1202,24 +1277,387 @@ Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64
         if (a->bounds.size() != 1 || (forWriting && a->refs != 1) || !indexIn(t1, b1, a->bounds[0], i))
             return nullptr;
     }
-    if (forWriting && a->elemType != varVariant)
+    if (forWriting && a->elemType != varVariant && !elemType)
         return nullptr;
+    if (elemType)
+        *elemType = a->elemType;
     return a->data.data() + i;
+}
+
+namespace {
+
+// The conversions of a number (or Boolean) to a number of another kind as
+// Variant's own (toInt64, toDouble, toCurrency, toBool) give them; false
+// where those raise or take a text.
+bool wholeOf(const Variant& v, int64_t& x)
+{
+    switch (v.vt()) {
+    case varSmallint: x = int16_t(v.rawInt32()); return true;
+    case varInteger: x = v.rawInt32(); return true;
+    case varShortInt: x = int8_t(v.rawInt32()); return true;
+    case varByte: x = uint8_t(v.rawInt32()); return true;
+    case varWord: x = uint16_t(v.rawInt32()); return true;
+    case varLongWord: x = uint32_t(v.rawInt32()); return true;
+    case varInt64: x = v.rawInt64(); return true;
+    case varBoolean: x = v.rawBool() ? -1 : 0; return true;
+    case varCurrency: {
+        const int64_t scaled = v.rawInt64();   // to the nearest, halves to even
+        int64_t q = scaled / 10000;
+        const int64_t r = scaled % 10000;
+        if (r > 5000 || (r == 5000 && (q & 1)))
+            ++q;
+        else if (r < -5000 || (r == -5000 && (q & 1)))
+            --q;
+        x = q;
+        return true;
+    }
+    case varSingle: case varDouble: case varDate: {
+        const double d = v.vt() == varSingle ? double(v.rawSingle()) : v.rawDouble();
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            return false;
+        x = int64_t(std::nearbyint(d));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool realOf(const Variant& v, double& x)
+{
+    int64_t i;
+    switch (v.vt()) {
+    case varSingle: x = v.rawSingle(); return true;
+    case varDouble: case varDate: x = v.rawDouble(); return true;
+    case varCurrency: x = double(v.rawInt64()) / 10000.0; return true;
+    default:
+        if (!wholeOf(v, i))
+            return false;
+        x = double(i);
+        return true;
+    }
+}
+
+bool currencyOf(const Variant& v, int64_t& x)
+{
+    switch (v.vt()) {
+    case varCurrency: x = v.rawInt64(); return true;
+    case varSingle: case varDouble: case varDate: {
+        double d;
+        realOf(v, d);
+        d *= 10000.0;
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            return false;
+        x = int64_t(std::nearbyint(d));
+        return true;
+    }
+    default: {
+        int64_t i;
+        if (!wholeOf(v, i) || i > INT64_MAX / 10000 || i < INT64_MIN / 10000)
+            return false;
+        x = i * 10000;
+        return true;
+    }
+    }
+}
+
+} // namespace
+
+bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb, uint16_t& vt,
+                     uint64_t& bits)
+{
+    // Dates among Doubles and dates, the common case, at once.
+    if ((ta == varDate || ta == varDouble) && (tb == varDate || tb == varDouble) && (ta == varDate || tb == varDate)
+        && op != inOperSlash) {
+        const double x = std::bit_cast<double>(xa), y = std::bit_cast<double>(xb);
+        const double r = op == inOperAdd ? x + y : op == inOperSub ? x - y : x * y;
+        if (!std::isfinite(r))
+            return false;
+        vt = op == inOperMul || (op == inOperSub && ta == varDate && tb == varDate) ? varDouble : varDate;
+        bits = std::bit_cast<uint64_t>(r);
+        return true;
+    }
+    // Two currencies added or taken away: exact, at once.
+    if (ta == varCurrency && tb == varCurrency && (op == inOperAdd || op == inOperSub)) {
+        int64_t r;
+        if (op == inOperAdd ? __builtin_add_overflow(int64_t(xa), int64_t(xb), &r)
+                            : __builtin_sub_overflow(int64_t(xa), int64_t(xb), &r))
+            return false;
+        vt = varCurrency;
+        bits = uint64_t(r);
+        return true;
+    }
+    widenedNumber(ta, xa);
+    widenedNumber(tb, xb);
+    auto isPlain = [](uint16_t t) { return t == varInteger || t == varInt64 || t == varDouble; };
+    auto real = [](uint16_t t, uint64_t x) {
+        switch (t) {
+        case varInteger: return double(int32_t(uint32_t(x)));
+        case varInt64: return double(int64_t(x));
+        case varCurrency: return double(int64_t(x)) / 10000.0;
+        default: return std::bit_cast<double>(x);   // Double, Date
+        }
+    };
+    auto finite = [](double r) { return std::isfinite(r); };
+    if (isPlain(ta) && isPlain(tb)) {
+        // (Widened: as Integer, Int64 and Double operands.)
+        if (op != inOperSlash && ta != varDouble && tb != varDouble) {
+            const int64_t x = ta == varInteger ? int64_t(int32_t(uint32_t(xa))) : int64_t(xa);
+            const int64_t y = tb == varInteger ? int64_t(int32_t(uint32_t(xb))) : int64_t(xb);
+            int64_t r;
+            if (ta == varInteger && tb == varInteger) {
+                r = op == inOperAdd ? x + y : op == inOperSub ? x - y : x * y;
+                vt = fastvalue::fitsInt32(r) ? varInteger : varInt64;
+                bits = vt == varInteger ? uint64_t(uint32_t(int32_t(r))) : uint64_t(r);
+                return true;
+            }
+            if (op == inOperAdd ? __builtin_add_overflow(x, y, &r)
+                : op == inOperSub ? __builtin_sub_overflow(x, y, &r)
+                                  : __builtin_mul_overflow(x, y, &r))
+                return false;
+            vt = varInt64;
+            bits = uint64_t(r);
+            return true;
+        }
+        const double x = real(ta, xa), y = real(tb, xb);
+        if (op == inOperSlash && y == 0)
+            return false;
+        const double r = op == inOperAdd ? x + y : op == inOperSub ? x - y : op == inOperMul ? x * y : x / y;
+        if (!finite(r))
+            return false;
+        vt = varDouble;
+        bits = std::bit_cast<uint64_t>(r);
+        return true;
+    }
+    auto number = [&](uint16_t t) { return isPlain(t) || t == varCurrency || t == varDate; };
+    if (!number(ta) || !number(tb))
+        return false;
+    const double x = real(ta, xa), y = real(tb, xb);
+    if (op == inOperSlash) {
+        if (y == 0 || !finite(x / y))
+            return false;
+        vt = varDouble;
+        bits = std::bit_cast<uint64_t>(x / y);
+        return true;
+    }
+    if (ta == varDate || tb == varDate) {
+        // A date: the sum and difference a date (two dates' difference a
+        // Double), the product a Double.
+        const double r = op == inOperAdd ? x + y : op == inOperSub ? x - y : x * y;
+        if (!finite(r))
+            return false;
+        vt = op == inOperMul || (op == inOperSub && ta == varDate && tb == varDate) ? varDouble : varDate;
+        bits = std::bit_cast<uint64_t>(r);
+        return true;
+    }
+    // A currency (scaled by 10000): the others converted to it for + and -;
+    // the product of two exact, of one by a number through Doubles.
+    auto scaled = [&](uint16_t t, uint64_t v, int64_t& c) {
+        if (t == varCurrency) {
+            c = int64_t(v);
+        } else if (t == varDouble) {
+            const double d = std::bit_cast<double>(v) * 10000.0;
+            if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+                return false;
+            c = int64_t(std::nearbyint(d));
+        } else {
+            const int64_t i = t == varInteger ? int64_t(int32_t(uint32_t(v))) : int64_t(v);
+            if (i > INT64_MAX / 10000 || i < INT64_MIN / 10000)
+                return false;
+            c = i * 10000;
+        }
+        return true;
+    };
+    int64_t r;
+    if (op == inOperMul) {
+        if (ta == varCurrency && tb == varCurrency) {
+            // The exact product scaled back, to the nearest (halves to even);
+            // in 64 bits where it fits.
+            int64_t p64;
+            if (!__builtin_mul_overflow(int64_t(xa), int64_t(xb), &p64)) {
+                int64_t q = p64 / 10000;
+                const int64_t rest = p64 % 10000;
+                if (rest > 5000 || (rest == 5000 && (q & 1)))
+                    ++q;
+                else if (rest < -5000 || (rest == -5000 && (q & 1)))
+                    --q;
+                r = q;
+            } else {
+                const __int128 p = __int128(int64_t(xa)) * int64_t(xb);
+                __int128 q = p / 10000;
+                const __int128 rest = p % 10000;
+                if (rest > 5000 || (rest == 5000 && (q & 1)))
+                    ++q;
+                else if (rest < -5000 || (rest == -5000 && (q & 1)))
+                    --q;
+                if (q > INT64_MAX || q < INT64_MIN)
+                    return false;
+                r = int64_t(q);
+            }
+        } else {
+            const double d = x * y;
+            if (!finite(d) || !scaled(varDouble, std::bit_cast<uint64_t>(d), r))
+                return false;
+        }
+    } else {
+        int64_t ca, cb;
+        if (!scaled(ta, xa, ca) || !scaled(tb, xb, cb)
+            || (op == inOperAdd ? __builtin_add_overflow(ca, cb, &r) : __builtin_sub_overflow(ca, cb, &r)))
+            return false;
+    }
+    vt = varCurrency;
+    bits = uint64_t(r);
+    return true;
+}
+
+bool storeConverted(Variant& element, Variant& value, uint16_t type)
+{
+    const uint16_t vt = value.vt();
+    if (vt == type) {
+        fastvalue::move(element, value);
+        return true;
+    }
+    // The results of the arithmetic (an Integer, a Double) into the numbers
+    // of other kinds at once.
+    if ((vt == varInteger || vt == varDouble) && !element.managed()) {
+        uint64_t bits = 0;
+        bool done = true;
+        if (vt == varInteger) {
+            const int32_t x = value.rawInt32();
+            switch (type) {
+            case varSmallint: bits = uint16_t(int16_t(x)); break;
+            case varByte: bits = uint8_t(x); break;
+            case varShortInt: bits = uint8_t(int8_t(x)); break;
+            case varWord: bits = uint16_t(x); break;
+            case varInt64: bits = uint64_t(int64_t(x)); break;
+            case varDouble: case varDate: bits = std::bit_cast<uint64_t>(double(x)); break;
+            case varSingle: bits = std::bit_cast<uint32_t>(float(double(x))); break;
+            case varBoolean: bits = x != 0; break;
+            case varCurrency: bits = uint64_t(int64_t(x) * 10000); break;
+            default: done = false; break;
+            }
+        } else {
+            const double d = value.rawDouble();
+            switch (type) {
+            case varDate: bits = std::bit_cast<uint64_t>(d); break;
+            case varSingle: bits = std::bit_cast<uint32_t>(float(d)); break;
+            case varBoolean: bits = d != 0; break;
+            default: done = false; break;
+            }
+        }
+        if (done) {
+            element.setPlain(type, bits);
+            value.setPlain(varEmpty, 0);
+            return true;
+        }
+    }
+    if (type == varOleStr || type == varString || type == varUString) {
+        // A whole number's text into a text held by the element alone, in
+        // its place (no new text made), as FloatToStr and IntToStr write it.
+        int64_t whole;
+        const bool integral = vt == varInteger || vt == varInt64 || vt == varSmallint || vt == varByte;
+        const double real = vt == varDouble ? value.rawDouble() : 0;
+        if (element.vt() == type && element.stringIsUnique()
+            && (integral || (vt == varDouble && std::fabs(real) < 1e15 && real == std::trunc(real)))) {
+            whole = vt == varDouble ? int64_t(real) : vt == varInt64 ? value.rawInt64()
+                  : vt == varSmallint ? int64_t(int16_t(value.rawInt32())) : vt == varByte ? int64_t(uint8_t(value.rawInt32()))
+                                                                               : int64_t(value.rawInt32());
+            char16_t digits[24];
+            char16_t* end = digits + std::size(digits);
+            char16_t* p = end;
+            uint64_t u = whole < 0 ? 0 - uint64_t(whole) : uint64_t(whole);
+            do {
+                *--p = char16_t(u'0' + u % 10);
+                u /= 10;
+            } while (u);
+            if (whole < 0)
+                *--p = u'-';
+            QString& text = element.mutableString();
+            const qsizetype n = end - p;
+            if (text.isDetached() && text.capacity() >= n) {
+                text.resize(n);
+                std::memcpy(static_cast<void*>(text.data()), p, size_t(n) * sizeof(char16_t));
+                value.setPlain(varEmpty, 0);
+                return true;
+            }
+        }
+        // A number's, a Boolean's or another kind of text's text (none raises).
+        int64_t unused;
+        if (!value.isString() && !wholeOf(value, unused) && vt != varSingle && vt != varDouble && vt != varDate)
+            return false;
+        Variant text = Variant::fromString(value.toString(), type);
+        fastvalue::release(value);
+        fastvalue::move(element, text);
+        return true;
+    }
+    if (value.managed() || element.managed())
+        return false;
+    int64_t x;
+    double d;
+    uint64_t bits;
+    switch (type) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+    case varInt64:
+        if (!wholeOf(value, x))
+            return false;
+        switch (type) {
+        case varSmallint: bits = uint16_t(int16_t(int32_t(x))); break;
+        case varInteger: bits = uint32_t(int32_t(x)); break;
+        case varShortInt: bits = uint8_t(int8_t(int32_t(x))); break;
+        case varByte: bits = uint8_t(int32_t(x)); break;
+        case varWord: bits = uint16_t(int32_t(x)); break;
+        case varLongWord: bits = uint32_t(x); break;
+        default: bits = uint64_t(x); break;
+        }
+        break;
+    case varSingle: case varDouble: case varDate:
+        if (!realOf(value, d))
+            return false;
+        if (type == varSingle)
+            bits = std::bit_cast<uint32_t>(float(d));
+        else
+            bits = std::bit_cast<uint64_t>(d);
+        break;
+    case varCurrency:
+        if (!currencyOf(value, x))
+            return false;
+        bits = uint64_t(x);
+        break;
+    case varBoolean:
+        if (vt == varSingle || vt == varDouble || vt == varDate) {
+            realOf(value, d);
+            bits = d != 0;
+        } else if (vt == varCurrency) {
+            bits = value.rawInt64() != 0;
+        } else if (wholeOf(value, x)) {
+            bits = x != 0;
+        } else {
+            return false;
+        }
+        break;
+    default:
+        return false;
+    }
+    element.setPlain(type, bits);
+    value.setPlain(varEmpty, 0);
+    return true;
 }
 
 namespace {
 
 // The element at the indexes on the stack top (see arrayElement); nullptr
 // when the general access is needed.
-[[gnu::always_inline]] inline Variant* elementAtTop(M& m, Variant& array, int n, int indexBase, bool forWriting)
+// With elemType (writing) any element kind, set there.
+[[gnu::always_inline]] inline Variant* elementAtTop(M& m, Variant& array, int n, int indexBase,
+                                                    uint16_t* elemType = nullptr)
 {
     if ((n != 1 && n != 2) || indexBase < 0) [[unlikely]]
         return nullptr;
     const Variant& first = H::slotUnchecked(m, indexBase);
     const Variant& second = H::slotUnchecked(m, indexBase + n - 1);
+    const bool forWriting = elemType != nullptr;
     if (n == 1)
-        return arrayElement(array, forWriting, first.vt(), first.rawUInt64());
-    return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), second.vt(), second.rawUInt64());
+        return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), elemType);
+    return arrayElement(array, forWriting, first.vt(), first.rawUInt64(), second.vt(), second.rawUInt64(), elemType);
 }
 
 // A push of an element (or of a text's character) read at once; false
@@ -1230,7 +1668,7 @@ template<bool Lent = false>
 [[gnu::always_inline]] inline bool pushElement(M& m, Variant& array, int n)
 {
     const int indexBase = H::stackTopOf(m) - n;
-    Variant* element = elementAtTop(m, array, n, indexBase, false);
+    Variant* element = elementAtTop(m, array, n, indexBase);
     Variant& dst = H::slotUnchecked(m, indexBase);   // the first index's slot
     if (Lent && element && element->managed() && !dst.managed())
         dst = Variant::byRef(element);
@@ -1252,10 +1690,10 @@ bool storeElement(M& m, Variant& array, int n)
     Variant& value = H::slotUnchecked(m, valueSlot);
     if (value.isByRef()) [[unlikely]]
         return false;
-    Variant* element = elementAtTop(m, array, n, valueSlot + 1, true);
-    if (!element)
+    uint16_t type;
+    Variant* element = elementAtTop(m, array, n, valueSlot + 1, &type);
+    if (!element || !storeIntoElement(*element, value, type))
         return false;
-    fastvalue::move(*element, value);   // the popped slot is not read again
     H::setStackTop(m, valueSlot);
     return true;
 }

@@ -62,8 +62,12 @@ void TatVirtualMachine::Clear()
     FHostCatches = nullptr;
     FPendingError.reset();
     FPendingRecord = nullptr;
-    for (Variant& v : FProcStack)
-        v.setNull();
+    // Every slot becomes Null. Once they all were, the slots from
+    // FStackUsed up have stayed Null (a slot is written once in use).
+    const int dirty = FStackNulled ? FStackUsed : int(StackSize);
+    for (int i = 0; i < dirty; ++i)
+        FProcStack[i].setNull();
+    FStackNulled = true;
     FStackUsed = 0;
     for (Variant& v : FTempStack)
         v.clear();

@@ -46,6 +46,10 @@ public:
     virtual void TrackLine(TatVirtualMachine&) {}
 };
 
+// The debugger's commands that keys pressed in a script's modal form give
+// (F7, F8 and F9 while the script is paused, Ctrl+F2 while it runs).
+enum class TDebugCommand { TraceIntoLine, StepOverLine, Resume, Reset };
+
 // What a host supplies for the scripts' user-interface services (message,
 // input query, message box) and for the pause wait of a debugged script.
 // The scripter passes it to its machines (TatCustomScripter::SetUserInterface).
@@ -63,6 +67,14 @@ public:
     // Handles the events already queued without waiting (a running script
     // that lets a host see its halt request).
     virtual void ProcessPendingEvents() {}
+    // A debugger key pressed in a script's modal form: a host that debugs
+    // the script carries the command out as its own debugger action does
+    // and answers true; false leaves it to the scripter's own command.
+    virtual bool DebugCommand(TDebugCommand) { return false; }
+    // True when the host's own windows (a debugger's) must stay usable
+    // while a script's modal form is up: the form then holds off the input
+    // of the script's other windows only.
+    virtual bool HostWindowsStayUsable() const { return false; }
 };
 
 // Late-bound calls on automation (dispatch) objects; the automation library
@@ -479,6 +491,7 @@ protected:
     const TGenericProc* FComputeProcs;
     mutable std::unique_ptr<TatMachinePart> FDebug;
 
+    bool FStackNulled = false;   // Clear has made every slot Null once
     Variant FProcStack[StackSize];
     Variant FTempStack[TempStackSize];
 };

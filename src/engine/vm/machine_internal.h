@@ -218,24 +218,30 @@ struct TBindingStore {
 
 // The element of a one-dimensional array value at one index; nullptr for
 // anything else (the general access then gives the result or the error).
-// With forWriting the array is held by its holder alone and holds
-// variants, so the element can be written in place.
-[[gnu::always_inline]] inline Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0)
+// With forWriting the array is held by its holder alone, so the element
+// can be written in place: of an array of variants, or with elemType
+// given, of any element kind (set there; see storeConverted).
+[[gnu::always_inline]] inline Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0,
+                                                    uint16_t* elemType = nullptr)
 {
     if (!array.isArray())
         return nullptr;
     VarArray* a = array.arrayData();
     size_t i;
     if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i)
-        || (forWriting && (a->refs != 1 || a->elemType != varVariant)))
+        || (forWriting && (a->refs != 1 || (a->elemType != varVariant && !elemType))))
         return nullptr;
+    if (elemType)
+        *elemType = a->elemType;
     return a->data.data() + i;
 }
 
 // The same at two indexes: of a two-dimensional array, or of the
 // one-dimensional array held by an element of a one-dimensional array
 // (each array on the way held by its holder alone for writing).
-Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
+Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1,
+                      uint16_t* elemType = nullptr);
+
 
 // The one-character string (Variant::fromCharacter) at a 1-based Integer
 // or Int64 index of a text value, written to dst; false for anything else
@@ -378,6 +384,51 @@ inline int64_t remainder(int64_t x, int64_t y)
     return y == -1 ? 0 : x % y;
 }
 } // namespace fastvalue
+
+// The number a value of another kind counts as in the machine's
+// arithmetic and comparisons, which give the same results and result types
+// for it as for that number: Smallint, ShortInt, Byte, Word and Boolean
+// (True is -1) as an Integer, LongWord as an Int64, Single as a Double
+// (types and payload bits); false, nothing changed, for any other kind.
+[[gnu::always_inline]] inline bool widenedNumber(uint16_t& vt, uint64_t& bits)
+{
+    switch (vt) {
+    case varSmallint: bits = uint32_t(int32_t(int16_t(bits))); vt = varInteger; return true;
+    case varShortInt: bits = uint32_t(int32_t(int8_t(bits))); vt = varInteger; return true;
+    case varByte: bits = uint8_t(bits); vt = varInteger; return true;
+    case varWord: bits = uint16_t(bits); vt = varInteger; return true;
+    case varBoolean: bits = (bits & 0xFF) ? 0xFFFFFFFFu : 0; vt = varInteger; return true;
+    case varLongWord: bits = uint32_t(bits); vt = varInt64; return true;
+    case varSingle: bits = std::bit_cast<uint64_t>(double(std::bit_cast<float>(uint32_t(bits)))); vt = varDouble; return true;
+    default: return false;
+    }
+}
+
+// + - * / of two values (types and payload bits, no references) of which
+// at least one is of a kind other than Integer, Int64 and Double: the
+// kinds of widenedNumber, Currency and Date, with the results and result
+// types of the platform's operators; false where those take another path
+// (texts, Null, overflow, a division by zero: the general routine gives
+// the result or the error).
+[[gnu::noinline]] bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb,
+                                       uint16_t& vt, uint64_t& bits);
+
+// Stores value into an element of an array of element kind type (not
+// varVariant), converted as the general store converts it (Delphi's
+// VarAsType); value's slot is left empty. False, with nothing done, where
+// the conversion is left to the general store (a text to read as a
+// number, a result out of range: its error).
+[[gnu::noinline]] bool storeConverted(Variant& element, Variant& value, uint16_t type);
+
+// A value into an element of an array of element kind type in place (see
+// arrayElement); false, nothing done, where the general store is needed.
+[[gnu::always_inline]] inline bool storeIntoElement(Variant& element, Variant& value, uint16_t type)
+{
+    if (type != varVariant)
+        return storeConverted(element, value, type);
+    fastvalue::move(element, value);   // the popped slot is not read again
+    return true;
+}
 
 struct TatMachineHandlers {
     using M = TatVirtualMachine;

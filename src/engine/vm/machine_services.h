@@ -29,6 +29,10 @@ public:
     // the nested record loops allowed to their machines.
     virtual TMachineFactory MachineClass() const = 0;
     virtual int MaxNestingDepth() const = 0;
+    // How often a running machine lets the user interface handle queued
+    // events, in ms of run time (0: never); every new script's machine
+    // takes it.
+    virtual int ProcessEventsInterval() const { return 0; }
     // The most elements one string or array that a script makes may hold.
     virtual int64_t MaxElements() const = 0;
     // Locals start uninitialized (no clearing of the stack before a run).

@@ -433,6 +433,10 @@ QString FloatToStr(double v) { return FloatToStr(v, formatSettings()); }
 
 QString FloatToStr(double v, const FormatSettings& fs)
 {
+    // A whole number of up to 15 digits is its digits (no separator, no
+    // exponent; -0 is 0), as the general format writes it.
+    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+        return QString::number(static_cast<int64_t>(v));
     return detail::floatToText(v, FloatFormat::General, 15, 0, fs);
 }
 
@@ -796,7 +800,7 @@ bool textToDouble(const std::string& text, double& out)
 
 } // namespace
 
-bool TryStrToFloat(const QString& s, double& out) { return TryStrToFloat(s, out, formatSettings()); }
+bool TryStrToFloat(const QString& s, double& out) { return TryDigitsToFloat(s, out) || TryStrToFloat(s, out, formatSettings()); }
 
 bool TryStrToBool(const QString& s, bool& out)
 {
@@ -823,8 +827,30 @@ bool StrToBool(const QString& s)
     return out;
 }
 
+bool TryDigitsToFloat(const QString& s, double& out)
+{
+    const qsizetype n = s.size();
+    if (n == 0 || n > 16)
+        return false;
+    const QChar* c = s.constData();
+    const bool negative = c[0] == u'-';
+    const qsizetype first = negative || c[0] == u'+' ? 1 : 0;
+    if (first == n || n - first > 15)
+        return false;
+    int64_t whole = 0;
+    for (qsizetype i = first; i < n; ++i) {
+        if (c[i] < u'0' || c[i] > u'9')
+            return false;
+        whole = whole * 10 + (c[i].unicode() - u'0');
+    }
+    out = negative ? -double(whole) : double(whole);
+    return true;
+}
+
 bool TryStrToFloat(const QString& s, double& out, const FormatSettings& fs)
 {
+    if (TryDigitsToFloat(s, out))
+        return true;
     std::string text;
     return scanFloatText(s, fs, text) && textToDouble(text, out);
 }

@@ -43,6 +43,10 @@ QString CurrToStr(int64_t scaled, const FormatSettings& fs);
 double StrToFloat(const QString& s);
 double StrToFloat(const QString& s, const FormatSettings& fs);
 bool TryStrToFloat(const QString& s, double& out);
+// A text that is a sign and up to 15 digits alone: its whole number, exactly
+// as TryStrToFloat reads it ("-0" is -0); false for any other text (which
+// TryStrToFloat may still read).
+bool TryDigitsToFloat(const QString& s, double& out);
 bool TryStrToFloat(const QString& s, double& out, const FormatSettings& fs);
 double StrToFloatDef(const QString& s, double def);
 // Text to currency (scaled by 10000), raising as StrToFloat.

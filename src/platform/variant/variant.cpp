@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <mutex>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -54,6 +56,9 @@ struct Leftovers {
     FreeCell* cells = nullptr;
     FreeCell* last = nullptr;
     std::vector<char*> blocks;   // every block, kept for the life of the process
+    // The cells never used of ended threads' newest blocks, as ranges:
+    // no more than there are blocks (room for them is kept with each block).
+    std::vector<std::pair<char*, char*>> untouched;
 };
 
 Leftovers& leftovers()
@@ -83,17 +88,19 @@ struct StrPoolOwner {
         StrPool& p = strPool;
         FreeCell* cells = p.free;
         FreeCell* last = cells ? p.last : nullptr;
-        for (; p.next != p.end; p.next += StrCellSize) {
-            cells = new (p.next) FreeCell{cells};
-            hideCell(cells);
-            if (!last)
-                last = cells;
-        }
         p.free = nullptr;
-        if (!cells)
+        const bool untouched = p.next != p.end;
+        if (!cells && !untouched)
             return;
         Leftovers& l = leftovers();
         std::lock_guard guard(l.lock);
+        // The cells never used are handed on as they are, not written.
+        if (untouched) {
+            l.untouched.emplace_back(p.next, p.end);
+            p.next = p.end;
+        }
+        if (!cells)
+            return;
         showCell(last);
         last->next = l.cells;
         hideCell(last);
@@ -129,7 +136,15 @@ Variant::VStr* Variant::takeStrCell()
             l.cells = nullptr;
             return reinterpret_cast<VStr*>(c);
         }
+        if (!l.untouched.empty()) {
+            std::tie(p.next, p.end) = l.untouched.back();
+            l.untouched.pop_back();
+            void* cell = p.next;
+            p.next += sizeof(VStr);
+            return static_cast<VStr*>(cell);
+        }
         l.blocks.reserve(l.blocks.size() + 1);
+        l.untouched.reserve(l.blocks.size() + 1);
         char* block = static_cast<char*>(std::aligned_alloc(StrBlockSize, StrBlockSize));
         if (!block)
             throw std::bad_alloc();

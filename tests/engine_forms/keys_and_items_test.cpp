@@ -1,0 +1,241 @@
+// Controls as the platform's behave, driven as a user drives them: a button
+// a script makes closes its modal form by its modal result and answers
+// Return and Escape by Default and Cancel; a list box is clicked by the
+// keys that change its selection; deleting the selected item of an item
+// control leaves none selected.
+#include "form_test_support.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+namespace {
+
+const char* const kKeysForm = R"(object KeysForm: TKeysForm
+  Left = 0
+  Top = 0
+  Caption = 'Keys'
+  ClientHeight = 300
+  ClientWidth = 400
+  object Rooms: TListBox
+    Left = 8
+    Top = 8
+    Width = 120
+    Height = 60
+    Items.Strings = (
+      'attic'
+      'bath'
+      'cellar'
+      'den'
+      'hall'
+      'kitchen'
+      'larder'
+      'study')
+    OnClick = RoomsClick
+  end
+  object Checks: TCheckListBox
+    Left = 140
+    Top = 8
+    Width = 120
+    Height = 60
+    Items.Strings = (
+      'one'
+      'two'
+      'three')
+    OnClick = ChecksClick
+  end
+  object Choice: TComboBox
+    Left = 8
+    Top = 80
+    Style = csDropDownList
+    Items.Strings = (
+      'red'
+      'green'
+      'blue')
+    OnClick = ChoiceClick
+  end
+  object Group: TRadioGroup
+    Left = 8
+    Top = 110
+    Width = 120
+    Height = 90
+    Items.Strings = (
+      'a'
+      'b'
+      'c')
+    OnClick = GroupClick
+  end
+  object Memo1: TMemo
+    Left = 140
+    Top = 110
+  end
+  object Log: TMemo
+    Left = 140
+    Top = 200
+  end
+end
+)";
+
+// Each click writes the control's choice as a line of the log.
+const char* const kKeysScript = R"({$FORM TKeysForm, form.sfm}
+procedure RoomsClick(Sender);
+begin
+  Log.Lines.Add(Rooms.ItemIndex);
+end;
+
+procedure ChecksClick(Sender);
+begin
+  Log.Lines.Add(Checks.ItemIndex);
+end;
+
+procedure ChoiceClick(Sender);
+begin
+  Log.Lines.Add(Choice.Text);
+end;
+
+procedure GroupClick(Sender);
+begin
+  Log.Lines.Add(Group.ItemIndex);
+end;
+
+begin
+end
+)";
+
+struct KeysAndItems : ScriptedForm {
+    void SetUp() override { open("TKeysForm", kKeysForm, kKeysScript); }
+    // The clicks since the last call, their lines joined by blanks.
+    QString clicks()
+    {
+        auto* log = child<QPlainTextEdit>("Log");
+        const QString text = log->toPlainText().trimmed().replace(u'\n', u' ');
+        log->clear();
+        return text;
+    }
+    // Keys typed to a control that has the focus.
+    void type(QWidget* w, std::initializer_list<Qt::Key> keys)
+    {
+        w->setFocus();
+        QCoreApplication::processEvents();
+        for (Qt::Key key : keys)
+            if (key >= Qt::Key_A && key <= Qt::Key_Z)
+                QTest::keyClick(w, char('a' + (key - Qt::Key_A)));
+            else
+                QTest::keyClick(w, key);
+    }
+};
+
+} // namespace
+
+TEST_F(KeysAndItems, AButtonAScriptMakesClosesTheModalFormAndAnswersReturnAndEscape)
+{
+    ASSERT_EQ(run(QStringLiteral("b := TButton.Create(f); b.Parent := f; b.Top := 220; b.Caption := 'Yes';"
+                                 "b.ModalResult := mrYes; b.Default := True;"
+                                 "c := TButton.Create(f); c.Parent := f; c.Top := 250; c.Left := 100;"
+                                 "c.ModalResult := mrNo; c.Cancel := True;"
+                                 "a := TBitBtn.Create(f); a.Parent := f; a.Top := 250; a.Left := 200; a.Kind := bkAbort")),
+              QString());
+    QList<QPushButton*> made = form->Window()->findChildren<QPushButton*>();
+    ASSERT_EQ(made.size(), 3);
+    QPushButton* abortButton = nullptr;
+    for (QPushButton* b : made)
+        if (b->text().contains(u"Abort"))
+            abortButton = b;
+    ASSERT_NE(abortButton, nullptr);
+    // The focus in the memo (which takes Return as a new line unless it
+    // does not want returns), then in the list.
+    run(QStringLiteral("f.Memo1.WantReturns := False"));
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* result;
+    };
+    const std::vector<Case> cases = {
+        {"Return", [&] { type(child<QListWidget>("Rooms"), {Qt::Key_Return}); }, "6"},
+        {"Escape", [&] { type(child<QListWidget>("Rooms"), {Qt::Key_Escape}); }, "7"},
+        {"Return in a memo without returns", [&] { type(child<QWidget>("Memo1"), {Qt::Key_Return}); }, "6"},
+        {"a click", [&] { QTest::mouseClick(abortButton, Qt::LeftButton); }, "3"},
+    };
+    for (const Case& c : cases) {
+        form->Window()->hide();
+        size_t done = 0;
+        const QString result = showModal({{[&] { return modalUp(); }, c.act}}, done);
+        EXPECT_EQ(done, 1u) << c.what;
+        EXPECT_EQ(result, QLatin1String(c.result)) << c.what;
+    }
+}
+
+TEST_F(KeysAndItems, KeysThatChangeAListsSelectionClickIt)
+{
+    auto* rooms = child<QListWidget>("Rooms");
+    ASSERT_NE(rooms, nullptr);
+    ASSERT_EQ(run(QStringLiteral("f.Rooms.ItemIndex := 0")), QString());
+    EXPECT_EQ(clicks(), QString());   // the program's choice clicks nothing
+    // From the item chosen first, the key and the clicks it makes.
+    struct Case {
+        int from;
+        Qt::Key key;
+        int clicked;   // -1: none; -2: some item below
+    };
+    const std::vector<Case> cases = {
+        {0, Qt::Key_Down, 1},     {3, Qt::Key_Up, 2},   {2, Qt::Key_End, 7},  {5, Qt::Key_Home, 0},
+        {0, Qt::Key_PageDown, -2}, {0, Qt::Key_K, 5},    {7, Qt::Key_End, -1}, {0, Qt::Key_Up, -1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(QStringLiteral("f.Rooms.ItemIndex := %1").arg(c.from)), QString());
+        type(rooms, {c.key});
+        const QString got = clicks();
+        if (c.clicked == -1)
+            EXPECT_EQ(got, QString()) << c.key;
+        else if (c.clicked == -2)
+            EXPECT_TRUE(got.toInt() > 0 && got == QString::number(rooms->currentRow())) << got.toStdString();
+        else
+            EXPECT_EQ(got, QString::number(c.clicked)) << c.key;
+    }
+    // A check list box is a list box; a combo box and a radio group are
+    // clicked by the keys that change their choice as well.
+    ASSERT_EQ(run(QStringLiteral("f.Checks.ItemIndex := 0")), QString());
+    type(child<QListWidget>("Checks"), {Qt::Key_Down, Qt::Key_Down});
+    EXPECT_EQ(clicks(), QStringLiteral("1 2"));
+    type(child<QComboBox>("Choice"), {Qt::Key_Down, Qt::Key_Down});
+    EXPECT_EQ(clicks(), QStringLiteral("red green"));
+    ASSERT_EQ(run(QStringLiteral("f.Group.ItemIndex := 0")), QString());
+    QWidget* first = nullptr;
+    for (QAbstractButton* b : child<QWidget>("Group")->findChildren<QAbstractButton*>())
+        if (b->text() == u"a")
+            first = b;
+    ASSERT_NE(first, nullptr);
+    type(first, {Qt::Key_Down});
+    EXPECT_EQ(clicks(), QStringLiteral("1"));
+}
+
+TEST_F(KeysAndItems, DeletingTheSelectedItemLeavesNoneSelected)
+{
+    // Each control with its second item chosen: deleting it leaves none;
+    // deleting another keeps the chosen one.
+    // (A radio group keeps its ItemIndex as a number, as the platform's does.)
+    for (const char* control : {"Rooms", "Checks", "Choice"}) {
+        const QString c = QLatin1String(control);
+        EXPECT_EQ(run(QStringLiteral("f.%1.ItemIndex := 1; f.%1.Items.Delete(1); Result := f.%1.ItemIndex").arg(c)),
+                  QStringLiteral("-1"))
+            << control;
+        EXPECT_EQ(run(QStringLiteral("f.%1.ItemIndex := 1; f.%1.Items.Delete(0); Result := f.%1.ItemIndex").arg(c)),
+                  QStringLiteral("0"))
+            << control;
+    }
+    // A list view's selected item too.
+    EXPECT_EQ(run(QStringLiteral("a := TListView.Create(f); a.Parent := f; a.ViewStyle := vsReport;"
+                                 "a.Items.Add.Caption := 'x'; a.Items.Add.Caption := 'y'; a.Items.Add.Caption := 'z';"
+                                 "a.ItemIndex := 1; a.Items.Delete(1);"
+                                 "Result := a.ItemIndex")),
+              QStringLiteral("-1"));
+    EXPECT_EQ(run(QStringLiteral("a := f.Components[f.ComponentCount - 1]; Result := a.SelCount")), QStringLiteral("0"));
+    // An edit's text stays when its chosen item goes.
+    EXPECT_EQ(run(QStringLiteral("f.Choice.Style := csDropDown; f.Choice.ItemIndex := 0; f.Choice.Items.Delete(0);"
+                                 "Result := f.Choice.Text")),
+              QStringLiteral("blue"));
+}

@@ -1,0 +1,289 @@
+// The main window driven as an author drives it, with keys typed through
+// the X server (XTest) to the window the window manager gave the focus:
+// completion of what a script declares, run to cursor without a run, and
+// what the idle program does while nobody types.
+#include "ide_main/main_fixture.h"
+#include "window_system.h"
+
+#include "editor/view/completionpopup.h"
+#include "engine/compiler/script.h"
+#include "engine/debug/script_breaks.h"
+#include "ide/caret_rest.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QStyleHints>
+
+#include <vector>
+
+using namespace idetest;
+
+namespace {
+
+// Keys from the keyboard (X key symbols).
+const wm::Key F4{0xffc1}, F9{0xffc6}, Return{0xff0d}, Escape{0xff1b}, CtrlSpace{0x20, true},
+    CtrlHome{0xff50, true}, Down{0xff54}, End{0xff57}, Left{0xff51}, Right{0xff53};
+
+// Letters as typed (lower case: their key symbols are their codes).
+std::vector<wm::Key> letters(const char* text)
+{
+    std::vector<wm::Key> keys;
+    for (const char* c = text; *c; ++c)
+        keys.push_back({quint32(*c)});
+    return keys;
+}
+
+// Ctrl+Home, then Down to the line and End.
+std::vector<wm::Key> toLineEnd(int line)
+{
+    std::vector<wm::Key> keys{CtrlHome};
+    keys.insert(keys.end(), size_t(line), Down);
+    keys.push_back(End);
+    return keys;
+}
+
+struct AuthorKeys : MainWindowTest {
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(waitFor([&] { return !wm::frameOnScreen(win.get()).isNull(); }));
+        ASSERT_TRUE(win->LoadProject(exampleProject()));
+        wm::activateAsUser(win.get());
+        ASSERT_TRUE(waitFor([&] { return win->isActiveWindow(); }));
+        editor().setFocus();
+    }
+
+    // The stops for one line (run to cursor) the scripts hold.
+    int oneLineStops()
+    {
+        int n = 0;
+        TatScripts* scripts = scripter().Scripts();
+        for (int i = 0; i < scripts->Count(); ++i) {
+            TatScriptBreaks* breaks = scripts->Items(i)->Breaks();
+            for (int b = 0; b < breaks->Count(); ++b)
+                n += breaks->Items(b)->AutoDestroy();
+        }
+        return n;
+    }
+
+    // The user's keys start a run; each pause is recorded with its line
+    // and answered with F9. Returns once the key was handled and no run is
+    // left: the log says something, or a stop for one line is left over.
+    std::vector<int> runFromKey(const wm::Key& key)
+    {
+        std::vector<int> pauses;
+        win->logPane()->clear();
+        auto* timer = new QTimer(qApp);
+        bool answered = true;
+        QObject::connect(timer, &QTimer::timeout, timer, [&] {
+            if (paused() && answered) {
+                answered = false;
+                pauses.push_back(memo().ActiveLine());
+                // From an event of its own: F9 resumes the pause this
+                // timer was called from.
+                QTimer::singleShot(0, qApp, [&] { wm::typeAsUser({F9}); });
+            }
+            if (!paused())
+                answered = true;
+        });
+        timer->start(5);
+        wm::typeAsUser({key});
+        EXPECT_TRUE(waitFor([&] {
+            return (!win->logPane()->toPlainText().isEmpty() || oneLineStops() > 0) && !scripter().Running();
+        }, 20000));
+        timer->stop();
+        delete timer;
+        return pauses;
+    }
+};
+
+} // namespace
+
+// Ctrl+Space after the first letters of a name offers what the script
+// declares, whatever its label shows after the name: an array with a range
+// (whose label holds "..") among them. Enter inserts the bare name.
+TEST_F(AuthorKeys, CompletionOffersEveryDeclaredNameAfterItsFirstLetters)
+{
+    const QString script = QStringLiteral(
+        "const Rate = 1.5;\n"                               // 0
+        "var names: array[0..3] of string;\n"               // 1
+        "    grid: array[0..12] of Double;\n"               // 2
+        "    total: Double;\n"                              // 3
+        "function Area(w: Double; h: Double): Double;\n"    // 4
+        "begin\n"                                           // 5
+        "  result := w * h;\n"                              // 6
+        "end;\n"                                            // 7
+        "procedure Calculate;\n"                            // 8
+        "var x;\n"                                          // 9
+        "begin\n"                                           // 10
+        "  x := ();\n"                                      // 11
+        "end;\n");                                          // 12
+    struct Row {
+        const char* typed;
+        const char* inserted;
+    };
+    const Row rows[] = {
+        {"na", "names"}, {"gri", "grid"}, {"tot", "total"}, {"are", "Area"}, {"calc", "Calculate"}, {"rat", "Rate"},
+    };
+    editor::CompletionPopup* popup = editor().Popup();
+    auto typedLine = [](const char* word) { return QStringLiteral("  x := (%1);").arg(QLatin1String(word)); };
+    for (const Row& r : rows) {
+        setScript(script);
+        // Between the brackets of line 11.
+        std::vector<wm::Key> keys = toLineEnd(11);
+        keys.push_back(Left);
+        keys.push_back(Left);
+        for (const wm::Key& k : letters(r.typed))
+            keys.push_back(k);
+        wm::typeAsUser(keys);
+        ASSERT_TRUE(waitFor([&] { return memo().Line(11) == typedLine(r.typed); }));
+        // Return accepts the entry chosen in the list; with no list it
+        // breaks the line.
+        wm::typeAsUser({CtrlSpace, Return});
+        ASSERT_TRUE(waitFor([&] { return !popup->isVisible() && memo().Line(11) != typedLine(r.typed); })) << r.typed;
+        EXPECT_EQ(memo().Line(11), typedLine(r.inserted)) << r.typed;
+    }
+}
+
+// F4 with no run starts Calculate as F9 does and pauses at the caret's
+// line; a stop that the run never reached goes with the run, so the next
+// F9 runs through.
+TEST_F(AuthorKeys, RunToCursorWithoutARunStartsCalculateAndStopsAtTheCaretsLine)
+{
+    setScript(QStringLiteral(
+        "procedure Never;\n"                                // 0
+        "begin\n"                                           // 1
+        "  vorn.LogString('Never');\n"                      // 2
+        "end;\n"                                            // 3
+        "procedure Calculate;\n"                            // 4
+        "begin\n"                                           // 5
+        "  vorn.LogString('Line 6');\n"                     // 6
+        "  vorn.LogString('Line 7');\n"                     // 7
+        "end;\n"));                                         // 8
+    const QString started = QStringLiteral("Processing procedure Calculate");
+
+    const QStringList whole{started, QStringLiteral("Line 6"), QStringLiteral("Line 7")};
+
+    // The caret on line 7: F4 pauses there, F9 goes on.
+    wm::typeAsUser(toLineEnd(7));
+    ASSERT_TRUE(waitFor([&] { return memo().CurY() == 7; }));
+    ASSERT_EQ(runFromKey(F4), std::vector<int>{7});
+    EXPECT_EQ(logLines(*win), whole);
+    EXPECT_EQ(oneLineStops(), 0);
+    // F9 after it runs without a stop.
+    EXPECT_EQ(runFromKey(F9), std::vector<int>{});
+    EXPECT_EQ(logLines(*win), whole);
+
+    // The caret in a routine that Calculate does not call: the run ends
+    // without a pause, and so does the next F9.
+    wm::typeAsUser(toLineEnd(2));
+    ASSERT_TRUE(waitFor([&] { return memo().CurY() == 2; }));
+    EXPECT_EQ(runFromKey(F4), std::vector<int>{});
+    EXPECT_EQ(logLines(*win), whole);
+    EXPECT_EQ(oneLineStops(), 0);
+    wm::typeAsUser(toLineEnd(6));
+    ASSERT_TRUE(waitFor([&] { return memo().CurY() == 6; }));
+    EXPECT_EQ(runFromKey(F9), std::vector<int>{});
+    EXPECT_EQ(logLines(*win), whole);
+}
+
+namespace {
+
+// Every timer event and paint event that reaches the main window or one
+// of its children, and the process's processor time meanwhile.
+struct IdleWatch : QObject {
+    QWidget* window;
+    int timers = 0, paints = 0;
+    QStringList seen;
+    explicit IdleWatch(QWidget* w) : window(w) { qApp->installEventFilter(this); }
+    ~IdleWatch() override { qApp->removeEventFilter(this); }
+    bool inWindow(QObject* o) const
+    {
+        for (; o; o = o->parent())
+            if (o == window)
+                return true;
+        return false;
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const bool timer = e->type() == QEvent::Timer, paint = e->type() == QEvent::Paint;
+        if ((timer || paint) && inWindow(o)) {
+            (timer ? timers : paints) += 1;
+            if (seen.size() < 20)
+                seen << QString::fromLatin1(o->metaObject()->className()) + u' ' + o->objectName()
+                            + (timer ? QStringLiteral(" timer") : QStringLiteral(" paint"));
+        }
+        return false;
+    }
+};
+
+// The event loop runs for ms of the clock (the idle program is watched
+// for that long; nothing is waited for).
+void idleFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+// The idle program wakes for nothing: once the user has left it alone, the
+// caret of the editor and that of the log show steadily, no timer of the
+// main window runs and nothing is painted. A key or a click brings the
+// blinking back.
+TEST_F(AuthorKeys, TheIdleProgramWakesForNothingWhereverTheCaretStands)
+{
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    ASSERT_GT(flash, 0);
+    // The rest starts sooner than for a user, so the test is short; the
+    // watched stretch is four blinks long.
+    win->caretRest().SetRestAfterMs(1000);
+    QTimer* caret = editor().findChild<QTimer*>(QStringLiteral("caretTimer"));
+    ASSERT_TRUE(caret);
+    struct Place {
+        const char* name;
+        QWidget* widget;
+        std::function<void()> reach;
+    };
+    const Place places[] = {
+        {"editor", &editor(), [] { wm::typeAsUser({Right}); }},
+        {"log", win->logPane(), [this] {
+             win->logPane()->appendPlainText(QStringLiteral("a line of the log"));
+             wm::clickAsUser(wm::widgetOnScreen(win->logPane()).center());
+         }},
+    };
+    for (const Place& p : places) {
+        p.reach();
+        ASSERT_TRUE(waitFor([&] { return p.widget->hasFocus(); })) << p.name;
+        // Blinking while the user works.
+        EXPECT_FALSE(win->caretRest().Resting()) << p.name;
+        if (p.widget == &editor())
+            EXPECT_TRUE(caret->isActive());
+        // The rest comes a second after the last key or click (the clock
+        // only ends a wait that went wrong).
+        const QDeadlineTimer giveUp(60000);
+        while (!win->caretRest().Resting() && !giveUp.hasExpired())
+            idleFor(100);
+        ASSERT_TRUE(win->caretRest().Resting()) << p.name;
+        // The caret shown for good is painted before the watch begins.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const qint64 cpu = processCpuMs();
+        IdleWatch watch(win.get());
+        idleFor(2 * flash);
+        EXPECT_EQ(watch.timers, 0) << p.name << ": " << watch.seen.join(u", ").toStdString();
+        EXPECT_EQ(watch.paints, 0) << p.name << ": " << watch.seen.join(u", ").toStdString();
+        // Nothing ran: a wide margin for what the watching itself costs.
+        EXPECT_LT(processCpuMs() - cpu, 200) << p.name;
+        EXPECT_FALSE(caret->isActive());
+        EXPECT_TRUE(p.widget->hasFocus()) << p.name;
+    }
+    // A key brings the editor's blinking back.
+    editor().setFocus();
+    wm::typeAsUser({Right});
+    EXPECT_TRUE(waitFor([&] { return !win->caretRest().Resting() && caret->isActive(); }));
+    EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), flash);
+}
