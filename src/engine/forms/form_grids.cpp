@@ -92,6 +92,7 @@ void setGridCount(QObject* o, bool columns, const Variant& v)
     GridCells* form = cellsOfForm(g);
     checkCells(property, n, columns ? g->rowCount() : g->columnCount(), columns ? "rows" : "columns",
                form ? form->beside(g) : 0);
+    const formlife::ItemsChange change(o);
     const char* fixed = columns ? "vornFixedCols" : "vornFixedRows";
     if (n <= storedInt(o, fixed, 1))
         o->setProperty(fixed, n - 1);

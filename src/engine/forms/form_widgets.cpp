@@ -678,13 +678,15 @@ ViewWidget::ViewWidget(QWidget* parent) : QTreeWidget(parent)
         FAllKnown = false;
         FAllItems.clear();
     };
-    connect(items, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
-    connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
-    connect(items, &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
-    connect(items, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
-    connect(items, &QAbstractItemModel::modelAboutToBeReset, this, forget);
-    // (Inserted items may bring children of their own.)
-    connect(items, &QAbstractItemModel::rowsInserted, this, forget);
+    FModelNotices = {
+        connect(items, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
+        connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),
+        connect(items, &QAbstractItemModel::rowsAboutToBeMoved, this, forget),
+        connect(items, &QAbstractItemModel::layoutAboutToBeChanged, this, forget),
+        connect(items, &QAbstractItemModel::modelAboutToBeReset, this, forget),
+        // (Inserted items may bring children of their own.)
+        connect(items, &QAbstractItemModel::rowsInserted, this, forget),
+    };
 }
 
 void ViewWidget::rowChanged(QTreeWidgetItem* item)
@@ -743,7 +745,14 @@ const std::vector<QTreeWidgetItem*>& ViewWidget::allItems() const
     return FAllItems;
 }
 
-ViewWidget::~ViewWidget() { delete FPane; }
+ViewWidget::~ViewWidget()
+{
+    // The model goes with the base classes, telling of its items as they
+    // go: this part of the view is no longer there to hear it.
+    for (const QMetaObject::Connection& c : FModelNotices)
+        disconnect(c);
+    delete FPane;
+}
 
 QPalette ViewWidget::itemPalette(const QPalette& palette, bool focused) const
 {

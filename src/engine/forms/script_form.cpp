@@ -212,7 +212,7 @@ constexpr int kMrCancel = 2;
 // loop once no handler runs any more: the loop deletes them only after
 // every event that was being delivered then has returned.
 
-int gHandlersRunning = 0;
+int& gHandlersRunning = formlife::HandlersRunning();
 
 std::vector<QPointer<QObject>>& leftBehind()
 {

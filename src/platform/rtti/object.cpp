@@ -187,9 +187,12 @@ namespace rtti {
 namespace live {
 TObject* find(int64_t identity)
 {
+    const uint64_t serial = static_cast<uint64_t>(identity) - TObject::kIdentityBase;
+    if (serial >= TObject::kIdentityBase)
+        return nullptr;
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    return reinterpret_cast<TObject*>(static_cast<uintptr_t>(r.bySerial.value(static_cast<uint64_t>(identity))));
+    return reinterpret_cast<TObject*>(static_cast<uintptr_t>(r.bySerial.value(serial)));
 }
 bool contains(const TObject* obj)
 {

@@ -1,10 +1,11 @@
 #pragma once
 // TObject, the root of every object that scripts can hold, and the registry
 // of live objects. Objects travel inside script values as 64-bit integers:
-// an object's serial number, which no later object takes, so a value kept
-// after its object was freed names nothing, even when a new object lies at
-// the same address. Before such a value is dereferenced it is looked up
-// here, so a stale or forged value is an error, never a crash.
+// an object's serial number, which no later object takes, above 2^46 (no
+// small number a script computes names an object), so a value kept after
+// its object was freed names nothing, even when a new object lies at the
+// same address. Before such a value is dereferenced it is looked up here,
+// so a stale or forged value is an error, never a crash.
 //
 // The class descriptor itself (rtti::ClassType) is declared in
 // platform/rtti/types.h; this header stays small because every class
@@ -42,8 +43,10 @@ public:
         uint64_t state = m_state.load(std::memory_order_acquire);
         if (!(state & kListed))
             enlist();
-        return static_cast<int64_t>(state & ~kListed);
+        return static_cast<int64_t>((state & ~kListed) | kIdentityBase);
     }
+    // Added to the serial number in a script value.
+    static constexpr uint64_t kIdentityBase = uint64_t(1) << 46;
 
 protected:
     // For plain data that comes in large numbers (a project's values):
