@@ -60,6 +60,12 @@ SIGNATURES = {
     "key_press": "Sender; var Key",
     "edited": "Sender, Item; var S",
     "up_down_click": "Sender, Button",
+    "draw_item": "Sender, Index, Rect, State",
+    "measure_item": "Sender, Index; var Height",
+    "draw_cell": "Sender, ACol, ARow, Rect, State",
+    "data": "Sender, Index; var Data",
+    "custom_draw_item": "Sender, Item, State; var DefaultDraw",
+    "draw_panel": "Sender, Panel, Rect",
 }
 
 PANEL_ITEMS = ""
@@ -78,6 +84,11 @@ TABS = "a.Tabs.Add('one'); a.Tabs.Add('two'); a.Tabs.Add('three')"
 FOCUS = ["a.SetFocus", "b.SetFocus", "f.ActiveControl := a", "f.ActiveControl := b", "a.Visible := False",
          "a.Enabled := False", "b.SetFocus; a.SetFocus", "a.SetFocus; b.SetFocus", "a.Parent := nil", "a.Free"]
 FOCUS_EVENTS = ("OnEnter", "OnExit")
+# Events Qt raises as it paints or lays out: they run while the form is
+# shown modally (painting asks them again and again).
+PAINT_EVENTS = ("OnDrawItem", "OnMeasureItem", "OnDrawCell", "OnPaint", "OnData", "OnCustomDrawItem",
+                "OnDrawPanel")
+REPAINT = ["a.Repaint", "a.Invalidate", "a.Width := a.Width + 1", "a.Items.Add('x')", "a.Tag := 0"]
 
 # Class, what it gets before, its events with their signatures and the
 # statements that raise each.
@@ -113,6 +124,20 @@ CONTROLS = [
     ("TPanel", PANEL_ITEMS, [("OnResize", "notify", ["a.Width := 77", "a.Height := 33", "a.Align := alClient",
                                                      "a.SetBounds(1, 2, 90, 40)"])]),
     ("TScrollBox", "", [("OnResize", "notify", ["a.Width := 70", "a.Align := alTop"])]),
+    ("TListBox", STRING_ITEMS + "; a.Style := lbOwnerDrawFixed",
+     [("OnDrawItem", "draw_item", REPAINT), ("OnClick", "notify", ["a.Tag := 0"])]),
+    ("TListBox", STRING_ITEMS + "; a.Style := lbOwnerDrawVariable",
+     [("OnMeasureItem", "measure_item", REPAINT), ("OnDrawItem", "draw_item", REPAINT)]),
+    ("TListBox", "a.Style := lbVirtual; a.Count := 30", [("OnData", "data", ["a.Repaint", "a.Count := 3",
+                                                                             "a.Items[2] := 'x'"])]),
+    ("TComboBox", STRING_ITEMS + "; a.Style := csOwnerDrawFixed", [("OnDrawItem", "draw_item", REPAINT)]),
+    ("TStringGrid", "a.DefaultDrawing := False", [("OnDrawCell", "draw_cell", ["a.Repaint", "a.RowCount := 2",
+                                                                                "a.Cells[1, 1] := 'x'"])]),
+    ("TPaintBox", "a.Width := 80; a.Height := 60", [("OnPaint", "notify", ["a.Repaint", "a.Invalidate"])]),
+    ("TStatusBar", "a.Panels.Add; a.Panels[0].Style := psOwnerDraw; a.Panels[0].Width := 90",
+     [("OnDrawPanel", "draw_panel", ["a.Repaint", "a.Panels.Add"])]),
+    ("TTreeView", TREE_ITEMS + "; a.FullExpand", [("OnCustomDrawItem", "custom_draw_item", ["a.Repaint", "a.FullCollapse"])]),
+    ("TListView", LIST_ITEMS, [("OnCustomDrawItem", "custom_draw_item", ["a.Repaint", "a.Items.Add.Caption := 'x'"])]),
     ("TTreeView", TREE_ITEMS,
      [("OnChange", "node", ["a.Selected := n", "n.Selected := True", "n.Focused := True",
                             "a.Selected := n; m.Selected := True", "a.Selected := n; a.Selected := nil",
@@ -191,6 +216,16 @@ ACTIONS = [
     "Node.Text := Node.Text + '!';",
     "Item.Caption := 'c';",
     "Self.Caption := 'x';",
+    "Sender.Style := lbStandard;",
+    "Sender.Count := 0;",
+    "Sender.Canvas.TextOut(0, 0, 'x');",
+    "Sender.Repaint;",
+    "Data := 'd';",
+    "Height := 0;",
+    "DefaultDraw := False;",
+    "Sender.Panels.Clear;",
+    "Sender.RowCount := 1;",
+    "Sender.Hide;",
 ]
 
 PAIRS_AFTER_FREE = ["Sender.Tag := 1;", "A.Tag := 2;", "Self.Caption := 'after';", "Node.Text := 'after';"]
@@ -198,7 +233,7 @@ PAIRS_AFTER_FREE = ["Sender.Tag := 1;", "A.Tag := 2;", "Self.Caption := 'after';
 
 def fits(statement, signature):
     """The statement names no argument the handler lacks."""
-    for name in ("Node", "Item", "Allow", "Compare"):
+    for name in ("Node", "Item", "Allow", "Compare", "Data", "Height", "DefaultDraw"):
         if re.search(r"\b%s\b" % name, statement) and not re.search(r"\b%s\b" % name, signature):
             return False
     return True
@@ -245,12 +280,12 @@ def make_case(rng):
     # event needs it, the statement that raises the event, the end.
     first = "B.SetFocus" if event == "OnEnter" else "A.SetFocus" if event == "OnExit" else "Ticks := Ticks"
     unit += ("procedure Tick(Sender);\nbegin\n  Ticks := Ticks + 1;\n  if Ticks = 2 then begin\n    %s;\n  end\n"
-             "  else if Ticks = 3 then begin\n    %s;\n  end\n  else if Ticks > 4 then\n    ModalResult := mrOk;\n"
+             "  else if Ticks = 3 then begin\n    %s;\n  end\n  else if Ticks > 12 then\n    ModalResult := mrOk;\n"
              "end;\nbegin\nend\n") % (first, in_unit(trigger, "A"))
     owned = rng.random() < 0.3
     shown = rng.random() < 0.7 and not form_event
     on_panel = rng.random() < 0.5
-    modal = focus or (rng.random() < 0.15 and not form_event)
+    modal = focus or event in PAINT_EVENTS or (rng.random() < 0.15 and not form_event)
     lines = ["uses Fz;", "var f, g, o, p, a, b, n, m, i, t;", "begin",
              "  g := TFzForm.Create(nil);",
              "  o := TFzForm.Create(nil);",
@@ -270,7 +305,7 @@ def make_case(rng):
     lines.append("  f.A := a; f.B := b; f.N := n; f.M := m;")
     lines.append("  a.%s := 'H';" % event)
     if modal:
-        lines.append("  f.Show; t := TTimer.Create(f); t.Interval := 1; t.OnTimer := 'Tick'; t.Enabled := True;")
+        lines.append("  f.Hide; t := TTimer.Create(f); t.Interval := 5; t.OnTimer := 'Tick'; t.Enabled := True;")
         lines.append("  try f.ShowModal; except WriteLn('modal: ' + LastExceptionMessage); end;")
     if not focus:
         lines.append("  try %s; except WriteLn('trigger: ' + LastExceptionMessage); end;" % trigger)

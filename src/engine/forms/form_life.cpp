@@ -58,15 +58,21 @@ int& HandlersRunning()
     return running;
 }
 
-ItemsChange::ItemsChange(QObject* widget) : FWidget(widget)
+void ItemsChange::Refuse(QObject* widget)
+{
+    // The number of handlers running when the change began, plus one.
+    const QVariant began = widget ? widget->property(kItemsChanging) : QVariant();
+    if (began.isValid() && began.toInt() != HandlersRunning() + 1)
+        throw EInvalidOperation(QStringLiteral("Items cannot be added, moved or deleted while they change"));
+}
+
+ItemsChange::ItemsChange(QObject* widget, bool steady) : FWidget(widget)
 {
     if (!widget)
         return;
-    // The number of handlers running when the change began, plus one.
-    const QVariant began = widget->property(kItemsChanging);
-    if (began.isValid() && began.toInt() != HandlersRunning() + 1)
-        throw EInvalidOperation(QStringLiteral("Items cannot be added, moved or deleted while they change"));
-    if (!began.isValid()) {
+    if (!steady)
+        Refuse(widget);
+    if (!widget->property(kItemsChanging).isValid()) {
         widget->setProperty(kItemsChanging, HandlersRunning() + 1);
         FFirst = true;
     }

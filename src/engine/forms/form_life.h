@@ -70,7 +70,12 @@ int& HandlersRunning();
 // A view's items have their own (script_parts.cpp).
 class ItemsChange {
 public:
-    explicit ItemsChange(QObject* widget);
+    // With steady, it refuses nothing itself: it only holds the items
+    // steady (while Qt paints the widget and its handlers draw).
+    explicit ItemsChange(QObject* widget, bool steady = false);
+    // Refuses, as a change would, without marking: for code that changes
+    // items under a scope of its own.
+    static void Refuse(QObject* widget);
     ~ItemsChange();
     ItemsChange(const ItemsChange&) = delete;
     ItemsChange& operator=(const ItemsChange&) = delete;

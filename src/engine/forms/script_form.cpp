@@ -25,6 +25,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractButton>
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 #include <QAbstractEventDispatcher>
 #include <QTimerEvent>
@@ -434,6 +435,13 @@ const EventDef kEvents[] = {
     {"OnAccept", kDialogActionKinds, Args::Notify},
     {"OnCancel", kDialogActionKinds, Args::Notify},
 };
+
+// The events Qt raises as it paints or lays out a control, or asks it for
+// texts meanwhile.
+const std::set<Args> kPaintArgs = {Args::DrawCell, Args::Paint, Args::DrawItem, Args::MeasureItem, Args::DrawPanel,
+                                   Args::CustomDraw, Args::CustomDrawItem, Args::CustomDrawSubItem,
+                                   Args::AdvancedCustomDraw, Args::AdvancedCustomDrawItem,
+                                   Args::AdvancedCustomDrawSubItem, Args::Data, Args::DataFind, Args::GetEditText};
 
 // The number of arguments an event passes after the sender (a tree's
 // staged item drawing passes PaintImages too).
@@ -2404,10 +2412,16 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     auto collectionItem = [target, live](const QString& name, int index) -> TObject* {
         return live() ? CollectionItemOf(target, name, index) : nullptr;
     };
-    Fire fire = [state, run, slot, target, form, live](std::vector<TVarRec>& args) {
+    // Events Qt raises as it paints or lays out the control (or asks it for
+    // texts meanwhile): their handlers may not change its items, which Qt
+    // goes on with.
+    const bool painting = kPaintArgs.count(def->args) > 0;
+    Fire fire = [state, run, slot, target, form, live, painting, widget = QPointer<QObject>(control)](
+                    std::vector<TVarRec>& args) {
         const QString routine = slot->name;
         if (!live())
             return false;
+        const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
         if (routine.isEmpty())
             return true;
         args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
