@@ -7,7 +7,7 @@
 // runs every class the loader reads, many of it in one form, which no
 // other word does). SIZE runs each shape once at that size alone (for a
 // profiler or an instruction count). A size whose first run takes more than a minute is not
-// run at its double. The two sizes run in turn, up to three times each.
+// run at its double. The two sizes run in turn, up to five times each.
 // Each line: the shape, the two sizes with their times,
 // the ratio, the peak resident memory so far, and the outcome of the
 // larger size (a form refused shows its error).
@@ -198,10 +198,13 @@ QString runOnShownForm(const ScriptRun& run, double& seconds)
     return outcome;
 }
 
-// The two sizes run in turn, up to three times each (once when a run
-// takes five seconds or more): the least processor time of each, and the
-// outcome of the larger's last run. On a busy machine the runs of one
-// size vary by half; interleaved, both sizes meet the same load.
+// The two sizes run in turn, up to five times each while a run takes
+// under a second, three while under five seconds, once beyond: the least
+// processor time of each, and the outcome of the larger's last run. On a
+// busy machine the runs of one size vary by half, only ever upwards (a
+// run shares the caches and memory bus with the others); interleaved, both
+// sizes meet the same load, and the least of more runs is nearer the time
+// of a quiet machine.
 QString timedPair(const std::function<QString(double&)>& small, const std::function<QString(double&)>& large,
                   double& first, double& second)
 {
@@ -210,7 +213,7 @@ QString timedPair(const std::function<QString(double&)>& small, const std::funct
     if (first > 60)
         return outcome;
     outcome = large(second);
-    for (int i = 1; i < 3 && first < 5 && second < 5; ++i) {
+    for (int i = 1; i < (second < 1 ? 5 : 3) && first < 5 && second < 5; ++i) {
         double a = 0, b = 0;
         small(a);
         outcome = large(b);

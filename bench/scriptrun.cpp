@@ -147,6 +147,9 @@ public:
 
     // The widget application, made by the layer before the first form.
     std::unique_ptr<QCoreApplication> Application;
+    // Without a display: the input query that answers the dialogs of the
+    // forms (their file names read as the typed text), which no one sees.
+    void AnswerDialogsWith(IMachineUserInterface* answers) { FAnswers = answers; }
 
 private:
     TScriptFormFactory& layer()
@@ -172,11 +175,16 @@ private:
             cannot(QStringLiteral("a shared library, but not the forms module (it has no vorn_script_forms)"));
         FBoxes = reinterpret_cast<IMachineUserInterface* (*)()>(module.resolve("vorn_script_dialogs"));
         FLayer = start(&Application);
+        if (FAnswers)
+            if (const auto answer = reinterpret_cast<void (*)(IMachineUserInterface*)>(
+                    module.resolve("vorn_script_dialog_answers")))
+                answer(FAnswers);
         return *FLayer;
     }
 
     TScriptFormFactory* FLayer = nullptr;
     IMachineUserInterface* (*FBoxes)() = nullptr;
+    IMachineUserInterface* FAnswers = nullptr;
 };
 
 // The dialogs of the general library (ShowMessage, InputQuery) and the
@@ -184,11 +192,16 @@ private:
 // or minimal platform) a message is its text and a line break on standard
 // output, and an input query reads one line of standard input (its prompt
 // on standard error when that input is a terminal): the end of the input
-// cancels it. On a display they are modal boxes over the modal form that
+// cancels it. So do the dialog components of forms there (a file dialog's
+// line is its file name). On a display they are modal boxes over the modal form that
 // is up, from the forms module, loaded at the first of them.
 class Dialogs : public IMachineUserInterface {
 public:
-    explicit Dialogs(FormsOnDemand& forms) : FForms(forms) {}
+    explicit Dialogs(FormsOnDemand& forms) : FForms(forms)
+    {
+        if (noDisplay())
+            forms.AnswerDialogsWith(this);
+    }
 
     void ShowMessage(const QString& text) override
     {

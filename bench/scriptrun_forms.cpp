@@ -3,6 +3,7 @@
 // of script forms and the dialogs' boxes with Qt Widgets, which a script
 // without either never loads. The layer calls the engine in the program,
 // which exports its symbols for it.
+#include "engine/forms/form_controls.h"
 #include "engine/forms/script_form.h"
 #include "ide/qt_user_interface.h"
 
@@ -51,4 +52,11 @@ extern "C" Q_DECL_EXPORT IMachineUserInterface* vorn_script_dialogs()
 {
     static TQtUserInterface boxes;
     return makeApplication() ? &boxes : nullptr;
+}
+
+// Where no one could see a dialog, the Execute of a form's dialog components
+// asks answers (the program's input query) instead of showing it.
+extern "C" Q_DECL_EXPORT void vorn_script_dialog_answers(IMachineUserInterface* answers)
+{
+    formcontrols::SetDialogAnswers(answers);
 }

@@ -25,7 +25,10 @@
 #include "project/project.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -339,6 +342,57 @@ bool TFormMain::debugCommand(TDebugCommand command)
     ActionControl();
     execute(QString::fromLatin1(name));
     return true;
+}
+
+namespace {
+
+// The key Script reset has in the main window, pressed in a modal window
+// that blocks the main window while a script runs (a message box, an input
+// box or a file dialog the script shows, over its form or not): the main
+// window cannot take it then, and a script that shows its box again and
+// again would leave no way out. The run ends, and the window the key was
+// pressed in is closed unanswered, so the call that showed it returns.
+class ResetKeyInModalWindows : public QObject {
+public:
+    ResetKeyInModalWindows(QWidget* mainWindow, std::function<bool()> running, std::function<void()> reset)
+        : QObject(mainWindow), FMainWindow(mainWindow), FRunning(std::move(running)), FReset(std::move(reset))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::ControlModifier)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* window = widget ? widget->window() : nullptr;
+        if (!window || window == FMainWindow || window != QApplication::activeModalWidget() || !FRunning())
+            return false;
+        FReset();
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+        return true;
+    }
+
+private:
+    QWidget* FMainWindow;
+    std::function<bool()> FRunning;
+    std::function<void()> FReset;
+};
+
+} // namespace
+
+void TFormMain::watchResetKeyInModalWindows()
+{
+    new ResetKeyInModalWindows(
+        this, [this] { return atScripter1 && atScripter1->Running(); },
+        [this] { debugCommand(TDebugCommand::Reset); });
 }
 
 void TFormMain::acToggleBreakExecute() { ToggleBreakpointAtLine(ScrMemo1->Memo().CurY()); }

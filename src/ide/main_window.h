@@ -109,6 +109,9 @@ public:
     // A debugger key pressed in a script's modal form: the window's own
     // action of the key (Trace into, Step over, Run, Script reset).
     bool debugCommand(TDebugCommand command);
+    // Ctrl+F2 pressed in a modal window that blocks this one during a run
+    // (a box or dialog the script shows) ends the run, and the window goes.
+    void watchResetKeyInModalWindows();
     void LogLine(const QString& text);
 
     // --- Panels -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "ide/uniform_list_view.h"
 
+#include <QCursor>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -164,6 +165,9 @@ void UniformListView::paintEvent(QPaintEvent* event)
     const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
     const bool enabled = state.testFlag(QStyle::State_Enabled);
     const QItemSelectionModel* selections = selectionModel();
+    // The row under the mouse (item views repaint a row the mouse enters).
+    const QModelIndex hover =
+        viewport()->underMouse() ? indexAt(viewport()->mapFromGlobal(QCursor::pos())) : QModelIndex();
     const QRect area = event->rect();
     const int rows = rowCount();
     const int first = std::max(0, (area.top() + verticalOffset()) / m_rowHeight);
@@ -184,6 +188,7 @@ void UniformListView::paintEvent(QPaintEvent* event)
         }
         if (focus && index == current)
             option.state |= QStyle::State_HasFocus;
+        option.state.setFlag(QStyle::State_MouseOver, index == hover);
         if (alternatingRowColors()) {
             // The row's band, as item views draw it below the item.
             option.features.setFlag(QStyleOptionViewItem::Alternate, row % 2 == 1);

@@ -122,6 +122,35 @@ TEST(Completion, TimerAndHintRequests)
     EXPECT_EQ(hints, 2);
 }
 
+// An accepted entry replaces the word the list was filtered by, and only
+// that word: the symbols around it (an assignment written without blanks, the
+// statement's semicolon, an operator) stay.
+TEST(Completion, AcceptedEntryReplacesOnlyTheWordAroundTheCaret)
+{
+    editor::TScrPascalMemoStyler styler;
+    TScrCustomMemo m;
+    m.SetSyntaxStyles(&styler);
+    const struct {
+        const char* text;
+        int x;
+        const char* after;
+    } cases[] = {
+        {"x := na;", 7, "x := names;"},
+        {"x:=na", 5, "x:=names"},
+        {"x := na+1;", 7, "x := names+1;"},
+        {"if na>0 then", 5, "if names>0 then"},
+        {"x := nam", 6, "x := names"},       // the rest of the word goes too
+        {"f(na, 1)", 4, "f(names, 1)"},
+        {"s := s+na[1];", 9, "s := s+names[1];"},
+    };
+    for (const auto& c : cases) {
+        m.SetText(c.text);
+        m.SetCursor(c.x, 0);
+        m.AcceptAutoCompletion("var names: array[0..3] of string", true);
+        EXPECT_EQ(m.Text(), c.after) << c.text;
+    }
+}
+
 TEST(CopyPayload, FormatsAskedForHoldTheSelectedPartsOnly)
 {
     editor::TScrPascalMemoStyler styler;

@@ -838,7 +838,13 @@ TEST(FusedRuns, ArraysGrownInsideARoutineKeepTheirValues)
     for (int round = 1; round <= 3; ++round)
         for (int i = 0; i < 9000; ++i)
             total = (total + int64_t((i + 1) * 7 + round) * (i % 5)) % 1000003;
-    EXPECT_EQ(plain, QStringLiteral("%1\n12286\nTrue\n63013\n\n|").arg(total));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build keeps no freed block (each stays visible to it).
+    const char* const keptSome = "False";
+#else
+    const char* const keptSome = "True";
+#endif
+    EXPECT_EQ(plain, QStringLiteral("%1\n12286\n%2\n63013\n\n|").arg(total).arg(QLatin1String(keptSome)));
     EXPECT_EQ(VarElements::keptBytes(), 0u);
 }
 
@@ -960,6 +966,15 @@ TEST(FusedRuns, ElementsInRegistersGiveThePlainRecordsResults)
         "  i := i + 1;\n end;\n WriteLn(s);\n c[9] := Unassigned;\n i := 1;\n while i < 10 do\n begin\n  s := s - c[i];\n"
         "  i := i + 1;\n end;\n WriteLn(s);\n c[2] := '12';\n for i := 1 to 3 do s := s + c[i];\n WriteLn(s);\n"
         " i := 0;\n while i < 20 do\n begin\n  a[i] := i;\n  i := i + 1;\n end;\nend.",
+        // loops inside a for loop's body: while, repeat, break; a local written
+        // only inside an inner loop that may not turn, then read (Null: the
+        // plain records' result)
+        "function F(n: Integer): Integer;\nvar i, j, x, s: Integer;\nbegin\n s := 0;\n for i := 1 to n do\n begin\n"
+        "  j := i;\n  while j > 3 do\n  begin\n   x := j;\n   j := j - 2;\n  end;\n  s := s + x;\n end;\n Result := s;\nend;\n"
+        "function G(n: Integer): Integer;\nvar i, j, s: Integer;\nbegin\n s := 0;\n for i := 1 to n do\n begin\n"
+        "  j := 0;\n  repeat\n   j := j + 3;\n   if j mod 7 = 0 then Break;\n   s := s + j;\n  until j > i;\n"
+        "  while True do\n  begin\n   j := j - 1;\n   if j < i then Break;\n  end;\n  s := s + j;\n end;\n Result := s;\nend;\n"
+        "begin\n WriteLn(G(30)); WriteLn(F(2)); WriteLn(F(9));\nend.",
         // an array variable given a number inside the loop, a Double index
         "var a: array[5]; i, t: Integer; x: Double;\nbegin\n for i := 0 to 5 do a[i] := i;\n t := 0; i := 0;\n"
         " while i < 5 do\n begin\n  t := t + a[i];\n  i := i + 1;\n  if i = 4 then x := 1.5;\n end;\n WriteLn(t);\n"

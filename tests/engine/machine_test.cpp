@@ -511,6 +511,20 @@ TEST(MachinePrograms, ResultsByCount)
               QStringLiteral("RUNTIME ERROR\r\nSubroutine 'Foo' does not exist in script\r\nPosition: 0, 0"));
 }
 
+// A string on the stack shows its first 65,536 characters: the report of
+// an error about a string too large to hold must not take as much again.
+TEST_F(Machine, AVeryLongStringOnTheStackIsShownCut)
+{
+    p.build(functionProgram(QStringLiteral("pushint 7 @2:3\n pushint 0 @2:8\n operdiv @3:5"), QStringLiteral("a,b")));
+    const QString longText(100000, u'w');
+    const QString message = errorText([&] {
+        p.machine()->ExecuteSubroutine(QStringLiteral("F"), Variant::arrayOf({Variant(int32_t(4)), Variant(longText)}));
+    });
+    EXPECT_TRUE(message.contains(QStringLiteral("Stack content is: [UnicodeString:%1...,Integer:4].").arg(QString(65536, u'w'))))
+        << message.size();
+    EXPECT_LT(message.size(), 66000);
+}
+
 TEST_F(Machine, DivisionByZeroWithoutHandlerReportsInstructionStackAndPosition)
 {
     p.build(functionProgram(QStringLiteral("pushint 7 @2:3\n pushint 0 @2:8\n operdiv @3:5"), QStringLiteral("a,b")));

@@ -225,6 +225,59 @@ TEST_F(BigGridForms, ScriptsCannotGrowAGridPastItsCellBound)
     }
 }
 
+// The grids of all forms together hold a bounded number of cells (each
+// takes a slot in its table): forms of 1,000 by 1,000 grids, shown, end
+// with "Out of memory" at the sixteenth at the latest (sooner when the
+// process's address space is bounded), and their cells are given back
+// when they are freed.
+TEST_F(BigGridForms, TheGridsOfAllFormsAreBounded)
+{
+    const QString result = run(QStringLiteral(
+        "c := TGridForm.Create(f); c.Name := 'Holder'; "
+        "for a := 1 to 30 do begin b := TGridForm.Create(c); b.G.ColCount := 1000; b.G.RowCount := 1000; b.Show; "
+        "f.Tag := a; end"));
+    EXPECT_TRUE(result.contains(QLatin1String("Out of memory"))) << result.toStdString();
+    const int made = run(QStringLiteral("Result := f.Tag")).toInt();
+    EXPECT_GE(made, 1);
+    EXPECT_LE(made, 15);
+    EXPECT_EQ(run(QStringLiteral("f.FindComponent('Holder').Free; b := TGridForm.Create(f); b.G.ColCount := 1000; "
+                                 "b.G.RowCount := 1000; b.Show; b.Free")),
+              QString());
+}
+
+// A memo's or rich edit's text holds at most 16,777,216 characters, given
+// whole, added a line at a time or typed in by SelText: more is "Out of
+// memory" and leaves the text as it was (laying out a longer text takes
+// more memory than a process may have).
+TEST_F(BigGridForms, TheTextOfAMemoIsBounded)
+{
+    for (const char* cls : {"TMemo", "TRichEdit"}) {
+        SCOPED_TRACE(cls);
+        ASSERT_EQ(run(QStringLiteral("a := %1.Create(f); a.Name := 'Text1'; a.Parent := f; a.Text := 'start'")
+                          .arg(QLatin1String(cls))),
+                  QString());
+        const char* const tooLong[] = {"a.Text := c + 'y'", "a.Lines.Text := c + 'y'", "a.Lines.Add(c)",
+                                       "a.Lines.Insert(0, c)", "a.SelStart := 2; a.SelText := c",
+                                       "a.Lines[0] := c + c"};
+        for (const char* statement : tooLong) {
+            SCOPED_TRACE(statement);
+            // (c: 2 to the 24th characters.)
+            const QString result = run(QStringLiteral("a := f.FindComponent('Text1'); c := 'x'; for b := 1 to 24 do c := c + c; %1").arg(QLatin1String(statement)));
+            EXPECT_TRUE(result.contains(QLatin1String("Out of memory"))) << result.left(200).toStdString();
+            EXPECT_EQ(run(QStringLiteral("Result := f.FindComponent('Text1').Text")), QStringLiteral("start"));
+        }
+        ASSERT_EQ(run(QStringLiteral("f.FindComponent('Text1').Free")), QString());
+    }
+    // Lines added one by one stop at the bound.
+    const QString result = run(QStringLiteral("a := TMemo.Create(f); a.Name := 'Text2'; a.Parent := f; c := 'x'; "
+                                              "for b := 1 to 12 do c := c + c; "
+                                              "for b := 1 to 5000 do a.Lines.Add(c)"));
+    EXPECT_TRUE(result.contains(QLatin1String("Out of memory"))) << result.left(200).toStdString();
+    const int lines = run(QStringLiteral("Result := f.FindComponent('Text2').Lines.Count")).toInt();
+    EXPECT_GE(lines, 4000);
+    EXPECT_LE(lines, 4096);
+}
+
 // The grids a script makes count toward the form's cells from the start,
 // however they get their size: sized before they are placed, inside a
 // panel placed afterwards, or never placed. A grid freed leaves its cells

@@ -8,6 +8,8 @@
 #include "ide_main/form_script_fixture.h"
 #include "window_system.h"
 
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -533,4 +535,89 @@ TEST_F(MessageFormKeys, ACloseRequestWhileAScriptsBoxIsUpIsAnsweredInTheLog)
     EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), refused,
                                            QStringLiteral("Result 1")}))
         << logLines(*win).join(u'\n').toStdString();
+}
+
+// Notes that Ctrl+F2 was pressed in one of the program's windows.
+struct ResetKeySeen : QObject {
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(e);
+            seen = seen || (key->key() == Qt::Key_F2 && key->modifiers() == Qt::ControlModifier);
+        }
+        return false;
+    }
+};
+
+// A script that shows its box (or dialog) again and again blocks the main
+// window, whose Script reset then cannot be reached: Ctrl+F2 pressed in the
+// box ends the run, over the script's form or not, and the box goes.
+TEST_F(MessageFormKeys, CtrlF2InAScriptsBoxEndsTheRun)
+{
+    const QString formScript = QStringLiteral("{$FORM TDbgForm, Dbg.dfm}\n"
+                                              "var Asked, d;\n"
+                                              "procedure Button1Click(Sender);\n"
+                                              "begin\n"
+                                              "  LOOP\n"
+                                              "end;\n"
+                                              "procedure Calculate;\n"
+                                              "var f;\n"
+                                              "begin\n"
+                                              "  f := TDbgForm.Create(nil);\n"
+                                              "  vorn.LogString('Result ' + IntToStr(f.ShowModal));\n"
+                                              "  f.Free;\n"
+                                              "end;\n");
+    const struct {
+        const char* name;
+        QString script;
+        bool form;
+    } cases[] = {
+        {"a message in an event routine", QString(formScript).replace(QStringLiteral("LOOP"), QStringLiteral("while True do ShowMessage('Again');")), true},
+        {"an input box in an event routine",
+         QString(formScript).replace(QStringLiteral("LOOP"), QStringLiteral("while True do InputQuery('Ask', 'Again', Asked);")), true},
+        {"a file dialog in an event routine",
+         QString(formScript).replace(QStringLiteral("LOOP"), QStringLiteral("d := TOpenDialog.Create(Self); while True do d.Execute;")), true},
+        {"a message in Calculate",
+         QStringLiteral("procedure Calculate;\nbegin\n  while True do ShowMessage('Again');\n"
+                        "  vorn.LogString('Result');\nend;\n"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wm::activateAsUser(win.get());
+        ASSERT_TRUE(waitFor([&] { return win->isActiveWindow(); }));
+        setScript(c.script);
+        auto boxUp = [] {
+            QWidget* box = QApplication::activeModalWidget();
+            return box && box->isActiveWindow() && box != shownForm();
+        };
+        if (c.form)
+            userSteps.push_back({formHasKeys, [] { typeKeys({Space}); }});
+        // The key reached the program: a box still (or again) up then
+        // shows the key did nothing, and the run is ended here.
+        ResetKeySeen keySeen;
+        bool stuck = false;
+        userSteps.push_back({boxUp, [&keySeen] {
+                                 qApp->installEventFilter(&keySeen);
+                                 typeKeys({CtrlF2});
+                             }});
+        userSteps.push_back({[&] { return keySeen.seen && boxUp(); },
+                             [&] {
+                                 stuck = true;
+                                 scripter().Halt();
+                                 if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                                     box->reject();
+                             }});
+        run([] { typeKeys({F9}); });
+        qApp->removeEventFilter(&keySeen);
+        EXPECT_EQ(userSteps.size(), 1u);
+        userSteps.clear();
+        EXPECT_FALSE(stuck);
+        EXPECT_FALSE(scripter().Running());
+        EXPECT_EQ(shownForm(), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(logLines(*win).join(u'\n').contains(QStringLiteral("Result")))
+            << logLines(*win).join(u'\n').toStdString();
+    }
 }

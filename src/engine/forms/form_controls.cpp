@@ -32,6 +32,7 @@
 #include <QSpinBox>
 #include <QSizeGrip>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -41,10 +42,49 @@
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace formcontrols {
+
+void ensureRoom(qint64 bytes)
+{
+    // Room kept for what the widgets take besides (drawing a large window
+    // takes tens of megabytes).
+    constexpr qint64 kReserve = qint64(96) << 20;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    // The address space in use: the first number of /proc/self/statm, in pages.
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char text[64] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0)
+        return;
+    const qint64 used = std::strtoll(text, nullptr, 10) * qint64(::sysconf(_SC_PAGESIZE));
+    if (used + bytes + kReserve > qint64(limit.rlim_cur))
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+}
+
+void checkTextRoom(qint64 before, qint64 added, qint64 lines)
+{
+    const qint64 after = before + added;
+    if (after > kMaxTextLength)
+        throw EOutOfMemory(QStringLiteral("Out of memory"));
+    // The document's buffer grows by copying (twice its characters, two
+    // bytes each), each character is laid out (some bytes), and each line
+    // is a block with its layout (about a kilobyte in a rich edit).
+    if (added >= (1 << 16) || (before >> 20) != (after >> 20))
+        ensureRoom(after * 4 + added * 8 + lines * 1024);
+}
 
 namespace {
 
@@ -206,6 +246,11 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::RadioButton: control = new QRadioButton(parent); break;
     case Kind::ComboBox: {
         auto* combo = new QComboBox(parent);
+        // Its items are texts alone, in a list of texts: Qt's default model
+        // of items finds an item's row by a search from where it last was,
+        // so deleting the first item again and again searched further each
+        // time.
+        combo->setModel(new QStringListModel(combo));
         combo->setEditable(true);
         control = combo;
         break;

@@ -19,6 +19,7 @@ class QIcon;
 class QObject;
 class QUrl;
 class QWidget;
+class IMachineUserInterface;
 class TComponent;
 class TScriptControl;
 struct TFormValue;
@@ -158,6 +159,11 @@ QIcon ImageOf(const QObject* view, const QString& listProperty, int index);
 // true; the window tells the settings through OnFind and OnReplace, and
 // CloseFindDialog closes it.
 bool ExecuteDialog(QObject* dialog, Kind kind, QWidget* parent);
+// Where no one could see a dialog (a runner without a display), its Execute
+// is an input query of answers instead (nullptr, the default: dialogs show):
+// a file dialog's answer is its file name; another dialog's accepts it as it
+// stands; a cancelled query cancels the dialog.
+void SetDialogAnswers(IMachineUserInterface* answers);
 void CloseFindDialog(QObject* dialog);
 
 // A colour value (TColor, or a colour's name) as a colour; an invalid

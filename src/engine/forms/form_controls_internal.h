@@ -396,6 +396,26 @@ void placeClient(QWidget* window);
 void setFormMenu(QWidget* window, QMenuBar* bar);
 
 // ---------------------------------------------------------------------------
+// Memory for what Qt allocates (form_controls.cpp). Qt does not survive an
+// allocation that fails inside it (it goes on with nothing and ends the
+// process), so what a script makes Qt hold is bounded, and large growths
+// are asked for first: what does not fit is the script's "Out of memory",
+// as its own strings beyond their bound are.
+
+// "Out of memory" unless the process's address space, when it is bounded
+// (ulimit -v), leaves the bytes free beyond a reserve for the widgets'
+// other needs (painting, events). Unbounded, anything fits.
+void ensureRoom(qint64 bytes);
+
+// The most characters the text of one memo or rich edit holds.
+constexpr qint64 kMaxTextLength = qint64(1) << 24;
+// Before a memo's or rich edit's text of `before` characters takes `added`
+// more in `lines` line ends: "Out of memory" beyond kMaxTextLength, or when
+// the address space cannot take the document's growth (asked when the
+// text grows by much, or passes a million characters, not at each line).
+void checkTextRoom(qint64 before, qint64 added, qint64 lines);
+
+// ---------------------------------------------------------------------------
 // Grids (form_grids.cpp)
 
 QTableWidget* gridOf(QObject* o);
@@ -403,7 +423,9 @@ const QTableWidget* gridOf(const QObject* o);
 
 constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selection
 // ColCount (columns) or RowCount: refused beyond the bound of a count, or
-// when the form's grids would hold more cells than theirs together.
+// when the form's grids would hold more cells than theirs together; "Out of
+// memory" when the grids of all forms would hold more than theirs, or the
+// address space cannot take the cells.
 void setGridCount(QObject* o, bool columns, const Variant& v);
 // A grid made for the form of the window: its cells count toward the
 // form's from now on, until it is deleted (or gone, freed while Qt may

@@ -1,6 +1,7 @@
 // Dialog components: file, colour, font, print and page setup dialogs,
 // and the find and replace windows.
 #include "engine/forms/form_controls_internal.h"
+#include "engine/vm/machine.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -218,7 +219,37 @@ bool executePrint(QObject* o, Kind k, QWidget* parent, const std::function<void(
     return true;
 }
 
+// The input query that answers dialogs where none can be seen.
+IMachineUserInterface* gDialogAnswers = nullptr;
+
+// A dialog's Execute answered by the input query: a file dialog's answer is
+// its file name (its current one offered); the others are accepted as they
+// stand. The query's caption is the dialog's title.
+bool answerDialog(QObject* o, Kind k)
+{
+    const bool file = has(kFileDialogs, k);
+    QString title = o->property("vornTitle").toString();
+    if (title.isEmpty())
+        title = k == Kind::SaveDialog || k == Kind::SavePictureDialog ? QStringLiteral("Save As")
+                : file                                                ? QStringLiteral("Open")
+                : k == Kind::ColorDialog                              ? QStringLiteral("Color")
+                : k == Kind::FontDialog                               ? QStringLiteral("Font")
+                : k == Kind::PrintDialog                              ? QStringLiteral("Print")
+                : k == Kind::PageSetupDialog                          ? QStringLiteral("Page Setup")
+                                                                      : QStringLiteral("Print Setup");
+    QString value = file ? o->property("vornFileName").toString() : QString();
+    if (!gDialogAnswers->InputQuery(title, file ? QStringLiteral("File name:") : QString(), value))
+        return false;
+    if (file) {
+        o->setProperty("vornFiles", QStringList{value});
+        o->setProperty("vornFileName", value);
+    }
+    return true;
+}
+
 } // namespace
+
+void SetDialogAnswers(IMachineUserInterface* answers) { gDialogAnswers = answers; }
 
 bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
 {
@@ -255,7 +286,10 @@ bool ExecuteDialog(QObject* o, Kind k, QWidget* parent)
         return true;
     }
     bool accepted = false;
-    if (has(kFileDialogs, k)) {
+    if (gDialogAnswers) {
+        shown();
+        accepted = answerDialog(o, k);
+    } else if (has(kFileDialogs, k)) {
         QFileDialog dialog(parent);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         const bool save = k == Kind::SaveDialog || k == Kind::SavePictureDialog;

@@ -22,6 +22,10 @@ const QTableWidget* gridOf(const QObject* o) { return as<QTableWidget>(o); }
 // table's own arithmetic; forty grids of 2000 by 2000 take over a gigabyte).
 // A count is bounded as well: the rows of a form keep a place each.
 constexpr qint64 kFormMaxCells = 4'000'000;
+// The cells of the grids of all forms of the process together: beyond,
+// "Out of memory" (the table's slots of many forms' grids would take more
+// memory than a process may have).
+constexpr qint64 kProcessMaxCells = 16'000'000;
 constexpr int kGridMaxColumns = 100'000;
 constexpr int kGridMaxRows = 1'000'000;
 
@@ -35,18 +39,27 @@ namespace {
 class GridCells : public QObject {
 public:
     explicit GridCells(QWidget* window) : QObject(window) {}
+    ~GridCells() override { allCells() -= FTotal; }
     void set(const QObject* grid, qint64 n)
     {
         qint64& cells = FCells[grid];
         FTotal += n - cells;
+        allCells() += n - cells;
         cells = n;
     }
     void remove(const QObject* grid)
     {
         if (const auto it = FCells.find(grid); it != FCells.end()) {
             FTotal -= it->second;
+            allCells() -= it->second;
             FCells.erase(it);
         }
+    }
+    // The cells of the grids of all forms.
+    static qint64& allCells()
+    {
+        static qint64 cells = 0;
+        return cells;
     }
     // The cells of the form's grids but this one.
     qint64 beside(const QObject* grid) const
@@ -90,8 +103,15 @@ void setGridCount(QObject* o, bool columns, const Variant& v)
     const int n = std::max(VariantToInteger(v), 1);
     checkCount(property, n, columns ? kGridMaxColumns : kGridMaxRows, columns ? "columns" : "rows");
     GridCells* form = cellsOfForm(g);
+    const qint64 cells = qint64(n) * (columns ? g->rowCount() : g->columnCount());
     checkCells(property, n, columns ? g->rowCount() : g->columnCount(), columns ? "rows" : "columns",
                form ? form->beside(g) : 0);
+    if (cells > cellsOf(g)) {
+        if (form && GridCells::allCells() - cellsOf(g) + cells > kProcessMaxCells)
+            throw EOutOfMemory(QStringLiteral("Out of memory"));
+        // A slot a cell, its table copied as it grows.
+        ensureRoom((cells - cellsOf(g)) * 2 * qint64(sizeof(void*)));
+    }
     const formlife::ItemsChange change(o);
     const char* fixed = columns ? "vornFixedCols" : "vornFixedRows";
     if (n <= storedInt(o, fixed, 1))

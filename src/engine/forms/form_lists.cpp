@@ -217,6 +217,7 @@ public:
         QStringList parts;
         if (!blockLines() || !split(text, parts))
             return false;
+        checkTextRoom(FDocument->characterCount(), text.size() + 1, parts.size());
         const QTextBlock block = FDocument->findBlockByNumber(index);
         if (index < count) {
             // Before the line's block, ending with a block of its own.
@@ -243,6 +244,7 @@ public:
             return false;
         const QTextBlock block = FDocument->findBlockByNumber(index);
         const int from = block.position(), to = from + block.length() - 1;
+        checkTextRoom(FDocument->characterCount() - (to - from), text.size(), parts.size() - 1);
         edit(
             [&](QTextCursor& c) {
                 c.setPosition(from);
@@ -604,8 +606,10 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
     if (d == Direct::List) {
         auto* view = as<QListWidget>(o);
         QListWidgetItem* item = view->item(index);
-        const bool current = view->currentItem() == item;
-        if (!current && !item->isSelected()) {
+        // (By its row: an item finds its own row by a search when the rows
+        // before it have changed.)
+        const bool current = view->currentRow() == index;
+        if (!current && !view->selectionModel()->isSelected(view->model()->index(index, 0))) {
             delete view->takeItem(index);
             return;
         }

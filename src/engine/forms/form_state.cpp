@@ -247,6 +247,8 @@ void chooseComboText(QComboBox* combo, const QString& text)
 
 void setText(QObject* o, Kind k, const QString& text)
 {
+    if (has(kMemos, k))
+        checkTextRoom(0, text.size(), text.count(u'\n') + text.count(u'\r'));
     switch (k) {
     case Kind::Memo: as<QPlainTextEdit>(o)->setPlainText(text); break;
     case Kind::RichEdit: as<QTextEdit>(o)->setPlainText(text); break;

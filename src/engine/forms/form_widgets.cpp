@@ -678,15 +678,13 @@ ViewWidget::ViewWidget(QWidget* parent) : QTreeWidget(parent)
         FAllKnown = false;
         FAllItems.clear();
     };
-    FModelNotices = {
-        connect(items, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
-        connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),
-        connect(items, &QAbstractItemModel::rowsAboutToBeMoved, this, forget),
-        connect(items, &QAbstractItemModel::layoutAboutToBeChanged, this, forget),
-        connect(items, &QAbstractItemModel::modelAboutToBeReset, this, forget),
-        // (Inserted items may bring children of their own.)
-        connect(items, &QAbstractItemModel::rowsInserted, this, forget),
-    };
+    connect(items, &QAbstractItemModel::rowsAboutToBeInserted, this, forget);
+    connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget);
+    connect(items, &QAbstractItemModel::rowsAboutToBeMoved, this, forget);
+    connect(items, &QAbstractItemModel::layoutAboutToBeChanged, this, forget);
+    connect(items, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    // (Inserted items may bring children of their own.)
+    connect(items, &QAbstractItemModel::rowsInserted, this, forget);
 }
 
 void ViewWidget::rowChanged(QTreeWidgetItem* item)
@@ -747,10 +745,9 @@ const std::vector<QTreeWidgetItem*>& ViewWidget::allItems() const
 
 ViewWidget::~ViewWidget()
 {
-    // The model goes with the base classes, telling of its items as they
-    // go: this part of the view is no longer there to hear it.
-    for (const QMetaObject::Connection& c : FModelNotices)
-        disconnect(c);
+    // The items the tree widget deletes after this are no business of the
+    // list of all items any more.
+    disconnect(model(), nullptr, this, nullptr);
     delete FPane;
 }
 

@@ -513,8 +513,6 @@ private:
     QPersistentModelIndex FHot;
     mutable std::vector<QTreeWidgetItem*> FAllItems;
     mutable bool FAllKnown = false;
-    // Its model's notices of changes (cut before the model goes with it).
-    std::vector<QMetaObject::Connection> FModelNotices;
 };
 
 // Edits the texts of list and tree view items: OnEdited may change the

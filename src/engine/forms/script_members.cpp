@@ -267,6 +267,8 @@ void textSetSelText(void*, M& m)
         t.line->insert(text);
     } else if (t.plain || t.rich) {
         QTextCursor c = cursorOf(t);
+        formcontrols::checkTextRoom(c.document()->characterCount(), text.size(),
+                                    text.count(u'\n') + text.count(u'\r'));
         c.insertText(text);
         setCursorOf(t, c);
     }

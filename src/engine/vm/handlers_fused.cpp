@@ -819,7 +819,7 @@ struct TLoopProgram : TLoopHandlers {
         cStepUp, cStepDown,           // the loop's step and test (to or downto)
         cElement,                     // d := element a of array b (an index into arrays)
         cElementStore,                // element a of array d := b
-        cLoopBack,                    // a region's jump back to its head (a loop of the region's own)
+        cLoopBack,                    // a jump back to an earlier statement (a loop inside the records)
     };
     struct Op {
         Code code;
@@ -1072,8 +1072,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
         &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack};
     static_assert(std::size(at) == TLoopProgram::cLoopBack + 1);
-    // Turns of a region's own loop before the record loop sees it again.
-    uint32_t turns = 1u << 16;
+    // Turns of loops inside the records before the plain records take them
+    // over (nothing can set a debug flag while they run: they call nothing).
+    uint32_t turns = 1u << 30;
 #define LOOP_NEXT goto *at[o->code]
 #define LOOP_ON                                                                                                      \
     ++o;                                                                                                               \
@@ -1229,8 +1230,8 @@ elementStore: {
 }
 loopBack:
     if (--turns == 0) [[unlikely]]
-        goto leave;   // (resume 0: the head's own handler, at the head's statement)
-    o = ops;
+        goto leave;   // (at the statement it jumps back to)
+    o = ops + o->target;
     LOOP_NEXT;
 #undef LOOP_ON
 #undef LOOP_NEXT
@@ -1796,6 +1797,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         size_t target = 0;   // a record (from first), or kOut + a leave's resume
         size_t resume = 0;
         unsigned array = 0;  // an element operation's array (an index into p.arrays)
+        bool back = false;   // a jump back to an earlier statement (target: its record)
+        size_t backResume = 0;   // where the plain records go on from there
     };
     // The array of an element operation: a variable that is never a register.
     auto arrayVar = [&p](bool local, int32_t offset, unsigned& index) {
@@ -1814,7 +1817,6 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         return true;
     };
     constexpr size_t kOut = size_t(1) << 20;
-    constexpr size_t kBack = kOut - 1;   // a jump back to a region's head
     std::vector<Pending> ops;
     std::vector<size_t> opAt(end - first + 1, 0);
     // What jumps inside the body expect where they land: the stack and the
@@ -1825,6 +1827,10 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         size_t resume = 0;
     };
     std::vector<Landing> landing(end - first + 1);
+    // The records a statement begins at (the stack empty there), and where
+    // the plain records go on from them: the targets of jumps back.
+    std::vector<bool> startsAt(end - first + 1, false);
+    std::vector<size_t> resumeOf(end - first + 1, 0);
     std::vector<unsigned> stack;
     size_t resume = 0;
     size_t depth = step ? 2 : 0;   // the step's test pushes two values
@@ -1837,9 +1843,12 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         const size_t at = size_t(target->vIndex);
         if (at >= table.size() || table[at] != target)
             return false;
-        if (!step && at == first && stack.empty()) {
-            // Back to a region's head: a loop of the region's own.
-            op.target = kBack;
+        if (at >= first && at <= k && stack.empty() && startsAt[at - first]) {
+            // Back to a statement already read: a loop inside the records
+            // (a region's loop back to its head, a while loop in a body).
+            op.target = at - first;
+            op.back = true;
+            op.backResume = resumeOf[at - first];
             return true;
         }
         if (at <= k || at > end) {
@@ -1883,6 +1892,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             }
         }
         opAt[k - first] = ops.size();
+        startsAt[k - first] = stack.empty();
+        resumeOf[k - first] = resume;
         Pending op{P::cMove};
         op.resume = resume;
         switch (rec.OpCode) {
@@ -2006,7 +2017,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             }
             op.code = rec.OpCode == inTestIfFalse ? P::cTestIfFalse : P::cTestIfTrue;
             op.a = stack.back();
-            if (!jumpTo(k, static_cast<const R*>(rec.vPointer), op) || op.target >= kBack)
+            if (!jumpTo(k, static_cast<const R*>(rec.vPointer), op) || op.target >= kOut || op.back)
                 return nullptr;
             ops.push_back(op);
             break;
@@ -2070,9 +2081,9 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     // a jump out of it is one. (Targets are ops through opAt.)
     const size_t count = ops.size();
     for (size_t i = 0; i < count; ++i) {
-        if (ops[i].target == kBack) {
+        if (ops[i].back) {
             // (A conditional one through a jump back of its own.)
-            const Pending back{P::cLoopBack, 0, 0, 0, 0, 0};
+            Pending back{P::cLoopBack, 0, 0, 0, ops[i].target, ops[i].backResume};
             if (ops[i].code == P::cJump) {
                 ops[i] = back;
             } else {
@@ -2105,6 +2116,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             p.ops.push_back({op.code, reg(op.d), reg(op.a), uint8_t(op.array), 0, uint16_t(op.resume)});
         else if (op.code == P::cElementStore)
             p.ops.push_back({op.code, uint8_t(op.array), reg(op.a), reg(op.b), 0, uint16_t(op.resume)});
+        else if (op.code == P::cLoopBack)
+            p.ops.push_back({op.code, 0, 0, 0, uint16_t(opAt[op.target]), uint16_t(op.resume)});
         else
             p.ops.push_back({op.code, reg(op.d), reg(op.a), reg(op.b), uint16_t(jumps ? opAt[op.target] : 0),
                              uint16_t(op.resume)});
@@ -2112,11 +2125,14 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     p.stepOp = opAt[end - first];
     p.depth = int(depth);
     // The variables some path through the body reads before it writes them
-    // (the body's jumps all go forward, to a later operation, the step or a
-    // leave, so one pass in order sees every path).
+    // (passes in order until the jumps back change nothing: a pass sees
+    // every path through the jumps forward).
     std::vector<uint64_t> written(p.ops.size(), ~uint64_t(0));   // on every path to the operation
     written[0] = 0;
     uint64_t readFirst = 0;
+    for (bool again = true; again;) {
+    again = false;
+    readFirst = 0;
     for (size_t i = 0; i < p.stepOp; ++i) {
         const P::Op& o = p.ops[i];
         const uint64_t w = written[i];
@@ -2124,11 +2140,11 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             if (x < nv && !(w >> x & 1))
                 readFirst |= uint64_t(1) << x;
         };
-        const bool jumps = o.code >= P::cJumpIfFalse && o.code <= P::cJump;
+        const bool jumps = (o.code >= P::cJumpIfFalse && o.code <= P::cJump) || o.code == P::cLoopBack;
         uint64_t out = w;
         if (o.code == P::cDivConst || o.code == P::cModConst || o.code == P::cMove || o.code == P::cElement
             || jumps) {
-            if (o.code != P::cJump)
+            if (o.code != P::cJump && o.code != P::cLoopBack)
                 read(o.a);
         } else {
             read(o.a);
@@ -2137,10 +2153,19 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         // (An element store's d is its array, no register.)
         if (!jumps && o.code != P::cElementStore && o.d < nv)
             out |= uint64_t(1) << o.d;
-        if (jumps)
-            written[o.target] &= out;
+        if (jumps) {
+            // (A conditional jump back goes through a jump back of its own
+            // after the body's operations.)
+            size_t to = o.target;
+            if (to >= p.stepOp && p.ops[to].code == P::cLoopBack)
+                to = p.ops[to].target;
+            if (to <= i && (written[to] & out) != written[to])
+                again = true;   // (a jump back: its statement is seen again)
+            written[to] &= out;
+        }
         if (o.code != P::cJump && o.code != P::cLoopBack && i + 1 < written.size())
             written[i + 1] &= out;
+    }
     }
     p.mayStartEmpty = ~readFirst;
     for (size_t i = 0; i < nv; ++i) {

@@ -215,6 +215,48 @@ template<Arith A>
     return true;
 }
 
+// + - * of numbers of other kinds (elements of typed arrays: see
+// widenedNumber and otherKindsArith) and of texts of digits (see
+// textArith) into a; false, nothing done, for anything else. (Out of line:
+// the plain paths of the handlers keep no room for it.)
+template<Arith A>
+[[gnu::noinline]] bool otherArithOp(Variant& a, const Variant& b)
+{
+    int64_t x, y;
+    bool both32;
+    double dx, dy;
+    if (!a.managed() && !b.managed() && !a.isByRef() && !b.isByRef()) {
+        // Numbers of other kinds as the numbers they count as, then
+        // Currency and Date.
+        uint16_t ta = a.vt(), tb = b.vt();
+        uint64_t xa = a.rawUInt64(), xb = b.rawUInt64();
+        if (widenedNumber(ta, xa) | widenedNumber(tb, xb)) {
+            Variant wa, wb;
+            wa.setPlain(ta, xa);
+            wb.setPlain(tb, xb);
+            if (intPair(wa, wb, x, y, both32)) {
+                if (intArith<A>(a, x, y, both32))
+                    return true;
+            } else if (floatPair(wa, wb, dx, dy)) {
+                const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
+                if (std::isfinite(r)) {
+                    fastvalue::setDouble(a, r);
+                    return true;
+                }
+            }
+        }
+        uint16_t vt;
+        uint64_t bits;
+        if (otherKindsArith(A == Arith::Add ? inOperAdd : A == Arith::Sub ? inOperSub : inOperMul, a.vt(),
+                            a.rawUInt64(), b.vt(), b.rawUInt64(), vt, bits)) {
+            a.setPlain(vt, bits);
+            return true;
+        }
+        return false;
+    }
+    return (a.isString() || b.isString()) && textArith<A>(a, b);
+}
+
 template<Arith A>
 inline void arithOp(M& m)
 {
@@ -236,38 +278,7 @@ inline void arithOp(M& m)
             H::drop1(m);
             return;
         }
-    } else if (!a.managed() && !b.managed() && !a.isByRef() && !b.isByRef()) {
-        // Numbers of other kinds (elements of typed arrays) as the numbers
-        // they count as (see widenedNumber), then Currency and Date.
-        uint16_t ta = a.vt(), tb = b.vt();
-        uint64_t xa = a.rawUInt64(), xb = b.rawUInt64();
-        if (widenedNumber(ta, xa) | widenedNumber(tb, xb)) {
-            Variant wa, wb;
-            wa.setPlain(ta, xa);
-            wb.setPlain(tb, xb);
-            if (intPair(wa, wb, x, y, both32)) {
-                if (intArith<A>(a, x, y, both32)) {
-                    H::drop1(m);
-                    return;
-                }
-            } else if (floatPair(wa, wb, dx, dy)) {
-                const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
-                if (std::isfinite(r)) {
-                    fastvalue::setDouble(a, r);
-                    H::drop1(m);
-                    return;
-                }
-            }
-        }
-        uint16_t vt;
-        uint64_t bits;
-        if (otherKindsArith(A == Arith::Add ? inOperAdd : A == Arith::Sub ? inOperSub : inOperMul, a.vt(),
-                            a.rawUInt64(), b.vt(), b.rawUInt64(), vt, bits)) {
-            a.setPlain(vt, bits);
-            H::drop1(m);
-            return;
-        }
-    } else if ((a.isString() || b.isString()) && textArith<A>(a, b)) {
+    } else if (otherArithOp<A>(a, b)) {
         H::drop1(m);
         return;
     }
@@ -459,12 +470,10 @@ R* H::hArrayOf(M& m, R& r)
     if (n < 0)
         m.stackUnderflow();
     need(m, n);
-    std::vector<Variant> items;
-    items.reserve(size_t(n));
-    for (int i = m.FStackTop - n; i < m.FStackTop; ++i)
-        items.push_back(m.FProcStack[i].deref());   // arrays hold values, never references
+    // (Arrays hold values, never references.)
+    Variant array = Variant::arrayOfValues(m.FProcStack + (m.FStackTop - n), size_t(n));
     m.FStackTop -= n;
-    push(m) = Variant::arrayOf(std::move(items));
+    push(m) = std::move(array);
     return r.Next;
 }
 

@@ -466,9 +466,29 @@ QString TatVirtualMachine::runtimeErrorText(const Exception& e) const
     if (!r)
         return QStringLiteral("Undefined instruction");
     auto hex = [](int32_t v) { return QString::number(uint32_t(v), 16).toUpper(); };
+    // A value's text is cut after its first 65,536 characters: the text of
+    // a string that ran out of memory must not take as much again.
+    constexpr qsizetype kShown = 65536;
     QStringList stack;
-    for (int i = FStackTop - 1; i >= 0 && i >= FStackTop - 4; --i)
-        stack.append(VariantToDisplayText(FProcStack[i]));
+    for (int i = FStackTop - 1; i >= 0 && i >= FStackTop - 4; --i) {
+        const Variant& item = FProcStack[i];
+        const Variant* target = &item;
+        try {
+            target = &item.deref();
+        } catch (...) {
+            // (A reference that leads nowhere shows as the display text has it.)
+        }
+        const Variant& v = *target;
+        if (!v.isString() || v.rawString().size() <= kShown) {
+            stack.append(VariantToDisplayText(item));
+            continue;
+        }
+        // (With its kind first, as the whole would be shown.)
+        const char* kind = item.vt() == varString ? "String:" : item.vt() == varOleStr ? "OleStr:"
+                           : item.vt() == varUString                               ? "UnicodeString:"
+                                                                                   : "ByRef:";
+        stack.append(QLatin1String(kind) + v.rawString().left(kShown) + QStringLiteral("..."));
+    }
     if (FStackTop > 4)
         stack.append(QStringLiteral("..."));
     QString text = QStringLiteral("%1 when evaluating instruction %2 ($%3,$%4,$%5,$%6,'%7').\r\nStack content is: [%8]")

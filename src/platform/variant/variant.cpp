@@ -465,6 +465,20 @@ Variant Variant::arrayOf(std::vector<Variant> items)
     return r;
 }
 
+Variant Variant::arrayOfValues(const Variant* items, size_t n)
+{
+    auto a = std::make_unique<VarArray>();
+    a->bounds.push_back({0, int32_t(n)});
+    a->data = VarElements(n);
+    for (size_t i = 0; i < n; ++i)
+        a->data[i] = items[i].deref();
+    Variant r;
+    r.m_vt = varArray | varVariant;
+    r.m_managed = 1;
+    r.m_u.arr = a.release();
+    return r;
+}
+
 bool Variant::isIntegral() const
 {
     switch (m_vt) {

@@ -156,6 +156,8 @@ public:
     static Variant createArray(const std::vector<int32_t>& lowHighPairs, uint16_t elemType = varVariant);
     // A one-dimensional variant array with bounds 0..n-1 holding items.
     static Variant arrayOf(std::vector<Variant> items);
+    // The same holding copies of n values (references followed to their ends).
+    static Variant arrayOfValues(const Variant* items, size_t n);
 
     // Type tests.
     uint16_t vt() const { return m_vt; }

@@ -74,4 +74,13 @@ run(ask.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "Name is empty\nTrue\nBob\nFalse\nnone\nBye\n")
   message(FATAL_ERROR "dialogs offscreen, no input: exit ${rc}: ${err}\n--- got\n${out}")
 endif()
+# The dialog components of a form (and a standard action's dialog) where no
+# one could see them: each reads a line as its answer, a file dialog's as
+# its file name; the end of the input cancels them.
+file(WRITE ${input} "chosen.txt\r\n\nother.txt\n")
+run(files_dialogs.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+if(NOT rc EQUAL 0 OR NOT err STREQUAL ""
+   OR NOT out STREQUAL "True\nchosen.txt\nTrue\naccepted other.txt\nFalse\nchosen.txt\ncancelled\n")
+  message(FATAL_ERROR "form dialogs offscreen: exit ${rc}: ${err}\n--- got\n${out}")
+endif()
 unset(input)

@@ -1,0 +1,25 @@
+object BigForm: TBigForm
+  Width = 400
+  Height = 300
+  object G: TStringGrid
+    Width = 300
+    Height = 150
+    ColCount = 1000
+    RowCount = 1000
+  end
+  object M: TMemo
+    Top = 160
+    Width = 190
+    Height = 100
+  end
+  object R: TRichEdit
+    Left = 200
+    Top = 160
+    Width = 190
+    Height = 100
+  end
+  object Closer: TTimer
+    Interval = 1
+    OnTimer = CloserTimer
+  end
+end

@@ -1,0 +1,9 @@
+{$FORM TBigForm, Big.dfm}
+procedure CloserTimer(Sender);
+begin
+  Closer.Enabled := False;
+  ModalResult := mrOk;
+end;
+
+begin
+end
