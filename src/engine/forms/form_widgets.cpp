@@ -1378,12 +1378,29 @@ void Grid::mouseReleaseEvent(QMouseEvent* e)
 void Grid::keyPressEvent(QKeyEvent* e)
 {
     const QItemSelection before = selectionModel()->selection();
+    const QPersistentModelIndex current = currentIndex();
     FKeyRefused = false;
     FKeying = true;
     QTableWidget::keyPressEvent(e);
     FKeying = false;
     if (std::exchange(FKeyRefused, false))
         selectionModel()->select(before, QItemSelectionModel::ClearAndSelect);
+    // (A handler that freed the grid meanwhile left its widget to the event
+    // loop, and its click runs no handler.)
+    else if (cellChangedByKey && currentIndex() != current)
+        cellChangedByKey();
+}
+
+QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex to = QTableWidget::moveCursor(action, modifiers);
+    if (!to.isValid() || (to.row() >= fixedRows() && to.column() >= fixedCols()))
+        return to;
+    const int row = std::max(to.row(), fixedRows());
+    const int column = std::max(to.column(), fixedCols());
+    if (row >= rowCount() || column >= columnCount())
+        return currentIndex();
+    return model()->index(row, column, rootIndex());
 }
 
 void Grid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)

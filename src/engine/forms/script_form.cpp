@@ -3038,9 +3038,13 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             QObject::connect(group, &QButtonGroup::idClicked, control, [notify](int) { notify(); });
         else if (auto* combo = qobject_cast<QComboBox*>(control))
             QObject::connect(combo, &QComboBox::activated, combo, [notify](int) { notify(); });
-        else
+        else {
+            // A grid is clicked by the keys that move its current cell too.
+            if (auto* grid = dynamic_cast<formwidgets::Grid*>(control))
+                grid->cellChangedByKey = notify;
             for (QWidget* surface : surfaces)
                 relay(surface, {QEvent::MouseButtonRelease});
+        }
     } else if (is(event, "OnChange")) {
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             QObject::connect(edit, &QLineEdit::textChanged, edit, notify);
