@@ -593,8 +593,10 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
     const bool visible = kind == Kind::TabSheet ? sheetVisible(w)
                          : w->parentWidget()     ? !w->isHidden()
                                                  : VariantToBoolean(stored(w, "vornVisible", Variant(true)));
-    if (QTabWidget* tabs = kind == Kind::TabSheet ? tabsOf(w) : nullptr)
+    if (QTabWidget* tabs = kind == Kind::TabSheet ? tabsOf(w) : nullptr) {
+        const formlife::ItemsChange change(tabs);
         tabs->removeTab(tabs->indexOf(w));
+    }
     if (!container) {
         w->setParent(nullptr);
         w->setProperty("vornVisible", visible);
@@ -602,6 +604,7 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
     }
     if (parentKind == Kind::PageControl) {
         auto* tabs = as<QTabWidget>(parent);
+        const formlife::ItemsChange change(tabs);
         ChangeGuardScope programmatic(tabs);
         tabs->setTabVisible(tabs->addTab(w, captionOf(w, kind)), visible);
         applyTabImage(w);
