@@ -907,6 +907,86 @@ TEST(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
     EXPECT_EQ(pascalOutcome(programs[0], false).section(u'\n', 0, 0), QStringLiteral("7708229"));
 }
 
+// A region whose local is the slot of a global (a routine run from the
+// outermost call, its local -1 the last global): the registers refuse the
+// run, and the plain records give the values of one slot.
+TEST(FusedRuns, ARegionsLocalThatIsAGlobalRunsAsTheRecords)
+{
+    QString body;
+    for (int i = 0; i < 3; ++i)
+        body += QStringLiteral("pushvar -1\npushint 3\noperadd\nstoreglobalvar 1\npushglobalvar 1\npushint 2\nopermul\n"
+                               "storevar -1\npushvar -1\npushglobalvar 1\noperadd\npushvar 0\noperadd\nstorevar 0\n"
+                               "pushglobalvar 1\npushvar -1\nopermul\npushvar 0\nopersub\nstorevar 1\n");
+    const QString text = QStringLiteral(".globals g0,g1\njump main\n.routine F function locals=a,b\npushint 7\n"
+                                        "storeglobalvar 1\nstorevarinteger 0 5\npushstring 'x'\ndrop 1\n%1pushglobalvar 1\npushvar 0\npushvar 1\n"
+                                        "arrayof 3\nret\nmain:\n.routine ___MAIN___\nret\n")
+                             .arg(body);
+    expectSameEverywhere(text, 3, "a local on a global's slot");
+    EXPECT_EQ(runF(text, Mode::Fused, 3), QStringLiteral("98 333 9271 |"));
+    AsmProgram p(text);
+    p.run(QStringLiteral("F"));
+    int regions = 0;
+    for (const TSimplifiedCode* r = p.script->FirstInstruction(); r; r = r->Next)
+        regions += r->Compute == &TatMachineHandlers::hRegion;
+    EXPECT_EQ(regions, 1);
+}
+
+// Host constants inside regions (True and False, a constant of the host):
+// each run reads the constant's value as the plain records do, also after
+// the host set it again; a value the registers do not take (a text, a
+// Double) leaves them at its statement. Fused and on the plain records the
+// outputs agree, and the routines' bodies run as regions.
+TEST(FusedRuns, HostConstantsInsideRegionsAreReadWhenTheyRun)
+{
+    const QString program = QStringLiteral(
+        "var n: Integer;\nfunction Open(x, y: Integer): Boolean;\nbegin\n"
+        " if (x < 0) or (y < 0) or (x >= n) or (y >= n) then\n  Result := False\n else\n"
+        "  Result := (x * 7 + y * 13 + Limit) mod 11 <> 5;\nend;\n"
+        "function Turn(x: Integer): Integer;\nbegin\n if x > Limit then\n  Result := x - Limit * 2\n else\n"
+        "  Result := x * 3 + Limit;\n if Open(x, Result) = True then Result := Result + 1;\nend;\n"
+        "var i, s: Integer;\nbegin\n n := 20; s := 0;\n for i := -2 to 21 do s := s * 3 mod 1000003 + Turn(i);\n"
+        " WriteLn(s);\nend.");
+    const Variant limits[] = {Variant(int32_t(3)), Variant::fromInt64(5000000000), Variant(true), Variant(QStringLiteral("4")),
+                              Variant(2.5), Variant(int32_t(-7))};
+    // The plain records' outputs, or the fused ones with the count of host
+    // constants read inside regions.
+    auto outputs = [&](bool capped, int* inRegions) {
+        PascalHost h;
+        h.scripter.AddConstant(QStringLiteral("Limit"), limits[0]);
+        h.compile(program);
+        if (capped)
+            h.capRecords();
+        QString out;
+        for (const Variant& limit : limits) {
+            h.scripter.AddConstant(QStringLiteral("Limit"), limit);
+            h.output.clear();
+            const QString error = errorText([&] { h.scripter.Execute(); });
+            out += h.output + error + u'|';
+        }
+        if (!inRegions)
+            return out;
+        std::vector<const TSimplifiedCode*> records;
+        for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
+            records.push_back(r);
+        for (const TSimplifiedCode* r : records) {
+            if (r->Compute != &TatMachineHandlers::hRegion)
+                continue;
+            const auto* run = static_cast<const TFusedExpr*>(r->Binding());
+            *inRegions += run->coversAny([&](int32_t k) {
+                return size_t(k) < records.size() && records[size_t(k)]->OpCode == inCallProc;
+            });
+        }
+        return out;
+    };
+    int regionsWithConstants = 0;
+    const QString plain = outputs(true, nullptr);
+    EXPECT_EQ(outputs(false, &regionsWithConstants), plain);
+    EXPECT_EQ(plain.count(u'|'), 6) << qPrintable(plain);
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("-995216\n|5000509786\n|"))) << qPrintable(plain);
+    // (Open's body, with False and Limit, and Turn's first statement.)
+    EXPECT_GE(regionsWithConstants, 2);
+}
+
 // Integer work on array elements in registers: a linked list kept as next
 // indexes, a hash table probed with xor and shifts, a queue of a
 // breadth-first search, each in declared and Variant arrays, as globals
