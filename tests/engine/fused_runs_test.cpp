@@ -1158,6 +1158,87 @@ TEST(FusedRuns, OtherKindsArithmeticGivesThePlatformResults)
 // A store into an element of an array of each element kind converts the
 // value as the platform's conversion does (value, kind, error), in place
 // or by the general store.
+// Texts of digits in + - * (elements of text arrays: the machine reads
+// them as numbers at once) give the platform's results, value and type;
+// every other text (blanks, a decimal separator, an exponent, a hex text,
+// too many digits, none) is left to the platform's own reading. Texts as
+// the machine writes them back: whole numbers as IntToStr and FloatToStr
+// write them, in the element's own text, others as the platform converts.
+TEST(FusedRuns, TextsOfDigitsInArithmeticGiveThePlatformResults)
+{
+    const char* const texts[] = {"12", "-0", "+7", "0", "007", "-15", " 12", "12 ", "2,5", "2.5", "1e3", "$1F", "",
+                                 "abc", "-", "+", "999999999999999", "-999999999999999", "9999999999999999",
+                                 "1234567890123456", "4294967296"};
+    std::vector<Variant> values;
+    for (const char* t : texts)
+        for (const uint16_t kind : {varUString, varOleStr, varString})
+            values.push_back(Variant::fromString(QString::fromLatin1(t), kind));
+    for (const Variant& v : {Variant(int32_t(3)), Variant(int32_t(-2147483647 - 1)), Variant::fromInt64(INT64_MAX),
+                             Variant::fromInt64(-5000000000), Variant(0.5), Variant(-0.0), Variant(1e308),
+                             Variant(std::nan("")), Variant(true), Variant::fromSmallint(4), Variant::null(), Variant()})
+        values.push_back(v);
+    const std::pair<TInstruction, Variant (*)(const Variant&, const Variant&)> ops[] = {
+        {inOperAdd, &variantops::add}, {inOperSub, &variantops::sub}, {inOperMul, &variantops::mul}};
+    int taken = 0;
+    for (const auto& [op, platform] : ops)
+        for (const Variant& a : values)
+            for (const Variant& b : values) {
+                Variant x = a, y = b;
+                if (!textDigitsArith(op, x, y))
+                    continue;
+                ++taken;
+                EXPECT_TRUE(!b.isString() || y.isEmpty());
+                EXPECT_EQ(outcomeOf([&] { return x; }), outcomeOf([&] { return platform(a, b); }))
+                    << InstructionName(op) << ' ' << qPrintable(VariantToDisplayText(a)) << ' '
+                    << qPrintable(VariantToDisplayText(b));
+            }
+    EXPECT_GT(taken, 1000);
+    // Two texts are joined by +, never read as numbers.
+    Variant x = Variant(QStringLiteral("1")), y = Variant(QStringLiteral("2"));
+    EXPECT_FALSE(textDigitsArith(inOperAdd, x, y));
+    // Numbers into text elements that hold their texts alone, long enough
+    // for any number's text (written in place) and short (a new text).
+    const Variant numbers[] = {Variant(-0.0), Variant(0.0), Variant(3.0), Variant(-5.0), Variant(2.5), Variant(1e15),
+                               Variant(999999999999999.0), Variant(-999999999999999.0), Variant(1e14 + 0.5),
+                               Variant(123456789012345.0), Variant(1e-300), Variant(std::nan("")), Variant(INFINITY),
+                               Variant(int32_t(-2147483647 - 1)), Variant::fromInt64(INT64_MIN),
+                               Variant::fromInt64(INT64_MAX), Variant::fromSmallint(-7), Variant::fromByte(255),
+                               Variant(true), Variant::fromCurrency(25000)};
+    for (const uint16_t kind : {varOleStr, varString, varUString})
+        for (const QString& old : {QStringLiteral("x"), QString(30, u'y')})
+            for (const Variant& value : numbers) {
+                const QString want = outcomeOf([&] { return value.asType(kind); });
+                Variant element = Variant::fromString(old, kind);
+                Variant slot = value;
+                if (!storeConverted(element, slot, kind))
+                    continue;
+                EXPECT_EQ(outcomeOf([&] { return element; }), want)
+                    << kind << ' ' << qPrintable(VariantToDisplayText(value));
+                EXPECT_TRUE(slot.isEmpty());
+            }
+    // (As Free Pascal writes them: no sign for a negative zero, 1E15.)
+    Variant element = Variant::fromString(QString(30, u'y'), varOleStr), slot = Variant(-0.0);
+    ASSERT_TRUE(storeConverted(element, slot, varOleStr));
+    EXPECT_EQ(element.rawString(), QStringLiteral("0"));
+    slot = Variant(1e15);
+    ASSERT_TRUE(storeConverted(element, slot, varOleStr));
+    EXPECT_EQ(element.rawString(), QStringLiteral("1E15"));
+    // Through scripts: the read-modify-write of text elements, whole and
+    // not, fused and with every record on its own.
+    const char* const program =
+        "var a, b, c: Variant; i, j, k, n: Integer;\nbegin\n n := 4;\n a := Typed(n * n, 256);\n b := Typed(n * n, 8);\n"
+        " c := Typed(n * n, 258);\n for i := 0 to n * n do\n begin\n  a[i] := i - 5;\n  b[i] := (i mod 3) * 1.5;\n"
+        "  c[i] := i * 7 mod 5;\n end;\n b[3] := ' 4'; b[4] := '1e2'; b[5] := '-0'; c[6] := '+3';\n"
+        " for k := 1 to 3 do\n  for i := 0 to n - 1 do\n   for j := 0 to n - 1 do\n"
+        "    a[i * n + j] := a[i * n + j] + b[i * n + k] * c[k * n + j] - a[j] * 2;\n"
+        " for i := 0 to n * n do WriteLn(a[i] + '|' + b[i] + '|' + c[i]);\n a[2] := a[2] + a[3];\n WriteLn(a[2]);\n"
+        " a[1] := 'x'; a[0] := a[0] * a[1];\nend.";
+    const QString plain = pascalOutcome(program, true, true);
+    // (Texts joined by +; an error where a text is no number, at its place.)
+    EXPECT_TRUE(plain.contains(QStringLiteral("19.52\n|")) && plain.endsWith(QStringLiteral("@21,33"))) << qPrintable(plain);
+    EXPECT_EQ(pascalOutcome(program, false, true), plain);
+}
+
 TEST(FusedRuns, StoresIntoTypedElementsConvertAsThePlatform)
 {
     const uint16_t kinds[] = {varSmallint, varInteger, varSingle, varDouble, varCurrency, varDate, varOleStr,

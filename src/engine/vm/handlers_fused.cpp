@@ -666,6 +666,13 @@ struct ElementPlace {
 // a copy, or for a lent push a reference to the element.
 [[gnu::noinline]] R* pushManaged(M& m, R& r, Variant& dst, const Variant& element)
 {
+    // (A text, an element of a text array, first: its holder taken.)
+    if (!dst.managed() && VariantAccess::isString(element) && !(uint32_t(r.vInteger1) & kLent)) [[likely]] {
+        VariantAccess::addHolder(element);
+        fastvalue::copyBits(dst, element);
+        H::setStackTop(m, H::stackTopOf(m) + 1);
+        return goOn(m, r);
+    }
     if ((uint32_t(r.vInteger1) & kLent) && !dst.managed())
         dst = Variant::byRef(const_cast<Variant*>(&element));
     else
