@@ -1642,13 +1642,13 @@ namespace {
 
 bool storeConverted(Variant& element, Variant& value, uint16_t type)
 {
-    if ((type == varOleStr || type == varString || type == varUString) && wholeTextInPlace(element, value, type))
-        return true;
     const uint16_t vt = value.vt();
     if (vt == type) {
         fastvalue::move(element, value);
         return true;
     }
+    if ((type == varOleStr || type == varString || type == varUString) && wholeTextInPlace(element, value, type))
+        return true;
     // The results of the arithmetic (an Integer, a Double) into the numbers
     // of other kinds at once.
     if ((vt == varInteger || vt == varDouble) && !element.managed()) {
