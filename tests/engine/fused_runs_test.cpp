@@ -838,7 +838,13 @@ TEST(FusedRuns, ArraysGrownInsideARoutineKeepTheirValues)
     for (int round = 1; round <= 3; ++round)
         for (int i = 0; i < 9000; ++i)
             total = (total + int64_t((i + 1) * 7 + round) * (i % 5)) % 1000003;
-    EXPECT_EQ(plain, QStringLiteral("%1\n12286\nTrue\n63013\n\n|").arg(total));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build keeps no freed block (each stays visible to it).
+    const char* const keptSome = "False";
+#else
+    const char* const keptSome = "True";
+#endif
+    EXPECT_EQ(plain, QStringLiteral("%1\n12286\n%2\n63013\n\n|").arg(total).arg(QLatin1String(keptSome)));
     EXPECT_EQ(VarElements::keptBytes(), 0u);
 }
 

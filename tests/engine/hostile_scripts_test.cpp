@@ -4,6 +4,7 @@
 #include "pascal_fixture.h"
 
 #include <functional>
+#include <pthread.h>
 
 namespace {
 
@@ -204,4 +205,40 @@ TEST(HostileScripts, ManyDeclarationsCompile)
     EXPECT_EQ(host.compileError(globals + QStringLiteral(";\nbegin\nv99999 := 1;\nend.\n")), QString());
     EXPECT_EQ(host.run(routines + QStringLiteral("var v;\nbegin\np19999;\nv := 2;\nWriteLn(v);\nend.\n")),
               QStringLiteral("2\n"));
+}
+
+// A recursion whose every level runs a try block nests native runs of the
+// machine: on a thread with a small native stack it ends with the script's
+// stack overflow before that stack runs out, and a shallow one still runs.
+TEST(HostileScripts, DeepNativeNestingEndsBeforeTheThreadsStackRunsOut)
+{
+    const QString script = QStringLiteral(
+        "function F(n);\nbegin\n  try\n    if n = 0 then Result := 0 else Result := F(n - 1) + 1;\n  finally\n  end;\n"
+        "end;\nbegin\n  WriteLn(F(%1));\nend.\n");
+    for (const size_t kb : {512, 1024, 2048}) {
+        for (const int depth : {20, 1300}) {
+            SCOPED_TRACE(QStringLiteral("%1 KB, depth %2").arg(kb).arg(depth).toStdString());
+            struct Run {
+                QString text, output, error;
+            } run{script.arg(depth)};
+            auto body = [](void* p) -> void* {
+                auto* r = static_cast<Run*>(p);
+                PascalHost host;
+                r->error = errorText([&] { r->output = host.run(r->text); });
+                return nullptr;
+            };
+            pthread_attr_t attr;
+            pthread_attr_init(&attr);
+            pthread_attr_setstacksize(&attr, kb * 1024);
+            pthread_t thread;
+            ASSERT_EQ(pthread_create(&thread, &attr, body, &run), 0);
+            pthread_join(thread, nullptr);
+            pthread_attr_destroy(&attr);
+            if (depth == 20)
+                EXPECT_EQ(run.output, QStringLiteral("20\n"));
+            else
+                EXPECT_TRUE(run.output == QStringLiteral("1300\n") || run.error.contains(QStringLiteral("Script stack overflow")))
+                    << run.output.toStdString() << run.error.toStdString();
+        }
+    }
 }

@@ -68,6 +68,26 @@ procedure CompareFreeForm(Sender, Item1, Item2, Data; var Compare);
 begin
   Self.Free;
 end;
+procedure OneRow(Sender, ACol, ARow; var Allow);
+begin
+  Sender.RowCount := 1;
+  Note;
+end;
+procedure MeasureAdds(Sender, Index; var Height);
+begin
+  Sender.Items.Add('more');
+  Note;
+end;
+procedure DrawDeletes(Sender, Item, State; var DefaultDraw);
+begin
+  Sender.Items[0].Delete;
+  Note;
+end;
+procedure DrawClears(Sender, Index, Rect, State);
+begin
+  Sender.Items.Clear;
+  Note;
+end;
 procedure Deny(Sender, Node; var Allow);
 begin
   Sender.Items.Clear;
@@ -226,6 +246,78 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         EXPECT_EQ(run(QStringLiteral("f.Log.Caption := 'on'; Result := f.Log.Caption")), QStringLiteral("on"));
         settle();
         EXPECT_FALSE(form->Window()->grab().isNull());
+        delete form;
+        form = nullptr;
+        settle();
+    }
+}
+
+// A value kept of a freed object (a control, a view's item, a font) neither equals nor reaches the object of its kind made next,
+// which the heap places where the freed one was: it names nothing.
+TEST_F(EventFrees, AStaleReferenceNeverReachesAnObjectMadeLater)
+{
+    const struct {
+        const char* make;   // makes a, frees it and makes b of its kind
+        const char* use;    // through a
+    } cases[] = {
+        {"a := TButton.Create(f); a.Free; b := TButton.Create(f)", "a.Caption := 'x'"},
+        {"a := TEdit.Create(f); a.Parent := f; a.Free; b := TEdit.Create(f); b.Parent := f", "a.Text := 'x'"},
+        {"c := TListView.Create(f); c.Parent := f; a := c.Items.Add; a.Delete; b := c.Items.Add", "a.Caption := 'x'"},
+        {"c := TTreeView.Create(f); c.Parent := f; a := c.Items.Add(nil, 'n'); a.Delete; b := c.Items.Add(nil, 'm')",
+         "a.Text := 'x'"},
+        {"c := TLabel.Create(f); a := c.Font; c.Free; c := TLabel.Create(f); b := c.Font", "a.Size := 30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make);
+        EXPECT_EQ(run(QStringLiteral("%1; if (a = b) or (a = nil) then Result := 'same' else Result := 'other'")
+                          .arg(QLatin1String(c.make))),
+                  QStringLiteral("other"));
+        const QString used = run(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.use)));
+        EXPECT_TRUE(used.startsWith(QStringLiteral("RUNTIME ERROR"))) << used.toStdString();
+    }
+}
+
+// While Qt changes a widget's items (rows go, the current cell moves on)
+// or paints them, a handler it runs cannot change them again: the handler
+// ends with an error saying so, Qt finishes what it was doing, and the
+// statement and the form go on. A measuring handler that adds an item
+// (which would be measured in turn) ends too.
+TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
+{
+    const QString refused = QStringLiteral("Items cannot be added, moved or deleted while they change");
+    const struct {
+        const char* make;     // a, bound to its handler
+        const char* trigger;  // "" : the form is painted
+    } cases[] = {
+        {"a := TStringGrid.Create(f); a.Parent := f; a.RowCount := 6; a.Row := 4; a.OnSelectCell := 'OneRow'",
+         "a.RowCount := 2"},
+        {"a := TStringGrid.Create(f); a.Parent := f; a.RowCount := 6; a.Row := 5; a.OnSelectCell := 'OneRow'",
+         "a.RowCount := 3"},
+        {"a := TCheckListBox.Create(f); a.Parent := f; a.OnClickCheck := 'ClearItems'", "a.Items.Add('x')"},
+        {"a := TListBox.Create(f); a.Parent := f; a.Style := lbOwnerDrawVariable; a.OnMeasureItem := 'MeasureAdds'",
+         "a.Items.Add('x')"},
+        {"a := TListBox.Create(f); a.Parent := f; a.Style := lbOwnerDrawFixed; a.Items.Add('x'); "
+         "a.OnDrawItem := 'DrawClears'",
+         ""},
+        {"a := TListView.Create(f); a.Parent := f; a.ViewStyle := vsReport; a.Columns.Add; a.Items.Add.Caption := 'x'; "
+         "a.Items.Add.Caption := 'y'; a.OnCustomDrawItem := 'DrawDeletes'",
+         ""},
+        {"a := TTreeView.Create(f); a.Parent := f; a.Items.Add(nil, 'x'); a.Items.Add(nil, 'y'); "
+         "a.OnCustomDrawItem := 'DrawDeletes'",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.trigger)).toStdString());
+        if (!form)
+            reopen();
+        errors.clear();
+        EXPECT_EQ(run(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.trigger))), QString());
+        EXPECT_FALSE(form->Window()->grab().isNull());
+        settle();
+        EXPECT_FALSE(errors.isEmpty());
+        for (const QString& error : errors)
+            EXPECT_TRUE(error.contains(refused)) << error.toStdString();
+        EXPECT_EQ(run(QStringLiteral("f.Log.Caption := 'on'; Result := f.Log.Caption")), QStringLiteral("on"));
         delete form;
         form = nullptr;
         settle();

@@ -1,7 +1,8 @@
 // Controls as the platform's behave, driven as a user drives them: a button
 // a script makes closes its modal form by its modal result and answers
 // Return and Escape by Default and Cancel; a list box is clicked by the
-// keys that change its selection; deleting the selected item of an item
+// keys that change its selection, a grid by those that move its current
+// cell; deleting the selected item of an item
 // control leaves none selected.
 #include "form_test_support.h"
 
@@ -77,6 +78,13 @@ const char* const kKeysForm = R"(object KeysForm: TKeysForm
     Left = 140
     Top = 200
   end
+  object Cells: TStringGrid
+    Left = 260
+    Top = 8
+    Width = 130
+    Height = 90
+    OnClick = CellsClick
+  end
 end
 )";
 
@@ -100,6 +108,12 @@ end;
 procedure GroupClick(Sender);
 begin
   Log.Lines.Add(Group.ItemIndex);
+end;
+
+procedure CellsClick(Sender);
+begin
+  Log.Lines.Add(Cells.Col);
+  Log.Lines.Add(Cells.Row);
 end;
 
 begin
@@ -211,6 +225,36 @@ TEST_F(KeysAndItems, KeysThatChangeAListsSelectionClickIt)
     ASSERT_NE(first, nullptr);
     type(first, {Qt::Key_Down});
     EXPECT_EQ(clicks(), QStringLiteral("1"));
+}
+
+// A grid is clicked by the keys that move its current cell, which stop at
+// its fixed cells: Home goes to the first column that is not fixed, End to
+// the last; with Ctrl, to the first and last such cells.
+TEST_F(KeysAndItems, KeysThatMoveAGridsCurrentCellClickIt)
+{
+    auto* cells = child<QWidget>("Cells");
+    ASSERT_NE(cells, nullptr);
+    struct Case {
+        int col, row;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* clicked;   // the cell clicked (its column and row): "" for none
+    };
+    const std::vector<Case> cases = {
+        {1, 1, Qt::Key_Right, Qt::NoModifier, "2 1"},      {2, 2, Qt::Key_Down, Qt::NoModifier, "2 3"},
+        {3, 2, Qt::Key_Home, Qt::NoModifier, "1 2"},       {1, 2, Qt::Key_End, Qt::NoModifier, "4 2"},
+        {3, 3, Qt::Key_Home, Qt::ControlModifier, "1 1"},  {1, 1, Qt::Key_End, Qt::ControlModifier, "4 4"},
+        {2, 3, Qt::Key_PageUp, Qt::NoModifier, "2 1"},     {1, 1, Qt::Key_Up, Qt::NoModifier, ""},
+        {1, 1, Qt::Key_Left, Qt::NoModifier, ""},          {1, 3, Qt::Key_Home, Qt::NoModifier, ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(QStringLiteral("f.Cells.Col := %1; f.Cells.Row := %2").arg(c.col).arg(c.row)), QString());
+        cells->setFocus();
+        QCoreApplication::processEvents();
+        clicks();
+        QTest::keyClick(cells, c.key, c.modifiers);
+        EXPECT_EQ(clicks(), QLatin1String(c.clicked)) << c.col << "," << c.row << " key " << c.key;
+    }
 }
 
 TEST_F(KeysAndItems, DeletingTheSelectedItemLeavesNoneSelected)

@@ -313,11 +313,15 @@ TEST_F(LoopFormKeys, TheWindowActsAndAnswersACloseWhileTheModalFormIsUp)
                              answerNextBox(QMessageBox::No, &terminate);
                              wm::closeAsUser(win.get());
                          }});
+    // The key is typed once the window has the keyboard again (the box gone:
+    // a key the window manager sends meanwhile reaches no window).
     userSteps.push_back({[&] { return terminate.seen; },
                          [&] {
                              stillRunning = paused() && win->isVisible() && shownForm();
-                             typeKeys({CtrlF2});
+                             wm::activateAsUser(win.get());
                          }});
+    userSteps.push_back({[this] { return win->isActiveWindow() && !QApplication::activeModalWidget(); },
+                         [] { typeKeys({CtrlF2}); }});
     run([] { typeKeys({F9}); });
     EXPECT_TRUE(userSteps.empty());
     EXPECT_EQ(terminate.text, QStringLiteral("Script debug session in progress. Terminate?"));

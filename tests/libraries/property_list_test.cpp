@@ -288,8 +288,12 @@ TEST_F(PropertyList, ObjectTextsGoThroughTheLiveObjectRegistry)
     EXPECT_EQ(widget.Next, &other);
     EXPECT_EQ(next->DisplayValue(), QStringLiteral("(TPlWidget)"));
 
-    // No live object there: refused, the value stays.
-    const int64_t dead = other.address() + 8;
+    // An object freed before: refused, the value stays.
+    int64_t dead = 0;
+    {
+        TPlWidget gone;
+        dead = gone.address();
+    }
     EXPECT_EQ(failureOf(next, QString::number(dead)),
               QStringLiteral("Invalid property value. '%1' is not a valid object").arg(dead));
     EXPECT_EQ(widget.Next, &other);

@@ -712,3 +712,29 @@ TEST(Rtti, UnlistedObjectsEnterTheRegistryWhenTheyBecomeScriptValues)
     TObject plain;
     EXPECT_TRUE(rtti::live::contains(&plain));
 }
+
+// The value a script keeps of an object names that object only: once it
+// is freed, an object made later at the same address is not found through
+// it, and its own value differs.
+TEST(Rtti, AFreedObjectsValueNeverNamesAnObjectMadeLaterAtItsAddress)
+{
+    int reused = 0;
+    for (int i = 0; i < 100; ++i) {
+        auto* first = new TObject;
+        const TObject* place = first;
+        const int64_t stale = first->address();
+        delete first;
+        auto* second = new TObject;
+        reused += second == place;
+        EXPECT_EQ(rtti::live::find(stale), nullptr);
+        EXPECT_NE(second->address(), stale);
+        EXPECT_EQ(rtti::live::find(second->address()), second);
+        delete second;
+    }
+    // The heap gives the freed place to the next object of its size (were
+    // it never to, the checks above would prove nothing); the address
+    // sanitizer's heap holds freed places back.
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_GT(reused, 0);
+#endif
+}

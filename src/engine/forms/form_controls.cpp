@@ -32,6 +32,7 @@
 #include <QSpinBox>
 #include <QSizeGrip>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -245,6 +246,11 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::RadioButton: control = new QRadioButton(parent); break;
     case Kind::ComboBox: {
         auto* combo = new QComboBox(parent);
+        // Its items are texts alone, in a list of texts: Qt's default model
+        // of items finds an item's row by a search from where it last was,
+        // so deleting the first item again and again searched further each
+        // time.
+        combo->setModel(new QStringListModel(combo));
         combo->setEditable(true);
         control = combo;
         break;
@@ -587,8 +593,10 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
     const bool visible = kind == Kind::TabSheet ? sheetVisible(w)
                          : w->parentWidget()     ? !w->isHidden()
                                                  : VariantToBoolean(stored(w, "vornVisible", Variant(true)));
-    if (QTabWidget* tabs = kind == Kind::TabSheet ? tabsOf(w) : nullptr)
+    if (QTabWidget* tabs = kind == Kind::TabSheet ? tabsOf(w) : nullptr) {
+        const formlife::ItemsChange change(tabs);
         tabs->removeTab(tabs->indexOf(w));
+    }
     if (!container) {
         w->setParent(nullptr);
         w->setProperty("vornVisible", visible);
@@ -596,6 +604,7 @@ void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
     }
     if (parentKind == Kind::PageControl) {
         auto* tabs = as<QTabWidget>(parent);
+        const formlife::ItemsChange change(tabs);
         ChangeGuardScope programmatic(tabs);
         tabs->setTabVisible(tabs->addTab(w, captionOf(w, kind)), visible);
         applyTabImage(w);

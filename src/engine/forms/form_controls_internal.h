@@ -4,6 +4,7 @@
 // creation and the public entry points reach across concerns. Included by
 // those files only.
 #include "engine/forms/form_controls.h"
+#include "engine/forms/form_life.h"
 #include "engine/forms/form_widgets.h"
 #include "platform/rtl/exceptions.h"
 

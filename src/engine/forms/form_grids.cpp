@@ -112,6 +112,7 @@ void setGridCount(QObject* o, bool columns, const Variant& v)
         // A slot a cell, its table copied as it grows.
         ensureRoom((cells - cellsOf(g)) * 2 * qint64(sizeof(void*)));
     }
+    const formlife::ItemsChange change(o);
     const char* fixed = columns ? "vornFixedCols" : "vornFixedRows";
     if (n <= storedInt(o, fixed, 1))
         o->setProperty(fixed, n - 1);

@@ -2,6 +2,7 @@
 // can run a script's handler: whether what it held is still there (see
 // form_life.h).
 #include "engine/forms/form_life.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtti/object.h"
 
 #include <QTreeWidget>
@@ -16,12 +17,6 @@ QModelIndex indexOf(QTreeWidgetItem* item)
     return view ? view->indexFromItem(item) : QModelIndex();
 }
 } // namespace
-
-Held::Held(std::initializer_list<const TObject*> objects)
-{
-    for (const TObject* o : objects)
-        hold(o);
-}
 
 Held& Held::hold(const TObject* object)
 {
@@ -51,6 +46,42 @@ bool Held::intact() const
                        [](const auto& o) { return o.second != 0 && rtti::live::serial(o.first) == o.second; })
            && std::all_of(FQtObjects.begin(), FQtObjects.end(), [](const QPointer<QObject>& o) { return !o.isNull(); })
            && std::all_of(FItems.begin(), FItems.end(), [](const QPersistentModelIndex& i) { return i.isValid(); });
+}
+
+namespace {
+constexpr const char* kItemsChanging = "vornItemsChanging";
+} // namespace
+
+int& HandlersRunning()
+{
+    static int running = 0;
+    return running;
+}
+
+void ItemsChange::Refuse(QObject* widget)
+{
+    // The number of handlers running when the change began, plus one.
+    const QVariant began = widget ? widget->property(kItemsChanging) : QVariant();
+    if (began.isValid() && began.toInt() != HandlersRunning() + 1)
+        throw EInvalidOperation(QStringLiteral("Items cannot be added, moved or deleted while they change"));
+}
+
+ItemsChange::ItemsChange(QObject* widget, bool steady) : FWidget(widget)
+{
+    if (!widget)
+        return;
+    if (!steady)
+        Refuse(widget);
+    if (!widget->property(kItemsChanging).isValid()) {
+        widget->setProperty(kItemsChanging, HandlersRunning() + 1);
+        FFirst = true;
+    }
+}
+
+ItemsChange::~ItemsChange()
+{
+    if (FFirst && FWidget)
+        FWidget->setProperty(kItemsChanging, QVariant());
 }
 
 HeldItem::HeldItem(QTreeWidgetItem* item) : FView(item ? item->treeWidget() : nullptr), FIndex(indexOf(item)) {}

@@ -19,7 +19,6 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <cstdint>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -31,7 +30,12 @@ namespace formlife {
 class Held {
 public:
     Held() = default;
-    Held(std::initializer_list<const TObject*> objects);
+    // Each of the objects, as hold takes it.
+    template<class... T>
+    explicit Held(T*... objects)
+    {
+        (hold(objects), ...);
+    }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
 
@@ -51,6 +55,34 @@ private:
     std::vector<std::pair<const TObject*, uint64_t>> FObjects;
     std::vector<QPointer<QObject>> FQtObjects;
     std::vector<QPersistentModelIndex> FItems;
+};
+
+// How many handlers of scripts run now, one inside another (the handler
+// runner counts them).
+int& HandlersRunning();
+
+// A change Qt makes to the items of a widget (a list's or combo box's
+// items, tabs, pages, a grid's rows and columns) runs handlers from its
+// signals before it is done (the current item moves on as items go): made
+// around the Qt call, it refuses a change of the same widget's items that a
+// handler run meanwhile asks for, with EInvalidOperation, which that
+// handler ends with. (The native routine itself may change them in steps.)
+// A view's items have their own (script_parts.cpp).
+class ItemsChange {
+public:
+    // With steady, it refuses nothing itself: it only holds the items
+    // steady (while Qt paints the widget and its handlers draw).
+    explicit ItemsChange(QObject* widget, bool steady = false);
+    // Refuses, as a change would, without marking: for code that changes
+    // items under a scope of its own.
+    static void Refuse(QObject* widget);
+    ~ItemsChange();
+    ItemsChange(const ItemsChange&) = delete;
+    ItemsChange& operator=(const ItemsChange&) = delete;
+
+private:
+    QPointer<QObject> FWidget;
+    bool FFirst = false;
 };
 
 // An item held: the item while it is in its view, nullptr once it has gone.

@@ -511,6 +511,7 @@ void StringsPut(QObject* o, Kind k, const QString& list, int index, const QStrin
     if (d == Direct::Lines && memoLinesOf(o, k)->put(index, text))
         return;
     SettleLineBatch();
+    const formlife::ItemsChange change(d == Direct::Lines ? nullptr : o);
     if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
         checkIndex(index, int(items.size()));
@@ -538,6 +539,7 @@ int StringsInsert(QObject* o, Kind k, const QString& list, int index, const QStr
     if (d == Direct::Lines && memoLinesOf(o, k)->insert(index, text))
         return index;
     SettleLineBatch();
+    const formlife::ItemsChange change(d == Direct::Lines ? nullptr : o);
     if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
         if (index < 0 || index > items.size())
@@ -567,8 +569,13 @@ int StringsInsert(QObject* o, Kind k, const QString& list, int index, const QStr
         auto* view = as<QListWidget>(o);
         view->insertItem(index, text);
         if (k == Kind::CheckListBox) {
-            view->item(index)->setFlags(view->item(index)->flags() | Qt::ItemIsUserCheckable);
-            view->item(index)->setCheckState(Qt::Unchecked);
+            // Each step tells of a change of the item (OnClickCheck): its
+            // handler may free the list.
+            const formlife::Held held{view};
+            QListWidgetItem* item = view->item(index);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            if (held)
+                item->setCheckState(Qt::Unchecked);
         }
     } else if (d == Direct::Combo) {
         insertComboItem(as<QComboBox>(o), index, text);
@@ -585,6 +592,7 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
     if (d == Direct::Lines && memoLinesOf(o, k)->remove(index))
         return;
     SettleLineBatch();
+    const formlife::ItemsChange change(d == Direct::Lines ? nullptr : o);
     if (d == Direct::None || d == Direct::Lines) {
         QStringList items = stringsOf(o, k, list);
         checkIndex(index, int(items.size()));
@@ -598,8 +606,10 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
     if (d == Direct::List) {
         auto* view = as<QListWidget>(o);
         QListWidgetItem* item = view->item(index);
-        const bool current = view->currentItem() == item;
-        if (!current && !item->isSelected()) {
+        // (By its row: an item finds its own row by a search when the rows
+        // before it have changed.)
+        const bool current = view->currentRow() == index;
+        if (!current && !view->selectionModel()->isSelected(view->model()->index(index, 0))) {
             delete view->takeItem(index);
             return;
         }
@@ -639,6 +649,7 @@ void StringsDelete(QObject* o, Kind k, const QString& list, int index)
 void StringsAssign(QObject* o, Kind k, const QString& list, const QStringList& items)
 {
     SettleLineBatch();
+    const formlife::ItemsChange change(directOf(k, list) == Direct::Lines ? nullptr : o);
     if (const Direct d = directOf(k, list); d == Direct::None || d == Direct::Lines) {
         setStringsOf(o, k, list, items);
         return;
@@ -659,6 +670,7 @@ void StringsSort(QObject* o, Kind k, const QString& list)
     if (isVirtualList(o))
         return;
     const Direct d = directOf(k, list);
+    const formlife::ItemsChange change(d == Direct::Lines ? nullptr : o);
     if (d == Direct::List) {
         // The items move with their checks and selection.
         auto* view = as<QListWidget>(o);
@@ -717,6 +729,7 @@ void StringsMove(QObject* o, Kind k, const QString& list, int from, int to)
 {
     if (directOf(k, list) != Direct::Lines)
         SettleLineBatch();
+    const formlife::ItemsChange change(directOf(k, list) == Direct::Lines ? nullptr : o);
     const int count = StringsCount(o, k, list);
     checkIndex(from, count);
     checkIndex(to, count);

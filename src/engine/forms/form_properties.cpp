@@ -1484,6 +1484,7 @@ const PropertyDef kProperties[] = {
          const QStringList tabs = textsOf(v);
          // Each tab added lays out all of them again.
          checkCount("Tabs", tabs.size(), kMaxButtonItems, "tabs");
+         const formlife::ItemsChange change(o);
          ChangeGuardScope programmatic(o);
          while (bar->count() > 0)
              bar->removeTab(bar->count() - 1);

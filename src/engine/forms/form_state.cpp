@@ -44,6 +44,7 @@ void setItems(QObject* o, Kind k, const QStringList& items)
     // Count alone makes a virtual list's items.
     if (isVirtualList(o))
         return;
+    const formlife::ItemsChange change(o);
     if (k == Kind::ComboBox) {
         // No item is chosen until the description or the script chooses one;
         // a text the description gave stays.
@@ -84,6 +85,7 @@ void setItems(QObject* o, Kind k, const QStringList& items)
 
 void insertComboItem(QComboBox* combo, int index, const QString& text)
 {
+    const formlife::ItemsChange change(combo);
     ProgramChange programmatic(combo);
     const bool none = combo->currentIndex() < 0;
     const QString typed = combo->currentText();

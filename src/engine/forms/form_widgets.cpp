@@ -743,7 +743,13 @@ const std::vector<QTreeWidgetItem*>& ViewWidget::allItems() const
     return FAllItems;
 }
 
-ViewWidget::~ViewWidget() { delete FPane; }
+ViewWidget::~ViewWidget()
+{
+    // The items the tree widget deletes after this are no business of the
+    // list of all items any more.
+    disconnect(model(), nullptr, this, nullptr);
+    delete FPane;
+}
 
 QPalette ViewWidget::itemPalette(const QPalette& palette, bool focused) const
 {
@@ -1372,12 +1378,29 @@ void Grid::mouseReleaseEvent(QMouseEvent* e)
 void Grid::keyPressEvent(QKeyEvent* e)
 {
     const QItemSelection before = selectionModel()->selection();
+    const QPersistentModelIndex current = currentIndex();
     FKeyRefused = false;
     FKeying = true;
     QTableWidget::keyPressEvent(e);
     FKeying = false;
     if (std::exchange(FKeyRefused, false))
         selectionModel()->select(before, QItemSelectionModel::ClearAndSelect);
+    // (A handler that freed the grid meanwhile left its widget to the event
+    // loop, and its click runs no handler.)
+    else if (cellChangedByKey && currentIndex() != current)
+        cellChangedByKey();
+}
+
+QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex to = QTableWidget::moveCursor(action, modifiers);
+    if (!to.isValid() || (to.row() >= fixedRows() && to.column() >= fixedCols()))
+        return to;
+    const int row = std::max(to.row(), fixedRows());
+    const int column = std::max(to.column(), fixedCols());
+    if (row >= rowCount() || column >= columnCount())
+        return currentIndex();
+    return model()->index(row, column, rootIndex());
 }
 
 void Grid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)

@@ -259,6 +259,9 @@ public:
         FPressRefused = FPressing;
         FKeyRefused = FKeying;
     }
+    // Runs when a key moved the current cell (the arrows, Home and End, the
+    // page keys, Tab), as a click.
+    std::function<void()> cellChangedByKey;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -267,6 +270,10 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // A key's move stops at the fixed cells: Home goes to the first column
+    // that is not fixed, Ctrl+Home to the first such cell, the page keys to
+    // the first or last such row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
 private:

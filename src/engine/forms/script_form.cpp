@@ -25,6 +25,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractButton>
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 #include <QAbstractEventDispatcher>
 #include <QTimerEvent>
@@ -212,7 +213,7 @@ constexpr int kMrCancel = 2;
 // loop once no handler runs any more: the loop deletes them only after
 // every event that was being delivered then has returned.
 
-int gHandlersRunning = 0;
+int& gHandlersRunning = formlife::HandlersRunning();
 
 std::vector<QPointer<QObject>>& leftBehind()
 {
@@ -238,10 +239,18 @@ void leaveBehind(QObject* object, std::vector<std::unique_ptr<TControlParts>> pa
     leftBehind().emplace_back(object);
 }
 
+// A handler ended with the script's stack overflow: no handler starts
+// until the outermost one running then has returned.
+bool gOverflowed = false;
+// A handler that ends with this much native stack left (or less) above the
+// machine's bound ran out of it.
+constexpr size_t kOverflowSpare = 64 * 1024;
+
 void handlerEnds()
 {
     if (--gHandlersRunning > 0)
         return;
+    gOverflowed = false;
     const std::vector<QPointer<QObject>> objects = std::exchange(leftBehind(), {});
     for (const QPointer<QObject>& o : objects)
         if (o)
@@ -426,6 +435,13 @@ const EventDef kEvents[] = {
     {"OnAccept", kDialogActionKinds, Args::Notify},
     {"OnCancel", kDialogActionKinds, Args::Notify},
 };
+
+// The events Qt raises as it paints or lays out a control, or asks it for
+// texts meanwhile.
+const std::set<Args> kPaintArgs = {Args::DrawCell, Args::Paint, Args::DrawItem, Args::MeasureItem, Args::DrawPanel,
+                                   Args::CustomDraw, Args::CustomDrawItem, Args::CustomDrawSubItem,
+                                   Args::AdvancedCustomDraw, Args::AdvancedCustomDrawItem,
+                                   Args::AdvancedCustomDrawSubItem, Args::Data, Args::DataFind, Args::GetEditText};
 
 // The number of arguments an event passes after the sender (a tree's
 // staged item drawing passes PaintImages too).
@@ -2396,10 +2412,16 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     auto collectionItem = [target, live](const QString& name, int index) -> TObject* {
         return live() ? CollectionItemOf(target, name, index) : nullptr;
     };
-    Fire fire = [state, run, slot, target, form, live](std::vector<TVarRec>& args) {
+    // Events Qt raises as it paints or lays out the control (or asks it for
+    // texts meanwhile): their handlers may not change its items, which Qt
+    // goes on with.
+    const bool painting = kPaintArgs.count(def->args) > 0;
+    Fire fire = [state, run, slot, target, form, live, painting, widget = QPointer<QObject>(control)](
+                    std::vector<TVarRec>& args) {
         const QString routine = slot->name;
         if (!live())
             return false;
+        const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
         if (routine.isEmpty())
             return true;
         args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
@@ -2414,13 +2436,38 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
                 if (TatCustomScripter* scripter = run->Scripter())
                     scripter->DoRuntimeErrorAt(QStringLiteral("The script of form %1 was replaced").arg(form->Name()),
                                                run->BaseScript() ? run->BaseScript() : run, slot->row, slot->col);
+            // A handler whose run ended with the script's stack overflow
+            // (handlers raising their events again, through any number of
+            // forms) leaves the outer ones: no handler starts until the
+            // outermost has returned, as if the error had left them all.
+            if (gOverflowed)
+                throw EAbort();
             const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
             const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
             state->result =
                 run->VirtualMachine()->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
             ran = true;
-        } catch (...) {
+        } catch (const EatScripterRuntime&) {
             // The scripter has reported the error to its host.
+            gOverflowed = gOverflowed || (gHandlersRunning > 1 && TatVirtualMachine::NativeStackLow(kOverflowSpare));
+        } catch (const EAbort&) {
+            // A silent abort.
+        } catch (const Exception& e) {
+            // An error before the routine ran (no room left for it on the
+            // native stack, too many nested calls): reported here, where
+            // the script stands when it raised the event again, else at
+            // the event's routine.
+            gOverflowed = gHandlersRunning > 1 && dynamic_cast<const EStackOverflow*>(&e);
+            try {
+                if (TatCustomScripter* scripter = run->Scripter()) {
+                    const TatVirtualMachine* m = run->VirtualMachine();
+                    if (m && m->Running() && m->CurrentInstruction())
+                        scripter->DoRuntimeError(e.message(), run);
+                    scripter->DoRuntimeErrorAt(e.message(), run, slot->row, slot->col);
+                }
+            } catch (...) {
+            }
+        } catch (...) {
         }
         handlerEnds();
         if (--state->running == 0 && !state->alive) {
@@ -2991,9 +3038,13 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             QObject::connect(group, &QButtonGroup::idClicked, control, [notify](int) { notify(); });
         else if (auto* combo = qobject_cast<QComboBox*>(control))
             QObject::connect(combo, &QComboBox::activated, combo, [notify](int) { notify(); });
-        else
+        else {
+            // A grid is clicked by the keys that move its current cell too.
+            if (auto* grid = dynamic_cast<formwidgets::Grid*>(control))
+                grid->cellChangedByKey = notify;
             for (QWidget* surface : surfaces)
                 relay(surface, {QEvent::MouseButtonRelease});
+        }
     } else if (is(event, "OnChange")) {
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             QObject::connect(edit, &QLineEdit::textChanged, edit, notify);

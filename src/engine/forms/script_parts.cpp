@@ -248,8 +248,10 @@ formwidgets::ViewWidget* viewWidgetOf(TComponent* view)
 // add, move or delete items.
 void checkItemsSteady(TComponent* view)
 {
-    if (formwidgets::ViewWidget* w = viewWidgetOf(view); w && w->changing)
+    formwidgets::ViewWidget* w = viewWidgetOf(view);
+    if (w && w->changing)
         throw EInvalidOperation(QStringLiteral("Items cannot be added, moved or deleted while they are sorted or deleted"));
+    formlife::ItemsChange::Refuse(w);
 }
 
 // Runs a step with the view's items held steady; the view may have gone

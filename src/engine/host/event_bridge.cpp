@@ -56,8 +56,9 @@ TatEventDispatcher* DispatcherOfHandler(const TMethod& handler)
 {
     if (!handler.Data)
         return nullptr;
-    TObject* object = rtti::live::find(int64_t(reinterpret_cast<intptr_t>(handler.Data)));
-    return dynamic_cast<TatEventDispatcher*>(object);
+    // The data part is looked at only when a live object lies there.
+    auto* object = static_cast<TObject*>(handler.Data);
+    return rtti::live::contains(object) ? dynamic_cast<TatEventDispatcher*>(object) : nullptr;
 }
 
 uint64_t ScriptIdentity(const TatProgram* script) { return script ? rtti::live::serial(script) : 0; }

@@ -72,8 +72,13 @@ TatClass* H::classEntryOf(M&, const Variant& v) { return dynamic_cast<TatClass*>
 
 H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
 {
-    if (nestingDepth(m) >= m.FMaxNestingDepth)
+    const int depth = nestingDepth(m);
+    if (depth >= m.FMaxNestingDepth)
         m.tooDeep();
+    // The native stack, at every eighth level (the reserve below the bound
+    // holds the levels between).
+    if ((depth & 7) == 0)
+        m.checkNativeStack();
     // Calls made here run in loops of their own, which end inside the block.
     M::TFlatCallsScope nested(m, false);
     struct Scope {

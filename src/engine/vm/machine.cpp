@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <new>
+#include <pthread.h>
 
 namespace {
 TatVirtualMachine* createPlainMachine(TatProgram* program) { return new TatVirtualMachine(program); }
@@ -117,6 +118,50 @@ void TatVirtualMachine::throwPending()
 }
 
 void TatVirtualMachine::stackOverflow() { throw EStackOverflow(QStringLiteral("Script stack overflow")); }
+
+namespace {
+// The part of a thread's native stack kept free below the deepest nested
+// run: room for what runs between two checks (Qt delivering an event and
+// painting, a dialog, a sanitizer's report) and for unwinding.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kNativeStackReserve = 1024 * 1024;
+#else
+constexpr size_t kNativeStackReserve = 256 * 1024;
+#endif
+
+// The lowest address of the calling thread's stack that a nested run may
+// start below: the stack's end plus the reserve (at most half the stack).
+const char* computeNativeStackFloor()
+{
+    pthread_attr_t attr;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+        return nullptr;
+    const bool known = pthread_attr_getstack(&attr, &low, &size) == 0;
+    pthread_attr_destroy(&attr);
+    if (!known || !low || size == 0)
+        return nullptr;
+    return static_cast<const char*>(low) + std::min(kNativeStackReserve, size / 2);
+}
+} // namespace
+
+thread_local const char* TatVirtualMachine::tNativeStackFloor = nullptr;
+
+// Out of line: the loops that check keep no frame of their own for it.
+void TatVirtualMachine::checkNativeStack()
+{
+    if (NativeStackLow()) [[unlikely]]
+        stackOverflow();
+}
+
+const char* TatVirtualMachine::nativeStackFloor()
+{
+    // A stack whose bounds are not known is never low.
+    const char* floor = computeNativeStackFloor();
+    tNativeStackFloor = floor ? floor : reinterpret_cast<const char*>(uintptr_t(1));
+    return tNativeStackFloor;
+}
 
 void TatVirtualMachine::stackUnderflow() { throw EatRuntimeError(QStringLiteral("Script stack underflow")); }
 
@@ -321,8 +366,13 @@ int TatVirtualMachine::RunInstructions(int argc)
 
 int TatVirtualMachine::runInstructions(int argc)
 {
-    if (NestingDepth() >= FMaxNestingDepth)
+    const int depth = NestingDepth();
+    if (depth >= FMaxNestingDepth)
         tooDeep();
+    // The native stack, at every eighth level (the reserve below the bound
+    // holds the levels between).
+    if ((depth & 7) == 0)
+        checkNativeStack();
     const int oldTop = FStackTop;
     const int savedBase = FStackBase;
     const int savedInputBase = FInputBase;
@@ -609,6 +659,7 @@ Variant TatVirtualMachine::RunFromEntry(pSimplifiedCode entry, int argc)
 
 Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant>& args)
 {
+    checkNativeStack();
     if (FServices)
         FServices->DoBeforeExecute(this, label);
     const bool nested = FPrepareInstruction != nullptr || FInGlobalInit;

@@ -147,6 +147,19 @@ public:
     int DebugStackLevel() const { return FDebugStackLevel + FFrameCount; }
     // Native recursion levels in use (record loops and try-block runs).
     int NestingDepth() const { return FNestingDepth + FFrameCount; }
+    // Whether the calling thread's native stack is nearly used up: a run
+    // started now could not end before it runs out (a recursion through
+    // events, a handler raising its own event again, ends here as the
+    // script's stack overflow, however small the stack is). Cheap: one
+    // comparison with a bound taken once per thread. With spare, whether
+    // no more than that is left above the bound.
+    static bool NativeStackLow(size_t spare = 0)
+    {
+        const char* floor = tNativeStackFloor;
+        if (!floor) [[unlikely]]
+            floor = nativeStackFloor();
+        return static_cast<const char*>(__builtin_frame_address(0)) < floor + spare;
+    }
     int MaxNestingDepth() const { return FMaxNestingDepth; }
     void SetMaxNestingDepth(int v) { FMaxNestingDepth = v; }
     // A value-stack slot; a run-time error outside the stack.
@@ -401,6 +414,14 @@ protected:
     // the used part of the stack; stack overflow beyond the stack.
     [[gnu::noinline]] void extendUsed(int end);
     [[noreturn]] void tooDeep();
+    // A run nested in native code (a host routine or an event calling back
+    // into a script, a try block's inner run) finds room left on the
+    // thread's native stack (NativeStackLow), else it ends with the
+    // script's stack overflow.
+    [[gnu::noinline]] void checkNativeStack();
+    // The bound of NativeStackLow on this thread, taken the first time.
+    static thread_local const char* tNativeStackFloor;
+    static const char* nativeStackFloor();
 
     // Hot state first.
     int FStackTop = 0;

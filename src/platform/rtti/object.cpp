@@ -5,30 +5,31 @@
 
 namespace {
 
-// Live objects and their serial numbers in an open-addressing table keyed
-// by address (linear probing, deletion by backward shift): registering and
-// unregistering an object allocates nothing.
+// A map of non-zero 64-bit keys to 64-bit values in an open-addressing
+// table (linear probing, deletion by backward shift): entering and removing
+// a key allocates nothing. The live objects are kept twice: by address,
+// with their serial numbers, and by serial number, with their addresses.
 class LiveTable {
 public:
     LiveTable() : m_slots(1024) {}
 
-    void insert(const TObject* obj, uint64_t serial)
+    void insert(uint64_t key, uint64_t value)
     {
         if ((m_size + 1) * 2 > m_slots.size())
             grow();
-        place(obj, serial);
+        place(key, value);
         ++m_size;
     }
-    void erase(const TObject* obj)
+    void erase(uint64_t key)
     {
-        size_t i = find(obj);
+        size_t i = find(key);
         if (i == npos)
             return;
         const size_t mask = m_slots.size() - 1;
         // Backward shift: move later entries of the probe run into the gap.
         size_t gap = i;
-        for (size_t j = (gap + 1) & mask; m_slots[j].obj; j = (j + 1) & mask) {
-            const size_t home = slotOf(m_slots[j].obj);
+        for (size_t j = (gap + 1) & mask; m_slots[j].key; j = (j + 1) & mask) {
+            const size_t home = slotOf(m_slots[j].key);
             if (((j - home) & mask) >= ((j - gap) & mask)) {
                 m_slots[gap] = m_slots[j];
                 gap = j;
@@ -37,64 +38,79 @@ public:
         m_slots[gap] = Slot{};
         --m_size;
     }
-    // The serial of a live object; 0 when none lives at the address.
-    uint64_t serial(const TObject* obj) const
+    // The value of a key; 0 when the key is not there.
+    uint64_t value(uint64_t key) const
     {
-        size_t i = find(obj);
-        return i == npos ? 0 : m_slots[i].serial;
+        size_t i = find(key);
+        return i == npos ? 0 : m_slots[i].value;
     }
     size_t size() const { return m_size; }
 
 private:
     struct Slot {
-        const TObject* obj = nullptr;
-        uint64_t serial = 0;
+        uint64_t key = 0;
+        uint64_t value = 0;
     };
     static constexpr size_t npos = ~size_t(0);
 
-    size_t slotOf(const TObject* obj) const
+    size_t slotOf(uint64_t h) const
     {
-        uint64_t h = reinterpret_cast<uintptr_t>(obj);
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdULL;
         h ^= h >> 33;
         return static_cast<size_t>(h) & (m_slots.size() - 1);
     }
-    size_t find(const TObject* obj) const
+    size_t find(uint64_t key) const
     {
-        if (!obj)
+        if (!key)
             return npos;
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = slotOf(obj); m_slots[i].obj; i = (i + 1) & mask)
-            if (m_slots[i].obj == obj)
+        for (size_t i = slotOf(key); m_slots[i].key; i = (i + 1) & mask)
+            if (m_slots[i].key == key)
                 return i;
         return npos;
     }
-    void place(const TObject* obj, uint64_t serial)
+    void place(uint64_t key, uint64_t value)
     {
         const size_t mask = m_slots.size() - 1;
-        size_t i = slotOf(obj);
-        while (m_slots[i].obj && m_slots[i].obj != obj)
+        size_t i = slotOf(key);
+        while (m_slots[i].key && m_slots[i].key != key)
             i = (i + 1) & mask;
-        m_slots[i] = Slot{obj, serial};
+        m_slots[i] = Slot{key, value};
     }
     void grow()
     {
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
         for (const Slot& s : old)
-            if (s.obj)
-                place(s.obj, s.serial);
+            if (s.key)
+                place(s.key, s.value);
     }
 
     std::vector<Slot> m_slots;
     size_t m_size = 0;
 };
 
+uint64_t keyOf(const TObject* obj) { return reinterpret_cast<uintptr_t>(obj); }
+
 struct Registry {
     std::mutex mutex;
-    // Each listed live object with its serial number.
-    LiveTable objects;
+    // Each listed live object: by address its serial number, by serial
+    // number its address.
+    LiveTable bySerial;
+    LiveTable byAddress;
+
+    void insert(const TObject* obj, uint64_t serial)
+    {
+        byAddress.insert(keyOf(obj), serial);
+        bySerial.insert(serial, keyOf(obj));
+    }
+    void erase(const TObject* obj, uint64_t serial)
+    {
+        byAddress.erase(keyOf(obj));
+        bySerial.erase(serial);
+    }
+    uint64_t serial(const TObject* obj) const { return byAddress.value(keyOf(obj)); }
 };
 Registry& registry()
 {
@@ -126,17 +142,18 @@ void TObject::enlist() const
     const uint64_t state = m_state.load(std::memory_order_relaxed);
     if (state & kListed)
         return;
-    r.objects.insert(this, state);
+    r.insert(this, state);
     m_state.store(state | kListed, std::memory_order_release);
 }
 
 TObject::~TObject()
 {
-    if (!(m_state.load(std::memory_order_acquire) & kListed))
+    const uint64_t state = m_state.load(std::memory_order_acquire);
+    if (!(state & kListed))
         return;
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    r.objects.erase(this);
+    r.erase(this, state & ~kListed);
 }
 
 // TObject's own members: the constructor every class inherits (it makes an
@@ -168,24 +185,26 @@ bool TObject::InheritsFrom(TClass cls) const { return ClassType()->inheritsFrom(
 namespace rtti {
 
 namespace live {
-TObject* find(int64_t address)
+TObject* find(int64_t identity)
 {
-    auto* p = reinterpret_cast<const TObject*>(static_cast<intptr_t>(address));
+    const uint64_t serial = static_cast<uint64_t>(identity) - TObject::kIdentityBase;
+    if (serial >= TObject::kIdentityBase)
+        return nullptr;
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    return r.objects.serial(p) ? const_cast<TObject*>(p) : nullptr;
+    return reinterpret_cast<TObject*>(static_cast<uintptr_t>(r.bySerial.value(serial)));
 }
 bool contains(const TObject* obj)
 {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    return r.objects.serial(obj) != 0;
+    return r.serial(obj) != 0;
 }
 uint64_t serial(const TObject* obj)
 {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    return r.objects.serial(obj);
+    return r.serial(obj);
 }
 uint64_t nextSerial()
 {
@@ -195,7 +214,7 @@ size_t count()
 {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    return r.objects.size();
+    return r.byAddress.size();
 }
 } // namespace live
 

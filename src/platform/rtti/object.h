@@ -1,8 +1,11 @@
 #pragma once
 // TObject, the root of every object that scripts can hold, and the registry
-// of live objects. Objects travel inside script values as 64-bit integers;
-// before such a value is dereferenced it is looked up here, so a stale or
-// forged value is an error, never a crash.
+// of live objects. Objects travel inside script values as 64-bit integers:
+// an object's serial number, which no later object takes, above 2^46 (no
+// small number a script computes names an object), so a value kept after
+// its object was freed names nothing, even when a new object lies at the
+// same address. Before such a value is dereferenced it is looked up here,
+// so a stale or forged value is an error, never a crash.
 //
 // The class descriptor itself (rtti::ClassType) is declared in
 // platform/rtti/types.h; this header stays small because every class
@@ -31,15 +34,19 @@ public:
     QString ClassName() const;
     bool InheritsFrom(TClass cls) const;
 
-    // Address as carried in script values. An object made unlisted is
-    // entered in the registry of live objects here, the first time it
-    // becomes a script value.
+    // The integer that stands for the object in script values (its serial
+    // number; live::find gives the object back while it lives). An object
+    // made unlisted is entered in the registry of live objects here, the
+    // first time it becomes a script value.
     int64_t address() const
     {
-        if (!(m_state.load(std::memory_order_acquire) & kListed))
+        uint64_t state = m_state.load(std::memory_order_acquire);
+        if (!(state & kListed))
             enlist();
-        return static_cast<int64_t>(reinterpret_cast<intptr_t>(this));
+        return static_cast<int64_t>((state & ~kListed) | kIdentityBase);
     }
+    // Added to the serial number in a script value.
+    static constexpr uint64_t kIdentityBase = uint64_t(1) << 46;
 
 protected:
     // For plain data that comes in large numbers (a project's values):
@@ -69,7 +76,8 @@ namespace rtti {
 
 // Live-object registry. Thread-safe.
 namespace live {
-// The live object at this address, or nullptr when none lives there.
+// The live object a script value's integer (TObject::address) stands for,
+// or nullptr when that object has gone (or none ever had it).
 TObject* find(int64_t address);
 bool contains(const TObject* obj);
 // Serial number of the live object at this address (numbers are never

@@ -1,0 +1,4 @@
+object AgainForm: TAgainForm
+  Width = 300
+  Height = 200
+end

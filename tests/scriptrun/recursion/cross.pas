@@ -1,0 +1,11 @@
+uses Again;
+var f, g, a, b;
+begin
+  f := TAgainForm.Create(nil);
+  f.Show;
+  f.Depth := 0;
+  g := TAgainForm.Create(nil); g.Depth := 0; a := TButton.Create(f); a.Parent := f; a.OnClick := 'Cross'; b := TButton.Create(g); b.Parent := g; b.OnClick := 'Cross'; f.Other := b; g.Other := a;
+  a.Click; g.Free;
+  WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
+  f.Free;
+end

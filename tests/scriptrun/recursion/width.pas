@@ -1,0 +1,11 @@
+uses Again;
+var f, g, a, b;
+begin
+  f := TAgainForm.Create(nil);
+  f.Show;
+  f.Depth := 0;
+  a := TPanel.Create(f); a.Parent := f; a.OnResize := 'Width';
+  a.Width := 50;
+  WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
+  f.Free;
+end

@@ -1,0 +1,439 @@
+#!/usr/bin/env python3
+"""Hostile event handlers for script forms, run by the script runner.
+
+Each case is a form unit and a script: the script makes a form (owned by
+another form or by none, shown or not), a control of some class on it or on
+a panel, gives the control items, binds one of the control's events (or of
+the form) to a handler of the unit, and raises the event with a statement
+(one or two). The handler does what authors should not: it frees the
+sender, its parent, its owner, its form, the form's owner or another form,
+clears or deletes items (the node it was given among them), raises its own
+event again (without end, or a few times), sets its var arguments, and uses
+what it freed. Some cases raise the event from a timer while the form is
+shown modally, so that Qt's own event handling runs around the handler.
+
+A case may end normally or with a run-time error: both are fine. A signal,
+a sanitizer report, a run that takes more than --cpu-seconds of processor
+time, or an error the runner does not report as a script's error (its
+output has no "RUNTIME ERROR" nor "File library" before an exit status of
+1) is a finding; findings are saved (the unit, its form file and the
+script) and make the exit status 1. Times are processor time, which a busy
+machine does not change: the verdict is the same however loaded the machine
+is.
+
+    fuzz_form_events.py --runner build/bin/scriptrun [--seed N] [--cases N]
+                        [--seconds S] [--cpu-seconds T] [--jobs J]
+                        [--stack-kb KB] [--save DIR] [--list]
+
+--stack-kb runs the runner with that native stack (as ulimit -s does).
+--list prints the events, handler actions and triggers the cases draw from.
+The same seed gives the same cases in the same order.
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import re
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"UndefinedBehaviorSanitizer", b"runtime error:")
+
+# The arguments an event passes after the sender, as the handler declares
+# them (var arguments last).
+SIGNATURES = {
+    "notify": "Sender",
+    "node": "Sender, Node",
+    "node_allow": "Sender, Node; var Allow",
+    "select_item": "Sender, Item, Selected",
+    "compare": "Sender, Item1, Item2, Data; var Compare",
+    "deletion": "Sender, Item",
+    "allow": "Sender; var Allow",
+    "select_cell": "Sender, ACol, ARow; var Allow",
+    "close": "Sender; var Action",
+    "close_query": "Sender; var Allow",
+    "key_press": "Sender; var Key",
+    "edited": "Sender, Item; var S",
+    "up_down_click": "Sender, Button",
+    "draw_item": "Sender, Index, Rect, State",
+    "measure_item": "Sender, Index; var Height",
+    "draw_cell": "Sender, ACol, ARow, Rect, State",
+    "data": "Sender, Index; var Data",
+    "custom_draw_item": "Sender, Item, State; var DefaultDraw",
+    "draw_panel": "Sender, Panel, Rect",
+}
+
+PANEL_ITEMS = ""
+TREE_ITEMS = ("n := a.Items.Add(nil, 'z'); m := a.Items.AddChild(n, 'y'); a.Items.AddChild(m, 'x'); "
+              "a.Items.AddChild(n, 'w'); m := a.Items.Add(nil, 'v'); a.Items.AddChild(m, 'u')")
+LIST_ITEMS = ("a.ViewStyle := vsReport; a.Columns.Add; a.MultiSelect := True; "
+              "for i := 0 to 5 do a.Items.Add.Caption := Chr(70 - i); n := a.Items[0]; m := a.Items[3]")
+STRING_ITEMS = "a.Items.Add('one'); a.Items.Add('two'); a.Items.Add('three')"
+LINES = "a.Lines.Add('one'); a.Lines.Add('two')"
+PAGES = ("n := TTabSheet.Create(f); n.PageControl := a; m := TTabSheet.Create(f); m.PageControl := a; "
+         "i := TTabSheet.Create(f); i.PageControl := a")
+TABS = "a.Tabs.Add('one'); a.Tabs.Add('two'); a.Tabs.Add('three')"
+# Focus moves only in a window that is active: these run while the form
+# is shown modally (the handler of a timer runs them, once the window is
+# up), after a step that gives the focus to a (OnExit) or to b (OnEnter).
+FOCUS = ["a.SetFocus", "b.SetFocus", "f.ActiveControl := a", "f.ActiveControl := b", "a.Visible := False",
+         "a.Enabled := False", "b.SetFocus; a.SetFocus", "a.SetFocus; b.SetFocus", "a.Parent := nil", "a.Free"]
+FOCUS_EVENTS = ("OnEnter", "OnExit")
+# Events Qt raises as it paints or lays out: they run while the form is
+# shown modally (painting asks them again and again).
+PAINT_EVENTS = ("OnDrawItem", "OnMeasureItem", "OnDrawCell", "OnPaint", "OnData", "OnCustomDrawItem",
+                "OnDrawPanel")
+REPAINT = ["a.Repaint", "a.Invalidate", "a.Width := a.Width + 1", "a.Items.Add('x')", "a.Tag := 0"]
+
+# Class, what it gets before, its events with their signatures and the
+# statements that raise each.
+CONTROLS = [
+    ("TButton", "", [("OnClick", "notify", ["a.Click"]), ("OnEnter", "notify", FOCUS), ("OnExit", "notify", FOCUS)]),
+    ("TEdit", "a.Name := 'Ed'; a.Text := 'Ed'",
+     [("OnChange", "notify", ["a.Text := 'x'", "a.Name := 'Zz'", "a.Clear", "a.SelText := 'q'", "a.Text := ''"]),
+      ("OnEnter", "notify", FOCUS), ("OnExit", "notify", FOCUS)]),
+    ("TMaskEdit", "a.Text := 'm'", [("OnChange", "notify", ["a.Text := 'x'", "a.Clear"])]),
+    ("TLabeledEdit", "a.Name := 'Le'; a.Text := 'Le'", [("OnChange", "notify", ["a.Text := 'x'", "a.Name := 'Zz'"])]),
+    ("TMemo", LINES,
+     [("OnChange", "notify", ["a.Lines.Add('x')", "a.Lines.Clear", "a.Text := 'y'", "a.Lines.Delete(0)",
+                              "a.Lines[0] := 'z'", "a.Lines.Insert(0, 'w')", "a.Clear"]),
+      ("OnExit", "notify", FOCUS), ("OnEnter", "notify", FOCUS)]),
+    ("TRichEdit", LINES, [("OnChange", "notify", ["a.Lines.Add('x')", "a.Lines.Clear", "a.Text := 'y'",
+                                                  "a.Lines.Delete(0)"])]),
+    ("TComboBox", STRING_ITEMS + "; a.ItemIndex := 0",
+     [("OnChange", "notify", ["a.Text := 'x'", "a.Items.Clear; a.Text := 'y'"]), ("OnEnter", "notify", FOCUS),
+      ("OnExit", "notify", FOCUS)]),
+    ("TListBox", STRING_ITEMS, [("OnExit", "notify", FOCUS), ("OnEnter", "notify", FOCUS)]),
+    ("TCheckListBox", STRING_ITEMS,
+     [("OnClickCheck", "notify", ["a.Items.Add('x')", "a.Items.Insert(0, 'y')", "a.Items.Text := 'p'#13'q'",
+                                  "a.Sorted := True"])]),
+    ("TTrackBar", "", [("OnChange", "notify", ["a.Position := 5", "a.Max := 2; a.Position := 9", "a.Min := 3"])]),
+    ("TScrollBar", "", [("OnChange", "notify", ["a.Position := 5", "a.Min := 30"])]),
+    ("TSpinEdit", "", [("OnChange", "notify", ["a.Value := 3", "a.MaxValue := 2; a.Value := 5"])]),
+    ("TPageControl", PAGES, [("OnChange", "notify", ["n.Free", "n.PageControl := nil", "n.TabVisible := False"]),
+                             ("OnChanging", "allow", ["n.Free", "n.PageControl := nil"])]),
+    ("TDateTimePicker", "", [("OnChange", "notify", ["a.Date := 40000", "a.Time := 0.5"])]),
+    ("TStringGrid", "a.RowCount := 5; a.ColCount := 5",
+     [("OnSelectCell", "select_cell", ["a.Row := 2", "a.Col := 3", "a.RowCount := 1", "a.FixedRows := 0; a.Row := 0",
+                                       "a.Row := 3; a.RowCount := 2"])]),
+    ("TPanel", PANEL_ITEMS, [("OnResize", "notify", ["a.Width := 77", "a.Height := 33", "a.Align := alClient",
+                                                     "a.SetBounds(1, 2, 90, 40)"])]),
+    ("TScrollBox", "", [("OnResize", "notify", ["a.Width := 70", "a.Align := alTop"])]),
+    ("TListBox", STRING_ITEMS + "; a.Style := lbOwnerDrawFixed",
+     [("OnDrawItem", "draw_item", REPAINT), ("OnClick", "notify", ["a.Tag := 0"])]),
+    ("TListBox", STRING_ITEMS + "; a.Style := lbOwnerDrawVariable",
+     [("OnMeasureItem", "measure_item", REPAINT), ("OnDrawItem", "draw_item", REPAINT)]),
+    ("TListBox", "a.Style := lbVirtual; a.Count := 30", [("OnData", "data", ["a.Repaint", "a.Count := 3",
+                                                                             "a.Items[2] := 'x'"])]),
+    ("TComboBox", STRING_ITEMS + "; a.Style := csOwnerDrawFixed", [("OnDrawItem", "draw_item", REPAINT)]),
+    ("TStringGrid", "a.DefaultDrawing := False", [("OnDrawCell", "draw_cell", ["a.Repaint", "a.RowCount := 2",
+                                                                                "a.Cells[1, 1] := 'x'"])]),
+    ("TPaintBox", "a.Width := 80; a.Height := 60", [("OnPaint", "notify", ["a.Repaint", "a.Invalidate"])]),
+    ("TStatusBar", "a.Panels.Add; a.Panels[0].Style := psOwnerDraw; a.Panels[0].Width := 90",
+     [("OnDrawPanel", "draw_panel", ["a.Repaint", "a.Panels.Add"])]),
+    ("TTreeView", TREE_ITEMS + "; a.FullExpand", [("OnCustomDrawItem", "custom_draw_item", ["a.Repaint", "a.FullCollapse"])]),
+    ("TListView", LIST_ITEMS, [("OnCustomDrawItem", "custom_draw_item", ["a.Repaint", "a.Items.Add.Caption := 'x'"])]),
+    ("TTreeView", TREE_ITEMS,
+     [("OnChange", "node", ["a.Selected := n", "n.Selected := True", "n.Focused := True",
+                            "a.Selected := n; m.Selected := True", "a.Selected := n; a.Selected := nil",
+                            "a.Selected := n; n.Delete", "a.Items[2].Selected := True; n.DeleteChildren",
+                            "a.Selected := m; a.Items.Clear"]),
+      ("OnChanging", "node_allow", ["a.Selected := n", "m.Selected := True", "a.Selected := n; a.Selected := m"]),
+      ("OnExpanding", "node_allow", ["n.Expand(False)", "n.Expand(True)", "a.FullExpand", "n.Expanded := True",
+                                     "a.Items[2].MakeVisible"]),
+      ("OnExpanded", "node", ["n.Expand(True)", "a.FullExpand", "m.Expanded := True"]),
+      ("OnCollapsing", "node_allow", ["a.FullExpand; n.Collapse(True)", "a.FullExpand; a.FullCollapse",
+                                      "n.Expand(True); n.Expanded := False"]),
+      ("OnCollapsed", "node", ["a.FullExpand; a.FullCollapse", "n.Expand(False); n.Collapse(False)"]),
+      ("OnCompare", "compare", ["a.AlphaSort", "a.CustomSort(nil, 0)", "n.AlphaSort(True)",
+                                "a.CustomSort(nil, 1, True)"]),
+      ("OnDeletion", "deletion", ["a.Items.Clear", "n.Delete", "n.DeleteChildren", "a.Items.Delete(m)"])]),
+    ("TListView", LIST_ITEMS,
+     [("OnSelectItem", "select_item", ["n.Selected := True", "a.Selected := n", "a.SelectAll",
+                                       "a.SelectAll; a.ClearSelection", "n.Selected := True; n.Delete",
+                                       "a.SelectAll; a.Items.Clear", "a.SelectAll; m.Delete",
+                                       "n.Selected := True; m.Selected := True"]),
+      ("OnCompare", "compare", ["a.AlphaSort", "a.CustomSort(nil, 0)", "a.SelectAll; a.AlphaSort"]),
+      ("OnDeletion", "deletion", ["a.Items.Clear", "n.Delete", "a.Items.Delete(0)", "a.SelectAll; a.Items.Clear"])]),
+]
+
+# The form's own events (a is the form then).
+FORM_EVENTS = [
+    ("OnResize", "notify", ["f.Show; f.Width := 410", "f.Show; f.ClientHeight := 200",
+                            "f.Show; f.SetBounds(5, 5, 300, 300)"]),
+    ("OnShow", "notify", ["f.Show", "f.Visible := True"]),
+    ("OnHide", "notify", ["f.Show; f.Hide", "f.Show; f.Visible := False"]),
+    ("OnClose", "close", ["f.Show; f.Close"]),
+    ("OnCloseQuery", "close_query", ["f.Show; f.Close"]),
+]
+
+# What a handler does, as statements on Sender (the control, or the form),
+# Node and Item (its arguments), Self (the form whose script runs), Other
+# (another form), A (the control). {again} is the statement that raised
+# the event, on Sender.
+ACTIONS = [
+    "Sender.Free;",
+    "Sender.Parent.Free;",
+    "Sender.Owner.Free;",
+    "Self.Free;",
+    "Self.Owner.Free;",
+    "Other.Free;",
+    "Self.Release;",
+    "Self.Close;",
+    "Self.Hide;",
+    "A.Free;",
+    "A.Parent.Free;",
+    "Sender.Items.Clear;",
+    "Sender.Items[0].Delete;",
+    "Sender.Items.Delete(0);",
+    "Sender.Lines.Clear;",
+    "Sender.Lines.Delete(0);",
+    "Sender.Tabs.Clear;",
+    "Node.Delete;",
+    "Node.DeleteChildren;",
+    "Node.Parent.Delete;",
+    "Item.Delete;",
+    "Sender.Items.Add(nil, 'new');",
+    "Sender.Items.Add.Caption := 'new';",
+    "Sender.Selected := nil;",
+    "Sender.FullExpand;",
+    "Sender.AlphaSort;",
+    "Sender.Visible := False;",
+    "Sender.Parent := nil;",
+    "Sender.Parent := Self;",
+    "Sender.Enabled := False;",
+    "Sender.SetFocus;",
+    "Allow := False;",
+    "Compare := -1;",
+    "Count := Count + 1; if Count < 4 then begin {again}; end;",
+    "{again};",
+    "Sender.Tag := Sender.Tag + 1;",
+    "Node.Text := Node.Text + '!';",
+    "Item.Caption := 'c';",
+    "Self.Caption := 'x';",
+    "Sender.Style := lbStandard;",
+    "Sender.Count := 0;",
+    "Sender.Canvas.TextOut(0, 0, 'x');",
+    "Sender.Repaint;",
+    "Data := 'd';",
+    "Height := 0;",
+    "DefaultDraw := False;",
+    "Sender.Panels.Clear;",
+    "Sender.RowCount := 1;",
+    "Sender.Hide;",
+]
+
+PAIRS_AFTER_FREE = ["Sender.Tag := 1;", "A.Tag := 2;", "Self.Caption := 'after';", "Node.Text := 'after';"]
+
+
+def fits(statement, signature):
+    """The statement names no argument the handler lacks."""
+    for name in ("Node", "Item", "Allow", "Compare", "Data", "Height", "DefaultDraw"):
+        if re.search(r"\b%s\b" % name, statement) and not re.search(r"\b%s\b" % name, signature):
+            return False
+    return True
+
+
+def handler_body(rng, again, signature):
+    steps = []
+    actions = [a for a in ACTIONS if fits(a, signature)]
+    for _ in range(rng.choice([1, 1, 2, 2, 3])):
+        steps.append(rng.choice(actions).replace("{again}", again))
+    if rng.random() < 0.3:
+        steps.append(rng.choice([a for a in PAIRS_AFTER_FREE if fits(a, signature)]))
+    body = "\n  ".join(steps)
+    if rng.random() < 0.25:
+        body = "try\n  " + body + "\n  except\n  end;"
+    return body
+
+
+def in_unit(statement, control):
+    """The statement as the unit runs it: the control as control (Sender or
+    A), the script's other names as the unit's globals."""
+    names = {"a": control, "b": "B", "n": "N", "m": "M", "f": "Self"}
+    return re.sub(r"\b([abnmf])\b(?=\.| *;| *$|\))", lambda mt: names[mt.group(1)], statement)
+
+
+def make_case(rng):
+    """The unit, the form file and the script of one case."""
+    form_event = rng.random() < 0.12
+    if form_event:
+        cls = None
+        event, kind, triggers = rng.choice([e for e in FORM_EVENTS if e[2]])
+        prepare = ""
+    else:
+        cls, prepare, events = rng.choice(CONTROLS)
+        event, kind, triggers = rng.choice(events)
+    trigger = rng.choice(triggers)
+    second = rng.choice(triggers) if rng.random() < 0.4 else None
+    again = in_unit(trigger, "Sender")
+    body = handler_body(rng, again, SIGNATURES[kind])
+    focus = event in FOCUS_EVENTS
+    unit = "{$FORM TFzForm, Fz.dfm}\nvar A, B, N, M, Other, Count, Ticks;\n"
+    unit += "procedure H(%s);\nbegin\n  %s\nend;\n" % (SIGNATURES[kind], body)
+    # The timer's steps while the form is up modally: the focus where the
+    # event needs it, the statement that raises the event, the end.
+    first = "B.SetFocus" if event == "OnEnter" else "A.SetFocus" if event == "OnExit" else "Ticks := Ticks"
+    unit += ("procedure Tick(Sender);\nbegin\n  Ticks := Ticks + 1;\n  if Ticks = 2 then begin\n    %s;\n  end\n"
+             "  else if Ticks = 3 then begin\n    %s;\n  end\n  else if Ticks > 12 then\n    ModalResult := mrOk;\n"
+             "end;\nbegin\nend\n") % (first, in_unit(trigger, "A"))
+    owned = rng.random() < 0.3
+    shown = rng.random() < 0.7 and not form_event
+    on_panel = rng.random() < 0.5
+    modal = focus or event in PAINT_EVENTS or (rng.random() < 0.15 and not form_event)
+    lines = ["uses Fz;", "var f, g, o, p, a, b, n, m, i, t;", "begin",
+             "  g := TFzForm.Create(nil);",
+             "  o := TFzForm.Create(nil);",
+             "  f := TFzForm.Create(%s);" % ("g" if owned else "nil"),
+             "  f.Other := o; f.Count := 0; f.Ticks := 0;"]
+    if shown:
+        lines.append("  f.Show;")
+    if form_event:
+        lines.append("  a := f;")
+    else:
+        if on_panel:
+            lines.append("  p := TPanel.Create(f); p.Parent := f; p.Width := 300; p.Height := 250;")
+        lines.append("  a := %s.Create(f); a.Parent := %s;" % (cls, "p" if on_panel else "f"))
+        lines.append("  b := TEdit.Create(f); b.Parent := f; b.Top := 260;")
+        if prepare:
+            lines.append("  %s;" % prepare)
+    lines.append("  f.A := a; f.B := b; f.N := n; f.M := m;")
+    lines.append("  a.%s := 'H';" % event)
+    if modal:
+        lines.append("  f.Hide; t := TTimer.Create(f); t.Interval := 5; t.OnTimer := 'Tick'; t.Enabled := True;")
+        lines.append("  try f.ShowModal; except WriteLn('modal: ' + LastExceptionMessage); end;")
+    if not focus:
+        lines.append("  try %s; except WriteLn('trigger: ' + LastExceptionMessage); end;" % trigger)
+    if second:
+        lines.append("  try %s; except WriteLn('again: ' + LastExceptionMessage); end;" % second)
+    lines.append("  try a.Tag := 1; except end;")
+    if rng.random() < 0.5:
+        lines.append("  try f.Free; except end;")
+    lines.append("  try g.Free; except end;")
+    lines.append("  try o.Free; except end;")
+    lines.append("  WriteLn('end');")
+    lines.append("end")
+    return unit, "\n".join(lines) + "\n"
+
+
+FORM_FILE = """object FzForm: TFzForm
+  Left = 10
+  Top = 10
+  Width = 420
+  Height = 320
+end
+"""
+
+
+def limit(cpu_seconds, stack_kb):
+    def set_limits():
+        resource.setrlimit(resource.RLIMIT_CPU, (cpu_seconds, cpu_seconds + 1))
+        if stack_kb:
+            resource.setrlimit(resource.RLIMIT_STACK, (stack_kb * 1024, stack_kb * 1024))
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+    return set_limits
+
+
+def run_case(args, index, unit, script):
+    """None when the case ended well, else what went wrong."""
+    work = tempfile.mkdtemp(prefix="fzev")
+    try:
+        with open(os.path.join(work, "Fz.pas"), "w") as fh:
+            fh.write(unit)
+        with open(os.path.join(work, "Fz.dfm"), "w") as fh:
+            fh.write(FORM_FILE)
+        with open(os.path.join(work, "case.pas"), "w") as fh:
+            fh.write(script)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        env.setdefault("XDG_RUNTIME_DIR", work)
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        p = subprocess.run([os.path.abspath(args.runner), os.path.join(work, "case.pas")], cwd=work, env=env, capture_output=True,
+                           preexec_fn=limit(args.cpu_seconds, args.stack_kb))
+        err = p.stderr
+        if p.returncode < 0:
+            sig = -p.returncode
+            what = "processor time" if sig in (signal.SIGXCPU, signal.SIGKILL) else signal.Signals(sig).name
+            return "signal %s" % what, err
+        if any(m in err for m in SANITIZER_MARKS):
+            return "sanitizer report", err
+        if p.returncode not in (0, 1):
+            return "exit status %d" % p.returncode, err
+        if p.returncode == 1 and b"RUNTIME ERROR" not in err and b"File library" not in err:
+            return "an error that is no script's error", err
+        return None, err
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--runner")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--cases", type=int, default=200)
+    ap.add_argument("--seconds", type=float, default=0)
+    ap.add_argument("--cpu-seconds", type=int, default=60)
+    ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--stack-kb", type=int, default=0)
+    ap.add_argument("--save")
+    ap.add_argument("--list", action="store_true")
+    args = ap.parse_args()
+    if args.list:
+        for cls, _, events in CONTROLS:
+            for event, kind, triggers in events:
+                print("%s.%s(%s): %s" % (cls, event, SIGNATURES[kind], " | ".join(triggers)))
+        for event, kind, triggers in FORM_EVENTS:
+            print("TForm.%s(%s): %s" % (event, SIGNATURES[kind], " | ".join(triggers)))
+        print("actions: " + " | ".join(ACTIONS))
+        return 0
+    if not args.runner:
+        ap.error("--runner is needed")
+    rng = random.Random(args.seed)
+    cases = []
+    count = args.cases if not args.seconds else 10 ** 9
+    start = time.monotonic()
+    findings = 0
+    done = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        pending = {}
+        index = 0
+        while index < count or pending:
+            while index < count and len(pending) < args.jobs * 2 and not (
+                    args.seconds and time.monotonic() - start > args.seconds):
+                unit, script = make_case(rng)
+                pending[pool.submit(run_case, args, index, unit, script)] = (index, unit, script)
+                index += 1
+            if args.seconds and time.monotonic() - start > args.seconds:
+                count = index
+            if not pending:
+                break
+            finished, _ = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
+            for fut in finished:
+                i, unit, script = pending.pop(fut)
+                what, err = fut.result()
+                done += 1
+                if what:
+                    findings += 1
+                    print("case %d: %s" % (i, what))
+                    tail = err.decode("utf-8", "replace").strip().splitlines()
+                    for line in tail[:12]:
+                        print("    " + line)
+                    if args.save:
+                        os.makedirs(args.save, exist_ok=True)
+                        base = os.path.join(args.save, "case%05d" % i)
+                        os.makedirs(base, exist_ok=True)
+                        for name, text in (("Fz.pas", unit), ("Fz.dfm", FORM_FILE), ("case.pas", script)):
+                            with open(os.path.join(base, name), "w") as fh:
+                                fh.write(text)
+                        with open(os.path.join(base, "stderr.txt"), "wb") as fh:
+                            fh.write(err)
+    print("%d cases, %d findings (seed %d)" % (done, findings, args.seed))
+    return 1 if findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
