@@ -216,48 +216,6 @@ template<Arith A>
     return true;
 }
 
-// + - * of numbers of other kinds (elements of typed arrays: see
-// widenedNumber and otherKindsArith) and of texts of digits (see
-// textArith) into a; false, nothing done, for anything else. (Out of line:
-// the plain paths of the handlers keep no room for it.)
-template<Arith A>
-[[gnu::noinline]] bool otherArithOp(Variant& a, const Variant& b)
-{
-    int64_t x, y;
-    bool both32;
-    double dx, dy;
-    if (!a.managed() && !b.managed() && !a.isByRef() && !b.isByRef()) {
-        // Numbers of other kinds as the numbers they count as, then
-        // Currency and Date.
-        uint16_t ta = a.vt(), tb = b.vt();
-        uint64_t xa = a.rawUInt64(), xb = b.rawUInt64();
-        if (widenedNumber(ta, xa) | widenedNumber(tb, xb)) {
-            Variant wa, wb;
-            wa.setPlain(ta, xa);
-            wb.setPlain(tb, xb);
-            if (intPair(wa, wb, x, y, both32)) {
-                if (intArith<A>(a, x, y, both32))
-                    return true;
-            } else if (floatPair(wa, wb, dx, dy)) {
-                const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
-                if (std::isfinite(r)) {
-                    fastvalue::setDouble(a, r);
-                    return true;
-                }
-            }
-        }
-        uint16_t vt;
-        uint64_t bits;
-        if (otherKindsArith(A == Arith::Add ? inOperAdd : A == Arith::Sub ? inOperSub : inOperMul, a.vt(),
-                            a.rawUInt64(), b.vt(), b.rawUInt64(), vt, bits)) {
-            a.setPlain(vt, bits);
-            return true;
-        }
-        return false;
-    }
-    return (a.isString() || b.isString()) && textArith<A>(a, b);
-}
-
 // + - * where an operand is a text of digits alone (see
 // rtl::TryDigitsToFloat) and the other one such a text (not for +: two
 // texts are joined) or an Integer, Int64 or Double: textArith's Double, the
@@ -299,6 +257,48 @@ template<Arith A>
     return true;
 }
 
+// + - * of numbers of other kinds (elements of typed arrays: see
+// widenedNumber and otherKindsArith) and of texts of digits (see
+// textArith) into a; false, nothing done, for anything else. (Out of line:
+// the plain paths of the handlers keep no room for it.)
+template<Arith A>
+[[gnu::noinline]] bool otherArithOp(Variant& a, Variant& b)
+{
+    int64_t x, y;
+    bool both32;
+    double dx, dy;
+    if (!a.managed() && !b.managed() && !a.isByRef() && !b.isByRef()) {
+        // Numbers of other kinds as the numbers they count as, then
+        // Currency and Date.
+        uint16_t ta = a.vt(), tb = b.vt();
+        uint64_t xa = a.rawUInt64(), xb = b.rawUInt64();
+        if (widenedNumber(ta, xa) | widenedNumber(tb, xb)) {
+            Variant wa, wb;
+            wa.setPlain(ta, xa);
+            wb.setPlain(tb, xb);
+            if (intPair(wa, wb, x, y, both32)) {
+                if (intArith<A>(a, x, y, both32))
+                    return true;
+            } else if (floatPair(wa, wb, dx, dy)) {
+                const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
+                if (std::isfinite(r)) {
+                    fastvalue::setDouble(a, r);
+                    return true;
+                }
+            }
+        }
+        uint16_t vt;
+        uint64_t bits;
+        if (otherKindsArith(A == Arith::Add ? inOperAdd : A == Arith::Sub ? inOperSub : inOperMul, a.vt(),
+                            a.rawUInt64(), b.vt(), b.rawUInt64(), vt, bits)) {
+            a.setPlain(vt, bits);
+            return true;
+        }
+        return false;
+    }
+    return (a.isString() || b.isString()) && (textNumbers<A>(a, b) || textArith<A>(a, b));
+}
+
 template<Arith A>
 inline void arithOp(M& m)
 {
@@ -320,14 +320,7 @@ inline void arithOp(M& m)
             H::drop1(m);
             return;
         }
-    } else if ((a.managed() || b.managed()) && textNumbers<A>(a, const_cast<Variant&>(b))) {
-        H::drop1(m);
-        return;
-    } else if (otherArithOp<A>(a, b)) {
-        // (A text operand's slot let go of it at once: the next value
-        // pushed there finds the slot free.)
-        if (b.managed())
-            fastvalue::release(const_cast<Variant&>(b));
+    } else if (otherArithOp<A>(a, const_cast<Variant&>(b))) {
         H::drop1(m);
         return;
     }
@@ -335,8 +328,6 @@ inline void arithOp(M& m)
                      : A == Arith::Sub ? variantops::sub(a.deref(), b.deref())
                                        : variantops::mul(a.deref(), b.deref());
     a = std::move(result);
-    if (b.managed())
-        fastvalue::release(H::top(m));
     H::drop1(m);
 }
 
@@ -619,7 +610,7 @@ R* H::hOperAdd(M& m, R& r)
         if (R* end = stepsPastInt64(m, r))
             return end;
     // (A text of digits beside a number is no join.)
-    if (textNumbers<Arith::Add>(a, const_cast<Variant&>(b))) {
+    if (otherArithOp<Arith::Add>(a, const_cast<Variant&>(b))) {
         H::drop1(m);
         return r.Next;
     }
@@ -1590,7 +1581,7 @@ namespace {
 // large enough (as QString::resize leaves a text that keeps its buffer);
 // false, nothing done, for anything else (a number that is not whole, or
 // from 1E15 on, which FloatToStr writes otherwise; a shared text).
-[[gnu::always_inline]] inline bool wholeTextInPlace(Variant& element, Variant& value, uint16_t type)
+[[gnu::noinline]] bool wholeTextInPlace(Variant& element, Variant& value, uint16_t type)
 {
     const uint16_t vt = value.vt();
     int64_t whole;
@@ -1647,8 +1638,6 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
         fastvalue::move(element, value);
         return true;
     }
-    if ((type == varOleStr || type == varString || type == varUString) && wholeTextInPlace(element, value, type))
-        return true;
     // The results of the arithmetic (an Integer, a Double) into the numbers
     // of other kinds at once.
     if ((vt == varInteger || vt == varDouble) && !element.managed()) {
@@ -1684,6 +1673,8 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
         }
     }
     if (type == varOleStr || type == varString || type == varUString) {
+        if (wholeTextInPlace(element, value, type))
+            return true;
         // A number's, a Boolean's or another kind of text's text (none raises).
         int64_t unused;
         if (!value.isString() && !wholeOf(value, unused) && vt != varSingle && vt != varDouble && vt != varDate)
