@@ -3,10 +3,13 @@
 # window manager (Qt's X11 platform), the screen $VORN_SCREEN pixels wide
 # and high (1024x768 when unset). Listing the tests needs no screen.
 case " $* " in *" --gtest_list_tests "*) exec "$@" ;; esac
-# The X server picks a free display number itself and writes it once it
-# takes connections (-displayfd): many of these run at once, and a number
-# chosen before the server starts (xvfb-run -a) can be taken meanwhile.
-# Only holders of the cookie connect, as under xvfb-run.
+# The X server picks a free display number itself and writes it into a pipe
+# once it takes connections (-displayfd). (xvfb-run -a chooses the number
+# before the server starts, so a server started meanwhile can take it, and
+# learns that the server is ready from a signal, which is lost when it
+# comes before xvfb-run waits for it: then xvfb-run waits for ever.)
+# Only holders of the cookie connect, as under xvfb-run; the server reads
+# the cookie from the file whatever display it is written for.
 dir=$(mktemp -d) || exit 1
 xvfb=
 cleanup() {
@@ -23,7 +26,7 @@ mkfifo "$dir/display" || exit 1
 Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 "${VORN_SCREEN:-1024x768}x24" -nolisten tcp \
     3>"$dir/display" >/dev/null 2>&1 &
 xvfb=$!
-# Read at the server's end too (nothing written): then it did not start.
+# A server that ends before it takes connections closes the pipe unwritten.
 read -r number < "$dir/display"
 if [ -z "$number" ]; then
     echo "Xvfb did not start" >&2
@@ -33,8 +36,9 @@ export DISPLAY=":$number"
 xauth -q add "$DISPLAY" . "$cookie" || exit 1
 # openbox runs its start-up command once it manages the screen, and the
 # test starts when that command has written into the pipe; an openbox that
-# ends before that writes instead, and the test does not start.
-# The pipe stays open here for reading, so neither write waits for a reader.
+# ends before that writes instead, and the test does not start. This shell
+# holds the pipe open for reading and writing, so no write into it waits
+# for a reader, whenever it comes.
 pipe="$dir/openbox"
 mkfifo "$pipe" || exit 1
 exec 4<>"$pipe"
@@ -46,7 +50,7 @@ if [ "$state" != ready ]; then
 fi
 QT_QPA_PLATFORM=xcb "$@" 4<&-
 status=$?
-# The server's end ends openbox too.
+# openbox ends with its server's connection.
 kill "$xvfb"
 xvfb=
 wait
