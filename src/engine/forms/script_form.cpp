@@ -3051,9 +3051,15 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             QObject::connect(edit, &QLineEdit::textChanged, edit, notify);
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
-            QObject::connect(memo, &QPlainTextEdit::textChanged, memo, notify);
+            QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, notify] {
+                if (!memo->property(formcontrols::ChangesReportedProperty).toBool())
+                    notify();
+            });
         else if (auto* rich = qobject_cast<QTextEdit*>(control))
-            QObject::connect(rich, &QTextEdit::textChanged, rich, notify);
+            QObject::connect(rich, &QTextEdit::textChanged, rich, [rich, notify] {
+                if (!rich->property(formcontrols::ChangesReportedProperty).toBool())
+                    notify();
+            });
         else if (auto* combo = qobject_cast<QComboBox*>(control))
             QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo, notify] {
                 if (!combo->property(formcontrols::ByProgramProperty).toBool())
