@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -192,6 +194,12 @@ QString runOnShownForm(const ScriptRun& run, double& seconds)
         const double start = cpuSeconds();
         scripter.Execute();
         QApplication::processEvents();
+        // What a rich edit lays out later, a part at a time while the
+        // event loop turns, is part of the work (how much of it a single
+        // turn meets depends on the clock).
+        if (auto* shown = dynamic_cast<TScriptForm*>(form.get()))
+            for (QTextEdit* edit : shown->Window()->findChildren<QTextEdit*>())
+                edit->document()->size();
         seconds = cpuSeconds() - start;
     } catch (const Exception& e) {
         outcome = QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);
@@ -349,6 +357,15 @@ int main(int argc, char** argv)
         scripted("rich edit shown: Lines.Add, lines of 70 characters", 10000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
                              QStringLiteral("  for i := 1 to %1 do\n    f.R.Lines.Add(Text);").arg(n), QString(70, u'w')};
+        }),
+        scripted("rich edit shown: Lines.Add, lines of 200 characters", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.R.Lines.Add(Text);").arg(n), QString(200, u'w')};
+        }),
+        // Its form hidden.
+        scripted("rich edit hidden: Lines.Add, lines of 70 characters", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.Hide;\n  for i := 1 to %1 do\n    f.R.Lines.Add(Text);").arg(n), QString(70, u'w')};
         }),
         scripted("rich edit shown: reading Lines[i]", 10000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),

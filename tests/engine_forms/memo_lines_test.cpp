@@ -325,6 +325,8 @@ TEST_F(MemoLines, InsertedDeletedAndSetAnywhere)
         {"'a' + #$2028 + 'b' + #13#10 + 'c'", "Delete(0)", "b|c|"},
         {"'a' + #13#10 + 'b'", "Insert(1, 'x' + #$2028 + 'y')", "a|x|y|b|"},
         {"'a' + #13#10 + 'b'", "Strings[0] := 'x' + #$2029 + 'y'", "x|y|b|"},
+        {"'a' + #13#10 + 'b'", "Insert(1, 'x' + #$A0 + 'y' + #13#10 + #$A0)", "a|x y| |b|"},
+        {"'a' + #13#10 + 'b'", "Strings[1] := #$A0 + #10 + 'y' + #13 + #13#10", "a| |y||"},
         {"'a' + #13#10 + 'b'", "Delete(2)", "List index out of bounds (2)"},
         {"'a' + #13#10 + 'b'", "Insert(3, 'x')", "List index out of bounds (3)"},
         {"'a' + #13#10 + 'b'", "Strings[-1] := 'x'", "List index out of bounds (-1)"},
@@ -479,4 +481,39 @@ TEST_F(MemoLines, AHandlerRunsOnceForEachChangeAsItLeftTheLines)
         }
         EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := ''").arg(QLatin1String(control))), QString());
     }
+}
+
+// Lines enough to overflow a rich edit's view bring its vertical bar as
+// ever (and take it away again when they go); the text is laid out at the
+// width the view keeps with the bar, and bars the script turned off stay
+// off.
+TEST_F(MemoLines, ARichEditsBarFollowsTheLinesAdded)
+{
+    auto* rich = child<QTextEdit>("R");
+    const struct {
+        const char* bars;   // what the script sets first
+        Qt::ScrollBarPolicy policy;
+    } cases[] = {
+        {"", Qt::ScrollBarAsNeeded},
+        {"f.R.ScrollBars := ssNone; ", Qt::ScrollBarAlwaysOff},
+        {"f.R.ScrollBars := ssVertical; ", Qt::ScrollBarAlwaysOn},
+    };
+    for (const auto& [bars, policy] : cases) {
+        SCOPED_TRACE(bars);
+        EXPECT_EQ(run(QStringLiteral("%1f.R.Text := ''").arg(QLatin1String(bars))), QString());
+        QApplication::processEvents();
+        EXPECT_EQ(run(QStringLiteral("for a := 1 to 300 do f.R.Lines.Add('A line of the rich edit ' + 'that wraps in it')")),
+                  QString());
+        QApplication::processEvents();
+        EXPECT_EQ(rich->verticalScrollBarPolicy(), policy);
+        EXPECT_EQ(rich->verticalScrollBar()->isVisibleTo(rich), policy != Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(rich->document()->textWidth(), rich->viewport()->width());
+        EXPECT_GT(rich->document()->size().height(), rich->viewport()->height());
+        EXPECT_EQ(lines("R").count(u'|'), 300);
+        EXPECT_EQ(run(QStringLiteral("f.R.Text := 'a'")), QString());
+        QApplication::processEvents();
+        EXPECT_EQ(rich->verticalScrollBar()->isVisibleTo(rich), policy == Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(rich->document()->textWidth(), rich->viewport()->width());
+    }
+    EXPECT_EQ(run(QStringLiteral("f.R.ScrollBars := ssNone")), QString());
 }

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -292,7 +293,20 @@ public:
         const bool reported = std::exchange(FReported, false);
         if (reported)
             memo->setProperty(ChangesReportedProperty, true);
+        // A rich edit lays out its whole text. When the edit's lines will
+        // overflow its view (each is at least a pixel high), the vertical
+        // bar it lacks comes first, and the text is laid out once, at the
+        // width it keeps: the bar coming after the layout would narrow the
+        // view, and the whole text would be laid out again.
+        QPointer<QTextEdit> rich = qobject_cast<QTextEdit*>(memo);
+        const bool bar = rich && rich->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded
+                         && !rich->verticalScrollBar()->isVisibleTo(rich)
+                         && FDocument->blockCount() > rich->viewport()->height();
+        if (bar)
+            rich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         FBatch.endEditBlock();
+        if (bar && rich)
+            rich->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         if (reported)
             memo->setProperty(ChangesReportedProperty, false);
         FEnding = false;
@@ -321,21 +335,32 @@ private:
     // that would make lines within a block.
     static bool split(const QString& text, QStringList& parts)
     {
-        QString part;
+        // Each part is a piece of the text (the text itself when it is
+        // one line), a no-break space read back as a space.
+        qsizetype start = 0;
+        bool nbsp = false;
+        const auto cut = [&](qsizetype end) {
+            QString part = start == 0 && end == text.size() ? text : text.mid(start, end - start);
+            if (std::exchange(nbsp, false))
+                part.replace(QChar::Nbsp, u' ');
+            parts << part;
+        };
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
+            const char16_t c = text[i].unicode();
+            if (c < QChar::Nbsp && c != u'\r' && c != u'\n')
+                continue;
             if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) {
+                cut(i);
                 if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                     ++i;
-                parts << std::exchange(part, QString());
-            } else if (c == QChar::LineSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1)) {
+                start = i + 1;
+            } else if (c == QChar::LineSeparator || c == 0xfdd0 || c == 0xfdd1) {
                 return false;
-            } else {
-                // (Read back as the plain text has it.)
-                part += c == QChar::Nbsp ? QChar(u' ') : c;
+            } else if (c == QChar::Nbsp) {
+                nbsp = true;
             }
         }
-        parts << part;
+        cut(text.size());
         return true;
     }
     static void insertParts(QStringList& lines, int index, const QStringList& parts)
