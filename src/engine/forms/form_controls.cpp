@@ -1,5 +1,7 @@
 // Creating controls, where their children go, and what a form does once it
 // is loaded and shown.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h).
 #include "engine/forms/form_controls_internal.h"
 #include "engine/values.h"
 

@@ -1,5 +1,8 @@
 // List and tree views, simple and owner-drawn lists, and the string lists
 // and collections of controls.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h); changes of a widget's
+// items hold a formlife::ItemsChange.
 #include "engine/forms/form_controls_internal.h"
 #include "engine/forms/form_life.h"
 #include "engine/values.h"

@@ -1,5 +1,8 @@
 // The property table (the properties of each class, how they are read and
 // written) and the class table, with their lookups.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h); changes of a widget's
+// items hold a formlife::ItemsChange.
 #include "engine/forms/form_controls_internal.h"
 #include "engine/forms/form_text.h"
 #include "engine/forms/script_form.h"
