@@ -566,6 +566,7 @@ QObject* ContainerOf(Kind kind, QObject* control)
 
 void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
 {
+    formlife::Painting::Refuse();
     auto* w = qobject_cast<QWidget*>(control);
     const QString name = control->objectName().isEmpty() ? QLatin1String(ClassNameOf(kind)) : control->objectName();
     if (!w || kind == Kind::Form)

@@ -92,6 +92,23 @@ private:
     bool FFirst = false;
 };
 
+// Qt painting or laying out a control, and asking its handlers to draw or
+// measure: made by the handler runner around them. Meanwhile a handler
+// cannot place a control elsewhere, restyle how one draws or restack it
+// (Qt is going through the controls and their drawing): Refuse raises
+// EInvalidOperation, which the handler ends with.
+class Painting {
+public:
+    explicit Painting(bool on);
+    ~Painting();
+    Painting(const Painting&) = delete;
+    Painting& operator=(const Painting&) = delete;
+    static void Refuse();
+
+private:
+    bool FFirst = false;
+};
+
 // An item held: the item while it is in its view, nullptr once it has gone.
 class HeldItem {
 public:

@@ -87,6 +87,7 @@ void deleteColumn(QTreeWidget* v, int index)
 // as texts when it has no handler); a standard style gets Qt's drawing back.
 void setOwnerDraw(QWidget* control, bool ownerDraw, bool variable)
 {
+    formlife::Painting::Refuse();
     auto* draw = formwidgets::HelperOf<formwidgets::OwnerDraw>(control);
     if (!draw && !ownerDraw)
         return;
@@ -773,6 +774,7 @@ void CollectionDelete(QObject* o, Kind k, const QString& collection, int index)
 {
     if (index < 0 || index >= CollectionCount(o, k, collection))
         listIndexError(index);
+    const formlife::ItemsChange change(o);
     if (k == Kind::StatusBar)
         panelsOf(o)->remove(index);
     else if (k == Kind::ListView)

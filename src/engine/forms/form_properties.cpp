@@ -2107,6 +2107,8 @@ bool SetProperty(QObject* control, Kind kind, const QString& name, const Variant
     // only with an item.
     if (!p || (loading && (p->flags & fRunTime)) || !takesItem(*p, item))
         return false;
+    // A collection's count (its panels, columns) changes its items.
+    const formlife::ItemsChange change(item < 0 && CollectionProperty(kind, name) ? control : nullptr);
     p->set(control, kind, value, loading, item);
     if (p->flags & fRef)
         noteReference(control, value);

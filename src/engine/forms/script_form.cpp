@@ -1747,7 +1747,9 @@ TScriptControl::~TScriptControl()
     markDestroying();
     QObject* control = FControl.data();
     // The controls on it go with it. (While its form is freed it has no
-    // owner: the form sees to all its controls.)
+    // owner: the form sees to all its controls.) What follows runs handlers
+    // (of the controls on it, of its parent as it goes), which may free the
+    // form: it does not free this one again.
     if (auto* form = dynamic_cast<TScriptForm*>(Owner()); form && control) {
         std::vector<std::pair<TComponent*, uint64_t>> on;
         for (int i = 0; i < form->ComponentCount(); ++i) {
@@ -1821,6 +1823,7 @@ QStringList* formwidgets::SavedLists::list(const QString& name)
 
 TScriptForm::~TScriptForm()
 {
+    // Its OnDestroy may free its owner, which does not free it again.
     markDestroying();
     if (FOnDestroy)
         FOnDestroy();
@@ -2422,6 +2425,7 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         if (!live())
             return false;
         const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
+        const formlife::Painting paint(painting);
         if (routine.isEmpty())
             return true;
         args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
