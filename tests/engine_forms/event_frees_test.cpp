@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <malloc.h>
 
 namespace {
 
@@ -88,6 +89,16 @@ begin
   Sender.Items.Clear;
   Note;
 end;
+procedure DeleteItem(Sender, Item, Selected);
+begin
+  Item.Delete;
+  Note;
+end;
+procedure DeleteNode(Sender, Node);
+begin
+  Node.Delete;
+  Note;
+end;
 procedure FreeOwner(Sender);
 begin
   Sender.Owner.Free;
@@ -122,9 +133,18 @@ struct EventFrees : ScriptedForm {
 
     void SetUp() override
     {
+        // Freed memory is overwritten at once: what reads an object after
+        // it was freed (Qt's code included, which a sanitizer does not
+        // watch) reads garbage and fails, not the object as it was.
+        mallopt(M_PERTURB, 0xa5);
         scripter.OnRuntimeError = [this](TatCustomScripter*, QString& msg, int, int, bool&) { errors << msg; };
         scripter.DefineClassByRTTI(TObject::StaticClass(), roInclude);
         open("TEvForm", kEventsForm, kEventsScript);
+    }
+    void TearDown() override
+    {
+        ScriptedForm::TearDown();
+        mallopt(M_PERTURB, 0);
     }
     void reopen()
     {
@@ -231,6 +251,12 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         {kListView, "c.Selected := True", "OnSelectItem", "DeleteFirst", "a.Items[1].Selected := True"},
         {kListView, "", "OnSelectItem", "FreeSender", "a.SelectAll"},
         {kListView, "", "OnSelectItem", "FreeForm", "c.Selected := True", true},
+        // The item (node) whose selection changes is deleted by the event.
+        {kListView, "", "OnSelectItem", "DeleteItem", "c.Selected := True"},
+        {kListView, "", "OnSelectItem", "DeleteItem", "a.Selected := c"},
+        {kListView, "c.Selected := True", "OnSelectItem", "DeleteItem", "c.Selected := False"},
+        {kTreeView, "", "OnChange", "DeleteNode", "c.Selected := True"},
+        {kTreeView, "", "OnChange", "DeleteNode", "a.Selected := a.Items[1]"},
         // A handler run while a component is being freed frees its owner.
         {"a := TPageControl.Create(f); a.Parent := f; b := TTabSheet.Create(f); b.PageControl := a; "
          "c := TTabSheet.Create(f); c.PageControl := a",

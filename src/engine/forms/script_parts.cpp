@@ -274,6 +274,19 @@ bool steadyWhile(TComponent* view, const std::function<void()>& step)
     return true;
 }
 
+// Selects (deselects) an item through its view's selection. (Qt's own
+// setSelected goes back to the item after the view has told of the change,
+// and a handler of that may have deleted the item.)
+void selectItem(QTreeWidgetItem* item, bool on)
+{
+    QTreeWidget* view = item->treeWidget();
+    if (!view || !view->selectionModel())
+        return;
+    view->selectionModel()->select(view->indexFromItem(item),
+                                   (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                       | QItemSelectionModel::Rows);
+}
+
 // Frees the items (each with the nodes under it, nullptr for all): the
 // script's OnDeletion hears of each first, the nodes under a node before
 // it; then they go with the script's objects for them.
@@ -1332,7 +1345,7 @@ void itemSet(void*, M& m)
     else if (is(name, "Selected")) {
         // The handlers of the change may free the view or delete the item.
         const formlife::HeldItem held(item);
-        item->setSelected(VariantToBoolean(v));
+        selectItem(item, VariantToBoolean(v));
         if (VariantToBoolean(v) && held)
             item->treeWidget()->setCurrentItem(item);
     } else if (is(name, "ImageIndex")) {
@@ -1437,7 +1450,7 @@ void viewSetSelected(void*, M& m)
         const formlife::HeldItem item(wrapper->Item());
         t.view->setCurrentItem(item.get());
         if (item)
-            item.get()->setSelected(true);
+            selectItem(item.get(), true);
     } else {
         t.view->clearSelection();
         t.view->setCurrentItem(nullptr);
