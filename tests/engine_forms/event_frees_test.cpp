@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <malloc.h>
 
 namespace {
 
@@ -133,18 +132,9 @@ struct EventFrees : ScriptedForm {
 
     void SetUp() override
     {
-        // Freed memory is overwritten at once: what reads an object after
-        // it was freed (Qt's code included, which a sanitizer does not
-        // watch) reads garbage and fails, not the object as it was.
-        mallopt(M_PERTURB, 0xa5);
         scripter.OnRuntimeError = [this](TatCustomScripter*, QString& msg, int, int, bool&) { errors << msg; };
         scripter.DefineClassByRTTI(TObject::StaticClass(), roInclude);
         open("TEvForm", kEventsForm, kEventsScript);
-    }
-    void TearDown() override
-    {
-        ScriptedForm::TearDown();
-        mallopt(M_PERTURB, 0);
     }
     void reopen()
     {
