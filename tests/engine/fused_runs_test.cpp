@@ -913,6 +913,86 @@ TEST(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
     EXPECT_EQ(pascalOutcome(programs[0], false).section(u'\n', 0, 0), QStringLiteral("7708229"));
 }
 
+// A region whose local is the slot of a global (a routine run from the
+// outermost call, its local -1 the last global): the registers refuse the
+// run, and the plain records give the values of one slot.
+TEST(FusedRuns, ARegionsLocalThatIsAGlobalRunsAsTheRecords)
+{
+    QString body;
+    for (int i = 0; i < 3; ++i)
+        body += QStringLiteral("pushvar -1\npushint 3\noperadd\nstoreglobalvar 1\npushglobalvar 1\npushint 2\nopermul\n"
+                               "storevar -1\npushvar -1\npushglobalvar 1\noperadd\npushvar 0\noperadd\nstorevar 0\n"
+                               "pushglobalvar 1\npushvar -1\nopermul\npushvar 0\nopersub\nstorevar 1\n");
+    const QString text = QStringLiteral(".globals g0,g1\njump main\n.routine F function locals=a,b\npushint 7\n"
+                                        "storeglobalvar 1\nstorevarinteger 0 5\npushstring 'x'\ndrop 1\n%1pushglobalvar 1\npushvar 0\npushvar 1\n"
+                                        "arrayof 3\nret\nmain:\n.routine ___MAIN___\nret\n")
+                             .arg(body);
+    expectSameEverywhere(text, 3, "a local on a global's slot");
+    EXPECT_EQ(runF(text, Mode::Fused, 3), QStringLiteral("98 333 9271 |"));
+    AsmProgram p(text);
+    p.run(QStringLiteral("F"));
+    int regions = 0;
+    for (const TSimplifiedCode* r = p.script->FirstInstruction(); r; r = r->Next)
+        regions += r->Compute == &TatMachineHandlers::hRegion;
+    EXPECT_EQ(regions, 1);
+}
+
+// Host constants inside regions (True and False, a constant of the host):
+// each run reads the constant's value as the plain records do, also after
+// the host set it again; a value the registers do not take (a text, a
+// Double) leaves them at its statement. Fused and on the plain records the
+// outputs agree, and the routines' bodies run as regions.
+TEST(FusedRuns, HostConstantsInsideRegionsAreReadWhenTheyRun)
+{
+    const QString program = QStringLiteral(
+        "var n: Integer;\nfunction Open(x, y: Integer): Boolean;\nbegin\n"
+        " if (x < 0) or (y < 0) or (x >= n) or (y >= n) then\n  Result := False\n else\n"
+        "  Result := (x * 7 + y * 13 + Limit) mod 11 <> 5;\nend;\n"
+        "function Turn(x: Integer): Integer;\nbegin\n if x > Limit then\n  Result := x - Limit * 2\n else\n"
+        "  Result := x * 3 + Limit;\n if Open(x, Result) = True then Result := Result + 1;\nend;\n"
+        "var i, s: Integer;\nbegin\n n := 20; s := 0;\n for i := -2 to 21 do s := s * 3 mod 1000003 + Turn(i);\n"
+        " WriteLn(s);\nend.");
+    const Variant limits[] = {Variant(int32_t(3)), Variant::fromInt64(5000000000), Variant(true), Variant(QStringLiteral("4")),
+                              Variant(2.5), Variant(int32_t(-7))};
+    // The plain records' outputs, or the fused ones with the count of host
+    // constants read inside regions.
+    auto outputs = [&](bool capped, int* inRegions) {
+        PascalHost h;
+        h.scripter.AddConstant(QStringLiteral("Limit"), limits[0]);
+        h.compile(program);
+        if (capped)
+            h.capRecords();
+        QString out;
+        for (const Variant& limit : limits) {
+            h.scripter.AddConstant(QStringLiteral("Limit"), limit);
+            h.output.clear();
+            const QString error = errorText([&] { h.scripter.Execute(); });
+            out += h.output + error + u'|';
+        }
+        if (!inRegions)
+            return out;
+        std::vector<const TSimplifiedCode*> records;
+        for (const TSimplifiedCode* r = h.script()->FirstInstruction(); r; r = r->Next)
+            records.push_back(r);
+        for (const TSimplifiedCode* r : records) {
+            if (r->Compute != &TatMachineHandlers::hRegion)
+                continue;
+            const auto* run = static_cast<const TFusedExpr*>(r->Binding());
+            *inRegions += run->coversAny([&](int32_t k) {
+                return size_t(k) < records.size() && records[size_t(k)]->OpCode == inCallProc;
+            });
+        }
+        return out;
+    };
+    int regionsWithConstants = 0;
+    const QString plain = outputs(true, nullptr);
+    EXPECT_EQ(outputs(false, &regionsWithConstants), plain);
+    EXPECT_EQ(plain.count(u'|'), 6) << qPrintable(plain);
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("-995216\n|5000509786\n|"))) << qPrintable(plain);
+    // (Open's body, with False and Limit, and Turn's first statement.)
+    EXPECT_GE(regionsWithConstants, 2);
+}
+
 // Integer work on array elements in registers: a linked list kept as next
 // indexes, a hash table probed with xor and shifts, a queue of a
 // breadth-first search, each in declared and Variant arrays, as globals
@@ -1084,6 +1164,87 @@ TEST(FusedRuns, OtherKindsArithmeticGivesThePlatformResults)
 // A store into an element of an array of each element kind converts the
 // value as the platform's conversion does (value, kind, error), in place
 // or by the general store.
+// Texts of digits in + - * (elements of text arrays: the machine reads
+// them as numbers at once) give the platform's results, value and type;
+// every other text (blanks, a decimal separator, an exponent, a hex text,
+// too many digits, none) is left to the platform's own reading. Texts as
+// the machine writes them back: whole numbers as IntToStr and FloatToStr
+// write them, in the element's own text, others as the platform converts.
+TEST(FusedRuns, TextsOfDigitsInArithmeticGiveThePlatformResults)
+{
+    const char* const texts[] = {"12", "-0", "+7", "0", "007", "-15", " 12", "12 ", "2,5", "2.5", "1e3", "$1F", "",
+                                 "abc", "-", "+", "999999999999999", "-999999999999999", "9999999999999999",
+                                 "1234567890123456", "4294967296"};
+    std::vector<Variant> values;
+    for (const char* t : texts)
+        for (const uint16_t kind : {varUString, varOleStr, varString})
+            values.push_back(Variant::fromString(QString::fromLatin1(t), kind));
+    for (const Variant& v : {Variant(int32_t(3)), Variant(int32_t(-2147483647 - 1)), Variant::fromInt64(INT64_MAX),
+                             Variant::fromInt64(-5000000000), Variant(0.5), Variant(-0.0), Variant(1e308),
+                             Variant(std::nan("")), Variant(true), Variant::fromSmallint(4), Variant::null(), Variant()})
+        values.push_back(v);
+    const std::pair<TInstruction, Variant (*)(const Variant&, const Variant&)> ops[] = {
+        {inOperAdd, &variantops::add}, {inOperSub, &variantops::sub}, {inOperMul, &variantops::mul}};
+    int taken = 0;
+    for (const auto& [op, platform] : ops)
+        for (const Variant& a : values)
+            for (const Variant& b : values) {
+                Variant x = a, y = b;
+                if (!textDigitsArith(op, x, y))
+                    continue;
+                ++taken;
+                EXPECT_TRUE(!b.isString() || y.isEmpty());
+                EXPECT_EQ(outcomeOf([&] { return x; }), outcomeOf([&] { return platform(a, b); }))
+                    << InstructionName(op) << ' ' << qPrintable(VariantToDisplayText(a)) << ' '
+                    << qPrintable(VariantToDisplayText(b));
+            }
+    EXPECT_GT(taken, 1000);
+    // Two texts are joined by +, never read as numbers.
+    Variant x = Variant(QStringLiteral("1")), y = Variant(QStringLiteral("2"));
+    EXPECT_FALSE(textDigitsArith(inOperAdd, x, y));
+    // Numbers into text elements that hold their texts alone, long enough
+    // for any number's text (written in place) and short (a new text).
+    const Variant numbers[] = {Variant(-0.0), Variant(0.0), Variant(3.0), Variant(-5.0), Variant(2.5), Variant(1e15),
+                               Variant(999999999999999.0), Variant(-999999999999999.0), Variant(1e14 + 0.5),
+                               Variant(123456789012345.0), Variant(1e-300), Variant(std::nan("")), Variant(INFINITY),
+                               Variant(int32_t(-2147483647 - 1)), Variant::fromInt64(INT64_MIN),
+                               Variant::fromInt64(INT64_MAX), Variant::fromSmallint(-7), Variant::fromByte(255),
+                               Variant(true), Variant::fromCurrency(25000)};
+    for (const uint16_t kind : {varOleStr, varString, varUString})
+        for (const QString& old : {QStringLiteral("x"), QString(30, u'y')})
+            for (const Variant& value : numbers) {
+                const QString want = outcomeOf([&] { return value.asType(kind); });
+                Variant element = Variant::fromString(old, kind);
+                Variant slot = value;
+                if (!storeConverted(element, slot, kind))
+                    continue;
+                EXPECT_EQ(outcomeOf([&] { return element; }), want)
+                    << kind << ' ' << qPrintable(VariantToDisplayText(value));
+                EXPECT_TRUE(slot.isEmpty());
+            }
+    // (As Free Pascal writes them: no sign for a negative zero, 1E15.)
+    Variant element = Variant::fromString(QString(30, u'y'), varOleStr), slot = Variant(-0.0);
+    ASSERT_TRUE(storeConverted(element, slot, varOleStr));
+    EXPECT_EQ(element.rawString(), QStringLiteral("0"));
+    slot = Variant(1e15);
+    ASSERT_TRUE(storeConverted(element, slot, varOleStr));
+    EXPECT_EQ(element.rawString(), QStringLiteral("1E15"));
+    // Through scripts: the read-modify-write of text elements, whole and
+    // not, fused and with every record on its own.
+    const char* const program =
+        "var a, b, c: Variant; i, j, k, n: Integer;\nbegin\n n := 4;\n a := Typed(n * n, 256);\n b := Typed(n * n, 8);\n"
+        " c := Typed(n * n, 258);\n for i := 0 to n * n do\n begin\n  a[i] := i - 5;\n  b[i] := (i mod 3) * 1.5;\n"
+        "  c[i] := i * 7 mod 5;\n end;\n b[3] := ' 4'; b[4] := '1e2'; b[5] := '-0'; c[6] := '+3';\n"
+        " for k := 1 to 3 do\n  for i := 0 to n - 1 do\n   for j := 0 to n - 1 do\n"
+        "    a[i * n + j] := a[i * n + j] + b[i * n + k] * c[k * n + j] - a[j] * 2;\n"
+        " for i := 0 to n * n do WriteLn(a[i] + '|' + b[i] + '|' + c[i]);\n a[2] := a[2] + a[3];\n WriteLn(a[2]);\n"
+        " a[1] := 'x'; a[0] := a[0] * a[1];\nend.";
+    const QString plain = pascalOutcome(program, true, true);
+    // (Texts joined by +; an error where a text is no number, at its place.)
+    EXPECT_TRUE(plain.contains(QStringLiteral("19.52\n|")) && plain.endsWith(QStringLiteral("@21,33"))) << qPrintable(plain);
+    EXPECT_EQ(pascalOutcome(program, false, true), plain);
+}
+
 TEST(FusedRuns, StoresIntoTypedElementsConvertAsThePlatform)
 {
     const uint16_t kinds[] = {varSmallint, varInteger, varSingle, varDouble, varCurrency, varDate, varOleStr,

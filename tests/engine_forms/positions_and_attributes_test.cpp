@@ -185,6 +185,35 @@ TEST_F(Members, AScrollBoxsBarsTellAndTakeTheirPositionAndRange)
     EXPECT_EQ(run(QStringLiteral("Result := f.HorzScrollBar.Range >= f.ClientWidth")), QStringLiteral("True"));
 }
 
+// Positions set as the form is made (OnCreate), before it first shows,
+// are where the bars stand once it shows.
+struct MembersMadeScrolled : Members {
+    void SetUp() override
+    {
+        QString description = QString::fromLatin1(kMembersForm);
+        description.replace(QStringLiteral("\n  object Rooms"), QStringLiteral("\n  OnCreate = FormCreate\n  object Rooms"));
+        open("TMembersForm", description.toLatin1().constData(),
+             "{$FORM TMembersForm, form.sfm}\n"
+             "procedure FormCreate(Sender);\n"
+             "begin\n"
+             "  Box.VertScrollBar.Position := 100;\n"
+             "  Box.HorzScrollBar.Range := 300;\n"
+             "  Box.HorzScrollBar.Position := 5;\n"
+             "end;\n"
+             "begin\n"
+             "end\n");
+    }
+};
+
+TEST_F(MembersMadeScrolled, AScrollBoxsPositionsSetBeforeTheFormShowsStay)
+{
+    auto* box = child<QScrollArea>("Box");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->verticalScrollBar()->value(), 100);
+    EXPECT_EQ(box->horizontalScrollBar()->value(), 5);
+    EXPECT_EQ(run(QStringLiteral("Result := f.Box.VertScrollBar.Position")), QStringLiteral("100"));
+}
+
 TEST_F(Members, ARichEditFindsTextAndSetsTheAttributesOfItsSelection)
 {
     auto* rich = child<QTextEdit>("Rich");

@@ -12,6 +12,7 @@
 #include "engine/vm/machine.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 VORN_CLASS_IMPL(TatScriptBasedLibrary, TatScripterLibrary)
@@ -167,7 +168,12 @@ void TatScriptBasedLibrary::callRoutine(TatVirtualMachine& m)
     args.reserve(values.size());
     for (Variant& v : values)
         args.emplace_back(&v);
+    // Called from inside a try-except, its errors are that try's to take.
+    std::optional<TatVirtualMachine::TTryScope> caught;
+    if (target != &m && m.InTryExcept() > 0)
+        caught.emplace(*target, true);
     const Variant result = target->ExecuteSubroutine(name, std::span<const TVarRec>(args.data(), args.size()));
+    caught.reset();
     if (!m.Halted())
         for (int i = 0; i < count; ++i)
             m.SetInputArgIfByRef(i, values[size_t(i)]);

@@ -13,6 +13,7 @@
 #include "engine/vm/machine.h"
 
 #include <QFile>
+#include <optional>
 
 VORN_CLASS_IMPL(TScriptBaseObject, TObject)
 VORN_CLASS_IMPL(TScriptFormBase, TComponent)
@@ -180,8 +181,13 @@ TScriptBaseObject* TScriptBaseObject::CreateFromScript(TatVirtualMachine& m)
         object->FRunScript = createRunScript(m, object, sbClass,
                                              "script-based object",
                                              "Cannot creat script-based object: Scripter property of machine is not specified.");
-        // The main block initialises the object's fields.
-        object->FRunScript->VirtualMachine()->Execute();
+        // The main block initialises the object's fields (its errors are a
+        // try-except's around the creation to take).
+        TatVirtualMachine* own = object->FRunScript->VirtualMachine();
+        std::optional<TatVirtualMachine::TTryScope> caught;
+        if (own != &m && m.InTryExcept() > 0)
+            caught.emplace(*own, true);
+        own->Execute();
     } catch (...) {
         delete object;
         throw;

@@ -2448,8 +2448,10 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
                 throw EAbort();
             const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
             const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
-            state->result =
-                run->VirtualMachine()->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
+            // No try of the code the event interrupted takes its error.
+            TatVirtualMachine* machine = run->VirtualMachine();
+            const TatVirtualMachine::TTryScope uncaught(*machine, false);
+            state->result = machine->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
             ran = true;
         } catch (const EatScripterRuntime&) {
             // The scripter has reported the error to its host.

@@ -1041,6 +1041,16 @@ void scrollBarSet(void*, M& m)
     QWidget* page = area->widget();
     if (is(m.CurrentPropertyName(), "Position")) {
         QScrollBar* bar = vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+        // A box not shown yet has not given its bars their ranges (Qt does
+        // as it lays the box out at the first show): a position set before
+        // the form shows (in OnCreate) is kept within the page's extent
+        // beyond the box's client area, which that showing keeps.
+        if (!area->isVisible()) {
+            const QSize client = area->maximumViewportSize();
+            const int beyond = vertical ? page->height() - client.height() : page->width() - client.width();
+            if (beyond > bar->maximum())
+                bar->setRange(0, beyond);
+        }
         bar->setValue(std::min(value, bar->maximum()));
         return;
     }

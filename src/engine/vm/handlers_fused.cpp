@@ -666,6 +666,13 @@ struct ElementPlace {
 // a copy, or for a lent push a reference to the element.
 [[gnu::noinline]] R* pushManaged(M& m, R& r, Variant& dst, const Variant& element)
 {
+    // (A text, an element of a text array, first: its holder taken.)
+    if (!dst.managed() && VariantAccess::isString(element) && !(uint32_t(r.vInteger1) & kLent)) [[likely]] {
+        VariantAccess::addHolder(element);
+        fastvalue::copyBits(dst, element);
+        H::setStackTop(m, H::stackTopOf(m) + 1);
+        return goOn(m, r);
+    }
     if ((uint32_t(r.vInteger1) & kLent) && !dst.managed())
         dst = Variant::byRef(const_cast<Variant*>(&element));
     else
@@ -820,6 +827,7 @@ struct TLoopProgram : TLoopHandlers {
         cElement,                     // d := element a of array b (an index into arrays)
         cElementStore,                // element a of array d := b
         cLoopBack,                    // a jump back to an earlier statement (a loop inside the records)
+        cHostConst,                   // d := the value of host constant a (an index into hostConsts)
     };
     struct Op {
         Code code;
@@ -845,6 +853,11 @@ struct TLoopProgram : TLoopHandlers {
     static constexpr size_t MaxArrays = 8;
     std::vector<Op> ops;
     std::vector<ArrayVar> arrays;
+    // The records of the host constants the program reads (each the
+    // getter's call that binding gave its value at once, hCallConstant):
+    // their values are read when the operation runs, as that handler reads
+    // them.
+    std::vector<const R*> hostConsts;
     // Set when an element operation met a variable that holds no array (a
     // text read character by character): the program then gives way to
     // the plain records for good (see hRegion).
@@ -852,6 +865,9 @@ struct TLoopProgram : TLoopHandlers {
     size_t stepOp = 0;                     // where the program starts: the step
     std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
     std::vector<Var> vars;                 // the first registers; the counter and the stop value first
+    // (The sizes of vars, arrays and constants, read where each run loads
+    // its registers.)
+    uint8_t varCount = 0, arrayCount = 0, constantCount = 0;
     std::vector<int64_t> constants;        // the registers after them (Int64)
     int64_t step = 0;
     int depth = 0;                         // the most values the plain records hold on the stack
@@ -865,6 +881,9 @@ struct TLoopProgram : TLoopHandlers {
     // Both locals and globals among the variables: two of them may be one
     // slot (a global read in the main block), which the registers cannot be.
     bool mayAlias = false;
+    // The lowest and highest offsets of the local and of the global
+    // variables (arrays' included); an empty range where there are none.
+    int64_t localLow = 0, localHigh = -1, globalLow = 0, globalHigh = -1;
     std::vector<uint8_t> written;          // the variables the program writes
 };
 
@@ -957,32 +976,68 @@ size_t accumulate(const TLoopProgram& p, int64_t* v)
 
 namespace {
 
+// A variable's value that is no Integer or Int64 into its register: a
+// Boolean, an Empty or Null one the program writes before it reads it, or
+// the value a reference (a var parameter) refers to; false for any other.
+// Gives the variant the register stands for (the one referred to), or
+// nullptr.
+[[gnu::noinline]] Variant* loadOtherRegister(const TLoopProgram::Var& var, bool mayStartEmpty, Variant* s, int64_t& v,
+                                             uint8_t& t)
+{
+    if (s->isByRef()) {
+        if (var.storedPlain)
+            return nullptr;
+        s = s->refTarget();
+    }
+    const uint16_t vt = s->vt();
+    const uint64_t bits = s->rawUInt64();
+    if (vt == varInteger) {
+        v = int32_t(uint32_t(bits));
+        t = rtInteger;
+    } else if (vt == varInt64) {
+        v = int64_t(bits);
+        t = rtInt64;
+    } else if (vt == varBoolean) {
+        v = int64_t(bits & 0xFF);
+        t = rtBoolean;
+    } else if ((vt == varEmpty || vt == varNull) && mayStartEmpty) {
+        v = 0;
+        t = vt == varEmpty ? rtEmpty : rtNull;
+    } else {
+        return nullptr;
+    }
+    return s;
+}
+
 // The variables of a register program read into registers (their places
 // kept for the write back); false where one is not a value the program
-// takes (a Double, a string, a reference, a slot outside the stack, or
-// two registers on one variable).
+// takes (a Double, a string, a reference to a reference, a slot outside
+// the stack, or two registers on one variable).
 [[gnu::always_inline]] inline bool loadRegisters(M& m, const TLoopProgram& p, int64_t* v, uint8_t* t, Variant** places,
                                                 Variant** arrays)
 {
     const int used = H::stackUsedOf(m);
-    const int base = H::stackBase(m);
-    if (H::stackTopOf(m) + p.depth > used) [[unlikely]]
+    const int64_t base = H::stackBase(m);
+    // (The slots of every variable inside the stack's used part, tested
+    // once on the bounds of their offsets.)
+    if (H::stackTopOf(m) + p.depth > used || base + p.localLow < 0 || base + p.localHigh >= used
+        || p.globalLow < 0 || p.globalHigh >= used) [[unlikely]]
         return false;
-    const size_t nv = p.vars.size();
+    const size_t nv = p.varCount;
     Variant* const stack = H::slotsOf(m);
+    Variant* const frame = stack + base;
     // (The program's fields read once: the stores of types below may alias
     // anything.)
     const TLoopProgram::Var* const vars = p.vars.data();
     const TLoopProgram::ArrayVar* const arrayVars = p.arrays.data();
-    const bool mayAlias = p.mayAlias;
     const uint64_t mayStartEmpty = p.mayStartEmpty;
+    // A local may be the slot of a global only where the ranges of their
+    // slots meet (a global read in the main block).
+    const bool mayAlias = p.mayAlias && base + p.localLow <= p.globalHigh && base + p.localHigh >= p.globalLow;
     // The variables of the arrays, a reference followed (each element
     // operation looks at what they hold when it runs).
-    for (size_t i = 0, na = p.arrays.size(); i < na; ++i) {
-        const int index = (arrayVars[i].local ? base : 0) + arrayVars[i].offset;
-        if (unsigned(index) >= unsigned(used)) [[unlikely]]
-            return false;
-        Variant* s = stack + index;
+    for (size_t i = 0, na = p.arrayCount; i < na; ++i) {
+        Variant* s = (arrayVars[i].local ? frame : stack) + arrayVars[i].offset;
         if (s->isByRef()) [[unlikely]] {
             s = s->refTarget();
             if (s->isByRef())
@@ -992,48 +1047,32 @@ namespace {
     }
     bool referred = false;   // a variable reached through a reference (a var parameter)
     for (size_t i = 0; i < nv; ++i) {
-        const int index = (vars[i].local ? base : 0) + vars[i].offset;
-        if (unsigned(index) >= unsigned(used)) [[unlikely]]
-            return false;
-        Variant* s = stack + index;
-        if (s->isByRef()) [[unlikely]] {
-            if (vars[i].storedPlain)
-                return false;
-            s = s->refTarget();
-            referred = true;
-        }
+        Variant* const s = (vars[i].local ? frame : stack) + vars[i].offset;
         const uint16_t vt = s->vt();
         const uint64_t bits = s->rawUInt64();
-        if (vt == varInteger) {
+        places[i] = s;
+        if (vt == varInteger) [[likely]] {
             v[i] = int32_t(uint32_t(bits));
             t[i] = rtInteger;
         } else if (vt == varInt64) {
             v[i] = int64_t(bits);
             t[i] = rtInt64;
-        } else if (vt == varBoolean) {
-            v[i] = int64_t(bits & 0xFF);
-            t[i] = rtBoolean;
-        } else if ((vt == varEmpty || vt == varNull) && (mayStartEmpty >> i & 1)) {
-            v[i] = 0;
-            t[i] = vt == varEmpty ? rtEmpty : rtNull;
         } else {
-            return false;
+            Variant* const held = loadOtherRegister(vars[i], mayStartEmpty >> i & 1, s, v[i], t[i]);
+            if (!held)
+                return false;
+            referred |= held != s;
+            places[i] = held;
         }
-        if (mayAlias || referred)
-            for (size_t k = 0; k < i; ++k)
-                if (places[k] == s) [[unlikely]]
-                    return false;
-        places[i] = s;
     }
-    // (A reference read after the variable it refers to.)
-    if (referred && !mayAlias)
+    if (mayAlias || referred) [[unlikely]]
         for (size_t i = 1; i < nv; ++i)
             for (size_t k = 0; k < i; ++k)
-                if (places[k] == places[i]) [[unlikely]]
+                if (places[k] == places[i])
                     return false;
     // (A few constants: copied one by one, not by calls to copy and fill.)
     const int64_t* constants = p.constants.data();
-    for (size_t k = 0, nc = p.constants.size(); k < nc; ++k) {
+    for (size_t k = 0, nc = p.constantCount; k < nc; ++k) {
         int64_t c = constants[k];
         uint8_t type = rtInt64;
         asm("" : "+r"(c), "+r"(type));
@@ -1070,8 +1109,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     static const void* const at[] = {
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
-        &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack};
-    static_assert(std::size(at) == TLoopProgram::cLoopBack + 1);
+        &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst};
+    static_assert(std::size(at) == TLoopProgram::cHostConst + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -1233,6 +1272,22 @@ loopBack:
         goto leave;   // (at the statement it jumps back to)
     o = ops + o->target;
     LOOP_NEXT;
+    // A host constant's value when it is a number the registers hold (an
+    // Integer, Int64 or Boolean); another leaves, and the plain records
+    // push it.
+hostConst: {
+    const Variant* c = HostConstantValue(p.hostConsts[o->a]->vProc);
+    if (!c) [[unlikely]]
+        goto leave;
+    const Variant& x = c->deref();
+    switch (x.vt()) {
+    case varInteger: v[o->d] = x.rawInt32(); t[o->d] = rtInteger; break;
+    case varInt64: v[o->d] = x.rawInt64(); t[o->d] = rtInt64; break;
+    case varBoolean: v[o->d] = int64_t(x.rawUInt64() & 0xFF); t[o->d] = rtBoolean; break;
+    default: goto leave;
+    }
+    LOOP_ON;
+}
 #undef LOOP_ON
 #undef LOOP_NEXT
 leave:
@@ -1936,6 +1991,30 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             stack.clear();
             ops.push_back(op);
             break;
+        case inCallProc: {
+            // A host constant (its getter's call and the push of its
+            // result, which binding made one step): its value.
+            if (rec.Compute != &H::hCallConstant || k + 1 >= end || table[k + 1]->OpCode != inPushOutput
+                || landing[k + 1 - first].set || p.hostConsts.size() > 0xFF)
+                return nullptr;
+            ++k;
+            op.code = P::cHostConst;
+            op.a = unsigned(p.hostConsts.size());
+            p.hostConsts.push_back(&rec);
+            const R* next = k + 1 < end ? table[k + 1] : nullptr;
+            if (stack.empty() && next
+                && (next->OpCode == inStoreVar || next->OpCode == inStoreGlobalVar || next->OpCode == inStoreVarRef)
+                && !landing[k + 1 - first].set) {
+                if (!storeVar(*next, op.d))
+                    return nullptr;
+                ++k;
+            } else {
+                op.d = kTemp + unsigned(stack.size());
+                stack.push_back(op.d);
+            }
+            ops.push_back(op);
+            break;
+        }
         case inPushInteger: {
             if (rec.vByte)
                 return nullptr;
@@ -2118,6 +2197,8 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             p.ops.push_back({op.code, uint8_t(op.array), reg(op.a), reg(op.b), 0, uint16_t(op.resume)});
         else if (op.code == P::cLoopBack)
             p.ops.push_back({op.code, 0, 0, 0, uint16_t(opAt[op.target]), uint16_t(op.resume)});
+        else if (op.code == P::cHostConst)
+            p.ops.push_back({op.code, reg(op.d), uint8_t(op.a), 0, 0, uint16_t(op.resume)});
         else
             p.ops.push_back({op.code, reg(op.d), reg(op.a), reg(op.b), uint16_t(jumps ? opAt[op.target] : 0),
                              uint16_t(op.resume)});
@@ -2142,7 +2223,9 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         };
         const bool jumps = (o.code >= P::cJumpIfFalse && o.code <= P::cJump) || o.code == P::cLoopBack;
         uint64_t out = w;
-        if (o.code == P::cDivConst || o.code == P::cModConst || o.code == P::cMove || o.code == P::cElement
+        if (o.code == P::cHostConst) {
+            // (reads no register)
+        } else if (o.code == P::cDivConst || o.code == P::cModConst || o.code == P::cMove || o.code == P::cElement
             || jumps) {
             if (o.code != P::cJump && o.code != P::cLoopBack)
                 read(o.a);
@@ -2173,6 +2256,24 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         if (p.vars[i].written)
             p.written.push_back(uint8_t(i));
     }
+    p.varCount = uint8_t(nv);
+    p.arrayCount = uint8_t(p.arrays.size());
+    p.constantCount = uint8_t(nc);
+    // (Every offset inside the range of its kind; an empty range tests
+    // nothing: low 0, high -1, and the stack top is never below 0.)
+    bool anyLocal = false, anyGlobal = false;
+    auto bound = [&](bool local, int32_t offset) {
+        int64_t& low = local ? p.localLow : p.globalLow;
+        int64_t& high = local ? p.localHigh : p.globalHigh;
+        bool& any = local ? anyLocal : anyGlobal;
+        low = any ? std::min(low, int64_t(offset)) : offset;
+        high = any ? std::max(high, int64_t(offset)) : offset;
+        any = true;
+    };
+    for (const P::Var& x : p.vars)
+        bound(x.local, x.offset);
+    for (const P::ArrayVar& x : p.arrays)
+        bound(x.local, x.offset);
     const P::Op& only = p.ops[0];
     p.accumulate = step && p.stepOp == 1 && (only.code == P::cAdd || only.code == P::cSub || only.code == P::cMul)
                    && only.d == only.a && only.d >= 2 && only.d < nv && only.b != only.d;
@@ -2572,9 +2673,14 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
     }
     // The change of the plain records' stack depth a record of a region
     // makes; 2 for one a region does not take.
-    auto depthChange = [](const R& r) -> int {
+    auto depthChange = [&table](const R& r) -> int {
         switch (r.OpCode) {
         case inPushVar: case inPushGlobalVar: return 1;
+        // A host constant: its getter's call pushes its value (with the
+        // push of the result after it, which the call's step includes).
+        case inCallProc: return r.Compute == &H::hCallConstant ? 1 : 2;
+        case inPushOutput:
+            return r.vIndex > 0 && table[size_t(r.vIndex - 1)]->Compute == &H::hCallConstant ? 0 : 2;
         case inPushIdxVar: case inPushGlobalIdxVar: return r.vByte == 1 ? 0 : 2;
         case inStoreIdxVar: case inStoreGlobalIdxVar: return r.vByte == 1 ? -2 : 2;
         case inPushInteger: return r.vByte ? 2 : 1;

@@ -211,7 +211,49 @@ template<Arith A>
     const double r = A == Arith::Add ? x + y : A == Arith::Sub ? x - y : x * y;
     if (!std::isfinite(r))
         return false;
-    fastvalue::setDouble(a, r);
+    fastvalue::release(a);   // (a text's holder given back in line)
+    a.setPlain(varDouble, std::bit_cast<uint64_t>(r));
+    return true;
+}
+
+// + - * where an operand is a text of digits alone (see
+// rtl::TryDigitsToFloat) and the other one such a text (not for +: two
+// texts are joined) or an Integer, Int64 or Double: textArith's Double, the
+// operands' texts given back in line (b's slot left Empty). False, nothing
+// done, for anything else. (The elements of text arrays in arithmetic.)
+template<Arith A>
+[[gnu::noinline]] bool textNumbers(Variant& a, Variant& b)
+{
+    auto isText = [](uint16_t t) { return t == varString || t == varOleStr || t == varUString; };
+    auto number = [&](const Variant& v, uint16_t t, double& d) {
+        if (isText(t))
+            return rtl::TryDigitsToFloat(v.rawString(), d);
+        switch (t) {
+        case varInteger: d = v.rawInt32(); return true;
+        case varInt64: d = double(v.rawInt64()); return true;
+        case varDouble: d = v.rawDouble(); return true;
+        default: return false;
+        }
+    };
+    // A text's holder given back (the slot left Empty).
+    auto drop = [](Variant& v) {
+        if (VariantAccess::dropHolder(v))
+            new (&v) Variant();
+        else
+            v.clear();
+    };
+    const uint16_t ta = a.vt(), tb = b.vt();
+    double x, y;
+    if ((isText(ta) ? A == Arith::Add && isText(tb) : !isText(tb)) || !number(a, ta, x) || !number(b, tb, y))
+        return false;
+    const double r = A == Arith::Add ? x + y : A == Arith::Sub ? x - y : x * y;
+    if (!std::isfinite(r))
+        return false;
+    if (isText(ta))
+        drop(a);
+    a.setPlain(varDouble, std::bit_cast<uint64_t>(r));
+    if (isText(tb))
+        drop(b);
     return true;
 }
 
@@ -220,7 +262,7 @@ template<Arith A>
 // textArith) into a; false, nothing done, for anything else. (Out of line:
 // the plain paths of the handlers keep no room for it.)
 template<Arith A>
-[[gnu::noinline]] bool otherArithOp(Variant& a, const Variant& b)
+[[gnu::noinline]] bool otherArithOp(Variant& a, Variant& b)
 {
     int64_t x, y;
     bool both32;
@@ -254,7 +296,7 @@ template<Arith A>
         }
         return false;
     }
-    return (a.isString() || b.isString()) && textArith<A>(a, b);
+    return (a.isString() || b.isString()) && (textNumbers<A>(a, b) || textArith<A>(a, b));
 }
 
 template<Arith A>
@@ -278,7 +320,7 @@ inline void arithOp(M& m)
             H::drop1(m);
             return;
         }
-    } else if (otherArithOp<A>(a, b)) {
+    } else if (otherArithOp<A>(a, const_cast<Variant&>(b))) {
         H::drop1(m);
         return;
     }
@@ -567,6 +609,11 @@ R* H::hOperAdd(M& m, R& r)
     if (r.vByte == kForStepAdd)
         if (R* end = stepsPastInt64(m, r))
             return end;
+    // (A text of digits beside a number is no join.)
+    if (otherArithOp<Arith::Add>(a, const_cast<Variant&>(b))) {
+        H::drop1(m);
+        return r.Next;
+    }
     checkJoinedLength(m, a, b);
     // s := s + x with s holding its string alone: append in place. The
     // result (value and string type) is the plain path's.
@@ -1371,6 +1418,16 @@ bool currencyOf(const Variant& v, int64_t& x)
 
 } // namespace
 
+bool textDigitsArith(TInstruction op, Variant& a, Variant& b)
+{
+    switch (op) {
+    case inOperAdd: return textNumbers<Arith::Add>(a, b);
+    case inOperSub: return textNumbers<Arith::Sub>(a, b);
+    case inOperMul: return textNumbers<Arith::Mul>(a, b);
+    default: return false;
+    }
+}
+
 bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb, uint16_t& vt,
                      uint64_t& bits)
 {
@@ -1518,6 +1575,62 @@ bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uin
     return true;
 }
 
+namespace {
+// A whole number's text (as IntToStr and FloatToStr write it) into the text
+// an element of a text kind holds alone, in its own buffer when it is
+// large enough (as QString::resize leaves a text that keeps its buffer);
+// false, nothing done, for anything else (a number that is not whole, or
+// from 1E15 on, which FloatToStr writes otherwise; a shared text).
+[[gnu::noinline]] bool wholeTextInPlace(Variant& element, Variant& value, uint16_t type)
+{
+    const uint16_t vt = value.vt();
+    int64_t whole;
+    if (vt == varInteger) {
+        whole = value.rawInt32();
+    } else if (vt == varDouble) {
+        const double real = value.rawDouble();
+        if (!(std::fabs(real) < 1e15))
+            return false;
+        whole = int64_t(real);
+        if (double(whole) != real)
+            return false;
+    } else if (vt == varInt64) {
+        whole = value.rawInt64();
+    } else if (vt == varSmallint) {
+        whole = int16_t(value.rawInt32());
+    } else if (vt == varByte) {
+        whole = uint8_t(value.rawInt32());
+    } else {
+        return false;
+    }
+    if (element.vt() != type || !element.stringIsUnique())
+        return false;
+    char16_t digits[24];
+    char16_t* const end = digits + std::size(digits);
+    char16_t* p = end;
+    uint64_t u = whole < 0 ? 0 - uint64_t(whole) : uint64_t(whole);
+    do {
+        *--p = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (whole < 0)
+        *--p = u'-';
+    // (The element holds its text alone.)
+    QString& text = const_cast<QString&>(element.rawString());
+    const qsizetype n = end - p;
+    if (!text.isDetached() || text.capacity() < n)
+        return false;
+    QString::DataPointer& d = text.data_ptr();
+    char16_t* units = d.data();
+    for (qsizetype i = 0; i < n; ++i)
+        units[i] = p[i];
+    units[n] = u'\0';
+    d.size = n;
+    value.setPlain(varEmpty, 0);
+    return true;
+}
+} // namespace
+
 bool storeConverted(Variant& element, Variant& value, uint16_t type)
 {
     const uint16_t vt = value.vt();
@@ -1560,35 +1673,8 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
         }
     }
     if (type == varOleStr || type == varString || type == varUString) {
-        // A whole number's text into a text held by the element alone, in
-        // its place (no new text made), as FloatToStr and IntToStr write it.
-        int64_t whole;
-        const bool integral = vt == varInteger || vt == varInt64 || vt == varSmallint || vt == varByte;
-        const double real = vt == varDouble ? value.rawDouble() : 0;
-        if (element.vt() == type && element.stringIsUnique()
-            && (integral || (vt == varDouble && std::fabs(real) < 1e15 && real == std::trunc(real)))) {
-            whole = vt == varDouble ? int64_t(real) : vt == varInt64 ? value.rawInt64()
-                  : vt == varSmallint ? int64_t(int16_t(value.rawInt32())) : vt == varByte ? int64_t(uint8_t(value.rawInt32()))
-                                                                               : int64_t(value.rawInt32());
-            char16_t digits[24];
-            char16_t* end = digits + std::size(digits);
-            char16_t* p = end;
-            uint64_t u = whole < 0 ? 0 - uint64_t(whole) : uint64_t(whole);
-            do {
-                *--p = char16_t(u'0' + u % 10);
-                u /= 10;
-            } while (u);
-            if (whole < 0)
-                *--p = u'-';
-            QString& text = element.mutableString();
-            const qsizetype n = end - p;
-            if (text.isDetached() && text.capacity() >= n) {
-                text.resize(n);
-                std::memcpy(static_cast<void*>(text.data()), p, size_t(n) * sizeof(char16_t));
-                value.setPlain(varEmpty, 0);
-                return true;
-            }
-        }
+        if (wholeTextInPlace(element, value, type))
+            return true;
         // A number's, a Boolean's or another kind of text's text (none raises).
         int64_t unused;
         if (!value.isString() && !wholeOf(value, unused) && vt != varSingle && vt != varDouble && vt != varDate)

@@ -143,6 +143,28 @@ public:
     int StackTop() const { return FStackTop; }
     int StackBase() const { return FStackBase; }
     int InTryExcept() const { return FInTryExcept; }
+    // Whether a script try-except takes this machine's errors, for a scope:
+    // a routine of another script (a unit's, an object's, a form's) that a
+    // script calls from inside a try-except raises into that try, as a
+    // routine of its own would (the error goes to the caller's handler as
+    // it is, and the host hears nothing of it); an event routine runs with
+    // no try around it (its error ends the event and is reported there,
+    // whatever try the code it interrupted was in).
+    class TTryScope {
+    public:
+        TTryScope(TatVirtualMachine& machine, bool caught)
+            : FMachine(machine), FSaved(machine.FInTryExcept)
+        {
+            machine.FInTryExcept = caught ? (FSaved > 0 ? FSaved : 1) : 0;
+        }
+        ~TTryScope() { FMachine.FInTryExcept = FSaved; }
+        TTryScope(const TTryScope&) = delete;
+        TTryScope& operator=(const TTryScope&) = delete;
+
+    private:
+        TatVirtualMachine& FMachine;
+        int FSaved;
+    };
     // Routine levels: nested record loops and the call frames inside them.
     int DebugStackLevel() const { return FDebugStackLevel + FFrameCount; }
     // Native recursion levels in use (record loops and try-block runs).

@@ -413,6 +413,12 @@ inline int64_t remainder(int64_t x, int64_t y)
 [[gnu::noinline]] bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb,
                                        uint16_t& vt, uint64_t& bits);
 
+// + - * (op) of a and b where one is a text of digits alone and the other
+// one such a text (not for +) or an Integer, Int64 or Double: the
+// platform's result (a Double) into a, a text b left Empty; false, nothing done,
+// for anything else. (The machine's arithmetic takes texts this way.)
+bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
+
 // Stores value into an element of an array of element kind type (not
 // varVariant), converted as the general store converts it (Delphi's
 // VarAsType); value's slot is left empty. False, with nothing done, where

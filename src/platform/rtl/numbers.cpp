@@ -827,26 +827,6 @@ bool StrToBool(const QString& s)
     return out;
 }
 
-bool TryDigitsToFloat(const QString& s, double& out)
-{
-    const qsizetype n = s.size();
-    if (n == 0 || n > 16)
-        return false;
-    const QChar* c = s.constData();
-    const bool negative = c[0] == u'-';
-    const qsizetype first = negative || c[0] == u'+' ? 1 : 0;
-    if (first == n || n - first > 15)
-        return false;
-    int64_t whole = 0;
-    for (qsizetype i = first; i < n; ++i) {
-        if (c[i] < u'0' || c[i] > u'9')
-            return false;
-        whole = whole * 10 + (c[i].unicode() - u'0');
-    }
-    out = negative ? -double(whole) : double(whole);
-    return true;
-}
-
 bool TryStrToFloat(const QString& s, double& out, const FormatSettings& fs)
 {
     if (TryDigitsToFloat(s, out))

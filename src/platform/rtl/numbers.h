@@ -46,7 +46,27 @@ bool TryStrToFloat(const QString& s, double& out);
 // A text that is a sign and up to 15 digits alone: its whole number, exactly
 // as TryStrToFloat reads it ("-0" is -0); false for any other text (which
 // TryStrToFloat may still read).
-bool TryDigitsToFloat(const QString& s, double& out);
+// (In line: the machine's arithmetic reads texts of digits with it.)
+inline bool TryDigitsToFloat(const QString& s, double& out)
+{
+    const qsizetype n = s.size();
+    if (n == 0 || n > 16)
+        return false;
+    const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
+    const bool negative = c[0] == u'-';
+    const qsizetype first = negative || c[0] == u'+' ? 1 : 0;
+    if (first == n || n - first > 15)
+        return false;
+    int64_t whole = 0;
+    for (qsizetype i = first; i < n; ++i) {
+        const unsigned digit = unsigned(c[i]) - u'0';
+        if (digit > 9)
+            return false;
+        whole = whole * 10 + digit;
+    }
+    out = negative ? -double(whole) : double(whole);
+    return true;
+}
 bool TryStrToFloat(const QString& s, double& out, const FormatSettings& fs);
 double StrToFloatDef(const QString& s, double def);
 // Text to currency (scaled by 10000), raising as StrToFloat.

@@ -55,6 +55,22 @@ if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
   message(FATAL_ERROR "caught_errors.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
 endif()
 
+# So are errors raised in a routine of another script that the script calls
+# from inside a try-except: a unit's, an object's (also its main block as
+# it is made), a form's.
+run(caught_across.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/caught_across.out want)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
+  message(FATAL_ERROR "caught_across.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
+endif()
+# An event routine's error is the event's, reported, whatever try the code
+# that set off the event was in.
+run(event_inside_try.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+if(NOT rc EQUAL 1 OR NOT out STREQUAL "set\nafter\n"
+   OR NOT err MATCHES "^RUNTIME ERROR\nFile library SumsUnit: Division by zero.*Position: 12, 25\n$")
+  message(FATAL_ERROR "event_inside_try.pas: exit ${rc}: ${err}\n--- got\n${out}")
+endif()
+
 # The dialogs without a display: ShowMessage writes its line on standard
 # output, InputQuery reads a line of standard input (the end of the input
 # cancels it), offscreen too, over a modal form (whose empty-name check

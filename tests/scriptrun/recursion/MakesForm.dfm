@@ -1,0 +1,3 @@
+object MakesForm: TMakesForm
+  OnCreate = FormCreate
+end
