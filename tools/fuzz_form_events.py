@@ -3,7 +3,7 @@
 
 Each case is a form unit and a script: the script makes a form (owned by
 another form or by none, shown or not), a control of some class on it or on
-a panel, gives the control items, binds one of the control's events (or of
+a panel (owned by the form, the panel or another form), gives the control items, binds one of the control's events (or of
 the form) to a handler of the unit, and raises the event with a statement
 (one or two). The handler does what authors should not: it frees the
 sender, its parent, its owner, its form, the form's owner or another form,
@@ -319,7 +319,11 @@ def make_case(rng):
         if cls.startswith("f."):
             lines.append("  a := %s;" % cls)
         else:
-            lines.append("  a := %s.Create(f); a.Parent := %s;" % (cls, "p" if on_panel else "f"))
+            # Its owner: its form, mostly; else the panel it is on or
+            # another form (which frees it with itself, and which its
+            # handler may free).
+            owner = rng.choice(["f", "f", "f", "p" if on_panel else "o", "o"])
+            lines.append("  a := %s.Create(%s); a.Parent := %s;" % (cls, owner, "p" if on_panel else "f"))
         lines.append("  b := TEdit.Create(f); b.Parent := f; b.Top := 260;")
         if prepare:
             lines.append("  %s;" % prepare)

@@ -2063,12 +2063,21 @@ bool nodeShown(QTreeWidgetItem* item)
 void nodeIsVisible(void*, M& m) { m.ReturnOutputArg(Variant(nodeShown(self<TViewItem>(m)->Item()))); }
 
 // An item or node scrolled into the view's area (its parents expanded).
+// Expands the nodes above the node, then scrolls to it. The view's
+// handlers of each expansion may delete nodes or free the view: it goes on
+// with what is left.
 void itemMakeVisible(void*, M& m)
 {
     QTreeWidgetItem* item = self<TViewItem>(m)->Item();
+    const formlife::HeldItem held(item);
+    std::vector<formlife::HeldItem> above;
     for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    item->treeWidget()->scrollToItem(item);
+        above.emplace_back(p);
+    for (const formlife::HeldItem& node : above)
+        if (QTreeWidgetItem* p = node.get())
+            p->setExpanded(true);
+    if (QTreeWidgetItem* left = held.get())
+        left->treeWidget()->scrollToItem(left);
 }
 
 // EditText of a node, EditCaption of an item: the user edits its text in
