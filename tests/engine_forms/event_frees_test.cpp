@@ -98,6 +98,12 @@ begin
   Node.Delete;
   Note;
 end;
+procedure NodeText(Sender, Node);
+begin
+  if Node <> nil then
+    Node.Text := Node.Text + '!';
+  Note;
+end;
 procedure FreeOwner(Sender);
 begin
   Sender.Owner.Free;
@@ -232,6 +238,12 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         {kTreeView, "", "OnExpanding", "DeleteFirst", "a.Items[2].MakeVisible"},
         {kTreeView, "", "OnExpanded", "FreeSender", "a.Items[2].MakeVisible"},
         {kTreeView, "", "OnExpanding", "FreeForm", "a.Items[2].MakeVisible", true},
+        // The node the first event of a pair was given is gone by the
+        // second (the change after the changing, the expansion after the
+        // expanding).
+        {kTreeView, "a.OnChange := 'NodeText'", "OnChanging", "ClearItems", "a.Selected := c"},
+        {kTreeView, "a.OnExpanded := 'NodeText'", "OnExpanding", "ClearItems", "c.Expand(False)"},
+        {kTreeView, "a.FullExpand; a.OnCollapsed := 'NodeText'", "OnCollapsing", "ClearItems", "c.Collapse(False)"},
         {kTreeView, "a.FullExpand", "OnCollapsing", "ClearItems", "c.Collapse(True)"},
         {kTreeView, "a.FullExpand", "OnCollapsing", "Deny", "a.FullCollapse"},
         {kTreeView, "a.FullExpand", "OnCollapsed", "ClearItems", "a.FullCollapse"},

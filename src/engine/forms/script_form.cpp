@@ -2239,8 +2239,10 @@ public:
         QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
             if (FBusy)
                 return;
-            // The handlers may delete the nodes (or free the tree).
-            const formlife::HeldItem was(before);
+            // The handlers may delete the nodes (or free the tree). A node
+            // deleted by OnChanging is not told of as the one made current
+            // (its deletion told of a change of its own).
+            const formlife::HeldItem was(before), next(now);
             if (changing && !changing(now)) {
                 undo([&] { FTree->setCurrentItem(was.get()); });
                 // The click that made the change selects its node after
@@ -2256,8 +2258,8 @@ public:
                 });
                 return;
             }
-            if (changed)
-                changed(now);
+            if (changed && (!now || next))
+                changed(next.get());
         });
         QObject::connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
             if (FBusy)
@@ -2268,8 +2270,8 @@ public:
                     undo([&] { node.get()->setExpanded(false); });
                 return;
             }
-            if (expanded)
-                expanded(item);
+            if (expanded && node)
+                expanded(node.get());
         });
         QObject::connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
             if (FBusy)
@@ -2280,8 +2282,8 @@ public:
                     undo([&] { node.get()->setExpanded(true); });
                 return;
             }
-            if (collapsed)
-                collapsed(item);
+            if (collapsed && node)
+                collapsed(node.get());
         });
     }
     AskFire changing, expanding, collapsing;
