@@ -5,7 +5,8 @@ Each case is a form unit and a script: the script makes a form (owned by
 another form or by none, shown or not), a control of some class on it or on
 a panel (owned by the form, the panel or another form), gives the control items, binds one of the control's events (or of
 the form) to a handler of the unit, and raises the event with a statement
-(one or two). The handler does what authors should not: it frees the
+(one or two); another event of the control may be bound to a handler of
+its own. The handler does what authors should not: it frees the
 sender, its parent, its owner, its form, the form's owner or another form,
 clears or deletes items (the node it was given among them), raises its own
 event again (without end, or a few times), sets its var arguments, and uses
@@ -294,6 +295,16 @@ def make_case(rng):
     focus = event in FOCUS_EVENTS
     unit = "{$FORM TFzForm, Fz.dfm}\nvar A, B, N, M, Other, Count, Ticks;\n"
     unit += "procedure H(%s);\nbegin\n  %s\nend;\n" % (SIGNATURES[kind], body)
+    # Another event of the control, bound to a handler of its own: the same
+    # statement may raise both (a change after its changing, an expansion
+    # after its expanding), the second after the first freed or deleted.
+    paired = None
+    if not form_event and rng.random() < 0.3:
+        others = [e for e in events if e[0] != event]
+        if others:
+            paired, kind2, triggers2 = rng.choice(others)
+            body2 = handler_body(rng, in_unit(rng.choice(triggers2), "Sender"), SIGNATURES[kind2])
+            unit += "procedure H2(%s);\nbegin\n  %s\nend;\n" % (SIGNATURES[kind2], body2)
     # The timer's steps while the form is up modally: the focus where the
     # event needs it, the statement that raises the event, the end.
     first = "B.SetFocus" if event == "OnEnter" else "A.SetFocus" if event == "OnExit" else "Ticks := Ticks"
@@ -329,6 +340,8 @@ def make_case(rng):
             lines.append("  %s;" % prepare)
     lines.append("  f.A := a; f.B := b; f.N := n; f.M := m;")
     lines.append("  a.%s := 'H';" % event)
+    if paired:
+        lines.append("  a.%s := 'H2';" % paired)
     if modal:
         lines.append("  f.Hide; t := TTimer.Create(f); t.Interval := 5; t.OnTimer := 'Tick'; t.Enabled := True;")
         lines.append("  try f.ShowModal; except WriteLn('modal: ' + LastExceptionMessage); end;")

@@ -215,6 +215,9 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
          "OnExit", "FreeSender", "c.SetFocus"},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeForm", "a.SetFocus", true},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeSender", "a.SetFocus"},
+        // The form hides (and is to be freed later): the focus leaves it.
+        {"a := TEdit.Create(f); a.Parent := f; a.SetFocus", "", "OnExit", "FreeForm", "f.Release", true},
+        {"a := TEdit.Create(f); a.Parent := f; a.SetFocus", "", "OnExit", "FreeForm", "f.Hide", true},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeForm", "f.ActiveControl := a", true},
         // A view's items deleted by the events of a change of its selection
         // or of a node's expansion.

@@ -1900,16 +1900,23 @@ TScriptForm* TScriptForm::CreateForScript(TComponent* owner, TatVirtualMachine& 
 
 void TScriptForm::Show()
 {
+    // Laying the form out may run handlers, which may free it.
+    const formlife::Held held{this};
     if (!FWindow->isVisible())
         formcontrols::PrepareShow(FWindow.get());
-    FWindow->show();
+    if (held)
+        FWindow->show();
 }
 
 void TScriptForm::Hide() { FWindow->hide(); }
 
 void TScriptForm::Release()
 {
+    // Hiding moves the focus: the handlers of that may free the form.
+    const formlife::Held held{this};
     FWindow->hide();
+    if (!held)
+        return;
     QTimer::singleShot(0, QCoreApplication::instance(), [state = FHandlers, form = this]() {
         if (state->alive)
             delete form;
@@ -1958,7 +1965,8 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     FModal = true;
     FWindow->setWindowModality(hostStaysUsable ? Qt::NonModal : Qt::ApplicationModal);
     formcontrols::PrepareShow(FWindow.get());
-    FWindow->show();
+    if (state->alive)
+        FWindow->show();
     while (state->alive && FWindow->isVisible() && !(caller && caller->Halted())) {
         if (ModalResult() != 0) {
             // A modal result closes the form as its close box does: the
