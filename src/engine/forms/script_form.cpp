@@ -246,6 +246,16 @@ bool gOverflowed = false;
 // machine's bound ran out of it.
 constexpr size_t kOverflowSpare = 64 * 1024;
 
+// A nested handler's run ended with the script's stack overflow: the
+// native stack is nearly used up, or the machine's own stack (or its count
+// of nested calls) ran out first (a deep native stack).
+bool ranOutOfStack(const TatVirtualMachine* machine)
+{
+    return gHandlersRunning > 1
+           && (TatVirtualMachine::NativeStackLow(kOverflowSpare)
+               || (machine && machine->LastExceptionClassName() == QLatin1String("EStackOverflow")));
+}
+
 void handlerEnds()
 {
     if (--gHandlersRunning > 0)
@@ -2465,9 +2475,10 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             ran = true;
         } catch (const EatScripterRuntime&) {
             // The scripter has reported the error to its host.
-            gOverflowed = gOverflowed || (gHandlersRunning > 1 && TatVirtualMachine::NativeStackLow(kOverflowSpare));
+            gOverflowed = gOverflowed || ranOutOfStack(run->VirtualMachine());
         } catch (const EAbort&) {
-            // A silent abort.
+            // A silent abort (or an error its host chose not to show).
+            gOverflowed = gOverflowed || ranOutOfStack(run->VirtualMachine());
         } catch (const Exception& e) {
             // An error before the routine ran (no room left for it on the
             // native stack, too many nested calls): reported here, where
