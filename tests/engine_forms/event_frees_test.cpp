@@ -377,7 +377,7 @@ TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
          true},
         {"a := TListBox.Create(f); a.Parent := f; a.Style := lbOwnerDrawVariable; a.Items.Add('x'); "
          "a.OnMeasureItem := 'Restyle'",
-         "a.Items.Add('y')", true},
+         "a.Items.Add('y')", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.trigger)).toStdString());
@@ -388,7 +388,7 @@ TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
         // the statement; a paint's is the application's, reported.
         const QString result = run(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.trigger)));
         if (*c.trigger && c.statements)
-            EXPECT_TRUE(result.contains(refused)) << result.toStdString();
+            EXPECT_TRUE(result.contains(c.placing ? painted : refused)) << result.toStdString();
         else
             EXPECT_EQ(result, QString());
         EXPECT_FALSE(form->Window()->grab().isNull());
