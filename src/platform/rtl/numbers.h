@@ -53,6 +53,13 @@ inline bool TryDigitsToFloat(const QString& s, double& out)
     if (n == 0 || n > 16)
         return false;
     const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
+    if (n == 1) {   // (a digit alone)
+        const unsigned digit = unsigned(c[0]) - u'0';
+        if (digit > 9)
+            return false;
+        out = double(digit);
+        return true;
+    }
     const bool negative = c[0] == u'-';
     const qsizetype first = negative || c[0] == u'+' ? 1 : 0;
     if (first == n || n - first > 15)
