@@ -666,17 +666,19 @@ struct ElementPlace {
 // a copy, or for a lent push a reference to the element.
 [[gnu::noinline]] R* pushManaged(M& m, R& r, Variant& dst, const Variant& element)
 {
-    // (A text, an element of a text array, first: its holder taken.)
-    if (!dst.managed() && VariantAccess::isString(element) && !(uint32_t(r.vInteger1) & kLent)) [[likely]] {
+    if ((uint32_t(r.vInteger1) & kLent) && !dst.managed()) {
+        dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(&element));
+        H::setStackTop(m, H::stackTopOf(m) + 1);
+        return goOn(m, r);
+    }
+    // (A text, an element of a text array: its holder taken.)
+    if (!dst.managed() && VariantAccess::isString(element)) [[likely]] {
         VariantAccess::addHolder(element);
         fastvalue::copyBits(dst, element);
         H::setStackTop(m, H::stackTopOf(m) + 1);
         return goOn(m, r);
     }
-    if ((uint32_t(r.vInteger1) & kLent) && !dst.managed())
-        dst = Variant::byRef(const_cast<Variant*>(&element));
-    else
-        fastvalue::copy(dst, element);
+    fastvalue::copy(dst, element);
     H::setStackTop(m, H::stackTopOf(m) + 1);
     return goOn(m, r);
 }
@@ -688,8 +690,10 @@ struct ElementPlace {
 // kRightIndexConst and kTwoIndexes) and the push of the element of a
 // variable's array at them (vPointer the slot, kStoreLocal for a local).
 // Anything arrayElement does not take, and debugging, run the head record
-// alone.
-R* H::hElement(M& m, R& r)
+// alone. Lent (kLent, hElementLent): an element that owns something pushed
+// as a reference to it.
+template<bool Lent>
+[[gnu::always_inline]] inline R* H::elementRun(M& m, R& r)
 {
     if (m.FDebugFlags) [[unlikely]]
         return runHead(m, r);
@@ -709,16 +713,19 @@ R* H::hElement(M& m, R& r)
         return goOn(m, r);
     }
     if (element->managed() || dst.managed()) [[unlikely]] {
-        // (A lent element: a reference to it.)
-        if (dst.managed() || !(uint32_t(r.vInteger1) & kLent))
+        if (!Lent || dst.managed())
             return pushManaged(m, r, dst, *element);
         dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
-    } else {
-        fastvalue::copyBits(dst, *element);
+        m.FStackTop = top + 1;
+        return goOn(m, r);
     }
+    fastvalue::copyBits(dst, *element);
     m.FStackTop = top + 1;
     return goOn(m, r);
 }
+
+R* H::hElement(M& m, R& r) { return elementRun<false>(m, r); }
+R* H::hElementLent(M& m, R& r) { return elementRun<true>(m, r); }
 
 // An element store: the pushes of the indexes and the store of the value
 // below them into the element, in place (see hElement).
@@ -2486,7 +2493,8 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         }
         TGenericProc handler = forStep ? forStep : fitsHead(f) ? runHandler(f, leftConst) : nullptr;
         if (f.tail == F::tElement || f.tail == F::tElementStore)
-            handler = !fitsHead(f) ? nullptr : f.tail == F::tElement ? &H::hElement : &H::hElementStore;
+            handler = !fitsHead(f) ? nullptr : f.tail == F::tElement    ? (f.lent ? &H::hElementLent : &H::hElement)
+                                                                 : &H::hElementStore;
         if (!handler) {
             ++i;
             continue;

@@ -273,8 +273,9 @@ template<Arith A>
 
 // + - * of numbers of other kinds (elements of typed arrays: see
 // widenedNumber and otherKindsArith) and of texts of digits (see
-// textArith) into a; false, nothing done, for anything else. (Out of line:
-// the plain paths of the handlers keep no room for it.)
+// textArith, and textNumbers for lent elements) into a; false, nothing
+// done, for anything else. (Out of line: the plain paths of the handlers
+// keep no room for it.)
 template<Arith A>
 [[gnu::noinline]] bool otherArithOp(Variant& a, Variant& b)
 {

@@ -764,6 +764,9 @@ struct TatMachineHandlers {
     // The push of an array element at indexes pushed just before, and the
     // store into one.
     static R* hElement(M&, R&);
+    static R* hElementLent(M&, R&);
+    template<bool Lent>
+    static R* elementRun(M&, R&);
     static R* hElementStore(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);
