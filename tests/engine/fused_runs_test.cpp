@@ -1212,18 +1212,22 @@ TEST(FusedRuns, TextsOfDigitsInArithmeticGiveThePlatformResults)
                                Variant(int32_t(-2147483647 - 1)), Variant::fromInt64(INT64_MIN),
                                Variant::fromInt64(INT64_MAX), Variant::fromSmallint(-7), Variant::fromByte(255),
                                Variant(true), Variant::fromCurrency(25000)};
-    for (const uint16_t kind : {varOleStr, varString, varUString})
-        for (const QString& old : {QStringLiteral("x"), QString(30, u'y')})
-            for (const Variant& value : numbers) {
-                const QString want = outcomeOf([&] { return value.asType(kind); });
-                Variant element = Variant::fromString(old, kind);
-                Variant slot = value;
-                if (!storeConverted(element, slot, kind))
-                    continue;
-                EXPECT_EQ(outcomeOf([&] { return element; }), want)
-                    << kind << ' ' << qPrintable(VariantToDisplayText(value));
-                EXPECT_TRUE(slot.isEmpty());
-            }
+    std::vector<Variant> stored(std::begin(numbers), std::end(numbers));
+    for (const double d : {0.5, -0.25, 30.125, 0.001, 0.00099, 1e14 + 0.5, 0.1 + 0.2, 1.0 / 3, 12.5e-3, -999.75})
+        stored.push_back(Variant(d));
+    for (auto store : {&storeConverted, &storeIntoManaged})
+        for (const uint16_t kind : {varOleStr, varString, varUString})
+            for (const QString& old : {QStringLiteral("x"), QString(30, u'y')})
+                for (const Variant& value : stored) {
+                    const QString want = outcomeOf([&] { return value.asType(kind); });
+                    Variant element = Variant::fromString(old, kind);
+                    Variant slot = value;
+                    if (!store(element, slot, kind))
+                        continue;
+                    EXPECT_EQ(outcomeOf([&] { return element; }), want)
+                        << kind << ' ' << qPrintable(VariantToDisplayText(value));
+                    EXPECT_TRUE(slot.isEmpty());
+                }
     // (As Free Pascal writes them: no sign for a negative zero, 1E15.)
     Variant element = Variant::fromString(QString(30, u'y'), varOleStr), slot = Variant(-0.0);
     ASSERT_TRUE(storeConverted(element, slot, varOleStr));

@@ -197,6 +197,17 @@ inline bool plainNumber(const Variant& v, uint16_t t, double& d)
     }
 }
 
+// A text of digits with a decimal separator (rtl::TryDecimalToFloat).
+[[gnu::noinline]] bool decimalText(const QString& s, double& d)
+{
+    return rtl::TryDecimalToFloat(s, rtl::formatSettings().decimalSeparator.unicode(), d);
+}
+
+// The number of a text of digits (rtl::TryDigitsToFloat), also with a
+// decimal separator, as the platform's arithmetic reads it; false for any
+// other text.
+inline bool textNumber(const QString& s, double& d) { return rtl::TryDigitsToFloat(s, d) || decimalText(s, d); }
+
 // A text's holder given back in line, the value left Empty.
 inline void dropText(Variant& v)
 {
@@ -217,7 +228,7 @@ template<Arith A>
         return false;
     auto number = [](const Variant& v, double& d) {
         if (v.isString())
-            return rtl::TryDigitsToFloat(v.rawString(), d);
+            return textNumber(v.rawString(), d);
         uint16_t t = v.vt();
         uint64_t bits = v.rawUInt64();
         widenedNumber(t, bits);
@@ -255,8 +266,8 @@ template<Arith A>
     if (sx ? A == Arith::Add && sy : !sy)
         return false;
     double dx, dy;
-    if (!(sx ? rtl::TryDigitsToFloat(x.rawString(), dx) : plainNumber(x, tx, dx))
-        || !(sy ? rtl::TryDigitsToFloat(y.rawString(), dy) : plainNumber(y, ty, dy)))
+    if (!(sx ? textNumber(x.rawString(), dx) : plainNumber(x, tx, dx))
+        || !(sy ? textNumber(y.rawString(), dy) : plainNumber(y, ty, dy)))
         return false;
     const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
     if (!std::isfinite(r))
@@ -1648,8 +1659,26 @@ namespace {
 
 bool storeIntoManaged(Variant& element, Variant& value, uint16_t type)
 {
-    if ((type == varOleStr || type == varString || type == varUString) && wholeTextInPlace(element, value, type))
-        return true;
+    if (type == varOleStr || type == varString || type == varUString) {
+        if (wholeTextInPlace(element, value, type))
+            return true;
+        // A number's short decimal text (see rtl::ShortDecimalText), in
+        // the element's own text as well.
+        char16_t units[24];
+        int n;
+        if (value.vt() == varDouble && element.vt() == type && element.stringIsUnique()
+            && (n = rtl::ShortDecimalText(value.rawDouble(), rtl::formatSettings().decimalSeparator.unicode(), units))) {
+            QString& text = const_cast<QString&>(element.rawString());
+            if (text.isDetached() && text.capacity() >= n) {
+                QString::DataPointer& d = text.data_ptr();
+                std::copy(units, units + n, d.data());
+                d.data()[n] = u'\0';
+                d.size = n;
+                value.setPlain(varEmpty, 0);
+                return true;
+            }
+        }
+    }
     return storeConverted(element, value, type);
 }
 
