@@ -349,7 +349,9 @@ inline void arithOp(M& m)
             H::drop1(m);
             return;
         }
-    } else if (otherArithOp<A>(a, const_cast<Variant&>(b))) {
+    } else if ((a.vt() | b.vt()) & varByRef ? textNumbers<A>(a, const_cast<Variant&>(b))
+                                             : otherArithOp<A>(a, const_cast<Variant&>(b))) {
+        // (A lent element, a reference to it: see textNumbers.)
         H::drop1(m);
         return;
     }
@@ -639,7 +641,8 @@ R* H::hOperAdd(M& m, R& r)
         if (R* end = stepsPastInt64(m, r))
             return end;
     // (A text of digits beside a number is no join.)
-    if (otherArithOp<Arith::Add>(a, const_cast<Variant&>(b))) {
+    if ((a.vt() | b.vt()) & varByRef ? textNumbers<Arith::Add>(a, const_cast<Variant&>(b))
+                                     : otherArithOp<Arith::Add>(a, const_cast<Variant&>(b))) {
         H::drop1(m);
         return r.Next;
     }
@@ -1471,15 +1474,31 @@ bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uin
         bits = std::bit_cast<uint64_t>(r);
         return true;
     }
-    // Two currencies added or taken away: exact, at once.
-    if (ta == varCurrency && tb == varCurrency && (op == inOperAdd || op == inOperSub)) {
+    // Two currencies added or taken away (exact), or multiplied where the
+    // product of the scaled numbers fits 64 bits (scaled back to the
+    // nearest, halves to even, as below): at once.
+    if (ta == varCurrency && tb == varCurrency && op != inOperSlash) {
         int64_t r;
-        if (op == inOperAdd ? __builtin_add_overflow(int64_t(xa), int64_t(xb), &r)
-                            : __builtin_sub_overflow(int64_t(xa), int64_t(xb), &r))
-            return false;
-        vt = varCurrency;
-        bits = uint64_t(r);
-        return true;
+        if (op == inOperMul) {
+            if (!__builtin_mul_overflow(int64_t(xa), int64_t(xb), &r)) {
+                int64_t q = r / 10000;
+                const int64_t rest = r % 10000;
+                if (rest > 5000 || (rest == 5000 && (q & 1)))
+                    ++q;
+                else if (rest < -5000 || (rest == -5000 && (q & 1)))
+                    --q;
+                vt = varCurrency;
+                bits = uint64_t(q);
+                return true;
+            }
+        } else {
+            if (op == inOperAdd ? __builtin_add_overflow(int64_t(xa), int64_t(xb), &r)
+                                : __builtin_sub_overflow(int64_t(xa), int64_t(xb), &r))
+                return false;
+            vt = varCurrency;
+            bits = uint64_t(r);
+            return true;
+        }
     }
     widenedNumber(ta, xa);
     widenedNumber(tb, xb);
