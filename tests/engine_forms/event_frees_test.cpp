@@ -88,6 +88,41 @@ begin
   Sender.Items.Clear;
   Note;
 end;
+procedure DeleteItem(Sender, Item, Selected);
+begin
+  Item.Delete;
+  Note;
+end;
+procedure DeleteNode(Sender, Node);
+begin
+  Node.Delete;
+  Note;
+end;
+procedure NodeText(Sender, Node);
+begin
+  if Node <> nil then
+    Node.Text := Node.Text + '!';
+  Note;
+end;
+procedure FreeOwner(Sender);
+begin
+  Sender.Owner.Free;
+end;
+procedure Unplace(Sender);
+begin
+  Sender.Parent := nil;
+  Note;
+end;
+procedure Restyle(Sender, Index; var Height);
+begin
+  Sender.Style := lbStandard;
+  Note;
+end;
+procedure ClearPanels(Sender, Panel, Rect);
+begin
+  Sender.Panels.Clear;
+  Note;
+end;
 procedure Deny(Sender, Node; var Allow);
 begin
   Sender.Items.Clear;
@@ -180,6 +215,9 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
          "OnExit", "FreeSender", "c.SetFocus"},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeForm", "a.SetFocus", true},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeSender", "a.SetFocus"},
+        // The form hides (and is to be freed later): the focus leaves it.
+        {"a := TEdit.Create(f); a.Parent := f; a.SetFocus", "", "OnExit", "FreeForm", "f.Release", true},
+        {"a := TEdit.Create(f); a.Parent := f; a.SetFocus", "", "OnExit", "FreeForm", "f.Hide", true},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeForm", "f.ActiveControl := a", true},
         // A view's items deleted by the events of a change of its selection
         // or of a node's expansion.
@@ -200,6 +238,15 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         {kTreeView, "", "OnExpanded", "DeleteFirst", "a.FullExpand"},
         {kTreeView, "", "OnExpanded", "FreeSender", "a.FullExpand"},
         {kTreeView, "", "OnExpanded", "FreeForm", "c.Expand(True)", true},
+        {kTreeView, "", "OnExpanding", "DeleteFirst", "a.Items[2].MakeVisible"},
+        {kTreeView, "", "OnExpanded", "FreeSender", "a.Items[2].MakeVisible"},
+        {kTreeView, "", "OnExpanding", "FreeForm", "a.Items[2].MakeVisible", true},
+        // The node the first event of a pair was given is gone by the
+        // second (the change after the changing, the expansion after the
+        // expanding).
+        {kTreeView, "a.OnChange := 'NodeText'", "OnChanging", "ClearItems", "a.Selected := c"},
+        {kTreeView, "a.OnExpanded := 'NodeText'", "OnExpanding", "ClearItems", "c.Expand(False)"},
+        {kTreeView, "a.FullExpand; a.OnCollapsed := 'NodeText'", "OnCollapsing", "ClearItems", "c.Collapse(False)"},
         {kTreeView, "a.FullExpand", "OnCollapsing", "ClearItems", "c.Collapse(True)"},
         {kTreeView, "a.FullExpand", "OnCollapsing", "Deny", "a.FullCollapse"},
         {kTreeView, "a.FullExpand", "OnCollapsed", "ClearItems", "a.FullCollapse"},
@@ -212,6 +259,16 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         {kListView, "c.Selected := True", "OnSelectItem", "DeleteFirst", "a.Items[1].Selected := True"},
         {kListView, "", "OnSelectItem", "FreeSender", "a.SelectAll"},
         {kListView, "", "OnSelectItem", "FreeForm", "c.Selected := True", true},
+        // The item (node) whose selection changes is deleted by the event.
+        {kListView, "", "OnSelectItem", "DeleteItem", "c.Selected := True"},
+        {kListView, "", "OnSelectItem", "DeleteItem", "a.Selected := c"},
+        {kListView, "c.Selected := True", "OnSelectItem", "DeleteItem", "c.Selected := False"},
+        {kTreeView, "", "OnChange", "DeleteNode", "c.Selected := True"},
+        {kTreeView, "", "OnChange", "DeleteNode", "a.Selected := a.Items[1]"},
+        // A handler run while a component is being freed frees its owner.
+        {"a := TPageControl.Create(f); a.Parent := f; b := TTabSheet.Create(f); b.PageControl := a; "
+         "c := TTabSheet.Create(f); c.PageControl := a",
+         "", "OnChange", "FreeOwner", "b.Free", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 := %2 by %3 after %4")
@@ -285,9 +342,11 @@ TEST_F(EventFrees, AStaleReferenceNeverReachesAnObjectMadeLater)
 TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
 {
     const QString refused = QStringLiteral("Items cannot be added, moved or deleted while they change");
+    const QString painted = QStringLiteral("Controls cannot be placed, restyled or restacked while they are painted");
     const struct {
         const char* make;     // a, bound to its handler
         const char* trigger;  // "" : the form is painted
+        bool placing = false;  // refused as a change of controls being painted
     } cases[] = {
         {"a := TStringGrid.Create(f); a.Parent := f; a.RowCount := 6; a.Row := 4; a.OnSelectCell := 'OneRow'",
          "a.RowCount := 2"},
@@ -305,6 +364,14 @@ TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
         {"a := TTreeView.Create(f); a.Parent := f; a.Items.Add(nil, 'x'); a.Items.Add(nil, 'y'); "
          "a.OnCustomDrawItem := 'DrawDeletes'",
          ""},
+        {"a := TStatusBar.Create(f); a.Parent := f; a.Panels.Add; a.Panels[0].Style := psOwnerDraw; "
+         "a.Panels[0].Width := 90; a.OnDrawPanel := 'ClearPanels'",
+         ""},
+        {"b := TPanel.Create(f); b.Parent := f; a := TPaintBox.Create(f); a.Parent := b; a.OnPaint := 'Unplace'", "",
+         true},
+        {"a := TListBox.Create(f); a.Parent := f; a.Style := lbOwnerDrawVariable; a.Items.Add('x'); "
+         "a.OnMeasureItem := 'Restyle'",
+         "a.Items.Add('y')", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.trigger)).toStdString());
@@ -316,7 +383,7 @@ TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
         settle();
         EXPECT_FALSE(errors.isEmpty());
         for (const QString& error : errors)
-            EXPECT_TRUE(error.contains(refused)) << error.toStdString();
+            EXPECT_TRUE(error.contains(c.placing ? painted : refused)) << error.toStdString();
         EXPECT_EQ(run(QStringLiteral("f.Log.Caption := 'on'; Result := f.Log.Caption")), QStringLiteral("on"));
         delete form;
         form = nullptr;

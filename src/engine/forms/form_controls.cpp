@@ -1,5 +1,7 @@
 // Creating controls, where their children go, and what a form does once it
 // is loaded and shown.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h).
 #include "engine/forms/form_controls_internal.h"
 #include "engine/values.h"
 
@@ -564,6 +566,7 @@ QObject* ContainerOf(Kind kind, QObject* control)
 
 void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
 {
+    formlife::Painting::Refuse();
     auto* w = qobject_cast<QWidget*>(control);
     const QString name = control->objectName().isEmpty() ? QLatin1String(ClassNameOf(kind)) : control->objectName();
     if (!w || kind == Kind::Form)

@@ -3,6 +3,8 @@
 // description may hold and the widget (or timer) each is shown with, and
 // the properties descriptions and scripts read and write, by class. Used by
 // the form layer only.
+// What native code holds across a call that may run a script's handler is
+// asked of a formlife::Held (form_life.h).
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"
 

@@ -84,6 +84,31 @@ ItemsChange::~ItemsChange()
         FWidget->setProperty(kItemsChanging, QVariant());
 }
 
+namespace {
+// The number of handlers running when painting began, plus one (0: none).
+int gPaintingSince = 0;
+} // namespace
+
+Painting::Painting(bool on)
+{
+    if (on && gPaintingSince == 0) {
+        gPaintingSince = HandlersRunning() + 1;
+        FFirst = true;
+    }
+}
+
+Painting::~Painting()
+{
+    if (FFirst)
+        gPaintingSince = 0;
+}
+
+void Painting::Refuse()
+{
+    if (gPaintingSince != 0 && HandlersRunning() >= gPaintingSince)
+        throw EInvalidOperation(QStringLiteral("Controls cannot be placed, restyled or restacked while they are painted"));
+}
+
 HeldItem::HeldItem(QTreeWidgetItem* item) : FView(item ? item->treeWidget() : nullptr), FIndex(indexOf(item)) {}
 
 QTreeWidgetItem* HeldItem::get() const

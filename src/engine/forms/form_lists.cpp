@@ -1,5 +1,8 @@
 // List and tree views, simple and owner-drawn lists, and the string lists
 // and collections of controls.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h); changes of a widget's
+// items hold a formlife::ItemsChange.
 #include "engine/forms/form_controls_internal.h"
 #include "engine/forms/form_life.h"
 #include "engine/values.h"
@@ -84,6 +87,7 @@ void deleteColumn(QTreeWidget* v, int index)
 // as texts when it has no handler); a standard style gets Qt's drawing back.
 void setOwnerDraw(QWidget* control, bool ownerDraw, bool variable)
 {
+    formlife::Painting::Refuse();
     auto* draw = formwidgets::HelperOf<formwidgets::OwnerDraw>(control);
     if (!draw && !ownerDraw)
         return;
@@ -770,6 +774,7 @@ void CollectionDelete(QObject* o, Kind k, const QString& collection, int index)
 {
     if (index < 0 || index >= CollectionCount(o, k, collection))
         listIndexError(index);
+    const formlife::ItemsChange change(o);
     if (k == Kind::StatusBar)
         panelsOf(o)->remove(index);
     else if (k == Kind::ListView)

@@ -246,6 +246,16 @@ bool gOverflowed = false;
 // machine's bound ran out of it.
 constexpr size_t kOverflowSpare = 64 * 1024;
 
+// A nested handler's run ended with the script's stack overflow: the
+// native stack is nearly used up, or the machine's own stack (or its count
+// of nested calls) ran out first (a deep native stack).
+bool ranOutOfStack(const TatVirtualMachine* machine)
+{
+    return gHandlersRunning > 1
+           && (TatVirtualMachine::NativeStackLow(kOverflowSpare)
+               || (machine && machine->LastExceptionClassName() == QLatin1String("EStackOverflow")));
+}
+
 void handlerEnds()
 {
     if (--gHandlersRunning > 0)
@@ -1747,7 +1757,9 @@ TScriptControl::~TScriptControl()
     markDestroying();
     QObject* control = FControl.data();
     // The controls on it go with it. (While its form is freed it has no
-    // owner: the form sees to all its controls.)
+    // owner: the form sees to all its controls.) What follows runs handlers
+    // (of the controls on it, of its parent as it goes), which may free the
+    // form: it does not free this one again.
     if (auto* form = dynamic_cast<TScriptForm*>(Owner()); form && control) {
         std::vector<std::pair<TComponent*, uint64_t>> on;
         for (int i = 0; i < form->ComponentCount(); ++i) {
@@ -1821,6 +1833,7 @@ QStringList* formwidgets::SavedLists::list(const QString& name)
 
 TScriptForm::~TScriptForm()
 {
+    // Its OnDestroy may free its owner, which does not free it again.
     markDestroying();
     if (FOnDestroy)
         FOnDestroy();
@@ -1897,16 +1910,23 @@ TScriptForm* TScriptForm::CreateForScript(TComponent* owner, TatVirtualMachine& 
 
 void TScriptForm::Show()
 {
+    // Laying the form out may run handlers, which may free it.
+    const formlife::Held held{this};
     if (!FWindow->isVisible())
         formcontrols::PrepareShow(FWindow.get());
-    FWindow->show();
+    if (held)
+        FWindow->show();
 }
 
 void TScriptForm::Hide() { FWindow->hide(); }
 
 void TScriptForm::Release()
 {
+    // Hiding moves the focus: the handlers of that may free the form.
+    const formlife::Held held{this};
     FWindow->hide();
+    if (!held)
+        return;
     QTimer::singleShot(0, QCoreApplication::instance(), [state = FHandlers, form = this]() {
         if (state->alive)
             delete form;
@@ -1955,7 +1975,8 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     FModal = true;
     FWindow->setWindowModality(hostStaysUsable ? Qt::NonModal : Qt::ApplicationModal);
     formcontrols::PrepareShow(FWindow.get());
-    FWindow->show();
+    if (state->alive)
+        FWindow->show();
     while (state->alive && FWindow->isVisible() && !(caller && caller->Halted())) {
         if (ModalResult() != 0) {
             // A modal result closes the form as its close box does: the
@@ -2236,8 +2257,10 @@ public:
         QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
             if (FBusy)
                 return;
-            // The handlers may delete the nodes (or free the tree).
-            const formlife::HeldItem was(before);
+            // The handlers may delete the nodes (or free the tree). A node
+            // deleted by OnChanging is not told of as the one made current
+            // (its deletion told of a change of its own).
+            const formlife::HeldItem was(before), next(now);
             if (changing && !changing(now)) {
                 undo([&] { FTree->setCurrentItem(was.get()); });
                 // The click that made the change selects its node after
@@ -2253,8 +2276,8 @@ public:
                 });
                 return;
             }
-            if (changed)
-                changed(now);
+            if (changed && (!now || next))
+                changed(next.get());
         });
         QObject::connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
             if (FBusy)
@@ -2265,8 +2288,8 @@ public:
                     undo([&] { node.get()->setExpanded(false); });
                 return;
             }
-            if (expanded)
-                expanded(item);
+            if (expanded && node)
+                expanded(node.get());
         });
         QObject::connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
             if (FBusy)
@@ -2277,8 +2300,8 @@ public:
                     undo([&] { node.get()->setExpanded(true); });
                 return;
             }
-            if (collapsed)
-                collapsed(item);
+            if (collapsed && node)
+                collapsed(node.get());
         });
     }
     AskFire changing, expanding, collapsing;
@@ -2422,6 +2445,7 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         if (!live())
             return false;
         const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
+        const formlife::Painting paint(painting);
         if (routine.isEmpty())
             return true;
         args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
@@ -2451,9 +2475,10 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
             ran = true;
         } catch (const EatScripterRuntime&) {
             // The scripter has reported the error to its host.
-            gOverflowed = gOverflowed || (gHandlersRunning > 1 && TatVirtualMachine::NativeStackLow(kOverflowSpare));
+            gOverflowed = gOverflowed || ranOutOfStack(run->VirtualMachine());
         } catch (const EAbort&) {
-            // A silent abort.
+            // A silent abort (or an error its host chose not to show).
+            gOverflowed = gOverflowed || ranOutOfStack(run->VirtualMachine());
         } catch (const Exception& e) {
             // An error before the routine ran (no room left for it on the
             // native stack, too many nested calls): reported here, where
