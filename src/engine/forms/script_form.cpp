@@ -2445,7 +2445,7 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         if (!live())
             return false;
         const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
-        const formlife::Painting paint(painting);
+        const formlife::Painting paint(painting ? widget.data() : nullptr);
         if (routine.isEmpty())
             return true;
         args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
