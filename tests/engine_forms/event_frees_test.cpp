@@ -295,12 +295,16 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         child<QLabel>("Log")->setText(QString());
         const uint64_t serial = rtti::live::serial(form);
         const QPointer<QObject> window = form->Window();
-        EXPECT_EQ(run(QStringLiteral("%1; %2; a.%3 := '%4'; %5")
-                          .arg(QLatin1String(c.make), QLatin1String(c.before), QLatin1String(c.event),
-                               QLatin1String(c.handler), QLatin1String(c.trigger))),
-                  QString());
         // A handler that runs again while Qt takes the items out (the
-        // current item moves on) may not delete items then.
+        // current item moves on) may not delete items then: the statement
+        // ends with that handler's error.
+        const QString result = run(QStringLiteral("%1; %2; a.%3 := '%4'; %5")
+                                       .arg(QLatin1String(c.make), QLatin1String(c.before), QLatin1String(c.event),
+                                            QLatin1String(c.handler), QLatin1String(c.trigger)));
+        EXPECT_EQ(result.isEmpty(), errors.isEmpty()) << result.toStdString();
+        EXPECT_TRUE(result.isEmpty()
+                    || result.contains(QStringLiteral("Items cannot be added, moved or deleted while they are sorted or deleted")))
+            << result.toStdString();
         for (const QString& error : errors)
             EXPECT_TRUE(error.contains(QStringLiteral("Items cannot be added, moved or deleted while they are sorted or deleted")))
                 << error.toStdString();
@@ -350,8 +354,9 @@ TEST_F(EventFrees, AStaleReferenceNeverReachesAnObjectMadeLater)
 
 // While Qt changes a widget's items (rows go, the current cell moves on)
 // or paints them, a handler it runs cannot change them again: the handler
-// ends with an error saying so, Qt finishes what it was doing, and the
-// statement and the form go on. A measuring handler that adds an item
+// ends with an error saying so, Qt finishes what it was doing, the
+// statement that made the change ends with that error (a paint's is
+// reported) and the form goes on. A measuring handler that adds an item
 // (which would be measured in turn) ends too.
 TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
 {
@@ -360,7 +365,8 @@ TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
     const struct {
         const char* make;     // a, bound to its handler
         const char* trigger;  // "" : the form is painted
-        bool placing = false;  // refused as a change of controls being painted
+        bool placing = false;     // refused as a change of controls being painted
+        bool statements = true;   // the error leaves the trigger (not a paint's or a measure's)
     } cases[] = {
         {"a := TStringGrid.Create(f); a.Parent := f; a.RowCount := 6; a.Row := 4; a.OnSelectCell := 'OneRow'",
          "a.RowCount := 2"},
@@ -368,7 +374,7 @@ TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
          "a.RowCount := 3"},
         {"a := TCheckListBox.Create(f); a.Parent := f; a.OnClickCheck := 'ClearItems'", "a.Items.Add('x')"},
         {"a := TListBox.Create(f); a.Parent := f; a.Style := lbOwnerDrawVariable; a.OnMeasureItem := 'MeasureAdds'",
-         "a.Items.Add('x')"},
+         "a.Items.Add('x')", false, false},
         {"a := TListBox.Create(f); a.Parent := f; a.Style := lbOwnerDrawFixed; a.Items.Add('x'); "
          "a.OnDrawItem := 'DrawClears'",
          ""},
@@ -385,14 +391,20 @@ TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
          true},
         {"a := TListBox.Create(f); a.Parent := f; a.Style := lbOwnerDrawVariable; a.Items.Add('x'); "
          "a.OnMeasureItem := 'Restyle'",
-         "a.Items.Add('y')", true},
+         "a.Items.Add('y')", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.trigger)).toStdString());
         if (!form)
             reopen();
         errors.clear();
-        EXPECT_EQ(run(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.trigger))), QString());
+        // The error of a handler that the statement's change runs leaves
+        // the statement; a paint's is the application's, reported.
+        const QString result = run(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.trigger)));
+        if (*c.trigger && c.statements)
+            EXPECT_TRUE(result.contains(c.placing ? painted : refused)) << result.toStdString();
+        else
+            EXPECT_EQ(result, QString());
         EXPECT_FALSE(form->Window()->grab().isNull());
         settle();
         EXPECT_FALSE(errors.isEmpty());

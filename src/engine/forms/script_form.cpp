@@ -1835,8 +1835,13 @@ TScriptForm::~TScriptForm()
 {
     // Its OnDestroy may free its owner, which does not free it again.
     markDestroying();
-    if (FOnDestroy)
+    // As the platform's forms do, the form's OnCreate and OnDestroy leave
+    // their errors to the application: reported, and the form is made (or
+    // freed) all the same.
+    if (FOnDestroy) {
+        const TatVirtualMachine::TApplicationEvents application;
         FOnDestroy();
+    }
     const bool handlerRunning = FHandlers->running > 0;
     FHandlers->alive = false;
     if (TatScript* run = FRunScript; run && !run->Destroying()) {
@@ -1903,8 +1908,10 @@ TScriptForm* TScriptForm::CreateForScript(TComponent* owner, TatVirtualMachine& 
         delete form;
         throw;
     }
-    if (form->FOnCreate)
+    if (form->FOnCreate) {
+        const TatVirtualMachine::TApplicationEvents application;
         form->FOnCreate();
+    }
     return form;
 }
 
@@ -1977,7 +1984,13 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     formcontrols::PrepareShow(FWindow.get());
     if (state->alive)
         FWindow->show();
-    while (state->alive && FWindow->isVisible() && !(caller && caller->Halted())) {
+    // The events showing the form raises are the statement's: one that
+    // fails ends the wait (its error leaves the statement). Those the wait
+    // delivers are the application's, and so are those of closing the form
+    // for its modal result (an error there keeps it up without a result).
+    while (state->alive && FWindow->isVisible() && !(caller && caller->Halted())
+           && !TatVirtualMachine::EventFailed()) {
+        const TatVirtualMachine::TApplicationEvents application;
         if (ModalResult() != 0) {
             // A modal result closes the form as its close box does: the
             // close query may refuse and the close event keep it open, and
@@ -2448,6 +2461,18 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         const formlife::Painting paint(painting ? widget.data() : nullptr);
         if (routine.isEmpty())
             return true;
+        // An event a statement of a script sets off (through the host
+        // routine it calls) runs inside that statement, which its error
+        // leaves; one the event loop delivers, and a paint, are the
+        // application's, whose errors are reported. Once an event of the
+        // statement has failed, no handler runs until the error has left
+        // it (a sort's comparisons, the deletions of a clearing).
+        TatVirtualMachine* caller = painting ? nullptr : TatVirtualMachine::EventCaller();
+        if (caller && TatVirtualMachine::EventFailed())
+            return false;
+        // Raised inside a try-except of the statement's, the error is that
+        // try's as it is.
+        const bool caught = caller && caller->InTryExcept() > 0;
         args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
         ++state->running;
         ++gHandlersRunning;
@@ -2468,31 +2493,44 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
                 throw EAbort();
             const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
             const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
-            // No try of the code the event interrupted takes its error.
+            // No try of the code the event interrupted takes its error (of
+            // the statement that set it off: its try-except, if any).
             TatVirtualMachine* machine = run->VirtualMachine();
-            const TatVirtualMachine::TTryScope uncaught(*machine, false);
+            const TatVirtualMachine::TTryScope tries(*machine, caught);
             state->result = machine->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
             ran = true;
-        } catch (const EatScripterRuntime&) {
+        } catch (const EatScripterRuntime& e) {
             // The scripter has reported the error to its host.
             gOverflowed = gOverflowed || ranOutOfStack(run->VirtualMachine());
-        } catch (const EAbort&) {
+            if (caller)
+                caller->SetEventError(e);
+        } catch (const EAbort& e) {
             // A silent abort (or an error its host chose not to show).
             gOverflowed = gOverflowed || ranOutOfStack(run->VirtualMachine());
+            if (caller)
+                caller->SetEventError(e);
         } catch (const Exception& e) {
-            // An error before the routine ran (no room left for it on the
-            // native stack, too many nested calls): reported here, where
-            // the script stands when it raised the event again, else at
-            // the event's routine.
+            // An error the statement's try-except takes as it is, or one
+            // before the routine ran (no room left for it on the native
+            // stack, too many nested calls): reported here, where the
+            // script stands when it raised the event again, else at the
+            // event's routine.
             gOverflowed = gHandlersRunning > 1 && dynamic_cast<const EStackOverflow*>(&e);
-            try {
-                if (TatCustomScripter* scripter = run->Scripter()) {
-                    const TatVirtualMachine* m = run->VirtualMachine();
-                    if (m && m->Running() && m->CurrentInstruction())
-                        scripter->DoRuntimeError(e.message(), run);
-                    scripter->DoRuntimeErrorAt(e.message(), run, slot->row, slot->col);
+            if (caught) {
+                caller->SetEventError(e);
+            } else {
+                try {
+                    if (TatCustomScripter* scripter = run->Scripter()) {
+                        const TatVirtualMachine* m = run->VirtualMachine();
+                        if (m && m->Running() && m->CurrentInstruction())
+                            scripter->DoRuntimeError(e.message(), run);
+                        scripter->DoRuntimeErrorAt(e.message(), run, slot->row, slot->col);
+                    }
+                } catch (const Exception& reported) {
+                    if (caller)
+                        caller->SetEventError(reported);
+                } catch (...) {
                 }
-            } catch (...) {
             }
         } catch (...) {
         }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Handlers that raise their own events again, without end: a click, an
 # edit's text, a memo's lines, a panel's width, two forms raising each
-# other's events, a handler raising its event twice (with many locals, so that the machine's own stack runs out first). Each run ends with
-# the script's stack overflow (or too many nested calls), reported once,
-# and the statement that raised the first event goes on; never a signal
-# or a sanitizer's report. With the stack the system gives, and with
+# other's events, a handler raising its event twice (with many locals, so
+# that the machine's own stack runs out first). Each run ends with the
+# script's stack overflow (or too many nested calls), reported once: the
+# error leaves every statement that raised an event, up to the first
+# (whose try-finally runs its finally part); never a signal or a
+# sanitizer's report. With the stack the system gives, and with
 # smaller ones (ulimit -s). A run gets a wide bound of processor time.
 #   run_recursion.sh RUNNER DIR
 set -uo pipefail
