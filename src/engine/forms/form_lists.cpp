@@ -88,7 +88,7 @@ void deleteColumn(QTreeWidget* v, int index)
 // as texts when it has no handler); a standard style gets Qt's drawing back.
 void setOwnerDraw(QWidget* control, bool ownerDraw, bool variable)
 {
-    formlife::Painting::Refuse();
+    formlife::Painting::Refuse(control);
     auto* draw = formwidgets::HelperOf<formwidgets::OwnerDraw>(control);
     if (!draw && !ownerDraw)
         return;

@@ -2458,7 +2458,7 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         if (!live())
             return false;
         const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
-        const formlife::Painting paint(painting);
+        const formlife::Painting paint(painting ? widget.data() : nullptr);
         if (routine.isEmpty())
             return true;
         // An event a statement of a script sets off (through the host
