@@ -390,6 +390,12 @@ int main(int argc, char** argv)
                                  .arg(n - 1),
                              QStringLiteral("Line of a memo\r\n").repeated(n)};
         }),
+        scripted("memo shown: Lines[i] := s, every line of many", 16000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.M.Text := Text;\n  for i := 0 to %1 do\n    f.M.Lines[i] := 'Another line';")
+                                 .arg(n - 1),
+                             QStringLiteral("Line of a memo\r\n").repeated(n)};
+        }),
         scripted("rich edit shown: Lines.Delete(0) until empty", 2000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
                              QStringLiteral("  f.R.Text := Text;\n  while f.R.Lines.Count > 0 do\n    f.R.Lines.Delete(0);"),

@@ -262,8 +262,9 @@ public:
                     c.insertText(text);
             },
             [&](QStringList& l) {
-                l.removeAt(index);
-                insertParts(l, index, parts);
+                // In place: the lines after it move only for lines more.
+                l[index] = parts[0];
+                insertParts(l, index + 1, parts.mid(1));
             });
         return true;
     }
