@@ -413,7 +413,7 @@ int main(int argc, char** argv)
                              QStringLiteral("Line of a rich edit\r\n").repeated(n)};
         }),
         // The same with a handler of the change bound (it runs for each).
-        scripted("memo shown, OnChange bound: Lines.Add", 4000, [](int n) {
+        scripted("memo shown, OnChange bound: Lines.Add", 10000, [](int n) {
             return changeCounted("TMemo", QStringLiteral("  for i := 1 to %1 do\n    f.C.Lines.Add('Line of a memo');").arg(n), QString());
         }),
         scripted("memo shown, OnChange bound: Lines.Delete(0) until empty", 2000, [](int n) {
@@ -428,7 +428,7 @@ int main(int argc, char** argv)
             return changeCounted("TMemo", QStringLiteral("  f.C.Text := Text;\n  for i := 0 to %1 do\n    f.C.Lines[i] := 'Another line';").arg(n - 1),
                                  QStringLiteral("Line of a memo\r\n").repeated(n));
         }),
-        scripted("rich edit shown, OnChange bound: Lines.Add", 4000, [](int n) {
+        scripted("rich edit shown, OnChange bound: Lines.Add", 10000, [](int n) {
             return changeCounted("TRichEdit", QStringLiteral("  for i := 1 to %1 do\n    f.C.Lines.Add('Line of a rich edit');").arg(n),
                                  QString());
         }),
