@@ -3,9 +3,10 @@
 
 Each case is a form unit and a script: the script makes a form (owned by
 another form or by none, shown or not), a control of some class on it or on
-a panel, gives the control items, binds one of the control's events (or of
+a panel (owned by the form, the panel or another form), gives the control items, binds one of the control's events (or of
 the form) to a handler of the unit, and raises the event with a statement
-(one or two). The handler does what authors should not: it frees the
+(one or two); another event of the control may be bound to a handler of
+its own. The handler does what authors should not: it frees the
 sender, its parent, its owner, its form, the form's owner or another form,
 clears or deletes items (the node it was given among them), raises its own
 event again (without end, or a few times), sets its var arguments, and uses
@@ -26,6 +27,9 @@ is.
                         [--stack-kb KB] [--save DIR] [--list]
 
 --stack-kb runs the runner with that native stack (as ulimit -s does).
+--valgrind runs the runner under valgrind's memcheck, which also sees Qt's
+own code read an object a handler freed (a sanitizer watches only the code
+built with it); its reports are findings too.
 --list prints the events, handler actions and triggers the cases draw from.
 The same seed gives the same cases in the same order.
 """
@@ -42,7 +46,8 @@ import sys
 import tempfile
 import time
 
-SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"UndefinedBehaviorSanitizer", b"runtime error:")
+SANITIZER_MARKS = (b"AddressSanitizer", b"LeakSanitizer", b"UndefinedBehaviorSanitizer", b"runtime error:",
+                   b"Invalid read of size", b"Invalid write of size", b"Invalid free()")
 
 # The arguments an event passes after the sender, as the handler declares
 # them (var arguments last).
@@ -66,6 +71,8 @@ SIGNATURES = {
     "data": "Sender, Index; var Data",
     "custom_draw_item": "Sender, Item, State; var DefaultDraw",
     "draw_panel": "Sender, Panel, Rect",
+    "start_drag": "Sender; var DragObject",
+    "end_drag": "Sender, Target, X, Y",
 }
 
 PANEL_ITEMS = ""
@@ -86,6 +93,7 @@ FOCUS = ["a.SetFocus", "b.SetFocus", "f.ActiveControl := a", "f.ActiveControl :=
 FOCUS_EVENTS = ("OnEnter", "OnExit")
 # Events Qt raises as it paints or lays out: they run while the form is
 # shown modally (painting asks them again and again).
+LOOP_EVENTS = ("OnTimer",)
 PAINT_EVENTS = ("OnDrawItem", "OnMeasureItem", "OnDrawCell", "OnPaint", "OnData", "OnCustomDrawItem",
                 "OnDrawPanel")
 REPAINT = ["a.Repaint", "a.Invalidate", "a.Width := a.Width + 1", "a.Items.Add('x')", "a.Tag := 0"]
@@ -115,8 +123,19 @@ CONTROLS = [
     ("TTrackBar", "", [("OnChange", "notify", ["a.Position := 5", "a.Max := 2; a.Position := 9", "a.Min := 3"])]),
     ("TScrollBar", "", [("OnChange", "notify", ["a.Position := 5", "a.Min := 30"])]),
     ("TSpinEdit", "", [("OnChange", "notify", ["a.Value := 3", "a.MaxValue := 2; a.Value := 5"])]),
-    ("TPageControl", PAGES, [("OnChange", "notify", ["n.Free", "n.PageControl := nil", "n.TabVisible := False"]),
-                             ("OnChanging", "allow", ["n.Free", "n.PageControl := nil"])]),
+    ("TPageControl", PAGES, [("OnChange", "notify", ["n.Free", "n.PageControl := nil", "n.TabVisible := False",
+                                                     "a.ActivePageIndex := 1", "a.ActivePage := m"]),
+                             ("OnChanging", "allow", ["n.Free", "n.PageControl := nil", "a.ActivePageIndex := 2"])]),
+    # Setters that raise the control's own events.
+    ("TCheckBox", "", [("OnClick", "notify", ["a.Checked := True", "a.Checked := True; a.Checked := False"])]),
+    ("TRadioButton", "", [("OnClick", "notify", ["a.Checked := True"])]),
+    ("TRadioGroup", "a.Items.Add('x'); a.Items.Add('y')",
+     [("OnClick", "notify", ["a.ItemIndex := 1", "a.ItemIndex := 0; a.ItemIndex := 1"])]),
+    ("TComboBox", STRING_ITEMS, [("OnChange", "notify", ["a.ItemIndex := 1", "a.ItemIndex := 2; a.Items.Delete(2)"])]),
+    ("TListBox", STRING_ITEMS, [("OnClick", "notify", ["a.ItemIndex := 1", "a.ItemIndex := 2; a.Items.Clear"])]),
+    ("TCheckListBox", STRING_ITEMS, [("OnClickCheck", "notify", ["a.Checked[1] := True"])]),
+    ("TTabControl", TABS, [("OnChange", "notify", ["a.TabIndex := 1", "a.TabIndex := 2; a.Tabs.Delete(2)"]),
+                           ("OnChanging", "allow", ["a.TabIndex := 1", "a.Tabs.Clear"])]),
     ("TDateTimePicker", "", [("OnChange", "notify", ["a.Date := 40000", "a.Time := 0.5"])]),
     ("TStringGrid", "a.RowCount := 5; a.ColCount := 5",
      [("OnSelectCell", "select_cell", ["a.Row := 2", "a.Col := 3", "a.RowCount := 1", "a.FixedRows := 0; a.Row := 0",
@@ -138,6 +157,10 @@ CONTROLS = [
      [("OnDrawPanel", "draw_panel", ["a.Repaint", "a.Panels.Add"])]),
     ("TTreeView", TREE_ITEMS + "; a.FullExpand", [("OnCustomDrawItem", "custom_draw_item", ["a.Repaint", "a.FullCollapse"])]),
     ("TListView", LIST_ITEMS, [("OnCustomDrawItem", "custom_draw_item", ["a.Repaint", "a.Items.Add.Caption := 'x'"])]),
+    ("TTimer", "a.Interval := 1", [("OnTimer", "notify", ["a.Enabled := True", "a.Enabled := True; a.Interval := 2"])]),
+    ("TPanel", "", [("OnStartDrag", "start_drag", ["a.BeginDrag(True)", "a.BeginDrag(True); a.EndDrag(True)"]),
+                    ("OnEndDrag", "end_drag", ["a.BeginDrag(True); a.EndDrag(False)",
+                                               "a.BeginDrag(True); a.EndDrag(True)"])]),
     ("TTreeView", TREE_ITEMS,
      [("OnChange", "node", ["a.Selected := n", "n.Selected := True", "n.Focused := True",
                             "a.Selected := n; m.Selected := True", "a.Selected := n; a.Selected := nil",
@@ -170,6 +193,9 @@ FORM_EVENTS = [
     ("OnHide", "notify", ["f.Show; f.Hide", "f.Show; f.Visible := False"]),
     ("OnClose", "close", ["f.Show; f.Close"]),
     ("OnCloseQuery", "close_query", ["f.Show; f.Close"]),
+    ("OnActivate", "notify", ["f.Show; f.SetFocus", "f.Show; o.Show; f.SetFocus"]),
+    ("OnDeactivate", "notify", ["f.Show; f.SetFocus; o.Show; o.SetFocus"]),
+    ("OnDestroy", "notify", ["f.Free", "g.Free"]),
 ]
 
 # What a handler does, as statements on Sender (the control, or the form),
@@ -226,6 +252,13 @@ ACTIONS = [
     "Sender.Panels.Clear;",
     "Sender.RowCount := 1;",
     "Sender.Hide;",
+    "Fv.Items.Clear;",
+    "Ft.Items.Clear;",
+    "Sender.Action := nil;",
+    "Sender.Enabled := False;",
+    "Self.Release;",
+    "Other.Show; Other.Free;",
+    "DragObject := nil;",
 ]
 
 PAIRS_AFTER_FREE = ["Sender.Tag := 1;", "A.Tag := 2;", "Self.Caption := 'after';", "Node.Text := 'after';"]
@@ -233,7 +266,7 @@ PAIRS_AFTER_FREE = ["Sender.Tag := 1;", "A.Tag := 2;", "Self.Caption := 'after';
 
 def fits(statement, signature):
     """The statement names no argument the handler lacks."""
-    for name in ("Node", "Item", "Allow", "Compare", "Data", "Height", "DefaultDraw"):
+    for name in ("Node", "Item", "Allow", "Compare", "Data", "Height", "DefaultDraw", "DragObject"):
         if re.search(r"\b%s\b" % name, statement) and not re.search(r"\b%s\b" % name, signature):
             return False
     return True
@@ -255,8 +288,8 @@ def handler_body(rng, again, signature):
 def in_unit(statement, control):
     """The statement as the unit runs it: the control as control (Sender or
     A), the script's other names as the unit's globals."""
-    names = {"a": control, "b": "B", "n": "N", "m": "M", "f": "Self"}
-    return re.sub(r"\b([abnmf])\b(?=\.| *;| *$|\))", lambda mt: names[mt.group(1)], statement)
+    names = {"a": control, "b": "B", "n": "N", "m": "M", "f": "Self", "o": "Other", "g": "Self.Owner"}
+    return re.sub(r"\b([abnmfog])\b(?=\.| *;| *$|\))", lambda mt: names[mt.group(1)], statement)
 
 
 def make_case(rng):
@@ -267,7 +300,7 @@ def make_case(rng):
         event, kind, triggers = rng.choice([e for e in FORM_EVENTS if e[2]])
         prepare = ""
     else:
-        cls, prepare, events = rng.choice(CONTROLS)
+        cls, prepare, events = rng.choice(FILE_CONTROLS if rng.random() < 0.15 else CONTROLS)
         event, kind, triggers = rng.choice(events)
     trigger = rng.choice(triggers)
     second = rng.choice(triggers) if rng.random() < 0.4 else None
@@ -276,6 +309,16 @@ def make_case(rng):
     focus = event in FOCUS_EVENTS
     unit = "{$FORM TFzForm, Fz.dfm}\nvar A, B, N, M, Other, Count, Ticks;\n"
     unit += "procedure H(%s);\nbegin\n  %s\nend;\n" % (SIGNATURES[kind], body)
+    # Another event of the control, bound to a handler of its own: the same
+    # statement may raise both (a change after its changing, an expansion
+    # after its expanding), the second after the first freed or deleted.
+    paired = None
+    if not form_event and rng.random() < 0.3:
+        others = [e for e in events if e[0] != event]
+        if others:
+            paired, kind2, triggers2 = rng.choice(others)
+            body2 = handler_body(rng, in_unit(rng.choice(triggers2), "Sender"), SIGNATURES[kind2])
+            unit += "procedure H2(%s);\nbegin\n  %s\nend;\n" % (SIGNATURES[kind2], body2)
     # The timer's steps while the form is up modally: the focus where the
     # event needs it, the statement that raises the event, the end.
     first = "B.SetFocus" if event == "OnEnter" else "A.SetFocus" if event == "OnExit" else "Ticks := Ticks"
@@ -285,7 +328,7 @@ def make_case(rng):
     owned = rng.random() < 0.3
     shown = rng.random() < 0.7 and not form_event
     on_panel = rng.random() < 0.5
-    modal = focus or event in PAINT_EVENTS or (rng.random() < 0.15 and not form_event)
+    modal = focus or event in PAINT_EVENTS or event in LOOP_EVENTS or (rng.random() < 0.15 and not form_event)
     lines = ["uses Fz;", "var f, g, o, p, a, b, n, m, i, t;", "begin",
              "  g := TFzForm.Create(nil);",
              "  o := TFzForm.Create(nil);",
@@ -298,12 +341,21 @@ def make_case(rng):
     else:
         if on_panel:
             lines.append("  p := TPanel.Create(f); p.Parent := f; p.Width := 300; p.Height := 250;")
-        lines.append("  a := %s.Create(f); a.Parent := %s;" % (cls, "p" if on_panel else "f"))
+        if cls.startswith("f."):
+            lines.append("  a := %s;" % cls)
+        else:
+            # Its owner: its form, mostly; else the panel it is on or
+            # another form (which frees it with itself, and which its
+            # handler may free).
+            owner = rng.choice(["f", "f", "f", "p" if on_panel else "o", "o"])
+            lines.append("  a := %s.Create(%s); a.Parent := %s;" % (cls, owner, "p" if on_panel else "f"))
         lines.append("  b := TEdit.Create(f); b.Parent := f; b.Top := 260;")
         if prepare:
             lines.append("  %s;" % prepare)
     lines.append("  f.A := a; f.B := b; f.N := n; f.M := m;")
     lines.append("  a.%s := 'H';" % event)
+    if paired:
+        lines.append("  a.%s := 'H2';" % paired)
     if modal:
         lines.append("  f.Hide; t := TTimer.Create(f); t.Interval := 5; t.OnTimer := 'Tick'; t.Enabled := True;")
         lines.append("  try f.ShowModal; except WriteLn('modal: ' + LastExceptionMessage); end;")
@@ -326,8 +378,49 @@ FORM_FILE = """object FzForm: TFzForm
   Top = 10
   Width = 420
   Height = 320
+  object Fv: TListView
+    Left = 300
+    Width = 100
+    Height = 80
+    ViewStyle = vsReport
+  end
+  object Ft: TTreeView
+    Left = 300
+    Top = 90
+    Width = 100
+    Height = 80
+  end
+  object Fb: TButton
+    Left = 300
+    Top = 180
+    Action = Fa
+  end
+  object Menu: TMainMenu
+    object Fi: TMenuItem
+      Caption = 'Item'
+    end
+  end
+  object Fl: TActionList
+    object Fa: TAction
+      Caption = 'Act'
+    end
+  end
 end
 """
+
+# Controls a form file placed: a script cannot free them, but their events
+# can free everything else. (a is one of them; b the form's other control.)
+FILE_CONTROLS = [
+    ("f.Fi", "", [("OnClick", "notify", ["a.Click"])]),
+    ("f.Fa", "", [("OnExecute", "notify", ["a.Execute"]), ("OnUpdate", "notify", ["a.Update"])]),
+    ("f.Fb", "", [("OnClick", "notify", ["a.Click"])]),
+    ("f.Fv", LIST_ITEMS, [("OnSelectItem", "select_item", ["n.Selected := True", "a.SelectAll; a.Items.Clear"]),
+                          ("OnDeletion", "deletion", ["a.Items.Clear", "n.Delete"]),
+                          ("OnCompare", "compare", ["a.AlphaSort"])]),
+    ("f.Ft", TREE_ITEMS, [("OnChange", "node", ["a.Selected := n", "a.Selected := n; a.Items.Clear"]),
+                          ("OnExpanding", "node_allow", ["a.FullExpand"]),
+                          ("OnDeletion", "deletion", ["a.Items.Clear"]), ("OnCompare", "compare", ["a.AlphaSort"])]),
+]
 
 
 def limit(cpu_seconds, stack_kb):
@@ -352,7 +445,10 @@ def run_case(args, index, unit, script):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
         env.setdefault("XDG_RUNTIME_DIR", work)
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-        p = subprocess.run([os.path.abspath(args.runner), os.path.join(work, "case.pas")], cwd=work, env=env, capture_output=True,
+        command = [os.path.abspath(args.runner), os.path.join(work, "case.pas")]
+        if args.valgrind:
+            command = ["valgrind", "-q", "--error-exitcode=97"] + command
+        p = subprocess.run(command, cwd=work, env=env, capture_output=True,
                            preexec_fn=limit(args.cpu_seconds, args.stack_kb))
         err = p.stderr
         if p.returncode < 0:
@@ -379,6 +475,7 @@ def main():
     ap.add_argument("--cpu-seconds", type=int, default=60)
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--stack-kb", type=int, default=0)
+    ap.add_argument("--valgrind", action="store_true")
     ap.add_argument("--save")
     ap.add_argument("--list", action="store_true")
     args = ap.parse_args()

@@ -5,6 +5,8 @@
 #include "engine_fixture.h"
 #include "pascal_fixture.h"
 #include "engine/vm/machine_internal.h"
+#include "engine/host/objects.h"
+#include "engine/host/registry.h"
 
 #include <QRegularExpression>
 
@@ -1046,6 +1048,15 @@ TEST(FusedRuns, ElementsInRegistersGiveThePlainRecordsResults)
         "  i := i + 1;\n end;\n WriteLn(s);\n c[9] := Unassigned;\n i := 1;\n while i < 10 do\n begin\n  s := s - c[i];\n"
         "  i := i + 1;\n end;\n WriteLn(s);\n c[2] := '12';\n for i := 1 to 3 do s := s + c[i];\n WriteLn(s);\n"
         " i := 0;\n while i < 20 do\n begin\n  a[i] := i;\n  i := i + 1;\n end;\nend.",
+        // numbers stored into typed arrays by a loop in registers, converted
+        // to each kind (Smallint, Integer, Single, Double, Currency, Date,
+        // OleStr, Boolean, Byte, Int64, String), then one out of a kind's range
+        "var kinds: array[10]; a: Variant; k, i, s: Integer;\nbegin\n"
+        " kinds[0] := 2; kinds[1] := 3; kinds[2] := 4; kinds[3] := 5; kinds[4] := 6; kinds[5] := 7; kinds[6] := 8;\n"
+        " kinds[7] := 11; kinds[8] := 17; kinds[9] := 20; kinds[10] := 256;\n"
+        " for k := 0 to 10 do\n begin\n  a := Typed(9, kinds[k]);\n  for i := 0 to 9 do a[i] := i * 7 - 20;\n"
+        "  s := 0;\n  for i := 0 to 9 do a[i] := a[i] - 1 + i * 2;\n  for i := 0 to 9 do s := s + a[i];\n"
+        "  WriteLn(s); WriteLn(a[3]);\n end;\n a := Typed(9, 2);\n for i := 0 to 9 do a[i] := i * 5000;\nend.",
         // loops inside a for loop's body: while, repeat, break; a local written
         // only inside an inner loop that may not turn, then read (Null: the
         // plain records' result)
@@ -1107,7 +1118,9 @@ std::vector<Variant> kindValues()
         Variant::fromSmallint(7), Variant::fromSmallint(-32768), Variant::fromShortInt(-5), Variant::fromByte(200),
         Variant::fromWord(60000), Variant::fromLongWord(4000000000u), Variant(true), Variant(false),
         Variant::fromSingle(2.5f), Variant::fromSingle(-3.25e30f), Variant::fromCurrency(12345678),
-        Variant::fromCurrency(-5000), Variant::fromCurrency(INT64_MAX / 3), Variant::fromDate(45000.25),
+        Variant::fromCurrency(-5000), Variant::fromCurrency(INT64_MAX / 3), Variant::fromCurrency(1),
+        Variant::fromCurrency(-1), Variant::fromCurrency(15000), Variant::fromCurrency(25000),
+        Variant::fromCurrency(-15000), Variant::fromDate(45000.25),
         Variant::fromDate(-1.5), Variant(int32_t(3)), Variant(int32_t(-2147483647 - 1)), Variant(int32_t(0)),
         Variant::fromInt64(5000000000000), Variant::fromInt64(INT64_MAX), Variant(0.5), Variant(2.5), Variant(3.5),
         Variant(-7.5), Variant(1e308), Variant(0.0), Variant(1e19), Variant::fromUInt64(UINT64_MAX), Variant(),
@@ -1210,18 +1223,22 @@ TEST(FusedRuns, TextsOfDigitsInArithmeticGiveThePlatformResults)
                                Variant(int32_t(-2147483647 - 1)), Variant::fromInt64(INT64_MIN),
                                Variant::fromInt64(INT64_MAX), Variant::fromSmallint(-7), Variant::fromByte(255),
                                Variant(true), Variant::fromCurrency(25000)};
-    for (const uint16_t kind : {varOleStr, varString, varUString})
-        for (const QString& old : {QStringLiteral("x"), QString(30, u'y')})
-            for (const Variant& value : numbers) {
-                const QString want = outcomeOf([&] { return value.asType(kind); });
-                Variant element = Variant::fromString(old, kind);
-                Variant slot = value;
-                if (!storeConverted(element, slot, kind))
-                    continue;
-                EXPECT_EQ(outcomeOf([&] { return element; }), want)
-                    << kind << ' ' << qPrintable(VariantToDisplayText(value));
-                EXPECT_TRUE(slot.isEmpty());
-            }
+    std::vector<Variant> stored(std::begin(numbers), std::end(numbers));
+    for (const double d : {0.5, -0.25, 30.125, 0.001, 0.00099, 1e14 + 0.5, 0.1 + 0.2, 1.0 / 3, 12.5e-3, -999.75})
+        stored.push_back(Variant(d));
+    for (auto store : {&storeConverted, &storeIntoManaged})
+        for (const uint16_t kind : {varOleStr, varString, varUString})
+            for (const QString& old : {QStringLiteral("x"), QString(30, u'y')})
+                for (const Variant& value : stored) {
+                    const QString want = outcomeOf([&] { return value.asType(kind); });
+                    Variant element = Variant::fromString(old, kind);
+                    Variant slot = value;
+                    if (!store(element, slot, kind))
+                        continue;
+                    EXPECT_EQ(outcomeOf([&] { return element; }), want)
+                        << kind << ' ' << qPrintable(VariantToDisplayText(value));
+                    EXPECT_TRUE(slot.isEmpty());
+                }
     // (As Free Pascal writes them: no sign for a negative zero, 1E15.)
     Variant element = Variant::fromString(QString(30, u'y'), varOleStr), slot = Variant(-0.0);
     ASSERT_TRUE(storeConverted(element, slot, varOleStr));
@@ -2121,6 +2138,79 @@ TEST(FusedRuns, ComparedElementsAndHostConstantsGiveThePlainRecordsResults)
     };
     for (const auto& c : cases)
         sameOutcome(c.program, c.output, true);
+}
+
+namespace {
+class TLentProbe : public TObject {
+    VORN_CLASS(TLentProbe)
+};
+} // namespace
+
+VORN_CLASS_IMPL(TLentProbe, TObject)
+
+namespace {
+// Runs a Pascal program with Probe, an object whose default property
+// At[i] first runs the script's procedure Touch, then gives i * 2; its
+// records capped or fused, as pascalOutcome.
+QString probeOutcome(const char* program, bool capped)
+{
+    struct Host : PascalHost {
+        TLentProbe probe;
+        void get(TatVirtualMachine& m) { m.ReturnOutputArg(ObjectToVariant(&probe)); }
+        void at(TatVirtualMachine& m)
+        {
+            const int i = m.GetArrayIndexAsInteger(0);
+            scripter.ExecuteSubroutine(QStringLiteral("Touch"));
+            m.ReturnOutputArg(Variant(int32_t(i * 2)));
+        }
+    } h;
+    GridMaker grid;
+    defineGridMakers(h, grid);
+    TatClass* probeClass = h.scripter.DefineClass(TLentProbe::StaticClass());
+    probeClass->SetDefaultProperty(probeClass->DefineProp(QStringLiteral("At"), tkInteger,
+                                                          MachineMethod<&Host::at>(&h), TMachineProc{}, nullptr,
+                                                          false, 1));
+    h.scripter.DefineProp(QStringLiteral("Probe"), tkVariant, MachineMethod<&Host::get>(&h), TMachineProc{});
+    h.compile(QString::fromLatin1(program));
+    if (capped)
+        h.capRecords();
+    const QString error = errorText([&] { h.scripter.Execute(); });
+    return h.output + u'|' + error;
+}
+} // namespace
+
+// Elements read only by the + - * / after them (pushed as references to
+// the elements), with another element read in between: of an array, and
+// of an object whose default property runs script code that changes or
+// replaces the array the first element lies in (that element is read as
+// it was before). Texts of digits and numbers, globals and locals, one and
+// two dimensions; the same outcome as with every record on its own.
+TEST(FusedRuns, ElementsReadByArithmeticKeepTheirValuesWhenAnAccessorChangesTheArray)
+{
+    const char* const programs[] = {
+        // globals: a text array replaced, a number array changed, two dimensions
+        "var a, b: array[2]; c, g: Variant; i: Integer;\n"
+        "procedure Touch;\nbegin\n a[0] := 'zzz'; a := ['7', '8', '9']; b[0] := 100; c[1, 1] := '40';\nend;\n"
+        "begin\n g := Probe;\n a[0] := '5'; a[1] := '6'; b[0] := 3; b[1] := 4; c := Grid(2, 2);\n"
+        " for i := 0 to 2 do c[i, i] := '1' + (i * 7 mod 10);\n"
+        " WriteLn(a[0] * g[1]);\n a := ['5', '6', '7'];\n WriteLn(a[0] + g[1] * a[1]);\n"
+        " WriteLn(b[0] - g[2]);\n WriteLn(a[2] / g[2]);\n WriteLn(c[1, 1] * g[1] + c[1, 1]);\n"
+        " a := ['5', '6', '7'];\n WriteLn(a[1] - a[0] * g[3]);\n"
+        " for i := 0 to 2 do a[i] := a[i] * b[i mod 2] + a[i];\n WriteLn(a[0]); WriteLn(a[1]); WriteLn(a[2]);\nend.",
+        // locals in a routine, the array a var parameter
+        "var keep: Variant;\nprocedure Touch;\nbegin\n keep[0] := 'x'; keep := [1];\nend;\n"
+        "function Work(var v: Variant): Variant;\nvar g, w: Variant; i: Integer;\nbegin\n g := Probe; w := Typed(2, 8);\n"
+        " for i := 0 to 2 do w[i] := i + 3;\n keep := w;\n Result := w[0] * g[1] + w[1] * g[2];\n"
+        " keep := v;\n Result := Result + v[1] * g[1];\nend;\n"
+        "var a: Variant;\nbegin\n a := Typed(2, 256);\n a[0] := 4; a[1] := 5; a[2] := 6;\n WriteLn(Work(a));\n"
+        " WriteLn(a[1]);\nend.",
+    };
+    for (const char* program : programs) {
+        const QString plain = probeOutcome(program, true);
+        EXPECT_TRUE(plain.endsWith(u'|')) << qPrintable(plain);
+        EXPECT_EQ(probeOutcome(program, false), plain) << program;
+    }
+    EXPECT_EQ(probeOutcome(programs[0], false).section(u'\n', 0, 1), QStringLiteral("10\n21"));
 }
 
 // A host constant set again after the script was compiled: the next run

@@ -24,6 +24,7 @@ end
 // Each handler notes in Log that it ran to its end (those that free the
 // form cannot).
 const char* const kEventsScript = R"({$FORM TEvForm, form.sfm}
+var Made;
 procedure Note;
 begin
   Log.Caption := Log.Caption + 'ran;';
@@ -86,6 +87,54 @@ end;
 procedure DrawClears(Sender, Index, Rect, State);
 begin
   Sender.Items.Clear;
+  Note;
+end;
+procedure DeleteItem(Sender, Item, Selected);
+begin
+  Item.Delete;
+  Note;
+end;
+procedure DeleteNode(Sender, Node);
+begin
+  Node.Delete;
+  Note;
+end;
+procedure NodeText(Sender, Node);
+begin
+  if Node <> nil then
+    Node.Text := Node.Text + '!';
+  Note;
+end;
+// Paints: makes another form once and places a control on it.
+procedure PlaceElsewhere(Sender);
+var l;
+begin
+  if Sender.Tag = 0 then begin
+    Sender.Tag := 1;
+    Made := TEvForm.Create(nil);
+    l := TLabel.Create(Made);
+    l.Parent := Made;
+    l.BringToFront;
+    Note;
+  end;
+end;
+procedure FreeOwner(Sender);
+begin
+  Sender.Owner.Free;
+end;
+procedure Unplace(Sender);
+begin
+  Sender.Parent := nil;
+  Note;
+end;
+procedure Restyle(Sender, Index; var Height);
+begin
+  Sender.Style := lbStandard;
+  Note;
+end;
+procedure ClearPanels(Sender, Panel, Rect);
+begin
+  Sender.Panels.Clear;
   Note;
 end;
 procedure Deny(Sender, Node; var Allow);
@@ -180,6 +229,9 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
          "OnExit", "FreeSender", "c.SetFocus"},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeForm", "a.SetFocus", true},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeSender", "a.SetFocus"},
+        // The form hides (and is to be freed later): the focus leaves it.
+        {"a := TEdit.Create(f); a.Parent := f; a.SetFocus", "", "OnExit", "FreeForm", "f.Release", true},
+        {"a := TEdit.Create(f); a.Parent := f; a.SetFocus", "", "OnExit", "FreeForm", "f.Hide", true},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeForm", "f.ActiveControl := a", true},
         // A view's items deleted by the events of a change of its selection
         // or of a node's expansion.
@@ -200,6 +252,15 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         {kTreeView, "", "OnExpanded", "DeleteFirst", "a.FullExpand"},
         {kTreeView, "", "OnExpanded", "FreeSender", "a.FullExpand"},
         {kTreeView, "", "OnExpanded", "FreeForm", "c.Expand(True)", true},
+        {kTreeView, "", "OnExpanding", "DeleteFirst", "a.Items[2].MakeVisible"},
+        {kTreeView, "", "OnExpanded", "FreeSender", "a.Items[2].MakeVisible"},
+        {kTreeView, "", "OnExpanding", "FreeForm", "a.Items[2].MakeVisible", true},
+        // The node the first event of a pair was given is gone by the
+        // second (the change after the changing, the expansion after the
+        // expanding).
+        {kTreeView, "a.OnChange := 'NodeText'", "OnChanging", "ClearItems", "a.Selected := c"},
+        {kTreeView, "a.OnExpanded := 'NodeText'", "OnExpanding", "ClearItems", "c.Expand(False)"},
+        {kTreeView, "a.FullExpand; a.OnCollapsed := 'NodeText'", "OnCollapsing", "ClearItems", "c.Collapse(False)"},
         {kTreeView, "a.FullExpand", "OnCollapsing", "ClearItems", "c.Collapse(True)"},
         {kTreeView, "a.FullExpand", "OnCollapsing", "Deny", "a.FullCollapse"},
         {kTreeView, "a.FullExpand", "OnCollapsed", "ClearItems", "a.FullCollapse"},
@@ -212,6 +273,16 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         {kListView, "c.Selected := True", "OnSelectItem", "DeleteFirst", "a.Items[1].Selected := True"},
         {kListView, "", "OnSelectItem", "FreeSender", "a.SelectAll"},
         {kListView, "", "OnSelectItem", "FreeForm", "c.Selected := True", true},
+        // The item (node) whose selection changes is deleted by the event.
+        {kListView, "", "OnSelectItem", "DeleteItem", "c.Selected := True"},
+        {kListView, "", "OnSelectItem", "DeleteItem", "a.Selected := c"},
+        {kListView, "c.Selected := True", "OnSelectItem", "DeleteItem", "c.Selected := False"},
+        {kTreeView, "", "OnChange", "DeleteNode", "c.Selected := True"},
+        {kTreeView, "", "OnChange", "DeleteNode", "a.Selected := a.Items[1]"},
+        // A handler run while a component is being freed frees its owner.
+        {"a := TPageControl.Create(f); a.Parent := f; b := TTabSheet.Create(f); b.PageControl := a; "
+         "c := TTabSheet.Create(f); c.PageControl := a",
+         "", "OnChange", "FreeOwner", "b.Free", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 := %2 by %3 after %4")
@@ -224,12 +295,16 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
         child<QLabel>("Log")->setText(QString());
         const uint64_t serial = rtti::live::serial(form);
         const QPointer<QObject> window = form->Window();
-        EXPECT_EQ(run(QStringLiteral("%1; %2; a.%3 := '%4'; %5")
-                          .arg(QLatin1String(c.make), QLatin1String(c.before), QLatin1String(c.event),
-                               QLatin1String(c.handler), QLatin1String(c.trigger))),
-                  QString());
         // A handler that runs again while Qt takes the items out (the
-        // current item moves on) may not delete items then.
+        // current item moves on) may not delete items then: the statement
+        // ends with that handler's error.
+        const QString result = run(QStringLiteral("%1; %2; a.%3 := '%4'; %5")
+                                       .arg(QLatin1String(c.make), QLatin1String(c.before), QLatin1String(c.event),
+                                            QLatin1String(c.handler), QLatin1String(c.trigger)));
+        EXPECT_EQ(result.isEmpty(), errors.isEmpty()) << result.toStdString();
+        EXPECT_TRUE(result.isEmpty()
+                    || result.contains(QStringLiteral("Items cannot be added, moved or deleted while they are sorted or deleted")))
+            << result.toStdString();
         for (const QString& error : errors)
             EXPECT_TRUE(error.contains(QStringLiteral("Items cannot be added, moved or deleted while they are sorted or deleted")))
                 << error.toStdString();
@@ -279,15 +354,19 @@ TEST_F(EventFrees, AStaleReferenceNeverReachesAnObjectMadeLater)
 
 // While Qt changes a widget's items (rows go, the current cell moves on)
 // or paints them, a handler it runs cannot change them again: the handler
-// ends with an error saying so, Qt finishes what it was doing, and the
-// statement and the form go on. A measuring handler that adds an item
+// ends with an error saying so, Qt finishes what it was doing, the
+// statement that made the change ends with that error (a paint's is
+// reported) and the form goes on. A measuring handler that adds an item
 // (which would be measured in turn) ends too.
 TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
 {
     const QString refused = QStringLiteral("Items cannot be added, moved or deleted while they change");
+    const QString painted = QStringLiteral("Controls cannot be placed, restyled or restacked while they are painted");
     const struct {
         const char* make;     // a, bound to its handler
         const char* trigger;  // "" : the form is painted
+        bool placing = false;     // refused as a change of controls being painted
+        bool statements = true;   // the error leaves the trigger (not a paint's or a measure's)
     } cases[] = {
         {"a := TStringGrid.Create(f); a.Parent := f; a.RowCount := 6; a.Row := 4; a.OnSelectCell := 'OneRow'",
          "a.RowCount := 2"},
@@ -295,7 +374,7 @@ TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
          "a.RowCount := 3"},
         {"a := TCheckListBox.Create(f); a.Parent := f; a.OnClickCheck := 'ClearItems'", "a.Items.Add('x')"},
         {"a := TListBox.Create(f); a.Parent := f; a.Style := lbOwnerDrawVariable; a.OnMeasureItem := 'MeasureAdds'",
-         "a.Items.Add('x')"},
+         "a.Items.Add('x')", false, false},
         {"a := TListBox.Create(f); a.Parent := f; a.Style := lbOwnerDrawFixed; a.Items.Add('x'); "
          "a.OnDrawItem := 'DrawClears'",
          ""},
@@ -305,21 +384,47 @@ TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
         {"a := TTreeView.Create(f); a.Parent := f; a.Items.Add(nil, 'x'); a.Items.Add(nil, 'y'); "
          "a.OnCustomDrawItem := 'DrawDeletes'",
          ""},
+        {"a := TStatusBar.Create(f); a.Parent := f; a.Panels.Add; a.Panels[0].Style := psOwnerDraw; "
+         "a.Panels[0].Width := 90; a.OnDrawPanel := 'ClearPanels'",
+         ""},
+        {"b := TPanel.Create(f); b.Parent := f; a := TPaintBox.Create(f); a.Parent := b; a.OnPaint := 'Unplace'", "",
+         true},
+        {"a := TListBox.Create(f); a.Parent := f; a.Style := lbOwnerDrawVariable; a.Items.Add('x'); "
+         "a.OnMeasureItem := 'Restyle'",
+         "a.Items.Add('y')", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.trigger)).toStdString());
         if (!form)
             reopen();
         errors.clear();
-        EXPECT_EQ(run(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.trigger))), QString());
+        // The error of a handler that the statement's change runs leaves
+        // the statement; a paint's is the application's, reported.
+        const QString result = run(QStringLiteral("%1; %2").arg(QLatin1String(c.make), QLatin1String(c.trigger)));
+        if (*c.trigger && c.statements)
+            EXPECT_TRUE(result.contains(c.placing ? painted : refused)) << result.toStdString();
+        else
+            EXPECT_EQ(result, QString());
         EXPECT_FALSE(form->Window()->grab().isNull());
         settle();
         EXPECT_FALSE(errors.isEmpty());
         for (const QString& error : errors)
-            EXPECT_TRUE(error.contains(refused)) << error.toStdString();
+            EXPECT_TRUE(error.contains(c.placing ? painted : refused)) << error.toStdString();
         EXPECT_EQ(run(QStringLiteral("f.Log.Caption := 'on'; Result := f.Log.Caption")), QStringLiteral("on"));
         delete form;
         form = nullptr;
         settle();
     }
+}
+
+// What a painting handler may not do to the window being painted it may
+// do to another window.
+TEST_F(EventFrees, APaintingHandlerPlacesControlsOnAnotherForm)
+{
+    EXPECT_EQ(run(QStringLiteral("a := TPaintBox.Create(f); a.Parent := f; a.OnPaint := 'PlaceElsewhere'")), QString());
+    EXPECT_FALSE(form->Window()->grab().isNull());
+    settle();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("ran;"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Made.ControlCount; f.Made.Free")), QStringLiteral("2"));
 }

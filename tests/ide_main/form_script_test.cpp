@@ -134,3 +134,74 @@ TEST_F(FormScriptTest, AFormScriptsErrorsReachTheLog)
         EXPECT_FALSE(win->scripter()->Running());
     }
 }
+
+// Editor lines are 0-based. The click Calculate makes fails in the event
+// routine; the error is the statement's.
+const char* const kClickingScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"                                // 0
+    "var Zero: Integer;\n"                                       // 1
+    "procedure Button1Click(Sender);\n"                          // 2
+    "begin\n"                                                    // 3
+    "  Zero := 0;\n"                                             // 4
+    "  Button1.Tag := 1 div Zero;\n"                             // 5
+    "end;\n"                                                     // 6
+    "procedure Calculate;\n"                                     // 7
+    "var f;\n"                                                   // 8
+    "begin\n"                                                    // 9
+    "  f := TDbgForm.Create(nil);\n"                             // 10
+    "  try\n"                                                    // 11
+    "    f.Button1.Click;\n"                                     // 12
+    "    vorn.LogString('not after the click');\n"              // 13
+    "  except\n"                                                 // 14
+    "    vorn.LogString('caught ' + LastExceptionMessage);\n"   // 15
+    "  end;\n"                                                   // 16
+    "  try\n"                                                    // 17
+    "    f.Button1.Click;\n"                                     // 18
+    "  finally\n"                                                // 19
+    "    vorn.LogString('finally');\n"                           // 20
+    "    f.Free;\n"                                              // 21
+    "  end;\n"                                                   // 22
+    "  vorn.LogString('not after the finally');\n"              // 23
+    "end;\n";                                                    // 24
+
+// The error of an event a statement sets off (Button1.Click) is that
+// statement's: a try-except takes it with its message alone, and
+// uncaught it is logged once and ends the run after the finally part. A
+// breakpoint in the event routine still stops there, and a step over the
+// failing line stops next in the statement's except part, or its finally
+// part; F9 there goes on to the breakpoint, not to a step left unfinished.
+TEST_F(FormScriptTest, AnEventsErrorIsTheErrorOfTheStatementThatSetItOff)
+{
+    openProjectWithForm(kClickingScript);
+    const QString logged = QStringLiteral("Processing procedure Calculate\ncaught Division by zero\n"
+                                          "Script Error => Division by zero");
+    run();
+    QString log = win->logPane()->toPlainText();
+    EXPECT_TRUE(log.startsWith(logged)) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral(" in row: 6, col: 27\nfinally"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Script Error")), 1) << log.toStdString();
+    EXPECT_FALSE(win->scripter()->Running());
+
+    memo().SetCursor(0, 5);
+    key(Qt::Key_F5);
+    ASSERT_TRUE(memo().BreakPoint(5));
+    std::vector<int> lines;
+    auto note = [this, &lines](Qt::Key k) {
+        return [this, &lines, k] {
+            lines.push_back(memo().ActiveLine());
+            key(k);
+        };
+    };
+    userSteps.push_back({pausedAt(5), note(Qt::Key_F8)});
+    userSteps.push_back({pausedAt(15), note(Qt::Key_F9)});
+    userSteps.push_back({pausedAt(5), note(Qt::Key_F8)});
+    userSteps.push_back({pausedAt(20), note(Qt::Key_F9)});
+    run();
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_EQ(lines, (std::vector<int>{5, 15, 5, 20}));
+    log = win->logPane()->toPlainText();
+    EXPECT_TRUE(log.startsWith(logged)) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("\nfinally"))) << log.toStdString();
+    EXPECT_FALSE(win->scripter()->Running());
+    EXPECT_EQ(memo().ActiveLine(), -1);
+}

@@ -2,9 +2,13 @@
 // and Delphi agree; rows marked "Delphi" are where Free Pascal differs.
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
+#include "platform/rtl/floattext.h"
 #include "rtl_test_print.h"
 #include <gtest/gtest.h>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <limits>
 
 using namespace rtl;
@@ -56,6 +60,64 @@ TEST(RtlNumbers, FloatToStrIsGeneralWith15Digits)
     for (const auto& c : cases)
         EXPECT_EQ(FloatToStr(c.v), QString::fromUtf8(c.text)) << c.v;
     EXPECT_EQ(FloatToStr(-1234.5, germanLike()), QStringLiteral("-1234,5"));
+}
+
+// Short decimal texts are written and read at once (ShortDecimalText,
+// TryDecimalToFloat): the same texts and numbers as the general writing
+// (15 significant digits) and the full reading give, over numbers of few
+// decimals, numbers near the edges of the short form, and any others,
+// with both separators.
+TEST(RtlNumbers, ShortDecimalsAreWrittenAndReadAsTheGeneralWay)
+{
+    std::mt19937_64 random(7);
+    std::vector<double> values = {0.5,   -0.5,   0.001, -0.001, 0.00099999, 0.0015, 1e15 - 0.5, 999999999999999.9,
+                                  99999999999999.9, 0.1 + 0.2, 1.0 / 3, 2.5e-3, 30.25, -7.125, 1e-300, 0.3,
+                                  123456789.012345, 0.000123, 1.005, 2.675, 1e14 + 0.5, 4503599627370495.5};
+    for (int i = 0; i < 40000; ++i) {
+        const int k = int(random() % 16);
+        const double scale = std::pow(10.0, k);
+        const int64_t n = int64_t(random() % 2000000000000000ull) - 1000000000000000;
+        values.push_back(double(n % (int64_t(1) << (random() % 54))) / scale);
+        values.push_back(std::bit_cast<double>(random()));
+        values.push_back(double(int64_t(random() % 100000) - 50000) / 8 + (random() % 2 ? 0.1 : 0.0));
+    }
+    FormatSettings dot;
+    int written = 0, read = 0;
+    for (const FormatSettings& fs : {dot, germanLike()}) {
+        const char16_t sep = fs.decimalSeparator.unicode();
+        for (const double v : values) {
+            char16_t units[24];
+            const int n = ShortDecimalText(v, sep, units);
+            if (n) {
+                ++written;
+                EXPECT_EQ(QString(reinterpret_cast<const QChar*>(units), n),
+                          detail::floatToText(v, FloatFormat::General, 15, 0, fs))
+                    << v;
+            }
+            // Read back: as the full reading reads the text (the separator
+            // as a point, for strtod).
+            const QString text = detail::floatToText(v, FloatFormat::General, 15, 0, fs);
+            double fast = 0;
+            if (TryDecimalToFloat(text, sep, fast)) {
+                ++read;
+                QString plain = text;
+                plain.replace(QChar(sep), u'.');
+                const double full = std::strtod(plain.toLatin1().constData(), nullptr);
+                EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(full)) << qPrintable(text);
+            }
+        }
+    }
+    EXPECT_GT(written, 40000);
+    EXPECT_GT(read, 40000);
+    // Texts the short reading leaves to the full one.
+    double d = 0;
+    for (const char* t : {"", "-", ".5", "5.", "1..2", "1.2.3", " 1.5", "1.5 ", "1e5", "1.5e2", "0.1234567890123456",
+                          "1,5", "$1F", "+"})
+        EXPECT_FALSE(TryDecimalToFloat(QString::fromLatin1(t), u'.', d)) << t;
+    ASSERT_TRUE(TryDecimalToFloat(QStringLiteral("-0.0"), u'.', d));
+    EXPECT_TRUE(std::signbit(d));
+    ASSERT_TRUE(TryDecimalToFloat(QStringLiteral("+2,25"), u',', d));
+    EXPECT_EQ(d, 2.25);
 }
 
 TEST(RtlNumbers, FloatToStrFFormats)

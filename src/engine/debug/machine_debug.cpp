@@ -345,6 +345,8 @@ void TatVirtualMachine::debugPause()
         }
     } unhook{this, d};
 
+    // The events the wait delivers are the application's.
+    const TApplicationEvents application;
     if (Scripter())
         Scripter()->SingleDebugHookEvent();
     IMachineUserInterface* ui = Scripter() ? Scripter()->UserInterface() : nullptr;
@@ -407,6 +409,8 @@ void TatVirtualMachine::pollEvents()
     if (now - d.lastPoll < std::chrono::milliseconds(d.pollIntervalMs))
         return;
     d.lastPoll = now;
-    if (IMachineUserInterface* ui = Scripter() ? Scripter()->UserInterface() : nullptr)
+    if (IMachineUserInterface* ui = Scripter() ? Scripter()->UserInterface() : nullptr) {
+        const TApplicationEvents application;
         ui->ProcessPendingEvents();
+    }
 }

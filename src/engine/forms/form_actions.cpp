@@ -1,5 +1,7 @@
 // Standard actions (edit, search, file, list, rich edit, browse, run) and
 // the link between an action and the controls it drives.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h).
 #include "engine/forms/form_controls_internal.h"
 #include "engine/values.h"
 

@@ -1,5 +1,7 @@
 // Status bars and their panels, tool bars and their buttons, and the
 // label of a labelled edit.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h).
 #include "engine/forms/form_controls_internal.h"
 #include "engine/values.h"
 

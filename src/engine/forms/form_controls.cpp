@@ -1,5 +1,7 @@
 // Creating controls, where their children go, and what a form does once it
 // is loaded and shown.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h).
 #include "engine/forms/form_controls_internal.h"
 #include "engine/values.h"
 
@@ -174,6 +176,43 @@ void checkItemViews(const QWidget* window)
         throw EInvalidOperation(QStringLiteral("A form holds no more than %1 item views (grids, list and tree views, "
                                                "list, check list and combo boxes, memos, rich edits and calendars)")
                                     .arg(kFormMaxItemViews));
+}
+
+// The size a control has before a form file or a script gives it one: the
+// one its class's constructor gives it on the platform the forms follow.
+// Labels and static texts size to their captions instead; a tab sheet
+// takes its page control's page; a calendar, and a status bar's height
+// (what its text and size grip need), are Qt's own.
+struct DefaultSize {
+    Kind kind;
+    short width, height;
+};
+constexpr DefaultSize kDefaultSizes[] = {
+    {Kind::Button, 75, 25},        {Kind::BitBtn, 75, 25},        {Kind::SpeedButton, 23, 22},
+    {Kind::ToolButton, 23, 22},    {Kind::Edit, 121, 21},         {Kind::MaskEdit, 121, 21},
+    {Kind::LabeledEdit, 121, 21},  {Kind::SpinEdit, 121, 21},     {Kind::HotKey, 121, 19},
+    {Kind::Memo, 185, 89},         {Kind::RichEdit, 185, 89},     {Kind::ListBox, 121, 97},
+    {Kind::CheckListBox, 121, 97}, {Kind::ComboBox, 145, 21},     {Kind::CheckBox, 97, 17},
+    {Kind::RadioButton, 113, 17},  {Kind::GroupBox, 185, 105},    {Kind::RadioGroup, 185, 105},
+    {Kind::Panel, 185, 41},        {Kind::ScrollBox, 185, 41},    {Kind::StringGrid, 320, 120},
+    {Kind::DrawGrid, 320, 120},    {Kind::ListView, 121, 97},     {Kind::TreeView, 121, 97},
+    {Kind::PageControl, 289, 193}, {Kind::TabControl, 289, 193},  {Kind::ProgressBar, 150, 17},
+    {Kind::TrackBar, 150, 45},     {Kind::ScrollBar, 121, 17},    {Kind::UpDown, 17, 25},
+    {Kind::Image, 105, 105},       {Kind::PaintBox, 105, 105},    {Kind::Shape, 65, 65},
+    {Kind::Bevel, 50, 50},         {Kind::Splitter, 3, 100},      {Kind::DateTimePicker, 186, 21},
+    {Kind::ToolBar, 150, 29},
+};
+
+void giveDefaultSize(QObject* control, Kind kind)
+{
+    auto* w = qobject_cast<QWidget*>(control);
+    if (!w)
+        return;
+    for (const DefaultSize& d : kDefaultSizes)
+        if (d.kind == kind) {
+            w->resize(d.width, d.height);
+            return;
+        }
 }
 
 void countItemView(QObject* control, QWidget* window)
@@ -453,7 +492,6 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     case Kind::Splitter: {
         auto* splitter = new formwidgets::Splitter(parent);
         splitter->setProperty("vornAlign", 3);   // alLeft
-        splitter->resize(3, splitter->height());
         splitter->setCursor(Qt::SplitHCursor);
         splitter->align = [splitter] { return storedInt(splitter, "vornAlign", 3); };
         splitter->rearrange = [splitter] { realign(splitter); };
@@ -534,6 +572,7 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
     default: return nullptr;
     }
     control->setProperty(ClassProperty, int(kind));
+    giveDefaultSize(control, kind);
     if (has(kItemViews, kind) && window)
         countItemView(control, window);
     return control;
@@ -564,6 +603,8 @@ QObject* ContainerOf(Kind kind, QObject* control)
 
 void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
 {
+    formlife::Painting::Refuse(control);
+    formlife::Painting::Refuse(parent);
     auto* w = qobject_cast<QWidget*>(control);
     const QString name = control->objectName().isEmpty() ? QLatin1String(ClassNameOf(kind)) : control->objectName();
     if (!w || kind == Kind::Form)

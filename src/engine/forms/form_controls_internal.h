@@ -3,6 +3,8 @@
 // properties take, and the helpers the property table, the controls'
 // creation and the public entry points reach across concerns. Included by
 // those files only.
+// What native code holds across a call that may run a script's handler is
+// asked of a formlife::Held (form_life.h).
 #include "engine/forms/form_controls.h"
 #include "engine/forms/form_life.h"
 #include "engine/forms/form_widgets.h"

@@ -1,5 +1,7 @@
 // Dialog components: file, colour, font, print and page setup dialogs,
 // and the find and replace windows.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h).
 #include "engine/forms/form_controls_internal.h"
 #include "engine/vm/machine.h"
 

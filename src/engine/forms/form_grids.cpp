@@ -1,4 +1,7 @@
 // String and draw grids: cells, fixed rows and columns, options, sizes.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h); changes of a widget's
+// items hold a formlife::ItemsChange.
 #include "engine/forms/form_controls_internal.h"
 #include "engine/values.h"
 

@@ -1,4 +1,6 @@
 // Pictures, image lists and the images buttons, lists and pages show.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h).
 #include "engine/forms/form_controls_internal.h"
 #include "engine/values.h"
 

@@ -1,5 +1,6 @@
 // The names of the values properties take (enumerations and sets),
 // cursors and colours, and the script constants they give.
+// Nothing here runs a script's handler (see form_life.h for code that does).
 #include "engine/forms/form_controls_internal.h"
 #include "engine/names.h"
 #include "engine/values.h"

@@ -1,5 +1,7 @@
 // Values kept on controls, their fonts, colours and hints, and their
 // alignment to the parent, anchors, margins and padding.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h).
 #include "engine/forms/form_controls_internal.h"
 #include "engine/values.h"
 

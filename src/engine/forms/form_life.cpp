@@ -6,6 +6,7 @@
 #include "platform/rtti/object.h"
 
 #include <QTreeWidget>
+#include <QWidget>
 #include <algorithm>
 
 namespace formlife {
@@ -82,6 +83,40 @@ ItemsChange::~ItemsChange()
 {
     if (FFirst && FWidget)
         FWidget->setProperty(kItemsChanging, QVariant());
+}
+
+namespace {
+// The windows Qt paints (or lays out) now, asking handlers to draw.
+std::vector<QPointer<QWidget>>& paintedWindows()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+} // namespace
+
+Painting::Painting(QObject* widget)
+{
+    if (auto* w = qobject_cast<QWidget*>(widget)) {
+        paintedWindows().emplace_back(w->window());
+        FOn = true;
+    }
+}
+
+Painting::~Painting()
+{
+    if (FOn)
+        paintedWindows().pop_back();
+}
+
+void Painting::Refuse(const QObject* control)
+{
+    const auto* w = qobject_cast<const QWidget*>(control);
+    if (!w)
+        return;
+    const QWidget* window = w->window();
+    for (const QPointer<QWidget>& painted : paintedWindows())
+        if (painted && painted == window)
+            throw EInvalidOperation(QStringLiteral("Controls cannot be placed, restyled or restacked while they are painted"));
 }
 
 HeldItem::HeldItem(QTreeWidgetItem* item) : FView(item ? item->treeWidget() : nullptr), FIndex(indexOf(item)) {}

@@ -16,6 +16,13 @@
 //   a deletion's notice) holds what it uses afterwards in a Held made
 //   before the call, and asks it before it uses any of it again. Held is
 //   the one way to ask: no call site keeps serials or pointers of its own.
+// - Qt cannot have a widget's items changed while it is changing them or
+//   painting them: native code that changes them holds an ItemsChange,
+//   and the handler runner holds one while Qt paints, so that a handler
+//   run meanwhile that asks for another change ends with an error.
+// Handlers that raise their own events again end with the script's stack
+// overflow before the native stack runs out (TatVirtualMachine::
+// NativeStackLow, asked by every nested run and by the handler runner).
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <cstdint>
@@ -83,6 +90,28 @@ public:
 private:
     QPointer<QObject> FWidget;
     bool FFirst = false;
+};
+
+// Qt painting or laying out a control, and asking its handlers to draw or
+// measure: made by the handler runner around them with the control.
+// Meanwhile a handler cannot place a control elsewhere in that control's
+// window, nor take one out of it, restyle how one there draws or restack
+// it (Qt is going through the window's controls and their drawing): Refuse
+// raises EInvalidOperation, which the handler ends with. Other windows are
+// not painted meanwhile.
+class Painting {
+public:
+    // nullptr: nothing is painted.
+    explicit Painting(QObject* widget);
+    ~Painting();
+    Painting(const Painting&) = delete;
+    Painting& operator=(const Painting&) = delete;
+    // For a control about to be placed, restyled or restacked (or the
+    // parent it goes to).
+    static void Refuse(const QObject* control);
+
+private:
+    bool FOn = false;
 };
 
 // An item held: the item while it is in its view, nullptr once it has gone.

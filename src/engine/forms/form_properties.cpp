@@ -1,5 +1,8 @@
 // The property table (the properties of each class, how they are read and
 // written) and the class table, with their lookups.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h); changes of a widget's
+// items hold a formlife::ItemsChange.
 #include "engine/forms/form_controls_internal.h"
 #include "engine/forms/form_text.h"
 #include "engine/forms/script_form.h"
@@ -2104,6 +2107,8 @@ bool SetProperty(QObject* control, Kind kind, const QString& name, const Variant
     // only with an item.
     if (!p || (loading && (p->flags & fRunTime)) || !takesItem(*p, item))
         return false;
+    // A collection's count (its panels, columns) changes its items.
+    const formlife::ItemsChange change(item < 0 && CollectionProperty(kind, name) ? control : nullptr);
     p->set(control, kind, value, loading, item);
     if (p->flags & fRef)
         noteReference(control, value);

@@ -1,6 +1,9 @@
 // Per-kind widget state: items, selection, captions and texts, frames,
 // the form's flags, button kinds, edit masks, dates, modal results; the
 // components named by others, and the tab switches the program makes.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h); changes of a widget's
+// items hold a formlife::ItemsChange.
 #include "engine/forms/form_controls_internal.h"
 #include "engine/values.h"
 

@@ -1,3 +1,6 @@
+// The reader of the text form format (form_text.h): tokens, values and
+// the nesting of objects and collections. Nothing here runs a script's
+// handler (see form_life.h for code that does).
 #include "engine/forms/form_text.h"
 #include "engine/compiler/parser.h"
 

@@ -3,6 +3,7 @@
 // blocks with "Property = value" lines. Values are numbers, strings
 // ('quoted', #13 codes, joined with +), identifiers, sets [a, b], lists
 // of values in parentheses, binary data {hex} and collections <item ... end>.
+// Reading runs no script's handler (see form_life.h for code that does).
 #include "platform/rtl/exceptions.h"
 
 #include <QByteArray>

@@ -1,3 +1,9 @@
+// The widgets of form_widgets.h: splitters, shapes, paint boxes, up-down
+// arrows, tab strips, the cell drawing and editing of grids, list and tree
+// view widgets, virtual lists, image lists, shortcut keys. Their script
+// handlers are reached through std::function members the form layer fills;
+// native code here that goes on after calling one asks a formlife::Held
+// first (form_life.h).
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/form_life.h"
 #include "platform/rtl/exceptions.h"

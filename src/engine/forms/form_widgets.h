@@ -4,6 +4,9 @@
 // controls, a shape, a paint box, up-down arrows, a tab strip over a client
 // area, the cell drawing and editing of grids, image lists), and the key
 // codes of shortcuts. Used by the form layer only.
+// Their script handlers are reached through std::function members the
+// form layer fills; what native code holds across them is asked of a
+// formlife::Held (form_life.h).
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFrame>

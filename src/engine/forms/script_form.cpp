@@ -246,6 +246,16 @@ bool gOverflowed = false;
 // machine's bound ran out of it.
 constexpr size_t kOverflowSpare = 64 * 1024;
 
+// A nested handler's run ended with the script's stack overflow: the
+// native stack is nearly used up, or the machine's own stack (or its count
+// of nested calls) ran out first (a deep native stack).
+bool ranOutOfStack(const TatVirtualMachine* machine)
+{
+    return gHandlersRunning > 1
+           && (TatVirtualMachine::NativeStackLow(kOverflowSpare)
+               || (machine && machine->LastExceptionClassName() == QLatin1String("EStackOverflow")));
+}
+
 void handlerEnds()
 {
     if (--gHandlersRunning > 0)
@@ -1747,7 +1757,9 @@ TScriptControl::~TScriptControl()
     markDestroying();
     QObject* control = FControl.data();
     // The controls on it go with it. (While its form is freed it has no
-    // owner: the form sees to all its controls.)
+    // owner: the form sees to all its controls.) What follows runs handlers
+    // (of the controls on it, of its parent as it goes), which may free the
+    // form: it does not free this one again.
     if (auto* form = dynamic_cast<TScriptForm*>(Owner()); form && control) {
         std::vector<std::pair<TComponent*, uint64_t>> on;
         for (int i = 0; i < form->ComponentCount(); ++i) {
@@ -1821,9 +1833,15 @@ QStringList* formwidgets::SavedLists::list(const QString& name)
 
 TScriptForm::~TScriptForm()
 {
+    // Its OnDestroy may free its owner, which does not free it again.
     markDestroying();
-    if (FOnDestroy)
+    // As the platform's forms do, the form's OnCreate and OnDestroy leave
+    // their errors to the application: reported, and the form is made (or
+    // freed) all the same.
+    if (FOnDestroy) {
+        const TatVirtualMachine::TApplicationEvents application;
         FOnDestroy();
+    }
     const bool handlerRunning = FHandlers->running > 0;
     FHandlers->alive = false;
     if (TatScript* run = FRunScript; run && !run->Destroying()) {
@@ -1890,23 +1908,32 @@ TScriptForm* TScriptForm::CreateForScript(TComponent* owner, TatVirtualMachine& 
         delete form;
         throw;
     }
-    if (form->FOnCreate)
+    if (form->FOnCreate) {
+        const TatVirtualMachine::TApplicationEvents application;
         form->FOnCreate();
+    }
     return form;
 }
 
 void TScriptForm::Show()
 {
+    // Laying the form out may run handlers, which may free it.
+    const formlife::Held held{this};
     if (!FWindow->isVisible())
         formcontrols::PrepareShow(FWindow.get());
-    FWindow->show();
+    if (held)
+        FWindow->show();
 }
 
 void TScriptForm::Hide() { FWindow->hide(); }
 
 void TScriptForm::Release()
 {
+    // Hiding moves the focus: the handlers of that may free the form.
+    const formlife::Held held{this};
     FWindow->hide();
+    if (!held)
+        return;
     QTimer::singleShot(0, QCoreApplication::instance(), [state = FHandlers, form = this]() {
         if (state->alive)
             delete form;
@@ -1955,8 +1982,15 @@ int TScriptForm::ShowModal(TatVirtualMachine* caller)
     FModal = true;
     FWindow->setWindowModality(hostStaysUsable ? Qt::NonModal : Qt::ApplicationModal);
     formcontrols::PrepareShow(FWindow.get());
-    FWindow->show();
-    while (state->alive && FWindow->isVisible() && !(caller && caller->Halted())) {
+    if (state->alive)
+        FWindow->show();
+    // The events showing the form raises are the statement's: one that
+    // fails ends the wait (its error leaves the statement). Those the wait
+    // delivers are the application's, and so are those of closing the form
+    // for its modal result (an error there keeps it up without a result).
+    while (state->alive && FWindow->isVisible() && !(caller && caller->Halted())
+           && !TatVirtualMachine::EventFailed()) {
+        const TatVirtualMachine::TApplicationEvents application;
         if (ModalResult() != 0) {
             // A modal result closes the form as its close box does: the
             // close query may refuse and the close event keep it open, and
@@ -2236,8 +2270,10 @@ public:
         QObject::connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem* before) {
             if (FBusy)
                 return;
-            // The handlers may delete the nodes (or free the tree).
-            const formlife::HeldItem was(before);
+            // The handlers may delete the nodes (or free the tree). A node
+            // deleted by OnChanging is not told of as the one made current
+            // (its deletion told of a change of its own).
+            const formlife::HeldItem was(before), next(now);
             if (changing && !changing(now)) {
                 undo([&] { FTree->setCurrentItem(was.get()); });
                 // The click that made the change selects its node after
@@ -2253,8 +2289,8 @@ public:
                 });
                 return;
             }
-            if (changed)
-                changed(now);
+            if (changed && (!now || next))
+                changed(next.get());
         });
         QObject::connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
             if (FBusy)
@@ -2265,8 +2301,8 @@ public:
                     undo([&] { node.get()->setExpanded(false); });
                 return;
             }
-            if (expanded)
-                expanded(item);
+            if (expanded && node)
+                expanded(node.get());
         });
         QObject::connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
             if (FBusy)
@@ -2277,8 +2313,8 @@ public:
                     undo([&] { node.get()->setExpanded(true); });
                 return;
             }
-            if (collapsed)
-                collapsed(item);
+            if (collapsed && node)
+                collapsed(node.get());
         });
     }
     AskFire changing, expanding, collapsing;
@@ -2422,8 +2458,21 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         if (!live())
             return false;
         const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
+        const formlife::Painting paint(painting ? widget.data() : nullptr);
         if (routine.isEmpty())
             return true;
+        // An event a statement of a script sets off (through the host
+        // routine it calls) runs inside that statement, which its error
+        // leaves; one the event loop delivers, and a paint, are the
+        // application's, whose errors are reported. Once an event of the
+        // statement has failed, no handler runs until the error has left
+        // it (a sort's comparisons, the deletions of a clearing).
+        TatVirtualMachine* caller = painting ? nullptr : TatVirtualMachine::EventCaller();
+        if (caller && TatVirtualMachine::EventFailed())
+            return false;
+        // Raised inside a try-except of the statement's, the error is that
+        // try's as it is.
+        const bool caught = caller && caller->InTryExcept() > 0;
         args.insert(args.begin(), TVarRec(static_cast<TObject*>(target)));
         ++state->running;
         ++gHandlersRunning;
@@ -2444,30 +2493,44 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
                 throw EAbort();
             const TatRoutineInfo* info = run->ScriptInfo()->RoutineByName(routine);
             const size_t count = info ? std::min(size_t(std::max(info->ArgCount(), 0)), args.size()) : 0;
-            // No try of the code the event interrupted takes its error.
+            // No try of the code the event interrupted takes its error (of
+            // the statement that set it off: its try-except, if any).
             TatVirtualMachine* machine = run->VirtualMachine();
-            const TatVirtualMachine::TTryScope uncaught(*machine, false);
+            const TatVirtualMachine::TTryScope tries(*machine, caught);
             state->result = machine->ExecuteSubroutine(routine, std::span<const TVarRec>(args.data(), count));
             ran = true;
-        } catch (const EatScripterRuntime&) {
+        } catch (const EatScripterRuntime& e) {
             // The scripter has reported the error to its host.
-            gOverflowed = gOverflowed || (gHandlersRunning > 1 && TatVirtualMachine::NativeStackLow(kOverflowSpare));
-        } catch (const EAbort&) {
-            // A silent abort.
+            gOverflowed = gOverflowed || ranOutOfStack(run->VirtualMachine());
+            if (caller)
+                caller->SetEventError(e);
+        } catch (const EAbort& e) {
+            // A silent abort (or an error its host chose not to show).
+            gOverflowed = gOverflowed || ranOutOfStack(run->VirtualMachine());
+            if (caller)
+                caller->SetEventError(e);
         } catch (const Exception& e) {
-            // An error before the routine ran (no room left for it on the
-            // native stack, too many nested calls): reported here, where
-            // the script stands when it raised the event again, else at
-            // the event's routine.
+            // An error the statement's try-except takes as it is, or one
+            // before the routine ran (no room left for it on the native
+            // stack, too many nested calls): reported here, where the
+            // script stands when it raised the event again, else at the
+            // event's routine.
             gOverflowed = gHandlersRunning > 1 && dynamic_cast<const EStackOverflow*>(&e);
-            try {
-                if (TatCustomScripter* scripter = run->Scripter()) {
-                    const TatVirtualMachine* m = run->VirtualMachine();
-                    if (m && m->Running() && m->CurrentInstruction())
-                        scripter->DoRuntimeError(e.message(), run);
-                    scripter->DoRuntimeErrorAt(e.message(), run, slot->row, slot->col);
+            if (caught) {
+                caller->SetEventError(e);
+            } else {
+                try {
+                    if (TatCustomScripter* scripter = run->Scripter()) {
+                        const TatVirtualMachine* m = run->VirtualMachine();
+                        if (m && m->Running() && m->CurrentInstruction())
+                            scripter->DoRuntimeError(e.message(), run);
+                        scripter->DoRuntimeErrorAt(e.message(), run, slot->row, slot->col);
+                    }
+                } catch (const Exception& reported) {
+                    if (caller)
+                        caller->SetEventError(reported);
+                } catch (...) {
                 }
-            } catch (...) {
             }
         } catch (...) {
         }
@@ -3051,9 +3114,15 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             QObject::connect(edit, &QLineEdit::textChanged, edit, notify);
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
-            QObject::connect(memo, &QPlainTextEdit::textChanged, memo, notify);
+            QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, notify] {
+                if (!memo->property(formcontrols::ChangesReportedProperty).toBool())
+                    notify();
+            });
         else if (auto* rich = qobject_cast<QTextEdit*>(control))
-            QObject::connect(rich, &QTextEdit::textChanged, rich, notify);
+            QObject::connect(rich, &QTextEdit::textChanged, rich, [rich, notify] {
+                if (!rich->property(formcontrols::ChangesReportedProperty).toBool())
+                    notify();
+            });
         else if (auto* combo = qobject_cast<QComboBox*>(control))
             QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo, notify] {
                 if (!combo->property(formcontrols::ByProgramProperty).toBool())

@@ -7,6 +7,10 @@
 //
 // Call InitScriptEngine once at start (before scripters are created): it
 // makes TScriptForm the process-wide script form class.
+//
+// A form or control freed while a handler runs leaves its window or widget
+// to the event loop; what native code holds across a call that may run a
+// handler is asked of a formlife::Held (form_life.h).
 #include "engine/code/script_objects.h"
 #include "platform/variant/variant.h"
 

@@ -3,6 +3,8 @@
 // the controls a container holds, the text and selection of edits, memos
 // and combo boxes, the selection and checks of list boxes, a progress bar's
 // steps. One table says which classes have which member.
+// Native code here that goes on after a Qt call that may run a script's
+// handler asks a formlife::Held first (form_life.h).
 #include "engine/forms/form_controls_internal.h"
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form.h"
@@ -83,6 +85,7 @@ void controlShow(void*, M& m)
 void controlStack(void*, M& m)
 {
     QWidget* w = widgetOf(m);
+    formlife::Painting::Refuse(w);
     if (names::sameText(m.CurrentMethodName(), QStringLiteral("BringToFront")))
         w->raise();
     else

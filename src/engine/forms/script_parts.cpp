@@ -274,6 +274,19 @@ bool steadyWhile(TComponent* view, const std::function<void()>& step)
     return true;
 }
 
+// Selects (deselects) an item through its view's selection. (Qt's own
+// setSelected goes back to the item after the view has told of the change,
+// and a handler of that may have deleted the item.)
+void selectItem(QTreeWidgetItem* item, bool on)
+{
+    QTreeWidget* view = item->treeWidget();
+    if (!view || !view->selectionModel())
+        return;
+    view->selectionModel()->select(view->indexFromItem(item),
+                                   (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                       | QItemSelectionModel::Rows);
+}
+
 // Frees the items (each with the nodes under it, nullptr for all): the
 // script's OnDeletion hears of each first, the nodes under a node before
 // it; then they go with the script's objects for them.
@@ -1332,7 +1345,7 @@ void itemSet(void*, M& m)
     else if (is(name, "Selected")) {
         // The handlers of the change may free the view or delete the item.
         const formlife::HeldItem held(item);
-        item->setSelected(VariantToBoolean(v));
+        selectItem(item, VariantToBoolean(v));
         if (VariantToBoolean(v) && held)
             item->treeWidget()->setCurrentItem(item);
     } else if (is(name, "ImageIndex")) {
@@ -1437,7 +1450,7 @@ void viewSetSelected(void*, M& m)
         const formlife::HeldItem item(wrapper->Item());
         t.view->setCurrentItem(item.get());
         if (item)
-            item.get()->setSelected(true);
+            selectItem(item.get(), true);
     } else {
         t.view->clearSelection();
         t.view->setCurrentItem(nullptr);
@@ -2050,12 +2063,21 @@ bool nodeShown(QTreeWidgetItem* item)
 void nodeIsVisible(void*, M& m) { m.ReturnOutputArg(Variant(nodeShown(self<TViewItem>(m)->Item()))); }
 
 // An item or node scrolled into the view's area (its parents expanded).
+// Expands the nodes above the node, then scrolls to it. The view's
+// handlers of each expansion may delete nodes or free the view: it goes on
+// with what is left.
 void itemMakeVisible(void*, M& m)
 {
     QTreeWidgetItem* item = self<TViewItem>(m)->Item();
+    const formlife::HeldItem held(item);
+    std::vector<formlife::HeldItem> above;
     for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
-        p->setExpanded(true);
-    item->treeWidget()->scrollToItem(item);
+        above.emplace_back(p);
+    for (const formlife::HeldItem& node : above)
+        if (QTreeWidgetItem* p = node.get())
+            p->setExpanded(true);
+    if (QTreeWidgetItem* left = held.get())
+        left->treeWidget()->scrollToItem(left);
 }
 
 // EditText of a node, EditCaption of an item: the user edits its text in

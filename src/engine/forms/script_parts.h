@@ -6,6 +6,8 @@
 // the canvas that painting handlers draw on. Each is made for its control
 // on first use and freed with it, so a script value that outlives it names
 // no live object (a run-time error, not a crash).
+// What native code holds across a call that may run a script's handler is
+// asked of a formlife::Held (form_life.h).
 #include "engine/host/rtti_dispatch.h"
 #include "platform/rtti/object.h"
 #include "platform/variant/variant.h"

@@ -19,7 +19,10 @@ TComponent::~TComponent()
         FComponents.pop_back();
         unindex(last);
         last->FOwner = nullptr;
-        delete last;
+        // One whose destruction is under way (which ran a script's handler
+        // that freed this owner) ends it itself.
+        if (!last->FDestroying)
+            delete last;
     }
     if (FOwner) {
         FOwner->unindex(this);

@@ -120,7 +120,11 @@ H::InnerEnd H::innerRun(M& m, R* start, R* stop, int low, int high)
             m.FCurrentInstruction = cur;
             return InnerEnd::Left;
         }
-        if (m.FDebugFlags && cur != stop) [[unlikely]] {
+        if (m.FDebugFlags) [[unlikely]] {
+            if (cur == stop) {
+                m.raiseEventError();   // the last record's, inside the part
+                continue;
+            }
             m.FNextInstruction = cur;
             m.afterRecordDebug();
             cur = m.FNextInstruction;
@@ -148,9 +152,9 @@ R* H::hTryFinally(M& m, R& r)
         else if (how == InnerEnd::Left)
             leftTo = m.FCurrentInstruction;
     } catch (const Exception& e) {
-        error.reset(e.clone());
+        error = m.hostCallError(e);
     } catch (const std::bad_alloc&) {
-        error = std::make_unique<EOutOfMemory>(QStringLiteral("Out of memory"));
+        error = m.hostCallError(EOutOfMemory(QStringLiteral("Out of memory")));
     } catch (...) {
         foreign = std::current_exception();
     }
@@ -208,12 +212,12 @@ R* H::hTryExcept(M& m, R& r)
         }
     } catch (const Exception& e) {
         --m.FInTryExcept;
-        m.recordLastError(e);
+        m.recordLastError(*m.hostCallError(e));
         failed = true;
     } catch (const std::bad_alloc&) {
         // an allocation that failed is the script's "Out of memory"
         --m.FInTryExcept;
-        m.recordLastError(EOutOfMemory(QStringLiteral("Out of memory")));
+        m.recordLastError(*m.hostCallError(EOutOfMemory(QStringLiteral("Out of memory"))));
         failed = true;
     } catch (...) {
         --m.FInTryExcept;

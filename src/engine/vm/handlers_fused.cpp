@@ -666,17 +666,19 @@ struct ElementPlace {
 // a copy, or for a lent push a reference to the element.
 [[gnu::noinline]] R* pushManaged(M& m, R& r, Variant& dst, const Variant& element)
 {
-    // (A text, an element of a text array, first: its holder taken.)
-    if (!dst.managed() && VariantAccess::isString(element) && !(uint32_t(r.vInteger1) & kLent)) [[likely]] {
+    if ((uint32_t(r.vInteger1) & kLent) && !dst.managed()) {
+        dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(&element));
+        H::setStackTop(m, H::stackTopOf(m) + 1);
+        return goOn(m, r);
+    }
+    // (A text, an element of a text array: its holder taken.)
+    if (!dst.managed() && VariantAccess::isString(element)) [[likely]] {
         VariantAccess::addHolder(element);
         fastvalue::copyBits(dst, element);
         H::setStackTop(m, H::stackTopOf(m) + 1);
         return goOn(m, r);
     }
-    if ((uint32_t(r.vInteger1) & kLent) && !dst.managed())
-        dst = Variant::byRef(const_cast<Variant*>(&element));
-    else
-        fastvalue::copy(dst, element);
+    fastvalue::copy(dst, element);
     H::setStackTop(m, H::stackTopOf(m) + 1);
     return goOn(m, r);
 }
@@ -688,8 +690,10 @@ struct ElementPlace {
 // kRightIndexConst and kTwoIndexes) and the push of the element of a
 // variable's array at them (vPointer the slot, kStoreLocal for a local).
 // Anything arrayElement does not take, and debugging, run the head record
-// alone.
-R* H::hElement(M& m, R& r)
+// alone. Lent (kLent, hElementLent): an element that owns something pushed
+// as a reference to it.
+template<bool Lent>
+[[gnu::always_inline]] inline R* H::elementRun(M& m, R& r)
 {
     if (m.FDebugFlags) [[unlikely]]
         return runHead(m, r);
@@ -708,12 +712,20 @@ R* H::hElement(M& m, R& r)
         m.FStackTop = top + 1;
         return goOn(m, r);
     }
-    if (element->managed() || dst.managed()) [[unlikely]]
-        return pushManaged(m, r, dst, *element);
+    if (element->managed() || dst.managed()) [[unlikely]] {
+        if (!Lent || dst.managed())
+            return pushManaged(m, r, dst, *element);
+        dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
+        m.FStackTop = top + 1;
+        return goOn(m, r);
+    }
     fastvalue::copyBits(dst, *element);
     m.FStackTop = top + 1;
     return goOn(m, r);
 }
+
+R* H::hElement(M& m, R& r) { return elementRun<false>(m, r); }
+R* H::hElementLent(M& m, R& r) { return elementRun<true>(m, r); }
 
 // An element store: the pushes of the indexes and the store of the value
 // below them into the element, in place (see hElement).
@@ -1247,7 +1259,9 @@ element: {
 }
     // A number into an element, in place: of an array held by its variable
     // alone, over a value that owns nothing, as a Variant element or an
-    // element of the number's own type (no conversion).
+    // element of the number's own type (no conversion); into an element of
+    // another kind converted as the plain records' store converts it
+    // (storeIntoElement; a value it leaves to the general store leaves).
 elementStore: {
     const Variant& a = *arrays[o->d];
     size_t i;
@@ -1261,10 +1275,18 @@ elementStore: {
     const uint8_t vt = t[o->b];
     const uint16_t type = vt == rtInteger ? varInteger : vt == rtInt64 ? varInt64 : vt == rtBoolean ? varBoolean : 0;
     if (data->refs != 1 || data->bounds.size() != 1 || !type
-        || (data->elemType != varVariant && data->elemType != type)
-        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i) || data->data[i].managed()) [[unlikely]]
+        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
         goto leave;
-    data->data[i].setPlain(type, type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]));
+    Variant& e = data->data[i];
+    const uint64_t bits = type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]);
+    if ((data->elemType == varVariant || data->elemType == type) && !e.managed()) [[likely]] {
+        e.setPlain(type, bits);
+    } else {
+        Variant value;
+        value.setPlain(type, bits);
+        if (data->elemType == varVariant || !storeIntoElement(e, value, data->elemType))
+            goto leave;
+    }
     LOOP_ON;
 }
 loopBack:
@@ -1750,23 +1772,33 @@ int elementAccess(const std::vector<R*>& table, const std::vector<bool>& leader,
 }
 
 // The element reads (inPushIdxVar, inPushGlobalIdxVar) whose value only a
-// comparison reads, and that before anything can change an array: each
-// record up to the comparison pushes a variable or a constant, applies an
-// operator to values above the element's, or reads another element of the
-// same variable (an array, as the first read found it: no accessor runs),
-// and nothing jumps in between. Such a read may push a reference to the
-// element instead of a copy (no holder taken and given back); the
-// comparison follows references. Debugging reads copies.
-std::vector<bool> lentReads(const std::vector<R*>& table, const std::vector<bool>& leader)
+// comparison or an arithmetic operator (+ - * /) reads, and that before
+// anything can change an array: each record up to that operator pushes a
+// variable or a constant, applies an operator to values above the
+// element's, or reads another element: of the same variable (an array, as
+// the first read found it: no accessor runs), or of another one, which
+// runs nothing of the host's or the script's where its variable holds an
+// array and otherwise first makes the lent values copies (its guard, see
+// TFusedExpr::lentBelow); and nothing jumps in between. Such a read may
+// push a reference to the element instead of a copy (no holder taken and
+// given back); the operator follows references. Debugging reads copies.
+struct LentReads {
+    std::vector<bool> lent;
+    std::vector<uint32_t> guards;   // per element read: TFusedExpr::lentBelow
+};
+
+LentReads lentReads(const std::vector<R*>& table, const std::vector<bool>& leader)
 {
     const size_t n = table.size();
-    std::vector<bool> lent(n, false);
+    LentReads out{std::vector<bool>(n, false), std::vector<uint32_t>(n, 0)};
     constexpr size_t Reach = 16;   // records looked at after the read
+    std::vector<std::pair<size_t, uint32_t>> guards;
     for (size_t i = 0; i < n; ++i) {
         const R& read = *table[i];
         if (read.OpCode != inPushIdxVar && read.OpCode != inPushGlobalIdxVar)
             continue;
         size_t depth = 1;   // values from the element's up
+        guards.clear();
         for (size_t k = i + 1; k < n && k <= i + Reach && !leader[k]; ++k) {
             const R& r = *table[k];
             const TInstruction op = r.OpCode;
@@ -1774,8 +1806,15 @@ std::vector<bool> lentReads(const std::vector<R*>& table, const std::vector<bool
                 ++depth;
             } else if (op == read.OpCode && r.vInteger == read.vInteger && r.vByte >= 1 && depth > r.vByte) {
                 depth -= size_t(r.vByte) - 1;
+            } else if ((op == inPushIdxVar || op == inPushGlobalIdxVar) && r.vByte >= 1 && depth > r.vByte
+                       && depth <= 32) {
+                guards.emplace_back(k, uint32_t(1) << (depth - 1));   // (the element's slot: top - depth)
+                depth -= size_t(r.vByte) - 1;
             } else if (isCompareOp(op) && r.vByte != kForTest && depth <= 2) {
-                lent[i] = true;   // the element is one of the compared values
+                out.lent[i] = true;   // the element is one of the compared values
+                break;
+            } else if (isArith(op) && r.vByte != kForStepAdd && depth <= 2) {
+                out.lent[i] = true;   // the element is an operand
                 break;
             } else if (isFusedOp(op) && depth >= 3) {
                 --depth;
@@ -1784,8 +1823,11 @@ std::vector<bool> lentReads(const std::vector<R*>& table, const std::vector<bool
                 break;
             }
         }
+        if (out.lent[i])
+            for (const auto& [k, bit] : guards)
+                out.guards[k] |= bit;
     }
-    return lent;
+    return out;
 }
 } // namespace
 
@@ -2331,7 +2373,8 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         return true;
     };
     // Element reads only compared: pushed as references to the elements.
-    const std::vector<bool> lent = lentReads(table, leader);
+    const LentReads lentOut = lentReads(table, leader);
+    const std::vector<bool>& lent = lentOut.lent;
     for (size_t k = 0; k < n; ++k)
         if (lent[k])
             table[k]->Compute = table[k]->OpCode == inPushIdxVar ? &H::hPushIdxVarLent : &H::hPushGlobalIdxVarLent;
@@ -2460,7 +2503,8 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         }
         TGenericProc handler = forStep ? forStep : fitsHead(f) ? runHandler(f, leftConst) : nullptr;
         if (f.tail == F::tElement || f.tail == F::tElementStore)
-            handler = !fitsHead(f) ? nullptr : f.tail == F::tElement ? &H::hElement : &H::hElementStore;
+            handler = !fitsHead(f) ? nullptr : f.tail == F::tElement    ? (f.lent ? &H::hElementLent : &H::hElement)
+                                                                 : &H::hElementStore;
         if (!handler) {
             ++i;
             continue;
@@ -2632,6 +2676,22 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         table[i]->SetBinding(static_cast<F*>(run));
         table[i]->Compute = statementFetch(leaves, kinds);
         i = lastHead;
+    }
+
+    // The guards of lent values (see lentReads): element reads given their
+    // own handler and binding data (no run; an element read heads none
+    // here, and a region headed by one later keeps this data as its own).
+    for (size_t k = 0; k < n; ++k) {
+        if (!lentOut.guards[k])
+            continue;
+        R* r = table[k];
+        F* g = binding.runs.Add();
+        g->lentBelow = lentOut.guards[k];
+        g->lent = lent[k];
+        g->headHandler = r->OpCode == inPushIdxVar ? &H::hPushIdxVarGuarded : &H::hPushGlobalIdxVarGuarded;
+        g->original = {r->vInteger1, r->vSmallInt, r->vSave2};
+        r->SetBinding(g);
+        r->Compute = g->headHandler;
     }
 
     // For loops with an Integer step whose body is integer work the step

@@ -183,6 +183,40 @@ inline bool intArith(Variant& a, int64_t x, int64_t y, bool both32)
     return true;
 }
 
+// The kinds of text a value holds.
+inline bool isTextKind(uint16_t t) { return t == varOleStr || t == varString || t == varUString; }
+
+// An Integer, Int64 or Double as a Double; false for anything else.
+inline bool plainNumber(const Variant& v, uint16_t t, double& d)
+{
+    switch (t) {
+    case varInteger: d = v.rawInt32(); return true;
+    case varInt64: d = double(v.rawInt64()); return true;
+    case varDouble: d = v.rawDouble(); return true;
+    default: return false;
+    }
+}
+
+// A text of digits with a decimal separator (rtl::TryDecimalToFloat).
+[[gnu::noinline]] bool decimalText(const QString& s, double& d)
+{
+    return rtl::TryDecimalToFloat(s, rtl::formatSettings().decimalSeparator.unicode(), d);
+}
+
+// The number of a text of digits (rtl::TryDigitsToFloat), also with a
+// decimal separator, as the platform's arithmetic reads it; false for any
+// other text.
+inline bool textNumber(const QString& s, double& d) { return rtl::TryDigitsToFloat(s, d) || decimalText(s, d); }
+
+// A text's holder given back in line, the value left Empty.
+inline void dropText(Variant& v)
+{
+    if (VariantAccess::dropHolder(v))
+        new (&v) Variant();
+    else
+        v.clear();
+}
+
 // + - * with a text operand that is a sign and digits alone (see
 // rtl::TryDigitsToFloat) beside a number or, for - and *, another such
 // text: the Double the platform's operators give (two texts added are
@@ -194,7 +228,7 @@ template<Arith A>
         return false;
     auto number = [](const Variant& v, double& d) {
         if (v.isString())
-            return rtl::TryDigitsToFloat(v.rawString(), d);
+            return textNumber(v.rawString(), d);
         uint16_t t = v.vt();
         uint64_t bits = v.rawUInt64();
         widenedNumber(t, bits);
@@ -224,43 +258,35 @@ template<Arith A>
 template<Arith A>
 [[gnu::noinline]] bool textNumbers(Variant& a, Variant& b)
 {
-    auto isText = [](uint16_t t) { return t == varString || t == varOleStr || t == varUString; };
-    auto number = [&](const Variant& v, uint16_t t, double& d) {
-        if (isText(t))
-            return rtl::TryDigitsToFloat(v.rawString(), d);
-        switch (t) {
-        case varInteger: d = v.rawInt32(); return true;
-        case varInt64: d = double(v.rawInt64()); return true;
-        case varDouble: d = v.rawDouble(); return true;
-        default: return false;
-        }
-    };
-    // A text's holder given back (the slot left Empty).
-    auto drop = [](Variant& v) {
-        if (VariantAccess::dropHolder(v))
-            new (&v) Variant();
-        else
-            v.clear();
-    };
-    const uint16_t ta = a.vt(), tb = b.vt();
-    double x, y;
-    if ((isText(ta) ? A == Arith::Add && isText(tb) : !isText(tb)) || !number(a, ta, x) || !number(b, tb, y))
+    // (An operand may be a lent element: a reference to it.)
+    const Variant& x = a.isByRef() ? *a.refTarget() : a;
+    const Variant& y = b.isByRef() ? *b.refTarget() : b;
+    const uint16_t tx = x.vt(), ty = y.vt();
+    const bool sx = isTextKind(tx), sy = isTextKind(ty);
+    if (sx ? A == Arith::Add && sy : !sy)
         return false;
-    const double r = A == Arith::Add ? x + y : A == Arith::Sub ? x - y : x * y;
+    double dx, dy;
+    if (!(sx ? textNumber(x.rawString(), dx) : plainNumber(x, tx, dx))
+        || !(sy ? textNumber(y.rawString(), dy) : plainNumber(y, ty, dy)))
+        return false;
+    const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
     if (!std::isfinite(r))
         return false;
-    if (isText(ta))
-        drop(a);
+    // A text's holder given back (the slot left Empty); a reference owns
+    // nothing.
+    if (&x == &a && sx)
+        dropText(a);
     a.setPlain(varDouble, std::bit_cast<uint64_t>(r));
-    if (isText(tb))
-        drop(b);
+    if (&y == &b && sy)
+        dropText(b);
     return true;
 }
 
 // + - * of numbers of other kinds (elements of typed arrays: see
 // widenedNumber and otherKindsArith) and of texts of digits (see
-// textArith) into a; false, nothing done, for anything else. (Out of line:
-// the plain paths of the handlers keep no room for it.)
+// textArith, and textNumbers for lent elements) into a; false, nothing
+// done, for anything else. (Out of line: the plain paths of the handlers
+// keep no room for it.)
 template<Arith A>
 [[gnu::noinline]] bool otherArithOp(Variant& a, Variant& b)
 {
@@ -296,6 +322,9 @@ template<Arith A>
         }
         return false;
     }
+    // (A lent element, a reference to it, is read by textNumbers alone.)
+    if (a.isByRef() || b.isByRef())
+        return textNumbers<A>(a, b);
     return (a.isString() || b.isString()) && (textNumbers<A>(a, b) || textArith<A>(a, b));
 }
 
@@ -320,7 +349,9 @@ inline void arithOp(M& m)
             H::drop1(m);
             return;
         }
-    } else if (otherArithOp<A>(a, const_cast<Variant&>(b))) {
+    } else if ((a.vt() | b.vt()) & varByRef ? textNumbers<A>(a, const_cast<Variant&>(b))
+                                             : otherArithOp<A>(a, const_cast<Variant&>(b))) {
+        // (A lent element, a reference to it: see textNumbers.)
         H::drop1(m);
         return;
     }
@@ -610,7 +641,8 @@ R* H::hOperAdd(M& m, R& r)
         if (R* end = stepsPastInt64(m, r))
             return end;
     // (A text of digits beside a number is no join.)
-    if (otherArithOp<Arith::Add>(a, const_cast<Variant&>(b))) {
+    if ((a.vt() | b.vt()) & varByRef ? textNumbers<Arith::Add>(a, const_cast<Variant&>(b))
+                                     : otherArithOp<Arith::Add>(a, const_cast<Variant&>(b))) {
         H::drop1(m);
         return r.Next;
     }
@@ -1442,15 +1474,31 @@ bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uin
         bits = std::bit_cast<uint64_t>(r);
         return true;
     }
-    // Two currencies added or taken away: exact, at once.
-    if (ta == varCurrency && tb == varCurrency && (op == inOperAdd || op == inOperSub)) {
+    // Two currencies added or taken away (exact), or multiplied where the
+    // product of the scaled numbers fits 64 bits (scaled back to the
+    // nearest, halves to even, as below): at once.
+    if (ta == varCurrency && tb == varCurrency && op != inOperSlash) {
         int64_t r;
-        if (op == inOperAdd ? __builtin_add_overflow(int64_t(xa), int64_t(xb), &r)
-                            : __builtin_sub_overflow(int64_t(xa), int64_t(xb), &r))
-            return false;
-        vt = varCurrency;
-        bits = uint64_t(r);
-        return true;
+        if (op == inOperMul) {
+            if (!__builtin_mul_overflow(int64_t(xa), int64_t(xb), &r)) {
+                int64_t q = r / 10000;
+                const int64_t rest = r % 10000;
+                if (rest > 5000 || (rest == 5000 && (q & 1)))
+                    ++q;
+                else if (rest < -5000 || (rest == -5000 && (q & 1)))
+                    --q;
+                vt = varCurrency;
+                bits = uint64_t(q);
+                return true;
+            }
+        } else {
+            if (op == inOperAdd ? __builtin_add_overflow(int64_t(xa), int64_t(xb), &r)
+                                : __builtin_sub_overflow(int64_t(xa), int64_t(xb), &r))
+                return false;
+            vt = varCurrency;
+            bits = uint64_t(r);
+            return true;
+        }
     }
     widenedNumber(ta, xa);
     widenedNumber(tb, xb);
@@ -1575,13 +1623,13 @@ bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uin
     return true;
 }
 
-namespace {
 // A whole number's text (as IntToStr and FloatToStr write it) into the text
 // an element of a text kind holds alone, in its own buffer when it is
 // large enough (as QString::resize leaves a text that keeps its buffer);
 // false, nothing done, for anything else (a number that is not whole, or
 // from 1E15 on, which FloatToStr writes otherwise; a shared text).
-[[gnu::noinline]] bool wholeTextInPlace(Variant& element, Variant& value, uint16_t type)
+namespace {
+[[gnu::always_inline]] inline bool wholeTextInPlace(Variant& element, Variant& value, uint16_t type)
 {
     const uint16_t vt = value.vt();
     int64_t whole;
@@ -1605,31 +1653,53 @@ namespace {
     }
     if (element.vt() != type || !element.stringIsUnique())
         return false;
-    char16_t digits[24];
-    char16_t* const end = digits + std::size(digits);
-    char16_t* p = end;
     uint64_t u = whole < 0 ? 0 - uint64_t(whole) : uint64_t(whole);
+    qsizetype n = whole < 0 ? 2 : 1;
+    for (uint64_t rest = u; rest >= 10; rest /= 10)
+        ++n;
+    // (The element holds its text alone.)
+    QString& text = const_cast<QString&>(element.rawString());
+    if (!text.isDetached() || text.capacity() < n)
+        return false;
+    QString::DataPointer& d = text.data_ptr();
+    char16_t* p = d.data() + n;
+    *p = u'\0';
     do {
         *--p = char16_t(u'0' + u % 10);
         u /= 10;
     } while (u);
     if (whole < 0)
         *--p = u'-';
-    // (The element holds its text alone.)
-    QString& text = const_cast<QString&>(element.rawString());
-    const qsizetype n = end - p;
-    if (!text.isDetached() || text.capacity() < n)
-        return false;
-    QString::DataPointer& d = text.data_ptr();
-    char16_t* units = d.data();
-    for (qsizetype i = 0; i < n; ++i)
-        units[i] = p[i];
-    units[n] = u'\0';
     d.size = n;
     value.setPlain(varEmpty, 0);
     return true;
 }
 } // namespace
+
+bool storeIntoManaged(Variant& element, Variant& value, uint16_t type)
+{
+    if (type == varOleStr || type == varString || type == varUString) {
+        if (wholeTextInPlace(element, value, type))
+            return true;
+        // A number's short decimal text (see rtl::ShortDecimalText), in
+        // the element's own text as well.
+        char16_t units[24];
+        int n;
+        if (value.vt() == varDouble && element.vt() == type && element.stringIsUnique()
+            && (n = rtl::ShortDecimalText(value.rawDouble(), rtl::formatSettings().decimalSeparator.unicode(), units))) {
+            QString& text = const_cast<QString&>(element.rawString());
+            if (text.isDetached() && text.capacity() >= n) {
+                QString::DataPointer& d = text.data_ptr();
+                std::copy(units, units + n, d.data());
+                d.data()[n] = u'\0';
+                d.size = n;
+                value.setPlain(varEmpty, 0);
+                return true;
+            }
+        }
+    }
+    return storeConverted(element, value, type);
+}
 
 bool storeConverted(Variant& element, Variant& value, uint16_t type)
 {
@@ -1815,6 +1885,40 @@ R* H::hPushIdxVarLent(M& m, R& r)
         return r.Next;
     return hPushIdxVar(m, r);
 }
+
+namespace {
+// The lent values below the stack top (bit j of mask: slot top - 1 - j)
+// made copies of the elements they refer to.
+[[gnu::noinline]] void copyLent(M& m, uint32_t mask)
+{
+    const int top = H::stackTopOf(m);
+    for (int j = 0; mask; ++j, mask >>= 1)
+        if ((mask & 1) && top - 1 - j >= 0) {
+            Variant& slot = H::slotUnchecked(m, top - 1 - j);
+            if (slot.isByRef()) {
+                Variant copy = slot.deref();
+                slot = std::move(copy);
+            }
+        }
+}
+
+} // namespace
+
+template<bool Global>
+R* H::guardedRead(M& m, R& r)
+{
+    const TFusedExpr& g = *static_cast<const TFusedExpr*>(r.Binding());
+    Variant& array = Global ? H::slot(m, r.vInteger).deref() : H::local(m, r.vInteger).deref();
+    if (!m.FDebugFlags && (g.lent ? pushElement<true>(m, array, r.vByte) : pushElement<false>(m, array, r.vByte)))
+        [[likely]]
+        return r.Next;
+    // (The general read may run an accessor.)
+    copyLent(m, g.lentBelow);
+    return Global ? H::hPushGlobalIdxVar(m, r) : H::hPushIdxVar(m, r);
+}
+
+R* H::hPushIdxVarGuarded(M& m, R& r) { return guardedRead<false>(m, r); }
+R* H::hPushGlobalIdxVarGuarded(M& m, R& r) { return guardedRead<true>(m, r); }
 
 R* H::hPushGlobalIdxVarLent(M& m, R& r)
 {

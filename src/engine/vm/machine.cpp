@@ -7,6 +7,7 @@
 #include "engine/host/scriptinfo.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 #include <new>
 #include <pthread.h>
@@ -118,6 +119,81 @@ void TatVirtualMachine::throwPending()
 }
 
 void TatVirtualMachine::stackOverflow() { throw EStackOverflow(QStringLiteral("Script stack overflow")); }
+
+// ---------------------------------------------------------------------------
+// Events and their errors (see machine.h)
+
+namespace {
+// A run of a script on this thread (executeCore), the innermost first.
+struct TRunMark {
+    TatVirtualMachine* machine;
+    int loops;         // the thread's event loops running as it began
+    int application;   // the application scopes then
+    std::unique_ptr<Exception> eventError;
+    TRunMark* outer;
+};
+thread_local TRunMark* tInnermostRun = nullptr;
+thread_local int tApplicationScopes = 0;
+
+int eventLoops() { return QThread::currentThread()->loopLevel(); }
+
+// Whether a run of the machine holds an event's error.
+bool eventErrorWaits(const TatVirtualMachine* machine)
+{
+    for (const TRunMark* run = tInnermostRun; run; run = run->outer)
+        if (run->machine == machine && run->eventError)
+            return true;
+    return false;
+}
+} // namespace
+
+TatVirtualMachine::TApplicationEvents::TApplicationEvents() { ++tApplicationScopes; }
+
+TatVirtualMachine::TApplicationEvents::~TApplicationEvents() { --tApplicationScopes; }
+
+TatVirtualMachine* TatVirtualMachine::EventCaller()
+{
+    const TRunMark* run = tInnermostRun;
+    if (!run || run->application != tApplicationScopes || run->loops != eventLoops())
+        return nullptr;
+    return run->machine;
+}
+
+void TatVirtualMachine::SetEventError(const Exception& error)
+{
+    TRunMark* run = tInnermostRun;
+    if (!run || run->machine != this || run->eventError)
+        return;
+    run->eventError.reset(error.clone());
+    setFlag(dfEventError, true);
+}
+
+bool TatVirtualMachine::EventFailed() { return tInnermostRun && tInnermostRun->eventError; }
+
+std::unique_ptr<Exception> TatVirtualMachine::takeEventError()
+{
+    TRunMark* run = tInnermostRun;
+    if (!run || run->machine != this || !run->eventError)
+        return nullptr;
+    std::unique_ptr<Exception> error = std::move(run->eventError);
+    setFlag(dfEventError, eventErrorWaits(this));
+    return error;
+}
+
+void TatVirtualMachine::raiseEventError()
+{
+    if (FDebugFlags & dfEventError)
+        if (std::unique_ptr<Exception> error = takeEventError())
+            error->raise();
+}
+
+std::unique_ptr<Exception> TatVirtualMachine::hostCallError(const Exception& error)
+{
+    if (FDebugFlags & dfEventError) [[unlikely]]
+        if (std::unique_ptr<Exception> event = takeEventError())
+            return event;
+    return std::unique_ptr<Exception>(error.clone());
+}
 
 namespace {
 // The part of a thread's native stack kept free below the deepest nested
@@ -313,6 +389,9 @@ pSimplifiedCode TatVirtualMachine::returnFromFrame()
 
 void TatVirtualMachine::afterRecordDebug()
 {
+    // The host call that ran set off an event that failed: its error is the
+    // call's, before the debugger sees the next record.
+    raiseEventError();
     if ((FDebugFlags & dfLineBreaks) && FDebug)
         FDebug->TrackLine(*this);
     // A record of line 0 belongs to no line of the text (a jump that ends a
@@ -413,10 +492,10 @@ int TatVirtualMachine::runInstructions(int argc)
         FFrameBase = frameBase;
         runLoop();
     } catch (const Exception& e) {
-        pend(std::unique_ptr<Exception>(e.clone()), FCurrentInstruction);
+        pend(hostCallError(e), FCurrentInstruction);
     } catch (const std::bad_alloc&) {
         // an allocation that failed is the script's "Out of memory"
-        pend(std::make_unique<EOutOfMemory>(QStringLiteral("Out of memory")), FCurrentInstruction);
+        pend(hostCallError(EOutOfMemory(QStringLiteral("Out of memory"))), FCurrentInstruction);
     } catch (...) {
         // No error of the script: the routines end and it goes on as it is.
         while (FFrameCount > frameBase)
@@ -674,6 +753,20 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
         entry = EntryPoint(label);
     }
     const int savedTop = FStackTop;
+    // Events this run's host calls set off belong to its statements.
+    TRunMark mark{this, eventLoops(), tApplicationScopes, nullptr, tInnermostRun};
+    tInnermostRun = &mark;
+    struct Unmark {
+        TRunMark& mark;
+        ~Unmark()
+        {
+            tInnermostRun = mark.outer;
+            if (mark.eventError) {
+                mark.eventError.reset();
+                mark.machine->setFlag(dfEventError, eventErrorWaits(mark.machine));
+            }
+        }
+    } unmark{mark};
     // A nested run (a host routine calling back) works above the host call's
     // values and gives the host routine its call context back afterwards.
     TObject* const savedObject = FCurrentObject;
@@ -725,6 +818,10 @@ Variant TatVirtualMachine::executeCore(const QString& label, std::vector<Variant
         for (Variant& a : args)
             FProcStack[FStackTop++] = std::move(a);
         result = RunFromEntry(entry, int(args.size()));
+        // An event's error that no record of the run took (raised as the
+        // run ended) ends it.
+        if (mark.eventError && !FHalted) [[unlikely]]
+            takeEventError()->raise();
     } catch (...) {
         finish();
         throw;

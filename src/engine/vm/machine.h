@@ -125,8 +125,16 @@ public:
     bool Paused() const { return (FDebugFlags & dfPaused) != 0; }
     // On a change: sets the flag, sets the scripter's Paused, fires OnPauseChanged.
     void SetPaused(bool value);
-    // The flag alone, without events (the scripter's Paused sets it on every machine).
-    void SetPausedFlag(bool value) { setFlag(dfPaused, value); }
+    // The flag alone, without events (the scripter's Paused sets it on every
+    // machine). Going on ends a step that has not stopped yet (one whose
+    // routine ended, returning or failing, before its next line): it stops
+    // nowhere later.
+    void SetPausedFlag(bool value)
+    {
+        setFlag(dfPaused, value);
+        if (!value)
+            setFlag(dfAutoPause, false);
+    }
     bool CallExecHookEvent() const { return (FDebugFlags & dfExecHook) != 0; }
     void SetCallExecHookEvent(bool value) { setFlag(dfExecHook, value); }
     // Set while any record of the script is patched (breakpoints): every
@@ -144,12 +152,13 @@ public:
     int StackBase() const { return FStackBase; }
     int InTryExcept() const { return FInTryExcept; }
     // Whether a script try-except takes this machine's errors, for a scope:
-    // a routine of another script (a unit's, an object's, a form's) that a
+    // a routine of another script (a unit's, an object's, a form's, an
+    // event's routine run by the statement that set off the event) that a
     // script calls from inside a try-except raises into that try, as a
     // routine of its own would (the error goes to the caller's handler as
-    // it is, and the host hears nothing of it); an event routine runs with
-    // no try around it (its error ends the event and is reported there,
-    // whatever try the code it interrupted was in).
+    // it is, and the host hears nothing of it); an event routine that the
+    // application runs has no try around it (its error ends the event and
+    // is reported there, whatever try the code it interrupted was in).
     class TTryScope {
     public:
         TTryScope(TatVirtualMachine& machine, bool caught)
@@ -165,6 +174,42 @@ public:
         TatVirtualMachine& FMachine;
         int FSaved;
     };
+    // Events and their errors. An event that a host routine sets off as it
+    // runs (the click it makes, the text it changes, the form it shows or
+    // closes) runs inside the statement that called it: the event's error
+    // is that statement's, raised into the script when the host routine
+    // returns, where a try-except takes it and a try-finally runs its
+    // finally part. Events a message loop delivers (the user's, a timer's,
+    // those of a pause) are the application's: their errors are reported
+    // and the run goes on.
+    //
+    // Each run (Execute, ExecuteSubroutine) notes the thread's event loops
+    // and application scopes as it begins; an event raised while they are
+    // the same belongs to the innermost run's statement.
+    //
+    // A scope in which events are the application's: code that delivers
+    // queued events (a modal form's wait, a pause, polling), and events the
+    // platform's forms handle themselves (OnCreate, OnDestroy).
+    class TApplicationEvents {
+    public:
+        TApplicationEvents();
+        ~TApplicationEvents();
+        TApplicationEvents(const TApplicationEvents&) = delete;
+        TApplicationEvents& operator=(const TApplicationEvents&) = delete;
+    };
+    // The machine whose statement an event raised now belongs to: the
+    // innermost run's, when no message loop or application scope began
+    // since that run did; nullptr for the application's events.
+    static TatVirtualMachine* EventCaller();
+    // Hands the error of an event to the statement of the innermost run
+    // (this machine's, as EventCaller gave it): raised into the script
+    // once the host routine that set off the event returns. The first
+    // error is kept.
+    void SetEventError(const Exception& error);
+    // Whether an event's error waits for the host routine the innermost run
+    // is in: that routine sets off no more events (no handler runs) and
+    // returns soon.
+    static bool EventFailed();
     // Routine levels: nested record loops and the call frames inside them.
     int DebugStackLevel() const { return FDebugStackLevel + FFrameCount; }
     // Native recursion levels in use (record loops and try-block runs).
@@ -369,7 +414,9 @@ protected:
     friend struct TatMachineDebugState;
 
     enum : uint32_t {
-        dfAutoPause = 1, dfPaused = 2, dfExecHook = 4, dfRecordsPatched = 8, dfPollEvents = 16, dfLineBreaks = 32
+        dfAutoPause = 1, dfPaused = 2, dfExecHook = 4, dfRecordsPatched = 8, dfPollEvents = 16, dfLineBreaks = 32,
+        // An event's error waits for the running host call (SetEventError).
+        dfEventError = 64
     };
     // The frame of the running routine (the fields of the same names).
     struct TFrameRegisters {
@@ -412,6 +459,17 @@ protected:
     void routePending();
     // The run-time error's text for an error at the current record.
     QString runtimeErrorText(const Exception& e) const;
+    // The error of an event that the innermost run's host call set off,
+    // when that run is this machine's (taken: its wait ends); nullptr
+    // otherwise.
+    std::unique_ptr<Exception> takeEventError();
+    // Raises that error when it waits (after the record that set it off,
+    // also where an inner run ends at that record).
+    void raiseEventError();
+    // The error a host call of this machine ended with: an event's error
+    // that it set off before goes first (the host code after the event
+    // ran on only to return).
+    std::unique_ptr<Exception> hostCallError(const Exception& error);
     // Whether a script call may run in the running record loop, for a scope.
     struct TFlatCallsScope {
         TatVirtualMachine& m;

@@ -70,6 +70,13 @@ struct TFusedExpr {
     bool jumpWhen = false;      // conditional jump: the truth that jumps (the head's vPointer)
     bool loopTest = false;      // the comparison of a for loop's test (kForTest)
     bool lent = false;          // tElement: an element only compared is pushed as a reference to it
+    // An element read between a lent read and the operator that reads the
+    // lent value (a guard: the read's own binding data, no run): the slots
+    // below the stack top that hold lent values then (bit j: top - 1 - j),
+    // made copies before the read runs anything of the host's or the
+    // script's (a default property's accessor), which could change the
+    // arrays they refer to.
+    uint32_t lentBelow = 0;
     // The head runs a statement (a TStatementRun).
     bool statementRun = false;
     // Binding: the run may go on at once with the record it falls into.
@@ -426,12 +433,20 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
 // number, a result out of range: its error).
 [[gnu::noinline]] bool storeConverted(Variant& element, Variant& value, uint16_t type);
 
+// storeConverted into an element that owns something (a text: a whole
+// number written into the text's own buffer when it holds it alone and has
+// room, as IntToStr and FloatToStr write it).
+[[gnu::noinline]] bool storeIntoManaged(Variant& element, Variant& value, uint16_t type);
+
 // A value into an element of an array of element kind type in place (see
 // arrayElement); false, nothing done, where the general store is needed.
 [[gnu::always_inline]] inline bool storeIntoElement(Variant& element, Variant& value, uint16_t type)
 {
-    if (type != varVariant)
+    if (type != varVariant) {
+        if (element.managed()) [[unlikely]]
+            return storeIntoManaged(element, value, type);
         return storeConverted(element, value, type);
+    }
     fastvalue::move(element, value);   // the popped slot is not read again
     return true;
 }
@@ -711,6 +726,11 @@ struct TatMachineHandlers {
     static R* hPushGlobalVar(M&, R&);
     static R* hPushGlobalIdxVar(M&, R&);
     static R* hPushGlobalIdxVarLent(M&, R&);
+    // An element read with lent values below it (see TFusedExpr::lentBelow).
+    static R* hPushIdxVarGuarded(M&, R&);
+    static R* hPushGlobalIdxVarGuarded(M&, R&);
+    template<bool Global>
+    static R* guardedRead(M&, R&);
     static R* hPushGlobalVarByRef(M&, R&);
     static R* hCall(M&, R&);
     static R* hRet(M&, R&);
@@ -744,6 +764,9 @@ struct TatMachineHandlers {
     // The push of an array element at indexes pushed just before, and the
     // store into one.
     static R* hElement(M&, R&);
+    static R* hElementLent(M&, R&);
+    template<bool Lent>
+    static R* elementRun(M&, R&);
     static R* hElementStore(M&, R&);
     template<bool CounterGlobal, bool StopGlobal, TInstruction Op, bool IntStep>
     static R* hForStep(M&, R&);

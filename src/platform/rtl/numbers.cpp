@@ -431,12 +431,56 @@ int64_t StrToInt64Def(const QString& s, int64_t def)
 
 QString FloatToStr(double v) { return FloatToStr(v, formatSettings()); }
 
+namespace {
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+} // namespace
+
+int ShortDecimalText(double v, char16_t separator, char16_t* out)
+{
+    const double a = std::fabs(v);
+    if (!(a >= 0.001 && a < 1e15) || a == std::trunc(a))
+        return 0;
+    // The fewest decimals k whose scaled number n = v * 10^k is whole (as
+    // the product rounds): v lies within 2^-53 of n / 10^k, relatively, and
+    // n has at most 15 digits, so its 15 significant digits are n's. A
+    // last digit 0 is left to the general writing (which drops it).
+    for (int k = 1; k < 16; ++k) {
+        const double scaled = a * kPowersOfTen[k];
+        if (scaled >= 1e15)
+            return 0;
+        if (scaled != std::trunc(scaled))
+            continue;
+        uint64_t n = uint64_t(scaled);
+        if (n % 10 == 0)
+            return 0;
+        char16_t digits[20];
+        int count = 0;
+        for (; n; n /= 10)
+            digits[count++] = char16_t(u'0' + n % 10);
+        while (count <= k)   // a leading 0 before the separator
+            digits[count++] = u'0';
+        int length = 0;
+        if (v < 0)
+            out[length++] = u'-';
+        for (int i = count - 1; i >= 0; --i) {
+            out[length++] = digits[i];
+            if (i == k)
+                out[length++] = separator;
+        }
+        return length;
+    }
+    return 0;
+}
+
 QString FloatToStr(double v, const FormatSettings& fs)
 {
     // A whole number of up to 15 digits is its digits (no separator, no
     // exponent; -0 is 0), as the general format writes it.
     if (std::fabs(v) < 1e15 && v == std::trunc(v))
         return QString::number(static_cast<int64_t>(v));
+    char16_t text[24];
+    if (const int n = ShortDecimalText(v, fs.decimalSeparator.unicode(), text))
+        return QString(reinterpret_cast<const QChar*>(text), n);
     return detail::floatToText(v, FloatFormat::General, 15, 0, fs);
 }
 
@@ -827,9 +871,41 @@ bool StrToBool(const QString& s)
     return out;
 }
 
+bool TryDecimalToFloat(const QString& s, char16_t separator, double& out)
+{
+    const qsizetype n = s.size();
+    if (n == 0 || n > 17)
+        return false;
+    const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
+    qsizetype i = c[0] == u'-' || c[0] == u'+' ? 1 : 0;
+    const bool negative = c[0] == u'-';
+    int64_t whole = 0;
+    int count = 0, decimals = -1;   // (-1: no separator yet)
+    for (; i < n; ++i) {
+        const unsigned digit = unsigned(c[i]) - u'0';
+        if (digit <= 9) {
+            whole = whole * 10 + digit;
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c[i] == separator && decimals < 0 && count > 0 && i + 1 < n) {
+            decimals = 0;   // (digits on both sides)
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > 15)
+        return false;
+    // (Both exact: the quotient is the nearest number, as the full reading
+    // gives it.)
+    const double x = decimals > 0 ? double(whole) / kPowersOfTen[decimals] : double(whole);
+    out = negative ? -x : x;
+    return true;
+}
+
 bool TryStrToFloat(const QString& s, double& out, const FormatSettings& fs)
 {
-    if (TryDigitsToFloat(s, out))
+    if (TryDigitsToFloat(s, out) || TryDecimalToFloat(s, fs.decimalSeparator.unicode(), out))
         return true;
     std::string text;
     return scanFloatText(s, fs, text) && textToDouble(text, out);

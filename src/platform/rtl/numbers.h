@@ -28,6 +28,12 @@ int64_t StrToInt64Def(const QString& s, int64_t def);
 // 15 significant digits, general format ("0.3", "1E20", "1.5E-7").
 QString FloatToStr(double v);
 QString FloatToStr(double v, const FormatSettings& fs);
+// The text FloatToStr writes for a number that is not whole, at least
+// 0.001 and below 1E15 in magnitude, whose 15 significant digits end within
+// 15 decimals (0.5, -30.25): written into out (room for 24 units) with the
+// decimal separator given; its length, 0 (nothing written) for any other
+// number (the general writing then gives its text).
+int ShortDecimalText(double v, char16_t separator, char16_t* out);
 QString FloatToStrF(double v, FloatFormat format, int precision, int digits);
 QString FloatToStrF(double v, FloatFormat format, int precision, int digits,
                     const FormatSettings& fs);
@@ -53,6 +59,13 @@ inline bool TryDigitsToFloat(const QString& s, double& out)
     if (n == 0 || n > 16)
         return false;
     const char16_t* c = reinterpret_cast<const char16_t*>(s.constData());
+    if (n == 1) {   // (a digit alone)
+        const unsigned digit = unsigned(c[0]) - u'0';
+        if (digit > 9)
+            return false;
+        out = double(digit);
+        return true;
+    }
     const bool negative = c[0] == u'-';
     const qsizetype first = negative || c[0] == u'+' ? 1 : 0;
     if (first == n || n - first > 15)
@@ -67,6 +80,11 @@ inline bool TryDigitsToFloat(const QString& s, double& out)
     out = negative ? -double(whole) : double(whole);
     return true;
 }
+// A text that is a sign and up to 15 digits with one decimal separator
+// among them (no blanks, no exponent): its number, exactly as
+// TryStrToFloat reads it; false for any other text (which TryStrToFloat
+// may still read).
+bool TryDecimalToFloat(const QString& s, char16_t separator, double& out);
 bool TryStrToFloat(const QString& s, double& out, const FormatSettings& fs);
 double StrToFloatDef(const QString& s, double def);
 // Text to currency (scaled by 10000), raising as StrToFloat.

@@ -12,7 +12,7 @@ begin
   Edit1.Tag := 1 div Zero;
 end;
 
-// The event's error is the event's, not this try's.
+// The error of the event the statement sets off is this try's.
 procedure SetInsideTry;
 begin
   try

@@ -1,9 +1,10 @@
-uses DbgUnit;
+uses EvUnit;
 var f, n;
 begin
-  f := TDbgForm.Create(nil);
-  f.Button1.Click;
-  f.Button1.Click;
+  f := TEvForm.Create(nil);
+  f.FailOn := 'timer';
+  f.Timer1.Enabled := True;
+  WriteLn(f.ShowModal);
   f.Free;
   n := 0;
   WriteLn(10 mod n);

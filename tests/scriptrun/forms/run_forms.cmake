@@ -1,5 +1,5 @@
-# The script runner on scripts whose form unit (DbgUnit.pas) and form file
-# (Dbg.dfm) lie beside them. Arguments: RUNNER and DIR, this folder.
+# The script runner on scripts whose form units (DbgUnit.pas, EvUnit.pas ...)
+# and form files (Dbg.dfm, Ev.dfm ...) lie beside them. Arguments: RUNNER and DIR, this folder.
 # Standard input is the file ${input} when set.
 function(run script)
   set(from)
@@ -13,6 +13,12 @@ function(run script)
   set(rc "${rc}" PARENT_SCOPE)
 endfunction()
 
+# Qt's own word on a missing runtime folder is kept out of standard error
+# with a folder of its own.
+set(runtime ${CMAKE_CURRENT_BINARY_DIR}/scriptrun-runtime)
+file(MAKE_DIRECTORY ${runtime})
+file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
 # The form is made and shown modally, its events named in the form file run
 # (a timer closes it), and a script reads its controls.
 run(modal_form.pas)
@@ -21,12 +27,26 @@ if(NOT rc EQUAL 0 OR NOT out STREQUAL want)
   message(FATAL_ERROR "modal_form.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
 endif()
 
-# An error in an event routine ends the routine, not the run; the run fails
-# with the error and its place.
-run(event_error.pas)
-if(NOT rc EQUAL 1 OR NOT out STREQUAL "after the clicks\n"
-   OR NOT err MATCHES "Division by zero.*Position: 16, 55")
+# An error in an event routine that a statement sets off (a click the
+# script makes) is that statement's: the run ends there, with the error and
+# its place in the event routine.
+run(event_error.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+if(NOT rc EQUAL 1 OR NOT out STREQUAL ""
+   OR NOT err MATCHES "^RUNTIME ERROR\n[^\n]*Division by zero.*Position: 16, 55\n$")
   message(FATAL_ERROR "event_error.pas: exit ${rc}: ${err}\n--- got\n${out}")
+endif()
+
+# Events a statement sets off (a click, a text, a width, a routine of the
+# form's that clicks, closing, showing modally): a try-except around the
+# statement takes their errors with the message alone, a try-finally runs
+# its finally part, and uncaught they end the run, reported once. A timer's
+# event while a modal form waits is the message loop's: reported, and the
+# run goes on.
+run(event_errors.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+file(READ ${DIR}/event_errors.out want)
+if(NOT rc EQUAL 1 OR NOT out STREQUAL want
+   OR NOT err MATCHES "^RUNTIME ERROR\n[^\n]*Division by zero[^\n]*\nStack content is: \\[UnicodeString:timer[^\n]*\n[^\n]*\nPosition: 11, 22\nRUNTIME ERROR\n[^\n]*Division by zero[^\n]*\nStack content is: \\[UnicodeString:click[^\n]*\n[^\n]*\nPosition: 11, 22\n$")
+  message(FATAL_ERROR "event_errors.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
 endif()
 
 # Without a display a form is an error, never the end of the process.
@@ -35,20 +55,18 @@ if(NOT rc EQUAL 1 OR NOT err MATCHES "Script forms cannot be shown: there is no 
   message(FATAL_ERROR "without a display: exit ${rc}: ${err}")
 endif()
 
-# An error in an event routine and one that ends the main block afterwards:
-# both are printed, in the order they happened.
-run(event_then_main_error.pas)
-if(NOT rc EQUAL 1 OR NOT err MATCHES "DbgUnit: Division by zero[^\n]*\n.*Position: 16, 55\nRUNTIME ERROR\nDivision by zero.*Position: 9, 18\n$")
-  message(FATAL_ERROR "event_then_main_error.pas: exit ${rc}: ${err}")
+# An error in an event routine that the message loop runs (a timer while a
+# modal form waits) and one that ends the main block afterwards: both are
+# printed, in the order they happened.
+run(event_then_main_error.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
+if(NOT rc EQUAL 1 OR NOT out MATCHES "event timer\nevent close\n1\n$"
+   OR NOT err MATCHES "^RUNTIME ERROR\nFile library EvUnit: Division by zero[^\n]*\n.*Position: 11, 22\nRUNTIME ERROR\nDivision by zero.*Position: 10, 18\n$")
+  message(FATAL_ERROR "event_then_main_error.pas: exit ${rc}: ${err}\n--- got\n${out}")
 endif()
 
 # Errors the script catches (in the main block and in a form's routine)
 # fail nothing: exit status 0, nothing on standard error, and the message
-# alone in LastExceptionMessage. (Qt's own word on a missing runtime folder
-# is kept out with a folder of its own.)
-set(runtime ${CMAKE_CURRENT_BINARY_DIR}/scriptrun-runtime)
-file(MAKE_DIRECTORY ${runtime})
-file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+# alone in LastExceptionMessage.
 run(caught_errors.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
 file(READ ${DIR}/caught_errors.out want)
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
@@ -63,11 +81,10 @@ file(READ ${DIR}/caught_across.out want)
 if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL want)
   message(FATAL_ERROR "caught_across.pas: exit ${rc}: ${err}\n--- got\n${out}--- expected\n${want}")
 endif()
-# An event routine's error is the event's, reported, whatever try the code
-# that set off the event was in.
+# A form's routine whose statement sets off an event inside its own
+# try-except catches the event's error there: the run goes on and ends well.
 run(event_inside_try.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
-if(NOT rc EQUAL 1 OR NOT out STREQUAL "set\nafter\n"
-   OR NOT err MATCHES "^RUNTIME ERROR\nFile library SumsUnit: Division by zero.*Position: 12, 25\n$")
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL "caught Division by zero\nafter\n")
   message(FATAL_ERROR "event_inside_try.pas: exit ${rc}: ${err}\n--- got\n${out}")
 endif()
 

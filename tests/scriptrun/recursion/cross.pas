@@ -5,7 +5,11 @@ begin
   f.Show;
   f.Depth := 0;
   g := TAgainForm.Create(nil); g.Depth := 0; a := TButton.Create(f); a.Parent := f; a.OnClick := 'Cross'; b := TButton.Create(g); b.Parent := g; b.OnClick := 'Cross'; f.Other := b; g.Other := a;
-  a.Click; g.Free;
-  WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
-  f.Free;
+  try
+    a.Click;
+  finally
+    g.Free;
+    WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
+    f.Free;
+  end;
 end

@@ -5,7 +5,10 @@ begin
   f.Show;
   f.Depth := 0;
   a := TMemo.Create(f); a.Parent := f; a.OnChange := 'Lines';
-  a.Lines.Add('y');
-  WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
-  f.Free;
+  try
+    a.Lines.Add('y');
+  finally
+    WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
+    f.Free;
+  end;
 end

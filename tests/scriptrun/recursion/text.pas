@@ -5,7 +5,10 @@ begin
   f.Show;
   f.Depth := 0;
   a := TEdit.Create(f); a.Parent := f; a.OnChange := 'Text';
-  a.Text := 'y';
-  WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
-  f.Free;
+  try
+    a.Text := 'y';
+  finally
+    WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
+    f.Free;
+  end;
 end

@@ -5,7 +5,10 @@ begin
   f.Show;
   f.Depth := 0;
   a := TButton.Create(f); a.Parent := f; a.OnClick := 'Twice';
-  a.Click;
-  WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
-  f.Free;
+  try
+    a.Click;
+  finally
+    WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
+    f.Free;
+  end;
 end

@@ -5,7 +5,10 @@ begin
   f.Show;
   f.Depth := 0;
   a := TPanel.Create(f); a.Parent := f; a.OnResize := 'Width';
-  a.Width := 50;
-  WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
-  f.Free;
+  try
+    a.Width := 50;
+  finally
+    WriteLn('after ' + IntToStr(f.Depth) + ' handlers');
+    f.Free;
+  end;
 end
