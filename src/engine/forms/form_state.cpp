@@ -257,9 +257,11 @@ void setText(QObject* o, Kind k, const QString& text)
     case Kind::RichEdit: as<QTextEdit>(o)->setPlainText(text); break;
     case Kind::ComboBox:
         // A list without an edit shows its items only: the text chooses one.
-        if (as<QComboBox>(o)->isEditable())
+        // The program's text is no change of the user's: no OnChange.
+        if (as<QComboBox>(o)->isEditable()) {
+            ProgramChange programmatic(o);
             as<QComboBox>(o)->setEditText(text);
-        else
+        } else
             chooseComboText(as<QComboBox>(o), text);
         break;
     default: as<QLineEdit>(o)->setText(text); break;

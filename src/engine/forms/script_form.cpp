@@ -1125,18 +1125,68 @@ void accessorGet(void*, TatVirtualMachine& m)
     m.ReturnOutputArg(value);
 }
 
+// The writes of a script that a control answers with its click, as the
+// platform's controls do: a check box's state changed, a radio button
+// checked, a radio group's item chosen (chosen: only a write that leaves
+// it checked, an item chosen, clicks). Other writes raise what their
+// widgets tell of: texts and positions their OnChange; selections the
+// program sets (of lists, combo boxes, page and tab controls) nothing.
+// Writes of descriptions and of linked actions click nothing either: they
+// do not come this way.
+const struct {
+    Kind kind;
+    const char* property;
+    bool chosen;
+} kClickingWrites[] = {
+    {Kind::CheckBox, "Checked", false},
+    {Kind::CheckBox, "State", false},
+    {Kind::RadioButton, "Checked", true},
+    {Kind::RadioGroup, "ItemIndex", true},
+};
+
+// The control's click as its widget tells of one: its OnClick and its
+// action hear it.
+void tellClicked(QObject* control)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        Q_EMIT button->clicked(button->isChecked());
+    } else if (auto* group = control->findChild<QButtonGroup*>()) {
+        if (QAbstractButton* chosen = group->checkedButton()) {
+            const int id = group->id(chosen);
+            const formlife::Held held(group);
+            Q_EMIT group->buttonClicked(chosen);
+            if (held)
+                Q_EMIT group->idClicked(id);
+        }
+    }
+}
+
 void accessorSet(void*, TatVirtualMachine& m)
 {
     const TObject* object = m.CurrentObject();
     const Kind kind = kindOf(object);
+    const QString name = m.CurrentPropertyName();
+    QObject* control = controlOf(object);
     Variant value = m.GetInputArg(0);
     // A property naming another component takes the component too.
-    if (formcontrols::ReferenceProperty(kind, m.CurrentPropertyName()) && !value.isString()) {
+    if (formcontrols::ReferenceProperty(kind, name) && !value.isString()) {
         auto* component = dynamic_cast<TComponent*>(VariantToObject(value));
         value = Variant(component ? component->Name() : QString());
     }
-    if (!formcontrols::SetProperty(controlOf(object), kind, m.CurrentPropertyName(), value))
-        m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
+    const auto clicking = std::find_if(std::begin(kClickingWrites), std::end(kClickingWrites),
+                                       [&](const auto& w) { return w.kind == kind && is(name, w.property); });
+    const bool clicks = clicking != std::end(kClickingWrites);
+    Variant before;
+    if (clicks)
+        formcontrols::GetProperty(control, kind, name, before);
+    if (!formcontrols::SetProperty(control, kind, name, value))
+        m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(name));
+    Variant after;
+    if (!clicks || !formcontrols::GetProperty(control, kind, name, after)
+        || VariantToString(after) == VariantToString(before))
+        return;
+    if (!clicking->chosen || (after.vt() == varBoolean ? VariantToBoolean(after) : VariantToInteger(after) >= 0))
+        tellClicked(control);
 }
 
 TScriptForm* formOf(TatVirtualMachine& m)
