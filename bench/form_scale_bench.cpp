@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -158,6 +160,7 @@ struct ScriptRun {
     QString description;
     QString statements;
     QString text;   // the script's variable Text
+    QString unit = QString();   // declarations of the form's unit (handlers), if any
 };
 
 QString runOnShownForm(const ScriptRun& run, double& seconds)
@@ -174,7 +177,7 @@ QString runOnShownForm(const ScriptRun& run, double& seconds)
     scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
     TatScript* unit = scripter.Scripts()->Add();
     unit->SetUnitName(QStringLiteral("BenchUnit"));
-    unit->SetSourceCode(StringsFromText(QStringLiteral("{$FORM TBenchForm, bench.sfm}\nbegin\nend\n")));
+    unit->SetSourceCode(StringsFromText(QStringLiteral("{$FORM TBenchForm, bench.sfm}\n%1\nbegin\nend\n").arg(run.unit)));
     std::unique_ptr<TObject> form;
     QString outcome = QStringLiteral("done");
     try {
@@ -191,6 +194,12 @@ QString runOnShownForm(const ScriptRun& run, double& seconds)
         const double start = cpuSeconds();
         scripter.Execute();
         QApplication::processEvents();
+        // What a rich edit lays out later, a part at a time while the
+        // event loop turns, is part of the work (how much of it a single
+        // turn meets depends on the clock).
+        if (auto* shown = dynamic_cast<TScriptForm*>(form.get()))
+            for (QTextEdit* edit : shown->Window()->findChildren<QTextEdit*>())
+                edit->document()->size();
         seconds = cpuSeconds() - start;
     } catch (const Exception& e) {
         outcome = QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);
@@ -221,6 +230,17 @@ QString timedPair(const std::function<QString(double&)>& small, const std::funct
         second = std::min(second, b);
     }
     return outcome;
+}
+
+// A handler of a control's change that counts its calls, bound to control
+// c of the form before the statements run: a change then reports itself
+// as it comes, not once when the event loop turns.
+ScriptRun changeCounted(const char* controlClass, const QString& statements, const QString& text)
+{
+    return ScriptRun{formText(QStringLiteral("  object C: %1\n    Width = 300\n    Height = 300\n  end\n")
+                                  .arg(QLatin1String(controlClass))),
+                     QStringLiteral("  f.C.OnChange := 'Changed';\n") + statements, text,
+                     QStringLiteral("var Calls;\nprocedure Changed(Sender);\nbegin\n  Calls := Calls + 1;\nend;\n")};
 }
 
 struct Shape {
@@ -338,6 +358,15 @@ int main(int argc, char** argv)
             return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
                              QStringLiteral("  for i := 1 to %1 do\n    f.R.Lines.Add(Text);").arg(n), QString(70, u'w')};
         }),
+        scripted("rich edit shown: Lines.Add, lines of 200 characters", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  for i := 1 to %1 do\n    f.R.Lines.Add(Text);").arg(n), QString(200, u'w')};
+        }),
+        // Its form hidden.
+        scripted("rich edit hidden: Lines.Add, lines of 70 characters", 10000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.Hide;\n  for i := 1 to %1 do\n    f.R.Lines.Add(Text);").arg(n), QString(70, u'w')};
+        }),
         scripted("rich edit shown: reading Lines[i]", 10000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
                              QStringLiteral("  f.R.Text := Text;\n  for i := 0 to %1 do\n    s := f.R.Lines[i];").arg(n - 1),
@@ -361,6 +390,12 @@ int main(int argc, char** argv)
                                  .arg(n - 1),
                              QStringLiteral("Line of a memo\r\n").repeated(n)};
         }),
+        scripted("memo shown: Lines[i] := s, every line of many", 16000, [](int n) {
+            return ScriptRun{formText(QStringLiteral("  object M: TMemo\n    Width = 300\n    Height = 300\n  end\n")),
+                             QStringLiteral("  f.M.Text := Text;\n  for i := 0 to %1 do\n    f.M.Lines[i] := 'Another line';")
+                                 .arg(n - 1),
+                             QStringLiteral("Line of a memo\r\n").repeated(n)};
+        }),
         scripted("rich edit shown: Lines.Delete(0) until empty", 2000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
                              QStringLiteral("  f.R.Text := Text;\n  while f.R.Lines.Count > 0 do\n    f.R.Lines.Delete(0);"),
@@ -376,6 +411,46 @@ int main(int argc, char** argv)
                              QStringLiteral("  f.R.Text := Text;\n  for i := 0 to %1 do\n    f.R.Lines[i] := f.R.Lines[i] + 's';")
                                  .arg(n - 1),
                              QStringLiteral("Line of a rich edit\r\n").repeated(n)};
+        }),
+        // The same with a handler of the change bound (it runs for each).
+        scripted("memo shown, OnChange bound: Lines.Add", 10000, [](int n) {
+            return changeCounted("TMemo", QStringLiteral("  for i := 1 to %1 do\n    f.C.Lines.Add('Line of a memo');").arg(n), QString());
+        }),
+        scripted("memo shown, OnChange bound: Lines.Delete(0) until empty", 2000, [](int n) {
+            return changeCounted("TMemo", QStringLiteral("  f.C.Text := Text;\n  while f.C.Lines.Count > 0 do\n    f.C.Lines.Delete(0);"),
+                                 QStringLiteral("Line of a memo\r\n").repeated(n));
+        }),
+        scripted("memo shown, OnChange bound: Lines.Insert(0, s)", 2000, [](int n) {
+            return changeCounted("TMemo", QStringLiteral("  for i := 1 to %1 do\n    f.C.Lines.Insert(0, 'Line of a memo');").arg(n),
+                                 QString());
+        }),
+        scripted("memo shown, OnChange bound: Lines[i] := s, every line", 2000, [](int n) {
+            return changeCounted("TMemo", QStringLiteral("  f.C.Text := Text;\n  for i := 0 to %1 do\n    f.C.Lines[i] := 'Another line';").arg(n - 1),
+                                 QStringLiteral("Line of a memo\r\n").repeated(n));
+        }),
+        scripted("rich edit shown, OnChange bound: Lines.Add", 10000, [](int n) {
+            return changeCounted("TRichEdit", QStringLiteral("  for i := 1 to %1 do\n    f.C.Lines.Add('Line of a rich edit');").arg(n),
+                                 QString());
+        }),
+        scripted("rich edit shown, OnChange bound: Lines.Delete(0) until empty", 2000, [](int n) {
+            return changeCounted("TRichEdit", QStringLiteral("  f.C.Text := Text;\n  while f.C.Lines.Count > 0 do\n    f.C.Lines.Delete(0);"),
+                                 QStringLiteral("Line of a rich edit\r\n").repeated(n));
+        }),
+        scripted("rich edit shown, OnChange bound: Lines.Insert(0, s)", 2000, [](int n) {
+            return changeCounted("TRichEdit", QStringLiteral("  for i := 1 to %1 do\n    f.C.Lines.Insert(0, 'Line of a rich edit');").arg(n),
+                                 QString());
+        }),
+        scripted("rich edit shown, OnChange bound: Lines[i] := s, every line", 2000, [](int n) {
+            return changeCounted("TRichEdit", QStringLiteral("  f.C.Text := Text;\n  for i := 0 to %1 do\n    f.C.Lines[i] := f.C.Lines[i] + 's';").arg(n - 1),
+                                 QStringLiteral("Line of a rich edit\r\n").repeated(n));
+        }),
+        scripted("edit shown, OnChange bound: Text := s", 20000, [](int n) {
+            return changeCounted("TEdit", QStringLiteral("  for i := 1 to %1 do\n    f.C.Text := i;").arg(n), QString());
+        }),
+        scripted("combo box shown, OnChange bound: Items.Delete(0), the first chosen", 10000, [](int n) {
+            return changeCounted("TComboBox", QStringLiteral("  f.C.Items.Text := Text;\n  f.C.ItemIndex := 0;\n"
+                                                             "  while f.C.Items.Count > 0 do\n    f.C.Items.Delete(0);"),
+                                 numbered("Item", n));
         }),
         // The items of list and combo boxes the same ways, and a combo
         // box's items chosen one after another.

@@ -123,8 +123,19 @@ CONTROLS = [
     ("TTrackBar", "", [("OnChange", "notify", ["a.Position := 5", "a.Max := 2; a.Position := 9", "a.Min := 3"])]),
     ("TScrollBar", "", [("OnChange", "notify", ["a.Position := 5", "a.Min := 30"])]),
     ("TSpinEdit", "", [("OnChange", "notify", ["a.Value := 3", "a.MaxValue := 2; a.Value := 5"])]),
-    ("TPageControl", PAGES, [("OnChange", "notify", ["n.Free", "n.PageControl := nil", "n.TabVisible := False"]),
-                             ("OnChanging", "allow", ["n.Free", "n.PageControl := nil"])]),
+    ("TPageControl", PAGES, [("OnChange", "notify", ["n.Free", "n.PageControl := nil", "n.TabVisible := False",
+                                                     "a.ActivePageIndex := 1", "a.ActivePage := m"]),
+                             ("OnChanging", "allow", ["n.Free", "n.PageControl := nil", "a.ActivePageIndex := 2"])]),
+    # Setters that raise the control's own events.
+    ("TCheckBox", "", [("OnClick", "notify", ["a.Checked := True", "a.Checked := True; a.Checked := False"])]),
+    ("TRadioButton", "", [("OnClick", "notify", ["a.Checked := True"])]),
+    ("TRadioGroup", "a.Items.Add('x'); a.Items.Add('y')",
+     [("OnClick", "notify", ["a.ItemIndex := 1", "a.ItemIndex := 0; a.ItemIndex := 1"])]),
+    ("TComboBox", STRING_ITEMS, [("OnChange", "notify", ["a.ItemIndex := 1", "a.ItemIndex := 2; a.Items.Delete(2)"])]),
+    ("TListBox", STRING_ITEMS, [("OnClick", "notify", ["a.ItemIndex := 1", "a.ItemIndex := 2; a.Items.Clear"])]),
+    ("TCheckListBox", STRING_ITEMS, [("OnClickCheck", "notify", ["a.Checked[1] := True"])]),
+    ("TTabControl", TABS, [("OnChange", "notify", ["a.TabIndex := 1", "a.TabIndex := 2; a.Tabs.Delete(2)"]),
+                           ("OnChanging", "allow", ["a.TabIndex := 1", "a.Tabs.Clear"])]),
     ("TDateTimePicker", "", [("OnChange", "notify", ["a.Date := 40000", "a.Time := 0.5"])]),
     ("TStringGrid", "a.RowCount := 5; a.ColCount := 5",
      [("OnSelectCell", "select_cell", ["a.Row := 2", "a.Col := 3", "a.RowCount := 1", "a.FixedRows := 0; a.Row := 0",
@@ -182,6 +193,9 @@ FORM_EVENTS = [
     ("OnHide", "notify", ["f.Show; f.Hide", "f.Show; f.Visible := False"]),
     ("OnClose", "close", ["f.Show; f.Close"]),
     ("OnCloseQuery", "close_query", ["f.Show; f.Close"]),
+    ("OnActivate", "notify", ["f.Show; f.SetFocus", "f.Show; o.Show; f.SetFocus"]),
+    ("OnDeactivate", "notify", ["f.Show; f.SetFocus; o.Show; o.SetFocus"]),
+    ("OnDestroy", "notify", ["f.Free", "g.Free"]),
 ]
 
 # What a handler does, as statements on Sender (the control, or the form),
@@ -274,8 +288,8 @@ def handler_body(rng, again, signature):
 def in_unit(statement, control):
     """The statement as the unit runs it: the control as control (Sender or
     A), the script's other names as the unit's globals."""
-    names = {"a": control, "b": "B", "n": "N", "m": "M", "f": "Self"}
-    return re.sub(r"\b([abnmf])\b(?=\.| *;| *$|\))", lambda mt: names[mt.group(1)], statement)
+    names = {"a": control, "b": "B", "n": "N", "m": "M", "f": "Self", "o": "Other", "g": "Self.Owner"}
+    return re.sub(r"\b([abnmfog])\b(?=\.| *;| *$|\))", lambda mt: names[mt.group(1)], statement)
 
 
 def make_case(rng):

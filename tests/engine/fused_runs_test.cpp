@@ -1048,6 +1048,15 @@ TEST(FusedRuns, ElementsInRegistersGiveThePlainRecordsResults)
         "  i := i + 1;\n end;\n WriteLn(s);\n c[9] := Unassigned;\n i := 1;\n while i < 10 do\n begin\n  s := s - c[i];\n"
         "  i := i + 1;\n end;\n WriteLn(s);\n c[2] := '12';\n for i := 1 to 3 do s := s + c[i];\n WriteLn(s);\n"
         " i := 0;\n while i < 20 do\n begin\n  a[i] := i;\n  i := i + 1;\n end;\nend.",
+        // numbers stored into typed arrays by a loop in registers, converted
+        // to each kind (Smallint, Integer, Single, Double, Currency, Date,
+        // OleStr, Boolean, Byte, Int64, String), then one out of a kind's range
+        "var kinds: array[10]; a: Variant; k, i, s: Integer;\nbegin\n"
+        " kinds[0] := 2; kinds[1] := 3; kinds[2] := 4; kinds[3] := 5; kinds[4] := 6; kinds[5] := 7; kinds[6] := 8;\n"
+        " kinds[7] := 11; kinds[8] := 17; kinds[9] := 20; kinds[10] := 256;\n"
+        " for k := 0 to 10 do\n begin\n  a := Typed(9, kinds[k]);\n  for i := 0 to 9 do a[i] := i * 7 - 20;\n"
+        "  s := 0;\n  for i := 0 to 9 do a[i] := a[i] - 1 + i * 2;\n  for i := 0 to 9 do s := s + a[i];\n"
+        "  WriteLn(s); WriteLn(a[3]);\n end;\n a := Typed(9, 2);\n for i := 0 to 9 do a[i] := i * 5000;\nend.",
         // loops inside a for loop's body: while, repeat, break; a local written
         // only inside an inner loop that may not turn, then read (Null: the
         // plain records' result)

@@ -24,6 +24,7 @@ end
 // Each handler notes in Log that it ran to its end (those that free the
 // form cannot).
 const char* const kEventsScript = R"({$FORM TEvForm, form.sfm}
+var Made;
 procedure Note;
 begin
   Log.Caption := Log.Caption + 'ran;';
@@ -103,6 +104,19 @@ begin
   if Node <> nil then
     Node.Text := Node.Text + '!';
   Note;
+end;
+// Paints: makes another form once and places a control on it.
+procedure PlaceElsewhere(Sender);
+var l;
+begin
+  if Sender.Tag = 0 then begin
+    Sender.Tag := 1;
+    Made := TEvForm.Create(nil);
+    l := TLabel.Create(Made);
+    l.Parent := Made;
+    l.BringToFront;
+    Note;
+  end;
 end;
 procedure FreeOwner(Sender);
 begin
@@ -401,4 +415,16 @@ TEST_F(EventFrees, AHandlerCannotChangeItemsQtIsChangingOrPainting)
         form = nullptr;
         settle();
     }
+}
+
+// What a painting handler may not do to the window being painted it may
+// do to another window.
+TEST_F(EventFrees, APaintingHandlerPlacesControlsOnAnotherForm)
+{
+    EXPECT_EQ(run(QStringLiteral("a := TPaintBox.Create(f); a.Parent := f; a.OnPaint := 'PlaceElsewhere'")), QString());
+    EXPECT_FALSE(form->Window()->grab().isNull());
+    settle();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(child<QLabel>("Log")->text(), QStringLiteral("ran;"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Made.ControlCount; f.Made.Free")), QStringLiteral("2"));
 }

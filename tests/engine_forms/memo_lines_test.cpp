@@ -37,6 +37,7 @@ end
 
 // A handler of a change that adds lines itself, up to three.
 const char* const kMemoScript = R"({$FORM TMemoForm, form.sfm}
+var Calls, Seen;
 procedure Grow(Sender);
 begin
   Log.Caption := Log.Caption + 'c';
@@ -51,6 +52,20 @@ procedure Counted(Sender);
 begin
   Log.Caption := Log.Caption + Sender.Lines[0] + '.' + Sender.Lines[Sender.Lines.Count - 2];
 end;
+// Handlers that keep what they saw in the unit's variables, touching no
+// other control.
+procedure Tally(Sender);
+begin
+  Calls := Calls + 1;
+end;
+procedure Track(Sender);
+begin
+  Seen := Seen + Sender.Lines[Sender.Lines.Count - 1] + Sender.Lines[0] + ',';
+end;
+procedure ReadText(Sender);
+begin
+  Seen := Seen + Sender.Text + ',';
+end;
 begin
 end
 )";
@@ -62,6 +77,16 @@ struct MemoLines : ScriptedForm {
         if (auto* memo = child<QPlainTextEdit>(control))
             return memo->document();
         return child<QTextEdit>(control)->document();
+    }
+    // Runs statements that reach the form unit's variables too.
+    QString runInUnit(const QString& statements)
+    {
+        scripter.SetSourceCode(StringsFromText(
+            QStringLiteral("uses FormUnit;\nvar f, a;\nbegin\n  f := Form;\n  %1;\nend\n").arg(statements)));
+        scripter.AddObject(QStringLiteral("Form"), form);
+        QString result;
+        const QString error = errorOf([&] { result = VariantToString(scripter.Execute()); });
+        return error.isEmpty() ? result : error;
     }
     // The lines as one text, separated by "|".
     QString lines(const char* control)
@@ -300,6 +325,8 @@ TEST_F(MemoLines, InsertedDeletedAndSetAnywhere)
         {"'a' + #$2028 + 'b' + #13#10 + 'c'", "Delete(0)", "b|c|"},
         {"'a' + #13#10 + 'b'", "Insert(1, 'x' + #$2028 + 'y')", "a|x|y|b|"},
         {"'a' + #13#10 + 'b'", "Strings[0] := 'x' + #$2029 + 'y'", "x|y|b|"},
+        {"'a' + #13#10 + 'b'", "Insert(1, 'x' + #$A0 + 'y' + #13#10 + #$A0)", "a|x y| |b|"},
+        {"'a' + #13#10 + 'b'", "Strings[1] := #$A0 + #10 + 'y' + #13 + #13#10", "a| |y||"},
         {"'a' + #13#10 + 'b'", "Delete(2)", "List index out of bounds (2)"},
         {"'a' + #13#10 + 'b'", "Insert(3, 'x')", "List index out of bounds (3)"},
         {"'a' + #13#10 + 'b'", "Strings[-1] := 'x'", "List index out of bounds (-1)"},
@@ -413,4 +440,80 @@ TEST_F(MemoLines, ThousandsOfLinesChangedOneByOne)
             EXPECT_LT(processCpuMs() - start, 3000);
         }
     }
+}
+
+// A handler of the change runs once for each line changed, inserted,
+// deleted or added, sees the lines and the text as that change left them,
+// and runs no more when the changes reach the document's view (the event
+// loop turns); whether it reads only the lines, reads the text, touches
+// another control or nothing.
+TEST_F(MemoLines, AHandlerRunsOnceForEachChangeAsItLeftTheLines)
+{
+    const struct {
+        const char* handler;
+        const char* seen;   // Seen, or Log's caption for Count, after
+    } handlers[] = {
+        {"Tally", ""},
+        {"Track", "da,dx,dx,dy,fy,"},
+        {"ReadText", "a\nb\nc\nd,x\na\nb\nc\nd,x\nb\nc\nd,y\nb\nc\nd,y\nb\nc\nd\ne\nf,"},
+        {"Count", "nnnnn"},
+    };
+    for (const char* control : {"M", "R"}) {
+        for (const auto& [handler, seen] : handlers) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(control), QLatin1String(handler)).toStdString());
+            const QString calls = handler == std::string_view("Tally") ? QStringLiteral("5") : QStringLiteral("0");
+            EXPECT_EQ(runInUnit(QStringLiteral("f.%1.OnChange := ''; f.%1.Text := 'a' + #13#10 + 'b' + #13#10 + 'c'; "
+                                               "f.Calls := 0; f.Seen := ''; f.Log.Caption := ''; f.%1.OnChange := '%2'; "
+                                               "f.%1.Lines.Add('d'); f.%1.Lines.Insert(0, 'x'); f.%1.Lines.Delete(1); "
+                                               "f.%1.Lines[0] := 'y'; f.%1.Lines.Add('e' + #13#10 + 'f'); "
+                                               "Result := f.Seen + f.Log.Caption")
+                                    .arg(QLatin1String(control), QLatin1String(handler))),
+                      QLatin1String(seen));
+            EXPECT_EQ(runInUnit(QStringLiteral("Result := f.Calls")), calls);
+            QApplication::processEvents();
+            EXPECT_EQ(runInUnit(QStringLiteral("Result := f.Calls")), calls);
+            EXPECT_EQ(runInUnit(QStringLiteral("Result := f.Seen + f.Log.Caption")), QLatin1String(seen));
+            EXPECT_EQ(lines(control), QStringLiteral("y|b|c|d|e|f|"));
+            EXPECT_EQ(document(control)->toPlainText(), QStringLiteral("y\nb\nc\nd\ne\nf"));
+            // Set whole, the text is one change more.
+            EXPECT_EQ(runInUnit(QStringLiteral("f.Calls := 0; f.%1.Text := 'z'; Result := f.Calls").arg(QLatin1String(control))),
+                      calls == u"5" ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+        EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := ''").arg(QLatin1String(control))), QString());
+    }
+}
+
+// Lines enough to overflow a rich edit's view bring its vertical bar as
+// ever (and take it away again when they go); the text is laid out at the
+// width the view keeps with the bar, and bars the script turned off stay
+// off.
+TEST_F(MemoLines, ARichEditsBarFollowsTheLinesAdded)
+{
+    auto* rich = child<QTextEdit>("R");
+    const struct {
+        const char* bars;   // what the script sets first
+        Qt::ScrollBarPolicy policy;
+    } cases[] = {
+        {"", Qt::ScrollBarAsNeeded},
+        {"f.R.ScrollBars := ssNone; ", Qt::ScrollBarAlwaysOff},
+        {"f.R.ScrollBars := ssVertical; ", Qt::ScrollBarAlwaysOn},
+    };
+    for (const auto& [bars, policy] : cases) {
+        SCOPED_TRACE(bars);
+        EXPECT_EQ(run(QStringLiteral("%1f.R.Text := ''").arg(QLatin1String(bars))), QString());
+        QApplication::processEvents();
+        EXPECT_EQ(run(QStringLiteral("for a := 1 to 300 do f.R.Lines.Add('A line of the rich edit ' + 'that wraps in it')")),
+                  QString());
+        QApplication::processEvents();
+        EXPECT_EQ(rich->verticalScrollBarPolicy(), policy);
+        EXPECT_EQ(rich->verticalScrollBar()->isVisibleTo(rich), policy != Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(rich->document()->textWidth(), rich->viewport()->width());
+        EXPECT_GT(rich->document()->size().height(), rich->viewport()->height());
+        EXPECT_EQ(lines("R").count(u'|'), 300);
+        EXPECT_EQ(run(QStringLiteral("f.R.Text := 'a'")), QString());
+        QApplication::processEvents();
+        EXPECT_EQ(rich->verticalScrollBar()->isVisibleTo(rich), policy == Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(rich->document()->textWidth(), rich->viewport()->width());
+    }
+    EXPECT_EQ(run(QStringLiteral("f.R.ScrollBars := ssNone")), QString());
 }

@@ -603,7 +603,8 @@ QObject* ContainerOf(Kind kind, QObject* control)
 
 void Place(QObject* control, Kind kind, QObject* parent, Kind parentKind)
 {
-    formlife::Painting::Refuse();
+    formlife::Painting::Refuse(control);
+    formlife::Painting::Refuse(parent);
     auto* w = qobject_cast<QWidget*>(control);
     const QString name = control->objectName().isEmpty() ? QLatin1String(ClassNameOf(kind)) : control->objectName();
     if (!w || kind == Kind::Form)

@@ -220,6 +220,10 @@ inline const char* const PopupComponentProperty = "vornPopupComponent";
 inline const char* const ByProgramProperty = "vornByProgram";
 // Set on a memo or rich edit while a handler of its OnChange is bound.
 inline const char* const ChangeHandledProperty = "vornChangeHandled";
+// Set on a memo or rich edit while the edit of lines a script changed one
+// by one, each reported to its OnChange handler as it came, ends: the
+// document's report of that edit is no change of its own.
+inline const char* const ChangesReportedProperty = "vornChangesReported";
 
 // Hands an address to the desktop (its browser); true when it took it.
 // Tests put a recorder in its place.

@@ -6,6 +6,7 @@
 #include "platform/rtti/object.h"
 
 #include <QTreeWidget>
+#include <QWidget>
 #include <algorithm>
 
 namespace formlife {
@@ -85,28 +86,37 @@ ItemsChange::~ItemsChange()
 }
 
 namespace {
-// The number of handlers running when painting began, plus one (0: none).
-int gPaintingSince = 0;
+// The windows Qt paints (or lays out) now, asking handlers to draw.
+std::vector<QPointer<QWidget>>& paintedWindows()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
 } // namespace
 
-Painting::Painting(bool on)
+Painting::Painting(QObject* widget)
 {
-    if (on && gPaintingSince == 0) {
-        gPaintingSince = HandlersRunning() + 1;
-        FFirst = true;
+    if (auto* w = qobject_cast<QWidget*>(widget)) {
+        paintedWindows().emplace_back(w->window());
+        FOn = true;
     }
 }
 
 Painting::~Painting()
 {
-    if (FFirst)
-        gPaintingSince = 0;
+    if (FOn)
+        paintedWindows().pop_back();
 }
 
-void Painting::Refuse()
+void Painting::Refuse(const QObject* control)
 {
-    if (gPaintingSince != 0 && HandlersRunning() >= gPaintingSince)
-        throw EInvalidOperation(QStringLiteral("Controls cannot be placed, restyled or restacked while they are painted"));
+    const auto* w = qobject_cast<const QWidget*>(control);
+    if (!w)
+        return;
+    const QWidget* window = w->window();
+    for (const QPointer<QWidget>& painted : paintedWindows())
+        if (painted && painted == window)
+            throw EInvalidOperation(QStringLiteral("Controls cannot be placed, restyled or restacked while they are painted"));
 }
 
 HeldItem::HeldItem(QTreeWidgetItem* item) : FView(item ? item->treeWidget() : nullptr), FIndex(indexOf(item)) {}

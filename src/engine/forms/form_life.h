@@ -93,20 +93,25 @@ private:
 };
 
 // Qt painting or laying out a control, and asking its handlers to draw or
-// measure: made by the handler runner around them. Meanwhile a handler
-// cannot place a control elsewhere, restyle how one draws or restack it
-// (Qt is going through the controls and their drawing): Refuse raises
-// EInvalidOperation, which the handler ends with.
+// measure: made by the handler runner around them with the control.
+// Meanwhile a handler cannot place a control elsewhere in that control's
+// window, nor take one out of it, restyle how one there draws or restack
+// it (Qt is going through the window's controls and their drawing): Refuse
+// raises EInvalidOperation, which the handler ends with. Other windows are
+// not painted meanwhile.
 class Painting {
 public:
-    explicit Painting(bool on);
+    // nullptr: nothing is painted.
+    explicit Painting(QObject* widget);
     ~Painting();
     Painting(const Painting&) = delete;
     Painting& operator=(const Painting&) = delete;
-    static void Refuse();
+    // For a control about to be placed, restyled or restacked (or the
+    // parent it goes to).
+    static void Refuse(const QObject* control);
 
 private:
-    bool FFirst = false;
+    bool FOn = false;
 };
 
 // An item held: the item while it is in its view, nullptr once it has gone.

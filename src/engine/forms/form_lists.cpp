@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -87,7 +88,7 @@ void deleteColumn(QTreeWidget* v, int index)
 // as texts when it has no handler); a standard style gets Qt's drawing back.
 void setOwnerDraw(QWidget* control, bool ownerDraw, bool variable)
 {
-    formlife::Painting::Refuse();
+    formlife::Painting::Refuse(control);
     auto* draw = formwidgets::HelperOf<formwidgets::OwnerDraw>(control);
     if (!draw && !ownerDraw)
         return;
@@ -160,13 +161,15 @@ QPointer<MemoLines> gBatch;
 // setting one) edit the lines' own blocks of the document, as the whole
 // text set again with the change would leave them, but without laying out
 // the rest of the text again (and a rich edit's other lines keep their
-// formatting). While no handler follows the memo's changes, one after
-// another go into its document as one edit: the document reports them,
-// and its view lays them out, once, when anything else reaches a control
-// or the event loop turns (laying out each as it came cost the most of
-// it). A memo with a change handler reports each, as the handler runs for
-// each. A text whose lines are not its blocks (it holds a line separator)
-// is set again whole.
+// formatting). One change after another goes into its document as one
+// edit: the document reports them, and its view lays them out, once, when
+// anything else reaches a control or the event loop turns (a rich edit's
+// layout of a change walks every block after it, so laying out each as it
+// came made a run of changes near the top quadratic). A memo with a change
+// handler has each change reported to it as it comes, its lines already
+// known; the document's own report of the edit at its end is then no
+// change of its own. A text whose lines are not its blocks (it holds a
+// line separator) is set again whole.
 class MemoLines : public QObject {
 public:
     MemoLines(QObject* memo, QTextDocument* document) : QObject(memo), FDocument(document)
@@ -259,8 +262,9 @@ public:
                     c.insertText(text);
             },
             [&](QStringList& l) {
-                l.removeAt(index);
-                insertParts(l, index, parts);
+                // In place: the lines after it move only for lines more.
+                l[index] = parts[0];
+                insertParts(l, index + 1, parts.mid(1));
             });
         return true;
     }
@@ -290,7 +294,26 @@ public:
     void endBatch()
     {
         FEnding = true;
+        QObject* memo = parent();
+        const bool reported = std::exchange(FReported, false);
+        if (reported)
+            memo->setProperty(ChangesReportedProperty, true);
+        // A rich edit lays out its whole text. When the edit's lines will
+        // overflow its view (each is at least a pixel high), the vertical
+        // bar it lacks comes first, and the text is laid out once, at the
+        // width it keeps: the bar coming after the layout would narrow the
+        // view, and the whole text would be laid out again.
+        QPointer<QTextEdit> rich = qobject_cast<QTextEdit*>(memo);
+        const bool bar = rich && rich->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded
+                         && !rich->verticalScrollBar()->isVisibleTo(rich)
+                         && FDocument->blockCount() > rich->viewport()->height();
+        if (bar)
+            rich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         FBatch.endEditBlock();
+        if (bar && rich)
+            rich->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        if (reported)
+            memo->setProperty(ChangesReportedProperty, false);
         FEnding = false;
         FBatch = QTextCursor();
     }
@@ -317,21 +340,32 @@ private:
     // that would make lines within a block.
     static bool split(const QString& text, QStringList& parts)
     {
-        QString part;
+        // Each part is a piece of the text (the text itself when it is
+        // one line), a no-break space read back as a space.
+        qsizetype start = 0;
+        bool nbsp = false;
+        const auto cut = [&](qsizetype end) {
+            QString part = start == 0 && end == text.size() ? text : text.mid(start, end - start);
+            if (std::exchange(nbsp, false))
+                part.replace(QChar::Nbsp, u' ');
+            parts << part;
+        };
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text[i];
+            const char16_t c = text[i].unicode();
+            if (c < QChar::Nbsp && c != u'\r' && c != u'\n')
+                continue;
             if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) {
+                cut(i);
                 if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                     ++i;
-                parts << std::exchange(part, QString());
-            } else if (c == QChar::LineSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1)) {
+                start = i + 1;
+            } else if (c == QChar::LineSeparator || c == 0xfdd0 || c == 0xfdd1) {
                 return false;
-            } else {
-                // (Read back as the plain text has it.)
-                part += c == QChar::Nbsp ? QChar(u' ') : c;
+            } else if (c == QChar::Nbsp) {
+                nbsp = true;
             }
         }
-        parts << part;
+        cut(text.size());
         return true;
     }
     static void insertParts(QStringList& lines, int index, const QStringList& parts)
@@ -339,25 +373,23 @@ private:
         for (qsizetype i = 0; i < parts.size(); ++i)
             lines.insert(index + i, parts[i]);
     }
-    // Makes one change of the document: a step of the batch while no
-    // handler follows the changes. The lines known before take the change
-    // too, unless a handler of the change changed the text again or read
-    // it. (Inside a batch the document reports nothing yet.)
+    // Makes one change of the document, a step of the batch: the lines
+    // known before take the change too, and then a handler of the change
+    // runs. (Inside a batch the document reports nothing yet.)
     template<class Change, class Apply>
     void edit(Change change, Apply apply)
     {
-        // (A handler bound while the batch is open settled it.)
         if (gBatch != this) {
             SettleLineBatch();
-            if (!parent()->property(ChangeHandledProperty).toBool())
-                beginBatch();
+            beginBatch();
         }
         const bool known = FValid;
         const int changes = FChanges;
         // As setting the text does, the change leaves nothing to undo.
         const bool undo = FDocument->isUndoRedoEnabled();
         FDocument->setUndoRedoEnabled(false);
-        // (The change handler runs inside the change.)
+        // (Inside the batch no handler runs during the change; held all
+        // the same.)
         formlife::Held held;
         held.hold(this).hold(FDocument);
         QTextCursor cursor(FDocument);
@@ -365,16 +397,28 @@ private:
         if (!held)
             return;
         FDocument->setUndoRedoEnabled(undo);
-        const bool batch = gBatch == this;
-        if (!known || FValid != batch || FChanges != changes + (batch ? 0 : 1))
+        if (gBatch == this && known && FValid && FChanges == changes) {
+            apply(FLines);
+            // An empty last line is an empty last block: no line. Lines
+            // that do not come out as the blocks are read again when next
+            // needed.
+            const qsizetype count = FDocument->blockCount() - (FDocument->lastBlock().length() == 1 ? 1 : 0);
+            if (FLines.size() == count + 1 && FLines.last().isEmpty())
+                FLines.removeLast();
+            FValid = FLines.size() == count;
+        } else {
+            FValid = false;
+        }
+        // (A binding of the handler settles the batch first: every change
+        // of one batch is reported, or none.)
+        QObject* memo = parent();
+        if (!memo->property(ChangeHandledProperty).toBool())
             return;
-        apply(FLines);
-        // An empty last line is an empty last block: no line. Lines that
-        // do not come out as the blocks are read again when next needed.
-        const qsizetype count = FDocument->blockCount() - (FDocument->lastBlock().length() == 1 ? 1 : 0);
-        if (FLines.size() == count + 1 && FLines.last().isEmpty())
-            FLines.removeLast();
-        FValid = FLines.size() == count;
+        FReported = true;
+        if (auto* rich = qobject_cast<QTextEdit*>(memo))
+            Q_EMIT rich->textChanged();
+        else
+            Q_EMIT static_cast<QPlainTextEdit*>(memo)->textChanged();
     }
     void beginBatch()
     {
@@ -399,6 +443,7 @@ private:
     QTextCursor FBatch;   // holds the batch's edit open
     bool FValid = false;
     bool FEnding = false;
+    bool FReported = false;   // the batch's changes went to a handler
     int FChanges = 0;
 };
 

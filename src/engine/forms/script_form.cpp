@@ -2508,7 +2508,7 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         if (!live())
             return false;
         const formlife::ItemsChange steady(painting ? widget.data() : nullptr, true);
-        const formlife::Painting paint(painting);
+        const formlife::Painting paint(painting ? widget.data() : nullptr);
         if (routine.isEmpty())
             return true;
         // An event a statement of a script sets off (through the host
@@ -3164,9 +3164,15 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
         if (auto* edit = qobject_cast<QLineEdit*>(control))
             QObject::connect(edit, &QLineEdit::textChanged, edit, notify);
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
-            QObject::connect(memo, &QPlainTextEdit::textChanged, memo, notify);
+            QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, notify] {
+                if (!memo->property(formcontrols::ChangesReportedProperty).toBool())
+                    notify();
+            });
         else if (auto* rich = qobject_cast<QTextEdit*>(control))
-            QObject::connect(rich, &QTextEdit::textChanged, rich, notify);
+            QObject::connect(rich, &QTextEdit::textChanged, rich, [rich, notify] {
+                if (!rich->property(formcontrols::ChangesReportedProperty).toBool())
+                    notify();
+            });
         else if (auto* combo = qobject_cast<QComboBox*>(control))
             QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo, notify] {
                 if (!combo->property(formcontrols::ByProgramProperty).toBool())

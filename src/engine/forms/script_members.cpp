@@ -85,7 +85,7 @@ void controlShow(void*, M& m)
 void controlStack(void*, M& m)
 {
     QWidget* w = widgetOf(m);
-    formlife::Painting::Refuse();
+    formlife::Painting::Refuse(w);
     if (names::sameText(m.CurrentMethodName(), QStringLiteral("BringToFront")))
         w->raise();
     else

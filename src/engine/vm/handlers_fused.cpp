@@ -1259,7 +1259,9 @@ element: {
 }
     // A number into an element, in place: of an array held by its variable
     // alone, over a value that owns nothing, as a Variant element or an
-    // element of the number's own type (no conversion).
+    // element of the number's own type (no conversion); into an element of
+    // another kind converted as the plain records' store converts it
+    // (storeIntoElement; a value it leaves to the general store leaves).
 elementStore: {
     const Variant& a = *arrays[o->d];
     size_t i;
@@ -1273,10 +1275,18 @@ elementStore: {
     const uint8_t vt = t[o->b];
     const uint16_t type = vt == rtInteger ? varInteger : vt == rtInt64 ? varInt64 : vt == rtBoolean ? varBoolean : 0;
     if (data->refs != 1 || data->bounds.size() != 1 || !type
-        || (data->elemType != varVariant && data->elemType != type)
-        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i) || data->data[i].managed()) [[unlikely]]
+        || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
         goto leave;
-    data->data[i].setPlain(type, type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]));
+    Variant& e = data->data[i];
+    const uint64_t bits = type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]);
+    if ((data->elemType == varVariant || data->elemType == type) && !e.managed()) [[likely]] {
+        e.setPlain(type, bits);
+    } else {
+        Variant value;
+        value.setPlain(type, bits);
+        if (data->elemType == varVariant || !storeIntoElement(e, value, data->elemType))
+            goto leave;
+    }
     LOOP_ON;
 }
 loopBack:
