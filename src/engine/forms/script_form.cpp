@@ -1177,12 +1177,15 @@ void accessorSet(void*, TatVirtualMachine& m)
                                        [&](const auto& w) { return w.kind == kind && is(name, w.property); });
     const bool clicks = clicking != std::end(kClickingWrites);
     Variant before;
-    if (clicks)
+    formlife::Held held;
+    if (clicks) {
         formcontrols::GetProperty(control, kind, name, before);
+        held.hold(object).hold(control);
+    }
     if (!formcontrols::SetProperty(control, kind, name, value))
         m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(name));
     Variant after;
-    if (!clicks || !formcontrols::GetProperty(control, kind, name, after)
+    if (!clicks || !held || !formcontrols::GetProperty(control, kind, name, after)
         || VariantToString(after) == VariantToString(before))
         return;
     if (!clicking->chosen || (after.vt() == varBoolean ? VariantToBoolean(after) : VariantToInteger(after) >= 0))
