@@ -437,8 +437,13 @@ def tolocal_variant(p):
                 move.append(", ".join(go) + ": " + type_text.strip() + ";")
     if not move:
         return None
-    edits = [(start, end, ("var " + "\n    ".join(keep) + "\n\n") if keep and start == p.globals[0][0] else "")
-             for start, end, _ in p.globals]
+    # The kept globals go where the first of them stood, or before the first
+    # routine when that comes earlier: the main block becomes a routine, and
+    # no routine may follow a var section that follows a routine.
+    edits = [(start, end, "") for start, end, _ in p.globals]
+    if keep:
+        at = min([p.globals[0][0]] + [r.start for r in p.routines[:1]])
+        edits.insert(0, (at, at, "var " + "\n    ".join(keep) + "\n\n"))
     body = "".join(t.text for t in s.tokens[s.sig[p.main] + 1:s.sig[p.main_end - 1]]).rstrip()
     main = ("procedure MainBlock;\nvar " + "\n    ".join(move) + "\nbegin" + body + "\nend;\n\nbegin\n  MainBlock;\nend")
     edits.append((p.main, p.main_end, main))
