@@ -1,6 +1,7 @@
 // The list of rows of one height: a long list driven by keys, clicks and
 // the wheel as a user drives it, the rows found where they are drawn.
 #include "ide/uniform_list_view.h"
+#include "common/window_wait.h"
 #include <QApplication>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -24,7 +25,7 @@ struct UniformList : ::testing::Test {
         view.setRowHeight(40);
         view.resize(300, 230);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(waitForExposed(&view));
         view.setFocus();
     }
     int current() const { return view.currentIndex().row(); }

@@ -123,14 +123,10 @@ TEST_F(AuditScriptPage, SettingHtmlWithoutReInitializeLeavesThePage)
 
     // A reload from inside the page shows the page of the last
     // ReInitialize too.
-    QSignalSpy loaded(&view(), &QWebEngineView::loadFinished);
-    eval("location.reload()");
-    ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); }, 60000));
-    loaded.clear();
+    ASSERT_TRUE(pageLoads(view(), [&] { eval("location.reload()"); }));
     EXPECT_EQ(eval("document.getElementById('v').textContent").toString(), "first");
 
-    window.ReInitialize();
-    ASSERT_TRUE(waitFor([&] { return !loaded.isEmpty(); }, 60000));
+    ASSERT_TRUE(pageLoads(view(), [&] { window.ReInitialize(); }));
     EXPECT_EQ(eval("document.getElementById('v').textContent").toString(), "second");
 }
 

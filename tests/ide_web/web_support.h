@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVariant>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <functional>
 #include <memory>
@@ -22,17 +23,38 @@
 
 namespace webtest {
 
+// Starts a load of the page's address (start) and waits for its end on the
+// page the view shows then (ReInitialize makes a new page). Only that
+// address counts: a spare page that becomes the view's page may still be
+// loading the warm-up page, whose end the view passes on too. True when the
+// load succeeded.
+inline bool pageLoads(TCorvaneWebContainer& view, const std::function<void()>& start)
+{
+    std::optional<bool> succeeded;
+    QObject watching;  // its end disconnects what follows
+    auto follow = [&](QWebEnginePage* page) {
+        QObject::connect(page, &QWebEnginePage::loadingChanged, &watching, [&](const QWebEngineLoadingInfo& info) {
+            if (info.url().adjusted(QUrl::RemoveFragment) == TCorvaneWebContainer::PageUrl()
+                && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                succeeded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+        });
+    };
+    QWebEnginePage* before = view.page();
+    follow(before);
+    start();
+    if (view.page() != before) {
+        QObject::disconnect(before, nullptr, &watching, nullptr);
+        follow(view.page());
+    }
+    return waitFor([&] { return succeeded.has_value(); }, 60000) && *succeeded;
+}
+
 // Loads a fragment through the window's interface; true when the page
-// reported a successful load. (Each ReInitialize makes a new page: the view
-// passes on the load signals of the page it shows.)
+// reported a successful load.
 inline bool showFragment(IAuditScriptInfoWindow& window, TCorvaneWebContainer& view, const QString& html)
 {
-    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
     window.SetHTML(html);
-    window.ReInitialize();
-    if (!waitFor([&] { return !loaded.isEmpty(); }, 60000))
-        return false;
-    return loaded.last().value(0).toBool();
+    return pageLoads(view, [&] { window.ReInitialize(); });
 }
 
 // The value of a JavaScript expression in the page (an invalid QVariant

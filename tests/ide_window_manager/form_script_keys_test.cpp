@@ -266,7 +266,7 @@ TEST_F(LoopFormKeys, EveryWayOfStoppingEndsAnEventRoutineThatNeverEnds)
                     wm::clickAsUser(wm::widgetOnScreen(bar).topLeft()
                                     + bar->actionGeometry(debugMenu()->menuAction()).center());
                 }},
-               {[debugMenu] { return debugMenu()->isVisible(); },
+               {[debugMenu] { return debugMenu()->isVisible() && wm::viewable(debugMenu()); },
                 [this, debugMenu] {
                     QMenu* menu = debugMenu();
                     wm::clickAsUser(wm::widgetOnScreen(menu).topLeft()

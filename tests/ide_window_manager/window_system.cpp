@@ -91,6 +91,13 @@ QRect widgetOnScreen(const QWidget* widget)
     return QRect(QPoint(reply->dst_x, reply->dst_y) + inWindow, widget->size());
 }
 
+bool viewable(const QWidget* widget)
+{
+    auto reply = owned(xcb_get_window_attributes_reply(
+        connection(), xcb_get_window_attributes(connection(), idOf(widget)), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 bool minimised(const QWidget* window)
 {
     const std::vector<quint32> state = property(idOf(window), "WM_STATE");

@@ -22,6 +22,11 @@ QRect frameOnScreen(const QWidget* window);
 // window on the X server.
 QRect widgetOnScreen(const QWidget* widget);
 
+// Whether the X server shows the widget's window (mapped, as its ancestors
+// are): a window the program has just shown is not until the server has
+// its request, and a click meanwhile falls on what lies below.
+bool viewable(const QWidget* widget);
+
 // Whether the window manager holds the window minimised (WM_STATE Iconic).
 bool minimised(const QWidget* window);
 
