@@ -1084,27 +1084,6 @@ void readProperty(TScriptForm* form, QObject* control, Kind k, const QString& co
             readItemValue(form, control, k, component, p.name, int(i), q);
 }
 
-// A saved property's text as the value it stands for.
-Variant valueOfText(const QString& text)
-{
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    if (ok)
-        return Variant(int32_t(number));
-    if (is(text, "True"))
-        return Variant(true);
-    if (is(text, "False"))
-        return Variant(false);
-    const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-        std::vector<Variant> items;
-        for (const QString& item : trimmed.mid(1, trimmed.size() - 2).split(u',', Qt::SkipEmptyParts))
-            items.emplace_back(item.trimmed());
-        return Variant::arrayOf(std::move(items));
-    }
-    return Variant(text);
-}
-
 TScriptForm* formOfEvent(TComponent* component);
 Variant objectOrNil(const TObject* object);
 
