@@ -61,6 +61,10 @@ const char* const kTwoItems = "a.Items.Add('x'); a.Items.Add('y')";
 const char* const kTwoSheets = "b := TTabSheet.Create(f); b.Name := 'One#'; b.PageControl := a; "
                                "b := TTabSheet.Create(f); b.Name := 'Two#'; b.PageControl := a";
 
+// Sheets a script makes without names.
+const char* const kTwoUnnamedSheets = "b := TTabSheet.Create(f); b.PageControl := a; "
+                                      "b := TTabSheet.Create(f); b.PageControl := a";
+
 const struct {
     const char* cls;
     const char* prepare;   // before the handler is bound
@@ -89,6 +93,8 @@ const struct {
     {"TRadioGroup", "a.Items.Add('x'); a.Items.Add('y'); a.ItemIndex := 0", "a.ItemIndex := 1", "OnClick", 1},
     {"TRadioGroup", "a.Items.Add('x'); a.Items.Add('y'); a.ItemIndex := 1", "a.ItemIndex := 1", "OnClick", 0},
     {"TRadioGroup", "a.Items.Add('x'); a.Items.Add('y'); a.ItemIndex := 1", "a.ItemIndex := -1", "OnClick", 0},
+    // An index past the last item chooses the last.
+    {"TRadioGroup", "a.Items.Add('x'); a.Items.Add('y'); a.ItemIndex := 0", "a.ItemIndex := 9", "OnClick", 1},
     // Texts and positions that change.
     {"TEdit", "", "a.Text := 'x'", "OnChange", 1},
     {"TEdit", "a.Text := 'x'", "a.Text := 'x'", "OnChange", 0},
@@ -115,6 +121,7 @@ const struct {
     {"TPageControl", kTwoSheets, "a.ActivePageIndex := 1", "OnChanging", 0},
     {"TPageControl", kTwoSheets, "a.ActivePage := b", "OnChange", 0},
     {"TPageControl", kTwoSheets, "a.ActivePage := b", "OnChanging", 0},
+    {"TPageControl", kTwoUnnamedSheets, "a.ActivePage := b", "OnChange", 0},
     {"TTabControl", "a.Tabs.Add('x'); a.Tabs.Add('y')", "a.TabIndex := 1", "OnChange", 0},
     {"TTabControl", "a.Tabs.Add('x'); a.Tabs.Add('y')", "a.TabIndex := 1", "OnChanging", 0},
     {"TUpDown", "a.Max := 10", "a.Position := 3", "OnClick", 0},
@@ -186,4 +193,34 @@ TEST_F(WrittenEvents, WrittenClicksAreTheStatementsAndMayFreeTheControl)
               QStringLiteral("1"));
     EXPECT_EQ(form->ComponentCount(), before);
     EXPECT_EQ(run(QStringLiteral("f.Log.Caption := 'on'; Result := f.Log.Caption")), QStringLiteral("on"));
+}
+
+// Values a write leaves, as the platform's controls take them: a radio
+// group's index past either end is the last item or none; a page control's
+// active page is the sheet given, named or not (sheets a script makes
+// often have no name).
+TEST_F(WrittenEvents, WritesLeaveThePlatformsValues)
+{
+    const struct {
+        const char* script;
+        const char* result;
+    } cases[] = {
+        {"a := TRadioGroup.Create(f); a.Parent := f; a.Items.Add('x'); a.Items.Add('y'); a.ItemIndex := 9; "
+         "Result := a.ItemIndex", "1"},
+        {"a := TRadioGroup.Create(f); a.Parent := f; a.Items.Add('x'); a.Items.Add('y'); a.ItemIndex := 0; "
+         "a.ItemIndex := -5; Result := a.ItemIndex", "-1"},
+        {"a := TPageControl.Create(f); a.Parent := f; b := TTabSheet.Create(f); b.PageControl := a; "
+         "c := TTabSheet.Create(f); c.PageControl := a; a.ActivePage := c; "
+         "if a.ActivePage = c then Result := a.ActivePageIndex else Result := -1", "1"},
+        {"a := TPageControl.Create(f); a.Parent := f; b := TTabSheet.Create(f); b.PageControl := a; "
+         "c := TTabSheet.Create(f); c.PageControl := a; a.ActivePage := c; a.ActivePage := b; "
+         "Result := a.ActivePageIndex", "0"},
+        {"a := TPageControl.Create(f); a.Parent := f; b := TTabSheet.Create(f); b.PageControl := a; "
+         "c := TTabSheet.Create(f); try a.ActivePage := c; Result := 'set' except Result := 'refused' end",
+         "refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(QString::fromLatin1(c.script)), QString::fromLatin1(c.result));
+    }
 }

@@ -123,7 +123,10 @@ void setItemIndex(QObject* o, Kind k, int index)
         NoCompletion chosen(o);
         as<QComboBox>(o)->setCurrentIndex(index);
     } else if (k == Kind::RadioGroup) {
+        // An index past the last item chooses the last, as the platform's
+        // radio groups do; one below -1 is -1.
         QButtonGroup* group = o->findChild<QButtonGroup*>();
+        index = std::clamp(index, -1, int(group->buttons().size()) - 1);
         if (QAbstractButton* b = group->button(index)) {
             b->setChecked(true);
         } else if (QAbstractButton* checked = group->checkedButton()) {

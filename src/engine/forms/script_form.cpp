@@ -1549,6 +1549,24 @@ void activePageGet(void*, TatVirtualMachine& m)
     m.ReturnOutputArg(objectOrNil(tabs && form ? componentOf(form, tabs->currentWidget()) : nullptr));
 }
 
+// A page control's active page written as the tab sheet itself: a sheet a
+// script made may have no name to go by. A name goes as every reference's.
+void activePageSet(void* data, TatVirtualMachine& m)
+{
+    const Variant value = m.GetInputArg(0);
+    if (value.isString()) {
+        accessorSet(data, m);
+        return;
+    }
+    const TObject* object = m.CurrentObject();
+    auto* tabs = qobject_cast<QTabWidget*>(controlOf(object));
+    auto* sheet = dynamic_cast<TComponent*>(VariantToObject(value));
+    auto* page = sheet ? qobject_cast<QWidget*>(controlOf(sheet)) : nullptr;
+    if (!tabs || !page || tabs->indexOf(page) < 0)
+        throw EConvertError(QStringLiteral("Invalid property value"));
+    formcontrols::SetProperty(tabs, kindOf(object), QStringLiteral("TabIndex"), Variant(int32_t(tabs->indexOf(page))));
+}
+
 // A button's (a menu item's) click, as the user's.
 void controlClick(void*, TatVirtualMachine& m)
 {
@@ -3338,7 +3356,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         ->DefineProp(QStringLiteral("Parent"), tkClass, proc(&controlParent), proc(&controlSetParent),
                      TComponent::StaticClass());
     TatClass* pages = scripter->DefineClass(TPageControl::StaticClass());
-    pages->DefineProp(QStringLiteral("ActivePage"), tkClass, proc(&activePageGet), setter, TTabSheet::StaticClass());
+    pages->DefineProp(QStringLiteral("ActivePage"), tkClass, proc(&activePageGet), proc(&activePageSet),
+                      TTabSheet::StaticClass());
     pages->DefineProp(QStringLiteral("PageCount"), tkInteger, proc(&pageCount), none);
     pages->DefineProp(QStringLiteral("Pages"), tkClass, proc(&pageAt), none, TTabSheet::StaticClass(), false, 1);
     scripter->DefineClass(TTabSheet::StaticClass())
