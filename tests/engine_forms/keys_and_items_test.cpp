@@ -217,7 +217,9 @@ TEST_F(KeysAndItems, KeysThatChangeAListsSelectionClickIt)
     EXPECT_EQ(clicks(), QStringLiteral("1 2"));
     type(child<QComboBox>("Choice"), {Qt::Key_Down, Qt::Key_Down});
     EXPECT_EQ(clicks(), QStringLiteral("red green"));
+    // (A radio group's item the program chooses clicks it, as on the platform.)
     ASSERT_EQ(run(QStringLiteral("f.Group.ItemIndex := 0")), QString());
+    EXPECT_EQ(clicks(), QStringLiteral("0"));
     QWidget* first = nullptr;
     for (QAbstractButton* b : child<QWidget>("Group")->findChildren<QAbstractButton*>())
         if (b->text() == u"a")

@@ -123,7 +123,10 @@ void setItemIndex(QObject* o, Kind k, int index)
         NoCompletion chosen(o);
         as<QComboBox>(o)->setCurrentIndex(index);
     } else if (k == Kind::RadioGroup) {
+        // An index past the last item chooses the last, as the platform's
+        // radio groups do; one below -1 is -1.
         QButtonGroup* group = o->findChild<QButtonGroup*>();
+        index = std::clamp(index, -1, int(group->buttons().size()) - 1);
         if (QAbstractButton* b = group->button(index)) {
             b->setChecked(true);
         } else if (QAbstractButton* checked = group->checkedButton()) {
@@ -257,9 +260,11 @@ void setText(QObject* o, Kind k, const QString& text)
     case Kind::RichEdit: as<QTextEdit>(o)->setPlainText(text); break;
     case Kind::ComboBox:
         // A list without an edit shows its items only: the text chooses one.
-        if (as<QComboBox>(o)->isEditable())
+        // The program's text is no change of the user's: no OnChange.
+        if (as<QComboBox>(o)->isEditable()) {
+            ProgramChange programmatic(o);
             as<QComboBox>(o)->setEditText(text);
-        else
+        } else
             chooseComboText(as<QComboBox>(o), text);
         break;
     default: as<QLineEdit>(o)->setText(text); break;

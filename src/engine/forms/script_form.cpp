@@ -1084,27 +1084,6 @@ void readProperty(TScriptForm* form, QObject* control, Kind k, const QString& co
             readItemValue(form, control, k, component, p.name, int(i), q);
 }
 
-// A saved property's text as the value it stands for.
-Variant valueOfText(const QString& text)
-{
-    bool ok = false;
-    const int number = text.toInt(&ok);
-    if (ok)
-        return Variant(int32_t(number));
-    if (is(text, "True"))
-        return Variant(true);
-    if (is(text, "False"))
-        return Variant(false);
-    const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-        std::vector<Variant> items;
-        for (const QString& item : trimmed.mid(1, trimmed.size() - 2).split(u',', Qt::SkipEmptyParts))
-            items.emplace_back(item.trimmed());
-        return Variant::arrayOf(std::move(items));
-    }
-    return Variant(text);
-}
-
 TScriptForm* formOfEvent(TComponent* component);
 Variant objectOrNil(const TObject* object);
 
@@ -1125,18 +1104,71 @@ void accessorGet(void*, TatVirtualMachine& m)
     m.ReturnOutputArg(value);
 }
 
+// The writes of a script that a control answers with its click, as the
+// platform's controls do: a check box's state changed, a radio button
+// checked, a radio group's item chosen (chosen: only a write that leaves
+// it checked, an item chosen, clicks). Other writes raise what their
+// widgets tell of: texts and positions their OnChange; selections the
+// program sets (of lists, combo boxes, page and tab controls) nothing.
+// Writes of descriptions and of linked actions click nothing either: they
+// do not come this way.
+const struct {
+    Kind kind;
+    const char* property;
+    bool chosen;
+} kClickingWrites[] = {
+    {Kind::CheckBox, "Checked", false},
+    {Kind::CheckBox, "State", false},
+    {Kind::RadioButton, "Checked", true},
+    {Kind::RadioGroup, "ItemIndex", true},
+};
+
+// The control's click as its widget tells of one: its OnClick and its
+// action hear it.
+void tellClicked(QObject* control)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        Q_EMIT button->clicked(button->isChecked());
+    } else if (auto* group = control->findChild<QButtonGroup*>()) {
+        if (QAbstractButton* chosen = group->checkedButton()) {
+            const int id = group->id(chosen);
+            const formlife::Held held(group);
+            Q_EMIT group->buttonClicked(chosen);
+            if (held)
+                Q_EMIT group->idClicked(id);
+        }
+    }
+}
+
 void accessorSet(void*, TatVirtualMachine& m)
 {
     const TObject* object = m.CurrentObject();
     const Kind kind = kindOf(object);
+    const QString name = m.CurrentPropertyName();
+    QObject* control = controlOf(object);
     Variant value = m.GetInputArg(0);
     // A property naming another component takes the component too.
-    if (formcontrols::ReferenceProperty(kind, m.CurrentPropertyName()) && !value.isString()) {
+    if (formcontrols::ReferenceProperty(kind, name) && !value.isString()) {
         auto* component = dynamic_cast<TComponent*>(VariantToObject(value));
         value = Variant(component ? component->Name() : QString());
     }
-    if (!formcontrols::SetProperty(controlOf(object), kind, m.CurrentPropertyName(), value))
-        m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(m.CurrentPropertyName()));
+    const auto clicking = std::find_if(std::begin(kClickingWrites), std::end(kClickingWrites),
+                                       [&](const auto& w) { return w.kind == kind && is(name, w.property); });
+    const bool clicks = clicking != std::end(kClickingWrites);
+    Variant before;
+    formlife::Held held;
+    if (clicks) {
+        formcontrols::GetProperty(control, kind, name, before);
+        held.hold(object).hold(control);
+    }
+    if (!formcontrols::SetProperty(control, kind, name, value))
+        m.RuntimeError(QStringLiteral("Unknown property: '%1'").arg(name));
+    Variant after;
+    if (!clicks || !held || !formcontrols::GetProperty(control, kind, name, after)
+        || VariantToString(after) == VariantToString(before))
+        return;
+    if (!clicking->chosen || (after.vt() == varBoolean ? VariantToBoolean(after) : VariantToInteger(after) >= 0))
+        tellClicked(control);
 }
 
 TScriptForm* formOf(TatVirtualMachine& m)
@@ -1515,6 +1547,24 @@ void activePageGet(void*, TatVirtualMachine& m)
     auto* tabs = qobject_cast<QTabWidget*>(controlOf(control));
     TScriptForm* form = formOfControl(control);
     m.ReturnOutputArg(objectOrNil(tabs && form ? componentOf(form, tabs->currentWidget()) : nullptr));
+}
+
+// A page control's active page written as the tab sheet itself: a sheet a
+// script made may have no name to go by. A name goes as every reference's.
+void activePageSet(void* data, TatVirtualMachine& m)
+{
+    const Variant value = m.GetInputArg(0);
+    if (value.isString()) {
+        accessorSet(data, m);
+        return;
+    }
+    const TObject* object = m.CurrentObject();
+    auto* tabs = qobject_cast<QTabWidget*>(controlOf(object));
+    auto* sheet = dynamic_cast<TComponent*>(VariantToObject(value));
+    auto* page = sheet ? qobject_cast<QWidget*>(controlOf(sheet)) : nullptr;
+    if (!tabs || !page || tabs->indexOf(page) < 0)
+        throw EConvertError(QStringLiteral("Invalid property value"));
+    formcontrols::SetProperty(tabs, kindOf(object), QStringLiteral("TabIndex"), Variant(int32_t(tabs->indexOf(page))));
 }
 
 // A button's (a menu item's) click, as the user's.
@@ -3306,7 +3356,8 @@ void RegisterScriptFormClasses(TatCustomScripter* scripter)
         ->DefineProp(QStringLiteral("Parent"), tkClass, proc(&controlParent), proc(&controlSetParent),
                      TComponent::StaticClass());
     TatClass* pages = scripter->DefineClass(TPageControl::StaticClass());
-    pages->DefineProp(QStringLiteral("ActivePage"), tkClass, proc(&activePageGet), setter, TTabSheet::StaticClass());
+    pages->DefineProp(QStringLiteral("ActivePage"), tkClass, proc(&activePageGet), proc(&activePageSet),
+                      TTabSheet::StaticClass());
     pages->DefineProp(QStringLiteral("PageCount"), tkInteger, proc(&pageCount), none);
     pages->DefineProp(QStringLiteral("Pages"), tkClass, proc(&pageAt), none, TTabSheet::StaticClass(), false, 1);
     scripter->DefineClass(TTabSheet::StaticClass())
