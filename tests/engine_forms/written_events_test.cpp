@@ -6,6 +6,7 @@
 #include "form_test_support.h"
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QLabel>
 
 namespace {
@@ -223,4 +224,42 @@ TEST_F(WrittenEvents, WritesLeaveThePlatformsValues)
         SCOPED_TRACE(c.script);
         EXPECT_EQ(run(QString::fromLatin1(c.script)), QString::fromLatin1(c.result));
     }
+}
+
+// The user's click on a radio button runs its OnClick (or its group's) when
+// it checks the button; a click on the button already checked changes
+// nothing and runs none, as on the platform.
+TEST_F(WrittenEvents, AClickOnTheCheckedRadioButtonRunsNoOnClick)
+{
+    auto click = [](QAbstractButton* b) {
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->height() / 2, b->height() / 2));
+    };
+    run(QStringLiteral("a := TRadioButton.Create(f); a.Parent := f; a.Name := 'One'; a.Caption := 'One'; "
+                       "a.OnClick := 'Count'; b := TRadioButton.Create(f); b.Parent := f; b.Name := 'Two'; "
+                       "b.Caption := 'Two'; b.Top := 40; f.Calls := 0"));
+    auto* one = child<QRadioButton>("One");
+    auto* two = child<QRadioButton>("Two");
+    click(one);
+    EXPECT_EQ(run(QStringLiteral("Result := f.Calls")), QStringLiteral("1"));
+    click(one);
+    EXPECT_EQ(run(QStringLiteral("Result := f.Calls")), QStringLiteral("1"));
+    click(two);
+    click(one);
+    EXPECT_EQ(run(QStringLiteral("Result := f.Calls")), QStringLiteral("2"));
+    // A write by code that checks it after a press on the checked button
+    // still clicks it.
+    EXPECT_EQ(run(QStringLiteral("f.FindComponent('Two').Checked := True; f.Calls := 0; "
+                                 "f.FindComponent('One').Checked := True; Result := f.Calls")),
+              QStringLiteral("1"));
+
+    run(QStringLiteral("c := TRadioGroup.Create(f); c.Parent := f; c.Name := 'Group'; c.Top := 80; "
+                       "c.Height := 100; c.Items.Add('x'); c.Items.Add('y'); c.OnClick := 'Count'; f.Calls := 0"));
+    const auto buttons = child<QWidget>("Group")->findChildren<QRadioButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    click(buttons[0]);
+    click(buttons[0]);
+    EXPECT_EQ(run(QStringLiteral("Result := f.Calls")), QStringLiteral("1"));
+    click(buttons[1]);
+    EXPECT_EQ(run(QStringLiteral("Result := f.Calls * 10 + f.FindComponent('Group').ItemIndex")),
+              QStringLiteral("21"));
 }

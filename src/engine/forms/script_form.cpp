@@ -55,6 +55,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -1123,14 +1124,37 @@ const struct {
     {Kind::RadioGroup, "ItemIndex", true},
 };
 
+// A radio button pressed while it was already checked: its click changes
+// nothing, and the platform's radio buttons and groups run no OnClick then.
+const char* const PressedCheckedProperty = "vornPressedChecked";
+
+void notePress(QAbstractButton* button)
+{
+    if (qobject_cast<QRadioButton*>(button))
+        button->setProperty(PressedCheckedProperty, button->isChecked());
+}
+
+// Whether a click that just came changed a radio button's state (the note
+// of its press taken, so a later click by code is told).
+bool clickChangedState(QAbstractButton* button)
+{
+    if (!button || !qobject_cast<QRadioButton*>(button))
+        return true;
+    const bool wasChecked = button->property(PressedCheckedProperty).toBool();
+    button->setProperty(PressedCheckedProperty, false);
+    return !wasChecked;
+}
+
 // The control's click as its widget tells of one: its OnClick and its
 // action hear it.
 void tellClicked(QObject* control)
 {
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setProperty(PressedCheckedProperty, false);
         Q_EMIT button->clicked(button->isChecked());
     } else if (auto* group = control->findChild<QButtonGroup*>()) {
         if (QAbstractButton* chosen = group->checkedButton()) {
+            chosen->setProperty(PressedCheckedProperty, false);
             const int id = group->id(chosen);
             const formlife::Held held(group);
             Q_EMIT group->buttonClicked(chosen);
@@ -3138,9 +3162,13 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     } else if (is(event, "OnClick")) {
         // A control's own click handler runs instead of its action.
         control->setProperty(formcontrols::OwnClickProperty, !routine.isEmpty());
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            QObject::connect(button, &QAbstractButton::clicked, button, notify);
-        else if (auto* item = qobject_cast<QAction*>(control))
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            QObject::connect(button, &QAbstractButton::pressed, button, [button] { notePress(button); });
+            QObject::connect(button, &QAbstractButton::clicked, button, [button, notify] {
+                if (clickChangedState(button))
+                    notify();
+            });
+        } else if (auto* item = qobject_cast<QAction*>(control))
             QObject::connect(item, &QAction::triggered, item, notify);
         else if (auto* list = qobject_cast<QListWidget*>(control)) {
             // A list box is clicked by the keys that change its selection too.
@@ -3149,8 +3177,13 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
                 box->selectedByKey = notify;
         } else if (auto* calendar = qobject_cast<QCalendarWidget*>(control))
             QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [notify](QDate) { notify(); });
-        else if (auto* group = control->findChild<QButtonGroup*>())
-            QObject::connect(group, &QButtonGroup::idClicked, control, [notify](int) { notify(); });
+        else if (auto* group = control->findChild<QButtonGroup*>()) {
+            QObject::connect(group, &QButtonGroup::buttonPressed, control, &notePress);
+            QObject::connect(group, &QButtonGroup::idClicked, control, [group, notify](int id) {
+                if (clickChangedState(group->button(id)))
+                    notify();
+            });
+        }
         else if (auto* combo = qobject_cast<QComboBox*>(control))
             QObject::connect(combo, &QComboBox::activated, combo, [notify](int) { notify(); });
         else {
