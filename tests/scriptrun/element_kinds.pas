@@ -57,6 +57,29 @@ begin
           WriteLn('op ' + IntToStr(i) + ' ' + IntToStr(j) + ' raised');
         end;
       end;
+    // Result kinds of the elements' arithmetic, and the elements beside a
+    // text (a Boolean reads a text as a Boolean when compared).
+    for i := 0 to 3 do
+    begin
+      try
+        Show(a[i] * a[i + 1] + a[i]);
+        Show(a[i] - a[i + 1]);
+      except
+        WriteLn('arithmetic raised');
+      end;
+      try
+        if a[i] = 'True' then WriteLn('equals True') else WriteLn('differs from True');
+        if a[i] < '1' then WriteLn('below 1') else WriteLn('not below 1');
+      except
+        WriteLn('compare raised');
+      end;
+      try
+        Show(a[i] + '1');
+        Show(a[i] * '2');
+      except
+        WriteLn('text operand raised');
+      end;
+    end;
     y := a[5];
     try
       for i := 0 to 14 do

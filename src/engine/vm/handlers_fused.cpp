@@ -176,6 +176,7 @@ constexpr uint32_t kRightIndexConst = 1u << 23;   // its second index is the con
 constexpr uint32_t kTwoIndexes = 1u << 24;        // it has two indexes
 constexpr uint32_t kLoopTest = 1u << 25;          // a for loop's test: texts compare as numbers (plain records)
 constexpr uint32_t kLent = 1u << 26;              // an element run's element is pushed as a reference (F::lent)
+constexpr uint32_t kLentArith = 1u << 27;         // and it is read by + - * / (F::lentArith)
 
 constexpr bool leftOnStack(int s) { return s >= kStackSlot; }
 constexpr bool rightOnStack(int s) { return s == kStackStack; }
@@ -703,8 +704,9 @@ template<bool Lent>
     ElementPlace p;
     if (!elementPlace(m, r, p)) [[unlikely]]
         return runHead(m, r);
-    const Variant* element = p.two ? arrayElement(*p.array, false, p.t0, p.b0, p.t1, p.b1)
-                                   : arrayElement(*p.array, false, p.t0, p.b0);
+    const ElementRead read = p.two ? elementToRead(*p.array, p.t0, p.b0, p.t1, p.b1)
+                                   : elementToRead(*p.array, p.t0, p.b0);
+    const Variant* element = read.element;
     Variant& dst = m.FProcStack[top];
     if (!element) [[unlikely]] {
         if (p.two || !textCharacter(*p.array, p.t0, p.b0, dst))
@@ -718,6 +720,23 @@ template<bool Lent>
         dst.setPlain(varByRef | varVariant, reinterpret_cast<uintptr_t>(element));
         m.FStackTop = top + 1;
         return goOn(m, r);
+    }
+    if constexpr (Lent) {
+        // An element of a typed array of a narrower kind goes to the
+        // operator as the number it counts as there (widenedNumber): the
+        // same results and result types, on the operators' plain paths. A
+        // Boolean only for + - * / (a comparison with a text reads the
+        // text as a Boolean).
+        constexpr uint32_t kWidened = 1u << varSmallint | 1u << varSingle | 1u << varShortInt | 1u << varByte
+                                      | 1u << varWord | 1u << varLongWord | 1u << varBoolean;
+        if (uint16_t vt = read.kind; vt != varVariant && vt < 32 && (kWidened >> vt & 1)
+                                     && (vt != varBoolean || (uint32_t(r.vInteger1) & kLentArith))) {
+            uint64_t bits = element->rawUInt64();
+            widenedNumber(vt, bits);
+            dst.setPlain(vt, bits);
+            m.FStackTop = top + 1;
+            return goOn(m, r);
+        }
     }
     fastvalue::copyBits(dst, *element);
     m.FStackTop = top + 1;
@@ -1656,6 +1675,8 @@ void placeInHead(R& head, const F& f, const Variant& leftConst, const R* jumpTar
             more |= kStoreLocal;
         if (f.lent)
             more |= kLent;
+        if (f.lentArith)
+            more |= kLentArith;
         head.vInteger1 = int32_t(uint32_t(head.vInteger1) | more);
     }
     if (f.tail == F::tStore || element)
@@ -1784,13 +1805,14 @@ int elementAccess(const std::vector<R*>& table, const std::vector<bool>& leader,
 // given back); the operator follows references. Debugging reads copies.
 struct LentReads {
     std::vector<bool> lent;
+    std::vector<bool> arith;        // lent, read by an arithmetic operator
     std::vector<uint32_t> guards;   // per element read: TFusedExpr::lentBelow
 };
 
 LentReads lentReads(const std::vector<R*>& table, const std::vector<bool>& leader)
 {
     const size_t n = table.size();
-    LentReads out{std::vector<bool>(n, false), std::vector<uint32_t>(n, 0)};
+    LentReads out{std::vector<bool>(n, false), std::vector<bool>(n, false), std::vector<uint32_t>(n, 0)};
     constexpr size_t Reach = 16;   // records looked at after the read
     std::vector<std::pair<size_t, uint32_t>> guards;
     for (size_t i = 0; i < n; ++i) {
@@ -1815,6 +1837,7 @@ LentReads lentReads(const std::vector<R*>& table, const std::vector<bool>& leade
                 break;
             } else if (isArith(op) && r.vByte != kForStepAdd && depth <= 2) {
                 out.lent[i] = true;   // the element is an operand
+                out.arith[i] = true;
                 break;
             } else if (isFusedOp(op) && depth >= 3) {
                 --depth;
@@ -2424,6 +2447,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             f.tailSlot = table[k]->vInteger;
             f.tailLocal = access != inPushGlobalIdxVar && access != inStoreGlobalIdxVar;
             f.lent = lent[k];
+            f.lentArith = lentOut.arith[k];
         } else {
             ++i;
             continue;

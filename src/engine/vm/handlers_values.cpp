@@ -290,29 +290,9 @@ template<Arith A>
 template<Arith A>
 [[gnu::noinline]] bool otherArithOp(Variant& a, Variant& b)
 {
-    int64_t x, y;
-    bool both32;
-    double dx, dy;
     if (!a.managed() && !b.managed() && !a.isByRef() && !b.isByRef()) {
-        // Numbers of other kinds as the numbers they count as, then
-        // Currency and Date.
-        uint16_t ta = a.vt(), tb = b.vt();
-        uint64_t xa = a.rawUInt64(), xb = b.rawUInt64();
-        if (widenedNumber(ta, xa) | widenedNumber(tb, xb)) {
-            Variant wa, wb;
-            wa.setPlain(ta, xa);
-            wb.setPlain(tb, xb);
-            if (intPair(wa, wb, x, y, both32)) {
-                if (intArith<A>(a, x, y, both32))
-                    return true;
-            } else if (floatPair(wa, wb, dx, dy)) {
-                const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
-                if (std::isfinite(r)) {
-                    fastvalue::setDouble(a, r);
-                    return true;
-                }
-            }
-        }
+        // Numbers of other kinds as the numbers they count as, Currency
+        // and Date.
         uint16_t vt;
         uint64_t bits;
         if (otherKindsArith(A == Arith::Add ? inOperAdd : A == Arith::Sub ? inOperSub : inOperMul, a.vt(),
@@ -326,6 +306,95 @@ template<Arith A>
     if (a.isByRef() || b.isByRef())
         return textNumbers<A>(a, b);
     return (a.isString() || b.isString()) && (textNumbers<A>(a, b) || textArith<A>(a, b));
+}
+
+// The common cases of otherKindsArith at once: dates among Doubles and
+// dates; two currencies added or taken away (exact), or multiplied where the
+// product of the scaled numbers fits 64 bits (scaled back to the nearest,
+// halves to even). False for anything else (otherKindsArith goes on).
+[[gnu::always_inline]] inline bool datesAndCurrencies(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb,
+                                                      uint64_t xb, uint16_t& vt, uint64_t& bits)
+{
+    if ((ta == varDate || ta == varDouble) && (tb == varDate || tb == varDouble) && (ta == varDate || tb == varDate)
+        && op != inOperSlash) {
+        const double x = std::bit_cast<double>(xa), y = std::bit_cast<double>(xb);
+        const double r = op == inOperAdd ? x + y : op == inOperSub ? x - y : x * y;
+        if (!std::isfinite(r))
+            return false;
+        vt = op == inOperMul || (op == inOperSub && ta == varDate && tb == varDate) ? varDouble : varDate;
+        bits = std::bit_cast<uint64_t>(r);
+        return true;
+    }
+    if (ta == varCurrency && tb == varCurrency && op != inOperSlash) {
+        int64_t r;
+        if (op == inOperMul) {
+            if (!__builtin_mul_overflow(int64_t(xa), int64_t(xb), &r)) {
+                int64_t q = r / 10000;
+                const int64_t rest = r % 10000;
+                if (rest > 5000 || (rest == 5000 && (q & 1)))
+                    ++q;
+                else if (rest < -5000 || (rest == -5000 && (q & 1)))
+                    --q;
+                vt = varCurrency;
+                bits = uint64_t(q);
+                return true;
+            }
+        } else {
+            if (op == inOperAdd ? __builtin_add_overflow(int64_t(xa), int64_t(xb), &r)
+                                : __builtin_sub_overflow(int64_t(xa), int64_t(xb), &r))
+                return false;
+            vt = varCurrency;
+            bits = uint64_t(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// + - * of two values that own nothing and refer to nothing, of which one
+// at least is of a kind other than Integer, Int64 and Double: a number of a
+// narrower kind as the number it counts as (widenedNumber), then Currency
+// and Date (otherKindsArith); false, nothing done, where those leave it to
+// the general routine.
+template<Arith A>
+[[gnu::noinline]] bool kindsArithOp(Variant& a, const Variant& b)
+{
+    uint16_t ta = a.vt(), tb = b.vt();
+    uint64_t xa = a.rawUInt64(), xb = b.rawUInt64();
+    constexpr TInstruction op = A == Arith::Add ? inOperAdd : A == Arith::Sub ? inOperSub : inOperMul;
+    uint16_t vt;
+    uint64_t bits;
+    if (ta == varCurrency || ta == varDate || tb == varCurrency || tb == varDate) {
+        if (datesAndCurrencies(op, ta, xa, tb, xb, vt, bits)) {
+            a.setPlain(vt, bits);
+            return true;
+        }
+    } else {
+        widenedNumber(ta, xa);
+        widenedNumber(tb, xb);
+        auto whole = [](uint16_t t) { return t == varInteger || t == varInt64; };
+        auto real = [](uint16_t t, uint64_t x) {
+            return t == varDouble ? std::bit_cast<double>(x)
+                   : t == varInteger ? double(int32_t(uint32_t(x))) : double(int64_t(x));
+        };
+        if (whole(ta) && whole(tb)) {
+            const int64_t x = ta == varInteger ? int64_t(int32_t(uint32_t(xa))) : int64_t(xa);
+            const int64_t y = tb == varInteger ? int64_t(int32_t(uint32_t(xb))) : int64_t(xb);
+            if (intArith<A>(a, x, y, ta == varInteger && tb == varInteger))
+                return true;
+        } else if ((ta == varDouble || whole(ta)) && (tb == varDouble || whole(tb))) {
+            const double x = real(ta, xa), y = real(tb, xb);
+            const double r = A == Arith::Add ? x + y : A == Arith::Sub ? x - y : x * y;
+            if (std::isfinite(r)) {
+                fastvalue::setDouble(a, r);
+                return true;
+            }
+        }
+    }
+    if (!otherKindsArith(op, a.vt(), a.rawUInt64(), b.vt(), b.rawUInt64(), vt, bits))
+        return false;
+    a.setPlain(vt, bits);
+    return true;
 }
 
 template<Arith A>
@@ -346,6 +415,11 @@ inline void arithOp(M& m)
         const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
         if (std::isfinite(r)) {   // otherwise the general routine raises or keeps the infinity
             fastvalue::setDouble(a, r);
+            H::drop1(m);
+            return;
+        }
+    } else if (!((a.vt() | b.vt()) & varByRef) && !a.managed() && !b.managed()) {
+        if (kindsArithOp<A>(a, b)) {
             H::drop1(m);
             return;
         }
@@ -1342,34 +1416,55 @@ bool textCharacter(const Variant& text, uint16_t t0, uint64_t b0, Variant& dst)
     return true;
 }
 
-Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1,
-                      uint16_t* elemType)
+namespace {
+// The array holding the element at two indexes and the element's offset in
+// it (see arrayElement); nullptr where there is none.
+[[gnu::always_inline]] inline VarArray* elementArray(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0,
+                                                     uint16_t t1, uint64_t b1, size_t& i)
 {
     if (!array.isArray())
         return nullptr;
     VarArray* a = array.arrayData();
     if (forWriting && a->refs != 1)
         return nullptr;
-    size_t i, j;
+    size_t j;
     if (a->bounds.size() == 2) {
         if (!indexIn(t0, b0, a->bounds[0], i) || !indexIn(t1, b1, a->bounds[1], j))
             return nullptr;
         i = i * size_t(a->bounds[1].count) + j;
-    } else {
-        if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i))
-            return nullptr;
-        const Variant& inner = a->data[i];
-        if (!inner.isArray())
-            return nullptr;
-        a = inner.arrayData();
-        if (a->bounds.size() != 1 || (forWriting && a->refs != 1) || !indexIn(t1, b1, a->bounds[0], i))
-            return nullptr;
+        return a;
     }
-    if (forWriting && a->elemType != varVariant && !elemType)
+    if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i))
+        return nullptr;
+    const Variant& inner = a->data[i];
+    if (!inner.isArray())
+        return nullptr;
+    a = inner.arrayData();
+    if (a->bounds.size() != 1 || (forWriting && a->refs != 1) || !indexIn(t1, b1, a->bounds[0], i))
+        return nullptr;
+    return a;
+}
+} // namespace
+
+Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1,
+                      uint16_t* elemType)
+{
+    size_t i;
+    VarArray* a = elementArray(array, forWriting, t0, b0, t1, b1, i);
+    if (!a || (forWriting && a->elemType != varVariant && !elemType))
         return nullptr;
     if (elemType)
         *elemType = a->elemType;
     return a->data.data() + i;
+}
+
+ElementRead elementToRead(const Variant& array, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1)
+{
+    size_t i;
+    const VarArray* a = elementArray(array, false, t0, b0, t1, b1, i);
+    if (!a)
+        return {nullptr, 0};
+    return {a->data.data() + i, a->elemType};
 }
 
 namespace {
@@ -1463,43 +1558,8 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b)
 bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb, uint16_t& vt,
                      uint64_t& bits)
 {
-    // Dates among Doubles and dates, the common case, at once.
-    if ((ta == varDate || ta == varDouble) && (tb == varDate || tb == varDouble) && (ta == varDate || tb == varDate)
-        && op != inOperSlash) {
-        const double x = std::bit_cast<double>(xa), y = std::bit_cast<double>(xb);
-        const double r = op == inOperAdd ? x + y : op == inOperSub ? x - y : x * y;
-        if (!std::isfinite(r))
-            return false;
-        vt = op == inOperMul || (op == inOperSub && ta == varDate && tb == varDate) ? varDouble : varDate;
-        bits = std::bit_cast<uint64_t>(r);
+    if (datesAndCurrencies(op, ta, xa, tb, xb, vt, bits))
         return true;
-    }
-    // Two currencies added or taken away (exact), or multiplied where the
-    // product of the scaled numbers fits 64 bits (scaled back to the
-    // nearest, halves to even, as below): at once.
-    if (ta == varCurrency && tb == varCurrency && op != inOperSlash) {
-        int64_t r;
-        if (op == inOperMul) {
-            if (!__builtin_mul_overflow(int64_t(xa), int64_t(xb), &r)) {
-                int64_t q = r / 10000;
-                const int64_t rest = r % 10000;
-                if (rest > 5000 || (rest == 5000 && (q & 1)))
-                    ++q;
-                else if (rest < -5000 || (rest == -5000 && (q & 1)))
-                    --q;
-                vt = varCurrency;
-                bits = uint64_t(q);
-                return true;
-            }
-        } else {
-            if (op == inOperAdd ? __builtin_add_overflow(int64_t(xa), int64_t(xb), &r)
-                                : __builtin_sub_overflow(int64_t(xa), int64_t(xb), &r))
-                return false;
-            vt = varCurrency;
-            bits = uint64_t(r);
-            return true;
-        }
-    }
     widenedNumber(ta, xa);
     widenedNumber(tb, xb);
     auto isPlain = [](uint16_t t) { return t == varInteger || t == varInt64 || t == varDouble; };
@@ -1707,40 +1767,6 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
     if (vt == type) {
         fastvalue::move(element, value);
         return true;
-    }
-    // The results of the arithmetic (an Integer, a Double) into the numbers
-    // of other kinds at once.
-    if ((vt == varInteger || vt == varDouble) && !element.managed()) {
-        uint64_t bits = 0;
-        bool done = true;
-        if (vt == varInteger) {
-            const int32_t x = value.rawInt32();
-            switch (type) {
-            case varSmallint: bits = uint16_t(int16_t(x)); break;
-            case varByte: bits = uint8_t(x); break;
-            case varShortInt: bits = uint8_t(int8_t(x)); break;
-            case varWord: bits = uint16_t(x); break;
-            case varInt64: bits = uint64_t(int64_t(x)); break;
-            case varDouble: case varDate: bits = std::bit_cast<uint64_t>(double(x)); break;
-            case varSingle: bits = std::bit_cast<uint32_t>(float(double(x))); break;
-            case varBoolean: bits = x != 0; break;
-            case varCurrency: bits = uint64_t(int64_t(x) * 10000); break;
-            default: done = false; break;
-            }
-        } else {
-            const double d = value.rawDouble();
-            switch (type) {
-            case varDate: bits = std::bit_cast<uint64_t>(d); break;
-            case varSingle: bits = std::bit_cast<uint32_t>(float(d)); break;
-            case varBoolean: bits = d != 0; break;
-            default: done = false; break;
-            }
-        }
-        if (done) {
-            element.setPlain(type, bits);
-            value.setPlain(varEmpty, 0);
-            return true;
-        }
     }
     if (type == varOleStr || type == varString || type == varUString) {
         if (wholeTextInPlace(element, value, type))

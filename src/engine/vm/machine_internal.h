@@ -70,6 +70,7 @@ struct TFusedExpr {
     bool jumpWhen = false;      // conditional jump: the truth that jumps (the head's vPointer)
     bool loopTest = false;      // the comparison of a for loop's test (kForTest)
     bool lent = false;          // tElement: an element only compared is pushed as a reference to it
+    bool lentArith = false;     // lent, and read by an arithmetic operator (+ - * /), not a comparison
     // An element read between a lent read and the operator that reads the
     // lent value (a guard: the read's own binding data, no run): the slots
     // below the stack top that hold lent values then (bit j: top - 1 - j),
@@ -248,6 +249,27 @@ struct TBindingStore {
 // (each array on the way held by its holder alone for writing).
 Variant* arrayElement(const Variant& array, bool forWriting, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1,
                       uint16_t* elemType = nullptr);
+
+// An element to read and its array's element kind (varVariant for a
+// Variant array; another kind: every element is of that kind).
+struct ElementRead {
+    const Variant* element;
+    uint16_t kind;
+};
+
+// arrayElement for reading, at one index (in line) and at two, with the
+// element kind (in registers).
+[[gnu::always_inline]] inline ElementRead elementToRead(const Variant& array, uint16_t t0, uint64_t b0)
+{
+    if (!array.isArray())
+        return {nullptr, 0};
+    const VarArray* a = array.arrayData();
+    size_t i;
+    if (a->bounds.size() != 1 || !indexIn(t0, b0, a->bounds[0], i))
+        return {nullptr, 0};
+    return {a->data.data() + i, a->elemType};
+}
+ElementRead elementToRead(const Variant& array, uint16_t t0, uint64_t b0, uint16_t t1, uint64_t b1);
 
 
 // The one-character string (Variant::fromCharacter) at a 1-based Integer
@@ -438,6 +460,43 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
 // room, as IntToStr and FloatToStr write it).
 [[gnu::noinline]] bool storeIntoManaged(Variant& element, Variant& value, uint16_t type);
 
+// The results of the arithmetic (an Integer, a Double) into an element of a
+// number kind that owns nothing, at once: the element's kind's value as
+// storeConverted gives it; false, nothing done, for anything else.
+[[gnu::always_inline]] inline bool arithmeticIntoNumber(Variant& element, Variant& value, uint16_t type)
+{
+    const uint16_t vt = value.vt();
+    uint64_t bits;
+    if (vt == varInteger) {
+        const int32_t x = value.rawInt32();
+        switch (type) {
+        case varSmallint: bits = uint16_t(int16_t(x)); break;
+        case varByte: bits = uint8_t(x); break;
+        case varShortInt: bits = uint8_t(int8_t(x)); break;
+        case varWord: bits = uint16_t(x); break;
+        case varInt64: bits = uint64_t(int64_t(x)); break;
+        case varDouble: case varDate: bits = std::bit_cast<uint64_t>(double(x)); break;
+        case varSingle: bits = std::bit_cast<uint32_t>(float(double(x))); break;
+        case varBoolean: bits = x != 0; break;
+        case varCurrency: bits = uint64_t(int64_t(x) * 10000); break;
+        default: return false;
+        }
+    } else if (vt == varDouble) {
+        const double d = value.rawDouble();
+        switch (type) {
+        case varDate: bits = std::bit_cast<uint64_t>(d); break;
+        case varSingle: bits = std::bit_cast<uint32_t>(float(d)); break;
+        case varBoolean: bits = d != 0; break;
+        default: return false;
+        }
+    } else {
+        return false;
+    }
+    element.setPlain(type, bits);
+    value.setPlain(varEmpty, 0);
+    return true;
+}
+
 // A value into an element of an array of element kind type in place (see
 // arrayElement); false, nothing done, where the general store is needed.
 [[gnu::always_inline]] inline bool storeIntoElement(Variant& element, Variant& value, uint16_t type)
@@ -445,7 +504,11 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
     if (type != varVariant) {
         if (element.managed()) [[unlikely]]
             return storeIntoManaged(element, value, type);
-        return storeConverted(element, value, type);
+        if (value.vt() == type) {
+            fastvalue::move(element, value);
+            return true;
+        }
+        return arithmeticIntoNumber(element, value, type) || storeConverted(element, value, type);
     }
     fastvalue::move(element, value);   // the popped slot is not read again
     return true;
