@@ -855,7 +855,7 @@ struct TLoopProgram : TLoopHandlers {
         cJump,
         cLeave,                       // out of the path: a jump out of the body
         cStepUp, cStepDown,           // the loop's step and test (to or downto)
-        cElement,                     // d := element a of array b (an index into arrays)
+        cElement,                     // d := element a of array b (an index into arrays); target: its reader
         cElementStore,                // element a of array d := b
         cLoopBack,                    // a jump back to an earlier statement (a loop inside the records)
         cHostConst,                   // d := the value of host constant a (an index into hostConsts)
@@ -890,9 +890,16 @@ struct TLoopProgram : TLoopHandlers {
     // them.
     std::vector<const R*> hostConsts;
     // Set when an element operation met a variable that holds no array (a
-    // text read character by character): the program then gives way to
-    // the plain records for good (see hRegion).
+    // text read character by character), or an array whose elements are
+    // all of a kind the registers do not hold (a typed array of
+    // currencies, dates or texts, say): the program then gives way to the
+    // plain records for good (see hRegion).
     mutable bool noArray = false;
+    // What reads the value of an element operation (its target): only + - *
+    // (the element then counts as the number it stands for there, see
+    // widenedNumber), a comparison (the same, not for a Boolean), or
+    // anything else.
+    enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare };
     size_t stepOp = 0;                     // where the program starts: the step
     std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
     std::vector<Var> vars;                 // the first registers; the counter and the stop value first
@@ -920,13 +927,66 @@ struct TLoopProgram : TLoopHandlers {
 
 namespace {
 
-// The types a loop register holds: a number, or a variable still Empty
-// (or Null, as a routine's locals begin) that each turn writes before it
-// reads it (TLoopProgram::mayStartEmpty).
-enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2, rtEmpty = 3, rtNull = 4 };
+// The types a loop register holds: a number, or a variable still Empty (or
+// Null, as a routine's locals begin) that each turn writes before it reads
+// it (TLoopProgram::mayStartEmpty); a number of another kind that owns
+// nothing (Double, Single, Currency, Date, Smallint...) is rtOther with its
+// variant type, its payload bits as the variant's. Only + - *, the
+// comparisons, moves and element stores take those; the other operations
+// leave on them.
+enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2, rtEmpty = 3, rtNull = 4, rtOther = 0x80 };
+constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
 
-// + - * on two registers: the narrowest type of two Integers, else an Int64
-// (false on overflow and for a Boolean, where the plain records go on).
+// The register type of a value of variant type vt that owns nothing, or 0
+// (rtInteger is no such kind) where the registers do not hold it.
+[[gnu::always_inline]] inline uint8_t registerTypeOf(uint16_t vt)
+{
+    switch (vt) {
+    case varInteger: return rtInteger;
+    case varInt64: return rtInt64;
+    case varBoolean: return rtBoolean;
+    case varSmallint: case varSingle: case varDouble: case varCurrency: case varDate: case varShortInt: case varByte:
+    case varWord: case varLongWord:
+        return uint8_t(rtOther | vt);
+    default: return 0xFF;
+    }
+}
+
+// A register that holds a number as its variant type and payload bits;
+// false for a Boolean, an Empty or a Null.
+[[gnu::always_inline]] inline bool registerValue(int64_t x, unsigned t, uint16_t& vt, uint64_t& bits)
+{
+    if (t & rtOther) {
+        vt = uint16_t(t & ~rtOther);
+        bits = uint64_t(x);
+    } else if (t <= rtInt64) {
+        vt = t == rtInteger ? varInteger : varInt64;
+        bits = t == rtInteger ? uint64_t(uint32_t(x)) : uint64_t(x);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// + - * with a number of another kind among numbers: the plain records'
+// result (see otherKindsArith); false where those take another path (a
+// result that is not finite, an overflow) and for a Boolean or an Empty.
+template<TInstruction Op>
+[[gnu::noinline]] bool loopOtherArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
+{
+    uint16_t ta, tb, vt;
+    uint64_t xa, xb, bits;
+    if (!registerValue(x, tx, ta, xa) || !registerValue(y, ty, tb, xb)
+        || !(datesAndCurrencies(Op, ta, xa, tb, xb, vt, bits) || otherKindsArith(Op, ta, xa, tb, xb, vt, bits)))
+        return false;
+    v = vt == varInteger ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
+    t = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : uint8_t(rtOther | vt);
+    return true;
+}
+
+// + - * on two registers: the narrowest type of two Integers, else an Int64,
+// or the result of the plain records with a number of another kind (false
+// on overflow and for a Boolean, where the plain records go on).
 template<TInstruction Op>
 [[gnu::always_inline]] inline bool loopArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
 {
@@ -934,12 +994,48 @@ template<TInstruction Op>
     if ((tx | ty) == rtInteger) {
         z = arith<Op>(x, y);
         t = fastvalue::fitsInt32(z) ? rtInteger : rtInt64;
-    } else if (((tx | ty) & rtBoolean) || arithOverflows<Op>(x, y, z)) [[unlikely]] {
+    } else if ((tx | ty) & (rtBoolean | rtOther)) [[unlikely]] {
+        if (tx == rtDouble && ty == rtDouble) {
+            const double a = std::bit_cast<double>(x), b = std::bit_cast<double>(y);
+            const double r = Op == inOperAdd ? a + b : Op == inOperSub ? a - b : a * b;
+            if (!std::isfinite(r))
+                return false;
+            v = std::bit_cast<int64_t>(r);
+            t = rtDouble;
+            return true;
+        }
+        return loopOtherArith<Op>(x, tx, y, ty, v, t);   // (false for a Boolean or an Empty)
+    } else if (arithOverflows<Op>(x, y, z)) [[unlikely]] {
         return false;
     } else {
         t = rtInt64;
     }
     v = z;
+    return true;
+}
+
+// A comparison with a number of another kind among numbers, as the plain
+// records compare (two currencies exactly, any other two as Doubles);
+// false for a Boolean or an Empty.
+template<TInstruction Op>
+[[gnu::noinline]] bool loopOtherCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
+{
+    uint16_t ta, tb;
+    uint64_t xa, xb;
+    if (!registerValue(x, tx, ta, xa) || !registerValue(y, ty, tb, xb))
+        return false;
+    if (ta == varCurrency && tb == varCurrency) {
+        v = compareValues<Op>(int64_t(xa), int64_t(xb));
+        return true;
+    }
+    auto real = [](uint16_t t, uint64_t bits) {
+        widenedNumber(t, bits);
+        return t == varInteger ? double(int32_t(uint32_t(bits)))
+               : t == varInt64 ? double(int64_t(bits))
+               : t == varCurrency ? double(int64_t(bits)) / 10000.0
+                                  : std::bit_cast<double>(bits);   // Double, Date
+    };
+    v = compareValues<Op>(real(ta, xa), real(tb, xb));
     return true;
 }
 
@@ -1031,6 +1127,9 @@ namespace {
     } else if (vt == varBoolean) {
         v = int64_t(bits & 0xFF);
         t = rtBoolean;
+    } else if (const uint8_t type = registerTypeOf(vt); type & rtOther && type != 0xFF) {
+        v = int64_t(bits);
+        t = type;
     } else if ((vt == varEmpty || vt == varNull) && mayStartEmpty) {
         v = 0;
         t = vt == varEmpty ? rtEmpty : rtNull;
@@ -1123,7 +1222,8 @@ namespace {
         case rtInt64: places[i]->setPlain(varInt64, uint64_t(v[i])); break;
         case rtBoolean: places[i]->setPlain(varBoolean, uint64_t(v[i])); break;
         case rtNull: places[i]->setPlain(varNull, 0); break;
-        default: places[i]->setPlain(varEmpty, 0); break;
+        case rtEmpty: places[i]->setPlain(varEmpty, 0); break;
+        default: places[i]->setPlain(uint16_t(t[i] & ~rtOther), uint64_t(v[i])); break;   // (rtOther)
         }
     }
 }
@@ -1161,6 +1261,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
 #undef LOOP_ARITH
 #define LOOP_DIVIDE(L, F)                                                                                            \
     L: {                                                                                                               \
+        if ((t[o->a] | t[o->b]) & rtOther) [[unlikely]]                                                               \
+            goto leave;                                                                                                \
         const int64_t x = loopNumber(v[o->a], t[o->a]), y = loopNumber(v[o->b], t[o->b]);                              \
         if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]                                                        \
             goto leave;                                                                                                \
@@ -1176,6 +1278,8 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // 32-bit division of a 32-bit dividend (the quotient and remainder
     // then fit in 32 bits).
 divConst: {
+    if (t[o->a] & rtOther) [[unlikely]]
+        goto leave;
     const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
     const bool narrow = fastvalue::fitsInt32(x);
     const int64_t q = narrow ? int64_t(int32_t(x) / int32_t(y)) : x / y;
@@ -1184,6 +1288,8 @@ divConst: {
     LOOP_ON;
 }
 modConst: {
+    if (t[o->a] & rtOther) [[unlikely]]
+        goto leave;
     const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
     v[o->d] = fastvalue::fitsInt32(x) ? int64_t(int32_t(x) % int32_t(y)) : x % y;
     t[o->d] = rtInteger;
@@ -1191,6 +1297,8 @@ modConst: {
 }
 #define LOOP_BITS(L, EXPR)                                                                                           \
     L: {                                                                                                               \
+        if ((t[o->a] | t[o->b]) & rtOther) [[unlikely]]                                                               \
+            goto leave;                                                                                                \
         const int64_t x = loopNumber(v[o->a], t[o->a]);                                                                \
         const int64_t y = loopNumber(v[o->b], t[o->b]);                                                                \
         v[o->d] = int32_t(EXPR);                                                                                       \
@@ -1205,9 +1313,12 @@ modConst: {
 #undef LOOP_BITS
 #define LOOP_COMPARE(L, OP)                                                                                          \
     L:                                                                                                                 \
-        if ((t[o->a] | t[o->b]) & rtBoolean) [[unlikely]]                                                              \
-            goto leave;                                                                                                \
-        v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                                 \
+        if ((t[o->a] | t[o->b]) & (rtBoolean | rtOther)) [[unlikely]] {                                                \
+            if (!loopOtherCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d]))                                   \
+                goto leave;                                                                                            \
+        } else {                                                                                                       \
+            v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                             \
+        }                                                                                                              \
         t[o->d] = rtBoolean;                                                                                           \
         LOOP_ON;
     LOOP_COMPARE(equal, inOperEqual)
@@ -1218,6 +1329,8 @@ modConst: {
     LOOP_COMPARE(ge, inOperGE)
 #undef LOOP_COMPARE
 not_:
+    if (t[o->a] & rtOther) [[unlikely]]
+        goto leave;
     v[o->d] = loopNumber(v[o->a], t[o->a]) == 0;
     t[o->d] = rtBoolean;
     LOOP_ON;
@@ -1226,9 +1339,13 @@ move:
     t[o->d] = t[o->a];
     LOOP_ON;
 jumpIfFalse:
+    if (t[o->a] & rtOther) [[unlikely]]
+        goto leave;
     o = v[o->a] != 0 ? o + 1 : ops + o->target;
     LOOP_NEXT;
 jumpIfTrue:
+    if (t[o->a] & rtOther) [[unlikely]]
+        goto leave;
     o = v[o->a] != 0 ? ops + o->target : o + 1;
     LOOP_NEXT;
 testIfFalse:
@@ -1271,8 +1388,37 @@ element: {
     switch (e.vt()) {
     case varInteger: v[o->d] = e.rawInt32(); t[o->d] = rtInteger; break;
     case varInt64: v[o->d] = e.rawInt64(); t[o->d] = rtInt64; break;
-    case varBoolean: v[o->d] = int64_t(e.rawUInt64() & 0xFF); t[o->d] = rtBoolean; break;
-    default: goto leave;
+    case varDouble: v[o->d] = e.rawInt64(); t[o->d] = rtDouble; break;
+    case varBoolean:
+        if (o->target != TLoopProgram::kReadByArith) {
+            v[o->d] = int64_t(e.rawUInt64() & 0xFF);
+            t[o->d] = rtBoolean;
+            break;
+        }
+        [[fallthrough]];
+    default: {
+        // A number of a narrower kind read by + - * or a comparison: the
+        // number it counts as there (widenedNumber); another number that
+        // owns nothing as itself. Any other value leaves; an array whose
+        // elements are all of a kind the registers never hold gives way
+        // for good.
+        uint16_t vt = e.vt();
+        uint64_t bits = e.rawUInt64();
+        if (o->target != TLoopProgram::kReadByAny && widenedNumber(vt, bits)) {
+            v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
+            t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
+            break;
+        }
+        const uint8_t type = registerTypeOf(e.vt());
+        if (!(type & rtOther) || type == 0xFF || e.managed()) [[unlikely]] {
+            if (data->elemType != varVariant)   // (every element of a typed array is of its kind)
+                p.noArray = true;
+            goto leave;
+        }
+        v[o->d] = int64_t(e.rawUInt64());
+        t[o->d] = type;
+        break;
+    }
     }
     LOOP_ON;
 }
@@ -1292,7 +1438,11 @@ elementStore: {
         goto leave;
     VarArray* data = a.arrayData();
     const uint8_t vt = t[o->b];
-    const uint16_t type = vt == rtInteger ? varInteger : vt == rtInt64 ? varInt64 : vt == rtBoolean ? varBoolean : 0;
+    const uint16_t type = vt == rtInteger ? varInteger
+                          : vt == rtInt64 ? varInt64
+                          : vt == rtBoolean ? varBoolean
+                          : vt & rtOther ? uint16_t(vt & ~rtOther)
+                                          : 0;
     if (data->refs != 1 || data->bounds.size() != 1 || !type
         || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
         goto leave;
@@ -1917,6 +2067,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         size_t target = 0;   // a record (from first), or kOut + a leave's resume
         size_t resume = 0;
         unsigned array = 0;  // an element operation's array (an index into p.arrays)
+        uint16_t reader = P::kReadByAny;   // an element operation's (see TLoopProgram::ElementReader)
         bool back = false;   // a jump back to an earlier statement (target: its record)
         size_t backResume = 0;   // where the plain records go on from there
     };
@@ -2182,6 +2333,18 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
                 stack.pop_back();
             op.a = stack.back();
             stack.pop_back();
+            // An element whose value only this operator reads (a stack value
+            // goes to the operator that pops it on every path) may count as
+            // the number it stands for.
+            const bool arithmetic = op.code == P::cAdd || op.code == P::cSub || op.code == P::cMul;
+            if (arithmetic || (op.code >= P::cEqual && op.code <= P::cGE))
+                for (const unsigned x : {op.a, op.b})
+                    for (size_t j = ops.size(); x >= kTemp && j-- > 0;)
+                        if (ops[j].d == x) {   // (the operation that pushed it)
+                            if (ops[j].code == P::cElement)
+                                ops[j].reader = arithmetic ? P::kReadByArith : P::kReadByCompare;
+                            break;
+                        }
             if ((op.code == P::cDiv || op.code == P::cMod) && op.b >= kConst && op.b < kTemp) {
                 const int64_t d = p.constants[op.b - kConst];
                 if (d != 0 && d != -1 && fastvalue::fitsInt32(d))
@@ -2257,7 +2420,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
     for (const Pending& op : ops) {
         const bool jumps = op.code >= P::cJumpIfFalse && op.code <= P::cJump;
         if (op.code == P::cElement)
-            p.ops.push_back({op.code, reg(op.d), reg(op.a), uint8_t(op.array), 0, uint16_t(op.resume)});
+            p.ops.push_back({op.code, reg(op.d), reg(op.a), uint8_t(op.array), op.reader, uint16_t(op.resume)});
         else if (op.code == P::cElementStore)
             p.ops.push_back({op.code, uint8_t(op.array), reg(op.a), reg(op.b), 0, uint16_t(op.resume)});
         else if (op.code == P::cLoopBack)

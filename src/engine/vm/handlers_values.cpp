@@ -308,49 +308,6 @@ template<Arith A>
     return (a.isString() || b.isString()) && (textNumbers<A>(a, b) || textArith<A>(a, b));
 }
 
-// The common cases of otherKindsArith at once: dates among Doubles and
-// dates; two currencies added or taken away (exact), or multiplied where the
-// product of the scaled numbers fits 64 bits (scaled back to the nearest,
-// halves to even). False for anything else (otherKindsArith goes on).
-[[gnu::always_inline]] inline bool datesAndCurrencies(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb,
-                                                      uint64_t xb, uint16_t& vt, uint64_t& bits)
-{
-    if ((ta == varDate || ta == varDouble) && (tb == varDate || tb == varDouble) && (ta == varDate || tb == varDate)
-        && op != inOperSlash) {
-        const double x = std::bit_cast<double>(xa), y = std::bit_cast<double>(xb);
-        const double r = op == inOperAdd ? x + y : op == inOperSub ? x - y : x * y;
-        if (!std::isfinite(r))
-            return false;
-        vt = op == inOperMul || (op == inOperSub && ta == varDate && tb == varDate) ? varDouble : varDate;
-        bits = std::bit_cast<uint64_t>(r);
-        return true;
-    }
-    if (ta == varCurrency && tb == varCurrency && op != inOperSlash) {
-        int64_t r;
-        if (op == inOperMul) {
-            if (!__builtin_mul_overflow(int64_t(xa), int64_t(xb), &r)) {
-                int64_t q = r / 10000;
-                const int64_t rest = r % 10000;
-                if (rest > 5000 || (rest == 5000 && (q & 1)))
-                    ++q;
-                else if (rest < -5000 || (rest == -5000 && (q & 1)))
-                    --q;
-                vt = varCurrency;
-                bits = uint64_t(q);
-                return true;
-            }
-        } else {
-            if (op == inOperAdd ? __builtin_add_overflow(int64_t(xa), int64_t(xb), &r)
-                                : __builtin_sub_overflow(int64_t(xa), int64_t(xb), &r))
-                return false;
-            vt = varCurrency;
-            bits = uint64_t(r);
-            return true;
-        }
-    }
-    return false;
-}
-
 // + - * of two values that own nothing and refer to nothing, of which one
 // at least is of a kind other than Integer, Int64 and Double: a number of a
 // narrower kind as the number it counts as (widenedNumber), then Currency

@@ -442,6 +442,49 @@ inline int64_t remainder(int64_t x, int64_t y)
 [[gnu::noinline]] bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uint64_t xb,
                                        uint16_t& vt, uint64_t& bits);
 
+// The common cases of otherKindsArith at once: dates among Doubles and
+// dates; two currencies added or taken away (exact), or multiplied where the
+// product of the scaled numbers fits 64 bits (scaled back to the nearest,
+// halves to even). False for anything else (otherKindsArith goes on).
+[[gnu::always_inline]] inline bool datesAndCurrencies(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb,
+                                                      uint64_t xb, uint16_t& vt, uint64_t& bits)
+{
+    if ((ta == varDate || ta == varDouble) && (tb == varDate || tb == varDouble) && (ta == varDate || tb == varDate)
+        && op != inOperSlash) {
+        const double x = std::bit_cast<double>(xa), y = std::bit_cast<double>(xb);
+        const double r = op == inOperAdd ? x + y : op == inOperSub ? x - y : x * y;
+        if (!std::isfinite(r))
+            return false;
+        vt = op == inOperMul || (op == inOperSub && ta == varDate && tb == varDate) ? varDouble : varDate;
+        bits = std::bit_cast<uint64_t>(r);
+        return true;
+    }
+    if (ta == varCurrency && tb == varCurrency && op != inOperSlash) {
+        int64_t r;
+        if (op == inOperMul) {
+            if (!__builtin_mul_overflow(int64_t(xa), int64_t(xb), &r)) {
+                int64_t q = r / 10000;
+                const int64_t rest = r % 10000;
+                if (rest > 5000 || (rest == 5000 && (q & 1)))
+                    ++q;
+                else if (rest < -5000 || (rest == -5000 && (q & 1)))
+                    --q;
+                vt = varCurrency;
+                bits = uint64_t(q);
+                return true;
+            }
+        } else {
+            if (op == inOperAdd ? __builtin_add_overflow(int64_t(xa), int64_t(xb), &r)
+                                : __builtin_sub_overflow(int64_t(xa), int64_t(xb), &r))
+                return false;
+            vt = varCurrency;
+            bits = uint64_t(r);
+            return true;
+        }
+    }
+    return false;
+}
+
 // + - * (op) of a and b where one is a text of digits alone and the other
 // one such a text (not for +) or an Integer, Int64 or Double: the
 // platform's result (a Double) into a, a text b left Empty; false, nothing done,

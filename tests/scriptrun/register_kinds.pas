@@ -1,0 +1,105 @@
+{ Loops of integer work inside a routine over arrays of every element kind:
+  element reads into variables, sums, products, comparisons, stores into
+  arrays of the same and of other kinds, and operators the elements do not
+  take (div, mod, and, not). Each result and its kind as the plain
+  statements give it. }
+var kinds: array[12];
+
+procedure Show(v: Variant);
+var kind: string;
+begin
+  kind := '';
+  if VarIsFloat(v) then kind := kind + 'F';
+  if VarIsOrdinal(v) then kind := kind + 'O';
+  if VarIsNumeric(v) then kind := kind + 'N';
+  if VarIsStr(v) then kind := kind + 'S';
+  try
+    WriteLn(kind + ' ' + VarToStr(v));
+  except
+    WriteLn(kind + ' (no text)');
+  end;
+end;
+
+procedure Run(kind: Integer);
+var a, b, c, v: Variant; i, j, n, less, same, x, s, p, d: Variant;
+begin
+  n := 12;
+  a := VarArrayCreate([0, n - 1], kind);
+  b := VarArrayCreate([0, n - 1], kind);
+  c := VarArrayCreate([0, n - 1], 12);
+  v := VarArrayCreate([0, n - 1], 12);
+  for i := 0 to n - 1 do
+  begin
+    a[i] := (i * 7) mod 5;
+    b[i] := i mod 2;
+  end;
+  // Reads into variables, sums and products, comparisons.
+  s := 0;
+  p := 1;
+  less := 0;
+  same := 0;
+  for i := 0 to n - 1 do
+  begin
+    x := a[i];
+    s := s + a[i] * b[i];
+    p := p + a[i] - b[i];
+    if a[i] < b[i] then less := less + 1;
+    if a[i] = a[n - 1 - i] then same := same + 1;
+  end;
+  Show(x); Show(s); Show(p); Show(less); Show(same);
+  // Read-modify-write of the array's own elements, and stores into a
+  // Variant array (the element itself, and a result).
+  for j := 1 to 3 do
+    for i := 0 to n - 1 do
+    begin
+      b[i] := b[i] + a[i] * a[(i + j) mod n];
+      c[i] := a[i];
+      v[i] := a[i] * b[i] + 1;
+    end;
+  Show(b[0]); Show(b[5]); Show(b[n - 1]); Show(c[3]); Show(v[3]); Show(v[n - 1]);
+  // Elements into the arrays of another kind: the Variant array's values
+  // stored back.
+  for i := 0 to n - 1 do
+    a[i] := v[i] - c[i];
+  Show(a[2]); Show(a[n - 1]);
+  // Operators the elements do not take in the loop's registers.
+  d := 0;
+  try
+    for i := 0 to n - 1 do
+      d := d + a[i] div 2 + (b[i] mod 3);
+    Show(d);
+  except
+    WriteLn('div raised');
+  end;
+  try
+    for i := 0 to n - 1 do
+      if not (a[i] > 2) then d := d + 1;
+    Show(d);
+  except
+    WriteLn('not raised');
+  end;
+  // Large sums: Smallint and Byte elements wrap, Int64 overflow.
+  try
+    for i := 0 to n - 1 do
+      a[i] := a[i] * 3000 + a[(i + 1) mod n] * 40;
+    Show(a[1]); Show(a[4]);
+  except
+    WriteLn('large raised');
+  end;
+end;
+
+var k: Integer;
+begin
+  kinds[0] := 2; kinds[1] := 3; kinds[2] := 4; kinds[3] := 5; kinds[4] := 6; kinds[5] := 7;
+  kinds[6] := 11; kinds[7] := 17; kinds[8] := 20; kinds[9] := 8; kinds[10] := 256; kinds[11] := 18;
+  kinds[12] := 19;
+  for k := 0 to 12 do
+  begin
+    WriteLn('kind ' + IntToStr(kinds[k]));
+    try
+      Run(kinds[k]);
+    except
+      WriteLn('run raised');
+    end;
+  end;
+end.
