@@ -987,14 +987,16 @@ template<TInstruction Op>
 // + - * on two registers: the narrowest type of two Integers, else an Int64,
 // or the result of the plain records with a number of another kind (false
 // on overflow and for a Boolean, where the plain records go on).
-template<TInstruction Op>
+template<TInstruction Op, bool Other>
 [[gnu::always_inline]] inline bool loopArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
 {
     int64_t z;
     if ((tx | ty) == rtInteger) {
         z = arith<Op>(x, y);
         t = fastvalue::fitsInt32(z) ? rtInteger : rtInt64;
-    } else if ((tx | ty) & (rtBoolean | rtOther)) [[unlikely]] {
+    } else if (!Other && ((tx | ty) & rtBoolean)) [[unlikely]] {
+        return false;
+    } else if (Other && ((tx | ty) & (rtBoolean | rtOther))) [[unlikely]] {
         if (tx == rtDouble && ty == rtDouble) {
             const double a = std::bit_cast<double>(x), b = std::bit_cast<double>(y);
             const double r = Op == inOperAdd ? a + b : Op == inOperSub ? a - b : a * b;
@@ -1127,12 +1129,12 @@ namespace {
     } else if (vt == varBoolean) {
         v = int64_t(bits & 0xFF);
         t = rtBoolean;
-    } else if (const uint8_t type = registerTypeOf(vt); type & rtOther && type != 0xFF) {
-        v = int64_t(bits);
-        t = type;
     } else if ((vt == varEmpty || vt == varNull) && mayStartEmpty) {
         v = 0;
         t = vt == varEmpty ? rtEmpty : rtNull;
+    } else if (const uint8_t type = registerTypeOf(vt); type & rtOther && type != 0xFF) {
+        v = int64_t(bits);
+        t = type;
     } else {
         return nullptr;
     }
@@ -1144,7 +1146,7 @@ namespace {
 // takes (a Double, a string, a reference to a reference, a slot outside
 // the stack, or two registers on one variable).
 [[gnu::always_inline]] inline bool loadRegisters(M& m, const TLoopProgram& p, int64_t* v, uint8_t* t, Variant** places,
-                                                Variant** arrays)
+                                                Variant** arrays, bool& other)
 {
     const int used = H::stackUsedOf(m);
     const int64_t base = H::stackBase(m);
@@ -1191,6 +1193,8 @@ namespace {
             Variant* const held = loadOtherRegister(vars[i], mayStartEmpty >> i & 1, s, v[i], t[i]);
             if (!held)
                 return false;
+            if (t[i] & rtOther) [[unlikely]]
+                other = true;
             referred |= held != s;
             places[i] = held;
         }
@@ -1232,6 +1236,11 @@ namespace {
 // meets what it does not take, a jump leaves the records, a region's end)
 // or, for a loop, its test ends the loop; returns where the plain records
 // go on (an index into resumeAt).
+// Other: registers may hold numbers of other kinds (rtOther); without it
+// they hold none (their variables held none) and an element operation that
+// meets one hands the run over to runOperations<true> at that operation,
+// so the integer operations test no more than their own types.
+template<bool Other>
 size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* const* arrays, const TLoopProgram::Op* o)
 {
     const TLoopProgram::Op* const ops = p.ops.data();
@@ -1252,7 +1261,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     LOOP_NEXT;
 #define LOOP_ARITH(L, OP)                                                                                            \
     L:                                                                                                                 \
-        if (!loopArith<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
+        if (!loopArith<OP, Other>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d], t[o->d])) [[unlikely]]                        \
             goto leave;                                                                                                \
         LOOP_ON;
     LOOP_ARITH(add, inOperAdd)
@@ -1261,7 +1270,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
 #undef LOOP_ARITH
 #define LOOP_DIVIDE(L, F)                                                                                            \
     L: {                                                                                                               \
-        if ((t[o->a] | t[o->b]) & rtOther) [[unlikely]]                                                               \
+        if (Other && ((t[o->a] | t[o->b]) & rtOther)) [[unlikely]]                                                     \
             goto leave;                                                                                                \
         const int64_t x = loopNumber(v[o->a], t[o->a]), y = loopNumber(v[o->b], t[o->b]);                              \
         if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]                                                        \
@@ -1278,7 +1287,7 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // 32-bit division of a 32-bit dividend (the quotient and remainder
     // then fit in 32 bits).
 divConst: {
-    if (t[o->a] & rtOther) [[unlikely]]
+    if (Other && (t[o->a] & rtOther)) [[unlikely]]
         goto leave;
     const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
     const bool narrow = fastvalue::fitsInt32(x);
@@ -1288,7 +1297,7 @@ divConst: {
     LOOP_ON;
 }
 modConst: {
-    if (t[o->a] & rtOther) [[unlikely]]
+    if (Other && (t[o->a] & rtOther)) [[unlikely]]
         goto leave;
     const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
     v[o->d] = fastvalue::fitsInt32(x) ? int64_t(int32_t(x) % int32_t(y)) : x % y;
@@ -1297,7 +1306,7 @@ modConst: {
 }
 #define LOOP_BITS(L, EXPR)                                                                                           \
     L: {                                                                                                               \
-        if ((t[o->a] | t[o->b]) & rtOther) [[unlikely]]                                                               \
+        if (Other && ((t[o->a] | t[o->b]) & rtOther)) [[unlikely]]                                                     \
             goto leave;                                                                                                \
         const int64_t x = loopNumber(v[o->a], t[o->a]);                                                                \
         const int64_t y = loopNumber(v[o->b], t[o->b]);                                                                \
@@ -1313,8 +1322,8 @@ modConst: {
 #undef LOOP_BITS
 #define LOOP_COMPARE(L, OP)                                                                                          \
     L:                                                                                                                 \
-        if ((t[o->a] | t[o->b]) & (rtBoolean | rtOther)) [[unlikely]] {                                                \
-            if (!loopOtherCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d]))                                   \
+        if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
+            if (!Other || !loopOtherCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d]))                          \
                 goto leave;                                                                                            \
         } else {                                                                                                       \
             v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                             \
@@ -1329,7 +1338,7 @@ modConst: {
     LOOP_COMPARE(ge, inOperGE)
 #undef LOOP_COMPARE
 not_:
-    if (t[o->a] & rtOther) [[unlikely]]
+    if (Other && (t[o->a] & rtOther)) [[unlikely]]
         goto leave;
     v[o->d] = loopNumber(v[o->a], t[o->a]) == 0;
     t[o->d] = rtBoolean;
@@ -1339,12 +1348,12 @@ move:
     t[o->d] = t[o->a];
     LOOP_ON;
 jumpIfFalse:
-    if (t[o->a] & rtOther) [[unlikely]]
+    if (Other && (t[o->a] & rtOther)) [[unlikely]]
         goto leave;
     o = v[o->a] != 0 ? o + 1 : ops + o->target;
     LOOP_NEXT;
 jumpIfTrue:
-    if (t[o->a] & rtOther) [[unlikely]]
+    if (Other && (t[o->a] & rtOther)) [[unlikely]]
         goto leave;
     o = v[o->a] != 0 ? ops + o->target : o + 1;
     LOOP_NEXT;
@@ -1388,7 +1397,6 @@ element: {
     switch (e.vt()) {
     case varInteger: v[o->d] = e.rawInt32(); t[o->d] = rtInteger; break;
     case varInt64: v[o->d] = e.rawInt64(); t[o->d] = rtInt64; break;
-    case varDouble: v[o->d] = e.rawInt64(); t[o->d] = rtDouble; break;
     case varBoolean:
         if (o->target != TLoopProgram::kReadByArith) {
             v[o->d] = int64_t(e.rawUInt64() & 0xFF);
@@ -1397,6 +1405,8 @@ element: {
         }
         [[fallthrough]];
     default: {
+        if constexpr (!Other)
+            return runOperations<true>(p, v, t, arrays, o);
         // A number of a narrower kind read by + - * or a comparison: the
         // number it counts as there (widenedNumber); another number that
         // owns nothing as itself. Any other value leaves; an array whose
@@ -1485,6 +1495,15 @@ leave:
     return o->resume;
 }
 
+// The program's operations from start (see runOperations): with the
+// tests of other kinds from the start where a variable holds one, else
+// from the element operation that meets one.
+[[gnu::always_inline]] inline size_t runProgram(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* const* arrays,
+                                               const TLoopProgram::Op* start, bool other)
+{
+    return other ? runOperations<true>(p, v, t, arrays, start) : runOperations<false>(p, v, t, arrays, start);
+}
+
 } // namespace
 
 // A for loop (Int64 counter, Integer or Int64 stop value, Integer step)
@@ -1511,14 +1530,15 @@ R* H::hForLoop(M& m, R& r)
     Variant* arrays[TLoopProgram::MaxArrays];
     // The counter as the step's own handler takes it; the stop value is
     // not written by the body.
-    if (!loadRegisters(m, p, v, t, places, arrays) || t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]]
+    bool other = false;
+    if (!loadRegisters(m, p, v, t, places, arrays, other) || t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]]
         return p.stepHandler(m, r);
     const TLoopProgram::Op* const ops = p.ops.data();
     size_t resume;
     if (p.accumulate && t[ops->d] == rtInt64 && t[ops->b] <= rtInt64)
         resume = ops[p.stepOp].code == TLoopProgram::cStepUp ? accumulate<true>(p, v) : accumulate<false>(p, v);
     else
-        resume = runOperations(p, v, t, arrays, ops + p.stepOp);
+        resume = runProgram(p, v, t, arrays, ops + p.stepOp, other);
     storeRegisters(p, v, t, places);
     if (p.noArray) [[unlikely]]
         r.Compute = p.stepHandler;   // (see hRegion)
@@ -1544,9 +1564,10 @@ R* H::hRegion(M& m, R& r)
     uint8_t t[TLoopProgram::MaxRegisters];
     Variant* places[TLoopProgram::MaxRegisters];
     Variant* arrays[TLoopProgram::MaxArrays];
-    if (!loadRegisters(m, p, v, t, places, arrays)) [[unlikely]]
+    bool other = false;
+    if (!loadRegisters(m, p, v, t, places, arrays, other)) [[unlikely]]
         return p.stepHandler(m, r);
-    const size_t resume = runOperations(p, v, t, arrays, p.ops.data());
+    const size_t resume = runProgram(p, v, t, arrays, p.ops.data(), other);
     storeRegisters(p, v, t, places);
     // A variable of its element operations held no array (a text): the
     // plain records run the head from now on, as they run the rest.
