@@ -5,6 +5,7 @@
 #include "ide/web/web_resources.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QWebEngineProfile>
 #include <algorithm>
@@ -128,6 +129,81 @@ TEST_F(AuditScriptPage, SettingHtmlWithoutReInitializeLeavesThePage)
 
     ASSERT_TRUE(pageLoads(view(), [&] { window.ReInitialize(); }));
     EXPECT_EQ(eval("document.getElementById('v').textContent").toString(), "second");
+}
+
+// The page shows the fragment of the last ReInitialize whatever came
+// before: ReInitialize calls in quick succession, reloads from inside the
+// page and from the view, and a ReInitialize at each stage of the spare
+// page's warm-up load (just made, its warm-up page come, that load over).
+// Each time the end of the load of the page asked for is reported, and the
+// pages replaced go.
+TEST_F(AuditScriptPage, LastReInitializeShowsAfterAnySequence)
+{
+    int serial = 0;
+    QString last;
+    auto next = [&] {
+        last = QStringLiteral("fragment %1").arg(++serial);
+        window.SetHTML(QStringLiteral("<p id='v'>%1</p>").arg(last));
+    };
+    auto shown = [&] { return eval("document.getElementById('v').textContent").toString(); };
+    auto pages = [&] { return view().findChildren<QWebEnginePage*>(Qt::FindDirectChildrenOnly); };
+    // The spare page: made after the last load, loading the warm-up page.
+    auto spare = [&]() -> QWebEnginePage* {
+        for (QWebEnginePage* page : pages())
+            if (page != view().page() && page->requestedUrl().fileName() == QLatin1String("warm.html"))
+                return page;
+        return nullptr;
+    };
+
+    for (int burst : {2, 3, 5}) {
+        ASSERT_TRUE(pageLoads(view(), [&] {
+            for (int i = 0; i < burst; ++i) {
+                next();
+                window.ReInitialize();
+            }
+        })) << burst;
+        EXPECT_EQ(shown(), last) << burst;
+        // The pages it replaced go; the page and a new spare stay.
+        EXPECT_TRUE(waitUntil([&] { return pages().size() == 2 && spare(); })) << burst << ": " << pages().size();
+    }
+
+    // Each ReInitialize comes while the spare made by the one before is at
+    // a stage of its warm-up load: just made, its warm-up page come, the
+    // page shown reloaded meanwhile (from inside and from the view, which
+    // shows the last fragment again), or that load over.
+    enum Stage { Made, Committed, Reloaded, Loaded };
+    for (int round = 0; round < 3; ++round) {
+        for (Stage stage : {Made, Committed, Reloaded, Loaded}) {
+            const std::string what = std::to_string(round) + "/" + std::to_string(int(stage));
+            QPointer<QWebEnginePage> warming = spare();
+            ASSERT_TRUE(warming) << what;
+            // The stage may have come already: its signal then is not
+            // waited for.
+            bool committed = !warming->url().isEmpty();
+            bool loaded = committed && !warming->isLoading();
+            QObject watching;
+            QObject::connect(warming, &QWebEnginePage::urlChanged, &watching, [&] { committed = true; });
+            QObject::connect(warming, &QWebEnginePage::loadingChanged, &watching,
+                             [&](const QWebEngineLoadingInfo& info) {
+                if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+                    loaded = true;
+            });
+            if (stage == Committed) {
+                ASSERT_TRUE(waitUntil([&] { return committed || loaded; })) << what;
+            } else if (stage == Loaded) {
+                ASSERT_TRUE(waitUntil([&] { return loaded; })) << what;
+            } else if (stage == Reloaded) {
+                window.SetHTML(QStringLiteral("<p id='v'>not shown</p>"));
+                ASSERT_TRUE(pageLoads(view(), [&] { eval("location.reload()"); })) << what;
+                EXPECT_EQ(shown(), last) << what;
+                ASSERT_TRUE(pageLoads(view(), [&] { view().reload(); })) << what;
+                EXPECT_EQ(shown(), last) << what;
+            }
+            next();
+            ASSERT_TRUE(pageLoads(view(), [&] { window.ReInitialize(); })) << what;
+            EXPECT_EQ(shown(), last) << what;
+        }
+    }
 }
 
 TEST_F(AuditScriptPage, NonAsciiFragment)

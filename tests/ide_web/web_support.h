@@ -8,8 +8,10 @@
 #include "common/event_wait.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -17,36 +19,100 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <gtest/gtest.h>
 
 namespace webtest {
 
+// Runs waitFor(cond, cpuMs) and, in addition, gives up when the process
+// has sat for stallMs of wall-clock time while stalled() held throughout
+// (nothing it waits for is under way): a lost signal then fails the test
+// with a message instead of holding the run until the test's time-out. A
+// busy machine only slows down what is under way, which stalled() does not
+// count.
+inline bool waitUnlessStalled(const std::function<bool()>& cond, const std::function<bool()>& stalled,
+                              int stallMs, int cpuMs)
+{
+    QElapsedTimer still;
+    still.start();
+    bool gaveUp = false;
+    const bool held = waitFor([&] {
+        if (cond())
+            return true;
+        if (!stalled())
+            still.restart();
+        else if (still.elapsed() > stallMs)
+            gaveUp = true;
+        return gaveUp;
+    }, cpuMs);
+    return held && !gaveUp;
+}
+
 // Starts a load of the page's address (start) and waits for its end on the
-// page the view shows then (ReInitialize makes a new page). Only that
-// address counts: a spare page that becomes the view's page may still be
-// loading the warm-up page, whose end the view passes on too. True when the
-// load succeeded.
+// page the view shows then (ReInitialize shows another page). Only that
+// address counts: ends of other loads of that page (a spare page's warm-up
+// page) are not the load asked for. Every page of the view is followed from
+// before start, so no end reported during start is missed, and the load
+// must report its start too (a page made by start is followed once start
+// returns, so its start may have gone unseen). True when the load
+// succeeded; otherwise the test fails with the reason: the load failed or
+// reported no start,
+// the page reported only the end of another address's load and stopped
+// loading, or it sat idle a minute without its end coming.
 inline bool pageLoads(TCorvaneWebContainer& view, const std::function<void()>& start)
 {
-    std::optional<bool> succeeded;
+    struct Ends {
+        bool started = false;  // a load of the page's address
+        std::optional<QWebEngineLoadingInfo::LoadStatus> page;  // its end
+        QUrl other;  // the last other address whose load ended
+    };
+    std::map<const QWebEnginePage*, Ends> ends;
     QObject watching;  // its end disconnects what follows
     auto follow = [&](QWebEnginePage* page) {
-        QObject::connect(page, &QWebEnginePage::loadingChanged, &watching, [&](const QWebEngineLoadingInfo& info) {
-            if (info.url().adjusted(QUrl::RemoveFragment) == TCorvaneWebContainer::PageUrl()
-                && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-                succeeded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+        if (!ends.emplace(page, Ends()).second)
+            return;
+        QObject::connect(page, &QWebEnginePage::loadingChanged, &watching,
+                         [&ends, page](const QWebEngineLoadingInfo& info) {
+            Ends& e = ends[page];
+            const bool ofPage = info.url().adjusted(QUrl::RemoveFragment) == TCorvaneWebContainer::PageUrl();
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+                e.started = e.started || ofPage;
+            else if (ofPage)
+                e.page = info.status();
+            else
+                e.other = info.url();
         });
     };
-    QWebEnginePage* before = view.page();
-    follow(before);
+    for (QWebEnginePage* page : view.findChildren<QWebEnginePage*>(Qt::FindDirectChildrenOnly))
+        follow(page);
+    follow(view.page());
     start();
-    if (view.page() != before) {
-        QObject::disconnect(before, nullptr, &watching, nullptr);
-        follow(view.page());
+    const QPointer<QWebEnginePage> shown = view.page();
+    // A page followed from before start has its load's start seen too.
+    const bool startSeen = ends.count(shown) > 0;
+    follow(shown);  // made by start: its load ends in the event loop at the earliest
+    const Ends& e = ends[shown];
+    auto idle = [&] { return !shown || !shown->isLoading(); };
+    const bool ended =
+        waitUnlessStalled([&] { return e.page.has_value() || (!e.other.isEmpty() && idle()); }, idle, 60000, 60000);
+    if (e.page.has_value()) {
+        if (*e.page != QWebEngineLoadingInfo::LoadSucceededStatus)
+            ADD_FAILURE() << "the page's load ended with status " << int(*e.page);
+        else if (startSeen && !e.started)
+            ADD_FAILURE() << "the page reported the end of its load and never its start: "
+                             "the load ran into another one of that page";
+        else
+            return true;
+    } else if (!e.other.isEmpty()) {
+        ADD_FAILURE() << "the page reported the end of a load of " << e.other.toString().toStdString()
+                      << " and no end of the load of the page";
+    } else {
+        ADD_FAILURE() << (ended ? "" : "no end of the page's load came; the page ")
+                      << (idle() ? "is not loading" : "is still loading");
     }
-    return waitFor([&] { return succeeded.has_value(); }, 60000) && *succeeded;
+    return false;
 }
 
 // Loads a fragment through the window's interface; true when the page
@@ -64,7 +130,13 @@ inline QVariant js(TCorvaneWebContainer& view, const QString& expression)
     // Shared with the callback, which may come after a wait that gave up.
     auto answer = std::make_shared<std::optional<QVariant>>();
     view.page()->runJavaScript(expression, [answer](const QVariant& v) { *answer = v; });
-    waitFor([&] { return answer->has_value(); }, 60000);
+    // A renderer at work answers in the end (a page looping forever gets its
+    // answer never, after the CPU bound); two minutes with no answer while the
+    // page was not loading means the answer was lost.
+    const QPointer<QWebEnginePage> page = view.page();
+    if (!waitUnlessStalled([&] { return answer->has_value(); }, [&] { return !page || !page->isLoading(); }, 120000,
+                           60000))
+        ADD_FAILURE() << "no answer came for " << expression.toStdString();
     return answer->value_or(QVariant());
 }
 

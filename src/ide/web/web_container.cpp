@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QtMath>
 #include <QWebEnginePage>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
@@ -446,15 +447,38 @@ void TCorvaneWebContainer::ReInitialize()
     m_pageData = BuildPage().toUtf8();
     m_userActed = false;  // input went to the old page
     // The spare's renderer has run the libraries already, so the fragment
-    // shows as fast as on a reloaded page.
-    m_page = m_spare ? m_spare : NewPage();
+    // shows as fast as on a reloaded page. A spare still loading its warm-up
+    // page is not used: a load asked of a page that is loading runs into
+    // that load, and the page reports one end for both, under the warm-up
+    // address, or none at all for the page asked for.
+    QWebEnginePage* page = m_spare && m_spareReady ? m_spare : NewPage();
+    if (m_spare && page != m_spare)
+        m_spare->deleteLater();  // never shown: nothing of it calls back
     m_spare = nullptr;
+    m_spareReady = false;
+    m_page = page;
     setPage(m_page);
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this, page = m_page] {
+    // The load is over when this page reports the end of a load of the
+    // page's address (an end of another address is not this load's); a
+    // later ReInitialize makes another page, whose load this one is not.
+    whenLoaded(m_page, PageUrl(), [this, page] {
         if (page == m_page)
             PageLoaded();
-    }, Qt::SingleShotConnection);
+    });
     m_page->load(PageUrl());
+}
+
+void TCorvaneWebContainer::whenLoaded(QWebEnginePage* page, const QUrl& url, std::function<void()> then)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(page, &QWebEnginePage::loadingChanged, this,
+                          [connection, url, then = std::move(then)](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus
+            || info.url().adjusted(QUrl::RemoveFragment) != url)
+            return;
+        QObject::disconnect(*connection);
+        then();
+    });
 }
 
 void TCorvaneWebContainer::PageLoaded()
@@ -474,6 +498,12 @@ void TCorvaneWebContainer::PrepareSpare()
     if (m_spare)
         return;
     m_warmPageData = PageAround(QString()).toUtf8();
-    m_spare = NewPage();
-    m_spare->load(warmUrl());
+    QWebEnginePage* spare = NewPage();
+    m_spare = spare;
+    m_spareReady = false;
+    whenLoaded(spare, warmUrl(), [this, spare] {
+        if (spare == m_spare)
+            m_spareReady = true;
+    });
+    spare->load(warmUrl());
 }

@@ -48,7 +48,8 @@ public:
     // loop is dropped (once the new page has loaded), and no handler of the
     // old page (beforeunload) can ask or refuse. That page is a spare made
     // ready, unseen, after the last load: it has loaded the libraries with
-    // an empty body (WarmPageData).
+    // an empty body (WarmPageData); a spare not done with that yet is
+    // dropped and a new page used instead.
     void ReInitialize();
     // The whole page text: head with the style sheet and the scripts, body.
     QString BuildPage() const;
@@ -92,6 +93,9 @@ private:
     void declinePicker(QColorDialog* picker);
     QWebEnginePage* NewPage();
     void PageLoaded();
+    // Calls then once, when the page reports the end (whatever its outcome)
+    // of a load of that address.
+    void whenLoaded(QWebEnginePage* page, const QUrl& url, std::function<void()> then);
     void PrepareSpare();
     QString PageAround(const QString& body) const;
 
@@ -106,5 +110,7 @@ private:
     QWebEngineProfile* m_profile = nullptr;
     QWebEnginePage* m_page = nullptr;
     QWebEnginePage* m_spare = nullptr;
+    // Whether the spare's load of the warm-up page has ended.
+    bool m_spareReady = false;
     QByteArray m_warmPageData;
 };
