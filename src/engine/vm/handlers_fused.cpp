@@ -936,6 +936,11 @@ namespace {
 // leave on them.
 enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2, rtEmpty = 3, rtNull = 4, rtOther = 0x80 };
 constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
+// The number a text element stands for, read by + - * or a comparison
+// alone (never a variable's: see TLoopProgram::ElementReader): it counts
+// as that number beside a number, and two such texts leave (they are
+// joined and compared as texts).
+constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 
 // The register type of a value of variant type vt that owns nothing, or 0
 // (rtInteger is no such kind) where the registers do not hold it.
@@ -971,9 +976,44 @@ constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
 // + - * with a number of another kind among numbers: the plain records'
 // result (see otherKindsArith); false where those take another path (a
 // result that is not finite, an overflow) and for a Boolean or an Empty.
+// A register beside a text's number as the Double the arithmetic gives it:
+// a number of Integer, Int64, Double or a kind widened to those (false for
+// a Boolean, Currency, Date, where the plain records go on).
+[[gnu::always_inline]] inline bool besideText(int64_t x, unsigned t, double& d)
+{
+    if (t == rtTextNumber || t == rtDouble) {
+        d = std::bit_cast<double>(x);
+        return true;
+    }
+    if (t <= rtInt64) {
+        d = double(x);
+        return true;
+    }
+    if (!(t & rtOther))
+        return false;
+    uint16_t vt = uint16_t(t & ~rtOther);
+    uint64_t bits = uint64_t(x);
+    if (!widenedNumber(vt, bits))
+        return false;
+    d = vt == varInteger ? double(int32_t(uint32_t(bits))) : vt == varInt64 ? double(int64_t(bits)) : std::bit_cast<double>(bits);
+    return true;
+}
+
 template<TInstruction Op>
 [[gnu::noinline]] bool loopOtherArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
 {
+    if (tx == rtTextNumber || ty == rtTextNumber) {
+        // (Two texts are joined by +; the others give a Double.)
+        double a, b;
+        if ((Op == inOperAdd && tx == ty) || !besideText(x, tx, a) || !besideText(y, ty, b))
+            return false;
+        const double r = Op == inOperAdd ? a + b : Op == inOperSub ? a - b : a * b;
+        if (!std::isfinite(r))
+            return false;
+        v = std::bit_cast<int64_t>(r);
+        t = rtDouble;
+        return true;
+    }
     uint16_t ta, tb, vt;
     uint64_t xa, xb, bits;
     if (!registerValue(x, tx, ta, xa) || !registerValue(y, ty, tb, xb)
@@ -997,7 +1037,9 @@ template<TInstruction Op, bool Other>
     } else if (!Other && ((tx | ty) & rtBoolean)) [[unlikely]] {
         return false;
     } else if (Other && ((tx | ty) & (rtBoolean | rtOther))) [[unlikely]] {
-        if (tx == rtDouble && ty == rtDouble) {
+        // Doubles and texts' numbers (not two texts added: joined) at once.
+        auto real = [](unsigned t) { return t == rtDouble || t == rtTextNumber; };
+        if (real(tx) && real(ty) && (Op != inOperAdd || tx == rtDouble || ty == rtDouble)) {
             const double a = std::bit_cast<double>(x), b = std::bit_cast<double>(y);
             const double r = Op == inOperAdd ? a + b : Op == inOperSub ? a - b : a * b;
             if (!std::isfinite(r))
@@ -1024,6 +1066,13 @@ template<TInstruction Op>
 {
     uint16_t ta, tb;
     uint64_t xa, xb;
+    if (tx == rtTextNumber || ty == rtTextNumber) {
+        // A text's number beside another number (two texts compare as
+        // texts): as Doubles.
+        if (tx == ty)
+            return false;
+        (tx == rtTextNumber ? tx : ty) = rtDouble;
+    }
     if (!registerValue(x, tx, ta, xa) || !registerValue(y, ty, tb, xb))
         return false;
     if (ta == varCurrency && tb == varCurrency) {
@@ -1408,15 +1457,26 @@ element: {
         if constexpr (!Other)
             return runOperations<true>(p, v, t, arrays, o);
         // A number of a narrower kind read by + - * or a comparison: the
-        // number it counts as there (widenedNumber); another number that
-        // owns nothing as itself. Any other value leaves; an array whose
-        // elements are all of a kind the registers never hold gives way
-        // for good.
+        // number it counts as there (widenedNumber); a text of digits read
+        // so: its number (rtTextNumber); another number that owns nothing
+        // as itself. Any other value leaves; an array whose elements are
+        // all of a kind the registers never hold gives way for good.
         uint16_t vt = e.vt();
         uint64_t bits = e.rawUInt64();
         if (o->target != TLoopProgram::kReadByAny && widenedNumber(vt, bits)) {
             v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
             t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
+            break;
+        }
+        double d;
+        if (o->target != TLoopProgram::kReadByAny && e.isString()) {
+            if (!textNumberOf(e.rawString(), d)) {
+                if (data->elemType != varVariant)
+                    p.noArray = true;
+                goto leave;
+            }
+            v[o->d] = std::bit_cast<int64_t>(d);
+            t[o->d] = rtTextNumber;
             break;
         }
         const uint8_t type = registerTypeOf(e.vt());
