@@ -55,6 +55,14 @@ begin
     if a[i] = a[n - 1 - i] then same := same + 1;
   end;
   Show(x); Show(s); Show(p); Show(q); Show(less); Show(same); Show(big);
+  // The largest element (held as itself), and the elements less it.
+  x := a[0];
+  for i := 1 to n - 1 do
+    if a[i] > x then x := a[i];
+  d := 0;
+  for i := 0 to n - 1 do
+    d := d + a[i] - x;
+  Show(x); Show(d);
   // Read-modify-write of the array's own elements, and stores into a
   // Variant array (the element itself, and a result).
   for j := 1 to 3 do

@@ -976,6 +976,44 @@ constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 // + - * with a number of another kind among numbers: the plain records'
 // result (see otherKindsArith); false where those take another path (a
 // result that is not finite, an overflow) and for a Boolean or an Empty.
+constexpr uint8_t rtSingle = uint8_t(rtOther) | uint8_t(varSingle);
+
+// A Double, a text's number, a Single (which counts as a Double), an
+// Integer or an Int64 register as a Double; false for any other.
+[[gnu::always_inline]] inline bool loopReal(int64_t x, unsigned t, double& d)
+{
+    if (t == rtDouble || t == rtTextNumber)
+        d = std::bit_cast<double>(x);
+    else if (t <= rtInt64)
+        d = double(x);
+    else if (t == rtSingle)
+        d = std::bit_cast<float>(uint32_t(x));
+    else
+        return false;
+    return true;
+}
+
+// A whole-number register (Integer, Int64, or a narrower kind that counts
+// as one of those, see widenedNumber) as its number, and whether it counts
+// as an Integer; false for any other.
+[[gnu::always_inline]] inline bool loopWhole(int64_t x, unsigned t, int64_t& w, bool& narrow)
+{
+    if (t <= rtInt64) {
+        w = x;
+        narrow = t == rtInteger;
+        return true;
+    }
+    if (!(t & rtOther))
+        return false;
+    uint16_t vt = uint16_t(t & ~rtOther);
+    uint64_t bits = uint64_t(x);
+    if (vt == varSingle || !widenedNumber(vt, bits))
+        return false;
+    narrow = vt == varInteger;
+    w = narrow ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
+    return true;
+}
+
 // A register beside a text's number as the Double the arithmetic gives it:
 // a number of Integer, Int64, Double or a kind widened to those (false for
 // a Boolean, Currency, Date, where the plain records go on).
@@ -1037,15 +1075,30 @@ template<TInstruction Op, bool Other>
     } else if (!Other && ((tx | ty) & rtBoolean)) [[unlikely]] {
         return false;
     } else if (Other && ((tx | ty) & (rtBoolean | rtOther))) [[unlikely]] {
-        // Doubles and texts' numbers (not two texts added: joined) at once.
-        auto real = [](unsigned t) { return t == rtDouble || t == rtTextNumber; };
-        if (real(tx) && real(ty) && (Op != inOperAdd || tx == rtDouble || ty == rtDouble)) {
-            const double a = std::bit_cast<double>(x), b = std::bit_cast<double>(y);
+        // Doubles, texts' numbers (not two texts added: joined) and whole
+        // numbers beside them at once.
+        double a, b;
+        if (loopReal(x, tx, a) && loopReal(y, ty, b) && (Op != inOperAdd || tx != rtTextNumber || ty != rtTextNumber)) {
             const double r = Op == inOperAdd ? a + b : Op == inOperSub ? a - b : a * b;
             if (!std::isfinite(r))
                 return false;
             v = std::bit_cast<int64_t>(r);
             t = rtDouble;
+            return true;
+        }
+        // Narrower whole numbers as the Integers (or Int64s) they count as.
+        int64_t wa, wb;
+        bool na, nb;
+        if (loopWhole(x, tx, wa, na) && loopWhole(y, ty, wb, nb)) {
+            if (na && nb) {
+                z = arith<Op>(wa, wb);
+                t = fastvalue::fitsInt32(z) ? rtInteger : rtInt64;
+            } else if (arithOverflows<Op>(wa, wb, z)) {
+                return false;
+            } else {
+                t = rtInt64;
+            }
+            v = z;
             return true;
         }
         return loopOtherArith<Op>(x, tx, y, ty, v, t);   // (false for a Boolean or an Empty)
@@ -1372,7 +1425,15 @@ modConst: {
 #define LOOP_COMPARE(L, OP)                                                                                          \
     L:                                                                                                                 \
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
-            if (!Other || !loopOtherCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d]))                          \
+            double x, y;                                                                                               \
+            int64_t wx, wy;                                                                                            \
+            bool nx, ny;                                                                                               \
+            if (Other && loopReal(v[o->a], t[o->a], x) && loopReal(v[o->b], t[o->b], y)                                \
+                && (t[o->a] != rtTextNumber || t[o->b] != rtTextNumber))                                               \
+                v[o->d] = compareValues<OP>(x, y);                                                                     \
+            else if (Other && loopWhole(v[o->a], t[o->a], wx, nx) && loopWhole(v[o->b], t[o->b], wy, ny))              \
+                v[o->d] = compareValues<OP>(wx, wy);                                                                   \
+            else if (!Other || !loopOtherCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d]))                     \
                 goto leave;                                                                                            \
         } else {                                                                                                       \
             v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                             \
@@ -1446,6 +1507,12 @@ element: {
     switch (e.vt()) {
     case varInteger: v[o->d] = e.rawInt32(); t[o->d] = rtInteger; break;
     case varInt64: v[o->d] = e.rawInt64(); t[o->d] = rtInt64; break;
+    case varDouble:
+        if constexpr (!Other)
+            return runOperations<true>(p, v, t, arrays, o);
+        v[o->d] = e.rawInt64();
+        t[o->d] = rtDouble;
+        break;
     case varBoolean:
         if (o->target != TLoopProgram::kReadByArith) {
             v[o->d] = int64_t(e.rawUInt64() & 0xFF);
