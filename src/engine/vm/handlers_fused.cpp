@@ -977,6 +977,8 @@ constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 // result (see otherKindsArith); false where those take another path (a
 // result that is not finite, an overflow) and for a Boolean or an Empty.
 constexpr uint8_t rtSingle = uint8_t(rtOther) | uint8_t(varSingle);
+constexpr uint8_t rtCurrency = uint8_t(rtOther) | uint8_t(varCurrency);
+constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
 
 // A Double, a text's number, a Single (which counts as a Double), an
 // Integer or an Int64 register as a Double; false for any other.
@@ -1086,6 +1088,18 @@ template<TInstruction Op, bool Other>
             t = rtDouble;
             return true;
         }
+        // Currencies, and dates among Doubles, at once.
+        if ((tx == rtCurrency && ty == rtCurrency) || tx == rtDate || ty == rtDate) {
+            uint16_t vt;
+            uint64_t bits;
+            if (datesAndCurrencies(Op, uint16_t(tx & ~rtOther), uint64_t(x), uint16_t(ty & ~rtOther), uint64_t(y), vt,
+                                   bits)) {
+                v = int64_t(bits);
+                t = uint8_t(rtOther | vt);
+                return true;
+            }
+            return loopOtherArith<Op>(x, tx, y, ty, v, t);
+        }
         // Narrower whole numbers as the Integers (or Int64s) they count as.
         int64_t wa, wb;
         bool na, nb;
@@ -1141,6 +1155,35 @@ template<TInstruction Op>
     };
     v = compareValues<Op>(real(ta, xa), real(tb, xb));
     return true;
+}
+
+// A comparison with a number of another kind among numbers: two
+// currencies, Doubles, Singles, dates and texts' numbers (not two texts)
+// as Doubles, whole numbers of any width at once; the others through
+// loopOtherCompare.
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
+{
+    double a, b;
+    if (loopReal(x, tx, a) && loopReal(y, ty, b) && (tx != rtTextNumber || ty != rtTextNumber)) {
+        v = compareValues<Op>(a, b);
+        return true;
+    }
+    if (tx == rtCurrency && ty == rtCurrency) {
+        v = compareValues<Op>(x, y);
+        return true;
+    }
+    if ((tx == rtDate || tx == rtDouble) && (ty == rtDate || ty == rtDouble)) {
+        v = compareValues<Op>(std::bit_cast<double>(x), std::bit_cast<double>(y));
+        return true;
+    }
+    int64_t wa, wb;
+    bool na, nb;
+    if (loopWhole(x, tx, wa, na) && loopWhole(y, ty, wb, nb)) {
+        v = compareValues<Op>(wa, wb);
+        return true;
+    }
+    return loopOtherCompare<Op>(x, tx, y, ty, v);
 }
 
 // The number an integer operator takes of a register (True is -1).
@@ -1425,15 +1468,7 @@ modConst: {
 #define LOOP_COMPARE(L, OP)                                                                                          \
     L:                                                                                                                 \
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
-            double x, y;                                                                                               \
-            int64_t wx, wy;                                                                                            \
-            bool nx, ny;                                                                                               \
-            if (Other && loopReal(v[o->a], t[o->a], x) && loopReal(v[o->b], t[o->b], y)                                \
-                && (t[o->a] != rtTextNumber || t[o->b] != rtTextNumber))                                               \
-                v[o->d] = compareValues<OP>(x, y);                                                                     \
-            else if (Other && loopWhole(v[o->a], t[o->a], wx, nx) && loopWhole(v[o->b], t[o->b], wy, ny))              \
-                v[o->d] = compareValues<OP>(wx, wy);                                                                   \
-            else if (!Other || !loopOtherCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d]))                     \
+            if (!Other || !loopCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d]))                               \
                 goto leave;                                                                                            \
         } else {                                                                                                       \
             v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                             \
@@ -1504,39 +1539,43 @@ element: {
     if (data->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
         goto leave;
     const Variant& e = data->data[i];
-    switch (e.vt()) {
-    case varInteger: v[o->d] = e.rawInt32(); t[o->d] = rtInteger; break;
-    case varInt64: v[o->d] = e.rawInt64(); t[o->d] = rtInt64; break;
-    case varDouble:
-        if constexpr (!Other)
-            return runOperations<true>(p, v, t, arrays, o);
+    const uint16_t kind = e.vt();
+    if (kind == varInteger) {
+        v[o->d] = e.rawInt32();
+        t[o->d] = rtInteger;
+    } else if (kind == varInt64) {
         v[o->d] = e.rawInt64();
-        t[o->d] = rtDouble;
-        break;
-    case varBoolean:
-        if (o->target != TLoopProgram::kReadByArith) {
-            v[o->d] = int64_t(e.rawUInt64() & 0xFF);
-            t[o->d] = rtBoolean;
-            break;
+        t[o->d] = rtInt64;
+    } else if (kind == varBoolean && o->target != TLoopProgram::kReadByArith) {
+        v[o->d] = int64_t(e.rawUInt64() & 0xFF);
+        t[o->d] = rtBoolean;
+    } else if constexpr (!Other) {
+        return runOperations<true>(p, v, t, arrays, o);
+    } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
+        v[o->d] = e.rawInt64();
+        t[o->d] = uint8_t(rtOther | kind);
+    } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
+        if (o->target != TLoopProgram::kReadByAny) {
+            v[o->d] = std::bit_cast<int64_t>(double(e.rawSingle()));
+            t[o->d] = rtDouble;
+        } else {
+            v[o->d] = int64_t(e.rawUInt64());
+            t[o->d] = rtSingle;
         }
-        [[fallthrough]];
-    default: {
-        if constexpr (!Other)
-            return runOperations<true>(p, v, t, arrays, o);
+    } else {
         // A number of a narrower kind read by + - * or a comparison: the
         // number it counts as there (widenedNumber); a text of digits read
         // so: its number (rtTextNumber); another number that owns nothing
         // as itself. Any other value leaves; an array whose elements are
         // all of a kind the registers never hold gives way for good.
-        uint16_t vt = e.vt();
+        uint16_t vt = kind;
         uint64_t bits = e.rawUInt64();
+        double d;
+        uint8_t type;
         if (o->target != TLoopProgram::kReadByAny && widenedNumber(vt, bits)) {
             v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
             t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
-            break;
-        }
-        double d;
-        if (o->target != TLoopProgram::kReadByAny && e.isString()) {
+        } else if (o->target != TLoopProgram::kReadByAny && e.isString()) {
             if (!textNumberOf(e.rawString(), d)) {
                 if (data->elemType != varVariant)
                     p.noArray = true;
@@ -1544,18 +1583,14 @@ element: {
             }
             v[o->d] = std::bit_cast<int64_t>(d);
             t[o->d] = rtTextNumber;
-            break;
-        }
-        const uint8_t type = registerTypeOf(e.vt());
-        if (!(type & rtOther) || type == 0xFF || e.managed()) [[unlikely]] {
+        } else if (type = registerTypeOf(kind); (type & rtOther) && type != 0xFF && !e.managed()) {
+            v[o->d] = int64_t(e.rawUInt64());
+            t[o->d] = type;
+        } else {
             if (data->elemType != varVariant)   // (every element of a typed array is of its kind)
                 p.noArray = true;
             goto leave;
         }
-        v[o->d] = int64_t(e.rawUInt64());
-        t[o->d] = type;
-        break;
-    }
     }
     LOOP_ON;
 }
