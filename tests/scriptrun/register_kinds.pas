@@ -21,7 +21,7 @@ begin
 end;
 
 procedure Run(kind: Integer);
-var a, b, c, v: Variant; i, j, n, less, same, x, s, p, d: Variant;
+var a, b, c, v: Variant; i, j, n, less, same, big, x, s, p, d, q: Variant;
 begin
   n := 12;
   a := VarArrayCreate([0, n - 1], kind);
@@ -38,24 +38,41 @@ begin
   p := 1;
   less := 0;
   same := 0;
+  big := 0;
+  q := 0;
+  for i := 0 to n - 1 do
+    x := a[i];
   for i := 0 to n - 1 do
   begin
-    x := a[i];
     s := s + a[i] * b[i];
     p := p + a[i] - b[i];
+    q := q + (a[i] + b[i]) * 2;
+    if a[i] > 2 then big := big + 1;
+  end;
+  for i := 0 to n - 1 do
+  begin
     if a[i] < b[i] then less := less + 1;
     if a[i] = a[n - 1 - i] then same := same + 1;
   end;
-  Show(x); Show(s); Show(p); Show(less); Show(same);
+  Show(x); Show(s); Show(p); Show(q); Show(less); Show(same); Show(big);
+  // The largest element (held as itself), and the elements less it.
+  x := a[0];
+  for i := 1 to n - 1 do
+    if a[i] > x then x := a[i];
+  d := 0;
+  for i := 0 to n - 1 do
+    d := d + a[i] - x;
+  Show(x); Show(d);
   // Read-modify-write of the array's own elements, and stores into a
   // Variant array (the element itself, and a result).
   for j := 1 to 3 do
     for i := 0 to n - 1 do
     begin
       b[i] := b[i] + a[i] * a[(i + j) mod n];
-      c[i] := a[i];
       v[i] := a[i] * b[i] + 1;
     end;
+  for i := 0 to n - 1 do
+    c[i] := a[i];
   Show(b[0]); Show(b[5]); Show(b[n - 1]); Show(c[3]); Show(v[3]); Show(v[n - 1]);
   // Elements into the arrays of another kind: the Variant array's values
   // stored back.

@@ -936,6 +936,11 @@ namespace {
 // leave on them.
 enum RegisterType : uint8_t { rtInteger = 0, rtInt64 = 1, rtBoolean = 2, rtEmpty = 3, rtNull = 4, rtOther = 0x80 };
 constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
+// The number a text element stands for, read by + - * or a comparison
+// alone (never a variable's: see TLoopProgram::ElementReader): it counts
+// as that number beside a number, and two such texts leave (they are
+// joined and compared as texts).
+constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 
 // The register type of a value of variant type vt that owns nothing, or 0
 // (rtInteger is no such kind) where the registers do not hold it.
@@ -971,9 +976,84 @@ constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
 // + - * with a number of another kind among numbers: the plain records'
 // result (see otherKindsArith); false where those take another path (a
 // result that is not finite, an overflow) and for a Boolean or an Empty.
+constexpr uint8_t rtSingle = uint8_t(rtOther) | uint8_t(varSingle);
+constexpr uint8_t rtCurrency = uint8_t(rtOther) | uint8_t(varCurrency);
+constexpr uint8_t rtDate = uint8_t(rtOther) | uint8_t(varDate);
+
+// A Double, a text's number, a Single (which counts as a Double), an
+// Integer or an Int64 register as a Double; false for any other.
+[[gnu::always_inline]] inline bool loopReal(int64_t x, unsigned t, double& d)
+{
+    if (t == rtDouble || t == rtTextNumber)
+        d = std::bit_cast<double>(x);
+    else if (t <= rtInt64)
+        d = double(x);
+    else if (t == rtSingle)
+        d = std::bit_cast<float>(uint32_t(x));
+    else
+        return false;
+    return true;
+}
+
+// A whole-number register (Integer, Int64, or a narrower kind that counts
+// as one of those, see widenedNumber) as its number, and whether it counts
+// as an Integer; false for any other.
+[[gnu::always_inline]] inline bool loopWhole(int64_t x, unsigned t, int64_t& w, bool& narrow)
+{
+    if (t <= rtInt64) {
+        w = x;
+        narrow = t == rtInteger;
+        return true;
+    }
+    if (!(t & rtOther))
+        return false;
+    uint16_t vt = uint16_t(t & ~rtOther);
+    uint64_t bits = uint64_t(x);
+    if (vt == varSingle || !widenedNumber(vt, bits))
+        return false;
+    narrow = vt == varInteger;
+    w = narrow ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
+    return true;
+}
+
+// A register beside a text's number as the Double the arithmetic gives it:
+// a number of Integer, Int64, Double or a kind widened to those (false for
+// a Boolean, Currency, Date, where the plain records go on).
+[[gnu::always_inline]] inline bool besideText(int64_t x, unsigned t, double& d)
+{
+    if (t == rtTextNumber || t == rtDouble) {
+        d = std::bit_cast<double>(x);
+        return true;
+    }
+    if (t <= rtInt64) {
+        d = double(x);
+        return true;
+    }
+    if (!(t & rtOther))
+        return false;
+    uint16_t vt = uint16_t(t & ~rtOther);
+    uint64_t bits = uint64_t(x);
+    if (!widenedNumber(vt, bits))
+        return false;
+    d = vt == varInteger ? double(int32_t(uint32_t(bits))) : vt == varInt64 ? double(int64_t(bits)) : std::bit_cast<double>(bits);
+    return true;
+}
+
 template<TInstruction Op>
 [[gnu::noinline]] bool loopOtherArith(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v, uint8_t& t)
 {
+    if (tx == rtTextNumber || ty == rtTextNumber) {
+        // (Two texts are joined by +; the others give a Double.)
+        double a, b;
+        if ((Op == inOperAdd && tx == ty) || !besideText(x, tx, a) || !besideText(y, ty, b))
+            return false;
+        const double r = Op == inOperAdd ? a + b : Op == inOperSub ? a - b : a * b;
+        if (!std::isfinite(r))
+            return false;
+        v = std::bit_cast<int64_t>(r);
+        t = rtDouble;
+        return true;
+    }
     uint16_t ta, tb, vt;
     uint64_t xa, xb, bits;
     if (!registerValue(x, tx, ta, xa) || !registerValue(y, ty, tb, xb)
@@ -997,13 +1077,42 @@ template<TInstruction Op, bool Other>
     } else if (!Other && ((tx | ty) & rtBoolean)) [[unlikely]] {
         return false;
     } else if (Other && ((tx | ty) & (rtBoolean | rtOther))) [[unlikely]] {
-        if (tx == rtDouble && ty == rtDouble) {
-            const double a = std::bit_cast<double>(x), b = std::bit_cast<double>(y);
+        // Doubles, texts' numbers (not two texts added: joined) and whole
+        // numbers beside them at once.
+        double a, b;
+        if (loopReal(x, tx, a) && loopReal(y, ty, b) && (Op != inOperAdd || tx != rtTextNumber || ty != rtTextNumber)) {
             const double r = Op == inOperAdd ? a + b : Op == inOperSub ? a - b : a * b;
             if (!std::isfinite(r))
                 return false;
             v = std::bit_cast<int64_t>(r);
             t = rtDouble;
+            return true;
+        }
+        // Currencies, and dates among Doubles, at once.
+        if ((tx == rtCurrency && ty == rtCurrency) || tx == rtDate || ty == rtDate) {
+            uint16_t vt;
+            uint64_t bits;
+            if (datesAndCurrencies(Op, uint16_t(tx & ~rtOther), uint64_t(x), uint16_t(ty & ~rtOther), uint64_t(y), vt,
+                                   bits)) {
+                v = int64_t(bits);
+                t = uint8_t(rtOther | vt);
+                return true;
+            }
+            return loopOtherArith<Op>(x, tx, y, ty, v, t);
+        }
+        // Narrower whole numbers as the Integers (or Int64s) they count as.
+        int64_t wa, wb;
+        bool na, nb;
+        if (loopWhole(x, tx, wa, na) && loopWhole(y, ty, wb, nb)) {
+            if (na && nb) {
+                z = arith<Op>(wa, wb);
+                t = fastvalue::fitsInt32(z) ? rtInteger : rtInt64;
+            } else if (arithOverflows<Op>(wa, wb, z)) {
+                return false;
+            } else {
+                t = rtInt64;
+            }
+            v = z;
             return true;
         }
         return loopOtherArith<Op>(x, tx, y, ty, v, t);   // (false for a Boolean or an Empty)
@@ -1024,6 +1133,13 @@ template<TInstruction Op>
 {
     uint16_t ta, tb;
     uint64_t xa, xb;
+    if (tx == rtTextNumber || ty == rtTextNumber) {
+        // A text's number beside another number (two texts compare as
+        // texts): as Doubles.
+        if (tx == ty)
+            return false;
+        (tx == rtTextNumber ? tx : ty) = rtDouble;
+    }
     if (!registerValue(x, tx, ta, xa) || !registerValue(y, ty, tb, xb))
         return false;
     if (ta == varCurrency && tb == varCurrency) {
@@ -1039,6 +1155,35 @@ template<TInstruction Op>
     };
     v = compareValues<Op>(real(ta, xa), real(tb, xb));
     return true;
+}
+
+// A comparison with a number of another kind among numbers: two
+// currencies, Doubles, Singles, dates and texts' numbers (not two texts)
+// as Doubles, whole numbers of any width at once; the others through
+// loopOtherCompare.
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool loopCompare(int64_t x, unsigned tx, int64_t y, unsigned ty, int64_t& v)
+{
+    double a, b;
+    if (loopReal(x, tx, a) && loopReal(y, ty, b) && (tx != rtTextNumber || ty != rtTextNumber)) {
+        v = compareValues<Op>(a, b);
+        return true;
+    }
+    if (tx == rtCurrency && ty == rtCurrency) {
+        v = compareValues<Op>(x, y);
+        return true;
+    }
+    if ((tx == rtDate || tx == rtDouble) && (ty == rtDate || ty == rtDouble)) {
+        v = compareValues<Op>(std::bit_cast<double>(x), std::bit_cast<double>(y));
+        return true;
+    }
+    int64_t wa, wb;
+    bool na, nb;
+    if (loopWhole(x, tx, wa, na) && loopWhole(y, ty, wb, nb)) {
+        v = compareValues<Op>(wa, wb);
+        return true;
+    }
+    return loopOtherCompare<Op>(x, tx, y, ty, v);
 }
 
 // The number an integer operator takes of a register (True is -1).
@@ -1323,7 +1468,7 @@ modConst: {
 #define LOOP_COMPARE(L, OP)                                                                                          \
     L:                                                                                                                 \
         if ((t[o->a] | t[o->b]) & (Other ? rtBoolean | rtOther : rtBoolean)) [[unlikely]] {                            \
-            if (!Other || !loopOtherCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d]))                          \
+            if (!Other || !loopCompare<OP>(v[o->a], t[o->a], v[o->b], t[o->b], v[o->d]))                               \
                 goto leave;                                                                                            \
         } else {                                                                                                       \
             v[o->d] = compareValues<OP>(v[o->a], v[o->b]);                                                             \
@@ -1394,41 +1539,58 @@ element: {
     if (data->bounds.size() != 1 || !indexIn(varInt64, uint64_t(v[o->a]), data->bounds[0], i)) [[unlikely]]
         goto leave;
     const Variant& e = data->data[i];
-    switch (e.vt()) {
-    case varInteger: v[o->d] = e.rawInt32(); t[o->d] = rtInteger; break;
-    case varInt64: v[o->d] = e.rawInt64(); t[o->d] = rtInt64; break;
-    case varBoolean:
-        if (o->target != TLoopProgram::kReadByArith) {
-            v[o->d] = int64_t(e.rawUInt64() & 0xFF);
-            t[o->d] = rtBoolean;
-            break;
+    const uint16_t kind = e.vt();
+    if (kind == varInteger) {
+        v[o->d] = e.rawInt32();
+        t[o->d] = rtInteger;
+    } else if (kind == varInt64) {
+        v[o->d] = e.rawInt64();
+        t[o->d] = rtInt64;
+    } else if (kind == varBoolean && o->target != TLoopProgram::kReadByArith) {
+        v[o->d] = int64_t(e.rawUInt64() & 0xFF);
+        t[o->d] = rtBoolean;
+    } else if constexpr (!Other) {
+        return runOperations<true>(p, v, t, arrays, o);
+    } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
+        v[o->d] = e.rawInt64();
+        t[o->d] = uint8_t(rtOther | kind);
+    } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
+        if (o->target != TLoopProgram::kReadByAny) {
+            v[o->d] = std::bit_cast<int64_t>(double(e.rawSingle()));
+            t[o->d] = rtDouble;
+        } else {
+            v[o->d] = int64_t(e.rawUInt64());
+            t[o->d] = rtSingle;
         }
-        [[fallthrough]];
-    default: {
-        if constexpr (!Other)
-            return runOperations<true>(p, v, t, arrays, o);
+    } else {
         // A number of a narrower kind read by + - * or a comparison: the
-        // number it counts as there (widenedNumber); another number that
-        // owns nothing as itself. Any other value leaves; an array whose
-        // elements are all of a kind the registers never hold gives way
-        // for good.
-        uint16_t vt = e.vt();
+        // number it counts as there (widenedNumber); a text of digits read
+        // so: its number (rtTextNumber); another number that owns nothing
+        // as itself. Any other value leaves; an array whose elements are
+        // all of a kind the registers never hold gives way for good.
+        uint16_t vt = kind;
         uint64_t bits = e.rawUInt64();
+        double d;
+        uint8_t type;
         if (o->target != TLoopProgram::kReadByAny && widenedNumber(vt, bits)) {
             v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
             t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
-            break;
-        }
-        const uint8_t type = registerTypeOf(e.vt());
-        if (!(type & rtOther) || type == 0xFF || e.managed()) [[unlikely]] {
+        } else if (o->target != TLoopProgram::kReadByAny && e.isString()) {
+            if (!textNumberOf(e.rawString(), d)) {
+                if (data->elemType != varVariant)
+                    p.noArray = true;
+                goto leave;
+            }
+            v[o->d] = std::bit_cast<int64_t>(d);
+            t[o->d] = rtTextNumber;
+        } else if (type = registerTypeOf(kind); (type & rtOther) && type != 0xFF && !e.managed()) {
+            v[o->d] = int64_t(e.rawUInt64());
+            t[o->d] = type;
+        } else {
             if (data->elemType != varVariant)   // (every element of a typed array is of its kind)
                 p.noArray = true;
             goto leave;
         }
-        v[o->d] = int64_t(e.rawUInt64());
-        t[o->d] = type;
-        break;
-    }
     }
     LOOP_ON;
 }

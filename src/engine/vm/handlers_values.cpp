@@ -1502,6 +1502,8 @@ bool currencyOf(const Variant& v, int64_t& x)
 
 } // namespace
 
+bool textNumberOf(const QString& s, double& d) { return textNumber(s, d); }
+
 bool textDigitsArith(TInstruction op, Variant& a, Variant& b)
 {
     switch (op) {

@@ -491,6 +491,11 @@ inline int64_t remainder(int64_t x, int64_t y)
 // for anything else. (The machine's arithmetic takes texts this way.)
 bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
 
+// The number of a text of digits alone, or of digits with the decimal
+// separator (as the machine's arithmetic reads a text beside a number);
+// false for any other text.
+[[gnu::noinline]] bool textNumberOf(const QString& s, double& d);
+
 // Stores value into an element of an array of element kind type (not
 // varVariant), converted as the general store converts it (Delphi's
 // VarAsType); value's slot is left empty. False, with nothing done, where
