@@ -942,8 +942,8 @@ constexpr uint8_t rtDouble = uint8_t(rtOther) | uint8_t(varDouble);
 // joined and compared as texts).
 constexpr uint8_t rtTextNumber = uint8_t(rtOther) | uint8_t(varOleStr);
 
-// The register type of a value of variant type vt that owns nothing, or 0
-// (rtInteger is no such kind) where the registers do not hold it.
+// The register type of a value of variant type vt that owns nothing, or
+// 0xFF where the registers do not hold it.
 [[gnu::always_inline]] inline uint8_t registerTypeOf(uint16_t vt)
 {
     switch (vt) {
@@ -1251,8 +1251,9 @@ size_t accumulate(const TLoopProgram& p, int64_t* v)
 namespace {
 
 // A variable's value that is no Integer or Int64 into its register: a
-// Boolean, an Empty or Null one the program writes before it reads it, or
-// the value a reference (a var parameter) refers to; false for any other.
+// Boolean, a number of another kind that owns nothing (rtOther), an Empty
+// or Null one the program writes before it reads it, or the value a
+// reference (a var parameter) refers to; false for any other.
 // Gives the variant the register stands for (the one referred to), or
 // nullptr.
 [[gnu::noinline]] Variant* loadOtherRegister(const TLoopProgram::Var& var, bool mayStartEmpty, Variant* s, int64_t& v,
@@ -1287,9 +1288,10 @@ namespace {
 }
 
 // The variables of a register program read into registers (their places
-// kept for the write back); false where one is not a value the program
-// takes (a Double, a string, a reference to a reference, a slot outside
-// the stack, or two registers on one variable).
+// kept for the write back), other set where one is a number of another
+// kind (rtOther); false where one is not a value the program takes (a
+// string, a reference to a reference, a slot outside the stack, or two
+// registers on one variable).
 [[gnu::always_inline]] inline bool loadRegisters(M& m, const TLoopProgram& p, int64_t* v, uint8_t* t, Variant** places,
                                                 Variant** arrays, bool& other)
 {
@@ -1679,7 +1681,7 @@ leave:
 // event polling set a debug flag, and nothing runs here then; the body
 // calls nothing, so no flag can be set while the turns run. A breakpoint
 // on any record of the loop splits the step's run (its covered records).
-// Other values (a Double, a string, a reference) run the step's own
+// Other values (a string, a reference to a reference) run the step's own
 // handler.
 R* H::hForLoop(M& m, R& r)
 {
