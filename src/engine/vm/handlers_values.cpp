@@ -1695,13 +1695,14 @@ namespace {
 }
 } // namespace
 
-bool storeIntoManaged(Variant& element, Variant& value, uint16_t type)
+namespace {
+// storeIntoManaged after a whole number: a number's short decimal text
+// (see rtl::ShortDecimalText) in the element's own text as well, else the
+// general conversion. (Out of line: its buffer keeps the whole-number path
+// light.)
+[[gnu::noinline]] bool storeDecimalOrConverted(Variant& element, Variant& value, uint16_t type)
 {
     if (type == varOleStr || type == varString || type == varUString) {
-        if (wholeTextInPlace(element, value, type))
-            return true;
-        // A number's short decimal text (see rtl::ShortDecimalText), in
-        // the element's own text as well.
         char16_t units[24];
         int n;
         if (value.vt() == varDouble && element.vt() == type && element.stringIsUnique()
@@ -1718,6 +1719,14 @@ bool storeIntoManaged(Variant& element, Variant& value, uint16_t type)
         }
     }
     return storeConverted(element, value, type);
+}
+} // namespace
+
+bool storeIntoManaged(Variant& element, Variant& value, uint16_t type)
+{
+    if ((type == varOleStr || type == varString || type == varUString) && wholeTextInPlace(element, value, type))
+        return true;
+    return storeDecimalOrConverted(element, value, type);
 }
 
 bool storeConverted(Variant& element, Variant& value, uint16_t type)
