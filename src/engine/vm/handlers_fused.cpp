@@ -1556,6 +1556,17 @@ element: {
     } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
         v[o->d] = e.rawInt64();
         t[o->d] = uint8_t(rtOther | kind);
+    } else if (e.isString() && o->target != TLoopProgram::kReadByAny) {
+        // A text of digits read by + - * or a comparison alone: its number
+        // (rtTextNumber; first the whole number known with the text).
+        double d;
+        if (!e.knownTextNumber(d) && !textNumberOf(e, d)) {
+            if (data->elemType != varVariant)
+                p.noArray = true;
+            goto leave;
+        }
+        v[o->d] = std::bit_cast<int64_t>(d);
+        t[o->d] = rtTextNumber;
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
         if (o->target != TLoopProgram::kReadByAny) {
             v[o->d] = std::bit_cast<int64_t>(double(e.rawSingle()));
@@ -1566,25 +1577,16 @@ element: {
         }
     } else {
         // A number of a narrower kind read by + - * or a comparison: the
-        // number it counts as there (widenedNumber); a text of digits read
-        // so: its number (rtTextNumber); another number that owns nothing
-        // as itself. Any other value leaves; an array whose elements are
-        // all of a kind the registers never hold gives way for good.
+        // number it counts as there (widenedNumber); another number that
+        // owns nothing as itself. Any other value leaves; an array whose
+        // elements are all of a kind the registers never hold gives way for
+        // good.
         uint16_t vt = kind;
         uint64_t bits = e.rawUInt64();
-        double d;
         uint8_t type;
         if (o->target != TLoopProgram::kReadByAny && widenedNumber(vt, bits)) {
             v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
             t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
-        } else if (o->target != TLoopProgram::kReadByAny && e.isString()) {
-            if (!textNumberOf(e.rawString(), d)) {
-                if (data->elemType != varVariant)
-                    p.noArray = true;
-                goto leave;
-            }
-            v[o->d] = std::bit_cast<int64_t>(d);
-            t[o->d] = rtTextNumber;
         } else if (type = registerTypeOf(kind); (type & rtOther) && type != 0xFF && !e.managed()) {
             v[o->d] = int64_t(e.rawUInt64());
             t[o->d] = type;
@@ -1624,6 +1626,8 @@ elementStore: {
     const uint64_t bits = type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]);
     if ((data->elemType == varVariant || data->elemType == type) && !e.managed()) [[likely]] {
         e.setPlain(type, bits);
+    } else if (e.managed() && wholeIntoText(e, type, bits, data->elemType)) {
+        // (a whole number into a text element: its digits written when read)
     } else {
         Variant value;
         value.setPlain(type, bits);

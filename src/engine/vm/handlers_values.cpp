@@ -203,10 +203,27 @@ inline bool plainNumber(const Variant& v, uint16_t t, double& d)
     return rtl::TryDecimalToFloat(s, rtl::formatSettings().decimalSeparator.unicode(), d);
 }
 
-// The number of a text of digits (rtl::TryDigitsToFloat), also with a
-// decimal separator, as the platform's arithmetic reads it; false for any
-// other text.
-inline bool textNumber(const QString& s, double& d) { return rtl::TryDigitsToFloat(s, d) || decimalText(s, d); }
+// The number of a string value's text of digits (rtl::TryDigitsToFloat),
+// also with a decimal separator, as the platform's arithmetic reads it;
+// false for any other text. A text of digits' whole number is noted with the
+// text (not -0, which reads as -0).
+[[gnu::noinline]] bool textNumberNoted(const Variant& v, double& d)
+{
+    const QString& s = v.rawString();
+    if (rtl::TryDigitsToFloat(s, d)) {
+        if (d != 0 || !std::signbit(d))
+            v.noteTextNumber(d);
+        return true;
+    }
+    return decimalText(s, d);
+}
+
+// textNumberNoted, from the whole number known with the text when there is
+// one.
+inline bool valueTextNumber(const Variant& v, double& d)
+{
+    return v.knownTextNumber(d) || textNumberNoted(v, d);
+}
 
 // A text's holder given back in line, the value left Empty.
 inline void dropText(Variant& v)
@@ -228,7 +245,7 @@ template<Arith A>
         return false;
     auto number = [](const Variant& v, double& d) {
         if (v.isString())
-            return textNumber(v.rawString(), d);
+            return valueTextNumber(v, d);
         uint16_t t = v.vt();
         uint64_t bits = v.rawUInt64();
         widenedNumber(t, bits);
@@ -266,8 +283,8 @@ template<Arith A>
     if (sx ? A == Arith::Add && sy : !sy)
         return false;
     double dx, dy;
-    if (!(sx ? textNumber(x.rawString(), dx) : plainNumber(x, tx, dx))
-        || !(sy ? textNumber(y.rawString(), dy) : plainNumber(y, ty, dy)))
+    if (!(sx ? valueTextNumber(x, dx) : plainNumber(x, tx, dx))
+        || !(sy ? valueTextNumber(y, dy) : plainNumber(y, ty, dy)))
         return false;
     const double r = A == Arith::Add ? dx + dy : A == Arith::Sub ? dx - dy : dx * dy;
     if (!std::isfinite(r))
@@ -1502,7 +1519,7 @@ bool currencyOf(const Variant& v, int64_t& x)
 
 } // namespace
 
-bool textNumberOf(const QString& s, double& d) { return textNumber(s, d); }
+bool textNumberOf(const Variant& v, double& d) { return valueTextNumber(v, d); }
 
 bool textDigitsArith(TInstruction op, Variant& a, Variant& b)
 {
@@ -1642,54 +1659,12 @@ bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uin
     return true;
 }
 
-// A whole number's text (as IntToStr and FloatToStr write it) into the text
-// an element of a text kind holds alone, in its own buffer when it is
-// large enough (as QString::resize leaves a text that keeps its buffer);
-// false, nothing done, for anything else (a number that is not whole, or
-// from 1E15 on, which FloatToStr writes otherwise; a shared text).
 namespace {
+// wholeIntoText with a value, left Empty when stored.
 [[gnu::always_inline]] inline bool wholeTextInPlace(Variant& element, Variant& value, uint16_t type)
 {
-    const uint16_t vt = value.vt();
-    int64_t whole;
-    if (vt == varInteger) {
-        whole = value.rawInt32();
-    } else if (vt == varDouble) {
-        const double real = value.rawDouble();
-        if (!(std::fabs(real) < 1e15))
-            return false;
-        whole = int64_t(real);
-        if (double(whole) != real)
-            return false;
-    } else if (vt == varInt64) {
-        whole = value.rawInt64();
-    } else if (vt == varSmallint) {
-        whole = int16_t(value.rawInt32());
-    } else if (vt == varByte) {
-        whole = uint8_t(value.rawInt32());
-    } else {
+    if (!wholeIntoText(element, value.vt(), value.rawUInt64(), type))
         return false;
-    }
-    if (element.vt() != type || !element.stringIsUnique())
-        return false;
-    uint64_t u = whole < 0 ? 0 - uint64_t(whole) : uint64_t(whole);
-    qsizetype n = whole < 0 ? 2 : 1;
-    for (uint64_t rest = u; rest >= 10; rest /= 10)
-        ++n;
-    // (The element holds its text alone.)
-    QString& text = const_cast<QString&>(element.rawString());
-    if (!text.isDetached() || text.capacity() < n)
-        return false;
-    QString::DataPointer& d = text.data_ptr();
-    char16_t* p = d.data() + n;
-    *p = u'\0';
-    do {
-        *--p = char16_t(u'0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (whole < 0)
-        *--p = u'-';
-    d.size = n;
     value.setPlain(varEmpty, 0);
     return true;
 }
@@ -1713,6 +1688,7 @@ namespace {
                 std::copy(units, units + n, d.data());
                 d.data()[n] = u'\0';
                 d.size = n;
+                element.textRewritten();
                 value.setPlain(varEmpty, 0);
                 return true;
             }

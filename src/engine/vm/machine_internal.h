@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -493,8 +494,9 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
 
 // The number of a text of digits alone, or of digits with the decimal
 // separator (as the machine's arithmetic reads a text beside a number);
-// false for any other text.
-[[gnu::noinline]] bool textNumberOf(const QString& s, double& d);
+// false for any other text. (From the whole number known with the text when
+// there is one; a text of digits' number is noted with it.)
+[[gnu::noinline]] bool textNumberOf(const Variant& v, double& d);
 
 // Stores value into an element of an array of element kind type (not
 // varVariant), converted as the general store converts it (Delphi's
@@ -502,6 +504,40 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
 // the conversion is left to the general store (a text to read as a
 // number, a result out of range: its error).
 [[gnu::noinline]] bool storeConverted(Variant& element, Variant& value, uint16_t type);
+
+// A whole number's text (as IntToStr and FloatToStr write it) into the text
+// an element of a text kind holds alone, from a number's type and payload
+// bits: the number is kept with the text and its digits are written when
+// the text is first read (see Variant::setTextNumber); false, nothing done,
+// for anything else (a number that is not whole, or from 1E15 on, which
+// FloatToStr writes otherwise; a shared text).
+[[gnu::always_inline]] inline bool wholeIntoText(Variant& element, uint16_t vt, uint64_t bits, uint16_t type)
+{
+    double number;
+    if (vt == varDouble) {
+        const double real = std::bit_cast<double>(bits);
+        if (!(std::fabs(real) < 1e15) || double(int64_t(real)) != real)
+            return false;
+        number = real == 0 ? 0.0 : real;   // (-0 is written 0)
+    } else if (vt == varInteger) {
+        number = int32_t(uint32_t(bits));
+    } else if (vt == varInt64) {
+        const int64_t whole = int64_t(bits);
+        if (whole >= 1000000000000000 || whole <= -1000000000000000)
+            return false;
+        number = double(whole);
+    } else if (vt == varSmallint) {
+        number = int16_t(uint16_t(bits));
+    } else if (vt == varByte) {
+        number = uint8_t(bits);
+    } else {
+        return false;
+    }
+    if (element.vt() != type || !element.stringIsUnique())
+        return false;
+    element.setTextNumber(number);
+    return true;
+}
 
 // storeConverted into an element that owns something (a text: a whole
 // number written into the text's own buffer when it holds it alone and has

@@ -29,7 +29,7 @@ struct FreeCell {
     FreeCell* next;
 };
 
-constexpr size_t StrCellSize = sizeof(QString);   // a cell holds one string
+constexpr size_t StrCellSize = sizeof(QString) + sizeof(uint64_t);   // a string and its known number
 
 // Under AddressSanitizer a free cell is poisoned, so a string used after its
 // last holder let it go is reported as a freed heap block would be.
@@ -376,11 +376,32 @@ VarArray& Variant::mutableArray()
 QString& Variant::mutableString()
 {
     if (refsOf(m_u.str) != 1) {
-        VStr* copy = newStr(m_u.str->s);
+        VStr* copy = newStr(rawString());
         --refsOf(m_u.str);
         m_u.str = copy;
     }
+    (void)rawString();   // (digits not yet written are written first)
+    m_u.str->number = 0;   // the caller changes the text
     return m_u.str->s;
+}
+
+void Variant::writeNumberText(VStr* cell)
+{
+    const int64_t w = int64_t(std::bit_cast<double>(cell->number & ~uint64_t(3)));
+    cell->number &= ~uint64_t(2);
+    char16_t units[24];
+    char16_t* end = units + 24;
+    char16_t* p = end;
+    uint64_t u = w < 0 ? 0 - uint64_t(w) : uint64_t(w);
+    do {
+        *--p = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (w < 0)
+        *--p = u'-';
+    // (In the text's own buffer when it is held alone and large enough.)
+    cell->s.resize(end - p);
+    std::copy(p, end, reinterpret_cast<char16_t*>(cell->s.data()));
 }
 
 Variant Variant::fromCharacter(char16_t unit)

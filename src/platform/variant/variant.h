@@ -6,6 +6,7 @@
 // shared until one of the holders writes to it (copy on write); a
 // by-reference value points at another Variant and owns nothing.
 #include <QString>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -184,12 +185,38 @@ public:
     double rawDouble() const { return m_u.d; }
     float rawSingle() const { return m_u.f; }
     bool rawBool() const { return m_u.b; }
-    const QString& rawString() const { return m_u.str->s; }
+    const QString& rawString() const { return rawStringOf(uint64_t(uintptr_t(m_u.str))); }
     // The string of a string value's payload bits (rawUInt64 of a value that
     // holds a string).
-    static const QString& rawStringOf(uint64_t payload) { return reinterpret_cast<const VStr*>(uintptr_t(payload))->s; }
+    static const QString& rawStringOf(uint64_t payload)
+    {
+        VStr* cell = reinterpret_cast<VStr*>(uintptr_t(payload));
+        if (cell->number & 2) [[unlikely]]
+            writeNumberText(cell);
+        return cell->s;
+    }
     // The string, made unique to this variant so it can be changed in place.
     QString& mutableString();
+    // The whole number a string value's text is known to be the digits of
+    // (a sign and up to 15 digits, as the arithmetic reads them; see
+    // noteTextNumber), without reading the text.
+    bool knownTextNumber(double& d) const
+    {
+        const uint64_t known = m_u.str->number;
+        d = std::bit_cast<double>(known & ~uint64_t(3));
+        return known & 1;
+    }
+    // Notes that the text reads as d, a whole number under 1E15 in size and
+    // not -0: it holds a sign and digits that stand for it. (Any change of
+    // the text goes through mutableString or textRewritten, which drop it.)
+    void noteTextNumber(double d) const { m_u.str->number = std::bit_cast<uint64_t>(d) | 1; }
+    // The text of a value that holds its string alone (stringIsUnique)
+    // replaced by the digits of d (as for noteTextNumber), written when
+    // first read.
+    void setTextNumber(double d) { m_u.str->number = std::bit_cast<uint64_t>(d) | 3; }
+    // After the text of a value that holds its string alone was rewritten
+    // in place (through rawString): what was known of it is dropped.
+    void textRewritten() { m_u.str->number = 0; }
     // True when this variant is the only holder of its string buffer.
     bool stringIsUnique() const { return refsOf(m_u.str) == 1; }
     const void* stringIdentity() const { return m_u.str; }
@@ -270,11 +297,20 @@ private:
     // the reference counts of a block's cells lie together at its start, so
     // copying and dropping strings (an array of names being sorted) touches
     // a few dense cache lines instead of one line per string.
+    // Beside the text, the whole number it is known to stand for (its
+    // digits, as the arithmetic reads them): 0 when none is known, else the
+    // bits of the number as a Double (whose two lowest bits are 0 for a
+    // whole number under 2^50), | 1, and | 2 while the text is not yet
+    // written (a whole number stored into a text element: its digits are
+    // written when the text is first read, so arithmetic on the element
+    // neither writes nor parses them).
     struct VStr {
         QString s;
+        uint64_t number = 0;
     };
     static constexpr uintptr_t StrBlockSize = 65536;
-    static constexpr size_t StrBlockCells = 2304;   // a count and a cell each
+    static constexpr size_t StrBlockCells = 1820;   // a count and a cell each
+    [[gnu::noinline]] static void writeNumberText(VStr* cell);
     static int32_t& refsOf(const VStr* cell)
     {
         const uintptr_t a = reinterpret_cast<uintptr_t>(cell);
