@@ -21,7 +21,7 @@ begin
 end;
 
 procedure Run(kind: Integer);
-var a, b, c, v: Variant; i, j, n, less, same, big, x, s, p, d, q: Variant;
+var a, b, c, v: Variant; i, j, n, less, same, big, x, s, p, d, q: Variant; w, bb: Int64;
 begin
   n := 12;
   a := VarArrayCreate([0, n - 1], kind);
@@ -94,6 +94,19 @@ begin
     Show(d);
   except
     WriteLn('not raised');
+  end;
+  // Int64 sums stored into each kind (narrow kinds wrap).
+  try
+    bb := 3000000000;
+    w := 0;
+    for i := 0 to n - 1 do
+    begin
+      w := w + bb * (i - 2) + 70000;
+      a[i] := w;
+    end;
+    Show(a[0]); Show(a[3]);
+  except
+    WriteLn('Int64 raised');
   end;
   // Large sums: Smallint and Byte elements wrap, Int64 overflow.
   try

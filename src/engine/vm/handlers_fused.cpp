@@ -1548,25 +1548,30 @@ element: {
     } else if (kind == varInt64) {
         v[o->d] = e.rawInt64();
         t[o->d] = rtInt64;
-    } else if (kind == varBoolean && o->target != TLoopProgram::kReadByArith) {
+    } else if constexpr (!Other) {
+        if (kind != varBoolean || o->target == TLoopProgram::kReadByArith)
+            return runOperations<true>(p, v, t, arrays, o);
         v[o->d] = int64_t(e.rawUInt64() & 0xFF);
         t[o->d] = rtBoolean;
-    } else if constexpr (!Other) {
-        return runOperations<true>(p, v, t, arrays, o);
-    } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
-        v[o->d] = e.rawInt64();
-        t[o->d] = uint8_t(rtOther | kind);
-    } else if (e.isString() && o->target != TLoopProgram::kReadByAny) {
+    } else if (e.managed()) {
         // A text of digits read by + - * or a comparison alone: its number
-        // (rtTextNumber; first the whole number known with the text).
+        // (rtTextNumber; first the number known with the text). Any other
+        // value that owns something leaves; an array of texts read
+        // otherwise gives way for good.
         double d;
-        if (!e.knownTextNumber(d) && !textNumberOf(e, d)) {
-            if (data->elemType != varVariant)
+        if (!e.isString() || o->target == TLoopProgram::kReadByAny || (!e.knownTextNumber(d) && !textNumberOf(e, d))) {
+            if (data->elemType != varVariant)   // (every element of a typed array is of its kind)
                 p.noArray = true;
             goto leave;
         }
         v[o->d] = std::bit_cast<int64_t>(d);
         t[o->d] = rtTextNumber;
+    } else if (kind == varBoolean && o->target != TLoopProgram::kReadByArith) {
+        v[o->d] = int64_t(e.rawUInt64() & 0xFF);
+        t[o->d] = rtBoolean;
+    } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
+        v[o->d] = e.rawInt64();
+        t[o->d] = uint8_t(rtOther | kind);
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
         if (o->target != TLoopProgram::kReadByAny) {
             v[o->d] = std::bit_cast<int64_t>(double(e.rawSingle()));

@@ -544,9 +544,9 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
 // room, as IntToStr and FloatToStr write it).
 [[gnu::noinline]] bool storeIntoManaged(Variant& element, Variant& value, uint16_t type);
 
-// The results of the arithmetic (an Integer, a Double) into an element of a
-// number kind that owns nothing, at once: the element's kind's value as
-// storeConverted gives it; false, nothing done, for anything else.
+// The results of the arithmetic (an Integer, an Int64, a Double) into an
+// element of a number kind that owns nothing, at once: the element's kind's
+// value as storeConverted gives it; false, nothing done, for anything else.
 [[gnu::always_inline]] inline bool arithmeticIntoNumber(Variant& element, Variant& value, uint16_t type)
 {
     const uint16_t vt = value.vt();
@@ -563,6 +563,25 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
         case varSingle: bits = std::bit_cast<uint32_t>(float(double(x))); break;
         case varBoolean: bits = x != 0; break;
         case varCurrency: bits = uint64_t(int64_t(x) * 10000); break;
+        default: return false;
+        }
+    } else if (vt == varInt64) {
+        const int64_t x = value.rawInt64();
+        switch (type) {
+        case varSmallint: bits = uint16_t(int16_t(int32_t(x))); break;
+        case varByte: bits = uint8_t(int32_t(x)); break;
+        case varShortInt: bits = uint8_t(int8_t(int32_t(x))); break;
+        case varWord: bits = uint16_t(int32_t(x)); break;
+        case varInteger: bits = uint32_t(int32_t(x)); break;
+        case varLongWord: bits = uint32_t(x); break;
+        case varDouble: case varDate: bits = std::bit_cast<uint64_t>(double(x)); break;
+        case varSingle: bits = std::bit_cast<uint32_t>(float(double(x))); break;
+        case varBoolean: bits = x != 0; break;
+        case varCurrency:
+            if (x > INT64_MAX / 10000 || x < INT64_MIN / 10000)
+                return false;
+            bits = uint64_t(x * 10000);
+            break;
         default: return false;
         }
     } else if (vt == varDouble) {
