@@ -95,7 +95,28 @@ begin
   Show('original', a[0]);
 end;
 
+// A loop whose variable holds a text for some turns, then a number.
+procedure Switching(turn: Integer);
+var i: Integer; v, s: Variant;
 begin
+  v := 'a text';
+  s := 0;
+  for i := 1 to 1000 do
+  begin
+    s := s + i * 2;
+    if i = turn then
+      v := 7;
+    if i > turn then
+      s := s + v;
+  end;
+  Show('switched at ' + IntToStr(turn), s);
+  Show('v', v);
+end;
+
+begin
+  Switching(1);
+  Switching(100);
+  Switching(999);
   kinds := VarArrayCreate([0, 1], 12);
   kinds[0] := 256;
   kinds[1] := 8;

@@ -895,6 +895,13 @@ struct TLoopProgram : TLoopHandlers {
     // currencies, dates or texts, say): the program then gives way to the
     // plain records for good (see hRegion).
     mutable bool noArray = false;
+    // After a turn of a loop whose variables the registers did not take (a
+    // variable that holds a text, say), the next turns run the step's own
+    // handler: the registers are tried again after 1 turn, then after 2,
+    // 4 ... 64 while they still fail, so a loop whose variable keeps such a
+    // value pays the try on few of its turns (see hForLoop).
+    mutable uint8_t waitTurns = 0;
+    mutable uint8_t waitNext = 0;
     // What reads the value of an element operation (its target): only + - *
     // (the element then counts as the number it stands for there, see
     // widenedNumber), a comparison (the same, not for a Boolean), or
@@ -1703,9 +1710,17 @@ R* H::hForLoop(M& m, R& r)
     Variant* arrays[TLoopProgram::MaxArrays];
     // The counter as the step's own handler takes it; the stop value is
     // not written by the body.
-    bool other = false;
-    if (!loadRegisters(m, p, v, t, places, arrays, other) || t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]]
+    if (p.waitTurns) [[unlikely]] {
+        --p.waitTurns;
         return p.stepHandler(m, r);
+    }
+    bool other = false;
+    if (!loadRegisters(m, p, v, t, places, arrays, other) || t[0] != rtInt64 || t[1] > rtInt64) [[unlikely]] {
+        p.waitNext = p.waitNext ? uint8_t(std::min(2 * p.waitNext, 64)) : 1;
+        p.waitTurns = p.waitNext;
+        return p.stepHandler(m, r);
+    }
+    p.waitNext = 0;
     const TLoopProgram::Op* const ops = p.ops.data();
     size_t resume;
     if (p.accumulate && t[ops->d] == rtInt64 && t[ops->b] <= rtInt64)
