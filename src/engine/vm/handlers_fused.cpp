@@ -1565,8 +1565,14 @@ element: {
         // (rtTextNumber; first the number known with the text). Any other
         // value that owns something leaves; an array of texts read
         // otherwise gives way for good.
-        double d;
-        if (!e.isString() || o->target == TLoopProgram::kReadByAny || (!e.knownTextNumber(d) && !textNumberOf(e, d))) {
+        double d = 0;
+        bool read = o->target != TLoopProgram::kReadByAny && e.isString();
+        if (read && !e.knownTextNumber(d)) [[unlikely]] {
+            double parsed = 0;   // (d's own address is not taken: it stays in a register)
+            read = textNumberOf(e, parsed);
+            d = parsed;
+        }
+        if (!read) [[unlikely]] {
             if (data->elemType != varVariant)   // (every element of a typed array is of its kind)
                 p.noArray = true;
             goto leave;

@@ -516,9 +516,11 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
     double number;
     if (vt == varDouble) {
         const double real = std::bit_cast<double>(bits);
-        if (!(std::fabs(real) < 1e15) || double(int64_t(real)) != real)
+        if (!(std::fabs(real) < 1e15))
             return false;
-        number = real == 0 ? 0.0 : real;   // (-0 is written 0)
+        number = double(int64_t(real));   // (-0 is written 0: its number is 0)
+        if (number != real)
+            return false;
     } else if (vt == varInteger) {
         number = int32_t(uint32_t(bits));
     } else if (vt == varInt64) {
