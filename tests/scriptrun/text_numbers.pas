@@ -89,6 +89,20 @@ begin
   w := w + '1';
   a[2] := w;
   Show('appended copy', a[2] * 2);
+  // a stored number's text compared with texts
+  a[4] := 3;
+  a[4] := a[4] + 2;
+  w := a[4];
+  if w = '5' then
+    WriteLn('equal to its text')
+  else
+    WriteLn('not equal to its text');
+  case w of
+    '4': WriteLn('case 4');
+    '5': WriteLn('case 5');
+  else
+    WriteLn('case else');
+  end;
   g := a;
   g[0] := g[0] + 100;
   Show('copy', g[0]);

@@ -434,11 +434,11 @@ R* H::hRun(M& m, R& r)
         Variant* dst = TailKind == kBranch ? nullptr : tailDestination<TailKind>(m, r, rest);
         // (A for loop's test compares texts as numbers.)
         constexpr bool equality = Op == inOperEqual || Op == inOperNE;
-        if (!a->isString() || (!equality && (flags & kLoopTest))
+        if (!a->isString() || a->textPending() || (!equality && (flags & kLoopTest))
             || (TailKind != kBranch && (!dst || (dst->managed() && !(onStack > 0 && dst == a))))) [[unlikely]]
             return hRunMixed<Op, TailKind, Shape>(m, r);
         // (A reference is no string: the general path follows it.)
-        const bool truth = compareStrings<Op>(a->rawString(), fusedOf(r).rightConst.rawString());
+        const bool truth = compareStrings<Op>(a->writtenString(), fusedOf(r).rightConst.writtenString());
         if constexpr (onStack > 0)
             a->clear();   // the operand's slot is popped
         if constexpr (TailKind == kBranch) {

@@ -117,7 +117,7 @@ Variant::VStr* Variant::takeStrCell()
 {
     static_assert(sizeof(VStr) == StrCellSize && StrCellSize >= sizeof(FreeCell) && alignof(VStr) >= alignof(FreeCell));
     static_assert(StrBlockCells * (sizeof(int32_t) + sizeof(VStr)) <= StrBlockSize);
-    static_assert(StrBlockCells * sizeof(int32_t) % alignof(VStr) == 0);
+    static_assert(StrBlockCells * sizeof(int32_t) % sizeof(VStr) == 0);   // (no cell across two cache lines)
     StrPool& p = strPool;
     if (FreeCell* c = p.free) [[likely]] {
         showCell(c);

@@ -195,6 +195,14 @@ public:
             writeNumberText(cell);
         return cell->s;
     }
+    // Whether a string value's digits are still to be written (see
+    // setTextNumber; rawString writes them).
+    bool textPending() const { return m_u.str->number & 2; }
+    // rawString of a string value whose text is written: one tested with
+    // textPending, or a constant of compiled code (the code holds it, so it
+    // is never an element's text held alone, whose digits alone may be
+    // pending).
+    const QString& writtenString() const { return m_u.str->s; }
     // The string, made unique to this variant so it can be changed in place.
     QString& mutableString();
     // The whole number a string value's text is known to be the digits of
@@ -309,7 +317,7 @@ private:
         uint64_t number = 0;
     };
     static constexpr uintptr_t StrBlockSize = 65536;
-    static constexpr size_t StrBlockCells = 1820;   // a count and a cell each
+    static constexpr size_t StrBlockCells = 1816;   // a count and a cell each (cells 32-byte aligned)
     [[gnu::noinline]] static void writeNumberText(VStr* cell);
     static int32_t& refsOf(const VStr* cell)
     {
