@@ -38,6 +38,48 @@ TEST(Variant, StringsAreSharedUntilChanged)
     EXPECT_TRUE(a.stringIsUnique());
 }
 
+// A number kept with a text: digits set as pending are written when the
+// text is first read (in the text's own buffer or a new one), copies share
+// them, and any change of the text drops the number.
+TEST(Variant, TextNumberPendingDigitsAndChanges)
+{
+    struct Case {
+        double number;
+        const char16_t* text;
+    };
+    for (const Case c : {Case{0, u"0"}, Case{-7, u"-7"}, Case{123456789012345, u"123456789012345"},
+                         Case{-999999999999999, u"-999999999999999"}}) {
+        Variant v(QStringLiteral("a longer text than any number"));
+        v.setTextNumber(c.number);
+        Variant copy = v;   // shares the pending digits
+        double d = 1;
+        ASSERT_TRUE(copy.knownTextNumber(d));
+        EXPECT_EQ(d, c.number);
+        EXPECT_TRUE(v.textPending());
+        EXPECT_EQ(copy.rawString(), QString::fromUtf16(c.text));
+        EXPECT_FALSE(v.textPending());
+        EXPECT_EQ(v.rawString(), QString::fromUtf16(c.text));
+        ASSERT_TRUE(v.knownTextNumber(d));   // still known once written
+        EXPECT_EQ(d, c.number);
+        v.mutableString() += QLatin1Char('1');   // a copy made: the copy keeps text and number
+        EXPECT_FALSE(v.knownTextNumber(d));
+        EXPECT_TRUE(copy.knownTextNumber(d));
+        EXPECT_EQ(copy.rawString(), QString::fromUtf16(c.text));
+        copy.mutableString() += QLatin1Char('2');   // held alone: changed in place
+        EXPECT_FALSE(copy.knownTextNumber(d));
+    }
+    // A text shared with a QString copy from before keeps the copy's text.
+    Variant v(QStringLiteral("12"));
+    const QString before = v.rawString();
+    v.setTextNumber(345);
+    EXPECT_EQ(v.rawString(), QStringLiteral("345"));
+    EXPECT_EQ(before, QStringLiteral("12"));
+    v.noteTextNumber(345);
+    v.textRewritten();
+    double d;
+    EXPECT_FALSE(v.knownTextNumber(d));
+}
+
 // Many strings over several pool blocks: each keeps its own text and count
 // while others are copied and dropped, also when they are made on threads
 // that end before the strings go, and when cells come back to new threads.
