@@ -1560,6 +1560,12 @@ element: {
             return runOperations<true>(p, v, t, arrays, o);
         v[o->d] = int64_t(e.rawUInt64() & 0xFF);
         t[o->d] = rtBoolean;
+    } else if (kind == varBoolean && o->target != TLoopProgram::kReadByArith) {
+        v[o->d] = int64_t(e.rawUInt64() & 0xFF);
+        t[o->d] = rtBoolean;
+    } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
+        v[o->d] = e.rawInt64();
+        t[o->d] = uint8_t(rtOther | kind);
     } else if (e.managed()) {
         // A text of digits read by + - * or a comparison alone: its number
         // (rtTextNumber; first the number known with the text). Any other
@@ -1579,12 +1585,6 @@ element: {
         }
         v[o->d] = std::bit_cast<int64_t>(d);
         t[o->d] = rtTextNumber;
-    } else if (kind == varBoolean && o->target != TLoopProgram::kReadByArith) {
-        v[o->d] = int64_t(e.rawUInt64() & 0xFF);
-        t[o->d] = rtBoolean;
-    } else if (kind == varDouble || kind == varCurrency || kind == varDate) {
-        v[o->d] = e.rawInt64();
-        t[o->d] = uint8_t(rtOther | kind);
     } else if (kind == varSingle) {   // (a Double to + - * and comparisons)
         if (o->target != TLoopProgram::kReadByAny) {
             v[o->d] = std::bit_cast<int64_t>(double(e.rawSingle()));
@@ -1605,7 +1605,7 @@ element: {
         if (o->target != TLoopProgram::kReadByAny && widenedNumber(vt, bits)) {
             v[o->d] = vt == varInteger ? int64_t(int32_t(uint32_t(bits))) : int64_t(bits);
             t[o->d] = vt == varInteger ? uint8_t(rtInteger) : vt == varInt64 ? uint8_t(rtInt64) : rtDouble;
-        } else if (type = registerTypeOf(kind); (type & rtOther) && type != 0xFF && !e.managed()) {
+        } else if (type = registerTypeOf(kind); (type & rtOther) && type != 0xFF) {
             v[o->d] = int64_t(e.rawUInt64());
             t[o->d] = type;
         } else {
@@ -1642,16 +1642,19 @@ elementStore: {
         goto leave;
     Variant& e = data->data[i];
     const uint64_t bits = type == varInteger ? uint64_t(uint32_t(v[o->b])) : uint64_t(v[o->b]);
-    if ((data->elemType == varVariant || data->elemType == type) && !e.managed()) [[likely]] {
-        e.setPlain(type, bits);
-    } else if (e.managed() && wholeIntoText(e, type, bits, data->elemType)) {
-        // (a whole number into a text element: its digits written when read)
-    } else {
-        Variant value;
-        value.setPlain(type, bits);
-        if (data->elemType == varVariant || !storeIntoElement(e, value, data->elemType))
-            goto leave;
+    if (!e.managed()) [[likely]] {
+        if (data->elemType == varVariant || data->elemType == type) {
+            e.setPlain(type, bits);
+            LOOP_ON;
+        }
+    } else if (vt == rtDouble ? wholeIntoText(e, varDouble, bits, data->elemType)
+                              : wholeIntoText(e, type, bits, data->elemType)) {
+        LOOP_ON;   // (a whole number into a text element: its digits written when read)
     }
+    Variant value;
+    value.setPlain(type, bits);
+    if (data->elemType == varVariant || !storeIntoElement(e, value, data->elemType))
+        goto leave;
     LOOP_ON;
 }
 loopBack:
