@@ -552,6 +552,34 @@ TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
     EXPECT_EQ(paused, expected);
 }
 
+// A number stored into a text element (its digits written only when the
+// text is first read) reads in the watch list as a text written so.
+TEST_F(MainWindowTest, WatchRowsShowATextElementHoldingAStoredNumber)
+{
+    TVORNWatchListView* list = win->watchList();
+    for (const char* expression : {"c[1]", "c[2]", "c[1] + 1", "Length(c[1])", "c[1] = c[2]"})
+        list->AddWatch()->SetExpression(QString::fromLatin1(expression));
+    setScript(QStringLiteral("function Calculate;\nvar c, n;\nbegin\n  c := VarArrayCreate([0, 3], 256);\n"
+                             "  c[1] := 2;\n  c[1] := c[1] + 3;\n  c[2] := '5';\n  n := 0;\n"
+                             "  vorn.LogString(n);\nend;"));
+    memo().SetCursor(0, 8);
+    key(Qt::Key_F5);
+    QStringList paused;
+    steps.push_back([&] {
+        list->UpdateList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            paused << list->topLevelItem(i)->text(1);
+        key(Qt::Key_F2, Qt::ControlModifier);
+    });
+    runWithSteps(Qt::Key_F9);
+    ASSERT_EQ(paused.size(), 5);
+    EXPECT_EQ(paused[0], paused[1]);   // as the text '5' itself
+    EXPECT_TRUE(paused[0].contains(u'5')) << paused[0].toStdString();
+    EXPECT_EQ(paused[2], QStringLiteral("6"));
+    EXPECT_EQ(paused[3], QStringLiteral("1"));
+    EXPECT_EQ(paused[4], QStringLiteral("True"));
+}
+
 // Once a run has ended, however it ended, the rows read what they read
 // with no run: the values of the stop are gone.
 TEST_F(MainWindowTest, WatchRowsReadAsWithoutARunOnceTheRunEnds)
