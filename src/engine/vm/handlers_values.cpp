@@ -1682,7 +1682,7 @@ namespace {
         int n;
         if (value.vt() == varDouble && element.vt() == type && element.stringIsUnique()
             && (n = rtl::ShortDecimalText(value.rawDouble(), rtl::formatSettings().decimalSeparator.unicode(), units))) {
-            QString& text = const_cast<QString&>(element.rawString());
+            QString& text = element.textToRewrite();
             if (text.isDetached() && text.capacity() >= n) {
                 QString::DataPointer& d = text.data_ptr();
                 std::copy(units, units + n, d.data());

@@ -222,8 +222,12 @@ public:
     // replaced by the digits of d (as for noteTextNumber), written when
     // first read.
     void setTextNumber(double d) { m_u.str->number = std::bit_cast<uint64_t>(d) | 3; }
+    // The text of a value that holds its string alone, to be rewritten whole
+    // in place: digits still pending are not written first. Follow with
+    // textRewritten.
+    QString& textToRewrite() { return m_u.str->s; }
     // After the text of a value that holds its string alone was rewritten
-    // in place (through rawString): what was known of it is dropped.
+    // in place: what was known of it is dropped.
     void textRewritten() { m_u.str->number = 0; }
     // True when this variant is the only holder of its string buffer.
     bool stringIsUnique() const { return refsOf(m_u.str) == 1; }
