@@ -38,10 +38,10 @@ TEST(Variant, StringsAreSharedUntilChanged)
     EXPECT_TRUE(a.stringIsUnique());
 }
 
-// A number kept with a text: digits set as pending are written when the
-// text is first read (in the text's own buffer or a new one), copies share
-// them, and any change of the text drops the number.
-TEST(Variant, TextNumberPendingDigitsAndChanges)
+// A text held as its number: it owns no string, its copies are
+// independent, its digits are written into a string of its own when it is
+// first read as a text, and any change of the text drops the number.
+TEST(Variant, TextHeldAsItsNumber)
 {
     struct Case {
         double number;
@@ -50,34 +50,62 @@ TEST(Variant, TextNumberPendingDigitsAndChanges)
     for (const Case c : {Case{0, u"0"}, Case{-7, u"-7"}, Case{123456789012345, u"123456789012345"},
                          Case{-999999999999999, u"-999999999999999"}}) {
         Variant v(QStringLiteral("a longer text than any number"));
-        v.setTextNumber(c.number);
-        Variant copy = v;   // shares the pending digits
+        const Variant shared = v;
+        v.setTextNumber(varOleStr, c.number);
+        EXPECT_EQ(v.vt(), varOleStr);
+        EXPECT_TRUE(shared.stringIsUnique());   // its holder let go of the string
+        EXPECT_EQ(shared.rawString(), QStringLiteral("a longer text than any number"));
+        Variant copy = v;
         double d = 1;
         ASSERT_TRUE(copy.knownTextNumber(d));
         EXPECT_EQ(d, c.number);
         EXPECT_TRUE(v.textPending());
+        EXPECT_FALSE(v.stringIsUnique());
         EXPECT_EQ(copy.rawString(), QString::fromUtf16(c.text));
+        EXPECT_FALSE(copy.textPending());
+        EXPECT_TRUE(v.textPending());   // a copy is read on its own
+        EXPECT_EQ(v.toString(), QString::fromUtf16(c.text));
         EXPECT_FALSE(v.textPending());
-        EXPECT_EQ(v.rawString(), QString::fromUtf16(c.text));
         ASSERT_TRUE(v.knownTextNumber(d));   // still known once written
         EXPECT_EQ(d, c.number);
-        v.mutableString() += QLatin1Char('1');   // a copy made: the copy keeps text and number
+        Variant other = copy;
+        v.mutableString() += QLatin1Char('1');
         EXPECT_FALSE(v.knownTextNumber(d));
+        EXPECT_EQ(v.rawString(), QString::fromUtf16(c.text) + QLatin1Char('1'));
         EXPECT_TRUE(copy.knownTextNumber(d));
-        EXPECT_EQ(copy.rawString(), QString::fromUtf16(c.text));
-        copy.mutableString() += QLatin1Char('2');   // held alone: changed in place
+        copy.mutableString() += QLatin1Char('2');   // shared with other: a copy made
         EXPECT_FALSE(copy.knownTextNumber(d));
+        EXPECT_EQ(other.rawString(), QString::fromUtf16(c.text));
+        // Changed while still held as the number.
+        Variant w;
+        w.setTextNumber(varString, c.number);
+        w.mutableString().prepend(QLatin1Char('x'));
+        EXPECT_EQ(w.rawString(), QLatin1Char('x') + QString::fromUtf16(c.text));
+        EXPECT_EQ(w.vt(), varString);
     }
-    // A text shared with a QString copy from before keeps the copy's text.
-    Variant v(QStringLiteral("12"));
-    const QString before = v.rawString();
-    v.setTextNumber(345);
-    EXPECT_EQ(v.rawString(), QStringLiteral("345"));
-    EXPECT_EQ(before, QStringLiteral("12"));
-    v.noteTextNumber(345);
-    v.textRewritten();
+    // Assignments over and from one, and inside an array copied on write.
+    Variant t;
+    t.setTextNumber(varOleStr, 42);
+    Variant s(QStringLiteral("s"));
+    s = t;
+    EXPECT_EQ(s.rawString(), QStringLiteral("42"));
+    t = Variant(QStringLiteral("back"));
+    EXPECT_EQ(t.rawString(), QStringLiteral("back"));
+    Variant a = Variant::createArray({0, 1}, varOleStr);
+    int32_t at = 1;
+    a.elementAt(&at, 1).setTextNumber(varOleStr, 5);
+    Variant b = a;
+    EXPECT_EQ(b.elementAt(&at, 1).toString(), QStringLiteral("5"));
+    a.elementAt(&at, 1).mutableString() += QLatin1Char('!');
+    EXPECT_EQ(a.elementAt(&at, 1).toString(), QStringLiteral("5!"));
+    EXPECT_EQ(std::as_const(b).elementAt(&at, 1).toString(), QStringLiteral("5"));
+    // A string's noted number goes with a change of its text.
+    Variant n(QStringLiteral("345"));
+    n.noteTextNumber(345);
     double d;
-    EXPECT_FALSE(v.knownTextNumber(d));
+    EXPECT_TRUE(n.knownTextNumber(d));
+    n.textRewritten();
+    EXPECT_FALSE(n.knownTextNumber(d));
 }
 
 // Many strings over several pool blocks: each keeps its own text and count
@@ -178,7 +206,8 @@ TEST(VariantDeathTest, AStringReadAfterItsLastHolderWentIsReported)
             Variant v(QStringLiteral("gone"));
             payload = v.rawUInt64();
         }
-        return Variant::rawStringOf(payload).size();
+        const QString* s = nullptr;
+        return Variant::rawStringOf(payload, s) ? QString(*s).size() : 0;
     };
     EXPECT_DEATH(readAfterFree(), "use-after-poison");
 }

@@ -127,7 +127,63 @@ begin
   Show('v', v);
 end;
 
+// Elements that hold a stored number read as texts every way a script reads
+// a text: passed on, copied into other arrays, through the string
+// routines, compared, grown in place and kept after the array changes.
+procedure Texts(kind: Integer);
+var a, b, d, v: Variant; s: string; i: Integer;
 begin
+  a := VarArrayCreate([0, 5], kind);
+  for i := 0 to 5 do
+    a[i] := i * 4 - 3;
+  for i := 0 to 5 do
+    a[i] := a[i] * 3 + 1;
+  Show('kept', a[2]);
+  WriteLn(IntToStr(Length(a[5])) + ' ' + Copy(a[5], 2, 1) + ' '
+    + IntToStr(Pos('8', a[3])) + ' ' + UpperCase(a[1]) + ' ' + IntToStr(StrToInt(a[4]) + 1));
+  WriteLn(Format('%s|%s', [a[0], a[1]]));
+  Show('as texts', a[4] < a[5]);
+  Show('same text', a[2] = '16');
+  if a[2] = '16' then
+    WriteLn('fused equal');
+  case a[2] of
+    '16': WriteLn('case of a text');
+  else
+    WriteLn('case else');
+  end;
+  s := a[5];
+  s[1] := 'x';
+  WriteLn(s + ' ' + a[5]);
+  Show('joined empty', a[0] + '');
+  Grow(s);
+  WriteLn(s);
+  v := a[4];
+  a[4] := 0;
+  Show('taken before', v);
+  Show('taken + 1', v + 1);
+  b := VarArrayCreate([0, 5], 12);
+  d := VarArrayCreate([0, 5], 5);
+  for i := 0 to 5 do
+  begin
+    b[i] := a[i];
+    d[i] := a[i];
+  end;
+  Show('in a Variant array', b[5]);
+  Show('in a Double array', d[5] / 4);
+  v := a;
+  a[5] := a[5] + 1;
+  Show('copy keeps', v[5]);
+  Show('changed', a[5]);
+  Show('high bound', VarArrayHighBound(a, 1));
+  a[1] := a[1] + 'y';
+  Show('grown in place', a[1]);
+  a[1] := -a[2];
+  Show('negated', a[1]);
+end;
+
+begin
+  Texts(8);
+  Texts(256);
   Switching(1);
   Switching(100);
   Switching(999);

@@ -332,8 +332,8 @@ template<TInstruction Op>
             truth = compareValues<Op>(x, y);
         else if ((ta == varDouble || tb == varDouble) && doubleValue(ta, xa, dx) && doubleValue(tb, xb, dy))
             truth = compareValues<Op>(dx, dy);
-        else if (isText(ta) && isText(tb))
-            truth = compareStrings<Op>(Variant::rawStringOf(xa), Variant::rawStringOf(xb));
+        else if (const QString *sa, *sb; isText(ta) && isText(tb) && Variant::rawStringOf(xa, sa) && Variant::rawStringOf(xb, sb))
+            truth = compareStrings<Op>(*sa, *sb);
         else
             return false;
         vt = varBoolean;
@@ -1568,9 +1568,14 @@ element: {
         t[o->d] = uint8_t(rtOther | kind);
     } else if (e.managed()) {
         // A text of digits read by + - * or a comparison alone: its number
-        // (rtTextNumber; first the number known with the text). Any other
-        // value that owns something leaves; an array of texts read
-        // otherwise gives way for good.
+        // (rtTextNumber; first a text held as its number, then the number
+        // known with the text). Any other value that owns something leaves;
+        // an array of texts read otherwise gives way for good.
+        if (e.textPending() && o->target != TLoopProgram::kReadByAny) {
+            v[o->d] = int64_t(e.rawUInt64() & ~uint64_t(3));
+            t[o->d] = rtTextNumber;
+            LOOP_ON;
+        }
         double d = 0;
         bool read = o->target != TLoopProgram::kReadByAny && e.isString();
         if (read && !e.knownTextNumber(d)) [[unlikely]] {

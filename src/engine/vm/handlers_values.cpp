@@ -228,7 +228,7 @@ inline bool valueTextNumber(const Variant& v, double& d)
 // A text's holder given back in line, the value left Empty.
 inline void dropText(Variant& v)
 {
-    if (VariantAccess::dropHolder(v))
+    if (!VariantAccess::isString(v) || VariantAccess::dropHolder(v))
         new (&v) Variant();
     else
         v.clear();

@@ -284,9 +284,10 @@ ElementRead elementToRead(const Variant& array, uint16_t t0, uint64_t b0, uint16
 // variant's own steps).
 class VariantAccess {
 public:
+    // A value that holds a string (not a text held as its number).
     static bool isString(const Variant& v)
     {
-        return v.m_managed && !(v.m_vt & varArray) && v.m_vt != varDispatch && v.m_vt != varUnknown;
+        return v.m_managed == Variant::Owns && !(v.m_vt & varArray) && v.m_vt != varDispatch && v.m_vt != varUnknown;
     }
     static void addHolder(const Variant& string) { ++Variant::refsOf(string.m_u.str); }
     // False for the last holder (the string is then to be freed).
@@ -505,12 +506,12 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
 // number, a result out of range: its error).
 [[gnu::noinline]] bool storeConverted(Variant& element, Variant& value, uint16_t type);
 
-// A whole number's text (as IntToStr and FloatToStr write it) into the text
-// an element of a text kind holds alone, from a number's type and payload
-// bits: the number is kept with the text and its digits are written when
-// the text is first read (see Variant::setTextNumber); false, nothing done,
-// for anything else (a number that is not whole, or from 1E15 on, which
-// FloatToStr writes otherwise; a shared text).
+// A whole number's text (as IntToStr and FloatToStr write it) into an
+// element of a text kind, from a number's type and payload bits: held as
+// the number (see Variant::setTextNumber), its digits written when the
+// text is first read; false, nothing done, for anything else (a number
+// that is not whole, or from 1E15 on, which FloatToStr writes otherwise;
+// an element kind that is no text).
 [[gnu::always_inline]] inline bool wholeIntoText(Variant& element, uint16_t vt, uint64_t bits, uint16_t type)
 {
     double number;
@@ -535,9 +536,9 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
     } else {
         return false;
     }
-    if (element.vt() != type || !element.stringIsUnique())
+    if (type != varOleStr && (type | 2) != varUString)
         return false;
-    element.setTextNumber(number);
+    element.setTextNumber(type, number);
     return true;
 }
 

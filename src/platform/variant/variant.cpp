@@ -375,20 +375,21 @@ VarArray& Variant::mutableArray()
 
 QString& Variant::mutableString()
 {
-    if (refsOf(m_u.str) != 1) {
-        VStr* copy = newStr(rawString());
+    if (m_managed == HeldAsNumber)
+        writeNumberText();
+    else if (refsOf(m_u.str) != 1) {
+        VStr* copy = newStr(m_u.str->s);
         --refsOf(m_u.str);
         m_u.str = copy;
     }
-    (void)rawString();   // (digits not yet written are written first)
     m_u.str->number = 0;   // the caller changes the text
     return m_u.str->s;
 }
 
-void Variant::writeNumberText(VStr* cell)
+void Variant::writeNumberText() const
 {
-    const int64_t w = int64_t(std::bit_cast<double>(cell->number & ~uint64_t(3)));
-    cell->number &= ~uint64_t(2);
+    const uint64_t known = m_u.u64;
+    const int64_t w = int64_t(std::bit_cast<double>(known & ~uint64_t(3)));
     char16_t units[24];
     char16_t* end = units + 24;
     char16_t* p = end;
@@ -399,9 +400,12 @@ void Variant::writeNumberText(VStr* cell)
     } while (u);
     if (w < 0)
         *--p = u'-';
-    // (In the text's own buffer when it is held alone and large enough.)
-    cell->s.resize(end - p);
-    std::copy(p, end, reinterpret_cast<char16_t*>(cell->s.data()));
+    VStr* cell = newStr(QString(reinterpret_cast<const QChar*>(p), end - p));
+    cell->number = (known & ~uint64_t(3)) | 1;
+    // (The same text: a value read as a text is given its string in place.)
+    Variant& self = const_cast<Variant&>(*this);
+    self.m_u.str = cell;
+    self.m_managed = Owns;
 }
 
 Variant Variant::fromCharacter(char16_t unit)

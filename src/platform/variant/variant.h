@@ -72,7 +72,7 @@ public:
     Variant() noexcept { m_u.i64 = 0; }
     Variant(const Variant& o) : m_vt(o.m_vt), m_managed(o.m_managed), m_u(o.m_u)
     {
-        if (m_managed)
+        if (m_managed & Owns)
             addRefSlow();
     }
     Variant(Variant&& o) noexcept : m_vt(o.m_vt), m_managed(o.m_managed), m_u(o.m_u)
@@ -82,7 +82,7 @@ public:
     }
     ~Variant()
     {
-        if (m_managed)
+        if (m_managed & Owns)
             releaseSlow();
     }
     Variant& operator=(const Variant& o)
@@ -92,9 +92,9 @@ public:
         const uint16_t vt = o.m_vt;
         const uint8_t managed = o.m_managed;
         const Payload u = o.m_u;
-        if (managed)
+        if (managed & Owns)
             o.addRefSlow();
-        if (m_managed)
+        if (m_managed & Owns)
             releaseSlow();
         m_vt = vt;
         m_managed = managed;
@@ -104,7 +104,7 @@ public:
     Variant& operator=(Variant&& o) noexcept
     {
         if (this != &o) {
-            if (m_managed)
+            if (m_managed & Owns)
                 releaseSlow();
             m_vt = o.m_vt;
             m_managed = o.m_managed;
@@ -162,9 +162,9 @@ public:
 
     // Type tests.
     uint16_t vt() const { return m_vt; }
-    // Owns a string, array or interface: copying it takes a reference and
-    // overwriting it releases one. A value that owns nothing is copied by
-    // its bytes.
+    // Owns a string, array or interface (copying it takes a reference and
+    // overwriting it releases one), or is a text held as its number (see
+    // setTextNumber). A value that owns nothing is copied by its bytes.
     bool managed() const { return m_managed != 0; }
     uint16_t baseType() const { return m_vt & varTypeMask; }
     bool isEmpty() const { return m_vt == varEmpty; }
@@ -185,23 +185,28 @@ public:
     double rawDouble() const { return m_u.d; }
     float rawSingle() const { return m_u.f; }
     bool rawBool() const { return m_u.b; }
-    const QString& rawString() const { return rawStringOf(uint64_t(uintptr_t(m_u.str))); }
-    // The string of a string value's payload bits (rawUInt64 of a value that
-    // holds a string).
-    static const QString& rawStringOf(uint64_t payload)
+    const QString& rawString() const
     {
-        VStr* cell = reinterpret_cast<VStr*>(uintptr_t(payload));
-        if (cell->number & 2) [[unlikely]]
-            writeNumberText(cell);
-        return cell->s;
+        if (m_managed == HeldAsNumber) [[unlikely]]
+            writeNumberText();
+        return m_u.str->s;
     }
-    // Whether a string value's digits are still to be written (see
-    // setTextNumber; rawString writes them).
-    bool textPending() const { return m_u.str->number & 2; }
+    // The string of a string value's payload bits (rawUInt64 of a value that
+    // holds a string), false for a text held as its number (payload bit 0).
+    static bool rawStringOf(uint64_t payload, const QString*& s)
+    {
+        if (payload & 1) [[unlikely]]
+            return false;
+        s = &reinterpret_cast<VStr*>(uintptr_t(payload))->s;
+        return true;
+    }
+    // Whether a string value's digits are still to be written: a text held
+    // as its number (see setTextNumber; rawString writes them). Its number
+    // is rawUInt64() & ~3 as a Double's bits.
+    bool textPending() const { return m_managed == HeldAsNumber; }
     // rawString of a string value whose text is written: one tested with
-    // textPending, or a constant of compiled code (the code holds it, so it
-    // is never an element's text held alone, whose digits alone may be
-    // pending).
+    // textPending, or a constant of compiled code (never held as its
+    // number).
     const QString& writtenString() const { return m_u.str->s; }
     // The string, made unique to this variant so it can be changed in place.
     QString& mutableString();
@@ -210,27 +215,43 @@ public:
     // noteTextNumber), without reading the text.
     bool knownTextNumber(double& d) const
     {
-        const uint64_t known = m_u.str->number;
+        const uint64_t known = m_managed == HeldAsNumber ? m_u.u64 : m_u.str->number;
         d = std::bit_cast<double>(known & ~uint64_t(3));
         return known & 1;
     }
     // Notes that the text reads as d, a whole number under 1E15 in size and
     // not -0: it holds a sign and digits that stand for it. (Any change of
     // the text goes through mutableString or textRewritten, which drop it.)
-    void noteTextNumber(double d) const { m_u.str->number = std::bit_cast<uint64_t>(d) | 1; }
-    // The text of a value that holds its string alone (stringIsUnique)
-    // replaced by the digits of d (as for noteTextNumber), written when
-    // first read.
-    void setTextNumber(double d) { m_u.str->number = std::bit_cast<uint64_t>(d) | 3; }
-    // The text of a value that holds its string alone, to be rewritten whole
-    // in place: digits still pending are not written first. Follow with
-    // textRewritten.
+    void noteTextNumber(double d) const
+    {
+        if (m_managed == Owns)
+            m_u.str->number = std::bit_cast<uint64_t>(d) | 1;
+    }
+    // This value made a text of the given string type that is the digits of
+    // d (as for noteTextNumber), held as the number alone: it owns no
+    // string (its payload is d's bits | 3, its copies are its bytes), and
+    // its digits are written into a string of its own when it is first read
+    // as a text (rawString, mutableString). Arithmetic on array elements of
+    // a text kind then neither writes nor parses digits, and such an
+    // element weighs what a number does.
+    void setTextNumber(uint16_t type, double d)
+    {
+        if (m_managed & Owns)
+            releaseSlow();
+        m_vt = type;
+        m_managed = HeldAsNumber;
+        m_pad = 0;
+        m_u.u64 = std::bit_cast<uint64_t>(d) | 3;
+    }
+    // The text of a value that holds its string alone (stringIsUnique), to
+    // be rewritten whole in place. Follow with textRewritten.
     QString& textToRewrite() { return m_u.str->s; }
     // After the text of a value that holds its string alone was rewritten
     // in place: what was known of it is dropped.
     void textRewritten() { m_u.str->number = 0; }
-    // True when this variant is the only holder of its string buffer.
-    bool stringIsUnique() const { return refsOf(m_u.str) == 1; }
+    // True when this variant is the only holder of its string buffer (a
+    // text held as its number has none).
+    bool stringIsUnique() const { return m_managed == Owns && refsOf(m_u.str) == 1; }
     const void* stringIdentity() const { return m_u.str; }
     Variant* refTarget() const { return m_u.ref; }
     VarArray* arrayData() const { return m_u.arr; }
@@ -255,7 +276,7 @@ public:
 
     void clear() noexcept
     {
-        if (m_managed)
+        if (m_managed & Owns)
             releaseSlow();
         m_vt = varEmpty;
         m_managed = 0;
@@ -312,17 +333,16 @@ private:
     // Beside the text, the whole number it is known to stand for (its
     // digits, as the arithmetic reads them): 0 when none is known, else the
     // bits of the number as a Double (whose two lowest bits are 0 for a
-    // whole number under 2^50), | 1, and | 2 while the text is not yet
-    // written (a whole number stored into a text element: its digits are
-    // written when the text is first read, so arithmetic on the element
-    // neither writes nor parses them).
+    // whole number under 2^50) | 1.
     struct VStr {
         QString s;
         uint64_t number = 0;
     };
     static constexpr uintptr_t StrBlockSize = 65536;
     static constexpr size_t StrBlockCells = 1816;   // a count and a cell each (cells 32-byte aligned)
-    [[gnu::noinline]] static void writeNumberText(VStr* cell);
+    // A text held as its number given a string of its own with its digits
+    // (the value stays the same text).
+    [[gnu::noinline]] void writeNumberText() const;
     static int32_t& refsOf(const VStr* cell)
     {
         const uintptr_t a = reinterpret_cast<uintptr_t>(cell);
@@ -348,8 +368,12 @@ private:
     [[noreturn]] static void circularReference();
     void releaseSlow() noexcept;
 
+    // m_managed: Owns a string, array or interface; HeldAsNumber, a text
+    // held as its number (owns nothing).
+    static constexpr uint8_t Owns = 1;
+    static constexpr uint8_t HeldAsNumber = 2;
     uint16_t m_vt = varEmpty;
-    uint8_t m_managed = 0;   // owns a string, array or interface
+    uint8_t m_managed = 0;
     uint8_t m_pad = 0;
     uint32_t m_pad2 = 0;
     union Payload {
