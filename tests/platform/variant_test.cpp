@@ -2,6 +2,8 @@
 #include "platform/variant/variant.h"
 #include "platform/rtl/exceptions.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 #include <functional>
 #include <optional>
@@ -82,6 +84,21 @@ TEST(Variant, TextHeldAsItsNumber)
         w.mutableString().prepend(QLatin1Char('x'));
         EXPECT_EQ(w.rawString(), QLatin1Char('x') + QString::fromUtf16(c.text));
         EXPECT_EQ(w.vt(), varString);
+    }
+    // Decimals keep the separator they were written with; their number,
+    // sign included, reads back with it alone.
+    for (const double x : {1.5, -30.25, 0.001, -123456789.125}) {
+        Variant v(QStringLiteral("old"));
+        v.setTextDecimal(varString, x, u',');
+        const Variant copy = v;
+        double d = 0;
+        EXPECT_FALSE(copy.textHeldAsDecimal(u'.', d));
+        ASSERT_TRUE(copy.textHeldAsDecimal(u',', d));
+        EXPECT_EQ(d, x);
+        EXPECT_FALSE(copy.knownTextNumber(d));
+        EXPECT_EQ(copy.rawString(), QString::number(x, 'f', 9).remove(QRegularExpression(QStringLiteral("0+$"))).replace(QLatin1Char('.'), QLatin1Char(',')));
+        EXPECT_TRUE(v.textPending());
+        EXPECT_FALSE(copy.textPending());
     }
     // Assignments over and from one, and inside an array copied on write.
     Variant t;

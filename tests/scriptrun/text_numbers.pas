@@ -179,6 +179,42 @@ begin
   Show('grown in place', a[1]);
   a[1] := -a[2];
   Show('negated', a[1]);
+  // decimals, short and long, also made and read in a loop
+  a[0] := 0.5;
+  a[1] := -30.25;
+  a[2] := 0.001;
+  a[3] := 0.1 + 0.2;
+  a[4] := 1 / 3;
+  a[5] := 123456789.125;
+  for i := 0 to 5 do
+    a[i] := a[i] * 2 + 0.25;
+  s := '';
+  for i := 0 to 5 do
+    s := s + a[i] + ' ';
+  WriteLn(s);
+  for i := 0 to 5 do
+    a[i] := a[i] - a[(i + 1) mod 6] / 4;
+  s := '';
+  for i := 0 to 5 do
+    s := s + a[i] + ' ';
+  WriteLn(s);
+  Show('decimal sum', a[0] + a[1]);
+  Show('decimal length', Length(a[1]));
+  Show('decimals as texts', a[0] < a[1]);
+  Show('decimal beside a number', a[0] < 1);
+  v := a[2];
+  a[2] := a[2] + 0.5;
+  Show('decimal taken', v);
+  Show('decimal now', a[2]);
+  a[3] := 0.0005;
+  a[4] := 1E-7;
+  a[5] := 0.5;
+  a[5] := a[5] * 0;
+  Show('small', a[3] + ' ' + a[4]);
+  Show('zero from a decimal', a[5]);
+  a[5] := -0.5;
+  a[5] := a[5] + 'x';
+  Show('decimal grown', a[5]);
 end;
 
 begin

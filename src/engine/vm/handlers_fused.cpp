@@ -33,6 +33,7 @@
 // never contracted into one) and the store by one specialised by the
 // operators. Anything else goes on through its runs.
 #include "engine/vm/machine_internal.h"
+#include "platform/rtl/formatsettings.h"
 
 #include <algorithm>
 #include <array>
@@ -1408,6 +1409,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
+    // (The decimal separator texts held as decimals read with: nothing
+    // the operations call can change it.)
+    const char16_t separator = rtl::formatSettings().decimalSeparator.unicode();
 #define LOOP_NEXT goto *at[o->code]
 #define LOOP_ON                                                                                                      \
     ++o;                                                                                                               \
@@ -1571,12 +1575,17 @@ element: {
         // (rtTextNumber; first a text held as its number, then the number
         // known with the text). Any other value that owns something leaves;
         // an array of texts read otherwise gives way for good.
+        double d = 0;
         if (e.textPending() && o->target != TLoopProgram::kReadByAny) {
-            v[o->d] = int64_t(e.rawUInt64() & ~uint64_t(3));
+            if (e.textHeldAsWhole())
+                v[o->d] = int64_t(e.rawUInt64() & ~uint64_t(3));
+            else if (e.textHeldAsDecimal(separator, d))
+                v[o->d] = std::bit_cast<int64_t>(d);
+            else
+                goto leave;
             t[o->d] = rtTextNumber;
             LOOP_ON;
         }
-        double d = 0;
         bool read = o->target != TLoopProgram::kReadByAny && e.isString();
         if (read && !e.knownTextNumber(d)) [[unlikely]] {
             double parsed = 0;   // (d's own address is not taken: it stays in a register)
@@ -1652,8 +1661,8 @@ elementStore: {
             e.setPlain(type, bits);
             LOOP_ON;
         }
-    } else if (vt == rtDouble ? wholeIntoText(e, varDouble, bits, data->elemType)
-                              : wholeIntoText(e, type, bits, data->elemType)) {
+    } else if (vt == rtDouble ? numberIntoText(e, varDouble, bits, data->elemType)
+                              : numberIntoText(e, type, bits, data->elemType)) {
         LOOP_ON;   // (a whole number into a text element: its digits written when read)
     }
     Variant value;

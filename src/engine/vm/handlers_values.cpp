@@ -209,6 +209,8 @@ inline bool plainNumber(const Variant& v, uint16_t t, double& d)
 // text (not -0, which reads as -0).
 [[gnu::noinline]] bool textNumberNoted(const Variant& v, double& d)
 {
+    if (v.textPending() && v.textHeldAsDecimal(rtl::formatSettings().decimalSeparator.unicode(), d))
+        return true;
     const QString& s = v.rawString();
     if (rtl::TryDigitsToFloat(s, d)) {
         if (d != 0 || !std::signbit(d))
@@ -1659,11 +1661,20 @@ bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uin
     return true;
 }
 
-namespace {
-// wholeIntoText with a value, left Empty when stored.
-[[gnu::always_inline]] inline bool wholeTextInPlace(Variant& element, Variant& value, uint16_t type)
+bool decimalIntoText(Variant& element, double real, uint16_t type)
 {
-    if (!wholeIntoText(element, value.vt(), value.rawUInt64(), type))
+    const char16_t separator = rtl::formatSettings().decimalSeparator.unicode();
+    if (separator >= 0x80 || (type != varOleStr && (type | 2) != varUString) || !rtl::ExactShortDecimal(real))
+        return false;
+    element.setTextDecimal(type, real, separator);
+    return true;
+}
+
+namespace {
+// numberIntoText with a value, left Empty when stored.
+[[gnu::always_inline]] inline bool numberTextInPlace(Variant& element, Variant& value, uint16_t type)
+{
+    if (!numberIntoText(element, value.vt(), value.rawUInt64(), type))
         return false;
     value.setPlain(varEmpty, 0);
     return true;
@@ -1700,7 +1711,7 @@ namespace {
 
 bool storeIntoManaged(Variant& element, Variant& value, uint16_t type)
 {
-    if ((type == varOleStr || type == varString || type == varUString) && wholeTextInPlace(element, value, type))
+    if ((type == varOleStr || type == varString || type == varUString) && numberTextInPlace(element, value, type))
         return true;
     return storeDecimalOrConverted(element, value, type);
 }
@@ -1713,7 +1724,7 @@ bool storeConverted(Variant& element, Variant& value, uint16_t type)
         return true;
     }
     if (type == varOleStr || type == varString || type == varUString) {
-        if (wholeTextInPlace(element, value, type))
+        if (numberTextInPlace(element, value, type))
             return true;
         // A number's, a Boolean's or another kind of text's text (none raises).
         int64_t unused;

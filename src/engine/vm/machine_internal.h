@@ -506,13 +506,18 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
 // number, a result out of range: its error).
 [[gnu::noinline]] bool storeConverted(Variant& element, Variant& value, uint16_t type);
 
-// A whole number's text (as IntToStr and FloatToStr write it) into an
-// element of a text kind, from a number's type and payload bits: held as
-// the number (see Variant::setTextNumber), its digits written when the
-// text is first read; false, nothing done, for anything else (a number
-// that is not whole, or from 1E15 on, which FloatToStr writes otherwise;
-// an element kind that is no text).
-[[gnu::always_inline]] inline bool wholeIntoText(Variant& element, uint16_t vt, uint64_t bits, uint16_t type)
+// A decimal's text (as FloatToStr writes it) into an element of a text
+// kind, held as the number (see Variant::setTextDecimal); false, nothing
+// done, for a number whose text is longer or does not read back as it.
+[[gnu::noinline]] bool decimalIntoText(Variant& element, double real, uint16_t type);
+
+// A number's text (as IntToStr and FloatToStr write it) into an element of
+// a text kind, from the number's type and payload bits: held as the number
+// (see Variant::setTextNumber), its text written when it is first read;
+// false, nothing done, for anything else (a number of another kind, from
+// 1E15 on, or a decimal decimalIntoText does not take; an element kind that
+// is no text).
+[[gnu::always_inline]] inline bool numberIntoText(Variant& element, uint16_t vt, uint64_t bits, uint16_t type)
 {
     double number;
     if (vt == varDouble) {
@@ -520,8 +525,8 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
         if (!(std::fabs(real) < 1e15))
             return false;
         number = double(int64_t(real));   // (-0 is written 0: its number is 0)
-        if (number != real)
-            return false;
+        if (number != real) [[unlikely]]
+            return decimalIntoText(element, real, type);
     } else if (vt == varInteger) {
         number = int32_t(uint32_t(bits));
     } else if (vt == varInt64) {

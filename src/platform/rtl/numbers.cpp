@@ -435,11 +435,11 @@ namespace {
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 } // namespace
 
-int ShortDecimalText(double v, char16_t separator, char16_t* out)
+bool ShortDecimalParts(double v, uint64_t& digits, int& decimals)
 {
     const double a = std::fabs(v);
     if (!(a >= 0.001 && a < 1e15) || a == std::trunc(a))
-        return 0;
+        return false;
     // The fewest decimals k whose scaled number n = v * 10^k is whole (as
     // the product rounds): v lies within 2^-53 of n / 10^k, relatively, and
     // n has at most 15 digits, so its 15 significant digits are n's. A
@@ -447,29 +447,47 @@ int ShortDecimalText(double v, char16_t separator, char16_t* out)
     for (int k = 1; k < 16; ++k) {
         const double scaled = a * kPowersOfTen[k];
         if (scaled >= 1e15)
-            return 0;
+            return false;
         if (scaled != std::trunc(scaled))
             continue;
-        uint64_t n = uint64_t(scaled);
+        const uint64_t n = uint64_t(scaled);
         if (n % 10 == 0)
-            return 0;
-        char16_t digits[20];
-        int count = 0;
-        for (; n; n /= 10)
-            digits[count++] = char16_t(u'0' + n % 10);
-        while (count <= k)   // a leading 0 before the separator
-            digits[count++] = u'0';
-        int length = 0;
-        if (v < 0)
-            out[length++] = u'-';
-        for (int i = count - 1; i >= 0; --i) {
-            out[length++] = digits[i];
-            if (i == k)
-                out[length++] = separator;
-        }
-        return length;
+            return false;
+        digits = n;
+        decimals = k;
+        return true;
     }
-    return 0;
+    return false;
+}
+
+bool ExactShortDecimal(double v)
+{
+    uint64_t n;
+    int k;
+    return ShortDecimalParts(v, n, k) && double(n) / kPowersOfTen[k] == std::fabs(v);
+}
+
+int ShortDecimalText(double v, char16_t separator, char16_t* out)
+{
+    uint64_t n;
+    int k;
+    if (!ShortDecimalParts(v, n, k))
+        return 0;
+    char16_t digits[20];
+    int count = 0;
+    for (; n; n /= 10)
+        digits[count++] = char16_t(u'0' + n % 10);
+    while (count <= k)   // a leading 0 before the separator
+        digits[count++] = u'0';
+    int length = 0;
+    if (v < 0)
+        out[length++] = u'-';
+    for (int i = count - 1; i >= 0; --i) {
+        out[length++] = digits[i];
+        if (i == k)
+            out[length++] = separator;
+    }
+    return length;
 }
 
 QString FloatToStr(double v, const FormatSettings& fs)

@@ -34,6 +34,12 @@ QString FloatToStr(double v, const FormatSettings& fs);
 // decimal separator given; its length, 0 (nothing written) for any other
 // number (the general writing then gives its text).
 int ShortDecimalText(double v, char16_t separator, char16_t* out);
+// The number of ShortDecimalText as its digits and the count of them after
+// the separator; false where ShortDecimalText writes nothing.
+bool ShortDecimalParts(double v, uint64_t& digits, int& decimals);
+// Whether v has a ShortDecimalText and is the number that text reads as
+// (the Double nearest to it), so that writing and reading give v back.
+bool ExactShortDecimal(double v);
 QString FloatToStrF(double v, FloatFormat format, int precision, int digits);
 QString FloatToStrF(double v, FloatFormat format, int precision, int digits,
                     const FormatSettings& fs);

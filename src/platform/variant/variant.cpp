@@ -375,7 +375,7 @@ VarArray& Variant::mutableArray()
 
 QString& Variant::mutableString()
 {
-    if (m_managed == HeldAsNumber)
+    if (m_managed >= HeldAsNumber)
         writeNumberText();
     else if (refsOf(m_u.str) != 1) {
         VStr* copy = newStr(m_u.str->s);
@@ -388,24 +388,35 @@ QString& Variant::mutableString()
 
 void Variant::writeNumberText() const
 {
-    const uint64_t known = m_u.u64;
-    const int64_t w = int64_t(std::bit_cast<double>(known & ~uint64_t(3)));
-    char16_t units[24];
-    char16_t* end = units + 24;
-    char16_t* p = end;
-    uint64_t u = w < 0 ? 0 - uint64_t(w) : uint64_t(w);
-    do {
-        *--p = char16_t(u'0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (w < 0)
-        *--p = u'-';
-    VStr* cell = newStr(QString(reinterpret_cast<const QChar*>(p), end - p));
-    cell->number = (known & ~uint64_t(3)) | 1;
+    VStr* cell;
+    if (m_managed == HeldAsDecimal) {
+        double d;
+        const char16_t separator = char16_t(m_pad & 0x7F);
+        textHeldAsDecimal(separator, d);
+        char16_t units[24];
+        const int n = rtl::ShortDecimalText(d, separator, units);
+        cell = newStr(QString(reinterpret_cast<const QChar*>(units), n));
+    } else {
+        const uint64_t known = m_u.u64;
+        const int64_t w = int64_t(std::bit_cast<double>(known & ~uint64_t(3)));
+        char16_t units[24];
+        char16_t* end = units + 24;
+        char16_t* p = end;
+        uint64_t u = w < 0 ? 0 - uint64_t(w) : uint64_t(w);
+        do {
+            *--p = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (w < 0)
+            *--p = u'-';
+        cell = newStr(QString(reinterpret_cast<const QChar*>(p), end - p));
+        cell->number = (known & ~uint64_t(3)) | 1;
+    }
     // (The same text: a value read as a text is given its string in place.)
     Variant& self = const_cast<Variant&>(*this);
     self.m_u.str = cell;
     self.m_managed = Owns;
+    self.m_pad = 0;
 }
 
 Variant Variant::fromCharacter(char16_t unit)

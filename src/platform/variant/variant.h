@@ -70,12 +70,12 @@ struct VarBound {
 class Variant {
 public:
     Variant() noexcept { m_u.i64 = 0; }
-    Variant(const Variant& o) : m_vt(o.m_vt), m_managed(o.m_managed), m_u(o.m_u)
+    Variant(const Variant& o) : m_vt(o.m_vt), m_managed(o.m_managed), m_pad(o.m_pad), m_u(o.m_u)
     {
         if (m_managed & Owns)
             addRefSlow();
     }
-    Variant(Variant&& o) noexcept : m_vt(o.m_vt), m_managed(o.m_managed), m_u(o.m_u)
+    Variant(Variant&& o) noexcept : m_vt(o.m_vt), m_managed(o.m_managed), m_pad(o.m_pad), m_u(o.m_u)
     {
         o.m_vt = varEmpty;
         o.m_managed = 0;
@@ -90,7 +90,7 @@ public:
         // o's value and reference taken first: o may be (or lie inside)
         // what this one releases.
         const uint16_t vt = o.m_vt;
-        const uint8_t managed = o.m_managed;
+        const uint8_t managed = o.m_managed, pad = o.m_pad;
         const Payload u = o.m_u;
         if (managed & Owns)
             o.addRefSlow();
@@ -98,6 +98,7 @@ public:
             releaseSlow();
         m_vt = vt;
         m_managed = managed;
+        m_pad = pad;
         m_u = u;
         return *this;
     }
@@ -108,6 +109,7 @@ public:
                 releaseSlow();
             m_vt = o.m_vt;
             m_managed = o.m_managed;
+            m_pad = o.m_pad;
             m_u = o.m_u;
             o.m_vt = varEmpty;
             o.m_managed = 0;
@@ -118,6 +120,7 @@ public:
     {
         std::swap(m_vt, o.m_vt);
         std::swap(m_managed, o.m_managed);
+        std::swap(m_pad, o.m_pad);
         std::swap(m_u, o.m_u);
     }
 
@@ -187,7 +190,7 @@ public:
     bool rawBool() const { return m_u.b; }
     const QString& rawString() const
     {
-        if (m_managed == HeldAsNumber) [[unlikely]]
+        if (m_managed >= HeldAsNumber) [[unlikely]]
             writeNumberText();
         return m_u.str->s;
     }
@@ -200,10 +203,23 @@ public:
         s = &reinterpret_cast<VStr*>(uintptr_t(payload))->s;
         return true;
     }
-    // Whether a string value's digits are still to be written: a text held
-    // as its number (see setTextNumber; rawString writes them). Its number
-    // is rawUInt64() & ~3 as a Double's bits.
-    bool textPending() const { return m_managed == HeldAsNumber; }
+    // Whether a string value's text is still to be written: a text held as
+    // its number (see setTextNumber and setTextDecimal; rawString writes
+    // it).
+    bool textPending() const { return m_managed >= HeldAsNumber; }
+    // A text held as a whole number (setTextNumber): its number is
+    // rawUInt64() & ~3 as a Double's bits.
+    bool textHeldAsWhole() const { return m_managed == HeldAsNumber; }
+    // The number of a text held as a decimal (setTextDecimal) when it was
+    // written with the given decimal separator (the text then reads as it
+    // with that separator).
+    bool textHeldAsDecimal(char16_t separator, double& d) const
+    {
+        if (m_managed != HeldAsDecimal || (m_pad & 0x7F) != separator)
+            return false;
+        d = std::bit_cast<double>((m_u.u64 >> 1) | (uint64_t(m_pad & 0x80) << 56));
+        return true;
+    }
     // rawString of a string value whose text is written: one tested with
     // textPending, or a constant of compiled code (never held as its
     // number).
@@ -215,7 +231,7 @@ public:
     // noteTextNumber), without reading the text.
     bool knownTextNumber(double& d) const
     {
-        const uint64_t known = m_managed == HeldAsNumber ? m_u.u64 : m_u.str->number;
+        const uint64_t known = m_managed == Owns ? m_u.str->number : m_managed == HeldAsNumber ? m_u.u64 : 0;
         d = std::bit_cast<double>(known & ~uint64_t(3));
         return known & 1;
     }
@@ -242,6 +258,21 @@ public:
         m_managed = HeldAsNumber;
         m_pad = 0;
         m_u.u64 = std::bit_cast<uint64_t>(d) | 3;
+    }
+    // The same for a number that is not whole, d, whose text (as FloatToStr
+    // writes it with the decimal separator given, below 128) is
+    // rtl::ShortDecimalText's and reads back as d (rtl::ExactShortDecimal).
+    // (Payload: d's bits without its sign, shifted up, | 1; the sign and
+    // the separator in the padding byte.)
+    void setTextDecimal(uint16_t type, double d, char16_t separator)
+    {
+        if (m_managed & Owns)
+            releaseSlow();
+        const uint64_t bits = std::bit_cast<uint64_t>(d);
+        m_vt = type;
+        m_managed = HeldAsDecimal;
+        m_pad = uint8_t((bits >> 56 & 0x80) | separator);
+        m_u.u64 = bits << 1 | 1;
     }
     // The text of a value that holds its string alone (stringIsUnique), to
     // be rewritten whole in place. Follow with textRewritten.
@@ -368,10 +399,11 @@ private:
     [[noreturn]] static void circularReference();
     void releaseSlow() noexcept;
 
-    // m_managed: Owns a string, array or interface; HeldAsNumber, a text
-    // held as its number (owns nothing).
+    // m_managed: Owns a string, array or interface; HeldAsNumber and
+    // HeldAsDecimal, a text held as its number (owns nothing).
     static constexpr uint8_t Owns = 1;
     static constexpr uint8_t HeldAsNumber = 2;
+    static constexpr uint8_t HeldAsDecimal = 4;   // (without the Owns bit, as HeldAsNumber)
     uint16_t m_vt = varEmpty;
     uint8_t m_managed = 0;
     uint8_t m_pad = 0;
