@@ -1409,9 +1409,6 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
-    // (The decimal separator texts held as decimals read with: nothing
-    // the operations call can change it.)
-    const char16_t separator = rtl::formatSettings().decimalSeparator.unicode();
 #define LOOP_NEXT goto *at[o->code]
 #define LOOP_ON                                                                                                      \
     ++o;                                                                                                               \
@@ -1579,7 +1576,7 @@ element: {
         if (e.textPending() && o->target != TLoopProgram::kReadByAny) {
             if (e.textHeldAsWhole())
                 v[o->d] = int64_t(e.rawUInt64() & ~uint64_t(3));
-            else if (e.textHeldAsDecimal(separator, d))
+            else if (e.textHeldAsDecimal(rtl::formatSettings().decimalSeparator.unicode(), d))
                 v[o->d] = std::bit_cast<int64_t>(d);
             else
                 goto leave;

@@ -1664,7 +1664,8 @@ bool otherKindsArith(TInstruction op, uint16_t ta, uint64_t xa, uint16_t tb, uin
 bool decimalIntoText(Variant& element, double real, uint16_t type)
 {
     const char16_t separator = rtl::formatSettings().decimalSeparator.unicode();
-    if (separator >= 0x80 || (type != varOleStr && (type | 2) != varUString) || !rtl::ExactShortDecimal(real))
+    if (!Variant::canHoldDecimal(separator) || (type != varOleStr && (type | 2) != varUString)
+        || !rtl::ExactShortDecimal(real))
         return false;
     element.setTextDecimal(type, real, separator);
     return true;

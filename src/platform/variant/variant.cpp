@@ -389,9 +389,9 @@ QString& Variant::mutableString()
 void Variant::writeNumberText() const
 {
     VStr* cell;
-    if (m_managed == HeldAsDecimal) {
+    if (m_managed & HeldAsDecimal) {
         double d;
-        const char16_t separator = char16_t(m_pad & 0x7F);
+        const char16_t separator = m_managed & HeldWithComma ? u',' : u'.';
         textHeldAsDecimal(separator, d);
         char16_t units[24];
         const int n = rtl::ShortDecimalText(d, separator, units);
@@ -416,7 +416,6 @@ void Variant::writeNumberText() const
     Variant& self = const_cast<Variant&>(*this);
     self.m_u.str = cell;
     self.m_managed = Owns;
-    self.m_pad = 0;
 }
 
 Variant Variant::fromCharacter(char16_t unit)

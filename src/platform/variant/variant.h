@@ -70,12 +70,12 @@ struct VarBound {
 class Variant {
 public:
     Variant() noexcept { m_u.i64 = 0; }
-    Variant(const Variant& o) : m_vt(o.m_vt), m_managed(o.m_managed), m_pad(o.m_pad), m_u(o.m_u)
+    Variant(const Variant& o) : m_vt(o.m_vt), m_managed(o.m_managed), m_u(o.m_u)
     {
         if (m_managed & Owns)
             addRefSlow();
     }
-    Variant(Variant&& o) noexcept : m_vt(o.m_vt), m_managed(o.m_managed), m_pad(o.m_pad), m_u(o.m_u)
+    Variant(Variant&& o) noexcept : m_vt(o.m_vt), m_managed(o.m_managed), m_u(o.m_u)
     {
         o.m_vt = varEmpty;
         o.m_managed = 0;
@@ -90,7 +90,7 @@ public:
         // o's value and reference taken first: o may be (or lie inside)
         // what this one releases.
         const uint16_t vt = o.m_vt;
-        const uint8_t managed = o.m_managed, pad = o.m_pad;
+        const uint8_t managed = o.m_managed;
         const Payload u = o.m_u;
         if (managed & Owns)
             o.addRefSlow();
@@ -98,7 +98,6 @@ public:
             releaseSlow();
         m_vt = vt;
         m_managed = managed;
-        m_pad = pad;
         m_u = u;
         return *this;
     }
@@ -109,7 +108,6 @@ public:
                 releaseSlow();
             m_vt = o.m_vt;
             m_managed = o.m_managed;
-            m_pad = o.m_pad;
             m_u = o.m_u;
             o.m_vt = varEmpty;
             o.m_managed = 0;
@@ -120,7 +118,6 @@ public:
     {
         std::swap(m_vt, o.m_vt);
         std::swap(m_managed, o.m_managed);
-        std::swap(m_pad, o.m_pad);
         std::swap(m_u, o.m_u);
     }
 
@@ -215,9 +212,9 @@ public:
     // with that separator).
     bool textHeldAsDecimal(char16_t separator, double& d) const
     {
-        if (m_managed != HeldAsDecimal || (m_pad & 0x7F) != separator)
+        if (!(m_managed & HeldAsDecimal) || (m_managed & ~HeldNegative) != heldAsDecimal(separator))
             return false;
-        d = std::bit_cast<double>((m_u.u64 >> 1) | (uint64_t(m_pad & 0x80) << 56));
+        d = std::bit_cast<double>((m_u.u64 >> 1) | (uint64_t(m_managed & HeldNegative) << 60));
         return true;
     }
     // rawString of a string value whose text is written: one tested with
@@ -260,18 +257,18 @@ public:
         m_u.u64 = std::bit_cast<uint64_t>(d) | 3;
     }
     // The same for a number that is not whole, d, whose text (as FloatToStr
-    // writes it with the decimal separator given, below 128) is
-    // rtl::ShortDecimalText's and reads back as d (rtl::ExactShortDecimal).
-    // (Payload: d's bits without its sign, shifted up, | 1; the sign and
-    // the separator in the padding byte.)
+    // writes it with the decimal separator given, a point or a comma: see
+    // canHoldDecimal) is rtl::ShortDecimalText's and reads back as d
+    // (rtl::ExactShortDecimal). (Payload: d's bits without its sign, shifted
+    // up, | 1; the sign and the separator in the flags.)
+    static bool canHoldDecimal(char16_t separator) { return heldAsDecimal(separator) != 0; }
     void setTextDecimal(uint16_t type, double d, char16_t separator)
     {
         if (m_managed & Owns)
             releaseSlow();
         const uint64_t bits = std::bit_cast<uint64_t>(d);
         m_vt = type;
-        m_managed = HeldAsDecimal;
-        m_pad = uint8_t((bits >> 56 & 0x80) | separator);
+        m_managed = uint8_t(heldAsDecimal(separator) | (bits >> 60 & HeldNegative));
         m_u.u64 = bits << 1 | 1;
     }
     // The text of a value that holds its string alone (stringIsUnique), to
@@ -399,11 +396,18 @@ private:
     [[noreturn]] static void circularReference();
     void releaseSlow() noexcept;
 
-    // m_managed: Owns a string, array or interface; HeldAsNumber and
-    // HeldAsDecimal, a text held as its number (owns nothing).
+    // m_managed: Owns a string, array or interface; HeldAsNumber, or
+    // HeldAsDecimal with its separator's flag (and HeldNegative for a
+    // number under 0), a text held as its number (owns nothing).
     static constexpr uint8_t Owns = 1;
     static constexpr uint8_t HeldAsNumber = 2;
-    static constexpr uint8_t HeldAsDecimal = 4;   // (without the Owns bit, as HeldAsNumber)
+    static constexpr uint8_t HeldAsDecimal = 4;
+    static constexpr uint8_t HeldNegative = 8;
+    static constexpr uint8_t HeldWithComma = 16;
+    static constexpr uint8_t heldAsDecimal(char16_t separator)
+    {
+        return separator == u'.' ? HeldAsDecimal : separator == u',' ? HeldAsDecimal | HeldWithComma : 0;
+    }
     uint16_t m_vt = varEmpty;
     uint8_t m_managed = 0;
     uint8_t m_pad = 0;
