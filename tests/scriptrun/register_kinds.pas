@@ -116,6 +116,14 @@ begin
   except
     WriteLn('large raised');
   end;
+  // Products of two elements (Integer results) into the element kind.
+  try
+    for i := 0 to n - 1 do
+      a[i] := a[i] * a[(i + 1) mod n] + b[i];
+    Show(a[1]); Show(a[4]);
+  except
+    WriteLn('products raised');
+  end;
 end;
 
 var k: Integer;

@@ -1658,6 +1658,10 @@ elementStore: {
             e.setPlain(type, bits);
             LOOP_ON;
         }
+        if (uint64_t kindBits; arithmeticAsKind(type, bits, data->elemType, kindBits)) {
+            e.setPlain(data->elemType, kindBits);   // (a number kind's element)
+            LOOP_ON;
+        }
     } else if (vt == rtDouble ? numberIntoText(e, varDouble, bits, data->elemType)
                               : numberIntoText(e, type, bits, data->elemType)) {
         LOOP_ON;   // (a whole number into a text element: its digits written when read)

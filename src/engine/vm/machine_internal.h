@@ -552,57 +552,66 @@ bool textDigitsArith(TInstruction op, Variant& a, Variant& b);
 // room, as IntToStr and FloatToStr write it).
 [[gnu::noinline]] bool storeIntoManaged(Variant& element, Variant& value, uint16_t type);
 
-// The results of the arithmetic (an Integer, an Int64, a Double) into an
-// element of a number kind that owns nothing, at once: the element's kind's
-// value as storeConverted gives it; false, nothing done, for anything else.
-[[gnu::always_inline]] inline bool arithmeticIntoNumber(Variant& element, Variant& value, uint16_t type)
+// The results of the arithmetic (an Integer, an Int64, a Double: vt and
+// its payload bits) as an element of number kind type holds them (its
+// payload bits, out), as storeConverted gives them; false for anything
+// else.
+[[gnu::always_inline]] inline bool arithmeticAsKind(uint16_t vt, uint64_t bits, uint16_t type, uint64_t& out)
 {
-    const uint16_t vt = value.vt();
-    uint64_t bits;
     if (vt == varInteger) {
-        const int32_t x = value.rawInt32();
+        const int32_t x = int32_t(uint32_t(bits));
         switch (type) {
-        case varSmallint: bits = uint16_t(int16_t(x)); break;
-        case varByte: bits = uint8_t(x); break;
-        case varShortInt: bits = uint8_t(int8_t(x)); break;
-        case varWord: bits = uint16_t(x); break;
-        case varInt64: bits = uint64_t(int64_t(x)); break;
-        case varDouble: case varDate: bits = std::bit_cast<uint64_t>(double(x)); break;
-        case varSingle: bits = std::bit_cast<uint32_t>(float(double(x))); break;
-        case varBoolean: bits = x != 0; break;
-        case varCurrency: bits = uint64_t(int64_t(x) * 10000); break;
+        case varSmallint: out = uint16_t(int16_t(x)); break;
+        case varByte: out = uint8_t(x); break;
+        case varShortInt: out = uint8_t(int8_t(x)); break;
+        case varWord: out = uint16_t(x); break;
+        case varInt64: out = uint64_t(int64_t(x)); break;
+        case varDouble: case varDate: out = std::bit_cast<uint64_t>(double(x)); break;
+        case varSingle: out = std::bit_cast<uint32_t>(float(double(x))); break;
+        case varBoolean: out = x != 0; break;
+        case varCurrency: out = uint64_t(int64_t(x) * 10000); break;
         default: return false;
         }
     } else if (vt == varInt64) {
-        const int64_t x = value.rawInt64();
+        const int64_t x = int64_t(bits);
         switch (type) {
-        case varSmallint: bits = uint16_t(int16_t(int32_t(x))); break;
-        case varByte: bits = uint8_t(int32_t(x)); break;
-        case varShortInt: bits = uint8_t(int8_t(int32_t(x))); break;
-        case varWord: bits = uint16_t(int32_t(x)); break;
-        case varInteger: bits = uint32_t(int32_t(x)); break;
-        case varLongWord: bits = uint32_t(x); break;
-        case varDouble: case varDate: bits = std::bit_cast<uint64_t>(double(x)); break;
-        case varSingle: bits = std::bit_cast<uint32_t>(float(double(x))); break;
-        case varBoolean: bits = x != 0; break;
+        case varSmallint: out = uint16_t(int16_t(int32_t(x))); break;
+        case varByte: out = uint8_t(int32_t(x)); break;
+        case varShortInt: out = uint8_t(int8_t(int32_t(x))); break;
+        case varWord: out = uint16_t(int32_t(x)); break;
+        case varInteger: out = uint32_t(int32_t(x)); break;
+        case varLongWord: out = uint32_t(x); break;
+        case varDouble: case varDate: out = std::bit_cast<uint64_t>(double(x)); break;
+        case varSingle: out = std::bit_cast<uint32_t>(float(double(x))); break;
+        case varBoolean: out = x != 0; break;
         case varCurrency:
             if (x > INT64_MAX / 10000 || x < INT64_MIN / 10000)
                 return false;
-            bits = uint64_t(x * 10000);
+            out = uint64_t(x * 10000);
             break;
         default: return false;
         }
     } else if (vt == varDouble) {
-        const double d = value.rawDouble();
+        const double d = std::bit_cast<double>(bits);
         switch (type) {
-        case varDate: bits = std::bit_cast<uint64_t>(d); break;
-        case varSingle: bits = std::bit_cast<uint32_t>(float(d)); break;
-        case varBoolean: bits = d != 0; break;
+        case varDate: out = std::bit_cast<uint64_t>(d); break;
+        case varSingle: out = std::bit_cast<uint32_t>(float(d)); break;
+        case varBoolean: out = d != 0; break;
         default: return false;
         }
     } else {
         return false;
     }
+    return true;
+}
+
+// arithmeticAsKind from a value into an element that owns nothing, at
+// once; false, nothing done, for anything else.
+[[gnu::always_inline]] inline bool arithmeticIntoNumber(Variant& element, Variant& value, uint16_t type)
+{
+    uint64_t bits;
+    if (!arithmeticAsKind(value.vt(), value.rawUInt64(), type, bits))
+        return false;
     element.setPlain(type, bits);
     value.setPlain(varEmpty, 0);
     return true;
