@@ -557,12 +557,12 @@ TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
 TEST_F(MainWindowTest, WatchRowsShowATextElementHoldingAStoredNumber)
 {
     TVORNWatchListView* list = win->watchList();
-    for (const char* expression : {"c[1]", "c[2]", "c[1] + 1", "Length(c[1])", "c[1] = c[2]"})
+    for (const char* expression : {"c[1]", "c[2]", "c[1] + 1", "Length(c[1])", "c[1] = c[2]", "c[3]", "c[3] * 4"})
         list->AddWatch()->SetExpression(QString::fromLatin1(expression));
     setScript(QStringLiteral("function Calculate;\nvar c, n;\nbegin\n  c := VarArrayCreate([0, 3], 256);\n"
-                             "  c[1] := 2;\n  c[1] := c[1] + 3;\n  c[2] := '5';\n  n := 0;\n"
-                             "  vorn.LogString(n);\nend;"));
-    memo().SetCursor(0, 8);
+                             "  c[1] := 2;\n  c[1] := c[1] + 3;\n  c[2] := '5';\n  c[3] := 1;\n  c[3] := c[3] / 4;\n"
+                             "  n := 0;\n  vorn.LogString(n);\nend;"));
+    memo().SetCursor(0, 10);
     key(Qt::Key_F5);
     QStringList paused;
     steps.push_back([&] {
@@ -572,12 +572,14 @@ TEST_F(MainWindowTest, WatchRowsShowATextElementHoldingAStoredNumber)
         key(Qt::Key_F2, Qt::ControlModifier);
     });
     runWithSteps(Qt::Key_F9);
-    ASSERT_EQ(paused.size(), 5);
+    ASSERT_EQ(paused.size(), 7);
     EXPECT_EQ(paused[0], paused[1]);   // as the text '5' itself
     EXPECT_TRUE(paused[0].contains(u'5')) << paused[0].toStdString();
     EXPECT_EQ(paused[2], QStringLiteral("6"));
     EXPECT_EQ(paused[3], QStringLiteral("1"));
     EXPECT_EQ(paused[4], QStringLiteral("True"));
+    EXPECT_TRUE(paused[5].contains(QStringLiteral("0.25"))) << paused[5].toStdString();   // a decimal's text
+    EXPECT_EQ(paused[6], QStringLiteral("1"));
 }
 
 // Once a run has ended, however it ended, the rows read what they read
