@@ -3,7 +3,7 @@
 
 Takes the project's own Pascal scripts (tests/, bench/scripts, examples/),
 mutates them (byte flips, token deletion and duplication, splices of two
-scripts) and runs each mutant through scriptrun. A mutant may compile or
+scripts) and runs each mutant through scriptrun on a 2 MB native stack. A mutant may compile or
 fail with an error of its own: both are fine. A signal, a run that takes
 more than --cpu-seconds of processor time or a sanitizer report is a
 finding, except a mutant that, run again capped at a number of records,
@@ -124,6 +124,8 @@ def children_cpu():
 # run again: one that merely loops long (its own loop of millions of turns)
 # halts after them well within the bound, one that hangs elsewhere does not.
 RECORD_LIMIT = 20000000
+# The native stack each run has (as ulimit -s gives it).
+STACK_BYTES = 2 * 1024 * 1024
 
 
 def run(runner, path, cpu_seconds, options=()):
@@ -138,6 +140,11 @@ def run(runner, path, cpu_seconds, options=()):
     def limit():
         cpu = max(1, int(cpu_seconds))
         resource.setrlimit(resource.RLIMIT_CPU, (cpu, cpu + 5))
+        # (A script that nests without end stops where this stack runs
+        # out: with the system's default one, a nesting of objects takes
+        # 2 GB and seconds of processor time, many times that beside other
+        # such runs.)
+        resource.setrlimit(resource.RLIMIT_STACK, (STACK_BYTES, STACK_BYTES))
     before = children_cpu()
     p = subprocess.run([runner, *options, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.PIPE, env=env, cwd=os.path.dirname(path), preexec_fn=limit)
@@ -168,7 +175,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=60, help="start no new case after this many seconds (0: no limit)")
     ap.add_argument("--cases", type=int, default=0, help="stop after this many cases (0: only the time limit)")
     ap.add_argument("--cpu-seconds", type=float, default=5,
-                    help="processor seconds one run may take (some twenty times the slowest run of seed 1, a quarter second)")
+                    help="processor seconds one run may take (some twelve times the slowest run of seed 1, 0.4 s)")
     ap.add_argument("--save", default="", help="folder for the scripts of findings")
     args = ap.parse_args()
     args.runner = os.path.abspath(args.runner)
