@@ -1409,6 +1409,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
+    // The decimal separator, read when a text held as a decimal is first
+    // met (nothing the operations call changes it).
+    char16_t separator = 0;
 #define LOOP_NEXT goto *at[o->code]
 #define LOOP_ON                                                                                                      \
     ++o;                                                                                                               \
@@ -1576,7 +1579,7 @@ element: {
         if (e.textPending() && o->target != TLoopProgram::kReadByAny) {
             if (e.textHeldAsWhole())
                 v[o->d] = int64_t(e.rawUInt64() & ~uint64_t(3));
-            else if (e.textHeldAsDecimal(rtl::formatSettings().decimalSeparator.unicode(), d))
+            else if ((separator ? separator : (separator = rtl::formatSettings().decimalSeparator.unicode()), e.textHeldAsDecimal(separator, d)))
                 v[o->d] = std::bit_cast<int64_t>(d);
             else
                 goto leave;
