@@ -228,7 +228,7 @@ public:
     // noteTextNumber), without reading the text.
     bool knownTextNumber(double& d) const
     {
-        const uint64_t known = m_managed == Owns ? m_u.str->number : m_managed == HeldAsNumber ? m_u.u64 : 0;
+        const uint64_t known = m_managed == HeldAsNumber ? m_u.u64 : m_managed == Owns ? m_u.str->number : 0;
         d = std::bit_cast<double>(known & ~uint64_t(3));
         return known & 1;
     }
