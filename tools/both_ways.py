@@ -36,8 +36,10 @@ def _children_cpu():
     return r.ru_utime + r.ru_stime
 
 
-def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin_data=None):
-    """One run of the script at path, its fast paths on or off."""
+def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin_data=None, cwd=None):
+    """One run of the script at path, its fast paths on or off, in the
+    folder cwd (files a script writes land there; the script's units are
+    found beside it whatever the folder)."""
     environment = dict(os.environ if env is None else env)
     environment.setdefault("QT_QPA_PLATFORM", "offscreen")
     environment.setdefault("ASAN_OPTIONS", "detect_leaks=0")
@@ -55,7 +57,7 @@ def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin
     before = _children_cpu()
     try:
         p = subprocess.run(command, input=stdin_data, stdin=None if stdin_data is not None else subprocess.DEVNULL,
-                           capture_output=True, env=environment, cwd=os.path.dirname(os.path.abspath(path)),
+                           capture_output=True, env=environment, cwd=cwd or os.path.dirname(os.path.abspath(path)),
                            preexec_fn=limit, timeout=wall_seconds)
     except subprocess.TimeoutExpired as e:
         return Outcome("not ended within %g s of wall time" % wall_seconds, e.stdout or b"", e.stderr or b"",
