@@ -245,6 +245,19 @@ TEST_F(BigGridForms, TheGridsOfAllFormsAreBounded)
               QString());
 }
 
+// A form freed gives back the cells of every grid it held, also of a big
+// grid on a panel made after the form's first grid: forms of a 1,000 by
+// 1,000 grid made, shown and freed one at a time never run out of room.
+TEST_F(BigGridForms, AFreedFormGivesBackTheCellsOfEveryGrid)
+{
+    const QString result = run(QStringLiteral(
+        "for a := 1 to 20 do begin b := TGridForm.Create(f); c := TPanel.Create(b); c.Parent := b; c.Name := 'P'; "
+        "c := TStringGrid.Create(b); c.Parent := b.FindComponent('P'); c.ColCount := 1000; c.RowCount := 1000; "
+        "b.Show; b.Free; f.Tag := a; end"));
+    EXPECT_EQ(result, QString()) << "the cells of the freed forms are still counted";
+    EXPECT_EQ(run(QStringLiteral("Result := f.Tag")), QStringLiteral("20"));
+}
+
 // A memo's or rich edit's text holds at most 16,777,216 characters, given
 // whole, added a line at a time or typed in by SelText: more is "Out of
 // memory" and leaves the text as it was (laying out a longer text takes

@@ -144,6 +144,26 @@ TEST_F(Members, AMemosCaretIsAPointOfColumnAndLine)
     ASSERT_EQ(run(QStringLiteral("f.Memo1.CaretPos := Point(2, 0)")), QString());
     EXPECT_EQ(memo->textCursor().position(), 2);
     EXPECT_EQ(run(QStringLiteral("Result := f.Memo1.SelStart")), QStringLiteral("2"));
+    // A point past a line's end puts the caret at that end, never on the
+    // next line; one before its start or below the last line, at the
+    // nearest place.
+    const struct {
+        const char* point;
+        int position;
+        const char* readBack;   // X * 10 + Y
+    } cases[] = {
+        {"Point(100, 0)", 5, "50"},
+        {"Point(5, 0)", 5, "50"},
+        {"Point(-3, 1)", 6, "1"},
+        {"Point(100, 1)", 17, "111"},
+        {"Point(1, 9)", 7, "11"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(QStringLiteral("f.Memo1.CaretPos := %1").arg(QLatin1String(c.point))), QString()) << c.point;
+        EXPECT_EQ(memo->textCursor().position(), c.position) << c.point;
+        EXPECT_EQ(run(QStringLiteral("a := f.Memo1.CaretPos; Result := a.X * 10 + a.Y")), QLatin1String(c.readBack))
+            << c.point;
+    }
 }
 
 TEST_F(Members, ARadioGroupsButtonsAreReachedOneByOne)

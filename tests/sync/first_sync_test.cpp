@@ -300,6 +300,9 @@ TEST(FirstSync, IntegerValueListsHoldWhatThePortalSent)
         {"null", "0", nullptr},
         {nullptr, "0", nullptr},
         {"9223372036854775808", nullptr, "9223372036854775808"},
+        // 2^63 and -2^63 written as decimals: the first is past the range.
+        {"9.223372036854775808e18", nullptr, "9.223372036854776e+18"},
+        {"-9.223372036854775808e18", "-9223372036854775808", nullptr},
         {"1E300", nullptr, "1e+300"},
         {"-1E19", nullptr, "-1e+19"},
         {"1.5", nullptr, "1.5"},
