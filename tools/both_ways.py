@@ -8,6 +8,7 @@ standard error; both ways must give the same, byte for byte.
 """
 import difflib
 import os
+import re
 import resource
 import signal
 import subprocess
@@ -81,13 +82,35 @@ def both(runner, path, **kwargs):
     return run(runner, path, True, **kwargs), run(runner, path, False, **kwargs)
 
 
+# Addresses in error texts ("CallProc ($1,$2,$1B7FACA0,...)") differ from
+# run to run: compared as one.
+ADDRESS = re.compile(rb"\$[0-9A-F]{6,}")
+
+
+def comparable(text):
+    return ADDRESS.sub(b"$ADDRESS", text)
+
+
+def first_difference(fast, plain):
+    """Where the outcomes first differ: "status", or the stream and the
+    first word of the first line that differs ("" when they agree)."""
+    if fast.status != plain.status:
+        return "status"
+    for name, a, b in (("out", fast.out, plain.out), ("err", fast.err, plain.err)):
+        a, b = comparable(a).split(b"\n"), comparable(b).split(b"\n")
+        for x, y in zip(a + [b""] * (len(b) - len(a)), b + [b""] * (len(a) - len(b))):
+            if x != y:
+                return "%s:%s" % (name, (x or y).split(b" ")[0].decode("utf-8", "replace"))
+    return ""
+
+
 def difference(fast, plain, context_lines=3, max_lines=40):
     """How the two outcomes differ ("" when they agree), for a report."""
     parts = []
     if fast.status != plain.status:
         parts.append("status: fast paths %s, plain records %s" % (fast.status, plain.status))
     for name, a, b in (("standard output", fast.out, plain.out), ("standard error", fast.err, plain.err)):
-        if a == b:
+        if comparable(a) == comparable(b):
             continue
         diff = list(difflib.unified_diff(a.decode("utf-8", "replace").splitlines(),
                                          b.decode("utf-8", "replace").splitlines(),

@@ -22,9 +22,10 @@ still fails the same way), saved, and the exit status is 1.
 
     fuzz_fast_paths.py --runner build/bin/scriptrun [--seed N] [--cases N]
                        [--seconds S] [--jobs N] [--save DIR] [--show]
+    fuzz_fast_paths.py --runner build/bin/scriptrun --reduce FINDING.pas
 
 The same seed gives the same scripts in the same order; --show prints the
-script of --seed and --cases 1 without running it.
+scripts of --seed (--cases of them) without running them.
 """
 import argparse
 import concurrent.futures
@@ -422,9 +423,8 @@ def outcome_key(fast, plain):
     """What a finding is: the way the runs fail, for reduction to keep."""
     if both_ways.failure(fast) or both_ways.failure(plain):
         return "failure: %s / %s" % (both_ways.failure(fast) or "ok", both_ways.failure(plain) or "ok")
-    if both_ways.difference(fast, plain):
-        return "difference"
-    return ""
+    where = both_ways.first_difference(fast, plain)
+    return "difference at " + where if where else ""
 
 
 def check(runner, script, path, cpu_seconds, wall_seconds):
@@ -475,6 +475,32 @@ def reduce(runner, script, path, key, cpu_seconds, wall_seconds):
     check(runner, script, path, cpu_seconds, wall_seconds)
 
 
+def reduce_text(runner, text, path, key, cpu_seconds, wall_seconds):
+    """Drops lines of the script's text, in runs of 32 down to single ones,
+    while it still fails as key says (a line whose loss breaks the syntax
+    makes both runs fail alike, and stays)."""
+    def fails(lines):
+        with open(path, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        fast, plain = both_ways.both(runner, path, cpu_seconds=cpu_seconds, wall_seconds=wall_seconds,
+                                     cwd=os.path.dirname(path))
+        return outcome_key(fast, plain) == key
+    lines = text.rstrip("\n").split("\n")
+    size = 32
+    while size >= 1:
+        i = 0
+        while i < len(lines):
+            trial = lines[:i] + lines[i + size:]
+            if trial and fails(trial):
+                lines = trial
+            else:
+                i += size
+        size //= 2
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return "\n".join(lines) + "\n"
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--runner")
@@ -487,7 +513,28 @@ def main():
     ap.add_argument("--wall-seconds", type=float, default=60)
     ap.add_argument("--save", default="", help="folder for the scripts of findings")
     ap.add_argument("--show", action="store_true", help="print the script of --seed (and --cases 1)")
+    ap.add_argument("--reduce", default="", help="reduce this script (a finding) and print it")
     args = ap.parse_args()
+    if args.reduce:
+        runner = os.path.abspath(args.runner)
+        with tempfile.TemporaryDirectory(prefix="fuzz_fast_paths_") as work:
+            path = os.path.join(work, "reduced.pas")
+            with open(args.reduce) as f:
+                text = f.read()
+            with open(path, "w") as f:
+                f.write(text)
+            fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds,
+                                         cwd=work)
+            key = outcome_key(fast, plain)
+            if not key:
+                print("both ways the same")
+                return 0
+            text = reduce_text(runner, text, path, key, args.cpu_seconds, args.wall_seconds)
+            fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds,
+                                         cwd=work)
+            sys.stdout.write(text)
+            print(both_ways.difference(fast, plain))
+        return 1
     if args.show:
         rng = random.Random(args.seed)
         for _ in range(max(1, args.cases)):
@@ -506,12 +553,15 @@ def main():
         def one(n, script):
             path = os.path.join(work, "case%d.pas" % n)
             key, fast, plain = check(runner, script, path, args.cpu_seconds, args.wall_seconds)
+            text = script.text()
             if key:
                 # (Reduction may make a script that never ends: bounded closer.)
                 bound = min(args.cpu_seconds, max(2.0, 20 * max(fast.cpu, plain.cpu)))
                 reduce(runner, script, path, key, bound, args.wall_seconds)
-                _, fast, plain = check(runner, script, path, args.cpu_seconds, args.wall_seconds)
-            return key, fast, plain
+                text = reduce_text(runner, script.text(), path, key, bound, args.wall_seconds)
+                fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds,
+                                             wall_seconds=args.wall_seconds, cwd=work)
+            return key, fast, plain, text
 
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
             pending = {}
@@ -527,7 +577,7 @@ def main():
                 finished, _ = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
                 for future in sorted(finished, key=lambda f: pending[f][0]):
                     number, script = pending.pop(future)
-                    key, fast, plain = future.result()
+                    key, fast, plain, text = future.result()
                     done += 1
                     if not key:
                         continue
@@ -536,7 +586,6 @@ def main():
                     print(both_ways.difference(fast, plain) or "; ".join(
                         "%s (fast paths %s)" % (w, way) for way, o in (("on", fast), ("off", plain))
                         if (w := both_ways.failure(o))))
-                    text = script.text()
                     if args.save:
                         os.makedirs(args.save, exist_ok=True)
                         name = os.path.join(args.save, "seed%d_script%d.pas" % (args.seed, number))

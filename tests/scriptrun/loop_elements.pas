@@ -124,4 +124,16 @@ begin
     x := t[0] * 1;
   WriteLn('decimals: ' + VarToStr(x = 9999999999999.999) + ' ' + VarToStr(t[1] * 1 = 123456789012.345)
           + ' ' + VarToStr(t[2] + 0 = 99999999999999.99) + ' ' + VarToStr(t[3] * 3));
+
+  // Two texts compared, the truth stored over a text (here the one the
+  // element shares): the comparison of the texts.
+  x := '12345678901234567';
+  s := 'e' + x;
+  b := VarArrayCreate([0, 1], 12);
+  b[0] := x;
+  x := ('12' <> b[0]);
+  s := 'e' + b[0];
+  c := b[0];
+  c := ('12345678901234567' = b[0]);
+  WriteLn('texts compared: ' + VarToStr(x) + ' ' + VarToStr(c));
 end.

@@ -594,6 +594,16 @@ template<TInstruction Op, int TailKind, int Shape>
     if (!operate<Op>(ta, xa, tb, xb, vt, bits)) [[unlikely]]
         return runHead(m, r);
     const int rest = top - onStack;   // the stack without the operands
+    // The destination is checked before the operands go: one that owns
+    // something (a store over a text) is the plain records', which read
+    // the operands again.
+    Variant* dst = nullptr;
+    if constexpr (TailKind != kBranch) {
+        dst = tailDestination<TailKind>(m, r, rest);
+        const bool operandSlot = onStack > 0 && dst >= stack + rest && dst < stack + top;
+        if (!dst || (dst->managed() && !operandSlot)) [[unlikely]]
+            return runHead(m, r);
+    }
     if constexpr (onStack > 0) {
         // Operands that own something (strings compared) go with their slots.
         if (stack[rest].managed() || (onStack == 2 && stack[rest + 1].managed())) [[unlikely]] {
@@ -615,9 +625,6 @@ template<TInstruction Op, int TailKind, int Shape>
             return static_cast<R*>(r.vPointer);
         return goOn(m, r);
     } else {
-        Variant* dst = tailDestination<TailKind>(m, r, rest);
-        if (!dst || dst->managed()) [[unlikely]]
-            return runHead(m, r);
         dst->setPlain(vt, bits);
         if constexpr (TailKind == kPush || onStack > 0)
             m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
