@@ -210,7 +210,7 @@ TEST(SearchIndex, TheSearchComparesCodeUnitsUpperCased)
     const QStringList captions = {
         QStringLiteral("Kühlraum Nord"), QStringLiteral("KÜHLRAUM SÜD"), QStringLiteral("Işık Lamba"),
         QStringLiteral("Maſs 5"),        QStringLiteral("Straße 12"),    QStringLiteral("Σ-Pump Ωmega"),
-        QStringLiteral("Plain pump"),
+        QStringLiteral("Plain pump"),    QStringLiteral("Zone 7"),       QStringLiteral("Heizkessel"),
     };
     QByteArray text;
     for (const QString& caption : captions)
@@ -245,6 +245,11 @@ TEST(SearchIndex, TheSearchComparesCodeUnitsUpperCased)
         {QStringLiteral("p"), {captions[5], captions[6]}},
         {QStringLiteral(" 1"), {captions[4]}},
         {QStringLiteral("pump omega"), {}},
+        // The last letter of the alphabet, typed either way, first or later.
+        {QStringLiteral("z"), {captions[7], captions[8]}},
+        {QStringLiteral("Z"), {captions[7], captions[8]}},
+        {QStringLiteral("zONE"), {captions[7]}},
+        {QStringLiteral("EIZ"), {captions[8]}},
     };
     for (const auto& c : cases) {
         QStringList found;
