@@ -6,10 +6,16 @@
 # its own, so a script that never ends fails at once), then, having ended
 # so, without the cap, where the machine's fast paths (fused records, loops
 # in registers) run; each run must print the expected output. The second
-# run is bounded by a minute of wall time, which only a fault of the fast
-# paths that never ends reaches.
+# run is bounded by 30 s of processor time (where prlimit is there) and a
+# minute of wall time, which only a fault of the fast paths that never ends
+# reaches.
+find_program(PRLIMIT prlimit)
+set(bound)
+if(PRLIMIT)
+  set(bound ${PRLIMIT} --cpu=30 --)
+endif()
 function(check_run label)
-  execute_process(COMMAND ${RUNNER} ${ARGN} ${SCRIPT} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc
+  execute_process(COMMAND ${bound} ${RUNNER} ${ARGN} ${SCRIPT} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc
                   TIMEOUT 60)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${SCRIPT} failed (${label}: ${rc}): ${err}")

@@ -3,8 +3,9 @@
 # DIR (the folder of the form scripts), WORK (a scratch folder) and
 # OTHER_LIBRARY (a shared library that is not the module).
 function(run runner script)
+  # (A run that does not end within a minute fails, named by the caller.)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${runner} ${script}
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
   set(out "${out}" PARENT_SCOPE)
   set(err "${err}" PARENT_SCOPE)
   set(rc "${rc}" PARENT_SCOPE)

@@ -2,8 +2,9 @@
 # each script fails with one error text, exactly as given. Arguments:
 # RUNNER and DIR, this folder.
 function(expect script want)
+  # (A run that does not end within a minute fails with its script's name.)
   execute_process(COMMAND ${RUNNER} ${DIR}/${script}
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
   # The platform's own notes (a missing runtime folder) are no part of it.
   string(REGEX REPLACE "QStandardPaths: [^\n]*\n" "" err "${err}")
   if(NOT rc EQUAL 1 OR NOT out STREQUAL "" OR NOT err STREQUAL "${want}\n")
