@@ -114,6 +114,18 @@ begin
   end;
   WriteLn('currency: ' + VarToStr(c[0]) + ' ' + VarToStr(c[1]) + ' ' + VarToStr(c[2]) + ' ' + VarToStr(c[3]));
 
+  // A Single past the range of Currency taken from a Currency element:
+  // the overflow error names the Single.
+  c := VarArrayCreate([0, 3], 6);
+  t := VarArrayCreate([0, 3], 4);
+  t[2] := -9223372036854775807 - 1;
+  try
+    for i := 0 to 3 do
+      c[i] := c[i] - t[i];
+  except
+    WriteLn('currency and single: ' + LastExceptionMessage);
+  end;
+
   // Decimal texts of 15 and 16 digits read exactly.
   t := VarArrayCreate([0, 3], 8);
   t[0] := '9999999999999.999';

@@ -734,9 +734,10 @@ template<bool Lent>
         // operator as the number it counts as there (widenedNumber): the
         // same results and result types, on the operators' plain paths. A
         // Boolean only for + - * / (a comparison with a text reads the
-        // text as a Boolean).
-        constexpr uint32_t kWidened = 1u << varSmallint | 1u << varSingle | 1u << varShortInt | 1u << varByte
-                                      | 1u << varWord | 1u << varLongWord | 1u << varBoolean;
+        // text as a Boolean). Not a Single: its error texts name it (a
+        // Single past the range of Currency), where a Double would be named.
+        constexpr uint32_t kWidened = 1u << varSmallint | 1u << varShortInt | 1u << varByte | 1u << varWord
+                                      | 1u << varLongWord | 1u << varBoolean;
         if (uint16_t vt = read.kind; vt != varVariant && vt < 32 && (kWidened >> vt & 1)
                                      && (vt != varBoolean || (uint32_t(r.vInteger1) & kLentArith))) {
             uint64_t bits = element->rawUInt64();
