@@ -419,8 +419,16 @@ def make_script(rng):
     return Script(cases)
 
 
+def bounded(outcome):
+    return outcome.status.startswith(("over ", "not ended"))
+
+
 def outcome_key(fast, plain):
-    """What a finding is: the way the runs fail, for reduction to keep."""
+    """What a finding is: the way the runs fail, for reduction to keep. A
+    script that runs past its bounds both ways (texts doubled again and
+    again up to the memory's limit, say) is no finding: it is counted."""
+    if bounded(fast) and bounded(plain):
+        return ""
     if both_ways.failure(fast) or both_ways.failure(plain):
         return "failure: %s / %s" % (both_ways.failure(fast) or "ok", both_ways.failure(plain) or "ok")
     where = both_ways.first_difference(fast, plain)
@@ -508,7 +516,7 @@ def main():
     ap.add_argument("--cases", type=int, default=0, help="stop after this many scripts (0: only the time limit)")
     ap.add_argument("--seconds", type=float, default=0, help="start no new script after this many seconds")
     ap.add_argument("--jobs", type=int, default=1)
-    ap.add_argument("--cpu-seconds", type=float, default=20,
+    ap.add_argument("--cpu-seconds", type=float, default=10,
                     help="processor seconds one run may take (a script takes some hundredths)")
     ap.add_argument("--wall-seconds", type=float, default=60)
     ap.add_argument("--save", default="", help="folder for the scripts of findings")
@@ -549,6 +557,7 @@ def main():
     start = time.monotonic()
     findings = []
     done = 0
+    long_runs = 0
     with tempfile.TemporaryDirectory(prefix="fuzz_fast_paths_") as work:
         def one(n, script):
             path = os.path.join(work, "case%d.pas" % n)
@@ -579,6 +588,7 @@ def main():
                     number, script = pending.pop(future)
                     key, fast, plain, text = future.result()
                     done += 1
+                    long_runs += bounded(fast) and bounded(plain)
                     if not key:
                         continue
                     findings.append(number)
@@ -595,8 +605,9 @@ def main():
                     else:
                         print(text)
                     sys.stdout.flush()
-    print("seed %d: %d scripts in %.0f s, %s" % (args.seed, done, time.monotonic() - start,
-                                                "%d findings" % len(findings) if findings else "both ways the same"))
+    print("seed %d: %d scripts in %.0f s (%d past their bounds both ways), %s"
+          % (args.seed, done, time.monotonic() - start, long_runs,
+             "%d findings" % len(findings) if findings else "both ways the same"))
     return 1 if findings else 0
 
 
