@@ -37,13 +37,14 @@ bool getJson(TCDEToken* s, const QString& resource, const TQuery& query, Shape s
         errorString = FailureText(r);
         return false;
     }
-    out = ParseJson(r.body);
+    bool tooDeep = false;
+    out = ParseJson(r.body, &tooDeep);
     bool ok = shape == Shape::Array ? out.is_array() : out.is_object();
     if (ok && shape == Shape::Array)
         for (const TJson& e : out)
             ok = ok && e.is_object();
     if (!ok) {
-        errorString = WrongShapeText();
+        errorString = WrongShapeText(tooDeep);
         return false;
     }
     return true;

@@ -258,10 +258,10 @@ void addPhotoNamesOf(TIBF_File* f, QStringList& names)
 // read, else the reason.
 QString notesProblemOf(const QString& fileText)
 {
-    const QByteArray u = fileText.toUtf8();
-    const TJson doc = TJson::parse(u.constData(), u.constData() + u.size(), nullptr, false);
+    bool tooDeep = false;
+    const TJson doc = ParseJson(fileText.toUtf8(), &tooDeep);
     if (!doc.is_object())
-        return WrongShapeText();
+        return WrongShapeText(tooDeep);
     for (const char* m : {"AreaItemNotes", "FileNotes", "AreaNotes", "SignableDocuments"}) {
         auto it = doc.find(m);
         if (it == doc.end() || it->is_null())
