@@ -15,6 +15,9 @@ Fixture folder:
     ValueListTypes.json   JSON array
     MappingGroups.json    JSON array
     ValueListItems.json   {"<classIdentifier>": [...]}
+    ValueListItems/<classIdentifier>.json
+                          one class's items, served byte for byte (its
+                          numbers as written) instead of ValueListItems.json
     AssignedPrograms.json JSON array of {"id", "title", "description"}
     programs/<id>.json    one program object
     catalog/              packed into a ZIP archive per request
@@ -505,6 +508,11 @@ class Handler(BaseHTTPRequestHandler):
         if call in simple and method == "GET":
             return 200, portal.load(simple[call], default=[]), j
         if call == "ValueListItems":
+            cls = os.path.basename(query.get("classIdentifier", ""))
+            p = portal.path("ValueListItems", cls + ".json")
+            if cls and os.path.isfile(p):
+                with open(p, "rb") as f:
+                    return 200, f.read(), j
             items = portal.load("ValueListItems.json", default={})
             return 200, items.get(query.get("classIdentifier", ""), []), j
         if call in ("Programs/Program", "Programs/ProgramCompressed"):
