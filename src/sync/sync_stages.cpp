@@ -535,6 +535,9 @@ void TCDESyncThread::StageGetValueListItems()
         files.emplace_back(t.classIdentifier, content);
         ++k;
     }
+    // The writer makes the CSV folder; the catalog paths do not.
+    if (isSuccess && !files.empty())
+        casehelpers::GetCsvFolder();
     if (isSuccess)
         for (const auto& [classIdentifier, content] : files) {
             QString path;
