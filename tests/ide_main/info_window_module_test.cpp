@@ -60,7 +60,9 @@ TEST_F(InfoWindowFromItsModule, TheWebEngineStartsWithTheFirstPage)
     EXPECT_TRUE(mapped("libQt6WebEngineCore"));
     QWidget* window = info.widget();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("FrmAuditScriptInfo"));
+    // Its title is its caption, not the form's name.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Audit Script Info"));
+    EXPECT_EQ(window->objectName(), QStringLiteral("FrmAuditScriptInfo"));
     QWidget* view = nullptr;
     for (QWidget* child : window->findChildren<QWidget*>())
         if (child->inherits("QWebEngineView"))

@@ -31,7 +31,8 @@ void PrepareAuditScriptWebEngine()
 TFrmAuditScriptInfo::TFrmAuditScriptInfo(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FrmAuditScriptInfo"));
-    setWindowTitle(QStringLiteral("FrmAuditScriptInfo"));
+    // The title says what the window shows, not the form's name.
+    setWindowTitle(QStringLiteral("Audit Script Info"));
     resize(729, 595);
     FormCreate();
 }
