@@ -86,7 +86,9 @@ J ParseBounded(const char* begin, const char* end, bool* tooDeep)
         *tooDeep = builder.tooDeep;
     // Whatever was built before a refusal is dropped here; freeing a value
     // does not recurse either.
-    return ok ? result : J(J::value_t::discarded);
+    if (!ok)
+        result = J(J::value_t::discarded);
+    return result;
 }
 
 } // namespace json
