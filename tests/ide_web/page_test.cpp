@@ -28,7 +28,7 @@ protected:
 
 TEST_F(AuditScriptPage, WindowAndEmptyFragment)
 {
-    EXPECT_EQ(window.windowTitle(), "Audit Script Info");
+    EXPECT_EQ(window.windowTitle(), "FrmAuditScriptInfo");
     EXPECT_EQ(window.size(), QSize(729, 595));
     EXPECT_TRUE(window.isWindow());
     EXPECT_EQ(window.widget(), &window);

@@ -31,8 +31,7 @@ void PrepareAuditScriptWebEngine()
 TFrmAuditScriptInfo::TFrmAuditScriptInfo(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FrmAuditScriptInfo"));
-    // The title says what the window shows, not the form's name.
-    setWindowTitle(QStringLiteral("Audit Script Info"));
+    setWindowTitle(QStringLiteral("FrmAuditScriptInfo"));
     resize(729, 595);
     FormCreate();
 }
