@@ -16,6 +16,8 @@
 #include "project/project.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -283,6 +285,74 @@ TEST_F(MainWindowTest, EditedScriptIsOfferedForSavingBeforeLoadingOrClosing)
     EXPECT_TRUE(win->close());
     EXPECT_EQ(box.text, question);
     EXPECT_TRUE(readScriptOf(second).startsWith(QLatin1String("// two"))) << readScriptOf(second).toStdString();
+}
+
+// A project file is written only when something in it changed. The
+// checkout's example (written by the fixture generator, which spells its
+// escapes otherwise than the program's writer) loaded, saved with Ctrl+S,
+// a value typed over with a text that gives the value it holds, saved
+// again and the window closed: the file keeps its bytes and its time, and
+// no question is asked. What changes the project is written, as before.
+TEST_F(MainWindowTest, AProjectFileIsWrittenOnlyWhenSomethingInItChanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("example.vornproj"));
+    ASSERT_TRUE(QFile::copy(exampleProject(), path));
+    auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray bytes = bytesOf(path);
+    ASSERT_TRUE(bytes.contains("\\u00fc"));
+    // An hour ago, so that a write now would show in the time too.
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    // Types a text over the value of Units in the Available Properties:
+    // a click on its key, Right, F2, the text, Return.
+    auto typeOverUnits = [this](const QString& text) {
+        win->toolBox()->setCurrentIndex(3);
+        QAction* editing = win->action(QStringLiteral("acEditSelectedProperty"));
+        if (!editing->isChecked())
+            editing->trigger();
+        QTableWidget* grid = win->debugProperties();
+        const int units = rowOf(grid, QStringLiteral("Units"));
+        ASSERT_GE(units, 0);
+        const QModelIndex key = grid->model()->index(units, 0);
+        grid->scrollTo(key);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(key).center());
+        press(Qt::Key_Right);
+        press(Qt::Key_F2);
+        press(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), text);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([grid] { return grid->hasFocus(); }));
+        EXPECT_EQ(grid->item(units, 1)->text(), text);
+    };
+    ASSERT_TRUE(win->LoadProject(path));
+    key(Qt::Key_S, Qt::ControlModifier);
+    typeOverUnits(QStringLiteral("3.0"));
+    EXPECT_FALSE(win->currentProject()->isChanged);
+    key(Qt::Key_S, Qt::ControlModifier);
+
+    ModalAnswer box;
+    answerNextBox(QMessageBox::Yes, &box);
+    ASSERT_TRUE(win->close());
+    EXPECT_FALSE(box.seen) << box.text.toStdString();
+    EXPECT_TRUE(bytesOf(path) == bytes) << "the file was written again";
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+
+    // A value that changes is written by Ctrl+S.
+    openWindow();
+    ASSERT_EQ(win->currentProject()->fileName, path);
+    typeOverUnits(QStringLiteral("4"));
+    EXPECT_TRUE(win->currentProject()->isChanged);
+    key(Qt::Key_S, Qt::ControlModifier);
+    TProject saved;
+    saved.LoadFromDiskFile(path);
+    EXPECT_EQ((*saved.areaItemData.find(QStringLiteral("Units")))->valueDouble, 4.0);
 }
 
 TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)
