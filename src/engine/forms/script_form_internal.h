@@ -55,6 +55,8 @@ TScriptForm* formOfControl(const TComponent* control);
 // form that owns the control.
 TScriptForm* formOfEvent(TComponent* component);
 Variant objectOrNil(const TObject* object);
+// The script is a Basic one (its words differ: ByRef, Nothing).
+bool BasicScript(const TatScript* script);
 
 // ---------------------------------------------------------------------------
 // Freeing while handlers run (script_form_freeing.cpp)
