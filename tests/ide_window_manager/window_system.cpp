@@ -200,12 +200,17 @@ void fakeKey(uint8_t type, xcb_keycode_t code)
 void typeAsUser(const std::vector<Key>& keys)
 {
     const xcb_keycode_t ctrl = keycodeOf(0xffe3);   // Control_L
+    const xcb_keycode_t shift = keycodeOf(0xffe1);  // Shift_L
     for (const Key& key : keys) {
         const xcb_keycode_t code = keycodeOf(key.keysym);
         if (key.ctrl)
             fakeKey(XCB_KEY_PRESS, ctrl);
+        if (key.shift)
+            fakeKey(XCB_KEY_PRESS, shift);
         fakeKey(XCB_KEY_PRESS, code);
         fakeKey(XCB_KEY_RELEASE, code);
+        if (key.shift)
+            fakeKey(XCB_KEY_RELEASE, shift);
         if (key.ctrl)
             fakeKey(XCB_KEY_RELEASE, ctrl);
     }

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QWidget>
+#include <utility>
 
 namespace scriptform {
 
@@ -150,6 +151,104 @@ private:
     bool FBusy = false;
 };
 
+
+// The focus moving between the controls of a form, told as the platform's
+// forms tell it: Qt has moved the focus; the controls it left run OnExit
+// (the control, then each one holding it that does not hold the control
+// entered) and the controls it entered run OnEnter (the outermost first).
+// A handler that moves the focus again (a validation that sets it back to
+// the control it leaves, a box it shows) ends the move: none of its events
+// run after that one, and a move towards the control a move goes to
+// already runs none. Focus that leaves the window (another window
+// activated, the form hidden or closed) or comes back to the control that
+// had it (the window activated again) runs nothing.
+class FocusTracker : public QObject {
+public:
+    FocusTracker(QWidget* window, std::shared_ptr<TScriptForm::HandlerState> state)
+        : QObject(window), FWindow(window), FState(std::move(state))
+    {
+        if (QWidget* focus = window->focusWidget())
+            FFocused = scriptControlOf(focus, window);
+        // One connection tells the tracker of the window the focus went to.
+        static QPointer<QCoreApplication> connected;
+        if (connected != QCoreApplication::instance() && qApp) {
+            connected = QCoreApplication::instance();
+            QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+                if (auto* tracker = now ? formwidgets::HelperOf<FocusTracker>(now->window()) : nullptr)
+                    tracker->moved(now);
+            });
+        }
+    }
+
+private:
+    // The focus is on the widget now.
+    void moved(QWidget* now)
+    {
+        QObject* target = scriptControlOf(now, FWindow);
+        const int move = ++FMoves;
+        if (!target || target == FEntering || target == focused())
+            return;
+        const QPointer<QObject> outer = std::exchange(FEntering, target);
+        const QPointer<QObject> entering = target;
+        go(entering, move);
+        FEntering = outer;
+    }
+    void go(const QPointer<QObject>& target, int move)
+    {
+        // Each control left is left before its OnExit runs.
+        while (focused() != FWindow && target && !holds(focused(), target)) {
+            const QPointer<QObject> left = focused();
+            FFocused = parentOf(left);
+            if (!run(left, "OnExit", move))
+                return;
+        }
+        while (target && focused() != target) {
+            QObject* next = target;
+            while (parentOf(next) != focused())
+                next = parentOf(next);
+            FFocused = next;
+            if (!run(next, "OnEnter", move))
+                return;
+        }
+    }
+    // False when the move ends: the form went, or the handler moved the
+    // focus again.
+    bool run(QObject* control, const char* event, int move)
+    {
+        const EventSlots* bound = control ? formwidgets::HelperOf<EventSlots>(control) : nullptr;
+        if (const Fire* fire = bound ? bound->bound(event) : nullptr) {
+            const std::shared_ptr<TScriptForm::HandlerState> state = FState;
+            const QPointer<FocusTracker> self(this);
+            std::vector<TVarRec> args;
+            (*fire)(args);
+            if (!state->alive || !self)
+                return false;
+        }
+        return move == FMoves;
+    }
+    // The control that has the focus in the form (the window: none).
+    QObject* focused() const { return FFocused ? FFocused.data() : FWindow.data(); }
+    // The control (the window) the control lies on.
+    QObject* parentOf(QObject* control) const
+    {
+        auto* w = qobject_cast<QWidget*>(control);
+        QObject* parent = w && w != FWindow ? scriptControlOf(w->parentWidget(), FWindow) : nullptr;
+        return parent ? parent : FWindow.data();
+    }
+    bool holds(QObject* outer, QObject* inner) const
+    {
+        auto* o = qobject_cast<QWidget*>(outer);
+        auto* i = qobject_cast<QWidget*>(inner);
+        return o && i && (o == i || o->isAncestorOf(i));
+    }
+
+    QPointer<QWidget> FWindow;
+    std::shared_ptr<TScriptForm::HandlerState> FState;
+    QPointer<QObject> FFocused;    // the control the form's focus is in (none: the form)
+    QPointer<QObject> FEntering;   // the control a move goes to now
+    int FMoves = 0;                // the moves the window's focus made
+};
+
 } // namespace
 
 QObject* NewKeyDispatcher(QWidget* window) { return new KeyDispatcher(window); }
@@ -160,10 +259,14 @@ void BindKeyEvent(const EventBinding& b)
     case Args::KeyPress: case Args::Key:
         static_cast<KeyDispatcher*>(b.keys)->add(b.widget, {b.def->args, !is(b.event, "OnKeyUp"), b.fire});
         return;
-    default:
-        // OnEnter and OnExit: the focus comes to the control, or leaves it.
-        b.relay(b.widget, {is(b.event, "OnEnter") ? QEvent::FocusIn : QEvent::FocusOut});
+    default: {
+        // OnEnter and OnExit: the form's focus tracker runs the routine the
+        // control's slot holds.
+        QWidget* window = b.form->Window();
+        if (!formwidgets::HelperOf<FocusTracker>(window))
+            new FocusTracker(window, b.state);
         return;
+    }
     }
 }
 

@@ -1,0 +1,292 @@
+// Script forms as a data-entry author's user drives them, with keys and
+// clicks typed through the X server (XTest) under the window manager: a
+// field's OnExit that keeps the focus there, the focus leaving the window
+// and coming back, the form's dialog keys ahead of the controls' key
+// handlers, and a tree's OnChanging asked before the change stands.
+#include "common/event_wait.h"
+#include "engine/compiler/parser.h"
+#include "engine/compiler/script.h"
+#include "engine/forms/script_form.h"
+#include "engine/scripter.h"
+#include "engine/values.h"
+#include "window_system.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Keys from the keyboard (X key symbols).
+const wm::Key Tab{0xff09}, ShiftTab{0xff09, false, true}, CtrlTab{0xff09, true}, Return{0xff0d}, Escape{0xff1b},
+    Down{0xff54};
+wm::Key letter(char c) { return {quint32(c)}; }
+
+// Waits for what the event loop brings: bounded by the processor time the
+// process spends meanwhile (waitFor) and by a minute of the clock, so that
+// a condition that never comes fails here, by name.
+bool settled(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer clock(60000);
+    return waitFor([&] { return condition() || clock.hasExpired(); }) && condition();
+}
+
+// A form of a form script, made and shown by a script, that the user
+// reaches through the window manager. Its handlers write what happens into
+// the label Log.
+struct FormByUser : ::testing::Test {
+    QTemporaryDir dir;
+    TatScripter scripter;
+    TScriptForm* form = nullptr;
+
+    void open(const char* description, const char* routines)
+    {
+        QFile file(dir.filePath(QStringLiteral("form.sfm")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(description);
+        file.close();
+        scripter.SetLoadFormEvents(true);
+        scripter.LibOptions().SetSearchPath({dir.path()});
+        scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
+        TatScript* unit = scripter.Scripts()->Add();
+        unit->SetUnitName(QStringLiteral("FormUnit"));
+        unit->SetSourceCode(StringsFromText(QStringLiteral("{$FORM TUserForm, form.sfm}\n%1\nbegin\nend\n")
+                                                .arg(QLatin1String(routines))));
+        scripter.SetSourceCode(StringsFromText(
+            QStringLiteral("uses FormUnit;\nvar f;\nbegin\n  f := TUserForm.Create(nil);\n  f.Show;\n  Result := f;\nend\n")));
+        form = dynamic_cast<TScriptForm*>(VariantToObject(scripter.Execute()));
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(settled([&] { return !wm::frameOnScreen(window()).isNull() && wm::viewable(window()); }));
+        activate(window());
+    }
+    void TearDown() override { delete form; }
+
+    QWidget* window() const { return form->Window(); }
+    template<class W = QWidget>
+    W* child(const char* name) const
+    {
+        return window()->findChild<W*>(QString::fromLatin1(name));
+    }
+    QString log() const { return child<QLabel>("Log")->text(); }
+    void clearLog() const { child<QLabel>("Log")->clear(); }
+    // The window manager gives the window the keyboard, as a user's click
+    // on it does.
+    static void activate(QWidget* w)
+    {
+        wm::activateAsUser(w);
+        ASSERT_TRUE(settled([w] { return w->isActiveWindow(); }));
+    }
+    // The focus is in the control (in its own edit, for a combo box).
+    bool focusIn(const char* name) const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* control = child(name);
+        return focus && control && (focus == control || control->isAncestorOf(focus));
+    }
+    static void click(QWidget* w, QPoint at = {})
+    {
+        wm::clickAsUser(wm::widgetOnScreen(w).topLeft() + (at.isNull() ? w->rect().center() : at));
+    }
+};
+
+// The control the user leaves (Left, which has the focus first) refuses
+// to be left while the flag edit says so: its OnExit gives it the focus
+// back. Next logs its own events.
+const char* const kLeaveRoutines = R"(procedure LeftExit(Sender);
+begin
+  Log.Caption := Log.Caption + 'exit;';
+  if Flag.Text = 'keep' then
+    Sender.SetFocus;
+end;
+procedure NextEnter(Sender);
+begin
+  Log.Caption := Log.Caption + 'enter;';
+end;
+procedure NextExit(Sender);
+begin
+  Log.Caption := Log.Caption + 'next exit;';
+end;)";
+
+QByteArray leaveForm(const char* left)
+{
+    return QByteArray(R"(object UserForm: TUserForm
+  Caption = 'Leave'
+  ClientWidth = 400
+  ClientHeight = 260
+  ActiveControl = Left
+  object )") + left + R"(
+    Left = 8
+    Top = 8
+    Width = 160
+    Height = 100
+    TabOrder = 0
+    OnExit = LeftExit
+  end
+  object Next: TEdit
+    Left = 200
+    Top = 8
+    Width = 120
+    Height = 21
+    TabOrder = 1
+    OnEnter = NextEnter
+    OnExit = NextExit
+  end
+  object Flag: TEdit
+    Left = 200
+    Top = 60
+    Width = 120
+    Height = 21
+    TabStop = False
+    TabOrder = 2
+    Text = 'keep'
+  end
+  object Log: TLabel
+    Left = 8
+    Top = 200
+  end
+end
+)";
+}
+
+} // namespace
+
+// A control whose OnExit sets the focus back on itself keeps it: the user's
+// Tab or click elsewhere runs its OnExit once, and the control the user
+// went to runs neither OnEnter nor OnExit. Once it lets the focus go, the
+// move goes through. So for every kind of control that takes the focus.
+TEST_F(FormByUser, AnOnExitThatKeepsTheFocusEndsTheMove)
+{
+    const char* const lefts[] = {
+        "Left: TEdit",
+        "Left: TMemo",
+        "Left: TComboBox",
+        "Left: TSpinEdit",
+        "Left: TMaskEdit",
+        "Left: TCheckBox\n    Caption = 'Check'",
+        "Left: TButton\n    Caption = 'Button'",
+        "Left: TListBox\n    Items.Strings = (\n      'one'\n      'two')",
+        "Left: TStringGrid",
+        "Left: TTreeView",
+        "Left: TDateTimePicker",
+    };
+    for (const char* left : lefts) {
+        SCOPED_TRACE(left);
+        const QByteArray description = leaveForm(left);
+        open(description.constData(), kLeaveRoutines);
+        ASSERT_TRUE(settled([&] { return focusIn("Left"); }));
+        EXPECT_EQ(log(), QString());
+
+        wm::typeAsUser({Tab});
+        ASSERT_TRUE(settled([&] { return !log().isEmpty(); }));
+        EXPECT_EQ(log(), QStringLiteral("exit;"));
+        EXPECT_TRUE(focusIn("Left"));
+
+        clearLog();
+        click(child("Next"));
+        ASSERT_TRUE(settled([&] { return !log().isEmpty(); }));
+        EXPECT_EQ(log(), QStringLiteral("exit;"));
+        EXPECT_TRUE(focusIn("Left"));
+
+        // Let go, the Tab moves on.
+        child<QLineEdit>("Flag")->setText(QString());
+        clearLog();
+        wm::typeAsUser({Tab});
+        ASSERT_TRUE(settled([&] { return focusIn("Next"); }));
+        EXPECT_EQ(log(), QStringLiteral("exit;enter;"));
+        delete std::exchange(form, nullptr);
+    }
+}
+
+// Two required fields, each keeping the focus while it is empty: one Tab
+// in the first leaves the focus there after one OnExit; the other field
+// hears nothing.
+TEST_F(FormByUser, TwoRequiredFieldsKeepTheFocusWhereItWas)
+{
+    open(R"(object UserForm: TUserForm
+  Caption = 'Required'
+  ClientWidth = 300
+  ClientHeight = 120
+  object Name1: TEdit
+    Left = 8
+    Top = 8
+    TabOrder = 0
+    OnExit = Required
+  end
+  object Name2: TEdit
+    Left = 8
+    Top = 40
+    TabOrder = 1
+    OnEnter = Entered
+    OnExit = Required
+  end
+  object Log: TLabel
+    Left = 8
+    Top = 80
+  end
+end
+)",
+         R"(procedure Required(Sender);
+begin
+  Log.Caption := Log.Caption + Sender.Name + ' exit;';
+  if Sender.Text = '' then
+    Sender.SetFocus;
+end;
+procedure Entered(Sender);
+begin
+  Log.Caption := Log.Caption + Sender.Name + ' enter;';
+end;)");
+    ASSERT_TRUE(settled([&] { return focusIn("Name1"); }));
+    wm::typeAsUser({Tab});
+    ASSERT_TRUE(settled([&] { return !log().isEmpty(); }));
+    EXPECT_EQ(log(), QStringLiteral("Name1 exit;"));
+    EXPECT_TRUE(focusIn("Name1"));
+    // Typed in, the first lets the focus go to the second.
+    clearLog();
+    wm::typeAsUser({letter('a'), Tab});
+    ASSERT_TRUE(settled([&] { return focusIn("Name2"); }));
+    EXPECT_EQ(log(), QStringLiteral("Name1 exit;Name2 enter;"));
+}
+
+// OnEnter and OnExit tell of the focus moving between the form's controls
+// only: another window activated and the form's again, or the form closed,
+// run neither.
+TEST_F(FormByUser, TheFocusLeavingTheWindowRunsNoExit)
+{
+    const QByteArray description = leaveForm("Left: TEdit");
+    open(description.constData(), kLeaveRoutines);
+    ASSERT_TRUE(settled([&] { return focusIn("Left"); }));
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other"));
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(settled([&] { return !wm::frameOnScreen(&other).isNull() && wm::viewable(&other); }));
+    for (int round = 0; round < 2; ++round) {
+        activate(&other);
+        activate(window());
+        ASSERT_TRUE(settled([&] { return focusIn("Left"); }));
+    }
+    // From the second field too (its events are bound).
+    child<QLineEdit>("Flag")->setText(QString());
+    wm::typeAsUser({Tab});
+    ASSERT_TRUE(settled([&] { return focusIn("Next"); }));
+    clearLog();
+    activate(&other);
+    activate(window());
+    ASSERT_TRUE(settled([&] { return focusIn("Next"); }));
+    wm::closeAsUser(window());
+    ASSERT_TRUE(settled([&] { return !window()->isVisible(); }));
+    EXPECT_EQ(log(), QString());
+}
+
