@@ -290,3 +290,197 @@ TEST_F(FormByUser, TheFocusLeavingTheWindowRunsNoExit)
     EXPECT_EQ(log(), QString());
 }
 
+namespace {
+
+// A digits-only field, a memo that wants returns and tabs, a grid whose
+// cells are edited, a page control, the default and the cancel button.
+const char* const kKeysForm = R"(object UserForm: TUserForm
+  Caption = 'Keys'
+  ClientWidth = 520
+  ClientHeight = 330
+  KeyPreview = True
+  OnKeyDown = FormKeyDown
+  object Digits: TEdit
+    Left = 8
+    Top = 8
+    TabOrder = 0
+    OnKeyDown = DigitsKeyDown
+    OnKeyPress = DigitsKeyPress
+  end
+  object Other: TEdit
+    Left = 8
+    Top = 40
+    TabOrder = 1
+  end
+  object Notes: TMemo
+    Left = 8
+    Top = 72
+    Width = 200
+    Height = 60
+    TabOrder = 2
+    WantTabs = True
+    OnKeyDown = NotesKeyDown
+  end
+  object Cells: TStringGrid
+    Left = 220
+    Top = 8
+    Width = 280
+    Height = 120
+    ColCount = 3
+    RowCount = 3
+    Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing]
+    TabOrder = 3
+  end
+  object Pages: TPageControl
+    Left = 8
+    Top = 140
+    Width = 300
+    Height = 100
+    ActivePage = First
+    TabOrder = 4
+    object First: TTabSheet
+      Caption = 'First'
+      object OnPage: TEdit
+        Left = 8
+        Top = 8
+        TabOrder = 0
+        OnKeyDown = DigitsKeyDown
+      end
+    end
+    object Second: TTabSheet
+      Caption = 'Second'
+    end
+  end
+  object OkButton: TButton
+    Left = 320
+    Top = 260
+    Caption = 'OK'
+    Default = True
+    TabOrder = 5
+    OnClick = OkButtonClick
+  end
+  object CancelButton: TButton
+    Left = 410
+    Top = 260
+    Caption = 'Cancel'
+    Cancel = True
+    TabOrder = 6
+    OnClick = CancelButtonClick
+  end
+  object Log: TLabel
+    Left = 8
+    Top = 300
+  end
+  object Scratch: TEdit
+    Left = 420
+    Top = 300
+    Visible = False
+  end
+end
+)";
+
+// (A number becomes text as a control's text.)
+const char* const kKeysRoutines = R"(procedure DigitsKeyPress(Sender; var Key);
+begin
+  if (Key < '0') or (Key > '9') then
+    Key := #0;
+end;
+procedure DigitsKeyDown(Sender; var Key; Shift);
+begin
+  Scratch.Text := Key;
+  Log.Caption := Log.Caption + Scratch.Text + ';';
+end;
+procedure NotesKeyDown(Sender; var Key; Shift);
+begin
+  Scratch.Text := Key;
+  Log.Caption := Log.Caption + 'memo ' + Scratch.Text + ';';
+end;
+procedure FormKeyDown(Sender; var Key; Shift);
+begin
+  if (Key = 9) or (Key = 13) or (Key = 27) then
+  begin
+    Scratch.Text := Key;
+    Log.Caption := Log.Caption + 'form ' + Scratch.Text + ';';
+  end;
+end;
+procedure OkButtonClick(Sender);
+begin
+  Log.Caption := Log.Caption + 'ok;';
+end;
+procedure CancelButtonClick(Sender);
+begin
+  Log.Caption := Log.Caption + 'cancel;';
+end;)";
+
+} // namespace
+
+// Tab and Shift+Tab, Return with a default button and Escape with a cancel
+// button are the form's: they move the focus or click the button before
+// the focused control's (or the previewing form's) key handlers hear of
+// them, so a digits-only filter blocks none of them. A memo that wants
+// returns and tabs takes them, a grid editing a cell ends or cancels its
+// edit with Return and Escape, Ctrl+Tab turns a page control's pages.
+TEST_F(FormByUser, DialogKeysAreTheFormsBeforeTheControlsHandlers)
+{
+    open(kKeysForm, kKeysRoutines);
+    ASSERT_TRUE(settled([&] { return focusIn("Digits"); }));
+    auto* digits = child<QLineEdit>("Digits");
+    wm::typeAsUser({letter('1'), letter('a'), letter('2')});
+    ASSERT_TRUE(settled([&] { return log() == QStringLiteral("49;65;50;"); }));
+    EXPECT_EQ(digits->text(), QStringLiteral("12"));
+
+    // Each key's effect shows that it is done: what its handlers would
+    // have logged is logged by then.
+    const struct {
+        const char* what;
+        wm::Key key;
+        const char* focus;   // where the focus is after the key
+        const char* log;
+    } steps[] = {
+        {"Return", Return, "Digits", "ok;"},
+        {"Escape", Escape, "Digits", "cancel;"},
+        {"Tab", Tab, "Other", ""},
+        {"Shift+Tab", ShiftTab, "Digits", ""},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        clearLog();
+        wm::typeAsUser({s.key});
+        ASSERT_TRUE(settled([&] { return focusIn(s.focus) && log() == QLatin1String(s.log); })) << log().toStdString();
+    }
+    EXPECT_EQ(digits->text(), QStringLiteral("12"));
+
+    // The memo takes Return and Tab itself (its handler hears them); Escape
+    // is the form's.
+    auto* notes = child<QPlainTextEdit>("Notes");
+    click(notes);
+    ASSERT_TRUE(settled([&] { return focusIn("Notes"); }));
+    clearLog();
+    wm::typeAsUser({letter('a'), Return, letter('b'), Tab, letter('c'), Escape});
+    ASSERT_TRUE(settled([&] { return log().endsWith(QStringLiteral("cancel;")); })) << log().toStdString();
+    // (the form previews the keys the memo takes)
+    EXPECT_EQ(log(), QStringLiteral("memo 65;form 13;memo 13;memo 66;form 9;memo 9;memo 67;cancel;"));
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("a\nb\tc"));
+
+    // A grid editing a cell ends the edit with Return, drops it with Escape.
+    auto* cells = child<QTableWidget>("Cells");
+    click(cells->viewport(), cells->visualRect(cells->model()->index(1, 1)).center());
+    ASSERT_TRUE(settled([&] { return focusIn("Cells") && cells->currentRow() == 1 && cells->currentColumn() == 1; }));
+    clearLog();
+    wm::typeAsUser({letter('x'), Return});
+    ASSERT_TRUE(settled([&] { return cells->item(1, 1) && cells->item(1, 1)->text() == QStringLiteral("x"); }));
+    wm::typeAsUser({letter('y'), Escape, letter('z'), Return});
+    ASSERT_TRUE(settled([&] { return cells->item(1, 1)->text() == QStringLiteral("z"); }));
+    // No button clicked; the previewing form heard the keys the grid took.
+    EXPECT_EQ(log(), QStringLiteral("form 13;form 27;form 13;"));
+
+    // Ctrl+Tab turns the pages of the page control the focus is on.
+    click(child("OnPage"));
+    ASSERT_TRUE(settled([&] { return focusIn("OnPage"); }));
+    clearLog();
+    wm::typeAsUser({CtrlTab});
+    auto* pages = child<QTabWidget>("Pages");
+    ASSERT_TRUE(settled([&] { return pages->currentIndex() == 1; }));
+    // (the Ctrl key alone reaches the field's handler)
+    EXPECT_EQ(log(), QStringLiteral("17;"));
+}
