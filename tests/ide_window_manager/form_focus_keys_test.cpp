@@ -484,3 +484,80 @@ TEST_F(FormByUser, DialogKeysAreTheFormsBeforeTheControlsHandlers)
     // (the Ctrl key alone reaches the field's handler)
     EXPECT_EQ(log(), QStringLiteral("17;"));
 }
+
+// In a tree view's OnChanging the node left is still the selected one, in
+// OnChange the new one, whether the user clicks or uses the keys, and a
+// refused change leaves the node left selected.
+TEST_F(FormByUser, ATreesChangingSeesTheNodeItLeaves)
+{
+    open(R"(object UserForm: TUserForm
+  Caption = 'Zones'
+  ClientWidth = 300
+  ClientHeight = 240
+  OnCreate = FormCreate
+  object Tree: TTreeView
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 160
+    TabOrder = 1
+    OnChanging = TreeChanging
+    OnChange = TreeChange
+  end
+  object Stay: TCheckBox
+    Left = 220
+    Top = 8
+    Caption = 'Stay'
+    TabOrder = 0
+  end
+  object Log: TLabel
+    Left = 8
+    Top = 200
+  end
+end
+)",
+         R"(function NodeText(Node): string;
+begin
+  if Node = nil then
+    Result := '-'
+  else
+    Result := Node.Text;
+end;
+procedure FormCreate(Sender);
+begin
+  Tree.Items.Add(nil, 'A');
+  Tree.Items.Add(nil, 'B');
+  Tree.Items.Add(nil, 'C');
+end;
+procedure TreeChanging(Sender; Node; var AllowChange);
+begin
+  Log.Caption := Log.Caption + NodeText(Tree.Selected) + '>' + NodeText(Node) + ';';
+  AllowChange := not Stay.Checked;
+end;
+procedure TreeChange(Sender; Node);
+begin
+  Log.Caption := Log.Caption + '=' + NodeText(Tree.Selected) + ';';
+end;)");
+    auto* tree = child<QTreeWidget>("Tree");
+    auto clickNode = [&](int row) { click(tree->viewport(), tree->visualItemRect(tree->topLevelItem(row)).center()); };
+    clickNode(0);
+    ASSERT_TRUE(settled([&] { return log().contains(u'='); })) << log().toStdString();
+    EXPECT_EQ(log(), QStringLiteral("->A;=A;"));
+    clearLog();
+    clickNode(1);
+    ASSERT_TRUE(settled([&] { return log().contains(u'='); })) << log().toStdString();
+    EXPECT_EQ(log(), QStringLiteral("A>B;=B;"));
+    clearLog();
+    wm::typeAsUser({Down});
+    ASSERT_TRUE(settled([&] { return log().contains(u'='); })) << log().toStdString();
+    EXPECT_EQ(log(), QStringLiteral("B>C;=C;"));
+    // Refused: C stays the node chosen.
+    child<QCheckBox>("Stay")->setChecked(true);
+    clearLog();
+    clickNode(0);
+    ASSERT_TRUE(settled([&] { return !log().isEmpty(); }));
+    // (the click's selection goes back once the click is done)
+    ASSERT_TRUE(settled([&] { return tree->currentItem() == tree->topLevelItem(2) && tree->topLevelItem(2)->isSelected(); }));
+    EXPECT_EQ(log(), QStringLiteral("C>A;"));
+    EXPECT_FALSE(tree->topLevelItem(0)->isSelected());
+}
