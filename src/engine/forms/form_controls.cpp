@@ -247,10 +247,17 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         control = edit;
         break;
     }
-    case Kind::Memo: control = new QPlainTextEdit(parent); break;
+    // A memo leaves Tab to the form until it wants tabs (WantTabs).
+    case Kind::Memo: {
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setTabChangesFocus(true);
+        control = memo;
+        break;
+    }
     case Kind::RichEdit: {
         auto* edit = new QTextEdit(parent);
         edit->setAcceptRichText(false);
+        edit->setTabChangesFocus(true);
         control = edit;
         break;
     }

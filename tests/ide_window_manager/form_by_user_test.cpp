@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -48,11 +49,16 @@ bool settled(const std::function<bool()>& condition)
 // the label Log.
 struct FormByUser : ::testing::Test {
     QTemporaryDir dir;
-    TatScripter scripter;
+    std::unique_ptr<TatScripter> made;
     TScriptForm* form = nullptr;
 
+    // Each form with a scripter of its own (the one before goes with its
+    // form).
     void open(const char* description, const char* routines)
     {
+        delete std::exchange(form, nullptr);
+        made = std::make_unique<TatScripter>();
+        TatScripter& scripter = *made;
         QFile file(dir.filePath(QStringLiteral("form.sfm")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(description);
@@ -71,7 +77,11 @@ struct FormByUser : ::testing::Test {
         ASSERT_TRUE(settled([&] { return !wm::frameOnScreen(window()).isNull() && wm::viewable(window()); }));
         activate(window());
     }
-    void TearDown() override { delete form; }
+    void TearDown() override
+    {
+        delete std::exchange(form, nullptr);
+        made.reset();
+    }
 
     QWidget* window() const { return form->Window(); }
     template<class W = QWidget>
@@ -205,7 +215,6 @@ TEST_F(FormByUser, AnOnExitThatKeepsTheFocusEndsTheMove)
         wm::typeAsUser({Tab});
         ASSERT_TRUE(settled([&] { return focusIn("Next"); }));
         EXPECT_EQ(log(), QStringLiteral("exit;enter;"));
-        delete std::exchange(form, nullptr);
     }
 }
 
