@@ -2,7 +2,8 @@
 // clicks typed through the X server (XTest) under the window manager: a
 // field's OnExit that keeps the focus there, the focus leaving the window
 // and coming back, the form's dialog keys ahead of the controls' key
-// handlers, and a tree's OnChanging asked before the change stands.
+// handlers, a tree's OnChanging asked before the change stands, and the
+// window manager's buttons a form's border offers.
 #include "common/event_wait.h"
 #include "engine/compiler/parser.h"
 #include "engine/compiler/script.h"
@@ -569,4 +570,38 @@ end;)");
     ASSERT_TRUE(settled([&] { return tree->currentItem() == tree->topLevelItem(2) && tree->topLevelItem(2)->isSelected(); }));
     EXPECT_EQ(log(), QStringLiteral("C>A;"));
     EXPECT_FALSE(tree->topLevelItem(0)->isSelected());
+}
+
+// A form whose border offers no minimise or maximise button (a dialog's,
+// or one whose BorderIcons leave them out) is neither minimised nor
+// maximised by the user, whatever buttons the window manager draws; a
+// form that offers them is.
+TEST_F(FormByUser, AFormIsMinimisedAndMaximisedOnlyAsItsBorderOffers)
+{
+    const struct {
+        const char* border;
+        bool minimises, maximises;
+    } cases[] = {
+        {"BorderStyle = bsDialog", false, false},
+        {"BorderIcons = [biSystemMenu]", false, false},
+        {"BorderIcons = [biSystemMenu, biMinimize]", true, false},
+        {"BorderStyle = bsSizeable", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.border);
+        const QByteArray description = QByteArray("object UserForm: TUserForm\n  Caption = 'Border'\n  ") + c.border
+                                       + "\n  ClientWidth = 300\n  ClientHeight = 120\n"
+                                         "  object Log: TLabel\n    Left = 8\n    Top = 8\n  end\nend\n";
+        open(description.constData(), "");
+        wm::maximiseAsUser(window());
+        ASSERT_TRUE(wm::syncWithWindowManager());
+        ASSERT_TRUE(settled([&] { return wm::maximised(window()) == c.maximises; }));
+        if (c.maximises) {
+            window()->showNormal();
+            ASSERT_TRUE(settled([&] { return !wm::maximised(window()); }));
+        }
+        wm::minimiseAsUser(window());
+        ASSERT_TRUE(wm::syncWithWindowManager());
+        ASSERT_TRUE(settled([&] { return wm::minimised(window()) == c.minimises && wm::viewable(window()) != c.minimises; }));
+    }
 }

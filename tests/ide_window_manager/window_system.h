@@ -70,6 +70,12 @@ void closeAsUser(const QWidget* window);
 // the window's minimise button does (WM_CHANGE_STATE).
 void minimiseAsUser(const QWidget* window);
 
+// Asks the window manager to maximise a top-level window as its maximise
+// button does (_NET_WM_STATE from a pager), and whether it holds the
+// window maximised (both ways).
+void maximiseAsUser(const QWidget* window);
+bool maximised(const QWidget* window);
+
 // True once the window manager has dealt with everything that reached it
 // before this call (a click, a request): it answers a request of the
 // test's own, which it handles in turn. False when no answer came.
