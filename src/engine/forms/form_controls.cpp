@@ -144,8 +144,7 @@ private:
             return;
         QTimer::singleShot(0, this, [this] {
             FQueued = false;
-            const QRect extent = FPage->childrenRect().united(QRect(0, 0, 1, 1));
-            FPage->resize(extent.right() + 1, extent.bottom() + 1);
+            FitScrollPage(FPage);
         });
     }
     QWidget* FPage;
@@ -854,8 +853,7 @@ void FinishLoading(QWidget* window)
         }
         // A scroll box scrolls over all of its controls.
         if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget())
-            area->widget()->resize(area->widget()->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().x() + 1,
-                                   area->widget()->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().y() + 1);
+            FitScrollPage(area->widget());
     }
     // Companions that stand beside their controls: labels and lists.
     for (QWidget* w : all) {
@@ -910,6 +908,12 @@ void PrepareShow(QWidget* window)
     if (const QString name = window->property("vornActiveControl").toString(); !name.isEmpty())
         if (QWidget* control = window->findChild<QWidget*>(name))
             control->setFocus();
+}
+
+void FitScrollPage(QWidget* page)
+{
+    const QRect extent = page->childrenRect().united(QRect(0, 0, 1, 1));
+    page->resize(extent.right() + 1, extent.bottom() + 1);
 }
 
 } // namespace formcontrols

@@ -194,6 +194,11 @@ void PrepareShow(QWidget* window);
 // one, else the window itself.
 QWidget* ClientOf(QWidget* window);
 
+// The page a scroll box scrolls over made as large as the controls on it
+// now: before its form first shows, Qt tells the box of no move or size
+// of a control on it.
+void FitScrollPage(QWidget* page);
+
 // A modal result given by name (mrOk ...) or as a number.
 int ModalResultOf(const Variant& value);
 // mrNone ... mrYesToAll, by value.
