@@ -210,6 +210,10 @@ inline const char* const ClassProperty = "vornClass";
 inline const char* const MenuItemProperty = "vornMenuItem";
 // Where a button's or a form's modal result is kept (on its widget).
 inline const char* const ModalResultProperty = "vornModalResult";
+// Set on the window of a form class's definition form (never shown): its
+// grids keep their counts but no cells, and count toward no bound of all
+// forms' cells.
+inline const char* const DefinitionFormProperty = "vornDefinitionForm";
 // A control's DragMode (dmManual 0, dmAutomatic 1), and the Qt cursor
 // shape of its DragCursor (unset: crDrag's).
 inline const char* const DragModeProperty = "vornDragMode";

@@ -289,6 +289,12 @@ TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(st
     FSaved->props << QStringLiteral("Visible=False");
 }
 
+void TScriptForm::SetTemplateForm(bool v)
+{
+    FTemplateForm = v;
+    FWindow->setProperty(formcontrols::DefinitionFormProperty, v);
+}
+
 TControlParts& TScriptForm::Parts()
 {
     if (!FParts)
