@@ -146,8 +146,9 @@ TEST_F(Units, ObjectsOfAClassScriptKeepSeparateFields)
 
 // A variable typed with the class reaches the routines and globals of the
 // class script, in the class script itself as in a script that uses it, as
-// an untyped one does; a name neither the class nor its script has is
-// still refused as the script compiles.
+// an untyped one does, and so does an object the class makes (Create); a
+// name neither the class nor its script has is still refused as the script
+// compiles.
 TEST_F(Units, AVariableTypedWithAClassScriptsClassReachesItsScriptsMembers)
 {
     const QString members = QStringLiteral("{$CLASS TCounter}\n"
@@ -166,13 +167,14 @@ TEST_F(Units, AVariableTypedWithAClassScriptsClassReachesItsScriptsMembers)
                               "    a.Inc;\n"
                               "    a.Count := a.Count + 5;\n"
                               "    WriteLn(a.Value);\n"
+                              "    WriteLn(TCounter.Create.Value);\n"
                               "  end;\n"
                               "end\n")
             .arg(QLatin1String(first), QLatin1String(guard));
     };
-    EXPECT_EQ(host.run(members + mainBlock("Count := 100;", "Self = nil")), QStringLiteral("106\n"));
+    EXPECT_EQ(host.run(members + mainBlock("Count := 100;", "Self = nil")), QStringLiteral("106\n100\n"));
     addScript(QStringLiteral("CounterUnit"), members + QStringLiteral("begin\n  Count := 100;\nend\n"));
-    EXPECT_EQ(host.run(QStringLiteral("uses CounterUnit;\n") + mainBlock("", "True")), QStringLiteral("106\n"));
+    EXPECT_EQ(host.run(QStringLiteral("uses CounterUnit;\n") + mainBlock("", "True")), QStringLiteral("106\n100\n"));
     EXPECT_EQ(host.compileError(members + QStringLiteral("var a: TCounter;\nbegin\n  a.Nope := 1;\nend\n")),
               atSource(QStringLiteral("Unknown member identifier: 'Nope'"), 7, 10));
     EXPECT_EQ(host.compileError(members + QStringLiteral("var a: TCounter;\nbegin\n  a.Nope(1);\nend\n")),

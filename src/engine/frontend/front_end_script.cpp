@@ -961,8 +961,16 @@ void TatFrontEndScript::elementMethod(Element& e, TatMethod* m, int instance, bo
     call->vSmallInt = 1;
     EncodeMethodRef(late ? nullptr : m, call);
     call->SetString(e.name);
+    // A class or form script's class makes objects of its own through the
+    // constructor it inherits: what it gives is of that class.
+    TatClass* made = !late && FIsClassReference && FCurrentClass && FCurrentClass->BaseScript()
+                             && names::sameText(m->Name(), u"Create")
+                         ? FCurrentClass
+                         : nullptr;
     if (!late)
         m->UpdateObjectInfo(FCurrentClass);
+    if (made)
+        FCurrentClass = made;
     if (e.idxCount > 0 && !e.marked)
         compileError(QStringLiteral("Method indexation as an array is not supported"));
     if (e.read())
