@@ -84,6 +84,14 @@ struct FormByUser : ::testing::Test {
         made.reset();
     }
 
+    // Runs statements of a script with f the form.
+    void run(const char* statements)
+    {
+        made->SetSourceCode(StringsFromText(QStringLiteral("var f;\nbegin\n  f := Form;\n  %1;\nend\n")
+                                                .arg(QLatin1String(statements))));
+        made->AddObject(QStringLiteral("Form"), form);
+        made->Execute();
+    }
     QWidget* window() const { return form->Window(); }
     template<class W = QWidget>
     W* child(const char* name) const
@@ -298,6 +306,31 @@ TEST_F(FormByUser, TheFocusLeavingTheWindowRunsNoExit)
     wm::closeAsUser(window());
     ASSERT_TRUE(settled([&] { return !window()->isVisible(); }));
     EXPECT_EQ(log(), QString());
+}
+
+// A script that moves the focus of its form while another window is active
+// (as a validation does after the message it showed) has the form's focus
+// events run in its statement, as the platform's forms do; the form's
+// activation afterwards runs none.
+TEST_F(FormByUser, AFocusMoveTheScriptAsksWhileTheFormIsInactiveRunsAtOnce)
+{
+    const QByteArray description = leaveForm("Left: TEdit");
+    open(description.constData(), kLeaveRoutines);
+    ASSERT_TRUE(settled([&] { return focusIn("Left"); }));
+    child<QLineEdit>("Flag")->setText(QString());
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other"));
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(settled([&] { return !wm::frameOnScreen(&other).isNull() && wm::viewable(&other); }));
+    activate(&other);
+    run("f.Next.SetFocus");
+    EXPECT_EQ(log(), QStringLiteral("exit;enter;"));
+    // (the window manager may or may not let the form take the keyboard
+    // itself: the user gives it)
+    activate(window());
+    ASSERT_TRUE(settled([&] { return focusIn("Next"); }));
+    EXPECT_EQ(log(), QStringLiteral("exit;enter;"));
 }
 
 namespace {

@@ -253,8 +253,8 @@ public:
         }
     }
 
-private:
-    // The focus is on the widget now.
+    // The focus is on the widget now (or will be once the window is
+    // active).
     void moved(QWidget* now)
     {
         QObject* target = scriptControlOf(now, FWindow);
@@ -266,6 +266,8 @@ private:
         go(entering, move);
         FEntering = outer;
     }
+
+private:
     void go(const QPointer<QObject>& target, int move)
     {
         // Each control left is left before its OnExit runs.
@@ -325,6 +327,12 @@ private:
 } // namespace
 
 QObject* NewKeyDispatcher(QWidget* window) { return new KeyDispatcher(window); }
+
+void FocusMoveAsked(QWidget* window, QWidget* control)
+{
+    if (auto* tracker = formwidgets::HelperOf<FocusTracker>(window))
+        tracker->moved(control);
+}
 
 void BindKeyEvent(const EventBinding& b)
 {
