@@ -190,8 +190,8 @@ private:
 
 // The dialogs of the general library (ShowMessage, InputQuery) and the
 // machine's message box. Without a display (none named, or the offscreen
-// or minimal platform) a message is its text and a line break on standard
-// output, and an input query reads one line of standard input (its prompt
+// or minimal platform) a message is its lines on standard output, and an
+// input query reads one line of standard input (its prompt
 // on standard error when that input is a terminal): the end of the input
 // cancels it. So do the dialog components of forms there (a file dialog's
 // line is its file name). On a display they are modal boxes over the modal form that
@@ -254,8 +254,12 @@ private:
         return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     }
     IMachineUserInterface* onDisplay() { return noDisplay() ? nullptr : FForms.Boxes(); }
-    static void writeLine(const QString& text)
+    // Each line of the text a line of the output (a CR LF or a lone CR
+    // ends one as a line feed does).
+    static void writeLine(QString text)
     {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
         const QByteArray bytes = text.toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fputc('\n', stdout);

@@ -212,13 +212,30 @@ struct MembersMadeScrolled : Members {
     {
         QString description = QString::fromLatin1(kMembersForm);
         description.replace(QStringLiteral("\n  object Rooms"), QStringLiteral("\n  OnCreate = FormCreate\n  object Rooms"));
+        // Made: a box the script makes, with eleven edits it makes.
         open("TMembersForm", description.toLatin1().constData(),
              "{$FORM TMembersForm, form.sfm}\n"
+             "var Made, MadeRange;\n"
              "procedure FormCreate(Sender);\n"
+             "var e, i;\n"
              "begin\n"
              "  Box.VertScrollBar.Position := 100;\n"
              "  Box.HorzScrollBar.Range := 300;\n"
              "  Box.HorzScrollBar.Position := 5;\n"
+             "  Made := TScrollBox.Create(Self);\n"
+             "  Made.Parent := Self;\n"
+             "  Made.Width := 200;\n"
+             "  Made.Height := 100;\n"
+             "  for i := 0 to 10 do\n"
+             "  begin\n"
+             "    e := TEdit.Create(Self);\n"
+             "    e.Parent := Made;\n"
+             "    e.Top := i * 33;\n"
+             "  end;\n"
+             "  MadeRange := Made.VertScrollBar.Range;\n"
+             "  Made.VertScrollBar.Position := 120;\n"
+             "  Made.HorzScrollBar.Range := 300;\n"
+             "  Made.HorzScrollBar.Position := 7;\n"
              "end;\n"
              "begin\n"
              "end\n");
@@ -232,6 +249,12 @@ TEST_F(MembersMadeScrolled, AScrollBoxsPositionsSetBeforeTheFormShowsStay)
     EXPECT_EQ(box->verticalScrollBar()->value(), 100);
     EXPECT_EQ(box->horizontalScrollBar()->value(), 5);
     EXPECT_EQ(run(QStringLiteral("Result := f.Box.VertScrollBar.Position")), QStringLiteral("100"));
+    // So also for a box whose controls the script made: its range covers
+    // them before the form shows.
+    EXPECT_EQ(run(QStringLiteral("Result := f.MadeRange")), QStringLiteral("351"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Made.VertScrollBar.Range")), QStringLiteral("351"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Made.VertScrollBar.Position")), QStringLiteral("120"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Made.HorzScrollBar.Position")), QStringLiteral("7"));
 }
 
 TEST_F(Members, ARichEditFindsTextAndSetsTheAttributesOfItsSelection)

@@ -1,6 +1,7 @@
 #include "window_system.h"
 #include "common/event_wait.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -200,12 +201,17 @@ void fakeKey(uint8_t type, xcb_keycode_t code)
 void typeAsUser(const std::vector<Key>& keys)
 {
     const xcb_keycode_t ctrl = keycodeOf(0xffe3);   // Control_L
+    const xcb_keycode_t shift = keycodeOf(0xffe1);  // Shift_L
     for (const Key& key : keys) {
         const xcb_keycode_t code = keycodeOf(key.keysym);
         if (key.ctrl)
             fakeKey(XCB_KEY_PRESS, ctrl);
+        if (key.shift)
+            fakeKey(XCB_KEY_PRESS, shift);
         fakeKey(XCB_KEY_PRESS, code);
         fakeKey(XCB_KEY_RELEASE, code);
+        if (key.shift)
+            fakeKey(XCB_KEY_RELEASE, shift);
         if (key.ctrl)
             fakeKey(XCB_KEY_RELEASE, ctrl);
     }
@@ -224,6 +230,30 @@ void minimiseAsUser(const QWidget* window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(connection());
+}
+
+void maximiseAsUser(const QWidget* window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = idOf(window);
+    event.type = atom("_NET_WM_STATE");
+    event.data.data32[0] = 1;  // add
+    event.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    event.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    event.data.data32[3] = 2;  // from a pager
+    xcb_send_event(connection(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
+bool maximised(const QWidget* window)
+{
+    const std::vector<quint32> state = property(idOf(window), "_NET_WM_STATE");
+    auto has = [&](const char* name) { return std::find(state.begin(), state.end(), atom(name)) != state.end(); };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 bool syncWithWindowManager()

@@ -53,10 +53,11 @@ void clickAsUser(QPoint at);
 // Keys pressed and released one after the other as the user's keyboard
 // makes them (XTest), to the window that has the input focus: X key
 // symbols (0xffc6 F9, 0x20 space ...); Ctrl is held around a key with
-// ctrl set.
+// ctrl set, Shift around one with shift set.
 struct Key {
     quint32 keysym;
     bool ctrl = false;
+    bool shift = false;
 };
 void typeAsUser(const std::vector<Key>& keys);
 
@@ -68,6 +69,12 @@ void closeAsUser(const QWidget* window);
 // Asks the window manager to minimise a top-level window as a task bar or
 // the window's minimise button does (WM_CHANGE_STATE).
 void minimiseAsUser(const QWidget* window);
+
+// Asks the window manager to maximise a top-level window as its maximise
+// button does (_NET_WM_STATE from a pager), and whether it holds the
+// window maximised (both ways).
+void maximiseAsUser(const QWidget* window);
+bool maximised(const QWidget* window);
 
 // True once the window manager has dealt with everything that reached it
 // before this call (a click, a request): it answers a request of the

@@ -33,3 +33,11 @@ expect(uses_basic.pas "Unit BasUnit must be written in Pascal, the script's lang
 Source position: 1,13")
 expect(imports_pascal.bas "Unit PasUnit must be written in Basic, the script's language; ${DIR}/PasUnit.pas is written in Pascal.
 Source position: 1,15")
+
+# A routine that takes by value an argument its event passes by reference
+# (a key filter's Key without ByRef) would lose what it writes there: the
+# statement that creates the form fails, naming the routine, the event and
+# the parameter in the script's own words.
+expect(by_value.bas "RUNTIME ERROR
+Form file \"ByValue.dfm\" line 4: Routine DigitsKeyPress cannot handle Digits.OnKeyPress: its parameter Key must be declared ByRef, as the event passes it by reference
+Position: 3, 33")
