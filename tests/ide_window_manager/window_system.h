@@ -53,7 +53,8 @@ void clickAsUser(QPoint at);
 // Keys pressed and released one after the other as the user's keyboard
 // makes them (XTest), to the window that has the input focus: X key
 // symbols (0xffc6 F9, 0x20 space ...); Ctrl is held around a key with
-// ctrl set.
+// ctrl set, Shift around a symbol the keyboard makes only shifted ("(",
+// ":", "A").
 struct Key {
     quint32 keysym;
     bool ctrl = false;

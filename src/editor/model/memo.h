@@ -489,9 +489,11 @@ public:
     // Requests to the view: open the completion popup (dot: started by a
     // start token, with its cell), start the completion timer, show the
     // parameter hint. The caret setters ask for the hint after every move
-    // with hpAuto when the last key went down without Ctrl.
+    // with hpAuto when the last key went down without Ctrl. Every key-down
+    // stops the completion timer: the list opens only when the author
+    // pauses after the start token.
     std::function<void(bool dot, int dotX, int dotY)> OnShowAutoCompletion;
-    std::function<void()> OnStartCompletionTimer;
+    std::function<void()> OnStartCompletionTimer, OnStopCompletionTimer;
     std::function<void()> OnShowParameterHint;
     // The completion timer fired: with AutoDisplay, the list opens when the
     // blank-delimited word before the caret is not empty.

@@ -214,6 +214,8 @@ void TScrCustomMemo::EndKey(TShiftState shift)
 
 void TScrCustomMemo::KeyDown(int& key, TShiftState shift)
 {
+    if (OnStopCompletionTimer)
+        OnStopCompletionTimer();
     if (key != vk::Control) {
         m_letShowAutoCompletion = true;
         m_allowAutoHint = !(shift & ssCtrl);
