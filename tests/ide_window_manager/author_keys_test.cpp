@@ -147,6 +147,36 @@ TEST_F(AuthorKeys, CompletionOffersEveryDeclaredNameAfterItsFirstLetters)
     }
 }
 
+// Ctrl+Space after an operator written without a blank lists what the
+// word after the operator names, and Return puts the chosen name in place
+// of that word: the list is filtered by the same word that accepting
+// replaces.
+TEST_F(AuthorKeys, CompletionAfterAnOperatorWithoutABlankCompletesTheWordAfterIt)
+{
+    const char* const lines[] = {"  x := x+nv", "  x := x-nv", "  x := x*nv", "  x := x/nv",
+                                 "  b := x<nv", "  s := 'a' +nv", "  x := (nv"};
+    editor::CompletionPopup* popup = editor().Popup();
+    for (const char* line : lines) {
+        const QString typed = QString::fromLatin1(line);
+        setScript(QStringLiteral("procedure Calculate;\n"  // 0
+                                 "var x, b, s, nvalue;\n"  // 1
+                                 "begin\n"                 // 2
+                                 "%1\n"                    // 3
+                                 "end;\n").arg(typed));
+        const int lineCount = memo().LineCount();
+        wm::typeAsUser(toLineEnd(3));
+        ASSERT_TRUE(waitFor([&] { return memo().CurY() == 3 && memo().CurX() == typed.size(); })) << line;
+        wm::typeAsUser({CtrlSpace});
+        ASSERT_TRUE(waitFor([&] { return popup->isVisible(); })) << line << ": no list";
+        EXPECT_TRUE(popup->CurrentEntry().contains(QLatin1String("nvalue"))) << line << ": "
+                                                                             << popup->CurrentEntry().toStdString();
+        wm::typeAsUser({Return});
+        ASSERT_TRUE(waitFor([&] { return !popup->isVisible() && memo().Line(3) != typed; })) << line;
+        EXPECT_EQ(memo().Line(3), typed.chopped(2) + QLatin1String("nvalue")) << line;
+        EXPECT_EQ(memo().LineCount(), lineCount) << line << ": the line was split";
+    }
+}
+
 // The completion list opens when the author pauses after a "." or "(",
 // not merely because one was typed: every key stops the completion timer.
 // Typed on at an author's pace, each key leaves no timer running (but the

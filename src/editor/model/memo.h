@@ -681,6 +681,13 @@ public:
     int WordAtCursorPos(QString& word);
     QString WordBeforeCursor();
     QString WordTillCursor();
+    // The word a completion lists entries for and replaces: on the caret
+    // line, bounded by blanks, brackets, punctuation, quotes and the
+    // styler's symbols (so "x:=x+na" completes "na"). Its first column, and
+    // its part before the caret.
+    bool IsCompletionWordDelimiter(QChar c) const { return IsTokenDelimiter(c) || IsSymbolDelimiter(c); }
+    int CompletionWordStart();
+    QString CompletionWordBeforeCursor();
     void SelectWordAtCursor();
     // A double click at the caret (the view placed it): on a word, the word
     // is selected and the caret goes to its end (a collapsed node shown by

@@ -285,7 +285,7 @@ void TScrCustomMemo::KeyDown(int& key, TShiftState shift)
             int dotX = 0;
             if (HasStartToken(w)) {
                 dot = true;
-                dotX = m_curX - int(TokenAtXY(m_curX, m_curY).size());
+                dotX = CompletionWordStart();
             }
             if (OnShowAutoCompletion)
                 OnShowAutoCompletion(dot, dotX, m_curY);

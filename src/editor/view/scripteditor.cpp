@@ -861,7 +861,7 @@ void ScriptEditor::refilterCompletion()
         HideCompletion(); // the start token itself was erased
         return;
     } else {
-        token = m.WordTillCursor();
+        token = m.CompletionWordBeforeCursor();
     }
     int index = 0;
     const TCompletionList list = m.FilterAutoCompletionList(token.toUpper(), m_complCandidates, index);
