@@ -21,6 +21,7 @@
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "libraries/default_libraries.h"
+#include "platform/rtl/formatsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -330,6 +331,8 @@ int main(int argc, char** argv)
         return fail(e.message());
     }
 
+    // The regional settings are the user's locale, as in the IDE.
+    rtl::loadFromSystemLocale();
     // The widget layer and its application come with the first form: a
     // script without forms loads no widgets and opens no display. (Both
     // outlive the scripter.)
