@@ -412,8 +412,10 @@ int main(int argc, char** argv)
             return fail(eventErrors.join(u'\n'));
     } catch (const Exception& e) {
         // Errors of event routines come first, in the order they happened;
-        // a run-time error that ends the run was reported last.
-        if (!eventErrors.isEmpty() && eventErrors.last() == e.message())
+        // a run-time error that ends the run was reported last, also one
+        // that the error ending the run carries inside it (a unit's error
+        // while it is used ends the compile of the script using it).
+        if (!eventErrors.isEmpty() && e.message().startsWith(eventErrors.last()))
             eventErrors.removeLast();
         eventErrors.append(e.message());
         return fail(eventErrors.join(u'\n'));

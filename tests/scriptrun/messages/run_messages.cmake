@@ -2,7 +2,7 @@
 # each script fails with one error text, exactly as given. Arguments:
 # RUNNER and DIR, this folder.
 function(expect script want)
-  execute_process(COMMAND ${RUNNER} ${DIR}/${script}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${RUNNER} ${DIR}/${script}
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   # The platform's own notes (a missing runtime folder) are no part of it.
   string(REGEX REPLACE "QStandardPaths: [^\n]*\n" "" err "${err}")
@@ -32,3 +32,10 @@ expect(uses_basic.pas "Unit BasUnit must be written in Pascal, the script's lang
 Source position: 1,13")
 expect(imports_pascal.bas "Unit PasUnit must be written in Basic, the script's language; ${DIR}/PasUnit.pas is written in Pascal.
 Source position: 1,15")
+
+# A form unit used without a display: its error, once.
+set(ENVIRONMENT --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM)
+expect(missing_routine.pas "RUNTIME ERROR
+File library MissingUnit: Script forms cannot be shown: there is no display
+Position: 1, 1.
+Source position: 1,17")
