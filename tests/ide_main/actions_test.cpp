@@ -697,6 +697,50 @@ TEST(WatchDialog, MachineWatchesAreAddedAndEditedThroughTheirList)
     EXPECT_FALSE(w->Enabled());
 }
 
+// An empty watch expression is refused: in the dialog, OK stays off and
+// Return does nothing while the expression is empty or blank; an in-place
+// edit that empties a row's caption leaves the row and its watch as they
+// were.
+TEST_F(MainWindowTest, AnEmptyWatchExpressionIsRefused)
+{
+    TVORNWatchListView* list = win->watchList();
+    struct Seen {
+        bool okOff = false, stayedOpen = false;
+    } empty, blank;
+    acceptNextDialog([&](QDialog* dlg) {
+        auto* expression = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"));
+        auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btOk"));
+        for (auto [typed, seen] : {std::pair{"", &empty}, std::pair{"   ", &blank}}) {
+            QTest::keyClicks(expression, QString::fromLatin1(typed));
+            seen->okOff = !ok->isEnabled();
+            QTest::keyClick(expression, Qt::Key_Return);
+            seen->stayedOpen = dlg->isVisible() && dlg->result() == QDialog::Rejected;
+        }
+        QTest::keyClicks(expression, QStringLiteral("n"));
+    });
+    key(Qt::Key_F5, Qt::ControlModifier);  // Add watch, nothing selected
+    EXPECT_TRUE(empty.okOff);
+    EXPECT_TRUE(empty.stayedOpen);
+    EXPECT_TRUE(blank.okOff);
+    EXPECT_TRUE(blank.stayedOpen);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("   n"));
+
+    // The caption edited in place down to nothing.
+    list->setFocus();
+    press(Qt::Key_End);
+    press(Qt::Key_F2);
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(focused()));
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([list] { return list->hasFocus(); }));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("   n"));
+    ASSERT_EQ(scripter().Watches()->Count(), 1);
+    EXPECT_EQ(scripter().Watches()->Items(0)->Expression(), QStringLiteral("   n"));
+}
+
 // After Delete the next row is current and selected, as in a list where
 // the keyboard goes on: Delete again removes it, Return edits the row that
 // follows; deleting the last row makes the new last row current.
