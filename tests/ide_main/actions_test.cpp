@@ -552,6 +552,44 @@ TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
     EXPECT_EQ(paused, expected);
 }
 
+// A watch whose expression fails shows its error as the watch's status
+// only: the script's error handlers (the log's "Script Error" lines) never
+// hear of it, however often the run stops.
+TEST_F(MainWindowTest, AFailingWatchShowsItsErrorInItsRowAndNothingInTheLog)
+{
+    TVORNWatchListView* list = win->watchList();
+    for (const char* expression : {"rc.Left", "StrToInt('x')", "Nothing + 1", "rc +"})
+        list->AddWatch()->SetExpression(QString::fromLatin1(expression));
+    setScript(QStringLiteral("function Calculate;\nvar rc: Integer;\nbegin\n  rc := 1;\n  rc := 2;\n"
+                             "  rc := 3;\n  vorn.LogString(rc);\nend;"));
+    memo().SetCursor(0, 3);
+    key(Qt::Key_F5);
+    std::vector<QStringList> rows;
+    auto values = [list] {
+        QStringList v;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            v << list->topLevelItem(i)->text(1);
+        return v;
+    };
+    // Stepped from line 3 to lines 4 and 5: the rows are refreshed at each
+    // stop a step leads to.
+    steps.push_back([&] { key(Qt::Key_F8); });
+    for (const int k : {Qt::Key_F8, Qt::Key_F9})
+        steps.push_back([&, k] {
+            rows.push_back(values());
+            key(k);
+        });
+    runWithSteps(Qt::Key_F9);
+    ASSERT_EQ(rows.size(), 2u);
+    // A member of an Integer fails as the snippet runs (members are bound
+    // late); an unknown name and a broken expression do not compile.
+    const QStringList failed{QStringLiteral("(runtime error on expression)"), QStringLiteral("(runtime error on expression)"),
+                             QStringLiteral("(compile error on expression)"), QStringLiteral("(compile error on expression)")};
+    for (const QStringList& r : rows)
+        EXPECT_EQ(r, failed);
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("3")}));
+}
+
 // A number stored into a text element (its digits written only when the
 // text is first read) reads in the watch list as a text written so.
 TEST_F(MainWindowTest, WatchRowsShowATextElementHoldingAStoredNumber)
