@@ -268,4 +268,36 @@ void resizeAsUser(const QWidget* window, int width, int height)
     xcb_flush(connection());
 }
 
+void moveAsUser(const QWidget* window, QPoint to)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = idOf(window);
+    event.type = atom("_NET_MOVERESIZE_WINDOW");
+    event.data.data32[0] = XCB_GRAVITY_STATIC | (3u << 8) | (2u << 12);  // x and y, from a pager
+    event.data.data32[1] = uint32_t(to.x());
+    event.data.data32[2] = uint32_t(to.y());
+    xcb_send_event(connection(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
+void decorateAsUser(const QWidget* window, bool decorated)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = idOf(window);
+    event.type = atom("_NET_WM_STATE");
+    event.data.data32[0] = decorated ? 0 : 1;  // remove or add the state
+    event.data.data32[1] = atom("_OB_WM_STATE_UNDECORATED");
+    event.data.data32[3] = 2;  // from a pager
+    xcb_send_event(connection(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
 } // namespace wm

@@ -79,4 +79,12 @@ bool syncWithWindowManager();
 // manager (a configure request to the X server, which it redirects).
 void resizeAsUser(const QWidget* window, int width, int height);
 
+// Moves a top-level window (the window itself, without its frame) to a
+// point of the screen as a pager does (_NET_MOVERESIZE_WINDOW).
+void moveAsUser(const QWidget* window, QPoint to);
+
+// Asks openbox to take the window's decorations away or give them back, as
+// its window menu does: the window manager frames the window anew.
+void decorateAsUser(const QWidget* window, bool decorated);
+
 } // namespace wm
