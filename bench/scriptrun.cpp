@@ -22,6 +22,7 @@
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "libraries/default_libraries.h"
+#include "platform/rtl/formatsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -346,6 +347,8 @@ int main(int argc, char** argv)
         return fail(e.message());
     }
 
+    // The regional settings are the user's locale, as in the IDE.
+    rtl::loadFromSystemLocale();
     // The widget layer and its application come with the first form: a
     // script without forms loads no widgets and opens no display. (Both
     // outlive the scripter.)
@@ -425,8 +428,10 @@ int main(int argc, char** argv)
             return fail(eventErrors.join(u'\n'));
     } catch (const Exception& e) {
         // Errors of event routines come first, in the order they happened;
-        // a run-time error that ends the run was reported last.
-        if (!eventErrors.isEmpty() && eventErrors.last() == e.message())
+        // a run-time error that ends the run was reported last, also one
+        // that the error ending the run carries inside it (a unit's error
+        // while it is used ends the compile of the script using it).
+        if (!eventErrors.isEmpty() && e.message().startsWith(eventErrors.last()))
             eventErrors.removeLast();
         eventErrors.append(e.message());
         return fail(eventErrors.join(u'\n'));

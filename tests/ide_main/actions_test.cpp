@@ -622,6 +622,44 @@ TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
     EXPECT_EQ(paused, expected);
 }
 
+// A watch whose expression fails shows its error as the watch's status
+// only: the script's error handlers (the log's "Script Error" lines) never
+// hear of it, however often the run stops.
+TEST_F(MainWindowTest, AFailingWatchShowsItsErrorInItsRowAndNothingInTheLog)
+{
+    TVORNWatchListView* list = win->watchList();
+    for (const char* expression : {"rc.Left", "StrToInt('x')", "Nothing + 1", "rc +"})
+        list->AddWatch()->SetExpression(QString::fromLatin1(expression));
+    setScript(QStringLiteral("function Calculate;\nvar rc: Integer;\nbegin\n  rc := 1;\n  rc := 2;\n"
+                             "  rc := 3;\n  vorn.LogString(rc);\nend;"));
+    memo().SetCursor(0, 3);
+    key(Qt::Key_F5);
+    std::vector<QStringList> rows;
+    auto values = [list] {
+        QStringList v;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            v << list->topLevelItem(i)->text(1);
+        return v;
+    };
+    // Stepped from line 3 to lines 4 and 5: the rows are refreshed at each
+    // stop a step leads to.
+    steps.push_back([&] { key(Qt::Key_F8); });
+    for (const int k : {Qt::Key_F8, Qt::Key_F9})
+        steps.push_back([&, k] {
+            rows.push_back(values());
+            key(k);
+        });
+    runWithSteps(Qt::Key_F9);
+    ASSERT_EQ(rows.size(), 2u);
+    // A member of an Integer fails as the snippet runs (members are bound
+    // late); an unknown name and a broken expression do not compile.
+    const QStringList failed{QStringLiteral("(runtime error on expression)"), QStringLiteral("(runtime error on expression)"),
+                             QStringLiteral("(compile error on expression)"), QStringLiteral("(compile error on expression)")};
+    for (const QStringList& r : rows)
+        EXPECT_EQ(r, failed);
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("3")}));
+}
+
 // A number stored into a text element (its digits written only when the
 // text is first read) reads in the watch list as a text written so.
 TEST_F(MainWindowTest, WatchRowsShowATextElementHoldingAStoredNumber)
@@ -765,6 +803,50 @@ TEST(WatchDialog, MachineWatchesAreAddedAndEditedThroughTheirList)
     ASSERT_EQ(watches.Count(), 1);
     EXPECT_EQ(w->Expression(), QStringLiteral("y"));
     EXPECT_FALSE(w->Enabled());
+}
+
+// An empty watch expression is refused: in the dialog, OK stays off and
+// Return does nothing while the expression is empty or blank; an in-place
+// edit that empties a row's caption leaves the row and its watch as they
+// were.
+TEST_F(MainWindowTest, AnEmptyWatchExpressionIsRefused)
+{
+    TVORNWatchListView* list = win->watchList();
+    struct Seen {
+        bool okOff = false, stayedOpen = false;
+    } empty, blank;
+    acceptNextDialog([&](QDialog* dlg) {
+        auto* expression = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"));
+        auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btOk"));
+        for (auto [typed, seen] : {std::pair{"", &empty}, std::pair{"   ", &blank}}) {
+            QTest::keyClicks(expression, QString::fromLatin1(typed));
+            seen->okOff = !ok->isEnabled();
+            QTest::keyClick(expression, Qt::Key_Return);
+            seen->stayedOpen = dlg->isVisible() && dlg->result() == QDialog::Rejected;
+        }
+        QTest::keyClicks(expression, QStringLiteral("n"));
+    });
+    key(Qt::Key_F5, Qt::ControlModifier);  // Add watch, nothing selected
+    EXPECT_TRUE(empty.okOff);
+    EXPECT_TRUE(empty.stayedOpen);
+    EXPECT_TRUE(blank.okOff);
+    EXPECT_TRUE(blank.stayedOpen);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("   n"));
+
+    // The caption edited in place down to nothing.
+    list->setFocus();
+    press(Qt::Key_End);
+    press(Qt::Key_F2);
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(focused()));
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([list] { return list->hasFocus(); }));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("   n"));
+    ASSERT_EQ(scripter().Watches()->Count(), 1);
+    EXPECT_EQ(scripter().Watches()->Items(0)->Expression(), QStringLiteral("   n"));
 }
 
 // After Delete the next row is current and selected, as in a list where

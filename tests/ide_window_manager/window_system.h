@@ -53,7 +53,8 @@ void clickAsUser(QPoint at);
 // Keys pressed and released one after the other as the user's keyboard
 // makes them (XTest), to the window that has the input focus: X key
 // symbols (0xffc6 F9, 0x20 space ...); Ctrl is held around a key with
-// ctrl set, Shift around one with shift set.
+// ctrl set, Shift around one with shift set and around a symbol the
+// keyboard makes only shifted ("(", ":", "A").
 struct Key {
     quint32 keysym;
     bool ctrl = false;
@@ -84,5 +85,13 @@ bool syncWithWindowManager();
 // Resizes a top-level window as a user's drag does, through the window
 // manager (a configure request to the X server, which it redirects).
 void resizeAsUser(const QWidget* window, int width, int height);
+
+// Moves a top-level window (the window itself, without its frame) to a
+// point of the screen as a pager does (_NET_MOVERESIZE_WINDOW).
+void moveAsUser(const QWidget* window, QPoint to);
+
+// Asks openbox to take the window's decorations away or give them back, as
+// its window menu does: the window manager frames the window anew.
+void decorateAsUser(const QWidget* window, bool decorated);
 
 } // namespace wm

@@ -368,6 +368,10 @@ public:
     TatDebugWatches* DebugWatches() const;
     // Made on first use by the debugger floor (engine/debug/machine_debug.cpp).
     TatMachineDebugState* DebugState() const;
+    // A watch's or an evaluation's snippet runs inside the machine: its
+    // errors are the watch's status, never reported to the scripter's
+    // handlers.
+    bool RunningSnippet() const;
     void DebugTraceInto();
     void DebugStepOver();
     void DebugTraceIntoLine();

@@ -3,7 +3,7 @@
 # RUNNER and DIR, this folder.
 function(expect script want)
   # (A run that does not end within a minute fails with its script's name.)
-  execute_process(COMMAND ${RUNNER} ${DIR}/${script}
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENVIRONMENT} ${RUNNER} ${DIR}/${script}
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
   # The platform's own notes (a missing runtime folder) are no part of it.
   string(REGEX REPLACE "QStandardPaths: [^\n]*\n" "" err "${err}")
@@ -41,3 +41,10 @@ Source position: 1,15")
 expect(by_value.bas "RUNTIME ERROR
 Form file \"ByValue.dfm\" line 4: Routine DigitsKeyPress cannot handle Digits.OnKeyPress: its parameter Key must be declared ByRef, as the event passes it by reference
 Position: 3, 33")
+
+# A form unit used without a display: its error, once.
+set(ENVIRONMENT --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM)
+expect(missing_routine.pas "RUNTIME ERROR
+File library MissingUnit: Script forms cannot be shown: there is no display
+Position: 1, 1.
+Source position: 1,17")
