@@ -77,11 +77,6 @@ TatMachineDebugState* TatVirtualMachine::DebugState() const
     return static_cast<TatMachineDebugState*>(FDebug.get());
 }
 
-bool TatVirtualMachine::RunningSnippet() const
-{
-    return FDebug && static_cast<const TatMachineDebugState*>(FDebug.get())->snippets > 0;
-}
-
 void TatMachineDebugState::Clear()
 {
     breakPoints.Clear();
