@@ -700,6 +700,25 @@ void ViewWidget::rowChanged(QTreeWidgetItem* item)
         Q_EMIT model()->dataChanged(first, first.siblingAtColumn(std::max(columnCount() - 1, 0)));
 }
 
+namespace {
+qint64 liveViewItems = 0;
+} // namespace
+
+ViewItem::ViewItem(const QString& text) : QTreeWidgetItem(QStringList{text})
+{
+    ++liveViewItems;
+}
+
+ViewItem::~ViewItem()
+{
+    --liveViewItems;
+}
+
+qint64 ViewItem::Live()
+{
+    return liveViewItems;
+}
+
 QVariant ViewItem::data(int column, int role) const
 {
     if (column >= 1 && (role == Qt::DisplayRole || role == Qt::EditRole))

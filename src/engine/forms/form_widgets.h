@@ -436,7 +436,10 @@ private:
 // changes that list, not the text of each column after it.
 class ViewItem : public QTreeWidgetItem {
 public:
-    explicit ViewItem(const QString& text) : QTreeWidgetItem(QStringList{text}) {}
+    explicit ViewItem(const QString& text);
+    ~ViewItem() override;
+    // The items of all views.
+    static qint64 Live();
     QVariant data(int column, int role) const override;
     // A text of a column after the first sets that sub-item (a text past
     // the last adds empty ones before it; an empty one there adds none).

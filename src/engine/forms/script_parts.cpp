@@ -7,6 +7,7 @@
 // goes on after any of it asks a formlife::Held first (form_life.h).
 #include "engine/forms/script_parts.h"
 #include "engine/forms/form_controls.h"
+#include "engine/forms/form_controls_internal.h"
 #include "engine/forms/form_life.h"
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form.h"
@@ -1214,6 +1215,7 @@ void itemsItem(void*, M& m)
 
 QTreeWidgetItem* newItem(QTreeWidget* view, const QString& text)
 {
+    formcontrols::checkItemRoom();
     auto* item = new formwidgets::ViewItem(text);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (view->property("vornCheckboxes").toBool())
