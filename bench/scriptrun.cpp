@@ -16,6 +16,7 @@
 // text with its position on standard error, and the exit status is 1.
 #include "engine/code/script_objects.h"
 #include "engine/errors.h"
+#include "engine/vm/fast_paths.h"
 #include "engine/vm/machine.h"
 #include "engine/host/registry.h"
 #include "engine/scripter.h"
@@ -307,11 +308,14 @@ const char* optionValue(int argc, char** argv, int& i, const char* name)
 } // namespace
 
 // Basic scripts too:
-//   scriptrun [--language pascal|basic] [--max-records N] FILE
+//   scriptrun [--language pascal|basic] [--max-records N] [--no-fast-paths | --fast-paths on|off] FILE
 // (each option also as --name=value). Without --language the file's extension decides: .bas and .vbs are Basic,
 // anything else Pascal. With --max-records the run halts after N records
 // and fails (exit status 1): a script that never ends fails at once. Every
 // record then runs on its own, none as part of a fused expression.
+// --no-fast-paths (--fast-paths off) runs the script on the plain records
+// alone, as VORN_FAST_PATHS=0 does (engine/vm/fast_paths.h); --fast-paths on
+// takes them whatever the environment says.
 int main(int argc, char** argv)
 {
     const char* language = nullptr;
@@ -323,6 +327,13 @@ int main(int argc, char** argv)
             language = value;
         else if (const char* value = optionValue(argc, argv, i, "--max-records"))
             usage = (maxRecords = std::atoll(value)) <= 0;
+        else if (std::strcmp(argv[i], "--no-fast-paths") == 0)
+            SetFastPaths(false);
+        else if (const char* value = optionValue(argc, argv, i, "--fast-paths")) {
+            const bool on = std::strcmp(value, "on") == 0, off = std::strcmp(value, "off") == 0;
+            usage = !on && !off;
+            SetFastPaths(on);
+        }
         else if (!file && argv[i][0] != '-')
             file = argv[i];
         else
@@ -334,7 +345,8 @@ int main(int argc, char** argv)
     if (language)
         basic = std::strcmp(language, "basic") == 0;
     if (usage || !file || (language && !basic && std::strcmp(language, "pascal") != 0)) {
-        std::fprintf(stderr, "usage: scriptrun [--language pascal|basic] [--max-records N] FILE\n");
+        std::fprintf(stderr, "usage: scriptrun [--language pascal|basic] [--max-records N] "
+                             "[--no-fast-paths | --fast-paths on|off] FILE\n");
         return 2;
     }
     QStringList lines;
