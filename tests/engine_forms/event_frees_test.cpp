@@ -152,6 +152,12 @@ begin
     o := Self;
   o.Log.Caption := o.Log.Caption + 'target;';
 end;
+procedure DenyDelete(Sender, Node; var Allow);
+begin
+  Allow := False;
+  Node.Delete;
+  Note;
+end;
 procedure Deny(Sender, Node; var Allow);
 begin
   Sender.Items.Clear;
@@ -428,6 +434,46 @@ TEST_F(EventFrees, FreeingAControlOrFormRunsNoHandlerThatFreesWhatItHolds)
             settle();
         }
     }
+}
+
+// A collapsed node made current: Qt expands the nodes above it first, and
+// the handlers of their expansion delete nodes (the one made current, the
+// one it expands, the first, all), or refuse it and delete the node. The
+// statement ends cleanly, the tree goes on with the nodes left.
+TEST_F(EventFrees, ACollapsedNodeMadeCurrentWhoseExpansionDeletesNodes)
+{
+    const char* const makesCurrent[] = {"a.Selected := c", "c.Selected := True", "c.Focused := True"};
+    const struct {
+        const char* event;
+        const char* handler;
+    } handlers[] = {
+        {"OnExpanding", "DeleteNode"}, {"OnExpanding", "ClearItems"}, {"OnExpanding", "DeleteFirst"},
+        {"OnExpanding", "DenyDelete"}, {"OnExpanded", "DeleteNode"},  {"OnExpanded", "ClearItems"},
+        {"OnExpanded", "DeleteFirst"},
+    };
+    // c: a grandchild of the first root, or a child of the second.
+    for (const char* node : {"c := a.Items[2]", "c := a.Items[5]"})
+        for (const char* current : makesCurrent)
+            for (const auto& h : handlers) {
+                SCOPED_TRACE(QStringLiteral("%1; %2 by %3.%4").arg(QLatin1String(node), QLatin1String(current),
+                                                                  QLatin1String(h.event), QLatin1String(h.handler))
+                                 .toStdString());
+                if (!form)
+                    reopen();
+                errors.clear();
+                const QString result = run(QStringLiteral("%1; %2; a.OnChange := 'NodeText'; a.%3 := '%4'; %5; "
+                                                          "Result := a.Items.Count")
+                                               .arg(QLatin1String(kTreeView), QLatin1String(node), QLatin1String(h.event),
+                                                    QLatin1String(h.handler), QLatin1String(current)));
+                EXPECT_FALSE(result.contains(QStringLiteral("ERROR"))) << result.toStdString();
+                EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+                settle();
+                EXPECT_EQ(run(QStringLiteral("f.Log.Caption := 'on'; Result := f.Log.Caption")), QStringLiteral("on"));
+                EXPECT_FALSE(form->Window()->grab().isNull());
+                delete form;
+                form = nullptr;
+                settle();
+            }
 }
 
 // A value kept of a freed object (a control, a view's item, a font) neither equals nor reaches the object of its kind made next,
