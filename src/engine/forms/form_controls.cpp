@@ -260,10 +260,16 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         control = edit;
         break;
     }
-    case Kind::Memo: control = new QPlainTextEdit(parent); break;
+    case Kind::Memo: {
+        auto* edit = new QPlainTextEdit(parent);
+        new formwidgets::LongRunWrap(edit);
+        control = edit;
+        break;
+    }
     case Kind::RichEdit: {
         auto* edit = new QTextEdit(parent);
         edit->setAcceptRichText(false);
+        new formwidgets::LongRunWrap(edit);
         control = edit;
         break;
     }
