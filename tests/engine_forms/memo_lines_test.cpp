@@ -67,6 +67,10 @@ procedure ReadText(Sender);
 begin
   Seen := Seen + Sender.Text + ',';
 end;
+procedure Tagged(Sender);
+begin
+  Sender.Tag := Sender.Tag + 1;
+end;
 begin
 end
 )";
@@ -573,5 +577,54 @@ TEST_F(MemoLines, ALineWithoutBlanksWrapsAnywhere)
             EXPECT_EQ(run(QStringLiteral("f.%1.Text := 'a b'").arg(QLatin1String(control))), QString());
             EXPECT_EQ(mode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         }
+    }
+}
+
+// Lines changed one after another, with a change handler that keeps a
+// count in its control's Tag, and a rich edit's lines selected and
+// coloured one after another without one: the document takes all the
+// changes as one edit, reported and laid out once (a rich edit lays out
+// the whole text after a change, so each reported alone made a run of
+// them quadratic), while the handler runs for each change as it comes.
+TEST_F(MemoLines, ChangesStayOneEditWhileHandlersKeepTagsAndFormatsChange)
+{
+    const struct {
+        const char* control;
+        const char* handler;
+        const char* loop;
+        const char* tag;   // the control's Tag after
+    } cases[] = {
+        {"M", "Tagged", "for a := 1 to 40 do f.M.Lines.Insert(0, 'new')", "40"},
+        {"R", "Tagged", "for a := 1 to 40 do f.R.Lines.Insert(0, 'new')", "40"},
+        {"R", "Tagged", "for a := 0 to 39 do f.R.Lines[a] := 'set'", "40"},
+        {"R", "", "for a := 0 to 39 do begin f.R.SelStart := a * 5; f.R.SelLength := 3; "
+                  "f.R.SelAttributes.Color := clRed; end", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loop);
+        QTextDocument* text = document(c.control);
+        EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := ''; f.%1.Tag := 0; f.%1.Text := ''; "
+                                     "for a := 1 to 40 do f.%1.Lines.Add('line')").arg(QLatin1String(c.control))),
+                  QString());
+        QApplication::processEvents();
+        int reports = 0;
+        const auto counting = QObject::connect(text, &QTextDocument::contentsChange, [&] { ++reports; });
+        EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := '%2'; %3; Result := f.%1.Tag")
+                          .arg(QLatin1String(c.control), QLatin1String(c.handler), QLatin1String(c.loop))),
+                  QLatin1String(c.tag));
+        EXPECT_LE(reports, 1);
+        QApplication::processEvents();
+        QObject::disconnect(counting);
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(run(QStringLiteral("Result := f.%1.Tag").arg(QLatin1String(c.control))), QLatin1String(c.tag));
+        if (!*c.handler) {
+            // Each line's first three characters are red.
+            for (int line = 0; line < 40; ++line) {
+                QTextCursor at(text->findBlockByNumber(line));
+                at.movePosition(QTextCursor::NextCharacter);
+                EXPECT_EQ(at.charFormat().foreground().color(), QColor(Qt::red)) << line;
+            }
+        }
+        EXPECT_EQ(run(QStringLiteral("f.%1.OnChange := ''").arg(QLatin1String(c.control))), QString());
     }
 }

@@ -141,6 +141,8 @@ QObject* ControlObjectOf(const TObject* component)
     return controlObject(component);
 }
 
+QObject* ControlObjectInEdit(const TObject* component) { return controlObject(component); }
+
 namespace {
 
 // The control's object and kind; an error when the control has gone.
