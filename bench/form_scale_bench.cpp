@@ -467,20 +467,20 @@ int main(int argc, char** argv)
                                  QStringLiteral("Line of a rich edit\r\n").repeated(n));
         }),
         // A handler that writes a property of its control (Sender.Tag).
-        scripted("rich edit shown, OnChange writes Tag: Lines.Insert(0, s)", 2000, [](int n) {
+        scripted("rich edit shown, OnChange writes Tag: Lines.Insert(0, s)", 8000, [](int n) {
             return taggingChange("TRichEdit", QStringLiteral("  for i := 1 to %1 do\n    f.C.Lines.Insert(0, 'Line of a rich edit');").arg(n),
                                  QString());
         }),
-        scripted("rich edit shown, OnChange writes Tag: Lines[i] := s, every line", 2000, [](int n) {
+        scripted("rich edit shown, OnChange writes Tag: Lines[i] := s, every line", 8000, [](int n) {
             return taggingChange("TRichEdit", QStringLiteral("  f.C.Text := Text;\n  for i := 0 to %1 do\n    f.C.Lines[i] := 'Another line';").arg(n - 1),
                                  QStringLiteral("Line of a rich edit\r\n").repeated(n));
         }),
-        scripted("memo shown, OnChange writes Tag: Lines.Insert(0, s)", 2000, [](int n) {
+        scripted("memo shown, OnChange writes Tag: Lines.Insert(0, s)", 8000, [](int n) {
             return taggingChange("TMemo", QStringLiteral("  for i := 1 to %1 do\n    f.C.Lines.Insert(0, 'Line of a memo');").arg(n),
                                  QString());
         }),
         // Each line of a rich edit selected and coloured, without a handler.
-        scripted("rich edit shown: SelStart, SelLength, SelAttributes.Color of every line", 2000, [](int n) {
+        scripted("rich edit shown: SelStart, SelLength, SelAttributes.Color of every line", 8000, [](int n) {
             return ScriptRun{formText(QStringLiteral("  object R: TRichEdit\n    Width = 300\n    Height = 300\n  end\n")),
                              QStringLiteral("  f.R.Text := Text;\n  for i := 0 to %1 do begin\n"
                                             "    f.R.SelStart := i * 20;\n    f.R.SelLength := 19;\n"
