@@ -22,6 +22,7 @@
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "libraries/default_libraries.h"
+#include "platform/rtl/formatsettings.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -204,8 +205,8 @@ private:
 
 // The dialogs of the general library (ShowMessage, InputQuery) and the
 // machine's message box. Without a display (none named, or the offscreen
-// or minimal platform) a message is its text and a line break on standard
-// output, and an input query reads one line of standard input (its prompt
+// or minimal platform) a message is its lines on standard output, and an
+// input query reads one line of standard input (its prompt
 // on standard error when that input is a terminal): the end of the input
 // cancels it. So do the dialog components of forms there (a file dialog's
 // line is its file name). On a display they are modal boxes over the modal form that
@@ -268,8 +269,12 @@ private:
         return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     }
     IMachineUserInterface* onDisplay() { return noDisplay() ? nullptr : FForms.Boxes(); }
-    static void writeLine(const QString& text)
+    // Each line of the text a line of the output (a CR LF or a lone CR
+    // ends one as a line feed does).
+    static void writeLine(QString text)
     {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
         const QByteArray bytes = text.toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fputc('\n', stdout);
@@ -356,6 +361,8 @@ int main(int argc, char** argv)
         return fail(e.message());
     }
 
+    // The regional settings are the user's locale, as in the IDE.
+    rtl::loadFromSystemLocale();
     // The widget layer and its application come with the first form: a
     // script without forms loads no widgets and opens no display. (Both
     // outlive the scripter.)
@@ -435,8 +442,10 @@ int main(int argc, char** argv)
             return fail(eventErrors.join(u'\n'));
     } catch (const Exception& e) {
         // Errors of event routines come first, in the order they happened;
-        // a run-time error that ends the run was reported last.
-        if (!eventErrors.isEmpty() && eventErrors.last() == e.message())
+        // a run-time error that ends the run was reported last, also one
+        // that the error ending the run carries inside it (a unit's error
+        // while it is used ends the compile of the script using it).
+        if (!eventErrors.isEmpty() && e.message().startsWith(eventErrors.last()))
             eventErrors.removeLast();
         eventErrors.append(e.message());
         return fail(eventErrors.join(u'\n'));

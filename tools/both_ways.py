@@ -8,6 +8,7 @@ standard error; both ways must give the same, byte for byte.
 """
 import difflib
 import os
+import re
 import resource
 import signal
 import subprocess
@@ -36,8 +37,10 @@ def _children_cpu():
     return r.ru_utime + r.ru_stime
 
 
-def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin_data=None):
-    """One run of the script at path, its fast paths on or off."""
+def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin_data=None, cwd=None):
+    """One run of the script at path, its fast paths on or off, in the
+    folder cwd (files a script writes land there; the script's units are
+    found beside it whatever the folder)."""
     environment = dict(os.environ if env is None else env)
     environment.setdefault("QT_QPA_PLATFORM", "offscreen")
     environment.setdefault("ASAN_OPTIONS", "detect_leaks=0")
@@ -55,7 +58,7 @@ def run(runner, path, fast, cpu_seconds=60.0, wall_seconds=60.0, env=None, stdin
     before = _children_cpu()
     try:
         p = subprocess.run(command, input=stdin_data, stdin=None if stdin_data is not None else subprocess.DEVNULL,
-                           capture_output=True, env=environment, cwd=os.path.dirname(os.path.abspath(path)),
+                           capture_output=True, env=environment, cwd=cwd or os.path.dirname(os.path.abspath(path)),
                            preexec_fn=limit, timeout=wall_seconds)
     except subprocess.TimeoutExpired as e:
         return Outcome("not ended within %g s of wall time" % wall_seconds, e.stdout or b"", e.stderr or b"",
@@ -79,13 +82,35 @@ def both(runner, path, **kwargs):
     return run(runner, path, True, **kwargs), run(runner, path, False, **kwargs)
 
 
+# Addresses in error texts ("CallProc ($1,$2,$1B7FACA0,...)") differ from
+# run to run: compared as one.
+ADDRESS = re.compile(rb"\$[0-9A-F]{6,}")
+
+
+def comparable(text):
+    return ADDRESS.sub(b"$ADDRESS", text)
+
+
+def first_difference(fast, plain):
+    """Where the outcomes first differ: "status", or the stream and the
+    first word of the first line that differs ("" when they agree)."""
+    if fast.status != plain.status:
+        return "status"
+    for name, a, b in (("out", fast.out, plain.out), ("err", fast.err, plain.err)):
+        a, b = comparable(a).split(b"\n"), comparable(b).split(b"\n")
+        for x, y in zip(a + [b""] * (len(b) - len(a)), b + [b""] * (len(a) - len(b))):
+            if x != y:
+                return "%s:%s" % (name, (x or y).split(b" ")[0].decode("utf-8", "replace"))
+    return ""
+
+
 def difference(fast, plain, context_lines=3, max_lines=40):
     """How the two outcomes differ ("" when they agree), for a report."""
     parts = []
     if fast.status != plain.status:
         parts.append("status: fast paths %s, plain records %s" % (fast.status, plain.status))
     for name, a, b in (("standard output", fast.out, plain.out), ("standard error", fast.err, plain.err)):
-        if a == b:
+        if comparable(a) == comparable(b):
             continue
         diff = list(difflib.unified_diff(a.decode("utf-8", "replace").splitlines(),
                                          b.decode("utf-8", "replace").splitlines(),

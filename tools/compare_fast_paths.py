@@ -52,13 +52,14 @@ def main():
     start = time.monotonic()
     failures = []
     with tempfile.TemporaryDirectory(prefix="fast_paths_") as runtime:
-        # (Qt's word on a missing runtime folder kept out of standard error.)
+        # (Qt's word on a missing runtime folder kept out of standard error;
+        # the runs' working folder, where a script's files land.)
         os.chmod(runtime, 0o700)
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
 
         def compare(path):
             fast, plain = both_ways.both(runner, str(path), cpu_seconds=args.cpu_seconds,
-                                         wall_seconds=args.wall_seconds, env=env)
+                                         wall_seconds=args.wall_seconds, env=env, cwd=runtime)
             problems = [("%s (fast paths %s)" % (why, way)) for way, o in (("on", fast), ("off", plain))
                         if (why := both_ways.failure(o))]
             diff = both_ways.difference(fast, plain)

@@ -10,6 +10,7 @@
 #include "engine/forms/form_widgets.h"
 #include "engine/forms/script_form_internal.h"
 #include "engine/forms/script_parts.h"
+#include "engine/basic/basic_script.h"
 #include "engine/compiler/script.h"
 #include "engine/errors.h"
 #include "engine/host/scriptinfo.h"
@@ -187,6 +188,8 @@ TScriptForm* formOfEvent(TComponent* component)
 
 Variant objectOrNil(const TObject* object) { return object ? ObjectToVariant(object) : Variant(int32_t(0)); }
 
+bool BasicScript(const TatScript* script) { return dynamic_cast<const TatBasicScript*>(script) != nullptr; }
+
 } // namespace scriptform
 
 namespace {
@@ -285,6 +288,12 @@ TScriptForm::TScriptForm(TComponent* owner) : TScriptFormBase(owner), FWindow(st
     NewDragTracker(FWindow.get(), this, FHandlers);
     FSaved = new formwidgets::SavedLists(FWindow.get());
     FSaved->props << QStringLiteral("Visible=False");
+}
+
+void TScriptForm::SetTemplateForm(bool v)
+{
+    FTemplateForm = v;
+    FWindow->setProperty(formcontrols::DefinitionFormProperty, v);
 }
 
 TControlParts& TScriptForm::Parts()

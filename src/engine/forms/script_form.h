@@ -178,7 +178,7 @@ public:
     TControlParts& Parts();
     // The definition form of a form script (not created by a script).
     bool TemplateForm() const { return FTemplateForm; }
-    void SetTemplateForm(bool v) { FTemplateForm = v; }
+    void SetTemplateForm(bool v);
     TatScript* DesignScript() const { return FDesignScript; }
     void SetDesignScript(TatScript* v) { FDesignScript = v; }
 

@@ -136,15 +136,48 @@ const EventDef* findEvent(Kind k, const QString& name)
     return nullptr;
 }
 
-QString tooManyParameters(const TatRoutineInfo& info, Kind kind, const EventDef& def, const QString& target)
+unsigned byReferenceArgs(Args args, Kind k)
 {
+    switch (args) {
+    case Args::KeyPress: case Args::Key: case Args::Close: case Args::CloseQuery: case Args::Allow:
+    case Args::StartDrag:
+        return 1u << 0;
+    case Args::CanResize: return 1u << 0 | 1u << 1;
+    case Args::NodeAllow: case Args::Edited: case Args::MeasureItem: case Args::ContextPopup: case Args::CustomDraw:
+    case Args::Data:
+        return 1u << 1;
+    case Args::SelectCell: case Args::GetEditText: case Args::MouseWheelTurn: case Args::CustomDrawItem:
+    case Args::AdvancedCustomDraw:
+        return 1u << 2;
+    case Args::MouseWheel: case Args::CustomDrawSubItem: case Args::Compare: return 1u << 3;
+    case Args::AdvancedCustomDrawItem: return k == Kind::TreeView ? 1u << 3 | 1u << 4 : 1u << 3;
+    case Args::DragOver: case Args::AdvancedCustomDrawSubItem: return 1u << 4;
+    default: return 0;
+    }
+}
+
+QString eventRoutineProblem(const TatRoutineInfo& info, Kind kind, const EventDef& def, const QString& target, bool basic)
+{
+    const QString handles = QStringLiteral("Routine %1 cannot handle %2.%3: ").arg(info.Name(), target, QLatin1String(def.name));
     const int passed = 1 + eventArgCount(def.args, kind);
-    if (info.ArgCount() <= passed)
-        return QString();
-    return QStringLiteral("Routine %1 cannot handle %2.%3: it takes %4 parameters, the event passes %5")
-        .arg(info.Name(), target, QLatin1String(def.name))
-        .arg(info.ArgCount())
-        .arg(passed);
+    if (info.ArgCount() > passed)
+        return handles + QStringLiteral("it takes %1 parameters, the event passes %2").arg(info.ArgCount()).arg(passed);
+    // The routine's parameter i + 1 (after the sender) takes the event's
+    // argument i: one the event passes by reference must be too, or what the
+    // routine writes into it never reaches the event.
+    const unsigned byReference = byReferenceArgs(def.args, kind);
+    for (int i = 0; i + 1 < info.ArgCount(); ++i) {
+        if (!(byReference & (1u << i)) || (info.ByRefArgMask() & (1 << (i + 1))))
+            continue;
+        QString parameter;
+        const TatVariablesInfo* variables = info.Variables();
+        for (int v = 0; v < variables->Count() && parameter.isEmpty(); ++v)
+            if (variables->Items(v)->ArgIndex() == i + 1)
+                parameter = variables->Items(v)->VarName();
+        return handles + QStringLiteral("its parameter %1 must be declared %2, as the event passes it by reference")
+                             .arg(parameter, QLatin1String(basic ? "ByRef" : "var"));
+    }
+    return QString();
 }
 
 int shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bool dbl)

@@ -145,10 +145,16 @@ int eventArgCount(Args args, Kind k);
 // The event of that name a control of that kind has (nullptr: none).
 const EventDef* findEvent(Kind k, const QString& name);
 
+// The arguments after the sender that an event passes by reference (bit i:
+// the i-th after the sender), which its routine hands back changed.
+unsigned byReferenceArgs(Args args, Kind k);
+
 // Why the run script's routine cannot handle the event of a component
 // (named target) of that kind: it takes more arguments than the event
-// passes; "" when it can.
-QString tooManyParameters(const TatRoutineInfo& info, Kind kind, const EventDef& def, const QString& target);
+// passes, or takes one the event passes by reference as a value (declared
+// without var, in Basic without ByRef); "" when it can.
+QString eventRoutineProblem(const TatRoutineInfo& info, Kind kind, const EventDef& def, const QString& target,
+                            bool basic);
 
 // TShiftState as a mask: ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble.
 int shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton, bool dbl = false);

@@ -292,10 +292,12 @@ void TScriptForm::BindEvent(TComponent* target, const QString& event, const QStr
     if (!control || !def || !FRunScript)
         return;
     // A routine that takes more than the event passes would read arguments
-    // nobody gave it.
+    // nobody gave it, and one that takes by value what the event passes by
+    // reference would lose what it writes there.
     if (const TatRoutineInfo* info = routine.isEmpty() ? nullptr : FRunScript->ScriptInfo()->RoutineByName(routine))
-        if (const QString problem =
-                tooManyParameters(*info, kind, *def, target->Name().isEmpty() ? QStringLiteral("Self") : target->Name());
+        if (const QString problem = eventRoutineProblem(*info, kind, *def,
+                                                        target->Name().isEmpty() ? QStringLiteral("Self") : target->Name(),
+                                                        BasicScript(FRunScript));
             !problem.isEmpty())
             throw EInvalidOperation(problem);
     auto* bound = formwidgets::HelperOf<EventSlots>(control);

@@ -56,6 +56,8 @@ TScriptForm* formOfControl(const TComponent* control);
 // form that owns the control.
 TScriptForm* formOfEvent(TComponent* component);
 Variant objectOrNil(const TObject* object);
+// The script is a Basic one (its words differ: ByRef, Nothing).
+bool BasicScript(const TatScript* script);
 
 // ---------------------------------------------------------------------------
 // Freeing while handlers run (script_form_freeing.cpp)
@@ -203,6 +205,10 @@ void BindComponentEvent(const EventBinding& b);   // script_form_components.cpp
 
 // The form's key dispatcher (script_form_keys.cpp), owned by the window.
 QObject* NewKeyDispatcher(QWidget* window);
+// A script moved the focus of the shown window to the control while the
+// window was not active: its focus tracker tells of the move at once, as
+// Qt tells of it only once the window is active again.
+void FocusMoveAsked(QWidget* window, QWidget* control);
 // The form's drag tracker (script_form_drags.cpp), owned by the window,
 // and the drag events bound to it.
 void NewDragTracker(QWidget* window, TScriptForm* form, std::shared_ptr<TScriptForm::HandlerState> state);

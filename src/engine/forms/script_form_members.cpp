@@ -342,8 +342,14 @@ void focusControl(TScriptForm* form, TComponent* control)
     // here: they may free either, or the form.
     const formlife::Held held{form};
     w->setFocus(Qt::OtherFocusReason);
-    if (held && window->isVisible() && !window->isActiveWindow())
+    if (held && window->isVisible() && !window->isActiveWindow()) {
         window->activateWindow();
+        // The window gives Qt's focus to the control once it is active
+        // again: the move is told now, as the statement asks it.
+        const QPointer<QWidget> asked(w);
+        if (held && asked)
+            FocusMoveAsked(window, asked);
+    }
 }
 
 void controlSetFocus(void*, TatVirtualMachine& m)

@@ -181,7 +181,7 @@ void TScriptForm::LoadFormResource(const QString& text, bool loadEvents)
         const QString& routine = p.value.text;
         const TatRoutineInfo* info = FRunScript->ScriptInfo()->RoutineByName(routine);
         const QString problem =
-            info ? tooManyParameters(*info, kind, def, target)
+            info ? eventRoutineProblem(*info, kind, def, target, BasicScript(FRunScript))
                  : QStringLiteral("%1.%2: Subroutine '%3' does not exist in script").arg(target, QLatin1String(def.name), routine);
         if (problem.isEmpty())
             return;

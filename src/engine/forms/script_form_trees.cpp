@@ -15,6 +15,10 @@ namespace {
 // The node events of a tree view: OnChanging, OnExpanding and OnCollapsing
 // ask before the change stands (Qt has made it when it tells: a refused
 // one is undone without a signal), then OnChange, OnExpanded, OnCollapsed.
+// While OnChanging runs the node left is the current one again (Selected),
+// and the new one becomes current once it is allowed; when nodes go (Qt
+// takes them out and the current one moves on) the change stands as Qt
+// made it.
 class TreeEvents : public QObject {
 public:
     using NodeFire = std::function<void(QTreeWidgetItem*)>;
@@ -39,6 +43,13 @@ public:
             // deleted by OnChanging is not told of as the one made current
             // (its deletion told of a change of its own).
             const formlife::HeldItem next(current);
+            auto* view = dynamic_cast<formwidgets::ViewWidget*>(FTree);
+            const bool asked = changing && !(view && view->changing);
+            if (asked) {
+                makeCurrent(was.get());
+                if (current && !next)
+                    return;
+            }
             if (changing && !changing(current)) {
                 undo([&] { FTree->setCurrentItem(was.get()); });
                 // The click that made the change selects its node after
@@ -54,6 +65,10 @@ public:
                 });
                 return;
             }
+            // Allowed: the node becomes current, unless the handler chose
+            // another one meanwhile.
+            if (asked && next && FTree->currentItem() == was.get())
+                makeCurrent(next.get());
             if (changed && (!current || next))
                 changed(next.get());
         });
@@ -86,6 +101,14 @@ public:
     NodeFire changed, expanded, collapsed;
 
 private:
+    // The node (none: nullptr) current, its selection left as it is.
+    void makeCurrent(QTreeWidgetItem* item)
+    {
+        undo([&] {
+            FTree->selectionModel()->setCurrentIndex(item ? FTree->indexFromItem(item) : QModelIndex(),
+                                                     QItemSelectionModel::NoUpdate);
+        });
+    }
     void undo(const std::function<void()>& change)
     {
         FBusy = true;
