@@ -42,7 +42,7 @@ QString runF(const QString& text, Mode mode, int count)
     const QString error = errorText([&] {
         const Variant v = p.run(QStringLiteral("F"));
         for (int32_t i = 0; i < count; ++i)
-            result += VariantToDisplayText(v.elementAt(&i, 1)) + u' ';
+            result += VariantToDisplayText(v.element(&i, 1)) + u' ';
     });
     return result + u'|' + error;
 }
@@ -659,9 +659,9 @@ TEST(FusedRuns, APatchedRecordInsideAChainedRunIsReachedOnEveryPass)
             v = p.run(QStringLiteral("F"));
         }
         int32_t i = 0;
-        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 55) << patched;
+        EXPECT_EQ(v.element(&i, 1).toInt64(), 55) << patched;
         i = 1;
-        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 11) << patched;
+        EXPECT_EQ(v.element(&i, 1).toInt64(), 11) << patched;
         // the step runs 10 times, the test 11 times
         EXPECT_EQ(gBreakpointHits, stepHead ? 10 : 11) << patched;
     }
@@ -1525,9 +1525,9 @@ TEST(FusedRuns, AForLoopOfOneInPlaceUpdateStopsAtABreakpointInItsBody)
             v = p.run(QStringLiteral("F"));
         }
         int32_t i = 0;
-        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 55) << patch;
+        EXPECT_EQ(v.element(&i, 1).toInt64(), 55) << patch;
         i = 1;
-        EXPECT_EQ(v.elementAt(&i, 1).toInt64(), 11) << patch;
+        EXPECT_EQ(v.element(&i, 1).toInt64(), 11) << patch;
         EXPECT_EQ(gBreakpointHits, patch ? 10 : 0);
     }
 }
@@ -1543,7 +1543,7 @@ QString runTyped(const QString& text, Mode mode, int count)
     const QString error = errorText([&] {
         const Variant v = p.run(QStringLiteral("F"));
         for (int32_t i = 0; i < count; ++i) {
-            const Variant e = v.elementAt(&i, 1);
+            const Variant e = v.element(&i, 1);
             result += VariantToDisplayText(e) + u':' + QString::number(e.vt()) + u' ';
         }
     });
