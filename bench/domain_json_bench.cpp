@@ -1,8 +1,11 @@
 // Domain JSON: writes an audit file of 50 areas with 40 items each (all in
 // memory), then reads the document back into new objects; prints the
-// document size and the best of five runs of each.
+// document size and the best of five runs of each. Then the parse alone,
+// under the nesting bound every outside text is read with, against the
+// JSON library's own parse of the same text.
 #include "domain/domain_json.h"
 #include "domain/entities.h"
+#include "platform/json/json_nesting.h"
 #include <QElapsedTimer>
 #include <cstdio>
 #include <memory>
@@ -59,5 +62,35 @@ int main()
     std::printf("document: %lld bytes, %d entities\n", static_cast<long long>(text.toUtf8().size()),
                 int(graph.size()));
     std::printf("write: %.1f ms\nread:  %.1f ms\n", bestWrite / 1e6, bestRead / 1e6);
+
+    // The audit file's document, and a portal answer of many small objects
+    // (200,000 value-list items).
+    QByteArray items = "[";
+    for (int i = 0; i < 200000; ++i)
+        items += (i ? ",{\"id\":\"" : "{\"id\":\"") + QByteArray::number(i)
+                 + "\",\"ClassIdentifier\":\"Sizes\",\"StringValue\":\"size\",\"IntegerValue\":" + QByteArray::number(i)
+                 + ",\"FloatValue\":" + QByteArray::number(i * 1.5) + "}";
+    items += "]";
+    for (const auto& [what, utf8] : {std::pair{"audit file", text.toUtf8()}, std::pair{"value-list items", items}}) {
+        qint64 bestBounded = -1, bestPlain = -1;
+        for (int run = 0; run < 5; ++run) {
+            QElapsedTimer t;
+            t.start();
+            const nlohmann::ordered_json bounded = json::ParseBounded(utf8);
+            const qint64 b = t.nsecsElapsed();
+            bestBounded = bestBounded < 0 ? b : std::min(bestBounded, b);
+            t.restart();
+            const auto plain =
+                nlohmann::ordered_json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+            const qint64 p = t.nsecsElapsed();
+            bestPlain = bestPlain < 0 ? p : std::min(bestPlain, p);
+            if (bounded != plain)
+                std::printf("the bounded parse read another value\n");
+        }
+        std::printf("parse of the %s (%lld bytes): %.1f ms under the nesting bound, %.1f ms by the library alone "
+                    "(%.2fx)\n",
+                    what, static_cast<long long>(utf8.size()), bestBounded / 1e6, bestPlain / 1e6,
+                    double(bestBounded) / double(bestPlain));
+    }
     return 0;
 }

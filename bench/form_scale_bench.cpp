@@ -266,6 +266,40 @@ Shape scripted(const char* name, int size, std::function<ScriptRun(int n)> make)
     return {name, size, [make](int n, double& seconds) { return runOnShownForm(make(n), seconds); }};
 }
 
+// The resident memory (MB, in place of seconds) that a form unit whose
+// description gives a grid of n cells adds at its peak as it compiles: the
+// hidden definition form of its form class is made, no form of it is.
+Shape declared(const char* name, int size)
+{
+    return {name, size, [](int n, double& megabytes) {
+                QTemporaryDir dir;
+                TatScripter scripter;
+                scripter.SetLoadFormEvents(true);
+                QFile file(dir.filePath(QStringLiteral("bench.sfm")));
+                if (!file.open(QIODevice::WriteOnly))
+                    return QStringLiteral("cannot write the form file");
+                file.write(formText(grid(QStringLiteral("G"), QStringLiteral("    ColCount = 100\n    RowCount = %1\n")
+                                                                   .arg(std::max(n / 100, 1))))
+                               .toUtf8());
+                file.close();
+                scripter.LibOptions().SetSearchPath({dir.path()});
+                scripter.LibOptions().SetFormFileExt(QStringLiteral(".sfm"));
+                TatScript* unit = scripter.Scripts()->Add();
+                unit->SetUnitName(QStringLiteral("BenchUnit"));
+                unit->SetSourceCode(StringsFromText(QStringLiteral("{$FORM TBenchForm, bench.sfm}\nbegin\nend\n")));
+                malloc_trim(0);
+                bench::resetPeak();
+                const double before = bench::statusMb("VmHWM");
+                try {
+                    unit->Compile();
+                } catch (const Exception& e) {
+                    return QStringLiteral("error: ") + e.message().section(u'\n', 0, 0);
+                }
+                megabytes = bench::statusMb("VmHWM") - before;
+                return QStringLiteral("done");
+            }};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -514,6 +548,8 @@ int main(int argc, char** argv)
             return QStringLiteral("  object B: TButton\n    Width = 600\n    Caption = '%1'\n  end\n")
                 .arg(QString(n, u'W'));
         }),
+        // Memory, not time: the peak MB in place of the seconds.
+        declared("definition form: a grid's cells, peak MB as declared", 2000000),
     };
     // Every class the form loader reads, many of it in one form: run only
     // when asked for ("kind:", or "kind: TLabel").

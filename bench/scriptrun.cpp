@@ -16,11 +16,13 @@
 // text with its position on standard error, and the exit status is 1.
 #include "engine/code/script_objects.h"
 #include "engine/errors.h"
+#include "engine/vm/fast_paths.h"
 #include "engine/vm/machine.h"
 #include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "libraries/default_libraries.h"
+#include "platform/rtl/formatsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -189,8 +191,8 @@ private:
 
 // The dialogs of the general library (ShowMessage, InputQuery) and the
 // machine's message box. Without a display (none named, or the offscreen
-// or minimal platform) a message is its text and a line break on standard
-// output, and an input query reads one line of standard input (its prompt
+// or minimal platform) a message is its lines on standard output, and an
+// input query reads one line of standard input (its prompt
 // on standard error when that input is a terminal): the end of the input
 // cancels it. So do the dialog components of forms there (a file dialog's
 // line is its file name). On a display they are modal boxes over the modal form that
@@ -253,8 +255,12 @@ private:
         return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     }
     IMachineUserInterface* onDisplay() { return noDisplay() ? nullptr : FForms.Boxes(); }
-    static void writeLine(const QString& text)
+    // Each line of the text a line of the output (a CR LF or a lone CR
+    // ends one as a line feed does).
+    static void writeLine(QString text)
     {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
         const QByteArray bytes = text.toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fputc('\n', stdout);
@@ -293,11 +299,14 @@ const char* optionValue(int argc, char** argv, int& i, const char* name)
 } // namespace
 
 // Basic scripts too:
-//   scriptrun [--language pascal|basic] [--max-records N] FILE
+//   scriptrun [--language pascal|basic] [--max-records N] [--no-fast-paths | --fast-paths on|off] FILE
 // (each option also as --name=value). Without --language the file's extension decides: .bas and .vbs are Basic,
 // anything else Pascal. With --max-records the run halts after N records
 // and fails (exit status 1): a script that never ends fails at once. Every
 // record then runs on its own, none as part of a fused expression.
+// --no-fast-paths (--fast-paths off) runs the script on the plain records
+// alone, as VORN_FAST_PATHS=0 does (engine/vm/fast_paths.h); --fast-paths on
+// takes them whatever the environment says.
 int main(int argc, char** argv)
 {
     const char* language = nullptr;
@@ -309,6 +318,13 @@ int main(int argc, char** argv)
             language = value;
         else if (const char* value = optionValue(argc, argv, i, "--max-records"))
             usage = (maxRecords = std::atoll(value)) <= 0;
+        else if (std::strcmp(argv[i], "--no-fast-paths") == 0)
+            SetFastPaths(false);
+        else if (const char* value = optionValue(argc, argv, i, "--fast-paths")) {
+            const bool on = std::strcmp(value, "on") == 0, off = std::strcmp(value, "off") == 0;
+            usage = !on && !off;
+            SetFastPaths(on);
+        }
         else if (!file && argv[i][0] != '-')
             file = argv[i];
         else
@@ -320,7 +336,8 @@ int main(int argc, char** argv)
     if (language)
         basic = std::strcmp(language, "basic") == 0;
     if (usage || !file || (language && !basic && std::strcmp(language, "pascal") != 0)) {
-        std::fprintf(stderr, "usage: scriptrun [--language pascal|basic] [--max-records N] FILE\n");
+        std::fprintf(stderr, "usage: scriptrun [--language pascal|basic] [--max-records N] "
+                             "[--no-fast-paths | --fast-paths on|off] FILE\n");
         return 2;
     }
     QStringList lines;
@@ -330,6 +347,8 @@ int main(int argc, char** argv)
         return fail(e.message());
     }
 
+    // The regional settings are the user's locale, as in the IDE.
+    rtl::loadFromSystemLocale();
     // The widget layer and its application come with the first form: a
     // script without forms loads no widgets and opens no display. (Both
     // outlive the scripter.)
@@ -409,8 +428,10 @@ int main(int argc, char** argv)
             return fail(eventErrors.join(u'\n'));
     } catch (const Exception& e) {
         // Errors of event routines come first, in the order they happened;
-        // a run-time error that ends the run was reported last.
-        if (!eventErrors.isEmpty() && eventErrors.last() == e.message())
+        // a run-time error that ends the run was reported last, also one
+        // that the error ending the run carries inside it (a unit's error
+        // while it is used ends the compile of the script using it).
+        if (!eventErrors.isEmpty() && e.message().startsWith(eventErrors.last()))
             eventErrors.removeLast();
         eventErrors.append(e.message());
         return fail(eventErrors.join(u'\n'));

@@ -73,6 +73,7 @@ void writeIndex(int n, int shape)
         const QByteArray id = QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toLatin1();
         text += '"' + caption + "\",Class" + QByteArray::number(i % 20) + ',' + id + ",1,\"" + caption + "\"\r\n";
     }
+    casehelpers::GetCsvFolder();  // the index is written where a download puts it
     QFile f(casehelpers::GetSearchIndexFilePath());
     f.open(QIODevice::WriteOnly);
     f.write(text);

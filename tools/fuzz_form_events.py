@@ -448,8 +448,14 @@ def run_case(args, index, unit, script):
         command = [os.path.abspath(args.runner), os.path.join(work, "case.pas")]
         if args.valgrind:
             command = ["valgrind", "-q", "--error-exitcode=97"] + command
-        p = subprocess.run(command, cwd=work, env=env, capture_output=True,
-                           preexec_fn=limit(args.cpu_seconds, args.stack_kb))
+        try:
+            # (A run that waits uses no processor time: a minute of wall
+            # time, or its processor time when that is more.)
+            p = subprocess.run(command, cwd=work, env=env, capture_output=True,
+                               preexec_fn=limit(args.cpu_seconds, args.stack_kb),
+                               timeout=max(60, args.cpu_seconds))
+        except subprocess.TimeoutExpired as e:
+            return "wall time limit", e.stderr or b""
         err = p.stderr
         if p.returncode < 0:
             sig = -p.returncode

@@ -217,8 +217,13 @@ def run_batch(runner, paths, cpu_seconds, limit_mb):
         if limit_mb:
             size = int(limit_mb) << 20
             resource.setrlimit(resource.RLIMIT_AS, (size, size))
-    p = subprocess.run([runner] + paths, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                       env=env, preexec_fn=limit)
+    try:
+        # (A loader that waits uses no processor time: a minute of wall
+        # time, or the batch's processor time when that is more.)
+        p = subprocess.run([runner] + paths, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           env=env, preexec_fn=limit, timeout=max(60, cpu_seconds))
+    except subprocess.TimeoutExpired as e:
+        return e.stdout or b"", e.stderr or b"", "wall time limit"
     if any(mark in p.stderr for mark in SANITIZER_MARKS):
         return p.stdout, p.stderr, "sanitizer"
     if p.returncode == -signal.SIGXCPU:

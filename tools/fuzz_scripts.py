@@ -5,8 +5,8 @@ Takes the project's own Pascal scripts (tests/, bench/scripts, examples/),
 mutates them (byte flips, token deletion and duplication, splices of two
 scripts) and runs each mutant through scriptrun on a 2 MB native stack. A mutant may compile or
 fail with an error of its own: both are fine. A signal, a run that takes
-more than --cpu-seconds of processor time or a sanitizer report is a
-finding, except a mutant that, run again capped at a number of records,
+more than --cpu-seconds of processor time, a run over a minute of wall
+time or a sanitizer report is a finding, except a mutant that, run again capped at a number of records,
 halts at that cap (its own long loop: "long loop"); findings are saved
 and make the exit status 1. The bound is
 processor time, which a busy machine does not change, so with --cases and
@@ -124,6 +124,9 @@ def children_cpu():
 # run again: one that merely loops long (its own loop of millions of turns)
 # halts after them well within the bound, one that hangs elsewhere does not.
 RECORD_LIMIT = 20000000
+# The wall time a run may take (a run that waits for something that never
+# comes uses no processor time).
+WALL_SECONDS = 60
 # The native stack each run has (as ulimit -s gives it).
 STACK_BYTES = 2 * 1024 * 1024
 
@@ -146,8 +149,14 @@ def run(runner, path, cpu_seconds, options=()):
         # such runs.)
         resource.setrlimit(resource.RLIMIT_STACK, (STACK_BYTES, STACK_BYTES))
     before = children_cpu()
-    p = subprocess.run([runner, *options, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE, env=env, cwd=os.path.dirname(path), preexec_fn=limit)
+    try:
+        p = subprocess.run([runner, *options, path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, env=env, cwd=os.path.dirname(path), preexec_fn=limit,
+                           timeout=WALL_SECONDS)
+    except subprocess.TimeoutExpired as e:
+        # (Waiting without using the processor: no bound of processor time
+        # ends it.)
+        return "wall time limit", e.stderr or b"", children_cpu() - before
     cpu = children_cpu() - before
     if any(mark in p.stderr for mark in SANITIZER_MARKS):
         return "sanitizer", p.stderr, cpu

@@ -15,6 +15,9 @@ Fixture folder:
     ValueListTypes.json   JSON array
     MappingGroups.json    JSON array
     ValueListItems.json   {"<classIdentifier>": [...]}
+    ValueListItems/<classIdentifier>.json
+                          one class's items, served byte for byte (its
+                          numbers as written) instead of ValueListItems.json
     AssignedPrograms.json JSON array of {"id", "title", "description"}
     programs/<id>.json    one program object
     catalog/              packed into a ZIP archive per request
@@ -47,7 +50,10 @@ Test controls (outside /cde/v1/):
                           "set:<member>=<JSON>" and "drop:<member>" (a
                           member of the answer's JSON object changed or
                           left out), "repeat:<n>" (the first element of
-                          the answer's JSON array n times).
+                          the answer's JSON array n times),
+                          "nest:<path>=<n>" (the value at a path of
+                          members and array indexes, "0.fileInfo.x", made
+                          n arrays nested in each other).
     GET  /_test/requests  the calls received, oldest first
     POST /_test/reset     forgets the calls and the rules
 """
@@ -259,6 +265,26 @@ def changed_member(data, fault):
     return data
 
 
+def nested_member(data, fault):
+    """The answer's text with the value at a path ("nest:0.fileInfo.x=n":
+    members, and indexes of arrays) made n arrays nested in each other.
+    Written as text: the JSON writer would recurse that deep."""
+    if isinstance(data, (bytes, str)):
+        data = json.loads(data)
+    path, _, depth = fault[len("nest:"):].rpartition("=")
+    marker = "nested value of the test portal"
+    parts = path.split(".")
+    target = data
+    for part in parts[:-1]:
+        target = target[int(part)] if isinstance(target, list) else target.setdefault(part, {})
+    if isinstance(target, list):
+        target[int(parts[-1])] = marker
+    else:
+        target[parts[-1]] = marker
+    n = int(depth)
+    return json.dumps(data).replace(json.dumps(marker), "[" * n + "]" * n, 1)
+
+
 def audit_document_fault(body, file_id):
     """None when body is the domain JSON document of the audit file with
     that id, else what is wrong: the top object an IBF_File with "$id" 1
@@ -414,6 +440,8 @@ class Handler(BaseHTTPRequestHandler):
             data = changed_member(data, fault)
         if fault and fault.startswith("repeat:") and ctype == "application/json":
             data = repeated_first(data, fault)
+        if fault and fault.startswith("nest:") and ctype == "application/json":
+            data = nested_member(data, fault)
         self.send(status, data, ctype, cut=(fault == "short"), slow=(fault == "slow"))
 
     def control(self, method, path, body):
@@ -480,6 +508,11 @@ class Handler(BaseHTTPRequestHandler):
         if call in simple and method == "GET":
             return 200, portal.load(simple[call], default=[]), j
         if call == "ValueListItems":
+            cls = os.path.basename(query.get("classIdentifier", ""))
+            p = portal.path("ValueListItems", cls + ".json")
+            if cls and os.path.isfile(p):
+                with open(p, "rb") as f:
+                    return 200, f.read(), j
             items = portal.load("ValueListItems.json", default={})
             return 200, items.get(query.get("classIdentifier", ""), []), j
         if call in ("Programs/Program", "Programs/ProgramCompressed"):

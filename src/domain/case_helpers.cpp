@@ -65,6 +65,9 @@ QString GetCsvFolder() { return folder(GetWorkingFolder(), "CSV"); }
 QString GetPhotosFolder() { return folder(GetWorkingFolder(), "PHOTOS"); }
 QString GetLogosFolder() { return folder(GetWorkingFolder(), "LOGOS"); }
 
+// The CSV folder's path, whether it exists or not.
+static QString csvFolderPath() { return CombinePath(GetWorkingFolder(), QStringLiteral("CSV")); }
+
 QString GetConfigurationFilePath()
 {
     return CombinePath(GetWorkingFolder(), QStringLiteral("configuration.json"));
@@ -72,14 +75,14 @@ QString GetConfigurationFilePath()
 
 QString GetSearchIndexFilePath()
 {
-    return CombinePath(GetCsvFolder(), QStringLiteral("searchIndex.csv"));
+    return CombinePath(csvFolderPath(), QStringLiteral("searchIndex.csv"));
 }
 
 QString GetCsvFilePath(const QString& name)
 {
     if (hasInvalidPathCharacters(name))
         throw EArgumentException(QStringLiteral("Invalid characters in path"));
-    return CombinePath(GetCsvFolder(), name + QStringLiteral(".csv"));
+    return CombinePath(csvFolderPath(), name + QStringLiteral(".csv"));
 }
 
 void HandleFileDownloaded(TIBF_File*) {}

@@ -16,7 +16,11 @@ QString GetProjectsFolder();
 QString GetCsvFolder();
 QString GetPhotosFolder();
 QString GetLogosFolder();
-// Full paths of files; their folder exists, the files are not touched.
+// Full paths of files; the files are not touched. The data folder exists;
+// the CSV folder of the two catalog paths is not created: those files are
+// read where the catalog download put them, and a folder made by a reader
+// could land in the middle of the download's swap of the catalog folder.
+// Whoever writes there makes the folder first (GetCsvFolder).
 QString GetConfigurationFilePath();
 QString GetSearchIndexFilePath();
 // CSV folder + name + ".csv". A name holding a path separator, "..", a

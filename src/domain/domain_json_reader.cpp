@@ -1,5 +1,6 @@
 #include "domain/bobase.h"
 #include "domain/domain_json.h"
+#include "platform/json/json_nesting.h"
 #include "platform/orm/attributes.h"
 #include "platform/orm/blob.h"
 #include "platform/rtl/datetime.h"
@@ -15,7 +16,7 @@ using J = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int MaxDepth = 512;
+constexpr int MaxDepth = json::MaxNesting;
 
 [[noreturn]] void fail(const QString& message) { throw EDomainJsonError(message); }
 
@@ -61,29 +62,6 @@ TClass linkedClass(const rtti::TypeInfo* type)
 QString memberPath(const QString& outer, const QString& name)
 {
     return outer.isEmpty() ? name : outer + u'.' + name;
-}
-
-int nestingDepth(const QByteArray& utf8)
-{
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-            deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return deepest;
 }
 
 bool toInt(const QString& s, int& out)
@@ -332,10 +310,10 @@ bool TCorvaneJsonDeserializer::TryResolveReference(const TDeferredLoadItem& item
 
 TObject* TCorvaneJsonDeserializer::FromJsonText(const QString& text, TClass resultClass)
 {
-    const QByteArray utf8 = text.toUtf8();
-    if (nestingDepth(utf8) > MaxDepth)
-        fail(QStringLiteral("JSON nesting deeper than %1 levels").arg(MaxDepth));
-    const J value = J::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    bool tooDeep = false;
+    const J value = json::ParseBounded(text.toUtf8(), &tooDeep);
+    if (tooDeep)
+        fail(json::NestingTooDeepText());
     if (value.is_discarded())
         fail(QStringLiteral("The input is not valid JSON"));
     return FromJson(value, resultClass);

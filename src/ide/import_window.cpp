@@ -8,6 +8,7 @@
 #include "sync/local_database.h"
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -63,6 +64,16 @@ TFormImportFromDatabase::TFormImportFromDatabase(QWidget* parent) : QWidget(pare
 }
 
 TFormImportFromDatabase::~TFormImportFromDatabase() = default;
+
+void TFormImportFromDatabase::keyPressEvent(QKeyEvent* event)
+{
+    // A key its control leaves unused comes here, as it comes to a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void TFormImportFromDatabase::RefillFiles()
 {

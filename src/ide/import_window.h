@@ -8,6 +8,7 @@
 #include <vector>
 
 class QFileDialog;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -38,6 +39,10 @@ public:
     // Steps of Present without showing: the list from the database, the
     // hint text, the import button disabled.
     void RefillFiles();
+
+protected:
+    // Escape closes the window, as it closes the dialogs.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The selected file; null when none is selected or a synchronisation

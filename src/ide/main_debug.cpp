@@ -483,7 +483,7 @@ void TFormMain::ActionControl()
 void TFormMain::acAddWatchExecute()
 {
     TScrCustomMemo& m = ScrMemo1->Memo();
-    if (m.HasSelection() && !m.Selection().isEmpty()) {
+    if (m.HasSelection() && !m.Selection().trimmed().isEmpty()) {
         TatScripterWatch* w = watchListview->AddWatch();
         if (w) {
             w->SetExpression(m.Selection());

@@ -25,6 +25,7 @@
 #include <QToolBox>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -167,6 +168,12 @@ void TFormMain::propertyEdited(QTableWidget* grid, int row)
         grid->item(row, 1)->setText(ide::ResultText(*entry));
         m_gridUpdating = false;
     };
+    // A text that gives the value the entry holds (3.0 for 3) changes
+    // nothing the project file keeps.
+    const double doubleBefore = entry->valueDouble;
+    const bool booleanBefore = entry->valueBoolean;
+    const QString stringBefore = entry->valueString;
+    const QString errorBefore = entry->valueError;
     try {
         switch (entry->dataType) {
         case rdtDouble:
@@ -187,7 +194,10 @@ void TFormMain::propertyEdited(QTableWidget* grid, int row)
         restore();
         throw;
     }
-    p.isChanged = true;
+    // Compared bit for bit, so that -0 stays apart from 0.
+    if (std::memcmp(&doubleBefore, &entry->valueDouble, sizeof(double)) != 0 || booleanBefore != entry->valueBoolean
+        || stringBefore != entry->valueString || errorBefore != entry->valueError)
+        p.isChanged = true;
 }
 
 void TFormMain::globalPropertyEdited(int row)
@@ -201,6 +211,8 @@ void TFormMain::globalPropertyEdited(int row)
         ProjectLog(QStringLiteral("Invalid Data in Properties"));
         return;
     }
+    if (items[size_t(row)]->value == value->text())
+        return;
     items[size_t(row)]->value = value->text();
     m_project->isChanged = true;
 }

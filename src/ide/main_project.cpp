@@ -130,8 +130,14 @@ bool TFormMain::saveProjectTo(const QString& fileName)
 
 bool TFormMain::acSaveExecute()
 {
-    if (!m_project->fileName.isEmpty() && QFileInfo::exists(m_project->fileName))
+    if (!m_project->fileName.isEmpty() && QFileInfo::exists(m_project->fileName)) {
+        // A project file is written only when something in it changed:
+        // saving an unchanged project leaves its file as it is (a file
+        // written elsewhere keeps its own spelling of the same content).
+        if (!m_project->isChanged && !ScrMemo1->Memo().Modified() && editorText() == m_project->currentScript)
+            return true;
         return saveProjectTo(m_project->fileName);
+    }
     return acFileSaveAsExecute();
 }
 

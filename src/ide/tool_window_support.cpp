@@ -1,6 +1,7 @@
 #include "ide/tool_window_support.h"
 #include "engine/debug/machine_debug.h"
 #include "ide/tool_windows.h"
+#include "ide/window_frame.h"
 #include "ide/window_stacking.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
@@ -23,6 +24,7 @@
 #include <QTableWidget>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace ide {
@@ -396,34 +398,6 @@ void ShowToolWindow(QWidget* window)
 
 namespace {
 
-// Asks for the size and place that bring the window's frame inside its
-// screen; false when it is there already (or cannot be helped).
-bool fitNow(QWidget* window)
-{
-    if (window->isMaximized() || window->isFullScreen())
-        return false;
-    const QScreen* screen = window->screen();
-    if (!screen)
-        return false;
-    const QRect area = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    const QSize margins = frame.size() - window->size();
-    const QSize fitted = window->size().boundedTo(area.size() - margins);
-    bool asked = false;
-    if (fitted != window->size()) {
-        window->resize(fitted);
-        asked = true;
-    }
-    const QSize outer = fitted + margins;
-    const QPoint topLeft(std::max(area.left(), std::min(frame.x(), area.left() + area.width() - outer.width())),
-                         std::max(area.top(), std::min(frame.y(), area.top() + area.height() - outer.height())));
-    if (topLeft != frame.topLeft()) {
-        window->move(topLeft);
-        asked = true;
-    }
-    return asked;
-}
-
 // The frame is known once it encloses the window and is larger than it (in
 // between, a native resize can report a frame smaller than the window).
 bool frameKnown(const QWidget* window)
@@ -433,12 +407,72 @@ bool frameKnown(const QWidget* window)
     return frame != inner && frame.width() >= inner.width() && frame.height() >= inner.height();
 }
 
-// Fits its window again as soon as the window manager's frame around it is
-// known, and again at each move or resize until the frame stays inside the
-// screen (the window manager may still place the window after the first
-// fit), then goes. The frame comes after the window is shown, with no event
-// of its own: it is looked for at each exposure, move and resize of the
-// window (the first exposure follows the window manager's framing).
+// The widths of the window manager's frame around the window: on X11 as
+// the window manager states them, elsewhere Qt's once its frame is known;
+// none while they are not.
+std::optional<QMargins> frameMargins(const QWidget* window)
+{
+    if (frame::Stated())
+        return frame::Extents(window);
+    if (!frameKnown(window))
+        return std::nullopt;
+    const QRect f = window->frameGeometry(), g = window->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+// Asks for the size and place that bring the window's frame (the window with
+// the margins around it) inside its screen; false when it is there already
+// (or cannot be helped).
+bool fitNow(QWidget* window, const QMargins& margins)
+{
+    if (window->isMaximized() || window->isFullScreen())
+        return false;
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return false;
+    const QRect area = screen->availableGeometry();
+    const QSize outerMargins(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const QSize fitted = window->size().boundedTo(area.size() - outerMargins).expandedTo(window->minimumSize());
+    bool asked = false;
+    if (fitted != window->size()) {
+        window->resize(fitted);
+        asked = true;
+    }
+    const QPoint frameAt = window->geometry().topLeft() - QPoint(margins.left(), margins.top());
+    const QSize outer = fitted + outerMargins;
+    const QPoint topLeft(std::max(area.left(), std::min(frameAt.x(), area.left() + area.width() - outer.width())),
+                         std::max(area.top(), std::min(frameAt.y(), area.top() + area.height() - outer.height())));
+    if (topLeft != frameAt) {
+        // The position of a window's frame.
+        window->move(topLeft);
+        asked = true;
+    }
+    return asked;
+}
+
+// The rectangle a window of that frame takes inside the area: no larger
+// than the area (and no smaller than the window's minimum), moved in from
+// each edge it reaches past.
+QRect fittedFrame(const QRect& frame, const QRect& area, const QWidget* window, const QMargins& margins)
+{
+    const QSize minimum = window->minimumSize().grownBy(margins);
+    const QSize size = frame.size().boundedTo(area.size()).expandedTo(minimum);
+    const QPoint at(std::max(area.left(), std::min(frame.x(), area.left() + area.width() - size.width())),
+                    std::max(area.top(), std::min(frame.y(), area.top() + area.height() - size.height())));
+    return QRect(at, size);
+}
+
+// Keeps a shown window's frame inside the screen: the frame comes after
+// the window is shown, and the window manager may place the window once
+// more after a first fit, or frame it anew later, with no event of the
+// window's own. So the frame is looked at at each exposure, move and resize
+// of the window and at each new frame the window manager states, and the
+// window is fitted again while its frame lies outside. On X11 the frame is
+// the one the X server holds, and the fit is asked of the window manager
+// directly (Qt's idea of the window's place lags behind requests still on
+// their way, its own and the window manager's). The watch ends when the
+// window is closed, and when the user drags the window (a mouse button
+// held): the user may put it where they like.
 class FrameWatch : public QObject {
 public:
     explicit FrameWatch(QWidget* window) : QObject(window), m_window(window)
@@ -446,6 +480,17 @@ public:
         setObjectName(QStringLiteral("ide_frame_watch"));
         window->installEventFilter(this);
         watchNativeWindow();
+        frame::WatchExtents(window, this, [this] {
+            m_inside = false;
+            check();
+        });
+    }
+
+    // A fit asked for again (the window shown again while open).
+    void unsettle()
+    {
+        m_inside = false;
+        check();
     }
 
     bool eventFilter(QObject*, QEvent* e) override
@@ -454,17 +499,13 @@ public:
         case QEvent::Show:
             watchNativeWindow();
             break;
+        case QEvent::Hide:
+            end();
+            break;
         case QEvent::Expose:
         case QEvent::Move:
         case QEvent::Resize:
-            // A window manager that refuses the fit has a few more tries, not
-            // an endless exchange.
-            if (m_window->isVisible() && frameKnown(m_window) && (!fitNow(m_window) || ++m_fits == 4)) {
-                m_window->removeEventFilter(this);
-                if (m_native)
-                    m_native->removeEventFilter(this);
-                deleteLater();
-            }
+            check();
             break;
         default:
             break;
@@ -473,6 +514,46 @@ public:
     }
 
 private:
+    void end()
+    {
+        m_window->removeEventFilter(this);
+        if (m_native)
+            m_native->removeEventFilter(this);
+        m_ended = true;
+        setObjectName(QString());  // the next fit makes a watch of its own
+        deleteLater();
+    }
+
+    void check()
+    {
+        if (m_ended || m_inside || !m_window->isVisible() || m_window->isMaximized() || m_window->isFullScreen()
+            || !m_window->screen())
+            return;
+        if (!frame::Stated()) {
+            const std::optional<QMargins> margins = frameMargins(m_window);
+            if (margins && !fitNow(m_window, *margins))
+                m_inside = true;
+            return;
+        }
+        const std::optional<QMargins> margins = frame::Extents(m_window);
+        const std::optional<QRect> held = frame::OnScreen(m_window);
+        if (!margins || !held)
+            return;
+        const QRect area = m_window->screen()->availableGeometry();
+        const QRect wanted = fittedFrame(*held, area, m_window, *margins);
+        const bool agreed = m_window->frameGeometry() == *held;
+        if (wanted == *held) {
+            // Inside, and Qt knows it: nothing of the fit is on its way.
+            m_inside = agreed;
+            return;
+        }
+        if (frame::ButtonHeld()) {
+            end();
+            return;
+        }
+        frame::Place(m_window, wanted.marginsRemoved(*margins));
+    }
+
     // The exposures go to the native window, which a window has once shown.
     void watchNativeWindow()
     {
@@ -487,16 +568,24 @@ private:
 
     QWidget* m_window;
     QPointer<QWindow> m_native;
-    int m_fits = 0;
+    bool m_inside = false;
+    bool m_ended = false;
 };
 
 } // namespace
 
 void FitToScreen(QWidget* window)
 {
-    fitNow(window);
-    if (!frameKnown(window) && !window->findChild<QObject*>(QStringLiteral("ide_frame_watch"), Qt::FindDirectChildrenOnly))
-        new FrameWatch(window);
+    if (!window->isVisible() || !frame::Stated()) {
+        const std::optional<QMargins> margins = frameMargins(window);
+        fitNow(window, margins.value_or(QMargins()));
+    }
+    if (!window->isVisible())
+        return;
+    auto* watch = window->findChild<FrameWatch*>(QStringLiteral("ide_frame_watch"), Qt::FindDirectChildrenOnly);
+    if (!watch)
+        watch = new FrameWatch(window);
+    watch->unsettle();
 }
 
 QMenu* OneCommandMenu(QAbstractItemView* view, const QString& caption, const std::function<void()>& command)

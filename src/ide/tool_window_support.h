@@ -75,8 +75,11 @@ void KeepAboveMainWindow(QWidget* window);
 
 // Keeps a window inside its screen's available area, frame included: one
 // larger than the area is made smaller, one reaching past an edge is moved
-// in. When the window manager has not put its frame around the window yet,
-// the window is fitted once more as soon as the frame is known.
+// in. A shown window is fitted whenever its frame lies outside until the
+// frame has been inside (the frame the window manager puts around it comes
+// later, and the window manager may place it once more): each new frame the
+// window manager gives it is fitted again, until the window is closed or
+// the user drags it.
 void FitToScreen(QWidget* window);
 
 // A context menu of one command for a list or grid; the command runs

@@ -282,6 +282,11 @@ void TVORNWatchListView::itemChangedHandler(QTreeWidgetItem* item, int column)
     if (checked != w->Enabled()) {
         // The check box: enable or disable the watch.
         w->SetEnabled(checked);
+    } else if (item->text(0).trimmed().isEmpty()) {
+        // An in-place edit that emptied the caption is refused.
+        Updating u(FUpdatingItem);
+        item->setText(0, w->Expression());
+        return;
     } else if (item->text(0) != w->Expression()) {
         // An in-place edit of the caption: the new text is the expression.
         w->SetExpression(item->text(0));
@@ -308,9 +313,12 @@ TfmWatchProperties::TfmWatchProperties(QWidget* parent)
     chEnabled->setObjectName(QStringLiteral("chEnabled"));
     chEnabled->setChecked(true);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = btOk = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btOk"));
     ok->setDefault(true);
+    ok->setEnabled(false);
+    connect(edExpression, &QLineEdit::textChanged, ok,
+            [ok](const QString& text) { ok->setEnabled(!text.trimmed().isEmpty()); });
     QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("btCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -358,6 +366,9 @@ void TfmWatchProperties::showEvent(QShowEvent* e)
 
 void TfmWatchProperties::accept()
 {
+    // An empty expression watches nothing: refused, as its OK is off.
+    if (edExpression->text().trimmed().isEmpty())
+        return;
     if (FWatchMode == wmDebug) {
         if (!FDebugWatch && FDebugWatches)
             FDebugWatch = FDebugWatches->Add();

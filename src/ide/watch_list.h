@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 class QCheckBox;
+class QPushButton;
 class QLineEdit;
 class TatScripter;
 class TatScripterWatch;
@@ -70,6 +71,8 @@ public:
     TatDebugWatches* DebugWatches() const { return FDebugWatches; }
     QLineEdit* edExpression = nullptr;
     QCheckBox* chEnabled = nullptr;
+    // OK takes no empty (or blank) expression: it is off until one is typed.
+    QPushButton* btOk = nullptr;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -62,8 +62,7 @@ QStringList SignablePhotoReferences(const QString& source)
     const QString t = source.trimmed();
     if (t.isEmpty() || t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
         return refs;
-    const QByteArray utf8 = t.toUtf8();
-    const njson j = njson::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    const njson j = ParseJson(t.toUtf8());
     if (!j.is_object())
         throw EConversionError(QStringLiteral("Invalid signable documents"));
     for (const njson* d : objects(j, "documents")) {
@@ -102,8 +101,7 @@ void TAreaItemNoteHelper::FromJson(const QString& source)
     const QString t = source.trimmed();
     if (t.isEmpty() || t.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
         return;
-    const QByteArray utf8 = t.toUtf8();
-    const njson j = njson::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    const njson j = ParseJson(t.toUtf8());
     if (!j.is_object())
         throw EConversionError(QStringLiteral("Invalid notes JSON"));
     for (const njson* e : objects(j, "photoNotes")) {

@@ -26,8 +26,7 @@ QList<QPair<QString, QString>> readItems(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty() || t == QLatin1String("null"))
         return r;
-    const QByteArray u = t.toUtf8();
-    const TJson j = TJson::parse(u.constData(), u.constData() + u.size(), nullptr, false);
+    const TJson j = ParseJson(t.toUtf8());
     if (!j.is_object())
         throw EConversionError(QStringLiteral("Invalid logo associations"));
     auto it = j.find("items");

@@ -22,9 +22,10 @@ namespace {
 
 enum class Shape { Array, Object };
 
-// A GET whose 200 answer must be a JSON array of objects or one object.
+// A GET whose 200 answer must be a JSON array of objects or one object;
+// body (when given) receives the answer as it came.
 bool getJson(TCDEToken* s, const QString& resource, const TQuery& query, Shape shape, TJson& out,
-             int& responseCode, QString& errorString, bool withResponseText)
+             int& responseCode, QString& errorString, bool withResponseText, QByteArray* body = nullptr)
 {
     errorString.clear();
     const TRestResult r = s->Execute("GET", resource, s->WithToken(query));
@@ -37,29 +38,90 @@ bool getJson(TCDEToken* s, const QString& resource, const TQuery& query, Shape s
         errorString = FailureText(r);
         return false;
     }
-    out = ParseJson(r.body);
+    bool tooDeep = false;
+    out = ParseJson(r.body, &tooDeep);
     bool ok = shape == Shape::Array ? out.is_array() : out.is_object();
     if (ok && shape == Shape::Array)
         for (const TJson& e : out)
             ok = ok && e.is_object();
     if (!ok) {
-        errorString = WrongShapeText();
+        errorString = WrongShapeText(tooDeep);
         return false;
     }
+    if (body)
+        *body = r.body;
     return true;
 }
 
 bool getList(TCDEToken* s, const QString& resource, const TQuery& query, std::vector<TJson>& list,
-             int& responseCode, QString& errorString, bool withResponseText)
+             int& responseCode, QString& errorString, bool withResponseText, QByteArray* body = nullptr)
 {
     list.clear();
     TJson j;
-    if (!getJson(s, resource, query, Shape::Array, j, responseCode, errorString, withResponseText))
+    if (!getJson(s, resource, query, Shape::Array, j, responseCode, errorString, withResponseText, body))
         return false;
     for (TJson& e : j)
         list.push_back(std::move(e));
     return true;
 }
+
+// For each object of an array, the text of its member name as the answer
+// wrote it when that member is a number ("" otherwise): the parsed value
+// of a number that is no 64-bit integer is a double, which cannot tell
+// -9223372036854775809 from -9223372036854775808.
+struct MemberNumberTexts : nlohmann::json_sax<TJson> {
+    MemberNumberTexts(std::string name, std::vector<std::string>& texts) : name(std::move(name)), texts(texts) {}
+
+    // A value at an element's member level; the member's when it is the one wanted.
+    bool value(const std::string& text)
+    {
+        if (depth == 2 && atMember)
+            texts.back() = text;
+        atMember = false;
+        return true;
+    }
+    bool null() override { return value({}); }
+    bool boolean(bool) override { return value({}); }
+    bool number_integer(number_integer_t v) override { return value(std::to_string(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return value(std::to_string(v)); }
+    bool number_float(number_float_t, const string_t& s) override { return value(s); }
+    bool string(string_t&) override { return value({}); }
+    bool binary(binary_t&) override { return value({}); }
+    bool start_object(std::size_t) override
+    {
+        value({});
+        if (++depth == 2)
+            texts.emplace_back();
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        value({});
+        ++depth;
+        return true;
+    }
+    bool end_object() override
+    {
+        --depth;
+        return true;
+    }
+    bool end_array() override
+    {
+        --depth;
+        return true;
+    }
+    bool key(string_t& k) override
+    {
+        atMember = depth == 2 && k == name;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    std::string name;
+    std::vector<std::string>& texts;
+    int depth = 0;
+    bool atMember = false;
+};
 
 // An entry name that stays inside the folder it is extracted to.
 bool safeEntryName(const QString& name)
@@ -221,8 +283,16 @@ bool TCDEAreaItemTypes::GetAreaItemTypes(int& responseCode, QString& errorString
 bool TCDEValueListItems::GetAllValueListItems(const QString& classIdentifier, int& responseCode,
                                               QString& errorString)
 {
-    return getList(fSession, QStringLiteral("ValueListItems"), {{QStringLiteral("classIdentifier"), classIdentifier}},
-                   data, responseCode, errorString, true);
+    integerValueTexts.clear();
+    QByteArray body;
+    if (!getList(fSession, QStringLiteral("ValueListItems"), {{QStringLiteral("classIdentifier"), classIdentifier}},
+                 data, responseCode, errorString, true, &body))
+        return false;
+    // The answer was read once already: it is JSON and nests within bounds.
+    MemberNumberTexts texts("IntegerValue", integerValueTexts);
+    TJson::sax_parse(body.constData(), body.constData() + body.size(), &texts);
+    integerValueTexts.resize(data.size());
+    return true;
 }
 
 bool TCDEAreaItems::AreaItemsForUserAsZIP(int /*responseCode*/, QString& errorString)

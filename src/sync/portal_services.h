@@ -32,6 +32,9 @@ public:
     explicit TCDEValueListItems(TCDEToken* session) : fSession(session) {}
     bool GetAllValueListItems(const QString& classIdentifier, int& responseCode, QString& errorString);
     std::vector<TJson> data;  // TCDEModel_ValueListItem
+    // Per item of data, its "IntegerValue" as the answer wrote it when that
+    // is a number ("" otherwise).
+    std::vector<std::string> integerValueTexts;
 private:
     TCDEToken* fSession;
 };

@@ -1,6 +1,7 @@
 #include "sync/portal_session.h"
 #include <algorithm>
 #include "domain/entities.h"
+#include "platform/json/json_nesting.h"
 #include "sync/application.h"
 #include "sync/local_database.h"
 #include <QEventLoop>
@@ -21,12 +22,17 @@ QString JsonText(const TJson& j, const char* member)
     return QString::fromStdString(it->get<std::string>());
 }
 
-TJson ParseJson(const QByteArray& body)
+TJson ParseJson(const QByteArray& body, bool* tooDeep)
 {
-    return TJson::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    return json::ParseBounded(body, tooDeep);
 }
 
 QString WrongShapeText() { return QStringLiteral("Unexpected answer from the server"); }
+
+QString WrongShapeText(bool tooDeep)
+{
+    return tooDeep ? WrongShapeText() + QStringLiteral(": ") + json::NestingTooDeepText() : WrongShapeText();
+}
 
 QString ConventionText(const TRestResult& r)
 {
@@ -253,9 +259,10 @@ bool TCDEToken::GetToken(const QString& username, const QString& password, int& 
         return false;
     }
     if (r.status == 200) {
-        const TJson j = ParseJson(r.body);
+        bool tooDeep = false;
+        const TJson j = ParseJson(r.body, &tooDeep);
         if (!j.is_object()) {
-            errorString = WrongShapeText();
+            errorString = WrongShapeText(tooDeep);
             return false;
         }
         // A login without a token would only fail the next call with a
@@ -300,9 +307,10 @@ bool TCDEToken::GetUser(int& responseCode, QString& errorString)
         return false;
     }
     if (r.status == 200) {
-        TJson j = ParseJson(r.body);
+        bool tooDeep = false;
+        TJson j = ParseJson(r.body, &tooDeep);
         if (!j.is_object()) {
-            errorString = WrongShapeText();
+            errorString = WrongShapeText(tooDeep);
             return false;
         }
         fUser = std::move(j);

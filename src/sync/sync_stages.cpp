@@ -25,8 +25,10 @@
 #include <QSet>
 #include <QUuid>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <limits>
 #include <optional>
 
@@ -102,27 +104,81 @@ double jnumber(const TJson& j, const char* m)
     return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
-// The line of an item's "IntegerValue": the whole number the portal sent,
-// when it fits 64 bits ("0" when there is none); nothing when the portal
-// sent anything else.
-std::optional<QString> integerValueText(const TJson& item)
+// The whole number a JSON number text stands for, when it has one that
+// fits 64 bits ("5.0" and "1e18" do; "1.5", "1e19" and
+// "-9223372036854775809" do not). Decided on the digits themselves, since
+// a double cannot hold every such number.
+std::optional<qint64> wholeNumberOf(std::string_view text)
+{
+    size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative)
+        ++i;
+    std::string digits;
+    long long exponent = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        digits += text[i];
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+            digits += text[i];
+            --exponent;
+        }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool down = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        long long e = 0;
+        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+            e = std::min(e * 10 + (text[i] - '0'), 1000000LL);  // far beyond any digit count
+        exponent += down ? -e : e;
+    }
+    if (digits.empty() || i != text.size())
+        return std::nullopt;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.empty())
+        return 0;
+    // Digits below the units must all be zeros.
+    while (exponent < 0 && digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    if (exponent < 0 || qsizetype(digits.size()) + exponent > 19)
+        return std::nullopt;
+    digits.append(size_t(exponent), '0');
+    const std::uint64_t magnitude = std::stoull(digits);
+    constexpr std::uint64_t limit = std::uint64_t(std::numeric_limits<qint64>::max());
+    if (magnitude > limit + (negative ? 1 : 0))
+        return std::nullopt;
+    return negative ? qint64(0 - magnitude) : qint64(magnitude);
+}
+
+// The line of an item's "IntegerValue": the whole number the portal sent
+// (its text as the answer wrote it), when it fits 64 bits ("0" when there
+// is none); nothing when the portal sent anything else.
+std::optional<QString> integerValueText(const TJson& item, const std::string& numberText)
 {
     auto it = item.find("IntegerValue");
     if (it == item.end() || it->is_null())
         return QStringLiteral("0");
-    if (it->is_number_unsigned()) {
-        const auto u = it->get<std::uint64_t>();
-        if (u <= std::uint64_t(std::numeric_limits<qint64>::max()))
-            return QString::number(qint64(u));
-    } else if (it->is_number_integer()) {
-        return QString::number(it->get<std::int64_t>());
-    } else if (it->is_number_float()) {
-        // 2^63 is the first whole double past the range.
-        const double d = it->get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -0x1p63 && d < 0x1p63)
-            return QString::number(qint64(d));
-    }
+    if (!it->is_number())
+        return std::nullopt;
+    if (const std::optional<qint64> n = wholeNumberOf(numberText))
+        return QString::number(*n);
     return std::nullopt;
+}
+
+// The line of an item's "FloatValue": the number as the run-time library
+// writes it ("0" when there is none); nothing when the portal sent no
+// number.
+std::optional<QString> floatValueText(const TJson& item, const rtl::FormatSettings& floats)
+{
+    auto it = item.find("FloatValue");
+    if (it == item.end() || it->is_null())
+        return QStringLiteral("0");
+    if (!it->is_number())
+        return std::nullopt;
+    return rtl::FloatToStr(it->get<double>(), floats);
 }
 
 // A member written as JSON text ("null" when absent).
@@ -258,10 +314,10 @@ void addPhotoNamesOf(TIBF_File* f, QStringList& names)
 // read, else the reason.
 QString notesProblemOf(const QString& fileText)
 {
-    const QByteArray u = fileText.toUtf8();
-    const TJson doc = TJson::parse(u.constData(), u.constData() + u.size(), nullptr, false);
+    bool tooDeep = false;
+    const TJson doc = ParseJson(fileText.toUtf8(), &tooDeep);
     if (!doc.is_object())
-        return WrongShapeText();
+        return WrongShapeText(tooDeep);
     for (const char* m : {"AreaItemNotes", "FileNotes", "AreaNotes", "SignableDocuments"}) {
         auto it = doc.find(m);
         if (it == doc.end() || it->is_null())
@@ -448,30 +504,40 @@ void TCDESyncThread::StageGetValueListItems()
             break;
         }
         QByteArray content;
-        for (const TJson& item : service.data) {
-            QString line;
-            if (t.columnName == QLatin1String("StringValue")) {
+        for (size_t i = 0; i < service.data.size(); ++i) {
+            const TJson& item = service.data[i];
+            const std::string& numberText = service.integerValueTexts[i];
+            std::optional<QString> line;
+            if (t.columnName == QLatin1String("StringValue"))
                 line = JsonText(item, "StringValue");
-            } else if (t.columnName == QLatin1String("FloatValue")) {
-                line = rtl::FloatToStr(jnumber(item, "FloatValue"), floats);
-            } else if (t.columnName == QLatin1String("IntegerValue")) {
-                const std::optional<QString> text = integerValueText(item);
-                if (!text) {
-                    errorString = MessageText(QStringLiteral("Invalid IntegerValue in value list %1: %2")
-                                                  .arg(t.classIdentifier, QString::fromStdString(item.at("IntegerValue").dump())));
-                    NotifyStageProgress(errorString, false);
-                    isSuccess = false;
-                    break;
-                }
-                line = *text;
+            else if (t.columnName == QLatin1String("FloatValue"))
+                line = floatValueText(item, floats);
+            else if (t.columnName == QLatin1String("IntegerValue"))
+                line = integerValueText(item, numberText);
+            else
+                line = QString();
+            // A value that is none of the column's kind fails the stage,
+            // naming the class and the value as the portal sent it.
+            if (!line) {
+                const std::string member = t.columnName.toStdString();
+                const std::string sent =
+                    member == "IntegerValue" && !numberText.empty() ? numberText : item.at(member).dump();
+                errorString = MessageText(QStringLiteral("Invalid %1 in value list %2: %3")
+                                              .arg(t.columnName, t.classIdentifier, QString::fromStdString(sent)));
+                NotifyStageProgress(errorString, false);
+                isSuccess = false;
+                break;
             }
-            content += line.toUtf8() + "\r\n";
+            content += line->toUtf8() + "\r\n";
         }
         if (!isSuccess)
             break;
         files.emplace_back(t.classIdentifier, content);
         ++k;
     }
+    // The writer makes the CSV folder; the catalog paths do not.
+    if (isSuccess && !files.empty())
+        casehelpers::GetCsvFolder();
     if (isSuccess)
         for (const auto& [classIdentifier, content] : files) {
             QString path;

@@ -62,6 +62,10 @@ TEST_F(DataFolder, FoldersAreCreatedOnDemand)
         EXPECT_EQ(casehelpers::GetCsvFilePath(QLatin1String(name)),
                   data(QStringLiteral("/CSV/%1.csv").arg(QLatin1String(name))));
     EXPECT_TRUE(casehelpers::GetSearchIndexFilePath().endsWith(QStringLiteral("/searchIndex.csv")));
+    // The catalog's paths are read where the download puts them: naming
+    // them creates no folder; the CSV folder is made by its writer.
+    EXPECT_FALSE(QFileInfo::exists(data(QStringLiteral("/CSV"))));
+    EXPECT_TRUE(QFileInfo(casehelpers::GetCsvFolder()).isDir());
     for (const auto& f : {casehelpers::GetProjectsFolder(), casehelpers::GetLogosFolder()})
         EXPECT_TRUE(QFileInfo(f).isDir()) << f.toStdString();
 }

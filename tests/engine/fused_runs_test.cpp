@@ -4,6 +4,7 @@
 // patched as the debugger patches them).
 #include "engine_fixture.h"
 #include "pascal_fixture.h"
+#include "engine/vm/fast_paths.h"
 #include "engine/vm/machine_internal.h"
 #include "engine/host/objects.h"
 #include "engine/host/registry.h"
@@ -188,10 +189,21 @@ private:
 
 } // namespace
 
+// These tests look at the fast paths themselves (and compare them with the
+// records run one by one): on whatever VORN_FAST_PATHS says.
+class FusedRuns : public ::testing::Test {
+protected:
+    void SetUp() override { SetFastPaths(true); }
+    void TearDown() override { SetFastPaths(FSaved); }
+
+private:
+    const bool FSaved = FastPaths();
+};
+
 // Each operand source pair and tail kind: local, global and constant
 // operands, values on the stack, stores into locals and globals, pushes
 // chained into the next run, and both conditional jumps.
-TEST(FusedRuns, EachSourceAndTailGivesThePlainRecordsResults)
+TEST_F(FusedRuns, EachSourceAndTailGivesThePlainRecordsResults)
 {
     for (const char* left : kValues)
         for (const char* right : kValues)
@@ -299,7 +311,7 @@ ret
 
 // x := x op y, which changes x in place: local and global x, y a local, a
 // global, an Integer or a Double constant, values of every type.
-TEST(FusedRuns, InPlaceUpdatesGiveThePlainRecordsResults)
+TEST_F(FusedRuns, InPlaceUpdatesGiveThePlainRecordsResults)
 {
     const char* const arithmetic[] = {"operadd", "opersub", "opermul", "operslash"};
     for (const char* left : kValues)
@@ -364,7 +376,7 @@ ret
 // chained to the step, the step (a jump back to the counter's store) to
 // the loop test. Starts and steps of each type, sums that leave the
 // Integer range and the Int64 range.
-TEST(FusedRuns, ChainedLoopsGiveThePlainRecordsResults)
+TEST_F(FusedRuns, ChainedLoopsGiveThePlainRecordsResults)
 {
     const char* const starts[] = {"pushint 1", "pushint 5\n pushint 0\n operor", "pushdouble 0.5",
                                   "pushstring '1'", "pushint 2147483640\n pushint 0\n operor",
@@ -461,7 +473,7 @@ ret
 // result past the Double range (also one a division would hide: a / inf
 // is 0) and values that are no numbers. The first error ends the routine;
 // its text and position must be the plain records' too.
-TEST(FusedRuns, StatementRunsGiveThePlainRecordsResults)
+TEST_F(FusedRuns, StatementRunsGiveThePlainRecordsResults)
 {
     const char* const arithmetic[] = {"operadd", "opersub", "opermul", "operslash"};
     const char* const operands[][4] = {
@@ -576,7 +588,7 @@ ret
 // An error inside a chained run names its own record and position: a push
 // chained into a division by zero, a loop step chained from the body, and
 // a loop test chained from the step. Line numbers are the rows.
-TEST(FusedRuns, ErrorsInsideChainedRunsNameTheirOwnRecord)
+TEST_F(FusedRuns, ErrorsInsideChainedRunsNameTheirOwnRecord)
 {
     const char* const loop = R"(
 storevarinteger 1 5
@@ -636,7 +648,7 @@ pushvar 2)";
 // A record patched the way the debugger patches a breakpoint, at the head of
 // a chained run or inside one: with the patched flag set, it is reached on
 // every pass and the results stay the plain ones.
-TEST(FusedRuns, APatchedRecordInsideAChainedRunIsReachedOnEveryPass)
+TEST_F(FusedRuns, APatchedRecordInsideAChainedRunIsReachedOnEveryPass)
 {
     // The records patched: the step's head (pushint 1) and the second record
     // of the loop test (pushvar 1).
@@ -670,7 +682,7 @@ TEST(FusedRuns, APatchedRecordInsideAChainedRunIsReachedOnEveryPass)
 // A run that ends a try block's protected part, or its handler part, goes
 // on at the block's boundary and is never chained across it; the finally
 // part runs where the plain records run it.
-TEST(FusedRuns, RunsAtTryBlockBoundariesAreNotChainedAcrossThem)
+TEST_F(FusedRuns, RunsAtTryBlockBoundariesAreNotChainedAcrossThem)
 {
     const QString text = QStringLiteral(R"(
 .globals
@@ -721,7 +733,7 @@ ret
 
 // Pascal loops and conditions as the front end compiles them, fused and
 // with every record on its own.
-TEST(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
+TEST_F(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
 {
     const char* const programs[] = {
         "var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 1000 do s := s + i;\n WriteLn(s); WriteLn(i);\nend.",
@@ -785,7 +797,7 @@ TEST(FusedRuns, PascalLoopsGiveThePlainRecordsResults)
 // parameters, strings, two dimensions, arrays of arrays, an index outside
 // the bounds (reported at its position), indexes of other types and values
 // that are no arrays. Fused and with every record on its own.
-TEST(FusedRuns, ArrayElementsGiveThePlainRecordsResults)
+TEST_F(FusedRuns, ArrayElementsGiveThePlainRecordsResults)
 {
     const char* const programs[] = {
         "var a: array[10]; i, k, s: Integer;\nbegin\n for i := 0 to 10 do a[i] := i * i;\n s := 0; k := 3;\n"
@@ -822,7 +834,7 @@ TEST(FusedRuns, ArrayElementsGiveThePlainRecordsResults)
 // local still holds it) keeps every value, fused and with every record on
 // its own; the large blocks let go of during the run are kept for it and
 // go back to the heap when the run ends.
-TEST(FusedRuns, ArraysGrownInsideARoutineKeepTheirValues)
+TEST_F(FusedRuns, ArraysGrownInsideARoutineKeepTheirValues)
 {
     const char* const program =
         "var a: Variant; n, cap: Integer;\nprocedure Push(v: Integer);\nvar b: Variant; j: Integer;\nbegin\n"
@@ -857,7 +869,7 @@ TEST(FusedRuns, ArraysGrownInsideARoutineKeepTheirValues)
 // overflow past Int64, a division by zero, a Boolean or a Double, a var
 // parameter, a global that is also read as a local) are those of the plain
 // records, and the regions are formed.
-TEST(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
+TEST_F(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
 {
     const char* const programs[] = {
         // bit mixing in a function, its Result written last
@@ -918,7 +930,7 @@ TEST(FusedRuns, IntegerRegionsGiveThePlainRecordsResults)
 // A region whose local is the slot of a global (a routine run from the
 // outermost call, its local -1 the last global): the registers refuse the
 // run, and the plain records give the values of one slot.
-TEST(FusedRuns, ARegionsLocalThatIsAGlobalRunsAsTheRecords)
+TEST_F(FusedRuns, ARegionsLocalThatIsAGlobalRunsAsTheRecords)
 {
     QString body;
     for (int i = 0; i < 3; ++i)
@@ -944,7 +956,7 @@ TEST(FusedRuns, ARegionsLocalThatIsAGlobalRunsAsTheRecords)
 // the host set it again; a value the registers do not take (a text, a
 // Double) leaves them at its statement. Fused and on the plain records the
 // outputs agree, and the routines' bodies run as regions.
-TEST(FusedRuns, HostConstantsInsideRegionsAreReadWhenTheyRun)
+TEST_F(FusedRuns, HostConstantsInsideRegionsAreReadWhenTheyRun)
 {
     const QString program = QStringLiteral(
         "var n: Integer;\nfunction Open(x, y: Integer): Boolean;\nbegin\n"
@@ -1005,7 +1017,7 @@ TEST(FusedRuns, HostConstantsInsideRegionsAreReadWhenTheyRun)
 // is an array and then a number) leave the registers at their statement:
 // output, values, error and its position are those of the records run one
 // by one.
-TEST(FusedRuns, ElementsInRegistersGiveThePlainRecordsResults)
+TEST_F(FusedRuns, ElementsInRegistersGiveThePlainRecordsResults)
 {
     const char* const programs[] = {
         // a linked list walked with prev := cur; cur := nxt[cur], globals
@@ -1148,7 +1160,7 @@ QString outcomeOf(const std::function<Variant()>& f)
 // gives what the platform's operators give, value and result type, or
 // leaves the pair to them; the pairs of those kinds with numbers it takes
 // itself.
-TEST(FusedRuns, OtherKindsArithmeticGivesThePlatformResults)
+TEST_F(FusedRuns, OtherKindsArithmeticGivesThePlatformResults)
 {
     const std::vector<Variant> values = kindValues();
     const std::pair<TInstruction, Variant (*)(const Variant&, const Variant&)> ops[] = {
@@ -1183,7 +1195,7 @@ TEST(FusedRuns, OtherKindsArithmeticGivesThePlatformResults)
 // too many digits, none) is left to the platform's own reading. Texts as
 // the machine writes them back: whole numbers as IntToStr and FloatToStr
 // write them, in the element's own text, others as the platform converts.
-TEST(FusedRuns, TextsOfDigitsInArithmeticGiveThePlatformResults)
+TEST_F(FusedRuns, TextsOfDigitsInArithmeticGiveThePlatformResults)
 {
     const char* const texts[] = {"12", "-0", "+7", "0", "007", "-15", " 12", "12 ", "2,5", "2.5", "1e3", "$1F", "",
                                  "abc", "-", "+", "999999999999999", "-999999999999999", "9999999999999999",
@@ -1262,7 +1274,7 @@ TEST(FusedRuns, TextsOfDigitsInArithmeticGiveThePlatformResults)
     EXPECT_EQ(pascalOutcome(program, false, true), plain);
 }
 
-TEST(FusedRuns, StoresIntoTypedElementsConvertAsThePlatform)
+TEST_F(FusedRuns, StoresIntoTypedElementsConvertAsThePlatform)
 {
     const uint16_t kinds[] = {varSmallint, varInteger, varSingle, varDouble, varCurrency, varDate, varOleStr,
                               varBoolean, varShortInt, varByte, varWord, varLongWord, varInt64, varUInt64,
@@ -1300,7 +1312,7 @@ TEST(FusedRuns, StoresIntoTypedElementsConvertAsThePlatform)
 // them (locals, globals, var parameters, Integer and Double values, a
 // division by zero caught and one not caught), fused and with every
 // record on its own.
-TEST(FusedRuns, PascalStatementsGiveThePlainRecordsResults)
+TEST_F(FusedRuns, PascalStatementsGiveThePlainRecordsResults)
 {
     const char* const programs[] = {
         "function G(n: Integer): Double;\nvar x, y: Double; i: Integer;\nbegin\n x := 1; y := 2;\n"
@@ -1331,7 +1343,7 @@ TEST(FusedRuns, PascalStatementsGiveThePlainRecordsResults)
 // that held a string, Exit, a try block around the branch, an error after
 // the return, and an if-else whose branches join. Fused and with every
 // record on its own.
-TEST(FusedRuns, BranchesEndingTheRoutineGiveThePlainRecordsResults)
+TEST_F(FusedRuns, BranchesEndingTheRoutineGiveThePlainRecordsResults)
 {
     const char* const programs[] = {
         "function Fib(n: Integer): Integer;\nbegin\n if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);\n"
@@ -1369,7 +1381,7 @@ TEST(FusedRuns, BranchesEndingTheRoutineGiveThePlainRecordsResults)
 
 // At the top of the value stack the plain records' pushes overflow: the
 // fused runs raise the same error there, and run one slot lower.
-TEST(FusedRuns, AtTheStackLimitRunsRaiseThePlainOverflow)
+TEST_F(FusedRuns, AtTheStackLimitRunsRaiseThePlainOverflow)
 {
     const char* const runs[] = {
         "pushvar 0\n pushint 2\n operadd\n storevar 0",                         // two pushes, a store
@@ -1394,7 +1406,7 @@ TEST(FusedRuns, AtTheStackLimitRunsRaiseThePlainOverflow)
 
 // Statement runs hold up to three values above the stack top in the plain
 // records: near the top they raise the plain overflow where those do.
-TEST(FusedRuns, AtTheStackLimitStatementRunsRaiseThePlainOverflow)
+TEST_F(FusedRuns, AtTheStackLimitStatementRunsRaiseThePlainOverflow)
 {
     const char* const statements[] = {
         "pushvar 0\n pushdouble 2\n opermul\n pushdouble 1\n pushvar 0\n operslash\n operadd\n storevar 0",
@@ -1424,7 +1436,7 @@ TEST(FusedRuns, AtTheStackLimitStatementRunsRaiseThePlainOverflow)
 // the records run one by one (to and downto, locals and globals, y the
 // counter, a constant or another variable, and the shapes it leaves to the
 // step's own handler).
-TEST(FusedRuns, ForLoopsOfOneInPlaceUpdateGiveThePlainRecordsResults)
+TEST_F(FusedRuns, ForLoopsOfOneInPlaceUpdateGiveThePlainRecordsResults)
 {
     const char* const programs[] = {
         "var s, i: Integer;\nbegin\n s := 0;\n for i := 1 to 1000 do s := s + i;\n WriteLn(s); WriteLn(i);\nend.",
@@ -1475,7 +1487,7 @@ TEST(FusedRuns, ForLoopsOfOneInPlaceUpdateGiveThePlainRecordsResults)
 // the update, never an infinity stored (local and global d, y a constant
 // or a variable, in a loop and alone), fused and with every record on its
 // own.
-TEST(FusedRuns, InPlaceDoubleUpdatesPastTheRangeOverflow)
+TEST_F(FusedRuns, InPlaceDoubleUpdatesPastTheRangeOverflow)
 {
     const char* const programs[] = {
         "var d, big: Double;\nbegin\n d := 1e308; big := 10;\n d := d * big;\n WriteLn(d);\nend.",
@@ -1497,7 +1509,7 @@ TEST(FusedRuns, InPlaceDoubleUpdatesPastTheRangeOverflow)
 // The step runs the loop of such a body itself, and hands it back to the
 // records when the body record is patched (a breakpoint there is reached
 // on every turn, with the plain results).
-TEST(FusedRuns, AForLoopOfOneInPlaceUpdateStopsAtABreakpointInItsBody)
+TEST_F(FusedRuns, AForLoopOfOneInPlaceUpdateStopsAtABreakpointInItsBody)
 {
     for (bool patch : {false, true}) {
         AsmProgram p(kSumLoop);
@@ -1568,7 +1580,7 @@ bool hasRegisterLoop(const TatScript* script)
 // plain records, and their error where they raise one; where an operation
 // does not take its values (overflow, division by zero, a Boolean in
 // arithmetic, another type), the plain records go on from its statement.
-TEST(FusedRuns, IntegerForLoopBodiesGiveThePlainRecordsValuesAndTypes)
+TEST_F(FusedRuns, IntegerForLoopBodiesGiveThePlainRecordsValuesAndTypes)
 {
     const char* const starts[] = {
         "pushint 7",
@@ -1676,7 +1688,7 @@ bool sameOutcome(const char* program, const char* output, bool position)
 }
 } // namespace
 
-TEST(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
+TEST_F(FusedRuns, PascalForLoopsOfIntegerWorkGiveThePlainRecordsResults)
 {
     const struct {
         const char* program;
@@ -1782,7 +1794,7 @@ void expectOutputs(std::span<const KnownOutput> cases)
 
 // A for loop whose stop value is an end of Int64 ends after its last turn:
 // the counter cannot step past it, and keeps its last value.
-TEST(FusedRuns, ForLoopsToTheEndsOfInt64EndAfterTheirLastTurn)
+TEST_F(FusedRuns, ForLoopsToTheEndsOfInt64EndAfterTheirLastTurn)
 {
     const KnownOutput cases[] = {
         // one in-place update, a register program, a body of other values
@@ -1824,7 +1836,7 @@ TEST(FusedRuns, ForLoopsToTheEndsOfInt64EndAfterTheirLastTurn)
 // Values at the edges of their kinds through the general handlers: the
 // negated smallest Integer of a call result or an expression, the last
 // character of a string written by its index.
-TEST(FusedRuns, EdgeValuesGiveTheirResultsThroughTheGeneralHandlers)
+TEST_F(FusedRuns, EdgeValuesGiveTheirResultsThroughTheGeneralHandlers)
 {
     const KnownOutput cases[] = {
         {"function F: Integer;\nbegin\n Result := -2147483647 - 1;\nend;\nbegin\n WriteLn(-F);\nend.", "2147483648\n|"},
@@ -1843,7 +1855,7 @@ TEST(FusedRuns, EdgeValuesGiveTheirResultsThroughTheGeneralHandlers)
 }
 
 // The nesting limit lets exactly its number of levels run and refuses one more.
-TEST(FusedRuns, TheNestingLimitRunsItsLevelsAndRefusesOneMore)
+TEST_F(FusedRuns, TheNestingLimitRunsItsLevelsAndRefusesOneMore)
 {
     const char* program = "function R(n: Integer): Integer;\nbegin\n if n <= 1 then Result := 1"
                           " else Result := R(n - 1) + 1;\nend;\nbegin\nend.";
@@ -1886,7 +1898,7 @@ struct HaltingHook {
 // A loop of a billion turns stops where the exec hook halts the run (the
 // record cap, the IDE's Stop): with the hook set nothing runs in registers,
 // also when the hook is set by a routine the script called before the loop.
-TEST(FusedRuns, ALongIntegerLoopStopsWhenTheRunIsHalted)
+TEST_F(FusedRuns, ALongIntegerLoopStopsWhenTheRunIsHalted)
 {
     const QString program = QStringLiteral(
         "var s, i: Integer;\nbegin\n s := 0;\n Arm(s);\n for i := 1 to 1000000000 do\n begin\n"
@@ -1928,7 +1940,7 @@ int fusedCaseTests(const TatScript* script)
 // run; in a for loop of integer work the body runs in registers (the
 // case's value still Empty when the loop begins). Output, error and its
 // position are those of the records run one by one.
-TEST(FusedRuns, CaseStatementsGiveThePlainRecordsResults)
+TEST_F(FusedRuns, CaseStatementsGiveThePlainRecordsResults)
 {
     const struct {
         const char* program;
@@ -1985,7 +1997,7 @@ TEST(FusedRuns, CaseStatementsGiveThePlainRecordsResults)
 // a case test: values of every kind, strings equal, of other lengths, of
 // the same length and other units, empty; and an operator that takes no
 // string constant (its records run as they are).
-TEST(FusedRuns, ComparisonsWithAStringConstantGiveThePlainRecordsResults)
+TEST_F(FusedRuns, ComparisonsWithAStringConstantGiveThePlainRecordsResults)
 {
     const char* const values[] = {"pushstring 'abc'", "pushstring 'abd'", "pushstring 'ab'", "pushstring ''",
                                   "pushstring '12'",  "pushint 12",        "pushdouble 12",   "pushconst null",
@@ -2082,7 +2094,7 @@ ret
 // range, and a comparison whose other side changes the array before the
 // comparison runs (the element read first is the value compared). The
 // same outcome as with every record on its own.
-TEST(FusedRuns, ComparedElementsAndHostConstantsGiveThePlainRecordsResults)
+TEST_F(FusedRuns, ComparedElementsAndHostConstantsGiveThePlainRecordsResults)
 {
     const struct {
         const char* program;
@@ -2185,7 +2197,7 @@ QString probeOutcome(const char* program, bool capped)
 // replaces the array the first element lies in (that element is read as
 // it was before). Texts of digits and numbers, globals and locals, one and
 // two dimensions; the same outcome as with every record on its own.
-TEST(FusedRuns, ElementsReadByArithmeticKeepTheirValuesWhenAnAccessorChangesTheArray)
+TEST_F(FusedRuns, ElementsReadByArithmeticKeepTheirValuesWhenAnAccessorChangesTheArray)
 {
     const char* const programs[] = {
         // globals: a text array replaced, a number array changed, two dimensions
@@ -2215,7 +2227,7 @@ TEST(FusedRuns, ElementsReadByArithmeticKeepTheirValuesWhenAnAccessorChangesTheA
 
 // A host constant set again after the script was compiled: the next run
 // reads the new value, also where the constant is pushed at once.
-TEST(FusedRuns, AHostConstantSetAgainIsReadAtTheNextRun)
+TEST_F(FusedRuns, AHostConstantSetAgainIsReadAtTheNextRun)
 {
     PascalHost h;
     h.scripter.AddConstant(QStringLiteral("Limit"), Variant(int32_t(3)));

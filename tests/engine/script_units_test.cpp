@@ -144,6 +144,43 @@ TEST_F(Units, ObjectsOfAClassScriptKeepSeparateFields)
               QStringLiteral("102\n101\n7\n102\nTrue\nFalse\n225\n"));
 }
 
+// A variable typed with the class reaches the routines and globals of the
+// class script, in the class script itself as in a script that uses it, as
+// an untyped one does, and so does an object the class makes (Create); a
+// name neither the class nor its script has is still refused as the script
+// compiles.
+TEST_F(Units, AVariableTypedWithAClassScriptsClassReachesItsScriptsMembers)
+{
+    const QString members = QStringLiteral("{$CLASS TCounter}\n"
+                                           "var Count;\n"
+                                           "procedure Inc; begin Count := Count + 1; end;\n"
+                                           "function Value; begin Result := Count; end;\n");
+    // The main block of a script that makes a counter (the class script's
+    // own also runs for each object it makes: it sets the field).
+    auto mainBlock = [](const char* first, const char* guard) {
+        return QStringLiteral("var a: TCounter;\n"
+                              "begin\n"
+                              "  %1\n"
+                              "  if %2 then\n"
+                              "  begin\n"
+                              "    a := TCounter.Create;\n"
+                              "    a.Inc;\n"
+                              "    a.Count := a.Count + 5;\n"
+                              "    WriteLn(a.Value);\n"
+                              "    WriteLn(TCounter.Create.Value);\n"
+                              "  end;\n"
+                              "end\n")
+            .arg(QLatin1String(first), QLatin1String(guard));
+    };
+    EXPECT_EQ(host.run(members + mainBlock("Count := 100;", "Self = nil")), QStringLiteral("106\n100\n"));
+    addScript(QStringLiteral("CounterUnit"), members + QStringLiteral("begin\n  Count := 100;\nend\n"));
+    EXPECT_EQ(host.run(QStringLiteral("uses CounterUnit;\n") + mainBlock("", "True")), QStringLiteral("106\n100\n"));
+    EXPECT_EQ(host.compileError(members + QStringLiteral("var a: TCounter;\nbegin\n  a.Nope := 1;\nend\n")),
+              atSource(QStringLiteral("Unknown member identifier: 'Nope'"), 7, 10));
+    EXPECT_EQ(host.compileError(members + QStringLiteral("var a: TCounter;\nbegin\n  a.Nope(1);\nend\n")),
+              atSource(QStringLiteral("Unknown member method: 'Nope'"), 7, 12));
+}
+
 TEST_F(Units, ObjectCreationErrorsAndLifetime)
 {
     TatScript* cls = addScript(QStringLiteral("CounterUnit"), QStringLiteral("{$CLASS TCounter}\nvar Count;\nbegin end\n"));

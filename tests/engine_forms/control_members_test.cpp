@@ -204,6 +204,12 @@ procedure TooMany(Sender, Extra);
 begin
   Log := Extra;
 end;
+procedure ByValue(Sender, A, B);
+begin
+end;
+procedure CellsByValue(Sender, ACol, ARow, CanSelect);
+begin
+end;
 procedure TreeDeletionDeleting(Sender, Node);
 begin
   Log := 'tried';
@@ -448,8 +454,9 @@ TEST_F(ControlMembers, ADropDownListStartsAtTheItemOfItsText)
     EXPECT_EQ(other.Window()->findChild<QComboBox*>(QStringLiteral("C"))->currentIndex(), 0);
 }
 
-// An event routine must take no more than its event passes: binding one
-// that does is an error naming both; one that takes fewer is bound.
+// An event routine must take no more than its event passes, and must take
+// by reference (var) what the event passes so: binding one that does not
+// is an error naming both and the parameter; one that takes fewer is bound.
 TEST_F(ControlMembers, AnEventRoutineMustFitItsEvent)
 {
     expect({
@@ -458,7 +465,23 @@ TEST_F(ControlMembers, AnEventRoutineMustFitItsEvent)
          "Routine FilesCompare cannot handle Files.OnColumnClick: it takes 5 parameters, the event passes 2"},
         {"f.OnResize := 'TooMany'", "Routine TooMany cannot handle MemberForm.OnResize"},
         {"Result := f.Edit1.OnChange", ""},
-        {"f.Edit1.OnKeyDown := 'TooMany'; Result := f.Edit1.OnKeyDown", "TooMany"},
+        {"f.Edit1.OnKeyDown := 'TooMany'", "Routine TooMany cannot handle Edit1.OnKeyDown: its parameter Extra must be declared var"},
+        {"f.Edit1.OnKeyPress := 'TooMany'", "Routine TooMany cannot handle Edit1.OnKeyPress: its parameter Extra must be declared var"},
+        {"f.Memo1.OnKeyUp := 'TooMany'", "Routine TooMany cannot handle Memo1.OnKeyUp: its parameter Extra must be declared var"},
+        {"f.OnCloseQuery := 'TooMany'", "Routine TooMany cannot handle MemberForm.OnCloseQuery: its parameter Extra must be declared var"},
+        {"f.OnClose := 'TooMany'", "Routine TooMany cannot handle MemberForm.OnClose: its parameter Extra must be declared var"},
+        {"f.Pages.OnChanging := 'TooMany'", "Routine TooMany cannot handle Pages.OnChanging: its parameter Extra must be declared var"},
+        {"f.Tree.OnChanging := 'ByValue'", "Routine ByValue cannot handle Tree.OnChanging: its parameter B must be declared var"},
+        {"f.Tree.OnCollapsing := 'ByValue'", "Routine ByValue cannot handle Tree.OnCollapsing: its parameter B must be declared var"},
+        {"f.Files.OnEdited := 'ByValue'", "Routine ByValue cannot handle Files.OnEdited: its parameter B must be declared var"},
+        {"f.List.OnMeasureItem := 'ByValue'", "Routine ByValue cannot handle List.OnMeasureItem: its parameter B must be declared var"},
+        {"f.Grid.OnSelectCell := 'CellsByValue'", "Routine CellsByValue cannot handle Grid.OnSelectCell: its parameter CanSelect must be declared var"},
+        {"f.Edit1.OnContextPopup := 'ByValue'", "Routine ByValue cannot handle Edit1.OnContextPopup: its parameter B must be declared var"},
+        {"Result := f.Edit1.OnKeyDown + f.Tree.OnChanging", ""},
+        // What the event passes by value may be taken so; fewer are bound.
+        {"f.Tree.OnChanging := 'TooMany'; Result := f.Tree.OnChanging", "TooMany"},
+        {"f.Pages.OnChanging := 'PagesChanging'; Result := f.Pages.OnChanging", "PagesChanging"},
+        {"f.Edit1.OnKeyDown := 'Fits'; Result := f.Edit1.OnKeyDown", "Fits"},
         {"f.Edit1.OnChange := 'Fits'; f.Edit1.Text := 'changed'; Result := f.Log", "fits"},
     });
 }
@@ -483,6 +506,13 @@ TEST(EventRoutines, AFormFileRoutineThatIsMissingOrDoesNotFitItsEventIsAnError)
          "Form file \"form.sfm\" line 4: B.OnClick: Subroutine 'Clicked' does not exist in script"},
         {"object F: TF\n  Caption = 'x'\n  OnShow = Shown\nend\n", "",
          "Form file \"form.sfm\" line 3: F.OnShow: Subroutine 'Shown' does not exist in script"},
+        {"object F: TF\n  object E: TEdit\n    OnKeyPress = Typed\n  end\nend\n",
+         "procedure Typed(Sender; Key);\nbegin\n  Key := #0;\nend;\n",
+         "Form file \"form.sfm\" line 3: Routine Typed cannot handle E.OnKeyPress: its parameter Key must be declared "
+         "var, as the event passes it by reference"},
+        {"object F: TF\n  OnCloseQuery = Asked\nend\n", "procedure Asked(Sender; CanClose);\nbegin\nend;\n",
+         "Form file \"form.sfm\" line 2: Routine Asked cannot handle F.OnCloseQuery: its parameter CanClose must be "
+         "declared var, as the event passes it by reference"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

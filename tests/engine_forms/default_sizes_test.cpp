@@ -17,7 +17,7 @@ const struct {
     {"TComboBox", 145, 21},     {"TCheckBox", 97, 17},      {"TRadioButton", 113, 17},
     {"TGroupBox", 185, 105},    {"TRadioGroup", 185, 105},  {"TPanel", 185, 41},
     {"TScrollBox", 185, 41},    {"TStringGrid", 320, 120},  {"TDrawGrid", 320, 120},
-    {"TListView", 121, 97},     {"TTreeView", 121, 97},     {"TPageControl", 289, 193},
+    {"TListView", 250, 150},    {"TTreeView", 121, 97},     {"TPageControl", 289, 193},
     {"TTabControl", 289, 193},  {"TProgressBar", 150, 17},  {"TTrackBar", 150, 45},
     {"TScrollBar", 121, 17},    {"TUpDown", 17, 25},        {"TImage", 105, 105},
     {"TPaintBox", 105, 105},    {"TShape", 65, 65},         {"TBevel", 50, 50},
@@ -72,11 +72,20 @@ TEST_F(DefaultSizes, AControlAScriptMakesHasItsClasssSizePlacedOrNot)
     }
 }
 
-// A label sizes to its caption: a script's as a form file's.
+// A label sizes to its caption: a script's as a form file's, placed or
+// not yet; a label or static text a script made starts at its class's
+// size until it has a caption.
 TEST_F(DefaultSizes, ALabelTakesItsCaptionsSize)
 {
     const QString fromFile = run(QStringLiteral("a := f.Caption1; ") + kSizeOfA);
     EXPECT_EQ(run(QStringLiteral("a := TLabel.Create(f); a.Parent := f; a.Caption := 'Hello there'; ") + kSizeOfA),
               fromFile);
+    EXPECT_EQ(run(QStringLiteral("a := TLabel.Create(f); a.Caption := 'Hello there'; ") + kSizeOfA), fromFile);
     EXPECT_NE(run(QStringLiteral("a := TLabel.Create(f); a.Parent := f; a.Caption := 'Hello'; ") + kSizeOfA), fromFile);
+    for (const char* cls : {"TLabel", "TStaticText"}) {
+        SCOPED_TRACE(cls);
+        const QString make = QStringLiteral("a := %1.Create(f); ").arg(QLatin1String(cls));
+        EXPECT_EQ(run(make + kSizeOfA), QStringLiteral("650017"));
+        EXPECT_EQ(run(make + QStringLiteral("a.Parent := f; ") + kSizeOfA), QStringLiteral("650017"));
+    }
 }

@@ -229,9 +229,12 @@ TEST_F(EventFrees, AStatementWhoseEventFreesWhatItHoldsEndsCleanly)
          "OnExit", "FreeSender", "c.SetFocus"},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeForm", "a.SetFocus", true},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeSender", "a.SetFocus"},
-        // The form hides (and is to be freed later): the focus leaves it.
-        {"a := TEdit.Create(f); a.Parent := f; a.SetFocus", "", "OnExit", "FreeForm", "f.Release", true},
-        {"a := TEdit.Create(f); a.Parent := f; a.SetFocus", "", "OnExit", "FreeForm", "f.Hide", true},
+        // The control with the focus is hidden or disabled: the focus moves
+        // on to the next control of the form.
+        {"c := TEdit.Create(f); c.Parent := f; a := TEdit.Create(f); a.Parent := f; a.Top := 40; a.SetFocus", "",
+         "OnExit", "FreeForm", "a.Visible := False", true},
+        {"c := TEdit.Create(f); c.Parent := f; a := TEdit.Create(f); a.Parent := f; a.Top := 40; a.SetFocus", "",
+         "OnExit", "FreeForm", "a.Enabled := False", true},
         {"a := TEdit.Create(f); a.Parent := f", "", "OnEnter", "FreeForm", "f.ActiveControl := a", true},
         // A view's items deleted by the events of a change of its selection
         // or of a node's expansion.

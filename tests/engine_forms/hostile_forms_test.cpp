@@ -4,6 +4,7 @@
 // cells when a script sets their counts too. The largest counts allowed
 // load whole.
 #include "form_test_support.h"
+#include "engine/vm/machine.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -243,6 +244,53 @@ TEST_F(BigGridForms, TheGridsOfAllFormsAreBounded)
     EXPECT_EQ(run(QStringLiteral("f.FindComponent('Holder').Free; b := TGridForm.Create(f); b.G.ColCount := 1000; "
                                  "b.G.RowCount := 1000; b.Show; b.Free")),
               QString());
+}
+
+// A form freed gives back the cells of every grid it held, also of a big
+// grid on a panel made after the form's first grid: forms of a 1,000 by
+// 1,000 grid made, shown and freed one at a time never run out of room.
+TEST_F(BigGridForms, AFreedFormGivesBackTheCellsOfEveryGrid)
+{
+    const QString result = run(QStringLiteral(
+        "for a := 1 to 20 do begin b := TGridForm.Create(f); c := TPanel.Create(b); c.Parent := b; c.Name := 'P'; "
+        "c := TStringGrid.Create(b); c.Parent := b.FindComponent('P'); c.ColCount := 1000; c.RowCount := 1000; "
+        "b.Show; b.Free; f.Tag := a; end"));
+    EXPECT_EQ(result, QString()) << "the cells of the freed forms are still counted";
+    EXPECT_EQ(run(QStringLiteral("Result := f.Tag")), QStringLiteral("20"));
+}
+
+// A form class's definition form (made as its script compiles, never
+// shown) holds no cells and counts against neither bound: four forms of a
+// form unit whose description gives a 2,000 by 2,000 grid fit in the
+// cells of all forms, the fifth is "Out of memory"; and the definition
+// form's grid tells the counts its description gave.
+TEST(DefinitionForms, AFormClassesDefinitionFormHoldsNoCells)
+{
+    QTemporaryDir dir;
+    TatScripter scripter;
+    scripter.SetLoadFormEvents(true);
+    TatScript* unit = addFormUnit(
+        scripter, dir, "form.sfm",
+        "object FourForm: TFourForm\n  object G: TStringGrid\n    ColCount = 2000\n    RowCount = 2000\n"
+        "    FixedRows = 3\n  end\nend\n",
+        "FormUnit", "{$FORM TFourForm, form.sfm}\nbegin\n  Result := G.RowCount * 10000 + G.FixedRows;\nend\n");
+    // The forms the script makes count themselves in the first one's Tag.
+    scripter.SetSourceCode(StringsFromText(QStringLiteral(
+        "uses FormUnit;\nvar f, g, i;\nbegin\n  f := TFourForm.Create(nil);\n  f.Caption := 'First';\n  f.Tag := 1;\n"
+        "  for i := 2 to 5 do\n  begin\n    g := TFourForm.Create(f);\n    g.G.Cells[1999, 1999] := 'x';\n"
+        "    f.Tag := i;\n  end;\nend\n")));
+    const QString error = errorOf([&] { scripter.Execute(); });
+    EXPECT_TRUE(error.contains(QLatin1String("Out of memory"))) << error.toStdString();
+    TScriptForm* first = nullptr;
+    for (int i = 0; i < scripter.Scripts()->Count(); ++i)
+        if (auto* form = dynamic_cast<TScriptForm*>(scripter.Scripts()->Items(i)->ServedObject());
+            form && form->Window()->windowTitle() == u"First")
+            first = form;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Window()->property("vornTag").toInt(), 4);
+    delete first;
+    // The definition form tells what its description gave.
+    EXPECT_EQ(VariantToString(unit->VirtualMachine()->Execute()), QStringLiteral("20000003"));
 }
 
 // A memo's or rich edit's text holds at most 16,777,216 characters, given

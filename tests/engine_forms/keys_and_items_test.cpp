@@ -210,6 +210,21 @@ TEST_F(KeysAndItems, KeysThatChangeAListsSelectionClickIt)
         else
             EXPECT_EQ(got, QString::number(c.clicked)) << c.key;
     }
+    // In a list box of many choices, Ctrl with an arrow moves the current
+    // item and keeps the selection, Ctrl+Space chooses the current item or
+    // lets it go: each clicks it.
+    ASSERT_EQ(run(QStringLiteral("f.Rooms.MultiSelect := True; f.Rooms.ItemIndex := 1")), QString());
+    clicks();
+    rooms->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(rooms, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(clicks(), QStringLiteral("2")) << "Ctrl+Down";
+    QTest::keyClick(rooms, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(clicks(), QStringLiteral("2")) << "Ctrl+Space";
+    EXPECT_EQ(run(QStringLiteral("Result := f.Rooms.SelCount")), QStringLiteral("2"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Rooms.Selected[2]")), QStringLiteral("True"));
+    ASSERT_EQ(run(QStringLiteral("f.Rooms.MultiSelect := False")), QString());
+    clicks();
     // A check list box is a list box; a combo box and a radio group are
     // clicked by the keys that change their choice as well.
     ASSERT_EQ(run(QStringLiteral("f.Checks.ItemIndex := 0")), QString());

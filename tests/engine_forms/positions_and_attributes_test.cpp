@@ -144,6 +144,26 @@ TEST_F(Members, AMemosCaretIsAPointOfColumnAndLine)
     ASSERT_EQ(run(QStringLiteral("f.Memo1.CaretPos := Point(2, 0)")), QString());
     EXPECT_EQ(memo->textCursor().position(), 2);
     EXPECT_EQ(run(QStringLiteral("Result := f.Memo1.SelStart")), QStringLiteral("2"));
+    // A point past a line's end puts the caret at that end, never on the
+    // next line; one before its start or below the last line, at the
+    // nearest place.
+    const struct {
+        const char* point;
+        int position;
+        const char* readBack;   // X * 10 + Y
+    } cases[] = {
+        {"Point(100, 0)", 5, "50"},
+        {"Point(5, 0)", 5, "50"},
+        {"Point(-3, 1)", 6, "1"},
+        {"Point(100, 1)", 17, "111"},
+        {"Point(1, 9)", 7, "11"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(QStringLiteral("f.Memo1.CaretPos := %1").arg(QLatin1String(c.point))), QString()) << c.point;
+        EXPECT_EQ(memo->textCursor().position(), c.position) << c.point;
+        EXPECT_EQ(run(QStringLiteral("a := f.Memo1.CaretPos; Result := a.X * 10 + a.Y")), QLatin1String(c.readBack))
+            << c.point;
+    }
 }
 
 TEST_F(Members, ARadioGroupsButtonsAreReachedOneByOne)
@@ -192,13 +212,30 @@ struct MembersMadeScrolled : Members {
     {
         QString description = QString::fromLatin1(kMembersForm);
         description.replace(QStringLiteral("\n  object Rooms"), QStringLiteral("\n  OnCreate = FormCreate\n  object Rooms"));
+        // Made: a box the script makes, with eleven edits it makes.
         open("TMembersForm", description.toLatin1().constData(),
              "{$FORM TMembersForm, form.sfm}\n"
+             "var Made, MadeRange;\n"
              "procedure FormCreate(Sender);\n"
+             "var e, i;\n"
              "begin\n"
              "  Box.VertScrollBar.Position := 100;\n"
              "  Box.HorzScrollBar.Range := 300;\n"
              "  Box.HorzScrollBar.Position := 5;\n"
+             "  Made := TScrollBox.Create(Self);\n"
+             "  Made.Parent := Self;\n"
+             "  Made.Width := 200;\n"
+             "  Made.Height := 100;\n"
+             "  for i := 0 to 10 do\n"
+             "  begin\n"
+             "    e := TEdit.Create(Self);\n"
+             "    e.Parent := Made;\n"
+             "    e.Top := i * 33;\n"
+             "  end;\n"
+             "  MadeRange := Made.VertScrollBar.Range;\n"
+             "  Made.VertScrollBar.Position := 120;\n"
+             "  Made.HorzScrollBar.Range := 300;\n"
+             "  Made.HorzScrollBar.Position := 7;\n"
              "end;\n"
              "begin\n"
              "end\n");
@@ -212,6 +249,12 @@ TEST_F(MembersMadeScrolled, AScrollBoxsPositionsSetBeforeTheFormShowsStay)
     EXPECT_EQ(box->verticalScrollBar()->value(), 100);
     EXPECT_EQ(box->horizontalScrollBar()->value(), 5);
     EXPECT_EQ(run(QStringLiteral("Result := f.Box.VertScrollBar.Position")), QStringLiteral("100"));
+    // So also for a box whose controls the script made: its range covers
+    // them before the form shows.
+    EXPECT_EQ(run(QStringLiteral("Result := f.MadeRange")), QStringLiteral("351"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Made.VertScrollBar.Range")), QStringLiteral("351"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Made.VertScrollBar.Position")), QStringLiteral("120"));
+    EXPECT_EQ(run(QStringLiteral("Result := f.Made.HorzScrollBar.Position")), QStringLiteral("7"));
 }
 
 TEST_F(Members, ARichEditFindsTextAndSetsTheAttributesOfItsSelection)

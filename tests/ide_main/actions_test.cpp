@@ -16,6 +16,8 @@
 #include "project/project.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -285,6 +287,74 @@ TEST_F(MainWindowTest, EditedScriptIsOfferedForSavingBeforeLoadingOrClosing)
     EXPECT_TRUE(readScriptOf(second).startsWith(QLatin1String("// two"))) << readScriptOf(second).toStdString();
 }
 
+// A project file is written only when something in it changed. The
+// checkout's example (written by the fixture generator, which spells its
+// escapes otherwise than the program's writer) loaded, saved with Ctrl+S,
+// a value typed over with a text that gives the value it holds, saved
+// again and the window closed: the file keeps its bytes and its time, and
+// no question is asked. What changes the project is written, as before.
+TEST_F(MainWindowTest, AProjectFileIsWrittenOnlyWhenSomethingInItChanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("example.vornproj"));
+    ASSERT_TRUE(QFile::copy(exampleProject(), path));
+    auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray bytes = bytesOf(path);
+    ASSERT_TRUE(bytes.contains("\\u00fc"));
+    // An hour ago, so that a write now would show in the time too.
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    // Types a text over the value of Units in the Available Properties:
+    // a click on its key, Right, F2, the text, Return.
+    auto typeOverUnits = [this](const QString& text) {
+        win->toolBox()->setCurrentIndex(3);
+        QAction* editing = win->action(QStringLiteral("acEditSelectedProperty"));
+        if (!editing->isChecked())
+            editing->trigger();
+        QTableWidget* grid = win->debugProperties();
+        const int units = rowOf(grid, QStringLiteral("Units"));
+        ASSERT_GE(units, 0);
+        const QModelIndex key = grid->model()->index(units, 0);
+        grid->scrollTo(key);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(key).center());
+        press(Qt::Key_Right);
+        press(Qt::Key_F2);
+        press(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), text);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([grid] { return grid->hasFocus(); }));
+        EXPECT_EQ(grid->item(units, 1)->text(), text);
+    };
+    ASSERT_TRUE(win->LoadProject(path));
+    key(Qt::Key_S, Qt::ControlModifier);
+    typeOverUnits(QStringLiteral("3.0"));
+    EXPECT_FALSE(win->currentProject()->isChanged);
+    key(Qt::Key_S, Qt::ControlModifier);
+
+    ModalAnswer box;
+    answerNextBox(QMessageBox::Yes, &box);
+    ASSERT_TRUE(win->close());
+    EXPECT_FALSE(box.seen) << box.text.toStdString();
+    EXPECT_TRUE(bytesOf(path) == bytes) << "the file was written again";
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+
+    // A value that changes is written by Ctrl+S.
+    openWindow();
+    ASSERT_EQ(win->currentProject()->fileName, path);
+    typeOverUnits(QStringLiteral("4"));
+    EXPECT_TRUE(win->currentProject()->isChanged);
+    key(Qt::Key_S, Qt::ControlModifier);
+    TProject saved;
+    saved.LoadFromDiskFile(path);
+    EXPECT_EQ((*saved.areaItemData.find(QStringLiteral("Units")))->valueDouble, 4.0);
+}
+
 TEST_F(MainWindowTest, SaveAsWritesTheEditedScriptToTheChosenFile)
 {
     QTemporaryDir dir;
@@ -552,6 +622,44 @@ TEST_F(MainWindowTest, WatchRowsShowTheStateOfTheirWatch)
     EXPECT_EQ(paused, expected);
 }
 
+// A watch whose expression fails shows its error as the watch's status
+// only: the script's error handlers (the log's "Script Error" lines) never
+// hear of it, however often the run stops.
+TEST_F(MainWindowTest, AFailingWatchShowsItsErrorInItsRowAndNothingInTheLog)
+{
+    TVORNWatchListView* list = win->watchList();
+    for (const char* expression : {"rc.Left", "StrToInt('x')", "Nothing + 1", "rc +"})
+        list->AddWatch()->SetExpression(QString::fromLatin1(expression));
+    setScript(QStringLiteral("function Calculate;\nvar rc: Integer;\nbegin\n  rc := 1;\n  rc := 2;\n"
+                             "  rc := 3;\n  vorn.LogString(rc);\nend;"));
+    memo().SetCursor(0, 3);
+    key(Qt::Key_F5);
+    std::vector<QStringList> rows;
+    auto values = [list] {
+        QStringList v;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            v << list->topLevelItem(i)->text(1);
+        return v;
+    };
+    // Stepped from line 3 to lines 4 and 5: the rows are refreshed at each
+    // stop a step leads to.
+    steps.push_back([&] { key(Qt::Key_F8); });
+    for (const int k : {Qt::Key_F8, Qt::Key_F9})
+        steps.push_back([&, k] {
+            rows.push_back(values());
+            key(k);
+        });
+    runWithSteps(Qt::Key_F9);
+    ASSERT_EQ(rows.size(), 2u);
+    // A member of an Integer fails as the snippet runs (members are bound
+    // late); an unknown name and a broken expression do not compile.
+    const QStringList failed{QStringLiteral("(runtime error on expression)"), QStringLiteral("(runtime error on expression)"),
+                             QStringLiteral("(compile error on expression)"), QStringLiteral("(compile error on expression)")};
+    for (const QStringList& r : rows)
+        EXPECT_EQ(r, failed);
+    EXPECT_EQ(logLines(*win), (QStringList{QStringLiteral("Processing procedure Calculate"), QStringLiteral("3")}));
+}
+
 // A number stored into a text element (its digits written only when the
 // text is first read) reads in the watch list as a text written so.
 TEST_F(MainWindowTest, WatchRowsShowATextElementHoldingAStoredNumber)
@@ -722,6 +830,50 @@ TEST(WatchDialog, MachineWatchesAreAddedAndEditedThroughTheirList)
     ASSERT_EQ(watches.Count(), 1);
     EXPECT_EQ(w->Expression(), QStringLiteral("y"));
     EXPECT_FALSE(w->Enabled());
+}
+
+// An empty watch expression is refused: in the dialog, OK stays off and
+// Return does nothing while the expression is empty or blank; an in-place
+// edit that empties a row's caption leaves the row and its watch as they
+// were.
+TEST_F(MainWindowTest, AnEmptyWatchExpressionIsRefused)
+{
+    TVORNWatchListView* list = win->watchList();
+    struct Seen {
+        bool okOff = false, stayedOpen = false;
+    } empty, blank;
+    acceptNextDialog([&](QDialog* dlg) {
+        auto* expression = dlg->findChild<QLineEdit*>(QStringLiteral("edExpression"));
+        auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("btOk"));
+        for (auto [typed, seen] : {std::pair{"", &empty}, std::pair{"   ", &blank}}) {
+            QTest::keyClicks(expression, QString::fromLatin1(typed));
+            seen->okOff = !ok->isEnabled();
+            QTest::keyClick(expression, Qt::Key_Return);
+            seen->stayedOpen = dlg->isVisible() && dlg->result() == QDialog::Rejected;
+        }
+        QTest::keyClicks(expression, QStringLiteral("n"));
+    });
+    key(Qt::Key_F5, Qt::ControlModifier);  // Add watch, nothing selected
+    EXPECT_TRUE(empty.okOff);
+    EXPECT_TRUE(empty.stayedOpen);
+    EXPECT_TRUE(blank.okOff);
+    EXPECT_TRUE(blank.stayedOpen);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("   n"));
+
+    // The caption edited in place down to nothing.
+    list->setFocus();
+    press(Qt::Key_End);
+    press(Qt::Key_F2);
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(focused()));
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([list] { return list->hasFocus(); }));
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("   n"));
+    ASSERT_EQ(scripter().Watches()->Count(), 1);
+    EXPECT_EQ(scripter().Watches()->Items(0)->Expression(), QStringLiteral("   n"));
 }
 
 // After Delete the next row is current and selected, as in a list where

@@ -10,11 +10,14 @@
 #include "ide/expressions_viewer.h"
 #include "ide/tool_window_support.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/formatsettings.h"
 #include "project/project.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -728,4 +731,59 @@ TEST_F(MainWindowTest, BulkRowsInTheExpressionTemplateCompile)
         << memoLines(memo()).join(u'\n').toStdString();
     DlgNewBulkValidationRow = nullptr;
     DlgNewBulkVornMessageRow = nullptr;
+}
+
+// The regional settings come from the user's locale in both programs, as
+// each starts: a script's dates, times and numbers read the same in the IDE
+// and in the script runner (with the C locale of a machine where no region
+// was chosen too), and the runner follows the locale it is given.
+TEST_F(MainWindowTest, AScriptPrintsTheSameDatesAndNumbersInTheIdeAndInTheRunner)
+{
+    struct Pinned {
+        ~Pinned() { rtl::pinForTests(); }
+    } pinned;
+    rtl::loadFromSystemLocale();  // as the program's start does
+    const QStringList texts{
+        QStringLiteral("DateToStr(EncodeDate(2026, 12, 15))"),
+        QStringLiteral("TimeToStr(EncodeTime(18, 5, 7, 0))"),
+        QStringLiteral("DateTimeToStr(EncodeDate(2026, 12, 15) + 0.75)"),
+        QStringLiteral("FormatDateTime('dddddd ddddd t', EncodeDate(2026, 12, 15))"),
+        QStringLiteral("FormatFloat('#,##0.00', 1234.5)"),
+        QStringLiteral("FloatToStr(1234.5)"),
+    };
+    QString body;
+    for (const QString& t : texts)
+        body += QStringLiteral("  PRINT(%1);\n").arg(t);
+    setScript(QStringLiteral("procedure Calculate;\nbegin\n%1end;\n")
+                  .arg(QString(body).replace(QStringLiteral("PRINT"), QStringLiteral("vorn.LogString"))));
+    key(Qt::Key_F9);
+    QStringList inIde = logLines(*win);
+    ASSERT_FALSE(inIde.isEmpty());
+    inIde.removeFirst();  // Processing procedure Calculate
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("texts.pas")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("begin\n%1end.\n").arg(QString(body).replace(QStringLiteral("PRINT"), QStringLiteral("WriteLn"))).toUtf8());
+    file.close();
+    auto runner = [&](const QString& locale) {
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!locale.isEmpty())
+            env.insert(QStringLiteral("LC_ALL"), locale);
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral(VORN_SCRIPTRUN), {file.fileName()});
+        // A minute of the clock at most: the runner ends in milliseconds.
+        EXPECT_TRUE(run.waitForFinished(60000)) << "the runner did not end";
+        return QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    EXPECT_EQ(runner(QString()), inIde);
+    EXPECT_EQ(inIde.size(), texts.size()) << inIde.join(u'\n').toStdString();
+
+    // The runner given a German locale writes its texts.
+    const QStringList german = runner(QStringLiteral("de_DE.UTF-8"));
+    ASSERT_EQ(german.size(), texts.size());
+    EXPECT_EQ(german[0], QStringLiteral("15.12.26"));
+    EXPECT_EQ(german[4], QStringLiteral("1.234,50"));
+    EXPECT_EQ(german[5], QStringLiteral("1234,5"));
 }

@@ -286,6 +286,39 @@ TEST_F(ImportWindow, AfterThePickIsTakenBackImportDoesNothing)
     EXPECT_EQ(home.main.fillClassMappingsCalls, 0);
 }
 
+// Escape closes the window as it closes the dialogs, wherever the focus is
+// in it; the comment typed so far stays for the next showing.
+TEST_F(ImportWindow, EscapeClosesTheWindow)
+{
+    storeAuditFiles();
+    const struct {
+        const char* what;
+        QWidget* focus;
+    } cases[] = {
+        {"file list", window->lbFiles},
+        {"details", window->memDetails},
+        {"comment", window->memComment},
+        {"import button", window->btnImportFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->Present();
+        clickFile(0);
+        ASSERT_TRUE(window->isVisible());
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        c.focus->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitFor([&] { return c.focus->hasFocus(); }, 10000));
+        if (c.focus == window->memComment)
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("kept"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    EXPECT_EQ(window->memComment->toPlainText(), QStringLiteral("kept"));
+    EXPECT_TRUE(home.main.loadedFiles.isEmpty());
+}
+
 // Memos that are not code editors pass Tab on to the next control (the
 // import window's details and comment, the options dialog's log): the
 // comment and the Import button are reached by keyboard.

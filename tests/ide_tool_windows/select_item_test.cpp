@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -210,7 +211,7 @@ TEST(SearchIndex, TheSearchComparesCodeUnitsUpperCased)
     const QStringList captions = {
         QStringLiteral("Kühlraum Nord"), QStringLiteral("KÜHLRAUM SÜD"), QStringLiteral("Işık Lamba"),
         QStringLiteral("Maſs 5"),        QStringLiteral("Straße 12"),    QStringLiteral("Σ-Pump Ωmega"),
-        QStringLiteral("Plain pump"),
+        QStringLiteral("Plain pump"),    QStringLiteral("Zone 7"),       QStringLiteral("Heizkessel"),
     };
     QByteArray text;
     for (const QString& caption : captions)
@@ -245,6 +246,11 @@ TEST(SearchIndex, TheSearchComparesCodeUnitsUpperCased)
         {QStringLiteral("p"), {captions[5], captions[6]}},
         {QStringLiteral(" 1"), {captions[4]}},
         {QStringLiteral("pump omega"), {}},
+        // The last letter of the alphabet, typed either way, first or later.
+        {QStringLiteral("z"), {captions[7], captions[8]}},
+        {QStringLiteral("Z"), {captions[7], captions[8]}},
+        {QStringLiteral("zONE"), {captions[7]}},
+        {QStringLiteral("EIZ"), {captions[8]}},
     };
     for (const auto& c : cases) {
         QStringList found;
@@ -524,6 +530,43 @@ TEST_F(SelectItem, TheCatalogFollowsEachChangeOfTheSearchText)
             }
         },
         false);
+}
+
+// A window that reads the catalog creates nothing in the data folder: with
+// no catalog downloaded yet, opening Select Item, searching the catalog page
+// by keys and leaving with Escape leave the data folder as it was (no
+// empty CSV folder, which could land in the middle of a catalog download's
+// swap of that folder).
+TEST_F(SelectItem, ReadingTheCatalogCreatesNothingInTheDataFolder)
+{
+    const QString data = casehelpers::GetWorkingFolder();
+    ASSERT_TRUE(QDir(data + QStringLiteral("/CSV")).removeRecursively());
+    auto listing = [&] {
+        QStringList names;
+        QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next();
+        names.sort();
+        return names;
+    };
+    const QStringList before = listing();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = dialog.isVisible();
+        dialog.activateWindow();
+        QApplication::setActiveWindow(&dialog);
+        for (int i = 0; i < 3 && dialog.PageControl1->currentIndex() != 1; ++i)
+            QTest::keyClick(dialog.PageControl1->tabBar(), Qt::Key_Tab, Qt::ControlModifier);
+        dialog.edtSearchText->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cool"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialog.Present(), QDialog::Rejected);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dialog.PageControl1->currentIndex(), 1);
+    EXPECT_TRUE(visibleCatalog().isEmpty());
+    EXPECT_EQ(listing(), before);
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/CSV")));
 }
 
 // The catalog list follows the keyboard: the arrows move the choice and

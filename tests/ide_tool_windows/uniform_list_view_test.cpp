@@ -61,6 +61,18 @@ TEST_F(UniformList, KeysMoveTheChoiceAndKeepItInSight)
     QTest::keyClick(&view, Qt::Key_Home);
     EXPECT_EQ(selected(), 0);
     EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    // Down from row to row, past the last row in sight and back up: the
+    // chosen row is always wholly in sight.
+    for (int k = 1; k <= sight + 2; ++k) {
+        QTest::keyClick(&view, Qt::Key_Down);
+        EXPECT_EQ(selected(), k);
+        EXPECT_TRUE(shown(k)) << "row " << k << " chosen below the view";
+    }
+    for (int k = sight + 1; k >= 0; --k) {
+        QTest::keyClick(&view, Qt::Key_Up);
+        EXPECT_EQ(selected(), k);
+        EXPECT_TRUE(shown(k)) << "row " << k << " chosen above the view";
+    }
 }
 
 TEST_F(UniformList, AClickChoosesTheRowUnderIt)

@@ -147,6 +147,81 @@ TEST_F(AuthorKeys, CompletionOffersEveryDeclaredNameAfterItsFirstLetters)
     }
 }
 
+// Ctrl+Space after an operator written without a blank lists what the
+// word after the operator names, and Return puts the chosen name in place
+// of that word: the list is filtered by the same word that accepting
+// replaces.
+TEST_F(AuthorKeys, CompletionAfterAnOperatorWithoutABlankCompletesTheWordAfterIt)
+{
+    const char* const lines[] = {"  x := x+nv", "  x := x-nv", "  x := x*nv", "  x := x/nv",
+                                 "  b := x<nv", "  s := 'a' +nv", "  x := (nv"};
+    editor::CompletionPopup* popup = editor().Popup();
+    for (const char* line : lines) {
+        const QString typed = QString::fromLatin1(line);
+        setScript(QStringLiteral("procedure Calculate;\n"  // 0
+                                 "var x, b, s, nvalue;\n"  // 1
+                                 "begin\n"                 // 2
+                                 "%1\n"                    // 3
+                                 "end;\n").arg(typed));
+        const int lineCount = memo().LineCount();
+        wm::typeAsUser(toLineEnd(3));
+        ASSERT_TRUE(waitFor([&] { return memo().CurY() == 3 && memo().CurX() == typed.size(); })) << line;
+        wm::typeAsUser({CtrlSpace});
+        ASSERT_TRUE(waitFor([&] { return popup->isVisible(); })) << line << ": no list";
+        EXPECT_TRUE(popup->CurrentEntry().contains(QLatin1String("nvalue"))) << line << ": "
+                                                                             << popup->CurrentEntry().toStdString();
+        wm::typeAsUser({Return});
+        ASSERT_TRUE(waitFor([&] { return !popup->isVisible() && memo().Line(3) != typed; })) << line;
+        EXPECT_EQ(memo().Line(3), typed.chopped(2) + QLatin1String("nvalue")) << line;
+        EXPECT_EQ(memo().LineCount(), lineCount) << line << ": the line was split";
+    }
+}
+
+// The completion list opens when the author pauses after a "." or "(",
+// not merely because one was typed: every key stops the completion timer.
+// Typed on at an author's pace, each key leaves no timer running (but the
+// start tokens'), and the Return ends the line instead of accepting an
+// entry of a list opened meanwhile.
+TEST_F(AuthorKeys, TypingOnAfterADotOrABracketLeavesNoCompletionPendingAndReturnEndsTheLine)
+{
+    const struct {
+        const char* text;
+        int paceMs;
+    } rows[] = {{"x := Abs(x);", 300}, {"sl.Clear;", 80}};
+    QTimer* completionTimer = editor().CompletionTimer();
+    for (const auto& row : rows) {
+        setScript(QStringLiteral("procedure Calculate;\n"  // 0
+                                 "var x, sl;\n"            // 1
+                                 "begin\n"                 // 2
+                                 "\n"                      // 3
+                                 "end;\n"));
+        wm::typeAsUser(toLineEnd(3));
+        ASSERT_TRUE(waitFor([&] { return memo().CurY() == 3; }));
+        const QString text = QString::fromLatin1(row.text);
+        QString running;  // the keys after which the timer ran
+        for (int i = 0; i < text.size(); ++i) {
+            wm::typeAsUser({{text[i].unicode()}});
+            // Handled: typed into the line, or into the list opened by a
+            // pause the machine made longer than the author's.
+            ASSERT_TRUE(waitFor([&] { return memo().Line(3) == text.left(i + 1); }))
+                << row.text << ": key " << i << " not typed, line " << memo().Line(3).toStdString();
+            if (completionTimer->isActive())
+                running += text[i];
+            // The author's pause before the next key.
+            bool paced = false;
+            QTimer::singleShot(row.paceMs, qApp, [&paced] { paced = true; });
+            ASSERT_TRUE(waitFor([&] { return paced; })) << "the author's pause after key " << i;
+        }
+        wm::typeAsUser({Return});
+        ASSERT_TRUE(waitFor([&] { return memo().CurY() == 4 || memo().Line(3) != text; }))
+            << row.text << ": Return not handled";
+        EXPECT_EQ(running, text.contains(u'(') ? QStringLiteral("(") : QStringLiteral(".")) << row.text;
+        EXPECT_EQ(memo().Line(3), text) << row.text;
+        EXPECT_EQ(memo().CurY(), 4) << row.text;
+        EXPECT_FALSE(editor().Popup()->isVisible()) << row.text;
+    }
+}
+
 // F4 with no run starts Calculate as F9 does and pauses at the caret's
 // line; a stop that the run never reached goes with the run, so the next
 // F9 runs through.

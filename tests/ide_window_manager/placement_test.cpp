@@ -40,16 +40,20 @@ std::string describe(const QRect& r)
 // The frame of a window once the window manager has framed it, the frame
 // lies inside the screen and the window is where the program put it last
 // (no move or resize of the program's is on its way); as it stands at the
-// end of the wait when that never comes.
-QRect frameWhenInside(const QWidget* window)
+// end of the wait when that never comes, which fails the test naming the
+// window.
+QRect frameWhenInside(const QWidget* window, const char* what)
 {
     QRect frame;
-    waitFor(
+    const bool inside = waitFor(
         [&] {
             frame = wm::frameOnScreen(window);
             return !frame.isNull() && screenArea().contains(frame) && frame == window->frameGeometry();
         },
         10000);
+    if (!inside)
+        ADD_FAILURE() << what << ": the frame on the screen " << describe(frame) << ", as the program has it "
+                      << describe(window->frameGeometry());
     return frame;
 }
 
@@ -125,8 +129,8 @@ TEST(WindowPlacement, PlacementsFromALargerScreenComeBackInsideThisOne)
     QRect mainFrame, optionsFrame;
     win = std::make_unique<TFormMain>();
     acceptNextDialog([&](QDialog* options) {
-        optionsFrame = frameWhenInside(options);
-        mainFrame = frameWhenInside(win.get());
+        optionsFrame = frameWhenInside(options, "options");
+        mainFrame = frameWhenInside(win.get(), "main window");
     });
     win->show();
     ASSERT_TRUE(waitFor([&] { return !optionsFrame.isNull(); }, 20000));
@@ -144,7 +148,7 @@ TEST(WindowPlacement, PlacementsFromALargerScreenComeBackInsideThisOne)
     };
     for (const auto& w : toolWindows) {
         EXPECT_TRUE(w.window->isVisible()) << w.what;
-        const QRect frame = frameWhenInside(w.window);
+        const QRect frame = frameWhenInside(w.window, w.what);
         EXPECT_TRUE(screenArea().contains(frame)) << w.what << ": " << describe(frame);
     }
 
@@ -152,7 +156,7 @@ TEST(WindowPlacement, PlacementsFromALargerScreenComeBackInsideThisOne)
     QRect selectFrame;
     std::vector<std::pair<QString, QRect>> buttons;
     acceptNextDialog([&](QDialog* select) {
-        selectFrame = frameWhenInside(select);
+        selectFrame = frameWhenInside(select, "select item");
         // The dialog's layout follows its new size a moment after the frame.
         waitFor(
             [&] {
@@ -197,16 +201,48 @@ struct ViewMenuTest : MainWindowTest {
 
 TEST_F(ViewMenuTest, AToolWindowShownAgainFromTheViewMenuIsFittedAgain)
 {
-    ASSERT_FALSE(frameWhenInside(win.get()).isNull());
+    ASSERT_FALSE(frameWhenInside(win.get(), "main window").isNull());
     QWidget* projectData = projectView.get();
     chooseFromMenu(*win, Qt::Key_V, 0);  // View, Project Data...
     ASSERT_TRUE(waitFor([&] { return projectData->isVisible(); }));
-    EXPECT_TRUE(screenArea().contains(frameWhenInside(projectData)));
+    EXPECT_TRUE(screenArea().contains(frameWhenInside(projectData, "project data")));
 
     wm::resizeAsUser(projectData, 5000, 4000);
     ASSERT_TRUE(waitFor([&] { return projectData->width() == 5000 && wm::frameOnScreen(projectData).width() > 5000; }))
         << describe(wm::frameOnScreen(projectData));
     chooseFromMenu(*win, Qt::Key_V, 0);
-    const QRect frame = frameWhenInside(projectData);
+    const QRect frame = frameWhenInside(projectData, "project data shown again");
+    EXPECT_TRUE(screenArea().contains(frame)) << describe(frame);
+}
+
+// A window the window manager frames anew while it is open (the frame's
+// decorations taken away and given back, as a late frame comes) is fitted
+// into the screen again: its frame, grown past the screen's bottom edge, is
+// moved back inside.
+TEST_F(ViewMenuTest, AToolWindowFramedAnewWhileOpenIsFittedAgain)
+{
+    ASSERT_FALSE(frameWhenInside(win.get(), "main window").isNull());
+    QWidget* projectData = projectView.get();
+    chooseFromMenu(*win, Qt::Key_V, 0);  // View, Project Data...
+    ASSERT_TRUE(waitFor([&] { return projectData->isVisible(); }));
+    const QRect framed = frameWhenInside(projectData, "project data");
+    ASSERT_FALSE(framed.isNull());
+
+    // Without decorations, the window's frame to the screen's bottom edge.
+    wm::decorateAsUser(projectData, false);
+    ASSERT_TRUE(waitFor([&] { return wm::frameOnScreen(projectData).height() < framed.height(); }))
+        << "project data kept its decorations: " << describe(wm::frameOnScreen(projectData));
+    const QRect bare = wm::frameOnScreen(projectData);
+    const QPoint inFrame = wm::widgetOnScreen(projectData).topLeft() - bare.topLeft();
+    wm::moveAsUser(projectData, QPoint(bare.x(), screenArea().height() - bare.height()) + inFrame);
+    ASSERT_TRUE(waitFor([&] { return wm::frameOnScreen(projectData).bottom() == screenArea().bottom(); }))
+        << "project data not moved down: " << describe(wm::frameOnScreen(projectData));
+
+    // The decorations back: the frame grows past the bottom edge, and comes
+    // back inside.
+    wm::decorateAsUser(projectData, true);
+    ASSERT_TRUE(waitFor([&] { return wm::frameOnScreen(projectData).height() == framed.height(); }))
+        << "project data not decorated again: " << describe(wm::frameOnScreen(projectData));
+    const QRect frame = frameWhenInside(projectData, "project data framed anew");
     EXPECT_TRUE(screenArea().contains(frame)) << describe(frame);
 }

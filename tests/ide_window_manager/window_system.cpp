@@ -1,6 +1,7 @@
 #include "window_system.h"
 #include "common/event_wait.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -172,22 +173,27 @@ void clickAsUser(QPoint at)
 
 namespace {
 
-// The key code the keyboard makes the symbol with (0 when none).
-xcb_keycode_t keycodeOf(quint32 keysym)
+// The key code the keyboard makes the symbol with (0 when none), and
+// whether Shift makes it: a symbol the keyboard has unshifted is typed so.
+struct KeyCode {
+    xcb_keycode_t code = 0;
+    bool shift = false;
+};
+KeyCode keycodeOf(quint32 keysym)
 {
     const xcb_setup_t* setup = xcb_get_setup(connection());
     const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
     auto reply = owned(xcb_get_keyboard_mapping_reply(
         connection(), xcb_get_keyboard_mapping(connection(), xcb_keycode_t(first), uint8_t(count)), nullptr));
     if (!reply)
-        return 0;
+        return {};
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
     const int perCode = reply->keysyms_per_keycode;
-    for (int code = 0; code < count; ++code)
-        for (int i = 0; i < perCode; ++i)
-            if (syms[code * perCode + i] == keysym)
-                return xcb_keycode_t(first + code);
-    return 0;
+    for (int level = 0; level < std::min(perCode, 2); ++level)
+        for (int code = 0; code < count; ++code)
+            if (syms[code * perCode + level] == keysym)
+                return {xcb_keycode_t(first + code), level == 1};
+    return {};
 }
 
 void fakeKey(uint8_t type, xcb_keycode_t code)
@@ -199,13 +205,18 @@ void fakeKey(uint8_t type, xcb_keycode_t code)
 
 void typeAsUser(const std::vector<Key>& keys)
 {
-    const xcb_keycode_t ctrl = keycodeOf(0xffe3);   // Control_L
+    const xcb_keycode_t ctrl = keycodeOf(0xffe3).code;   // Control_L
+    const xcb_keycode_t shift = keycodeOf(0xffe1).code;  // Shift_L
     for (const Key& key : keys) {
-        const xcb_keycode_t code = keycodeOf(key.keysym);
+        const KeyCode k = keycodeOf(key.keysym);
         if (key.ctrl)
             fakeKey(XCB_KEY_PRESS, ctrl);
-        fakeKey(XCB_KEY_PRESS, code);
-        fakeKey(XCB_KEY_RELEASE, code);
+        if (key.shift || k.shift)
+            fakeKey(XCB_KEY_PRESS, shift);
+        fakeKey(XCB_KEY_PRESS, k.code);
+        fakeKey(XCB_KEY_RELEASE, k.code);
+        if (key.shift || k.shift)
+            fakeKey(XCB_KEY_RELEASE, shift);
         if (key.ctrl)
             fakeKey(XCB_KEY_RELEASE, ctrl);
     }
@@ -224,6 +235,30 @@ void minimiseAsUser(const QWidget* window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(connection());
+}
+
+void maximiseAsUser(const QWidget* window)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = idOf(window);
+    event.type = atom("_NET_WM_STATE");
+    event.data.data32[0] = 1;  // add
+    event.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    event.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    event.data.data32[3] = 2;  // from a pager
+    xcb_send_event(connection(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
+bool maximised(const QWidget* window)
+{
+    const std::vector<quint32> state = property(idOf(window), "_NET_WM_STATE");
+    auto has = [&](const char* name) { return std::find(state.begin(), state.end(), atom(name)) != state.end(); };
+    return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 bool syncWithWindowManager()
@@ -254,6 +289,38 @@ void resizeAsUser(const QWidget* window, int width, int height)
 {
     const uint32_t size[] = {uint32_t(width), uint32_t(height)};
     xcb_configure_window(connection(), idOf(window), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(connection());
+}
+
+void moveAsUser(const QWidget* window, QPoint to)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = idOf(window);
+    event.type = atom("_NET_MOVERESIZE_WINDOW");
+    event.data.data32[0] = XCB_GRAVITY_STATIC | (3u << 8) | (2u << 12);  // x and y, from a pager
+    event.data.data32[1] = uint32_t(to.x());
+    event.data.data32[2] = uint32_t(to.y());
+    xcb_send_event(connection(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
+void decorateAsUser(const QWidget* window, bool decorated)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = idOf(window);
+    event.type = atom("_NET_WM_STATE");
+    event.data.data32[0] = decorated ? 0 : 1;  // remove or add the state
+    event.data.data32[1] = atom("_OB_WM_STATE_UNDECORATED");
+    event.data.data32[3] = 2;  // from a pager
+    xcb_send_event(connection(), 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
     xcb_flush(connection());
 }
 

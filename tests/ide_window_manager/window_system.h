@@ -53,10 +53,12 @@ void clickAsUser(QPoint at);
 // Keys pressed and released one after the other as the user's keyboard
 // makes them (XTest), to the window that has the input focus: X key
 // symbols (0xffc6 F9, 0x20 space ...); Ctrl is held around a key with
-// ctrl set.
+// ctrl set, Shift around one with shift set and around a symbol the
+// keyboard makes only shifted ("(", ":", "A").
 struct Key {
     quint32 keysym;
     bool ctrl = false;
+    bool shift = false;
 };
 void typeAsUser(const std::vector<Key>& keys);
 
@@ -69,6 +71,12 @@ void closeAsUser(const QWidget* window);
 // the window's minimise button does (WM_CHANGE_STATE).
 void minimiseAsUser(const QWidget* window);
 
+// Asks the window manager to maximise a top-level window as its maximise
+// button does (_NET_WM_STATE from a pager), and whether it holds the
+// window maximised (both ways).
+void maximiseAsUser(const QWidget* window);
+bool maximised(const QWidget* window);
+
 // True once the window manager has dealt with everything that reached it
 // before this call (a click, a request): it answers a request of the
 // test's own, which it handles in turn. False when no answer came.
@@ -77,5 +85,13 @@ bool syncWithWindowManager();
 // Resizes a top-level window as a user's drag does, through the window
 // manager (a configure request to the X server, which it redirects).
 void resizeAsUser(const QWidget* window, int width, int height);
+
+// Moves a top-level window (the window itself, without its frame) to a
+// point of the screen as a pager does (_NET_MOVERESIZE_WINDOW).
+void moveAsUser(const QWidget* window, QPoint to);
+
+// Asks openbox to take the window's decorations away or give them back, as
+// its window menu does: the window manager frames the window anew.
+void decorateAsUser(const QWidget* window, bool decorated);
 
 } // namespace wm

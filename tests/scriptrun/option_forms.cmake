@@ -2,7 +2,7 @@
 # "--name=value". Arguments: RUNNER and SCRIPT, a Pascal script that ends
 # within a million records.
 function(expect rc_wanted err_wanted)
-  execute_process(COMMAND ${RUNNER} ${ARGN} ${SCRIPT} OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc)
+  execute_process(COMMAND ${RUNNER} ${ARGN} ${SCRIPT} OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
   if(NOT rc EQUAL rc_wanted OR NOT err MATCHES "${err_wanted}")
     message(FATAL_ERROR "scriptrun ${ARGN}: exit ${rc} (wanted ${rc_wanted}): ${err}")
   endif()
@@ -14,3 +14,9 @@ expect(1 "Halted after 1 records" --max-records=1)
 expect(2 "usage" --max-records=0)
 expect(2 "usage" --language=cobol)
 expect(2 "usage" --max-records)
+expect(0 "^$" --no-fast-paths --max-records 1000000)
+expect(0 "^$" --fast-paths off)
+expect(0 "^$" --fast-paths=off)
+expect(0 "^$" --fast-paths=on)
+expect(2 "usage" --fast-paths=maybe)
+expect(2 "usage" --fast-paths)

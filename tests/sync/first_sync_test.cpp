@@ -280,70 +280,100 @@ TEST(FirstSync, ValueListFilesCatalogSwapAndSingleFile)
 }
 
 // A value list of whole numbers holds each as the portal sent it when it
-// fits 64 bits; any other value (too large, with a fraction, no number)
-// fails the stage with a text naming the class and the value, and no file
-// is written.
-TEST(FirstSync, IntegerValueListsHoldWhatThePortalSent)
+// fits 64 bits, decided on the number's text; a value list of numbers
+// holds each as the run-time library writes it. Any other value (too
+// large, with a fraction, no number) fails the stage with a text naming
+// the class and the value as sent, and no file is written.
+TEST(FirstSync, NumberValueListsHoldWhatThePortalSent)
 {
     struct Case {
-        const char* value;    // the item's IntegerValue as JSON text; nullptr: absent
+        const char* column;   // the class's column: "IntegerValue" or "FloatValue"
+        const char* value;    // the item's value as the answer writes it; nullptr: absent
         const char* line;     // the file's line; nullptr: refused
-        const char* shown;    // the value as the refusal names it
     };
     const Case cases[] = {
-        {"2147483648", "2147483648", nullptr},
-        {"-2147483649", "-2147483649", nullptr},
-        {"9223372036854775807", "9223372036854775807", nullptr},
-        {"-9223372036854775808", "-9223372036854775808", nullptr},
-        {"5.0", "5", nullptr},
-        {"1e18", "1000000000000000000", nullptr},
-        {"null", "0", nullptr},
-        {nullptr, "0", nullptr},
-        {"9223372036854775808", nullptr, "9223372036854775808"},
-        {"1E300", nullptr, "1e+300"},
-        {"-1E19", nullptr, "-1e+19"},
-        {"1.5", nullptr, "1.5"},
-        {"\"12\"", nullptr, "\"12\""},
+        {"IntegerValue", "2147483648", "2147483648"},
+        {"IntegerValue", "-2147483649", "-2147483649"},
+        {"IntegerValue", "9223372036854775807", "9223372036854775807"},
+        {"IntegerValue", "-9223372036854775808", "-9223372036854775808"},
+        {"IntegerValue", "-9223372036854775808.0", "-9223372036854775808"},
+        {"IntegerValue", "-9.2233720368547758e18", "-9223372036854775800"},
+        {"IntegerValue", "5.0", "5"},
+        {"IntegerValue", "1e18", "1000000000000000000"},
+        {"IntegerValue", "250E-2", nullptr},
+        {"IntegerValue", "null", "0"},
+        {"IntegerValue", nullptr, "0"},
+        {"IntegerValue", "9223372036854775808", nullptr},
+        // 2^63 written as a decimal is past the range as well.
+        {"IntegerValue", "9.223372036854775808e18", nullptr},
+        {"IntegerValue", "9223372036854775808.0", nullptr},
+        {"IntegerValue", "-9223372036854775809", nullptr},
+        {"IntegerValue", "1.0000000000000001", nullptr},
+        {"IntegerValue", "1E300", nullptr},
+        {"IntegerValue", "-1E19", nullptr},
+        {"IntegerValue", "1.5", nullptr},
+        {"IntegerValue", "\"12\"", nullptr},
+        {"IntegerValue", "true", nullptr},
+        {"FloatValue", "2.5", "2.5"},
+        {"FloatValue", "7", "7"},
+        {"FloatValue", "-1E19", "-1E19"},
+        {"FloatValue", "null", "0"},
+        {"FloatValue", nullptr, "0"},
+        {"FloatValue", "\"2.5\"", nullptr},
+        {"FloatValue", "false", nullptr},
+        {"FloatValue", "{\"v\":1}", nullptr},
+        {"FloatValue", "[1.5]", nullptr},
     };
-    // The tests' portal with one more value list, of whole numbers.
+    // The tests' portal with two more value lists, of whole numbers and of
+    // numbers; their items are served as written.
     QTemporaryDir fixture;
     for (const QString& name : QDir(QStringLiteral(TEST_DATA_DIR "/portal_fixture")).entryList(QDir::Files))
         ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_DATA_DIR "/portal_fixture/") + name, fixture.filePath(name)));
-    auto write = [&](const QString& name, const nlohmann::json& doc) {
+    ASSERT_TRUE(QDir(fixture.path()).mkdir(QStringLiteral("ValueListItems")));
+    auto write = [&](const QString& name, const QByteArray& text) {
         QFile f(fixture.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray::fromStdString(doc.dump()));
+        f.write(text);
     };
     write(QStringLiteral("ValueListTypes.json"),
-          nlohmann::json::array({{{"ClassIdentifier", "Counts"}, {"ColumnName", "IntegerValue"}, {"DataType", "Int"}}}));
+          R"([{"ClassIdentifier": "Counts", "ColumnName": "IntegerValue", "DataType": "Int"},
+              {"ClassIdentifier": "Amounts", "ColumnName": "FloatValue", "DataType": "Float"}])");
     TestPortal portal(fixture.path());
     SyncHome home;
     auto engine = NewEngine(portal);
     ASSERT_TRUE(RunEngine(*engine, {cdessConnect, cdessGetDefinitions}).success);
     engine->maxRetryCount = 0;
-    const QString file = home.dataFolder() + QStringLiteral("/CSV/Counts.csv");
+    const QString csv = home.dataFolder() + QStringLiteral("/CSV/");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.value ? c.value : "absent");
-        QFile::remove(file);
-        nlohmann::json item = {{"id", "1"}};
-        if (c.value)
-            item["IntegerValue"] = nlohmann::json::parse(c.value);
-        // A good item before the one tried: a refusal writes nothing.
-        write(QStringLiteral("ValueListItems.json"),
-              {{"Counts", nlohmann::json::array({{{"id", "0"}, {"IntegerValue", 7}}, item})}});
+        SCOPED_TRACE(std::string(c.column) + " " + (c.value ? c.value : "absent"));
+        const QString classIdentifier = QLatin1String(c.column) == QLatin1String("IntegerValue")
+                                            ? QStringLiteral("Counts")
+                                            : QStringLiteral("Amounts");
+        for (const char* name : {"Counts", "Amounts"})
+            QFile::remove(csv + QLatin1String(name) + QStringLiteral(".csv"));
+        // A good item before the one tried in its class, and one in the
+        // other class: a refusal writes no file at all.
+        const QByteArray item = c.value ? QByteArray(R"({"id": "1", ")") + c.column + "\": " + c.value + "}"
+                                        : QByteArray(R"({"id": "1"})");
+        write(QStringLiteral("ValueListItems/Counts.json"),
+              QByteArray(R"([{"id": "0", "IntegerValue": 7})") + (classIdentifier == u"Counts" ? ", " + item : "") + "]");
+        write(QStringLiteral("ValueListItems/Amounts.json"),
+              QByteArray(R"([{"id": "0", "FloatValue": 7})") + (classIdentifier == u"Amounts" ? ", " + item : "") + "]");
         const RunRecord run = RunEngine(*engine, {cdessConnect, cdessUpdateValueLists});
-        QFile f(file);
+        QFile f(csv + classIdentifier + QStringLiteral(".csv"));
         if (c.line) {
             EXPECT_TRUE(run.success) << run.events.join(u'\n').toStdString();
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_EQ(f.readAll(), QByteArray("7\r\n") + c.line + "\r\n");
         } else {
-            const QString text = QStringLiteral("Invalid IntegerValue in value list Counts: ") + QLatin1String(c.shown);
+            const QString text = QStringLiteral("Invalid %1 in value list %2: %3")
+                                     .arg(QLatin1String(c.column), classIdentifier, QLatin1String(c.value));
             EXPECT_FALSE(run.success);
             EXPECT_TRUE(run.events.contains(QStringLiteral("progress UpdateValueLists %1 0").arg(text)))
                 << run.events.join(u'\n').toStdString();
             EXPECT_EQ(run.errorString, text);
             EXPECT_FALSE(f.exists());
+            EXPECT_FALSE(QFile::exists(csv + QStringLiteral("Counts.csv")));
         }
     }
 }

@@ -432,6 +432,7 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
     const std::string readOnlyYes =
         R"({"photoNotes":[{"id":"{N1}","hash":"h","text":"t","photoPath":"mobile://photo1.jpg","isReadOnly":"yes"}],"textNotes":[]})";
     const QString address = portal.url().mid(int(strlen("http://")));
+    const QString tooDeep = QStringLiteral("Unexpected answer from the server: JSON nesting deeper than 512 levels");
     const Row table[] = {
         {.name = "first sync, catalog fails", .stage = cdessGetAreaItems, .call = "AreaItems/AreaItemsForUserAsZIP",
          .kind = "status:500", .reason = QStringLiteral("Connection Failed: Internal Server Error"), .firstSync = true},
@@ -516,6 +517,26 @@ TEST(SyncFaults, RefusedAnswersLeaveNoTraceAndTellWhy)
          .stageFails = false, .removeBefore = "LOGOS/logoB.png"},
         {.name = "steady slow body within the time-out", .stage = cdessGetPrograms, .call = "Programs/Program",
          .kind = "slow", .setUp = shortTimeout, .stageFails = false},
+        // Every answer is read under one nesting bound: a value nested
+        // deeper anywhere fails the stage with one line, before anything
+        // copies or writes it. The program answer is an object, so its
+        // member nested 511 deep reaches the bound and one more passes it
+        // (a member the stage does not store).
+        {.name = "program member nested to the bound", .stage = cdessGetPrograms, .call = "Programs/Program",
+         .kind = "nest:signableDocuments=511", .stageFails = false},
+        {.name = "program member nested past the bound", .stage = cdessGetPrograms, .call = "Programs/Program",
+         .kind = "nest:signableDocuments=512", .reason = tooDeep},
+        {.name = "program member nested 100,000 deep", .stage = cdessGetPrograms, .call = "Programs/Program",
+         .kind = "nest:valueListValues.items=100000", .reason = tooDeep},
+        {.name = "assigned file's fileInfo nested 100,000 deep", .stage = cdessGetFiles,
+         .call = "Files/AssignedFiles", .kind = "nest:0.fileInfo.extra=100000", .reason = tooDeep},
+        {.name = "audit file nested 100,000 deep", .stage = cdessGetFiles, .call = "Files/File",
+         .kind = "nest:Extra=100000", .reason = tooDeep},
+        {.name = "profile nested 100,000 deep", .stage = cdessGetUser, .call = "Users/User",
+         .kind = "nest:address=100000", .reason = tooDeep},
+        {.name = "class mappings nested 100,000 deep", .stage = cdessGetDefinitions,
+         .call = "AreaItemTypes/MappingGroups", .kind = "nest:0.ClassMappings.0.Properties=100000",
+         .reason = tooDeep},
     };
     bool synced = false;
     for (const Row& row : table) {

@@ -489,9 +489,11 @@ public:
     // Requests to the view: open the completion popup (dot: started by a
     // start token, with its cell), start the completion timer, show the
     // parameter hint. The caret setters ask for the hint after every move
-    // with hpAuto when the last key went down without Ctrl.
+    // with hpAuto when the last key went down without Ctrl. Every key-down
+    // stops the completion timer: the list opens only when the author
+    // pauses after the start token.
     std::function<void(bool dot, int dotX, int dotY)> OnShowAutoCompletion;
-    std::function<void()> OnStartCompletionTimer;
+    std::function<void()> OnStartCompletionTimer, OnStopCompletionTimer;
     std::function<void()> OnShowParameterHint;
     // The completion timer fired: with AutoDisplay, the list opens when the
     // blank-delimited word before the caret is not empty.
@@ -679,6 +681,13 @@ public:
     int WordAtCursorPos(QString& word);
     QString WordBeforeCursor();
     QString WordTillCursor();
+    // The word a completion lists entries for and replaces: on the caret
+    // line, bounded by blanks, brackets, punctuation, quotes and the
+    // styler's symbols (so "x:=x+na" completes "na"). Its first column, and
+    // its part before the caret.
+    bool IsCompletionWordDelimiter(QChar c) const { return IsTokenDelimiter(c) || IsSymbolDelimiter(c); }
+    int CompletionWordStart();
+    QString CompletionWordBeforeCursor();
     void SelectWordAtCursor();
     // A double click at the caret (the view placed it): on a word, the word
     // is selected and the caret goes to its end (a collapsed node shown by

@@ -127,16 +127,11 @@ void TScrCustomMemo::AcceptAutoCompletion(const QString& entry, bool addBrackets
         from = dotX;
         to = m_curX;
     } else {
-        // The word replaced is the one the list was filtered by: the
-        // styler's symbols (":=", ";", operators) bound it as the brackets,
-        // commas and dots do, so "x:=na;" keeps its "x:=" and its ";".
-        static const QString delims = QStringLiteral(" (),.[]");
-        const auto bounds = [this](QChar c) { return delims.contains(c) || IsSymbolDelimiter(c); };
-        from = std::min(m_curX, int(line.size()));
-        while (from > 0 && !bounds(line[from - 1]))
-            --from;
+        // The word replaced is the one the list was filtered by, so
+        // "x:=na;" keeps its "x:=" and its ";".
+        from = CompletionWordStart();
         to = std::min(m_curX, int(line.size()));
-        while (to < line.size() && !bounds(line[to]))
+        while (to < line.size() && !IsCompletionWordDelimiter(line[to]))
             ++to;
     }
     SelStartX = from;

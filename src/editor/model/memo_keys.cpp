@@ -214,6 +214,8 @@ void TScrCustomMemo::EndKey(TShiftState shift)
 
 void TScrCustomMemo::KeyDown(int& key, TShiftState shift)
 {
+    if (OnStopCompletionTimer)
+        OnStopCompletionTimer();
     if (key != vk::Control) {
         m_letShowAutoCompletion = true;
         m_allowAutoHint = !(shift & ssCtrl);
@@ -283,7 +285,7 @@ void TScrCustomMemo::KeyDown(int& key, TShiftState shift)
             int dotX = 0;
             if (HasStartToken(w)) {
                 dot = true;
-                dotX = m_curX - int(TokenAtXY(m_curX, m_curY).size());
+                dotX = CompletionWordStart();
             }
             if (OnShowAutoCompletion)
                 OnShowAutoCompletion(dot, dotX, m_curY);

@@ -117,6 +117,25 @@ QString TScrCustomMemo::WordTillCursor()
     return l.mid(b, m_curX - b);
 }
 
+int TScrCustomMemo::CompletionWordStart()
+{
+    if (!CaretOnText())
+        return 0;
+    const QString l = Line(m_curY);
+    int b = std::min(m_curX, int(l.size()));
+    while (b > 0 && !IsCompletionWordDelimiter(l[b - 1]))
+        --b;
+    return b;
+}
+
+QString TScrCustomMemo::CompletionWordBeforeCursor()
+{
+    if (!CaretOnText() || m_curX > Line(m_curY).size())
+        return QString();
+    const int b = CompletionWordStart();
+    return Line(m_curY).mid(b, m_curX - b);
+}
+
 void TScrCustomMemo::DoubleClickAtCursor()
 {
     if (IsEmpty() || m_curY < 0 || m_curY >= LineCount())

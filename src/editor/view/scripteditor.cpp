@@ -180,6 +180,7 @@ ScriptEditor::ScriptEditor(std::unique_ptr<TScrCustomMemo> memo, QWidget* parent
     TScrCustomMemo& m = *m_memo;
     m.OnShowAutoCompletion = [this](bool dot, int x, int y) { ShowAutoCompletion(dot, x, y); };
     m.OnStartCompletionTimer = [this] { m_completionTimer->start(std::max(0, m_memo->AutoCompletion.Delay)); };
+    m.OnStopCompletionTimer = [this] { m_completionTimer->stop(); };
     // the hint follows once the key or click that moved the caret is done
     m.OnShowParameterHint = [this] { m_hintPending = true; };
     m.OnTopLeftChanged = [this] {
@@ -195,6 +196,7 @@ ScriptEditor::~ScriptEditor()
 {
     m_memo->OnShowAutoCompletion = nullptr;
     m_memo->OnStartCompletionTimer = nullptr;
+    m_memo->OnStopCompletionTimer = nullptr;
     m_memo->OnShowParameterHint = nullptr;
     m_memo->OnTopLeftChanged = nullptr;
     m_memo->SetClipboard(nullptr);
@@ -859,7 +861,7 @@ void ScriptEditor::refilterCompletion()
         HideCompletion(); // the start token itself was erased
         return;
     } else {
-        token = m.WordTillCursor();
+        token = m.CompletionWordBeforeCursor();
     }
     int index = 0;
     const TCompletionList list = m.FilterAutoCompletionList(token.toUpper(), m_complCandidates, index);

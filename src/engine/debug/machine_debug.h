@@ -52,6 +52,7 @@ struct TatMachineDebugState : TatMachinePart {
     // Watch and evaluation snippets run inside the paused routine: they
     // leave the line following alone.
     int snippets = 0;
+    bool RunningSnippet() const override { return snippets > 0; }
 
 private:
     void follow(TatVirtualMachine& machine, int from);

@@ -144,8 +144,7 @@ private:
             return;
         QTimer::singleShot(0, this, [this] {
             FQueued = false;
-            const QRect extent = FPage->childrenRect().united(QRect(0, 0, 1, 1));
-            FPage->resize(extent.right() + 1, extent.bottom() + 1);
+            FitScrollPage(FPage);
         });
     }
     QWidget* FPage;
@@ -180,9 +179,9 @@ void checkItemViews(const QWidget* window)
 
 // The size a control has before a form file or a script gives it one: the
 // one its class's constructor gives it on the platform the forms follow.
-// Labels and static texts size to their captions instead; a tab sheet
-// takes its page control's page; a calendar, and a status bar's height
-// (what its text and size grip need), are Qt's own.
+// Labels and static texts start so and size to their captions once they
+// have one; a tab sheet takes its page control's page; a calendar, and a
+// status bar's height (what its text and size grip need), are Qt's own.
 struct DefaultSize {
     Kind kind;
     short width, height;
@@ -195,12 +194,12 @@ constexpr DefaultSize kDefaultSizes[] = {
     {Kind::CheckListBox, 121, 97}, {Kind::ComboBox, 145, 21},     {Kind::CheckBox, 97, 17},
     {Kind::RadioButton, 113, 17},  {Kind::GroupBox, 185, 105},    {Kind::RadioGroup, 185, 105},
     {Kind::Panel, 185, 41},        {Kind::ScrollBox, 185, 41},    {Kind::StringGrid, 320, 120},
-    {Kind::DrawGrid, 320, 120},    {Kind::ListView, 121, 97},     {Kind::TreeView, 121, 97},
+    {Kind::DrawGrid, 320, 120},    {Kind::ListView, 250, 150},    {Kind::TreeView, 121, 97},
     {Kind::PageControl, 289, 193}, {Kind::TabControl, 289, 193},  {Kind::ProgressBar, 150, 17},
     {Kind::TrackBar, 150, 45},     {Kind::ScrollBar, 121, 17},    {Kind::UpDown, 17, 25},
     {Kind::Image, 105, 105},       {Kind::PaintBox, 105, 105},    {Kind::Shape, 65, 65},
     {Kind::Bevel, 50, 50},         {Kind::Splitter, 3, 100},      {Kind::DateTimePicker, 186, 21},
-    {Kind::ToolBar, 150, 29},
+    {Kind::ToolBar, 150, 29},      {Kind::Label, 65, 17},         {Kind::StaticText, 65, 17},
 };
 
 void giveDefaultSize(QObject* control, Kind kind)
@@ -247,10 +246,17 @@ QObject* NewControl(Kind kind, QObject* parentObject, QWidget* window)
         control = edit;
         break;
     }
-    case Kind::Memo: control = new QPlainTextEdit(parent); break;
+    // A memo leaves Tab to the form until it wants tabs (WantTabs).
+    case Kind::Memo: {
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setTabChangesFocus(true);
+        control = memo;
+        break;
+    }
     case Kind::RichEdit: {
         auto* edit = new QTextEdit(parent);
         edit->setAcceptRichText(false);
+        edit->setTabChangesFocus(true);
         control = edit;
         break;
     }
@@ -847,8 +853,7 @@ void FinishLoading(QWidget* window)
         }
         // A scroll box scrolls over all of its controls.
         if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget())
-            area->widget()->resize(area->widget()->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().x() + 1,
-                                   area->widget()->childrenRect().united(QRect(0, 0, 1, 1)).bottomRight().y() + 1);
+            FitScrollPage(area->widget());
     }
     // Companions that stand beside their controls: labels and lists.
     for (QWidget* w : all) {
@@ -903,6 +908,12 @@ void PrepareShow(QWidget* window)
     if (const QString name = window->property("vornActiveControl").toString(); !name.isEmpty())
         if (QWidget* control = window->findChild<QWidget*>(name))
             control->setFocus();
+}
+
+void FitScrollPage(QWidget* page)
+{
+    const QRect extent = page->childrenRect().united(QRect(0, 0, 1, 1));
+    page->resize(extent.right() + 1, extent.bottom() + 1);
 }
 
 } // namespace formcontrols

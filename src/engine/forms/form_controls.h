@@ -194,6 +194,11 @@ void PrepareShow(QWidget* window);
 // one, else the window itself.
 QWidget* ClientOf(QWidget* window);
 
+// The page a scroll box scrolls over made as large as the controls on it
+// now: before its form first shows, Qt tells the box of no move or size
+// of a control on it.
+void FitScrollPage(QWidget* page);
+
 // A modal result given by name (mrOk ...) or as a number.
 int ModalResultOf(const Variant& value);
 // mrNone ... mrYesToAll, by value.
@@ -205,6 +210,10 @@ inline const char* const ClassProperty = "vornClass";
 inline const char* const MenuItemProperty = "vornMenuItem";
 // Where a button's or a form's modal result is kept (on its widget).
 inline const char* const ModalResultProperty = "vornModalResult";
+// Set on the window of a form class's definition form (never shown): its
+// grids keep their counts but no cells, and count toward no bound of all
+// forms' cells.
+inline const char* const DefinitionFormProperty = "vornDefinitionForm";
 // A control's DragMode (dmManual 0, dmAutomatic 1), and the Qt cursor
 // shape of its DragCursor (unset: crDrag's).
 inline const char* const DragModeProperty = "vornDragMode";

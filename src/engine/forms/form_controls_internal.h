@@ -429,6 +429,8 @@ constexpr int kGridDefaultOptions = 0x1F;   // fixed and cell lines, range selec
 // memory" when the grids of all forms would hold more than theirs, or the
 // address space cannot take the cells.
 void setGridCount(QObject* o, bool columns, const Variant& v);
+// ColCount (columns) or RowCount, also of a definition form's grid.
+int GridCount(const QObject* grid, bool columns);
 // A grid made for the form of the window: its cells count toward the
 // form's from now on, until it is deleted (or gone, freed while Qt may
 // still be inside it).

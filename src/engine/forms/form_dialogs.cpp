@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QImageReader>
@@ -243,6 +244,14 @@ bool answerDialog(QObject* o, Kind k)
     if (!gDialogAnswers->InputQuery(title, file ? QStringLiteral("File name:") : QString(), value))
         return false;
     if (file) {
+        // The default extension goes to a name given without one, as the
+        // dialog on a display adds it.
+        QString extension = o->property("vornDefaultExt").toString();
+        if (extension.startsWith(u'.'))
+            extension.remove(0, 1);
+        const QFileInfo named(value);
+        if (!extension.isEmpty() && !value.isEmpty() && !named.fileName().contains(u'.') && !named.isDir())
+            value += u'.' + extension;
         o->setProperty("vornFiles", QStringList{value});
         o->setProperty("vornFileName", value);
     }

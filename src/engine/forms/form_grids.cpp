@@ -41,23 +41,26 @@ namespace {
 // count).
 class GridCells : public QObject {
 public:
-    explicit GridCells(QWidget* window) : QObject(window) {}
-    ~GridCells() override { allCells() -= FTotal; }
+    explicit GridCells(QWidget* window)
+        : QObject(window), FDefinition(window->property(DefinitionFormProperty).toBool())
+    {
+    }
+    ~GridCells() override { add(-FTotal); }
     void set(const QObject* grid, qint64 n)
     {
         qint64& cells = FCells[grid];
-        FTotal += n - cells;
-        allCells() += n - cells;
+        add(n - cells);
         cells = n;
     }
     void remove(const QObject* grid)
     {
         if (const auto it = FCells.find(grid); it != FCells.end()) {
-            FTotal -= it->second;
-            allCells() -= it->second;
+            add(-it->second);
             FCells.erase(it);
         }
     }
+    // The form is a class's definition form: its grids hold no cells.
+    bool definition() const { return FDefinition; }
     // The cells of the grids of all forms.
     static qint64& allCells()
     {
@@ -72,8 +75,16 @@ public:
     }
 
 private:
+    // A definition form's cells count toward its own total only.
+    void add(qint64 n)
+    {
+        FTotal += n;
+        if (!FDefinition)
+            allCells() += n;
+    }
     std::unordered_map<const QObject*, qint64> FCells;
     qint64 FTotal = 0;
+    bool FDefinition = false;
 };
 
 constexpr const char* kCellsOfForm = "vornFormCells";
@@ -83,7 +94,10 @@ GridCells* cellsOfForm(const QObject* grid)
     return static_cast<GridCells*>(grid->property(kCellsOfForm).value<QObject*>());
 }
 
-qint64 cellsOf(const QTableWidget* grid) { return qint64(grid->rowCount()) * grid->columnCount(); }
+// A definition form's grid keeps its counts here, its table as it was made.
+constexpr const char* kDefinedCounts[] = {"vornDefinedRows", "vornDefinedCols"};
+
+qint64 cellsOf(const QTableWidget* grid) { return qint64(GridCount(grid, false)) * GridCount(grid, true); }
 
 void checkCells(const char* property, qint64 count, qint64 others, const char* what, qint64 beside)
 {
@@ -98,6 +112,14 @@ void checkCells(const char* property, qint64 count, qint64 others, const char* w
 
 } // namespace
 
+int GridCount(const QObject* grid, bool columns)
+{
+    const QVariant defined = grid->property(kDefinedCounts[columns]);
+    if (defined.isValid())
+        return defined.toInt();
+    return columns ? gridOf(grid)->columnCount() : gridOf(grid)->rowCount();
+}
+
 void setGridCount(QObject* o, bool columns, const Variant& v)
 {
     QTableWidget* g = gridOf(o);
@@ -106,9 +128,18 @@ void setGridCount(QObject* o, bool columns, const Variant& v)
     const int n = std::max(VariantToInteger(v), 1);
     checkCount(property, n, columns ? kGridMaxColumns : kGridMaxRows, columns ? "columns" : "rows");
     GridCells* form = cellsOfForm(g);
-    const qint64 cells = qint64(n) * (columns ? g->rowCount() : g->columnCount());
-    checkCells(property, n, columns ? g->rowCount() : g->columnCount(), columns ? "rows" : "columns",
-               form ? form->beside(g) : 0);
+    const int others = GridCount(g, !columns);
+    const qint64 cells = qint64(n) * others;
+    checkCells(property, n, others, columns ? "rows" : "columns", form ? form->beside(g) : 0);
+    // A definition form's grid: the count its description gives, no cells.
+    if (form && form->definition()) {
+        const char* fixed = columns ? "vornFixedCols" : "vornFixedRows";
+        if (n <= storedInt(o, fixed, 1))
+            o->setProperty(fixed, n - 1);
+        o->setProperty(kDefinedCounts[columns], n);
+        form->set(g, cellsOf(g));
+        return;
+    }
     if (cells > cellsOf(g)) {
         if (form && GridCells::allCells() - cellsOf(g) + cells > kProcessMaxCells)
             throw EOutOfMemory(QStringLiteral("Out of memory"));

@@ -3,14 +3,14 @@
 //
 // Any call into a script can free anything: the control whose event runs,
 // its parent, its owner, its form, other forms, the items of a view. The
-// form layer calls scripts in one place, the handler runner of
-// TScriptForm::BindEvent (script_form.cpp), which Qt's signals and events,
-// the comparisons of a sort and the deletions of a view reach. Two things
-// keep native code sound around it:
+// form layer calls scripts in one place, the handler runner
+// (script_form_handlers.cpp), which Qt's signals and events, the
+// comparisons of a sort and the deletions of a view reach. Two things keep
+// native code sound around it:
 // - A control or form freed while a handler runs leaves its widget (its
 //   window) to the event loop, deleted once no handler runs (the deferred
-//   deletion of script_form.cpp): Qt's own code that emitted the signal
-//   goes on with a widget that is still there.
+//   deletion of script_form_freeing.cpp): Qt's own code that emitted the
+//   signal goes on with a widget that is still there.
 // - Native code of the form layer that goes on after anything that can
 //   reach a handler (a Qt call that may emit a signal, a sort's comparison,
 //   a deletion's notice) holds what it uses afterwards in a Held made

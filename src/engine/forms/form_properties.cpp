@@ -1054,9 +1054,9 @@ const PropertyDef kProperties[] = {
     {"ShareImages", bit(Kind::ImageList), noValue, ignore},
     {"ColorDepth", bit(Kind::ImageList), noValue, ignore},
     // --- Grids
-    {"ColCount", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->columnCount())); },
+    {"ColCount", kGrids, GET { (void)k; return Variant(int32_t(GridCount(o, true))); },
      SET { (void)k; (void)loading; setGridCount(o, true, v); }},
-    {"RowCount", kGrids, GET { (void)k; return Variant(int32_t(gridOf(o)->rowCount())); },
+    {"RowCount", kGrids, GET { (void)k; return Variant(int32_t(GridCount(o, false))); },
      SET { (void)k; (void)loading; setGridCount(o, false, v); }},
     {"FixedCols", kGrids, GET { (void)k; return Variant(int32_t(storedInt(o, "vornFixedCols", 1))); },
      SET {
@@ -1064,7 +1064,7 @@ const PropertyDef kProperties[] = {
          const int n = VariantToInteger(v);
          if (n < 0)
              invalidValue();
-         if (n >= gridOf(o)->columnCount())
+         if (n >= GridCount(o, true))
              throw EInvalidOperation(QStringLiteral("Fixed column count must be less than column count"));
          o->setProperty("vornFixedCols", n);
          keepCurrentCell(gridOf(o));
@@ -1077,7 +1077,7 @@ const PropertyDef kProperties[] = {
          const int n = VariantToInteger(v);
          if (n < 0)
              invalidValue();
-         if (n >= gridOf(o)->rowCount())
+         if (n >= GridCount(o, false))
              throw EInvalidOperation(QStringLiteral("Fixed row count must be less than row count"));
          o->setProperty("vornFixedRows", n);
          keepCurrentCell(gridOf(o));

@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
@@ -304,8 +305,49 @@ void setBevelFrame(QFrame* bevel)
     bevel->setFrameStyle(shapes[shape] | (raised ? QFrame::Raised : QFrame::Sunken));
 }
 
+namespace {
+
+// A form whose border offers no minimise (maximise) button is not
+// minimised (maximised) by the user: a window manager that offers it all
+// the same (openbox draws its buttons on every window, whatever the window
+// asks) has it undone. The script's own WindowState is not refused.
+class OfferedStates : public QObject {
+public:
+    explicit OfferedStates(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowStateChange || !event->spontaneous())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const Qt::WindowFlags flags = window->windowFlags();
+        Qt::WindowStates refused;
+        if (!(flags & Qt::WindowMinimizeButtonHint))
+            refused |= Qt::WindowMinimized;
+        if (!(flags & Qt::WindowMaximizeButtonHint))
+            refused |= Qt::WindowMaximized;
+        if ((flags & Qt::CustomizeWindowHint) && (window->windowState() & refused))
+            QTimer::singleShot(0, window, [window, refused] {
+                const Qt::WindowStates undone = window->windowState() & refused;
+                if (!undone)
+                    return;
+                window->setWindowState(window->windowState() & ~undone);
+                if (undone & Qt::WindowMinimized) {
+                    window->show();
+                    window->activateWindow();
+                }
+            });
+        return false;
+    }
+};
+
+} // namespace
+
 void setFormFlags(QWidget* window)
 {
+    if (!formwidgets::HelperOf<OfferedStates>(window))
+        new OfferedStates(window);
     const int border = storedInt(window, "vornBorderStyle", 2);
     const int icons = storedInt(window, "vornBorderIcons", 7);
     Qt::WindowFlags flags = Qt::Window;

@@ -28,6 +28,9 @@ class TControlParts;
 namespace formwidgets {
 class SavedLists;
 }
+namespace scriptform {
+struct EventBinding;
+}
 
 // The window of the innermost script form shown modally now (nullptr when
 // none): a host's boxes go over it.
@@ -175,7 +178,7 @@ public:
     TControlParts& Parts();
     // The definition form of a form script (not created by a script).
     bool TemplateForm() const { return FTemplateForm; }
-    void SetTemplateForm(bool v) { FTemplateForm = v; }
+    void SetTemplateForm(bool v);
     TatScript* DesignScript() const { return FDesignScript; }
     void SetDesignScript(TatScript* v) { FDesignScript = v; }
 
@@ -238,6 +241,10 @@ public:
 
 private:
     void bindSavedEvents();
+    // The saved properties set on the window (Position and BorderStyle last).
+    void applySavedProps();
+    // The form's own events (script_form_windows.cpp).
+    void bindWindowEvent(const scriptform::EventBinding& b);
     // OnCloseQuery and OnClose, asked when the window closes.
     void installCloseRelay();
 

@@ -1027,7 +1027,9 @@ void scrollBarGet(void*, M& m)
         return;
     }
     QScrollBar* bar = vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
-    const QWidget* page = area->widget();
+    QWidget* page = area->widget();
+    if (!area->isVisible())
+        FitScrollPage(page);
     m.ReturnOutputArg(Variant(int32_t(position ? bar->value() : vertical ? page->height() : page->width())));
 }
 
@@ -1046,6 +1048,7 @@ void scrollBarSet(void*, M& m)
         // the form shows (in OnCreate) is kept within the page's extent
         // beyond the box's client area, which that showing keeps.
         if (!area->isVisible()) {
+            FitScrollPage(page);
             const QSize client = area->maximumViewportSize();
             const int beyond = vertical ? page->height() - client.height() : page->width() - client.width();
             if (beyond > bar->maximum())

@@ -2,9 +2,9 @@
 // lists, collections, the items of list and tree views, canvases) and
 // their members: items added, sorted, deleted, selected and expanded, the
 // cells of grids, the lines of memos. A sort asks OnCompare and a deletion
-// tells OnDeletion through the handler runner of script_form.cpp, and Qt's
-// signals run other handlers while items change: native code here that
-// goes on after any of it asks a formlife::Held first (form_life.h).
+// tells OnDeletion through the handler runner (script_form_handlers.cpp),
+// and Qt's signals run other handlers while items change: native code here
+// that goes on after any of it asks a formlife::Held first (form_life.h).
 #include "engine/forms/script_parts.h"
 #include "engine/forms/form_controls.h"
 #include "engine/forms/form_life.h"

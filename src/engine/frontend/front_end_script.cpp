@@ -6,6 +6,7 @@
 #include "engine/names.h"
 #include "engine/host/objects.h"
 #include "engine/compiler/parser.h"
+#include "engine/compiler/script.h"
 #include "engine/host/registry.h"
 #include "engine/scripter.h"
 #include "engine/host/scriptinfo.h"
@@ -574,6 +575,22 @@ void TatFrontEndScript::resolveElement(TNoTerminalNode* codeNode, TDataOperation
     FLastPushVarList = nullptr;
 }
 
+namespace {
+
+// A global or a routine that the script of a class or form script declares
+// and its registry entry does not have: each object reaches it through its
+// own copy of the script, bound by name at run time.
+bool declaredByClassScript(const TatClass* cls, const QString& name)
+{
+    TatScript* base = cls ? cls->BaseScript() : nullptr;
+    if (!base || cls->PropertyByName(name) || cls->MethodByName(name))
+        return false;
+    const TatScriptInfo* info = base->ScriptInfo();
+    return info->RoutineByName(name) || info->Globals()->FindByName(name);
+}
+
+} // namespace
+
 bool TatFrontEndScript::tryResolve(Element& e)
 {
     const bool noArgs = !e.hasArgList;
@@ -630,6 +647,9 @@ bool TatFrontEndScript::tryResolve(Element& e)
         if (properties && !noArgs)
             continue;
         if (FCurrentClass) {
+            // What the member gives is known only at run time.
+            if (!FIsClassReference && declaredByClassScript(FCurrentClass, e.name))
+                FCurrentClass = GenericClass();
             if (FCurrentClass == GenericClass()) {
                 if (properties)
                     elementProperty(e, nullptr, -1, true);
@@ -941,8 +961,16 @@ void TatFrontEndScript::elementMethod(Element& e, TatMethod* m, int instance, bo
     call->vSmallInt = 1;
     EncodeMethodRef(late ? nullptr : m, call);
     call->SetString(e.name);
+    // A class or form script's class makes objects of its own through the
+    // constructor it inherits: what it gives is of that class.
+    TatClass* made = !late && FIsClassReference && FCurrentClass && FCurrentClass->BaseScript()
+                             && names::sameText(m->Name(), u"Create")
+                         ? FCurrentClass
+                         : nullptr;
     if (!late)
         m->UpdateObjectInfo(FCurrentClass);
+    if (made)
+        FCurrentClass = made;
     if (e.idxCount > 0 && !e.marked)
         compileError(QStringLiteral("Method indexation as an array is not supported"));
     if (e.read())

@@ -7,6 +7,7 @@
 #include "engine/host/objects.h"
 #include "engine/host/registry.h"
 #include "engine/host/rtti_dispatch.h"
+#include "engine/vm/fast_paths.h"
 #include "engine/vm/program.h"
 #include "engine/host/scriptinfo.h"
 
@@ -111,6 +112,10 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
     const int n = int(table.size());
     auto at = [&](int i) -> R* { return i >= 0 && i < n ? table[size_t(i)] : nullptr; };
     TatClasses* classes = FServices ? FServices->Classes() : nullptr;
+    // Without the fast paths every record gets its opcode's plain handler
+    // and nothing is fused (see fast_paths.h).
+    const bool fast = FastPaths();
+    FComputeProcs = fast ? H::table() : H::plainTable();
 
     // The blank entry that keeps the place of a removed class is found by
     // neither index nor name.
@@ -156,7 +161,7 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
             b.pointer = at(r->vInteger);
             break;
         case inPushVar:
-            if (r->Next && r->Next->OpCode == inRet)
+            if (fast && r->Next && r->Next->OpCode == inRet)
                 b.compute = &H::hPushVarRet;
             break;
         case inCall:
@@ -256,12 +261,14 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
         }
         if (b.setsProc)
             r->vProc = b.proc;
+        if (r->OpCode == inPrepare)
+            FProgram->AddEntryRecord(r);
+        if (!fast)
+            continue;
         // A constant of a host instance pushed: its value at once.
         if (r->OpCode == inCallProc && !b.late && b.kind == mrGet && r->vByte == 0 && r->vInteger1 == 0 && r->vPointer
             && r->Next && r->Next->OpCode == inPushOutput && r->Next->vInteger == 0 && HostConstantValue(r->vProc))
             r->Compute = &H::hCallConstant;
-        if (r->OpCode == inPrepare)
-            FProgram->AddEntryRecord(r);
         // A jump goes on into its target's handler; not into another jump,
         // so a loop of jumps still passes through the record loop.
         if (r->OpCode == inJump && r->vPointer && static_cast<const R*>(r->vPointer)->OpCode != inJump)
@@ -279,7 +286,8 @@ void TatVirtualMachine::SolveAbsoluteAddressing()
     }
     // (Given back before the runs' data is made.)
     std::vector<Bound>().swap(looked);
-    H::fuseExpressions(*this, table);
+    if (fast)
+        H::fuseExpressions(*this, table);
     FProgram->FSolvedAddressing = true;
     FFastSolving = true;
     FProgram->ReplantBreaks();

@@ -594,6 +594,16 @@ template<TInstruction Op, int TailKind, int Shape>
     if (!operate<Op>(ta, xa, tb, xb, vt, bits)) [[unlikely]]
         return runHead(m, r);
     const int rest = top - onStack;   // the stack without the operands
+    // The destination is checked before the operands go: one that owns
+    // something (a store over a text) is the plain records', which read
+    // the operands again.
+    Variant* dst = nullptr;
+    if constexpr (TailKind != kBranch) {
+        dst = tailDestination<TailKind>(m, r, rest);
+        const bool operandSlot = onStack > 0 && dst >= stack + rest && dst < stack + top;
+        if (!dst || (dst->managed() && !operandSlot)) [[unlikely]]
+            return runHead(m, r);
+    }
     if constexpr (onStack > 0) {
         // Operands that own something (strings compared) go with their slots.
         if (stack[rest].managed() || (onStack == 2 && stack[rest + 1].managed())) [[unlikely]] {
@@ -615,9 +625,6 @@ template<TInstruction Op, int TailKind, int Shape>
             return static_cast<R*>(r.vPointer);
         return goOn(m, r);
     } else {
-        Variant* dst = tailDestination<TailKind>(m, r, rest);
-        if (!dst || dst->managed()) [[unlikely]]
-            return runHead(m, r);
         dst->setPlain(vt, bits);
         if constexpr (TailKind == kPush || onStack > 0)
             m.FStackTop = rest + (TailKind == kPush ? 1 : 0);
@@ -746,9 +753,10 @@ template<bool Lent>
         // operator as the number it counts as there (widenedNumber): the
         // same results and result types, on the operators' plain paths. A
         // Boolean only for + - * / (a comparison with a text reads the
-        // text as a Boolean).
-        constexpr uint32_t kWidened = 1u << varSmallint | 1u << varSingle | 1u << varShortInt | 1u << varByte
-                                      | 1u << varWord | 1u << varLongWord | 1u << varBoolean;
+        // text as a Boolean). Not a Single: its error texts name it (a
+        // Single past the range of Currency), where a Double would be named.
+        constexpr uint32_t kWidened = 1u << varSmallint | 1u << varShortInt | 1u << varByte | 1u << varWord
+                                      | 1u << varLongWord | 1u << varBoolean;
         if (read.kind != varVariant && vt < 32 && (kWidened >> vt & 1)
             && (vt != varBoolean || (uint32_t(r.vInteger1) & kLentArith)))
             widenedNumber(vt, bits);

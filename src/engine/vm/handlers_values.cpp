@@ -11,6 +11,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 
+#include <array>
 #include <cmath>
 
 using H = TatMachineHandlers;
@@ -134,7 +135,9 @@ bool loopValue(const Variant& v, Variant& number)
     return true;
 }
 
-template<Cmp C>
+// Fast: the inline paths first (see fast_paths.h); otherwise the general
+// comparison for everything but a for loop's test of texts.
+template<Cmp C, bool Fast = true>
 inline void compareOp(M& m, const R& r)
 {
     H::need(m, 2);
@@ -144,12 +147,14 @@ inline void compareOp(M& m, const R& r)
     bool both32;
     double dx, dy;
     int c;
-    if (intPair(a, b, x, y, both32))
+    if (Fast && intPair(a, b, x, y, both32))
         c = sign(x, y);
-    else if (floatPair(a, b, dx, dy))
+    else if (Fast && floatPair(a, b, dx, dy))
         c = sign(dx, dy);
     else if (r.vByte == kForTest && compareLoopValues(a, b, c))
         ;
+    else if (!Fast)
+        c = variantops::compare(a.deref(), b.deref());
     else if (a.isString() && b.isString()) {
         // Two strings: by their UTF-16 units, as the general comparison
         // orders them; (in)equality needs no order.
@@ -735,6 +740,51 @@ R* H::hOperAdd(M& m, R& r)
 
 R* H::hOperSub(M& m, R& r) { arithOp<Arith::Sub>(m); return r.Next; }
 R* H::hOperMul(M& m, R& r) { arithOp<Arith::Mul>(m); return r.Next; }
+
+// The plain twins of the operators (see fast_paths.h): the general variant
+// routines for every operand, with what the records themselves add (a for
+// loop's step past either end of Int64, its test of texts as numbers, the
+// size limit of joined strings, a text joined in place).
+namespace {
+template<Arith A>
+R* plainArith(M& m, R& r)
+{
+    H::need(m, 2);
+    if (A == Arith::Add && r.vByte == kForStepAdd)
+        if (R* end = stepsPastInt64(m, r))
+            return end;
+    Variant& a = H::second(m);
+    const Variant& b = H::top(m);
+    // Two texts joined: the record's own join (in place where it can).
+    if (A == Arith::Add && a.isString() && b.isString())
+        return H::hOperAdd(m, r);
+    if (A == Arith::Add)
+        checkJoinedLength(m, a, b);
+    Variant result = A == Arith::Add   ? variantops::add(a.deref(), b.deref())
+                     : A == Arith::Sub ? variantops::sub(a.deref(), b.deref())
+                                       : variantops::mul(a.deref(), b.deref());
+    a = std::move(result);
+    H::drop1(m);
+    return r.Next;
+}
+
+R* plainSlash(M& m, R& r)
+{
+    H::need(m, 2);
+    Variant& a = H::second(m);
+    Variant result = variantops::divide(a.deref(), H::top(m).deref());
+    a = std::move(result);
+    H::drop1(m);
+    return r.Next;
+}
+
+template<Cmp C>
+R* plainCompare(M& m, R& r)
+{
+    compareOp<C, false>(m, r);
+    return r.Next;
+}
+} // namespace
 
 R* H::hOperSlash(M& m, R& r)
 {
@@ -1956,4 +2006,59 @@ R* H::hStoreGlobalIdxVar(M& m, R& r)
     popN(m, n + 1);
     indexedStore(m, r, slot(m, r.vInteger).deref(), 1, n, m.FStackTop + 1);
     return m.FNextInstruction;
+}
+
+// The plain twins of the element accesses (see fast_paths.h): the general
+// indexed load and store, which convert a value into an element of a typed
+// array as the platform's VarAsType does.
+namespace {
+template<bool Global>
+R* plainElementRead(M& m, R& r)
+{
+    m.SetNextInstruction(r.Next);   // a default-property accessor may halt
+    const int n = r.vByte;
+    H::popN(m, n);
+    const int indexBase = H::stackTopOf(m);
+    Variant result;
+    H::indexedLoad(m, r, (Global ? H::slot(m, r.vInteger) : H::local(m, r.vInteger)).deref(), 1, n, indexBase,
+                   result);
+    H::push(m) = std::move(result);
+    return m.NextInstruction();
+}
+
+template<bool Global>
+R* plainElementStore(M& m, R& r)
+{
+    m.SetNextInstruction(r.Next);   // a default-property accessor may halt
+    const int n = r.vByte;
+    H::popN(m, n + 1);
+    H::indexedStore(m, r, (Global ? H::slot(m, r.vInteger) : H::local(m, r.vInteger)).deref(), 1, n,
+                    H::stackTopOf(m) + 1);
+    return m.NextInstruction();
+}
+} // namespace
+
+const TGenericProc* H::plainTable()
+{
+    static const auto procs = [] {
+        std::array<TGenericProc, InstructionCount> t;
+        std::copy(table(), table() + InstructionCount, t.begin());
+        t[inOperAdd] = &plainArith<Arith::Add>;
+        t[inOperSub] = &plainArith<Arith::Sub>;
+        t[inOperMul] = &plainArith<Arith::Mul>;
+        t[inOperSlash] = &plainSlash;
+        t[inOperEqual] = &plainCompare<Cmp::EQ>;
+        t[inOperNE] = &plainCompare<Cmp::NE>;
+        t[inOperGreater] = &plainCompare<Cmp::GT>;
+        t[inOperLess] = &plainCompare<Cmp::LT>;
+        t[inOperGE] = &plainCompare<Cmp::GE>;
+        t[inOperLE] = &plainCompare<Cmp::LE>;
+        t[inPushIdxVar] = &plainElementRead<false>;
+        t[inPushGlobalIdxVar] = &plainElementRead<true>;
+        t[inStoreIdxVar] = &plainElementStore<false>;
+        t[inStoreIdxVarRef] = &plainElementStore<false>;
+        t[inStoreGlobalIdxVar] = &plainElementStore<true>;
+        return t;
+    }();
+    return procs.data();
 }

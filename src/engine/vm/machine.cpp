@@ -281,8 +281,9 @@ void TatVirtualMachine::Halt()
 void TatVirtualMachine::RuntimeError(const QString& msg)
 {
     // Inside a script try-except the error is the script's to take: it is
-    // no run-time error of the run, and the host hears nothing of it.
-    if (FProgram && FInTryExcept == 0)
+    // no run-time error of the run, and the host hears nothing of it; nor of
+    // an error of a watch's snippet, which the watch takes as its status.
+    if (FProgram && FInTryExcept == 0 && !RunningSnippet())
         FProgram->RuntimeError(msg);
     throw EatRuntimeError(msg);
 }

@@ -38,6 +38,8 @@ class TatMachinePart {
 public:
     virtual ~TatMachinePart() = default;
     virtual void Clear() {}
+    // True while a watch or evaluation snippet runs inside a paused routine.
+    virtual bool RunningSnippet() const { return false; }
     virtual void Pause(TatVirtualMachine& machine) = 0;
     virtual void PollEvents(TatVirtualMachine& machine) = 0;
     // After each record while line breakpoints are followed (dfLineBreaks):
@@ -368,6 +370,10 @@ public:
     TatDebugWatches* DebugWatches() const;
     // Made on first use by the debugger floor (engine/debug/machine_debug.cpp).
     TatMachineDebugState* DebugState() const;
+    // A watch's or an evaluation's snippet runs inside the machine: its
+    // errors are the watch's status, never reported to the scripter's
+    // handlers.
+    bool RunningSnippet() const { return FDebug && FDebug->RunningSnippet(); }
     void DebugTraceInto();
     void DebugStepOver();
     void DebugTraceIntoLine();

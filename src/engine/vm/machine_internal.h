@@ -659,6 +659,9 @@ struct TatMachineHandlers {
     using R = TSimplifiedCode;
 
     static const TGenericProc* table();
+    // The table without the fast paths (see fast_paths.h): the operators and
+    // element accesses by the general variant routines alone.
+    static const TGenericProc* plainTable();
 
     // --- Frame registers ----------------------------------------------------------
     // The registers of the machine and of its call frames, read and written

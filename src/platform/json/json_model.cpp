@@ -3,6 +3,7 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtti/typeof.h"
 #include "platform/json/json_doc.h"
+#include "platform/json/json_nesting.h"
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -18,7 +19,7 @@ namespace json {
 
 namespace {
 
-constexpr int MaxDepth = 512;
+constexpr int MaxDepth = MaxNesting;
 
 const rtl::FormatSettings& pointSettings()
 {
@@ -673,36 +674,13 @@ rtti::Value readValue(const rtti::TypeInfo* t, const JVal& j, const MemberName& 
     }
 }
 
-// Deepest nesting of arrays and objects, counted before parsing so that a
-// hostile text never reaches the parser's own limits.
-int nestingDepth(const QByteArray& utf8)
-{
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        char c = utf8[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-            deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return deepest;
-}
-
 // Parses text into doc; its root must be an object.
 void parseObject(JDoc& doc, const QByteArray& utf8)
 {
-    if (nestingDepth(utf8) > MaxDepth)
-        throw EConversionError(QStringLiteral("JSON nesting deeper than %1 levels").arg(MaxDepth));
+    // Counted before parsing, so that a hostile text never reaches the
+    // parser's own limits.
+    if (NestingDepth(utf8) > MaxNesting)
+        throw EConversionError(NestingTooDeepText());
     if (!doc.parse(utf8.constData(), utf8.constData() + utf8.size()) || !doc.root().is_object())
         throw EConversionError(QStringLiteral("The input value is not a valid Object"));
 }

@@ -199,9 +199,45 @@ FormatSettings settingsFromLocale(const QLocale& locale)
     return fs;
 }
 
+namespace {
+
+// Whether the locale a category of the environment names (LC_ALL over the
+// category over LANG, as the C library reads them) is the C locale, the one
+// of a system where no region was chosen.
+bool categoryIsC(const char* category)
+{
+    QByteArray name = qgetenv("LC_ALL");
+    if (name.isEmpty())
+        name = qgetenv(category);
+    if (name.isEmpty())
+        name = qgetenv("LANG");
+    return name.isEmpty() || name == "C" || name == "POSIX" || name.startsWith("C.") || name.startsWith("POSIX.");
+}
+
+} // namespace
+
 void loadFromSystemLocale()
 {
-    formatSettings() = settingsFromLocale(QLocale::system());
+    FormatSettings fs = settingsFromLocale(QLocale::system());
+    // Qt's C locale has date and time pictures of its own making ("d MMM
+    // yyyy"): without a chosen region the defaults stand, as they do for
+    // the numbers.
+    if (categoryIsC("LC_TIME")) {
+        const FormatSettings defaults;
+        fs.dateSeparator = defaults.dateSeparator;
+        fs.timeSeparator = defaults.timeSeparator;
+        fs.shortDateFormat = defaults.shortDateFormat;
+        fs.longDateFormat = defaults.longDateFormat;
+        fs.shortTimeFormat = defaults.shortTimeFormat;
+        fs.longTimeFormat = defaults.longTimeFormat;
+        fs.timeAMString = defaults.timeAMString;
+        fs.timePMString = defaults.timePMString;
+        fs.shortMonthNames = defaults.shortMonthNames;
+        fs.longMonthNames = defaults.longMonthNames;
+        fs.shortDayNames = defaults.shortDayNames;
+        fs.longDayNames = defaults.longDayNames;
+    }
+    formatSettings() = fs;
 }
 
 } // namespace rtl

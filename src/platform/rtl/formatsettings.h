@@ -36,7 +36,10 @@ struct FormatSettings {
 
 // The process-wide settings every routine reads unless given its own.
 FormatSettings& formatSettings();
-// Fills formatSettings() from the user's locale (QLocale::system()).
+// Fills formatSettings() from the user's locale (QLocale::system(), from
+// LC_ALL, LC_TIME, LC_NUMERIC and LANG; with the C locale for the times, the
+// en-US date and time pictures): the IDE and the script runner both start
+// with it, so a script prints the same texts in both.
 void loadFromSystemLocale();
 // The settings of a locale: separators, date and time formats converted to
 // Delphi pictures, month and day names (standalone forms), am/pm texts;

@@ -5,6 +5,9 @@ object FilesForm: TFilesForm
   end
   object ColorDialog1: TColorDialog
   end
+  object SaveDialog1: TSaveDialog
+    DefaultExt = 'csv'
+  end
   object ActionList1: TActionList
     object FileOpen1: TFileOpen
       Caption = '&Open...'

@@ -18,6 +18,10 @@ begin
   WriteLn(f.OpenDialog1.FileName);
   WriteLn(f.ColorDialog1.Execute);
   f.FileOpen1.Execute;
+  WriteLn(f.SaveDialog1.Execute);
+  WriteLn(f.SaveDialog1.FileName);
+  WriteLn(f.SaveDialog1.Execute);
+  WriteLn(f.SaveDialog1.FileName);
   WriteLn(f.OpenDialog1.Execute);
   WriteLn(f.OpenDialog1.FileName);
   f.FileOpen1.Execute;

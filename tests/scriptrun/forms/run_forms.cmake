@@ -6,8 +6,9 @@ function(run script)
   if(input)
     set(from INPUT_FILE ${input})
   endif()
+  # (A run that does not end within a minute fails with its script's name.)
   execute_process(COMMAND ${ARGN} ${RUNNER} ${DIR}/${script} ${from}
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
   set(out "${out}" PARENT_SCOPE)
   set(err "${err}" PARENT_SCOPE)
   set(rc "${rc}" PARENT_SCOPE)
@@ -88,14 +89,14 @@ if(NOT rc EQUAL 0 OR NOT err STREQUAL "" OR NOT out STREQUAL "caught Division by
   message(FATAL_ERROR "event_inside_try.pas: exit ${rc}: ${err}\n--- got\n${out}")
 endif()
 
-# The dialogs without a display: ShowMessage writes its line on standard
+# The dialogs without a display: ShowMessage writes its lines on standard
 # output, InputQuery reads a line of standard input (the end of the input
 # cancels it), offscreen too, over a modal form (whose empty-name check
 # speaks) as in a script without forms.
 set(input ${CMAKE_CURRENT_BINARY_DIR}/scriptrun-dialogs.txt)
 file(WRITE ${input} "Ann\r\n")
 run(dialogs_plain.pas ${CMAKE_COMMAND} -E env --unset=QT_QPA_PLATFORM --unset=DISPLAY --unset=WAYLAND_DISPLAY)
-if(NOT rc EQUAL 0 OR NOT out STREQUAL "Hello, there\nTrue\nAnn\nFalse\nsecond\n")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "Hello, there\nTwo\nlines, then\none\nmore\nTrue\nAnn\nFalse\nsecond\n")
   message(FATAL_ERROR "dialogs without a display: exit ${rc}: ${err}\n--- got\n${out}")
 endif()
 run(ask.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
@@ -109,11 +110,12 @@ if(NOT rc EQUAL 0 OR NOT out STREQUAL "Name is empty\nTrue\nBob\nFalse\nnone\nBy
 endif()
 # The dialog components of a form (and a standard action's dialog) where no
 # one could see them: each reads a line as its answer, a file dialog's as
-# its file name; the end of the input cancels them.
-file(WRITE ${input} "chosen.txt\r\n\nother.txt\n")
+# its file name (its default extension added to one without an extension);
+# the end of the input cancels them.
+file(WRITE ${input} "chosen.txt\r\n\nother.txt\nreport\nnotes.md\n")
 run(files_dialogs.pas ${CMAKE_COMMAND} -E env XDG_RUNTIME_DIR=${runtime})
 if(NOT rc EQUAL 0 OR NOT err STREQUAL ""
-   OR NOT out STREQUAL "True\nchosen.txt\nTrue\naccepted other.txt\nFalse\nchosen.txt\ncancelled\n")
+   OR NOT out STREQUAL "True\nchosen.txt\nTrue\naccepted other.txt\nTrue\nreport.csv\nTrue\nnotes.md\nFalse\nchosen.txt\ncancelled\n")
   message(FATAL_ERROR "form dialogs offscreen: exit ${rc}: ${err}\n--- got\n${out}")
 endif()
 unset(input)

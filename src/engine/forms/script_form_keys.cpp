@@ -1,0 +1,354 @@
+// The events of keys and of the focus: the key events of a form's window
+// go to the form and to the control that has the focus, the dialog keys
+// click the form's default and cancel buttons, and a control hears the
+// focus come and go.
+#include "engine/forms/form_widgets.h"
+#include "engine/forms/script_form_internal.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QWidget>
+#include <utility>
+
+namespace scriptform {
+
+namespace {
+
+// The key events of a window's controls and of the form itself. The
+// form's own keys come first, before any handler sees them, unless the
+// control with the focus takes the key itself: Tab and Shift+Tab move the
+// focus (a memo that wants tabs and a grid that moves between its cells
+// with them take them), Ctrl+Tab and Ctrl+Shift+Tab turn the pages of the
+// page or tab control it lies on, Return clicks the focused button or the
+// form's default button (a memo that wants returns and the editor of an
+// item or a cell take it), Escape the cancel button (the editor of an item
+// or a cell takes it). Then each key goes to the form's handler when the
+// form previews keys, then to the handler of the control that has the
+// focus, then (without preview) to the form's when no control took it.
+class KeyDispatcher : public WindowEvents {
+public:
+    struct Handler {
+        Args args;
+        bool onPress;   // OnKeyUp: on release
+        Fire fire;      // given the key (and the shift state); adds the sender
+    };
+    explicit KeyDispatcher(QWidget* window) : WindowEvents(window), FWindow(window) {}
+    void add(QWidget* target, Handler handler) { FHandlers.emplace_back(target, std::move(handler)); }
+
+protected:
+    bool windowEvent(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !FWindow || (widget != FWindow && !FWindow->isAncestorOf(widget)) || FBusy)
+            return false;
+        // Each key is dispatched once, at its first delivery.
+        QWidget* focus = QApplication::focusWidget();
+        if (widget != (focus && FWindow->isAncestorOf(focus) ? focus : FWindow.data()))
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool press = event->type() == QEvent::KeyPress;
+        if (press)
+            switch (formKey(widget, key)) {
+            case FormKey::None: break;
+            case FormKey::Done: return true;
+            case FormKey::Qt: return false;
+            }
+        const bool preview = FWindow->property("vornKeyPreview").toBool();
+        QWidget* control = nullptr;
+        for (QWidget* w = widget; w && w != FWindow; w = w->parentWidget())
+            if (handles(w)) {
+                control = w;
+                break;
+            }
+        std::vector<QWidget*> targets;
+        if (preview)
+            targets.push_back(FWindow);
+        if (control)
+            targets.push_back(control);
+        else if (!preview)
+            targets.push_back(FWindow);
+        bool swallowed = false;
+        for (QWidget* target : targets)
+            if (dispatch(target, key, press))
+                swallowed = true;
+        if (swallowed)
+            return true;
+        // A memo that does not want returns makes no new line of one.
+        return press && isReturn(key) && isMemo(widget) && !wantsReturns(widget);
+    }
+
+private:
+    bool handles(QWidget* w) const
+    {
+        for (const auto& [target, h] : FHandlers)
+            if (target == w)
+                return true;
+        return false;
+    }
+    // Runs the target's handlers of the key; true when one took the key.
+    bool dispatch(QWidget* target, QKeyEvent* key, bool press)
+    {
+        bool taken = false;
+        for (auto& [w, h] : FHandlers) {
+            if (w != target || h.onPress != press || (h.args == Args::KeyPress && key->text().isEmpty()))
+                continue;
+            Variant value = h.args == Args::KeyPress ? Variant(key->text().left(1))
+                                                     : Variant(int32_t(formwidgets::VirtualKeyOf(key->key())));
+            std::vector<TVarRec> args = {TVarRec(&value)};
+            if (h.args == Args::Key)
+                args.emplace_back(int32_t(shiftOf(key->modifiers())));
+            h.fire(args);
+            if (h.args == Args::Key) {
+                taken = taken || VariantToInteger(value) == 0;
+                continue;
+            }
+            const QString text = VariantToString(value);
+            if (text.isEmpty() || text[0] == QChar(0)) {
+                taken = true;
+            } else if (text.left(1) != key->text().left(1)) {
+                // Another character: typed in place of the key's.
+                taken = true;
+                FBusy = true;
+                QKeyEvent replaced(QEvent::KeyPress, 0, key->modifiers(), text.left(1));
+                QWidget* focus = QApplication::focusWidget();
+                QCoreApplication::sendEvent(focus && FWindow->isAncestorOf(focus) ? focus : target, &replaced);
+                FBusy = false;
+            }
+        }
+        return taken;
+    }
+
+    static bool isReturn(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+    static bool isMemo(const QWidget* w) { return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w); }
+    static bool wantsReturns(const QWidget* memo)
+    {
+        const QVariant wants = memo->property("vornWantReturns");
+        return !wants.isValid() || wants.toBool();
+    }
+    // The item view whose item (a list or tree view's) or cell (a grid's)
+    // the widget edits; nullptr when it edits none.
+    QAbstractItemView* editedView(QWidget* widget) const
+    {
+        for (QWidget* w = widget->parentWidget(); w && w != FWindow; w = w->parentWidget())
+            if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->viewport()->isAncestorOf(widget))
+                return view;
+        return nullptr;
+    }
+    // The control takes Tab itself: a memo that wants tabs, a grid that
+    // moves between its cells with it (also from its cell's editor).
+    bool wantsTab(QWidget* widget) const
+    {
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            return !memo->tabChangesFocus();
+        if (auto* rich = qobject_cast<QTextEdit*>(widget))
+            return !rich->tabChangesFocus();
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        if (!view)
+            view = editedView(widget);
+        return view && view->tabKeyNavigation();
+    }
+
+    enum class FormKey {
+        None,   // not the form's: the handlers have it
+        Done,   // the form's, and done
+        Qt,     // the form's, done by Qt as the key goes on
+    };
+    FormKey formKey(QWidget* widget, QKeyEvent* key)
+    {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            if (mods & Qt::AltModifier)
+                return FormKey::None;
+            const bool back = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+            if (mods & Qt::ControlModifier)
+                return turnPage(widget, back) ? FormKey::Done : FormKey::None;
+            if (wantsTab(widget))
+                return FormKey::None;
+            // The window moves the focus from the widget that has it.
+            QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, mods);
+            QCoreApplication::sendEvent(FWindow, &tab);
+            return FormKey::Done;
+        }
+        const bool enter = isReturn(key);
+        if ((!enter && key->key() != Qt::Key_Escape) || mods)
+            return FormKey::None;
+        if (editedView(widget) || (enter && isMemo(widget) && wantsReturns(widget)))
+            return FormKey::None;
+        // A focused push button takes Return as its own click; other
+        // controls (check boxes, edits, lists ...) leave it to the form.
+        if (auto* pressed = qobject_cast<QPushButton*>(widget); enter && pressed) {
+            pressed->click();
+            return FormKey::Done;
+        }
+        for (QPushButton* b : FWindow->findChildren<QPushButton*>())
+            if (b->isVisible() && b->isEnabled() && (enter ? b->isDefault() : b->property("vornCancel").toBool())) {
+                b->click();
+                return FormKey::Done;
+            }
+        return FormKey::None;
+    }
+    // Ctrl+Tab in a page control (a tab control): its next page (tab) that
+    // can be chosen, asked as a click on its tab is; false when the widget
+    // lies on none.
+    bool turnPage(QWidget* widget, bool back)
+    {
+        QTabBar* bar = nullptr;
+        for (QWidget* w = widget; w && w != FWindow && !bar; w = w->parentWidget()) {
+            if (auto* pages = qobject_cast<QTabWidget*>(w))
+                bar = pages->tabBar();
+            else if (auto* strip = dynamic_cast<formwidgets::TabStrip*>(w))
+                bar = strip->bar();
+        }
+        if (!bar || bar->count() < 2)
+            return bar != nullptr;
+        const int n = bar->count();
+        for (int step = 1; step < n; ++step) {
+            const int i = ((bar->currentIndex() + (back ? -step : step)) % n + n) % n;
+            if (bar->isTabEnabled(i) && bar->isTabVisible(i)) {
+                bar->setCurrentIndex(i);
+                break;
+            }
+        }
+        return true;
+    }
+
+    QPointer<QWidget> FWindow;
+    std::vector<std::pair<QWidget*, Handler>> FHandlers;
+    bool FBusy = false;
+};
+// The focus moving between the controls of a form, told as the platform's
+// forms tell it: Qt has moved the focus; the controls it left run OnExit
+// (the control, then each one holding it that does not hold the control
+// entered) and the controls it entered run OnEnter (the outermost first).
+// A handler that moves the focus again (a validation that sets it back to
+// the control it leaves, a box it shows) ends the move: none of its events
+// run after that one, and a move towards the control a move goes to
+// already runs none. Focus that leaves the window (another window
+// activated, the form hidden or closed) or comes back to the control that
+// had it (the window activated again) runs nothing.
+class FocusTracker : public QObject {
+public:
+    FocusTracker(QWidget* window, std::shared_ptr<TScriptForm::HandlerState> state)
+        : QObject(window), FWindow(window), FState(std::move(state))
+    {
+        if (QWidget* focus = window->focusWidget())
+            FFocused = scriptControlOf(focus, window);
+        // One connection tells the tracker of the window the focus went to.
+        static QPointer<QCoreApplication> connected;
+        if (connected != QCoreApplication::instance() && qApp) {
+            connected = QCoreApplication::instance();
+            QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+                if (auto* tracker = now ? formwidgets::HelperOf<FocusTracker>(now->window()) : nullptr)
+                    tracker->moved(now);
+            });
+        }
+    }
+
+    // The focus is on the widget now (or will be once the window is
+    // active).
+    void moved(QWidget* now)
+    {
+        QObject* target = scriptControlOf(now, FWindow);
+        const int move = ++FMoves;
+        if (!target || target == FEntering || target == focused())
+            return;
+        const QPointer<QObject> outer = std::exchange(FEntering, target);
+        const QPointer<QObject> entering = target;
+        go(entering, move);
+        FEntering = outer;
+    }
+
+private:
+    void go(const QPointer<QObject>& target, int move)
+    {
+        // Each control left is left before its OnExit runs.
+        while (focused() != FWindow && target && !holds(focused(), target)) {
+            const QPointer<QObject> left = focused();
+            FFocused = parentOf(left);
+            if (!run(left, "OnExit", move))
+                return;
+        }
+        while (target && focused() != target) {
+            QObject* next = target;
+            while (parentOf(next) != focused())
+                next = parentOf(next);
+            FFocused = next;
+            if (!run(next, "OnEnter", move))
+                return;
+        }
+    }
+    // False when the move ends: the form went, or the handler moved the
+    // focus again.
+    bool run(QObject* control, const char* event, int move)
+    {
+        const EventSlots* bound = control ? formwidgets::HelperOf<EventSlots>(control) : nullptr;
+        if (const Fire* fire = bound ? bound->bound(event) : nullptr) {
+            const std::shared_ptr<TScriptForm::HandlerState> state = FState;
+            const QPointer<FocusTracker> self(this);
+            std::vector<TVarRec> args;
+            (*fire)(args);
+            if (!state->alive || !self)
+                return false;
+        }
+        return move == FMoves;
+    }
+    // The control that has the focus in the form (the window: none).
+    QObject* focused() const { return FFocused ? FFocused.data() : FWindow.data(); }
+    // The control (the window) the control lies on.
+    QObject* parentOf(QObject* control) const
+    {
+        auto* w = qobject_cast<QWidget*>(control);
+        QObject* parent = w && w != FWindow ? scriptControlOf(w->parentWidget(), FWindow) : nullptr;
+        return parent ? parent : FWindow.data();
+    }
+    bool holds(QObject* outer, QObject* inner) const
+    {
+        auto* o = qobject_cast<QWidget*>(outer);
+        auto* i = qobject_cast<QWidget*>(inner);
+        return o && i && (o == i || o->isAncestorOf(i));
+    }
+
+    QPointer<QWidget> FWindow;
+    std::shared_ptr<TScriptForm::HandlerState> FState;
+    QPointer<QObject> FFocused;    // the control the form's focus is in (none: the form)
+    QPointer<QObject> FEntering;   // the control a move goes to now
+    int FMoves = 0;                // the moves the window's focus made
+};
+
+} // namespace
+
+QObject* NewKeyDispatcher(QWidget* window) { return new KeyDispatcher(window); }
+
+void FocusMoveAsked(QWidget* window, QWidget* control)
+{
+    if (auto* tracker = formwidgets::HelperOf<FocusTracker>(window))
+        tracker->moved(control);
+}
+
+void BindKeyEvent(const EventBinding& b)
+{
+    switch (b.def->args) {
+    case Args::KeyPress: case Args::Key:
+        static_cast<KeyDispatcher*>(b.keys)->add(b.widget, {b.def->args, !is(b.event, "OnKeyUp"), b.fire});
+        return;
+    default: {
+        // OnEnter and OnExit: the form's focus tracker runs the routine the
+        // control's slot holds.
+        QWidget* window = b.form->Window();
+        if (!formwidgets::HelperOf<FocusTracker>(window))
+            new FocusTracker(window, b.state);
+        return;
+    }
+    }
+}
+
+} // namespace scriptform

@@ -1,0 +1,91 @@
+// The events of a form's window (and of a tab sheet's, a panel's ...):
+// made and freed, shown and hidden, resized, activated and deactivated,
+// and the close query and close of the form.
+#include "engine/forms/form_widgets.h"
+#include "engine/forms/script_form_internal.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+#include <utility>
+
+using namespace scriptform;
+
+void TScriptForm::bindWindowEvent(const EventBinding& b)
+{
+    if (b.def->args == Args::Close || b.def->args == Args::CloseQuery) {
+        installCloseRelay();
+        return;
+    }
+    if (is(b.event, "OnCreate")) {
+        FOnCreate = b.notify();
+        return;
+    }
+    if (is(b.event, "OnDestroy")) {
+        FOnDestroy = b.notify();
+        return;
+    }
+    // The others come as one Qt event of the control.
+    static const std::pair<const char*, QEvent::Type> kRelayed[] = {
+        {"OnShow", QEvent::Show},
+        {"OnHide", QEvent::Hide},
+        {"OnResize", QEvent::Resize},
+        {"OnActivate", QEvent::WindowActivate},
+        {"OnDeactivate", QEvent::WindowDeactivate},
+    };
+    for (const auto& [name, type] : kRelayed)
+        if (is(b.event, name)) {
+            b.relay(b.widget, {type});
+            return;
+        }
+}
+
+void TScriptForm::installCloseRelay()
+{
+    if (std::exchange(FCloseRelay, true))
+        return;
+    // Closing asks first whether the form may close, then what closing does:
+    // caNone keeps it open, caHide hides it, caFree frees it, caMinimize
+    // minimizes it.
+    std::shared_ptr<HandlerState> state = FHandlers;
+    TScriptForm* form = this;
+    auto* bound = formwidgets::HelperOf<EventSlots>(FWindow.get());
+    new EventRelay(FWindow.get(), {QEvent::Close}, [bound, form, state](QEvent* e) {
+        if (const Fire* closeQuery = bound->bound("OnCloseQuery")) {
+            Variant canClose(true);
+            std::vector<TVarRec> args = {TVarRec(&canClose)};
+            // A handler that fails keeps the form open: its checks have
+            // not passed.
+            const bool ran = (*closeQuery)(args);
+            if (state->alive && (!ran || !VariantToBoolean(canClose))) {
+                e->ignore();
+                return true;
+            }
+        }
+        const Fire* close = state->alive ? bound->bound("OnClose") : nullptr;
+        if (!close)
+            return false;
+        Variant action(int32_t(1));
+        std::vector<TVarRec> args = {TVarRec(&action)};
+        (*close)(args);
+        if (!state->alive)
+            return false;
+        switch (VariantToInteger(action)) {
+        case 0:
+            e->ignore();
+            return true;
+        case 2:
+            QTimer::singleShot(0, QCoreApplication::instance(), [state, form]() {
+                if (state->alive)
+                    delete form;
+            });
+            return false;
+        case 3:
+            form->Window()->showMinimized();
+            e->ignore();
+            return true;
+        default:
+            return false;
+        }
+    });
+}

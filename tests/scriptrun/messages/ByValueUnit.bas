@@ -1,0 +1,6 @@
+#FORM TByValueForm, ByValue.dfm
+SUB DigitsKeyPress(Sender, Key)
+  IF Key < "0" OR Key > "9" THEN
+    Key = ""
+  END IF
+END SUB

@@ -1,0 +1,4 @@
+USES ByValueUnit
+DIM f
+f = TByValueForm.Create(Nothing)
+WriteLn("made")

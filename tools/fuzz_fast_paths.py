@@ -1,0 +1,615 @@
+#!/usr/bin/env python3
+"""Random loops over every kind of array element, run with the machine's
+fast paths and on the plain records alone (see both_ways.py): the two runs
+must print the same, byte for byte.
+
+Each generated script holds a few cases, at top level and inside routines
+(on locals, globals and var parameters): arrays of each kind VarArrayCreate
+makes (2, 3, 4, 5, 6, 7, 8, 11, 12, 16, 17, 18, 19, 20, 21, 256, 258) and
+declared arrays, one- and two-dimensional, filled with values at the edges
+of each kind (Smallint, Byte, Int64, Currency and Single ranges, 15- and
+16-digit decimals, texts of digits and of decimals, Booleans); then loops
+whose bodies read and write elements and variables with + - * / div mod,
+the comparisons, and, or, xor, shl, shr and not, with stores that start on
+a later turn, arrays shared by assignment before and inside the loop,
+nested loops, while and repeat loops and case statements; each case in a
+try ... except that prints the error, and every variable and element
+printed at its end with its kind.
+
+A script whose two runs differ, or whose run ends by a signal or a bound,
+is a finding: it is reduced (cases, then statements, dropped while it
+still fails the same way), saved, and the exit status is 1.
+
+    fuzz_fast_paths.py --runner build/bin/scriptrun [--seed N] [--cases N]
+                       [--seconds S] [--jobs N] [--save DIR] [--show]
+    fuzz_fast_paths.py --runner build/bin/scriptrun --reduce FINDING.pas
+
+The same seed gives the same scripts in the same order; --show prints the
+scripts of --seed (--cases of them) without running them.
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import both_ways  # noqa: E402
+
+# VarArrayCreate's element kinds: 0 stands for a declared array (of variants).
+KINDS = [0, 2, 3, 4, 5, 6, 7, 8, 11, 12, 16, 17, 18, 19, 20, 21, 256, 258]
+
+INTEGERS = ["0", "1", "-1", "2", "3", "7", "-5", "10", "100", "127", "-128", "255", "256", "-129",
+            "32767", "-32768", "32768", "-32769", "65535", "65536", "2147483647", "-2147483648",
+            "2147483648", "-2147483649", "4294967295", "4294967296", "1000000007",
+            "922337203685477", "922337203685478", "-922337203685477", "-922337203685478",
+            "999999999999999", "1000000000000000", "9007199254740993",
+            "9223372036854775807", "-9223372036854775807", "(-9223372036854775807 - 1)"]
+DECIMALS = ["0.5", "-2.5", "1.1", "0.1", "3.75", "-0.0", "1e15", "1.5e15", "123456789012.345",
+            "9999999999999.999", "99999999999999.99", "922337203685477.5807", "-922337203685477.5808",
+            "922337203685477.58", "3.4e38", "3.5e38", "-3.4028235e38", "1e39", "1.17549435e-38",
+            "1e-40", "9.2233720368547758e18", "1e308", "2.5e-5", "0.30000000000000004",
+            "4503599627370496.5", "1234567.891"]
+TEXTS = ["'12'", "'-7'", "'0'", "'3.5'", "'-0.25'", "'9999999999999.999'", "'123456789012.345'",
+         "'99999999999999.99'", "'1234567890123456'", "'12345678901234567'", "''", "'abc'", "' 5'",
+         "'1e3'", "'+4'", "'007'", "'2147483648'", "'-9223372036854775808'", "'0.1'", "'1,5'",
+         "'922337203685477.5807'", "'56'", "'5'", "'6'"]
+OTHERS = ["True", "False"]
+
+ARITH = ["+", "-", "*", "/", "div", "mod"]
+COMPARE = ["=", "<>", "<", ">", "<=", ">="]
+BITWISE = ["and", "or", "xor", "shl", "shr"]
+
+
+class Case:
+    """One case: its declarations and its statements (a list of blocks of
+    lines that reduction may drop), in a routine or at top level."""
+
+    def __init__(self, name, where):
+        self.name = name
+        self.where = where            # "routine", "top", "varparam"
+        self.setup = []               # lines that make the arrays and variables
+        self.body = []                # blocks (lists of lines)
+        self.arrays = []              # (name, dims, size)
+        self.scalars = []
+
+
+# Values most loops run on without an error, by the kind of the array they
+# go into (0: any).
+TAME_WHOLE = ["0", "1", "2", "3", "5", "7", "-4", "10", "12", "42", "100", "-100", "1000"]
+TAME_REAL = ["0.5", "2.25", "-1.5", "3.125", "10.75", "0.1", "1.1"]
+TAME_TEXT = ["'12'", "'7'", "'-3'", "'3.5'", "'0.25'", "'56'", "'100'"]
+
+
+class Generator:
+    def __init__(self, rng):
+        self.rng = rng
+        # How often a value is one at an edge of its kind (else a tame one).
+        self.edges = rng.choice([0.02, 0.1, 0.25, 0.5])
+        # Loops whose bodies hold variables, elements and whole constants
+        # alone (and the operators on them): the machine runs such loops in
+        # registers; others (a decimal or a text constant, /) as fused records.
+        self.registers = rng.random() < 0.6
+
+    def value(self, kind=0):
+        if self.rng.random() < self.edges:
+            r = self.rng.random()
+            if r < 0.45:
+                return self.rng.choice(INTEGERS)
+            if r < 0.7:
+                return self.rng.choice(DECIMALS)
+            if r < 0.93:
+                return self.rng.choice(TEXTS)
+            return self.rng.choice(OTHERS)
+        if kind in (8, 256, 258):
+            choices = TAME_TEXT * 2 + TAME_WHOLE + TAME_REAL
+        elif kind in (4, 5, 6, 7):
+            choices = TAME_REAL * 2 + TAME_WHOLE
+        elif kind == 11:
+            choices = OTHERS + ["0", "1"]
+        elif kind in (17, 18, 19, 21):
+            choices = [w for w in TAME_WHOLE if not w.startswith("-")]
+        elif kind:
+            choices = TAME_WHOLE
+        else:
+            choices = TAME_WHOLE * 2 + TAME_REAL + TAME_TEXT
+        return self.rng.choice(choices)
+
+    def small(self):
+        if self.rng.random() > self.edges:
+            return self.rng.choice(["0", "1", "2", "3", "5", "7", "-1", "10", "100"])
+        if self.registers:
+            return self.rng.choice(["255", "256", "32767", "-32768", "65535", "2147483647", "-2147483648",
+                                    "2147483648", "922337203685477", "9223372036854775807"])
+        return self.rng.choice(["255", "32767", "65535", "2147483647", "-2147483648", "0.5", "'12'"])
+
+    # --- expressions ---------------------------------------------------------------
+    def index(self, c, arr, loopvars):
+        size = arr[2]
+        r = self.rng.random()
+        if loopvars and r < 0.6:
+            v = self.rng.choice(loopvars)
+            if self.rng.random() < 0.06:
+                return "%s %s 1" % (v, self.rng.choice(["+", "-"]))
+            return v
+        if r < 0.98:
+            return str(self.rng.randrange(size + 1))
+        return self.rng.choice([str(size + 1), "-1"])   # out of its bounds: an error both ways
+
+    def element(self, c, loopvars, arr=None):
+        arr = arr or self.rng.choice(c.arrays)
+        if arr[1] == 2:
+            return "%s[%s, %s]" % (arr[0], self.index(c, arr, loopvars), self.index(c, arr, loopvars))
+        return "%s[%s]" % (arr[0], self.index(c, arr, loopvars))
+
+    def operand(self, c, loopvars):
+        r = self.rng.random()
+        if r < 0.35 and c.arrays:
+            return self.element(c, loopvars)
+        if r < 0.65:
+            return self.rng.choice(c.scalars + loopvars)
+        if r < 0.9 or self.registers:
+            return self.small()
+        return self.value()
+
+    def expr(self, c, loopvars, depth=0):
+        r = self.rng.random()
+        if depth >= 2 or r < 0.3:
+            return self.operand(c, loopvars)
+        if r < 0.82:
+            op = self.rng.choice(ARITH + ["+", "-", "*"])
+            if op == "/" and self.registers and self.rng.random() < 0.8:
+                op = "div"
+        elif r < 0.88:
+            op = self.rng.choice(BITWISE)
+        else:
+            return "(%s %s %s)" % (self.expr(c, loopvars, depth + 1), self.rng.choice(COMPARE),
+                                   self.expr(c, loopvars, depth + 1))
+        return "(%s %s %s)" % (self.expr(c, loopvars, depth + 1), op, self.expr(c, loopvars, depth + 1))
+
+    def condition(self, c, loopvars):
+        r = self.rng.random()
+        if r < 0.7:
+            return "%s %s %s" % (self.expr(c, loopvars, 1), self.rng.choice(COMPARE), self.expr(c, loopvars, 1))
+        if r < 0.85 and loopvars:
+            return "%s %s %s" % (self.rng.choice(loopvars), self.rng.choice([">=", ">", "<", "="]),
+                                 self.rng.randrange(12))
+        return "(%s) %s (%s)" % (self.condition(c, loopvars), self.rng.choice(["and", "or"]),
+                                 self.condition(c, loopvars))
+
+    def target(self, c, loopvars):
+        if c.arrays and self.rng.random() < 0.55:
+            return self.element(c, loopvars)
+        return self.rng.choice(c.scalars)
+
+    # --- statements -----------------------------------------------------------------
+    def statement(self, c, loopvars, depth, indent):
+        pad = "  " * indent
+        r = self.rng.random()
+        if r < 0.35:
+            return [pad + "%s := %s;" % (self.target(c, loopvars), self.expr(c, loopvars))]
+        if r < 0.5:
+            # an accumulation, or a read-modify-write of an element
+            t = self.target(c, loopvars)
+            return [pad + "%s := %s %s %s;" % (t, t, self.rng.choice(["+", "-", "*", "+"]),
+                                                self.operand(c, loopvars))]
+        if r < 0.6 and loopvars:
+            # a store that starts on a later turn
+            v = self.rng.choice(loopvars)
+            return [pad + "if %s >= %d then" % (v, self.rng.randrange(1, 8)),
+                    pad + "  %s := %s;" % (self.element(c, loopvars) if c.arrays else self.rng.choice(c.scalars),
+                                           self.expr(c, loopvars, 1))]
+        if r < 0.66 and len(c.arrays) >= 2:
+            # an array shared by assignment inside the loop
+            a, b = self.rng.sample(c.arrays, 2)
+            if a[1:] == b[1:]:
+                cond = ("if %s = %d then " % (self.rng.choice(loopvars), self.rng.randrange(6))) if loopvars else ""
+                return [pad + "%s%s := %s;" % (cond, a[0], b[0])]
+        if r < 0.78:
+            lines = [pad + "if %s then" % self.condition(c, loopvars)]
+            lines += self.compound(c, loopvars, depth + 1, indent + 1, 1, 2)
+            if self.rng.random() < 0.4:
+                lines[-1] = lines[-1].rstrip(";")
+                lines += [pad + "else"] + self.compound(c, loopvars, depth + 1, indent + 1, 1, 2)
+            return lines
+        if r < 0.84:
+            x = self.rng.choice(c.scalars + loopvars)
+            lines = [pad + "case %s of" % x]
+            for k in sorted(self.rng.sample(range(-2, 12), self.rng.randint(1, 3))):
+                lines.append(pad + "  %d: %s := %s;" % (k, self.target(c, loopvars), self.expr(c, loopvars, 1)))
+            lines.append(pad + "else")
+            lines.append(pad + "  %s := %s;" % (self.target(c, loopvars), self.expr(c, loopvars, 1)))
+            lines.append(pad + "end;")
+            return lines
+        if depth < 2 and r < 0.94:
+            return self.loop(c, loopvars, depth + 1, indent)
+        return [pad + "%s := %s;" % (self.target(c, loopvars), self.expr(c, loopvars))]
+
+    def compound(self, c, loopvars, depth, indent, low, high):
+        pad = "  " * (indent - 1)
+        lines = [pad + "begin"]
+        for _ in range(self.rng.randint(low, high)):
+            lines += self.statement(c, loopvars, depth, indent)
+        lines.append(pad + "end;")
+        return lines
+
+    def loop(self, c, loopvars, depth, indent):
+        pad = "  " * indent
+        free = [v for v in ("i", "j", "k") if v not in loopvars]
+        v = free[0]
+        inner = loopvars + [v]
+        r = self.rng.random()
+        size = min(a[2] for a in c.arrays) if c.arrays else 9
+        if r < 0.75:
+            low, high = 0, size
+            if self.rng.random() < 0.2:
+                low = self.rng.randrange(size + 1)
+            if self.rng.random() < 0.1:
+                high = size + 1 if self.rng.random() < 0.5 else -1
+            if self.rng.random() < 0.25:
+                head = "for %s := %s downto %s do" % (v, high, low)
+            else:
+                head = "for %s := %s to %s do" % (v, low, high)
+            return [pad + head] + self.compound(c, inner, depth, indent + 1, 1, 5)
+        if r < 0.9:
+            lines = [pad + "%s := 0;" % v, pad + "while %s <= %d do" % (v, size)]
+            body = self.compound(c, inner, depth, indent + 1, 1, 3)
+            body.insert(-1, "  " * (indent + 1) + "%s := %s + 1;" % (v, v))
+            return lines + body
+        lines = [pad + "%s := %d;" % (v, size), pad + "repeat"]
+        for _ in range(self.rng.randint(1, 3)):
+            lines += self.statement(c, inner, depth, indent + 1)
+        lines += ["  " * (indent + 1) + "%s := %s - 1;" % (v, v), pad + "until %s < 0;" % v]
+        return lines
+
+    # --- cases ----------------------------------------------------------------------
+    def case(self, name, where):
+        c = Case(name, where)
+        c.declared = set()
+        c.kinds = {}
+        for n in range(self.rng.choice([1, 2, 2, 3])):
+            kind = self.rng.choice(KINDS)
+            dims = 2 if kind and self.rng.random() < 0.15 else 1
+            size = self.rng.choice([3, 5, 9, 9, 15])
+            aname = "a%d" % n
+            c.arrays.append((aname, dims, size))
+            c.kinds[aname] = kind
+            if kind == 0 and where != "varparam":
+                c.declared.add(aname)   # var a0: array[size]
+                continue
+            bounds = "0, %d" % size if dims == 1 else "0, %d, 0, %d" % (size, size)
+            c.setup.append("%s := VarArrayCreate([%s], %d);" % (aname, bounds, kind or 12))
+        c.scalars = ["x", "y", "z"]
+        for (aname, dims, size) in c.arrays:
+            if self.rng.random() < 0.8:
+                pick = [self.value(c.kinds[aname]) for _ in range(4)]
+                idx = "i" if dims == 1 else "i, i"
+                c.setup.append("for i := 0 to %d do" % size)
+                c.setup.append("  case i mod 4 of 0: %s[%s] := %s; 1: %s[%s] := %s; 2: %s[%s] := %s; "
+                               "else %s[%s] := %s; end;"
+                               % (aname, idx, pick[0], aname, idx, pick[1], aname, idx, pick[2], aname, idx, pick[3]))
+        for v in c.scalars:
+            c.setup.append("%s := %s;" % (v, self.value()))
+        if len(c.arrays) >= 2 and self.rng.random() < 0.4:
+            a, b = self.rng.sample(c.arrays, 2)
+            if a[1:] == b[1:]:
+                c.setup.append("%s := %s;   // shared before the loops" % (a[0], b[0]))
+        for _ in range(self.rng.randint(2, 4)):
+            c.body.append(self.loop(c, [], 0, 2))
+            if self.rng.random() < 0.3:
+                c.body.append(self.statement(c, [], 1, 2))
+        return c
+
+
+def render_case(c, body_blocks):
+    """A case's declarations and lines: at top level (declarations, the
+    main block's lines), or its routines (None, lines)."""
+    names = [a[0] for a in c.arrays]
+    declared = ["%s: array[%d]" % (a[0], a[2]) for a in c.arrays if a[0] in c.declared]
+    others = [n for n in names if n not in c.declared] + c.scalars + ["i", "j", "k"]
+    decl = "; ".join(declared + [", ".join(others)])
+    body = ["  WriteLn('case %s');" % c.name, "  try"]
+    body += ["    " + line for line in c.setup]
+    body += ["  except", "    WriteLn('error: ' + LastExceptionMessage);", "  end;"]
+    # Each loop in a try of its own: after an error the next one still runs.
+    for n, block in enumerate(body_blocks):
+        body += ["  try"] + ["  " + line for line in block]
+        body += ["  except", "    WriteLn('error %d: ' + LastExceptionMessage);" % (n + 1), "  end;"]
+    body += ["  Show('%s', %s);" % (v, v) for v in c.scalars]
+    body += ["  ShowArray('%s', %s, %d);" % (n, n, dims) for (n, dims, size) in c.arrays]
+    if c.where == "top":
+        return decl, body
+    lines = []
+    if c.where == "varparam":
+        # The arrays are made here and worked on through var parameters.
+        lines.append("procedure %sWork(%s);" % (c.name, "; ".join("var %s" % n for n in names)))
+        lines.append("var %s, i, j, k;" % ", ".join(c.scalars))
+        lines += ["begin"] + body + ["end;", ""]
+        lines.append("procedure %s;" % c.name)
+        lines.append("var %s;" % ", ".join(names))
+        lines += ["begin", "  %sWork(%s);" % (c.name, ", ".join(names)), "end;"]
+        return None, lines
+    lines.append("procedure %s;" % c.name)
+    lines.append("var %s;" % decl)
+    lines += ["begin"] + body + ["end;"]
+    return None, lines
+
+
+PRELUDE = """procedure Show(name: string; v: Variant);
+var kind: string;
+begin
+  kind := '';
+  if VarIsFloat(v) then kind := kind + 'F';
+  if VarIsOrdinal(v) then kind := kind + 'O';
+  if VarIsNumeric(v) then kind := kind + 'N';
+  if VarIsStr(v) then kind := kind + 'S';
+  if VarIsArray(v) then
+    WriteLn(name + ' array')
+  else
+    try
+      // (A decimal also with what its text leaves out: two runs that
+      // differ in its last place differ there.)
+      if VarIsFloat(v) then
+        WriteLn(name + ' ' + kind + ' ' + VarToStr(v) + ' ' + FloatToStr(v - StrToFloat(VarToStr(v))))
+      else
+        WriteLn(name + ' ' + kind + ' ' + VarToStr(v));
+    except
+      WriteLn(name + ' ' + kind + ' (no text) ' + LastExceptionMessage);
+    end;
+end;
+
+procedure ShowArray(name: string; a: Variant; dims: Integer);
+var i, j;
+begin
+  if not VarIsArray(a) then
+  begin
+    Show(name, a);
+    Exit;
+  end;
+  for i := VarArrayLowBound(a, 1) to VarArrayHighBound(a, 1) do
+    if dims = 1 then
+      Show(name + '[' + IntToStr(i) + ']', a[i])
+    else
+      for j := VarArrayLowBound(a, 2) to VarArrayHighBound(a, 2) do
+        Show(name + '[' + IntToStr(i) + ',' + IntToStr(j) + ']', a[i, j]);
+end;
+"""
+
+
+class Script:
+    """A script of cases; keep[k] is the list of body blocks of case k kept."""
+
+    def __init__(self, cases):
+        self.cases = cases
+        self.keep = [list(c.body) for c in cases]
+        self.alive = [True] * len(cases)
+
+    def text(self):
+        declarations, routines, main, calls = [], [PRELUDE], [], []
+        for c, blocks, alive in zip(self.cases, self.keep, self.alive):
+            if not alive:
+                continue
+            decl, lines = render_case(c, blocks)
+            if decl is not None:
+                declarations.append("var %s;" % decl)
+                main += lines
+            else:
+                routines += lines + [""]
+                calls.append("  %s;" % c.name)
+        return "\n".join(declarations + routines + ["begin"] + main + calls + ["end."]) + "\n"
+
+
+def make_script(rng):
+    g = Generator(rng)
+    cases = []
+    count = rng.randint(2, 5)
+    top_done = False
+    for n in range(count):
+        r = rng.random()
+        if not top_done and r < 0.3:
+            where = "top"
+            top_done = True
+        elif r < 0.45:
+            where = "varparam"
+        else:
+            where = "routine"
+        cases.append(g.case("Case%d" % n, where))
+    return Script(cases)
+
+
+def bounded(outcome):
+    return outcome.status.startswith(("over ", "not ended"))
+
+
+def outcome_key(fast, plain):
+    """What a finding is: the way the runs fail, for reduction to keep. A
+    script that runs past its bounds both ways (texts doubled again and
+    again up to the memory's limit, say) is no finding: it is counted."""
+    if bounded(fast) and bounded(plain):
+        return ""
+    if both_ways.failure(fast) or both_ways.failure(plain):
+        return "failure: %s / %s" % (both_ways.failure(fast) or "ok", both_ways.failure(plain) or "ok")
+    where = both_ways.first_difference(fast, plain)
+    return "difference at " + where if where else ""
+
+
+def check(runner, script, path, cpu_seconds, wall_seconds):
+    with open(path, "w") as f:
+        f.write(script.text())
+    fast, plain = both_ways.both(runner, path, cpu_seconds=cpu_seconds, wall_seconds=wall_seconds,
+                                 cwd=os.path.dirname(path))
+    return outcome_key(fast, plain), fast, plain
+
+
+def reduce(runner, script, path, key, cpu_seconds, wall_seconds):
+    """Drops cases, then blocks, while the script still fails as key says."""
+    def still():
+        k, _, _ = check(runner, script, path, cpu_seconds, wall_seconds)
+        return k == key
+    for i in range(len(script.cases)):
+        if sum(script.alive) <= 1:
+            break
+        script.alive[i] = False
+        if not still():
+            script.alive[i] = True
+    for i in range(len(script.cases)):
+        if not script.alive[i]:
+            continue
+        j = 0
+        while j < len(script.keep[i]) and len(script.keep[i]) > 1:
+            removed = script.keep[i].pop(j)
+            if not still():
+                script.keep[i].insert(j, removed)
+                j += 1
+    # Single assignments inside the blocks left (not the statement of an
+    # if, an else or a case label, whose removal would change the syntax).
+    for i in range(len(script.cases)):
+        if not script.alive[i]:
+            continue
+        for block in script.keep[i]:
+            j = 0
+            while j < len(block):
+                line = block[j].strip()
+                before = block[j - 1].strip() if j else ""
+                if (":=" in line and line.endswith(";") and not line.startswith(("if ", "for ", "case "))
+                        and not before.endswith(("then", "else", "do")) and ": " not in line.split(":=")[0]):
+                    removed = block.pop(j)
+                    if still():
+                        continue
+                    block.insert(j, removed)
+                j += 1
+    check(runner, script, path, cpu_seconds, wall_seconds)
+
+
+def reduce_text(runner, text, path, key, cpu_seconds, wall_seconds):
+    """Drops lines of the script's text, in runs of 32 down to single ones,
+    while it still fails as key says (a line whose loss breaks the syntax
+    makes both runs fail alike, and stays)."""
+    def fails(lines):
+        with open(path, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        fast, plain = both_ways.both(runner, path, cpu_seconds=cpu_seconds, wall_seconds=wall_seconds,
+                                     cwd=os.path.dirname(path))
+        return outcome_key(fast, plain) == key
+    lines = text.rstrip("\n").split("\n")
+    size = 32
+    while size >= 1:
+        i = 0
+        while i < len(lines):
+            trial = lines[:i] + lines[i + size:]
+            if trial and fails(trial):
+                lines = trial
+            else:
+                i += size
+        size //= 2
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--runner")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--cases", type=int, default=0, help="stop after this many scripts (0: only the time limit)")
+    ap.add_argument("--seconds", type=float, default=0, help="start no new script after this many seconds")
+    ap.add_argument("--jobs", type=int, default=1)
+    ap.add_argument("--cpu-seconds", type=float, default=10,
+                    help="processor seconds one run may take (a script takes some hundredths)")
+    ap.add_argument("--wall-seconds", type=float, default=60)
+    ap.add_argument("--save", default="", help="folder for the scripts of findings")
+    ap.add_argument("--show", action="store_true", help="print the script of --seed (and --cases 1)")
+    ap.add_argument("--reduce", default="", help="reduce this script (a finding) and print it")
+    args = ap.parse_args()
+    if args.reduce:
+        runner = os.path.abspath(args.runner)
+        with tempfile.TemporaryDirectory(prefix="fuzz_fast_paths_") as work:
+            path = os.path.join(work, "reduced.pas")
+            with open(args.reduce) as f:
+                text = f.read()
+            with open(path, "w") as f:
+                f.write(text)
+            fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds,
+                                         cwd=work)
+            key = outcome_key(fast, plain)
+            if not key:
+                print("both ways the same")
+                return 0
+            text = reduce_text(runner, text, path, key, args.cpu_seconds, args.wall_seconds)
+            fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds, wall_seconds=args.wall_seconds,
+                                         cwd=work)
+            sys.stdout.write(text)
+            print(both_ways.difference(fast, plain))
+        return 1
+    if args.show:
+        rng = random.Random(args.seed)
+        for _ in range(max(1, args.cases)):
+            sys.stdout.write(make_script(rng).text())
+        return 0
+    if not args.runner:
+        ap.error("give --runner")
+    if args.seconds == 0 and args.cases == 0:
+        ap.error("give --cases or --seconds")
+    runner = os.path.abspath(args.runner)
+    rng = random.Random(args.seed)
+    start = time.monotonic()
+    findings = []
+    done = 0
+    long_runs = 0
+    with tempfile.TemporaryDirectory(prefix="fuzz_fast_paths_") as work:
+        def one(n, script):
+            path = os.path.join(work, "case%d.pas" % n)
+            key, fast, plain = check(runner, script, path, args.cpu_seconds, args.wall_seconds)
+            text = script.text()
+            if key:
+                # (Reduction may make a script that never ends: bounded closer.)
+                bound = min(args.cpu_seconds, max(2.0, 20 * max(fast.cpu, plain.cpu)))
+                reduce(runner, script, path, key, bound, args.wall_seconds)
+                text = reduce_text(runner, script.text(), path, key, bound, args.wall_seconds)
+                fast, plain = both_ways.both(runner, path, cpu_seconds=args.cpu_seconds,
+                                             wall_seconds=args.wall_seconds, cwd=work)
+            return key, fast, plain, text
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+            pending = {}
+            n = 0
+            while True:
+                while (len(pending) < 2 * max(1, args.jobs) and (args.cases == 0 or n < args.cases)
+                       and (args.seconds == 0 or time.monotonic() - start < args.seconds)):
+                    n += 1
+                    script = make_script(rng)
+                    pending[pool.submit(one, n, script)] = (n, script)
+                if not pending:
+                    break
+                finished, _ = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
+                for future in sorted(finished, key=lambda f: pending[f][0]):
+                    number, script = pending.pop(future)
+                    key, fast, plain, text = future.result()
+                    done += 1
+                    long_runs += bounded(fast) and bounded(plain)
+                    if not key:
+                        continue
+                    findings.append(number)
+                    print("script %d of seed %d: %s" % (number, args.seed, key))
+                    print(both_ways.difference(fast, plain) or "; ".join(
+                        "%s (fast paths %s)" % (w, way) for way, o in (("on", fast), ("off", plain))
+                        if (w := both_ways.failure(o))))
+                    if args.save:
+                        os.makedirs(args.save, exist_ok=True)
+                        name = os.path.join(args.save, "seed%d_script%d.pas" % (args.seed, number))
+                        with open(name, "w") as f:
+                            f.write(text)
+                        print("saved as", name)
+                    else:
+                        print(text)
+                    sys.stdout.flush()
+    print("seed %d: %d scripts in %.0f s (%d past their bounds both ways), %s"
+          % (args.seed, done, time.monotonic() - start, long_runs,
+             "%d findings" % len(findings) if findings else "both ways the same"))
+    return 1 if findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
