@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -291,6 +292,134 @@ TEST_F(LoopFormKeys, EveryWayOfStoppingEndsAnEventRoutineThatNeverEnds)
         EXPECT_FALSE(logLines(*win).join(u'\n').contains(QStringLiteral("Result")))
             << logLines(*win).join(u'\n').toStdString();
         wm::activateAsUser(win.get());
+    }
+}
+
+// The same routine in a form the script showed modelessly (Calculate has
+// ended, the form stays up): Ctrl+F2 in the form ends the run there too,
+// and the form stays, as after the tool bar's Script reset.
+const char* const kModelessLoopScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"
+    "procedure Button1Click(Sender);\n"
+    "begin\n"
+    "  Lbl.Caption := 'clicked';\n"
+    "end;\n"
+    "procedure LoopButtonClick(Sender);\n"
+    "var i;\n"
+    "begin\n"
+    "  i := 0;\n"
+    "  while True do\n"
+    "    i := i + 1;\n"
+    "end;\n"
+    "procedure Calculate;\n"
+    "var f;\n"
+    "begin\n"
+    "  f := TDbgForm.Create(nil);\n"
+    "  f.Show;\n"
+    "end;\n";
+
+struct ModelessLoopFormKeys : LoopFormKeys {
+    const char* script() const override { return kModelessLoopScript; }
+    void TearDown() override
+    {
+        if (QWidget* form = shownForm())
+            form->close();
+        LoopFormKeys::TearDown();
+    }
+};
+
+TEST_F(ModelessLoopFormKeys, CtrlF2InAModelessFormEndsAnEventRoutineThatNeverEnds)
+{
+    run([] { typeKeys({F9}); });
+    ASSERT_NE(shownForm(), nullptr) << "the form did not stay up after Calculate";
+    ASSERT_FALSE(scripter().Running());
+    auto formActive = [] { return shownForm() && shownForm()->isActiveWindow(); };
+    ASSERT_TRUE(waitFor([&] {
+        if (!formActive() && shownForm() && !wm::frameOnScreen(shownForm()).isNull())
+            wm::activateAsUser(shownForm());
+        return formActive();
+    })) << "the modeless form never had the keyboard";
+
+    // The user clicks Loop; once the routine loops, Ctrl+F2 in the form.
+    userSteps.push_back({[this, formActive] { return inEventRoutine() && formActive(); }, [] { typeKeys({CtrlF2}); }});
+    run([] { clickAsUser(formButton("LoopButton")); });
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_FALSE(scripter().Running());
+    EXPECT_EQ(memo().ActiveLine(), -1);
+    // The form stays, and works again.
+    ASSERT_NE(shownForm(), nullptr);
+    clickAsUser(formButton("Button1"));
+    EXPECT_TRUE(waitFor([] {
+        return shownForm() && shownForm()->findChild<QLabel*>(QStringLiteral("Lbl"))->text() == u"clicked";
+    })) << "a click on Count after the reset ran no routine";
+}
+
+// A script's form, modal or not, stays above the main window while it is
+// up: a click into the editor (as to set a breakpoint) raises the main
+// window, and the form comes up above it again, the main window keeping the
+// keyboard.
+TEST_F(FormScriptKeys, AScriptsFormStaysAboveTheMainWindowAtAClickInTheEditor)
+{
+    auto position = [](const QWidget* w) {
+        const std::vector<quint32> order = wm::stacking();
+        const auto at = std::find(order.begin(), order.end(), quint32(w->winId()));
+        return at == order.end() ? -1 : int(at - order.begin());
+    };
+    auto formAbove = [&] {
+        const int main = position(win.get());
+        return shownForm() && main >= 0 && position(shownForm()) > main;
+    };
+    // A point of the editor the form does not cover.
+    auto inEditor = [this] {
+        const QRect r = wm::widgetOnScreen(&editor());
+        const QRect form = wm::frameOnScreen(shownForm());
+        for (const QPoint p : {r.center(), QPoint(r.right() - 20, r.bottom() - 20), QPoint(r.left() + 40, r.bottom() - 20),
+                               QPoint(r.right() - 20, r.top() + 20), QPoint(r.left() + 40, r.top() + 20)})
+            if (!form.contains(p))
+                return p;
+        return QPoint();
+    };
+    // Clicks into the editor and tells whether the form is above the main
+    // window once the window manager has raised it.
+    auto clickInEditor = [&](bool& kept, bool& mainActive) {
+        const QPoint at = inEditor();
+        ASSERT_FALSE(at.isNull()) << "the form covers the editor";
+        wm::clickAsUser(at);
+        ASSERT_TRUE(waitFor([&] { return wm::activeWindow() == quint32(win->winId()); })) << "the click did not reach the editor";
+        ASSERT_TRUE(wm::syncWithWindowManager());
+        kept = waitFor(formAbove, 1000);
+        mainActive = wm::activeWindow() == quint32(win->winId());
+    };
+
+    {
+        SCOPED_TRACE("a modal form");
+        bool kept = false, mainActive = false;
+        userSteps.push_back({[&] { return formHasKeys() && formAbove(); }, [&] {
+                                 clickInEditor(kept, mainActive);
+                                 shownForm()->close();
+                             }});
+        run([] { typeKeys({F9}); });
+        EXPECT_TRUE(userSteps.empty());
+        EXPECT_TRUE(kept) << "the modal form went behind the main window";
+        EXPECT_TRUE(mainActive);
+    }
+    {
+        SCOPED_TRACE("a form shown modelessly");
+        setScript(QStringLiteral("{$FORM TDbgForm, Dbg.dfm}\nprocedure Button1Click(Sender);\nbegin\nend;\n"
+                                 "procedure Calculate;\nvar f;\nbegin\n  f := TDbgForm.Create(nil);\n  f.Show;\nend;\n"));
+        wm::activateAsUser(win.get());
+        ASSERT_TRUE(waitFor([&] { return win->isActiveWindow(); }));
+        run([] { typeKeys({F9}); });
+        ASSERT_TRUE(waitFor([&] {
+            if (shownForm() && !shownForm()->isActiveWindow() && !wm::frameOnScreen(shownForm()).isNull())
+                wm::activateAsUser(shownForm());
+            return formHasKeys() && formAbove();
+        })) << "the modeless form did not come up";
+        bool kept = false, mainActive = false;
+        clickInEditor(kept, mainActive);
+        EXPECT_TRUE(kept) << "the modeless form went behind the main window";
+        EXPECT_TRUE(mainActive);
+        shownForm()->close();
     }
 }
 
