@@ -395,32 +395,7 @@ private:
     std::function<void()> FReset;
 };
 
-// A script's form, as it is shown, is kept above the main window as the
-// tool windows are: a click into the editor (to set a breakpoint while the
-// form is up) raises the main window, and the form would be left behind it
-// with nothing to bring it back.
-class ScriptFormsAboveMainWindow : public QObject {
-public:
-    explicit ScriptFormsAboveMainWindow(QWidget* mainWindow) : QObject(mainWindow)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Show)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->isWindow() && formcontrols::KindOf(widget) == formcontrols::Kind::Form)
-            ide::KeepAboveMainWindow(widget);
-        return false;
-    }
-};
-
 } // namespace
-
-void TFormMain::keepScriptFormsAbove() { new ScriptFormsAboveMainWindow(this); }
 
 void TFormMain::watchResetKeyInModalWindows()
 {
