@@ -202,10 +202,8 @@ void TFormMain::RestoreWindowPlacement()
     auto showIf = [](QWidget* w, bool visible) {
         if (!w)
             return;
-        if (visible) {
-            ide::PlaceFirstTime(w);
+        if (visible)
             ide::KeepAboveMainWindow(w);
-        }
         w->setVisible(visible);
         if (visible)
             ide::FitToScreen(w);
