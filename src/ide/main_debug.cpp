@@ -14,6 +14,7 @@
 #include "engine/compiler/script.h"
 #include "engine/debug/script_breaks.h"
 #include "engine/debug/watches.h"
+#include "engine/forms/form_controls.h"
 #include "engine/scripter.h"
 #include "engine/values.h"
 #include "engine/vm/instructions.h"
@@ -352,6 +353,9 @@ namespace {
 // window cannot take it then, and a script that shows its box again and
 // again would leave no way out. The run ends, and the window the key was
 // pressed in is closed unanswered, so the call that showed it returns.
+// Pressed in one of the script's forms shown modelessly (whose event
+// routine may never end), the run ends too and the form stays, as after
+// the tool bar's Script reset; a modal form takes the key itself.
 class ResetKeyInModalWindows : public QObject {
 public:
     ResetKeyInModalWindows(QWidget* mainWindow, std::function<bool()> running, std::function<void()> reset)
@@ -370,9 +374,14 @@ protected:
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* window = widget ? widget->window() : nullptr;
-        if (!window || window == FMainWindow || window != QApplication::activeModalWidget() || !FRunning())
+        if (!window || window == FMainWindow || !FRunning())
+            return false;
+        const bool scriptForm = formcontrols::KindOf(window) == formcontrols::Kind::Form;
+        if (window != QApplication::activeModalWidget() && !scriptForm)
             return false;
         FReset();
+        if (scriptForm)
+            return true;
         if (auto* dialog = qobject_cast<QDialog*>(window))
             dialog->reject();
         else

@@ -110,7 +110,8 @@ public:
     // action of the key (Trace into, Step over, Run, Script reset).
     bool debugCommand(TDebugCommand command);
     // Ctrl+F2 pressed in a modal window that blocks this one during a run
-    // (a box or dialog the script shows) ends the run, and the window goes.
+    // (a box or dialog the script shows) ends the run, and the window goes;
+    // pressed in a script's form, the run ends.
     void watchResetKeyInModalWindows();
     void LogLine(const QString& text);
 

@@ -467,10 +467,11 @@ QRect fittedFrame(const QRect& frame, const QRect& area, const QWidget* window, 
 // more after a first fit, or frame it anew later, with no event of the
 // window's own. So the frame is looked at at each exposure, move and resize
 // of the window and at each new frame the window manager states, and the
-// window is fitted again while its frame lies outside. On X11 the frame is
-// the one the X server holds, and the fit is asked of the window manager
-// directly (Qt's idea of the window's place lags behind requests still on
-// their way, its own and the window manager's). The watch ends when the
+// window is fitted again while its frame lies outside, until the frame is
+// inside and Qt's idea of it agrees. On X11 the frame is the one the X
+// server holds (Qt can read the frame from the window tree before the
+// window manager has put the window in it, and its idea of the window's
+// place lags behind requests still on their way). The watch ends when the
 // window is closed, and when the user drags the window (a mouse button
 // held): the user may put it where they like.
 class FrameWatch : public QObject {
@@ -541,17 +542,26 @@ private:
             return;
         const QRect area = m_window->screen()->availableGeometry();
         const QRect wanted = fittedFrame(*held, area, m_window, *margins);
-        const bool agreed = m_window->frameGeometry() == *held;
+        // Where Qt has the window: the window manager's answer to its last
+        // request, or the request itself while the answer is on its way.
+        const QRect asQtHasIt = m_window->geometry().marginsAdded(*margins);
         if (wanted == *held) {
             // Inside, and Qt knows it: nothing of the fit is on its way.
-            m_inside = agreed;
+            m_inside = asQtHasIt == *held;
             return;
         }
         if (frame::ButtonHeld()) {
             end();
             return;
         }
-        frame::Place(m_window, wanted.marginsRemoved(*margins));
+        // Asked through Qt, which then knows what it asked; when Qt has
+        // the window there already (a request that never took effect), Qt
+        // would ask nothing, and the request goes to the window manager
+        // directly.
+        if (asQtHasIt == wanted)
+            frame::Request(m_window, wanted, *margins);
+        else
+            m_window->setGeometry(wanted.marginsRemoved(*margins));
     }
 
     // The exposures go to the native window, which a window has once shown.

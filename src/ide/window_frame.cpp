@@ -111,32 +111,35 @@ std::optional<QRect> OnScreen(const QWidget* window)
     return QRect(at->dst_x, at->dst_y, geometry->width, geometry->height).marginsAdded(*margins);
 }
 
-void Place(const QWidget* window, const QRect& rect)
+void Request(const QWidget* window, const QRect& frame, const QMargins& margins)
 {
     xcb_connection_t* c = connection();
     if (!c)
         return;
-    static const xcb_atom_t moveResize = [c] {
-        const char* name = "_NET_MOVERESIZE_WINDOW";
+    const auto id = xcb_window_t(window->internalWinId());
+    // The window's gravity says which point the requested place is of:
+    // the window's own corner (static) or its frame's (north-west, also
+    // when the window names none).
+    static const xcb_atom_t normalHints = [c] {
+        const char* name = "WM_NORMAL_HINTS";
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr), &std::free);
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }();
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window->internalWinId());
-    event.type = moveResize;
-    // Static gravity (the place of the window itself, not of its frame),
-    // x, y, width and height given, asked as a pager asks.
-    event.data.data32[0] = XCB_GRAVITY_STATIC | (0xfu << 8) | (2u << 12);
-    event.data.data32[1] = uint32_t(rect.x());
-    event.data.data32[2] = uint32_t(rect.y());
-    event.data.data32[3] = uint32_t(rect.width());
-    event.data.data32[4] = uint32_t(rect.height());
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&event));
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> hints(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, normalHints, XCB_GET_PROPERTY_TYPE_ANY, 0, 18), nullptr),
+        &std::free);
+    bool staticGravity = false;
+    if (hints && hints->format == 32 && xcb_get_property_value_length(hints.get()) >= 18 * 4) {
+        const auto* v = static_cast<const quint32*>(xcb_get_property_value(hints.get()));
+        staticGravity = (v[0] & (1u << 9)) && v[17] == XCB_GRAVITY_STATIC;
+    }
+    const QRect inner = frame.marginsRemoved(margins);
+    const QPoint at = staticGravity ? inner.topLeft() : frame.topLeft();
+    const uint32_t values[] = {uint32_t(at.x()), uint32_t(at.y()), uint32_t(inner.width()), uint32_t(inner.height())};
+    xcb_configure_window(c, id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
     xcb_flush(c);
 }
 

@@ -27,9 +27,12 @@ std::optional<QMargins> Extents(const QWidget* window);
 // requests still on their way); none while the frame is not stated.
 std::optional<QRect> OnScreen(const QWidget* window);
 
-// Asks the window manager to give the window (without its frame) that
-// rectangle of the screen, as a pager asks.
-void Place(const QWidget* window, const QRect& rect);
+// Asks the window manager to give the window's frame that rectangle of the
+// screen, as the program's own request for the window's place and size
+// (which the window manager answers with the window's new place, as Qt
+// expects): Qt's idea of where the window is may be a request that never
+// took effect, and Qt asks nothing when the window is there by its idea.
+void Request(const QWidget* window, const QRect& frame, const QMargins& margins);
 
 // Whether the user holds a mouse button down anywhere on the screen (a
 // drag of a window's frame is the window manager's, and no event of the

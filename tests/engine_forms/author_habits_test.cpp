@@ -338,12 +338,12 @@ TEST_F(AuthorForms, ModalResultsCloseThroughTheCloseEvents)
         run(QStringLiteral("f.Hide; f.Log.Caption := ''; f.NameEdit.Text := '%1'").arg(QLatin1String(c.typed)));
         size_t next = 0;
         bool stuck = false;
-        const qint64 start = processCpuMs();
+        const WaitBound bound(5000);
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
             if (next < c.steps.size() && c.steps[next].ready(*this)) {
                 c.steps[next++].act(*this);
-            } else if (processCpuMs() - start > 5000 && window->isVisible()) {
+            } else if (bound.over() && window->isVisible()) {
                 // A form that does not close ends the case (as mrCancel).
                 stuck = true;
                 window->hide();

@@ -208,12 +208,12 @@ struct ScriptedForm : ::testing::Test {
     QString showModal(const std::vector<ModalStep>& steps, size_t& stepsDone)
     {
         stepsDone = 0;
-        const qint64 start = processCpuMs();
+        const WaitBound bound(30000);
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
             if (stepsDone < steps.size() && steps[stepsDone].ready())
                 steps[stepsDone++].act();
-            else if (processCpuMs() - start > 30000)
+            else if (bound.over())
                 form->Window()->hide();
         });
         driver.start(5);

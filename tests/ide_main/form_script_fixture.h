@@ -117,11 +117,11 @@ struct FormScriptTest : MainWindowTest {
     void run(const std::function<void()>& start = {})
     {
         auto* timer = new QTimer(qApp);
-        const qint64 begun = processCpuMs();
+        const WaitBound bound(20000);
         bool started = false;
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, begun, &started] {
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, &bound, &started] {
             started = started || win->scripter()->Running();
-            if (processCpuMs() - begun > 20000) {
+            if (bound.over()) {
                 ADD_FAILURE() << "run did not end; steps left: " << userSteps.size();
                 timer->stop();
                 win->scripter()->Halt();

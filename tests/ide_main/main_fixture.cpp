@@ -68,10 +68,9 @@ namespace {
 void onNextBox(ModalAnswer* answer, const std::function<void(QMessageBox*)>& reply)
 {
     QTimer* timer = newWatcher();
-    const qint64 start = processCpuMs();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, reply, answer, start] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, reply, answer, bound = WaitBound(10000)] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box && processCpuMs() - start > 10000) {
+        if (!box && bound.over()) {
             // No box came: the watcher goes, so it answers no later one.
             timer->stop();
             timer->deleteLater();
@@ -118,10 +117,9 @@ void answerNextBox(QMessageBox::StandardButton button, ModalAnswer* answer)
 void acceptNextDialog(const std::function<void(QDialog*)>& fill)
 {
     QTimer* timer = newWatcher();
-    const qint64 start = processCpuMs();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fill, start] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fill, bound = WaitBound(10000)] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dlg && processCpuMs() - start > 10000) {
+        if (!dlg && bound.over()) {
             timer->stop();
             timer->deleteLater();
         }
@@ -199,9 +197,8 @@ void MainWindowTest::runWithSteps(int startKey, Qt::KeyboardModifiers mods)
     // Each step runs once the machine stands paused again; a guard halts a
     // run whose steps went wrong, so a failing test ends instead of hanging.
     auto* timer = new QTimer(qApp);
-    const qint64 start = processCpuMs();
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, start] {
-        if (processCpuMs() - start > 20000) {
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer, bound = WaitBound(20000)] {
+        if (bound.over()) {
             ADD_FAILURE() << "run did not end";
             timer->stop();
             win->scripter()->Halt();

@@ -1,6 +1,7 @@
 // The options dialog driven as a user drives it, against the test portal:
 // the login, the stage lists, the memo, the done handler's records and the
 // Connect button's state.
+#include "common/event_wait.h"
 #include "common/qstring_print.h"
 #include "domain/class_mapping_helpers.h"
 #include "domain/entities.h"
@@ -518,8 +519,7 @@ TEST_F(OptionsDialog, ClosedWhileWaitingForAnotherProgramTheSessionIsLoggedOut)
     QTest::mouseClick(dialog->btnConnect, Qt::LeftButton);
     const QString waiting = QStringLiteral("Another program is updating the catalog of this data folder.");
     auto waits = [&] { return !memo().filter(waiting).isEmpty(); };
-    while (!waits() && dialog->SyncRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    waitFor([&] { return waits() || !dialog->SyncRunning(); }, 30000);
     ASSERT_TRUE(waits()) << memo().join(u'\n').toStdString();
     // The other program's login and the IDE's two.
     EXPECT_EQ(portal.count(QStringLiteral("Tokens/Token"), QStringLiteral("POST")), 1 + 2);

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -292,6 +293,65 @@ TEST_F(LoopFormKeys, EveryWayOfStoppingEndsAnEventRoutineThatNeverEnds)
             << logLines(*win).join(u'\n').toStdString();
         wm::activateAsUser(win.get());
     }
+}
+
+// The same routine in a form the script showed modelessly (Calculate has
+// ended, the form stays up): Ctrl+F2 in the form ends the run there too,
+// and the form stays, as after the tool bar's Script reset.
+const char* const kModelessLoopScript =
+    "{$FORM TDbgForm, Dbg.dfm}\n"
+    "procedure Button1Click(Sender);\n"
+    "begin\n"
+    "  Lbl.Caption := 'clicked';\n"
+    "end;\n"
+    "procedure LoopButtonClick(Sender);\n"
+    "var i;\n"
+    "begin\n"
+    "  i := 0;\n"
+    "  while True do\n"
+    "    i := i + 1;\n"
+    "end;\n"
+    "procedure Calculate;\n"
+    "var f;\n"
+    "begin\n"
+    "  f := TDbgForm.Create(nil);\n"
+    "  f.Show;\n"
+    "end;\n";
+
+struct ModelessLoopFormKeys : LoopFormKeys {
+    const char* script() const override { return kModelessLoopScript; }
+    void TearDown() override
+    {
+        if (QWidget* form = shownForm())
+            form->close();
+        LoopFormKeys::TearDown();
+    }
+};
+
+TEST_F(ModelessLoopFormKeys, CtrlF2InAModelessFormEndsAnEventRoutineThatNeverEnds)
+{
+    run([] { typeKeys({F9}); });
+    ASSERT_NE(shownForm(), nullptr) << "the form did not stay up after Calculate";
+    ASSERT_FALSE(scripter().Running());
+    auto formActive = [] { return shownForm() && shownForm()->isActiveWindow(); };
+    ASSERT_TRUE(waitFor([&] {
+        if (!formActive() && shownForm() && !wm::frameOnScreen(shownForm()).isNull())
+            wm::activateAsUser(shownForm());
+        return formActive();
+    })) << "the modeless form never had the keyboard";
+
+    // The user clicks Loop; once the routine loops, Ctrl+F2 in the form.
+    userSteps.push_back({[this, formActive] { return inEventRoutine() && formActive(); }, [] { typeKeys({CtrlF2}); }});
+    run([] { clickAsUser(formButton("LoopButton")); });
+    EXPECT_TRUE(userSteps.empty());
+    EXPECT_FALSE(scripter().Running());
+    EXPECT_EQ(memo().ActiveLine(), -1);
+    // The form stays, and works again.
+    ASSERT_NE(shownForm(), nullptr);
+    clickAsUser(formButton("Button1"));
+    EXPECT_TRUE(waitFor([] {
+        return shownForm() && shownForm()->findChild<QLabel*>(QStringLiteral("Lbl"))->text() == u"clicked";
+    })) << "a click on Count after the reset ran no routine";
 }
 
 // While the modal form is up the window is the debugger's: its tool bar's

@@ -37,10 +37,11 @@ std::string describe(const QRect& r)
         .toStdString();
 }
 
-// The frame of a window once the window manager has framed it, the frame
-// lies inside the screen and the window is where the program put it last
-// (no move or resize of the program's is on its way); as it stands at the
-// end of the wait when that never comes, which fails the test naming the
+// The frame of a window once the window manager has framed it (the frame
+// holds the window: a frame just made is a pixel wide), the frame
+// lies inside the screen and the window is where the program has it (no
+// move or resize of the program's is on its way); as it stands at the end
+// of the wait when that never comes, which fails the test naming the
 // window.
 QRect frameWhenInside(const QWidget* window, const char* what)
 {
@@ -48,12 +49,14 @@ QRect frameWhenInside(const QWidget* window, const char* what)
     const bool inside = waitFor(
         [&] {
             frame = wm::frameOnScreen(window);
-            return !frame.isNull() && screenArea().contains(frame) && frame == window->frameGeometry();
+            const QRect inner = wm::widgetOnScreen(window);
+            return !frame.isNull() && screenArea().contains(frame) && frame.contains(inner) && inner == window->geometry();
         },
         10000);
     if (!inside)
-        ADD_FAILURE() << what << ": the frame on the screen " << describe(frame) << ", as the program has it "
-                      << describe(window->frameGeometry());
+        ADD_FAILURE() << what << ": the frame on the screen " << describe(frame) << ", the window "
+                      << describe(wm::widgetOnScreen(window)) << ", as the program has it "
+                      << describe(window->geometry());
     return frame;
 }
 
@@ -229,9 +232,17 @@ TEST_F(ViewMenuTest, AToolWindowFramedAnewWhileOpenIsFittedAgain)
     ASSERT_FALSE(framed.isNull());
 
     // Without decorations, the window's frame to the screen's bottom edge.
-    wm::decorateAsUser(projectData, false);
-    ASSERT_TRUE(waitFor([&] { return wm::frameOnScreen(projectData).height() < framed.height(); }))
-        << "project data kept its decorations: " << describe(wm::frameOnScreen(projectData));
+    // (openbox may drop a change of the decorations that comes while it
+    // deals with another: the user asks again until it shows.)
+    auto decorate = [&](bool decorated) {
+        return waitFor([&] {
+            const bool shown = (wm::frameOnScreen(projectData).height() == framed.height()) == decorated;
+            if (!shown)
+                wm::decorateAsUser(projectData, decorated);
+            return shown;
+        });
+    };
+    ASSERT_TRUE(decorate(false)) << "project data kept its decorations: " << describe(wm::frameOnScreen(projectData));
     const QRect bare = wm::frameOnScreen(projectData);
     const QPoint inFrame = wm::widgetOnScreen(projectData).topLeft() - bare.topLeft();
     wm::moveAsUser(projectData, QPoint(bare.x(), screenArea().height() - bare.height()) + inFrame);
@@ -240,9 +251,8 @@ TEST_F(ViewMenuTest, AToolWindowFramedAnewWhileOpenIsFittedAgain)
 
     // The decorations back: the frame grows past the bottom edge, and comes
     // back inside.
-    wm::decorateAsUser(projectData, true);
-    ASSERT_TRUE(waitFor([&] { return wm::frameOnScreen(projectData).height() == framed.height(); }))
-        << "project data not decorated again: " << describe(wm::frameOnScreen(projectData));
+    ASSERT_TRUE(decorate(true)) << "project data not decorated again: " << describe(wm::frameOnScreen(projectData)) << ", framed at first "
+        << describe(framed);
     const QRect frame = frameWhenInside(projectData, "project data framed anew");
     EXPECT_TRUE(screenArea().contains(frame)) << describe(frame);
 }

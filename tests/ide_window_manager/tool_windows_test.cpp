@@ -37,18 +37,26 @@ struct ToolWindowsTest : MainWindowTest {
         win->action(QStringLiteral("acFileImportFromDatabase"))->trigger();
         expressions->item = std::make_unique<Expressions>();
         expressions->Present();
-        // Each framed and exposed (a window asks to be activated when it is
-        // first exposed), then set beside the others, below the main
-        // window's title bar.
+        // Each framed, fitted into the screen and exposed (a window asks to
+        // be activated when it is first exposed), then set beside the
+        // others, below the main window's title bar.
         int x = 0;
         for (QWidget* w : toolWindows()) {
-            ASSERT_TRUE(waitFor([&] { return !wm::frameOnScreen(w).isNull() && w->windowHandle()->isExposed(); }));
+            ASSERT_TRUE(waitFor([&] {
+                const QRect frame = wm::frameOnScreen(w);
+                const QRect inner = wm::widgetOnScreen(w);
+                return !frame.isNull() && QRect(QPoint(0, 0), wm::screenSize()).contains(frame) && frame.contains(inner)
+                       && inner == w->geometry() && w->windowHandle()->isExposed();
+            })) << w->windowTitle().toStdString() << " not shown inside the screen: " << text(wm::frameOnScreen(w));
             w->resize(220, 220);
             w->move(x, 120);
             x += 260;
         }
-        for (QWidget* w : toolWindows())
-            ASSERT_TRUE(waitFor([&] { return wm::frameOnScreen(w) == w->frameGeometry(); }));
+        for (QWidget* w : toolWindows()) {
+            ASSERT_TRUE(waitFor([&] { return wm::widgetOnScreen(w) == w->geometry(); }))
+                << w->windowTitle().toStdString() << " not placed: the window on the screen "
+                << text(wm::widgetOnScreen(w)) << ", as the program has it " << text(w->geometry());
+        }
     }
     void TearDown() override
     {
@@ -61,6 +69,10 @@ struct ToolWindowsTest : MainWindowTest {
         MainWindowTest::TearDown();
     }
     std::vector<QWidget*> toolWindows() { return {projectView.get(), expressions.get(), import.get()}; }
+    static std::string text(const QRect& r)
+    {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    }
     // The position of a window in the window manager's stacking order (-1
     // when it is not in it).
     static int stackingPosition(const QWidget* w)

@@ -1,6 +1,7 @@
 // The engine's contract with stub handlers: retries, the login stage,
 // ignorable stages, exceptions from handlers and from UI events, one run
 // at a time, and closing in the middle of a run.
+#include "common/event_wait.h"
 #include "common/qstring_print.h"
 #include "platform/rtl/exceptions.h"
 #include "sync_support.h"
@@ -181,8 +182,7 @@ TEST_F(Engine, ClosingMidRunAbortsAndJoins)
         };
         engine->SetStages({cdessConnect, cdessGetPrograms});
         ASSERT_TRUE(engine->Execute());
-        while (engine)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_TRUE(waitFor([&] { return !engine; }, 30000)) << "the engine freed by a stage's handler never went";
         EXPECT_FALSE(done);
         EXPECT_FALSE(TCDESyncThread::IsRunning());
         // The run's session is logged out all the same.

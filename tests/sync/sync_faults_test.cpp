@@ -732,9 +732,9 @@ TEST(SyncFaults, ClosingDuringTheExtractionStopsIt)
     });
     engine->SetStages({cdessConnect, cdessGetAreaItems});
     ASSERT_TRUE(engine->Execute());
-    while (engine)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const bool freed = waitFor([&] { return !engine; }, 30000);
     TCatalogLimits::Default() = limits;
+    ASSERT_TRUE(freed) << "the engine was never freed while it wrote the new catalog";
     EXPECT_GE(closingCpuMs, 0);
     EXPECT_LT(closingCpuMs, 1000);
     EXPECT_FALSE(done);
