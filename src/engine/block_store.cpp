@@ -94,7 +94,7 @@ void block_store_detail::trimPool()
     pool.count = 0;
 }
 
-void* block_store_detail::takePoolBlock(const void* owner, bool* ownersOwn)
+void* block_store_detail::takePoolBlock(const void* owner, bool* ownersOwn, bool first)
 {
     if (ownersOwn)
         *ownersOwn = false;
@@ -113,7 +113,10 @@ void* block_store_detail::takePoolBlock(const void* owner, bool* ownersOwn)
     void* block = std::aligned_alloc(kPoolBlock, kPoolBlock);
     if (!block)
         throw std::bad_alloc();
-    populate(block, kPoolBlock);
+    if (!first)
+        populate(block, kPoolBlock);
+    else
+        g_blockBytes.fetch_add(kPoolBlock, std::memory_order_relaxed);
     return block;
 }
 

@@ -20,9 +20,12 @@ void populate(void* block, size_t bytes);
 // blocks back as it makes the code, whose records then fill them.
 // A block given back may name its owner: an owner takes back its own
 // blocks before others', and learns whether the block is one it gave back
-// itself, as it left it.
+// itself, as it left it. A store's first block is not made present at once
+// (first: the store has no other): most stores of a process are small (the
+// code of each form and object a script makes), and the pages of a block
+// they never use cost nothing.
 constexpr size_t kPoolBlock = 64 * 1024;
-void* takePoolBlock(const void* owner = nullptr, bool* ownersOwn = nullptr);
+void* takePoolBlock(const void* owner = nullptr, bool* ownersOwn = nullptr, bool first = false);
 void givePoolBlock(void* block, const void* owner = nullptr);
 // While one is set on a thread, a block asked of the empty pool there is
 // first asked of it (a compile gives up what it has scanned of its parse
@@ -65,7 +68,7 @@ public:
     {
         const size_t block = m_count / PerBlock;
         if (block == m_blocks.size())
-            m_blocks.push_back(newBlock(this));
+            m_blocks.push_back(newBlock(this, m_blocks.empty()));
         T* object = new (m_blocks[block]->at(m_count % PerBlock)) T();
         ++m_count;
         return object;
@@ -105,13 +108,14 @@ private:
                                     && alignof(Block) <= block_store_detail::kPoolBlock;
     // A store takes back the blocks it gave, before others' (they are where
     // its objects were).
-    static Block* newBlock(const void* owner)
+    static Block* newBlock(const void* owner, bool first)
     {
         if constexpr (kPooled) {
-            return new (block_store_detail::takePoolBlock(owner)) Block;
+            return new (block_store_detail::takePoolBlock(owner, nullptr, first)) Block;
         } else {
             Block* block = new Block;
-            block_store_detail::populate(block, sizeof(Block));
+            if (!first)
+                block_store_detail::populate(block, sizeof(Block));
             return block;
         }
     }

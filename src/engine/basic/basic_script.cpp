@@ -41,11 +41,14 @@ TatScriptClass BasicScriptClass() { return &createBasicScript; }
 
 TatBasicScript::TatBasicScript(TatScripts* collection) : TatFrontEndScript(collection, kBasicSyntax)
 {
-    TatSyntaxParser* parser = Parser();
-    SetUpBasicParser(*parser);
-    attachHandlers();
-    parser->SetOnExtractRemark([this](TatSyntaxParser*, int startPos, int finalPos) { extractRemark(startPos, finalPos); });
     resetCounters();
+}
+
+void TatBasicScript::SetUpParser(TatSyntaxParser& parser)
+{
+    SetUpBasicParser(parser);
+    attachHandlers();
+    parser.SetOnExtractRemark([this](TatSyntaxParser*, int startPos, int finalPos) { extractRemark(startPos, finalPos); });
 }
 
 TatBasicScript::~TatBasicScript() = default;

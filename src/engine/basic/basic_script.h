@@ -58,5 +58,6 @@ private:
     // --- the special words of Basic (basic_expressions.cpp) ----------------
     bool resolveSpecialWord(const QString& upperName, TDataOperation operation) override;
 
+    void SetUpParser(TatSyntaxParser& parser) override;
     void attachHandlers();
 };

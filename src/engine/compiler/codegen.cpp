@@ -319,7 +319,7 @@ void TatScript::EncodeMethodRef(const TatMethod* member, TSimplifiedCode* code)
 TatVariableInfo* TatScript::DeclareScriptVariable(const QString& name, int argIndex, TatArgumentModifier modifier,
                                                   bool global, int sourcePos)
 {
-    const int scanning = FParser->ScanningInputPos();
+    const int scanning = Parser()->ScanningInputPos();
     if (sourcePos == -1)
         sourcePos = scanning;
     if (global || !FCurrentRoutine) {
@@ -346,7 +346,7 @@ TatVariableInfo* TatScript::ResolveVariable(const QString& name)
             return v;
     if (TatVariableInfo* v = FScriptInfo->Globals()->FindByName(name))
         return v;
-    const int scanning = FParser->ScanningInputPos();
+    const int scanning = Parser()->ScanningInputPos();
     const bool optionExplicit = FScripter ? FScripter->OptionExplicit() : false;
     if (optionExplicit && !FSilentCompilation)
         ReportCompileError(QStringLiteral("Undeclared variable '%1'").arg(name), scanning);
@@ -355,7 +355,7 @@ TatVariableInfo* TatScript::ResolveVariable(const QString& name)
 
 void TatScript::EmitStoreVariable(TatVariableInfo* variable, bool allowConst)
 {
-    const int scanning = FParser->ScanningInputPos();
+    const int scanning = Parser()->ScanningInputPos();
     const QString& name = variable->VarName();
     if (variable->Modifier() == moConst && !allowConst)
         ReportCompileError(QStringLiteral("Cannot assign a value to constant '%1'").arg(name), scanning);
@@ -415,5 +415,5 @@ void TatScript::EmitVarTest(int varIndex, const QString& varName, const TLabelKe
     code->vByte = flag;
     code->vInteger2 = varIndex;
     code->SetString(varName);
-    code->SetDebugInfo(FParser->ScanningInputPos());
+    code->SetDebugInfo(Parser()->ScanningInputPos());
 }

@@ -38,15 +38,15 @@ void TatScript::CompileScript(bool silent)
         RuntimeError(text);
         RaiseRuntimeError(text);
     }
-    if (FParser->NoTerminals().Count() == 0)
+    if (Parser()->NoTerminals().Count() == 0)
         RaiseInternalError(QStringLiteral("No language is attached to the script; it cannot be compiled"));
     if (FScripter)
         FScripter->BeforeCompile(silent);
     Clear();
 
     if (FScripter)
-        FParser->SetMaxNesting(FScripter->MaxNesting());
-    const TParsingResults result = FParser->CheckLanguage();
+        Parser()->SetMaxNesting(FScripter->MaxNesting());
+    const TParsingResults result = Parser()->CheckLanguage();
     if (result.Result != srCorrect) {
         int row = 0, col = 0;
         GetRowColFromSource(result.MaxInputPos - 1, row, col);
@@ -56,7 +56,7 @@ void TatScript::CompileScript(bool silent)
     }
     // A compile that makes code gives up the tree it scanned; a silent one
     // (code insight) keeps it.
-    FParser->ScanSyntaxTree(!silent);
+    Parser()->ScanSyntaxTree(!silent);
     CheckUnresolvedLabels();
     // The code is made: its labels' memory goes to what binding takes next
     // (a debug snippet's calls are matched to its labels after its compile).

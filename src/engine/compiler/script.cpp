@@ -27,7 +27,6 @@ TatScript::TatScript(TatScripts* collection)
     : TatProgram(collection ? collection->Services() : nullptr, this), FCollection(collection),
       FScripter(collection ? collection->Services() : nullptr)
 {
-    FParser = std::make_unique<TatSyntaxParser>();
     FUsedUnits = std::make_unique<TatUsedUnits>();
     FInternalObject = std::make_unique<TatInternalObject>();
     FIntInstance = FDefInstances->Add(FInternalObject.get(), QString(),
@@ -104,7 +103,8 @@ void TatScript::SetSourceCode(const QStringList& lines)
 {
     refuseWhileRunning(QStringLiteral("Cannot change script source code while script is running."));
     FSourceCode = lines;
-    FParser->SetStrings(lines);
+    if (FParser)
+        FParser->SetStrings(lines);
     if (FScripter)
         FScripter->ClearPCode();
     Clear();
@@ -258,7 +258,20 @@ void TatScript::GetRowColFromSource(int pos, int& row, int& col) const
 }
 
 // Binding takes memory first from the statements the compile scanned.
-block_store_detail::Reclaimer TatScript::BindingReclaimer() { return FParser->Reclaimer(); }
+// A script without a parser (it read its code) has no parse tree to give up.
+block_store_detail::Reclaimer TatScript::BindingReclaimer()
+{
+    return FParser ? FParser->Reclaimer() : block_store_detail::Reclaimer{};
+}
+
+void TatScript::makeParser()
+{
+    FParser = std::make_unique<TatSyntaxParser>();
+    FParser->SetStrings(FSourceCode);
+    SetUpParser(*FParser);
+}
+
+void TatScript::SetUpParser(TatSyntaxParser&) {}
 
 void TatScript::RuntimeError(const QString& msg)
 {

@@ -118,7 +118,15 @@ public:
         return QString();
     }
     // The parser over the language's grammar; its lines follow SourceCode.
-    TatSyntaxParser* Parser() const { return FParser.get(); }
+    // Made when first asked for (a compile, code insight): the run script
+    // of each form or object a script makes reads compiled code and never
+    // needs one, and a parser with its grammar takes a hundred kilobytes.
+    TatSyntaxParser* Parser() const
+    {
+        if (!FParser)
+            const_cast<TatScript*>(this)->makeParser();
+        return FParser.get();
+    }
     // The declaration builder of the script's language, owned by the script
     // (made on first use, when the script's language is known; with
     // DeclareRoutine in engine/debug/refactor.cpp).
@@ -315,6 +323,10 @@ private:
     std::unique_ptr<TatInternalObject> FInternalObject;
 
     // Compile state.
+    void makeParser();
+    // Gives a parser just made the script's language: its grammar and the
+    // handlers of its rules (each language's script class).
+    virtual void SetUpParser(TatSyntaxParser& parser);
     std::unique_ptr<TatSyntaxParser> FParser;
     std::unique_ptr<TatUsedUnits> FUsedUnits;
     bool FCompiling = false;

@@ -42,11 +42,14 @@ TatScriptClass PascalScriptClass() { return &createPascalScript; }
 
 TduViveroScript::TduViveroScript(TatScripts* collection) : TatFrontEndScript(collection, kPascalSyntax)
 {
-    TatSyntaxParser* parser = Parser();
-    SetUpPascalParser(*parser);
-    attachHandlers();
-    parser->SetOnExtractRemark([this](TatSyntaxParser*, int startPos, int finalPos) { extractRemark(startPos, finalPos); });
     resetCounters();
+}
+
+void TduViveroScript::SetUpParser(TatSyntaxParser& parser)
+{
+    SetUpPascalParser(parser);
+    attachHandlers();
+    parser.SetOnExtractRemark([this](TatSyntaxParser*, int startPos, int finalPos) { extractRemark(startPos, finalPos); });
 }
 
 TduViveroScript::~TduViveroScript() = default;

@@ -53,5 +53,6 @@ private:
     void asClassAfter(TNoTerminalNode* node);
     bool resolveSpecialWord(const QString& upperName, TDataOperation operation) override;
 
+    void SetUpParser(TatSyntaxParser& parser) override;
     void attachHandlers();
 };
