@@ -316,15 +316,11 @@ template<TInstruction Op>
     int64_t x, y;
     double dx, dy;
     if constexpr (isIntegerOp(Op)) {
-        // The numbers of the operands; a Double is rounded by the plain handler.
-        auto number = [](uint16_t t, uint64_t b, int64_t& n) {
-            if (t == varBoolean) {
-                n = (b & 0xFF) ? -1 : 0;
-                return true;
-            }
-            return intValue(t, b, n);
-        };
-        if (!number(ta, xa, x) || !number(tb, xb, y)) [[unlikely]]
+        // The numbers of the operands (a Double rounded, as the plain
+        // handler rounds it).
+        if (!intValue(ta, xa, x) && !integerOperand(ta, xa, x)) [[unlikely]]
+            return false;
+        if (!intValue(tb, xb, y) && !integerOperand(tb, xb, y)) [[unlikely]]
             return false;
         return integerResult<Op>(x, y, vt, bits);
     } else if constexpr (isCompareOp(Op)) {
@@ -881,6 +877,7 @@ struct TLoopProgram : TLoopHandlers {
         cElementStore,                // element a of array d := b
         cLoopBack,                    // a jump back to an earlier statement (a loop inside the records)
         cHostConst,                   // d := the value of host constant a (an index into hostConsts)
+        cSlash,                       // d := a / b (a Double)
     };
     struct Op {
         Code code;
@@ -928,14 +925,18 @@ struct TLoopProgram : TLoopHandlers {
     // (the element then counts as the number it stands for there, see
     // widenedNumber), a comparison (the same, not for a Boolean), or
     // anything else.
-    enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare };
+    enum ElementReader : uint16_t { kReadByAny, kReadByArith, kReadByCompare, kReadByInteger };
     size_t stepOp = 0;                     // where the program starts: the step
     std::vector<R*> resumeAt;              // [0]: the step (its own handler), [1]: the loop's end
     std::vector<Var> vars;                 // the first registers; the counter and the stop value first
     // (The sizes of vars, arrays and constants, read where each run loads
     // its registers.)
     uint8_t varCount = 0, arrayCount = 0, constantCount = 0;
-    std::vector<int64_t> constants;        // the registers after them (Int64)
+    std::vector<int64_t> constants;        // the registers after them: Int64s and Doubles (their bits)
+    std::vector<uint8_t> constantTypes;    // their register types
+    // A Double among the constants: the operations test for numbers of
+    // other kinds from the start (see runOperations).
+    bool otherConstants = false;
     int64_t step = 0;
     int depth = 0;                         // the most values the plain records hold on the stack
     // A body of one operation x := x op y (+ - *, y not x) has turns of its
@@ -1093,6 +1094,50 @@ template<TInstruction Op>
     return true;
 }
 
+// + - * of a Date or a Currency and a whole number (Integer, Int64 or a
+// narrower kind), as the plain records give them (otherKindsArith): with a
+// Date, the Doubles' sum and difference a Date, their product a Double;
+// with a Currency, the sum and difference exact, the product through
+// Doubles rounded back to the currency's scale. False for anything else and
+// where those take another path (an overflow, a result not finite).
+template<TInstruction Op>
+[[gnu::always_inline]] inline bool loopDateOrCurrencyBesideWhole(int64_t x, unsigned tx, int64_t y, unsigned ty,
+                                                                int64_t& v, uint8_t& t)
+{
+    const bool left = tx == rtDate || tx == rtCurrency;
+    const unsigned kind = left ? tx : ty;
+    int64_t w;
+    bool narrow;
+    if ((kind != rtDate && kind != rtCurrency) || !loopWhole(left ? y : x, left ? ty : tx, w, narrow))
+        return false;
+    const int64_t k = left ? x : y;
+    if (kind == rtDate) {
+        const double a = left ? std::bit_cast<double>(k) : double(w);
+        const double b = left ? double(w) : std::bit_cast<double>(k);
+        const double r = Op == inOperAdd ? a + b : Op == inOperSub ? a - b : a * b;
+        if (!isFiniteNumber(r))
+            return false;
+        v = std::bit_cast<int64_t>(r);
+        t = Op == inOperMul ? rtDouble : rtDate;
+        return true;
+    }
+    int64_t r;
+    if constexpr (Op == inOperMul) {
+        if (!fastvalue::roundedNumber(double(k) / 10000.0 * double(w) * 10000.0, r))
+            return false;
+    } else {
+        int64_t scaled;
+        if (__builtin_mul_overflow(w, int64_t(10000), &scaled))
+            return false;
+        const int64_t a = left ? k : scaled, b = left ? scaled : k;
+        if (Op == inOperAdd ? __builtin_add_overflow(a, b, &r) : __builtin_sub_overflow(a, b, &r))
+            return false;
+    }
+    v = r;
+    t = rtCurrency;
+    return true;
+}
+
 // + - * on two registers: the narrowest type of two Integers, else an Int64,
 // or the result of the plain records with a number of another kind (false
 // on overflow and for a Boolean, where the plain records go on).
@@ -1127,8 +1172,12 @@ template<TInstruction Op, bool Other>
                 t = uint8_t(rtOther | vt);
                 return true;
             }
+            if (loopDateOrCurrencyBesideWhole<Op>(x, tx, y, ty, v, t))
+                return true;
             return loopOtherArith<Op>(x, tx, y, ty, v, t);
         }
+        if ((tx == rtCurrency || ty == rtCurrency) && loopDateOrCurrencyBesideWhole<Op>(x, tx, y, ty, v, t))
+            return true;
         // Narrower whole numbers as the Integers (or Int64s) they count as.
         int64_t wa, wb;
         bool na, nb;
@@ -1217,6 +1266,66 @@ template<TInstruction Op>
 
 // The number an integer operator takes of a register (True is -1).
 [[gnu::always_inline]] inline int64_t loopNumber(int64_t x, unsigned t) { return t == rtBoolean ? -int64_t(x != 0) : x; }
+
+// The same of any register (see integerOperand): a number of another kind
+// or a text's number rounded as the plain records round it; false where
+// they go on (an Empty, a Null, a rounding that raises).
+[[gnu::noinline]] bool loopOtherInteger(int64_t x, unsigned t, int64_t& n)
+{
+    if (t == rtTextNumber)
+        return fastvalue::roundedNumber(std::bit_cast<double>(x), n);
+    if (!(t & rtOther))
+        return false;
+    return integerOperand(uint16_t(t & ~rtOther), uint64_t(x), n);
+}
+
+// The Double a real quotient takes of a register: a number of any kind
+// (True as -1, a Currency unscaled) or a text's number; false for an
+// Empty or a Null.
+[[gnu::always_inline]] inline bool loopQuotientOperand(int64_t x, unsigned t, double& d)
+{
+    if (t == rtDouble || t == rtTextNumber || t == rtDate) {
+        d = std::bit_cast<double>(x);
+        return true;
+    }
+    if (t <= rtInt64) {
+        d = double(x);
+        return true;
+    }
+    if (t == rtBoolean) {
+        d = x ? -1.0 : 0.0;
+        return true;
+    }
+    if (t == rtSingle) {
+        d = std::bit_cast<float>(uint32_t(x));
+        return true;
+    }
+    if (t == rtCurrency) {
+        d = double(x) / 10000.0;
+        return true;
+    }
+    int64_t w;
+    bool narrow;
+    if (!loopWhole(x, t, w, narrow))
+        return false;
+    d = double(w);
+    return true;
+}
+
+// The number an integer operator takes of a register (Other: it may hold a
+// number of another kind, a Double at once, the others out of line);
+// false where the plain records go on.
+template<bool Other>
+[[gnu::always_inline]] inline bool loopInteger(int64_t x, unsigned t, int64_t& n)
+{
+    if (!Other || !(t & rtOther)) [[likely]] {
+        n = loopNumber(x, t);
+        return true;
+    }
+    if (t == rtDouble)
+        return fastvalue::roundedNumber(std::bit_cast<double>(x), n);
+    return loopOtherInteger(x, t, n);
+}
 
 } // namespace
 
@@ -1382,9 +1491,11 @@ namespace {
                     return false;
     // (A few constants: copied one by one, not by calls to copy and fill.)
     const int64_t* constants = p.constants.data();
+    const uint8_t* types = p.constantTypes.data();
+    other |= p.otherConstants;
     for (size_t k = 0, nc = p.constantCount; k < nc; ++k) {
         int64_t c = constants[k];
-        uint8_t type = rtInt64;
+        uint8_t type = types[k];
         asm("" : "+r"(c), "+r"(type));
         v[nv + k] = c;
         t[nv + k] = type;
@@ -1425,8 +1536,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     static const void* const at[] = {
         &&add, &&sub, &&mul, &&div, &&mod, &&divConst, &&modConst, &&and_, &&or_, &&xor_, &&shl, &&shr,
         &&equal, &&ne, &&less, &&le, &&greater, &&ge, &&not_, &&move, &&jumpIfFalse, &&jumpIfTrue, &&testIfFalse,
-        &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst};
-    static_assert(std::size(at) == TLoopProgram::cHostConst + 1);
+        &&testIfTrue, &&jump, &&leave, &&stepUp, &&stepDown, &&element, &&elementStore, &&loopBack, &&hostConst,
+        &&slash};
+    static_assert(std::size(at) == TLoopProgram::cSlash + 1);
     // Turns of loops inside the records before the plain records take them
     // over (nothing can set a debug flag while they run: they call nothing).
     uint32_t turns = 1u << 30;
@@ -1449,9 +1561,9 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
 #undef LOOP_ARITH
 #define LOOP_DIVIDE(L, F)                                                                                            \
     L: {                                                                                                               \
-        if (Other && ((t[o->a] | t[o->b]) & rtOther)) [[unlikely]]                                                     \
+        int64_t x, y;                                                                                                  \
+        if (!loopInteger<Other>(v[o->a], t[o->a], x) || !loopInteger<Other>(v[o->b], t[o->b], y)) [[unlikely]]         \
             goto leave;                                                                                                \
-        const int64_t x = loopNumber(v[o->a], t[o->a]), y = loopNumber(v[o->b], t[o->b]);                              \
         if (y == 0 || (y == -1 && x == INT64_MIN)) [[unlikely]]                                                        \
             goto leave;                                                                                                \
         const int64_t q = fastvalue::F(x, y);                                                                          \
@@ -1466,9 +1578,10 @@ size_t runOperations(const TLoopProgram& p, int64_t* v, uint8_t* t, Variant* con
     // 32-bit division of a 32-bit dividend (the quotient and remainder
     // then fit in 32 bits).
 divConst: {
-    if (Other && (t[o->a] & rtOther)) [[unlikely]]
+    int64_t x;
+    if (!loopInteger<Other>(v[o->a], t[o->a], x)) [[unlikely]]
         goto leave;
-    const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
+    const int64_t y = v[o->b];
     const bool narrow = fastvalue::fitsInt32(x);
     const int64_t q = narrow ? int64_t(int32_t(x) / int32_t(y)) : x / y;
     v[o->d] = q;
@@ -1476,19 +1589,19 @@ divConst: {
     LOOP_ON;
 }
 modConst: {
-    if (Other && (t[o->a] & rtOther)) [[unlikely]]
+    int64_t x;
+    if (!loopInteger<Other>(v[o->a], t[o->a], x)) [[unlikely]]
         goto leave;
-    const int64_t x = loopNumber(v[o->a], t[o->a]), y = v[o->b];
+    const int64_t y = v[o->b];
     v[o->d] = fastvalue::fitsInt32(x) ? int64_t(int32_t(x) % int32_t(y)) : x % y;
     t[o->d] = rtInteger;
     LOOP_ON;
 }
 #define LOOP_BITS(L, EXPR)                                                                                           \
     L: {                                                                                                               \
-        if (Other && ((t[o->a] | t[o->b]) & rtOther)) [[unlikely]]                                                     \
+        int64_t x, y;                                                                                                  \
+        if (!loopInteger<Other>(v[o->a], t[o->a], x) || !loopInteger<Other>(v[o->b], t[o->b], y)) [[unlikely]]         \
             goto leave;                                                                                                \
-        const int64_t x = loopNumber(v[o->a], t[o->a]);                                                                \
-        const int64_t y = loopNumber(v[o->b], t[o->b]);                                                                \
         v[o->d] = int32_t(EXPR);                                                                                       \
         t[o->d] = rtInteger;                                                                                           \
         LOOP_ON;                                                                                                       \
@@ -1516,12 +1629,14 @@ modConst: {
     LOOP_COMPARE(greater, inOperGreater)
     LOOP_COMPARE(ge, inOperGE)
 #undef LOOP_COMPARE
-not_:
-    if (Other && (t[o->a] & rtOther)) [[unlikely]]
+not_: {
+    int64_t x;
+    if (!loopInteger<Other>(v[o->a], t[o->a], x)) [[unlikely]]
         goto leave;
-    v[o->d] = loopNumber(v[o->a], t[o->a]) == 0;
+    v[o->d] = x == 0;
     t[o->d] = rtBoolean;
     LOOP_ON;
+}
 move:
     v[o->d] = v[o->a];
     t[o->d] = t[o->a];
@@ -1715,6 +1830,26 @@ elementStore: {
     if (data->elemType == varVariant || !storeIntoElement(e, value, data->elemType))
         goto leave;
     LOOP_ON;
+}
+    // A real quotient: a Double, of numbers of any kind and texts' numbers
+    // taken as Doubles (True as -1); a divisor 0 and a result that is not
+    // finite leave (the plain records raise). (Run with the tests of other
+    // kinds: it gives a Double.)
+slash: {
+    if constexpr (!Other) {
+        return runOperations<true>(p, v, t, arrays, o);
+    } else {
+        double x, y;
+        if (!loopQuotientOperand(v[o->a], t[o->a], x) || !loopQuotientOperand(v[o->b], t[o->b], y) || y == 0)
+            [[unlikely]]
+            goto leave;
+        const double q = x / y;
+        if (!isFiniteNumber(q)) [[unlikely]]
+            goto leave;
+        v[o->d] = std::bit_cast<int64_t>(q);
+        t[o->d] = rtDouble;
+        LOOP_ON;
+    }
 }
 loopBack:
     if (--turns == 0) [[unlikely]]
@@ -2287,8 +2422,8 @@ namespace {
 // one up to the step; or, without a step, of a region of records from
 // first to end (see hRegion), which ends with a leave to the record at
 // end. nullptr where the records hold anything but pushes of variables and
-// Integer constants, the integer and comparison operators, not, stores of
-// values (also through a reference: a var parameter), copies of locals and Integer constants into variables (other
+// Integer and Double constants, the integer and comparison operators, not, stores of
+// values (also through a reference: a var parameter), copies of locals and constants into variables (other
 // than a loop's counter and stop value), case tests, reads and writes of
 // elements at one index of arrays held by variables (which are never
 // registers), and jumps forward inside the records or out of them (in a
@@ -2363,6 +2498,20 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
         p.arrays.push_back({local, offset});
         index = unsigned(p.arrays.size() - 1);
         return true;
+    };
+    // The register of an Integer or Double constant (of a push or a folded
+    // store).
+    auto constantOf = [&p](const R& rec) {
+        const bool real = rec.OpCode == inPushDouble || rec.OpCode == inStoreVarDouble;
+        const int64_t bits = real ? std::bit_cast<int64_t>(rec.vDouble) : rec.valueInt64;
+        const uint8_t type = real ? rtDouble : uint8_t(rtInt64);
+        for (size_t i = 0; i < p.constants.size(); ++i)
+            if (p.constants[i] == bits && p.constantTypes[i] == type)
+                return kConst + unsigned(i);
+        p.constants.push_back(bits);
+        p.constantTypes.push_back(type);
+        p.otherConstants |= real;
+        return kConst + unsigned(p.constants.size() - 1);
     };
     constexpr size_t kOut = size_t(1) << 20;
     std::vector<Pending> ops;
@@ -2508,15 +2657,11 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             ops.push_back(op);
             break;
         }
-        case inPushInteger: {
-            if (rec.vByte)
+        case inPushInteger: case inPushDouble:
+            if (rec.OpCode == inPushInteger && rec.vByte)
                 return nullptr;
-            const auto c = std::find(p.constants.begin(), p.constants.end(), rec.valueInt64);
-            stack.push_back(kConst + unsigned(c - p.constants.begin()));
-            if (c == p.constants.end())
-                p.constants.push_back(rec.valueInt64);
+            stack.push_back(constantOf(rec));
             break;
-        }
         case inStoreVar: case inStoreGlobalVar: case inStoreVarRef:
             if (stack.size() != 1 || !storeVar(rec, op.d))
                 return nullptr;
@@ -2524,17 +2669,14 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             stack.pop_back();
             ops.push_back(op);
             break;
-        case inCopyVar: case inStoreVarInteger: {
+        case inCopyVar: case inStoreVarInteger: case inStoreVarDouble: {
             if (!stack.empty() || (rec.OpCode == inStoreVarInteger && rec.vByte))
                 return nullptr;
             if (rec.OpCode == inCopyVar) {
                 op.a = var(true, rec.vInteger);
                 op.d = var(true, rec.vInteger2);
             } else {
-                const auto c = std::find(p.constants.begin(), p.constants.end(), rec.valueInt64);
-                op.a = kConst + unsigned(c - p.constants.begin());
-                if (c == p.constants.end())
-                    p.constants.push_back(rec.valueInt64);
+                op.a = constantOf(rec);
                 op.d = var(true, rec.vInteger);
             }
             if (op.d < reserved)
@@ -2599,7 +2741,7 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
                 {inOperMod, P::cMod}, {inOperAnd, P::cAnd}, {inOperOr, P::cOr}, {inOperXor, P::cXor},
                 {inOperShl, P::cShl}, {inOperShr, P::cShr}, {inOperEqual, P::cEqual}, {inOperNE, P::cNE},
                 {inOperLess, P::cLess}, {inOperLE, P::cLE}, {inOperGreater, P::cGreater}, {inOperGE, P::cGE},
-                {inOperNot, P::cNot}};
+                {inOperNot, P::cNot}, {inOperSlash, P::cSlash}};
             const auto c = std::find_if(std::begin(codes), std::end(codes), [&](const auto& e) { return e.first == rec.OpCode; });
             const size_t operands = rec.OpCode == inOperNot ? 1 : 2;
             if (c == std::end(codes) || stack.size() < operands)
@@ -2613,16 +2755,21 @@ std::unique_ptr<TLoopProgram> registerProgram(const std::vector<R*>& table, size
             // An element whose value only this operator reads (a stack value
             // goes to the operator that pops it on every path) may count as
             // the number it stands for.
-            const bool arithmetic = op.code == P::cAdd || op.code == P::cSub || op.code == P::cMul;
-            if (arithmetic || (op.code >= P::cEqual && op.code <= P::cGE))
+            // (An integer operator takes a text's number rounded.)
+            const bool arithmetic = op.code == P::cAdd || op.code == P::cSub || op.code == P::cMul || op.code == P::cSlash;
+            const bool integer = (op.code >= P::cDiv && op.code <= P::cShr) || op.code == P::cNot;
+            if (arithmetic || integer || (op.code >= P::cEqual && op.code <= P::cGE))
                 for (const unsigned x : {op.a, op.b})
                     for (size_t j = ops.size(); x >= kTemp && j-- > 0;)
                         if (ops[j].d == x) {   // (the operation that pushed it)
                             if (ops[j].code == P::cElement)
-                                ops[j].reader = arithmetic ? P::kReadByArith : P::kReadByCompare;
+                                ops[j].reader = arithmetic ? P::kReadByArith
+                                                : integer  ? P::kReadByInteger
+                                                           : P::kReadByCompare;
                             break;
                         }
-            if ((op.code == P::cDiv || op.code == P::cMod) && op.b >= kConst && op.b < kTemp) {
+            if ((op.code == P::cDiv || op.code == P::cMod) && op.b >= kConst && op.b < kTemp
+                && p.constantTypes[op.b - kConst] == rtInt64) {
                 const int64_t d = p.constants[op.b - kConst];
                 if (d != 0 && d != -1 && fastvalue::fitsInt32(d))
                     op.code = op.code == P::cDiv ? P::cDivConst : P::cModConst;
@@ -3208,11 +3355,13 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         case inPushIdxVar: case inPushGlobalIdxVar: return r.vByte == 1 ? 0 : 2;
         case inStoreIdxVar: case inStoreGlobalIdxVar: return r.vByte == 1 ? -2 : 2;
         case inPushInteger: return r.vByte ? 2 : 1;
+        case inPushDouble: return 1;
         case inStoreVarInteger: return r.vByte ? 2 : 0;
+        case inStoreVarDouble: return 0;
         case inCopyVar: case inJump: case inTestIfFalse: case inTestIfTrue: case inOperNot: return 0;
         case inStoreVar: case inStoreGlobalVar: case inStoreVarRef: case inVarTest: case inJumpIfFalse:
         case inJumpIfTrue:
-        case inOperAdd: case inOperSub: case inOperMul: case inOperDiv: case inOperMod: case inOperAnd:
+        case inOperAdd: case inOperSub: case inOperMul: case inOperSlash: case inOperDiv: case inOperMod: case inOperAnd:
         case inOperOr: case inOperXor: case inOperShl: case inOperShr: case inOperEqual: case inOperNE:
         case inOperLess: case inOperLE: case inOperGreater: case inOperGE:
             return -1;
@@ -3269,9 +3418,15 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         }
         // Each run reads all its variables and constants: a region with many
         // (a long case statement) costs more than the path through it saves,
-        // and so would each part of it; so does one whose first statements
-        // leave it at once (a branch of one statement jumping out).
-        if (region && (region->vars.size() > MaxRegionVariables || region->constants.size() > MaxRegionConstants)) {
+        // and so would each part of it, unless it holds a loop of its own,
+        // whose turns read and write them once; so does one whose first
+        // statements leave it at once (a branch of one statement jumping
+        // out).
+        const bool loops = region && std::any_of(region->ops.begin(), region->ops.end(), [](const TLoopProgram::Op& o) {
+            return o.code == TLoopProgram::cLoopBack;
+        });
+        if (region && !loops
+            && (region->vars.size() > MaxRegionVariables || region->constants.size() > MaxRegionConstants)) {
             i = end;
             continue;
         }
@@ -3283,7 +3438,7 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
             const bool jumps = r.OpCode == inJump || r.OpCode == inJumpIfFalse || r.OpCode == inJumpIfTrue
                                || r.OpCode == inVarTest;
             const size_t to = jumps && r.vPointer ? size_t(static_cast<const R*>(r.vPointer)->vIndex) : 0;
-            if (jumps && to == i && region) {
+            if (jumps && to >= i && to <= k && region) {
                 // A loop of the region's own: its variables are read and
                 // written once for all its turns (counted as three).
                 path *= 3;
@@ -3300,8 +3455,9 @@ void H::fuseExpressions(M& m, const std::vector<R*>& table)
         }
         // (About three records' dispatches pay for reading a variable into a
         // register, as many for writing it back, and half of one for a
-        // constant.)
-        if (region
+        // constant; a loop of the region's own pays for them with its
+        // turns.)
+        if (region && !loops
             && (path < MinRegionRecords
                 || path < 3 * (region->vars.size() + region->written.size()) + region->constants.size() / 2)) {
             i = end;

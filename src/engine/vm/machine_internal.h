@@ -392,6 +392,30 @@ inline void setNull(Variant& v)
         v.setNull();
 }
 
+// A Double rounded to the nearest whole number, halves to even, as the
+// plain records round it (rtl::Round); false where that raises (a number
+// not finite or beyond 64 bits).
+[[gnu::always_inline]] inline bool roundedNumber(double d, int64_t& n)
+{
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) [[unlikely]]
+        return false;
+    // (A number under 2^52 in size taken 2^52 away from zero and back is
+    // rounded by the processor's rounding to the nearest, halves to even,
+    // as nearbyint rounds it; a larger one is whole.)
+#if defined(__x86_64__)
+    constexpr double big = 4503599627370496.0;
+    if (__builtin_fabs(d) < big) {
+        double r = d < 0 ? d - big : d + big;
+        asm("" : "+x"(r));   // (not folded back into d)
+        d = d < 0 ? r + big : r - big;
+    }
+    n = int64_t(d);
+#else
+    n = int64_t(std::nearbyint(d));
+#endif
+    return true;
+}
+
 // x div y and x mod y for y not 0 and not (INT64_MIN, -1): by a 32-bit
 // division where both fit in 32 bits (several times quicker than a 64-bit
 // one on common processors).
@@ -427,6 +451,32 @@ inline int64_t remainder(int64_t x, int64_t y)
     case varSingle: bits = std::bit_cast<uint64_t>(double(std::bit_cast<float>(uint32_t(bits)))); vt = varDouble; return true;
     default: return false;
     }
+}
+
+// The whole number the integer operators (div, mod, and, or, xor, shl, shr,
+// not) take of a value that owns nothing (type and payload bits), as the
+// plain records take it: a whole number as itself (True as -1), a Single,
+// Double, Date or Currency as its Double rounded to the nearest, halves to
+// even; false for any other value and where the rounding raises (a number
+// not finite or beyond 64 bits).
+[[gnu::always_inline]] inline bool integerOperand(uint16_t vt, uint64_t bits, int64_t& n)
+{
+    double d;
+    switch (vt) {
+    case varInteger: n = int32_t(uint32_t(bits)); return true;
+    case varInt64: n = int64_t(bits); return true;
+    case varBoolean: n = (bits & 0xFF) ? -1 : 0; return true;
+    case varSmallint: n = int16_t(uint16_t(bits)); return true;
+    case varShortInt: n = int8_t(uint8_t(bits)); return true;
+    case varByte: n = uint8_t(bits); return true;
+    case varWord: n = uint16_t(bits); return true;
+    case varLongWord: n = uint32_t(bits); return true;
+    case varDouble: case varDate: d = std::bit_cast<double>(bits); break;
+    case varSingle: d = std::bit_cast<float>(uint32_t(bits)); break;
+    case varCurrency: d = double(int64_t(bits)) / 10000.0; break;
+    default: return false;
+    }
+    return fastvalue::roundedNumber(d, n);
 }
 
 // + - * / of two values (types and payload bits, no references) of which
