@@ -590,8 +590,8 @@ void FitToScreen(QWidget* window)
         const std::optional<QMargins> margins = frameMargins(window);
         fitNow(window, margins.value_or(QMargins()));
     }
-    if (!window->isVisible())
-        return;
+    // A window fitted before it shows is watched as well: its frame, and
+    // the window manager's own placing, come only after it shows.
     auto* watch = window->findChild<FrameWatch*>(QStringLiteral("ide_frame_watch"), Qt::FindDirectChildrenOnly);
     if (!watch)
         watch = new FrameWatch(window);
