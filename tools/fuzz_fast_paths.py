@@ -12,9 +12,10 @@ of each kind (Smallint, Byte, Int64, Currency and Single ranges, 15- and
 whose bodies read and write elements and variables with + - * / div mod,
 the comparisons, and, or, xor, shl, shr and not, with stores that start on
 a later turn, arrays shared by assignment before and inside the loop,
-nested loops, while and repeat loops and case statements; each case in a
-try ... except that prints the error, and every variable and element
-printed at its end with its kind.
+nested loops, while and repeat loops and case statements, and elements
+given a whole number, read as a number, given a decimal and read again;
+each case in a try ... except that prints the error, and every variable
+and element printed at its end with its kind.
 
 A script whose two runs differ, or whose run ends by a signal or a bound,
 is a finding: it is reduced (cases, then statements, dropped while it
@@ -225,6 +226,15 @@ class Generator:
             return lines
         if depth < 2 and r < 0.94:
             return self.loop(c, loopvars, depth + 1, indent)
+        if r >= 0.97 and c.arrays:
+            # an element given a number, read as a number, then given a
+            # decimal (a text element's text rewritten in place), read again
+            e = self.element(c, loopvars)
+            n = self.rng.choice(["41000", "-7", "123456", "2147483648"])
+            return [pad + "%s := %s;" % (e, self.rng.choice([n, "IntToStr(%s)" % n])),
+                    pad + "%s := %s * 1;" % (self.rng.choice(c.scalars), e),
+                    pad + "%s := %s * %s;" % (e, self.rng.choice(TAME_REAL), self.operand(c, loopvars)),
+                    pad + "%s := %s %s;" % (self.rng.choice(c.scalars), e, self.rng.choice(["* 1", "+ 0", "- 0"]))]
         return [pad + "%s := %s;" % (self.target(c, loopvars), self.expr(c, loopvars))]
 
     def compound(self, c, loopvars, depth, indent, low, high):

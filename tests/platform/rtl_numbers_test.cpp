@@ -114,6 +114,15 @@ TEST(RtlNumbers, ShortDecimalsAreWrittenAndReadAsTheGeneralWay)
     for (const char* t : {"", "-", ".5", "5.", "1..2", "1.2.3", " 1.5", "1.5 ", "1e5", "1.5e2", "0.1234567890123456",
                           "1,5", "$1F", "+"})
         EXPECT_FALSE(TryDecimalToFloat(QString::fromLatin1(t), u'.', d)) << t;
+    // Texts an author types, of 15, 16 and 17 digits: read as the full
+    // reading reads them, or left to it.
+    for (const char* t : {"9999999999999.999", "99999999999999.99", "999999999999999", "123456789012.345",
+                          "9007199254740993", "-900719925474099.3", "1234567890123.4567", "0.999999999999999",
+                          "0.9999999999999999", "4503599627370495.5", "-9999999999999.999"}) {
+        d = 0;
+        if (TryDecimalToFloat(QString::fromLatin1(t), u'.', d))
+            EXPECT_EQ(std::bit_cast<uint64_t>(d), std::bit_cast<uint64_t>(std::strtod(t, nullptr))) << t;
+    }
     ASSERT_TRUE(TryDecimalToFloat(QStringLiteral("-0.0"), u'.', d));
     EXPECT_TRUE(std::signbit(d));
     ASSERT_TRUE(TryDecimalToFloat(QStringLiteral("+2,25"), u',', d));
