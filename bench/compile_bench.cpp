@@ -11,6 +11,7 @@
 // of its own: the peak resident memory it adds over the source text, per
 // source line, and the CPU time it takes:
 //   compile_bench --large [generated lines, default 160000] [statements, default 300000]
+//                         [lines of dense routines, default 160000]
 #include "engine/vm/machine.h"
 #include "engine/compiler/script.h"
 #include "engine/scripter.h"
@@ -108,6 +109,29 @@ QStringList flatStatements(int count)
     return flat;
 }
 
+// Routines of 98 dense statements each (an expression of five operands
+// and a mod per line), called from the main block: the code a compile
+// makes most of per line.
+QStringList denseRoutines(int lines)
+{
+    QStringList dense = {QStringLiteral("var x: Integer;")};
+    const int routines = std::max(1, lines / 102);
+    for (int r = 0; r < routines; ++r) {
+        dense.append(QStringLiteral("procedure P%1;").arg(r));
+        dense.append(QStringLiteral("var i: Integer;"));
+        dense.append(QStringLiteral("begin"));
+        for (int i = 0; i < 98; ++i)
+            dense.append(QStringLiteral("  x := (x + %1 * 3 + i) mod 1000003;").arg(i % 7 + 1));
+        dense.append(QStringLiteral("end;"));
+    }
+    dense.append(QStringLiteral("begin"));
+    dense.append(QStringLiteral("  x := 0;"));
+    for (int r = 0; r < routines; ++r)
+        dense.append(QStringLiteral("  P%1;").arg(r));
+    dense.append(QStringLiteral("end."));
+    return dense;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,6 +143,9 @@ int main(int argc, char** argv)
             largeScript("generated script", bench::generateScript(generated));
         if (statements > 0)
             largeScript("one-line statements", flatStatements(statements));
+        const int denseLines = argc > 4 ? std::atoi(argv[4]) : 160000;
+        if (denseLines > 0)
+            largeScript("dense routines", denseRoutines(denseLines));
         return 0;
     }
     const int lineCount = argc > 1 ? std::atoi(argv[1]) : 10000;
