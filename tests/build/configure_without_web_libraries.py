@@ -4,7 +4,7 @@ node_modules) and checks that the configure step itself fails, naming what
 to do, instead of a configure that succeeds and a build that fails after
 minutes of compiling.
 
-  configure_without_web_libraries.py SOURCE_DIR GENERATOR
+  configure_without_web_libraries.py SOURCE_DIR GENERATOR [CMAKE]
 """
 import os
 import subprocess
@@ -14,6 +14,7 @@ import tempfile
 
 def main():
     source, generator = sys.argv[1], sys.argv[2]
+    cmake = sys.argv[3] if len(sys.argv) > 3 else "cmake"
     with tempfile.TemporaryDirectory() as tmp:
         # The tree's entries, linked, except the web libraries and builds.
         copy = os.path.join(tmp, "src")
@@ -24,7 +25,7 @@ def main():
             os.symlink(os.path.join(source, name), os.path.join(copy, name))
         build = os.path.join(tmp, "build")
         try:
-            run = subprocess.run(["cmake", "-S", copy, "-B", build, "-G", generator],
+            run = subprocess.run([cmake, "-S", copy, "-B", build, "-G", generator],
                                  stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                  timeout=60)
         except subprocess.TimeoutExpired:
